@@ -1,0 +1,83 @@
+# Declaring modules and tests.
+#
+# gx_add_module(NAME <name> CLASSID <{...}> [<{...}> ...]
+#               SOURCES <files...> [EXPORTS <plain functions...>]
+#               [MSGDB <files...>] [LINK <libraries...>])
+#   Builds lib<name>.so with hidden visibility. Only the entry glue and the
+#   plain functions listed under EXPORTS leave the library (a linker version
+#   script enforces it). Message databases are copied to the build's message
+#   directory, and the class ids are recorded in the module registry
+#   (build/share/gx/modules.txt: "<class id> <library file>") that the engine's
+#   loader reads.
+#
+# gx_add_tests(<dir> LINK <libraries...>)
+#   Every <dir>/*_test.cpp becomes one GoogleTest program registered with ctest.
+
+set(GX_ENTRY_GLUE
+  DllGetClassObject GXDllGetClassFactory GXDllLockInc GXDllLockDec GXDllCanUnload DllCanUnloadNow)
+
+function(gx_add_module)
+  cmake_parse_arguments(M "" "NAME" "CLASSID;SOURCES;EXPORTS;MSGDB;LINK" ${ARGN})
+  if(NOT M_NAME OR NOT M_SOURCES)
+    message(FATAL_ERROR "gx_add_module needs NAME and SOURCES")
+  endif()
+  add_library(${M_NAME} SHARED ${M_SOURCES})
+  set_target_properties(${M_NAME} PROPERTIES
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+  target_link_libraries(${M_NAME} PRIVATE gx_headers gxbase ${M_LINK})
+  if(TARGET gx_module_glue)
+    target_link_libraries(${M_NAME} PRIVATE gx_module_glue)
+  endif()
+
+  set(map ${CMAKE_BINARY_DIR}/exports/${M_NAME}.map)
+  set(body "{\n  global:\n")
+  foreach(sym IN LISTS GX_ENTRY_GLUE M_EXPORTS)
+    string(APPEND body "    ${sym};\n")
+  endforeach()
+  string(APPEND body "  local: *;\n};\n")
+  file(WRITE ${map} "${body}")
+  target_link_options(${M_NAME} PRIVATE "LINKER:--version-script=${map}")
+  set_property(TARGET ${M_NAME} APPEND PROPERTY LINK_DEPENDS ${map})
+
+  foreach(db IN LISTS M_MSGDB)
+    get_filename_component(dbname ${db} NAME)
+    configure_file(${db} ${GX_MSGDB_DIR}/${dbname} COPYONLY)
+    install(FILES ${db} DESTINATION share/gx/msg)
+  endforeach()
+
+  foreach(id IN LISTS M_CLASSID)
+    set_property(GLOBAL APPEND PROPERTY GX_MODULE_REGISTRY "${id} lib${M_NAME}.so")
+  endforeach()
+  install(TARGETS ${M_NAME} LIBRARY DESTINATION lib)
+endfunction()
+
+# Called once at the end of the top-level list file.
+function(gx_write_module_registry)
+  get_property(rows GLOBAL PROPERTY GX_MODULE_REGISTRY)
+  set(text "# class id, library file: written by the build\n")
+  foreach(row IN LISTS rows)
+    string(APPEND text "${row}\n")
+  endforeach()
+  file(WRITE ${CMAKE_BINARY_DIR}/share/gx/modules.txt "${text}")
+  install(FILES ${CMAKE_BINARY_DIR}/share/gx/modules.txt DESTINATION share/gx)
+endfunction()
+
+function(gx_add_tests dir)
+  cmake_parse_arguments(T "" "" "LINK;LABELS" ${ARGN})
+  file(GLOB tests CONFIGURE_DEPENDS ${dir}/*_test.cpp)
+  foreach(src IN LISTS tests)
+    get_filename_component(base ${src} NAME_WE)
+    get_filename_component(owner ${dir} DIRECTORY)
+    get_filename_component(owner ${owner} NAME)
+    set(target ${owner}_${base})
+    add_executable(${target} ${src})
+    target_link_libraries(${target} PRIVATE gx_headers ${T_LINK} GTest::gtest_main GTest::gmock Threads::Threads)
+    add_test(NAME ${target} COMMAND ${target})
+    set_tests_properties(${target} PROPERTIES
+      ENVIRONMENT "GX_MSGDB_DIR=${GX_MSGDB_DIR};GX_BUILD_DIR=${CMAKE_BINARY_DIR};GX_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+    if(T_LABELS)
+      set_tests_properties(${target} PROPERTIES LABELS "${T_LABELS}")
+    endif()
+  endforeach()
+endfunction()

@@ -1,0 +1,75 @@
+// The interface-id table: every interface id of the system, defined once.
+//
+// An id is {4758nnnn-0000-1000-8000-004758494944}: the number n below in the
+// low half of the first group, a fixed tail. Numbers are never reused or
+// changed once given (peers and stored files may carry them); new interfaces
+// take the next free number of their area's range.
+#pragma once
+
+#include "gx/types.h"
+
+#define GX_IID_VALUE(n) GX_GUID(0x47580000u | (n), 0x0000, 0x1000, 0x80, 0x00, 0x00, 0x47, 0x58, 0x49, 0x49, 0x44)
+#define GX_DEFINE_IID(name, n) inline constexpr GUID IID_##name = GX_IID_VALUE(n)
+
+// 0x0001-0x00FF: object model and module framework.
+GX_DEFINE_IID(IUnknown, 0x0001);
+GX_DEFINE_IID(IGXObject, 0x0002);
+GX_DEFINE_IID(IClassFactory, 0x0003);
+GX_DEFINE_IID(IGXObjectFactory, 0x0004);
+GX_DEFINE_IID(IGXModule, 0x0005);
+GX_DEFINE_IID(IGXObjectClient, 0x0006);
+GX_DEFINE_IID(IGXAdmin, 0x0007);
+GX_DEFINE_IID(IGXOrder, 0x0008);
+GX_DEFINE_IID(IGXEnumObject, 0x0009);
+GX_DEFINE_IID(IGXError, 0x000A);
+GX_DEFINE_IID(IGXCopy, 0x000B);
+
+// 0x0100-0x01FF: values, buffers, marshalling.
+GX_DEFINE_IID(IGXValList, 0x0100);
+GX_DEFINE_IID(IGXMarshal, 0x0101);
+GX_DEFINE_IID(IGXBuffer, 0x0102);
+
+// 0x0200-0x02FF: server context.
+GX_DEFINE_IID(IGXContext, 0x0200);
+
+// 0x0300-0x03FF: configuration directory and engine identity.
+GX_DEFINE_IID(IGXGDSKey, 0x0300);
+GX_DEFINE_IID(IGXModuleGDS, 0x0301);
+
+// 0x0400-0x04FF: event log and message databases.
+GX_DEFINE_IID(IGXEventLog, 0x0400);
+GX_DEFINE_IID(IGXEventLogClient, 0x0401);
+GX_DEFINE_IID(IGXMsgDB, 0x0402);
+
+// 0x0500-0x05FF: thread service and event manager.
+GX_DEFINE_IID(IGXModuleThread, 0x0500);
+GX_DEFINE_IID(IGXModuleThreadClient, 0x0501);
+GX_DEFINE_IID(IGXThread, 0x0502);
+GX_DEFINE_IID(IGXEventMgr, 0x0503);
+GX_DEFINE_IID(IGXEventMgrClient, 0x0504);
+GX_DEFINE_IID(IGXEvent, 0x0505);
+GX_DEFINE_IID(IGXEventTimerCallback, 0x0506);
+
+// 0x0600-0x06FF: national language support.
+GX_DEFINE_IID(IGXNLSEnvironment, 0x0600);
+GX_DEFINE_IID(IGXModuleNLS, 0x0601);
+
+// 0x0700-0x07FF: streams, requests as the base library sees them, template
+// data, connections, security and sessions.
+GX_DEFINE_IID(IGXStream, 0x0700);
+GX_DEFINE_IID(IGXRequest, 0x0701);
+GX_DEFINE_IID(IGXRequestAdmin, 0x0702);
+GX_DEFINE_IID(IGXTemplateData, 0x0703);
+GX_DEFINE_IID(IGXTemplateMap, 0x0704);
+GX_DEFINE_IID(IGXConn, 0x0705);
+GX_DEFINE_IID(IGXAuthorizor, 0x0706);
+GX_DEFINE_IID(IGXPrincipal, 0x0707);
+GX_DEFINE_IID(IGXSession, 0x0708);
+
+// 0x0800-0x0FFF: request pipeline (request manager, steps, binders, protocols).
+// 0x1000-0x17FF: templates, evaluation, result cache.
+// 0x1800-0x1FFF: classic data access and its drivers.
+// 0x2000-0x27FF: JDBC-style data access and its drivers.
+// 0x2800-0x2FFF: transactions, state synchronisation, state, sessions, locks, pools.
+// 0x3000-0x37FF: events, mail, load balancing, group messaging.
+// 0x3800-0x3FFF: interface compiler object model, Java bridges.
