@@ -37,7 +37,9 @@ function(gx_add_module)
   endforeach()
   string(APPEND body "  local: *;\n};\n")
   file(WRITE ${map} "${body}")
-  target_link_options(${M_NAME} PRIVATE "LINKER:--version-script=${map}")
+  # -Bsymbolic: a module's calls to its own exported entry points (the lock
+  # count above all) bind inside the library, never to another module's copy.
+  target_link_options(${M_NAME} PRIVATE "LINKER:--version-script=${map}" "LINKER:-Bsymbolic")
   set_property(TARGET ${M_NAME} APPEND PROPERTY LINK_DEPENDS ${map})
 
   foreach(db IN LISTS M_MSGDB)
