@@ -1,0 +1,192 @@
+// The event log: GXLogMsgEL into a capturing log, the default log and the
+// console, the per-thread switch, and the engine's file log.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "gx/eventlog.h"
+#include "gx/iids.h"
+#include "gx/object.h"
+#include "gx/ptr.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+GXPtr<GXEventLogCapture> NewCapture() { return GXPtr<GXEventLogCapture>::Adopt(new GXEventLogCapture); }
+
+class TempDir : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "gxlogXXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    m_dir = pattern;
+    GXSetMsgDBDir(m_dir.c_str());
+  }
+  void TearDown() override {
+    GXSetMsgDBDir(nullptr);
+    GXSetDefaultEventLog(nullptr);
+    fs::remove_all(m_dir);
+  }
+  std::vector<std::string> Lines(const fs::path& file) {
+    std::ifstream in(file);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+  fs::path m_dir;
+};
+
+using EventLog = TempDir;
+
+TEST_F(EventLog, RecordCarriesIdSeverityFlagAndFormattedArguments) {
+  std::ofstream(m_dir / "t_req.msg") << "0x800B000C\tRequest %s failed after %d steps (0x%08lX)\n";
+  GXPtr<IGXMsgDB> db;
+  ASSERT_EQ(GXLoadMsgDB(nullptr, "t_req", 0, db.put()), GX_OK);
+  GXUnloadMsgDB(nullptr, "t_req", 0);
+
+  auto log = NewCapture();
+  EXPECT_EQ(GXLogMsgEL(log.get(), db.get(), 0x800B000C, 4, 1, 0, "r1", 2, 12L, 2, 0x8024000DL, -1), GX_OK);
+  GXLogMsgEL(log.get(), db.get(), 0x800B000C, 1, 0, 0, "r2", -1);
+
+  std::vector<GXLogRecord> records = log->Records();
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0].id, 0x800B000Cul);
+  EXPECT_EQ(records[0].severity, 4);
+  EXPECT_EQ(records[0].flag, 1ul);
+  EXPECT_EQ(records[0].text, "Request r1 failed after 12 steps (0x8024000D)");
+  EXPECT_EQ(records[1].text, "Request r2 failed after  steps (0x)");  // missing arguments print nothing
+}
+
+// A log that implements only the text operations, as a caller-side log that
+// just collects texts does.
+class TextOnlyLog : public IGXEventLog {
+ public:
+  HRESULT QueryInterface(const GUID& iid, void** out) override {
+    return GXQueryTable(iid, out, {{&IID_IUnknown, this}, {&IID_IGXEventLog, this}});
+  }
+  unsigned long AddRef() override { return 1; }
+  unsigned long Release() override { return 1; }
+  HRESULT Initialize() override { text.clear(); return GX_OK; }
+  HRESULT SetSchedule(unsigned long, unsigned long) override { return GX_OK; }
+  HRESULT WriteLog(long, unsigned long, const char* t) override { text += t; return GX_OK; }
+  HRESULT Flush() override { return GX_OK; }
+  std::string text;
+};
+
+TEST_F(EventLog, RecordsReachTheGivenLogTheDefaultLogOrTheConsole) {
+  TextOnlyLog textOnly;
+  GXLogMsgEL(&textOnly, nullptr, 0x80390008, 1, 0, 0, "-z", -1);
+  EXPECT_EQ(textOnly.text, "message 0x80390008: -z");
+
+  auto fallback = NewCapture();
+  GXSetDefaultEventLog(fallback.get());
+  GXLogMsgEL(nullptr, nullptr, 0x80390006, 2, 0, 2, 3L, -1);
+  ASSERT_EQ(fallback->Count(), 1u);
+  EXPECT_EQ(fallback->Records()[0].text, "message 0x80390006: 3");
+
+  GXSetDefaultEventLog(nullptr);
+  testing::internal::CaptureStdout();
+  GXLogMsgEL(nullptr, nullptr, 0x80390007, 4, 0, 2, 1L, -1);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "message 0x80390007: 1\n");
+  EXPECT_EQ(fallback->Count(), 1u);
+}
+
+TEST_F(EventLog, SwitchSilencesOnlyTheCallingThreadUntilSwitchedBack) {
+  auto log = NewCapture();
+  GXLogMsgSwitchTL(1);
+  GXLogMsgEL(log.get(), nullptr, 0x800F0001, 1, 1, -1);
+  std::thread other([&] { GXLogMsgEL(log.get(), nullptr, 0x800F0002, 1, 1, -1); });
+  other.join();
+  GXLogMsgSwitchTL(0);
+  GXLogMsgEL(log.get(), nullptr, 0x800F0003, 1, 1, -1);
+
+  std::vector<unsigned long> ids;
+  for (const GXLogRecord& r : log->Records()) ids.push_back(r.id);
+  EXPECT_EQ(ids, (std::vector<unsigned long>{0x800F0002, 0x800F0003}));
+}
+
+const std::regex kRecordLine(
+    R"(^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\.\d{3}Z (INFO|WARNING|ERROR|SEV-?\d+) 0x[0-9A-F]{8} .*$)");
+
+GXPtr<IGXEventLog> FileLog(const fs::path& path) {
+  GXPtr<IGXEventLog> log;
+  GXEventLogOptions options;
+  options.path = path.string();
+  options.console = GXEventLogOptions::Console::Never;
+  EXPECT_EQ(GXCreateEventLog(options, log.put()), GX_OK);
+  return log;
+}
+
+TEST_F(EventLog, FileLogAppendsOneWellFormedLinePerRecord) {
+  fs::path file = m_dir / "engine.log";
+  std::ofstream(file) << "earlier line\n";
+  GXPtr<IGXEventLog> log = FileLog(file);
+  ASSERT_TRUE(log);
+  GXLogMsgEL(log.get(), nullptr, 0x800B000C, 4, 1, 0, "a\nforged 0x00000000 line\r", -1);
+  log->WriteLog(2, 0, "no id");
+  log->WriteRecord(0x800B0001, 1, 0, "tab\tand bell\a");
+  EXPECT_EQ(log->Flush(), GX_OK);
+
+  std::vector<std::string> lines = Lines(file);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0], "earlier line");
+  for (size_t i = 1; i < lines.size(); ++i) EXPECT_TRUE(std::regex_match(lines[i], kRecordLine)) << lines[i];
+  EXPECT_TRUE(lines[1].ends_with(" ERROR 0x800B000C message 0x800B000C: a\\nforged 0x00000000 line\\r"))
+      << lines[1];
+  EXPECT_TRUE(lines[2].ends_with(" WARNING 0x00000000 no id")) << lines[2];
+  EXPECT_TRUE(lines[3].ends_with(" INFO 0x800B0001 tab\tand bell\\x07")) << lines[3];
+}
+
+TEST_F(EventLog, ConcurrentThreadsWriteWholeLines) {
+  fs::path file = m_dir / "busy.log";
+  GXPtr<IGXEventLog> log = FileLog(file);
+  ASSERT_TRUE(log);
+  constexpr int kThreads = 8, kRecords = 400;
+  const std::string filler(300, 'x');
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kRecords; ++i)
+        GXLogMsgEL(log.get(), nullptr, 0x800B0001, 1, 1, 2, static_cast<long>(t), 2, static_cast<long>(i), 0,
+                   filler.c_str(), -1);
+    });
+  }
+  for (std::thread& th : threads) th.join();
+
+  std::set<std::pair<int, int>> seen;
+  const std::regex tail(R"(message 0x800B0001: (\d+), (\d+), (x+)$)");
+  for (const std::string& line : Lines(file)) {
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(line, kRecordLine) && std::regex_search(line, m, tail)) << line;
+    EXPECT_EQ(m[3].length(), 300);
+    seen.emplace(std::stoi(m[1]), std::stoi(m[2]));
+  }
+  EXPECT_EQ(seen.size(), static_cast<size_t>(kThreads * kRecords));
+}
+
+TEST_F(EventLog, WithoutAFileRecordsGoToStderrAndAnUnopenableFileIsRefused) {
+  GXPtr<IGXEventLog> log;
+  GXEventLogOptions options;
+  options.console = GXEventLogOptions::Console::Never;
+  ASSERT_EQ(GXCreateEventLog(options, log.put()), GX_OK);
+  testing::internal::CaptureStderr();
+  log->WriteRecord(0x800F0001, 2, 0, "to stderr");
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(std::regex_match(err.substr(0, err.size() - 1), kRecordLine)) << err;
+  EXPECT_TRUE(err.ends_with("to stderr\n")) << err;
+
+  options.path = (m_dir / "no-such-dir" / "engine.log").string();
+  IGXEventLog* none = reinterpret_cast<IGXEventLog*>(0x1);
+  EXPECT_NE(GXCreateEventLog(options, &none), GX_OK);
+  EXPECT_EQ(none, nullptr);
+}
+
+}  // namespace
