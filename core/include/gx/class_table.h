@@ -1,0 +1,60 @@
+// The class table: which AppLogics exist, read from the configuration
+// directory (gds.h), and how a request text names the AppLogic to run.
+//
+// Each AppLogic has a key GX_GDS_CLASSIMP_ROOT\{class id}\1.0 (the class id
+// as braced GUID text) with these values:
+//   "Name"         text    the AppLogic's name, as requests name it (exact case)
+//   "Library"      text    its library file, for the engine's default binder
+//   "Application"  text    the application it belongs to
+//   "Type"         number  1000 Java engine, 3000 C++ engine (3000 when missing)
+// The table is kept in memory and built again when the file changes. Keys
+// whose name is not a braced GUID and class ids without a "1.0" key are not
+// AppLogics. Two class ids with the same name: the one first in the file wins.
+#pragma once
+
+#include "gx/context.h"
+#include "gx/gds.h"
+#include "gx/types.h"
+
+#define GX_CLASSIMP_VERSION "1.0"
+#define GX_CLASSIMP_NAME "Name"
+#define GX_CLASSIMP_LIBRARY "Library"
+#define GX_CLASSIMP_APPLICATION "Application"
+#define GX_CLASSIMP_TYPE "Type"
+
+constexpr unsigned long GX_CLASS_TYPE_JAVA = 1000;
+constexpr unsigned long GX_CLASS_TYPE_CPP = 3000;
+
+// The context arguments may be null (the table is per process).
+
+// Name to class id. Not found: *out is IID_INULL and GXE_GDS_NOTFOUND.
+HRESULT GXGetAppLogicGUID(IGXContext* context, const char* name, GUID* out);
+
+// The application of a class id, copied with its zero (requestInput is not
+// used). Unknown class: GXE_GDS_NOTFOUND; a buffer too small for it:
+// GXE_GDS_TOOSMALL; the buffer then holds the empty text.
+HRESULT GXGetAppLogicApplicationName(IGXContext* context, const GUID* classId,
+                                     IGXObject* requestInput, char* buffer, unsigned long size);
+
+// The library file of a class id, as GXGetAppLogicApplicationName copies.
+HRESULT GXGetAppLogicLibrary(IGXContext* context, const GUID* classId, char* buffer,
+                             unsigned long size);
+
+// The name of the E token (a name=value pair of the connector's environment)
+// through which a request text names its AppLogic.
+#define GX_APPLOGIC_TOKEN "AppLogic"
+
+// Finds the class id a raw request text names and writes it to *out; returns
+// nonzero when found, 0 (and *out untouched) when not.
+//
+// The text is read token by token exactly as the request reader reads it
+// ("[THDR]" followed by E, F, V or B; a B token's bytes are skipped by their
+// length, so they can never pose as a token), never past size bytes and
+// stopping at the first malformed token. The first E token named
+// GX_APPLOGIC_TOKEN (exact case) decides: its value (up to the next "[THDR]"
+// or the end, its last character, the newline, dropped) is either a braced
+// class id, taken as it is, or an AppLogic name, looked up in the class
+// table. The
+// writer of the text puts this token before any token that carries
+// client-supplied data.
+int CrackRequestGuid(IGXContext* context, const char* text, unsigned long size, GUID* out);

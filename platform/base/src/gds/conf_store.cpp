@@ -1,0 +1,208 @@
+#include "conf_store.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace gx::gds {
+namespace {
+
+constexpr size_t kProblemsShown = 20;
+
+std::string Absolute(std::string path) {
+  if (path.empty() || path.front() == '/') return path;
+  char cwd[4096];
+  if (!getcwd(cwd, sizeof cwd)) return path;
+  return std::string(cwd) + "/" + path;
+}
+
+std::string DefaultPath() {
+  const char* env = std::getenv("GX_CONF");
+  return Absolute(env && *env ? env : "gx.conf");
+}
+
+std::string DamageMessage(const std::string& path, const std::vector<ConfProblem>& problems) {
+  std::string text;
+  for (size_t i = 0; i < problems.size() && i < kProblemsShown; ++i) {
+    if (i) text += '\n';
+    text += path + ":" + std::to_string(problems[i].line) + ": " + problems[i].what;
+  }
+  if (problems.size() > kProblemsShown) {
+    text += "\n(" + std::to_string(problems.size() - kProblemsShown) + " more bad lines)";
+  }
+  return text;
+}
+
+void ReportToStderr(HRESULT, const char* message) {
+  std::fprintf(stderr, "configuration directory: %s\n", message);
+}
+
+}  // namespace
+
+ConfStore& ConfStore::Instance() {
+  static ConfStore* store = new ConfStore();  // never destroyed: used until the process ends
+  return *store;
+}
+
+void ConfStore::SetPath(const char* path) {
+  std::lock_guard lock(m_mutex);
+  m_path = path && *path ? Absolute(path) : std::string();
+  m_loaded = false;
+  m_tree = std::make_shared<const ConfTree>();
+  ++m_generation;
+  m_fileStatus = m_lastStatus = GX_OK;
+  m_lastMessage.clear();
+  m_lastReadFailure.clear();
+}
+
+std::string ConfStore::Path() {
+  std::lock_guard lock(m_mutex);
+  return PathLocked();
+}
+
+std::string ConfStore::PathLocked() {
+  if (m_path.empty()) m_path = DefaultPath();
+  return m_path;
+}
+
+ConfSnapshot ConfStore::Snapshot() {
+  Reports reports;
+  ConfSnapshot snap;
+  {
+    std::lock_guard lock(m_mutex);
+    CheckLocked(&reports);
+    snap = ConfSnapshot{m_tree, m_generation};
+  }
+  Report(reports);
+  return snap;
+}
+
+HRESULT ConfStore::Refresh() {
+  Reports reports;
+  HRESULT status;
+  {
+    std::lock_guard lock(m_mutex);
+    CheckLocked(&reports);
+    status = m_fileStatus;
+  }
+  Report(reports);
+  return status;
+}
+
+HRESULT ConfStore::LastError(std::string* message) {
+  std::lock_guard lock(m_mutex);
+  *message = m_lastMessage;
+  return m_lastStatus;
+}
+
+void ConfStore::CheckLocked(Reports* reports) {
+  std::string path = PathLocked();
+  std::string error;
+  FileIdentity id;
+  if (!StatFile(path, &id, &error)) return ReadFailedLocked(error, reports);
+  if (m_loaded && id == m_loadedId) return;
+  FileContent content;
+  if (!ReadFile(path, &content, &error)) return ReadFailedLocked(error, reports);
+  InstallLocked(path, content.id, ParseConfText(content.text), reports);
+}
+
+void ConfStore::InstallLocked(const std::string& path, const FileIdentity& id, ConfParse parse,
+                              Reports* reports) {
+  if (m_loaded && id == m_loadedId) return;
+  m_loaded = true;
+  m_loadedId = id;
+  m_tree = std::make_shared<const ConfTree>(std::move(parse.tree));
+  ++m_generation;
+  m_lastReadFailure.clear();
+  if (parse.problems.empty()) {
+    m_fileStatus = m_lastStatus = GX_OK;
+    m_lastMessage.clear();
+    return;
+  }
+  m_fileStatus = m_lastStatus = GXE_GDS_FILE;
+  m_lastMessage = DamageMessage(path, parse.problems);
+  reports->push_back(m_lastMessage);
+}
+
+// The tree read before stays in use: a file that cannot be read for a moment
+// should not make every setting fall back to its default.
+void ConfStore::ReadFailedLocked(const std::string& message, Reports* reports) {
+  m_fileStatus = m_lastStatus = GXE_GDS_FILE;
+  m_lastMessage = message;
+  if (message != m_lastReadFailure) reports->push_back(message);
+  m_lastReadFailure = message;
+}
+
+HRESULT ConfStore::WriteFailed(const std::string& message) {
+  {
+    std::lock_guard lock(m_mutex);
+    m_lastStatus = GXE_GDS_FILE;
+    m_lastMessage = message;
+  }
+  Report({message});
+  return GXE_GDS_FILE;
+}
+
+// Under the lock file: the file as it is now. A damaged file is refused, so
+// that a rewrite can never drop its bad lines.
+HRESULT ConfStore::ReadForWrite(const std::string& path, const std::string& target,
+                                FileContent* content, ConfParse* parse) {
+  std::string error;
+  if (!ReadFile(target, content, &error)) return WriteFailed(error);
+  *parse = ParseConfText(content->text);
+  if (parse->problems.empty()) return GX_OK;
+  std::string damage = DamageMessage(path, parse->problems);
+  Reports reports;
+  {
+    std::lock_guard lock(m_mutex);
+    InstallLocked(path, content->id, std::move(*parse), &reports);
+  }
+  Report(reports);
+  return WriteFailed("not written, the file has bad lines:\n" + damage);
+}
+
+void ConfStore::InstallWritten(const std::string& path, const FileIdentity& id, ConfTree tree) {
+  std::lock_guard lock(m_mutex);
+  if (PathLocked() != path) return;  // another file was chosen meanwhile
+  if (!m_loaded || !(id == m_loadedId)) {
+    m_loaded = id.exists;
+    m_loadedId = id;
+    m_tree = std::make_shared<const ConfTree>(std::move(tree));
+    ++m_generation;
+  }
+  m_fileStatus = m_lastStatus = GX_OK;
+  m_lastMessage.clear();
+  m_lastReadFailure.clear();
+}
+
+HRESULT ConfStore::Write(const ConfChange& change) {
+  std::lock_guard writer(m_writeMutex);
+  const std::string path = Path();
+  const std::string target = ResolveWriteTarget(path);
+  std::string error;
+  FileLock fileLock;
+  if (!fileLock.Acquire(target + ".lock", &error)) return WriteFailed(error);
+  FileContent content;
+  ConfParse parse;
+  if (HRESULT r = ReadForWrite(path, target, &content, &parse)) return r;
+  if (HRESULT r = change(parse.tree)) return r;
+
+  std::string text = FormatConfText(parse.tree);
+  FileIdentity id = content.id;
+  if (!content.id.exists || text != content.text) {
+    if (!ReplaceFile(target, text, &error)) return WriteFailed(error);
+    if (!StatFile(path, &id, &error)) id = FileIdentity{};  // read again on the next access
+  }
+  InstallWritten(path, id, std::move(parse.tree));
+  return GX_OK;
+}
+
+void ConfStore::Report(const Reports& reports) {
+  GXGDSReporter reporter = m_reporter.load();
+  for (const std::string& message : reports) {
+    (reporter ? reporter : ReportToStderr)(GXE_GDS_FILE, message.c_str());
+  }
+}
+
+}  // namespace gx::gds

@@ -1,0 +1,74 @@
+// The process's configuration directory: which file, the tree last read from
+// it, the check for changes before each read, and locked writes.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "conf_file.h"
+#include "conf_text.h"
+#include "gx/gds.h"
+
+namespace gx::gds {
+
+// An immutable view: readers walk it without any lock. The generation changes
+// whenever the content changes, so caches built from a view know when to
+// rebuild.
+struct ConfSnapshot {
+  std::shared_ptr<const ConfTree> tree;
+  uint64_t generation = 0;
+};
+
+// One change, applied to the file's current content under the lock file. A
+// nonzero result cancels the write and is returned.
+using ConfChange = std::function<HRESULT(ConfTree&)>;
+
+class ConfStore {
+ public:
+  static ConfStore& Instance();
+
+  void SetPath(const char* path);
+  std::string Path();
+
+  ConfSnapshot Snapshot();
+  HRESULT Write(const ConfChange& change);
+
+  // State of the file as last read: 0 or GXE_GDS_FILE.
+  HRESULT Refresh();
+  HRESULT LastError(std::string* message);
+  void SetReporter(GXGDSReporter reporter) { m_reporter.store(reporter); }
+
+ private:
+  using Reports = std::vector<std::string>;
+
+  std::string PathLocked();
+  void CheckLocked(Reports* reports);
+  void InstallLocked(const std::string& path, const FileIdentity& id, ConfParse parse,
+                     Reports* reports);
+  void ReadFailedLocked(const std::string& message, Reports* reports);
+  HRESULT ReadForWrite(const std::string& path, const std::string& target, FileContent* content,
+                       ConfParse* parse);
+  void InstallWritten(const std::string& path, const FileIdentity& id, ConfTree tree);
+  HRESULT WriteFailed(const std::string& message);
+  void Report(const Reports& reports);
+
+  std::mutex m_writeMutex;  // one writer of this process at a time; taken before m_mutex
+  std::mutex m_mutex;       // the fields below
+  std::string m_path;       // empty until chosen
+  bool m_loaded = false;
+  FileIdentity m_loadedId;
+  std::shared_ptr<const ConfTree> m_tree = std::make_shared<const ConfTree>();
+  uint64_t m_generation = 1;
+  HRESULT m_fileStatus = GX_OK;
+  HRESULT m_lastStatus = GX_OK;
+  std::string m_lastMessage;
+  std::string m_lastReadFailure;  // reported once until the file reads again
+  std::atomic<GXGDSReporter> m_reporter{nullptr};
+};
+
+}  // namespace gx::gds

@@ -1,0 +1,35 @@
+// CrackRequestGuid: the class id a request text names (see class_table.h).
+#include <string>
+
+#include "class_table.h"
+#include "gx/class_table.h"
+#include "gx/value.h"
+#include "request_tokens.h"
+
+namespace {
+
+bool ClassOf(std::string_view value, GUID* out) {
+  if (!value.empty() && value.front() == '{') {
+    return GXStringToGUID(value.data(), value.size(), out) == GX_OK;
+  }
+  auto table = gx::gds::CurrentClassTable();
+  const gx::gds::AppLogicClass* entry = table->ByName(std::string(value));
+  if (entry) *out = entry->id;
+  return entry != nullptr;
+}
+
+}  // namespace
+
+int CrackRequestGuid(IGXContext*, const char* text, unsigned long size, GUID* out) {
+  if (!text || !out) return 0;
+  gx::gds::RequestTokens tokens(std::string_view(text, size));
+  gx::gds::RequestToken token;
+  while (tokens.Next(&token)) {
+    if (token.kind != 'E' || token.name != GX_APPLOGIC_TOKEN) continue;
+    GUID id;
+    if (!ClassOf(token.value, &id)) return 0;
+    *out = id;
+    return 1;
+  }
+  return 0;
+}
