@@ -23,6 +23,12 @@ GX_DEFINE_IID(IGXOrder, 0x0008);
 GX_DEFINE_IID(IGXEnumObject, 0x0009);
 GX_DEFINE_IID(IGXError, 0x000A);
 GX_DEFINE_IID(IGXCopy, 0x000B);
+GX_DEFINE_IID(IGXNotify, 0x000C);
+GX_DEFINE_IID(IGXNotifySource, 0x000D);
+GX_DEFINE_IID(IGXQueueClient, 0x000E);
+GX_DEFINE_IID(IGXConnMgrClient, 0x000F);
+GX_DEFINE_IID(IGXBinderClient, 0x0010);
+GX_DEFINE_IID(IGXConnCallback, 0x0011);
 
 // 0x0100-0x01FF: values, buffers, marshalling.
 GX_DEFINE_IID(IGXValList, 0x0100);
@@ -31,6 +37,11 @@ GX_DEFINE_IID(IGXBuffer, 0x0102);
 
 // 0x0200-0x02FF: server context.
 GX_DEFINE_IID(IGXContext, 0x0200);
+// Services that the base library's context calls reach by their names.
+GX_DEFINE_IID(IGXRequestMgr, 0x0201);
+GX_DEFINE_IID(IGXModuleSession, 0x0202);
+GX_DEFINE_IID(IGXSessionGroup, 0x0203);
+GX_DEFINE_IID(IGXModulePrincipal, 0x0204);
 
 // 0x0300-0x03FF: configuration directory and engine identity.
 GX_DEFINE_IID(IGXGDSKey, 0x0300);
@@ -49,10 +60,13 @@ GX_DEFINE_IID(IGXEventMgr, 0x0503);
 GX_DEFINE_IID(IGXEventMgrClient, 0x0504);
 GX_DEFINE_IID(IGXEvent, 0x0505);
 GX_DEFINE_IID(IGXEventTimerCallback, 0x0506);
+GX_DEFINE_IID(IGXEventTimer, 0x0507);
 
 // 0x0600-0x06FF: national language support.
 GX_DEFINE_IID(IGXNLSEnvironment, 0x0600);
 GX_DEFINE_IID(IGXModuleNLS, 0x0601);
+GX_DEFINE_IID(IGXNLSConversionContext, 0x0602);
+GX_DEFINE_IID(IGXNLSLocaleTable, 0x0603);
 
 // 0x0700-0x07FF: streams, requests as the base library sees them, template
 // data, connections, security and sessions.
@@ -65,8 +79,19 @@ GX_DEFINE_IID(IGXConn, 0x0705);
 GX_DEFINE_IID(IGXAuthorizor, 0x0706);
 GX_DEFINE_IID(IGXPrincipal, 0x0707);
 GX_DEFINE_IID(IGXSession, 0x0708);
+// Streams of the base library beyond IGXStream: a stream that keeps what is
+// written to it, and a chaining stream that hands out its captured copy.
+GX_DEFINE_IID(IGXStreamBuffer, 0x0780);
+GX_DEFINE_IID(IGXStreamChain, 0x0781);
 
 // 0x0800-0x0FFF: request pipeline (request manager, steps, binders, protocols).
+// 0x0800-0x08FF: request manager (libreqmanager).
+GX_DEFINE_IID(IGXModuleReq, 0x0800);
+GX_DEFINE_IID(IGXQueue, 0x0801);
+GX_DEFINE_IID(IGXReqMgrCB, 0x0802);
+GX_DEFINE_IID(IGXRequestStep, 0x0803);
+// The load balancer as the request pipeline calls it (gx/loadb.h).
+GX_DEFINE_IID(IGXLoadB, 0x08F0);
 // 0x1000-0x17FF: templates, evaluation, result cache.
 // 0x1800-0x1FFF: classic data access and its drivers.
 // 0x2000-0x27FF: JDBC-style data access and its drivers.

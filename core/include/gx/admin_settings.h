@@ -1,0 +1,73 @@
+// A module's settings as one table, read at Init and by the reload command,
+// and set and read by the administration commands 100 and 110:
+//
+//   std::atomic<int32_t> m_cacheSize{100}, m_ttl{60};
+//   GXAdminSettings m_settings{"CACHE", {
+//       // id  value name    value         default  min  max
+//       {10, "CacheSize",  &m_cacheSize,  100,     1,   100000},
+//       {20, "TTL",        &m_ttl,        60,      0,   86400},
+//   }};
+//
+//   m_settings.Load(context);                                     // at Init
+//
+//   HRESULT MyAdmin::ExecuteCmd(cmd, flags, in, out, context) {
+//     if (!in || !out || !context || !Owner()) return GXE_NOTAVAILABLE;
+//     if (HRESULT hr = m_settings.Execute(cmd, flags, in, context); hr != GX_OK) return hr;
+//     ... the module's own commands ...
+//     return GXAdmin::ExecuteCmd(cmd, flags, in, out, context);
+//   }
+//
+// Values live in the configuration directory below the current instance's
+// key at the table's path; an engine's own key overrides the instance's.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "gx/context.h"
+#include "gx/types.h"
+#include "gx/value.h"
+
+struct GXAdminSetting {
+  uint16_t id;                  // in commands 100 and 110
+  const char* name;             // the configuration value name
+  std::atomic<int32_t>* value;  // the value in use, read by the module's threads
+  int32_t defaultValue;
+  int32_t min;
+  int32_t max;
+};
+
+class GXAdminSettings {
+ public:
+  GXAdminSettings(const char* subPath, std::vector<GXAdminSetting> rows);
+
+  // Reads every value; one that is missing, unreadable or out of bounds is
+  // set to its default.
+  void Load(IGXContext* context) const;
+
+  // The table's part of a command: reload (10 with GXADMIN_FLAG_SPECIFIC),
+  // set (100) and get (110). Any other command: 0, nothing done.
+  //
+  // 100: an unknown id, a missing '(' or a value out of bounds stops the
+  // command at that entry with 0x8024000D (entries before it stay set). With
+  // flag 0 each value is first written to the configuration, to the
+  // instance's key when "scope" is in `in`, else to this engine's key; a
+  // failed write is returned at once and that value is not set.
+  // 110: with flag 0 the configured value (its default when none is
+  // configured), otherwise the value in use; an unknown id gives 0x8024000D.
+  HRESULT Execute(unsigned long command, unsigned long flags, IGXValList* in,
+                  IGXContext* context) const;
+
+  const GXAdminSetting* Find(uint16_t id) const;
+
+ private:
+  HRESULT Set(IGXValList* in, IGXContext* context) const;
+  HRESULT Get(IGXValList* in, IGXContext* context) const;
+  HRESULT Persist(const GXAdminSetting& row, int32_t value, bool scope, IGXContext* context) const;
+  HRESULT ReadConfigured(const GXAdminSetting& row, IGXContext* context, int32_t* value) const;
+
+  std::string m_subPath;
+  std::vector<GXAdminSetting> m_rows;
+};

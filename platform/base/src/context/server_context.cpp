@@ -1,0 +1,94 @@
+// GXServerContext: the server context, a registry of service objects by name.
+#include <map>
+#include <mutex>
+#include <new>
+#include <shared_mutex>
+#include <string>
+#include <utility>
+
+#include "gx/admin.h"
+#include "gx/context_functions.h"
+#include "gx/iids.h"
+#include "gx/object.h"
+#include "gx/results.h"
+
+namespace {
+
+class GXServerContext final : public IGXContext {
+ public:
+  HRESULT QueryInterface(const GUID& iid, void** out) override {
+    return GXQueryTable(iid, out,
+                        {{&IID_IUnknown, this},
+                         {&IID_IGXObject, this},
+                         {&IID_IGXContext, this},
+                         {&IID_IGXAdmin, m_admin.get()}});
+  }
+  GX_REFCOUNTED_IMPL(m_ref)
+
+  HRESULT SetObject(const char* name, unsigned long, unsigned long, unsigned long, IGXObject* object,
+                    unsigned long, unsigned long, unsigned long) override {
+    if (!name) return GXE_POINTER;
+    if (!object) return RemoveObject(name);
+    object->AddRef();
+    IGXObject* old = nullptr;
+    try {
+      std::unique_lock lock(m_mutex);
+      IGXObject*& slot = m_objects[name];
+      old = std::exchange(slot, object);
+    } catch (const std::bad_alloc&) {
+      object->Release();
+      return GXE_OUTOFMEMORY;
+    }
+    if (old) old->Release();
+    return GX_OK;
+  }
+
+  HRESULT GetObject(const char* name, unsigned long, unsigned long, unsigned long, IGXObject** out,
+                    unsigned long) override {
+    if (!out) return GXE_POINTER;
+    *out = nullptr;
+    if (!name) return GXE_POINTER;
+    std::shared_lock lock(m_mutex);
+    auto it = m_objects.find(name);
+    if (it == m_objects.end()) return GXE_NOTAVAILABLE;
+    // Counted under the lock, so a concurrent replacement cannot free it first.
+    it->second->AddRef();
+    *out = it->second;
+    return GX_OK;
+  }
+
+  HRESULT RemoveObject(const char* name) override {
+    if (!name) return GXE_POINTER;
+    IGXObject* old = nullptr;
+    {
+      std::unique_lock lock(m_mutex);
+      auto it = m_objects.find(name);
+      if (it == m_objects.end()) return GXE_NOTAVAILABLE;
+      old = it->second;
+      m_objects.erase(it);
+    }
+    old->Release();
+    return GX_OK;
+  }
+
+ private:
+  ~GXServerContext() {
+    std::map<std::string, IGXObject*, std::less<>> objects;
+    {
+      std::unique_lock lock(m_mutex);
+      objects.swap(m_objects);
+    }
+    // An object released here may still reach the (now empty) registry.
+    for (auto& [name, object] : objects) object->Release();
+  }
+
+  GXBasic m_ref;
+  std::shared_mutex m_mutex;
+  std::map<std::string, IGXObject*, std::less<>> m_objects;
+  GXOwnedAdmin<GXAdmin> m_admin{"Server Context", "provides the registry of services",
+                                static_cast<IGXObject*>(this), nullptr};
+};
+
+}  // namespace
+
+IGXContext* GXCreateContext() { return new (std::nothrow) GXServerContext(); }

@@ -1,0 +1,474 @@
+// The server context, the holders it fills through GXUseContext, and the
+// lookups of services by name (sessions and principals included).
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "gx/admin.h"
+#include "gx/context_functions.h"
+#include "gx/eventlog.h"
+#include "gx/holder.h"
+#include "gx/iids.h"
+#include "gx/module.h"
+#include "gx/object.h"
+#include "gx/ptr.h"
+#include "gx/security.h"
+
+namespace {
+
+// A service interface of the tests' own.
+inline constexpr GUID IID_ITestService = GX_GUID(0x7E570001, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8);
+struct ITestService : IGXObject {
+  virtual int Id() = 0;
+};
+
+// Counts the live fakes, so a test sees exactly when the last reference goes.
+std::atomic<int> g_live{0};
+
+// A service that deletes itself at its last Release. With `answers` false it
+// does not answer ITestService (a wrong object handed to a holder).
+class FakeService final : public ITestService {
+ public:
+  explicit FakeService(int id, bool answers = true) : m_id(id), m_answers(answers) { ++g_live; }
+  HRESULT QueryInterface(const GUID& iid, void** out) override {
+    return GXQueryTable(iid, out, {{&IID_IUnknown, this}, {&IID_IGXObject, this},
+                                   {&IID_ITestService, m_answers ? this : nullptr}});
+  }
+  GX_REFCOUNTED_IMPL(m_ref)
+  int Id() override { return m_id; }
+  unsigned long Refs() const { return m_ref.RefCount(); }
+
+ private:
+  ~FakeService() { --g_live; }
+  GXBasic m_ref;
+  int m_id;
+  bool m_answers;
+};
+
+GXPtr<FakeService> NewService(int id, bool answers = true) {
+  return GXPtr<FakeService>::Adopt(new FakeService(id, answers));
+}
+
+// A user of two services, the way module objects hold them: slots under one
+// mutex, faces answered by QueryInterface, a counted owner.
+class ServiceUser final : public IGXObject {
+ public:
+  ServiceUser() { ++g_live; }
+  HRESULT QueryInterface(const GUID& iid, void** out) override {
+    return GXQueryTable(iid, out, {{&IID_IUnknown, this}, {&IID_IGXObject, this},
+                                   {&IID_IGXQueueClient, &m_queueHolder},
+                                   {&IID_IGXEventLogClient, &m_logHolder}});
+  }
+  GX_REFCOUNTED_IMPL(m_ref)
+
+  HRESULT SetService(IGXObject* o) { ++m_sets; return m_service.Set(o); }
+  HRESULT GetService(IGXObject** out) { return m_service.GetObject(out); }
+  HRESULT SetLog(IGXObject* o) { return m_log.Set(o); }
+  HRESULT GetLog(IGXObject** out) { return m_log.GetObject(out); }
+
+  GXPtr<ITestService> Service() const { return m_service.Get(); }
+  GXPtr<IGXEventLog> Log() const { return m_log.Get(); }
+  int Sets() const { return m_sets; }
+
+ private:
+  ~ServiceUser() { --g_live; }
+
+  GXBasic m_ref;
+  int m_sets = 0;
+  mutex_t m_mutex;
+  GXServiceSlot<ITestService> m_service{IID_ITestService, m_mutex};
+  GXServiceSlot<IGXEventLog> m_log{IID_IGXEventLog, m_mutex};
+  GXHolder<ServiceUser, IGXQueueClient, &ServiceUser::SetService, &ServiceUser::GetService>
+      m_queueHolder{this};
+  GXHolder<ServiceUser, IGXEventLogClient, &ServiceUser::SetLog, &ServiceUser::GetLog> m_logHolder{this};
+};
+
+class ContextTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_live = 0;
+    m_context = GXPtr<IGXContext>::Adopt(GXCreateContext());
+    ASSERT_TRUE(m_context);
+  }
+  void TearDown() override {
+    m_context.reset();
+    EXPECT_EQ(g_live, 0) << "a fake outlived its last reference holder";
+  }
+
+  HRESULT Register(const char* name, IGXObject* object) {
+    return m_context->SetObject(name, 0, 0, 0, object, 0, 0, 0);
+  }
+  GXPtr<IGXObject> Lookup(const char* name, HRESULT* hr = nullptr) {
+    GXPtr<IGXObject> out;
+    HRESULT r = m_context->GetObject(name, 0, 0, 0, out.put(), 0);
+    if (hr) *hr = r;
+    return out;
+  }
+
+  GXPtr<IGXContext> m_context;
+};
+
+TEST_F(ContextTest, RegisteredObjectComesBackCountedAndAbsentNameFails) {
+  auto service = NewService(1);
+  ASSERT_EQ(Register("IID_ITestService", service.get()), GX_OK);
+  EXPECT_EQ(service->Refs(), 2u);  // the test's and the context's
+
+  HRESULT hr = 0;
+  GXPtr<IGXObject> found = Lookup("IID_ITestService", &hr);
+  EXPECT_EQ(hr, GX_OK);
+  EXPECT_EQ(found.get(), static_cast<IGXObject*>(service.get()));
+  EXPECT_EQ(service->Refs(), 3u);
+
+  IGXObject* absent = reinterpret_cast<IGXObject*>(0x1);
+  EXPECT_EQ(m_context->GetObject("IID_itestservice", 0, 0, 0, &absent, 0), GXE_NOTAVAILABLE);
+  EXPECT_EQ(absent, nullptr) << "names compare with case; the out-pointer is cleared";
+  EXPECT_EQ(m_context->GetObject(nullptr, 0, 0, 0, &absent, 0), GXE_POINTER);
+  EXPECT_EQ(m_context->GetObject("IID_ITestService", 0, 0, 0, nullptr, 0), GXE_POINTER);
+}
+
+TEST_F(ContextTest, ReplacingAndRemovingReleaseTheContextsReference) {
+  FakeService* first = new FakeService(1);
+  ASSERT_EQ(Register("svc", first), GX_OK);
+  first->Release();  // the context's reference is the only one left
+  ASSERT_EQ(g_live, 1);
+
+  auto second = NewService(2);
+  ASSERT_EQ(Register("svc", second.get()), GX_OK);
+  EXPECT_EQ(g_live, 1) << "the replaced object was not released";
+  EXPECT_EQ(Lookup("svc").as<ITestService>(IID_ITestService)->Id(), 2);
+
+  EXPECT_EQ(m_context->RemoveObject("svc"), GX_OK);
+  EXPECT_EQ(second->Refs(), 1u);
+  EXPECT_EQ(m_context->RemoveObject("svc"), GXE_NOTAVAILABLE);
+
+  ASSERT_EQ(Register("svc", second.get()), GX_OK);
+  EXPECT_EQ(Register("svc", nullptr), GX_OK) << "a null object unregisters the name";
+  EXPECT_EQ(second->Refs(), 1u);
+}
+
+TEST_F(ContextTest, LastReleaseReleasesEveryRegisteredObject) {
+  for (const char* name : {"a", "b", "c"}) {
+    FakeService* s = new FakeService(0);
+    ASSERT_EQ(Register(name, s), GX_OK);
+    s->Release();
+  }
+  EXPECT_EQ(g_live, 3);
+  m_context.reset();
+  EXPECT_EQ(g_live, 0);
+}
+
+TEST_F(ContextTest, AnswersItsAdministrationObjectWithItsOwnCount) {
+  GXPtr<IGXAdmin> admin = m_context.as<IGXAdmin>(IID_IGXAdmin);
+  ASSERT_TRUE(admin);
+  // The context's own count is untouched by the admin object's references.
+  EXPECT_EQ(m_context->AddRef(), 2u);
+  m_context->Release();
+
+  auto in = GXPtr<IGXValList>::Adopt(GXCreateValList());
+  auto out = GXPtr<IGXValList>::Adopt(GXCreateValList());
+  ASSERT_EQ(GXSetValListInt(in.get(), GXADMIN_GENCMD, GXADMIN_CMD_STATS), GX_OK);
+  EXPECT_EQ(admin->Execute(0, in.get(), out.get(), nullptr, 0, 0, 0, m_context.get(), nullptr), GX_OK);
+
+  // Kept past the context's end, it reports its owner gone.
+  m_context.reset();
+  auto context2 = GXPtr<IGXContext>::Adopt(GXCreateContext());
+  EXPECT_EQ(admin->Execute(0, in.get(), out.get(), nullptr, 0, 0, 0, context2.get(), nullptr),
+            GXE_NOTAVAILABLE);
+}
+
+TEST_F(ContextTest, GetContextFindsTheContextInAnInitArgument) {
+  IGXContext* found = GXGetContext(m_context.get());
+  EXPECT_EQ(found, m_context.get());
+  EXPECT_EQ(found->Release(), 1u) << "the caller gets a reference of its own";
+
+  auto notContext = NewService(1);
+  EXPECT_EQ(GXGetContext(notContext.get()), nullptr);
+  EXPECT_EQ(GXGetContext(nullptr), nullptr);
+}
+
+TEST_F(ContextTest, ContextGetObjectAsksForTheInterface) {
+  auto good = NewService(7);
+  auto plain = NewService(8, false);
+  Register("good", good.get());
+  Register("plain", plain.get());
+
+  ITestService* out = nullptr;
+  ASSERT_EQ(GXContextGetObject(m_context.get(), "good", IID_ITestService, reinterpret_cast<void**>(&out)),
+            GX_OK);
+  EXPECT_EQ(out->Id(), 7);
+  out->Release();
+
+  struct Case {
+    const char* name;
+    HRESULT expected;
+  } cases[] = {{"plain", GXE_NOINTERFACE}, {"absent", GXE_NOTAVAILABLE}, {nullptr, GXE_POINTER}};
+  for (const Case& c : cases) {
+    void* o = reinterpret_cast<void*>(0x1);
+    EXPECT_EQ(GXContextGetObject(m_context.get(), c.name, IID_ITestService, &o), c.expected)
+        << (c.name ? c.name : "(null)");
+    EXPECT_EQ(o, nullptr);
+  }
+  EXPECT_EQ(plain->Refs(), 2u) << "a refused lookup leaks no reference";
+}
+
+TEST_F(ContextTest, UseContextFillsTheHolderAndAReplacementReleasesTheOld) {
+  auto user = GXPtr<ServiceUser>::Adopt(new ServiceUser());
+  FakeService* first = new FakeService(1);
+  Register("IID_ITestService", first);
+  first->Release();
+
+  ASSERT_EQ(GXUseContext(user.get(), m_context.get(), "IID_ITestService", &IID_IGXQueueClient), GX_OK);
+  EXPECT_EQ(user->Service()->Id(), 1);
+
+  Register("IID_ITestService", NewService(2).get());
+  EXPECT_EQ(g_live, 3) << "user, the first service held by the user, the second";
+  ASSERT_EQ(GXUseContext(user.get(), m_context.get(), "IID_ITestService", &IID_IGXQueueClient), GX_OK);
+  EXPECT_EQ(user->Service()->Id(), 2);
+  EXPECT_EQ(g_live, 2) << "the holder did not release the service it replaced";
+}
+
+TEST_F(ContextTest, UseContextFailuresLeaveTheHolderAsItWas) {
+  auto user = GXPtr<ServiceUser>::Adopt(new ServiceUser());
+  auto kept = NewService(1);
+  auto wrong = NewService(2, false);
+  Register("kept", kept.get());
+  Register("wrong", wrong.get());
+  ASSERT_EQ(GXUseContext(user.get(), m_context.get(), "kept", &IID_IGXQueueClient), GX_OK);
+
+  // An absent name never reaches the holder.
+  EXPECT_EQ(GXUseContext(user.get(), m_context.get(), "absent", &IID_IGXQueueClient), GXE_NOTAVAILABLE);
+  EXPECT_EQ(user->Sets(), 1);
+  // An object without the service interface is refused by the setter.
+  EXPECT_EQ(GXUseContext(user.get(), m_context.get(), "wrong", &IID_IGXQueueClient), GXE_NOINTERFACE);
+  EXPECT_EQ(user->Service()->Id(), 1);
+  EXPECT_EQ(wrong->Refs(), 2u);
+  // A user without the client interface.
+  EXPECT_EQ(GXUseContext(user.get(), m_context.get(), "kept", &IID_IGXBinderClient), GXE_NOINTERFACE);
+  EXPECT_EQ(GXUseContext(user.get(), m_context.get(), nullptr, &IID_IGXQueueClient), GXE_POINTER);
+  EXPECT_EQ(user->Service()->Id(), 1);
+
+  // An absent name leaves a fresh holder empty.
+  auto fresh = GXPtr<ServiceUser>::Adopt(new ServiceUser());
+  GXUseContext(fresh.get(), m_context.get(), "absent", &IID_IGXQueueClient);
+  EXPECT_FALSE(fresh->Service());
+}
+
+TEST_F(ContextTest, UseContextReachesTheEventLogHolder) {
+  auto user = GXPtr<ServiceUser>::Adopt(new ServiceUser());
+  auto log = GXPtr<GXEventLogCapture>::Adopt(new GXEventLogCapture());
+  Register("IID_IGXEventLog", log.get());
+  ASSERT_EQ(GXUseContext(user.get(), m_context.get(), "IID_IGXEventLog", &IID_IGXEventLogClient), GX_OK);
+  EXPECT_EQ(user->Log().get(), static_cast<IGXEventLog*>(log.get()));
+}
+
+TEST_F(ContextTest, HolderForwardsToItsOwnerAndAnswersNotAvailableWithoutOne) {
+  auto user = GXPtr<ServiceUser>::Adopt(new ServiceUser());
+  GXPtr<IGXQueueClient> holder = user.as<IGXQueueClient>(IID_IGXQueueClient);
+  ASSERT_TRUE(holder);
+  EXPECT_EQ(user->AddRef(), 3u) << "the face's reference went to its owner";
+  user->Release();
+
+  auto service = NewService(5);
+  ASSERT_EQ(holder->SetObject(service.get()), GX_OK);
+  GXPtr<IGXObject> back;
+  ASSERT_EQ(holder->GetObject(back.put()), GX_OK);
+  EXPECT_EQ(back.get(), static_cast<IGXObject*>(service.get()));
+  EXPECT_EQ(holder->GetObject(nullptr), GXE_POINTER);
+  ASSERT_EQ(holder->SetObject(nullptr), GX_OK);
+  ASSERT_EQ(holder->GetObject(back.put()), GX_OK);
+  EXPECT_FALSE(back) << "an empty slot gives null and 0";
+
+  // A holder whose owner is gone, in both code sets.
+  struct Owner : IGXObject {
+    HRESULT QueryInterface(const GUID&, void**) override { return GX_OK; }
+    unsigned long AddRef() override { return 9; }
+    unsigned long Release() override { return 9; }
+    HRESULT Set(IGXObject*) { return GX_OK; }
+    HRESULT Get(IGXObject**) { return GX_OK; }
+  } owner;
+  GXHolder<Owner, IGXObjectClient, &Owner::Set, &Owner::Get> plain(&owner);
+  GXHolder<Owner, IGXObjectClient, &Owner::Set, &Owner::Get, GX_CFDLL_CODES> cfdll(&owner);
+  plain.Detach();
+  cfdll.Detach();
+  void* out = reinterpret_cast<void*>(0x1);
+  EXPECT_EQ(plain.QueryInterface(IID_IUnknown, &out), GXE_NOTAVAILABLE);
+  EXPECT_EQ(out, nullptr);
+  EXPECT_EQ(plain.AddRef(), 0u);
+  EXPECT_EQ(plain.Release(), 0u);
+  EXPECT_EQ(plain.SetObject(service.get()), GXE_NOTAVAILABLE);
+  EXPECT_EQ(cfdll.SetObject(service.get()), GXE_CF_FAIL);
+  IGXObject* o = nullptr;
+  EXPECT_EQ(cfdll.GetObject(nullptr), GXE_CF_POINTER);
+  EXPECT_EQ(cfdll.GetObject(&o), GXE_CF_FAIL);
+}
+
+// Readers keep using a service while writers replace it: every reader holds
+// its own reference, so no service dies under it (the address sanitizer
+// build catches a reference taken too late).
+TEST_F(ContextTest, ConcurrentReplacementNeverFreesAnObjectInUse) {
+  auto user = GXPtr<ServiceUser>::Adopt(new ServiceUser());
+  Register("svc", NewService(0).get());
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> threads;
+  for (int w = 0; w < 2; ++w) {
+    threads.emplace_back([&, w] {
+      for (int i = 0; i < 2000; ++i) {
+        Register("svc", NewService(w * 10000 + i).get());
+        GXUseContext(user.get(), m_context.get(), "svc", &IID_IGXQueueClient);
+      }
+    });
+  }
+  std::atomic<long> reads{0};
+  for (int r = 0; r < 2; ++r) {
+    threads.emplace_back([&] {
+      while (!stop) {
+        if (auto s = Lookup("svc").as<ITestService>(IID_ITestService)) s->Id();
+        if (auto s = user->Service()) s->Id();
+        ++reads;
+      }
+    });
+  }
+  threads[0].join();
+  threads[1].join();
+  stop = true;
+  for (size_t i = 2; i < threads.size(); ++i) threads[i].join();
+  EXPECT_GT(reads, 0);
+  user.reset();
+  m_context.reset();
+  EXPECT_EQ(g_live, 0);
+}
+
+// --- Sessions and principals -------------------------------------------------
+
+struct FakePrincipal final : IGXPrincipal {
+  HRESULT QueryInterface(const GUID& iid, void** out) override {
+    return GXQueryTable(iid, out, {{&IID_IUnknown, this}, {&IID_IGXObject, this}, {&IID_IGXPrincipal, this}});
+  }
+  GX_REFCOUNTED_IMPL(ref)
+  HRESULT GetName(char* buffer, unsigned long size) override {
+    if (size < 6) return GXE_OUTOFMEMORY;
+    std::memcpy(buffer, "alice", 6);
+    return GX_OK;
+  }
+  GXBasic ref;
+};
+
+struct FakeSession final : IGXSession {
+  explicit FakeSession(std::string id) : id(std::move(id)) {}
+  HRESULT QueryInterface(const GUID& iid, void** out) override {
+    return GXQueryTable(iid, out, {{&IID_IUnknown, this}, {&IID_IGXObject, this}, {&IID_IGXSession, this}});
+  }
+  GX_REFCOUNTED_IMPL(ref)
+  HRESULT GetSessionData(IGXValList** out) override { *out = nullptr; return GX_OK; }
+  HRESULT SetSessionData(IGXValList*) override { return GX_OK; }
+  HRESULT GetSessionID(char*, unsigned long) override { return GX_OK; }
+  HRESULT GetSessionTimeout(unsigned long*) override { return GX_OK; }
+  HRESULT GetSessionFlags(unsigned long*) override { return GX_OK; }
+  HRESULT GetSessionApp(char*, unsigned long) override { return GX_OK; }
+  HRESULT SaveSession(unsigned long) override { return GX_OK; }
+  GXBasic ref;
+  std::string id;
+};
+
+// One group per application "shop", holding the session "s1".
+struct FakeSessionModule final : IGXModuleSession, IGXSessionGroup {
+  HRESULT QueryInterface(const GUID& iid, void** out) override {
+    return GXQueryTable(iid, out, {{&IID_IUnknown, static_cast<IGXModuleSession*>(this)},
+                                   {&IID_IGXModuleSession, static_cast<IGXModuleSession*>(this)}});
+  }
+  unsigned long AddRef() override { return ref.IncrRefCount(); }
+  unsigned long Release() override {
+    unsigned long n = ref.DecrRefCount();
+    if (n == 0) delete this;
+    return n;
+  }
+  HRESULT Init(IGXObject*) override { return GX_OK; }
+  HRESULT Uninit(IGXObject*) override { return GX_OK; }
+  HRESULT GetSessionGroup(const char* application, IGXSessionGroup** out) override {
+    *out = nullptr;
+    if (std::string(application) != "shop") return GXE_NOTAVAILABLE;
+    AddRef();
+    *out = this;
+    return GX_OK;
+  }
+  HRESULT EnumSessionGroups(IGXEnumObject**) override { return GXE_NOTAVAILABLE; }
+  HRESULT OperateSessionGroups(unsigned long) override { return GXE_NOTAVAILABLE; }
+
+  HRESULT GetSession(const char* id, IGXSessionIDGen*, unsigned long flags, IGXSession** out) override {
+    lastFlags = flags;
+    *out = std::string(id) == "s1" ? new FakeSession(id) : nullptr;
+    return *out ? GX_OK : GXE_NOTAVAILABLE;
+  }
+  HRESULT CreateSession(unsigned long, unsigned long, IGXSessionIDGen*, const char*, IGXSession**) override {
+    return GXE_NOTAVAILABLE;
+  }
+  HRESULT DestroySession(const char*, IGXSessionIDGen*) override { return GXE_NOTAVAILABLE; }
+  HRESULT EnumSessions(IGXEnumObject**) override { return GXE_NOTAVAILABLE; }
+  HRESULT GetGroupApp(char*, unsigned long) override { return GXE_NOTAVAILABLE; }
+  HRESULT OperateSessions(unsigned long) override { return GXE_NOTAVAILABLE; }
+  HRESULT CreateSessionWithCB(unsigned long, unsigned long, IGXSessionIDGen*, const char*, const char*,
+                              unsigned long, IGXSession**) override {
+    return GXE_NOTAVAILABLE;
+  }
+  HRESULT GetSessionCount(unsigned long, unsigned long*) override { return GXE_NOTAVAILABLE; }
+
+  GXBasic ref;
+  unsigned long lastFlags = 0;
+};
+
+// Knows the principal of the session "s1" only.
+struct FakePrincipalModule final : IGXModulePrincipal {
+  HRESULT QueryInterface(const GUID& iid, void** out) override {
+    return GXQueryTable(iid, out, {{&IID_IUnknown, this}, {&IID_IGXModulePrincipal, this}});
+  }
+  GX_REFCOUNTED_IMPL(ref)
+  HRESULT GetPrincipal(IGXObject* session, unsigned long, IGXPrincipal** out) override {
+    GXPtr<IGXSession> s = GXPtr<IGXObject>::Share(session).as<IGXSession>(IID_IGXSession);
+    *out = s && static_cast<FakeSession*>(s.get())->id == "s1" ? new FakePrincipal() : nullptr;
+    return *out ? GX_OK : GXE_NOTAVAILABLE;
+  }
+  GXBasic ref;
+};
+
+TEST_F(ContextTest, SessionAndPrincipalComeFromTheRegisteredModules) {
+  auto sessions = new FakeSessionModule();
+  Register(GX_SESSION_MODULE_NAME, static_cast<IGXModuleSession*>(sessions));
+  sessions->Release();
+  auto principals = new FakePrincipalModule();
+  Register(GX_PRINCIPAL_MODULE_NAME, principals);
+  principals->Release();
+
+  GXPtr<IGXObject> session;
+  ASSERT_EQ(GXContextGetSession(m_context.get(), 7, "shop", "s1", 0, session.put()), GX_OK);
+  EXPECT_EQ(sessions->lastFlags, 7u);
+  GXPtr<IGXPrincipal> principal;
+  ASSERT_EQ(GXGetPrincipal(session.get(), m_context.get(), 1, principal.put()), GX_OK);
+  char name[16];
+  ASSERT_EQ(principal->GetName(name, sizeof name), GX_OK);
+  EXPECT_STREQ(name, "alice");
+
+  // Unknown application or session: failure and null.
+  for (auto [app, id] : {std::pair{"shop", "s2"}, std::pair{"bank", "s1"}}) {
+    IGXObject* none = reinterpret_cast<IGXObject*>(0x1);
+    EXPECT_NE(GXContextGetSession(m_context.get(), 0, app, id, 0, &none), GX_OK);
+    EXPECT_EQ(none, nullptr);
+  }
+}
+
+TEST_F(ContextTest, SessionAndPrincipalFailWithoutTheirModules) {
+  IGXObject* session = reinterpret_cast<IGXObject*>(0x1);
+  EXPECT_EQ(GXContextGetSession(m_context.get(), 0, "shop", "s1", 0, &session), GXE_NOTAVAILABLE);
+  EXPECT_EQ(session, nullptr);
+  EXPECT_EQ(GXContextGetSession(m_context.get(), 0, nullptr, "s1", 0, &session), GXE_POINTER);
+
+  auto someSession = GXPtr<FakeSession>::Adopt(new FakeSession("s1"));
+  IGXPrincipal* principal = reinterpret_cast<IGXPrincipal*>(0x1);
+  EXPECT_EQ(GXGetPrincipal(someSession.get(), m_context.get(), 1, &principal), GXE_NOTAVAILABLE);
+  EXPECT_EQ(principal, nullptr);
+  EXPECT_EQ(GXGetPrincipal(nullptr, m_context.get(), 1, &principal), GXE_POINTER);
+}
+
+}  // namespace
