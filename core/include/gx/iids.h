@@ -92,6 +92,10 @@ GX_DEFINE_IID(IGXReqMgrCB, 0x0802);
 GX_DEFINE_IID(IGXRequestStep, 0x0803);
 // The load balancer as the request pipeline calls it (gx/loadb.h).
 GX_DEFINE_IID(IGXLoadB, 0x08F0);
+// 0x0900-0x09FF: binding a class id to an executor, and executing it.
+GX_DEFINE_IID(IGXBinder, 0x0900);
+GX_DEFINE_IID(IGXExec, 0x0901);
+GX_DEFINE_IID(IGXMallocClient, 0x0902);
 // 0x1000-0x17FF: templates, evaluation, result cache.
 // 0x1800-0x1FFF: classic data access and its drivers.
 // 0x2000-0x27FF: JDBC-style data access and its drivers.
