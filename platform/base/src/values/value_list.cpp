@@ -1,0 +1,195 @@
+// GXValList: named values (IGXValList) and their marshalled form (IGXMarshal).
+#include "value_list.h"
+
+#include <cstring>
+#include <new>
+
+#include "gx/iids.h"
+#include "marshal_codec.h"
+
+namespace gx::values {
+namespace {
+
+// Names are kept to what the marshalled form can carry.
+bool NameTooLong(const NameKey& key) { return key.name.size() > GX_VALNAME_MAX; }
+
+}  // namespace
+
+HRESULT GXValList::QueryInterface(const GUID& iid, void** out) {
+  IGXValList* list = this;
+  return GXQueryTable(iid, out,
+                      {{&IID_IUnknown, list},
+                       {&IID_IGXObject, list},
+                       {&IID_IGXValList, list},
+                       {&IID_IGXMarshal, static_cast<IGXMarshal*>(this)}});
+}
+
+const tagGXVAL* GXValList::FindLocked(const NameKey& key) const {
+  size_t i = m_table.Find(key);
+  return i == ValueTable::npos ? nullptr : &m_table.at(i).value.get();
+}
+
+HRESULT GXValList::ResetPosition() {
+  std::lock_guard guard(m_lock);
+  m_position = 0;
+  return GX_OK;
+}
+
+HRESULT GXValList::GetNextKey(char* name, unsigned long size) {
+  if (!name) return GXE_POINTER;
+  std::lock_guard guard(m_lock);
+  if (m_position >= m_table.size()) return GXE_VAL_NOTFOUND;
+  const std::string& next = m_table.at(m_position).name;
+  if (next.size() >= size) return GXE_VAL_TOOSMALL;
+  std::memcpy(name, next.c_str(), next.size() + 1);
+  ++m_position;
+  return GX_OK;
+}
+
+unsigned long GXValList::GetCount() {
+  std::lock_guard guard(m_lock);
+  return m_table.size();
+}
+
+HRESULT GXValList::GetVal(const char* name, tagGXVAL* out) {
+  if (!name || !out) return GXE_POINTER;
+  NameKey key = MakeKey(name);
+  std::lock_guard guard(m_lock);
+  const tagGXVAL* stored = FindLocked(key);
+  if (!stored) return GXE_VAL_NOTFOUND;
+  return CopyValue(*stored, *out);
+}
+
+HRESULT GXValList::GetValByRef(const char* name, tagGXVAL* out) {
+  if (!name || !out) return GXE_POINTER;
+  NameKey key = MakeKey(name);
+  std::lock_guard guard(m_lock);
+  const tagGXVAL* stored = FindLocked(key);
+  if (!stored) return GXE_VAL_NOTFOUND;
+  *out = *stored;
+  return GX_OK;
+}
+
+HRESULT GXValList::Store(const NameKey& key, OwnedValue& value) {
+  try {
+    std::lock_guard guard(m_lock);
+    size_t i = m_table.Find(key);
+    if (i != ValueTable::npos) {
+      m_table.Swap(i, value);  // the caller frees the old value after the lock is released
+    } else {
+      m_table.Insert(key, std::move(value));
+    }
+    return GX_OK;
+  } catch (const std::bad_alloc&) {
+    return GXE_OUTOFMEMORY;
+  }
+}
+
+// The copy is made under the lock: a replaced text that has room takes the
+// new one in place, and only a new name costs an entry.
+HRESULT GXValList::SetVal(const char* name, const tagGXVAL* value) {
+  if (!name || !value) return GXE_POINTER;
+  NameKey key = MakeKey(name);
+  if (NameTooLong(key)) return GXE_VAL_INVALID;
+  OwnedValue old;  // freed after the lock is released
+  try {
+    std::lock_guard guard(m_lock);
+    size_t i = m_table.Find(key);
+    if (i != ValueTable::npos) return m_table.Assign(i, *value, old);
+    OwnedValue copy;
+    if (HRESULT r = CopyValue(*value, copy.get())) return r;
+    m_table.Insert(key, std::move(copy));
+    return GX_OK;
+  } catch (const std::bad_alloc&) {
+    return GXE_OUTOFMEMORY;
+  }
+}
+
+HRESULT GXValList::SetValByRef(const char* name, tagGXVAL* value) {
+  if (!name || !value) return GXE_POINTER;
+  NameKey key = MakeKey(name);
+  if (NameTooLong(key)) return GXE_VAL_INVALID;
+  tagGXVAL original = *value;
+  OwnedValue taken;
+  if (HRESULT r = TakeValue(*value, taken.get())) return r;
+  HRESULT r = Store(key, taken);  // on success taken holds the value replaced
+  if (r) {
+    // Hand the value back as it came; a copy made of borrowed text is freed.
+    if (!(original.vt & GXVT_BYREF)) taken.get() = tagGXVAL{};
+    *value = original;
+  }
+  return r;
+}
+
+HRESULT GXValList::RemoveVal(const char* name) {
+  if (!name) return GXE_POINTER;
+  NameKey key = MakeKey(name);
+  OwnedValue removed;  // freed after the lock is released
+  std::lock_guard guard(m_lock);
+  size_t index;
+  if (!m_table.Remove(key, removed, index)) return GXE_VAL_NOTFOUND;
+  if (index < m_position) --m_position;  // the enumeration neither skips nor repeats
+  return GX_OK;
+}
+
+HRESULT GXValList::MarshalSize(unsigned long* size) {
+  if (!size) return GXE_POINTER;
+  uint64_t needed;
+  std::lock_guard guard(m_lock);
+  if (HRESULT r = MarshalledSize(m_table, needed)) return r;
+  *size = needed;
+  return GX_OK;
+}
+
+HRESULT GXValList::Marshal(uint8_t* out, unsigned long size) {
+  uint64_t needed;
+  std::lock_guard guard(m_lock);
+  if (HRESULT r = MarshalledSize(m_table, needed)) return r;
+  if (needed == 0) return GX_OK;
+  if (needed > size) return GXE_VAL_TOOSMALL;
+  if (!out) return GXE_POINTER;
+  WriteMarshalled(m_table, out, needed);
+  return GX_OK;
+}
+
+HRESULT GXValList::Unmarshal(const uint8_t* in, unsigned long size) {
+  if (size == 0) return GX_OK;
+  if (!in) return GXE_POINTER;
+  ValueTable parsed;  // after the merge: the values it replaced, freed after the lock is released
+  if (HRESULT r = ParseMarshalled(in, size, parsed)) return r;
+  try {
+    std::lock_guard guard(m_lock);
+    if (m_table.size() == 0) {
+      m_table.swap(parsed);
+    } else {
+      m_table.MergeFrom(parsed);  // all or nothing: it fails only before changing anything
+    }
+    return GX_OK;
+  } catch (const std::bad_alloc&) {
+    return GXE_OUTOFMEMORY;
+  }
+}
+
+// The buffer is asked for its size and address before the list's lock is
+// taken, so a buffer object never runs under it.
+HRESULT GXValList::MarshalBuffer(IGXBuffer* buffer, unsigned long offset) {
+  if (!buffer) return GXE_POINTER;
+  unsigned long size = buffer->GetSize();
+  uint8_t* bytes = buffer->GetAddress();
+  if (offset > size) return GXE_VAL_TOOSMALL;
+  return Marshal(bytes ? bytes + offset : nullptr, size - offset);
+}
+
+HRESULT GXValList::UnmarshalBuffer(IGXBuffer* buffer, unsigned long offset) {
+  if (!buffer) return GXE_POINTER;
+  unsigned long size = buffer->GetSize();
+  const uint8_t* bytes = buffer->GetAddress();
+  if (offset > size) return GXE_VAL_INVALID;
+  return Unmarshal(bytes ? bytes + offset : nullptr, size - offset);
+}
+
+}  // namespace gx::values
+
+IGXValList* GXCreateValList() {
+  return new (std::nothrow) gx::values::GXValList();
+}

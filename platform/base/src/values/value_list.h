@@ -1,0 +1,63 @@
+// GXValList: the base library's value list, answering IGXValList and
+// IGXMarshal. One ListLock guards a list. A replaced or removed value (which
+// may release an object, and so run any code) is freed only after the lock
+// is released; incoming marshalled bytes are parsed before it is taken.
+#pragma once
+
+#include <mutex>
+
+#include "gx/basic.h"
+#include "gx/object.h"
+#include "gx/value.h"
+#include "list_lock.h"
+#include "value_table.h"
+
+// Internal to libgxbase: hidden, so calls between its files bind directly.
+#pragma GCC visibility push(hidden)
+
+namespace gx::values {
+
+class GXValList final : public IGXValList, public IGXMarshal {
+ public:
+  GXValList() = default;
+
+  HRESULT QueryInterface(const GUID& iid, void** out) override;
+  GX_REFCOUNTED_IMPL(m_ref)
+
+  // IGXValList
+  HRESULT ResetPosition() override;
+  HRESULT GetNextKey(char* name, unsigned long size) override;
+  unsigned long GetCount() override;
+  HRESULT GetVal(const char* name, tagGXVAL* out) override;
+  HRESULT GetValByRef(const char* name, tagGXVAL* out) override;
+  HRESULT SetVal(const char* name, const tagGXVAL* value) override;
+  HRESULT SetValByRef(const char* name, tagGXVAL* value) override;
+  HRESULT RemoveVal(const char* name) override;
+
+  // IGXMarshal: the form is described in marshal_codec.cpp. Unmarshal merges:
+  // values read replace same-named ones in place and new names follow the
+  // existing ones; a refused input leaves the list unchanged.
+  HRESULT MarshalSize(unsigned long* size) override;
+  HRESULT Marshal(uint8_t* out, unsigned long size) override;
+  HRESULT Unmarshal(const uint8_t* in, unsigned long size) override;
+  HRESULT MarshalBuffer(IGXBuffer* buffer, unsigned long offset) override;
+  HRESULT UnmarshalBuffer(IGXBuffer* buffer, unsigned long offset) override;
+
+ private:
+  ~GXValList() = default;
+
+  // Stores the value under the name and hands back in value what it
+  // replaced, so that the caller frees that outside the lock; on failure
+  // value is left as it was.
+  HRESULT Store(const NameKey& key, OwnedValue& value);
+  const tagGXVAL* FindLocked(const NameKey& key) const;
+
+  GXBasic m_ref;
+  ListLock m_lock;
+  ValueTable m_table;
+  size_t m_position = 0;  // next entry GetNextKey gives
+};
+
+}  // namespace gx::values
+
+#pragma GCC visibility pop
