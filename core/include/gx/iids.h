@@ -97,6 +97,16 @@ GX_DEFINE_IID(IGXBinder, 0x0900);
 GX_DEFINE_IID(IGXExec, 0x0901);
 GX_DEFINE_IID(IGXMallocClient, 0x0902);
 // 0x1000-0x17FF: templates, evaluation, result cache.
+// 0x1100-0x11FF: templates (libtemplates).
+GX_DEFINE_IID(IGXTemplate, 0x1100);
+GX_DEFINE_IID(IGXTemplateTag, 0x1101);
+// 0x1000-0x10FF: expression evaluator (libexpreval), and the data objects it
+// reads until the data-access headers declare them.
+GX_DEFINE_IID(IGXEvalMgr, 0x1000);
+GX_DEFINE_IID(IGXModuleEval, 0x1001);
+GX_DEFINE_IID(IGXHierResultSet, 0x1010);
+GX_DEFINE_IID(IGXResultSet, 0x1011);
+GX_DEFINE_IID(IGXColumn, 0x1012);
 // 0x1800-0x1FFF: classic data access and its drivers.
 // 0x2000-0x27FF: JDBC-style data access and its drivers.
 // 0x2800-0x2FFF: transactions, state synchronisation, state, sessions, locks, pools.

@@ -1,5 +1,6 @@
 #include "sample_module.h"
 
+const char* const SampleModule::kName = "inline";
 GXCodeSet SampleModule::kCodes = GX_PLAIN_CODES;
 
 inline constexpr GUID CLSID_SampleInline = GX_GUID(0x5A3E0001, 0x1111, 0x2222, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0x01);

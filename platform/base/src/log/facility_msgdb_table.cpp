@@ -33,6 +33,7 @@ constexpr FacilityDB kFacilityDBs[] = {
     {0x34, "gxloadq"},     // query loader
     {0x35, "gxappevent"},  // application events
     {0x39, "tidlobj"},     // interface compiler
+    {0x40, "gxengine"},    // engine host
 };
 
 }  // namespace

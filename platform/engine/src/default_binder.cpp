@@ -1,0 +1,94 @@
+#include "default_binder.h"
+
+#include <cstring>
+#include <new>
+
+#include "engine_messages.h"
+#include "gx/exec.h"
+#include "gx/iids.h"
+#include "gx/value.h"
+
+namespace gx::engine {
+
+GXDefaultBinder::GXDefaultBinder(std::shared_ptr<const ClassLibraries> libraries,
+                                 std::shared_ptr<LibraryLoader> loader)
+    : m_libraries(std::move(libraries)), m_loader(std::move(loader)) {}
+
+HRESULT GXDefaultBinder::QueryInterface(const GUID& iid, void** out) {
+  if (!out) return GXE_POINTER;
+  *out = nullptr;
+  if (iid == IID_IUnknown || iid == IID_IGXObject || iid == IID_IGXBinder)
+    *out = static_cast<IGXBinder*>(this);
+  else if (iid == IID_IGXMallocClient)
+    *out = static_cast<IGXMallocClient*>(this);
+  if (!*out) return GXE_NOINTERFACE;
+  AddRef();
+  return GX_OK;
+}
+
+unsigned long GXDefaultBinder::AddRef() { return m_ref.IncrRefCount(); }
+
+unsigned long GXDefaultBinder::Release() {
+  unsigned long n = m_ref.DecrRefCount();
+  if (n == 0) delete this;
+  return n;
+}
+
+HRESULT GXDefaultBinder::LibraryOf(const GUID& classId, std::string* path) const {
+  if (!ClassLibraries::InClassTable(classId)) return GXE_BIND_NOCLASS;
+  *path = m_libraries->ClassTableLibrary(classId);
+  return path->empty() ? GXE_BIND_NOLIBRARY : GX_OK;
+}
+
+HRESULT GXDefaultBinder::Bind(const GUID& classId, unsigned long, unsigned long, IGXObject*,
+                              IGXObject** executor) {
+  if (!executor) return GXE_POINTER;
+  *executor = nullptr;
+  std::string path;
+  HRESULT hr = LibraryOf(classId, &path);
+  if (hr != GX_OK) return hr;
+
+  void* exec = nullptr;
+  std::string why;
+  hr = m_loader->CreateObject(path, classId, IID_IGXExec, &exec, &why);
+  if (hr == GXE_BIND_NOLIBRARY || hr == GXE_BIND_NOFACTORY) ReportLoadFailure(classId, path, why);
+  if (hr != GX_OK) return hr;
+  *executor = static_cast<IGXExec*>(exec);
+  return GX_OK;
+}
+
+HRESULT GXDefaultBinder::BindData(const GUID& classId, unsigned long, unsigned long, unsigned long,
+                                  IGXObject*, unsigned char** data, unsigned long* length) {
+  if (!data || !length) return GXE_POINTER;
+  *data = nullptr;
+  *length = 0;
+  std::string path;
+  HRESULT hr = LibraryOf(classId, &path);
+  if (hr != GX_OK) return hr;
+  auto* copy = new (std::nothrow) unsigned char[path.size() + 1];
+  if (!copy) return GXE_OUTOFMEMORY;
+  std::memcpy(copy, path.c_str(), path.size() + 1);
+  *data = copy;
+  *length = path.size();
+  return GX_OK;
+}
+
+HRESULT GXDefaultBinder::Free(void* block) {
+  delete[] static_cast<unsigned char*>(block);
+  return GX_OK;
+}
+
+// A request may name a class whose library is broken as often as it likes;
+// the log gets the failure once per library.
+void GXDefaultBinder::ReportLoadFailure(const GUID& classId, const std::string& path,
+                                        const std::string& why) {
+  {
+    std::lock_guard lock(m_reportedMutex);
+    if (!m_reported.insert(path).second) return;
+  }
+  char id[GX_GUID_STRING_SIZE];
+  GXGUIDToString(&classId, id);
+  EngineLog(MSG_BIND_LIBRARY_FAILED, GX_SEV_ERROR, id, path, why);
+}
+
+}  // namespace gx::engine

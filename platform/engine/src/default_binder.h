@@ -1,0 +1,63 @@
+// The engine's default binder, registered as "IID_IGXBinder" before the
+// modules start: Bind makes a new executor of the class id from the library
+// that the class table names for it (AppLogics and other components built
+// with the module entry glue). The unit binder, when loaded, takes over the
+// name and chains to this binder for what it does not send elsewhere.
+//
+// Classes are found in the class table's version 1.0 (gx/class_table.h); the
+// version in the flags is not used, and neither are the input and the
+// reserved number.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+
+#include "class_libraries.h"
+#include "gx/basic.h"
+#include "gx/binder.h"
+#include "library_loader.h"
+
+namespace gx::engine {
+
+class GXDefaultBinder final : public IGXBinder, public IGXMallocClient {
+ public:
+  GXDefaultBinder(std::shared_ptr<const ClassLibraries> libraries,
+                  std::shared_ptr<LibraryLoader> loader);
+
+  // IID_IUnknown, IID_IGXObject, IID_IGXBinder, IID_IGXMallocClient.
+  HRESULT QueryInterface(const GUID& iid, void** out) override;
+  unsigned long AddRef() override;
+  unsigned long Release() override;
+
+  // GXE_POINTER for a null out; GXE_BIND_NOCLASS for a class id the class
+  // table does not hold; GXE_BIND_NOLIBRARY when it names no library or the
+  // library cannot be loaded (logged once per library); GXE_BIND_NOFACTORY
+  // when the library has no entry glue or does not serve the class id; the
+  // factory's code when the object cannot be made or is no IGXExec.
+  HRESULT Bind(const GUID& classId, unsigned long flags, unsigned long reserved, IGXObject* input,
+               IGXObject** executor) override;
+  // The class's library file as a NUL-terminated text (*length without the
+  // NUL): the class is available here. Freed with GXMallocFree(this, data).
+  // The engine type is not used: the class table holds one implementation
+  // per class. Codes as Bind's for an unknown class or one without library.
+  HRESULT BindData(const GUID& classId, unsigned long flags, unsigned long reserved,
+                   unsigned long type, IGXObject* input, unsigned char** data,
+                   unsigned long* length) override;
+
+  HRESULT Free(void* block) override;
+
+ private:
+  ~GXDefaultBinder() = default;
+  HRESULT LibraryOf(const GUID& classId, std::string* path) const;
+  void ReportLoadFailure(const GUID& classId, const std::string& path, const std::string& why);
+
+  GXBasic m_ref;
+  std::shared_ptr<const ClassLibraries> m_libraries;
+  std::shared_ptr<LibraryLoader> m_loader;
+  std::mutex m_reportedMutex;
+  std::set<std::string> m_reported;  // libraries whose failure was logged
+};
+
+}  // namespace gx::engine

@@ -1,0 +1,145 @@
+#include "engine_host.h"
+
+#include <cstdio>
+#include <new>
+#include <vector>
+
+#include "default_binder.h"
+#include "engine_messages.h"
+#include "gx/context_functions.h"
+#include "gx/engine_identity.h"
+#include "gx/gds.h"
+#include "gx/iids.h"
+#include "gx/request.h"
+#include "module_list.h"
+#include "module_registry.h"
+
+namespace gx::engine {
+
+const EngineHost::Step EngineHost::kStartSteps[] = {
+    &EngineHost::SetIdentity,
+    &EngineHost::ReadSettings,
+    &EngineHost::OpenEventLog,
+    &EngineHost::CheckInstance,
+    &EngineHost::CreateContext,
+    &EngineHost::ReadModuleRegistry,
+    &EngineHost::RegisterServices,
+    // The connection manager will be registered here, before any module: the
+    // protocol manager's Init needs it.
+    &EngineHost::StartModules,
+    &EngineHost::StartRequestManager,
+    // The HTTP front door will start here, once the modules have registered
+    // their step lists and the request manager runs.
+};
+
+EngineHost::EngineHost(EngineCommandLine commandLine) : m_commandLine(std::move(commandLine)) {}
+
+bool EngineHost::Start() {
+  for (Step step : kStartSteps)
+    if (!(this->*step)()) return false;
+  EngineLog(MSG_ENGINE_RUNNING, GX_SEV_INFO, m_commandLine.engineNumber, m_commandLine.instance,
+            m_modulesStarted, m_modulesConfigured);
+  return true;
+}
+
+bool EngineHost::SetIdentity() {
+  HRESULT hr = GXSetEngineIdentity(m_commandLine.instance.c_str(), m_commandLine.engineNumber);
+  if (hr != GX_OK) {
+    std::fprintf(stderr, "'%s' cannot be an instance name (0x%08X)\n",
+                 m_commandLine.instance.c_str(), static_cast<unsigned>(hr));
+    return false;
+  }
+  std::vector<char> file(4096);
+  if (GXGDSGetConfigFile(file.data(), file.size()) == GX_OK) m_configFile = file.data();
+  return true;
+}
+
+bool EngineHost::ReadSettings() {
+  m_settings = ReadEngineSettings(EnginePrefixDir());
+  return true;
+}
+
+bool EngineHost::OpenEventLog() {
+  GXEventLogOptions options;
+  options.path = m_settings.logFile;
+  HRESULT hr = GXCreateEventLog(options, m_log.put());
+  if (hr != GX_OK) {
+    options.path.clear();
+    GXCreateEventLog(options, m_log.put());
+  }
+  GXSetDefaultEventLog(m_log.get());
+  GXGDSSetReporter([](HRESULT, const char* message) {
+    EngineLog(MSG_CONFIG_PROBLEM, GX_SEV_ERROR, message ? message : "");
+  });
+  if (hr != GX_OK) EngineLog(MSG_LOG_FILE_FAILED, GX_SEV_ERROR, m_settings.logFile, hr);
+  EngineLog(MSG_ENGINE_STARTING, GX_SEV_INFO, m_commandLine.engineNumber, m_commandLine.instance,
+            m_configFile);
+  return true;
+}
+
+bool EngineHost::CheckInstance() {
+  auto instanceKey = GXPtr<IGXGDSKey>::Adopt(GXGDSCurrent(nullptr));
+  if (instanceKey) return true;
+  EngineLog(MSG_NO_INSTANCE_KEY, GX_SEV_ERROR, m_commandLine.instance, m_configFile);
+  return false;
+}
+
+bool EngineHost::CreateContext() {
+  m_context = GXPtr<IGXContext>::Adopt(GXCreateContext());
+  if (m_context) return true;
+  EngineLog(MSG_SERVICE_FAILED, GX_SEV_ERROR, "IID_IGXContext", GXE_OUTOFMEMORY);
+  return false;
+}
+
+bool EngineHost::ReadModuleRegistry() {
+  std::vector<std::string> problems;
+  ModuleRegistry registry;
+  ModuleRegistry::Load(m_settings.moduleRegistry, &registry, &problems);
+  for (const std::string& problem : problems)
+    EngineLog(MSG_REGISTRY_PROBLEM, GX_SEV_WARNING, m_settings.moduleRegistry, problem);
+  m_libraries = std::make_shared<ClassLibraries>(m_settings.libraryDir, std::move(registry));
+  return true;
+}
+
+bool EngineHost::RegisterServices() {
+  auto binder = GXPtr<IGXBinder>::Adopt(new (std::nothrow) GXDefaultBinder(m_libraries, m_loader));
+  m_services.Register(m_context.get(), m_log.get(), binder.get());
+  return true;
+}
+
+bool EngineHost::StartModules() {
+  std::vector<ModuleListProblem> problems;
+  std::vector<GUID> classIds = ReadModuleList(&problems);
+  for (const ModuleListProblem& p : problems)
+    EngineLog(MSG_MODULE_LIST_ENTRY, GX_SEV_ERROR, p.name, p.value, p.reason);
+  if (classIds.empty()) EngineLog(MSG_NO_MODULES, GX_SEV_WARNING);
+
+  m_modules = std::make_unique<ModuleLoader>(*m_libraries, *m_loader);
+  m_modulesConfigured = classIds.size();
+  m_modulesStarted = m_modules->StartAll(m_context.get(), classIds, m_settings.moduleRegistry);
+  return true;
+}
+
+bool EngineHost::StartRequestManager() {
+  GXPtr<IGXRequestMgr> manager;
+  if (GXContextGetObject(m_context.get(), GX_REQUESTMGR_NAME, IID_IGXRequestMgr,
+                         manager.put_void()) != GX_OK)
+    return true;  // no request module is configured
+  HRESULT hr = manager->Startup();
+  if (hr == GX_OK)
+    EngineLog(MSG_REQMGR_STARTED, GX_SEV_INFO);
+  else
+    EngineLog(MSG_REQMGR_FAILED, GX_SEV_ERROR, hr);
+  return true;
+}
+
+void EngineHost::Stop(int signal) {
+  EngineLog(MSG_STOPPING, GX_SEV_INFO, signal);
+  if (m_modules) m_modules->StopAll(m_context.get());
+  if (m_context) m_services.Unregister(m_context.get());
+  m_context.reset();
+  EngineLog(MSG_STOPPED, GX_SEV_INFO, m_commandLine.engineNumber, m_commandLine.instance);
+  GXFlushEventLog();
+}
+
+}  // namespace gx::engine

@@ -1,0 +1,74 @@
+// One engine process: its start-up sequence and its stop. The start-up
+// order matters, because each module's Init relies on what is registered
+// before it:
+//
+//   1. identity      the instance and engine number for the identity calls
+//   2. settings      engine host settings (engine_settings.h)
+//   3. event log     the log file, the process default log
+//   4. instance      the instance must be configured
+//   5. context       the server context
+//   6. libraries     the module registry and the library directory
+//   7. services      the engine's own services (engine_services.h)
+//                    -- the connection manager will be registered here --
+//   8. modules       the configured modules, in order (module_list.h)
+//   9. request mgr   Startup of "IID_IGXRequestMgr" when a module made one
+//                    -- the HTTP front door will start here --
+//
+// Stop: every module is Uninit-ed (last started first), the context is
+// released, the log is flushed. Libraries stay loaded and handler threads
+// are left running; the caller ends the process.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "class_libraries.h"
+#include "command_line.h"
+#include "engine_services.h"
+#include "engine_settings.h"
+#include "gx/context.h"
+#include "gx/eventlog.h"
+#include "gx/ptr.h"
+#include "library_loader.h"
+#include "module_loader.h"
+
+namespace gx::engine {
+
+class EngineHost {
+ public:
+  explicit EngineHost(EngineCommandLine commandLine);
+
+  // Runs the start-up sequence. False when the engine cannot run (the reason
+  // is logged, or written to stderr before the log exists).
+  bool Start();
+  // The stop sequence, after the stop signal `signal`.
+  void Stop(int signal);
+
+ private:
+  using Step = bool (EngineHost::*)();
+  static const Step kStartSteps[];
+
+  bool SetIdentity();
+  bool ReadSettings();
+  bool OpenEventLog();
+  bool CheckInstance();
+  bool CreateContext();
+  bool ReadModuleRegistry();
+  bool RegisterServices();
+  bool StartModules();
+  bool StartRequestManager();
+
+  EngineCommandLine m_commandLine;
+  std::string m_configFile;
+  EngineSettings m_settings;
+  GXPtr<IGXEventLog> m_log;
+  GXPtr<IGXContext> m_context;
+  std::shared_ptr<ClassLibraries> m_libraries;
+  std::shared_ptr<LibraryLoader> m_loader = std::make_shared<LibraryLoader>();
+  EngineServices m_services;
+  std::unique_ptr<ModuleLoader> m_modules;
+  size_t m_modulesConfigured = 0;
+  size_t m_modulesStarted = 0;
+};
+
+}  // namespace gx::engine

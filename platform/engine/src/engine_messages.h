@@ -1,0 +1,66 @@
+// The engine host's own message ids (facility 0x40, message database
+// "gxengine", texts in gxengine.msg) and the call that logs them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <tuple>
+#include <type_traits>
+
+#include "gx/eventlog.h"
+#include "gx/msgdb.h"
+
+namespace gx::engine {
+
+inline constexpr uint8_t kEngineFacility = 0x40;
+inline constexpr char kEngineMsgDBName[] = "gxengine";
+
+enum EngineMessage : unsigned long {
+  MSG_ENGINE_STARTING = 0x80400001,     // engine number, instance, configuration file
+  MSG_NO_INSTANCE_KEY = 0x80400002,     // instance, configuration file
+  MSG_MODULE_LOADED = 0x80400003,       // class id, library
+  MSG_MODULE_NOT_LOADED = 0x80400004,   // class id, library, reason
+  MSG_MODULE_NO_LIBRARY = 0x80400005,   // class id, registry file
+  MSG_MODULE_LIST_ENTRY = 0x80400006,   // value name, value, reason
+  MSG_REQMGR_STARTED = 0x80400007,      //
+  MSG_REQMGR_FAILED = 0x80400008,       // result code
+  MSG_STOPPING = 0x80400009,            // signal number
+  MSG_STOPPED = 0x8040000A,             // engine number, instance
+  MSG_LOG_FILE_FAILED = 0x8040000B,     // path, result code
+  MSG_REGISTRY_PROBLEM = 0x8040000C,    // registry file, problem
+  MSG_BIND_LIBRARY_FAILED = 0x8040000D, // class id, library, reason
+  MSG_SERVICE_FAILED = 0x8040000E,      // context name, result code
+  MSG_ENGINE_RUNNING = 0x8040000F,      // engine number, instance, modules started, modules configured
+  MSG_CONFIG_PROBLEM = 0x80400010,      // the directory's report
+  MSG_NO_MODULES = 0x80400011,          //
+};
+
+// The database, loaded on first use and kept for the life of the process
+// (never released: records are written until the very end, after static
+// destruction may have begun in other libraries). Null when it is missing;
+// records then carry the "message 0x..." text.
+IGXMsgDB* EngineMsgDB();
+
+namespace detail {
+inline std::tuple<int, const char*> MsgPair(const char* text) { return {GX_MSGARG_STRING, text}; }
+inline std::tuple<int, const char*> MsgPair(const std::string& text) {
+  return {GX_MSGARG_STRING, text.c_str()};
+}
+template <class N, std::enable_if_t<std::is_integral_v<N>, int> = 0>
+std::tuple<int, long> MsgPair(N number) {
+  return {GX_MSGARG_NUMBER, static_cast<long>(number)};
+}
+}  // namespace detail
+
+// Writes one record of the engine's database to the process default log.
+// Arguments are texts (const char*, std::string) and integers.
+template <class... Args>
+void EngineLog(unsigned long id, unsigned long severity, const Args&... args) {
+  std::apply(
+      [&](auto... flat) {
+        GXLogMsgEL(nullptr, EngineMsgDB(), id, severity, 0, flat..., GX_MSGARG_END);
+      },
+      std::tuple_cat(detail::MsgPair(args)...));
+}
+
+}  // namespace gx::engine

@@ -1,0 +1,35 @@
+// The engine host's settings: where it logs, where module libraries lie and
+// where the build's module registry is. All live below the key "ENGINE" of
+// the instance (or of one engine, which then wins; hier_config.h):
+//
+//   Value            Type  Default                                  Meaning
+//   LogFile          text  "" (no file: records go to stderr,       the event log's file
+//                          which the administration server
+//                          redirects to the engine's log file)
+//   LibraryDir       text  <prefix>/lib                             directory for relative library names
+//   ModuleRegistry   text  <prefix>/share/gx/modules.txt            "<class id> <library file>" lines
+//
+// <prefix> is the directory above the one that holds the running program
+// (build/ in the build tree). Relative paths in values are taken from the
+// engine's working directory, where the administration server starts it.
+#pragma once
+
+#include <string>
+
+namespace gx::engine {
+
+inline constexpr char kSettingsKey[] = "ENGINE";
+
+struct EngineSettings {
+  std::string logFile;
+  std::string libraryDir;
+  std::string moduleRegistry;
+};
+
+// The installation prefix of the running program (see above).
+std::string EnginePrefixDir();
+
+// Reads every setting, each falling back to its default.
+EngineSettings ReadEngineSettings(const std::string& prefix);
+
+}  // namespace gx::engine

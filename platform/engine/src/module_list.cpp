@@ -1,0 +1,64 @@
+#include "module_list.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "gx/gds.h"
+#include "gx/value.h"
+#include "hier_config.h"
+
+namespace gx::engine {
+namespace {
+
+struct Entry {
+  unsigned long position;
+  GUID classId;
+};
+
+bool ParsePosition(const std::string& name, unsigned long* out) {
+  if (name.empty() || name.size() > 9) return false;
+  for (char c : name)
+    if (c < '0' || c > '9') return false;
+  *out = std::strtoul(name.c_str(), nullptr, 10);
+  return true;
+}
+
+std::string ValueName(IGXGDSKey* key, unsigned long index, bool* more) {
+  char name[256];
+  unsigned long size = sizeof name;
+  HRESULT hr = key->EnumValues(index, name, &size, nullptr, nullptr, nullptr);
+  *more = hr != GXE_GDS_NOTFOUND;
+  return hr == GX_OK ? std::string(name, size) : std::string();
+}
+
+}  // namespace
+
+std::vector<GUID> ReadModuleList(std::vector<ModuleListProblem>* problems) {
+  GXPtr<IGXGDSKey> key = OpenHierKey(kModulesKey);
+  if (!key) return {};
+
+  std::vector<Entry> entries;
+  bool more = true;
+  for (unsigned long index = 0; more; ++index) {
+    std::string name = ValueName(key.get(), index, &more);
+    if (name.empty()) continue;
+    std::string text;
+    Entry entry{};
+    if (!ReadKeyText(key.get(), name.c_str(), &text))
+      problems->push_back({name, "", "not a text"});
+    else if (!ParsePosition(name, &entry.position))
+      problems->push_back({name, text, "the name is not a decimal position"});
+    else if (GXStringToGUID(text.c_str(), &entry.classId) != GX_OK)
+      problems->push_back({name, text, "not a braced class id"});
+    else
+      entries.push_back(entry);
+  }
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const Entry& a, const Entry& b) { return a.position < b.position; });
+
+  std::vector<GUID> classIds;
+  for (const Entry& e : entries) classIds.push_back(e.classId);
+  return classIds;
+}
+
+}  // namespace gx::engine
