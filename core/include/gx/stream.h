@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gx/basic.h"
+#include "gx/object.h"
 #include "gx/ptr.h"
 #include "gx/results.h"
 #include "gx/types.h"

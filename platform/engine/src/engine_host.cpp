@@ -13,6 +13,7 @@
 #include "gx/request.h"
 #include "module_list.h"
 #include "module_registry.h"
+#include "nls_setup.h"
 
 namespace gx::engine {
 
@@ -21,6 +22,7 @@ const EngineHost::Step EngineHost::kStartSteps[] = {
     &EngineHost::ReadSettings,
     &EngineHost::OpenEventLog,
     &EngineHost::CheckInstance,
+    &EngineHost::SetUpLanguage,
     &EngineHost::CreateContext,
     &EngineHost::ReadModuleRegistry,
     &EngineHost::RegisterServices,
@@ -82,6 +84,11 @@ bool EngineHost::CheckInstance() {
   if (instanceKey) return true;
   EngineLog(MSG_NO_INSTANCE_KEY, GX_SEV_ERROR, m_commandLine.instance, m_configFile);
   return false;
+}
+
+bool EngineHost::SetUpLanguage() {
+  SetUpNLS();
+  return true;
 }
 
 bool EngineHost::CreateContext() {

@@ -52,6 +52,7 @@ class EngineHost {
   bool ReadSettings();
   bool OpenEventLog();
   bool CheckInstance();
+  bool SetUpLanguage();
   bool CreateContext();
   bool ReadModuleRegistry();
   bool RegisterServices();

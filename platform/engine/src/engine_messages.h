@@ -33,6 +33,8 @@ enum EngineMessage : unsigned long {
   MSG_ENGINE_RUNNING = 0x8040000F,      // engine number, instance, modules started, modules configured
   MSG_CONFIG_PROBLEM = 0x80400010,      // the directory's report
   MSG_NO_MODULES = 0x80400011,          //
+  MSG_NLS_ON = 0x80400012,              // locale
+  MSG_NLS_FAILED = 0x80400013,          // locale, result code
 };
 
 // The database, loaded on first use and kept for the life of the process

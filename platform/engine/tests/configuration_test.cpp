@@ -9,6 +9,9 @@
 #include "gx/gds.h"
 #include "gx/value.h"
 #include "module_list.h"
+#include "nls_setup.h"
+#include "gx/nls.h"
+#include "gx/ptr.h"
 
 namespace gx::engine {
 namespace {
@@ -111,6 +114,43 @@ TEST_F(ConfigurationTest, TheClassTableNamesALibraryBeforeTheRegistryDoes) {
   EXPECT_EQ(libraries.ModuleLibrary(missingId), "");
   // The binder takes only what the class table names.
   EXPECT_EQ(libraries.ClassTableLibrary(cfdllId), "");
+}
+
+// The language switch and the default environment come from "NLS"; a locale
+// that cannot be set up leaves language support off instead of half on.
+TEST_F(ConfigurationTest, LanguageSupportFollowsTheConfiguration) {
+  struct Case {
+    const char* what;
+    bool write;
+    unsigned long international;
+    const char* locale;
+    bool expectOn;
+    const char* expectLocale;
+  };
+  const Case cases[] = {
+      {"no NLS key", false, 0, "", false, ""},
+      {"switched off", true, 0, "C", false, ""},
+      {"on with C", true, 1, "C", true, "C"},
+      {"on with a locale this machine lacks", true, 1, "xx_YY", false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ConfText conf;
+    conf.Key(Instance()).Number("Dummy", 0);
+    if (c.write) conf.Key(Instance() + "\\NLS").Number("International", c.international).Text("Locale", c.locale);
+    Use(conf);
+    SetUpNLS();
+    EXPECT_EQ(GXIsInternational(), c.expectOn);
+    auto env = GXPtr<IGXNLSEnvironment>::Adopt(GXGetThreadNLSEnvironment());
+    ASSERT_EQ(static_cast<bool>(env), c.expectOn);
+    if (env) {
+      char name[64] = {};
+      ASSERT_EQ(env->GetLocaleName(name, sizeof name), GX_OK);
+      EXPECT_STREQ(name, c.expectLocale);
+    }
+  }
+  GXSetDefaultNLSEnvironment(nullptr);
+  GXSetInternational(false);
 }
 
 }  // namespace

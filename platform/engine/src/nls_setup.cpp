@@ -1,0 +1,35 @@
+#include "nls_setup.h"
+
+#include "engine_messages.h"
+#include "gx/gds.h"
+#include "gx/nls.h"
+#include "gx/ptr.h"
+#include "hier_config.h"
+
+namespace gx::engine {
+
+void SetUpNLS() {
+  unsigned long international = 0;
+  GXGDSCurrentHierGetLong(nullptr, kNLSKey, "International", &international, 0, 0, 0x201);
+  if (!international) {
+    GXSetInternational(false);
+    return;
+  }
+  GXNLSSettings settings;
+  ReadHierText(kNLSKey, "Locale", &settings.locale);
+  ReadHierText(kNLSKey, "Charset", &settings.charset);
+  ReadHierText(kNLSKey, "FileCharset", &settings.fileCharset);
+
+  GXPtr<IGXNLSEnvironment> environment;
+  HRESULT hr = GXCreateNLSEnvironment(settings, environment.put());
+  if (hr != GX_OK || !environment) {
+    EngineLog(MSG_NLS_FAILED, GX_SEV_ERROR, settings.locale, hr);
+    GXSetInternational(false);
+    return;
+  }
+  GXSetDefaultNLSEnvironment(environment.get());
+  GXSetInternational(true);
+  EngineLog(MSG_NLS_ON, GX_SEV_INFO, settings.locale);
+}
+
+}  // namespace gx::engine
