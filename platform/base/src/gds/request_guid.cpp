@@ -4,7 +4,7 @@
 #include "class_table.h"
 #include "gx/class_table.h"
 #include "gx/value.h"
-#include "request_tokens.h"
+#include "gx/request_tokens.h"
 
 namespace {
 
@@ -22,8 +22,8 @@ bool ClassOf(std::string_view value, GUID* out) {
 
 int CrackRequestGuid(IGXContext*, const char* text, unsigned long size, GUID* out) {
   if (!text || !out) return 0;
-  gx::gds::RequestTokens tokens(std::string_view(text, size));
-  gx::gds::RequestToken token;
+  GXRequestTokens tokens(std::string_view(text, size));
+  GXRequestToken token;
   while (tokens.Next(&token)) {
     if (token.kind != 'E' || token.name != GX_APPLOGIC_TOKEN) continue;
     GUID id;

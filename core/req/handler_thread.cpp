@@ -1,0 +1,117 @@
+// The handler thread procedure and one turn of it.
+#include "handler_thread.h"
+
+#include <memory>
+
+#include "gx/iids.h"
+#include "gx/msgdb.h"
+#include "gx/reqmgr.h"
+#include "gx/request_step.h"
+#include "req_mgr.h"
+#include "request_admin.h"
+
+namespace {
+
+// The item as one of this library's requests; null for anything else.
+GXPtr<GXRequestAdmin> OwnRequest(const GXPtr<IGXObject>& item) {
+  GXPtr<IGXRequest> face = item.as<IGXRequest>(IID_IGXRequest);
+  GXPtr<IGXRequestAdmin> admin = item.as<IGXRequestAdmin>(IID_IGXRequestAdmin);
+  if (!face || !admin) return {};
+  return GXPtr<GXRequestAdmin>::Share(dynamic_cast<GXRequestAdmin*>(admin.get()));
+}
+
+void RecordStepMax(GXReqMgr& manager, GXRequestAdmin& request) {
+  char* text = GXGetMsgStr(manager.MsgDB(), GXMSG_REQ_STEPMAX, GX_MSGARG_END);
+  GXReqError(request.Face(), GXE_NOTAVAILABLE, text);
+  delete[] text;
+  request.EndRun(GXREQ_END_FAILED);
+}
+
+enum class StepOutcome { Next, Ended, Lost };
+
+// Runs the request's current step and moves the chain on. Lost: another
+// thread owns the request now and this one must not touch it again.
+StepOutcome RunStep(GXRequestAdmin& request, IGXRequestStep* step, IGXThread* thread) {
+  HRESULT hr = step->ExecStep(request.Face());
+  if (hr != GX_OK) {
+    request.EndRun(hr == GXSTEP_HANDED_ON ? GXREQ_END_STEP5 : GXREQ_END_FAILED);
+    return StepOutcome::Ended;
+  }
+  if (!request.IsThreadAssigned(thread)) return StepOutcome::Lost;
+  if (request.State() != GXREQ_STATE_RUNNING) return StepOutcome::Ended;  // suspended, queued or ended by the step
+  // A step that chose a different step itself keeps it.
+  GXPtr<IGXObject> current = request.Step();
+  if (current.get() == static_cast<IGXObject*>(step)) {
+    GXPtr<IGXRequestStep> next;
+    step->NextStep(request.Face(), next.put());
+    request.SetStep(next.get());
+  }
+  return StepOutcome::Next;
+}
+
+// The step loop of one turn. False when the request was lost to another thread.
+bool RunSteps(GXReqMgr& manager, GXRequestAdmin& request, IGXThread* thread) {
+  for (int64_t count = 0;; ++count) {
+    if (!request.IsThreadAssigned(thread)) return false;
+    if (request.State() != GXREQ_STATE_RUNNING) return true;
+    GXPtr<IGXObject> current = request.Step();
+    if (!current) {
+      request.EndRun(GXREQ_END_DONE);
+      return true;
+    }
+    // The limit counts the steps of one turn; a request whose chain ends
+    // exactly at the limit has finished, not failed.
+    if (count >= int64_t{manager.Settings().stepMax.load()}) {
+      RecordStepMax(manager, request);
+      return true;
+    }
+    GXPtr<IGXRequestStep> step = current.as<IGXRequestStep>(IID_IGXRequestStep);
+    if (!step) {
+      request.EndRun(GXREQ_END_FAILED);
+      return true;
+    }
+    switch (RunStep(request, step.get(), thread)) {
+      case StepOutcome::Next: break;
+      case StepOutcome::Ended: return true;
+      case StepOutcome::Lost: return false;
+    }
+  }
+}
+
+}  // namespace
+
+HRESULT GXHandlerTurn(GXReqMgr& manager, IGXThread* thread) {
+  GXPtr<IGXQueue> queue = manager.Queue();
+  if (!queue) return GXE_NOTAVAILABLE;
+  if (!thread) return GXE_POINTER;
+  GXPtr<IGXThread> hold = GXPtr<IGXThread>::Share(thread);
+
+  GXPtr<IGXObject> item;
+  manager.WaitBegins();
+  HRESULT hr = queue->GetHead(GXQUEUE_WAIT, reinterpret_cast<unsigned long>(thread), item.put());
+  manager.WaitEnds();
+  if (hr == GXE_REQ_WAITTIMEOUT) return hr;
+  if (!item) return GX_OK;
+
+  // A request killed, suspended or taken by another thread while it waited is dropped.
+  GXPtr<GXRequestAdmin> request = OwnRequest(item);
+  if (!request || !request->TakeForRun(thread)) return GX_OK;
+  if (RunSteps(manager, *request.get(), thread)) request->LeaveThread(thread);
+  return GX_OK;
+}
+
+unsigned long GXRequestProc(void* argument) {
+  std::unique_ptr<GXHandlerThreadArg> record(static_cast<GXHandlerThreadArg*>(argument));
+  GXPtr<GXReqMgr> manager = GXPtr<GXReqMgr>::Adopt(record->manager);
+  GXPtr<IGXThread> thread = GXPtr<IGXThread>::Adopt(record->thread);
+  record.reset();
+
+  GXPtr<IGXReqMgrCB> callback = manager->Callback();
+  if (callback) callback->ThreadInit();
+  HRESULT hr;
+  do {
+    hr = GXHandlerTurn(*manager.get(), thread.get());
+  } while (hr == GX_OK || hr == GXE_REQ_WAITTIMEOUT);
+  if (callback) callback->ThreadRelease();
+  return 0;
+}

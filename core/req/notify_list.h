@@ -1,0 +1,38 @@
+// The notification clients of a request, newest first. Clients are called
+// without the list's mutex held, so a client may add or remove clients (its
+// own registration included) from inside OnNotify.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "gx/notify.h"
+#include "gx/ptr.h"
+
+class GXNotifyList {
+ public:
+  // 0 and the new cookie (from 1 up); GXE_OUTOFMEMORY.
+  HRESULT Add(IGXNotify* client, unsigned long value, unsigned long* cookie);
+  // Removes every entry of that cookie; a client removed while a notification
+  // is under way on this thread is not called any more by it.
+  void Remove(unsigned long cookie);
+  // Calls OnNotify(source, kind, a, b, value) on each client registered when
+  // the call began, newest first, skipping those removed meanwhile.
+  void Notify(IGXObject* source, unsigned long kind, unsigned long a, unsigned long b);
+  void Clear();
+  size_t Count() const;
+
+ private:
+  struct Entry {
+    GXPtr<IGXNotify> client;
+    unsigned long value;
+    unsigned long cookie;
+    std::atomic<bool> removed{false};
+  };
+
+  mutable std::mutex m_mutex;
+  std::vector<std::shared_ptr<Entry>> m_entries;  // oldest first: new ones go to the back
+  unsigned long m_nextCookie = 1;
+};

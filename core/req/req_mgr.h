@@ -1,0 +1,139 @@
+// GXReqMgr: a request manager. It makes requests by class id, keeps them in
+// its request table, queues them in its wait queue and runs them on its
+// handler threads (handler_thread.cpp), between ThreadMin and ThreadMax.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+#include "gx/admin.h"
+#include "gx/basic.h"
+#include "gx/eventlog.h"
+#include "gx/holder.h"
+#include "gx/module_glue.h"
+#include "gx/msgdb.h"
+#include "gx/ptr.h"
+#include "gx/queue.h"
+#include "gx/reqmgr.h"
+#include "gx/request.h"
+#include "gx/sync.h"
+#include "gx/thread.h"
+#include "req_settings.h"
+#include "request_table.h"
+
+class GXReqModule;
+class GXReqMgrAdmin;
+class GXWaitQueue;
+class GXRequestAdmin;
+
+// The statistics of command 140 that requests keep up to date.
+struct GXReqMgrCounters {
+  std::atomic<uint32_t> created{0};
+  std::atomic<uint32_t> alive{0};
+  std::atomic<uint32_t> suspended{0};
+  std::atomic<uint64_t> totalRequestMs{0};
+};
+
+class GXReqMgr final : public IGXRequestMgr {
+ public:
+  // name may be null; the module and the callback are counted.
+  GXReqMgr(GXReqModule* module, const char* name, IGXReqMgrCB* callback);
+
+  // IGXRequestMgr
+  HRESULT QueryInterface(const GUID& iid, void** out) override;
+  unsigned long AddRef() override;
+  unsigned long Release() override;
+  HRESULT NewRequest(const GUID& classId, unsigned long a, unsigned long b, IGXObject* step,
+                     IGXObject* dataIn, IGXObject* dataOut, IGXObject* extra, unsigned long c,
+                     unsigned long d, IGXRequestAdmin** out) override;
+  HRESULT GetRequest(IGXObject* reserved, tagGXRequestID* id, IGXRequestAdmin** out) override;
+  HRESULT Startup() override;
+  HRESULT Shutdown() override;
+
+  // Handler threads (req_mgr_threads.cpp).
+  HRESULT ThreadAdd();
+  HRESULT ThreadDel();
+  // Queues a request (SetState(3)) and adds a thread when the queue needs one.
+  HRESULT QueueRequest(GXRequestAdmin* request);
+  void WaitBegins();
+  void WaitEnds();
+  uint32_t ThreadCount() const;
+  uint32_t WaitingThreadCount() const;
+
+  // Services handed over through the holders.
+  HRESULT SetEventLog(IGXObject* log);
+  HRESULT GetEventLog(IGXObject** out);
+  HRESULT SetThreadMod(IGXObject* threads);
+  HRESULT GetThreadMod(IGXObject** out);
+  HRESULT SetQueue(IGXObject* queue);
+  HRESULT GetQueue(IGXObject** out);
+  GXPtr<IGXEventLog> EventLog() const { return m_eventLog.Get(); }
+  GXPtr<IGXModuleThread> ThreadMod() const { return m_threadMod.Get(); }
+  GXPtr<IGXQueue> Queue() const { return m_queue.Get(); }
+
+  // The request table, by the full request id.
+  bool TableRequestAdd(const tagGXRequestID* id, GXRequestAdmin* request);
+  // Removes the entry of that id when it holds `request` (any entry when null).
+  bool TableRequestDel(const tagGXRequestID* id, const GXRequestAdmin* request = nullptr);
+
+  // What requests report to their manager.
+  void OnRequestCreated();
+  void OnRequestKilled(const tagGXRequestID& id, const GXRequestAdmin* request, uint64_t elapsedNs,
+                       bool wasSuspended);
+  void TrackStateChange(unsigned long next, unsigned long previous);
+
+  GXReqSettings& Settings() { return m_settings; }
+  const GXReqSettingsTable& SettingsTable() const { return m_settingsTable; }
+  const GXReqMgrCounters& Counters() const { return m_counters; }
+  bool Started() const { return m_started.load(); }
+  GXPtr<IGXReqMgrCB> Callback() const { return m_callback; }
+  GXPtr<IGXContext> Context() const;
+  IGXMsgDB* MsgDB() const;
+  const std::string& Name() const { return m_name; }
+
+  // Logs a message of "gxreq" (flag 1) through the manager's event log; the
+  // arguments are (type, value) pairs, the closing -1 is added here.
+  template <class... Args>
+  void Log(unsigned long id, unsigned long severity, Args... args) const {
+    GXPtr<IGXEventLog> log = EventLog();
+    GXLogMsgEL(log.get(), MsgDB(), id, severity, 1, args..., GX_MSGARG_END);
+  }
+
+  // For tests: the id the next request gets.
+  void SetNextRequestId(uint64_t next) { m_nextId.store(next); }
+
+ private:
+  ~GXReqMgr();
+  void AddThreadOnDemand();
+  bool QueueNeedsThread(IGXQueue* queue) const;
+
+  GXBasic m_ref;
+  GXDllLock m_lock;
+  GXPtr<GXReqModule> m_module;
+  std::string m_name;
+  GXPtr<IGXReqMgrCB> m_callback;
+
+  GXReqSettings m_settings;
+  GXReqSettingsTable m_settingsTable;
+  GXReqMgrCounters m_counters;
+  std::atomic<uint64_t> m_nextId{0};
+  std::atomic<bool> m_started{false};
+  GXRequestTable m_table;
+
+  mutable std::mutex m_threadMutex;  // the thread counters and the ThreadMax test
+  uint32_t m_threadCount = 0;
+  uint32_t m_waitingCount = 0;
+
+  mutex_t m_serviceMutex;  // declared before the slots that use it
+  GXServiceSlot<IGXEventLog> m_eventLog{IID_IGXEventLog, m_serviceMutex};
+  GXServiceSlot<IGXModuleThread> m_threadMod{IID_IGXModuleThread, m_serviceMutex};
+  GXServiceSlot<IGXQueue> m_queue{IID_IGXQueue, m_serviceMutex};
+  GXPtr<GXWaitQueue> m_ownQueue;  // the queue this manager made, which logs through it
+
+  GXHolder<GXReqMgr, IGXEventLogClient, &GXReqMgr::SetEventLog, &GXReqMgr::GetEventLog> m_ec{this};
+  GXHolder<GXReqMgr, IGXModuleThreadClient, &GXReqMgr::SetThreadMod, &GXReqMgr::GetThreadMod> m_tc{this};
+  GXHolder<GXReqMgr, IGXQueueClient, &GXReqMgr::SetQueue, &GXReqMgr::GetQueue> m_qc{this};
+  GXOwnedAdmin<GXReqMgrAdmin> m_admin;
+};

@@ -1,0 +1,108 @@
+// GXReqMgr: its handler threads, between ThreadMin and ThreadMax, made on
+// demand once the manager has been started.
+#include <new>
+
+#include "handler_thread.h"
+#include "req_mgr.h"
+#include "request_admin.h"
+#include "wait_queue.h"
+
+HRESULT GXReqMgr::ThreadAdd() {
+  GXPtr<IGXModuleThread> threads = ThreadMod();
+  if (!threads) return GXE_REQ_NOTHREADMOD;
+  {
+    // The slot is taken before the thread is made, so that concurrent calls
+    // never pass ThreadMax.
+    std::lock_guard<std::mutex> hold(m_threadMutex);
+    if (int64_t{m_threadCount} >= int64_t{m_settings.threadMax.load()}) return GXE_REQ_THREADMAX;
+    ++m_threadCount;
+  }
+  auto giveBack = [this] {
+    std::lock_guard<std::mutex> hold(m_threadMutex);
+    --m_threadCount;
+  };
+  auto* record = new (std::nothrow) GXHandlerThreadArg{GXPtr<GXReqMgr>::Share(this).detach(), nullptr};
+  if (!record) {
+    giveBack();
+    return GXE_OUTOFMEMORY;
+  }
+  IGXThread* thread = nullptr;
+  HRESULT hr = threads->CreateThread(&thread, &GXRequestProc, record);
+  if (hr == GX_OK && !thread) hr = GXE_NOTAVAILABLE;
+  if (hr == GX_OK) {
+    record->thread = thread;  // the record takes over the creator's reference
+    hr = thread->Start();
+    if (hr != GX_OK) thread->Abandon();
+  }
+  if (hr != GX_OK) {
+    if (thread) thread->Release();
+    Release();  // the thread's reference to the manager
+    delete record;
+    giveBack();
+    return hr;
+  }
+  Log(GXMSG_REQ_THREAD_ADDED, GX_SEV_INFO);
+  return GX_OK;
+}
+
+HRESULT GXReqMgr::ThreadDel() {
+  {
+    std::lock_guard<std::mutex> hold(m_threadMutex);
+    if (int64_t{m_threadCount} <= int64_t{m_settings.threadMin.load()}) return GXE_REQ_THREADMIN;
+    --m_threadCount;
+  }
+  Log(GXMSG_REQ_THREAD_DELETED, GX_SEV_INFO);
+  return GX_OK;
+}
+
+void GXReqMgr::WaitBegins() {
+  std::lock_guard<std::mutex> hold(m_threadMutex);
+  ++m_waitingCount;
+}
+
+void GXReqMgr::WaitEnds() {
+  std::lock_guard<std::mutex> hold(m_threadMutex);
+  --m_waitingCount;
+}
+
+uint32_t GXReqMgr::ThreadCount() const {
+  std::lock_guard<std::mutex> hold(m_threadMutex);
+  return m_threadCount;
+}
+
+uint32_t GXReqMgr::WaitingThreadCount() const {
+  std::lock_guard<std::mutex> hold(m_threadMutex);
+  return m_waitingCount;
+}
+
+HRESULT GXReqMgr::QueueRequest(GXRequestAdmin* request) {
+  GXPtr<IGXQueue> queue = Queue();
+  if (!queue) return GXE_REQ_NOQUEUE;
+  HRESULT hr = queue->AddTail(static_cast<IGXRequestAdmin*>(request));
+  if (hr != GX_OK) return hr;
+  AddThreadOnDemand();
+  return GX_OK;
+}
+
+// More requests queued than threads idle: one more thread, while the manager
+// is started and below ThreadMax.
+void GXReqMgr::AddThreadOnDemand() {
+  if (!Started()) return;
+  GXPtr<IGXQueue> queue = Queue();
+  if (!queue || !QueueNeedsThread(queue.get())) return;
+  if (int64_t{ThreadCount()} >= int64_t{m_settings.threadMax.load()}) return;
+  HRESULT hr = ThreadAdd();
+  if (hr != GX_OK && hr != GXE_REQ_THREADMAX)
+    Log(GXMSG_REQ_QUEUE_NOTHREAD, GX_SEV_INFO, GX_MSGARG_NUMBER, static_cast<long>(hr));
+}
+
+bool GXReqMgr::QueueNeedsThread(IGXQueue* queue) const {
+  unsigned long queued = 0;
+  queue->Count(&queued);
+  // The manager's own queue knows exactly which threads still wait: a thread
+  // that a request was just handed to is no longer idle, though it has not
+  // woken up yet to say so.
+  auto* own = dynamic_cast<GXWaitQueue*>(queue);
+  const unsigned long idle = own ? own->WaiterCount() : WaitingThreadCount();
+  return queued > idle;
+}

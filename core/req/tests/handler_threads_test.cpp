@@ -1,0 +1,281 @@
+// Handler threads: nothing before Startup, ThreadMin at Startup, growth to
+// ThreadMax under load, StepMax, how step results end a request, suspension
+// and resumption, the manager's callback, and the hand-off to a waiting thread.
+#include "req_test_support.h"
+#include "wait_queue.h"
+
+using namespace reqtest;
+
+namespace {
+
+class HandlerThreads : public ::testing::Test {
+ protected:
+  GXPtr<GXReqMgr> Manager(const std::string& reqLines, const char* name = "TestReqMgr",
+                          IGXReqMgrCB* callback = nullptr) {
+    config.Write(ReqSection(reqLines));
+    if (!module) module = StartModule(ctx.context.get());
+    return NamedManager(module.get(), name, callback);
+  }
+  int32_t Stat(GXReqMgr* manager, uint16_t id) {
+    return Statistic(static_cast<IGXRequestMgr*>(manager), ctx.context.get(), id);
+  }
+  // A new request on `step`, queued, with a client listening.
+  std::pair<GXPtr<GXRequestAdmin>, GXPtr<NotifyRecorder>> Queued(GXReqMgr* manager, IGXObject* step) {
+    GXPtr<GXRequestAdmin> request = NewRequest(manager, step);
+    GXPtr<NotifyRecorder> client = Listen(request.get());
+    EXPECT_EQ(request->SetState(3), GX_OK);
+    return {request, client};
+  }
+
+  ConfigFile config;
+  TestContext ctx;
+  GXPtr<GXReqModule> module;
+};
+
+TEST_F(HandlerThreads, NoneBeforeStartupThenThreadMinAndOnDemandUpToThreadMax) {
+  GXPtr<GXReqMgr> manager = Manager("ThreadMin = 2\nThreadMax = 4\n");
+  Gate gate;
+  auto step = Chain(1, [&](IGXRequest*) { gate.Pass(); return GX_OK; });
+  std::vector<std::pair<GXPtr<GXRequestAdmin>, GXPtr<NotifyRecorder>>> requests;
+  for (int i = 0; i < 3; ++i) requests.push_back(Queued(manager.get(), step[0].get()));
+  EXPECT_EQ(manager->ThreadCount(), 0u) << "no thread before Startup";
+  EXPECT_EQ(Stat(manager.get(), 50), 3);
+
+  ASSERT_EQ(manager->Startup(), GX_OK);
+  EXPECT_EQ(manager->ThreadCount(), 2u);
+  ASSERT_TRUE(gate.AwaitEntered(2));
+  EXPECT_TRUE(Eventually([&] { return Stat(manager.get(), 50) == 1; })) << "the third waits for a thread";
+
+  for (int i = 0; i < 4; ++i) requests.push_back(Queued(manager.get(), step[0].get()));
+  EXPECT_EQ(manager->ThreadCount(), 4u) << "one more per queued request while needed, up to ThreadMax";
+  ASSERT_TRUE(gate.AwaitEntered(4));
+  EXPECT_EQ(Stat(manager.get(), 70), 4);
+  EXPECT_EQ(Stat(manager.get(), 50), 3);
+  EXPECT_EQ(ctx.log->RecordsOf(GXMSG_REQ_THREAD_ADDED).size(), 4u);
+
+  gate.Open();
+  for (auto& [request, client] : requests) {
+    EXPECT_EQ(client->AwaitKind(), 0x40003u);
+    request->Kill(0);
+  }
+  EXPECT_EQ(manager->ThreadCount(), 4u);
+  EXPECT_EQ(step[0]->runs.load(), 7);
+}
+
+TEST_F(HandlerThreads, StepMaxLimitsTheStepsOfOneTurn) {
+  struct Case {
+    int stepMax, chain, runs;
+    unsigned long kind;
+    bool stepMaxError;
+  };
+  const Case cases[] = {
+      {3, 4, 3, 0x40001, true},   // a step left after StepMax steps: failed
+      {3, 3, 3, 0x40003, false},  // the chain ends exactly at the limit: done
+      {0, 2, 0, 0x40001, true},   // StepMax 0: fails at once
+      {0, 0, 0, 0x40003, false},  // nothing to run
+  };
+  GXPtr<GXReqMgr> manager = Manager("ThreadMin = 1\n");
+  ASSERT_NE(module->MsgDB(), nullptr) << "gxreq is installed";
+  ASSERT_EQ(manager->Startup(), GX_OK);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "StepMax " << c.stepMax << ", chain " << c.chain);
+    manager->Settings().stepMax.store(c.stepMax);
+    auto steps = Chain(c.chain);
+    auto out = NewList();
+    GXPtr<GXRequestAdmin> request = NewRequest(manager.get(), steps.empty() ? nullptr : steps[0].get(),
+                                               nullptr, out.get());
+    GXPtr<NotifyRecorder> client = Listen(request.get());
+    ASSERT_EQ(request->SetState(3), GX_OK);
+    EXPECT_EQ(client->AwaitKind(), c.kind);
+    int runs = 0;
+    for (auto& s : steps) runs += s->runs.load();
+    EXPECT_EQ(runs, c.runs);
+    HRESULT code = 0;
+    std::string text;
+    const bool recorded = GXReqGetError(request->Face(), &code, &text) == GX_OK;
+    EXPECT_EQ(recorded, c.stepMaxError);
+    if (recorded) {
+      EXPECT_EQ(code, 0x8024000Du);
+      const char* expected = "";
+      module->MsgDB()->GetMessageText(GXMSG_REQ_STEPMAX, &expected);
+      EXPECT_EQ(text, expected);
+    }
+    EXPECT_EQ(StateOf(request.get()), 0u);
+    request->Kill(0);
+  }
+}
+
+// A step object that is not a step.
+class NotAStep final : public IGXObject {
+ public:
+  HRESULT QueryInterface(const GUID& iid, void** out) override {
+    return GXQueryTable(iid, out, {{&IID_IUnknown, this}, {&IID_IGXObject, this}});
+  }
+  GX_REFCOUNTED_IMPL(m_ref)
+
+ private:
+  ~NotAStep() = default;
+  GXBasic m_ref;
+};
+
+TEST_F(HandlerThreads, AStepResultEndsTheRequestWithItsKind) {
+  struct Case {
+    HRESULT result;
+    unsigned long kind;
+  };
+  const Case cases[] = {{5, 0x40005}, {0x80001234, 0x40001}, {1, 0x40001}};
+  GXPtr<GXReqMgr> manager = Manager("ThreadMin = 1\n");
+  ASSERT_EQ(manager->Startup(), GX_OK);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.result);
+    auto steps = Chain(2);
+    steps[0] = GXPtr<TestStep>::Adopt(new TestStep([&](IGXRequest*) { return c.result; }));
+    steps[0]->NextStepInit(steps[1].get());
+    auto [request, client] = Queued(manager.get(), steps[0].get());
+    EXPECT_EQ(client->AwaitKind(), c.kind);
+    EXPECT_EQ(steps[1]->runs.load(), 0);
+    request->Kill(0);
+  }
+  auto notAStep = GXPtr<NotAStep>::Adopt(new NotAStep());
+  auto [request, client] = Queued(manager.get(), notAStep.get());
+  EXPECT_EQ(client->AwaitKind(), 0x40001u) << "an object that is no step fails the request";
+  request->Kill(0);
+}
+
+TEST_F(HandlerThreads, ARequestSuspendedByItsStepResumesAtTheNextStep) {
+  GXPtr<GXReqMgr> manager = Manager("ThreadMin = 1\n");
+  ASSERT_EQ(manager->Startup(), GX_OK);
+  GXPtr<GXRequestAdmin> request;
+  auto steps = Chain(2);
+  steps[0] = GXPtr<TestStep>::Adopt(new TestStep([&](IGXRequest*) { return request->SetState(4); }));
+  steps[0]->NextStepInit(steps[1].get());
+  request = NewRequest(manager.get(), steps[0].get());
+  GXPtr<NotifyRecorder> client = Listen(request.get(), 9);
+
+  ASSERT_EQ(request->SetState(3), GX_OK);
+  ASSERT_TRUE(Eventually([&] { return StateOf(request.get()) == 4; }));
+  EXPECT_EQ(request->Step().get(), static_cast<IGXObject*>(steps[1].get()));
+  EXPECT_TRUE(client->Heard().empty()) << "a suspended request has not ended";
+  EXPECT_EQ(Stat(manager.get(), 40), 1);
+
+  ASSERT_EQ(request->SetState(3), GX_OK);
+  EXPECT_EQ(client->AwaitKind(), 0x40003u);
+  EXPECT_EQ(client->Heard().front().second, 9u) << "the client's own value";
+  EXPECT_EQ(steps[0]->runs.load(), 1);
+  EXPECT_EQ(steps[1]->runs.load(), 1);
+  EXPECT_EQ(Stat(manager.get(), 40), 0);
+  EXPECT_EQ(Stat(manager.get(), 30), 1);
+  request->Kill(0);
+  EXPECT_EQ(Stat(manager.get(), 30), 0);
+  EXPECT_EQ(Stat(manager.get(), 20), 1);
+}
+
+TEST_F(HandlerThreads, ARequestKilledWhileQueuedIsDropped) {
+  GXPtr<GXReqMgr> manager = Manager("ThreadMin = 1\n");
+  auto steps = Chain(1);
+  auto [request, client] = Queued(manager.get(), steps[0].get());
+  request->Kill(0);
+  auto [later, laterClient] = Queued(manager.get(), steps[0].get());
+  ASSERT_EQ(manager->Startup(), GX_OK);
+  EXPECT_EQ(laterClient->AwaitKind(), 0x40003u);
+  EXPECT_EQ(steps[0]->runs.load(), 1) << "only the live request ran";
+  EXPECT_TRUE(client->Heard().empty());
+  later->Kill(0);
+}
+
+class CountingCallback final : public IGXReqMgrCB {
+ public:
+  HRESULT QueryInterface(const GUID& iid, void** out) override {
+    return GXQueryTable(iid, out, {{&IID_IUnknown, this}, {&IID_IGXObject, this}, {&IID_IGXReqMgrCB, this}});
+  }
+  GX_REFCOUNTED_IMPL(m_ref)
+  HRESULT ThreadInit() override {
+    ++inits;
+    return GX_OK;
+  }
+  HRESULT ThreadRelease() override { return GX_OK; }
+  std::atomic<int> inits{0};
+
+ private:
+  ~CountingCallback() = default;
+  GXBasic m_ref;
+};
+
+TEST_F(HandlerThreads, EveryThreadOfTheXAManagerTellsItsCallback) {
+  config.Write(ReqSection("ThreadMin = 3\n", "ENG\\1\\REQ\\XAReqMgr"));
+  module = StartModule(ctx.context.get());
+  auto callback = GXPtr<CountingCallback>::Adopt(new CountingCallback());
+  GXPtr<GXReqMgr> manager = NamedManager(module.get(), GX_XAREQMGR, callback.get());
+  ASSERT_EQ(manager->Startup(), GX_OK);
+  EXPECT_TRUE(Eventually([&] { return callback->inits.load() == 3; }));
+}
+
+TEST_F(HandlerThreads, ThreadDelStopsAtThreadMin) {
+  GXPtr<GXReqMgr> manager = Manager("ThreadMin = 1\nThreadMax = 3\n");
+  ASSERT_EQ(manager->Startup(), GX_OK);
+  EXPECT_EQ(manager->ThreadDel(), GXE_REQ_THREADMIN);
+  ASSERT_EQ(manager->ThreadAdd(), GX_OK);
+  ASSERT_EQ(manager->ThreadAdd(), GX_OK);
+  EXPECT_EQ(manager->ThreadAdd(), GXE_REQ_THREADMAX);
+  EXPECT_EQ(manager->ThreadDel(), GX_OK);
+  EXPECT_EQ(manager->ThreadCount(), 2u);
+  EXPECT_EQ(ctx.log->RecordsOf(GXMSG_REQ_THREAD_DELETED).size(), 1u);
+}
+
+// A thread service whose Wait, once closed, holds a woken thread back before
+// it returns: the thread has been handed a request but has not yet left the
+// queue's wait.
+class HeldWakeThreads final : public IGXModuleThread {
+ public:
+  explicit HeldWakeThreads(IGXModuleThread* real) : m_real(GXPtr<IGXModuleThread>::Share(real)) {}
+  HRESULT QueryInterface(const GUID& iid, void** out) override {
+    return GXQueryTable(iid, out, {{&IID_IUnknown, this}, {&IID_IGXObject, this}, {&IID_IGXModuleThread, this}});
+  }
+  GX_REFCOUNTED_IMPL(m_ref)
+  HRESULT CreateThread(IGXThread** out, GXThreadProc proc, void* arg) override {
+    return m_real->CreateThread(out, proc, arg);
+  }
+  HRESULT GetCurrentThread(IGXThread** out) override { return m_real->GetCurrentThread(out); }
+  HRESULT Wait(unsigned long seconds, unsigned long* reason) override {
+    HRESULT hr = m_real->Wait(seconds, reason);
+    if (closed.load()) held.Pass();
+    return hr;
+  }
+  HRESULT Sleep(unsigned long seconds, unsigned long r) override { return m_real->Sleep(seconds, r); }
+
+  std::atomic<bool> closed{false};
+  Gate held;
+
+ private:
+  ~HeldWakeThreads() = default;
+  GXBasic m_ref;
+  GXPtr<IGXModuleThread> m_real;
+};
+
+TEST_F(HandlerThreads, AThreadHandedARequestNoLongerCountsAsIdle) {
+  auto threads = GXPtr<HeldWakeThreads>::Adopt(new HeldWakeThreads(ctx.threads.get()));
+  ctx.UseThreads(threads.get());
+  GXPtr<GXReqMgr> manager = Manager("ThreadMin = 1\nThreadMax = 4\n");
+  ASSERT_EQ(manager->Startup(), GX_OK);
+  GXPtr<IGXQueue> queue = manager->Queue();
+  auto* own = dynamic_cast<GXWaitQueue*>(queue.get());
+  ASSERT_NE(own, nullptr);
+  ASSERT_TRUE(Eventually([&] { return own->WaiterCount() == 1; }));
+
+  threads->closed.store(true);
+  auto steps = Chain(1);
+  auto [first, firstClient] = Queued(manager.get(), steps[0].get());
+  ASSERT_TRUE(threads->held.AwaitEntered(1)) << "the idle thread was handed the first request";
+  // The first thread still counts itself as waiting; the second request must
+  // get a thread of its own all the same.
+  auto [second, secondClient] = Queued(manager.get(), steps[0].get());
+  EXPECT_EQ(secondClient->AwaitKind(), 0x40003u);
+  EXPECT_TRUE(firstClient->Heard().empty());
+
+  threads->held.Open();
+  EXPECT_EQ(firstClient->AwaitKind(), 0x40003u);
+  first->Kill(0);
+  second->Kill(0);
+}
+
+}  // namespace

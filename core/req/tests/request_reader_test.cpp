@@ -1,0 +1,316 @@
+// The request text reader (DoChore) over a table of request texts: tokens,
+// duplicates, truncated byte tokens, forged control values, missing class
+// ids, and the load balancer's redirect.
+#include <optional>
+
+#include "req_test_support.h"
+
+#include "gx/conn.h"
+#include "gx/loadb.h"
+#include "gx/stream.h"
+
+using namespace reqtest;
+
+namespace {
+
+constexpr char kClass[] = "{5A3E1234-1111-2222-3344-556677889900}";
+const std::string kHead = std::string("[THDR]EAppLogic=") + kClass + "\n";
+
+// What a test expects of one input value.
+struct Value {
+  std::string name;
+  enum Kind { Text, Number, Bytes, Absent } kind;
+  std::string text = {};
+  uint32_t number = 0;
+};
+
+Value Txt(std::string name, std::string text) { return {std::move(name), Value::Text, std::move(text)}; }
+Value Num(std::string name, uint32_t n) { return {std::move(name), Value::Number, {}, n}; }
+Value Blob(std::string name, std::string bytes) { return {std::move(name), Value::Bytes, std::move(bytes)}; }
+Value None(std::string name) { return {std::move(name), Value::Absent}; }
+
+void ExpectValue(IGXValList* list, const Value& v) {
+  SCOPED_TRACE(v.name);
+  uint16_t type = 0;
+  GXVALUE value{};
+  const bool present = GXGetValList(list, v.name.c_str(), &type, &value) == GX_OK;
+  switch (v.kind) {
+    case Value::Absent: EXPECT_FALSE(present); return;
+    case Value::Text:
+      ASSERT_TRUE(present);
+      ASSERT_EQ(type & GXVT_TYPEMASK, GXVT_STR);
+      EXPECT_EQ(std::string(value.pstrVal), v.text);
+      return;
+    case Value::Number:
+      ASSERT_TRUE(present);
+      ASSERT_EQ(type & GXVT_TYPEMASK, GXVT_UI4);
+      EXPECT_EQ(value.ulVal, v.number);
+      return;
+    case Value::Bytes: {
+      const uint8_t* bytes = nullptr;
+      unsigned long length = 0;
+      ASSERT_EQ(GXGetValListBLOB(list, v.name.c_str(), &bytes, &length), GX_OK);
+      EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes), length), v.text);
+      return;
+    }
+  }
+}
+
+// A connection that records what is sent on it.
+class RecordingConn final : public IGXConn {
+ public:
+  HRESULT QueryInterface(const GUID& iid, void** out) override {
+    return GXQueryTable(iid, out, {{&IID_IUnknown, this}, {&IID_IGXObject, this}, {&IID_IGXConn, this}});
+  }
+  GX_REFCOUNTED_IMPL(m_ref)
+  HRESULT Close() override { return GX_OK; }
+  HRESULT Send(unsigned long first, unsigned long type, unsigned long key, const uint8_t* data,
+               unsigned long length, unsigned long) override {
+    sent.push_back({first, type, key, std::string(reinterpret_cast<const char*>(data), length)});
+    return GX_OK;
+  }
+  HRESULT SendBuffer(unsigned long, unsigned long, unsigned long, IGXBuffer*, unsigned long) override { return GXE_NOTAVAILABLE; }
+  HRESULT SendBufferRequest(unsigned long, IGXBuffer*, IGXEvent**) override { return GXE_NOTAVAILABLE; }
+  HRESULT SendBufferRequestCallback(unsigned long, IGXBuffer*, IGXConnCallback*, unsigned long) override { return GXE_NOTAVAILABLE; }
+  HRESULT GetNextBuffer(IGXEvent*, unsigned long, IGXBuffer**, unsigned long*) override { return GXE_NOTAVAILABLE; }
+  HRESULT RecvBuffer(unsigned long*, unsigned long*, unsigned long*, IGXBuffer**) override { return GXE_NOTAVAILABLE; }
+  HRESULT CreateStream(unsigned long, unsigned long, IGXStream**) override { return GXE_NOTAVAILABLE; }
+  HRESULT SendBufferWithEvent(unsigned long, unsigned long, unsigned long, unsigned long, IGXBuffer*, IGXEvent**) override { return GXE_NOTAVAILABLE; }
+  HRESULT ConnBreakDetection(unsigned long) override { return GX_OK; }
+
+  struct Message {
+    unsigned long first, type, key;
+    std::string bytes;
+  };
+  std::vector<Message> sent;
+
+ private:
+  ~RecordingConn() = default;
+  GXBasic m_ref;
+};
+
+// A load balancer that sends every request to `host`:`port` (when `choose`)
+// and raises the hop count, as the real one does.
+class TestLoadBalancer final : public IGXLoadB {
+ public:
+  HRESULT QueryInterface(const GUID& iid, void** out) override {
+    return GXQueryTable(iid, out, {{&IID_IUnknown, this}, {&IID_IGXObject, this}, {&IID_IGXLoadB, this}});
+  }
+  GX_REFCOUNTED_IMPL(m_ref)
+  HRESULT GetServerToExecOn(GUID* classId, IGXObject* input, unsigned long* h, unsigned short* p,
+                            char* chosen, unsigned long* x, unsigned long* y) override {
+    askedClass = *classId;
+    offeredHost = *h;
+    offeredPort = *p;
+    *chosen = 0;
+    *x = *y = 0;
+    if (!choose) return GX_OK;
+    GXPtr<IGXValList> list;
+    input->QueryInterface(IID_IGXValList, list.put_void());
+    GXSetValListInt(list.get(), "RAVovevHops", GXGetValListInt(list.get(), "RAVovevHops") + 1);
+    *h = host;
+    *p = port;
+    *chosen = 1;
+    return GX_OK;
+  }
+  HRESULT AddAgentInfo(GUID*, IGXObject*) override { return GX_OK; }
+  HRESULT AddServerInfo(unsigned long, unsigned short, IGXObject*) override { return GX_OK; }
+  HRESULT EnqueAgentInfo(GUID*, char, unsigned long, unsigned long, unsigned short) override { return GX_OK; }
+  HRESULT Initialize() override { return GX_OK; }
+  HRESULT GetLastUpdateTime(unsigned long* out) override {
+    *out = 0;
+    return GX_OK;
+  }
+
+  bool choose = false;
+  unsigned long host = 0x0A000001;  // 10.0.0.1
+  unsigned short port = 9100;
+  GUID askedClass = IID_INULL;
+  unsigned long offeredHost = 99, offeredPort = 99;
+
+ private:
+  ~TestLoadBalancer() = default;
+  GXBasic m_ref;
+};
+
+class RequestReader : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    module = StartModule(ctx.context.get());
+    manager = NamedManager(module.get());
+  }
+
+  struct Outcome {
+    HRESULT result;
+    GXPtr<IGXValList> input;
+    GUID classId;
+  };
+  Outcome Read(const std::string& text, IGXStream* stream = nullptr, unsigned long key = 0,
+               bool connected = true) {
+    auto input = NewList();
+    GXPtr<GXRequestAdmin> request = NewRequest(manager.get(), nullptr, input.get());
+    auto buffer = NewBuffer(text);
+    request->PrepRequest(1, key, connected ? conn.get() : nullptr, stream, buffer.get());
+    Outcome outcome{request->DoChore(), input, IID_INULL};
+    request->GetCLSID(&outcome.classId);
+    request->Kill(0);
+    return outcome;
+  }
+
+  ConfigFile config{"[" + InstanceKey() + "\\ENG]\nMain = \"2\"\n[" + InstanceKey() +
+                    "\\ENG\\2]\nHost = \"127.0.0.1\"\nPort = 9000\n"};
+  TestContext ctx;
+  GXPtr<GXReqModule> module;
+  GXPtr<GXReqMgr> manager;
+  GXPtr<RecordingConn> conn = GXPtr<RecordingConn>::Adopt(new RecordingConn());
+};
+
+struct TextCase {
+  const char* what;
+  std::string tokens;  // after the AppLogic token
+  bool keepDuplicates;
+  std::vector<Value> expected;
+};
+
+TEST_F(RequestReader, TokensBecomeInputValues) {
+  const TextCase cases[] = {
+      {"two values of a field are joined", "[THDR]Fcolor=red\n[THDR]Fcolor=blue\n", false,
+       {Txt("color", "red;blue")}},
+      {"an equal repeat is dropped", "[THDR]Fcolor=red\n[THDR]Fcolor=red\n", false, {Txt("color", "red")}},
+      {"or kept with KeepDuplicateFormValues", "[THDR]Fcolor=red\n[THDR]Fcolor=red\n", true,
+       {Txt("color", "red;red")}},
+      {"environment and form values join alike", "[THDR]EPATH=/a\n[THDR]FPATH=/b\n", false,
+       {Txt("PATH", "/a;/b")}},
+      {"numbers: the last one wins", "[THDR]Vcount=42\n[THDR]Vcount=7\n", false, {Num("count", 7)}},
+      {"a negative number wraps as atoi's does", "[THDR]Vdelta=-1\n", false, {Num("delta", 0xFFFFFFFF)}},
+      {"a value of another type stays", "[THDR]Vn=5\n[THDR]Fn=x\n", false, {Num("n", 5)}},
+      {"bytes hold anything, even a header", "[THDR]Bdata=11=ab=[THDR]Fx\n[THDR]Fnext=x\n", false,
+       {Blob("data", "ab=[THDR]Fx"), Txt("next", "x"), None("x")}},
+      {"the last value loses its last character", "[THDR]Fword=hello", false, {Txt("word", "hell")}},
+      {"an empty name stores nothing", "[THDR]F=lost\n[THDR]Fafter=1\n", false, {None(""), Txt("after", "1")}},
+      {"text after a number or bytes is skipped", "[THDR]Vn=1\njunk[THDR]Bb=1=2junk[THDR]Fc=3\n", false,
+       {Num("n", 1), Blob("b", "2"), Txt("c", "3")}},
+      {"an unknown kind ends the reading", "[THDR]Fa=1\n[THDR]Xb=2\n[THDR]Fc=3\n", false,
+       {Txt("a", "1"), None("b"), None("c")}},
+      {"a number without its newline ends the reading", "[THDR]Fa=1\n[THDR]Vn=5", false,
+       {Txt("a", "1"), None("n")}},
+      {"a byte length past the end is refused", "[THDR]Fa=1\n[THDR]Bdata=50=abc", false,
+       {Txt("a", "1"), None("data")}},
+      {"a byte length one past the end is refused", "[THDR]Bdata=4=abc", false, {None("data")}},
+      {"a huge byte length is refused", "[THDR]Bdata=99999999999999999999=abc", false, {None("data")}},
+      {"a negative byte length is refused", "[THDR]Bdata=-2=abc[THDR]Fa=1\n", false,
+       {None("data"), None("a")}},
+      {"a byte token filling the text exactly", "[THDR]Bdata=3=abc", false, {Blob("data", "abc")}},
+  };
+  for (const TextCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    manager->Settings().keepDuplicateFormValues.store(c.keepDuplicates ? 1 : 0);
+    Outcome outcome = Read(kHead + c.tokens);
+    ASSERT_EQ(outcome.result, GX_OK);
+    for (const Value& v : c.expected) ExpectValue(outcome.input.get(), v);
+    uint16_t type = 0;
+    GXVALUE stream{};
+    EXPECT_EQ(GXGetValList(outcome.input.get(), "GX_stream", &type, &stream), GX_OK);
+    EXPECT_EQ(type, GXVT_UNKNOWN);
+    ExpectValue(outcome.input.get(), None("GX_host"));
+    ExpectValue(outcome.input.get(), None("GX_port"));
+  }
+}
+
+TEST_F(RequestReader, FormFieldsCannotSetControlValues) {
+  const char* forged[] = {"IS_SERVLET_REQUEST", "GXNoLB", "RAVovevHops", "GXHost", "GXPort",
+                          "GX_sticky", "GX_jst", "GX_cst", "EnterpriseBeanMsg", "GXRequestMgr",
+                          "GX_host", "GX_port", "GX_reqstart", "GX_exec", "GX_res", "GX_resstream"};
+  for (const char* name : forged) {
+    SCOPED_TRACE(name);
+    const std::string n = name;
+    Outcome viaForm = Read(kHead + "[THDR]F" + n + "=1\n[THDR]B" + n + "=1=1[THDR]F" + n +
+                           std::string(1, '\0') + "x=1\n[THDR]Fafter=1\n");
+    ExpectValue(viaForm.input.get(), None(n));
+    ExpectValue(viaForm.input.get(), Txt("after", "1"));
+    Outcome viaConnector = Read(kHead + "[THDR]E" + n + "=1\n");
+    ExpectValue(viaConnector.input.get(), Txt(n, "1"));
+  }
+  Outcome lowerCase = Read(kHead + "[THDR]Fgx_session_id_app=abc\n[THDR]Fgxnolb=1\n");
+  ExpectValue(lowerCase.input.get(), Txt("gx_session_id_app", "abc"));
+  ExpectValue(lowerCase.input.get(), Txt("gxnolb", "1"));
+
+  Outcome stream = Read(kHead + "[THDR]FGX_stream=forged\n");
+  uint16_t type = 0;
+  GXVALUE value{};
+  ASSERT_EQ(GXGetValList(stream.input.get(), "GX_stream", &type, &value), GX_OK);
+  EXPECT_EQ(type, GXVT_UNKNOWN) << "the output stream, not the client's text";
+}
+
+TEST_F(RequestReader, ATextWithoutClassReadsNothing) {
+  Outcome none = Read("[THDR]Fa=1\n");
+  EXPECT_EQ(none.result, GXE_NOTAVAILABLE);
+  EXPECT_TRUE(ctx.log->RecordsOf(GXMSG_REQ_NOCLASS).empty());
+
+  Outcome zero = Read("[THDR]EAppLogic={00000000-0000-0000-0000-000000000000}\n[THDR]Fa=1\n");
+  EXPECT_EQ(zero.result, GXE_NOTAVAILABLE);
+  ExpectValue(zero.input.get(), None("a"));
+  EXPECT_EQ(ctx.log->RecordsOf(GXMSG_REQ_NOCLASS).size(), 1u);
+
+  Outcome named = Read(kHead + "[THDR]Fa=1\n");
+  ASSERT_EQ(named.result, GX_OK);
+  GUID expected;
+  GXStringToGUID(kClass, &expected);
+  EXPECT_EQ(named.classId, expected) << "the request takes the class id of its text";
+}
+
+TEST_F(RequestReader, ALoadBalancerThatKeepsTheRequestHereGetsTheMainEngine) {
+  auto balancer = GXPtr<TestLoadBalancer>::Adopt(new TestLoadBalancer());
+  ctx.context->SetObject("IID_IGXLoadB", 0, 0, 0, balancer.get(), 0, 0, 0);
+  Outcome outcome = Read(kHead + "[THDR]VGXHost=1234\n[THDR]VGXPort=70000\n");
+  ASSERT_EQ(outcome.result, GX_OK);
+  EXPECT_EQ(balancer->offeredHost, 1234u);
+  EXPECT_EQ(balancer->offeredPort, 70000u & 0xFFFF);
+  GUID expected;
+  GXStringToGUID(kClass, &expected);
+  EXPECT_EQ(balancer->askedClass, expected);
+  ExpectValue(outcome.input.get(), Num("GX_host", 0x7F000001));
+  ExpectValue(outcome.input.get(), Num("GX_port", 9000));
+  EXPECT_TRUE(conn->sent.empty());
+
+  Outcome forged = Read(kHead + "[THDR]FGXHost=1234\n");
+  EXPECT_EQ(balancer->offeredHost, 0u) << "a client cannot offer an engine";
+}
+
+TEST_F(RequestReader, ARedirectTellsTheConnectorWhereToGo) {
+  auto balancer = GXPtr<TestLoadBalancer>::Adopt(new TestLoadBalancer());
+  balancer->choose = true;
+  ctx.context->SetObject("IID_IGXLoadB", 0, 0, 0, balancer.get(), 0, 0, 0);
+
+  Outcome last = Read(kHead + "[THDR]VRAVovevHops=1\n", nullptr, 77);
+  EXPECT_EQ(last.result, 5u);
+  ASSERT_EQ(conn->sent.size(), 1u);
+  EXPECT_EQ(conn->sent[0].first, 0xBEEFu) << "no output stream: the last reply";
+  EXPECT_EQ(conn->sent[0].type, 0x05010003u);
+  EXPECT_EQ(conn->sent[0].key, 77u);
+  EXPECT_EQ(conn->sent[0].bytes, std::string("167772161;9100;2;") + '\0');
+  ExpectValue(last.input.get(), None("GX_stream"));
+  ExpectValue(last.input.get(), None("GX_host"));
+  auto records = ctx.log->RecordsOf(GXMSG_REQ_REDIRECTED);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_NE(records[0].text.find("167772161"), std::string::npos) << records[0].text;
+
+  auto stream = GXPtr<IGXStreamBuffer>::Adopt(GXCreateStreamBuffer(nullptr));
+  balancer->host = 0xC0A8010A;  // 192.168.1.10: negative as a signed number
+  Outcome more = Read(kHead, stream.get(), 78);
+  EXPECT_EQ(more.result, 5u);
+  ASSERT_EQ(conn->sent.size(), 2u);
+  EXPECT_EQ(conn->sent[1].first, 0xF00Du) << "with an output stream more replies follow";
+  EXPECT_EQ(conn->sent[1].bytes, std::string("-1062731510;9100;1;") + '\0');
+
+  Outcome unconnected = Read(kHead, nullptr, 0, false);
+  EXPECT_EQ(unconnected.result, GX_OK) << "no connector to tell: run here";
+  ExpectValue(unconnected.input.get(), Num("GX_port", 9000));
+
+  balancer->port = 0;
+  Outcome noPort = Read(kHead);
+  EXPECT_EQ(noPort.result, GX_OK) << "no port: run here";
+  EXPECT_EQ(conn->sent.size(), 2u);
+}
+
+}  // namespace

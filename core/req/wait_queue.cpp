@@ -1,0 +1,166 @@
+// GXWaitQueue: queueing, hand-off to the newest waiting thread, and waiting.
+#include "wait_queue.h"
+
+#include "gx/eventlog.h"
+#include "gx/iids.h"
+#include "gx/object.h"
+#include "gx/reqmgr.h"
+#include "req_mgr.h"
+
+GXWaitQueue::GXWaitQueue(IGXModuleThread* threads, GXReqMgr* manager)
+    : m_threads(GXPtr<IGXModuleThread>::Share(threads)), m_manager(manager) {}
+
+GXWaitQueue::~GXWaitQueue() {
+  // Nothing waits here any more: a waiting thread holds the queue.
+  GXWaitQueueList leftovers;
+  {
+    std::lock_guard<std::mutex> hold(m_listMutex);
+    while (GXWaitQueueEl* el = m_items.pop_front()) leftovers.push_back(el);
+    while (GXWaitQueueEl* el = m_waiters.pop_front()) leftovers.push_back(el);
+    m_itemCount = m_waiterCount = 0;
+  }
+  while (GXWaitQueueEl* el = leftovers.pop_front()) delete el;
+}
+
+HRESULT GXWaitQueue::QueryInterface(const GUID& iid, void** out) {
+  return GXQueryTable(iid, out, {{&IID_IUnknown, this}, {&IID_IGXObject, this}, {&IID_IGXQueue, this}});
+}
+
+unsigned long GXWaitQueue::AddRef() { return m_ref.IncrRefCount(); }
+
+unsigned long GXWaitQueue::Release() {
+  unsigned long n = m_ref.DecrRefCount();
+  if (n == 0) delete this;
+  return n;
+}
+
+HRESULT GXWaitQueue::AddHead(IGXObject* object) { return Add(object, true); }
+HRESULT GXWaitQueue::AddTail(IGXObject* object) { return Add(object, false); }
+
+HRESULT GXWaitQueue::Add(IGXObject* object, bool atHead) {
+  // A null object could not be told apart from "nothing handed over".
+  if (!object) return GXE_POINTER;
+  GXWaitQueueEl* el = m_spares.AllocQueueEl();
+  if (!el) return GXE_OUTOFMEMORY;
+  el->object = GXPtr<IGXObject>::Share(object);
+
+  GXWaitQueueEl* taken = nullptr;
+  GXPtr<IGXThread> wake;
+  {
+    std::lock_guard<std::mutex> hold(m_listMutex);
+    if (m_waiters.empty()) {
+      if (atHead) m_items.push_front(el); else m_items.push_back(el);
+      ++m_itemCount;
+      return GX_OK;
+    }
+    taken = el;
+    // Queued items go first: the waiter gets the head, the new one queues.
+    if (!atHead && !m_items.empty()) {
+      m_items.push_back(el);
+      taken = m_items.pop_front();
+    }
+    GXWaitQueueEl* waiter = m_waiters.pop_front();
+    --m_waiterCount;
+    waiter->waiting = false;
+    waiter->object = std::move(taken->object);
+    wake = waiter->thread;
+  }
+  // The waiter's element may be gone as soon as the mutex is free; its thread
+  // is held here.
+  wake->Post(1);
+  m_spares.FreeQueueEl(taken);
+  return GX_OK;
+}
+
+GXPtr<IGXThread> GXWaitQueue::WaitingThread(unsigned long thread) {
+  if (thread) return GXPtr<IGXThread>::Share(reinterpret_cast<IGXThread*>(thread));
+  GXPtr<IGXThread> self;
+  HRESULT hr = m_threads->GetCurrentThread(self.put());
+  if (hr != GX_OK || !self) LogNoThread(hr != GX_OK ? hr : GXE_NOTAVAILABLE);
+  return self;
+}
+
+HRESULT GXWaitQueue::GetHead(unsigned long flags, unsigned long thread, IGXObject** out) {
+  if (!out) return GXE_POINTER;
+  *out = nullptr;
+  if (!m_threads) return GXE_NOTAVAILABLE;
+  const bool wait = (flags & GXQUEUE_WAIT) != 0;
+  GXWaitQueueEl* el = m_spares.AllocQueueEl();
+  if (!el) return GXE_OUTOFMEMORY;
+
+  GXWaitQueueEl* head = nullptr;
+  GXPtr<IGXThread> self;
+  bool waits = false;
+  {
+    std::unique_lock<std::mutex> hold(m_listMutex);
+    if (!m_items.empty()) {
+      head = m_items.pop_front();
+      --m_itemCount;
+    } else if (wait) {
+      hold.unlock();  // the thread service is not called under the list mutex
+      self = WaitingThread(thread);
+      hold.lock();
+      if (!m_items.empty()) {
+        head = m_items.pop_front();
+        --m_itemCount;
+      } else if (self) {
+        el->thread = self;
+        el->waiting = true;
+        m_waiters.push_front(el);
+        ++m_waiterCount;
+        waits = true;
+      }
+    }
+  }
+  if (head) {
+    *out = head->object.detach();
+    m_spares.FreeQueueEl(head);
+    m_spares.FreeQueueEl(el);
+    return GX_OK;
+  }
+  if (!waits) {  // nothing queued and no wait asked for, or no thread to wait on
+    m_spares.FreeQueueEl(el);
+    return GX_OK;
+  }
+
+  m_threads->Wait(kWaitSeconds, nullptr);
+
+  GXPtr<IGXObject> object;
+  {
+    std::lock_guard<std::mutex> hold(m_listMutex);
+    if (el->waiting) {
+      m_waiters.unlink(el);
+      --m_waiterCount;
+      el->waiting = false;
+    } else {
+      object = std::move(el->object);
+    }
+  }
+  m_spares.FreeQueueEl(el);
+  if (!object) return GXE_REQ_WAITTIMEOUT;
+  *out = object.detach();
+  return GX_OK;
+}
+
+HRESULT GXWaitQueue::Count(unsigned long* out) {
+  if (!out) return GXE_POINTER;
+  std::lock_guard<std::mutex> hold(m_listMutex);
+  *out = m_itemCount;
+  return GX_OK;
+}
+
+unsigned long GXWaitQueue::WaiterCount() const {
+  std::lock_guard<std::mutex> hold(m_listMutex);
+  return m_waiterCount;
+}
+
+void GXWaitQueue::DetachManager() {
+  std::lock_guard<std::mutex> hold(m_managerMutex);
+  m_manager = nullptr;
+}
+
+void GXWaitQueue::LogNoThread(HRESULT failure) {
+  std::lock_guard<std::mutex> hold(m_managerMutex);
+  if (m_manager)
+    m_manager->Log(GXMSG_REQ_QUEUE_NOSELF, GX_SEV_WARNING, GX_MSGARG_NUMBER, static_cast<long>(failure));
+}

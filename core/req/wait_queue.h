@@ -1,0 +1,61 @@
+// GXWaitQueue: a request manager's wait queue. Queued requests and idle
+// handler threads both wait here; a newly queued request goes straight to the
+// thread that began waiting last.
+#pragma once
+
+#include <mutex>
+
+#include "gx/basic.h"
+#include "gx/module_glue.h"
+#include "gx/ptr.h"
+#include "gx/queue.h"
+#include "gx/thread.h"
+#include "wait_queue_el.h"
+
+class GXReqMgr;
+
+class GXWaitQueue final : public IGXQueue {
+ public:
+  // Seconds a thread waits in GetHead before it gives up with GXE_REQ_WAITTIMEOUT.
+  static constexpr unsigned long kWaitSeconds = 60;
+
+  // The manager is not counted (it holds the queue): it detaches itself
+  // before it goes, and until then the queue logs through it.
+  GXWaitQueue(IGXModuleThread* threads, GXReqMgr* manager);
+
+  HRESULT QueryInterface(const GUID& iid, void** out) override;
+  unsigned long AddRef() override;
+  unsigned long Release() override;
+
+  HRESULT AddHead(IGXObject* object) override;
+  HRESULT AddTail(IGXObject* object) override;
+  HRESULT GetHead(unsigned long flags, unsigned long thread, IGXObject** out) override;
+  HRESULT Count(unsigned long* out) override;
+
+  // Threads blocked in GetHead that no object has been handed to yet.
+  unsigned long WaiterCount() const;
+  void DetachManager();
+  size_t SpareCount() const { return m_spares.Count(); }
+
+ private:
+  ~GXWaitQueue();
+
+  HRESULT Add(IGXObject* object, bool atHead);
+  GXPtr<IGXThread> WaitingThread(unsigned long thread);
+  void LogNoThread(HRESULT failure);
+
+  GXBasic m_ref;
+  GXDllLock m_lock;
+  GXPtr<IGXModuleThread> m_threads;
+
+  mutable std::mutex m_listMutex;  // items and waiters
+  GXWaitQueueList m_items;
+  unsigned long m_itemCount = 0;
+  GXWaitQueueList m_waiters;  // newest first
+  unsigned long m_waiterCount = 0;
+
+  GXWaitQueueFreeList m_spares;
+
+  std::mutex m_managerMutex;
+  GXReqMgr* m_manager;
+};
