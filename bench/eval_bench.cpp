@@ -1,0 +1,118 @@
+// The evaluator's parse cache: one template field expression evaluated
+// through Eval with the cache flag (parsed once, its token buffers made
+// once) and without it (parsed, evaluated and destroyed on every call), on
+// 1 and 8 threads. Each thread has its own output list; the data object and
+// the evaluator are shared, as in template generation. Beside it, the
+// expression alone: a cache hit against a fresh parse (without evaluating).
+// The run ends with the cached/fresh ratios.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "eval_mgr.h"
+#include "func_fmt.h"
+#include "func_locale.h"
+#include "gx/eval.h"
+#include "gx/iids.h"
+#include "gx/ptr.h"
+#include "gx/value.h"
+
+namespace {
+
+constexpr const char* kField = "price, format(#,##0.00)";
+
+struct Shared {
+  GXPtr<GXEvalMgr> mgr;
+  GXPtr<IGXValList> data;
+  Shared() {
+    mgr = GXPtr<GXEvalMgr>::Adopt(new GXEvalMgr(nullptr));
+    for (GXEvalFunc* f : {static_cast<GXEvalFunc*>(new GXEvalFunc_loc), static_cast<GXEvalFunc*>(new GXEvalFunc_fmt)}) {
+      mgr->AddFunc(nullptr, f);
+      f->DecRef();
+    }
+    data = GXPtr<IGXValList>::Adopt(GXCreateValList());
+    tagGXVAL price{};
+    price.vt = GXVT_R8;
+    price.dblVal = 1234567.891;
+    data->SetVal("price", &price);
+  }
+};
+Shared& S() {
+  static Shared* s = new Shared;  // lives to the end of the process; threads use it at exit
+  return *s;
+}
+
+void Evaluate(benchmark::State& state, unsigned long flags) {
+  Shared& s = S();
+  GXPtr<IGXValList> out = GXPtr<IGXValList>::Adopt(GXCreateValList());
+  for (auto _ : state) {
+    HRESULT hr = s.mgr->Eval(kField, flags, 0, GXVT_UNKNOWN, s.data.get(), out.get(), nullptr, 0, 0, 0, 0);
+    if (hr != GX_OK) {
+      state.SkipWithError("Eval failed");
+      break;
+    }
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_EvalCached(benchmark::State& state) { Evaluate(state, GX_EVAL_USECACHE); }
+void BM_EvalFresh(benchmark::State& state) { Evaluate(state, 0); }
+
+BENCHMARK(BM_EvalCached)->Threads(1)->Threads(8)->UseRealTime();
+BENCHMARK(BM_EvalFresh)->Threads(1)->Threads(8)->UseRealTime();
+
+void ParseOnly(benchmark::State& state, unsigned long flags) {
+  Shared& s = S();
+  for (auto _ : state) {
+    GXEvalExpr* expr = nullptr;
+    if (s.mgr->Parse(flags, 0, kField, &expr) != GX_OK) {
+      state.SkipWithError("Parse failed");
+      break;
+    }
+    expr->DecRef();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_ParseCached(benchmark::State& state) { ParseOnly(state, GX_EVAL_USECACHE); }
+void BM_ParseFresh(benchmark::State& state) { ParseOnly(state, 0); }
+
+BENCHMARK(BM_ParseCached)->Threads(1)->Threads(8)->UseRealTime();
+BENCHMARK(BM_ParseFresh)->Threads(1)->Threads(8)->UseRealTime();
+
+// Keeps the evaluations per second of each run for the summary.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs) {
+      auto it = r.counters.find("items_per_second");
+      if (it != r.counters.end()) rates[r.benchmark_name()] = it->second.value;
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::map<std::string, double> rates;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  std::printf("\nexpression: \"%s\"\n", kField);
+  for (const char* what : {"Eval", "Parse"}) {
+    for (int threads : {1, 8}) {
+      const std::string suffix = "/real_time/threads:" + std::to_string(threads);
+      const double cached = reporter.rates[std::string("BM_") + what + "Cached" + suffix];
+      const double fresh = reporter.rates[std::string("BM_") + what + "Fresh" + suffix];
+      if (cached > 0 && fresh > 0)
+        std::printf("%-5s %d thread%s: cached %10.0f /s, fresh %10.0f /s, cached/fresh %.1fx\n", what, threads,
+                    threads == 1 ? " " : "s", cached, fresh, cached / fresh);
+    }
+  }
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,81 @@
+#include "eval_expr_el.h"
+
+#include <cstring>
+
+#include "eval_func.h"
+#include "eval_mgr.h"
+#include "gx/iids.h"
+
+GXEvalExprEl::~GXEvalExprEl() {
+  if (IGXBuffer* b = m_token.load(std::memory_order_acquire)) b->Release();
+}
+
+HRESULT GXEvalExprEl::Exec(GXEvalMgr* evaluator, IGXObject* data, IGXObject* inputs,
+                           tagGXVAL* result, IGXNLSEnvironment* nls) {
+  if (!result) return GXE_POINTER;
+  GXVALClear(result);
+  if (!HasSpan()) return GXE_EVAL_NOSPAN;
+  switch (m_kind) {
+    case kToken:
+      return ExecToken(result);
+    case kCall:
+      return ExecCall(evaluator, data, inputs, result, nls);
+  }
+  return GXE_NOTAVAILABLE;
+}
+
+IGXBuffer* GXEvalExprEl::TokenBuffer() {
+  if (IGXBuffer* b = m_token.load(std::memory_order_acquire)) return b;
+  std::lock_guard<std::mutex> lock(m_tokenMutex);
+  if (IGXBuffer* b = m_token.load(std::memory_order_relaxed)) return b;
+  IGXBuffer* b = GXCreateBuffer();
+  if (!b) return nullptr;
+  const std::string_view text = Text();
+  if (b->Alloc(text.size() + 1) != GX_OK || !b->GetAddress()) {
+    b->Release();
+    return nullptr;
+  }
+  std::memcpy(b->GetAddress(), text.data(), text.size());  // Alloc zeroed the terminator
+  m_token.store(b, std::memory_order_release);
+  return b;
+}
+
+HRESULT GXEvalExprEl::ExecToken(tagGXVAL* result) {
+  IGXBuffer* b = TokenBuffer();
+  if (!b) return GXE_OUTOFMEMORY;
+  b->AddRef();
+  result->vt = GXVT_UNKNOWN;
+  result->punkVal = b;
+  return GX_OK;
+}
+
+namespace {
+
+// The evaluated arguments of one call, cleared when the call is done.
+struct ArgValues {
+  tagGXVAL values[GXEvalExprEl::kMaxArgs] = {};
+  unsigned long count = 0;
+  ~ArgValues() {
+    for (unsigned long i = 0; i < count; ++i) GXVALClear(&values[i]);
+  }
+};
+
+}  // namespace
+
+HRESULT GXEvalExprEl::ExecCall(GXEvalMgr* evaluator, IGXObject* data, IGXObject* inputs,
+                               tagGXVAL* result, IGXNLSEnvironment* nls) {
+  if (!evaluator) return GXE_POINTER;
+  ArgValues args;
+  for (const std::unique_ptr<GXEvalExprEl>& child : m_children) {
+    if (args.count == kMaxArgs) break;
+    HRESULT hr = child->Exec(evaluator, data, inputs, &args.values[args.count], nls);
+    ++args.count;
+    if (hr != GX_OK) return hr;
+  }
+  const std::string_view name = Text();
+  GXEvalFunc* func = evaluator->GetFunc(name.data(), name.size());
+  if (!func) return GXE_NOTAVAILABLE;
+  HRESULT hr = func->Exec(args.values, args.count, evaluator, data, inputs, result, nls);
+  func->DecRef();
+  return hr;
+}

@@ -1,0 +1,190 @@
+// The expression evaluator (libexpreval): its module interface, the
+// evaluator's interface, its class id, result codes and message ids
+// (facility 0x14, message database "gxeval").
+//
+// Also declared here, in their full slot order, are the data objects the
+// evaluator reads a named value from: the classic result set, its column and
+// the hierarchical result set. They belong to the data-access family and move
+// to its header when that is written; their interface ids stay as given.
+#pragma once
+
+#include <cstdint>
+
+#include "gx/module.h"
+#include "gx/results.h"
+#include "gx/types.h"
+#include "gx/unknown.h"
+
+struct IGXBuffer;
+struct IGXOrder;
+
+// {210DB000-6592-11CF-96FB-0020AFED9A65}
+inline constexpr GUID CLSID_GXModuleEval_Basic =
+    GX_GUID(0x210DB000, 0x6592, 0x11CF, 0x96, 0xFB, 0x00, 0x20, 0xAF, 0xED, 0x9A, 0x65);
+
+// Context names under which the module's Init registers the module and the
+// evaluator.
+inline constexpr const char* GX_EVAL_MODULE_NAME = "IID_IGXModuleEval";
+inline constexpr const char* GX_EVAL_MGR_NAME = "IID_IGXEvalMgr";
+
+// Flags of Eval and Parse: keep the parsed expression in the parse cache.
+constexpr unsigned long GX_EVAL_USECACHE = 1;
+// The key under which Eval stores its result in the output value list.
+inline constexpr const char* GX_EVAL_RESULT_KEY = "res0";
+
+// Result codes of facility 0x14.
+constexpr HRESULT GXE_EVAL_FMTARGS = 0x80140001;      // "fmt" with data and not one or two arguments
+constexpr HRESULT GXE_EVAL_LOCALEARGS = 0x80140002;   // "locale" with not exactly one argument
+constexpr HRESULT GXE_EVAL_NOINPUTS = 0x80140003;     // "locale" without an input object
+constexpr HRESULT GXE_EVAL_NOSPAN = 0x80140005;       // a node without a text span
+constexpr HRESULT GXE_EVAL_SEPARATOR = 0x80140006;    // an argument followed by other than "," or ")"
+constexpr HRESULT GXE_EVAL_EMPTYARG = 0x80140007;     // an empty argument
+constexpr HRESULT GXE_EVAL_UNCLOSED = 0x80140008;     // a nested list or format not closed by ")"
+constexpr HRESULT GXE_EVAL_FORMATPAREN = 0x80140009;  // "format" not followed by "("
+constexpr HRESULT GXE_EVAL_EMPTYFORMAT = 0x8014000A;  // an empty format text
+constexpr HRESULT GXE_EVAL_TOODEEP = 0x80140010;      // calls nested deeper than GX_EVAL_MAX_DEPTH
+
+// Message ids of "gxeval". Failures are logged under GXM_EVAL_FAILURE, whose
+// one text argument is built from one of the three texts after it.
+constexpr unsigned long GXM_EVAL_FMTFAILED = 0x8014000B;    // "fmt" could not format a value
+constexpr unsigned long GXM_EVAL_FAILURE = 0x8014000C;
+constexpr unsigned long GXM_EVAL_WRONGTYPE = 0x8014000D;    // the result is not of the wanted type
+constexpr unsigned long GXM_EVAL_PARSEFAILED = 0x8014000E;  // Parse failed in Eval
+constexpr unsigned long GXM_EVAL_LOCALEADDED = 0x8014000F;  // a further locale was added
+
+// Deepest nesting of calls the parser accepts, so that a hostile expression
+// cannot exhaust a thread's stack.
+constexpr unsigned long GX_EVAL_MAX_DEPTH = 100;
+
+// The evaluator, registered in the context as "IID_IGXEvalMgr".
+struct IGXEvalMgr : IGXObject {
+  // Evaluates `expression` against `data` (a hierarchical result set, a
+  // result set, template data or a value list) and the request's input
+  // value list (`inputs`, an IGXValList as an IGXObject*, or 0), and stores
+  // the value, when its type is `wantedType`, under "res0" in `output` (a
+  // value list). With wanted type 30 a buffer result is stored as its text.
+  // A null data or output object does nothing and returns 0. The arguments
+  // named reserved are not read.
+  virtual HRESULT Eval(const char* expression, unsigned long flags, unsigned long reserved1,
+                       unsigned short wantedType, IGXObject* data, IGXObject* output,
+                       IGXObject* reserved2, unsigned long reserved3, unsigned long inputs,
+                       unsigned long reserved4, unsigned long reserved5) = 0;
+  // The evaluator has no administration object: *out null and 0x80240011.
+  virtual HRESULT GetAdmin(IGXObject* reserved, IGXObject** out) = 0;
+
+ protected:
+  ~IGXEvalMgr() = default;
+};
+
+// The module object, registered in the context as "IID_IGXModuleEval".
+struct IGXModuleEval : IGXModule {
+  // A new evaluator of its own (own cache, no functions), one reference for
+  // the caller.
+  virtual HRESULT CreateEvalMgr(IGXObject** out) = 0;
+
+ protected:
+  ~IGXModuleEval() = default;
+};
+
+// ---------------------------------------------------------------------------
+// Data objects the evaluator reads.
+
+// Column data types of result sets.
+enum : unsigned long {
+  GXDT_DATETIME = 2,  // tagGXDATETIME
+  GXDT_DATE = 3,      // tagGXDATETIME, the time fields unused
+  GXDT_TIME = 4,      // tagGXDATETIME, the date fields unused
+  GXDT_DOUBLE = 5,
+  GXDT_INT = 6,       // signed 32-bit
+  GXDT_TEXT = 7,
+};
+using tagGXDBTYPE = unsigned long;
+
+// A date and time as a result set hands it out: 16 bytes.
+struct tagGXDATETIME {
+  uint16_t year;    // e.g. 2024; 0 when unset
+  uint16_t month;   // 1-12
+  uint16_t day;     // 1-31
+  uint16_t hour;    // 0-23
+  uint16_t minute;
+  uint16_t second;
+  uint32_t fraction;  // not read by the evaluator
+};
+static_assert(sizeof(tagGXDATETIME) == 16, "tagGXDATETIME must be 16 bytes");
+
+struct IGXTable;
+
+struct IGXColumn : IGXObject {
+  virtual HRESULT GetTable(IGXTable** out) = 0;
+  virtual HRESULT GetName(char* buffer, unsigned long size) = 0;
+  virtual HRESULT GetType(unsigned long* out) = 0;
+  virtual HRESULT GetSize(unsigned long* out) = 0;
+  virtual HRESULT GetScale(unsigned long* out) = 0;
+  virtual HRESULT GetPrecision(unsigned long* out) = 0;
+  virtual HRESULT GetNullsAllowed(char* out) = 0;
+
+ protected:
+  ~IGXColumn() = default;
+};
+
+// Rows of an executed query; column ordinals start at 1.
+struct IGXResultSet : IGXObject {
+  virtual HRESULT GetOrder(IGXOrder** out) = 0;
+  virtual HRESULT CancelOrder(IGXOrder* order) = 0;
+  virtual HRESULT GetStatus(unsigned long* out) = 0;
+  virtual HRESULT GetRowNumber(unsigned long* out) = 0;
+  virtual HRESULT FetchNext() = 0;
+  virtual HRESULT MoveTo(unsigned long row) = 0;
+  virtual HRESULT RowCount(unsigned long* out) = 0;
+  virtual HRESULT GetNumColumns(unsigned long* out) = 0;
+  virtual HRESULT GetValue(const char* column, char* buffer, unsigned long size) = 0;
+  virtual HRESULT GetValueBuff(const char* column, IGXBuffer** out) = 0;
+  virtual HRESULT GetValueByOrd(unsigned long ordinal, char* buffer, unsigned long size) = 0;
+  virtual HRESULT GetValueBuffByOrd(unsigned long ordinal, IGXBuffer** out) = 0;
+  virtual HRESULT GetValuePieceByOrd(unsigned long ordinal, IGXBuffer** out, unsigned long pieceSize,
+                                     unsigned long* length) = 0;
+  virtual HRESULT EnumColumns(IGXColumn** out) = 0;
+  virtual HRESULT EnumColumnReset() = 0;
+  virtual HRESULT GetColumn(const char* column, IGXColumn** out) = 0;
+  virtual HRESULT GetColumnByOrd(unsigned long ordinal, IGXColumn** out) = 0;
+  virtual HRESULT GetColumnOrdinal(const char* column, unsigned long* out) = 0;
+  virtual HRESULT GetValueSize(unsigned long ordinal, unsigned long* out) = 0;
+  virtual HRESULT Close(unsigned long flags) = 0;
+  virtual HRESULT GetValueInt(unsigned long ordinal, unsigned long* out) = 0;
+  virtual HRESULT GetValueDouble(unsigned long ordinal, double* out) = 0;
+  virtual HRESULT GetValueString(unsigned long ordinal, char* buffer, unsigned long size) = 0;
+  virtual HRESULT GetValueDateString(unsigned long ordinal, char* buffer, unsigned long size) = 0;
+  virtual HRESULT GetValueText(unsigned long ordinal, char* buffer, unsigned long size) = 0;
+  virtual HRESULT GetValueTextPiece(unsigned long ordinal, unsigned long pieceSize, char* buffer,
+                                    unsigned long size) = 0;
+  virtual HRESULT GetValueBinary(unsigned long ordinal, unsigned char* buffer, unsigned long size) = 0;
+  virtual HRESULT GetValueBinaryPiece(unsigned long ordinal, unsigned long pieceSize,
+                                      unsigned char* buffer, unsigned long size) = 0;
+  virtual HRESULT WasNull(unsigned long ordinal, char* out) = 0;
+  virtual HRESULT Flush() = 0;
+
+ protected:
+  ~IGXResultSet() = default;
+};
+
+// A tree of result sets; the first argument of each operation names a node.
+struct IGXHierResultSet : IGXObject {
+  virtual HRESULT GetRowNumber(const char* node, unsigned long* out) = 0;
+  virtual HRESULT MoveNext(const char* node) = 0;
+  virtual HRESULT MoveTo(const char* node, unsigned long row) = 0;
+  virtual HRESULT Count(const char* node, unsigned long* out) = 0;
+  virtual HRESULT GetValue(const char* node, const char* column, char* out, unsigned long size) = 0;
+  virtual HRESULT GetValueBuff(const char* node, const char* column, IGXBuffer** out) = 0;
+  virtual HRESULT GetValueInt(const char* node, const char* column, unsigned long* out) = 0;
+  virtual HRESULT GetValueDouble(const char* node, const char* column, double* out) = 0;
+  virtual HRESULT GetValueString(const char* node, const char* column, char* out,
+                                 unsigned long size) = 0;
+  virtual HRESULT GetValueDateString(const char* node, const char* column, char* out,
+                                     unsigned long size) = 0;
+  virtual HRESULT GetColumn(const char* node, const char* column, IGXColumn** out) = 0;
+  virtual HRESULT GetColumnByOrd(const char* node, unsigned long ordinal, IGXColumn** out) = 0;
+  virtual HRESULT GetResultSet(const char* node, IGXResultSet** out) = 0;
+
+ protected:
+  ~IGXHierResultSet() = default;
+};
