@@ -96,6 +96,10 @@ GX_DEFINE_IID(IGXLoadB, 0x08F0);
 GX_DEFINE_IID(IGXBinder, 0x0900);
 GX_DEFINE_IID(IGXExec, 0x0901);
 GX_DEFINE_IID(IGXMallocClient, 0x0902);
+// 0x0A00-0x0AFF: request steps (libreqsteps) and the bean managers they call.
+GX_DEFINE_IID(IGXFPSkelMgr, 0x0A00);
+GX_DEFINE_IID(IGXFPXAMgr, 0x0A01);
+GX_DEFINE_IID(IGXEBClosure, 0x0A02);
 // 0x1000-0x17FF: templates, evaluation, result cache.
 // 0x1100-0x11FF: templates (libtemplates).
 GX_DEFINE_IID(IGXTemplate, 0x1100);
@@ -107,6 +111,9 @@ GX_DEFINE_IID(IGXModuleEval, 0x1001);
 GX_DEFINE_IID(IGXHierResultSet, 0x1010);
 GX_DEFINE_IID(IGXResultSet, 0x1011);
 GX_DEFINE_IID(IGXColumn, 0x1012);
+// 0x1200-0x12FF: result cache (librepository).
+GX_DEFINE_IID(IGXReposit, 0x1200);
+GX_DEFINE_IID(IGXModuleReposit, 0x1201);
 // 0x1800-0x1FFF: classic data access and its drivers.
 // 0x2000-0x27FF: JDBC-style data access and its drivers.
 // 0x2800-0x2FFF: transactions, state synchronisation, state, sessions, locks, pools.

@@ -1,0 +1,17 @@
+// GXReqStep_DCCheck: the result cache's check step, run before the bind step
+// (HTTP and engine-to-engine lists).
+#pragma once
+
+#include "gx/reqstep.h"
+#include "req_step.h"
+
+class GXReqStep_DCCheck final : public GXReqStepOf<GXReqStep_DCCheck> {
+ public:
+  static constexpr const char* kName = GXREQ_STEP_DCCHECK;
+  using GXReqStepOf::GXReqStepOf;
+
+  HRESULT ExecStep(IGXRequest* request) override;
+
+ private:
+  ~GXReqStep_DCCheck() override = default;
+};

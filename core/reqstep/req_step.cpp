@@ -1,0 +1,51 @@
+// GXReqStep: identity, copier and list link of every step.
+#include "req_step.h"
+
+#include "gx/iids.h"
+#include "gx/object.h"
+
+GXReqStep::GXReqStep(GXReqStepModule* module) : m_module(GXPtr<GXReqStepModule>::Share(module)) {}
+
+GXReqStep::~GXReqStep() { m_copier.Detach(); }
+
+HRESULT GXReqStep::QueryInterface(const GUID& iid, void** out) {
+  return GXQueryTable(iid, out,
+                      {{&IID_IUnknown, this},
+                       {&IID_IGXObject, this},
+                       {&IID_IGXRequestStep, this},
+                       {&IID_IGXCopy, &m_copier}});
+}
+
+unsigned long GXReqStep::AddRef() { return m_ref.IncrRefCount(); }
+
+unsigned long GXReqStep::Release() {
+  unsigned long n = m_ref.DecrRefCount();
+  if (n == 0) delete this;
+  return n;
+}
+
+HRESULT GXReqStep::ExecStep(IGXRequest*) { return GX_OK; }
+
+HRESULT GXReqStep::NextStep(IGXRequest*, IGXRequestStep** next) {
+  if (!next) return GXE_POINTER;
+  std::lock_guard<std::mutex> hold(m_nextMutex);
+  *next = GXPtr<IGXRequestStep>(m_next).detach();
+  return GX_OK;
+}
+
+HRESULT GXReqStep::NextStepInit(IGXRequestStep* next) {
+  GXPtr<IGXRequestStep> replaced = GXPtr<IGXRequestStep>::Share(next);
+  {
+    std::lock_guard<std::mutex> hold(m_nextMutex);
+    std::swap(m_next, replaced);
+  }
+  return GX_OK;  // the replaced step is released here, outside the lock
+}
+
+HRESULT GXReqStep::Clone(GXReqStep*) { return GX_OK; }
+
+GXReqStep* GXReqStep::CloneAlloc() const { return nullptr; }
+
+const char* GXReqStep::Name() const { return ""; }
+
+GXPtr<IGXContext> GXReqStep::Context() const { return m_module ? m_module->Context() : GXPtr<IGXContext>(); }

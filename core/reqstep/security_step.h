@@ -1,0 +1,23 @@
+// GXReqStep_Security: may the caller run the request's AppLogic? The server's
+// authorizor ("IID_IGXAuthorizor") is asked for the right "EXECUTE" in the
+// ACL domain "tavo:acl,logic" on the ACL named by the class id, for the
+// principal of the caller's session ("gx_session_id_<application>" in the
+// request input). Where no decision can be made, the configured default
+// access level decides (default_access.h).
+#pragma once
+
+#include "gx/reqstep.h"
+#include "req_step.h"
+
+class GXReqStep_Security final : public GXReqStepOf<GXReqStep_Security> {
+ public:
+  static constexpr const char* kName = GXREQ_STEP_SECURITY;
+  using GXReqStepOf::GXReqStepOf;
+
+  // 0 lets the request go on; a refusal logs 0x800C0004 with the class id
+  // and returns 0x8024000D. A request without class or input passes.
+  HRESULT ExecStep(IGXRequest* request) override;
+
+ private:
+  ~GXReqStep_Security() override = default;
+};

@@ -1,0 +1,20 @@
+// GXReqStep_ShipOrPrep: the first step of the HTTP list. The request reads
+// its own request text (IGXRequestAdmin::DoChore): its class id, its input
+// values, and whether the load balancer sends it to another engine.
+#pragma once
+
+#include "gx/reqstep.h"
+#include "req_step.h"
+
+class GXReqStep_ShipOrPrep final : public GXReqStepOf<GXReqStep_ShipOrPrep> {
+ public:
+  static constexpr const char* kName = GXREQ_STEP_SHIPORPREP;
+  using GXReqStepOf::GXReqStepOf;
+
+  // DoChore's result: 0 go on, 5 handed to another engine, else failed.
+  // A request without IGXRequestAdmin fails with 0x8024000D.
+  HRESULT ExecStep(IGXRequest* request) override;
+
+ private:
+  ~GXReqStep_ShipOrPrep() override = default;
+};
