@@ -1,5 +1,9 @@
 // GXReqStep_DCCache: the result cache's store step, run after the execute
-// step (HTTP and engine-to-engine lists).
+// step (HTTP and engine-to-engine lists). It offers a successful run's
+// output and captured reply to the cache, carries out the cache-control
+// requests in the output, and reports the run's time to the load balancer
+// ("IID_IGXLoadB") when one is registered. It keeps no state and always
+// returns 0.
 #pragma once
 
 #include "gx/reqstep.h"

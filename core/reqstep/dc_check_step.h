@@ -1,5 +1,7 @@
 // GXReqStep_DCCheck: the result cache's check step, run before the bind step
-// (HTTP and engine-to-engine lists).
+// (HTTP and engine-to-engine lists). A hit answers the request from the
+// cache ("IID_IGXReposit"); a miss chains a capturing stream in front of
+// "GX_stream" for GXReqStep_DCCache. It keeps no state and always returns 0.
 #pragma once
 
 #include "gx/reqstep.h"

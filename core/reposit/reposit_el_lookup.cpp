@@ -1,0 +1,98 @@
+// GXRepositEl: finding, storing and removing one result.
+#include <new>
+
+#include "gx/reposit.h"
+#include "reposit_el.h"
+
+HRESULT GXRepositEl::FindInCache(IGXValList* inputs, IGXObject** out, char* hit) {
+  std::string key;
+  if (!m_criteria.MakeHashKey(inputs, key)) return GXE_REPOSIT_NOTFOUND;
+  return m_static ? FindStatic(key, out, hit) : FindListed(key, out, hit);
+}
+
+HRESULT GXRepositEl::FindStatic(const std::string& key, IGXObject** out, char* hit) {
+  m_rwlock.Lock(0);
+  if (auto* found = static_cast<GXCacheEntry*>(m_results.lookup(key.data(), key.size()))) {
+    *out = found->ShareOutput();
+    *hit = 1;
+  }
+  m_rwlock.Unlock(0);
+  return GX_OK;
+}
+
+HRESULT GXRepositEl::FindListed(const std::string& key, IGXObject** out, char* hit) {
+  std::unique_ptr<GXCacheEntry> expired;
+  {
+    const uint64_t now = Now();
+    const uint32_t word = TimeoutWord();
+    GXMutexGuard hold(m_mutex);
+    auto* found = static_cast<GXCacheEntry*>(m_results.lookup(key.data(), key.size()));
+    if (!found) return GX_OK;
+    if (!(word & GX_REPOSIT_TIMEOUT_NOEXPIRY) && found->expiry < now) {
+      expired = TakeOut(found);
+    } else {
+      // A fixed expiry leaves the result where it is and when it ends.
+      if (!(word & (GX_REPOSIT_TIMEOUT_FIXED | GX_REPOSIT_TIMEOUT_NOEXPIRY))) found->expiry = ExpiryFrom(now);
+      if (!(word & GX_REPOSIT_TIMEOUT_FIXED)) m_list.MoveToNewest(found);
+      *out = found->ShareOutput();
+      *hit = 1;
+    }
+  }
+  if (expired) m_env.log.Expired(1);
+  return GX_OK;
+}
+
+HRESULT GXRepositEl::AddToCache(IGXValList* inputs, IGXObject* output, bool* stored) {
+  *stored = false;
+  if (!inputs || !output) return GXE_POINTER;
+  std::unique_ptr<GXCondValList> values = m_criteria.MatchAndCreate(inputs);
+  if (!values) return GXE_REPOSIT_NOMATCH;
+  auto result = std::make_unique<GXCacheEntry>(std::move(values), output, 0);
+  Dropped dropped;
+  dropped.reserve(2);
+  *stored = m_static ? StoreStatic(std::move(result), dropped) : StoreListed(std::move(result), dropped);
+  return GX_OK;
+}
+
+bool GXRepositEl::StoreStatic(std::unique_ptr<GXCacheEntry> result, Dropped& dropped) {
+  m_rwlock.Lock(1);
+  if (auto same = TakeOutKey(result->Values().GetHashKey())) dropped.push_back(std::move(same));
+  const bool room = m_count.load() < SizeLimit();
+  if (room) {
+    m_results.insert(result.get());
+    result.release();
+    m_count.fetch_add(1);
+    m_env.entryCount->fetch_add(1);
+  }
+  m_rwlock.Unlock(1);
+  return room;
+}
+
+bool GXRepositEl::StoreListed(std::unique_ptr<GXCacheEntry> result, Dropped& dropped) {
+  if (SizeLimit() == 0) return false;
+  const uint64_t now = Now();
+  GXMutexGuard hold(m_mutex);
+  if (auto same = TakeOutKey(result->Values().GetHashKey())) dropped.push_back(std::move(same));
+  if (m_count.load() >= SizeLimit() && m_list.Oldest()) dropped.push_back(TakeOut(m_list.Oldest()));
+  result->expiry = ExpiryFrom(now);
+  m_results.insert(result.get());
+  m_list.Append(result.release());
+  m_count.fetch_add(1);
+  m_env.entryCount->fetch_add(1);
+  return true;
+}
+
+HRESULT GXRepositEl::RemoveFromCache(IGXValList* inputs) {
+  std::string key;
+  if (!m_criteria.MakeHashKey(inputs, key)) return GXE_REPOSIT_NOTFOUND;
+  std::unique_ptr<GXCacheEntry> removed;
+  if (m_static) {
+    m_rwlock.Lock(1);
+    removed = TakeOutKey(key);
+    m_rwlock.Unlock(1);
+  } else {
+    GXMutexGuard hold(m_mutex);
+    removed = TakeOutKey(key);
+  }
+  return removed ? GX_OK : GXE_REPOSIT_NOTFOUND;
+}

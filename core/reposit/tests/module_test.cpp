@@ -1,0 +1,179 @@
+// The module: what Init registers and hands the cache, the refresh timer on
+// the event manager (driven by a manual clock), a cache without one, and the
+// library loaded through its entry glue.
+#include <dlfcn.h>
+
+#include <cstdlib>
+
+#include "gx/admin.h"
+#include "gx/context_functions.h"
+#include "gx/factory.h"
+#include "reposit_module.h"
+#include "reposit_test_support.h"
+
+using namespace repotest;
+
+namespace {
+
+// Passes everything to a real event manager and records the timers asked for.
+class CountingEventMgr final : public IGXEventMgr {
+ public:
+  explicit CountingEventMgr(IGXEventMgr* real) : m_real(GXPtr<IGXEventMgr>::Share(real)) {}
+  HRESULT QueryInterface(const GUID& iid, void** out) override {
+    return GXQueryTable(iid, out, {{&IID_IUnknown, this}, {&IID_IGXObject, this}, {&IID_IGXEventMgr, this}});
+  }
+  GX_REFCOUNTED_IMPL(m_ref)
+  HRESULT CreateEvent(IGXEvent** out) override { return m_real->CreateEvent(out); }
+  HRESULT CreateTimer(unsigned long flags, unsigned long seconds, IGXEventTimerCallback* callback,
+                      IGXEvent** out) override {
+    timers.push_back({flags, seconds});
+    return m_real->CreateTimer(flags, seconds, callback, out);
+  }
+  HRESULT GetEvent(unsigned long wait, unsigned long mask, unsigned long* received) override {
+    return m_real->GetEvent(wait, mask, received);
+  }
+  HRESULT SetEvent(IGXThread* thread, unsigned long mask) override { return m_real->SetEvent(thread, mask); }
+  HRESULT ClearEvents(IGXThread* thread) override { return m_real->ClearEvents(thread); }
+  HRESULT CreateAlarm(unsigned long flags, unsigned long seconds, IGXEventTimerCallback* callback,
+                      IGXObject** out) override {
+    return m_real->CreateAlarm(flags, seconds, callback, out);
+  }
+
+  std::vector<std::pair<unsigned long, unsigned long>> timers;
+
+ private:
+  ~CountingEventMgr() = default;
+  GXBasic m_ref;
+  GXPtr<IGXEventMgr> m_real;
+};
+
+// A context with a capturing log and, optionally, an event manager on a
+// manual clock; the module started on it with that clock.
+struct Engine {
+  explicit Engine(bool withEventMgr) {
+    context = GXPtr<IGXContext>::Adopt(GXCreateContext());
+    clock = std::make_shared<GXManualClock>();
+    log = GXPtr<GXEventLogCapture>::Adopt(new GXEventLogCapture());
+    context->SetObject("IID_IGXEventLog", 0, 0, 0, log.get(), 0, 0, 0);
+    if (withEventMgr) {
+      GXPtr<IGXEventMgr> real;
+      GXCreateEventMgr(real.put(), clock);
+      manager = GXPtr<CountingEventMgr>::Adopt(new CountingEventMgr(real.get()));
+      context->SetObject("IID_IGXEventMgr", 0, 0, 0, manager.get(), 0, 0, 0);
+    }
+    module = GXPtr<GXRepositModule>::Adopt(new GXRepositModule());
+    module->SetClock(clock);
+  }
+  ~Engine() {
+    // The module, its cache and the context refer to one another.
+    context->RemoveObject(GX_REPOSIT_NAME);
+    context->RemoveObject(GX_MODULEREPOSIT_NAME);
+  }
+  GXPtr<GXReposit> Cache() {
+    GXPtr<IGXReposit> cache;
+    GXContextGetObject(context.get(), GX_REPOSIT_NAME, IID_IGXReposit, cache.put_void());
+    return GXPtr<GXReposit>::Share(static_cast<GXReposit*>(cache.get()));
+  }
+  void StoreExpiring(GXReposit* cache) {
+    char added = 0;
+    cache->Add(&kAppLogic, List({{"k", 1}}).get(), Output("k", 30, 10).get(), &added);
+    ASSERT_EQ(added, 1);
+  }
+
+  GXPtr<IGXContext> context;
+  std::shared_ptr<GXManualClock> clock;
+  GXPtr<GXEventLogCapture> log;
+  GXPtr<CountingEventMgr> manager;
+  GXPtr<GXRepositModule> module;
+};
+
+TEST(RepositModule, InitRegistersTheModuleAndACacheWithTheEngineServicesOnce) {
+  Engine engine(true);
+  ASSERT_EQ(engine.module->Init(engine.context.get()), GX_OK);
+  GXPtr<GXReposit> cache = engine.Cache();
+  ASSERT_TRUE(cache);
+  ASSERT_EQ(engine.module->Init(engine.context.get()), GX_OK);
+  EXPECT_EQ(engine.Cache().get(), cache.get()) << "a second Init registers nothing";
+  EXPECT_EQ(engine.manager->timers, (std::vector<std::pair<unsigned long, unsigned long>>{{8, 60}}))
+      << "one periodic timer of 60 seconds";
+
+  GXPtr<IGXModuleReposit> registered;
+  ASSERT_EQ(GXContextGetObject(engine.context.get(), GX_MODULEREPOSIT_NAME, IID_IGXModuleReposit,
+                               registered.put_void()),
+            GX_OK);
+  EXPECT_EQ(registered.get(), static_cast<IGXModuleReposit*>(engine.module.get()));
+
+  GXPtr<IGXObject> service;
+  ASSERT_EQ(cache->GetEventLog(service.put()), GX_OK);
+  EXPECT_EQ(service.get(), static_cast<IGXObject*>(engine.log.get()));
+  ASSERT_EQ(cache->GetEventMgr(service.put()), GX_OK);
+  EXPECT_EQ(service.get(), static_cast<IGXObject*>(engine.manager.get()));
+
+  GXPtr<IGXAdmin> admin;
+  ASSERT_EQ(engine.module->QueryInterface(IID_IGXAdmin, admin.put_void()), GX_OK);
+  EXPECT_EQ(static_cast<GXAdmin*>(admin.get())->Name(), "Module Reposit Basic");
+  EXPECT_EQ(engine.module->CreateReposit(nullptr), GXE_POINTER);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(engine.module->Uninit(nullptr), GX_OK) << "at 0 it stays at 0";
+}
+
+TEST(RepositModule, TheTimerRefreshesTheCacheEverySixtySeconds) {
+  Engine engine(true);
+  engine.module->Init(engine.context.get());
+  GXPtr<GXReposit> cache = engine.Cache();
+  engine.StoreExpiring(cache.get());
+
+  engine.clock->Advance(std::chrono::seconds(59));
+  EXPECT_EQ(cache->EntryCount(), 1u) << "no refresh before the first period";
+  engine.clock->Advance(std::chrono::seconds(1));
+  EXPECT_EQ(cache->EntryCount(), 0u) << "the refresh at 60 s dropped the result expired at 30 s";
+  ASSERT_EQ(engine.log->RecordsOf(GXMSG_REPOSIT_EXPIRED).size(), 1u);
+
+  engine.StoreExpiring(cache.get());
+  engine.clock->Advance(std::chrono::seconds(60));
+  EXPECT_EQ(cache->EntryCount(), 0u) << "and again one period later";
+  EXPECT_EQ(engine.log->RecordsOf(GXMSG_REPOSIT_EXPIRED).size(), 2u);
+}
+
+TEST(RepositModule, WithoutAnEventManagerExpiredResultsGoOnlyWhenLookedUp) {
+  Engine engine(false);
+  engine.module->Init(engine.context.get());
+  GXPtr<GXReposit> cache = engine.Cache();
+  ASSERT_TRUE(cache);
+  engine.StoreExpiring(cache.get());
+  engine.clock->Advance(std::chrono::seconds(600));
+  EXPECT_EQ(cache->EntryCount(), 1u);
+
+  GXPtr<IGXObject> out;
+  char hit = 1;
+  ASSERT_EQ(cache->Get(&kAppLogic, List({{"k", 1}}).get(), out.put(), &hit), GX_OK);
+  EXPECT_EQ(hit, 0);
+  EXPECT_EQ(cache->EntryCount(), 0u);
+}
+
+TEST(RepositModule, TheLibraryHandsOutItsModuleByClassId) {
+  const char* build = std::getenv("GX_BUILD_DIR");
+  ASSERT_NE(build, nullptr);
+  const std::string path = std::string(build) + "/lib/librepository.so";
+  void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(library, nullptr) << dlerror();
+  using GetClassObject = HRESULT (*)(const GUID&, const GUID&, void**);
+  auto get = reinterpret_cast<GetClassObject>(dlsym(library, "DllGetClassObject"));
+  ASSERT_NE(get, nullptr);
+
+  GXPtr<IClassFactory> factory;
+  EXPECT_EQ(get(IID_IGXModule, IID_IClassFactory, factory.put_void()), GXE_CF_FAIL) << "a foreign class id";
+  ASSERT_EQ(get(CLSID_GXModuleReposit_Basic, IID_IClassFactory, factory.put_void()), GX_OK);
+  GXPtr<IGXModuleReposit> module;
+  ASSERT_EQ(factory->CreateInstance(nullptr, IID_IGXModuleReposit, module.put_void()), GX_OK);
+
+  Engine engine(false);
+  ASSERT_EQ(module->Init(engine.context.get()), GX_OK);
+  GXPtr<IGXReposit> cache;
+  ASSERT_EQ(GXContextGetObject(engine.context.get(), GX_REPOSIT_NAME, IID_IGXReposit, cache.put_void()), GX_OK);
+  char added = 0;
+  ASSERT_EQ(cache->Add(&kAppLogic, List({{"k", 1}}).get(), Output("k", 60, 10).get(), &added), GX_OK);
+  EXPECT_EQ(added, 1);
+  // The library stays loaded: its cache lives in the context until the end.
+}
+
+}  // namespace
