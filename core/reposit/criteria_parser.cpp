@@ -29,7 +29,7 @@ void GXCondValList::Parse(const std::string& text) {
       expression = text.substr(p + 1, exprEnd == std::string::npos ? std::string::npos : exprEnd - p - 1);
       p = exprEnd;
     }
-    if (expression.empty()) expression = "*";
+    if (expression.empty()) expression.push_back('*');  // no text: any value
     inTextOrder.emplace_back(std::move(name), std::move(expression));
     if (p == std::string::npos) break;
     ++p;  // the ","

@@ -11,6 +11,8 @@
 #include "gx/gds.h"
 #include "gx/iids.h"
 #include "gx/request.h"
+#include "gx/request_step.h"
+#include "http/http_settings.h"
 #include "module_list.h"
 #include "module_registry.h"
 #include "nls_setup.h"
@@ -30,8 +32,7 @@ const EngineHost::Step EngineHost::kStartSteps[] = {
     // protocol manager's Init needs it.
     &EngineHost::StartModules,
     &EngineHost::StartRequestManager,
-    // The HTTP front door will start here, once the modules have registered
-    // their step lists and the request manager runs.
+    &EngineHost::StartFrontDoor,
 };
 
 EngineHost::EngineHost(EngineCommandLine commandLine) : m_commandLine(std::move(commandLine)) {}
@@ -140,8 +141,34 @@ bool EngineHost::StartRequestManager() {
   return true;
 }
 
+bool EngineHost::StartFrontDoor() {
+  std::vector<HttpSettingProblem> problems;
+  HttpSettings settings = ReadHttpSettings(&problems);
+  for (const HttpSettingProblem& p : problems)
+    EngineLog(MSG_HTTP_SETTING, GX_SEV_WARNING, p.name, p.reason, p.defaultUsed);
+  if (!settings.enabled) {
+    EngineLog(MSG_HTTP_NOT_STARTED, GX_SEV_INFO, "HTTP\\Enabled is 0");
+    return true;
+  }
+  GXPtr<IGXRequestMgr> manager;
+  if (GXContextGetObject(m_context.get(), GX_REQUESTMGR_NAME, IID_IGXRequestMgr,
+                         manager.put_void()) != GX_OK) {
+    EngineLog(MSG_HTTP_NOT_STARTED, GX_SEV_WARNING, "no request manager is registered");
+    return true;
+  }
+  GXPtr<IGXRequestStep> steps;
+  if (GXContextGetObject(m_context.get(), kHttpStepList, IID_IGXRequestStep, steps.put_void()) != GX_OK)
+    EngineLog(MSG_HTTP_NO_STEP_LIST, GX_SEV_WARNING, kHttpStepList);
+  m_frontDoor = std::make_unique<HttpFrontDoor>(std::move(settings), m_context);
+  if (!m_frontDoor->Start()) m_frontDoor.reset();
+  return true;  // the engine still serves its peers
+}
+
 void EngineHost::Stop(int signal) {
   EngineLog(MSG_STOPPING, GX_SEV_INFO, signal);
+  // Before the modules: no request may start on a module that is stopping.
+  if (m_frontDoor) m_frontDoor->Stop();
+  m_frontDoor.reset();
   if (m_modules) m_modules->StopAll(m_context.get());
   if (m_context) m_services.Unregister(m_context.get());
   m_context.reset();

@@ -12,10 +12,13 @@
 //                    -- the connection manager will be registered here --
 //   8. modules       the configured modules, in order (module_list.h)
 //   9. request mgr   Startup of "IID_IGXRequestMgr" when a module made one
-//                    -- the HTTP front door will start here --
+//  10. front door    the HTTP front door (http/http_front_door.h), when it is
+//                    enabled and a request manager exists: it needs the
+//                    modules' step lists and a running manager
 //
-// Stop: every module is Uninit-ed (last started first), the context is
-// released, the log is flushed. Libraries stay loaded and handler threads
+// Stop: the front door stops (no new requests, running ones are killed),
+// every module is Uninit-ed (last started first), the context is released,
+// the log is flushed. Libraries stay loaded and handler threads
 // are left running; the caller ends the process.
 #pragma once
 
@@ -29,6 +32,7 @@
 #include "gx/context.h"
 #include "gx/eventlog.h"
 #include "gx/ptr.h"
+#include "http/http_front_door.h"
 #include "library_loader.h"
 #include "module_loader.h"
 
@@ -58,6 +62,7 @@ class EngineHost {
   bool RegisterServices();
   bool StartModules();
   bool StartRequestManager();
+  bool StartFrontDoor();
 
   EngineCommandLine m_commandLine;
   std::string m_configFile;
@@ -70,6 +75,7 @@ class EngineHost {
   std::unique_ptr<ModuleLoader> m_modules;
   size_t m_modulesConfigured = 0;
   size_t m_modulesStarted = 0;
+  std::unique_ptr<HttpFrontDoor> m_frontDoor;
 };
 
 }  // namespace gx::engine

@@ -35,6 +35,15 @@ enum EngineMessage : unsigned long {
   MSG_NO_MODULES = 0x80400011,          //
   MSG_NLS_ON = 0x80400012,              // locale
   MSG_NLS_FAILED = 0x80400013,          // locale, result code
+  MSG_HTTP_LISTENING = 0x80400014,      // address, port
+  MSG_HTTP_LISTEN_FAILED = 0x80400015,  // address, port, reason
+  MSG_HTTP_NOT_STARTED = 0x80400016,    // reason
+  MSG_HTTP_STOPPED = 0x80400017,        // address, port
+  MSG_HTTP_SETTING = 0x80400018,        // value name, problem, default used
+  MSG_HTTP_CONN_LIMIT = 0x80400019,     // limit
+  MSG_HTTP_REQUEST_FAILED = 0x8040001A, // class id, what failed, result code
+  MSG_HTTP_ACCEPT_FAILED = 0x8040001B,  // reason
+  MSG_HTTP_NO_STEP_LIST = 0x8040001C,   // step list name
 };
 
 // The database, loaded on first use and kept for the life of the process

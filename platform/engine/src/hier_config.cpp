@@ -47,4 +47,31 @@ bool ReadHierText(const char* subPath, const char* name, std::string* out) {
   return ReadKeyText(SubKey(instanceKey.get(), subPath).get(), name, out);
 }
 
+namespace {
+
+// kMissing when the key or the value is absent.
+HierNumber ReadKeyNumber(IGXGDSKey* key, const char* name, uint32_t* out) {
+  if (!key) return HierNumber::kMissing;
+  unsigned long type = 0;
+  unsigned long size = 0;
+  if (key->GetValue(name, &type, nullptr, &size) != GX_OK) return HierNumber::kMissing;
+  if (type != GX_GDS_TYPE_NUMBER) return HierNumber::kNotANumber;
+  uint32_t value = 0;
+  size = sizeof(value);
+  if (key->GetValue(name, &type, &value, &size) != GX_OK || type != GX_GDS_TYPE_NUMBER)
+    return HierNumber::kMissing;  // rewritten in between
+  *out = value;
+  return HierNumber::kFound;
+}
+
+}  // namespace
+
+HierNumber ReadHierNumber(const char* subPath, const char* name, uint32_t* out) {
+  auto engineKey = GXPtr<IGXGDSKey>::Adopt(GXGDSCurrentEngine(nullptr));
+  HierNumber found = ReadKeyNumber(SubKey(engineKey.get(), subPath).get(), name, out);
+  if (found != HierNumber::kMissing) return found;
+  auto instanceKey = GXPtr<IGXGDSKey>::Adopt(GXGDSCurrent(nullptr));
+  return ReadKeyNumber(SubKey(instanceKey.get(), subPath).get(), name, out);
+}
+
 }  // namespace gx::engine

@@ -3,6 +3,7 @@
 // over the same below the instance key (<instance>\<subPath>).
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "gx/gds.h"
@@ -21,5 +22,16 @@ bool ReadKeyText(IGXGDSKey* key, const char* name, std::string* out);
 // The text value at subPath below the engine's key, else below the instance
 // key. False (and *out untouched) when neither holds it.
 bool ReadHierText(const char* subPath, const char* name, std::string* out);
+
+// What ReadHierNumber found.
+enum class HierNumber {
+  kMissing,     // neither key holds the value
+  kFound,       // *out holds it
+  kNotANumber,  // the value that wins is of another type; *out untouched
+};
+
+// The number value at subPath below the engine's key, else below the
+// instance key.
+HierNumber ReadHierNumber(const char* subPath, const char* name, uint32_t* out);
 
 }  // namespace gx::engine

@@ -2,124 +2,20 @@
 // administration server starts it, it loads the configured modules in
 // order, goes on past the ones it cannot load, and stops on SIGTERM or
 // SIGINT by Uninit-ing every module and exiting 0.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <functional>
-#include <thread>
+#include <string>
 #include <vector>
 
-#include "engine_test_support.h"
-
-extern char** environ;
+#include "engine_process.h"
 
 namespace gx::engine {
 namespace {
 
 using namespace gx::engine::test;
-using namespace std::chrono_literals;
 
-constexpr auto kGenerousWait = 30s;
 constexpr char kUnconfiguredId[] = "{5A3E00FE-1111-2222-3344-5566778899FE}";
-
-// Polls until the condition holds or the limit passes.
-bool WaitFor(const std::function<bool()>& condition, std::chrono::seconds limit) {
-  auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return lines;
-}
-
-// The index of the first line holding every one of the texts, or -1.
-int LineWith(const std::vector<std::string>& lines, std::initializer_list<std::string> texts) {
-  for (size_t i = 0; i < lines.size(); ++i) {
-    bool all = true;
-    for (const std::string& t : texts) all = all && lines[i].find(t) != std::string::npos;
-    if (all) return static_cast<int>(i);
-  }
-  return -1;
-}
-
-// One child process, run through env(1) so that a program name is looked up
-// along the PATH given, as the administration server's launch does. Output
-// goes to console.txt in the working directory.
-class EngineProcess {
- public:
-  ~EngineProcess() {
-    if (m_pid > 0) {
-      kill(m_pid, SIGKILL);
-      waitpid(m_pid, nullptr, 0);
-    }
-  }
-
-  void Start(const std::string& dir, const std::vector<std::string>& settings,
-             const std::string& program, const std::vector<std::string>& args) {
-    std::vector<std::string> argv{"env"};
-    argv.insert(argv.end(), settings.begin(), settings.end());
-    argv.push_back(program);
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> raw;
-    for (std::string& a : argv) raw.push_back(a.data());
-    raw.push_back(nullptr);
-
-    m_console = dir + "/console.txt";
-    int out = open(m_console.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    ASSERT_GE(out, 0);
-    m_pid = fork();
-    ASSERT_GE(m_pid, 0);
-    if (m_pid == 0) {
-      dup2(out, 1);
-      dup2(out, 2);
-      if (chdir(dir.c_str()) != 0) _exit(126);
-      execve("/usr/bin/env", raw.data(), environ);
-      _exit(127);
-    }
-    close(out);
-  }
-
-  bool Running() {
-    if (m_pid <= 0) return false;
-    int status = 0;
-    if (waitpid(m_pid, &status, WNOHANG) != m_pid) return true;
-    m_pid = 0;
-    m_status = status;
-    return false;
-  }
-
-  void Signal(int signal) { kill(m_pid, signal); }
-
-  // The exit status, or -1 when the process did not end in time or ended by
-  // a signal.
-  int WaitForExit() {
-    if (!WaitFor([this] { return !Running(); }, kGenerousWait)) return -1;
-    return WIFEXITED(m_status) ? WEXITSTATUS(m_status) : -1;
-  }
-
-  std::string Console() const { return ReadFile(m_console); }
-
- private:
-  pid_t m_pid = 0;
-  int m_status = 0;
-  std::string m_console;
-};
 
 class EngineProcessTest : public ::testing::Test {
  protected:
@@ -134,6 +30,7 @@ class EngineProcessTest : public ::testing::Test {
         .Key(Instance())
         .Key(Instance() + "\\ENG").Text("Main", "0")
         .Key(Instance() + "\\ENG\\0").Text("Host", "127.0.0.1").Number("Port", 0).Number("ID", 3000)
+        .Key(Instance() + "\\HTTP").Number("Port", 0)  // no fixed port: tests run side by side
         .Key(Instance() + "\\ENGINE")
         .Text("LogFile", LogFile())
         .Text("LibraryDir", GX_TEST_LIB_DIR)

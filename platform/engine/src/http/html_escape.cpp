@@ -1,0 +1,25 @@
+#include "http/html_escape.h"
+
+namespace gx::engine {
+
+std::string EscapeHtml(std::string_view text) {
+  std::string escaped;
+  escaped.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '&': escaped += "&amp;"; break;
+      case '<': escaped += "&lt;"; break;
+      case '>': escaped += "&gt;"; break;
+      case '"': escaped += "&quot;"; break;
+      case '\'': escaped += "&#39;"; break;
+      default: {
+        const auto u = static_cast<unsigned char>(c);
+        const bool control = (u < 0x20 && c != '\t' && c != '\n' && c != '\r') || u == 0x7F;
+        escaped += control ? "&#xFFFD;" : std::string(1, c);
+      }
+    }
+  }
+  return escaped;
+}
+
+}  // namespace gx::engine

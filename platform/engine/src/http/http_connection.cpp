@@ -1,0 +1,154 @@
+#include "http/http_connection.h"
+
+#include <sys/epoll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+namespace gx::engine {
+namespace {
+
+constexpr size_t kReadChunk = 65536;
+constexpr int kDrainChunksPerTurn = 16;
+
+bool WouldBlock() { return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR; }
+
+}  // namespace
+
+HttpConnection::HttpConnection(int fd, uint64_t id, HttpEndpoints ends, HttpLimits limits,
+                               HttpClock::time_point now)
+    : m_fd(fd), m_id(id), m_ends(std::move(ends)), m_parser(limits), m_idleSince(now) {}
+
+HttpConnection::~HttpConnection() {
+  DropSocket();
+  if (m_running.request) HttpRequestRunner::Abandon(TakeRunning());
+}
+
+HttpConnection::IoResult HttpConnection::Receive(HttpClock::time_point now) {
+  if (!HasSocket()) return IoResult::kClosed;
+  char chunk[kReadChunk];
+  const ssize_t n = recv(m_fd, chunk, sizeof(chunk), 0);
+  if (n < 0) return WouldBlock() ? IoResult::kPending : IoResult::kClosed;
+  if (n == 0) return IoResult::kClosed;
+  if (!m_requestBegun) {
+    m_requestBegun = true;
+    m_requestBegan = now;
+  }
+  m_in.append(chunk, static_cast<size_t>(n));
+  return IoResult::kOk;
+}
+
+HttpRequestParser::Status HttpConnection::Parse() { return m_parser.Parse(m_in); }
+
+HttpRequest HttpConnection::TakeRequest() {
+  HttpRequest request = m_parser.TakeRequest();
+  m_in.erase(0, m_parser.Consumed());
+  m_parser.Reset();
+  m_keepAlive = request.keepAlive;
+  m_http10 = request.minorVersion == 0;
+  m_continueSent = false;
+  m_requestBegun = false;
+  return request;
+}
+
+bool HttpConnection::NeedsContinue() {
+  if (m_continueSent || !m_parser.HeadComplete() || !m_parser.Request().expectContinue)
+    return false;
+  m_continueSent = true;
+  return true;
+}
+
+void HttpConnection::StartRunning(RunningRequest running) {
+  m_running = std::move(running);
+  m_phase = Phase::kRunning;
+}
+
+bool HttpConnection::IsRunning(uint64_t ticket) const {
+  return m_running.request && m_running.ticket == ticket;
+}
+
+RunningRequest HttpConnection::TakeRunning() { return std::exchange(m_running, RunningRequest()); }
+
+void HttpConnection::QueueReply(HttpReply reply, HttpClock::time_point now) {
+  if (!m_keepAlive || m_peerClosed) reply.close = true;
+  if (!reply.close && m_http10) reply.keepAliveHeader = true;
+  m_closeAfterReply = reply.close;
+  QueueBytes(FormatReply(reply));
+  m_phase = Phase::kReplying;
+  m_lastProgress = now;
+}
+
+void HttpConnection::QueueBytes(std::string_view bytes) { m_out.append(bytes); }
+
+HttpConnection::IoResult HttpConnection::Flush(HttpClock::time_point now) {
+  if (!HasSocket()) return IoResult::kClosed;
+  while (m_outSent < m_out.size()) {
+    const ssize_t n = send(m_fd, m_out.data() + m_outSent, m_out.size() - m_outSent, MSG_NOSIGNAL);
+    if (n < 0) return WouldBlock() ? IoResult::kPending : IoResult::kClosed;
+    m_outSent += static_cast<size_t>(n);
+    m_lastProgress = now;
+  }
+  m_out.clear();
+  m_outSent = 0;
+  return IoResult::kOk;
+}
+
+bool HttpConnection::FinishReply(HttpClock::time_point now) {
+  if (m_closeAfterReply) {
+    shutdown(m_fd, SHUT_WR);
+    m_phase = Phase::kLingering;
+    m_lingerSince = now;
+    return false;
+  }
+  m_phase = Phase::kReading;
+  m_idleSince = now;
+  m_requestBegun = !m_in.empty();  // a pipelined request is already on its way
+  m_requestBegan = now;
+  return true;
+}
+
+bool HttpConnection::Drain() {
+  char chunk[kReadChunk];
+  // A bounded amount per turn, so a client that keeps sending fast cannot
+  // hold the loop; the linger time bounds the whole.
+  for (int turn = 0; turn < kDrainChunksPerTurn && HasSocket(); ++turn) {
+    const ssize_t n = recv(m_fd, chunk, sizeof(chunk), 0);
+    if (n <= 0) return n < 0 && WouldBlock();
+  }
+  return HasSocket();
+}
+
+void HttpConnection::DropSocket() {
+  if (m_fd >= 0) close(m_fd);
+  m_fd = -1;
+}
+
+uint32_t HttpConnection::WantedEvents() const {
+  switch (m_phase) {
+    case Phase::kReading: return EPOLLIN | (m_out.size() > m_outSent ? EPOLLOUT : 0u);
+    case Phase::kRunning: return 0;
+    case Phase::kReplying: return EPOLLOUT;
+    case Phase::kLingering: return EPOLLIN;
+  }
+  return 0;
+}
+
+HttpConnection::Expiry HttpConnection::Check(HttpClock::time_point now,
+                                             std::chrono::seconds timeout) const {
+  if (!HasSocket()) return Expiry::kNone;
+  switch (m_phase) {
+    case Phase::kReading:
+      if (m_requestBegun)
+        return now - m_requestBegan > timeout ? Expiry::kRequestTimeout : Expiry::kNone;
+      return now - m_idleSince > timeout ? Expiry::kClose : Expiry::kNone;
+    case Phase::kRunning: return Expiry::kNone;
+    case Phase::kReplying: return now - m_lastProgress > timeout ? Expiry::kClose : Expiry::kNone;
+    case Phase::kLingering:
+      return now - m_lingerSince > kLingerTime ? Expiry::kClose : Expiry::kNone;
+  }
+  return Expiry::kNone;
+}
+
+}  // namespace gx::engine

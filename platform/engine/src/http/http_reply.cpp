@@ -1,0 +1,80 @@
+#include "http/http_reply.h"
+
+#include <cstdio>
+#include <ctime>
+
+#include "http/html_escape.h"
+
+namespace gx::engine {
+namespace {
+
+struct StatusRow {
+  int status;
+  const char* text;
+};
+
+const StatusRow kStatuses[] = {
+    {100, "Continue"},
+    {200, "OK"},
+    {400, "Bad Request"},
+    {404, "Not Found"},
+    {408, "Request Timeout"},
+    {413, "Content Too Large"},
+    {414, "URI Too Long"},
+    {417, "Expectation Failed"},
+    {431, "Request Header Fields Too Large"},
+    {500, "Internal Server Error"},
+    {501, "Not Implemented"},
+    {503, "Service Unavailable"},
+    {505, "HTTP Version Not Supported"},
+};
+
+// The HTTP date of now, spelled out here rather than by strftime, whose
+// day and month names follow the process locale.
+std::string HttpDate() {
+  static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char text[40];
+  std::snprintf(text, sizeof(text), "%s, %02d %s %04d %02d:%02d:%02d GMT", kDays[utc.tm_wday % 7],
+                utc.tm_mday, kMonths[utc.tm_mon % 12], utc.tm_year + 1900, utc.tm_hour, utc.tm_min,
+                utc.tm_sec);
+  return text;
+}
+
+}  // namespace
+
+std::string_view StatusText(int status) {
+  for (const StatusRow& row : kStatuses)
+    if (row.status == status) return row.text;
+  return "Unknown";
+}
+
+HttpReply ErrorReply(int status, std::string_view detail) {
+  const std::string title = std::to_string(status) + " " + std::string(StatusText(status));
+  HttpReply reply;
+  reply.status = status;
+  reply.body = "<!DOCTYPE html>\n<html><head><title>" + title + "</title></head>\n<body><h1>" +
+               title + "</h1>\n<p>" + EscapeHtml(detail) + "</p></body></html>\n";
+  return reply;
+}
+
+std::string FormatReply(const HttpReply& reply) {
+  std::string text = "HTTP/1.1 " + std::to_string(reply.status) + " " +
+                     std::string(StatusText(reply.status)) + "\r\n";
+  text += "Date: " + HttpDate() + "\r\n";
+  text += "Content-Type: " + reply.contentType + "\r\n";
+  text += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
+  if (reply.close)
+    text += "Connection: close\r\n";
+  else if (reply.keepAliveHeader)
+    text += "Connection: keep-alive\r\n";
+  text += "\r\n";
+  if (!reply.headOnly) text += reply.body;
+  return text;
+}
+
+}  // namespace gx::engine

@@ -1,0 +1,184 @@
+#include "http/http_request_runner.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "engine_messages.h"
+#include "gx/context_functions.h"
+#include "gx/iids.h"
+#include "gx/notify.h"
+#include "gx/reqmgr.h"
+#include "gx/request_step.h"
+#include "gx/value.h"
+#include "http/applogic_route.h"
+#include "http/http_request_text.h"
+#include "http/request_done_notify.h"
+
+namespace gx::engine {
+namespace {
+
+// The nonzero Execute result the execute step leaves in the output.
+constexpr char kExecResultValue[] = "GX_execres";
+
+std::string CodeText(HRESULT code) {
+  char text[16];
+  std::snprintf(text, sizeof(text), "0x%08X", static_cast<unsigned>(code));
+  return text;
+}
+
+std::string ClassIdText(const GUID& classId) {
+  char text[GX_GUID_STRING_SIZE];
+  GXGUIDToString(&classId, text);
+  return text;
+}
+
+GXPtr<IGXValList> NewList() { return GXPtr<IGXValList>::Adopt(GXCreateValList()); }
+
+GXPtr<IGXValList> InputList() {
+  GXPtr<IGXValList> input = NewList();
+  if (!input) return input;
+  GXVALUE start{};
+  start.ulVal = static_cast<uint32_t>(GXGetTimeNS() / 1000000);
+  GXSetValList(input.get(), kRequestStartValue, GXVT_UI4, start);
+  return input;
+}
+
+GXPtr<IGXBuffer> TextBuffer(const std::string& text) {
+  auto buffer = GXPtr<IGXBuffer>::Adopt(GXCreateBuffer());
+  if (!buffer || buffer->Alloc(text.size()) != GX_OK) return {};
+  std::memcpy(buffer->GetAddress(), text.data(), text.size());
+  return buffer;
+}
+
+std::string StreamBytes(IGXStreamBuffer* stream) {
+  unsigned long size = 0;
+  if (!stream || stream->GetSize(&size) != GX_OK || size == 0) return {};
+  std::string bytes(size, '\0');
+  unsigned long read = 0;
+  stream->Read(0, reinterpret_cast<uint8_t*>(bytes.data()), size, &read);
+  bytes.resize(read);
+  return bytes;
+}
+
+// What the page of a failed request says: the recorded error, else the
+// Execute result the output holds.
+std::string FailureDetail(IGXRequestAdmin* request) {
+  auto face = GXPtr<IGXRequestAdmin>::Share(request).as<IGXRequest>(IID_IGXRequest);
+  HRESULT code = 0;
+  std::string text;
+  if (face && GXReqGetError(face.get(), &code, &text) == GX_OK)
+    return (text.empty() ? std::string("The request failed.") : text) + " (" + CodeText(code) + ")";
+  GXPtr<IGXObject> out;
+  if (face) face->GetDataOut(out.put());
+  int32_t result = 0;
+  if (GXGetValListInt(out.as<IGXValList>(IID_IGXValList).get(), kExecResultValue, &result) == GX_OK)
+    return "The AppLogic failed (" + CodeText(static_cast<HRESULT>(result)) + ").";
+  return "The request failed without recording an error.";
+}
+
+}  // namespace
+
+bool HttpRequestRunner::Start(const HttpRequest& request, const HttpEndpoints& ends,
+                              uint64_t connection, uint64_t ticket, RunningRequest* running,
+                              HttpReply* reply) {
+  const std::string segment = AppLogicSegment(request.path);
+  GUID classId = IID_INULL;
+  if (!FindAppLogic(segment, &classId)) {
+    *reply = ErrorReply(404, segment.empty() ? std::string("The path names no AppLogic.")
+                                             : "No AppLogic is named \"" + segment + "\".");
+    return false;
+  }
+  std::string text;
+  std::string problem;
+  if (!WriteRequestText(request, classId, ends, &text, &problem)) {
+    *reply = ErrorReply(400, problem);
+    return false;
+  }
+  running->ticket = ticket;
+  running->headOnly = request.IsHead();
+  const char* failed = "";
+  HRESULT hr = Create(classId, text, ends, connection, running, &failed);
+  if (hr == GX_OK) {
+    m_lastFailure.clear();
+    return true;
+  }
+  // A missing step list fails every request alike: logged once, not per request.
+  const std::string failure = std::string(failed) + " " + CodeText(hr);
+  if (failure != m_lastFailure)
+    EngineLog(MSG_HTTP_REQUEST_FAILED, GX_SEV_ERROR, ClassIdText(classId), failed, hr);
+  m_lastFailure = failure;
+  *running = RunningRequest();
+  *reply = ErrorReply(503, "The request could not be started (" + CodeText(hr) + ").");
+  return false;
+}
+
+HRESULT HttpRequestRunner::Create(const GUID& classId, const std::string& text,
+                                  const HttpEndpoints& ends, uint64_t connection,
+                                  RunningRequest* running, const char** failed) {
+  GXPtr<IGXRequestMgr> manager;
+  *failed = "finding IID_IGXRequestMgr";
+  HRESULT hr = GXContextGetObject(m_context.get(), GX_REQUESTMGR_NAME, IID_IGXRequestMgr,
+                                  manager.put_void());
+  if (hr != GX_OK) return hr;
+  GXPtr<IGXRequestStep> steps;
+  *failed = "finding GXRequest_StepList_HTTP";
+  hr = GXContextGetObject(m_context.get(), kHttpStepList, IID_IGXRequestStep, steps.put_void());
+  if (hr != GX_OK) return hr;
+
+  *failed = "allocating";
+  GXPtr<IGXValList> input = InputList();
+  GXPtr<IGXValList> output = NewList();
+  running->output = GXPtr<IGXStreamBuffer>::Adopt(GXCreateStreamBuffer(nullptr));
+  running->connection = GXPtr<GXHttpConn>::Adopt(new (std::nothrow) GXHttpConn(ends));
+  GXPtr<IGXBuffer> buffer = TextBuffer(text);
+  if (!input || !output || !running->output || !running->connection || !buffer)
+    return GXE_OUTOFMEMORY;
+
+  *failed = "NewRequest";
+  hr = manager->NewRequest(classId, 0, 0, steps.get(), input.get(), output.get(), nullptr, 0, 0,
+                           running->request.put());
+  if (hr == GX_OK && !running->request) hr = GXE_NOTAVAILABLE;
+  if (hr != GX_OK) return hr;
+
+  *failed = "PrepRequest";
+  hr = running->request->PrepRequest(0, 0, running->connection.get(), running->output.get(),
+                                     buffer.get());
+  if (hr == GX_OK) {
+    *failed = "AddNotify";
+    auto source = running->request.as<IGXNotifySource>(IID_IGXNotifySource);
+    auto notify = GXPtr<GXHttpRequestNotify>::Adopt(
+        new (std::nothrow) GXHttpRequestNotify(m_queue, connection, running->ticket));
+    unsigned long cookie = 0;
+    hr = !source || !notify ? GXE_NOTAVAILABLE : source->AddNotify(notify.get(), 0, 0, 0, &cookie);
+  }
+  if (hr == GX_OK) {
+    *failed = "SetState";
+    hr = running->request->SetState(GXREQ_STATE_QUEUED);
+  }
+  if (hr != GX_OK) running->request->Kill(0);
+  return hr;
+}
+
+HttpReply HttpRequestRunner::Finish(RunningRequest running, unsigned long end) {
+  running.request->Kill(0);
+  HttpReply reply;
+  switch (end) {
+    case GXREQ_END_DONE: reply.body = StreamBytes(running.output.get()); break;
+    case GXREQ_END_STEP5:
+      reply = ErrorReply(503,
+                         "The request was handed on to another engine, "
+                         "which this engine cannot redirect the client to.");
+      break;
+    default: reply = ErrorReply(500, FailureDetail(running.request.get())); break;
+  }
+  reply.headOnly = running.headOnly;
+  reply.close = running.connection && running.connection->CloseRequested();
+  return reply;
+}
+
+void HttpRequestRunner::Abandon(RunningRequest running) {
+  if (running.request) running.request->Kill(0);
+}
+
+}  // namespace gx::engine

@@ -1,0 +1,74 @@
+// Runs an HTTP request on the engine's request manager and turns its end
+// into the reply:
+//
+//   start   the AppLogic is found (404 when the class table has none), the
+//           request text written (400 for a field name that cannot be), and
+//           a request made with NewRequest on "IID_IGXRequestMgr" with the
+//           step list "GXRequest_StepList_HTTP", an input list holding
+//           "GX_reqstart" and a new output list; PrepRequest gives it an
+//           IGXConn for the client, a stream buffer as "GX_stream" and the
+//           text; a notify client is added and the request queued. Anything
+//           that fails here answers 503 and is logged (a failure that
+//           repeats the last one is not logged again).
+//   finish  the request is Killed (so the manager's table keeps no finished
+//           request), then: done gives 200 with what was written to the
+//           stream; failed gives 500 with the error recorded on the request
+//           (GXReqError), escaped; handed on (a redirect) gives 503.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "gx/context.h"
+#include "gx/ptr.h"
+#include "gx/request.h"
+#include "gx/stream.h"
+#include "http/http_client_conn.h"
+#include "http/http_reply.h"
+#include "http/http_request.h"
+#include "http/request_completion_queue.h"
+
+namespace gx::engine {
+
+inline constexpr char kHttpStepList[] = "GXRequest_StepList_HTTP";
+// The input value the cache step reads the start time from: milliseconds of
+// the clock GXGetTimeNS reads, low 32 bits, type 19.
+inline constexpr char kRequestStartValue[] = "GX_reqstart";
+
+// One request on its way through the request manager, with everything the
+// reply is made from.
+struct RunningRequest {
+  uint64_t ticket = 0;
+  GXPtr<IGXRequestAdmin> request;
+  GXPtr<IGXStreamBuffer> output;
+  GXPtr<GXHttpConn> connection;
+  bool headOnly = false;
+};
+
+class HttpRequestRunner {
+ public:
+  HttpRequestRunner(GXPtr<IGXContext> context, std::shared_ptr<RequestCompletionQueue> queue)
+      : m_context(std::move(context)), m_queue(std::move(queue)) {}
+
+  // True when the request runs (*running filled; its end arrives on the
+  // queue under connection and ticket); false with the reply to send now.
+  bool Start(const HttpRequest& request, const HttpEndpoints& ends, uint64_t connection,
+             uint64_t ticket, RunningRequest* running, HttpReply* reply);
+
+  // The reply of a request that ended with `end` (GXREQ_END_...).
+  HttpReply Finish(RunningRequest running, unsigned long end);
+
+  // Ends a request whose reply nobody will send (the engine stops).
+  static void Abandon(RunningRequest running);
+
+ private:
+  HRESULT Create(const GUID& classId, const std::string& text, const HttpEndpoints& ends,
+                 uint64_t connection, RunningRequest* running, const char** failed);
+
+  GXPtr<IGXContext> m_context;
+  std::shared_ptr<RequestCompletionQueue> m_queue;
+  std::string m_lastFailure;  // what failed last and was logged; empty after a success
+};
+
+}  // namespace gx::engine

@@ -1,0 +1,162 @@
+#include "http/http_request_text.h"
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "gx/class_table.h"
+#include "gx/value.h"
+#include "http/cookie_header.h"
+#include "http/request_text_writer.h"
+#include "http/url_decoding.h"
+
+namespace gx::engine {
+namespace {
+
+constexpr char kSessionCookiePrefix[] = "gx_session_id_";
+constexpr const char* kStickyCookies[] = {"GX_jst", "GX_cst"};
+
+struct Source {
+  const HttpRequest& request;
+  const HttpEndpoints& ends;
+};
+
+std::string ServerName(const Source& s) {
+  const std::string* host = s.request.Header("Host");
+  if (!host || host->empty()) return s.ends.local.address;
+  if (host->front() == '[') return host->substr(0, host->find(']') + 1);  // an IPv6 literal
+  return host->substr(0, host->find(':'));
+}
+
+// An environment value, or none when the request has nothing for it.
+using Value = std::optional<std::string>;
+
+Value ContentLength(const Source& s) {
+  if (s.request.body.empty() && !s.request.Header("Content-Length")) return std::nullopt;
+  return std::to_string(s.request.body.size());
+}
+
+Value ContentType(const Source& s) {
+  const std::string* type = s.request.Header("Content-Type");
+  return type ? Value(*type) : std::nullopt;
+}
+
+struct EnvironmentRow {
+  const char* name;
+  Value (*value)(const Source&);
+};
+
+// The connector's environment, in the order written.
+const EnvironmentRow kEnvironment[] = {
+    {"REQUEST_METHOD", [](const Source& s) -> Value { return s.request.method; }},
+    {"REQUEST_URI", [](const Source& s) -> Value { return s.request.target; }},
+    {"PATH_INFO", [](const Source& s) -> Value { return PercentDecode(s.request.path, false); }},
+    {"QUERY_STRING", [](const Source& s) -> Value { return s.request.query; }},
+    {"SERVER_PROTOCOL",
+     [](const Source& s) -> Value { return "HTTP/1." + std::to_string(s.request.minorVersion); }},
+    {"SERVER_NAME", [](const Source& s) -> Value { return ServerName(s); }},
+    {"SERVER_PORT", [](const Source& s) -> Value { return std::to_string(s.ends.local.port); }},
+    {"REMOTE_ADDR", [](const Source& s) -> Value { return s.ends.peer.address; }},
+    {"REMOTE_PORT", [](const Source& s) -> Value { return std::to_string(s.ends.peer.port); }},
+    {"CONTENT_TYPE", ContentType},
+    {"CONTENT_LENGTH", ContentLength},
+};
+
+// Headers with an environment name of their own above.
+bool HasOwnName(const std::string& header) {
+  return EqualsIgnoreCase(header, "Content-Type") || EqualsIgnoreCase(header, "Content-Length");
+}
+
+std::string HeaderVariable(const std::string& header) {
+  std::string name = "HTTP_";
+  for (char c : header) {
+    if (c == '-') c = '_';
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    name.push_back(c);
+  }
+  return name;
+}
+
+// The headers under their environment names, repeated ones joined, in the
+// order their names first came.
+std::vector<std::pair<std::string, std::string>> HeaderVariables(const HttpRequest& request) {
+  std::vector<std::pair<std::string, std::string>> variables;
+  for (const HttpHeader& header : request.headers) {
+    if (HasOwnName(header.name)) continue;
+    const std::string name = HeaderVariable(header.name);
+    auto it = variables.begin();
+    while (it != variables.end() && it->first != name) ++it;
+    if (it == variables.end()) {
+      variables.emplace_back(name, header.value);
+    } else {
+      it->second += name == "HTTP_COOKIE" ? "; " : ", ";
+      it->second += header.value;
+    }
+  }
+  return variables;
+}
+
+bool IsPassedCookie(const std::string& name) {
+  if (name.size() > sizeof(kSessionCookiePrefix) - 1 && name.rfind(kSessionCookiePrefix, 0) == 0)
+    return IsToken(name);
+  for (const char* sticky : kStickyCookies)
+    if (name == sticky) return true;
+  return false;
+}
+
+void WriteCookies(const HttpRequest& request, RequestTextWriter* writer) {
+  std::vector<std::string> written;
+  for (const HttpHeader& header : request.headers) {
+    if (!EqualsIgnoreCase(header.name, "Cookie")) continue;
+    for (const Cookie& cookie : ParseCookieHeader(header.value)) {
+      if (!IsPassedCookie(cookie.name)) continue;
+      bool seen = false;
+      for (const std::string& name : written) seen = seen || name == cookie.name;
+      if (seen) continue;
+      writer->Text(RequestTextWriter::kEnvironment, cookie.name, cookie.value);
+      written.push_back(cookie.name);
+    }
+  }
+}
+
+bool WriteFields(std::string_view encoded, const char* where, RequestTextWriter* writer,
+                 std::string* problem) {
+  for (const FormField& field : ParseFormFields(encoded)) {
+    if (field.name.empty()) continue;
+    if (!writer->Text(RequestTextWriter::kForm, field.name, field.value)) {
+      *problem = std::string("A field name of the ") + where + " holds '=' or a token header.";
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool WriteRequestText(const HttpRequest& request, const GUID& classId, const HttpEndpoints& ends,
+                      std::string* text, std::string* problem) {
+  RequestTextWriter writer;
+  char id[GX_GUID_STRING_SIZE];
+  GXGUIDToString(&classId, id);
+  writer.Text(RequestTextWriter::kEnvironment, GX_APPLOGIC_TOKEN, id);
+
+  const Source source{request, ends};
+  for (const EnvironmentRow& row : kEnvironment)
+    if (Value value = row.value(source))
+      writer.Text(RequestTextWriter::kEnvironment, row.name, *value);
+  for (const auto& [name, value] : HeaderVariables(request))
+    writer.Text(RequestTextWriter::kEnvironment, name, value);
+  WriteCookies(request, &writer);
+
+  if (!WriteFields(request.query, "query string", &writer, problem)) return false;
+  const std::string* type = request.Header("Content-Type");
+  if (type && IsUrlEncodedForm(*type)) {
+    if (!WriteFields(request.body, "form body", &writer, problem)) return false;
+  } else if (!request.body.empty()) {
+    writer.Bytes("REQUEST_BODY", request.body);
+  }
+  *text = writer.Take();
+  return true;
+}
+
+}  // namespace gx::engine

@@ -1,0 +1,54 @@
+#include "http/http_settings.h"
+
+#include "hier_config.h"
+
+namespace gx::engine {
+namespace {
+
+struct NumberRow {
+  const char* name;
+  uint32_t HttpSettings::*field;
+  uint32_t min;
+  uint32_t max;
+};
+
+// The one table of the numeric settings; their defaults are HttpSettings'
+// member initialisers.
+const NumberRow kNumbers[] = {
+    {"Enabled", &HttpSettings::enabled, 0, 1},
+    {"Port", &HttpSettings::port, 0, 65535},
+    {"MaxConnections", &HttpSettings::maxConnections, 1, 65536},
+    {"MaxHeaderBytes", &HttpSettings::maxHeaderBytes, 256, 1048576},
+    {"MaxBodyBytes", &HttpSettings::maxBodyBytes, 0, 268435456},
+    {"IdleTimeoutSeconds", &HttpSettings::idleTimeoutSeconds, 1, 3600},
+};
+
+void ReadNumber(const NumberRow& row, HttpSettings* settings,
+                std::vector<HttpSettingProblem>* problems) {
+  uint32_t& value = settings->*row.field;
+  uint32_t found = 0;
+  switch (ReadHierNumber(kHttpSettingsKey, row.name, &found)) {
+    case HierNumber::kMissing: return;
+    case HierNumber::kNotANumber: problems->push_back({row.name, "is not a number", value}); return;
+    case HierNumber::kFound: break;
+  }
+  if (found < row.min || found > row.max) {
+    problems->push_back({row.name,
+                         std::to_string(found) + " is outside " + std::to_string(row.min) + "-" +
+                             std::to_string(row.max),
+                         value});
+    return;
+  }
+  value = found;
+}
+
+}  // namespace
+
+HttpSettings ReadHttpSettings(std::vector<HttpSettingProblem>* problems) {
+  HttpSettings settings;
+  for (const NumberRow& row : kNumbers) ReadNumber(row, &settings, problems);
+  ReadHierText(kHttpSettingsKey, "Address", &settings.address);
+  return settings;
+}
+
+}  // namespace gx::engine

@@ -1,0 +1,48 @@
+// The HTTP front door's settings, below the key "HTTP" of the instance (or of
+// one engine, which then wins value by value; hier_config.h):
+//
+//   Value               Type    Default    Bounds         Meaning
+//   Enabled             number  1          0-1            0: no front door
+//   Address             text    127.0.0.1  numeric IPv4   the address to listen on
+//                                          or IPv6
+//   Port                number  18080      0-65535        0: any free port (the log says which)
+//   MaxConnections      number  1024       1-65536        clients served at once; more get 503
+//   MaxHeaderBytes      number  16384      256-1048576    request line and headers; 414/431
+//   MaxBodyBytes        number  1048576    0-268435456    body after chunked decoding; 413
+//   IdleTimeoutSeconds  number  30         1-3600         how long an idle keep-alive client,
+//                                                         one slow to send its request (408) and
+//                                                         one slow to read its reply are kept
+//
+// A value of the wrong type or out of bounds is reported and its default is
+// used.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace gx::engine {
+
+inline constexpr char kHttpSettingsKey[] = "HTTP";
+
+struct HttpSettings {
+  uint32_t enabled = 1;
+  std::string address = "127.0.0.1";
+  uint32_t port = 18080;
+  uint32_t maxConnections = 1024;
+  uint32_t maxHeaderBytes = 16384;
+  uint32_t maxBodyBytes = 1048576;
+  uint32_t idleTimeoutSeconds = 30;
+};
+
+// A value that was not used, and why.
+struct HttpSettingProblem {
+  std::string name;
+  std::string reason;
+  uint32_t defaultUsed = 0;
+};
+
+// Reads every setting from the current engine's configuration.
+HttpSettings ReadHttpSettings(std::vector<HttpSettingProblem>* problems);
+
+}  // namespace gx::engine

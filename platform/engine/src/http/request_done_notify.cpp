@@ -1,0 +1,22 @@
+#include "http/request_done_notify.h"
+
+#include "gx/iids.h"
+#include "gx/object.h"
+#include "gx/request.h"
+
+namespace gx::engine {
+
+HRESULT GXHttpRequestNotify::QueryInterface(const GUID& iid, void** out) {
+  return GXQueryTable(iid, out,
+                      {{&IID_IUnknown, this}, {&IID_IGXObject, this}, {&IID_IGXNotify, this}});
+}
+
+HRESULT GXHttpRequestNotify::OnNotify(IGXObject*, unsigned long kind, unsigned long, unsigned long,
+                                      unsigned long) {
+  if ((kind & GXREQ_NOTIFY_MASK) != GXREQ_NOTIFY) return GX_OK;
+  if (m_handedOn.exchange(true)) return GX_OK;
+  m_queue->Push({m_connection, m_ticket, kind & ~GXREQ_NOTIFY_MASK});
+  return GX_OK;
+}
+
+}  // namespace gx::engine

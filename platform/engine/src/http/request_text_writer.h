@@ -1,0 +1,37 @@
+// Writes a raw request text token by token (the token forms are in
+// gx/request_tokens.h), so that no byte a client sent can begin a token of
+// its own: an E or F value runs up to the next "[THDR]", so a value holding
+// one would end there and the rest would be read as a token the client
+// wrote. Such a value is written as a B token instead, whose bytes are
+// counted and never searched.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace gx::engine {
+
+inline constexpr std::string_view kTokenHeader = "[THDR]";
+
+class RequestTextWriter {
+ public:
+  enum Kind : char { kEnvironment = 'E', kForm = 'F' };
+
+  // An E or F token "name=value\n" (the reader drops the newline), or a B
+  // token when the value holds "[THDR]". False, and nothing written, when
+  // the name cannot be written.
+  bool Text(Kind kind, std::string_view name, std::string_view value);
+  // A B token "name=<length>=<bytes>".
+  bool Bytes(std::string_view name, std::string_view bytes);
+
+  // Not empty, no '=' (where the reader ends a name) and no "[THDR]".
+  static bool IsWritableName(std::string_view name);
+
+  const std::string& Result() const { return m_text; }
+  std::string Take() { return std::move(m_text); }
+
+ private:
+  std::string m_text;
+};
+
+}  // namespace gx::engine

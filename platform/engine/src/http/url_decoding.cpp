@@ -1,0 +1,56 @@
+#include "http/url_decoding.h"
+
+#include "http/http_request.h"
+
+namespace gx::engine {
+namespace {
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+std::string PercentDecode(std::string_view text, bool plusIsSpace) {
+  std::string decoded;
+  decoded.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 &&
+        HexValue(text[i + 2]) >= 0) {
+      decoded.push_back(static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2])));
+      i += 2;
+    } else if (c == '+' && plusIsSpace) {
+      decoded.push_back(' ');
+    } else {
+      decoded.push_back(c);
+    }
+  }
+  return decoded;
+}
+
+std::vector<FormField> ParseFormFields(std::string_view text) {
+  std::vector<FormField> fields;
+  while (!text.empty()) {
+    const size_t amp = text.find('&');
+    const std::string_view piece = text.substr(0, amp);
+    text = amp == std::string_view::npos ? std::string_view() : text.substr(amp + 1);
+    if (piece.empty()) continue;
+    const size_t eq = piece.find('=');
+    FormField field;
+    field.name = PercentDecode(piece.substr(0, eq), true);
+    if (eq != std::string_view::npos) field.value = PercentDecode(piece.substr(eq + 1), true);
+    fields.push_back(std::move(field));
+  }
+  return fields;
+}
+
+bool IsUrlEncodedForm(std::string_view contentType) {
+  const std::string_view mediaType = TrimWhiteSpace(contentType.substr(0, contentType.find(';')));
+  return EqualsIgnoreCase(mediaType, "application/x-www-form-urlencoded");
+}
+
+}  // namespace gx::engine

@@ -1,0 +1,429 @@
+// The HTTP front door in a real engine process: gxengine with the request
+// manager module and a test step module (test_http_step_module.cpp), clients
+// over loopback sockets.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine_process.h"
+#include "http_test_applogics.h"
+#include "http_test_client.h"
+
+namespace gx::engine {
+namespace {
+
+using namespace gx::engine::test;
+
+constexpr char kRequestManagerId[] = "{CE021A00-8B5D-11CF-970C-0020AFED9A65}";
+
+struct FrontDoorLimits {
+  bool withSteps = true;  // the test step module registers the HTTP step list
+  unsigned long maxConnections = 32;
+  unsigned long maxHeaderBytes = 2048;
+  unsigned long maxBodyBytes = 4096;
+  unsigned long idleTimeoutSeconds = 30;
+};
+
+std::vector<std::string> BodyLines(const HttpResponse& response) { return Lines(response.body); }
+
+bool HasLine(const HttpResponse& response, const std::string& line) {
+  for (const std::string& l : BodyLines(response))
+    if (l == line) return true;
+  return false;
+}
+
+// Lines of an Echo reply that begin with the text.
+std::vector<std::string> LinesStarting(const HttpResponse& response, const std::string& start) {
+  std::vector<std::string> found;
+  for (const std::string& line : BodyLines(response))
+    if (line.rfind(start, 0) == 0) found.push_back(line);
+  return found;
+}
+
+// The request id an Echo reply ends with.
+std::string EchoRequestId(const HttpResponse& response) {
+  std::vector<std::string> lines = LinesStarting(response, "request=");
+  return lines.empty() ? "" : lines.back().substr(8);
+}
+
+class HttpFrontDoorTest : public ::testing::Test {
+ protected:
+  std::string Instance() const { return std::string(kServerRoot) + "TEST"; }
+  std::string LogFile() const { return m_dir.File("engine.log"); }
+
+  void WriteConf(const FrontDoorLimits& limits) {
+    ConfText conf;
+    conf.Key(Instance())
+        .Key(Instance() + "\\ENG")
+        .Text("Main", "0")
+        .Key(Instance() + "\\ENG\\0")
+        .Text("Host", "127.0.0.1")
+        .Number("Port", 0)
+        .Number("ID", 3000)
+        .Key(Instance() + "\\ENGINE")
+        .Text("LogFile", LogFile())
+        .Text("LibraryDir", GX_TEST_LIB_DIR)
+        .Text("ModuleRegistry", GX_MODULE_REGISTRY_FILE)
+        .Key(Instance() + "\\MODULES")
+        .Text("1", kRequestManagerId);
+    if (limits.withSteps) conf.Text("2", kHttpStepsModuleId);
+    conf.Key(Instance() + "\\HTTP")
+        .Text("Address", "127.0.0.1")
+        .Number("Port", 0)
+        .Number("MaxConnections", limits.maxConnections)
+        .Number("MaxHeaderBytes", limits.maxHeaderBytes)
+        .Number("MaxBodyBytes", limits.maxBodyBytes)
+        .Number("IdleTimeoutSeconds", limits.idleTimeoutSeconds);
+    for (const TestAppLogic& logic : kTestAppLogics)
+      conf.Key(kClassImpRoot + std::string(logic.classId) + "\\1.0")
+          .Text("Name", logic.name)
+          .Text("Application", "TestApp");
+    conf.WriteTo(m_dir.File("gx.conf"));
+  }
+
+  // Starts the engine and waits until its front door listens.
+  void StartEngine(const FrontDoorLimits& limits = {}) {
+    WriteConf(limits);
+    m_engine.Start(m_dir.Path(),
+                   {"GX_CONF=" + m_dir.File("gx.conf"),
+                    std::string("PATH=") + GX_ENGINE_BIN_DIR + ":/usr/bin:/bin"},
+                   "gxengine", {"-cset", "TEST", "-eng", "0"});
+    std::string listening;
+    const bool up = WaitFor(
+        [&] {
+          const std::vector<std::string> log = Lines(ReadFile(LogFile()));
+          const int running = LineWith(log, {"0x8040000F"});
+          const int line = LineWith(log, {"0x80400014", " port "});
+          if (running >= 0 && line >= 0) listening = log[line];
+          return !m_engine.Running() || !listening.empty();
+        },
+        kGenerousWait);
+    ASSERT_TRUE(up && m_engine.Running() && !listening.empty()) << "console:\n"
+                                                                << m_engine.Console() << "\nlog:\n"
+                                                                << ReadFile(LogFile());
+    m_port = static_cast<uint16_t>(std::stoul(listening.substr(listening.rfind(" port ") + 6)));
+  }
+
+  std::unique_ptr<TestHttpClient> Client() { return std::make_unique<TestHttpClient>(m_port); }
+
+  // One request on a connection of its own.
+  HttpResponse Exchange(const std::string& bytes) {
+    TestHttpClient client(m_port);
+    client.Send(bytes);
+    return client.Read();
+  }
+  HttpResponse Get(const std::string& target) { return Exchange(HttpRequestText("GET", target)); }
+
+  TempDir m_dir;
+  EngineProcess m_engine;
+  uint16_t m_port = 0;
+};
+
+// --- Serving -------------------------------------------------------------------
+
+TEST_F(HttpFrontDoorTest, ServesAppLogicsByNameOrClassIdOnOneKeepAliveConnection) {
+  StartEngine();
+  TestHttpClient client(m_port);
+  std::vector<std::string> ids;
+
+  client.Send(HttpRequestText(
+      "GET", "/Echo?color=red&color=blue",
+      "X-Test: yes\r\nCookie: gx_session_id_TestApp=s1; GX_jst=00000001000200ab; other=z\r\n"));
+  HttpResponse get = client.Read();
+  ASSERT_EQ(get.status, 200) << get.body;
+  EXPECT_EQ(get.Header("content-length"), std::to_string(get.body.size()));
+  EXPECT_EQ(get.Header("connection"), "");
+  for (const std::string& line :
+       {std::string("AppLogic=") + kEchoAppLogic.classId, std::string("REQUEST_METHOD=GET"),
+        std::string("PATH_INFO=/Echo"), std::string("QUERY_STRING=color=red&color=blue"),
+        std::string("SERVER_NAME=test.example"), std::string("REMOTE_ADDR=127.0.0.1"),
+        std::string("HTTP_X_TEST=yes"), std::string("gx_session_id_TestApp=s1"),
+        std::string("GX_jst=00000001000200ab"), std::string("color=red;blue"),
+        std::string("GX_stream@")})
+    EXPECT_TRUE(HasLine(get, line)) << line << "\n" << get.body;
+  EXPECT_EQ(LinesStarting(get, "GX_reqstart#").size(), 1u) << get.body;
+  EXPECT_TRUE(LinesStarting(get, "other=").empty());
+  ids.push_back(EchoRequestId(get));
+
+  client.Send(HttpRequestText("POST", std::string("/shop/") + kEchoAppLogic.classId,
+                              "Content-Type: application/x-www-form-urlencoded\r\n",
+                              "a=1&b=two+words"));
+  HttpResponse form = client.Read();
+  ASSERT_EQ(form.status, 200);
+  for (const char* line : {"a=1", "b=two words", "CONTENT_LENGTH=15", "REQUEST_METHOD=POST"})
+    EXPECT_TRUE(HasLine(form, line)) << line << "\n" << form.body;
+  ids.push_back(EchoRequestId(form));
+
+  client.Send(
+      HttpRequestText("POST", "/Echo", "Content-Type: application/json\r\n", "{\"k\":\"v\"}"));
+  HttpResponse json = client.Read();
+  EXPECT_TRUE(HasLine(json, "REQUEST_BODY%9:{\"k\":\"v\"}")) << json.body;
+  ids.push_back(EchoRequestId(json));
+
+  client.Send(HttpRequestText("HEAD", "/Echo"));
+  HttpResponse head = client.Read(true);
+  EXPECT_EQ(head.status, 200);
+  EXPECT_GT(std::stoul(head.Header("content-length")), 0u);
+
+  client.Send(HttpRequestText("GET", "/Big?size=300000"));
+  HttpResponse big = client.Read();
+  EXPECT_EQ(big.status, 200);
+  EXPECT_EQ(big.body, std::string(300000, 'x'));
+
+  // Every request that ended was killed: the manager's table keeps none.
+  std::string list;
+  for (const std::string& id : ids) list += (list.empty() ? "" : ",") + id;
+  client.Send(HttpRequestText("GET", "/Gone?ids=" + list));
+  EXPECT_EQ(client.Read().body, "gone");
+}
+
+TEST_F(HttpFrontDoorTest, ReadsPipelinedChunkedAndExpectContinueRequestsAndHttp10Clients) {
+  StartEngine();
+  TestHttpClient client(m_port);
+  client.Send(HttpRequestText("GET", "/Echo?n=1") + HttpRequestText("GET", "/Echo?n=2"));
+  EXPECT_TRUE(HasLine(client.Read(), "n=1"));
+  EXPECT_TRUE(HasLine(client.Read(), "n=2"));
+
+  client.Send(
+      "POST /Echo HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n"
+      "Content-Type: application/x-www-form-urlencoded\r\n\r\n"
+      "4;ext=1\r\na=1&\r\n3\r\nb=2\r\n0\r\nX-Trailer: t\r\n\r\n");
+  HttpResponse chunked = client.Read();
+  EXPECT_TRUE(HasLine(chunked, "a=1") && HasLine(chunked, "b=2")) << chunked.body;
+
+  client.Send(
+      "POST /Echo HTTP/1.1\r\nHost: h\r\nExpect: 100-continue\r\nContent-Length: 3\r\n"
+      "Content-Type: application/x-www-form-urlencoded\r\n\r\n");
+  EXPECT_EQ(client.Read().status, 100);
+  client.Send("c=3");
+  EXPECT_TRUE(HasLine(client.Read(), "c=3"));
+
+  TestHttpClient old(m_port);
+  old.Send("GET /Echo HTTP/1.0\r\nConnection: keep-alive\r\n\r\n");
+  HttpResponse kept = old.Read();
+  EXPECT_EQ(kept.status, 200);
+  EXPECT_EQ(kept.Header("connection"), "keep-alive");
+  old.Send("GET /Echo HTTP/1.0\r\n\r\n");
+  EXPECT_EQ(old.Read().Header("connection"), "close");
+  EXPECT_TRUE(old.ClosedByPeer());
+}
+
+TEST_F(HttpFrontDoorTest, UnknownAppLogicsGet404AndAFailedRequestAnEscaped500) {
+  StartEngine();
+  for (const char* target : {"/NoSuch", "/", "/shop/", "/{00000000-0000-0000-0000-000000000000}",
+                             "/{5A3E00FF-1111-2222-3344-5566778899FF}", "/echo"}) {
+    SCOPED_TRACE(target);
+    EXPECT_EQ(Get(target).status, 404);
+  }
+  const HttpResponse markup = Get("/%3Cscript%3Ealert(1)%3C%2Fscript%3E");
+  EXPECT_EQ(markup.status, 404);
+  EXPECT_NE(markup.body.find("&lt;script&gt;alert(1)&lt;/script&gt;"), std::string::npos)
+      << markup.body;
+  EXPECT_EQ(markup.body.find("<script>"), std::string::npos);
+
+  TestHttpClient client(m_port);
+  client.Send(HttpRequestText("GET", "/Fail"));
+  const HttpResponse failed = client.Read();
+  EXPECT_EQ(failed.status, 500);
+  EXPECT_NE(failed.body.find("&lt;b&gt;bad &amp; &quot;worse&quot;&lt;/b&gt; (0x8024000D)"),
+            std::string::npos)
+      << failed.body;
+  EXPECT_EQ(failed.body.find("<b>"), std::string::npos);
+  client.Send(HttpRequestText("GET", "/Echo"));  // the connection goes on
+  EXPECT_EQ(client.Read().status, 200);
+}
+
+TEST_F(HttpFrontDoorTest, WithoutTheHttpStepListRequestsGet503AndTheProblemIsLoggedOnce) {
+  FrontDoorLimits limits;
+  limits.withSteps = false;
+  StartEngine(limits);
+  for (int i = 0; i < 3; ++i) {
+    const HttpResponse response = Get("/Echo");
+    EXPECT_EQ(response.status, 503);
+    EXPECT_NE(response.body.find("0x8024000D"), std::string::npos) << response.body;
+  }
+  const std::vector<std::string> log = Lines(ReadFile(LogFile()));
+  EXPECT_GE(LineWith(log, {"0x8040001C", "GXRequest_StepList_HTTP"}), 0);
+  size_t failures = 0;
+  for (const std::string& line : log) failures += line.find("0x8040001A") != std::string::npos;
+  EXPECT_EQ(failures, 1u);
+  EXPECT_GE(LineWith(log, {"0x8040001A", kEchoAppLogic.classId, "GXRequest_StepList_HTTP"}), 0);
+}
+
+// --- Client bytes and control values -----------------------------------------
+
+TEST_F(HttpFrontDoorTest, AValueHoldingTheTokenHeaderCannotSetAControlValue) {
+  StartEngine();
+  const std::string forged = "%0A%5BTHDR%5DEGX_jst%3Dforged%0A%5BTHDR%5DVGX_port%3D9%0A";
+  HttpResponse echo = Exchange(HttpRequestText(
+      "POST", "/Echo?x=a" + forged + "&GX_cst=direct&GX_reqstart=1",
+      "X-Evil: v[THDR]EGX_sticky=1\r\nCookie: gx_session_id_TestApp=[THDR]EGX_host=1\r\n"
+      "Content-Type: application/x-www-form-urlencoded\r\n",
+      "y=b" + forged));
+  ASSERT_EQ(echo.status, 200);
+  for (const char* control : {"GX_jst", "GX_cst", "GX_port", "GX_host", "GX_sticky"})
+    EXPECT_TRUE(LinesStarting(echo, control).empty()) << control << "\n" << echo.body;
+  // The forged text arrives whole, as bytes, under the field's own name.
+  EXPECT_EQ(LinesStarting(echo, "x%").size(), 1u) << echo.body;
+  EXPECT_EQ(LinesStarting(echo, "y%").size(), 1u);
+  EXPECT_EQ(LinesStarting(echo, "HTTP_X_EVIL%").size(), 1u);
+  const std::vector<std::string> start = LinesStarting(echo, "GX_reqstart");
+  ASSERT_EQ(start.size(), 1u);
+  EXPECT_NE(start[0], "GX_reqstart#1");
+  EXPECT_EQ(LinesStarting(echo, "GX_stream").size(), 1u);
+
+  // A field whose name would end or begin a token name is refused.
+  EXPECT_EQ(Get("/Echo?a%3Db=1").status, 400);
+  EXPECT_EQ(Get("/Echo?x%5BTHDR%5DEGX_jst=1").status, 400);
+}
+
+// --- Bad input and limits ------------------------------------------------------
+
+TEST_F(HttpFrontDoorTest, MalformedAndOversizedRequestsGetTheirStatusWhileOthersAreServed) {
+  StartEngine();  // MaxHeaderBytes 2048, MaxBodyBytes 4096
+  const std::string host = "Host: h\r\n";
+  struct Case {
+    const char* what;
+    std::string bytes;
+    int status;
+  } cases[] = {
+      {"not a request line", "GARBAGE\r\n\r\n", 400},
+      {"a malformed version", "GET /Echo HTTP/1.x\r\n" + host + "\r\n", 400},
+      {"HTTP/2", "GET /Echo HTTP/2.0\r\n" + host + "\r\n", 505},
+      {"no Host", "GET /Echo HTTP/1.1\r\n\r\n", 400},
+      {"a header without a colon", "GET /Echo HTTP/1.1\r\n" + host + "Broken\r\n\r\n", 400},
+      {"a folded header", "GET /Echo HTTP/1.1\r\n" + host + "X-A: 1\r\n more\r\n\r\n", 400},
+      {"a NUL in a value", "GET /Echo HTTP/1.1\r\n" + host + std::string("X-A: \0\r\n\r\n", 10),
+       400},
+      {"a bad length", "POST /Echo HTTP/1.1\r\n" + host + "Content-Length: 3x\r\n\r\nabc", 400},
+      {"a length and chunked",
+       "POST /Echo HTTP/1.1\r\n" + host + "Content-Length: 3\r\nTransfer-Encoding: chunked\r\n\r\n",
+       400},
+      {"an unknown coding", "POST /Echo HTTP/1.1\r\n" + host + "Transfer-Encoding: gzip\r\n\r\n",
+       501},
+      {"a bad chunk", "POST /Echo HTTP/1.1\r\n" + host + "Transfer-Encoding: chunked\r\n\r\nzz\r\n",
+       400},
+      {"an unknown expectation", "GET /Echo HTTP/1.1\r\n" + host + "Expect: magic\r\n\r\n", 417},
+      {"a long request line", "GET /" + std::string(3000, 'a') + " HTTP/1.1\r\n" + host + "\r\n",
+       414},
+      {"long headers",
+       "GET /Echo HTTP/1.1\r\n" + host + "X-A: " + std::string(3000, 'a') + "\r\n\r\n", 431},
+      {"a long body announced", "POST /Echo HTTP/1.1\r\n" + host + "Content-Length: 5000\r\n\r\n",
+       413},
+      {"a long body sent",
+       "POST /Echo HTTP/1.1\r\n" + host + "Content-Length: 4097\r\n\r\n" + std::string(4097, 'b'),
+       413},
+      {"long chunks",
+       "POST /Echo HTTP/1.1\r\n" + host + "Transfer-Encoding: chunked\r\n\r\n1001\r\n" +
+           std::string(4097, 'c'),
+       413},
+  };
+  // A slow request runs all along, and a keep-alive client is served
+  // between the bad ones.
+  TestHttpClient held(m_port);
+  held.Send(HttpRequestText("GET", "/Hold"));
+  TestHttpClient good(m_port);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestHttpClient bad(m_port);
+    bad.Send(c.bytes);
+    const HttpResponse response = bad.Read();
+    EXPECT_EQ(response.status, c.status) << response.body;
+    EXPECT_EQ(response.Header("connection"), "close");
+    EXPECT_TRUE(bad.ClosedByPeer());
+
+    good.Send(HttpRequestText("GET", "/Echo"));
+    EXPECT_EQ(good.Read().status, 200);
+  }
+  EXPECT_EQ(Get("/Release").status, 200);
+  const HttpResponse slow = held.Read();
+  EXPECT_EQ(slow.status, 200);
+  EXPECT_EQ(slow.body, "held");
+}
+
+TEST_F(HttpFrontDoorTest, ASlowAppLogicHoldsUpOnlyItsOwnClientAndAGoneClientsRequestIsStillKilled) {
+  StartEngine();
+  TestHttpClient slow(m_port);
+  slow.Send(HttpRequestText("GET", "/Hold"));
+  {
+    TestHttpClient leaving(m_port);
+    leaving.Send(HttpRequestText("GET", "/Hold"));
+    // Both run once a later request sees them held ...
+    EXPECT_TRUE(WaitFor([&] { return Get("/Gone").body == "live 2"; }, kGenerousWait));
+  }  // ... and this client goes away before its reply.
+
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(Get("/Echo").status, 200);
+  EXPECT_EQ(Get("/Release").body, "released");
+  EXPECT_EQ(slow.Read().body, "held");
+  // The request of the client that left ends and is killed all the same.
+  EXPECT_TRUE(WaitFor([&] { return Get("/Gone").body == "gone"; }, kGenerousWait));
+}
+
+TEST_F(HttpFrontDoorTest, ClientsOverTheLimitGet503UntilOneLeaves) {
+  FrontDoorLimits limits;
+  limits.maxConnections = 2;
+  StartEngine(limits);
+  auto first = Client();
+  auto second = Client();
+  for (auto* client : {first.get(), second.get()}) {  // both are served, then idle
+    client->Send(HttpRequestText("GET", "/Echo"));
+    ASSERT_EQ(client->Read().status, 200);
+  }
+  TestHttpClient third(m_port);
+  const HttpResponse refused = third.Read();
+  EXPECT_EQ(refused.status, 503);
+  EXPECT_TRUE(third.ClosedByPeer());
+  EXPECT_GE(LineWith(Lines(ReadFile(LogFile())), {"0x80400019", "2"}), 0);
+
+  first->Close();
+  EXPECT_TRUE(WaitFor([&] { return Get("/Echo").status == 200; }, kGenerousWait));
+  second->Send(HttpRequestText("GET", "/Echo"));
+  EXPECT_EQ(second->Read().status, 200);
+}
+
+TEST_F(HttpFrontDoorTest, IdleAndSlowClientsAreClosedAfterTheTimeOut) {
+  FrontDoorLimits limits;
+  limits.idleTimeoutSeconds = 1;
+  StartEngine(limits);
+  TestHttpClient idle(m_port);
+  idle.Send(HttpRequestText("GET", "/Echo"));
+  EXPECT_EQ(idle.Read().status, 200);
+  TestHttpClient silent(m_port);
+  TestHttpClient slow(m_port);
+  slow.Send("GET /Echo HTTP/1.1\r\nHost: h\r\n");  // the blank line never comes
+
+  EXPECT_TRUE(idle.ClosedByPeer());
+  EXPECT_TRUE(silent.ClosedByPeer());
+  const HttpResponse late = slow.Read();
+  EXPECT_EQ(late.status, 408);
+  EXPECT_TRUE(slow.ClosedByPeer());
+  EXPECT_EQ(Get("/Echo").status, 200);
+}
+
+// --- Stop ------------------------------------------------------------------------
+
+TEST_F(HttpFrontDoorTest, SigtermStopsTheEngineWithClientsConnectedAndARequestRunning) {
+  StartEngine();
+  TestHttpClient idle(m_port);
+  idle.Send(HttpRequestText("GET", "/Echo"));
+  EXPECT_EQ(idle.Read().status, 200);
+  TestHttpClient held(m_port);
+  held.Send(HttpRequestText("GET", "/Hold"));
+  EXPECT_TRUE(WaitFor([&] { return Get("/Gone").body == "live 1"; }, kGenerousWait));
+
+  m_engine.Signal(SIGTERM);
+  EXPECT_EQ(m_engine.WaitForExit(), 0) << m_engine.Console();
+  EXPECT_TRUE(idle.ClosedByPeer());
+  EXPECT_TRUE(held.ClosedByPeer());
+  const std::vector<std::string> log = Lines(ReadFile(LogFile()));
+  const int stopped = LineWith(log, {"0x80400017"});
+  EXPECT_GE(stopped, 0);
+  EXPECT_LT(stopped, LineWith(log, {"0x8040000A"}));
+  EXPECT_FALSE(TestHttpClient().Connect(m_port));
+}
+
+}  // namespace
+}  // namespace gx::engine
