@@ -10,6 +10,11 @@
 #   (build/share/gx/modules.txt: "<class id> <library file>") that the engine's
 #   loader reads.
 #
+# gx_add_module_objects(<name> <sources...>)
+#   The object library that holds a module's code, compiled like the module
+#   (hidden visibility): the module links it, and its tests link it too, to
+#   reach the classes behind the interfaces.
+#
 # gx_add_tests(<dir> LINK <libraries...>)
 #   Every <dir>/*_test.cpp becomes one GoogleTest program registered with ctest.
 
@@ -52,6 +57,13 @@ function(gx_add_module)
     set_property(GLOBAL APPEND PROPERTY GX_MODULE_REGISTRY "${id} lib${M_NAME}.so")
   endforeach()
   install(TARGETS ${M_NAME} LIBRARY DESTINATION lib)
+endfunction()
+
+function(gx_add_module_objects name)
+  add_library(${name} OBJECT ${ARGN})
+  set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC gx_headers gx_module_glue gxbase)
 endfunction()
 
 # Called once at the end of the top-level list file.
