@@ -34,9 +34,6 @@ unsigned long GXTemplate::Release() {
 
 GXTemplate* GXTemplate::From(IGXTemplate* object) { return dynamic_cast<GXTemplate*>(object); }
 
-// Reading template files belongs to the template module's own templates.
-HRESULT GXTemplate::Load(const char*, const char*, IGXNLSEnvironment*) { return GXE_NOTAVAILABLE; }
-
 HRESULT GXTemplate::SetTagPrefix(const char* prefix) {
   if (!prefix) return GXE_NOTAVAILABLE;
   const size_t length = std::strlen(prefix);

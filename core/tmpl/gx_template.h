@@ -80,6 +80,11 @@ class GXTemplate : public IGXTemplate {
   const GXTagEntry* Entries() const { return m_entries.data(); }
   GXTemplateOwner* Owner() const { return m_owner; }
   const std::string& Charset() const { return m_charset; }
+  // The file the template was read from (empty for a buffer template).
+  const std::string& Path() const { return m_path; }
+  // True when the template was read from a file whose size and modification
+  // time are still the ones recorded at reading.
+  bool IsValid() const;
 
  protected:
   virtual ~GXTemplate();
@@ -91,6 +96,13 @@ class GXTemplate : public IGXTemplate {
   size_t ParseTagAt(size_t opening, bool isEnd, unsigned long flags);
   void AddParsedTag(size_t start, size_t end, bool isEnd, std::string_view text, unsigned long flags);
   void IndexTags();
+  void Log(unsigned long id, const char* argument) const;
+  // Reads the file's bytes into a buffer of size + 16 bytes, or logs why not.
+  HRESULT ReadFile(const char* path, std::unique_ptr<uint8_t[]>* text) const;
+  // Converts the text into the environment's character set when `charset`
+  // differs from it; on failure the raw text stays.
+  void Convert(const char* charset, IGXNLSEnvironment* environment,
+               std::unique_ptr<uint8_t[]>* text, size_t* length);
 
   GXBasic m_ref;
   GXDllLock m_lock;
@@ -101,4 +113,7 @@ class GXTemplate : public IGXTemplate {
   std::vector<GXPtr<GXTemplateTag>> m_tags;
   std::vector<GXTagEntry> m_entries;  // one per tag, made once the table is complete
   std::string m_prefix = "gx";
+  std::string m_path;            // recorded once a file has been parsed
+  unsigned long m_fileSize = 0;  // the file's size and modification time at reading
+  unsigned long m_fileTime = 0;
 };

@@ -54,14 +54,13 @@ HRESULT GXTemplateSect::GenerateInclude(const GXTemplateTag& tag, unsigned long*
                                         unsigned long depth) {
   const char* name = GetName(tag);
   GXPtr<IGXBuffer> value = DerefName(name);
-  const std::string path(value && !gx::tmpl::BufferText(value.get()).empty()
-                             ? gx::tmpl::BufferText(value.get())
-                             : std::string_view(name ? name : ""));
+  const bool fromData = value && !gx::tmpl::BufferText(value.get()).empty();
+  const std::string path(fromData ? gx::tmpl::BufferText(value.get()) : std::string_view(name ? name : ""));
   GXTemplateOwner* owner = m_template.Owner();
   bool included = false;
   if (!path.empty() && owner) {
     GXPtr<IGXTemplate> loaded;
-    if (owner->LoadIncluded(path.c_str(), m_template.Charset().c_str(), loaded.put()) == GX_OK) {
+    if (owner->LoadIncluded(path.c_str(), m_template.Charset().c_str(), fromData, loaded.put()) == GX_OK) {
       if (const GXTemplate* other = GXTemplate::From(loaded.get()))
         included = other->Generate({m_stream, m_sink}, m_map, m_data, depth + 1, m_nesting) == GX_OK;
     }

@@ -14,8 +14,11 @@ class GXTemplateOwner {
   virtual unsigned long Release() = 0;
   // The template an include tag names, resolved and loaded the way the owner
   // loads templates; `charset` is the including template's file character set
-  // (empty when none). One reference for the caller on success.
-  virtual HRESULT LoadIncluded(const char* path, const char* charset, IGXTemplate** out) = 0;
+  // (empty when none). `fromData` says the name came from the template data or
+  // the map (it may carry client input), not from the template's own text.
+  // One reference for the caller on success.
+  virtual HRESULT LoadIncluded(const char* path, const char* charset, bool fromData,
+                               IGXTemplate** out) = 0;
   // Logs message `id` of the "gxtemplate" database at severity 1 with one text
   // argument (none when null).
   virtual void LogTemplateMessage(unsigned long id, const char* argument) = 0;

@@ -104,6 +104,11 @@ GX_DEFINE_IID(IGXEBClosure, 0x0A02);
 // 0x1100-0x11FF: templates (libtemplates).
 GX_DEFINE_IID(IGXTemplate, 0x1100);
 GX_DEFINE_IID(IGXTemplateTag, 0x1101);
+// 0x1180-0x11FF: the template module.
+GX_DEFINE_IID(IGXModuleTemplate, 0x1180);
+GX_DEFINE_IID(IGXEvalTemplate, 0x1181);
+GX_DEFINE_IID(IGXEvalTemplateTile, 0x1182);
+GX_DEFINE_IID(IGXTile, 0x1183);
 // 0x1000-0x10FF: expression evaluator (libexpreval), and the data objects it
 // reads until the data-access headers declare them.
 GX_DEFINE_IID(IGXEvalMgr, 0x1000);

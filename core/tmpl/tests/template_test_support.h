@@ -189,7 +189,7 @@ class MemoryOwner final : public GXTemplateOwner {
     if (n == 0) delete this;
     return n;
   }
-  HRESULT LoadIncluded(const char* path, const char* charset, IGXTemplate** out) override {
+  HRESULT LoadIncluded(const char* path, const char* charset, bool, IGXTemplate** out) override {
     m_loads.push_back(std::string(path) + ";" + charset);
     auto found = m_texts.find(path);
     if (found == m_texts.end()) return 0x80150002;

@@ -1,0 +1,31 @@
+// The exports of libtilereader.
+#include <new>
+
+#include "gx/tile_reader.h"
+#include "tile_node.h"
+
+namespace {
+constexpr const char* kStreamData = "gx_stream_data";
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) HRESULT GXProcessOutputData(
+    IGXContext* context, unsigned long, const unsigned char* data, unsigned long length, IGXTile** out) {
+  if (!out) return GXE_POINTER;
+  *out = nullptr;
+  auto* made = new (std::nothrow) GXTile(nullptr);
+  if (!made) return 0x8024000D;
+  GXPtr<GXTile> root = GXPtr<GXTile>::Adopt(made);
+  if (HRESULT hr = root->ProcessResult(context, data, length); hr != GX_OK) return hr;
+  *out = root.detach();
+  return GX_OK;
+}
+
+extern "C" __attribute__((visibility("default"))) HRESULT GXProcessOutput(IGXContext* context, unsigned long flags,
+                                                                          IGXValList* list, IGXTile** out) {
+  if (!list || !out) return GXE_POINTER;
+  *out = nullptr;
+  const uint8_t* bytes = nullptr;
+  unsigned long length = 0;
+  if (HRESULT hr = GXGetValListBLOB(list, kStreamData, &bytes, &length); hr != GX_OK) return hr;
+  return GXProcessOutputData(context, flags, bytes, length, out);
+}

@@ -1,0 +1,43 @@
+// Finding a template file: along the search path, and per locale of the
+// thread's language environment, the first candidate with a non-zero size
+// and modification time wins.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "gx/nls.h"
+
+// Limits of the search: characters of the search-path setting, of a
+// candidate path, of a locale name and of a character-set name; entries of
+// the fallback list, "." included.
+inline constexpr size_t GX_TMPL_SEARCHPATH_MAX = 499;
+inline constexpr size_t GX_TMPL_CANDIDATE_MAX = 299;
+inline constexpr size_t GX_TMPL_LOCALE_MAX = 63;
+inline constexpr size_t GX_TMPL_FILE_CHARSET_MAX = 63;
+inline constexpr size_t GX_TMPL_FALLBACKS_MAX = 16;
+
+struct GXTemplateSearch {
+  std::vector<std::string> directories;  // the search path, in order
+  // Only candidates below a search-path directory count (names that come
+  // from template data; the caller has refused absolute and ".." names).
+  bool confined = false;
+};
+
+struct GXTemplateFile {
+  std::string realPath;
+  std::string charset;  // set only when asked for
+};
+
+// The search path from its setting text (directories separated by ';';
+// empty entries are skipped).
+std::vector<std::string> GXSplitSearchPath(const std::string& setting);
+
+// GetFileReal: true with the file found for `path`; with `wantCharset` the
+// file's character set comes from the environment's locale table.
+bool GXFindTemplateFile(const std::string& path, const GXTemplateSearch& search,
+                        IGXNLSEnvironment* environment, bool wantCharset, GXTemplateFile* out);
+
+// True for a name that stays below the directory it is joined to: not
+// absolute, no ".." segment.
+bool GXIsNameBelowPath(const std::string& name);
