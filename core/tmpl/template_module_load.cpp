@@ -17,6 +17,15 @@ std::string CacheKey(const std::string& realPath, IGXNLSEnvironment* environment
   return realPath + ';' + charset;
 }
 
+// The character set a file read in `charset` is converted from: none when
+// it is the environment's own (the rule GXTemplate::Convert applies).
+std::string ConvertedCharset(const std::string& charset, IGXNLSEnvironment* environment) {
+  if (charset.empty() || !environment) return std::string();
+  char own[kEnvironmentCharsetMax + 1] = {};
+  if (environment->GetCharset(own, sizeof own) != GX_OK) return charset;
+  return charset == own ? std::string() : charset;
+}
+
 }  // namespace
 
 HRESULT GXTemplateModule::Load(const char* path, const char* charset, IGXTemplate** out) {
@@ -50,7 +59,9 @@ HRESULT GXTemplateModule::LoadFile(const char* path, const char* charset, bool c
   if (!wantCharset) file.charset = charset;
   const std::string key = CacheKey(file.realPath, environment.get());
   if (GXPtr<GXTemplate> cached = m_cache.Find(key)) {
-    if (cached->IsValid()) {
+    // A template converted from another character set than the one asked
+    // for now is not this request's text: read the file again.
+    if (cached->IsValid() && cached->Charset() == ConvertedCharset(file.charset, environment.get())) {
       *out = cached.detach();
       return GX_OK;
     }

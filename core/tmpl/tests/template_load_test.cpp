@@ -91,6 +91,12 @@ TEST(TemplateLoad, FileIsConvertedFromItsLocaleCharset) {
   GXPtr<IGXTemplate> asUtf8 = engine.Load("z.html", "UTF-8");
   ASSERT_TRUE(asUtf8);
   EXPECT_EQ(tmpltest::SourceOf(GXTemplate::From(asUtf8.get())), "caf\xC3\xA9");
+  // The same file asked for in two character sets gives two conversions,
+  // whichever was cached first.
+  GXPtr<IGXTemplate> yAsUtf8 = engine.Load("y.html", "UTF-8");
+  ASSERT_TRUE(yAsUtf8);
+  EXPECT_EQ(tmpltest::SourceOf(GXTemplate::From(yAsUtf8.get())), "caf\xC3\xA9");
+  EXPECT_EQ(engine.SourceOf("y.html"), "caf\xC3\x83\xC2\xA9");
 }
 
 TEST(TemplateCache, UnchangedFileIsReusedAndChangedFileIsReadAgain) {
