@@ -40,6 +40,18 @@ IGXBuffer* GXEvalExprEl::TokenBuffer() {
   return b;
 }
 
+HRESULT GXEvalExprEl::ExecArg(GXEvalMgr* evaluator, IGXObject* data, IGXObject* inputs, tagGXVAL* result,
+                              bool* lent, IGXNLSEnvironment* nls) {
+  *lent = false;
+  if (m_kind != kToken || !HasSpan()) return Exec(evaluator, data, inputs, result, nls);
+  IGXBuffer* b = TokenBuffer();
+  if (!b) return GXE_OUTOFMEMORY;
+  result->vt = GXVT_UNKNOWN;
+  result->punkVal = b;
+  *lent = true;
+  return GX_OK;
+}
+
 HRESULT GXEvalExprEl::ExecToken(tagGXVAL* result) {
   IGXBuffer* b = TokenBuffer();
   if (!b) return GXE_OUTOFMEMORY;
@@ -51,12 +63,18 @@ HRESULT GXEvalExprEl::ExecToken(tagGXVAL* result) {
 
 namespace {
 
-// The evaluated arguments of one call, cleared when the call is done.
+// The evaluated arguments of one call, cleared when the call is done. A
+// token argument is its node's own buffer, lent without a reference of its
+// own: the node keeps it while the caller holds the expression, and the
+// function only reads its arguments. That spares every evaluation of a
+// shared cached expression two updates of a shared count per token.
 struct ArgValues {
   tagGXVAL values[GXEvalExprEl::kMaxArgs] = {};
+  bool lent[GXEvalExprEl::kMaxArgs] = {};
   unsigned long count = 0;
   ~ArgValues() {
-    for (unsigned long i = 0; i < count; ++i) GXVALClear(&values[i]);
+    for (unsigned long i = 0; i < count; ++i)
+      if (!lent[i]) GXVALClear(&values[i]);
   }
 };
 
@@ -68,14 +86,12 @@ HRESULT GXEvalExprEl::ExecCall(GXEvalMgr* evaluator, IGXObject* data, IGXObject*
   ArgValues args;
   for (const std::unique_ptr<GXEvalExprEl>& child : m_children) {
     if (args.count == kMaxArgs) break;
-    HRESULT hr = child->Exec(evaluator, data, inputs, &args.values[args.count], nls);
+    HRESULT hr = child->ExecArg(evaluator, data, inputs, &args.values[args.count], &args.lent[args.count], nls);
     ++args.count;
     if (hr != GX_OK) return hr;
   }
   const std::string_view name = Text();
-  GXEvalFunc* func = evaluator->GetFunc(name.data(), name.size());
+  GXEvalFunc* func = evaluator->FindFunc(name.data(), name.size());
   if (!func) return GXE_NOTAVAILABLE;
-  HRESULT hr = func->Exec(args.values, args.count, evaluator, data, inputs, result, nls);
-  func->DecRef();
-  return hr;
+  return func->Exec(args.values, args.count, evaluator, data, inputs, result, nls);
 }

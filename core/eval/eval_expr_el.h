@@ -50,6 +50,10 @@ class GXEvalExprEl {
   const std::vector<std::unique_ptr<GXEvalExprEl>>& Children() const { return m_children; }
 
  private:
+  // Evaluates the node as an argument of a call into the zeroed *result; a
+  // token lends its buffer (*lent: the caller must not clear it).
+  HRESULT ExecArg(GXEvalMgr* evaluator, IGXObject* data, IGXObject* inputs, tagGXVAL* result, bool* lent,
+                  IGXNLSEnvironment* nls);
   HRESULT ExecToken(tagGXVAL* result);
   HRESULT ExecCall(GXEvalMgr* evaluator, IGXObject* data, IGXObject* inputs, tagGXVAL* result,
                    IGXNLSEnvironment* nls);

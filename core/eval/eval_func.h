@@ -21,7 +21,9 @@ class GXEvalFunc {
   GXEvalFunc& operator=(const GXEvalFunc&) = delete;
 
   // Runs the function over `count` evaluated arguments into *result. The
-  // base clears the result and returns 0 (GXE_POINTER for a null result).
+  // arguments stay the caller's: a function reads them (or copies one into
+  // the result) and never clears or takes them. The base clears the result
+  // and returns 0 (GXE_POINTER for a null result).
   virtual HRESULT Exec(tagGXVAL* args, unsigned long count, GXEvalMgr* evaluator, IGXObject* data,
                        IGXObject* inputs, tagGXVAL* result, IGXNLSEnvironment* nls);
   virtual unsigned long AddRef() { return m_ref.IncrRefCount(); }

@@ -6,12 +6,14 @@
 #include <string>
 
 #include "eval_module.h"
+#include "expr_front_cache.h"
 #include "gx/iids.h"
 
 GXEvalMgr::GXEvalMgr(GXEvalModule* module) : m_module(GXPtr<GXEvalModule>::Share(module)) {}
 
 GXEvalMgr::~GXEvalMgr() {
-  for (GXEvalFunc* f : m_funcs) f->DecRef();
+  if (const FuncList* funcs = m_funcs.load(std::memory_order_acquire))
+    for (GXEvalFunc* f : *funcs) f->DecRef();
 }
 
 HRESULT GXEvalMgr::QueryInterface(const GUID& iid, void** out) {
@@ -38,12 +40,24 @@ namespace {
 // environment and the result value.
 struct Evaluation {
   GXEvalExpr* expr = nullptr;
+  bool borrowed = false;
   GXPtr<IGXNLSEnvironment> nls;
   tagGXVAL result{};
   ~Evaluation() {
     GXVALClear(&result);
-    if (expr) expr->DecRef();
+    if (expr && !borrowed) expr->DecRef();
   }
+};
+
+// Evaluations on this thread that borrow their expression from the front
+// cache. While one runs, nested ones leave the front slots alone, so the
+// borrowed expression keeps its slot's reference.
+thread_local unsigned t_borrowing = 0;
+
+struct BorrowScope {
+  bool active;
+  explicit BorrowScope(bool borrowed) : active(borrowed) { t_borrowing += active; }
+  ~BorrowScope() { t_borrowing -= active; }
 };
 
 }  // namespace
@@ -55,12 +69,13 @@ HRESULT GXEvalMgr::Eval(const char* expression, unsigned long flags, unsigned lo
   if (!expression) return GXE_CF_POINTER;
   try {
     Evaluation e;
-    HRESULT hr = Parse(flags, 0, expression, &e.expr);
+    HRESULT hr = ParseForEval(flags, expression, &e.expr, &e.borrowed);
     if (hr != GX_OK || !e.expr) {
       if (hr == GX_OK) hr = GXE_NOTAVAILABLE;
       LogParseFailure(hr, expression);
       return hr;
     }
+    BorrowScope scope(e.borrowed);
     e.nls = GXPtr<IGXNLSEnvironment>::Adopt(GXGetThreadNLSEnvironment());
     hr = e.expr->Exec(this, data, reinterpret_cast<IGXObject*>(inputs), &e.result, e.nls.get());
     if (hr == GX_OK) hr = StoreResult(e.result, wantedType, output, expression);
@@ -97,36 +112,65 @@ HRESULT GXEvalMgr::StoreResult(tagGXVAL& result, unsigned short wantedType, IGXO
 HRESULT GXEvalMgr::Parse(unsigned long flags, unsigned long, const char* text, GXEvalExpr** out) {
   if (!out || !text) return GXE_POINTER;
   *out = nullptr;
-  const bool cached = flags & GX_EVAL_USECACHE;
-  if (cached) {
-    if (GXEvalExpr* hit = m_cache.Find(text)) {
-      *out = hit;
-      return GX_OK;
-    }
+  if (flags & GX_EVAL_USECACHE) return ParseCached(text, t_borrowing == 0, out);
+  return GXEvalExpr::Create(text, out);
+}
+
+HRESULT GXEvalMgr::ParseCached(const char* text, bool remember, GXEvalExpr** out) {
+  GXEvalFrontCache& front = GXEvalFrontCache::OfThread();
+  if (GXEvalExpr* hit = front.Find(m_cache, text)) {
+    hit->AddRef();
+    *out = hit;
+    return GX_OK;
   }
-  GXEvalExpr* expr = nullptr;
-  if (HRESULT hr = GXEvalExpr::Create(text, &expr); hr != GX_OK) return hr;
-  *out = cached ? m_cache.Add(expr) : expr;
+  const uint64_t generation = m_cache.Generation();  // read before the lookup
+  GXEvalExpr* expr = m_cache.Find(text);
+  if (!expr) {
+    if (HRESULT hr = GXEvalExpr::Create(text, &expr); hr != GX_OK) return hr;
+    expr = m_cache.Add(expr);
+  }
+  if (remember) front.Remember(m_cache, generation, expr);
+  *out = expr;
   return GX_OK;
 }
 
-GXEvalFunc* GXEvalMgr::GetFunc(const char* name, unsigned long length) {
-  if (!name) return nullptr;
-  std::shared_lock<std::shared_mutex> lock(m_funcLock);
-  for (auto it = m_funcs.rbegin(); it != m_funcs.rend(); ++it) {
-    if (std::strncmp((*it)->Name().c_str(), name, length) == 0) {
-      (*it)->AddRef();
-      return *it;
+HRESULT GXEvalMgr::ParseForEval(unsigned long flags, const char* text, GXEvalExpr** out, bool* borrowed) {
+  *borrowed = false;
+  if ((flags & GX_EVAL_USECACHE) && t_borrowing == 0) {
+    if (GXEvalExpr* hit = GXEvalFrontCache::OfThread().Find(m_cache, text)) {
+      *out = hit;
+      *borrowed = true;
+      return GX_OK;
     }
   }
+  return Parse(flags, 0, text, out);
+}
+
+GXEvalFunc* GXEvalMgr::GetFunc(const char* name, unsigned long length) {
+  GXEvalFunc* f = FindFunc(name, length);
+  if (f) f->AddRef();
+  return f;
+}
+
+GXEvalFunc* GXEvalMgr::FindFunc(const char* name, unsigned long length) const {
+  if (!name) return nullptr;
+  const FuncList* funcs = m_funcs.load(std::memory_order_acquire);
+  if (!funcs) return nullptr;
+  for (auto it = funcs->rbegin(); it != funcs->rend(); ++it)
+    if (std::strncmp((*it)->Name().c_str(), name, length) == 0) return *it;
   return nullptr;
 }
 
 HRESULT GXEvalMgr::AddFunc(const char*, GXEvalFunc* function) {
   if (!function) return GXE_POINTER;
-  std::unique_lock<std::shared_mutex> lock(m_funcLock);
+  std::lock_guard<std::mutex> lock(m_funcLock);
   try {
-    m_funcs.push_back(function);
+    const FuncList* current = m_funcs.load(std::memory_order_relaxed);
+    auto longer = std::make_unique<FuncList>(current ? *current : FuncList());
+    longer->push_back(function);
+    m_funcLists.reserve(m_funcLists.size() + 1);  // the push below cannot throw
+    m_funcs.store(longer.get(), std::memory_order_release);
+    m_funcLists.push_back(std::move(longer));
   } catch (const std::bad_alloc&) {
     return GXE_OUTOFMEMORY;
   }

@@ -3,7 +3,9 @@
 // functions, and stores the result for the caller. Any thread may call Eval.
 #pragma once
 
-#include <shared_mutex>
+#include <atomic>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 #include "eval_expr.h"
@@ -39,6 +41,9 @@ class GXEvalMgr final : public IGXEvalMgr {
   // The newest function whose name's first `length` characters equal those
   // at `name` (so "fm" finds "fmt"), with a reference added; null when none.
   virtual GXEvalFunc* GetFunc(const char* name, unsigned long length);
+  // The same, borrowed: functions stay until the evaluator ends. Takes no
+  // lock and touches no shared count.
+  GXEvalFunc* FindFunc(const char* name, unsigned long length) const;
   // Adds the function at the head of the list with a reference of its own.
   // The function's own name counts; `name` is not read.
   virtual HRESULT AddFunc(const char* name, GXEvalFunc* function);
@@ -57,6 +62,13 @@ class GXEvalMgr final : public IGXEvalMgr {
 
  private:
   ~GXEvalMgr();
+  // The expression for Eval: borrowed from the thread's front cache (kept
+  // alive by it while this evaluation runs) when `*borrowed` comes back
+  // true, else with a reference for the caller.
+  HRESULT ParseForEval(unsigned long flags, const char* text, GXEvalExpr** out, bool* borrowed);
+  // A cached parse through the thread's front cache; `remember` lets a miss
+  // take a front slot.
+  HRESULT ParseCached(const char* text, bool remember, GXEvalExpr** out);
   HRESULT StoreResult(tagGXVAL& result, unsigned short wantedType, IGXObject* output, const char* expression);
   void LogFailure(const char* built, const char* appended);
 
@@ -64,7 +76,12 @@ class GXEvalMgr final : public IGXEvalMgr {
   GXDllLock m_lock;
   GXPtr<GXEvalModule> m_module;
   GXEvalExprCache m_cache;
-  mutable std::shared_mutex m_funcLock;  // functions are looked up on every call, added rarely
-  std::vector<GXEvalFunc*> m_funcs;      // oldest first; each holds a reference
+  using FuncList = std::vector<GXEvalFunc*>;
+  std::mutex m_funcLock;  // taken by AddFunc only
+  // The functions, oldest first, each with a reference. Lookups read the
+  // current list without a lock; AddFunc publishes a longer copy and keeps
+  // the older lists (readers may still walk them) until the evaluator ends.
+  std::atomic<const FuncList*> m_funcs{nullptr};
+  std::vector<std::unique_ptr<const FuncList>> m_funcLists;
   GXLocaleList m_locales;
 };

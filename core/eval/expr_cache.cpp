@@ -1,10 +1,20 @@
 #include "expr_cache.h"
 
+#include "expr_front_cache.h"
+
 #include <algorithm>
 #include <mutex>
 #include <utility>
 
+namespace {
+std::atomic<uint64_t> g_nextCacheId{1};
+}  // namespace
+
+GXEvalExprCache::GXEvalExprCache(unsigned long limit)
+    : m_limit(limit), m_id(g_nextCacheId.fetch_add(1, std::memory_order_relaxed)) {}
+
 GXEvalExprCache::~GXEvalExprCache() {
+  GXEvalFrontCache::Forget(m_id);
   std::unique_lock<std::shared_mutex> lock(m_lock);
   while (GXEvalExpr* expr = TakeLeastRecent()) expr->DecRef();
 }
@@ -75,6 +85,9 @@ GXEvalExpr* GXEvalExprCache::TakeLeastRecent() {
     if (!oldest || expr->m_lastUse.load(std::memory_order_relaxed) < oldest->m_lastUse.load(std::memory_order_relaxed))
       oldest = expr;
   }
-  if (oldest) m_table.remove(GXHashKey(oldest->Text().c_str()));
+  if (oldest) {
+    m_table.remove(GXHashKey(oldest->Text().c_str()));
+    m_generation.fetch_add(1, std::memory_order_release);
+  }
   return oldest;
 }
