@@ -1,0 +1,101 @@
+#include "hello_page.h"
+
+#include <atomic>
+#include <charconv>
+#include <cstring>
+
+#include "gx/context_functions.h"
+#include "gx/iids.h"
+#include "gx/ptr.h"
+#include "gx/template_data.h"
+#include "gx/template_module.h"
+#include "hello_applogics.h"
+
+namespace {
+
+std::atomic<uint32_t> g_runs{0};
+
+GXPtr<IGXBuffer> TextBuffer(const std::string& text) {
+  GXPtr<IGXBuffer> buffer = GXPtr<IGXBuffer>::Adopt(GXCreateBuffer());
+  if (!buffer || buffer->Alloc(text.size() + 1) != GX_OK) return {};
+  std::memcpy(buffer->GetAddress(), text.c_str(), text.size() + 1);
+  return buffer;
+}
+
+// A text field of the input, or the fallback when it is absent or not text.
+std::string Field(IGXValList* input, const char* name, const char* fallback) {
+  const char* text = nullptr;
+  if (GXGetValListString(input, name, &text) != GX_OK || !text) return fallback;
+  return text;
+}
+
+}  // namespace
+
+uint32_t HelloRunCount() { return g_runs.load(); }
+uint32_t HelloCountRun() { return g_runs.fetch_add(1) + 1; }
+
+std::string HtmlEscape(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&#39;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+std::optional<HelloInput> ReadHelloInput(IGXValList* input, std::string* error) {
+  HelloInput result;
+  result.name = HtmlEscape(Field(input, "name", "world"));
+  const std::string rows = Field(input, "rows", "3");
+  const char* end = rows.data() + rows.size();
+  auto [stop, ec] = std::from_chars(rows.data(), end, result.rows);
+  if (rows.empty() || ec != std::errc() || stop != end || result.rows > kHelloMaxRows) {
+    *error = "rows must be a whole number from 0 to " + std::to_string(kHelloMaxRows) +
+             ", not \"" + HtmlEscape(rows) + "\"";
+    return std::nullopt;
+  }
+  return result;
+}
+
+IGXStream* HelloOutputStream(IGXValList* input) {
+  uint16_t type = 0;
+  GXVALUE value{};
+  if (GXGetValList(input, "GX_stream", &type, &value) != GX_OK || (type & 0x0FFF) != 13 ||
+      !value.punkVal)
+    return nullptr;
+  void* stream = nullptr;
+  if (value.punkVal->QueryInterface(IID_IGXStream, &stream) != GX_OK) return nullptr;
+  return static_cast<IGXStream*>(stream);
+}
+
+HRESULT RenderHelloPage(IGXContext* context, const HelloInput& input, uint32_t run, IGXStream* stream) {
+  GXPtr<IGXEvalTemplate> eval;
+  HRESULT hr = GXContextGetObject(context, GX_EVAL_TEMPLATE_NAME, IID_IGXEvalTemplate, eval.put_void());
+  if (hr != GX_OK) return hr;
+
+  // The cells come from the map; the tile walks the group "rows".
+  GXPtr<GXTemplateMapBasic> map = GXPtr<GXTemplateMapBasic>::Adopt(GXCreateTemplateMapBasic());
+  GXPtr<GXTemplateDataBasic> data = GXPtr<GXTemplateDataBasic>::Adopt(GXCreateTemplateDataBasic("hello"));
+  GXPtr<GXTemplateDataBasic> rows = GXPtr<GXTemplateDataBasic>::Adopt(GXCreateTemplateDataBasic("rows"));
+  if (!map || !data || !rows) return GXE_OUTOFMEMORY;
+  for (const auto& [name, text] : {std::pair<const char*, std::string>{"name", input.name},
+                                   {"run", std::to_string(run)},
+                                   {"count", std::to_string(input.rows)}}) {
+    GXPtr<IGXBuffer> buffer = TextBuffer(text);
+    if (!buffer) return GXE_OUTOFMEMORY;
+    if ((hr = map->Put(name, buffer.get())) != GX_OK) return hr;
+  }
+  for (unsigned i = 1; i <= input.rows; ++i) {
+    const std::string row = "n=" + std::to_string(i) + ";item=Row " + std::to_string(i);
+    if ((hr = rows->RowAppend(row.c_str())) != GX_OK) return hr;
+  }
+  if ((hr = data->GroupAppend(rows.get())) != GX_OK) return hr;
+  return eval->EvalTemplate(kHelloTemplate, data.get(), map.get(), stream, nullptr);
+}
