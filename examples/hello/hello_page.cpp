@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "gx/context_functions.h"
+#include "gx/html_escape.h"
 #include "gx/iids.h"
 #include "gx/ptr.h"
 #include "gx/template_data.h"
@@ -34,31 +35,15 @@ std::string Field(IGXValList* input, const char* name, const char* fallback) {
 uint32_t HelloRunCount() { return g_runs.load(); }
 uint32_t HelloCountRun() { return g_runs.fetch_add(1) + 1; }
 
-std::string HtmlEscape(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
 std::optional<HelloInput> ReadHelloInput(IGXValList* input, std::string* error) {
   HelloInput result;
-  result.name = HtmlEscape(Field(input, "name", "world"));
+  result.name = GXEscapeHtml(Field(input, "name", "world"));
   const std::string rows = Field(input, "rows", "3");
   const char* end = rows.data() + rows.size();
   auto [stop, ec] = std::from_chars(rows.data(), end, result.rows);
   if (rows.empty() || ec != std::errc() || stop != end || result.rows > kHelloMaxRows) {
     *error = "rows must be a whole number from 0 to " + std::to_string(kHelloMaxRows) +
-             ", not \"" + HtmlEscape(rows) + "\"";
+             ", not \"" + GXEscapeHtml(rows) + "\"";
     return std::nullopt;
   }
   return result;

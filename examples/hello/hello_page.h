@@ -21,8 +21,6 @@ struct HelloInput {
 // malformed or out-of-range "rows" gives no value and the reason in *error.
 std::optional<HelloInput> ReadHelloInput(IGXValList* input, std::string* error);
 
-std::string HtmlEscape(const std::string& text);
-
 // The request's output stream ("GX_stream" in the input), with a reference;
 // null when there is none.
 IGXStream* HelloOutputStream(IGXValList* input);

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "http/html_escape.h"
+#include "gx/html_escape.h"
 
 namespace gx::engine {
 namespace {
@@ -57,8 +57,8 @@ TEST(HttpReplyTest, ErrorPagesNameTheStatusAndEscapeTheirDetail) {
 }
 
 TEST(HtmlEscapeTest, LeavesPlainTextAndLineEndsAlone) {
-  EXPECT_EQ(EscapeHtml("plain text\twith\r\nlines"), "plain text\twith\r\nlines");
-  EXPECT_EQ(EscapeHtml(std::string("a\0b", 3)), "a&#xFFFD;b");
+  EXPECT_EQ(GXEscapeHtml("plain text\twith\r\nlines", true), "plain text\twith\r\nlines");
+  EXPECT_EQ(GXEscapeHtml(std::string("a\0b", 3), true), "a&#xFFFD;b");
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <ctime>
 
-#include "http/html_escape.h"
+#include "gx/html_escape.h"
 
 namespace gx::engine {
 namespace {
@@ -58,7 +58,7 @@ HttpReply ErrorReply(int status, std::string_view detail) {
   HttpReply reply;
   reply.status = status;
   reply.body = "<!DOCTYPE html>\n<html><head><title>" + title + "</title></head>\n<body><h1>" +
-               title + "</h1>\n<p>" + EscapeHtml(detail) + "</p></body></html>\n";
+               title + "</h1>\n<p>" + GXEscapeHtml(detail, true) + "</p></body></html>\n";
   return reply;
 }
 

@@ -1,8 +1,6 @@
-#include "http/html_escape.h"
+#include "gx/html_escape.h"
 
-namespace gx::engine {
-
-std::string EscapeHtml(std::string_view text) {
+std::string GXEscapeHtml(std::string_view text, bool replaceControls) {
   std::string escaped;
   escaped.reserve(text.size());
   for (char c : text) {
@@ -15,11 +13,12 @@ std::string EscapeHtml(std::string_view text) {
       default: {
         const auto u = static_cast<unsigned char>(c);
         const bool control = (u < 0x20 && c != '\t' && c != '\n' && c != '\r') || u == 0x7F;
-        escaped += control ? "&#xFFFD;" : std::string(1, c);
+        if (replaceControls && control)
+          escaped += "&#xFFFD;";
+        else
+          escaped += c;
       }
     }
   }
   return escaped;
 }
-
-}  // namespace gx::engine
