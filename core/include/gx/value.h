@@ -34,6 +34,25 @@ enum : uint16_t {
 constexpr uint16_t GXVT_TYPEMASK = 0x0FFF;
 constexpr uint16_t GXVT_BYREF = 0x1000;  // text or bytes owned elsewhere
 
+// The members of a value's 8-byte union, all starting at its first byte;
+// shared by tagGXVAL (anonymous union) and GXVALUE (named), so the two agree.
+#define GX_VALUE_MEMBERS \
+  int16_t iVal;          \
+  uint16_t uiVal;        \
+  int16_t boolVal;       \
+  int32_t lVal;          \
+  uint32_t ulVal;        \
+  HRESULT codeVal;       \
+  void* pvoidVal;        \
+  float fltVal;          \
+  double dblVal;         \
+  int8_t cVal;           \
+  uint8_t bVal;          \
+  IUnknown* punkVal;     \
+  char* pstrVal;         \
+  uint8_t* pbyteVal;     \
+  GUID* pguidVal;
+
 // One typed value: 16-bit type, three reserved 16-bit words, an 8-byte union.
 struct tagGXVAL {
   uint16_t vt;
@@ -41,21 +60,7 @@ struct tagGXVAL {
   uint16_t wReserved2;
   uint16_t wReserved3;
   union {
-    int16_t iVal;
-    uint16_t uiVal;
-    int16_t boolVal;
-    int32_t lVal;
-    uint32_t ulVal;
-    HRESULT codeVal;
-    void* pvoidVal;
-    float fltVal;
-    double dblVal;
-    int8_t cVal;
-    uint8_t bVal;
-    IUnknown* punkVal;
-    char* pstrVal;
-    uint8_t* pbyteVal;
-    GUID* pguidVal;
+    GX_VALUE_MEMBERS
   };
 };
 static_assert(sizeof(tagGXVAL) == 16, "tagGXVAL must be 16 bytes");
@@ -163,21 +168,7 @@ HRESULT GXVALCopy(tagGXVAL* dest, const tagGXVAL* src);
 
 // The 8-byte value part of a tagGXVAL, for GXGetValList and GXSetValList.
 union GXVALUE {
-  int16_t iVal;
-  uint16_t uiVal;
-  int16_t boolVal;
-  int32_t lVal;
-  uint32_t ulVal;
-  HRESULT codeVal;
-  void* pvoidVal;
-  float fltVal;
-  double dblVal;
-  int8_t cVal;
-  uint8_t bVal;
-  IUnknown* punkVal;
-  char* pstrVal;
-  uint8_t* pbyteVal;
-  GUID* pguidVal;
+  GX_VALUE_MEMBERS
 };
 static_assert(sizeof(GXVALUE) == 8, "GXVALUE must be 8 bytes");
 
