@@ -1,10 +1,11 @@
 // The evaluator's parse cache: one template field expression evaluated
 // through Eval with the cache flag (parsed once, its token buffers made
 // once) and without it (parsed, evaluated and destroyed on every call), on
-// 1 and 8 threads. Each thread has its own output list; the data object and
-// the evaluator are shared, as in template generation. Beside it, the
-// expression alone: a cache hit against a fresh parse (without evaluating).
-// The run ends with the cached/fresh ratios.
+// 1 and 8 threads. The evaluator and its cache are shared; each thread has
+// its own data object and output list, as concurrent requests render their
+// own data. The SharedData runs give all threads one data object. Beside
+// them, the expression alone: a cache hit against a fresh parse (without
+// evaluating). The run ends with the cached/fresh ratios.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -23,20 +24,24 @@ namespace {
 
 constexpr const char* kField = "price, format(#,##0.00)";
 
+GXPtr<IGXValList> MakeData() {
+  GXPtr<IGXValList> data = GXPtr<IGXValList>::Adopt(GXCreateValList());
+  tagGXVAL price{};
+  price.vt = GXVT_R8;
+  price.dblVal = 1234567.891;
+  data->SetVal("price", &price);
+  return data;
+}
+
 struct Shared {
   GXPtr<GXEvalMgr> mgr;
-  GXPtr<IGXValList> data;
+  GXPtr<IGXValList> data = MakeData();
   Shared() {
     mgr = GXPtr<GXEvalMgr>::Adopt(new GXEvalMgr(nullptr));
     for (GXEvalFunc* f : {static_cast<GXEvalFunc*>(new GXEvalFunc_loc), static_cast<GXEvalFunc*>(new GXEvalFunc_fmt)}) {
       mgr->AddFunc(nullptr, f);
       f->DecRef();
     }
-    data = GXPtr<IGXValList>::Adopt(GXCreateValList());
-    tagGXVAL price{};
-    price.vt = GXVT_R8;
-    price.dblVal = 1234567.891;
-    data->SetVal("price", &price);
   }
 };
 Shared& S() {
@@ -44,11 +49,13 @@ Shared& S() {
   return *s;
 }
 
-void Evaluate(benchmark::State& state, unsigned long flags) {
+void Evaluate(benchmark::State& state, unsigned long flags, bool sharedData) {
   Shared& s = S();
+  GXPtr<IGXValList> own = sharedData ? GXPtr<IGXValList>() : MakeData();
+  IGXValList* data = sharedData ? s.data.get() : own.get();
   GXPtr<IGXValList> out = GXPtr<IGXValList>::Adopt(GXCreateValList());
   for (auto _ : state) {
-    HRESULT hr = s.mgr->Eval(kField, flags, 0, GXVT_UNKNOWN, s.data.get(), out.get(), nullptr, 0, 0, 0, 0);
+    HRESULT hr = s.mgr->Eval(kField, flags, 0, GXVT_UNKNOWN, data, out.get(), nullptr, 0, 0, 0, 0);
     if (hr != GX_OK) {
       state.SkipWithError("Eval failed");
       break;
@@ -57,11 +64,15 @@ void Evaluate(benchmark::State& state, unsigned long flags) {
   state.SetItemsProcessed(state.iterations());
 }
 
-void BM_EvalCached(benchmark::State& state) { Evaluate(state, GX_EVAL_USECACHE); }
-void BM_EvalFresh(benchmark::State& state) { Evaluate(state, 0); }
+void BM_EvalCached(benchmark::State& state) { Evaluate(state, GX_EVAL_USECACHE, false); }
+void BM_EvalFresh(benchmark::State& state) { Evaluate(state, 0, false); }
+void BM_EvalSharedDataCached(benchmark::State& state) { Evaluate(state, GX_EVAL_USECACHE, true); }
+void BM_EvalSharedDataFresh(benchmark::State& state) { Evaluate(state, 0, true); }
 
 BENCHMARK(BM_EvalCached)->Threads(1)->Threads(8)->UseRealTime();
 BENCHMARK(BM_EvalFresh)->Threads(1)->Threads(8)->UseRealTime();
+BENCHMARK(BM_EvalSharedDataCached)->Threads(8)->UseRealTime();
+BENCHMARK(BM_EvalSharedDataFresh)->Threads(8)->UseRealTime();
 
 void ParseOnly(benchmark::State& state, unsigned long flags) {
   Shared& s = S();
@@ -103,13 +114,13 @@ int main(int argc, char** argv) {
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\nexpression: \"%s\"\n", kField);
-  for (const char* what : {"Eval", "Parse"}) {
+  for (const char* what : {"Eval", "EvalSharedData", "Parse"}) {
     for (int threads : {1, 8}) {
       const std::string suffix = "/real_time/threads:" + std::to_string(threads);
       const double cached = reporter.rates[std::string("BM_") + what + "Cached" + suffix];
       const double fresh = reporter.rates[std::string("BM_") + what + "Fresh" + suffix];
       if (cached > 0 && fresh > 0)
-        std::printf("%-5s %d thread%s: cached %10.0f /s, fresh %10.0f /s, cached/fresh %.1fx\n", what, threads,
+        std::printf("%-14s %d thread%s: cached %10.0f /s, fresh %10.0f /s, cached/fresh %.1fx\n", what, threads,
                     threads == 1 ? " " : "s", cached, fresh, cached / fresh);
     }
   }

@@ -114,12 +114,12 @@ HRESULT FromValue(const tagGXVAL& value, unsigned char* area, FetchedValue& v) {
   return GXE_NOTAVAILABLE;
 }
 
-HRESULT FromValueList(IGXObject* data, const std::string& name, unsigned char* area, FetchedValue& v) {
+HRESULT FromValueList(IGXObject* data, const char* name, unsigned char* area, FetchedValue& v) {
   GXPtr<IGXValList> list;
   if (HRESULT hr = data->QueryInterface(IID_IGXValList, list.put_void()); hr != GX_OK) return hr;
   if (!list) return GXE_NOINTERFACE;
   tagGXVAL value{};
-  if (HRESULT hr = list->GetVal(name.c_str(), &value); hr != GX_OK) return hr;
+  if (HRESULT hr = list->GetVal(name, &value); hr != GX_OK) return hr;
   HRESULT hr = FromValue(value, area, v);
   GXVALClear(&value);
   return hr;
@@ -137,17 +137,20 @@ GXPtr<IGXResultSet> ResultSetOf(IGXObject* data, const std::string& node) {
   return rs;
 }
 
-HRESULT Fetch(const std::string& name, IGXObject* data, unsigned char* area, unsigned long areaSize,
+// `name` is a C string of `length` characters.
+HRESULT Fetch(const char* name, size_t length, IGXObject* data, unsigned char* area, unsigned long areaSize,
               FetchedValue& v) {
-  const size_t firstDot = name.find('.');
-  const std::string node = firstDot == std::string::npos ? std::string() : name.substr(0, firstDot);
-  const std::string column = firstDot == std::string::npos ? name : name.substr(name.rfind('.') + 1);
+  const std::string_view all(name, length);
+  const size_t firstDot = all.find('.');
+  const std::string node = firstDot == std::string_view::npos ? std::string() : std::string(all.substr(0, firstDot));
+  const std::string column =
+      firstDot == std::string_view::npos ? std::string(all) : std::string(all.substr(all.rfind('.') + 1));
 
   if (GXPtr<IGXResultSet> rs = ResultSetOf(data, node)) return FromResultSet(rs.get(), column, area, areaSize, v);
 
   GXPtr<IGXTemplateData> td;
   if (data->QueryInterface(IID_IGXTemplateData, td.put_void()) == GX_OK && td) {
-    td->GetValue(name.c_str(), v.buffer.put());
+    td->GetValue(name, v.buffer.put());
     if (!v.buffer) return GXE_NOTAVAILABLE;
     v.type = GXDT_TEXT;
     v.size = v.buffer->GetSize();
@@ -164,12 +167,13 @@ HRESULT GXEvalGetData(const tagGXVAL* name, IGXObject* data, IGXBuffer** buffer,
   if (!buffer || !area || !type || !precision || !scale || !size) return GXE_POINTER;
   *buffer = nullptr;
   *type = *precision = *scale = *size = 0;
-  const std::string text = name ? gx::eval::ArgText(*name).value_or(std::string()) : std::string();
-  if (text.empty() || !data) return GXE_NOTAVAILABLE;
+  const std::optional<gx::eval::ArgChars> text = name ? gx::eval::ArgTextView(*name) : std::nullopt;
+  if (!text || text->text.empty() || !data) return GXE_NOTAVAILABLE;
   if (areaSize < sizeof(tagGXDATETIME)) return GXE_POINTER;
 
+  std::string spare;
   FetchedValue v;
-  if (HRESULT hr = Fetch(text, data, area, areaSize, v); hr != GX_OK) return hr;
+  if (HRESULT hr = Fetch(text->CStr(spare), text->text.size(), data, area, areaSize, v); hr != GX_OK) return hr;
   *buffer = v.buffer.detach();
   *type = v.type;
   *precision = v.precision;

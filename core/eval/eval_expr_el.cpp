@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "eval_arg_text.h"
 #include "eval_func.h"
 #include "eval_mgr.h"
 #include "gx/iids.h"
@@ -67,10 +68,13 @@ namespace {
 // token argument is its node's own buffer, lent without a reference of its
 // own: the node keeps it while the caller holds the expression, and the
 // function only reads its arguments. That spares every evaluation of a
-// shared cached expression two updates of a shared count per token.
+// shared cached expression two updates of a shared count per token. The
+// lent tokens' characters are recorded beside them, so the function reads
+// them without asking the buffer objects.
 struct ArgValues {
   tagGXVAL values[GXEvalExprEl::kMaxArgs] = {};
   bool lent[GXEvalExprEl::kMaxArgs] = {};
+  gx::eval::ArgChars texts[GXEvalExprEl::kMaxArgs] = {};
   unsigned long count = 0;
   ~ArgValues() {
     for (unsigned long i = 0; i < count; ++i)
@@ -86,12 +90,21 @@ HRESULT GXEvalExprEl::ExecCall(GXEvalMgr* evaluator, IGXObject* data, IGXObject*
   ArgValues args;
   for (const std::unique_ptr<GXEvalExprEl>& child : m_children) {
     if (args.count == kMaxArgs) break;
-    HRESULT hr = child->ExecArg(evaluator, data, inputs, &args.values[args.count], &args.lent[args.count], nls);
+    tagGXVAL& value = args.values[args.count];
+    HRESULT hr = child->ExecArg(evaluator, data, inputs, &value, &args.lent[args.count], nls);
+    if (hr == GX_OK && args.lent[args.count]) {
+      // A lent token's buffer holds the token's text and a NUL.
+      auto* b = static_cast<IGXBuffer*>(value.punkVal);
+      args.texts[args.count] = {std::string_view(reinterpret_cast<const char*>(b->GetAddress()), b->GetSize() - 1),
+                                true};
+    }
     ++args.count;
     if (hr != GX_OK) return hr;
   }
   const std::string_view name = Text();
   GXEvalFunc* func = evaluator->FindFunc(name.data(), name.size());
   if (!func) return GXE_NOTAVAILABLE;
+  gx::eval::LentArgTexts lent{args.values, args.texts, args.count};
+  gx::eval::LentArgScope scope(lent);
   return func->Exec(args.values, args.count, evaluator, data, inputs, result, nls);
 }

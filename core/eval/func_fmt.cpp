@@ -67,8 +67,9 @@ HRESULT GXEvalFunc_fmt::Exec(tagGXVAL* args, unsigned long count, GXEvalMgr* eva
     precision = scale = 0;
   }
 
-  const std::optional<std::string> format = count == 2 ? gx::eval::ArgText(args[1]) : std::nullopt;
-  const char* pattern = format ? format->c_str() : nullptr;
+  const std::optional<gx::eval::ArgChars> format = count == 2 ? gx::eval::ArgTextView(args[1]) : std::nullopt;
+  std::string spare;
+  const char* pattern = format ? format->CStr(spare) : nullptr;
   GXPtr<IGXBuffer> out;
   HRESULT hr = ResultConvertToString(type, precision, scale, area, size, pattern, out.put(), inputs,
                                      evaluator, nls);

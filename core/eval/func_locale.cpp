@@ -12,9 +12,10 @@ HRESULT GXEvalFunc_loc::Exec(tagGXVAL* args, unsigned long count, GXEvalMgr*, IG
   if (!inputs) return GXE_EVAL_NOINPUTS;
   GXPtr<IGXValList> list;
   if (inputs->QueryInterface(IID_IGXValList, list.put_void()) != GX_OK || !list) return GX_OK;
-  const std::optional<std::string> key = gx::eval::ArgText(args[0]);
+  const std::optional<gx::eval::ArgChars> key = gx::eval::ArgTextView(args[0]);
+  std::string spare;
   const char* text = nullptr;
-  if (!key || GXGetValListString(list.get(), key->c_str(), &text) != GX_OK || !text) return GX_OK;
+  if (!key || GXGetValListString(list.get(), key->CStr(spare), &text) != GX_OK || !text) return GX_OK;
   result->vt = GXVT_STR | GXVT_BYREF;
   result->pstrVal = const_cast<char*>(text);  // the input list keeps owning it
   return GX_OK;
