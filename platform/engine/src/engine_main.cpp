@@ -10,6 +10,7 @@
 #include "command_line.h"
 #include "engine_host.h"
 #include "gx/eventlog.h"
+#include "malloc_arenas.h"
 #include "stop_signals.h"
 
 namespace {
@@ -30,6 +31,7 @@ std::string ProgramName(const char* argv0) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  gx::engine::CapMallocArenas();
   gx::engine::BlockStopSignals();
 
   std::string program = ProgramName(argc > 0 ? argv[0] : nullptr);
