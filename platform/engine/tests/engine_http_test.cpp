@@ -25,6 +25,8 @@ struct FrontDoorLimits {
   unsigned long maxHeaderBytes = 2048;
   unsigned long maxBodyBytes = 4096;
   unsigned long idleTimeoutSeconds = 30;
+  // More than one loop, so clients are dealt out and the limits hold across loops.
+  unsigned long eventLoops = 3;
 };
 
 std::vector<std::string> BodyLines(const HttpResponse& response) { return Lines(response.body); }
@@ -76,7 +78,8 @@ class HttpFrontDoorTest : public ::testing::Test {
         .Number("MaxConnections", limits.maxConnections)
         .Number("MaxHeaderBytes", limits.maxHeaderBytes)
         .Number("MaxBodyBytes", limits.maxBodyBytes)
-        .Number("IdleTimeoutSeconds", limits.idleTimeoutSeconds);
+        .Number("IdleTimeoutSeconds", limits.idleTimeoutSeconds)
+        .Number("EventLoops", limits.eventLoops);
     for (const TestAppLogic& logic : kTestAppLogics)
       conf.Key(kClassImpRoot + std::string(logic.classId) + "\\1.0")
           .Text("Name", logic.name)

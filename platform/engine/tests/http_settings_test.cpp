@@ -46,6 +46,9 @@ TEST_F(HttpConfigurationTest, EveryValueHasItsDefault) {
   EXPECT_EQ(s.maxHeaderBytes, 16384u);
   EXPECT_EQ(s.maxBodyBytes, 1048576u);
   EXPECT_EQ(s.idleTimeoutSeconds, 30u);
+  EXPECT_EQ(s.eventLoops, 0u);
+  EXPECT_GE(DefaultHttpEventLoops(), 1u);
+  EXPECT_LE(DefaultHttpEventLoops(), 4u);
 }
 
 TEST_F(HttpConfigurationTest, TheEnginesOwnValuesWinAndUnusableOnesKeepTheirDefaults) {
@@ -59,6 +62,7 @@ TEST_F(HttpConfigurationTest, TheEnginesOwnValuesWinAndUnusableOnesKeepTheirDefa
           .Key(Instance() + "\\ENG\\2\\HTTP")
           .Number("Port", 8002)
           .Number("IdleTimeoutSeconds", 99999)  // above its bounds
+          .Number("EventLoops", 65)             // above its bounds
           .Number("Enabled", 0));
   std::vector<HttpSettingProblem> problems;
   const HttpSettings s = ReadHttpSettings(&problems);
@@ -69,11 +73,13 @@ TEST_F(HttpConfigurationTest, TheEnginesOwnValuesWinAndUnusableOnesKeepTheirDefa
   EXPECT_EQ(s.maxConnections, 1024u);
   EXPECT_EQ(s.maxHeaderBytes, 16384u);
   EXPECT_EQ(s.idleTimeoutSeconds, 30u);
-  ASSERT_EQ(problems.size(), 3u);
+  EXPECT_EQ(s.eventLoops, 0u);
+  ASSERT_EQ(problems.size(), 4u);
   EXPECT_EQ(problems[0].name, "MaxConnections");
   EXPECT_EQ(problems[0].defaultUsed, 1024u);
   EXPECT_EQ(problems[1].name, "MaxHeaderBytes");
   EXPECT_EQ(problems[2].name, "IdleTimeoutSeconds");
+  EXPECT_EQ(problems[3].name, "EventLoops");
 }
 
 TEST_F(HttpConfigurationTest, ThePathsLastSegmentNamesTheAppLogicByNameOrListedClassId) {

@@ -79,6 +79,20 @@ std::string FailureDetail(IGXRequestAdmin* request) {
 
 }  // namespace
 
+bool HttpStartFailures::IsNew(const std::string& failure) {
+  std::lock_guard<std::mutex> lock(m_lock);
+  m_any.store(true, std::memory_order_relaxed);
+  if (failure == m_last) return false;
+  m_last = failure;
+  return true;
+}
+
+void HttpStartFailures::ClearSlow() {
+  std::lock_guard<std::mutex> lock(m_lock);
+  m_last.clear();
+  m_any.store(false, std::memory_order_relaxed);
+}
+
 bool HttpRequestRunner::Start(const HttpRequest& request, const HttpEndpoints& ends,
                               uint64_t connection, uint64_t ticket, RunningRequest* running,
                               HttpReply* reply) {
@@ -100,14 +114,13 @@ bool HttpRequestRunner::Start(const HttpRequest& request, const HttpEndpoints& e
   const char* failed = "";
   HRESULT hr = Create(classId, text, ends, connection, running, &failed);
   if (hr == GX_OK) {
-    m_lastFailure.clear();
+    m_failures.Clear();
     return true;
   }
   // A missing step list fails every request alike: logged once, not per request.
   const std::string failure = std::string(failed) + " " + CodeText(hr);
-  if (failure != m_lastFailure)
+  if (m_failures.IsNew(failure))
     EngineLog(MSG_HTTP_REQUEST_FAILED, GX_SEV_ERROR, ClassIdText(classId), failed, hr);
-  m_lastFailure = failure;
   *running = RunningRequest();
   *reply = ErrorReply(503, "The request could not be started (" + CodeText(hr) + ").");
   return false;

@@ -16,8 +16,10 @@
 //           (GXReqError), escaped; handed on (a redirect) gives 503.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "gx/context.h"
@@ -46,10 +48,30 @@ struct RunningRequest {
   bool headOnly = false;
 };
 
+// The last failure to start a request, shared by the runners of every
+// loop: a failure that hits every request alike is logged once, not once
+// per request or per loop.
+class HttpStartFailures {
+ public:
+  // True when `failure` differs from the last one (which it becomes).
+  bool IsNew(const std::string& failure);
+  // A request started: the next failure is logged again.
+  void Clear() {
+    if (m_any.load(std::memory_order_relaxed)) ClearSlow();
+  }
+
+ private:
+  void ClearSlow();
+  std::mutex m_lock;
+  std::string m_last;  // under m_lock
+  std::atomic<bool> m_any{false};
+};
+
 class HttpRequestRunner {
  public:
-  HttpRequestRunner(GXPtr<IGXContext> context, std::shared_ptr<RequestCompletionQueue> queue)
-      : m_context(std::move(context)), m_queue(std::move(queue)) {}
+  HttpRequestRunner(GXPtr<IGXContext> context, std::shared_ptr<RequestCompletionQueue> queue,
+                    HttpStartFailures& failures)
+      : m_context(std::move(context)), m_queue(std::move(queue)), m_failures(failures) {}
 
   // True when the request runs (*running filled; its end arrives on the
   // queue under connection and ticket); false with the reply to send now.
@@ -68,7 +90,7 @@ class HttpRequestRunner {
 
   GXPtr<IGXContext> m_context;
   std::shared_ptr<RequestCompletionQueue> m_queue;
-  std::string m_lastFailure;  // what failed last and was logged; empty after a success
+  HttpStartFailures& m_failures;
 };
 
 }  // namespace gx::engine

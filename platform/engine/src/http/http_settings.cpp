@@ -1,5 +1,8 @@
 #include "http/http_settings.h"
 
+#include <algorithm>
+#include <thread>
+
 #include "hier_config.h"
 
 namespace gx::engine {
@@ -21,6 +24,7 @@ const NumberRow kNumbers[] = {
     {"MaxHeaderBytes", &HttpSettings::maxHeaderBytes, 256, 1048576},
     {"MaxBodyBytes", &HttpSettings::maxBodyBytes, 0, 268435456},
     {"IdleTimeoutSeconds", &HttpSettings::idleTimeoutSeconds, 1, 3600},
+    {"EventLoops", &HttpSettings::eventLoops, 0, 64},
 };
 
 void ReadNumber(const NumberRow& row, HttpSettings* settings,
@@ -43,6 +47,10 @@ void ReadNumber(const NumberRow& row, HttpSettings* settings,
 }
 
 }  // namespace
+
+uint32_t DefaultHttpEventLoops() {
+  return std::clamp<uint32_t>(std::thread::hardware_concurrency() / 4, 1, 4);
+}
 
 HttpSettings ReadHttpSettings(std::vector<HttpSettingProblem>* problems) {
   HttpSettings settings;

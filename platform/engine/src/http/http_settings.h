@@ -12,6 +12,8 @@
 //   IdleTimeoutSeconds  number  30         1-3600         how long an idle keep-alive client,
 //                                                         one slow to send its request (408) and
 //                                                         one slow to read its reply are kept
+//   EventLoops          number  0          0-64           event-loop threads serving clients;
+//                                                         0: one per four processors, 1 to 4
 //
 // A value of the wrong type or out of bounds is reported and its default is
 // used.
@@ -33,7 +35,12 @@ struct HttpSettings {
   uint32_t maxHeaderBytes = 16384;
   uint32_t maxBodyBytes = 1048576;
   uint32_t idleTimeoutSeconds = 30;
+  uint32_t eventLoops = 0;
 };
+
+// The event loops for EventLoops 0: one per four processors, at least 1 and
+// at most 4.
+uint32_t DefaultHttpEventLoops();
 
 // A value that was not used, and why.
 struct HttpSettingProblem {

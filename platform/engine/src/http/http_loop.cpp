@@ -1,0 +1,401 @@
+#include "http/http_loop.h"
+
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "engine_messages.h"
+#include "http/http_listener.h"
+
+namespace gx::engine {
+namespace {
+
+// epoll keys below the first connection id.
+constexpr uint64_t kListenerKey = 1;
+constexpr uint64_t kCompletionKey = 2;
+constexpr uint64_t kStopKey = 3;
+constexpr uint64_t kHandKey = 4;
+constexpr uint64_t kFirstConnectionId = 16;
+
+constexpr int kMaxEvents = 64;
+constexpr int kAcceptsPerTurn = 64;  // so a flood of clients cannot starve the others
+constexpr auto kSweepInterval = std::chrono::seconds(1);
+
+}  // namespace
+
+HttpLoop::HttpLoop(const HttpSettings& settings, GXPtr<IGXContext> context, HttpLoopGroup& group,
+                   int listener)
+    : m_settings(settings),
+      m_limits{m_settings.maxHeaderBytes, m_settings.maxBodyBytes},
+      m_context(std::move(context)),
+      m_completions(std::make_shared<RequestCompletionQueue>()),
+      m_runner(m_context, m_completions, group.startFailures),
+      m_group(group),
+      m_listener(listener),
+      m_nextId(kFirstConnectionId) {}
+
+HttpLoop::~HttpLoop() {
+  Stop();
+  CloseDescriptors();
+}
+
+bool HttpLoop::Start(std::string* error) {
+  m_epoll = epoll_create1(EPOLL_CLOEXEC);
+  m_stopFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  m_handFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  if (m_epoll < 0 || m_stopFd < 0 || m_handFd < 0 || !m_completions->Ready()) {
+    *error = std::string("epoll/eventfd: ") + std::strerror(errno);
+  } else if (!((m_listener < 0 || Watch(m_listener, kListenerKey, EPOLLIN)) &&
+               Watch(m_completions->EventFd(), kCompletionKey, EPOLLIN) && Watch(m_stopFd, kStopKey, EPOLLIN) &&
+               Watch(m_handFd, kHandKey, EPOLLIN))) {
+    *error = std::string("epoll_ctl: ") + std::strerror(errno);
+  } else {
+    m_lastSweep = HttpClock::now();
+    m_thread = std::thread(&HttpLoop::Run, this);
+    return true;
+  }
+  CloseDescriptors();
+  return false;
+}
+
+void HttpLoop::Stop() {
+  if (!m_thread.joinable()) return;
+  const uint64_t one = 1;
+  [[maybe_unused]] ssize_t written = write(m_stopFd, &one, sizeof(one));
+  m_thread.join();
+  // Clients handed over after the loop's last turn.
+  std::lock_guard<std::mutex> lock(m_handLock);
+  for (int fd : m_handed) {
+    close(fd);
+    m_group.sockets.fetch_sub(1, std::memory_order_relaxed);
+  }
+  m_handed.clear();
+}
+
+void HttpLoop::CloseDescriptors() {
+  for (int* fd : {&m_epoll, &m_stopFd, &m_handFd}) {
+    if (*fd >= 0) close(*fd);
+    *fd = -1;
+  }
+}
+
+void HttpLoop::Hand(int fd) {
+  {
+    std::lock_guard<std::mutex> lock(m_handLock);
+    m_handed.push_back(fd);
+  }
+  const uint64_t one = 1;
+  [[maybe_unused]] ssize_t written = write(m_handFd, &one, sizeof(one));
+}
+
+bool HttpLoop::Watch(int fd, uint64_t key, uint32_t events) {
+  epoll_event event{};
+  event.events = events;
+  event.data.u64 = key;
+  return epoll_ctl(m_epoll, EPOLL_CTL_ADD, fd, &event) == 0;
+}
+
+// --- The loop ------------------------------------------------------------
+
+void HttpLoop::Run() {
+  epoll_event events[kMaxEvents];
+  bool stopping = false;
+  while (!stopping) {
+    const int count = epoll_wait(m_epoll, events, kMaxEvents, 1000);
+    const HttpClock::time_point now = HttpClock::now();
+    for (int i = 0; i < count; ++i) {
+      if (events[i].data.u64 == kStopKey) stopping = true;
+      HandleEvent(events[i].data.u64, events[i].events, now);
+    }
+    Reap();
+    if (now - m_lastSweep >= kSweepInterval) Sweep(now);
+  }
+  // Running requests are killed as their connections go (HttpConnection).
+  m_connections.clear();
+}
+
+void HttpLoop::HandleEvent(uint64_t key, uint32_t events, HttpClock::time_point now) {
+  switch (key) {
+    case kListenerKey: AcceptAll(now); return;
+    case kCompletionKey: OnCompletions(now); return;
+    case kStopKey: return;
+    case kHandKey: OnHanded(now); return;
+    default: break;
+  }
+  auto it = m_connections.find(key);
+  if (it == m_connections.end() || !it->second->HasSocket()) return;
+  OnClient(*it->second, events, now);
+  UpdateInterest(*it->second);
+}
+
+void HttpLoop::UpdateInterest(HttpConnection& connection) {
+  if (!connection.HasSocket()) return;
+  const uint32_t wanted = connection.WantedEvents();
+  if (wanted == connection.RegisteredEvents()) return;
+  epoll_event event{};
+  event.events = wanted;
+  event.data.u64 = connection.Id();
+  if (epoll_ctl(m_epoll, EPOLL_CTL_MOD, connection.Fd(), &event) == 0)
+    connection.SetRegisteredEvents(wanted);
+  else
+    Retire(connection);
+}
+
+void HttpLoop::Retire(HttpConnection& connection) {
+  if (connection.HasSocket()) {
+    connection.DropSocket();  // closing also takes it out of the epoll set
+    m_group.sockets.fetch_sub(1, std::memory_order_relaxed);
+  }
+  m_retired.push_back(connection.Id());
+}
+
+void HttpLoop::Reap() {
+  if (!m_retired.empty()) ResumeAccepting();  // a descriptor may have come free
+  for (uint64_t id : m_retired) {
+    auto it = m_connections.find(id);
+    // A connection whose request still runs stays until the request ends.
+    if (it != m_connections.end() && !it->second->HasSocket() && !it->second->HasRunning())
+      m_connections.erase(it);
+  }
+  m_retired.clear();
+}
+
+// --- Accepting -------------------------------------------------------------
+
+void HttpLoop::AcceptAll(HttpClock::time_point now) {
+  for (int n = 0; n < kAcceptsPerTurn; ++n) {
+    const int fd = AcceptClient(m_listener);
+    if (fd < 0) {
+      if (errno == EINTR || errno == ECONNABORTED) continue;
+      if (errno != EAGAIN && errno != EWOULDBLOCK) PauseAccepting();
+      return;
+    }
+    if (m_group.sockets.fetch_add(1, std::memory_order_relaxed) >= m_settings.maxConnections) {
+      m_group.sockets.fetch_sub(1, std::memory_order_relaxed);
+      Refuse(fd);
+      continue;
+    }
+    m_limitLogged = false;
+    m_acceptFailureLogged = false;
+    // Clients go to the loops in turn.
+    HttpLoop* loop = m_group.loops[m_group.nextLoop++ % m_group.loops.size()];
+    if (loop == this)
+      Adopt(fd, now);
+    else
+      loop->Hand(fd);
+  }
+}
+
+// A client counted in the group's sockets becomes a connection of this loop.
+void HttpLoop::Adopt(int fd, HttpClock::time_point now) {
+  const uint64_t id = m_nextId++;
+  auto connection = std::make_unique<HttpConnection>(fd, id, EndpointsOf(fd), m_limits, now);
+  if (!Watch(fd, id, EPOLLIN)) {  // the connection's end closes the socket
+    m_group.sockets.fetch_sub(1, std::memory_order_relaxed);
+    return;
+  }
+  connection->SetRegisteredEvents(EPOLLIN);
+  m_connections.emplace(id, std::move(connection));
+}
+
+void HttpLoop::OnHanded(HttpClock::time_point now) {
+  uint64_t count = 0;
+  [[maybe_unused]] ssize_t got = read(m_handFd, &count, sizeof(count));
+  std::vector<int> handed;
+  {
+    std::lock_guard<std::mutex> lock(m_handLock);
+    handed.swap(m_handed);
+  }
+  for (int fd : handed) Adopt(fd, now);
+}
+
+// A client over the limit is told so and closed, without a connection of
+// its own: one send, then what it already sent is read away, so that
+// closing does not reset the connection before the 503 is read.
+void HttpLoop::Refuse(int fd) {
+  if (!m_limitLogged) EngineLog(MSG_HTTP_CONN_LIMIT, GX_SEV_WARNING, m_settings.maxConnections);
+  m_limitLogged = true;
+  HttpReply reply =
+      ErrorReply(503, "The server is serving as many clients as it may; try again later.");
+  reply.close = true;
+  const std::string bytes = FormatReply(reply);
+  [[maybe_unused]] ssize_t sent = send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+  shutdown(fd, SHUT_WR);
+  char drop[4096];
+  while (recv(fd, drop, sizeof(drop), MSG_DONTWAIT) > 0) {
+  }
+  close(fd);
+}
+
+// Out of descriptors: the listener stays ready, so watching it would spin.
+// It is watched again when a connection closes or at the next sweep.
+void HttpLoop::PauseAccepting() {
+  if (m_listener < 0 || m_acceptPaused) return;
+  if (!m_acceptFailureLogged) EngineLog(MSG_HTTP_ACCEPT_FAILED, GX_SEV_ERROR, std::strerror(errno));
+  m_acceptFailureLogged = true;
+  epoll_event event{};
+  event.data.u64 = kListenerKey;
+  if (epoll_ctl(m_epoll, EPOLL_CTL_MOD, m_listener, &event) == 0) m_acceptPaused = true;
+}
+
+void HttpLoop::ResumeAccepting() {
+  if (m_listener < 0 || !m_acceptPaused) return;
+  epoll_event event{};
+  event.events = EPOLLIN;
+  event.data.u64 = kListenerKey;
+  if (epoll_ctl(m_epoll, EPOLL_CTL_MOD, m_listener, &event) == 0) m_acceptPaused = false;
+}
+
+// --- Clients ---------------------------------------------------------------
+
+void HttpLoop::OnClient(HttpConnection& connection, uint32_t events,
+                             HttpClock::time_point now) {
+  using Phase = HttpConnection::Phase;
+  using IoResult = HttpConnection::IoResult;
+  switch (connection.CurrentPhase()) {
+    case Phase::kLingering:
+      if (!connection.Drain()) Retire(connection);
+      return;
+    case Phase::kRunning:
+      // The client is gone; its request ends without it.
+      if (events & (EPOLLHUP | EPOLLERR)) Retire(connection);
+      return;
+    default: break;
+  }
+  if (events & EPOLLERR) {
+    Retire(connection);
+    return;
+  }
+  if (connection.CurrentPhase() == Phase::kReading) {
+    if ((events & EPOLLOUT) && connection.Flush(now) == IoResult::kClosed) {
+      Retire(connection);
+      return;
+    }
+    if ((events & (EPOLLIN | EPOLLHUP)) && connection.Receive(now) == IoResult::kClosed)
+      connection.SetPeerClosed();
+  }
+  Advance(connection, now);
+  // Nothing more will come to complete a request begun.
+  if (connection.PeerClosed() && connection.CurrentPhase() == Phase::kReading) Retire(connection);
+}
+
+// Moves the connection on as far as its bytes allow: parse, start or answer
+// requests, write replies, and again for pipelined requests.
+void HttpLoop::Advance(HttpConnection& connection, HttpClock::time_point now) {
+  bool more = true;
+  while (more && connection.HasSocket()) {
+    switch (connection.CurrentPhase()) {
+      case HttpConnection::Phase::kReading: more = ReadNext(connection, now); break;
+      case HttpConnection::Phase::kReplying: more = WriteReply(connection, now); break;
+      default: more = false; break;
+    }
+  }
+}
+
+// False when the connection waits for more bytes.
+bool HttpLoop::ReadNext(HttpConnection& connection, HttpClock::time_point now) {
+  switch (connection.Parse()) {
+    case HttpRequestParser::Status::kNeedMore:
+      if (connection.NeedsContinue()) {
+        connection.QueueBytes(kContinueReply);
+        if (connection.Flush(now) == HttpConnection::IoResult::kClosed) Retire(connection);
+      }
+      return false;
+    case HttpRequestParser::Status::kFailed:
+      connection.QueueReply(FailureReply(connection.ParseFailure()), now);
+      return true;
+    case HttpRequestParser::Status::kComplete:
+      Dispatch(connection, connection.TakeRequest(), now);
+      return true;
+  }
+  return false;
+}
+
+// False when the socket takes no more for now or the connection ends.
+bool HttpLoop::WriteReply(HttpConnection& connection, HttpClock::time_point now) {
+  switch (connection.Flush(now)) {
+    case HttpConnection::IoResult::kClosed: Retire(connection); return false;
+    case HttpConnection::IoResult::kPending: return false;
+    case HttpConnection::IoResult::kOk: return connection.FinishReply(now);
+  }
+  return false;
+}
+
+void HttpLoop::Dispatch(HttpConnection& connection, HttpRequest request,
+                             HttpClock::time_point now) {
+  RunningRequest running;
+  HttpReply reply;
+  if (m_runner.Start(request, connection.Endpoints(), connection.Id(), m_nextTicket++, &running,
+                     &reply)) {
+    connection.StartRunning(std::move(running));
+    return;
+  }
+  reply.headOnly = request.IsHead();
+  connection.QueueReply(std::move(reply), now);
+}
+
+HttpReply HttpLoop::FailureReply(int status) const {
+  const std::string headerLimit = std::to_string(m_settings.maxHeaderBytes) + " bytes";
+  std::string detail;
+  switch (status) {
+    case 408:
+      detail = "The request did not arrive within " +
+               std::to_string(m_settings.idleTimeoutSeconds) + " seconds.";
+      break;
+    case 413:
+      detail = "The request body is larger than the " + std::to_string(m_settings.maxBodyBytes) +
+               " bytes this server takes.";
+      break;
+    case 414: detail = "The request line is longer than " + headerLimit + "."; break;
+    case 417: detail = "The only expectation this server meets is 100-continue."; break;
+    case 431: detail = "The request line and headers are longer than " + headerLimit + "."; break;
+    case 501: detail = "The only transfer coding this server reads is chunked."; break;
+    case 505: detail = "This server speaks HTTP/1.0 and HTTP/1.1."; break;
+    default: detail = "The request could not be read."; break;
+  }
+  HttpReply reply = ErrorReply(status, detail);
+  reply.close = true;  // what follows on the connection cannot be trusted
+  return reply;
+}
+
+// --- Ends of requests and time-outs ----------------------------------------
+
+void HttpLoop::OnCompletions(HttpClock::time_point now) {
+  for (const RequestCompletion& done : m_completions->TakeAll()) {
+    auto it = m_connections.find(done.connection);
+    if (it == m_connections.end() || !it->second->IsRunning(done.ticket)) continue;
+    HttpConnection& connection = *it->second;
+    HttpReply reply = m_runner.Finish(connection.TakeRunning(), done.end);
+    if (!connection.HasSocket()) {
+      m_connections.erase(it);
+      continue;
+    }
+    connection.QueueReply(std::move(reply), now);
+    Advance(connection, now);
+    UpdateInterest(connection);
+  }
+}
+
+void HttpLoop::Sweep(HttpClock::time_point now) {
+  m_lastSweep = now;
+  ResumeAccepting();
+  const std::chrono::seconds timeout(m_settings.idleTimeoutSeconds);
+  for (auto& [id, connection] : m_connections) {
+    switch (connection->Check(now, timeout)) {
+      case HttpConnection::Expiry::kNone: break;
+      case HttpConnection::Expiry::kClose: Retire(*connection); break;
+      case HttpConnection::Expiry::kRequestTimeout:
+        connection->QueueReply(FailureReply(408), now);
+        Advance(*connection, now);
+        UpdateInterest(*connection);
+        break;
+    }
+  }
+  Reap();
+}
+
+}  // namespace gx::engine

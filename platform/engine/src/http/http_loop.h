@@ -1,0 +1,111 @@
+// One event loop of the HTTP front door (http_front_door.h): a thread with
+// its own epoll set that reads HTTP/1.1 requests on its keep-alive
+// connections, runs each on the engine's request manager
+// (http_request_runner.h) and writes the reply when the request ends. The
+// loop never waits for a request: handler threads hand finished requests
+// back through the loop's completion queue, so a slow AppLogic holds up only
+// its own connection. The first loop also accepts clients and deals them
+// out to the loops in turn.
+//
+// Limits: MaxConnections open clients over all loops (more get 503 and are
+// closed), MaxHeaderBytes and MaxBodyBytes per request (414/431/413), and
+// IdleTimeoutSeconds for idle clients (closed), clients slow to send a
+// request (408) and clients slow to read a reply (closed).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "gx/context.h"
+#include "gx/ptr.h"
+#include "http/http_connection.h"
+#include "http/http_request_runner.h"
+#include "http/http_settings.h"
+#include "http/request_completion_queue.h"
+
+namespace gx::engine {
+
+class HttpLoop;
+
+// What the loops of one front door share.
+struct HttpLoopGroup {
+  std::vector<HttpLoop*> loops;
+  std::atomic<size_t> sockets{0};  // open client sockets over all loops
+  size_t nextLoop = 0;             // the accepting loop's turn counter
+  HttpStartFailures startFailures;
+};
+
+class HttpLoop {
+ public:
+  // `listener` is the listening socket for the accepting loop, -1 for the
+  // others; the front door owns it and the group.
+  HttpLoop(const HttpSettings& settings, GXPtr<IGXContext> context, HttpLoopGroup& group, int listener);
+  ~HttpLoop();
+  HttpLoop(const HttpLoop&) = delete;
+  HttpLoop& operator=(const HttpLoop&) = delete;
+
+  // Starts the loop thread; false with *error when it cannot.
+  bool Start(std::string* error);
+  // Ends the loop thread, closes its clients and kills the requests still
+  // running for them.
+  void Stop();
+  // Hands an accepted client to this loop (from the accepting loop's thread).
+  void Hand(int fd);
+
+ private:
+  void Run();
+  void HandleEvent(uint64_t key, uint32_t events, HttpClock::time_point now);
+  void AcceptAll(HttpClock::time_point now);
+  void Adopt(int fd, HttpClock::time_point now);
+  void OnHanded(HttpClock::time_point now);
+  void Refuse(int fd);
+  void OnClient(HttpConnection& connection, uint32_t events, HttpClock::time_point now);
+  void Advance(HttpConnection& connection, HttpClock::time_point now);
+  bool ReadNext(HttpConnection& connection, HttpClock::time_point now);
+  bool WriteReply(HttpConnection& connection, HttpClock::time_point now);
+  void Dispatch(HttpConnection& connection, HttpRequest request, HttpClock::time_point now);
+  void OnCompletions(HttpClock::time_point now);
+  void Sweep(HttpClock::time_point now);
+  HttpReply FailureReply(int status) const;
+
+  void Retire(HttpConnection& connection);
+  void Reap();
+  void UpdateInterest(HttpConnection& connection);
+  bool Watch(int fd, uint64_t key, uint32_t events);
+  void PauseAccepting();
+  void ResumeAccepting();
+  void CloseDescriptors();
+
+  const HttpSettings& m_settings;
+  const HttpLimits m_limits;
+  const GXPtr<IGXContext> m_context;
+  std::shared_ptr<RequestCompletionQueue> m_completions;
+  HttpRequestRunner m_runner;
+
+  HttpLoopGroup& m_group;
+  const int m_listener;  // -1: this loop does not accept
+  int m_epoll = -1;
+  int m_stopFd = -1;
+  int m_handFd = -1;  // readable when clients were handed over
+  std::thread m_thread;
+  std::mutex m_handLock;
+  std::vector<int> m_handed;  // under m_handLock
+
+  // Owned by the loop thread.
+  std::unordered_map<uint64_t, std::unique_ptr<HttpConnection>> m_connections;
+  std::vector<uint64_t> m_retired;  // closed in this turn of the loop, erased at its end
+  uint64_t m_nextId;
+  uint64_t m_nextTicket = 1;
+  bool m_acceptPaused = false;
+  bool m_limitLogged = false;  // logged once until a client is accepted again
+  bool m_acceptFailureLogged = false;
+  HttpClock::time_point m_lastSweep;
+};
+
+}  // namespace gx::engine
