@@ -1,6 +1,7 @@
 #include "eval_arg_text.h"
 
 #include <cstring>
+#include <functional>
 
 #include "borrowed_interface.h"
 #include "gx/iids.h"
@@ -12,10 +13,13 @@ namespace {
 thread_local const LentArgTexts* t_lent = nullptr;
 
 // The recorded characters when `arg` is one of the running call's lent
-// arguments (compared by address: the function reads the call's own array).
+// arguments (compared by address: the function reads the call's own array;
+// std::less orders pointers into different arrays too).
 const ArgChars* LentText(const tagGXVAL& arg) {
   const LentArgTexts* call = t_lent;
-  if (!call || !call->values || &arg < call->values || &arg >= call->values + call->count) return nullptr;
+  if (!call || !call->values) return nullptr;
+  const std::less<const tagGXVAL*> before;
+  if (before(&arg, call->values) || !before(&arg, call->values + call->count)) return nullptr;
   const ArgChars& chars = call->texts[&arg - call->values];
   return chars.text.data() ? &chars : nullptr;
 }

@@ -28,6 +28,7 @@ bool HttpFrontDoor::Start() {
   if (!error.empty()) {
     EngineLog(MSG_HTTP_LISTEN_FAILED, GX_SEV_ERROR, m_settings.address, m_settings.port, error);
     for (const auto& loop : m_loops) loop->Stop();
+    m_group.loops.clear();
     m_loops.clear();
     if (m_listener >= 0) close(m_listener);
     m_listener = -1;
@@ -43,6 +44,7 @@ void HttpFrontDoor::Stop() {
   m_running = false;
   // The accepting loop first: once it is gone no client is handed on.
   for (const auto& loop : m_loops) loop->Stop();
+  m_group.loops.clear();
   m_loops.clear();
   close(m_listener);
   m_listener = -1;
