@@ -6,6 +6,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "fixed_digits.h"
 #include "text_scan.h"
 
 namespace gx::eval {
@@ -88,9 +89,8 @@ std::string DecimalDigits(unsigned long long magnitude) {
 
 // "%f" of a non-negative finite double in the C locale.
 std::string FixedDigits(double magnitude, int decimals) {
-  char buf[400];  // the largest double has 309 integer digits
-  auto r = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::fixed, decimals);
-  return std::string(buf, r.ptr);
+  char buf[kFixedDigitsRoom];
+  return std::string(buf, FixedDigitsText(magnitude, decimals, buf));
 }
 
 // The fraction of a double merged into the pattern part after the decimal
