@@ -74,6 +74,7 @@ bool EngineHost::OpenEventLog() {
   GXGDSSetReporter([](HRESULT, const char* message) {
     EngineLog(MSG_CONFIG_PROBLEM, GX_SEV_ERROR, message ? message : "");
   });
+  m_logInFile = hr == GX_OK && !m_settings.logFile.empty();
   if (hr != GX_OK) EngineLog(MSG_LOG_FILE_FAILED, GX_SEV_ERROR, m_settings.logFile, hr);
   EngineLog(MSG_ENGINE_STARTING, GX_SEV_INFO, m_commandLine.engineNumber, m_commandLine.instance,
             m_configFile);
@@ -162,6 +163,15 @@ bool EngineHost::StartFrontDoor() {
   m_frontDoor = std::make_unique<HttpFrontDoor>(std::move(settings), m_context);
   if (!m_frontDoor->Start()) m_frontDoor.reset();
   return true;  // the engine still serves its peers
+}
+
+void EngineHost::ReopenLog() {
+  if (!m_log || !m_logInFile) return;
+  HRESULT hr = m_log->Initialize();
+  if (hr == GX_OK)
+    EngineLog(MSG_LOG_REOPENED, GX_SEV_INFO, m_settings.logFile);
+  else
+    EngineLog(MSG_LOG_REOPEN_FAILED, GX_SEV_ERROR, m_settings.logFile, hr);
 }
 
 void EngineHost::Stop(int signal) {

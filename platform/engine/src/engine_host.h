@@ -47,6 +47,9 @@ class EngineHost {
   bool Start();
   // The stop sequence, after the stop signal `signal`.
   void Stop(int signal);
+  // Reopens the log file under its configured name, so that a file that log
+  // rotation moved away is replaced by a new one.
+  void ReopenLog();
 
  private:
   using Step = bool (EngineHost::*)();
@@ -68,6 +71,7 @@ class EngineHost {
   std::string m_configFile;
   EngineSettings m_settings;
   GXPtr<IGXEventLog> m_log;
+  bool m_logInFile = false;  // the log writes to the configured file
   GXPtr<IGXContext> m_context;
   std::shared_ptr<ClassLibraries> m_libraries;
   std::shared_ptr<LibraryLoader> m_loader = std::make_shared<LibraryLoader>();

@@ -49,6 +49,6 @@ int main(int argc, char** argv) {
     GXFlushEventLog();
     EndProcess(1);
   }
-  host.Stop(gx::engine::WaitForStopSignal());
+  host.Stop(gx::engine::WaitForStopSignal([&host] { host.ReopenLog(); }));
   EndProcess(0);
 }

@@ -44,6 +44,8 @@ enum EngineMessage : unsigned long {
   MSG_HTTP_REQUEST_FAILED = 0x8040001A, // class id, what failed, result code
   MSG_HTTP_ACCEPT_FAILED = 0x8040001B,  // reason
   MSG_HTTP_NO_STEP_LIST = 0x8040001C,   // step list name
+  MSG_LOG_REOPENED = 0x8040001D,        // path
+  MSG_LOG_REOPEN_FAILED = 0x8040001E,   // path, result code
 };
 
 // The database, loaded on first use and kept for the life of the process

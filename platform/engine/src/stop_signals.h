@@ -1,8 +1,11 @@
-// SIGTERM and SIGINT stop the engine. They are blocked in every thread (the
+// SIGTERM and SIGINT stop the engine; SIGHUP asks it to reopen its log file
+// (after log rotation moved it away). They are blocked in every thread (the
 // mask is set before the first thread starts, and threads inherit it) and
-// taken synchronously by the main thread, so the stop sequence runs as
+// taken synchronously by the main thread, so what they start runs as
 // ordinary code, never inside a signal handler.
 #pragma once
+
+#include <functional>
 
 namespace gx::engine {
 
@@ -10,7 +13,8 @@ namespace gx::engine {
 // peer that closes its connection must not end the engine.
 void BlockStopSignals();
 
-// Blocks until SIGTERM or SIGINT arrives; returns its number.
-int WaitForStopSignal();
+// Blocks until SIGTERM or SIGINT arrives and returns its number; runs
+// `onHangup` for every SIGHUP in the meantime.
+int WaitForStopSignal(const std::function<void()>& onHangup);
 
 }  // namespace gx::engine

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,26 @@ TEST_F(EngineProcessTest, LoadsModulesInOrderGoesOnPastMissingOnesAndStopsOnSigt
   log = Lines(ReadFile(LogFile()));
   EXPECT_GE(LineWith(log, {"0x80400009", "15"}), 0);
   EXPECT_GE(LineWith(log, {"0x8040000A"}), 0);
+}
+
+// Log rotation moves the file away and sends SIGHUP: the engine goes on in
+// a new file under the configured name and leaves the moved one alone.
+TEST_F(EngineProcessTest, SighupReopensTheLogFileThatRotationMovedAway) {
+  StartEngine(std::string(GX_ENGINE_BIN_DIR) + "/gxengine", {"-cset", "TEST", "-eng", "0"});
+  ASSERT_TRUE(WaitUntilRunning());
+  const std::string rotated = m_dir.File("engine.log.1");
+  ASSERT_EQ(std::rename(LogFile().c_str(), rotated.c_str()), 0);
+
+  m_engine.Signal(SIGHUP);
+  EXPECT_TRUE(WaitFor([this] { return ReadFile(LogFile()).find("0x8040001D") != std::string::npos; },
+                      kGenerousWait))
+      << m_engine.Console();
+  m_engine.Signal(SIGTERM);
+  EXPECT_EQ(m_engine.WaitForExit(), 0) << m_engine.Console();
+  EXPECT_GE(LineWith(Lines(ReadFile(LogFile())), {"0x8040000A"}), 0);  // the stop went to the new file
+  const std::vector<std::string> old = Lines(ReadFile(rotated));
+  EXPECT_GE(LineWith(old, {"0x8040000F"}), 0);
+  EXPECT_LT(LineWith(old, {"0x8040000A"}), 0);
 }
 
 // The administration server starts engines by these names along its search
