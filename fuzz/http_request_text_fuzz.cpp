@@ -1,0 +1,53 @@
+// A client's request, once read, written as request text and read back as
+// the request manager reads it: whatever the client sent, the AppLogic stays
+// the one the front door chose and no client byte becomes a control value
+// other than the sticky-engine cookies, which the front door passes on as
+// such on purpose.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "control_values.h"
+#include "gx/ptr.h"
+#include "gx/value.h"
+#include "http/http_request_parser.h"
+#include "http/http_request_text.h"
+#include "request_text_reader.h"
+
+using namespace gx::engine;
+
+namespace {
+
+constexpr GUID kClassId{0x12345678, 0x1234, 0x5678, {1, 2, 3, 4, 5, 6, 7, 8}};
+constexpr char kClassIdText[] = "{12345678-1234-5678-0102-030405060708}";
+
+void Check(const HttpRequest& request) {
+  const HttpEndpoints ends{{"127.0.0.1", 40000}, {"127.0.0.1", 18080}};
+  std::string text, problem;
+  if (!WriteRequestText(request, kClassId, ends, &text, &problem)) return;
+  GXPtr<IGXValList> input = GXPtr<IGXValList>::Adopt(GXCreateValList());
+  GXRequestTextReader(input.get(), false).Read(text);
+  const char* appLogic = nullptr;
+  if (GXGetValListString(input.get(), "AppLogic", &appLogic) != GX_OK || !appLogic ||
+      std::string_view(appLogic) != kClassIdText)
+    std::abort();  // the client changed which AppLogic runs
+  char name[GX_VALNAME_MAX + 1];
+  input->ResetPosition();
+  while (input->GetNextKey(name, sizeof name) == GX_OK)
+    if (GXIsControlValueName(name) && std::string_view(name) != "GX_jst" && std::string_view(name) != "GX_cst")
+      std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  HttpRequestParser parser(HttpLimits{4096, 4096});
+  std::string_view input(reinterpret_cast<const char*>(data), size);
+  while (parser.Parse(input) == HttpRequestParser::Status::kComplete) {
+    Check(parser.Request());
+    input.remove_prefix(parser.Consumed());
+    parser.Reset();
+  }
+  return 0;
+}
