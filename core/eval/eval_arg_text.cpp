@@ -47,10 +47,4 @@ std::optional<ArgChars> ArgTextView(const tagGXVAL& arg) {
   return ArgChars{std::string_view(bytes, length), length < size};
 }
 
-std::optional<std::string> ArgText(const tagGXVAL& arg) {
-  const std::optional<ArgChars> chars = ArgTextView(arg);
-  if (!chars) return std::nullopt;
-  return std::string(chars->text);
-}
-
 }  // namespace gx::eval

@@ -26,8 +26,6 @@ struct ArgChars {
 
 // Empty when the argument is neither a buffer object nor a text value.
 std::optional<ArgChars> ArgTextView(const tagGXVAL& arg);
-// The same, copied.
-std::optional<std::string> ArgText(const tagGXVAL& arg);
 
 // The arguments of the call running on this thread whose texts are known
 // without asking their objects: a call lends its token nodes' buffers and
