@@ -6,7 +6,8 @@
 namespace gx::engine {
 namespace {
 
-sigset_t StopSignals() {
+// The signals the main thread takes synchronously: the stop signals and SIGHUP.
+sigset_t EngineSignals() {
   sigset_t set;
   sigemptyset(&set);
   sigaddset(&set, SIGTERM);
@@ -18,13 +19,13 @@ sigset_t StopSignals() {
 }  // namespace
 
 void BlockStopSignals() {
-  sigset_t set = StopSignals();
+  sigset_t set = EngineSignals();
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
   signal(SIGPIPE, SIG_IGN);
 }
 
 int WaitForStopSignal(const std::function<void()>& onHangup) {
-  sigset_t set = StopSignals();
+  sigset_t set = EngineSignals();
   for (;;) {
     int signal = 0;
     if (sigwait(&set, &signal) != 0) continue;

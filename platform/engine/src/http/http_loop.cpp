@@ -25,6 +25,12 @@ constexpr int kMaxEvents = 64;
 constexpr int kAcceptsPerTurn = 64;  // so a flood of clients cannot starve the others
 constexpr auto kSweepInterval = std::chrono::seconds(1);
 
+// Makes an eventfd readable, waking the loop that watches it.
+void Wake(int eventFd) {
+  const uint64_t one = 1;
+  [[maybe_unused]] ssize_t written = write(eventFd, &one, sizeof(one));
+}
+
 }  // namespace
 
 HttpLoop::HttpLoop(const HttpSettings& settings, GXPtr<IGXContext> context, HttpLoopGroup& group,
@@ -64,8 +70,7 @@ bool HttpLoop::Start(std::string* error) {
 
 void HttpLoop::Stop() {
   if (!m_thread.joinable()) return;
-  const uint64_t one = 1;
-  [[maybe_unused]] ssize_t written = write(m_stopFd, &one, sizeof(one));
+  Wake(m_stopFd);
   m_thread.join();
   // Clients handed over after the loop's last turn.
   std::lock_guard<std::mutex> lock(m_handLock);
@@ -88,8 +93,7 @@ void HttpLoop::Hand(int fd) {
     std::lock_guard<std::mutex> lock(m_handLock);
     m_handed.push_back(fd);
   }
-  const uint64_t one = 1;
-  [[maybe_unused]] ssize_t written = write(m_handFd, &one, sizeof(one));
+  Wake(m_handFd);
 }
 
 bool HttpLoop::Watch(int fd, uint64_t key, uint32_t events) {
@@ -232,7 +236,8 @@ void HttpLoop::Refuse(int fd) {
 }
 
 // Out of descriptors: the listener stays ready, so watching it would spin.
-// It is watched again when a connection closes or at the next sweep.
+// It is watched again when a connection of the accepting loop closes or at
+// its next sweep (a connection closing on another loop waits for the sweep).
 void HttpLoop::PauseAccepting() {
   if (m_listener < 0 || m_acceptPaused) return;
   if (!m_acceptFailureLogged) EngineLog(MSG_HTTP_ACCEPT_FAILED, GX_SEV_ERROR, std::strerror(errno));
