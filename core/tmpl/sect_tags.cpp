@@ -54,8 +54,11 @@ HRESULT GXTemplateSect::GenerateInclude(const GXTemplateTag& tag, unsigned long*
                                         unsigned long depth) {
   const char* name = GetName(tag);
   GXPtr<IGXBuffer> value = DerefName(name);
-  const bool fromData = value && !gx::tmpl::BufferText(value.get()).empty();
-  const std::string path(fromData ? gx::tmpl::BufferText(value.get()) : std::string_view(name ? name : ""));
+  const bool fromValue = value && !gx::tmpl::BufferText(value.get()).empty();
+  // A '$' name that the map resolved is data as much as a looked-up value:
+  // only a name written literally in the template keeps the full search.
+  const bool fromData = fromValue || m_name.has_value();
+  const std::string path(fromValue ? gx::tmpl::BufferText(value.get()) : std::string_view(name ? name : ""));
   GXTemplateOwner* owner = m_template.Owner();
   bool included = false;
   if (!path.empty() && owner) {

@@ -1,5 +1,7 @@
 #include "template_file_search.h"
 
+#include <climits>
+#include <cstdlib>
 #include <optional>
 
 #include "gx/fileinfo.h"
@@ -13,9 +15,28 @@ bool Exists(const std::string& candidate) {
   return GXGetFileInfo(candidate.c_str(), &size, &time) && size != 0 && time != 0;
 }
 
+std::string RealPath(const std::string& path) {
+  char resolved[PATH_MAX];
+  return ::realpath(path.c_str(), resolved) ? std::string(resolved) : std::string();
+}
+
+// A confined candidate must resolve, links followed, to a file below the
+// real directory it was found in: a link inside the path that points out
+// of it is not a candidate.
+bool ResolvesBelow(const std::string& candidate, const std::string& directory) {
+  const std::string dir = RealPath(directory), file = RealPath(candidate);
+  if (dir.empty() || file.empty()) return false;
+  if (dir == "/") return true;
+  return file.size() > dir.size() && file.compare(0, dir.size(), dir) == 0 && file[dir.size()] == '/';
+}
+
+bool IsCandidate(const std::string& candidate, const std::string& directory, const GXTemplateSearch& search) {
+  return Exists(candidate) && (!search.confined || ResolvesBelow(candidate, directory));
+}
+
 std::optional<std::string> FindPlain(const std::string& path, const GXTemplateSearch& search) {
   for (const std::string& d : search.directories)
-    if (std::string c = d + '/' + path; Exists(c)) return c;
+    if (std::string c = d + '/' + path; IsCandidate(c, d, search)) return c;
   if (!search.confined && Exists(path)) return path;
   return std::nullopt;
 }
@@ -39,7 +60,7 @@ std::optional<std::string> FindInLocale(const std::string& path, const std::stri
     if (Exists(c)) return c;
   }
   for (const std::string& d : search.directories)
-    if (std::string c = d + '/' + locale + '/' + path; Exists(c)) return c;
+    if (std::string c = d + '/' + locale + '/' + path; IsCandidate(c, d, search)) return c;
   return std::nullopt;
 }
 

@@ -173,6 +173,9 @@ TEST(TemplateModule, IncludeNamesFromDataStayBelowTheTemplatePath) {
   tree.Write("secret.html", "SECRET");
   tree.Write("a/sub/ok.html", "ok");
   tree.Write("a/page.html", "<gx type=include id=which>refused</gx>");
+  tree.Write("a/dollar.html", "<gx type=include id=$which>refused</gx>");
+  // A link inside the path that leads out of it.
+  std::filesystem::create_symlink(tree.Path("secret.html"), tree.Path("a/sub/link.html"));
   Engine engine;
   GXPtr<IGXEvalTemplate> eval = EvalFace(engine);
   struct Case {
@@ -189,12 +192,17 @@ TEST(TemplateModule, IncludeNamesFromDataStayBelowTheTemplatePath) {
       {"sub\\..\\..\\secret.html", "refused", true},
       // Below the path, but not there: the current directory is not searched.
       {"secret.html", "refused", false},
+      {"sub/link.html", "refused", false},
   };
-  for (const Case& c : cases) {
-    const size_t before = engine.Logged(GXMSG_TMPL_PATHREFUSED);
-    Evaluated r = EvalFile(eval.get(), "page.html", tmpltest::MapOf({{"which", c.name}}).get());
-    EXPECT_EQ(r.text, c.output) << c.name;
-    EXPECT_EQ(engine.Logged(GXMSG_TMPL_PATHREFUSED) - before, c.refused ? 1u : 0u) << c.name;
+  // The name as a data value (id=which), and as a '$' name the map resolves.
+  for (const char* key : {"which", "$which"}) {
+    const char* page = key[0] == '$' ? "dollar.html" : "page.html";
+    for (const Case& c : cases) {
+      const size_t before = engine.Logged(GXMSG_TMPL_PATHREFUSED);
+      Evaluated r = EvalFile(eval.get(), page, tmpltest::MapOf({{key, c.name}}).get());
+      EXPECT_EQ(r.text, c.output) << key << ' ' << c.name;
+      EXPECT_EQ(engine.Logged(GXMSG_TMPL_PATHREFUSED) - before, c.refused ? 1u : 0u) << key << ' ' << c.name;
+    }
   }
   GXPtr<IGXTemplate> direct;
   EXPECT_EQ(engine.module->LoadIncluded("../secret.html", "", true, direct.put()), GXE_TMPL_PATHREFUSED);
