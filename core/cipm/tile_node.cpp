@@ -124,7 +124,7 @@ bool GXTileBase::EqualsTagType(const char* typeName, unsigned long index) const 
   return at + n >= text.size() || !std::isalpha(static_cast<unsigned char>(text[at + n]));
 }
 
-unsigned long GXTileBase::BuildTree(unsigned long startIndex) {
+unsigned long GXTileBase::BuildTree(unsigned long startIndex, unsigned long levelsLeft, bool* tooDeep) {
   if (!m_source) return 0;
   const unsigned long count = TagCount();
   unsigned long i = startIndex == kNone ? 0 : startIndex + 1;
@@ -141,6 +141,11 @@ unsigned long GXTileBase::BuildTree(unsigned long startIndex) {
       return EqualsTagType(Type(), i) ? i + 1 : i;
     }
     GXTileBase* child = nullptr;
+    const bool node = EqualsTagType("gdtile", i) || EqualsTagType("gdcell", i);
+    if (node && levelsLeft == 0) {
+      *tooDeep = true;
+      return count;
+    }
     if (EqualsTagType("gdtile", i)) child = new (std::nothrow) GXTile(m_source);
     else if (EqualsTagType("gdcell", i)) child = new (std::nothrow) GXCell(m_source);
     if (!child) {
@@ -148,7 +153,8 @@ unsigned long GXTileBase::BuildTree(unsigned long startIndex) {
       continue;
     }
     m_children.push_back(GXPtr<GXTileBase>::Adopt(child));
-    const unsigned long next = child->BuildTree(i);
+    const unsigned long next = child->BuildTree(i, levelsLeft - 1, tooDeep);
+    if (*tooDeep) return count;
     i = next > i ? next : i + 1;  // always forward, whatever the child saw
   }
   m_endIndex = i;
@@ -163,7 +169,8 @@ GXTileBase* GXTileBase::GetChild(const char* name) {
   return nullptr;
 }
 
-HRESULT GXTile::ProcessResult(IGXContext* context, const unsigned char* data, unsigned long length) {
+HRESULT GXTile::ProcessResult(IGXContext* context, const unsigned char* data, unsigned long length,
+                              unsigned long nestingMax) {
   if (!data || length == 0) return kNotAvailable;
   auto source = std::make_shared<GXTileSource>();
   if (HRESULT hr = NewTemplate(context, &source->tmpl); hr != GX_OK) return hr;
@@ -179,7 +186,12 @@ HRESULT GXTile::ProcessResult(IGXContext* context, const unsigned char* data, un
   source->text.resize(prepared);
   source->tmpl->GetTemplateSource(0, source->text.data(), prepared);
   m_source = std::move(source);
-  BuildTree(kNone);
+  bool tooDeep = false;
+  BuildTree(kNone, nestingMax, &tooDeep);
+  if (tooDeep) {
+    m_children.clear();
+    return GXE_TMPL_TOODEEP;
+  }
   m_startIndex = kNone;
   m_endIndex = TagCount();
   return GX_OK;

@@ -14,6 +14,11 @@
 #include "gx/template.h"
 #include "gx/tile_reader.h"
 
+// Tiles and cells the reader nests inside one another by default (the
+// setting TILEREADER\NestingMax below the instance key changes it): each
+// level costs stack while the tree is built and released.
+inline constexpr unsigned long GX_TILE_NESTING_DEFAULT = 1000;
+
 struct GXTileSource {
   GXPtr<IGXTemplate> tmpl;
   std::string text;
@@ -34,8 +39,10 @@ class GXTileBase : public IGXTile {
   virtual const char* Type() const = 0;
   const std::string& GetName();
   void GetBody(char* buffer, unsigned long size) const;
-  // Builds the children from the tag after `startIndex`; the index to go on from.
-  unsigned long BuildTree(unsigned long startIndex);
+  // Builds the children from the tag after `startIndex`; the index to go on
+  // from. Tiles nested more than `levelsLeft` deep below this one set
+  // *tooDeep and stop the build.
+  unsigned long BuildTree(unsigned long startIndex, unsigned long levelsLeft, bool* tooDeep);
 
  protected:
   explicit GXTileBase(std::shared_ptr<const GXTileSource> source) : m_source(std::move(source)) {}
@@ -57,8 +64,10 @@ class GXTileBase : public IGXTile {
 class GXTile final : public GXTileBase {
  public:
   explicit GXTile(std::shared_ptr<const GXTileSource> source) : GXTileBase(std::move(source)) {}
-  // The root: parses `length` bytes of output (copied) and builds the tree.
-  HRESULT ProcessResult(IGXContext* context, const unsigned char* data, unsigned long length);
+  // The root: parses `length` bytes of output (copied) and builds the tree;
+  // GXE_TMPL_TOODEEP for tiles and cells nested more than `nestingMax` deep.
+  HRESULT ProcessResult(IGXContext* context, const unsigned char* data, unsigned long length,
+                        unsigned long nestingMax = GX_TILE_NESTING_DEFAULT);
   HRESULT MoveTileNextRecord() override;
   HRESULT MoveTileToRecord(unsigned long record) override;
   const char* Type() const override { return "gdtile"; }

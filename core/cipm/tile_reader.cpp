@@ -1,6 +1,7 @@
 // The exports of libtilereader.
 #include <new>
 
+#include "gx/gds.h"
 #include "gx/tile_reader.h"
 #include "tile_node.h"
 
@@ -15,7 +16,9 @@ extern "C" __attribute__((visibility("default"))) HRESULT GXProcessOutputData(
   auto* made = new (std::nothrow) GXTile(nullptr);
   if (!made) return 0x8024000D;
   GXPtr<GXTile> root = GXPtr<GXTile>::Adopt(made);
-  if (HRESULT hr = root->ProcessResult(context, data, length); hr != GX_OK) return hr;
+  unsigned long nestingMax = GX_TILE_NESTING_DEFAULT;
+  GXGDSCurrentGetLong(context, "TILEREADER", "NestingMax", &nestingMax, GX_TILE_NESTING_DEFAULT);
+  if (HRESULT hr = root->ProcessResult(context, data, length, nestingMax); hr != GX_OK) return hr;
   *out = root.detach();
   return GX_OK;
 }

@@ -3,12 +3,17 @@
 // back into the same tree.
 #include <gtest/gtest.h>
 #include <dlfcn.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <string>
 
 #include "gx/context_functions.h"
+#include "gx/engine_identity.h"
 #include "gx/factory.h"
+#include "gx/gds.h"
 #include "gx/iids.h"
 #include "gx/ptr.h"
 #include "gx/stream.h"
@@ -81,6 +86,40 @@ TEST(TileReader, EdgesOfTheInput) {
   ASSERT_EQ(GXProcessOutput(nullptr, 0, list.get(), none.put()), GX_OK);
   EXPECT_EQ(Value(none.get(), "title"), "Orders");
   EXPECT_EQ(GXProcessOutput(nullptr, 0, nullptr, none.put()), GXE_POINTER);
+}
+
+std::string NestedTiles(size_t depth) {
+  std::string text;
+  for (size_t i = 0; i < depth; ++i) text += "<gdtile id=t>";
+  text += "<gdcell id=c>x</gdcell>";
+  for (size_t i = 0; i < depth; ++i) text += "</gdtile>";
+  return text;
+}
+
+HRESULT ReadResult(const std::string& markup) {
+  GXPtr<IGXTile> root;
+  return GXProcessOutputData(nullptr, 0, reinterpret_cast<const unsigned char*>(markup.data()), markup.size(),
+                             root.put());
+}
+
+// Peer output can nest tiles without end: the tree is built to a bound
+// (1000 levels, tiles and cells counted alike) and refused beyond it.
+TEST(TileReader, NestingIsBounded) {
+  EXPECT_EQ(ReadResult(NestedTiles(999)), GX_OK);
+  EXPECT_EQ(ReadResult(NestedTiles(1000)), GXE_TMPL_TOODEEP);
+  EXPECT_EQ(ReadResult(NestedTiles(200000)), GXE_TMPL_TOODEEP);
+  // The bound is a setting.
+  char dir[] = "/tmp/tile_reader_test_XXXXXX";
+  ASSERT_TRUE(mkdtemp(dir));
+  const std::string conf = std::string(dir) + "/gx.conf";
+  std::ofstream(conf) << "[" << GX_GDS_SERVER_ROOT << "\\TR0\\TILEREADER]\nNestingMax = 3\n";
+  GXGDSSetConfigFile(conf.c_str());
+  GXSetEngineIdentity("TR0", 1);
+  EXPECT_EQ(ReadResult(NestedTiles(2)), GX_OK);
+  EXPECT_EQ(ReadResult(NestedTiles(3)), GXE_TMPL_TOODEEP);
+  GXGDSSetConfigFile(nullptr);
+  std::remove(conf.c_str());
+  rmdir(dir);
 }
 
 // A map answering from the data the generator passes, as the expression map does.
