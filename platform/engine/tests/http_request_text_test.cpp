@@ -201,6 +201,38 @@ TEST(HttpRequestTextTest, RefusesFieldNamesThatWouldEndOrBeginATokenName) {
   }
 }
 
+// Query and body fields count together; empty pieces ("&&") do not count.
+TEST(HttpRequestTextTest, RefusesMoreFormFieldsThanTheLimit) {
+  struct Case {
+    std::string query;
+    std::string body;
+    bool accepted;
+  } cases[] = {
+      {"a=1&b=2", "c=3", true},
+      {"a=1&&b=2&", "c=3&", true},
+      {"a=1&b=2", "c=3&d=4", false},
+      {"a=1&b=2&c=3&d", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.query + " / " + c.body);
+    HttpRequest request = GetRequest("/Echo", c.query);
+    request.headers.push_back({"Content-Type", "application/x-www-form-urlencoded"});
+    request.body = c.body;
+    std::string text, problem;
+    EXPECT_EQ(WriteRequestText(request, EchoId(), kEnds, &text, &problem, 3), c.accepted);
+    EXPECT_EQ(problem.empty(), c.accepted);
+  }
+  // A megabyte of repeated fields is over the default.
+  std::string body;
+  for (int i = 0; body.size() < 1048576; ++i) body += "c=" + std::to_string(i % 10) + "&";
+  HttpRequest request = GetRequest("/Echo", "");
+  request.headers.push_back({"Content-Type", "application/x-www-form-urlencoded"});
+  request.body = body;
+  std::string text, problem;
+  EXPECT_FALSE(WriteRequestText(request, EchoId(), kEnds, &text, &problem));
+  EXPECT_NE(problem.find("10000"), std::string::npos) << problem;
+}
+
 TEST(HttpRequestTextTest, PassesOnlyTheCookiesTheSystemReads) {
   HttpRequest request = GetRequest("/Echo", "");
   request.headers.push_back(

@@ -59,6 +59,7 @@ TEST_F(HttpConfigurationTest, TheEnginesOwnValuesWinAndUnusableOnesKeepTheirDefa
           .Number("MaxConnections", 0)     // below its bounds
           .Text("MaxHeaderBytes", "4096")  // not a number
           .Number("MaxBodyBytes", 1024)
+          .Number("MaxFormFields", 50)
           .Key(Instance() + "\\ENG\\2\\HTTP")
           .Number("Port", 8002)
           .Number("IdleTimeoutSeconds", 99999)  // above its bounds
@@ -70,6 +71,7 @@ TEST_F(HttpConfigurationTest, TheEnginesOwnValuesWinAndUnusableOnesKeepTheirDefa
   EXPECT_EQ(s.port, 8002u);
   EXPECT_EQ(s.enabled, 0u);
   EXPECT_EQ(s.maxBodyBytes, 1024u);
+  EXPECT_EQ(s.maxFormFields, 50u);
   EXPECT_EQ(s.maxConnections, 1024u);
   EXPECT_EQ(s.maxHeaderBytes, 16384u);
   EXPECT_EQ(s.idleTimeoutSeconds, 30u);

@@ -39,7 +39,7 @@ HttpLoop::HttpLoop(const HttpSettings& settings, GXPtr<IGXContext> context, Http
       m_limits{m_settings.maxHeaderBytes, m_settings.maxBodyBytes},
       m_context(std::move(context)),
       m_completions(std::make_shared<RequestCompletionQueue>()),
-      m_runner(m_context, m_completions, group.startFailures),
+      m_runner(m_context, m_completions, group.startFailures, m_settings.maxFormFields),
       m_group(group),
       m_listener(listener),
       m_nextId(kFirstConnectionId) {}

@@ -105,7 +105,7 @@ bool HttpRequestRunner::Start(const HttpRequest& request, const HttpEndpoints& e
   }
   std::string text;
   std::string problem;
-  if (!WriteRequestText(request, classId, ends, &text, &problem)) {
+  if (!WriteRequestText(request, classId, ends, &text, &problem, m_maxFormFields)) {
     *reply = ErrorReply(400, problem);
     return false;
   }

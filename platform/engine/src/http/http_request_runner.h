@@ -29,6 +29,7 @@
 #include "http/http_client_conn.h"
 #include "http/http_reply.h"
 #include "http/http_request.h"
+#include "http/http_settings.h"
 #include "http/request_completion_queue.h"
 
 namespace gx::engine {
@@ -70,8 +71,11 @@ class HttpStartFailures {
 class HttpRequestRunner {
  public:
   HttpRequestRunner(GXPtr<IGXContext> context, std::shared_ptr<RequestCompletionQueue> queue,
-                    HttpStartFailures& failures)
-      : m_context(std::move(context)), m_queue(std::move(queue)), m_failures(failures) {}
+                    HttpStartFailures& failures, uint32_t maxFormFields = kDefaultMaxFormFields)
+      : m_context(std::move(context)),
+        m_queue(std::move(queue)),
+        m_failures(failures),
+        m_maxFormFields(maxFormFields) {}
 
   // True when the request runs (*running filled; its end arrives on the
   // queue under connection and ticket); false with the reply to send now.
@@ -91,6 +95,7 @@ class HttpRequestRunner {
   GXPtr<IGXContext> m_context;
   std::shared_ptr<RequestCompletionQueue> m_queue;
   HttpStartFailures& m_failures;
+  uint32_t m_maxFormFields;
 };
 
 }  // namespace gx::engine

@@ -119,6 +119,21 @@ void WriteCookies(const HttpRequest& request, RequestTextWriter* writer) {
   }
 }
 
+// The non-empty '&'-separated pieces of a query string or form body.
+size_t CountFormPieces(std::string_view encoded) {
+  size_t count = 0;
+  bool inPiece = false;
+  for (char c : encoded) {
+    if (c == '&') {
+      inPiece = false;
+    } else if (!inPiece) {
+      inPiece = true;
+      ++count;
+    }
+  }
+  return count;
+}
+
 bool WriteFields(std::string_view encoded, const char* where, RequestTextWriter* writer,
                  std::string* problem) {
   for (const FormField& field : ParseFormFields(encoded)) {
@@ -134,7 +149,16 @@ bool WriteFields(std::string_view encoded, const char* where, RequestTextWriter*
 }  // namespace
 
 bool WriteRequestText(const HttpRequest& request, const GUID& classId, const HttpEndpoints& ends,
-                      std::string* text, std::string* problem) {
+                      std::string* text, std::string* problem, uint32_t maxFormFields) {
+  const std::string* type = request.Header("Content-Type");
+  const bool formBody = type && IsUrlEncodedForm(*type);
+  // Counted before anything is decoded, so that a body of a million tiny
+  // fields costs one scan and a refusal.
+  const size_t fields = CountFormPieces(request.query) + (formBody ? CountFormPieces(request.body) : 0);
+  if (fields > maxFormFields) {
+    *problem = "The request carries more than " + std::to_string(maxFormFields) + " form fields.";
+    return false;
+  }
   RequestTextWriter writer;
   char id[GX_GUID_STRING_SIZE];
   GXGUIDToString(&classId, id);
@@ -149,8 +173,7 @@ bool WriteRequestText(const HttpRequest& request, const GUID& classId, const Htt
   WriteCookies(request, &writer);
 
   if (!WriteFields(request.query, "query string", &writer, problem)) return false;
-  const std::string* type = request.Header("Content-Type");
-  if (type && IsUrlEncodedForm(*type)) {
+  if (formBody) {
     if (!WriteFields(request.body, "form body", &writer, problem)) return false;
   } else if (!request.body.empty()) {
     writer.Bytes("REQUEST_BODY", request.body);

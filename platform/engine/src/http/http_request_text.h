@@ -27,6 +27,7 @@
 
 #include "gx/types.h"
 #include "http/http_request.h"
+#include "http/http_settings.h"
 
 namespace gx::engine {
 
@@ -42,9 +43,11 @@ struct HttpEndpoints {
 };
 
 // False when the client sent a field name that cannot be written ('=' or
-// "[THDR]" in it once decoded): the request is refused with 400, *problem
-// says why.
+// "[THDR]" in it once decoded), or more than `maxFormFields` fields in the
+// query string and a form body together: the request is refused with 400,
+// *problem says why.
 bool WriteRequestText(const HttpRequest& request, const GUID& classId, const HttpEndpoints& ends,
-                      std::string* text, std::string* problem);
+                      std::string* text, std::string* problem,
+                      uint32_t maxFormFields = kDefaultMaxFormFields);
 
 }  // namespace gx::engine

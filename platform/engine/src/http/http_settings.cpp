@@ -25,6 +25,7 @@ const NumberRow kNumbers[] = {
     {"MaxBodyBytes", &HttpSettings::maxBodyBytes, 0, 268435456},
     {"IdleTimeoutSeconds", &HttpSettings::idleTimeoutSeconds, 1, 3600},
     {"EventLoops", &HttpSettings::eventLoops, 0, 64},
+    {"MaxFormFields", &HttpSettings::maxFormFields, 1, 1000000},
 };
 
 void ReadNumber(const NumberRow& row, HttpSettings* settings,

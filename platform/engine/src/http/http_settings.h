@@ -14,6 +14,8 @@
 //                                                         one slow to read its reply are kept
 //   EventLoops          number  0          0-64           event-loop threads serving clients;
 //                                                         0: one per four processors, 1 to 4
+//   MaxFormFields       number  10000      1-1000000      fields of the query string and a form
+//                                                         body together; 400
 //
 // A value of the wrong type or out of bounds is reported and its default is
 // used.
@@ -26,6 +28,7 @@
 namespace gx::engine {
 
 inline constexpr char kHttpSettingsKey[] = "HTTP";
+inline constexpr uint32_t kDefaultMaxFormFields = 10000;
 
 struct HttpSettings {
   uint32_t enabled = 1;
@@ -36,6 +39,7 @@ struct HttpSettings {
   uint32_t maxBodyBytes = 1048576;
   uint32_t idleTimeoutSeconds = 30;
   uint32_t eventLoops = 0;
+  uint32_t maxFormFields = kDefaultMaxFormFields;
 };
 
 // The event loops for EventLoops 0: one per four processors, at least 1 and
