@@ -28,6 +28,13 @@ constexpr std::string_view kControlValues[] = {
     "GX_resstream",        // the captured reply
     "GX_errcode",          // the error recorded on a request
     "GX_errtext",
+    "admin",               // the administration step's command and buffers
+    "gencmd",
+    "speccmd",
+    "speccmdext",
+    "scope",
+    "inbuf",
+    "outbuf",
 };
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Names of the request input values through which the system steers a
 // request (load balancing, binding, sticky engines, bean calls, the manager
-// to run on, the output stream ...). Form fields come from the client and may
-// not set them; the connector's environment tokens may.
+// to run on, the output stream, the administration step's command ...). Form,
+// byte and number tokens come from the client and may not set them; the
+// connector's environment tokens may.
 #pragma once
 
 #include <string_view>

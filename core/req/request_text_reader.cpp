@@ -22,9 +22,9 @@ void GXRequestTextReader::Read(std::string_view text) {
   while (tokens.Next(&token)) {
     const std::string name = StoredName(token.name);
     if (name.empty()) continue;
-    // Form fields and byte fields come from the client; the control values
-    // are the system's to set.
-    const bool fromClient = token.kind == 'F' || token.kind == 'B';
+    // Every token a client can write (form fields, byte fields, numbers)
+    // is refused a control value's name; those are the system's to set.
+    const bool fromClient = token.kind == 'F' || token.kind == 'B' || token.kind == 'V';
     if (fromClient && GXIsControlValueName(name)) continue;
     switch (token.kind) {
       case 'E':
@@ -33,29 +33,54 @@ void GXRequestTextReader::Read(std::string_view text) {
       case 'B': StoreBytes(name, token.value); break;
     }
   }
+  Flush();
 }
 
-void GXRequestTextReader::StoreText(const std::string& name, std::string_view value) {
-  const std::string text(value.substr(0, value.find('\0')));
+GXRequestTextReader::Joined& GXRequestTextReader::Pending(const std::string& name, bool* fresh) {
+  auto [it, inserted] = m_pending.try_emplace(name);
+  *fresh = false;
+  if (!inserted) return it->second;
   uint16_t type = 0;
   GXVALUE present{};
   if (GXGetValList(m_input, name.c_str(), &type, &present) != GX_OK) {
-    GXSetValListString(m_input, name.c_str(), text.c_str());
-    return;
+    *fresh = true;
+  } else if ((type & GXVT_TYPEMASK) != GXVT_STR) {
+    it->second.stays = true;
+  } else if (present.pstrVal) {
+    it->second.text = present.pstrVal;
   }
-  if ((type & GXVT_TYPEMASK) != GXVT_STR) return;  // a value of another type stays
-  const char* old = present.pstrVal ? present.pstrVal : "";
-  if (!m_keepDuplicates && text == old) return;
-  const std::string joined = std::string(old) + ";" + text;
-  GXSetValListString(m_input, name.c_str(), joined.c_str());
+  return it->second;
 }
 
+void GXRequestTextReader::StoreText(const std::string& name, std::string_view value) {
+  const std::string_view text = value.substr(0, value.find('\0'));
+  bool fresh = false;
+  Joined& joined = Pending(name, &fresh);
+  if (joined.stays) return;
+  if (fresh) {
+    joined.text.assign(text);
+    return;
+  }
+  if (!m_keepDuplicates && text == joined.text) return;
+  joined.text += ';';
+  joined.text += text;
+}
+
+void GXRequestTextReader::Flush() {
+  for (const auto& [name, joined] : m_pending)
+    if (!joined.stays) GXSetValListString(m_input, name.c_str(), joined.text.c_str());
+  m_pending.clear();
+}
+
+// A number or bytes replace whatever text was being joined under the name.
 void GXRequestTextReader::StoreNumber(const std::string& name, std::string_view number) {
+  m_pending.erase(name);
   GXVALUE value{};
   value.ulVal = static_cast<uint32_t>(GXRequestTokenNumber(number));
   GXSetValList(m_input, name.c_str(), GXVT_UI4, value);
 }
 
 void GXRequestTextReader::StoreBytes(const std::string& name, std::string_view bytes) {
+  m_pending.erase(name);
   GXSetValListBLOB(m_input, name.c_str(), bytes.data(), bytes.size());
 }

@@ -1,7 +1,9 @@
 // Turns the tokens of a raw request text into a request's input values.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "gx/value.h"
 
@@ -17,10 +19,20 @@ class GXRequestTextReader {
   void Read(std::string_view text);
 
  private:
+  // A text value being joined: repeated fields append here and the list gets
+  // the whole text once, so that n repeats cost their bytes, not n copies.
+  struct Joined {
+    std::string text;
+    bool stays = false;  // the list holds a value of another type, which stays
+  };
+
   void StoreText(const std::string& name, std::string_view value);
   void StoreNumber(const std::string& name, std::string_view number);
   void StoreBytes(const std::string& name, std::string_view bytes);
+  Joined& Pending(const std::string& name, bool* fresh);
+  void Flush();
 
   IGXValList* m_input;
   bool m_keepDuplicates;
+  std::unordered_map<std::string, Joined> m_pending;
 };

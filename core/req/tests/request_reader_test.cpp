@@ -1,6 +1,7 @@
 // The request text reader (DoChore) over a table of request texts: tokens,
 // duplicates, truncated byte tokens, forged control values, missing class
 // ids, and the load balancer's redirect.
+#include <cstring>
 #include <optional>
 
 #include "req_test_support.h"
@@ -8,6 +9,7 @@
 #include "gx/conn.h"
 #include "gx/loadb.h"
 #include "gx/stream.h"
+#include "request_text_reader.h"
 
 using namespace reqtest;
 
@@ -66,6 +68,7 @@ class RecordingConn final : public IGXConn {
   HRESULT Close() override { return GX_OK; }
   HRESULT Send(unsigned long first, unsigned long type, unsigned long key, const uint8_t* data,
                unsigned long length, unsigned long) override {
+    if (refuse) return GXE_NOTAVAILABLE;
     sent.push_back({first, type, key, std::string(reinterpret_cast<const char*>(data), length)});
     return GX_OK;
   }
@@ -83,6 +86,7 @@ class RecordingConn final : public IGXConn {
     std::string bytes;
   };
   std::vector<Message> sent;
+  bool refuse = false;  // Send fails
 
  private:
   ~RecordingConn() = default;
@@ -145,9 +149,16 @@ class RequestReader : public ::testing::Test {
     GXPtr<IGXValList> input;
     GUID classId;
   };
+  // `preset` numbers are in the input list before the text is read, as the
+  // system's own code (not the text) puts the load balancer's values there.
   Outcome Read(const std::string& text, IGXStream* stream = nullptr, unsigned long key = 0,
-               bool connected = true) {
+               bool connected = true, const std::vector<std::pair<std::string, uint32_t>>& preset = {}) {
     auto input = NewList();
+    for (const auto& [name, number] : preset) {
+      GXVALUE value{};
+      value.ulVal = number;
+      GXSetValList(input.get(), name.c_str(), GXVT_UI4, value);
+    }
     GXPtr<GXRequestAdmin> request = NewRequest(manager.get(), nullptr, input.get());
     auto buffer = NewBuffer(text);
     request->PrepRequest(1, key, connected ? conn.get() : nullptr, stream, buffer.get());
@@ -220,12 +231,13 @@ TEST_F(RequestReader, TokensBecomeInputValues) {
 TEST_F(RequestReader, FormFieldsCannotSetControlValues) {
   const char* forged[] = {"IS_SERVLET_REQUEST", "GXNoLB", "RAVovevHops", "GXHost", "GXPort",
                           "GX_sticky", "GX_jst", "GX_cst", "EnterpriseBeanMsg", "GXRequestMgr",
-                          "GX_host", "GX_port", "GX_reqstart", "GX_exec", "GX_res", "GX_resstream"};
+                          "GX_host", "GX_port", "GX_reqstart", "GX_exec", "GX_res", "GX_resstream",
+                          "admin", "gencmd", "speccmd", "speccmdext", "scope", "inbuf", "outbuf"};
   for (const char* name : forged) {
     SCOPED_TRACE(name);
     const std::string n = name;
     Outcome viaForm = Read(kHead + "[THDR]F" + n + "=1\n[THDR]B" + n + "=1=1[THDR]F" + n +
-                           std::string(1, '\0') + "x=1\n[THDR]Fafter=1\n");
+                           std::string(1, '\0') + "x=1\n[THDR]V" + n + "=7\n[THDR]Fafter=1\n");
     ExpectValue(viaForm.input.get(), None(n));
     ExpectValue(viaForm.input.get(), Txt("after", "1"));
     Outcome viaConnector = Read(kHead + "[THDR]E" + n + "=1\n");
@@ -240,6 +252,45 @@ TEST_F(RequestReader, FormFieldsCannotSetControlValues) {
   GXVALUE value{};
   ASSERT_EQ(GXGetValList(stream.input.get(), "GX_stream", &type, &value), GX_OK);
   EXPECT_EQ(type, GXVT_UNKNOWN) << "the output stream, not the client's text";
+}
+
+// A list that counts the text bytes it is asked to copy.
+class CopyCountingList final : public IGXValList {
+ public:
+  HRESULT QueryInterface(const GUID& iid, void** out) override { return m_list->QueryInterface(iid, out); }
+  unsigned long AddRef() override { return 1; }
+  unsigned long Release() override { return 1; }
+  HRESULT ResetPosition() override { return m_list->ResetPosition(); }
+  HRESULT GetNextKey(char* name, unsigned long size) override { return m_list->GetNextKey(name, size); }
+  unsigned long GetCount() override { return m_list->GetCount(); }
+  HRESULT GetVal(const char* name, tagGXVAL* out) override { return m_list->GetVal(name, out); }
+  HRESULT GetValByRef(const char* name, tagGXVAL* out) override { return m_list->GetValByRef(name, out); }
+  HRESULT SetVal(const char* name, const tagGXVAL* value) override {
+    if ((value->vt & GXVT_TYPEMASK) == GXVT_STR && value->pstrVal) copied += std::strlen(value->pstrVal);
+    return m_list->SetVal(name, value);
+  }
+  HRESULT SetValByRef(const char* name, tagGXVAL* value) override { return m_list->SetValByRef(name, value); }
+  HRESULT RemoveVal(const char* name) override { return m_list->RemoveVal(name); }
+  size_t copied = 0;
+
+ private:
+  GXPtr<IGXValList> m_list = GXPtr<IGXValList>::Adopt(GXCreateValList());
+};
+
+// Repeated fields of a megabyte-sized text are joined with one copy of the
+// joined value, not one copy per repeat.
+TEST(RequestTextReader, JoiningRepeatedFieldsCopiesLinearly) {
+  std::string text;
+  std::string expected;
+  for (int i = 0; text.size() < 1048576; ++i) {
+    const std::string digit = std::to_string(i % 10);
+    text += "[THDR]Fc=" + digit + "\n";
+    expected += (expected.empty() ? "" : ";") + digit;
+  }
+  CopyCountingList list;
+  GXRequestTextReader(&list, true).Read(text);
+  ExpectValue(&list, Txt("c", expected));
+  EXPECT_LE(list.copied, 2 * expected.size());
 }
 
 TEST_F(RequestReader, ATextWithoutClassReadsNothing) {
@@ -262,7 +313,7 @@ TEST_F(RequestReader, ATextWithoutClassReadsNothing) {
 TEST_F(RequestReader, ALoadBalancerThatKeepsTheRequestHereGetsTheMainEngine) {
   auto balancer = GXPtr<TestLoadBalancer>::Adopt(new TestLoadBalancer());
   ctx.context->SetObject("IID_IGXLoadB", 0, 0, 0, balancer.get(), 0, 0, 0);
-  Outcome outcome = Read(kHead + "[THDR]VGXHost=1234\n[THDR]VGXPort=70000\n");
+  Outcome outcome = Read(kHead, nullptr, 0, true, {{"GXHost", 1234}, {"GXPort", 70000}});
   ASSERT_EQ(outcome.result, GX_OK);
   EXPECT_EQ(balancer->offeredHost, 1234u);
   EXPECT_EQ(balancer->offeredPort, 70000u & 0xFFFF);
@@ -273,8 +324,10 @@ TEST_F(RequestReader, ALoadBalancerThatKeepsTheRequestHereGetsTheMainEngine) {
   ExpectValue(outcome.input.get(), Num("GX_port", 9000));
   EXPECT_TRUE(conn->sent.empty());
 
-  Outcome forged = Read(kHead + "[THDR]FGXHost=1234\n");
-  EXPECT_EQ(balancer->offeredHost, 0u) << "a client cannot offer an engine";
+  for (const char* kind : {"F", "V"}) {
+    Outcome forged = Read(kHead + "[THDR]" + kind + "GXHost=1234\n");
+    EXPECT_EQ(balancer->offeredHost, 0u) << kind << ": a client cannot offer an engine";
+  }
 }
 
 TEST_F(RequestReader, ARedirectTellsTheConnectorWhereToGo) {
@@ -282,7 +335,7 @@ TEST_F(RequestReader, ARedirectTellsTheConnectorWhereToGo) {
   balancer->choose = true;
   ctx.context->SetObject("IID_IGXLoadB", 0, 0, 0, balancer.get(), 0, 0, 0);
 
-  Outcome last = Read(kHead + "[THDR]VRAVovevHops=1\n", nullptr, 77);
+  Outcome last = Read(kHead, nullptr, 77, true, {{"RAVovevHops", 1}});
   EXPECT_EQ(last.result, 5u);
   ASSERT_EQ(conn->sent.size(), 1u);
   EXPECT_EQ(conn->sent[0].first, 0xBEEFu) << "no output stream: the last reply";
@@ -306,6 +359,14 @@ TEST_F(RequestReader, ARedirectTellsTheConnectorWhereToGo) {
   Outcome unconnected = Read(kHead, nullptr, 0, false);
   EXPECT_EQ(unconnected.result, GX_OK) << "no connector to tell: run here";
   ExpectValue(unconnected.input.get(), Num("GX_port", 9000));
+
+  conn->refuse = true;
+  const size_t redirected = ctx.log->RecordsOf(GXMSG_REQ_REDIRECTED).size();
+  Outcome unsent = Read(kHead);
+  EXPECT_EQ(unsent.result, GX_OK) << "the connector could not be told: run here";
+  ExpectValue(unsent.input.get(), Num("GX_port", 9000));
+  EXPECT_EQ(ctx.log->RecordsOf(GXMSG_REQ_REDIRECTED).size(), redirected);
+  conn->refuse = false;
 
   balancer->port = 0;
   Outcome noPort = Read(kHead);
