@@ -35,11 +35,13 @@ std::string_view TextOf(IGXBuffer* buffer) {
 }
 
 // Tells the connector to send the request to the engine the load balancer
-// chose. Without a connection to tell, the request runs here.
+// chose. Without a connection to tell, or when the connector could not be
+// told, the request runs here: nobody else would run it.
 bool Redirect(const GXReqMgr& manager, const GXRequestAdmin::Prepared& prepared,
               const GXLoadBalancerAnswer& answer) {
   if (!answer.redirect || !prepared.connection) return false;
-  GXSendRedirect(prepared.connection.get(), prepared.stream.get() != nullptr, prepared.b, answer);
+  if (GXSendRedirect(prepared.connection.get(), prepared.stream.get() != nullptr, prepared.b, answer) != GX_OK)
+    return false;
   manager.Log(GXMSG_REQ_REDIRECTED, GX_SEV_INFO, GX_MSGARG_NUMBER,
               static_cast<long>(static_cast<int32_t>(answer.host)), GX_MSGARG_NUMBER,
               static_cast<long>(answer.port), GX_MSGARG_NUMBER, answer.hops);
