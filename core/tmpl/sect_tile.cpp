@@ -2,6 +2,8 @@
 // of the template data, at least min and at most max times.
 #include "template_sect.h"
 
+#include <algorithm>
+
 HRESULT GXTemplateSect::GenerateTile(const GXTemplateTag& tag, unsigned long* endIndex,
                                      unsigned long depth) {
   const char* name = GetName(tag);
@@ -17,6 +19,7 @@ HRESULT GXTemplateSect::GenerateTile(const GXTemplateTag& tag, unsigned long* en
     rows = m_data->IsEmpty(name, &isEmpty) == GX_OK && isEmpty == 0;
   }
   while (rows) {
+    if (!m_sink->Spend()) return m_sink->Status();
     const HRESULT r = GenerateBODY(&bodyEnd, depth);
     if (GXFailed(r)) {
       NotifyData(GX_TMPL_NOTIFY_ROWFAILED, name);
@@ -29,9 +32,12 @@ HRESULT GXTemplateSect::GenerateTile(const GXTemplateTag& tag, unsigned long* en
     m_sink->PassOn();
     if (m_data->MoveNext(name) != GX_OK) break;
   }
-  if (!rows && tag.Min() == 0) return TileWithoutRows(endIndex, depth);
+  // A min beyond the generation's bound is cut to it.
+  const unsigned long min = std::min<unsigned long>(tag.Min(), m_sink->TileMinMax());
+  if (!rows && min == 0) return TileWithoutRows(endIndex, depth);
   // Filler rows up to min: their cells find whatever the data still gives.
-  for (; count < tag.Min(); ++count) {
+  for (; count < min; ++count) {
+    if (!m_sink->Spend()) return m_sink->Status();
     const HRESULT r = GenerateBODY(&bodyEnd, depth);
     if (GXFailed(r)) return r;
   }

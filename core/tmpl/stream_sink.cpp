@@ -3,7 +3,11 @@
 
 #include <cstring>
 
-GXTS_Stream::GXTS_Stream(IGXStream* stream) : m_stream(GXPtr<IGXStream>::Share(stream)) {}
+GXTS_Stream::GXTS_Stream(IGXStream* stream, const GXTemplateLimits& limits)
+    : m_stream(GXPtr<IGXStream>::Share(stream)),
+      m_tagsLeft(limits.tagEvaluations),
+      m_bytesLeft(limits.outputBytes),
+      m_tileMinMax(limits.tileMinMax) {}
 
 GXTS_Stream::~GXTS_Stream() { PassOn(); }
 
@@ -26,6 +30,11 @@ void GXTS_Stream::PassOn() {
 
 void GXTS_Stream::Send(const char* text, size_t length) {
   if (!m_stream || m_status != GX_OK) return;
+  if (length > m_bytesLeft) {
+    m_status = GXE_TMPL_TOOMUCHWORK;
+    return;
+  }
+  m_bytesLeft -= length;
   const HRESULT r = m_stream->Send(0, text, length);
   if (GXFailed(r)) m_status = r;
 }

@@ -12,6 +12,7 @@
 
 #include "gx/ptr.h"
 #include "gx/stream.h"
+#include "gx/template.h"
 #include "template_stream.h"
 
 class GXTS_Stream final : public GXTemplateStream {
@@ -20,7 +21,7 @@ class GXTS_Stream final : public GXTemplateStream {
   static constexpr size_t kShortValue = 64;
 
   // The stream is held counted.
-  explicit GXTS_Stream(IGXStream* stream);
+  explicit GXTS_Stream(IGXStream* stream, const GXTemplateLimits& limits = {});
   // Passes on what is still held.
   ~GXTS_Stream() override;
 
@@ -52,8 +53,20 @@ class GXTS_Stream final : public GXTemplateStream {
   // rows: data that writes to the same stream (tile markup) then stays in
   // order with the text written before it.
   void PassOn();
-  // 0, or the stream's first failure.
+  // 0, or the stream's first failure (or the end of the budget).
   HRESULT Status() const { return m_status; }
+
+  // Counts one tag evaluation (or tile row) against the budget; false, with
+  // the status set, once the budget is spent.
+  bool Spend() {
+    if (m_tagsLeft != 0) {
+      --m_tagsLeft;
+      return true;
+    }
+    if (m_status == GX_OK) m_status = GXE_TMPL_TOOMUCHWORK;
+    return false;
+  }
+  uint32_t TileMinMax() const { return m_tileMinMax; }
 
  private:
   // Most pieces of a page are a few bytes of markup between tags: those are
@@ -96,6 +109,9 @@ class GXTS_Stream final : public GXTemplateStream {
 
   GXPtr<IGXStream> m_stream;
   HRESULT m_status = GX_OK;
+  uint64_t m_tagsLeft;
+  uint64_t m_bytesLeft;
+  uint32_t m_tileMinMax;
   size_t m_held = 0;
   std::array<char, kCapacity> m_buffer;
 };

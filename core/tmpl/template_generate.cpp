@@ -4,6 +4,7 @@
 
 #include "gx_template.h"
 #include "stream_sink.h"
+#include "template_messages.h"
 #include "template_sect.h"
 
 HRESULT GXTemplate::Generate(unsigned long, IGXStream* stream, IGXTemplateMap* map,
@@ -15,7 +16,7 @@ HRESULT GXTemplate::Generate(unsigned long, IGXStream* stream, IGXTemplateMap* m
   GXPtr<GXTemplate> self = GXPtr<GXTemplate>::Share(this);
   GXPtr<IGXTemplateMap> heldMap = GXPtr<IGXTemplateMap>::Share(map);
   GXPtr<IGXTemplateData> heldData = GXPtr<IGXTemplateData>::Share(data);
-  GXTS_Stream sink(stream);
+  GXTS_Stream sink(stream, m_owner ? m_owner->Limits() : GXTemplateLimits{});
   HRESULT r = GX_OK;
   try {
     r = Generate({&sink, &sink}, map, data, 0, 0);
@@ -23,7 +24,10 @@ HRESULT GXTemplate::Generate(unsigned long, IGXStream* stream, IGXTemplateMap* m
     r = GXE_OUTOFMEMORY;
   }
   sink.PassOn();
-  return GXFailed(r) ? r : sink.Status();
+  if (!GXFailed(r)) r = sink.Status();
+  if (r == GXE_TMPL_TOOMUCHWORK && m_owner) 
+    m_owner->LogTemplateMessage(GXMSG_TMPL_TOOMUCHWORK, m_path.empty() ? "memory template" : m_path.c_str());
+  return r;
 }
 
 HRESULT GXTemplate::Generate(const GXTemplateOutput& output, IGXTemplateMap* map,

@@ -14,3 +14,5 @@ constexpr unsigned long GXMSG_TMPL_NOTEXT = 0x80150008;
 constexpr unsigned long GXMSG_TMPL_NOOPEN = 0x80150009;       // the file cannot be opened
 // An include name from template data or a map value leaves the search path; argument: the name.
 constexpr unsigned long GXMSG_TMPL_PATHREFUSED = 0x8015000B;
+// A generation passed its work budget; argument: the template's path, or "memory template".
+constexpr unsigned long GXMSG_TMPL_TOOMUCHWORK = 0x8015000C;

@@ -89,8 +89,27 @@ void GXTemplateModule::ReloadSettings() {
   // into a wrong directory.
   if (GXGDSCurrentGetString(m_context.get(), path->key, path->name, text, sizeof text, "") != GX_OK)
     text[0] = '\0';
+  GXTemplateLimits limits;
+  ReadLimit("TileMinMax", &limits.tileMinMax);
+  ReadLimit("MaxTagEvaluations", &limits.tagEvaluations);
+  ReadLimit("MaxOutputBytes", &limits.outputBytes);
   GXMutexGuard lock(m_settingsMutex);
   m_searchPath = text;
+  m_limits = limits;
+}
+
+// A budget value below the key of the search path; absent or 0 keeps the default.
+template <typename Number>
+void GXTemplateModule::ReadLimit(const char* name, Number* limit) const {
+  const GXTemplateSetting* path = GXFindTemplateSetting(GX_TMPL_SETTING_SEARCHPATH);
+  unsigned long value = 0;
+  if (GXGDSCurrentGetLong(m_context.get(), path->key, name, &value, 0) == GX_OK && value != 0)
+    *limit = static_cast<Number>(value);
+}
+
+GXTemplateLimits GXTemplateModule::Limits() const {
+  GXMutexGuard lock(m_settingsMutex);
+  return m_limits;
 }
 
 GXTemplateSearch GXTemplateModule::Search(bool confined) const {

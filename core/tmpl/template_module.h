@@ -10,6 +10,9 @@
 //
 // Settings (below the instance key; absent means none):
 //   TEMPLATE\PATH   text, at most 499 characters: directories separated by ';'
+//   TEMPLATE\TileMinMax, TEMPLATE\MaxTagEvaluations, TEMPLATE\MaxOutputBytes
+//                   numbers, the budget of one generation (gx/template.h);
+//                   absent or 0: 10000, 10000000 and 268435456
 #pragma once
 
 #include <atomic>
@@ -69,6 +72,7 @@ class GXTemplateModule final : public IGXModuleTemplate,
   // data must stay below the search path.
   HRESULT LoadIncluded(const char* path, const char* charset, bool fromData, IGXTemplate** out) override;
   void LogTemplateMessage(unsigned long id, const char* argument) override;
+  GXTemplateLimits Limits() const override;
 
   // Reads TEMPLATE\PATH again.
   void ReloadSettings();
@@ -83,6 +87,8 @@ class GXTemplateModule final : public IGXModuleTemplate,
   ~GXTemplateModule();
   void Start(IGXObject* initArgument);
   GXTemplateSearch Search(bool confined) const;
+  template <typename Number>
+  void ReadLimit(const char* name, Number* limit) const;
   // The cached load behind Load and LoadIncluded.
   HRESULT LoadFile(const char* path, const char* charset, bool confined, IGXTemplate** out);
   HRESULT ReadIntoCache(const std::string& key, const GXTemplateFile& file, IGXNLSEnvironment* environment,
@@ -100,6 +106,7 @@ class GXTemplateModule final : public IGXModuleTemplate,
   GXTemplateCache m_cache;
   mutable mutex_t m_settingsMutex;
   std::string m_searchPath;  // TEMPLATE\PATH as read
+  GXTemplateLimits m_limits;  // TEMPLATE\TileMinMax, MaxTagEvaluations, MaxOutputBytes
   mutex_t m_eventLogMutex;
   GXServiceSlot<IGXEventLog> m_eventLog{IID_IGXEventLog, m_eventLogMutex};
   GXHolder<GXTemplateModule, IGXEventLogClient, &GXTemplateModule::SetEventLog, &GXTemplateModule::GetEventLog>

@@ -22,6 +22,8 @@ class GXTemplateOwner {
   // Logs message `id` of the "gxtemplate" database at severity 1 with one text
   // argument (none when null).
   virtual void LogTemplateMessage(unsigned long id, const char* argument) = 0;
+  // The budget of one generation of the owner's templates.
+  virtual GXTemplateLimits Limits() const { return {}; }
 
  protected:
   ~GXTemplateOwner() = default;

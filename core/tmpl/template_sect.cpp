@@ -48,6 +48,7 @@ HRESULT GXTemplateSect::GenerateBODY(unsigned long* endIndex, unsigned long dept
     // Every open tag costs stack: unclosed tags in a malformed template must
     // end in a code, not in a stack overflow.
     if (m_nesting >= GX_TMPL_NESTING_MAX) return GXE_TMPL_TOODEEP;
+    if (!m_sink->Spend()) return m_sink->Status();
     if (tag.plainCell) {
       pos = WritePlainCell(tag, m_template.Entry(i + 1));
       i += 2;
@@ -101,7 +102,7 @@ void GXTemplateSect::WriteRun(unsigned long& i, unsigned long& pos) {
     const GXTagEntry& tag = entries[at];
     if (from < tag.start) sink.Write(source + from, tag.start - from);
     from = tag.start;
-    if (!tag.plainCell) break;
+    if (!tag.plainCell || !sink.Spend()) break;
     const GXTagEntry& end = entries[at + 1];
     GXPtr<IGXBuffer> value = ValueOf(tag.id, map, data);
     if (value) {

@@ -26,6 +26,7 @@
 // set are used as well.
 constexpr HRESULT GXE_TMPL_INVALID = 0x80240006;  // a refused buffer, a prefix longer than GX_TMPL_PREFIX_MAX
 constexpr HRESULT GXE_TMPL_TOODEEP = 0x8015000A;  // includes or tags nested beyond their limits
+constexpr HRESULT GXE_TMPL_TOOMUCHWORK = 0x8015000C;  // one generation passed its work budget
 
 // Load flags of LoadFromBuffer: 1, do not collect a tag's attribute text;
 // 2, a tag closes only at a delimiter with the prefix directly before it
@@ -56,6 +57,18 @@ constexpr unsigned long GX_TMPL_PREFIX_MAX = 35;
 constexpr unsigned long GX_TMPL_INCLUDE_DEPTH_MAX = 20;
 constexpr unsigned long GX_TMPL_NESTING_MAX = 1000;
 constexpr unsigned long GX_TMPL_NOPOS = 0xFFFFFFFF;  // no tag, no position
+
+// What one generation may cost, so that no template (a tile with a huge
+// min, a template that includes itself on every level) pins a thread: a
+// tile's min is cut to tileMinMax; tags evaluated (tile rows included) and
+// bytes written to the stream, over all included templates, end the
+// generation with GXE_TMPL_TOOMUCHWORK beyond their budgets. The template
+// module reads them from its settings; other templates use these defaults.
+struct GXTemplateLimits {
+  uint32_t tileMinMax = 10000;
+  uint64_t tagEvaluations = 10000000;
+  uint64_t outputBytes = 256ull << 20;
+};
 
 // One start or end tag of a parsed template.
 struct IGXTemplateTag : IGXObject {

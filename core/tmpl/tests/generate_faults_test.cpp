@@ -205,6 +205,43 @@ TEST(GenerateLimits, IncludeDepthAndSelfInclusion) {
   EXPECT_EQ(r.text, std::string(20, '<') + "|" + std::string(20, '>'));
 }
 
+// A template cannot demand unbounded work: a tile's min is cut to the
+// bound, and tags, tile rows and output bytes of one generation, includes
+// counted, end it with its code beyond their budget.
+TEST(GenerateLimits, OneGenerationHasAWorkBudget) {
+  const std::string hugeMin = "<gx type=tile id=none min=4294967295>r</gx>";
+  EXPECT_EQ(Render(Parse(hugeMin).get(), nullptr, nullptr).text, std::string(10000, 'r'));
+
+  struct Case {
+    const char* what;
+    std::string text;
+    GXTemplateLimits limits;
+    HRESULT result;
+  };
+  const std::string doubling = "<gx type=include id=self>a</gx><gx type=include id=self>b</gx>";
+  const Case cases[] = {
+      {"min cut to its setting", hugeMin, {5, 1000, 1000}, GX_OK},
+      {"filler rows count as work", hugeMin, {1000000, 1000, 1 << 30}, GXE_TMPL_TOOMUCHWORK},
+      {"self inclusion that doubles per level", doubling, {10000, 1000, 1 << 30}, GXE_TMPL_TOOMUCHWORK},
+      {"output bytes", "<gx type=cell id=long>-</gx>", {10000, 1000, 100}, GXE_TMPL_TOOMUCHWORK},
+      {"within every budget", "<gx type=cell id=long>-</gx>", {10000, 1000, 5000}, GX_OK},
+  };
+  GXPtr<GXTemplateMapBasic> map = MapOf({{"long", std::string(4096, 'x')}});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GXPtr<MemoryOwner> owner = GXPtr<MemoryOwner>::Adopt(new MemoryOwner);
+    owner->m_texts["self"] = doubling;
+    owner->m_limits = c.limits;
+    Rendered r = Render(Parse(c.text, 0, nullptr, owner.get()).get(), map.get(), nullptr);
+    EXPECT_EQ(r.result, c.result);
+    const bool logged = !owner->m_logged.empty() && owner->m_logged.back().first == 0x8015000Cu;
+    EXPECT_EQ(logged, c.result == GXE_TMPL_TOOMUCHWORK);
+    if (c.result == GX_OK && c.text == hugeMin) {
+      EXPECT_EQ(r.text, "rrrrr");
+    }
+  }
+}
+
 // Every cut of a template using every kind of tag, and random sequences of
 // tag pieces, generate without a crash and without a failure.
 const char kRichTemplate[] =

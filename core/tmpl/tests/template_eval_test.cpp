@@ -212,4 +212,18 @@ TEST(TemplateModule, IncludeNamesFromDataStayBelowTheTemplatePath) {
   EXPECT_EQ(engine.SourceOf("../secret.html"), "SECRET");
 }
 
+// The budget of a generation comes from the module's settings.
+TEST(TemplateModule, WorkBudgetFromTheSettings) {
+  TemplateTree tree({"a"});
+  tree.Write("a/rows.html", "<gx type=tile id=none min=4294967295>r</gx>");
+  Engine engine;
+  GXPtr<IGXEvalTemplate> eval = EvalFace(engine);
+  EXPECT_EQ(EvalFile(eval.get(), "rows.html", nullptr).text.size(), 10000u);
+  std::ofstream(tree.Path("gx.conf"), std::ios::app) << "TileMinMax = 3\nMaxTagEvaluations = 2\n";
+  engine.module->ReloadSettings();
+  Evaluated r = EvalFile(eval.get(), "rows.html", nullptr);
+  EXPECT_EQ(r.result, GXE_TMPL_TOOMUCHWORK);
+  EXPECT_EQ(engine.Logged(0x8015000C), 1u);
+}
+
 }  // namespace

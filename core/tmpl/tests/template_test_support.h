@@ -202,10 +202,12 @@ class MemoryOwner final : public GXTemplateOwner {
   void LogTemplateMessage(unsigned long id, const char* argument) override {
     m_logged.push_back({id, argument ? argument : ""});
   }
+  GXTemplateLimits Limits() const override { return m_limits; }
 
   std::map<std::string, std::string> m_texts;
   std::vector<std::string> m_loads;
   std::vector<std::pair<unsigned long, std::string>> m_logged;
+  GXTemplateLimits m_limits;
 
  private:
   ~MemoryOwner() = default;
