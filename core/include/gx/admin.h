@@ -24,6 +24,7 @@
 
 #include "gx/basic.h"
 #include "gx/context.h"
+#include "gx/ptr.h"
 #include "gx/types.h"
 #include "gx/unknown.h"
 #include "gx/value.h"
@@ -108,8 +109,15 @@ class GXAdmin : public IGXAdmin {
 
  public:
   // Called by the owner before it goes; from then on ExecuteCmd answers 0x8024000D.
-  void DetachOwner() { m_owner.store(nullptr, std::memory_order_release); }
+  void DetachOwner();
   IGXObject* Owner() const { return m_owner.load(std::memory_order_acquire); }
+  // Names the owner's reference count, so that HoldOwner takes a reference
+  // only while the owner is alive. Without it HoldOwner calls the owner's
+  // AddRef, which is sound only while the owner outlives every call.
+  void SetOwnerCount(GXBasic* count);
+  // The owner with one reference for the call, or empty when it is gone (or
+  // going): a command that runs on it keeps it alive until it returns.
+  GXPtr<IGXObject> HoldOwner() const;
   IGXContext* Context() const { return m_context; }
   const std::string& Name() const { return m_name; }
   const std::string& Description() const { return m_description; }
@@ -120,6 +128,8 @@ class GXAdmin : public IGXAdmin {
   std::string m_name;
   std::string m_description;
   std::atomic<IGXObject*> m_owner;
+  GXBasic* m_ownerCount = nullptr;  // guarded by m_ownerMutex, like the detaching of the owner
+  mutable std::mutex m_ownerMutex;
   IGXContext* m_context;
   mutable std::mutex m_relMutex;
   std::vector<GXAdminRelation> m_relations;

@@ -324,11 +324,12 @@ TEST_F(ContextTest, ConcurrentReplacementNeverFreesAnObjectInUse) {
   std::atomic<long> reads{0};
   for (int r = 0; r < 2; ++r) {
     threads.emplace_back([&] {
-      while (!stop) {
+      // At least one round each, however late the scheduler starts the thread.
+      do {
         if (auto s = Lookup("svc").as<ITestService>(IID_ITestService)) s->Id();
         if (auto s = user->Service()) s->Id();
         ++reads;
-      }
+      } while (!stop);
     });
   }
   threads[0].join();

@@ -72,6 +72,10 @@ unsigned long GXAdmin::Release() {
 HRESULT GXAdmin::Execute(unsigned long, IGXObject* in, IGXObject* out, IGXObject*, unsigned long,
                          unsigned long, unsigned long, IGXObject* context, IGXObject*) {
   if (!in || !out) return GXE_NOTAVAILABLE;
+  // The owner first: the context given at construction is the owner's, and
+  // lives only as long as the owner does.
+  GXPtr<IGXObject> owner = HoldOwner();
+  if (!owner) return GXE_NOTAVAILABLE;
   GXPtr<IGXValList> inList = GXPtr<IGXObject>::Share(in).as<IGXValList>(IID_IGXValList);
   GXPtr<IGXValList> outList = GXPtr<IGXObject>::Share(out).as<IGXValList>(IID_IGXValList);
   if (!inList || !outList) return GXE_NOTAVAILABLE;
@@ -83,6 +87,25 @@ HRESULT GXAdmin::Execute(unsigned long, IGXObject* in, IGXObject* out, IGXObject
   unsigned long flags = 0;
   if (!FindCommand(inList.get(), &command, &flags)) return GXE_NOTAVAILABLE;
   return ExecuteCmd(command, flags, inList.get(), outList.get(), ctx.get());
+}
+
+void GXAdmin::DetachOwner() {
+  std::lock_guard lock(m_ownerMutex);
+  m_owner.store(nullptr, std::memory_order_release);
+  m_ownerCount = nullptr;
+}
+
+void GXAdmin::SetOwnerCount(GXBasic* count) {
+  std::lock_guard lock(m_ownerMutex);
+  m_ownerCount = count;
+}
+
+GXPtr<IGXObject> GXAdmin::HoldOwner() const {
+  std::lock_guard lock(m_ownerMutex);
+  IGXObject* owner = m_owner.load(std::memory_order_acquire);
+  if (!owner) return {};
+  if (m_ownerCount) return m_ownerCount->TryIncrRefCount() ? GXPtr<IGXObject>::Adopt(owner) : GXPtr<IGXObject>();
+  return GXPtr<IGXObject>::Share(owner);
 }
 
 HRESULT GXAdmin::ExecuteCmd(unsigned long command, unsigned long flags, IGXValList* in,
