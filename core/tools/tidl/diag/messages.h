@@ -1,0 +1,91 @@
+// The compiler's numbered messages: typed arguments, the built-in message
+// table (prefix "TIDL"), and the calls that format a message and print or log
+// it.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "base/gx_string.h"
+#include "gx/eventlog.h"
+#include "gx/msgdb.h"
+
+namespace tidl {
+
+// One argument of a message: a text or a number. Texts are borrowed: the
+// argument list lives for the call it is built for.
+struct Arg {
+  gx::MsgArg value;
+  Arg(const char* text) : value(gx::MsgArg::String(text)) {}          // NOLINT
+  Arg(const std::string& text) : value(gx::MsgArg::String(text.c_str())) {}  // NOLINT
+  Arg(const GXString& text) : value(gx::MsgArg::String(text.c_str())) {}     // NOLINT
+  Arg(long n) : value(gx::MsgArg::Number(n)) {}                       // NOLINT
+  Arg(int n) : value(gx::MsgArg::Number(n)) {}                        // NOLINT
+  Arg(unsigned n) : value(gx::MsgArg::Number(static_cast<long>(n))) {}          // NOLINT
+  Arg(unsigned long n) : value(gx::MsgArg::Number(static_cast<long>(n))) {}     // NOLINT
+};
+
+class MsgArgs {
+ public:
+  MsgArgs() = default;
+  MsgArgs(std::initializer_list<Arg> args) {
+    for (const Arg& a : args) m_args.push_back(a.value);
+  }
+  const std::vector<gx::MsgArg>& values() const { return m_args; }
+
+ private:
+  std::vector<gx::MsgArg> m_args;
+};
+
+// Message ids of the compiler.
+enum : unsigned long {
+  TIDL_MSG_USAGE_1 = 0x80390002,
+  TIDL_MSG_USAGE_2 = 0x80390003,
+  TIDL_MSG_USAGE_3 = 0x80390004,
+  TIDL_MSG_USAGE_4 = 0x80390005,
+  TIDL_MSG_WARNING_COUNT = 0x80390006,
+  TIDL_MSG_ERROR_COUNT = 0x80390007,
+  TIDL_MSG_INVALID_OPTION = 0x80390008,
+  TIDL_MSG_CANNOT_OPEN_OUTPUT = 0x80390009,
+  TIDL_MSG_CREATING = 0x8039000A,
+  TIDL_MSG_READ_ERROR = 0x8039000D,
+  TIDL_MSG_PARSER_MESSAGE = 0x8039000E,
+  TIDL_MSG_ERROR = 0x8039000F,
+  TIDL_MSG_WARNING = 0x80390011,
+  TIDL_MSG_TOO_MANY_ERRORS = 0x80390013,
+  TIDL_MSG_INTERNAL = 0x8039001E,
+  TIDL_MSG_PREPROCESSOR = 0x80390030,
+  TIDL_MSG_GENERATOR_MISSING = 0x80390031,
+  TIDL_MSG_CANNOT_READ_INPUT = 0x80390032,
+};
+
+enum : long { TIDL_SEV_INFO = 1, TIDL_SEV_WARNING = 2, TIDL_SEV_ERROR = 4 };
+
+// One row of the message table.
+struct TidlMessage {
+  unsigned long id;
+  const char* text;
+};
+const std::vector<TidlMessage>& TidlMessages();
+
+// The message database over the table. It lives for the whole process and
+// ignores its reference count.
+IGXMsgDB* TidlMsgDB();
+
+// Writes the text to standard output unchanged.
+void GXPrint(const char* text);
+inline void GXPrint(const std::string& text) { GXPrint(text.c_str()); }
+
+// The printf format of message `id` (its low 16 bits are the number) with the
+// arguments; false, and `out` untouched, when the database or the number is
+// missing.
+bool FormatTidlMessage(IGXMsgDB* db, unsigned long id, const MsgArgs& args, std::string& out);
+
+// Formats message `id` and writes it to `log` (WriteLog with the severity and
+// flag), or to standard output without a log. A missing database or message
+// writes nothing.
+void GXLogMsgEL(IGXEventLog* log, IGXMsgDB* db, unsigned long id, long severity, unsigned long flag,
+                const MsgArgs& args = {});
+
+}  // namespace tidl

@@ -1,0 +1,40 @@
+// The texts of the compiler's messages. Every text ends its own line.
+#include "diag/messages.h"
+
+namespace tidl {
+
+const std::vector<TidlMessage>& TidlMessages() {
+  static const std::vector<TidlMessage> table = {
+      {0x80390002, "usage: tidl [option ...] file.idl [[option ...] file.idl ...]\n"},
+      {0x80390003, "  options apply to the files after them: -D<name>[=<value>] -I<dir> (preprocessor), -si (expand imports), -Up- (no parameter mapping)\n"},
+      {0x80390004, "  generators: -gih -gmh -gms -gss -gmd -gci -gcg -gcx -gcs -gcw -gca -gjw -gji -gjx -gjs -gjd -gja -gkd -gxr -gxm -gxp -gnm -gsm -grm -geb -ger -gekb -gekl -gehi -gehf\n"},
+      {0x80390005, "  -Q quiet, -W<n> warning level (default 3), -TET document comments as // lines\n"},
+      {0x80390006, "tidl: %d warning(s)\n"},
+      {0x80390007, "tidl: %d error(s)\n"},
+      {0x80390008, "tidl: invalid option %s ignored\n"},
+      {0x80390009, "error: cannot open output file %s\n"},
+      {0x8039000A, "creating %s\n"},
+      {0x8039000D, "error: read error on the preprocessed input\n"},
+      {0x8039000E, "parser message %d\n"},
+      {0x8039000F, "%s (%d): error TIDL-015: %s\n%s\n"},
+      {0x80390011, "%s (%d): warning TIDL-017: %s\n"},
+      {0x80390013, "error: too many errors, the rest of the file is skipped\n"},
+      {0x80390015, "warning: %s::%s::%s: parameter %s has no Java implementation class\n"},
+      {0x80390016, "error: %s::%s::%s: parameter %s has no Java implementation class\n"},
+      {0x80390017, "warning: %s::%s::%s: out parameter %s has no C++ implementation class\n"},
+      {0x80390018, "error: %s::%s::%s: out parameter %s has no C++ implementation class\n"},
+      {0x80390019, "warning: %s::%s::%s: parameter spec %s names no parameter of the method\n"},
+      {0x8039001A, "error: %s::%s::%s: parameter spec %s names no parameter of the method\n"},
+      {0x8039001B, "error: coclass %s: interface spec %s names no interface\n"},
+      {0x8039001C, "warning: coclass %s, interface spec %s: method spec %s names no method of the interface or its bases\n"},
+      {0x8039001D, "error: coclass %s, interface spec %s: method spec %s names no method of the interface or its bases\n"},
+      {0x8039001E, "Internal compiler error (%s) in %s %s, %s (%d)\n"},
+      {0x8039002F, "error: base interface %s of %s is not a defined interface\n"},
+      {0x80390030, "error: the preprocessor failed:\n%s\n"},
+      {0x80390031, "tidl: option %s selects a generator this build does not provide\n"},
+      {0x80390032, "error: cannot read input file %s\n"},
+  };
+  return table;
+}
+
+}  // namespace tidl

@@ -1,0 +1,92 @@
+// The process-wide state of one compiler run, held in one Session: switches,
+// parser, output streams, indentation, the printer's column and the nine
+// generated-file name slots. The documented globals (theSwitches, theParser,
+// indent, g_pMsgDB) answer the active session's members, so a library can run
+// one session after another in the same process.
+#pragma once
+
+#include <array>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "diag/pretty_print.h"
+#include "driver/switches.h"
+#include "gx/msgdb.h"
+
+namespace tidl {
+
+class OMLParser;
+
+// The output-file slots. An open operation creates the stream in its slot;
+// generators write only through a slot that is set; closing resets it.
+struct OutputStreams {
+  std::unique_ptr<std::ofstream> dcMIDL, dcSkeleton, dcTIDL, dcGxr, dcGxm, dcJavaConst;
+  std::unique_ptr<std::ofstream> dcModuleSource, dcModuleHeader, dcCppHdrDLMBase, dcCppHdrDLMStub;
+  std::unique_ptr<std::ofstream> dcCIDL, dcJavaWrap;
+  void CloseAll();
+};
+
+class Session {
+ public:
+  Session();
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  // The active session; a process that never activated one gets a default.
+  static Session& Current();
+  // The active session or null, for code that must not create one.
+  static Session* Active();
+
+  std::unique_ptr<GlobalSwitches> switches;
+  std::unique_ptr<OMLParser> parser;
+  IGXMsgDB* msgDB;
+  OutputStreams streams;
+  C_Indent indent;
+  int printColumn = 0;  // characters printed on the current console line
+
+  // Records a generated-file name in the first of the nine free slots; when
+  // all are taken the name is dropped.
+  void setGStr(std::string name);
+  void clearGStrs();
+  // Slot 0 to 8, null when empty.
+  const char* gStr(int slot) const;
+
+  // Files written for the input file being compiled: removed when that file
+  // is abandoned, kept when it succeeds.
+  void AddOutputFile(std::string path);
+  void KeepOutputs();
+  void DiscardOutputs();
+
+ private:
+  friend class SessionScope;
+  std::array<std::optional<std::string>, 9> m_gStrs;
+  std::vector<std::string> m_outputFiles;
+};
+
+// Makes a new session active until the scope ends; the previous one is then
+// active again.
+class SessionScope {
+ public:
+  SessionScope();
+  ~SessionScope();
+  SessionScope(const SessionScope&) = delete;
+  SessionScope& operator=(const SessionScope&) = delete;
+  Session& session() { return *m_session; }
+
+ private:
+  std::unique_ptr<Session> m_session;
+  Session* m_previous;
+};
+
+inline GlobalSwitches* theSwitches() { return Session::Current().switches.get(); }
+inline OMLParser* theParser() { return Session::Current().parser.get(); }
+inline C_Indent& indent() { return Session::Current().indent; }
+inline IGXMsgDB* g_pMsgDB() { return Session::Current().msgDB; }
+inline void setGStr(std::string name) { Session::Current().setGStr(std::move(name)); }
+inline void clearGStrs() { Session::Current().clearGStrs(); }
+
+}  // namespace tidl

@@ -1,0 +1,12 @@
+#include "parse/oml_parser.h"
+
+namespace tidl {
+
+OMLParser::OMLParser() = default;
+OMLParser::~OMLParser() = default;
+
+bool OMLParser::SyntaxPhase() { return true; }
+void OMLParser::SemanticPhase() {}
+bool OMLParser::GenerationPhase() { return true; }
+
+}  // namespace tidl

@@ -1,0 +1,178 @@
+// The driver: the program's exit status and output for whole command lines,
+// and how one input file's errors, warnings and failures end that file only.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "driver/driver.h"
+#include "driver/session.h"
+#include "scripted_parser.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tidltest::ScriptedParser;
+
+struct ProgramRun {
+  int status;
+  std::string out;
+};
+
+// Runs the program with `args` (a shell word list) in `dir`, stdout and
+// stderr together.
+ProgramRun RunTidl(const std::string& args, const fs::path& dir = fs::temp_directory_path()) {
+  std::string command = "cd '" + dir.string() + "' && '" TIDL_PROGRAM "' " + args + " 2>&1";
+  ProgramRun run{-1, ""};
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return run;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
+  int raw = pclose(pipe);
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return run;
+}
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "tidl-driver-XXXXXX").string();
+    m_path = mkdtemp(pattern.data());
+  }
+  ~TempDir() { fs::remove_all(m_path); }
+  const fs::path& path() const { return m_path; }
+  fs::path Write(const std::string& name, const std::string& text) const {
+    std::ofstream(m_path / name) << text;
+    return m_path / name;
+  }
+
+ private:
+  fs::path m_path;
+};
+
+TEST(TidlProgram, NoArgumentsPrintsTheFourUsageLines) {
+  ProgramRun run = RunTidl("");
+  EXPECT_EQ(run.status, 1);
+  ASSERT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 4) << run.out;
+  EXPECT_TRUE(run.out.starts_with("usage: tidl")) << run.out;
+}
+
+TEST(TidlProgram, OptionsOnlySucceedEvenWhenInvalid) {
+  ProgramRun run = RunTidl("-Q -W2 -gd -DX=1 -x /no/such/file");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "tidl: invalid option -x ignored\ntidl: invalid option /no/such/file ignored\n");
+}
+
+TEST(TidlProgram, AMissingFileFailsAndTheNextIsStillHandled) {
+  TempDir dir;
+  fs::path good = dir.Write("good.idl", "// nothing yet\n");
+  ProgramRun run = RunTidl("missing.idl '" + good.string() + "' other.idl", dir.path());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "error: cannot read input file missing.idl\nerror: cannot read input file other.idl\n");
+  EXPECT_EQ(RunTidl("'" + good.string() + "'", dir.path()).status, 0) << "an absolute path is an input file";
+}
+
+// Compiles the named files in order; answers each
+// file's result.
+std::vector<int> CompileAll(const std::vector<const char*>& files) {
+  std::vector<int> results;
+  for (const char* f : files) results.push_back(tidl::CompileFile(f));
+  return results;
+}
+
+TEST(CompileFile, TheEleventhErrorAbandonsTheFileAndTheNextFileRuns) {
+  tidl::SessionScope scope;
+  auto* parser = new ScriptedParser;
+  scope.session().parser.reset(parser);
+  std::vector<std::string> compiled;
+  parser->syntax = [&](ScriptedParser& p) {
+    std::string file = p.GetCurrentFileName();
+    int errors = file == "ten.idl" ? 10 : file == "eleven.idl" ? 12 : 0;
+    int warnings = file == "warned.idl" ? 50 : 0;
+    for (int i = 0; i < warnings; ++i) p.yyerror2(tidl::MSG_WARNING, "w", 0);
+    for (int i = 0; i < errors; ++i) p.yyerror2(tidl::MSG_ERROR, "e", 0);
+    return true;
+  };
+  parser->generation = [&](ScriptedParser& p) { compiled.push_back(p.GetCurrentFileName()); };
+
+  testing::internal::CaptureStdout();
+  std::vector<int> results = CompileAll({"ten.idl", "eleven.idl", "warned.idl", "clean.idl"});
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(results, (std::vector<int>{1, 1, 0, 0}));
+  EXPECT_EQ(compiled, (std::vector<std::string>{"warned.idl", "clean.idl"}));
+
+  auto count = [&](const std::string& text) {
+    size_t n = 0;
+    for (size_t at = out.find(text); at != std::string::npos; at = out.find(text, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("ten.idl (1): error"), 10u);
+  EXPECT_EQ(count("eleven.idl (1): error"), 11u) << "nothing is reported after the eleventh error";
+  EXPECT_EQ(count("too many errors"), 1u);
+  EXPECT_EQ(count("tidl: 10 error(s)\n"), 1u);
+  EXPECT_EQ(count("tidl: 11 error(s)\n"), 1u);
+  EXPECT_EQ(count("warned.idl (1): warning"), 50u);
+  EXPECT_EQ(count("tidl: 50 warning(s)\n"), 1u) << "counts are per file";
+  EXPECT_EQ(count("warning(s)"), 1u);
+}
+
+TEST(CompileFile, AFailingPhaseRemovesTheFilesOutputs) {
+  tidl::SessionScope scope;
+  auto* parser = new ScriptedParser;
+  scope.session().parser.reset(parser);
+  TempDir dir;
+  fs::path kept = dir.path() / "kept.h";
+  fs::path dropped = dir.path() / "dropped.h";
+  struct Case {
+    const char* file;
+    std::function<void()> fail;  // run after the output is written
+    int result;
+    bool exists;
+  };
+  ScriptedParser* p = parser;
+  const std::vector<Case> cases = {
+      {"ok.idl", [] {}, 0, true},
+      {"token.idl", [p] { p->ErrorToken().LogMessage(nullptr, tidl::g_pMsgDB(), 0x80390009, 4, 0, {"x"}); }, 1, false},
+      {"internal.idl", [] { tidl::TIDL_ASSERT(false); }, 1, false},
+      {"text.idl", [] { throw std::runtime_error("semantic error"); }, 1, false},
+  };
+  for (const Case& c : cases) {
+    fs::path out = c.result == 0 ? kept : dropped;
+    parser->generation = [&](ScriptedParser&) {
+      scope.session().streams.dcMIDL = std::make_unique<std::ofstream>(out);
+      scope.session().AddOutputFile(out.string());
+      *scope.session().streams.dcMIDL << "text";
+      c.fail();
+    };
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(tidl::CompileFile(c.file), c.result) << c.file;
+    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(fs::exists(out), c.exists) << c.file;
+    EXPECT_EQ(scope.session().streams.dcMIDL != nullptr, c.exists) << c.file;
+    scope.session().streams.CloseAll();
+  }
+}
+
+TEST(Session, NineNameSlots) {
+  tidl::SessionScope scope;
+  for (int i = 0; i < 10; ++i) tidl::setGStr("F" + std::to_string(i) + ".java");
+  EXPECT_STREQ(scope.session().gStr(0), "F0.java");
+  EXPECT_STREQ(scope.session().gStr(8), "F8.java");
+  EXPECT_EQ(scope.session().gStr(9), nullptr);
+  tidl::clearGStrs();
+  for (int i = 0; i < 9; ++i) EXPECT_EQ(scope.session().gStr(i), nullptr);
+  tidl::setGStr("again");
+  EXPECT_STREQ(scope.session().gStr(0), "again");
+}
+
+}  // namespace

@@ -1,0 +1,113 @@
+// Options as ParseSwitch reads them: which flags, level and preprocessor
+// text each sets, and what it prints when it is invalid.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "driver/session.h"
+#include "driver/switches.h"
+
+namespace {
+
+using tidl::GlobalSwitches;
+
+struct SwitchCase {
+  std::vector<const char*> args;
+  std::vector<bool GlobalSwitches::*> set;  // the flags that end up set (besides mapParameters)
+  bool mapParameters = true;
+  uint32_t level = 3;
+  std::string preprocessorSwitches;
+  std::string printed;
+};
+
+std::string Missing(const std::string& arg) { return "tidl: option " + arg + " selects a generator this build does not provide\n"; }
+std::string Invalid(const std::string& arg) { return "tidl: invalid option " + arg + " ignored\n"; }
+
+TEST(ParseSwitch, EachOptionSetsItsFlagAndReportsInvalidOnes) {
+  using S = GlobalSwitches;
+  const std::vector<SwitchCase> cases = {
+      {{"-GIH"}, {&S::genInterfaceHeader}, true, 3, "", Missing("-GIH")},
+      {{"-gih"}, {&S::genInterfaceHeader}, true, 3, "", Missing("-gih")},
+      {{"-GiH"}, {&S::genInterfaceHeader}, true, 3, "", Missing("-GiH")},
+      {{"-gcaX"}, {&S::genCppAccessors}, true, 3, "", Missing("-gcaX")},
+      {{"-gc"}, {}, true, 3, "", Invalid("-gc")},
+      {{"-g"}, {}, true, 3, "", Invalid("-g")},
+      {{"-gek"}, {}, true, 3, "", Invalid("-gek")},
+      {{"-geh"}, {}, true, 3, "", Invalid("-geh")},
+      {{"-gex"}, {}, true, 3, "", Invalid("-gex")},
+      {{"-gekl", "-gehf", "-GEHI"}, {&S::genEJBQCPSkel, &S::genEJBHomeFac, &S::genEJBHomeImpl}, true, 3, "",
+       Missing("-gekl") + Missing("-gehf") + Missing("-GEHI")},
+      {{"-gd"}, {&S::genD}, true, 3, "", ""},
+      {{"-Up"}, {}, true, 3, "", ""},
+      {{"-Up+"}, {}, true, 3, "", ""},
+      {{"-Up-"}, {}, false, 3, "", ""},
+      {{"-Ux"}, {}, true, 3, "", Invalid("-Ux")},
+      {{"-sfoo"}, {}, true, 3, "", "Error: invalid option -sfoo\n"},
+      {{"-SI"}, {&S::expandImports}, true, 3, "", ""},
+      {{"-TET"}, {&S::tetMode}, true, 3, "", ""},
+      {{"-tet"}, {&S::tetMode}, true, 3, "", ""},
+      {{"-TETX"}, {}, true, 3, "", Invalid("-TETX")},
+      {{"-Tet"}, {}, true, 3, "", Invalid("-Tet")},
+      {{"-DX=1", "-Iinc"}, {&S::hasPreprocessorSwitches}, true, 3, "-DX=1 -Iinc ", ""},
+      {{"-QUIET"}, {&S::quiet}, true, 3, "", ""},
+      {{"-W0"}, {}, true, 0, "", ""},
+      {{"-W4"}, {}, true, 4, "", ""},
+      {{"-Wfoo"}, {}, true, 0, "", ""},
+      {{"-gtd"}, {}, true, 3, "", Invalid("-gtd")},
+      {{"-gkd"}, {&S::genTIDL}, true, 3, "", Missing("-gkd")},
+      {{"-x"}, {}, true, 3, "", Invalid("-x")},
+      {{"-"}, {}, true, 3, "", Invalid("-")},
+  };
+  for (const SwitchCase& c : cases) {
+    std::string label = c.args[0];
+    tidl::SessionScope scope;
+    GlobalSwitches s;
+    testing::internal::CaptureStdout();
+    for (const char* arg : c.args) tidl::ParseSwitch(s, arg);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.printed) << label;
+    for (const tidl::SwitchFlag& f : tidl::SwitchFlags()) {
+      bool expected = f.member == &S::mapParameters ? c.mapParameters : false;
+      for (auto m : c.set) expected = expected || m == f.member;
+      EXPECT_EQ(s.*f.member, expected) << label << ": " << f.name;
+    }
+    EXPECT_EQ(s.level, c.level) << label;
+    EXPECT_EQ(s.preprocessorSwitches.str(), c.preprocessorSwitches) << label;
+  }
+}
+
+TEST(ParseSwitch, EveryTableOptionSetsExactlyItsOwnFlag) {
+  for (const tidl::SwitchFlag& f : tidl::SwitchFlags()) {
+    std::string option = f.option ? f.option : "";
+    if (!option.starts_with("-g")) continue;
+    tidl::SessionScope scope;
+    GlobalSwitches s;
+    testing::internal::CaptureStdout();
+    tidl::ParseSwitch(s, option.c_str());
+    testing::internal::GetCapturedStdout();
+    for (const tidl::SwitchFlag& g : tidl::SwitchFlags()) {
+      bool expected = g.member == f.member || g.member == &GlobalSwitches::mapParameters;
+      EXPECT_EQ(s.*g.member, expected) << option << " / " << g.name;
+    }
+  }
+}
+
+TEST(GlobalSwitches, FlagBitsFollowTheTableAndResetKeepsMapParameters) {
+  GlobalSwitches s;
+  EXPECT_EQ(s.FlagWord(0), 0u);
+  EXPECT_EQ(s.FlagWord(1), 1u << 25);  // mapParameters, flag 38
+  s.genInterfaceHeader = s.quiet = s.tetMode = s.genTIDL = s.genMIDL = true;
+  EXPECT_EQ(s.FlagWord(0), (1u << 24) | (1u << 19) | (1u << 3) | (1u << 15) | (1u << 31));
+  s.genEJBHomeImpl = true;  // flag 32
+  EXPECT_EQ(s.FlagWord(1), (1u << 31) | (1u << 25));
+  s.level = 7;
+  s.preprocessorSwitches = "-DA ";
+  s.ResetSwitchFlags();
+  EXPECT_EQ(s.FlagWord(0), 0u);
+  EXPECT_EQ(s.FlagWord(1), 1u << 25);
+  EXPECT_EQ(s.level, 7u);
+  EXPECT_EQ(s.preprocessorSwitches.str(), "-DA ");
+  EXPECT_EQ(tidl::SwitchFlags().size(), 39u);
+}
+
+}  // namespace
