@@ -1,9 +1,12 @@
 // The alternatives reader behind MatchExpression, one reader per kind of value.
 #include "match_expression.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
+#include <utility>
 
 namespace {
 
@@ -27,16 +30,20 @@ bool MatchAlternatives(const char* p, Read read, Contains contains) {
 
 bool ReadSigned(const char*& p, long& out) {
   char* end = nullptr;
+  errno = 0;
   out = std::strtol(p, &end, 0);
-  if (end == p) return false;
+  if (end == p || errno == ERANGE) return false;
   p = end;
   return true;
 }
 
 bool ReadUnsigned(const char*& p, unsigned long& out) {
+  while (*p == ' ' || *p == '\t') ++p;
+  if (*p == '-') return false;  // strtoul would wrap it onto a huge number
   char* end = nullptr;
+  errno = 0;
   out = std::strtoul(p, &end, 0);
-  if (end == p) return false;
+  if (end == p || errno == ERANGE) return false;
   p = end;
   return true;
 }
@@ -56,10 +63,19 @@ bool ReadChar(const char*& p, char& out) {
   return true;
 }
 
-// Bounds are cut to the compared width, as the value is.
+// Numeric bounds must fit the compared width: one that does not (read past
+// the range, or negative for an unsigned value) accepts nothing, instead of
+// wrapping onto a small number. Byte bounds are characters, taken as the
+// value's kind of byte.
 template <class T>
 auto Within(T value) {
-  return [value](auto low, auto high) { return static_cast<T>(low) <= value && value <= static_cast<T>(high); };
+  return [value](auto low, auto high) {
+    using Bound = decltype(low);
+    if constexpr (std::is_integral_v<Bound> && !std::is_same_v<Bound, char>) {
+      if (!std::in_range<T>(low) || !std::in_range<T>(high)) return false;
+    }
+    return static_cast<T>(low) <= value && value <= static_cast<T>(high);
+  };
 }
 
 bool MatchText(const char* expression, const char* text) {
