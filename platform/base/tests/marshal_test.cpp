@@ -2,10 +2,30 @@
 // into a filled list, and refusal of truncated or hostile input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "value_test_support.h"
+
+// The largest single allocation since the last reset, for the test of what
+// Unmarshal reserves. The C library's own entry points serve the memory.
+extern "C" void* __libc_malloc(size_t size);
+extern "C" void __libc_free(void* p);
+static std::atomic<size_t> g_largestAllocation{0};
+
+void* operator new(size_t size) {
+  size_t seen = g_largestAllocation.load(std::memory_order_relaxed);
+  while (size > seen && !g_largestAllocation.compare_exchange_weak(seen, size)) {
+  }
+  if (void* p = __libc_malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { __libc_free(p); }
+void operator delete(void* p, size_t) noexcept { __libc_free(p); }
 
 using namespace valuetest;
 
@@ -170,9 +190,10 @@ TEST(Marshal, EveryTruncationIsRefusedAndLeavesTheListAlone) {
 TEST(Marshal, HostileInputIsRefused) {
   // One well-formed value: "A" = 32-bit 1.
   const Bytes value = {0, 2, 'A', 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
-  auto one = [&](Bytes v) {
-    Bytes b = {0, 0, 0, 1};
-    b.insert(b.end(), v.begin(), v.end());
+  auto one = [&](const Bytes& v) {
+    Bytes b(4 + v.size());
+    b[3] = 1;
+    std::copy(v.begin(), v.end(), b.begin() + 4);
     return b;
   };
   auto withCount = [&](Bytes count) {
@@ -190,6 +211,11 @@ TEST(Marshal, HostileInputIsRefused) {
       {"count too short", {0, 0, 1}},
       {"count beyond the values", withCount({0, 0, 0, 2})},
       {"huge count", withCount({0xFF, 0xFF, 0xFF, 0xFF})},
+      {"a name twice", [&] {
+         Bytes b = withCount({0, 0, 0, 2});
+         b.insert(b.end(), value.begin(), value.end());
+         return b;
+       }()},
       {"trailing byte", trailing},
       {"name size zero", one({0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1})},
       {"name without terminator", one({0, 2, 'A', 'B', 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1})},
@@ -213,6 +239,20 @@ TEST(Marshal, HostileInputIsRefused) {
   Bytes good = one(value);
   EXPECT_EQ(m->Unmarshal(good.data(), good.size()), GX_OK);
   EXPECT_EQ(GXGetValListInt(target.get(), "A"), 1);
+}
+
+// A count that the input's size allows but its values do not back is not
+// reserved up front: what is allocated follows what was read.
+TEST(Marshal, ReservesByWhatIsRead) {
+  constexpr uint32_t kCount = 100000;
+  Bytes bytes = {static_cast<uint8_t>(kCount >> 24), static_cast<uint8_t>(kCount >> 16),
+                 static_cast<uint8_t>(kCount >> 8), static_cast<uint8_t>(kCount)};
+  bytes.resize(4 + 11 * kCount, 0);  // the first value's name size is 0: refused at once
+  auto target = Target();
+  g_largestAllocation = 0;
+  EXPECT_EQ(MarshalOf(target)->Unmarshal(bytes.data(), bytes.size()), GXE_VAL_INVALID);
+  EXPECT_LT(g_largestAllocation.load(), bytes.size() / 4);
+  ExpectUntouchedTarget(target.get());
 }
 
 TEST(Marshal, BuffersAndSizesAreChecked) {

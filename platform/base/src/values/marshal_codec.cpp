@@ -28,7 +28,7 @@
 // writer would not produce: a value cut short, bytes left over after the last
 // value, a count the remaining bytes cannot hold, a type that is unknown or
 // never written, the GXVT_BYREF flag, a name without its terminator, a name
-// or text with a NUL inside. The input is read completely before any list is
+// or text with a NUL inside, a name given twice. The input is read completely before any list is
 // touched, and nothing is allocated beyond what the input's bytes describe.
 #include "marshal_codec.h"
 
@@ -190,10 +190,13 @@ HRESULT ParseValues(be::Reader& r, ValueTable& out) {
   uint32_t count;
   if (!r.u32(count)) return GXE_VAL_INVALID;
   if (count > r.remaining() / kMinValueSize) return GXE_VAL_INVALID;
-  out.Reserve(count);
+  // The table grows with the values actually read, not with the count the
+  // input claims (an entry is several times the smallest value's bytes).
   for (uint32_t i = 0; i < count; ++i) {
     ParsedValue value;
     if (HRESULT e = ParseValue(r, value)) return e;
+    // The writer never repeats a name: a list that does is not one of ours.
+    if (out.Find(NameKey{value.name, value.hash}) != ValueTable::npos) return GXE_VAL_INVALID;
     out.Exchange(std::move(value.name), value.hash, value.value);
   }
   return r.remaining() == 0 ? GX_OK : GXE_VAL_INVALID;
