@@ -33,11 +33,13 @@ enum class StepOutcome { Next, Ended, Lost };
 // thread owns the request now and this one must not touch it again.
 StepOutcome RunStep(GXRequestAdmin& request, IGXRequestStep* step, IGXThread* thread) {
   HRESULT hr = step->ExecStep(request.Face());
+  // A step that suspended or re-queued the request gave it away, whatever
+  // it returns: the request is ended only by the thread that still owns it.
+  if (!request.IsThreadAssigned(thread)) return StepOutcome::Lost;
   if (hr != GX_OK) {
     request.EndRun(hr == GXSTEP_HANDED_ON ? GXREQ_END_STEP5 : GXREQ_END_FAILED);
     return StepOutcome::Ended;
   }
-  if (!request.IsThreadAssigned(thread)) return StepOutcome::Lost;
   if (request.State() != GXREQ_STATE_RUNNING) return StepOutcome::Ended;  // suspended, queued or ended by the step
   // A step that chose a different step itself keeps it.
   GXPtr<IGXObject> current = request.Step();

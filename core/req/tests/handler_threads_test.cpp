@@ -170,6 +170,47 @@ TEST_F(HandlerThreads, ARequestSuspendedByItsStepResumesAtTheNextStep) {
   EXPECT_EQ(Stat(manager.get(), 20), 1);
 }
 
+// A step that gives its request away (suspends or re-queues it) and then
+// fails does not end it: the request belongs to whoever has it now.
+TEST_F(HandlerThreads, AStepThatGaveItsRequestAwayAndFailedDoesNotEndIt) {
+  GXPtr<GXReqMgr> manager = Manager("ThreadMin = 1\n");
+  ASSERT_EQ(manager->Startup(), GX_OK);
+  GXPtr<GXRequestAdmin> request;
+  auto steps = Chain(2);
+  steps[0] = GXPtr<TestStep>::Adopt(new TestStep([&](IGXRequest*) {
+    request->SetState(4);
+    return HRESULT{0x80001234};
+  }));
+  steps[0]->NextStepInit(steps[1].get());
+  request = NewRequest(manager.get(), steps[0].get());
+  GXPtr<NotifyRecorder> client = Listen(request.get(), 9);
+  ASSERT_EQ(request->SetState(3), GX_OK);
+  ASSERT_TRUE(Eventually([&] { return steps[0]->runs.load() == 1; }));
+  ASSERT_TRUE(Eventually([&] { return StateOf(request.get()) == 4; }));
+  EXPECT_TRUE(client->Heard().empty());
+  EXPECT_EQ(Stat(manager.get(), 40), 1);
+  ASSERT_EQ(request->SetState(3), GX_OK);
+  EXPECT_EQ(client->AwaitKind(), 0x40003u);
+  EXPECT_EQ(Stat(manager.get(), 40), 0);
+  request->Kill(0);
+
+  // Re-queued and failed: the next turn runs it to its end, once.
+  std::atomic<int> turns{0};
+  auto again = Chain(1);
+  again[0] = GXPtr<TestStep>::Adopt(new TestStep([&](IGXRequest*) {
+    if (turns++ > 0) return HRESULT{GX_OK};
+    request->SetState(3);
+    return HRESULT{0x80001234};
+  }));
+  request = NewRequest(manager.get(), again[0].get());
+  client = Listen(request.get(), 9);
+  ASSERT_EQ(request->SetState(3), GX_OK);
+  EXPECT_EQ(client->AwaitKind(), 0x40003u);
+  EXPECT_EQ(turns.load(), 2);
+  EXPECT_EQ(client->Heard().size(), 1u) << "no failure heard";
+  request->Kill(0);
+}
+
 TEST_F(HandlerThreads, ARequestKilledWhileQueuedIsDropped) {
   GXPtr<GXReqMgr> manager = Manager("ThreadMin = 1\n");
   auto steps = Chain(1);
