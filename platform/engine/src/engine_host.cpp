@@ -38,8 +38,14 @@ const EngineHost::Step EngineHost::kStartSteps[] = {
 EngineHost::EngineHost(EngineCommandLine commandLine) : m_commandLine(std::move(commandLine)) {}
 
 bool EngineHost::Start() {
-  for (Step step : kStartSteps)
-    if (!(this->*step)()) return false;
+  for (Step step : kStartSteps) {
+    if ((this->*step)()) continue;
+    // The modules already started are stopped as on a signal.
+    if (m_modules) m_modules->StopAll(m_context.get());
+    if (m_context) m_services.Unregister(m_context.get());
+    m_context.reset();
+    return false;
+  }
   EngineLog(MSG_ENGINE_RUNNING, GX_SEV_INFO, m_commandLine.engineNumber, m_commandLine.instance,
             m_modulesStarted, m_modulesConfigured);
   return true;
@@ -161,8 +167,12 @@ bool EngineHost::StartFrontDoor() {
   if (GXContextGetObject(m_context.get(), kHttpStepList, IID_IGXRequestStep, steps.put_void()) != GX_OK)
     EngineLog(MSG_HTTP_NO_STEP_LIST, GX_SEV_WARNING, kHttpStepList);
   m_frontDoor = std::make_unique<HttpFrontDoor>(std::move(settings), m_context);
-  if (!m_frontDoor->Start()) m_frontDoor.reset();
-  return true;  // the engine still serves its peers
+  if (m_frontDoor->Start()) return true;
+  // An engine that should serve HTTP and cannot (the port is taken) must not
+  // report itself running: clients would reach whatever holds the port.
+  m_frontDoor.reset();
+  EngineLog(MSG_HTTP_CANNOT_SERVE, GX_SEV_ERROR, m_commandLine.engineNumber, m_commandLine.instance);
+  return false;
 }
 
 void EngineHost::ReopenLog() {

@@ -46,6 +46,7 @@ enum EngineMessage : unsigned long {
   MSG_HTTP_NO_STEP_LIST = 0x8040001C,   // step list name
   MSG_LOG_REOPENED = 0x8040001D,        // path
   MSG_LOG_REOPEN_FAILED = 0x8040001E,   // path, result code
+  MSG_HTTP_CANNOT_SERVE = 0x8040001F,   // engine number, instance
 };
 
 // The database, loaded on first use and kept for the life of the process

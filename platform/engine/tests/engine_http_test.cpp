@@ -2,7 +2,11 @@
 // manager module and a test step module (test_http_step_module.cpp), clients
 // over loopback sockets.
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -27,6 +31,7 @@ struct FrontDoorLimits {
   unsigned long idleTimeoutSeconds = 30;
   // More than one loop, so clients are dealt out and the limits hold across loops.
   unsigned long eventLoops = 3;
+  unsigned long port = 0;  // 0: any free port (tests run side by side)
 };
 
 std::vector<std::string> BodyLines(const HttpResponse& response) { return Lines(response.body); }
@@ -74,7 +79,7 @@ class HttpFrontDoorTest : public ::testing::Test {
     if (limits.withSteps) conf.Text("2", kHttpStepsModuleId);
     conf.Key(Instance() + "\\HTTP")
         .Text("Address", "127.0.0.1")
-        .Number("Port", 0)
+        .Number("Port", limits.port)
         .Number("MaxConnections", limits.maxConnections)
         .Number("MaxHeaderBytes", limits.maxHeaderBytes)
         .Number("MaxBodyBytes", limits.maxBodyBytes)
@@ -87,13 +92,17 @@ class HttpFrontDoorTest : public ::testing::Test {
     conf.WriteTo(m_dir.File("gx.conf"));
   }
 
-  // Starts the engine and waits until its front door listens.
-  void StartEngine(const FrontDoorLimits& limits = {}) {
+  void LaunchEngine(const FrontDoorLimits& limits) {
     WriteConf(limits);
     m_engine.Start(m_dir.Path(),
                    {"GX_CONF=" + m_dir.File("gx.conf"),
                     std::string("PATH=") + GX_ENGINE_BIN_DIR + ":/usr/bin:/bin"},
                    "gxengine", {"-cset", "TEST", "-eng", "0"});
+  }
+
+  // Starts the engine and waits until its front door listens.
+  void StartEngine(const FrontDoorLimits& limits = {}) {
+    LaunchEngine(limits);
     std::string listening;
     const bool up = WaitFor(
         [&] {
@@ -126,6 +135,29 @@ class HttpFrontDoorTest : public ::testing::Test {
 };
 
 // --- Serving -------------------------------------------------------------------
+
+// An engine that should serve HTTP and cannot listen stops with a status
+// that says so, instead of reporting itself running.
+TEST_F(HttpFrontDoorTest, AnEngineWhosePortIsTakenStops) {
+  const int taken = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(taken, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(taken, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(taken, 1), 0);
+  socklen_t length = sizeof address;
+  ::getsockname(taken, reinterpret_cast<sockaddr*>(&address), &length);
+  FrontDoorLimits limits;
+  limits.port = ntohs(address.sin_port);
+  LaunchEngine(limits);
+  EXPECT_EQ(m_engine.WaitForExit(), 1);
+  ::close(taken);
+  const std::vector<std::string> log = Lines(ReadFile(LogFile()));
+  EXPECT_GE(LineWith(log, {"0x80400015"}), 0) << ReadFile(LogFile());
+  EXPECT_GE(LineWith(log, {"0x8040001F"}), 0);
+  EXPECT_LT(LineWith(log, {"0x8040000F"}), 0) << "never reported running";
+}
 
 TEST_F(HttpFrontDoorTest, ServesAppLogicsByNameOrClassIdOnOneKeepAliveConnection) {
   StartEngine();
