@@ -1,13 +1,10 @@
 // The library's entry glue: the inline form serving two class ids, the step
 // module and the security step module.
-#include "gx/module_glue.h"
 #include "gx/reqstep.h"
-#include "req_step_module.h"
 #include "req_step_security_module.h"
 
 using GXCFGXReqStepModule = GXInlineFactory<GXReqStepModule>;
 using GXCFGXReqStepSecurityModule = GXInlineFactory<GXReqStepSecurityModule>;
 
-GX_MODULE_ENTRY_INLINE_MULTI(
-    gx::glue::ClassEntry{&GXReqStepModuleGUID, &gx::glue::CreateFactory<GXCFGXReqStepModule>},
-    gx::glue::ClassEntry{&GXReqStepSecurityModuleGUID, &gx::glue::CreateFactory<GXCFGXReqStepSecurityModule>})
+GX_MODULE_ENTRY_INLINE_MULTI(gx::glue::Entry<GXCFGXReqStepModule>(GXReqStepModuleGUID),
+                             gx::glue::Entry<GXCFGXReqStepSecurityModule>(GXReqStepSecurityModuleGUID))

@@ -12,5 +12,5 @@ class GXReqStepSecurityModule final : public GXReqStepModule {
 
  protected:
   ~GXReqStepSecurityModule() override = default;
-  void Start(IGXContext* context) override;
+  HRESULT Start(IGXContext* context) override;
 };

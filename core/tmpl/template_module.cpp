@@ -1,5 +1,5 @@
-// GXTemplateModule: the object, its Init and Uninit, its settings, its event
-// log. Loading is in template_module_load.cpp, evaluation in
+// GXTemplateModule: the object, its start and stop, its settings, its
+// messages. Loading is in template_module_load.cpp, evaluation in
 // template_module_eval.cpp.
 #include "template_module.h"
 
@@ -8,78 +8,32 @@
 #include "gx/iids.h"
 #include "template_settings.h"
 
-namespace {
-constexpr const char* kMsgDBName = "gxtemplate";
-}  // namespace
-
-GXTemplateModule::GXTemplateModule() {
+GXTemplateModule::GXTemplateModule() : GXModuleBase(kTemplateSurface) {
   mutex_init(&m_settingsMutex);
-  mutex_init(&m_eventLogMutex);
+  UseAdmin(GXCreateTemplateModuleAdmin(this));
 }
 
 GXTemplateModule::~GXTemplateModule() {
-  while (m_initCount > 0) Uninit(nullptr);
-  m_elc.Detach();
-  m_eventLog.Set(nullptr);
-  m_context.reset();
-  m_msgDB.reset();
   m_cache.Purge();
   mutex_destroy(&m_settingsMutex);
 }
 
-HRESULT GXTemplateModule::QueryInterface(const GUID& iid, void** out) {
-  auto* module = static_cast<IGXModuleTemplate*>(this);
-  return GXQueryTable(iid, out,
-                      {{&IID_IUnknown, module},
-                       {&IID_IGXObject, module},
-                       {&IID_IGXModule, module},
-                       {&IID_IGXModuleTemplate, module},
-                       {&IID_IGXEvalTemplate, static_cast<IGXEvalTemplate*>(this)},
-                       {&IID_IGXEvalTemplateTile, static_cast<IGXEvalTemplateTile*>(this)},
-                       {&IID_IGXEventLogClient, &m_elc},
-                       {&IID_IGXAdmin, static_cast<IGXAdmin*>(m_admin.get())}},
-                      GX_CFDLL_CODES);
+IUnknown* GXTemplateModule::Face(const GUID& iid) {
+  if (iid == IID_IGXEvalTemplate) return static_cast<IGXEvalTemplate*>(this);
+  if (iid == IID_IGXEvalTemplateTile) return static_cast<IGXEvalTemplateTile*>(this);
+  return nullptr;
 }
 
-unsigned long GXTemplateModule::Release() {
-  unsigned long n = m_ref.DecrRefCount();
-  if (n == 0) delete this;
-  return n;
-}
-
-HRESULT GXTemplateModule::Init(IGXObject* context) {
-  if (m_initCount == 0) Start(context);
-  ++m_initCount;
-  return GX_OK;
-}
-
-// The last Uninit also lets the context go: the context holds the module
-// under its three names, so holding it beyond that would keep both alive.
-HRESULT GXTemplateModule::Uninit(IGXObject*) {
-  if (m_initCount > 0) --m_initCount;
-  if (m_initCount == 0) {
-    Purge();
-    m_context.reset();
-  }
-  return GX_OK;
-}
-
-// Failures here are not reported: the module then works without the piece
-// that is missing.
-void GXTemplateModule::Start(IGXObject* initArgument) {
-  m_context = GXPtr<IGXContext>::Adopt(GXGetContext(initArgument));
-  if (!m_context) return;
-  IGXContext* context = m_context.get();
-  context->SetObject(GX_TEMPLATE_MODULE_NAME, 0, 0, 0, static_cast<IGXModuleTemplate*>(this), 0, 0, 0);
-  context->SetObject(GX_EVAL_TEMPLATE_NAME, 0, 0, 0, static_cast<IGXEvalTemplate*>(this), 0, 0, 0);
-  context->SetObject(GX_EVAL_TEMPLATE_TILE_NAME, 0, 0, 0, static_cast<IGXEvalTemplateTile*>(this), 0, 0, 0);
-  IGXMsgDB* db = nullptr;
-  if (GXLoadMsgDB(context, kMsgDBName, 0, &db) == GX_OK) {
-    m_msgDB = GXPtr<IGXMsgDB>::Adopt(db);
-    GXUnloadMsgDB(context, kMsgDBName);  // the handle stays valid
-  }
+HRESULT GXTemplateModule::Start(IGXContext*) {
   ReloadSettings();
-  GXUseContext(static_cast<IGXModuleTemplate*>(this), context, "IID_IGXEventLog", &IID_IGXEventLogClient);
+  return GX_OK;
+}
+
+// The context holds the module under its three names, so holding it beyond
+// the last Uninit would keep both alive.
+void GXTemplateModule::Stop() {
+  Purge();
+  ReleaseContext();
 }
 
 void GXTemplateModule::ReloadSettings() {
@@ -87,12 +41,13 @@ void GXTemplateModule::ReloadSettings() {
   char text[GX_TMPL_SEARCHPATH_MAX + 1] = {};
   // A value too long for the limit is refused as a whole rather than cut
   // into a wrong directory.
-  if (GXGDSCurrentGetString(m_context.get(), path->key, path->name, text, sizeof text, "") != GX_OK)
+  GXPtr<IGXContext> context = Context();
+  if (GXGDSCurrentGetString(context.get(), path->key, path->name, text, sizeof text, "") != GX_OK)
     text[0] = '\0';
   GXTemplateLimits limits;
-  ReadLimit("TileMinMax", &limits.tileMinMax);
-  ReadLimit("MaxTagEvaluations", &limits.tagEvaluations);
-  ReadLimit("MaxOutputBytes", &limits.outputBytes);
+  ReadLimit(context.get(), "TileMinMax", &limits.tileMinMax);
+  ReadLimit(context.get(), "MaxTagEvaluations", &limits.tagEvaluations);
+  ReadLimit(context.get(), "MaxOutputBytes", &limits.outputBytes);
   GXMutexGuard lock(m_settingsMutex);
   m_searchPath = text;
   m_limits = limits;
@@ -100,10 +55,10 @@ void GXTemplateModule::ReloadSettings() {
 
 // A budget value below the key of the search path; absent or 0 keeps the default.
 template <typename Number>
-void GXTemplateModule::ReadLimit(const char* name, Number* limit) const {
+void GXTemplateModule::ReadLimit(IGXContext* context, const char* name, Number* limit) const {
   const GXTemplateSetting* path = GXFindTemplateSetting(GX_TMPL_SETTING_SEARCHPATH);
   unsigned long value = 0;
-  if (GXGDSCurrentGetLong(m_context.get(), path->key, name, &value, 0) == GX_OK && value != 0)
+  if (GXGDSCurrentGetLong(context, path->key, name, &value, 0) == GX_OK && value != 0)
     *limit = static_cast<Number>(value);
 }
 
@@ -117,20 +72,16 @@ GXTemplateSearch GXTemplateModule::Search(bool confined) const {
   return {GXSplitSearchPath(m_searchPath), confined};
 }
 
-HRESULT GXTemplateModule::SetEventLog(IGXObject* log) { return m_eventLog.Set(log); }
-
-HRESULT GXTemplateModule::GetEventLog(IGXObject** out) { return m_eventLog.GetObject(out); }
-
 HRESULT GXTemplateModule::Purge() {
   m_cache.Purge();
   return GX_OK;
 }
 
 void GXTemplateModule::LogTemplateMessage(unsigned long id, const char* argument) {
-  GXPtr<IGXEventLog> log = m_eventLog.Get();
+  GXPtr<IGXEventLog> log = EventLog();
   if (!log) return;
   if (argument)
-    GXLogMsgEL(log.get(), m_msgDB.get(), id, 1, 0, GX_MSGARG_STRING, argument, GX_MSGARG_END);
+    GXLogMsgEL(log.get(), MsgDB(), id, 1, 0, GX_MSGARG_STRING, argument, GX_MSGARG_END);
   else
-    GXLogMsgEL(log.get(), m_msgDB.get(), id, 1, 0, GX_MSGARG_END);
+    GXLogMsgEL(log.get(), MsgDB(), id, 1, 0, GX_MSGARG_END);
 }

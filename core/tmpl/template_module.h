@@ -1,18 +1,11 @@
-// GXTemplateModule: the template module (libtemplates). Its first Init
-// registers, in the context:
-//
-//   "IID_IGXModuleTemplate"    the module (loading and creating templates)
-//   "IID_IGXEvalTemplate"      evaluating a template into a stream
-//   "IID_IGXEvalTemplateTile"  the same, with tile markup
-//
-// loads the message database "gxtemplate", reads the settings below and
-// asks the context for the event log through the module's holder.
+// GXTemplateModule: the template module (libtemplates).
 //
 // Settings (below the instance key; absent means none):
 //   TEMPLATE\PATH   text, at most 499 characters: directories separated by ';'
 //   TEMPLATE\TileMinMax, TEMPLATE\MaxTagEvaluations, TEMPLATE\MaxOutputBytes
 //                   numbers, the budget of one generation (gx/template.h);
 //                   absent or 0: 10000, 10000000 and 268435456
+// Administration commands: template_module_admin.cpp.
 #pragma once
 
 #include <atomic>
@@ -20,43 +13,49 @@
 #include <string>
 #include <vector>
 
-#include "gx/admin.h"
-#include "gx/basic.h"
-#include "gx/context.h"
-#include "gx/eventlog.h"
-#include "gx/holder.h"
-#include "gx/module_glue.h"
-#include "gx/msgdb.h"
-#include "gx/ptr.h"
-#include "gx/sync.h"
+#include "gx/module_base.h"
 #include "gx/template_module.h"
 #include "template_cache.h"
 #include "template_file_search.h"
-#include "template_module_admin.h"
 #include "template_owner.h"
 
-class GXTemplateModule final : public IGXModuleTemplate,
+class GXTemplateModule;
+// The module's administration object (template_module_admin.cpp), with one
+// reference for the module; null when memory runs out.
+GXAdmin* GXCreateTemplateModuleAdmin(GXTemplateModule* module);
+
+// Registered at the first Init: the module (loading and creating templates)
+// and its two evaluation faces. The first Init then reads the settings; the
+// last Uninit empties the cache and lets the context go.
+inline constexpr GXModuleName kTemplateNames[] = {
+    {GX_TEMPLATE_MODULE_NAME, &IID_IGXModuleTemplate},
+    {GX_EVAL_TEMPLATE_NAME, &IID_IGXEvalTemplate},            // evaluating a template into a stream
+    {GX_EVAL_TEMPLATE_TILE_NAME, &IID_IGXEvalTemplateTile},   // the same, with tile markup
+};
+inline constexpr GXModuleSurface kTemplateSurface{
+    .ownIid = &IID_IGXModuleTemplate,
+    .names = kTemplateNames,
+    .msgDB = "gxtemplate",
+    .codes = &GX_CFDLL_CODES,
+    .eventLog = true,  // its administration object ("Module Template Basic") has its own commands
+};
+
+class GXTemplateModule final : public GXModuleBase<IGXModuleTemplate>,
                                public IGXEvalTemplate,
                                public IGXEvalTemplateTile,
                                public GXTemplateOwner {
  public:
   GXTemplateModule();
 
-  // IUnknown, IGXObject, IGXModule, IGXModuleTemplate: the module;
-  // IGXEvalTemplate, IGXEvalTemplateTile: those faces; IGXEventLogClient: the
-  // holder; IGXAdmin: the administration object (cfdll codes).
-  HRESULT QueryInterface(const GUID& iid, void** out) override;
-  unsigned long AddRef() override { return m_ref.IncrRefCount(); }
-  unsigned long Release() override;
-  HRESULT Init(IGXObject* context) override;
-  // The last Uninit empties the cache.
-  HRESULT Uninit(IGXObject* context) override;
+  // One count for the module, its faces and the templates it made.
+  unsigned long AddRef() override { return GXModuleBase::AddRef(); }
+  unsigned long Release() override { return GXModuleBase::Release(); }
+  HRESULT QueryInterface(const GUID& iid, void** out) override { return GXModuleBase::QueryInterface(iid, out); }
+
   HRESULT Load(const char* path, const char* charset, IGXTemplate** out) override;
   HRESULT LoadFromBuffer(unsigned long flags, unsigned char* buffer, unsigned long length,
                          IGXTemplate** out) override;
   HRESULT CreateTemplate(unsigned long flags, IGXTemplate** out) override;
-  virtual HRESULT SetEventLog(IGXObject* log);
-  virtual HRESULT GetEventLog(IGXObject** out);
   virtual HRESULT Purge();
 
   HRESULT EvalTemplate(const char* path, IGXTemplateData* data, IGXTemplateMap* map, IGXStream* stream,
@@ -76,19 +75,18 @@ class GXTemplateModule final : public IGXModuleTemplate,
 
   // Reads TEMPLATE\PATH again.
   void ReloadSettings();
-  uint32_t InitCount() const { return m_initCount; }
   uint32_t LoadCount() const { return m_loadCount.load(); }
   size_t CachedCount() const { return m_cache.Size(); }
   std::vector<std::string> CacheKeys() const { return m_cache.Keys(); }
-  GXPtr<IGXEventLog> EventLog() const { return m_eventLog.Get(); }
-  IGXMsgDB* MsgDB() const { return m_msgDB.get(); }
 
  private:
-  ~GXTemplateModule();
-  void Start(IGXObject* initArgument);
+  ~GXTemplateModule() override;
+  HRESULT Start(IGXContext* context) override;
+  void Stop() override;
+  IUnknown* Face(const GUID& iid) override;
   GXTemplateSearch Search(bool confined) const;
   template <typename Number>
-  void ReadLimit(const char* name, Number* limit) const;
+  void ReadLimit(IGXContext* context, const char* name, Number* limit) const;
   // The cached load behind Load and LoadIncluded.
   HRESULT LoadFile(const char* path, const char* charset, bool confined, IGXTemplate** out);
   HRESULT ReadIntoCache(const std::string& key, const GXTemplateFile& file, IGXNLSEnvironment* environment,
@@ -97,19 +95,9 @@ class GXTemplateModule final : public IGXModuleTemplate,
   HRESULT Evaluate(const char* path, unsigned char* buffer, unsigned long length, IGXTemplateData* data,
                    IGXTemplateMap* map, IGXStream* stream, IGXValList* options, Markup markup);
 
-  GXBasic m_ref;
-  GXDllLock m_lock;
-  GXPtr<IGXContext> m_context;
-  GXPtr<IGXMsgDB> m_msgDB;
-  uint32_t m_initCount = 0;  // the engine's loader calls Init and Uninit from one thread
   std::atomic<uint32_t> m_loadCount{0};
   GXTemplateCache m_cache;
   mutable mutex_t m_settingsMutex;
-  std::string m_searchPath;  // TEMPLATE\PATH as read
+  std::string m_searchPath;   // TEMPLATE\PATH as read
   GXTemplateLimits m_limits;  // TEMPLATE\TileMinMax, MaxTagEvaluations, MaxOutputBytes
-  mutex_t m_eventLogMutex;
-  GXServiceSlot<IGXEventLog> m_eventLog{IID_IGXEventLog, m_eventLogMutex};
-  GXHolder<GXTemplateModule, IGXEventLogClient, &GXTemplateModule::SetEventLog, &GXTemplateModule::GetEventLog>
-      m_elc{this};
-  GXOwnedAdmin<GXTemplateModuleAdmin> m_admin{this, nullptr};
 };

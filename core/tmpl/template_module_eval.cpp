@@ -50,21 +50,22 @@ HRESULT GXTemplateModule::Evaluate(const char* path, unsigned char* buffer, unsi
                                    IGXTemplateData* data, IGXTemplateMap* map, IGXStream* stream,
                                    IGXValList* options, Markup markup) {
   std::unique_ptr<unsigned char[]> handed(buffer);  // freed here unless the template takes it
-  if (!m_context) return GXE_NOTAVAILABLE;
+  GXPtr<IGXContext> context = Context();
+  if (!context) return GXE_NOTAVAILABLE;
   const bool fromBuffer = !path;
   if (!stream || (fromBuffer ? !buffer || length == 0 : !*path)) return GXE_POINTER;
 
   GXPtr<IGXTemplateMap> effectiveMap = GXPtr<IGXTemplateMap>::Share(map);
   if (!EvaluationOff(options)) {
     GXPtr<IGXEvalMgr> evaluator;
-    if (GXContextGetObject(m_context.get(), GX_EVAL_MGR_NAME, IID_IGXEvalMgr, evaluator.put_void()) == GX_OK &&
+    if (GXContextGetObject(context.get(), GX_EVAL_MGR_NAME, IID_IGXEvalMgr, evaluator.put_void()) == GX_OK &&
         evaluator) {
       effectiveMap = GXPtr<IGXTemplateMap>::Adopt(new (std::nothrow) GXTMEval(map, evaluator.get(), options));
       if (!effectiveMap) return GXE_OUTOFMEMORY;
     }
   }
   GXPtr<IGXModuleTemplate> loader;
-  if (HRESULT hr = GXContextGetObject(m_context.get(), GX_TEMPLATE_MODULE_NAME, IID_IGXModuleTemplate,
+  if (HRESULT hr = GXContextGetObject(context.get(), GX_TEMPLATE_MODULE_NAME, IID_IGXModuleTemplate,
                                       loader.put_void());
       hr != GX_OK || !loader)
     return hr != GX_OK ? hr : GXE_NOTAVAILABLE;

@@ -8,8 +8,7 @@
 #include <cstdint>
 
 #include "gx/exec.h"
-#include "gx/module_glue.h"
-#include "gx/object.h"
+#include "gx/module_base.h"
 
 // {7E11A001-5A3E-4B1D-9C00-00000000A001}
 inline constexpr GUID CLSID_HelloAppLogic =
@@ -23,30 +22,14 @@ inline constexpr GUID CLSID_HelloRunsAppLogic =
 uint32_t HelloRunCount();
 uint32_t HelloCountRun();  // adds one and gives the new count
 
-// Both AppLogics: IGXExec with a shared reference count and library lock.
-class HelloExecBase : public IGXExec {
- public:
-  HRESULT QueryInterface(const GUID& iid, void** out) override {
-    return GXQueryTable(iid, out, {{&IID_IUnknown, this}, {&IID_IGXObject, this}, {&IID_IGXExec, this}});
-  }
-  GX_REFCOUNTED_IMPL(m_ref)
-
- protected:
-  virtual ~HelloExecBase() = default;
-
- private:
-  GXDllLock m_lock;
-  GXBasic m_ref;
-};
-
-class HelloAppLogic final : public HelloExecBase {
+class HelloAppLogic final : public GXObjectBase<IGXExec, IID_IGXExec> {
  public:
   HRESULT Execute(unsigned long flags, IGXObject* input, IGXObject* output, IGXObject* extra,
                   unsigned long, unsigned long, unsigned long, IGXObject* context,
                   IGXObject* request) override;
 };
 
-class HelloRunsAppLogic final : public HelloExecBase {
+class HelloRunsAppLogic final : public GXObjectBase<IGXExec, IID_IGXExec> {
  public:
   HRESULT Execute(unsigned long flags, IGXObject* input, IGXObject* output, IGXObject* extra,
                   unsigned long, unsigned long, unsigned long, IGXObject* context,

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "gx/types.h"
@@ -55,6 +56,24 @@ HRESULT GXAdminEncodeGet(IGXValList* in, uint8_t* flag, const GXAdminGetFn& get)
 // Command 140: asks `get` for each id of "inbuf" and writes the values into
 // "outbuf" in order. A count of 0 writes nothing.
 HRESULT GXAdminEncodeStats(IGXValList* in, const GXAdminGetFn& get);
+
+// Text values (value type 10), for settings that are texts:
+//
+//   100 set    inbuf   u16 count, u8 flag, count × (u16 id, u8 10, text, NUL)
+//   110 get    inbuf   u16 count, u8 flag, count × u16 id
+//              outbuf  u16 byte count, count × (u8 10, text, NUL)
+constexpr uint8_t GXADMIN_TEXT_TYPE = 10;
+using GXAdminSetTextFn = std::function<HRESULT(uint16_t id, const std::string& text)>;
+using GXAdminGetTextFn = std::function<HRESULT(uint16_t id, std::string* text)>;
+
+// Command 100 with texts: applies the entries in order until one is short,
+// of another type or without its NUL (0x8024000D) or `set` fails (its
+// result); entries applied before stay.
+HRESULT GXAdminDecodeSetText(IGXValList* in, uint8_t* flag, const GXAdminSetTextFn& set);
+// Command 110 with texts: an outbuf without room for the byte count is
+// refused before anything is asked; a text without room stops the command
+// (0x8024000D) with the byte count unwritten.
+HRESULT GXAdminEncodeGetText(IGXValList* in, uint8_t* flag, const GXAdminGetTextFn& get);
 
 // --- The sender's side (administration clients, modules commanding others) --
 

@@ -286,3 +286,22 @@ class GXModuleBase : public Interface {
   GXServiceSlot<IGXEventLog> m_eventLog{IID_IGXEventLog, m_serviceMutex};
   EventLogHolder m_elc{this};
 };
+
+// A plain object of a module library with one interface of its own (an
+// AppLogic, a small service): its count, its share of the library lock, and
+// a QueryInterface that answers IUnknown, IGXObject and `Iid` with it.
+template <class Interface, const GUID& Iid, const GXCodeSet& Codes = GX_PLAIN_CODES>
+class GXObjectBase : public Interface {
+ public:
+  HRESULT QueryInterface(const GUID& iid, void** out) override {
+    return GXQueryTable(iid, out, {{&IID_IUnknown, this}, {&IID_IGXObject, this}, {&Iid, this}}, Codes);
+  }
+  GX_REFCOUNTED_IMPL(m_ref)
+
+ protected:
+  virtual ~GXObjectBase() = default;
+
+ private:
+  GXDllLock m_lock;
+  GXBasic m_ref;
+};

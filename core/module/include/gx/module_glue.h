@@ -4,7 +4,8 @@
 //
 //   inline form: GX_MODULE_ENTRY_INLINE(CLSID_X, GXCFGXXModule)
 //   cfdll form:  GX_MODULE_ENTRY_CFDLL(CLSID_X, GXXCF)
-//   several class ids (inline codes): GX_MODULE_ENTRY_INLINE_MULTI({&id1, create1}, …)
+//   several class ids (inline codes):
+//     GX_MODULE_ENTRY_INLINE_MULTI(gx::glue::Entry<Factory1>(id1), gx::glue::Entry<Factory2>(id2))
 //
 // where the factory classes are GXInlineFactory<Module> and GXCfdllFactory<Module>.
 #pragma once
@@ -102,6 +103,10 @@ struct ClassEntry {
   FactoryCreator create;
 };
 
+// One row of a library's class table: the class id and its factory.
+template <class Factory>
+constexpr ClassEntry Entry(const GUID& clsid) { return {&clsid, &CreateFactory<Factory>}; }
+
 // Inline form: wrong class id and failed creation give 0x8024000D; the
 // factory's own QueryInterface result is returned unchanged.
 inline HRESULT GetClassObjectInline(const GUID& clsid, const GUID& iid, void** out,
@@ -151,12 +156,12 @@ using GXCfdllFactory = gx::glue::GXClassFactory<Module, gx::glue::kCfdllCodes>;
   }
 
 #define GX_MODULE_ENTRY_INLINE(clsid, Factory) \
-  GX_MODULE_ENTRY_INLINE_MULTI(gx::glue::ClassEntry{&(clsid), &gx::glue::CreateFactory<Factory>})
+  GX_MODULE_ENTRY_INLINE_MULTI(gx::glue::Entry<Factory>(clsid))
 
 #define GX_MODULE_ENTRY_CFDLL(clsid, Factory)                                                 \
   extern "C" GX_EXPORT HRESULT GXDllGetClassFactory(const GUID& id, const GUID& iid, void** out) { \
     return gx::glue::GetClassObjectCfdll(id, iid, out,                                       \
-                                         {gx::glue::ClassEntry{&(clsid), &gx::glue::CreateFactory<Factory>}}); \
+                                         {gx::glue::Entry<Factory>(clsid)});                   \
   }                                                                                           \
   extern "C" GX_EXPORT HRESULT DllGetClassObject(const GUID& id, const GUID& iid, void** out) { \
     return GXDllGetClassFactory(id, iid, out);                                               \

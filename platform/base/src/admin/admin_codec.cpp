@@ -1,4 +1,7 @@
 // The administration object's side of the 100/110/140 layouts.
+#include <algorithm>
+#include <cstring>
+
 #include "gx/admin.h"
 #include "gx/admin_codec.h"
 #include "gx/bigendian.h"
@@ -23,6 +26,11 @@ HRESULT Fetch(IGXValList* in, const char* name, BufferBytes* out) {
   out->data = out->buffer->GetAddress();
   out->size = out->data ? out->buffer->GetSize() : 0;
   return GX_OK;
+}
+
+HRESULT FetchBoth(IGXValList* in, BufferBytes* inbuf, BufferBytes* outbuf) {
+  HRESULT hr = Fetch(in, GXADMIN_INBUF, inbuf);
+  return hr == GX_OK ? Fetch(in, GXADMIN_OUTBUF, outbuf) : hr;
 }
 
 // Reads the count (and the flag, when the layout has one) and checks that
@@ -50,7 +58,62 @@ HRESULT AnswerIds(gx::be::Reader& ids, uint16_t count, const GXAdminGetFn& get, 
   return GX_OK;
 }
 
+// A NUL-terminated text at the reader's position; the reader moves past the NUL.
+bool ReadText(gx::be::Reader* reader, std::string* text) {
+  const size_t left = reader->remaining();
+  const void* end = left ? std::memchr(reader->position(), 0, left) : nullptr;
+  if (!end) return false;
+  const size_t n = static_cast<const uint8_t*>(end) - reader->position();
+  const uint8_t* bytes = nullptr;
+  reader->bytes(bytes, n + 1);
+  text->assign(reinterpret_cast<const char*>(bytes), n);
+  return true;
+}
+
 }  // namespace
+
+HRESULT GXAdminDecodeSetText(IGXValList* in, uint8_t* flag, const GXAdminSetTextFn& set) {
+  if (!in || !set) return GXE_NOTAVAILABLE;
+  BufferBytes inbuf;
+  HRESULT hr = Fetch(in, GXADMIN_INBUF, &inbuf);
+  if (hr != GX_OK) return hr;
+  gx::be::Reader reader(inbuf.data, inbuf.size);
+  uint16_t count = 0;
+  hr = ReadHead(&reader, true, 0, &count, flag);  // texts: their lengths are checked one by one
+  if (hr != GX_OK) return hr;
+  for (uint16_t i = 0; i < count; ++i) {
+    uint16_t id = 0;
+    uint8_t type = 0;
+    std::string text;
+    if (!reader.u16(id) || !reader.u8(type) || type != GXADMIN_TEXT_TYPE || !ReadText(&reader, &text))
+      return GXE_NOTAVAILABLE;
+    hr = set(id, text);
+    if (hr != GX_OK) return hr;
+  }
+  return GX_OK;
+}
+
+HRESULT GXAdminEncodeGetText(IGXValList* in, uint8_t* flag, const GXAdminGetTextFn& get) {
+  if (!in || !get) return GXE_NOTAVAILABLE;
+  BufferBytes inbuf, outbuf;
+  HRESULT hr = FetchBoth(in, &inbuf, &outbuf);
+  if (hr != GX_OK) return hr;
+  gx::be::Reader ids(inbuf.data, inbuf.size);
+  uint16_t count = 0;
+  hr = ReadHead(&ids, true, 2, &count, flag);
+  if (hr != GX_OK || outbuf.size < 2) return GXE_NOTAVAILABLE;
+  gx::be::Writer out(outbuf.data + 2, std::min<size_t>(outbuf.size - 2, 0xFFFF));
+  for (uint16_t i = 0; i < count; ++i) {
+    uint16_t id = 0;
+    ids.u16(id);
+    std::string text;
+    hr = get(id, &text);
+    if (hr != GX_OK) return hr;
+    if (!out.u8(GXADMIN_TEXT_TYPE) || !out.bytes(text.c_str(), text.size() + 1)) return GXE_NOTAVAILABLE;
+  }
+  gx::be::put16(outbuf.data, static_cast<uint16_t>(out.written(outbuf.data + 2)));
+  return GX_OK;
+}
 
 HRESULT GXAdminDecodeSet(IGXValList* in, uint8_t* flag, const GXAdminSetFn& set) {
   if (!in || !set) return GXE_NOTAVAILABLE;
@@ -80,8 +143,7 @@ HRESULT GXAdminDecodeSet(IGXValList* in, uint8_t* flag, const GXAdminSetFn& set)
 HRESULT GXAdminEncodeGet(IGXValList* in, uint8_t* flag, const GXAdminGetFn& get) {
   if (!in || !get) return GXE_NOTAVAILABLE;
   BufferBytes inbuf, outbuf;
-  HRESULT hr = Fetch(in, GXADMIN_INBUF, &inbuf);
-  if (hr == GX_OK) hr = Fetch(in, GXADMIN_OUTBUF, &outbuf);
+  HRESULT hr = FetchBoth(in, &inbuf, &outbuf);
   if (hr != GX_OK) return hr;
   gx::be::Reader ids(inbuf.data, inbuf.size);
   uint16_t count = 0;
@@ -105,8 +167,7 @@ HRESULT GXAdminEncodeGet(IGXValList* in, uint8_t* flag, const GXAdminGetFn& get)
 HRESULT GXAdminEncodeStats(IGXValList* in, const GXAdminGetFn& get) {
   if (!in || !get) return GXE_NOTAVAILABLE;
   BufferBytes inbuf, outbuf;
-  HRESULT hr = Fetch(in, GXADMIN_INBUF, &inbuf);
-  if (hr == GX_OK) hr = Fetch(in, GXADMIN_OUTBUF, &outbuf);
+  HRESULT hr = FetchBoth(in, &inbuf, &outbuf);
   if (hr != GX_OK) return hr;
   gx::be::Reader ids(inbuf.data, inbuf.size);
   uint16_t count = 0;
