@@ -17,10 +17,15 @@
 // Names. Key and value names are found ignoring ASCII case and keep the case
 // they were first written with. A key name may not hold a backslash; neither
 // kind may be empty, hold control characters or begin or end with a space; a
-// value name may not hold '=' nor begin with '[' or '#'.
+// value name may not hold '=' nor begin with '[' or '#'. A path holds at most
+// 64 key names (a deeper header is a damaged line).
 //
 // Sharing. The directory is per process and safe to use from any thread.
-// Every read checks (one stat) whether the file changed and then re-reads it.
+// Reads look (one stat) whether the file changed at most once a second, and
+// re-read a changed file without holding up other readers, who go on with
+// the tree they have; GXGDSRefresh and every administration command
+// (IGXAdmin::Execute) look at once, and this process's own writes show at
+// once.
 // Every write takes the lock file "<file>.lock" (flock), re-reads the file
 // under it, applies its one change, writes a temporary file, flushes it and
 // renames it into place: a value written by another process is never lost

@@ -83,7 +83,11 @@ class ConfigFile {
     std::filesystem::remove_all(m_dir);
   }
   std::string Path() const { return m_dir + "/gx.conf"; }
-  void Write(const std::string& text) const { std::ofstream(Path(), std::ios::trunc) << text; }
+  // As another process would; the store notices at its next check, here now.
+  void Write(const std::string& text) const {
+    std::ofstream(Path(), std::ios::trunc) << text;
+    GXGDSRefresh();
+  }
 
  private:
   std::string m_dir;

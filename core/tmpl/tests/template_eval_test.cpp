@@ -220,6 +220,7 @@ TEST(TemplateModule, WorkBudgetFromTheSettings) {
   GXPtr<IGXEvalTemplate> eval = EvalFace(engine);
   EXPECT_EQ(EvalFile(eval.get(), "rows.html", nullptr).text.size(), 10000u);
   std::ofstream(tree.Path("gx.conf"), std::ios::app) << "TileMinMax = 3\nMaxTagEvaluations = 2\n";
+  GXGDSRefresh();
   engine.module->ReloadSettings();
   Evaluated r = EvalFile(eval.get(), "rows.html", nullptr);
   EXPECT_EQ(r.result, GXE_TMPL_TOOMUCHWORK);

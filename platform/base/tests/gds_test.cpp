@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gx/context_functions.h"
@@ -71,11 +72,14 @@ class GdsTest : public ::testing::Test {
     fs::remove_all(m_dir);
   }
 
-  void WriteConf(const std::string& text) {
-    // Written beside and renamed in, as any careful editor does.
+  // Written beside and renamed in, as any careful editor does. The store
+  // looks at the file once per interval; `noticed` makes it look now, as
+  // the time having passed would.
+  void WriteConf(const std::string& text, bool noticed = true) {
     std::string temp = m_path + ".edit";
     std::ofstream(temp, std::ios::binary) << text;
     fs::rename(temp, m_path);
+    if (noticed) GXGDSRefresh();
   }
   std::string ReadConf() const {
     std::ifstream in(m_path, std::ios::binary);
@@ -379,13 +383,19 @@ TEST_F(GdsTest, ReadersSeeChangesMadeBehindTheirBack) {
   unsigned long value = 0;
   ASSERT_EQ(GXGDSCurrentGetLong(nullptr, "REQ", "ThreadMax", &value, 0), GX_OK);
 
+  // Reads trust the tree for an interval, without looking at the file; the
+  // change shows once the interval has passed.
   std::string edited = kInstanceFile;
   edited.replace(edited.find("ThreadMax = 64"), 14, "ThreadMax = 5");
-  WriteConf(edited);
+  WriteConf(edited, false);
+  EXPECT_EQ(GXGDSCurrentGetLong(nullptr, "REQ", "ThreadMax", &value, 0), GX_OK);
+  EXPECT_EQ(value, 64u) << "not looked at within the interval";
+  std::this_thread::sleep_for(std::chrono::milliseconds(1050));  // the interval is one second
   EXPECT_EQ(GXGDSCurrentGetLong(nullptr, "REQ", "ThreadMax", &value, 0), GX_OK);
   EXPECT_EQ(value, 5u);
 
   std::ofstream(m_path, std::ios::app) << "Extra = 1\n";  // edited in place
+  EXPECT_EQ(GXGDSRefresh(), GX_OK);
   EXPECT_EQ(GXGDSCurrentGetLong(nullptr, "ENG\\2", "Extra", &value, 0), GX_OK);
 }
 
@@ -399,6 +409,7 @@ TEST_F(GdsTest, WriteFromAnotherProcessIsSeen) {
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(GXGDSRefresh(), GX_OK);  // seen at the next check; here now
   EXPECT_EQ(GXGDSCurrentGetLong(nullptr, "REQ", "FromChild", &value, 0), GX_OK);
   EXPECT_EQ(value, 7u);
 }
@@ -421,6 +432,7 @@ TEST_F(GdsTest, TwoProcessesWritingAtOnceLoseNothing) {
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(GXGDSRefresh(), GX_OK);  // the child's last writes: seen at the next check; here now
 
   for (const char* prefix : {"Child", "Parent"}) {
     for (int i = 0; i < kWrites; ++i) {
@@ -459,7 +471,7 @@ TEST_F(GdsTest, EachBadLineIsNamedWithItsLineNumber) {
     bool orphan = std::strncmp(c.line, "Orphan", 6) == 0;
     std::string text = orphan ? std::string("# x\n") + c.line + "\n"
                               : std::string("# x\n[K]\nPort = 1\n") + c.line + "\n";
-    WriteConf(text);
+    WriteConf(text, false);
     g_reports.clear();
     EXPECT_EQ(GXGDSRefresh(), GXE_GDS_FILE) << c.line;
     char message[512];
@@ -469,6 +481,47 @@ TEST_F(GdsTest, EachBadLineIsNamedWithItsLineNumber) {
     EXPECT_NE(std::string(message).find(c.what), std::string::npos) << message;
     EXPECT_EQ(g_reports.size(), 1u) << c.line;
   }
+}
+
+// A hostile or generated file: keys nested without end are refused with
+// their line (the rest of the file still reads, and writes are refused, not
+// crashed); a key with a hundred thousand values or children reads in
+// linear time (quadratically it would not end within the test's time).
+TEST_F(GdsTest, DeepAndLargeFilesAreReadSafely) {
+  std::string deep = std::string(kInstanceFile) + "\n[A";
+  for (int i = 0; i < 50000; ++i) deep += "\\k";
+  deep += "]\nX = 1\n";
+  WriteConf(deep, false);
+  EXPECT_EQ(GXGDSRefresh(), GXE_GDS_FILE);
+  char message[512];
+  GXGDSGetLastError(message, sizeof message);
+  const std::string deepLine = std::to_string(std::count(kInstanceFile, kInstanceFile + std::strlen(kInstanceFile), '\n') + 2);
+  EXPECT_NE(std::string(message).find("gx.conf:" + deepLine + ": key nested deeper than 64 levels"),
+            std::string::npos) << message;
+  unsigned long value = 0;
+  EXPECT_EQ(GXGDSCurrentGetLong(nullptr, "REQ", "ThreadMax", &value, 0), GX_OK);
+  EXPECT_EQ(GXGDSCurrentSetLong(nullptr, "REQ", "ThreadMin", 1), GXE_GDS_FILE);
+  std::string deepPath = "k";
+  for (int i = 0; i < 64; ++i) deepPath += "\\k";
+  WriteConf(kInstanceFile);
+  EXPECT_EQ(GXGDSCurrentSetLong(nullptr, deepPath.c_str(), "X", 1), GXE_GDS_INVALID);
+
+  std::string large = kInstanceFile;
+  large += "[SOFTWARE\\Brevanta\\Application Server\\4.0\\CCS0\\BIG]\n";
+  for (int i = 0; i < 100000; ++i) large += "V" + std::to_string(i) + " = " + std::to_string(i) + "\n";
+  for (int i = 0; i < 100000; ++i)
+    large += "[SOFTWARE\\Brevanta\\Application Server\\4.0\\CCS0\\MANY\\K" + std::to_string(i) + "]\nN = " +
+             std::to_string(i) + "\n";
+  WriteConf(large);
+  EXPECT_EQ(GXGDSCurrentGetLong(nullptr, "BIG", "v99999", &value, 0), GX_OK) << "names ignore case";
+  EXPECT_EQ(value, 99999u);
+  EXPECT_EQ(GXGDSCurrentGetLong(nullptr, "MANY\\k77777", "N", &value, 0), GX_OK);
+  EXPECT_EQ(value, 77777u);
+  // A write rewrites the whole file through the same tree.
+  EXPECT_EQ(GXGDSCurrentSetLong(nullptr, "MANY\\K5", "N", 6), GX_OK);
+  EXPECT_EQ(GXGDSRefresh(), GX_OK);
+  EXPECT_EQ(GXGDSCurrentGetLong(nullptr, "MANY\\K5", "N", &value, 0), GX_OK);
+  EXPECT_EQ(value, 6u);
 }
 
 TEST_F(GdsTest, DamagedFileKeepsItsGoodLinesAndIsNeverRewritten) {

@@ -1,5 +1,6 @@
 // GXAdmin: the base administration object.
 #include "gx/admin.h"
+#include "gx/gds.h"
 
 #include "gx/iids.h"
 #include "gx/object.h"
@@ -86,6 +87,10 @@ HRESULT GXAdmin::Execute(unsigned long, IGXObject* in, IGXObject* out, IGXObject
   unsigned long command = 0;
   unsigned long flags = 0;
   if (!FindCommand(inList.get(), &command, &flags)) return GXE_NOTAVAILABLE;
+  // The administration server may have changed the configuration just
+  // before it sent the command: look at the file now rather than at the
+  // next periodic check.
+  GXGDSRefresh();
   return ExecuteCmd(command, flags, inList.get(), outList.get(), ctx.get());
 }
 

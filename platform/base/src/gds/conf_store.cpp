@@ -46,7 +46,9 @@ ConfStore& ConfStore::Instance() {
 }
 
 void ConfStore::SetPath(const char* path) {
+  std::lock_guard check(m_checkMutex);
   std::lock_guard lock(m_mutex);
+  m_checkedNs.store(INT64_MIN);
   m_path = path && *path ? Absolute(path) : std::string();
   m_loaded = false;
   m_tree = std::make_shared<const ConfTree>();
@@ -66,12 +68,29 @@ std::string ConfStore::PathLocked() {
   return m_path;
 }
 
+int64_t SteadyNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+bool ConfStore::CheckDue() const {
+  const int64_t checked = m_checkedNs.load(std::memory_order_relaxed);
+  return checked == INT64_MIN ||
+         SteadyNs() - checked >= std::chrono::nanoseconds(kRecheckInterval).count();
+}
+
+// A check that is due is made by one reader; the others meanwhile read the
+// tree they have instead of waiting for the file.
 ConfSnapshot ConfStore::Snapshot() {
   Reports reports;
+  if (CheckDue()) {
+    std::unique_lock check(m_checkMutex, std::try_to_lock);
+    if (check.owns_lock() && CheckDue()) Check(&reports);
+  }
   ConfSnapshot snap;
   {
     std::lock_guard lock(m_mutex);
-    CheckLocked(&reports);
     snap = ConfSnapshot{m_tree, m_generation};
   }
   Report(reports);
@@ -82,8 +101,11 @@ HRESULT ConfStore::Refresh() {
   Reports reports;
   HRESULT status;
   {
+    std::lock_guard check(m_checkMutex);
+    Check(&reports);
+  }
+  {
     std::lock_guard lock(m_mutex);
-    CheckLocked(&reports);
     status = m_fileStatus;
   }
   Report(reports);
@@ -96,15 +118,31 @@ HRESULT ConfStore::LastError(std::string* message) {
   return m_lastStatus;
 }
 
-void ConfStore::CheckLocked(Reports* reports) {
-  std::string path = PathLocked();
+// Called with m_checkMutex held, so the path cannot change meanwhile.
+void ConfStore::Check(Reports* reports) {
+  std::string path;
+  bool loaded;
+  FileIdentity loadedId;
+  {
+    std::lock_guard lock(m_mutex);
+    path = PathLocked();
+    loaded = m_loaded;
+    loadedId = m_loadedId;
+  }
+  m_checkedNs.store(SteadyNs(), std::memory_order_relaxed);
+  auto failed = [&](const std::string& error) {
+    std::lock_guard lock(m_mutex);
+    ReadFailedLocked(error, reports);
+  };
   std::string error;
   FileIdentity id;
-  if (!StatFile(path, &id, &error)) return ReadFailedLocked(error, reports);
-  if (m_loaded && id == m_loadedId) return;
+  if (!StatFile(path, &id, &error)) return failed(error);
+  if (loaded && id == loadedId) return;
   FileContent content;
-  if (!ReadFile(path, &content, &error)) return ReadFailedLocked(error, reports);
-  InstallLocked(path, content.id, ParseConfText(content.text), reports);
+  if (!ReadFile(path, &content, &error)) return failed(error);
+  ConfParse parse = ParseConfText(content.text);
+  std::lock_guard lock(m_mutex);
+  InstallLocked(path, content.id, std::move(parse), reports);
 }
 
 void ConfStore::InstallLocked(const std::string& path, const FileIdentity& id, ConfParse parse,
@@ -178,6 +216,8 @@ void ConfStore::InstallWritten(const std::string& path, const FileIdentity& id, 
 
 HRESULT ConfStore::Write(const ConfChange& change) {
   std::lock_guard writer(m_writeMutex);
+  // No check may install what it read before this write once the write is in.
+  std::lock_guard check(m_checkMutex);
   const std::string path = Path();
   const std::string target = ResolveWriteTarget(path);
   std::string error;

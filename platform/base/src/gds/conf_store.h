@@ -1,8 +1,10 @@
 // The process's configuration directory: which file, the tree last read from
-// it, the check for changes before each read, and locked writes.
+// it, the check for changes (at most once per kRecheckInterval, or when asked
+// for), and locked writes.
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -30,6 +32,11 @@ using ConfChange = std::function<HRESULT(ConfTree&)>;
 
 class ConfStore {
  public:
+  // How long a read trusts the tree without looking at the file: a change by
+  // another process shows within this time; this process's own writes and
+  // Refresh show at once.
+  static constexpr std::chrono::milliseconds kRecheckInterval{1000};
+
   static ConfStore& Instance();
 
   void SetPath(const char* path);
@@ -47,7 +54,10 @@ class ConfStore {
   using Reports = std::vector<std::string>;
 
   std::string PathLocked();
-  void CheckLocked(Reports* reports);
+  // Looks at the file and installs a changed one. The file is read and
+  // parsed without m_mutex held: readers go on with the tree they have.
+  void Check(Reports* reports);
+  bool CheckDue() const;
   void InstallLocked(const std::string& path, const FileIdentity& id, ConfParse parse,
                      Reports* reports);
   void ReadFailedLocked(const std::string& message, Reports* reports);
@@ -58,6 +68,8 @@ class ConfStore {
   void Report(const Reports& reports);
 
   std::mutex m_writeMutex;  // one writer of this process at a time; taken before m_mutex
+  std::mutex m_checkMutex;  // one check or write of the file at a time; taken before m_mutex
+  std::atomic<int64_t> m_checkedNs{INT64_MIN};  // steady time of the last check; reset to look again
   std::mutex m_mutex;       // the fields below
   std::string m_path;       // empty until chosen
   bool m_loaded = false;

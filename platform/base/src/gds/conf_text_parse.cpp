@@ -22,6 +22,19 @@ bool ParseNumber(std::string_view text, uint32_t* out) {
   return true;
 }
 
+// Key names in a header's text.
+size_t Depth(std::string_view header) {
+  size_t names = 1;
+  for (char c : header) names += c == '\\';
+  return names;
+}
+
+// A line as a message shows it: a hostile line may be megabytes long.
+std::string Shown(std::string_view line) {
+  constexpr size_t kShownMax = 200;
+  return line.size() <= kShownMax ? std::string(line) : std::string(line.substr(0, kShownMax)) + "...";
+}
+
 bool ParseValue(std::string_view text, ConfValue* value, std::string* why) {
   if (!text.empty() && text.front() == '"') {
     value->type = kTypeText;
@@ -65,7 +78,9 @@ class Parser {
     KeyPath path;
     if (s.back() != ']' || s.size() < 3 || s[1] == '\\' || s[s.size() - 2] == '\\' ||
         !SplitKeyPath(s.substr(1, s.size() - 2), &path)) {
-      Problem(line, "bad key header " + std::string(s));
+      Problem(line, Depth(s) > kKeyDepthMax
+                        ? "key nested deeper than " + std::to_string(kKeyDepthMax) + " levels"
+                        : "bad key header " + Shown(s));
       return;
     }
     ConfKey& key = m_out.tree.Create(path);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "key_path.h"
@@ -58,9 +59,22 @@ class ConfKey {
   std::vector<std::string> notes;  // comment lines above the key's header
 
  private:
+  // Positions by the hash of the folded name, kept once a key has more
+  // children or values than a scan handles well: a file with many of them
+  // is then read in linear time, not quadratic.
+  using Index = std::unordered_multimap<size_t, size_t>;
+  static constexpr size_t kScanMax = 16;
+
+  size_t FindChild(std::string_view name) const;
+  size_t FindValue(std::string_view name) const;
+  void IndexChildren();
+  void IndexValues();
+
   std::string m_name;
   std::vector<ConfEntry> m_values;
   std::vector<std::unique_ptr<ConfKey>> m_children;
+  Index m_childIndex;  // empty while the children are few
+  Index m_valueIndex;  // empty while the values are few
 };
 
 struct ConfTree {

@@ -43,7 +43,7 @@ bool SplitKeyPath(std::string_view path, KeyPath* out) {
   while (true) {
     size_t end = path.find('\\', start);
     std::string_view name = path.substr(start, end == std::string_view::npos ? end : end - start);
-    if (!IsValidKeyName(name)) {
+    if (!IsValidKeyName(name) || out->size() == kKeyDepthMax) {
       out->clear();
       return false;
     }
