@@ -2,13 +2,17 @@
 #
 # gx_add_module(NAME <name> CLASSID <{...}> [<{...}> ...]
 #               SOURCES <files...> [EXPORTS <plain functions...>]
-#               [MSGDB <files...>] [LINK <libraries...>])
+#               [MSGDB <files...>] [LINK <libraries...>] [TEST_ONLY])
 #   Builds lib<name>.so with hidden visibility. Only the entry glue and the
 #   plain functions listed under EXPORTS leave the library (a linker version
 #   script enforces it). Message databases are copied to the build's message
 #   directory, and the class ids are recorded in the module registry
 #   (build/share/gx/modules.txt: "<class id> <library file>") that the engine's
-#   loader reads.
+#   loader reads. The class ids are written as the module's C++ constants
+#   spell them; the engine test module_class_ids_test loads every row by its
+#   class id, so a mismatch fails the tests.
+#   TEST_ONLY: a module of the tests: in the build's registry (the tests load
+#   it), but neither installed nor in the installed registry.
 #
 # gx_add_module_objects(<name> <sources...>)
 #   The object library that holds a module's code, compiled like the module
@@ -22,7 +26,7 @@ set(GX_ENTRY_GLUE
   DllGetClassObject GXDllGetClassFactory GXDllLockInc GXDllLockDec GXDllCanUnload DllCanUnloadNow)
 
 function(gx_add_module)
-  cmake_parse_arguments(M "" "NAME" "CLASSID;SOURCES;EXPORTS;MSGDB;LINK" ${ARGN})
+  cmake_parse_arguments(M "TEST_ONLY" "NAME" "CLASSID;SOURCES;EXPORTS;MSGDB;LINK" ${ARGN})
   if(NOT M_NAME OR NOT M_SOURCES)
     message(FATAL_ERROR "gx_add_module needs NAME and SOURCES")
   endif()
@@ -50,13 +54,21 @@ function(gx_add_module)
   foreach(db IN LISTS M_MSGDB)
     get_filename_component(dbname ${db} NAME)
     configure_file(${db} ${GX_MSGDB_DIR}/${dbname} COPYONLY)
-    install(FILES ${db} DESTINATION share/gx/msg)
+    if(NOT M_TEST_ONLY)
+      install(FILES ${db} DESTINATION share/gx/msg)
+    endif()
   endforeach()
 
+  set_property(GLOBAL APPEND PROPERTY GX_MODULE_TARGETS ${M_NAME})
   foreach(id IN LISTS M_CLASSID)
     set_property(GLOBAL APPEND PROPERTY GX_MODULE_REGISTRY "${id} lib${M_NAME}.so")
+    if(NOT M_TEST_ONLY)
+      set_property(GLOBAL APPEND PROPERTY GX_MODULE_REGISTRY_INSTALLED "${id} lib${M_NAME}.so")
+    endif()
   endforeach()
-  install(TARGETS ${M_NAME} LIBRARY DESTINATION lib)
+  if(NOT M_TEST_ONLY)
+    install(TARGETS ${M_NAME} LIBRARY DESTINATION lib)
+  endif()
 endfunction()
 
 function(gx_add_module_objects name)
@@ -66,15 +78,27 @@ function(gx_add_module_objects name)
   target_link_libraries(${name} PUBLIC gx_headers gx_module_glue gxbase)
 endfunction()
 
-# Called once at the end of the top-level list file.
-function(gx_write_module_registry)
-  get_property(rows GLOBAL PROPERTY GX_MODULE_REGISTRY)
+function(gx_registry_text property out)
+  get_property(rows GLOBAL PROPERTY ${property})
   set(text "# class id, library file: written by the build\n")
   foreach(row IN LISTS rows)
     string(APPEND text "${row}\n")
   endforeach()
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+# Called once at the end of the top-level list file: the build's registry
+# (every module, test modules too) and the one that is installed.
+function(gx_write_module_registry)
+  gx_registry_text(GX_MODULE_REGISTRY text)
   file(WRITE ${CMAKE_BINARY_DIR}/share/gx/modules.txt "${text}")
-  install(FILES ${CMAKE_BINARY_DIR}/share/gx/modules.txt DESTINATION share/gx)
+  gx_registry_text(GX_MODULE_REGISTRY_INSTALLED text)
+  file(WRITE ${CMAKE_BINARY_DIR}/share/gx/installed/modules.txt "${text}")
+  install(FILES ${CMAKE_BINARY_DIR}/share/gx/installed/modules.txt DESTINATION share/gx)
+  if(TARGET engine_module_class_ids_test)
+    get_property(modules GLOBAL PROPERTY GX_MODULE_TARGETS)
+    add_dependencies(engine_module_class_ids_test ${modules})
+  endif()
 endfunction()
 
 function(gx_add_tests dir)

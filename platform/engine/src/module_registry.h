@@ -23,6 +23,8 @@ class ModuleRegistry {
   // The library file of a class id, or null.
   const std::string* Find(const GUID& classId) const;
   size_t Size() const { return m_rows.size(); }
+  // Every (class id, library file) row, in the order read.
+  const std::vector<std::pair<GUID, std::string>>& Rows() const { return m_rows; }
 
  private:
   std::vector<std::pair<GUID, std::string>> m_rows;
