@@ -11,25 +11,17 @@
 #include "request_admin.h"
 #include "wait_queue.h"
 
-namespace {
-
-GXReqMgrKind KindOf(const char* name) {
-  if (name && std::strcmp(name, GX_XAREQMGR) == 0) return GXReqMgrKind::XA;
-  if (name && std::strcmp(name, GX_UNBOUNDEDREQMGR) == 0) return GXReqMgrKind::Unbounded;
-  return GXReqMgrKind::Plain;
-}
-
-}  // namespace
-
 GXReqMgr::GXReqMgr(GXReqModule* module, const char* name, IGXReqMgrCB* callback)
     : m_module(GXPtr<GXReqModule>::Share(module)),
       m_name(name ? name : ""),
       m_callback(GXPtr<IGXReqMgrCB>::Share(callback)),
-      m_settingsTable(KindOf(name), m_settings),
-      m_admin(this) {
+      m_settingsTable(GXMakeReqSettings(name, m_settings)),
+      m_admin("Request Manager Basic", "request manager service", static_cast<IGXRequestMgr*>(this), this,
+              GXReqMgrCommands(), &m_settingsTable) {
   GXPtr<IGXContext> context = Context();
   m_settingsTable.Load(context.get());
   if (m_admin) {
+    m_admin->SetOwnerCount(&m_ref);
     m_admin->AddRel(IID_IGXModuleThreadClient, IID_IGXModuleThread, 0, "for request handler threads");
     m_admin->AddRel(IID_IGXEventLogClient, IID_IGXEventLog, 0, "for error logging");
     m_admin->AddRel(IID_IGXQueueClient, IID_IGXQueue, 0, "for request queueing");

@@ -20,11 +20,11 @@
 #include "gx/request.h"
 #include "gx/sync.h"
 #include "gx/thread.h"
+#include "req_mgr_admin.h"
 #include "req_settings.h"
 #include "request_table.h"
 
 class GXReqModule;
-class GXReqMgrAdmin;
 class GXWaitQueue;
 class GXRequestAdmin;
 
@@ -85,7 +85,7 @@ class GXReqMgr final : public IGXRequestMgr {
   void TrackStateChange(unsigned long next, unsigned long previous);
 
   GXReqSettings& Settings() { return m_settings; }
-  const GXReqSettingsTable& SettingsTable() const { return m_settingsTable; }
+  const GXAdminSettings& SettingsTable() const { return m_settingsTable; }
   const GXReqMgrCounters& Counters() const { return m_counters; }
   bool Started() const { return m_started.load(); }
   GXPtr<IGXReqMgrCB> Callback() const { return m_callback; }
@@ -101,10 +101,9 @@ class GXReqMgr final : public IGXRequestMgr {
     GXLogMsgEL(log.get(), MsgDB(), id, severity, 1, args..., GX_MSGARG_END);
   }
 
-  // For tests: the id the next request gets.
-  void SetNextRequestId(uint64_t next) { m_nextId.store(next); }
-
  private:
+  friend struct GXReqMgrTestAccess;  // tests set the id the next request gets
+
   ~GXReqMgr();
   void AddThreadOnDemand();
   bool QueueNeedsThread(IGXQueue* queue) const;
@@ -116,7 +115,7 @@ class GXReqMgr final : public IGXRequestMgr {
   GXPtr<IGXReqMgrCB> m_callback;
 
   GXReqSettings m_settings;
-  GXReqSettingsTable m_settingsTable;
+  GXAdminSettings m_settingsTable;
   GXReqMgrCounters m_counters;
   std::atomic<uint64_t> m_nextId{0};
   std::atomic<bool> m_started{false};

@@ -99,10 +99,10 @@ void GXReqMgr::AddThreadOnDemand() {
 bool GXReqMgr::QueueNeedsThread(IGXQueue* queue) const {
   unsigned long queued = 0;
   queue->Count(&queued);
-  // The manager's own queue knows exactly which threads still wait: a thread
-  // that a request was just handed to is no longer idle, though it has not
-  // woken up yet to say so.
-  auto* own = dynamic_cast<GXWaitQueue*>(queue);
-  const unsigned long idle = own ? own->WaiterCount() : WaitingThreadCount();
+  // A queue that keeps its waiting threads knows exactly which still wait: a
+  // thread that a request was just handed to is no longer idle, though it has
+  // not woken up yet to say so.
+  unsigned long idle = 0;
+  if (queue->WaitingCount(&idle) != GX_OK) idle = WaitingThreadCount();
   return queued > idle;
 }

@@ -149,6 +149,12 @@ HRESULT GXWaitQueue::Count(unsigned long* out) {
   return GX_OK;
 }
 
+HRESULT GXWaitQueue::WaitingCount(unsigned long* out) {
+  if (!out) return GXE_POINTER;
+  *out = WaiterCount();
+  return GX_OK;
+}
+
 unsigned long GXWaitQueue::WaiterCount() const {
   std::lock_guard<std::mutex> hold(m_listMutex);
   return m_waiterCount;

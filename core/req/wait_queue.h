@@ -31,6 +31,7 @@ class GXWaitQueue final : public IGXQueue {
   HRESULT AddTail(IGXObject* object) override;
   HRESULT GetHead(unsigned long flags, unsigned long thread, IGXObject** out) override;
   HRESULT Count(unsigned long* out) override;
+  HRESULT WaitingCount(unsigned long* out) override;
 
   // Threads blocked in GetHead that no object has been handed to yet.
   unsigned long WaiterCount() const;

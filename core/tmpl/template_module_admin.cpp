@@ -23,13 +23,12 @@
 namespace {
 
 using Admin = GXCommandAdmin<GXTemplateModule>;
-constexpr size_t kValueMax = 511;
 
 HRESULT SetValues(GXTemplateModule& module, IGXValList* in, IGXValList*, IGXContext* context) {
   uint8_t flag = 0;  // not read: the values always go to the configuration
   return GXAdminDecodeSetText(in, &flag, [&](uint16_t id, const std::string& text) -> HRESULT {
     const GXTemplateSetting* value = GXFindTemplateSetting(id);
-    if (!value) return GXE_NOTAVAILABLE;
+    if (!value || text.size() > value->maxLength) return GXE_NOTAVAILABLE;
     if (HRESULT hr = GXGDSCurrentSetString(context, value->key, value->name, text.c_str()); hr != GX_OK)
       return hr;
     if (id == GX_TMPL_SETTING_SEARCHPATH) module.ReloadSettings();
@@ -42,7 +41,7 @@ HRESULT GetValues(GXTemplateModule&, IGXValList* in, IGXValList*, IGXContext* co
   return GXAdminEncodeGetText(in, &flag, [&](uint16_t id, std::string* text) -> HRESULT {
     const GXTemplateSetting* value = GXFindTemplateSetting(id);
     if (!value) return GXE_NOTAVAILABLE;
-    char read[kValueMax + 1] = {};
+    char read[512] = {};  // the longest row and its terminator
     HRESULT hr = GXGDSCurrentGetString(context, value->key, value->name, read, sizeof read, "");
     if (hr == GXE_GDS_NOTFOUND) hr = GX_OK;  // absent: the empty text
     if (hr == GX_OK) *text = read;

@@ -2,6 +2,7 @@
 // it too; a queued object is handed straight to the newest waiting thread.
 #pragma once
 
+#include "gx/results.h"
 #include "gx/types.h"
 #include "gx/unknown.h"
 
@@ -24,6 +25,15 @@ struct IGXQueue : IGXObject {
   virtual HRESULT GetHead(unsigned long flags, unsigned long thread, IGXObject** out) = 0;
   // Queued objects only, not waiting threads.
   virtual HRESULT Count(unsigned long* out) = 0;
+  // Threads waiting in GetHead that no object has been handed to yet: what a
+  // manager compares the queued objects with to know whether another thread
+  // is needed (a thread just handed an object has not woken up yet to say it
+  // no longer waits). A queue that does not keep waiting threads leaves this
+  // out: GXE_NOINTERFACE, and the manager counts the waits it was told of.
+  virtual HRESULT WaitingCount(unsigned long* out) {
+    if (out) *out = 0;
+    return GXE_NOINTERFACE;
+  }
 
  protected:
   ~IGXQueue() = default;

@@ -90,6 +90,45 @@ TEST_F(AdminCommands, SetStopsAtAnUnknownIdOrAMissingMarkKeepingEarlierEntries) 
   EXPECT_EQ(Run(100, U16(0) + U8(1)), GX_OK);
 }
 
+// Every setting has bounds: a value outside them is refused with 0x8024000D
+// and never stored (nor written to the configuration), and a configured one
+// gives way to the default when the settings are read.
+TEST_F(AdminCommands, ValuesOutOfBoundsAreRefusedAndNeverStored) {
+  struct Case {
+    uint16_t id;
+    int32_t value;
+    HRESULT result;
+    int32_t min, max, step;  // afterwards
+  };
+  const Case cases[] = {
+      {30, -1, GXE_NOTAVAILABLE, 8, 16, 50},
+      {10, -5, GXE_NOTAVAILABLE, 8, 16, 50},
+      {20, -1, GXE_NOTAVAILABLE, 8, 16, 50},
+      {20, INT32_MIN, GXE_NOTAVAILABLE, 8, 16, 50},
+      {10, 0, GX_OK, 0, 16, 50},                    // the lower bound itself
+      {30, INT32_MAX, GX_OK, 8, 16, INT32_MAX},     // the upper bound itself
+      {10, INT32_MAX, GX_OK, INT32_MAX, INT32_MAX, 50},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "id " << c.id << " value " << c.value);
+    manager->Settings().threadMin.store(8);
+    manager->Settings().threadMax.store(16);
+    manager->Settings().stepMax.store(50);
+    EXPECT_EQ(Run(100, U16(1) + U8(0) + SetEntry(c.id, c.value)), c.result);
+    EXPECT_EQ(ThreadMin(), c.min);
+    EXPECT_EQ(ThreadMax(), c.max);
+    EXPECT_EQ(StepMax(), c.step);
+  }
+  EXPECT_EQ(Configured("StepMax", true), static_cast<uint32_t>(INT32_MAX)) << "only accepted values are written";
+
+  // The directory keeps 32-bit words: -3 and -1 as their two's complements.
+  config.Write(ReqSection("ThreadMin = 4294967293\nThreadMax = 4\nStepMax = 4294967295\n"));
+  ASSERT_EQ(Reload(), GX_OK);
+  EXPECT_EQ(ThreadMin(), 8) << "a configured value out of bounds takes the default";
+  EXPECT_EQ(ThreadMax(), 8) << "and the floor still holds";
+  EXPECT_EQ(StepMax(), 200);
+}
+
 TEST_F(AdminCommands, SetWithFlagZeroWritesThisEnginesKeyOrWithScopeTheInstancesKey) {
   ASSERT_EQ(Run(100, U16(1) + U8(0) + SetEntry(30, 77)), GX_OK);
   EXPECT_EQ(StepMax(), 77);

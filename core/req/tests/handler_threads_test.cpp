@@ -293,30 +293,61 @@ class HeldWakeThreads final : public IGXModuleThread {
   GXPtr<IGXModuleThread> m_real;
 };
 
+// A queue registered in the manager's place: it passes every call on to the
+// manager's own queue, but is not that class.
+class ForwardingQueue final : public IGXQueue {
+ public:
+  explicit ForwardingQueue(IGXQueue* inner) : m_inner(GXPtr<IGXQueue>::Share(inner)) {}
+  HRESULT QueryInterface(const GUID& iid, void** out) override {
+    return GXQueryTable(iid, out, {{&IID_IUnknown, this}, {&IID_IGXObject, this}, {&IID_IGXQueue, this}});
+  }
+  GX_REFCOUNTED_IMPL(m_ref)
+  HRESULT AddHead(IGXObject* object) override { return m_inner->AddHead(object); }
+  HRESULT AddTail(IGXObject* object) override { return m_inner->AddTail(object); }
+  HRESULT GetHead(unsigned long flags, unsigned long thread, IGXObject** out) override {
+    return m_inner->GetHead(flags, thread, out);
+  }
+  HRESULT Count(unsigned long* out) override { return m_inner->Count(out); }
+  HRESULT WaitingCount(unsigned long* out) override { return m_inner->WaitingCount(out); }
+
+ private:
+  ~ForwardingQueue() = default;
+  GXBasic m_ref;
+  GXPtr<IGXQueue> m_inner;
+};
+
+// The idle thread is handed the first request but is held before it wakes;
+// the second request must get a thread of its own all the same, whichever
+// queue the manager queues through.
 TEST_F(HandlerThreads, AThreadHandedARequestNoLongerCountsAsIdle) {
-  auto threads = GXPtr<HeldWakeThreads>::Adopt(new HeldWakeThreads(ctx.threads.get()));
-  ctx.UseThreads(threads.get());
-  GXPtr<GXReqMgr> manager = Manager("ThreadMin = 1\nThreadMax = 4\n");
-  ASSERT_EQ(manager->Startup(), GX_OK);
-  GXPtr<IGXQueue> queue = manager->Queue();
-  auto* own = dynamic_cast<GXWaitQueue*>(queue.get());
-  ASSERT_NE(own, nullptr);
-  ASSERT_TRUE(Eventually([&] { return own->WaiterCount() == 1; }));
+  for (bool replaced : {false, true}) {
+    SCOPED_TRACE(replaced ? "a queue registered in the manager's place" : "the manager's own queue");
+    auto threads = GXPtr<HeldWakeThreads>::Adopt(new HeldWakeThreads(ctx.threads.get()));
+    ctx.UseThreads(threads.get());
+    GXPtr<GXReqMgr> manager = Manager("ThreadMin = 1\nThreadMax = 4\n");
+    ASSERT_EQ(manager->Startup(), GX_OK);
+    GXPtr<IGXQueue> queue = manager->Queue();
+    auto* own = dynamic_cast<GXWaitQueue*>(queue.get());
+    ASSERT_NE(own, nullptr);
+    ASSERT_TRUE(Eventually([&] { return own->WaiterCount() == 1; }));
+    if (replaced) {
+      auto forwarding = GXPtr<ForwardingQueue>::Adopt(new ForwardingQueue(queue.get()));
+      ASSERT_EQ(manager->SetQueue(forwarding.get()), GX_OK);
+    }
 
-  threads->closed.store(true);
-  auto steps = Chain(1);
-  auto [first, firstClient] = Queued(manager.get(), steps[0].get());
-  ASSERT_TRUE(threads->held.AwaitEntered(1)) << "the idle thread was handed the first request";
-  // The first thread still counts itself as waiting; the second request must
-  // get a thread of its own all the same.
-  auto [second, secondClient] = Queued(manager.get(), steps[0].get());
-  EXPECT_EQ(secondClient->AwaitKind(), 0x40003u);
-  EXPECT_TRUE(firstClient->Heard().empty());
+    threads->closed.store(true);
+    auto steps = Chain(1);
+    auto [first, firstClient] = Queued(manager.get(), steps[0].get());
+    ASSERT_TRUE(threads->held.AwaitEntered(1)) << "the idle thread was handed the first request";
+    auto [second, secondClient] = Queued(manager.get(), steps[0].get());
+    EXPECT_EQ(secondClient->AwaitKind(), 0x40003u);
+    EXPECT_TRUE(firstClient->Heard().empty());
 
-  threads->held.Open();
-  EXPECT_EQ(firstClient->AwaitKind(), 0x40003u);
-  first->Kill(0);
-  second->Kill(0);
+    threads->held.Open();
+    EXPECT_EQ(firstClient->AwaitKind(), 0x40003u);
+    first->Kill(0);
+    second->Kill(0);
+  }
 }
 
 }  // namespace

@@ -39,6 +39,12 @@
 #include "req_module.h"
 #include "request_admin.h"
 
+// What the tests reach inside a manager.
+struct GXReqMgrTestAccess {
+  // The id the next request gets.
+  static void SetNextRequestId(GXReqMgr& manager, uint64_t next) { manager.m_nextId.store(next); }
+};
+
 namespace reqtest {
 
 // How long a test waits for something that must happen before it calls it a

@@ -41,7 +41,7 @@ TEST_F(RequestTableTest, IdsCountUpAndANonzeroArgumentUsesNone) {
   EXPECT_EQ(IdOf(first.get()).high, 0u);
   EXPECT_EQ(IdOf(second.get()).low, 1u);
 
-  manager->SetNextRequestId(0xFFFFFFFFull);
+  GXReqMgrTestAccess::SetNextRequestId(*manager.get(), 0xFFFFFFFFull);
   GXPtr<GXRequestAdmin> carry = NewRequest(manager.get());
   GXPtr<GXRequestAdmin> carried = NewRequest(manager.get());
   EXPECT_EQ(IdOf(carry.get()).low, 0xFFFFFFFFu);
@@ -51,9 +51,9 @@ TEST_F(RequestTableTest, IdsCountUpAndANonzeroArgumentUsesNone) {
 }
 
 TEST_F(RequestTableTest, RequestsWhoseIdWordsXorAlikeKeepTheirOwnEntries) {
-  manager->SetNextRequestId(4);  // (4, 0): 4 XOR 0 = 4
+  GXReqMgrTestAccess::SetNextRequestId(*manager.get(), 4);  // (4, 0): 4 XOR 0 = 4
   GXPtr<GXRequestAdmin> earlier = NewRequest(manager.get());
-  manager->SetNextRequestId((1ull << 32) | 5);  // (5, 1): 5 XOR 1 = 4 as well
+  GXReqMgrTestAccess::SetNextRequestId(*manager.get(), (1ull << 32) | 5);  // (5, 1): 5 XOR 1 = 4 as well
   GXPtr<GXRequestAdmin> later = NewRequest(manager.get());
 
   EXPECT_EQ(Find(IdOf(earlier.get())).get(), static_cast<IGXRequestAdmin*>(earlier.get()))

@@ -94,6 +94,30 @@ TEST(TemplateAdmin, SetStoresTextsAndTheSearchPathTakesEffect) {
   EXPECT_EQ(Command(engine, GXADMIN_GENCMD, 100, {0, 0, 0}).result, GX_OK);  // count 0: the base class's 0
 }
 
+// Each text setting has a length bound: a longer text is refused and never
+// stored, so the search path is never cut into a wrong directory.
+TEST(TemplateAdmin, SetRefusesTextsLongerThanTheirRowAllows) {
+  TemplateTree tree({});
+  Engine engine;
+  GXGDSCurrentSetString(nullptr, "TEMPLATE", "PATH", "/kept");
+  GXGDSCurrentSetString(nullptr, "HTTPAPI", "PATH", "/kept");
+  struct Case {
+    uint8_t id;
+    size_t length;
+    HRESULT result;
+  };
+  for (const Case& c : {Case{10, 500, 0x8024000Du}, Case{20, 512, 0x8024000Du}, Case{10, 499, GX_OK},
+                        Case{20, 511, GX_OK}}) {
+    const std::string text(c.length, 'p');
+    EXPECT_EQ(Command(engine, GXADMIN_GENCMD, 100, Cat({{0, 1, 0, 0, c.id, 10}, Text(text), {0}}), 1024).result,
+              c.result)
+        << "id " << int(c.id) << ", " << c.length << " bytes";
+    char stored[1024] = {};
+    GXGDSCurrentGetString(nullptr, c.id == 10 ? "TEMPLATE" : "HTTPAPI", "PATH", stored, sizeof stored, "");
+    EXPECT_EQ(std::string(stored), c.result == GX_OK ? text : "/kept");
+  }
+}
+
 TEST(TemplateAdmin, StatisticsAndTheCacheCommands) {
   TemplateTree tree({"a"});
   tree.Write("a/x.html", "x");

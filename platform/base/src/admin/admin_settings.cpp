@@ -1,6 +1,7 @@
 // GXAdminSettings: a module's settings table behind commands 10, 100 and 110.
 #include "gx/admin_settings.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "gx/admin.h"
@@ -25,10 +26,11 @@ bool HasScope(IGXValList* in) {
 
 }  // namespace
 
-GXAdminSettings::GXAdminSettings(const char* subPath, std::vector<GXAdminSetting> rows)
-    : m_subPath(subPath ? subPath : ""), m_rows(std::move(rows)) {}
+GXAdminSettings::GXAdminSettings(const char* subPath, std::vector<GXAdminSetting> rows, Options options)
+    : m_subPath(subPath ? subPath : ""), m_rows(std::move(rows)), m_options(std::move(options)) {}
 
 const GXAdminSetting* GXAdminSettings::Find(uint16_t id) const {
+  if (id == 0) return nullptr;
   for (const GXAdminSetting& row : m_rows)
     if (row.id == id) return &row;
   return nullptr;
@@ -37,7 +39,7 @@ const GXAdminSetting* GXAdminSettings::Find(uint16_t id) const {
 HRESULT GXAdminSettings::ReadConfigured(const GXAdminSetting& row, IGXContext* context,
                                         int32_t* value) const {
   unsigned long number = static_cast<uint32_t>(row.defaultValue);
-  HRESULT hr = GXGDSCurrentHierGetLong(context, m_subPath.c_str(), row.name, &number,
+  HRESULT hr = GXGDSCurrentHierGetLong(context, PathOf(row), row.name, &number,
                                        static_cast<uint32_t>(row.defaultValue), 0, kHierFlags);
   if (hr != GX_OK && hr != GXE_GDS_NOTFOUND) return hr;
   // Numbers are stored as 32-bit words; a negative setting is its two's complement.
@@ -45,20 +47,40 @@ HRESULT GXAdminSettings::ReadConfigured(const GXAdminSetting& row, IGXContext* c
   return GX_OK;
 }
 
+const char* GXAdminSettings::PathOf(const GXAdminSetting& row) const {
+  return row.special && !m_options.specialPath.empty() ? m_options.specialPath.c_str() : m_subPath.c_str();
+}
+
 void GXAdminSettings::Load(IGXContext* context) const {
   for (const GXAdminSetting& row : m_rows) {
     int32_t value = row.defaultValue;
-    if (ReadConfigured(row, context, &value) != GX_OK || !InBounds(row, value))
+    if (!context || ReadConfigured(row, context, &value) != GX_OK || !InBounds(row, value))
       value = row.defaultValue;
     row.value->store(value, std::memory_order_relaxed);
   }
+  for (const GXAdminSetting& row : m_rows)
+    if (const GXAdminSetting* floor = Find(row.floorId))
+      row.value->store(std::max(row.value->load(std::memory_order_relaxed), floor->value->load(std::memory_order_relaxed)),
+                       std::memory_order_relaxed);
+  if (m_options.afterLoad) m_options.afterLoad();
+}
+
+// A value of 100: a row with a floor ends at least at the floor; the rows
+// whose floor this row is are raised to it.
+void GXAdminSettings::Store(const GXAdminSetting& row, int32_t value) const {
+  if (const GXAdminSetting* floor = Find(row.floorId)) value = std::max(value, floor->value->load(std::memory_order_relaxed));
+  row.value->store(value, std::memory_order_relaxed);
+  for (const GXAdminSetting& above : m_rows)
+    if (above.floorId != 0 && above.floorId == row.id && above.value->load(std::memory_order_relaxed) < value)
+      above.value->store(value, std::memory_order_relaxed);
 }
 
 HRESULT GXAdminSettings::Persist(const GXAdminSetting& row, int32_t value, bool scope,
                                  IGXContext* context) const {
   const unsigned long word = static_cast<uint32_t>(value);
-  return scope ? GXGDSCurrentSetLong(context, m_subPath.c_str(), row.name, word)
-               : GXGDSCurrentEngineSetLong(context, m_subPath.c_str(), row.name, word);
+  // A row of the special path is written as it is read, so that a reload finds it again.
+  if (scope || PathOf(row) != m_subPath.c_str()) return GXGDSCurrentSetLong(context, PathOf(row), row.name, word);
+  return GXGDSCurrentEngineSetLong(context, m_subPath.c_str(), row.name, word);
 }
 
 HRESULT GXAdminSettings::Set(IGXValList* in, IGXContext* context) const {
@@ -71,7 +93,7 @@ HRESULT GXAdminSettings::Set(IGXValList* in, IGXContext* context) const {
       HRESULT hr = Persist(*row, value, scope, context);
       if (hr != GX_OK) return hr;
     }
-    row->value->store(value, std::memory_order_relaxed);
+    Store(*row, value);
     return GX_OK;
   });
 }
