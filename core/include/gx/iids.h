@@ -120,6 +120,9 @@ GX_DEFINE_IID(IGXColumn, 0x1012);
 GX_DEFINE_IID(IGXReposit, 0x1200);
 GX_DEFINE_IID(IGXModuleReposit, 0x1201);
 // 0x1800-0x1FFF: classic data access and its drivers.
+// 0x1880-0x188F: the SQL parser (libsqlparser).
+GX_DEFINE_IID(IGXSQLParser, 0x1880);
+GX_DEFINE_IID(IGXSQLParserClient, 0x1881);
 // 0x2000-0x27FF: JDBC-style data access and its drivers.
 // 0x2800-0x2FFF: transactions, state synchronisation, state, sessions, locks, pools.
 // 0x3000-0x37FF: events, mail, load balancing, group messaging.

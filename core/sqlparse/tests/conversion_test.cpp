@@ -1,0 +1,125 @@
+// The whole conversion of a statement for a database name: AS dropping, the
+// outer-join rewrites of each family, comment removal around quoted texts and
+// ODBC escapes, and statements passed on unchanged.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "join_rewrite.h"
+#include "sql_convert.h"
+
+namespace {
+
+using gx::sqlparse::ConvertStatement;
+
+struct Case {
+  const char* db;
+  const char* in;
+  const char* out;
+};
+
+void ExpectConversions(const Case* begin, const Case* end) {
+  for (const Case* c = begin; c != end; ++c)
+    EXPECT_EQ(ConvertStatement(c->db, c->in), c->out) << "database " << c->db << ": " << c->in;
+}
+
+TEST(SqlConversion, OuterJoinsPerFamily) {
+  const Case cases[] = {
+      // No family: the markers stay, also for a lower-case name.
+      {"Oracle", "SELECT * FROM a, b WHERE a.x = b.y(+)", "SELECT * FROM a, b WHERE a.x = b.y(+)"},
+      {"sql server", "SELECT * FROM a, b WHERE a.x = b.y(+)", "SELECT * FROM a, b WHERE a.x = b.y(+)"},
+      // *= and =*: the length stays; the right rewrite runs first.
+      {"Microsoft SQL Server", "SELECT * FROM a, b WHERE a.x = b.y(+) AND a.z(+) = b.w",
+       "SELECT * FROM a, b WHERE a.x *= b.y   AND a.z =*   b.w"},
+      {"Sybase SQL Server", "SELECT * FROM a, b WHERE a.x(+)=b.y", "SELECT * FROM a, b WHERE a.x =* b.y"},
+      {"Adaptive Server (Sybase)", "SELECT * FROM a, b WHERE a.x = b.y( + )",
+       "SELECT * FROM a, b WHERE a.x = b.y( + )"},  // blanks inside: not a marker for the rewrite
+      // OUTER before the marked table, or its alias.
+      {"Informix", "SELECT * FROM a, b WHERE a.x = b.y(+)", "SELECT * FROM a, OUTER  b WHERE a.x = b.y   "},
+      {"Informix", "SELECT * FROM a, b WHERE a.x(+) = b.y", "SELECT * FROM OUTER  a, b WHERE a.x    = b.y"},
+      {"Informix Dynamic Server", "SELECT * FROM t1 a, t2 b WHERE a.x = b.y(+)",
+       "SELECT * FROM t1 a, OUTER  t2 b WHERE a.x = b.y   "},
+      {"Informix", "SELECT * FROM a, b WHERE a.x = c.y(+)", "SELECT * FROM a, b WHERE a.x = c.y   "},
+      // LEFT/RIGHT OUTER JOIN for the comma, ON for the WHERE.
+      {"DB2", "SELECT * FROM a, b WHERE a.x = b.y(+)", "SELECT * FROM a LEFT OUTER JOIN  b  ON   a.x = b.y   "},
+      {"db2/6000", "SELECT * FROM a, b WHERE a.x(+) = b.y",
+       "SELECT * FROM a RIGHT OUTER JOIN  b  ON   a.x    = b.y"},
+      {"DB2", "SELECT * FROM b WHERE a.x = b.y(+)", "SELECT * FROM b  ON   a.x = b.y   "},
+      // The WHERE is gone after the first marker: the second is only blanked.
+      {"DB2", "SELECT * FROM a, b, c WHERE a.x = b.y(+) AND a.z = c.w(+)",
+       "SELECT * FROM a LEFT OUTER JOIN  b, c  ON   a.x = b.y    AND a.z = c.w   "},
+  };
+  ExpectConversions(std::begin(cases), std::end(cases));
+}
+
+TEST(SqlConversion, AsIsDroppedForTheDatabasesThatTakeNone) {
+  const Case cases[] = {
+      {"sqlserver", "SELECT a AS x FROM t", "SELECT a  x FROM t"},
+      {"SQL Server", "SELECT a AS x FROM t", "SELECT a AS x FROM t"},
+      {"my sybase", "SELECT a as x, b AS y FROM t", "SELECT a  x, b  y FROM t"},
+      {"db2", "CREATE SCHEMA AUTHORIZATION u CREATE VIEW v AS (SELECT a FROM t)",
+       "CREATE SCHEMA AUTHORIZATION u CREATE VIEW v  (SELECT a FROM t)"},
+      // A refused statement is copied as it came, AS and all.
+      {"sqlserver", "SELECT a AS x FROM t;", "SELECT a AS x FROM t;"},
+      // The DB2 family and AS dropping together.
+      {"db2", "SELECT a.x AS k FROM a, b WHERE a.x = b.y(+)",
+       "SELECT a.x  k FROM a LEFT OUTER JOIN  b  ON   a.x = b.y   "},
+  };
+  ExpectConversions(std::begin(cases), std::end(cases));
+}
+
+TEST(SqlConversion, CommentsGoAndTheRestStays) {
+  const Case cases[] = {
+      {"Oracle", "SELECT a FROM t", "SELECT a FROM t"},
+      {"Oracle", "", ""},
+      {"Oracle", "SELECT a FROM t WHERE x = -1", "SELECT a FROM t WHERE x = -1"},
+      {"Oracle", "SELECT a /* note */ FROM t", "SELECT a  FROM t"},
+      {"Oracle", "SELECT a/* one *//* two */FROM t /* open", "SELECT aFROM t /* open"},
+      {"Oracle", "SELECT a -- note\nFROM t", "SELECT a FROM t"},
+      {"Oracle", "SELECT a -- note\r\nFROM t -- last", "SELECT a FROM t -- last"},
+      {"Oracle", "SELECT a FROM t { note }", "SELECT a FROM t "},
+      {"Oracle", "{call proc(1)}", "{call proc(1)}"},
+      // A brace block is the system's own comment; ODBC escapes stay, and
+      // with them every later brace block.
+      {"Oracle", "SELECT {fn UCASE(a)} FROM t WHERE d = {d '2026-12-26'} { note }",
+       "SELECT {fn UCASE(a)} FROM t WHERE d = {d '2026-12-26'} { note }"},
+      {"Oracle", "SELECT { x } a FROM {oj t LEFT OUTER JOIN u ON t.k = u.k}",
+       "SELECT  a FROM {oj t LEFT OUTER JOIN u ON t.k = u.k}"},
+      {"Oracle", "{ ? = CALL p(1)}", "{ ? = CALL p(1)}"},
+      {"Oracle", "SELECT a FROM t WHERE s LIKE 'a\\%' {escape '\\'}", "SELECT a FROM t WHERE s LIKE 'a\\%' {escape '\\'}"},
+  };
+  ExpectConversions(std::begin(cases), std::end(cases));
+}
+
+// A value can neither start nor end a comment, so it can neither cut a
+// statement short nor join two of them.
+TEST(SqlConversion, QuotedTextsAreLeftIntact) {
+  const Case cases[] = {
+      {"Oracle", "UPDATE t SET a = 'a--b' WHERE k = 1", "UPDATE t SET a = 'a--b' WHERE k = 1"},
+      {"Oracle", "SELECT a FROM t WHERE b = '/*' OR c = '*/'", "SELECT a FROM t WHERE b = '/*' OR c = '*/'"},
+      {"Oracle", "SELECT a FROM t WHERE b = '{x}' -- note\n", "SELECT a FROM t WHERE b = '{x}' "},
+      {"Oracle", "SELECT a FROM t WHERE b = 'it''s -- not a comment'", "SELECT a FROM t WHERE b = 'it''s -- not a comment'"},
+      {"Oracle", "SELECT \"a--b\", \"/*\" FROM t /* c */", "SELECT \"a--b\", \"/*\" FROM t "},
+      // A quote inside a comment opens no text.
+      {"Oracle", "SELECT a -- it's\nFROM t /* don't */ WHERE b = '/*' OR c = '*/'",
+       "SELECT a FROM t  WHERE b = '/*' OR c = '*/'"},
+      // An unterminated text runs to the end: nothing after it is a comment.
+      {"Oracle", "SELECT a FROM t WHERE b = 'x -- y\nAND c = 1", "SELECT a FROM t WHERE b = 'x -- y\nAND c = 1"},
+      {"DB2", "SELECT 'a''b' FROM t WHERE a = '-- (+)'", "SELECT 'a''b' FROM t WHERE a = '-- (+)'"},
+  };
+  ExpectConversions(std::begin(cases), std::end(cases));
+}
+
+TEST(SqlConversion, TooManyMarkersPassTheStatementOnUnchanged) {
+  auto statement = [](size_t markers) {
+    std::string sql = "SELECT * FROM a, b WHERE a.x = b.y(+) //";
+    for (size_t i = 1; i < markers; ++i) sql += " (+)";
+    return sql;
+  };
+  const std::string within = statement(gx::sqlparse::kMaxJoinMarkers);
+  EXPECT_NE(ConvertStatement("Informix", within), within);
+  const std::string beyond = statement(gx::sqlparse::kMaxJoinMarkers + 1);
+  EXPECT_EQ(ConvertStatement("Informix", beyond), beyond);
+}
+
+}  // namespace
