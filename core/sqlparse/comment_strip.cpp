@@ -54,6 +54,30 @@ bool IsEscape(const std::string& t, size_t i) {
   return false;
 }
 
+// The characters at which a pass has something to look at.
+struct Marks {
+  bool at[256] = {};
+  constexpr Marks() {
+    for (unsigned char c : std::string_view("'\"-/{")) at[c] = true;
+  }
+};
+constexpr Marks kMarks;
+
+size_t NextMark(const std::string& t, size_t i) {
+  while (i < t.size() && !kMarks.at[static_cast<unsigned char>(t[i])]) ++i;
+  return i == t.size() ? npos : i;
+}
+
+// A pass has work only when its comment opener occurs somewhere.
+bool MayHold(const std::string& t, Pass pass) {
+  switch (pass) {
+    case Pass::Blocks: return t.find("/*") != npos;
+    case Pass::Braces: return t.find('{') != npos;
+    case Pass::Lines: return t.find("--") != npos;
+  }
+  return true;
+}
+
 // One pass: copies `t` into `out`, removing the comments of `pass`.
 void RunPass(const std::string& t, Pass pass, std::string& out) {
   out.clear();
@@ -61,7 +85,7 @@ void RunPass(const std::string& t, Pass pass, std::string& out) {
   size_t copied = 0;  // t[copied, i) is still to be copied
   size_t i = 0;
   while (i < t.size()) {
-    i = t.find_first_of("'\"-/{", i);
+    i = NextMark(t, i);
     if (i == npos) break;
     const char c = t[i];
     const char next = i + 1 < t.size() ? t[i + 1] : '\0';
@@ -108,6 +132,7 @@ void RunPass(const std::string& t, Pass pass, std::string& out) {
 void StripComments(std::string& text) {
   std::string work;
   for (Pass pass : {Pass::Blocks, Pass::Braces, Pass::Lines}) {
+    if (!MayHold(text, pass)) continue;
     RunPass(text, pass, work);
     text.swap(work);
   }

@@ -17,6 +17,7 @@ constexpr Spellings kWhere = {"Where", "WHERE", "where"};
 constexpr Spellings kFrom = {"From", "FROM", "from"};
 
 bool IsKeywordAt(const std::string& t, size_t at, const Spellings& spellings) {
+  if ((t[at] | 0x20) != (spellings[0][0] | 0x20)) return false;  // the usual case, cheaply
   for (std::string_view s : spellings)
     if (t.compare(at, s.size(), s) == 0) return true;
   return false;

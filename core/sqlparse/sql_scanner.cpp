@@ -41,7 +41,7 @@ int SqlScanner::Next() {
     const char c = m_text[start];
 
     // A "#" line: blanks (space, tab, form feed) then "#" at a line start.
-    if (start == 0 || m_text[start - 1] == '\n') {
+    if ((start == 0 || m_text[start - 1] == '\n') && (c == '#' || c == ' ' || c == '\t' || c == '\f')) {
       size_t p = start;
       while (p < m_text.size() && (m_text[p] == ' ' || m_text[p] == '\t' || m_text[p] == '\f')) ++p;
       if (p < m_text.size() && m_text[p] == '#') {
@@ -49,56 +49,44 @@ int SqlScanner::Next() {
         continue;
       }
     }
-    if (StartsWith(m_text, start, "//")) {
-      m_pos = RestOfLine(start);
-      continue;
-    }
-    if (StartsWith(m_text, start, "(*.**)")) {
-      m_pos = start + 6;
-      continue;
-    }
-    if (StartsWith(m_text, start, "'.*'")) {
-      m_pos = start + 4;
-      return TOK_STRING_CONST;
-    }
-    if (IsDigit(c)) {
-      size_t p = start;
-      while (p < m_text.size() && IsDigit(m_text[p])) ++p;
-      if (p < m_text.size() && m_text[p] == '.') {
-        ++p;
-        while (p < m_text.size() && IsDigit(m_text[p])) ++p;
-        m_pos = p;
-        return TOK_REAL_CONST;
-      }
-      m_pos = p;
-      return TOK_INTEGER_CONST;
-    }
     if (IsNameStart(c)) return Word(start);
     if (IsSpace(c)) {
-      size_t p = start;
+      size_t p = start + 1;
       while (p < m_text.size() && IsSpace(m_text[p])) ++p;
       m_pos = p;
       continue;
     }
-    if (c == '$' && StartsWithNoCase(m_text, start, "$EOT$")) {
-      m_pos = start + 5;
-      return TOK_IDENTIFIER;
-    }
+    if (IsDigit(c)) return Number(start);
 
     const char next = start + 1 < m_text.size() ? m_text[start + 1] : '\0';
     m_pos = start + 1;
     switch (c) {
       case '.': return TOK_DOT;
       case ',': return TOK_COMMA;
-      case '(': return TOK_LPAREN;
+      case '(':
+        if (StartsWith(m_text, start, "(*.**)")) {
+          m_pos = start + 6;
+          continue;
+        }
+        return TOK_LPAREN;
       case ')': return TOK_RPAREN;
       case ';': return TOK_SEMI;
-      case '\'': return TOK_SQUOTE;
+      case '\'':
+        if (StartsWith(m_text, start, "'.*'")) {
+          m_pos = start + 4;
+          return TOK_STRING_CONST;
+        }
+        return TOK_SQUOTE;
       case '=': return TOK_EQ;
       case '+': return TOK_ADD;
       case '-': return TOK_SUB;
       case '*': return TOK_MUL;
-      case '/': return TOK_DIV;
+      case '/':
+        if (next == '/') {
+          m_pos = RestOfLine(start);
+          continue;
+        }
+        return TOK_DIV;
       case '<':
         if (next == '>' || next == '=') {
           m_pos = start + 2;
@@ -117,12 +105,32 @@ int SqlScanner::Next() {
           return TOK_NE;
         }
         break;
+      case '$':
+        if (StartsWithNoCase(m_text, start, "$EOT$")) {
+          m_pos = start + 5;
+          return TOK_IDENTIFIER;
+        }
+        break;
       default:
         break;
     }
     // Any other character: part of the translation, no token.
   }
   return 0;
+}
+
+// Digits, then a REAL_CONST when a "." follows them (with any digits after).
+int SqlScanner::Number(size_t start) {
+  size_t p = start;
+  while (p < m_text.size() && IsDigit(m_text[p])) ++p;
+  int token = TOK_INTEGER_CONST;
+  if (p < m_text.size() && m_text[p] == '.') {
+    ++p;
+    while (p < m_text.size() && IsDigit(m_text[p])) ++p;
+    token = TOK_REAL_CONST;
+  }
+  m_pos = p;
+  return token;
 }
 
 // A keyword when the whole word is one, else a name; a word that begins with

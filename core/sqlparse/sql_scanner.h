@@ -34,6 +34,7 @@ class SqlScanner {
 
  private:
   int Word(size_t start);
+  int Number(size_t start);
   size_t RestOfLine(size_t from) const;
 
   std::string_view m_text;
