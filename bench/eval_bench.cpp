@@ -9,7 +9,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
 
 #include "eval_mgr.h"
@@ -19,6 +18,7 @@
 #include "gx/iids.h"
 #include "gx/ptr.h"
 #include "gx/value.h"
+#include "rate_reporter.h"
 
 namespace {
 
@@ -93,25 +93,12 @@ void BM_ParseFresh(benchmark::State& state) { ParseOnly(state, 0); }
 BENCHMARK(BM_ParseCached)->Threads(1)->Threads(8)->UseRealTime();
 BENCHMARK(BM_ParseFresh)->Threads(1)->Threads(8)->UseRealTime();
 
-// Keeps the evaluations per second of each run for the summary.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      auto it = r.counters.find("items_per_second");
-      if (it != r.counters.end()) rates[r.benchmark_name()] = it->second.value;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> rates;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
+  RateReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\nexpression: \"%s\"\n", kField);
   for (const char* what : {"Eval", "EvalSharedData", "Parse"}) {
