@@ -8,6 +8,7 @@
 #include "eval_module.h"
 #include "expr_front_cache.h"
 #include "gx/iids.h"
+#include "gx/log_args.h"
 
 GXEvalMgr::GXEvalMgr(GXEvalModule* module) : m_module(GXPtr<GXEvalModule>::Share(module)) {}
 
@@ -189,8 +190,7 @@ const GXLocale* GXEvalMgr::Locale(IGXObject* inputs) {
   const GXLocale* locale = m_locales.Find(wanted.c_str(), &added);
   if (added && m_module) {
     GXPtr<IGXEventLog> log = m_module->EventLog();
-    if (log) GXLogMsgEL(log.get(), m_module->MsgDB(), GXM_EVAL_LOCALEADDED, GX_SEV_INFO, 0, GX_MSGARG_STRING,
-                        locale->Name().c_str(), GX_MSGARG_END);
+    if (log) GXLogMsg(log.get(), m_module->MsgDB(), GXM_EVAL_LOCALEADDED, GX_SEV_INFO, 0, locale->Name());
   }
   return locale;
 }

@@ -21,9 +21,7 @@ GXPtr<GXRequestAdmin> OwnRequest(const GXPtr<IGXObject>& item) {
 }
 
 void RecordStepMax(GXReqMgr& manager, GXRequestAdmin& request) {
-  char* text = GXGetMsgStr(manager.MsgDB(), GXMSG_REQ_STEPMAX, GX_MSGARG_END);
-  GXReqError(request.Face(), GXE_NOTAVAILABLE, text);
-  delete[] text;
+  GXReqError(request.Face(), GXE_NOTAVAILABLE, GXMsgText(manager.MsgDB(), GXMSG_REQ_STEPMAX).c_str());
   request.EndRun(GXREQ_END_FAILED);
 }
 

@@ -12,6 +12,7 @@
 #include "gx/basic.h"
 #include "gx/eventlog.h"
 #include "gx/holder.h"
+#include "gx/log_args.h"
 #include "gx/module_glue.h"
 #include "gx/msgdb.h"
 #include "gx/ptr.h"
@@ -94,11 +95,11 @@ class GXReqMgr final : public IGXRequestMgr {
   const std::string& Name() const { return m_name; }
 
   // Logs a message of "gxreq" (flag 1) through the manager's event log; the
-  // arguments are (type, value) pairs, the closing -1 is added here.
+  // arguments are texts and integers (gx/log_args.h).
   template <class... Args>
-  void Log(unsigned long id, unsigned long severity, Args... args) const {
+  void Log(unsigned long id, unsigned long severity, const Args&... args) const {
     GXPtr<IGXEventLog> log = EventLog();
-    GXLogMsgEL(log.get(), MsgDB(), id, severity, 1, args..., GX_MSGARG_END);
+    GXLogMsg(log.get(), MsgDB(), id, severity, 1, args...);
   }
 
  private:

@@ -93,7 +93,7 @@ void GXReqMgr::AddThreadOnDemand() {
   if (int64_t{ThreadCount()} >= int64_t{m_settings.threadMax.load()}) return;
   HRESULT hr = ThreadAdd();
   if (hr != GX_OK && hr != GXE_REQ_THREADMAX)
-    Log(GXMSG_REQ_QUEUE_NOTHREAD, GX_SEV_INFO, GX_MSGARG_NUMBER, static_cast<long>(hr));
+    Log(GXMSG_REQ_QUEUE_NOTHREAD, GX_SEV_INFO, hr);
 }
 
 bool GXReqMgr::QueueNeedsThread(IGXQueue* queue) const {

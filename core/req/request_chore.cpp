@@ -42,9 +42,8 @@ bool Redirect(const GXReqMgr& manager, const GXRequestAdmin::Prepared& prepared,
   if (!answer.redirect || !prepared.connection) return false;
   if (GXSendRedirect(prepared.connection.get(), prepared.stream.get() != nullptr, prepared.b, answer) != GX_OK)
     return false;
-  manager.Log(GXMSG_REQ_REDIRECTED, GX_SEV_INFO, GX_MSGARG_NUMBER,
-              static_cast<long>(static_cast<int32_t>(answer.host)), GX_MSGARG_NUMBER,
-              static_cast<long>(answer.port), GX_MSGARG_NUMBER, answer.hops);
+  // The host address as the signed word the message has always shown.
+  manager.Log(GXMSG_REQ_REDIRECTED, GX_SEV_INFO, static_cast<int32_t>(answer.host), answer.port, answer.hops);
   return true;
 }
 

@@ -168,5 +168,5 @@ void GXWaitQueue::DetachManager() {
 void GXWaitQueue::LogNoThread(HRESULT failure) {
   std::lock_guard<std::mutex> hold(m_managerMutex);
   if (m_manager)
-    m_manager->Log(GXMSG_REQ_QUEUE_NOSELF, GX_SEV_WARNING, GX_MSGARG_NUMBER, static_cast<long>(failure));
+    m_manager->Log(GXMSG_REQ_QUEUE_NOSELF, GX_SEV_WARNING, failure);
 }

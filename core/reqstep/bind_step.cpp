@@ -4,6 +4,7 @@
 
 #include "gx/binder.h"
 #include "gx/iids.h"
+#include "gx/log_args.h"
 #include "gx/msgdb.h"
 #include "gx/request.h"
 
@@ -26,11 +27,7 @@ GXPtr<IGXBinder> BinderFor(IGXContext* context, IGXValList* input) {
 }
 
 std::string MessageText(IGXMsgDB* database, unsigned long id, const char* argument) {
-  char* text = argument ? GXGetMsgStr(database, id, GX_MSGARG_STRING, argument, GX_MSGARG_END)
-                        : GXGetMsgStr(database, id, GX_MSGARG_END);
-  std::string copy = text ? text : "";
-  delete[] text;
-  return copy;
+  return argument ? GXMsgText(database, id, argument) : GXMsgText(database, id);
 }
 
 // Records on the request that its class could not be bound.

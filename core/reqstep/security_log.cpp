@@ -3,6 +3,7 @@
 #include "gx/context_functions.h"
 #include "gx/eventlog.h"
 #include "gx/iids.h"
+#include "gx/log_args.h"
 #include "gx/msgdb.h"
 #include "gx/ptr.h"
 
@@ -18,6 +19,5 @@ void LogMsg(IGXContext* context, unsigned long id, const char* text) {
   if (nls->GetMsgDB((id >> 16) & 0x7FF, database.put()) != GX_OK || !database) return;
   GXPtr<IGXEventLog> log;
   GXContextGetObject(context, kEventLogName, IID_IGXEventLog, log.put_void());
-  GXLogMsgEL(log.get(), database.get(), id, GX_SEV_INFO, 1, GX_MSGARG_STRING, text ? text : "",
-             GX_MSGARG_END);
+  GXLogMsg(log.get(), database.get(), id, GX_SEV_INFO, 1, text ? text : "");
 }

@@ -6,6 +6,7 @@
 #include "gx/context_functions.h"
 #include "gx/gds.h"
 #include "gx/iids.h"
+#include "gx/log_args.h"
 #include "template_settings.h"
 
 GXTemplateModule::GXTemplateModule() : GXModuleBase(kTemplateSurface) {
@@ -81,7 +82,7 @@ void GXTemplateModule::LogTemplateMessage(unsigned long id, const char* argument
   GXPtr<IGXEventLog> log = EventLog();
   if (!log) return;
   if (argument)
-    GXLogMsgEL(log.get(), MsgDB(), id, 1, 0, GX_MSGARG_STRING, argument, GX_MSGARG_END);
+    GXLogMsg(log.get(), MsgDB(), id, 1, 0, argument);
   else
-    GXLogMsgEL(log.get(), MsgDB(), id, 1, 0, GX_MSGARG_END);
+    GXLogMsg(log.get(), MsgDB(), id, 1, 0);
 }

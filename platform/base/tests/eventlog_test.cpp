@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "gx/eventlog.h"
+#include "gx/log_args.h"
 #include "gx/iids.h"
 #include "gx/object.h"
 #include "gx/ptr.h"
@@ -80,6 +81,19 @@ class TextOnlyLog : public IGXEventLog {
   HRESULT Flush() override { return GX_OK; }
   std::string text;
 };
+
+// Typed arguments: every integer travels as a long whatever its own type,
+// texts as texts, so the pairs never go out of step with the conversions.
+TEST_F(EventLog, TypedArgumentsKeepTheirValues) {
+  enum class Kind : uint8_t { seven = 7 };
+  const std::string owned = "own";
+  TextOnlyLog textOnly;
+  GXLogMsg(&textOnly, nullptr, 0x80390009, 1, 0, -5, 0xFFFFFFFFu, Kind::seven, owned, "lit", size_t{1} << 40,
+           static_cast<int16_t>(-2));
+  EXPECT_EQ(textOnly.text, "message 0x80390009: -5, 4294967295, 7, own, lit, 1099511627776, -2");
+  EXPECT_EQ(GXMsgText(nullptr, 0x8039000A, 42, "x"), "message 0x8039000A: 42, x");
+  EXPECT_EQ(GXMsgText(nullptr, 0x8039000B), "message 0x8039000B");
+}
 
 TEST_F(EventLog, RecordsReachTheGivenLogTheDefaultLogOrTheConsole) {
   TextOnlyLog textOnly;

@@ -4,10 +4,9 @@
 
 #include <cstdint>
 #include <string>
-#include <tuple>
-#include <type_traits>
 
 #include "gx/eventlog.h"
+#include "gx/log_args.h"
 #include "gx/msgdb.h"
 
 namespace gx::engine {
@@ -55,26 +54,11 @@ enum EngineMessage : unsigned long {
 // records then carry the "message 0x..." text.
 IGXMsgDB* EngineMsgDB();
 
-namespace detail {
-inline std::tuple<int, const char*> MsgPair(const char* text) { return {GX_MSGARG_STRING, text}; }
-inline std::tuple<int, const char*> MsgPair(const std::string& text) {
-  return {GX_MSGARG_STRING, text.c_str()};
-}
-template <class N, std::enable_if_t<std::is_integral_v<N>, int> = 0>
-std::tuple<int, long> MsgPair(N number) {
-  return {GX_MSGARG_NUMBER, static_cast<long>(number)};
-}
-}  // namespace detail
-
 // Writes one record of the engine's database to the process default log.
 // Arguments are texts (const char*, std::string) and integers.
 template <class... Args>
 void EngineLog(unsigned long id, unsigned long severity, const Args&... args) {
-  std::apply(
-      [&](auto... flat) {
-        GXLogMsgEL(nullptr, EngineMsgDB(), id, severity, 0, flat..., GX_MSGARG_END);
-      },
-      std::tuple_cat(detail::MsgPair(args)...));
+  GXLogMsg(nullptr, EngineMsgDB(), id, severity, 0, args...);
 }
 
 }  // namespace gx::engine
