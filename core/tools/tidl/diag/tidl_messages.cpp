@@ -33,6 +33,8 @@ const std::vector<TidlMessage>& TidlMessages() {
       {0x80390030, "error: the preprocessor failed:\n%s\n"},
       {0x80390031, "tidl: option %s selects a generator this build does not provide\n"},
       {0x80390032, "error: cannot read input file %s\n"},
+      {0x80390033, "error: cannot run the preprocessor %s: %s\n"},
+      {0x80390034, "error: cannot make temporary files in %s: %s\n"},
   };
   return table;
 }

@@ -153,6 +153,7 @@ void ParseSwitch(GlobalSwitches& switches, const char* arg) {
     case 'I':
       switches.preprocessorSwitches.concat(arg).concat(' ');
       switches.hasPreprocessorSwitches = true;
+      if (a[2]) switches.preprocessorItems.push_back(std::string("-") + Up(a[1]) + (a + 2));
       return;
     case 'Q':
       switches.quiet = true;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "base/gx_string.h"
@@ -59,6 +60,10 @@ class GlobalSwitches {
   uint32_t level = 3;
   // Every -D and -I option text, each followed by one blank.
   GXString preprocessorSwitches;
+  // The same options as preprocessor arguments, one each: "-D..." or
+  // "-I..." whatever letter case or lead character was written, so an option
+  // can never turn into another preprocessor option; empty ones are left out.
+  std::vector<std::string> preprocessorItems;
   // Class paths and output directory for javac (no command-line option).
   GXString classPath;
   GXString cp;

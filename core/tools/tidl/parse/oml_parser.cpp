@@ -5,7 +5,12 @@ namespace tidl {
 OMLParser::OMLParser() = default;
 OMLParser::~OMLParser() = default;
 
-bool OMLParser::SyntaxPhase() { return true; }
+bool OMLParser::SyntaxPhase() {
+  while (yylex() != 0) {
+  }
+  RemoveAllFromImportFileList();
+  return true;
+}
 void OMLParser::SemanticPhase() {}
 bool OMLParser::GenerationPhase() { return true; }
 

@@ -1,6 +1,6 @@
 // OMLParser: the parser object with its three phases over the current input
-// file. Syntax, semantics and generation are empty for now: a file that can
-// be read passes all three.
+// file. Until the grammar arrives the syntax phase only scans the file (so
+// the scanner's errors count); semantics and generation are empty.
 #pragma once
 
 #include "parse/tparser.h"

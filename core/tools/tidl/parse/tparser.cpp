@@ -1,7 +1,6 @@
 #include "parse/tparser.h"
 
 #include <cctype>
-#include <fstream>
 #include <iostream>
 
 #include "driver/session.h"
@@ -11,24 +10,6 @@ namespace tidl {
 TParser::TParser() = default;
 TParser::~TParser() = default;
 
-bool TParser::SetFile(const char* name) {
-  if (!name) return false;
-  std::ifstream in(name);
-  if (!in) return false;
-  m_fileName = name;
-  m_hasFile = true;
-  m_lineNo = 1;
-  m_sourceLine.clear();
-  m_tokenText.clear();
-  return true;
-}
-
-GXString TParser::GetCurrentFileNameBase() const {
-  GXString name(m_fileName);
-  int dot = name.lastIndexOf('.');
-  return dot < 0 ? name : GXString(name.substring(0, static_cast<unsigned>(dot)));
-}
-
 void TParser::ResetCounts() {
   m_numErrors = 0;
   m_numWarnings = 0;
@@ -37,7 +18,7 @@ void TParser::ResetCounts() {
 void TParser::yyerror(const char* text) {
   std::string message = text ? text : "";
   message += " at ";
-  message += m_tokenText;
+  message += m_token.text;
   yyerror2(MSG_ERROR, message.c_str(), 0);
 }
 
@@ -107,6 +88,6 @@ void TParser::LogMessage(IGXEventLog* log, IGXMsgDB*, unsigned long id, long sev
   }
 }
 
-int TParser::AddTopLevelImportFile(GXString*) { return 0; }
+int TParser::AddTopLevelImportFile(const GXString&) { return 0; }
 
 }  // namespace tidl

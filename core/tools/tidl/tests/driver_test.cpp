@@ -27,9 +27,11 @@ struct ProgramRun {
 };
 
 // Runs the program with `args` (a shell word list) in `dir`, stdout and
-// stderr together.
-ProgramRun RunTidl(const std::string& args, const fs::path& dir = fs::temp_directory_path()) {
-  std::string command = "cd '" + dir.string() + "' && '" TIDL_PROGRAM "' " + args + " 2>&1";
+// stderr together; with `tmp` as its temporary directory when given.
+ProgramRun RunTidl(const std::string& args, const fs::path& dir = fs::temp_directory_path(),
+                   const fs::path& tmp = {}) {
+  std::string env = tmp.empty() ? "" : "TMPDIR='" + tmp.string() + "' ";
+  std::string command = "cd '" + dir.string() + "' && " + env + "'" TIDL_PROGRAM "' " + args + " 2>&1";
   ProgramRun run{-1, ""};
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return run;
@@ -78,6 +80,26 @@ TEST(TidlProgram, AMissingFileFailsAndTheNextIsStillHandled) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "error: cannot read input file missing.idl\nerror: cannot read input file other.idl\n");
   EXPECT_EQ(RunTidl("'" + good.string() + "'", dir.path()).status, 0) << "an absolute path is an input file";
+}
+
+TEST(TidlProgram, BadInputFailsWithAMessageAndLeavesNoTemporaryFile) {
+  TempDir dir;
+  TempDir tmp;
+  dir.Write("include.idl", "interface A;\n#include \"nowhere.idl\"\n");
+  dir.Write("string.idl", "interface A {\n  \"open\n};\n");
+  dir.Write("good.idl", "interface B;\n");
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"missing.idl", "error: cannot read input file missing.idl\n"},
+      {"include.idl", "error: the preprocessor failed:\ninclude.idl:2:10: fatal error: nowhere.idl"},
+      {"string.idl", "string.idl (1): error TIDL-015: Unterminated string\n  \"open\ntidl: 1 error(s)\n"},
+  };
+  for (const auto& [file, message] : cases) {
+    ProgramRun run = RunTidl("-Q " + file + " good.idl", dir.path(), tmp.path());
+    EXPECT_EQ(run.status, 1) << file;
+    EXPECT_TRUE(run.out.starts_with(message)) << file << ": " << run.out;
+    EXPECT_TRUE(fs::is_empty(tmp.path())) << file;
+  }
+  EXPECT_EQ(RunTidl("good.idl", dir.path(), tmp.path()).status, 0);
 }
 
 // Compiles the named files in order; answers each

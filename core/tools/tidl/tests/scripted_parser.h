@@ -16,9 +16,11 @@ class ScriptedParser : public tidl::OMLParser {
     m_hasFile = true;
     m_lineNo = line;
     m_sourceLine = std::move(sourceLine);
-    m_tokenText = std::move(token);
+    m_token.text = std::move(token);
   }
   const std::string& SourceLine() const { return m_sourceLine; }
+  // Makes `text` the input as if it had come out of the preprocessor.
+  void Feed(std::string text) { StartInput(std::move(text)); }
 
   // Every file can be read; its name becomes the current file.
   bool SetFile(const char* name) override {

@@ -1,0 +1,36 @@
+// Preprocessed definition text of any bytes: fed to the scanner line by line
+// (line directives and import markers included) until its end, with the
+// console output thrown away.
+#include <cstdint>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "driver/session.h"
+#include "parse/oml_parser.h"
+
+namespace {
+
+class FedParser : public tidl::OMLParser {
+ public:
+  void Feed(std::string text) { StartInput(std::move(text)); }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static std::ostringstream sink;
+  std::cout.rdbuf(sink.rdbuf());
+  sink.str("");
+  tidl::SessionScope scope;
+  auto* parser = new FedParser;
+  scope.session().parser.reset(parser);
+  parser->Feed(std::string(reinterpret_cast<const char*>(data), size));
+  try {
+    while (parser->yylex() != 0) {
+    }
+  } catch (tidl::C_YaccToken*) {
+    // the eleventh error abandons the input
+  }
+  return 0;
+}
