@@ -176,6 +176,7 @@ TEST(SqlParserModule, LoadedByClassIdLikeTheEngine) {
   char sql[64] = "SELECT * FROM a, b WHERE a.x = b.y(+)";
   ASSERT_EQ(parser->TavoSQLToNativeSQL(db, nullptr, sql, sql, sizeof sql - 1), GX_OK);
   EXPECT_STREQ(sql, "SELECT * FROM a, b WHERE a.x *= b.y  ");
+  context->SetObject(GX_SQLPARSER_NAME, 0, 0, 0, nullptr, 0, 0, 0);
   // The engine never unloads a module library; neither does this test.
 }
 
