@@ -1,0 +1,85 @@
+// What a sent command produces: its results one by one, in the order
+// ct_results hands them out. Language batches, dynamic statements, RPCs
+// and text or image writes each make a Batch.
+#pragma once
+
+#include <ctpublic.h>
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "rows.h"
+#include "session.h"
+
+namespace gxct {
+
+struct Param {
+  CS_DATAFMT fmt;
+  std::string bytes;
+  bool null = false;
+};
+
+struct Item {
+  CS_INT type = CS_CMD_DONE;
+  std::unique_ptr<RowSource> rows;
+  CS_INT count = CS_NO_COUNT;
+  std::vector<CS_SERVERMSG> messages;  // delivered when the item is reached
+  bool done_after = false;             // a CMD_DONE with the rows read follows
+};
+
+// The result ct_results has just handed out.
+struct Event {
+  CS_INT type = 0;
+  RowSource* rows = nullptr;
+  CS_INT count = CS_NO_COUNT;
+};
+
+class Batch {
+ public:
+  Batch(CS_CONNECTION* con, Session& session) : con_(con), session_(session) {}
+  virtual ~Batch() = default;
+  // The next result; false at the end of the results.
+  bool Next(Event& e);
+
+ protected:
+  // Adds the items of the next piece of work; adds none when all is done.
+  virtual void Produce() = 0;
+  void Fail(const ServerError& error);
+  void Succeed(CS_INT count);
+  // Runs one SQL statement, with parameters bound by position when given.
+  void RunSql(std::string_view text, const std::vector<Token>& tokens, const std::vector<Param>* params);
+  CS_SERVERMSG Message(const ServerError& error) const;
+
+  CS_CONNECTION* con_;
+  Session& session_;
+  std::deque<Item> items_;
+  bool failed_ = false;
+
+ private:
+  std::unique_ptr<RowSource> current_;
+  bool current_done_after_ = false;
+};
+
+std::unique_ptr<Batch> LanguageBatch(CS_CONNECTION* con, Session& session, std::string text);
+std::unique_ptr<Batch> PrepareBatch(CS_CONNECTION* con, Session& session, std::string id, std::string text);
+std::unique_ptr<Batch> ExecuteBatch(CS_CONNECTION* con, Session& session, std::string id, std::vector<Param> params);
+std::unique_ptr<Batch> DeallocBatch(CS_CONNECTION* con, Session& session, std::string id);
+std::unique_ptr<Batch> RpcBatch(CS_CONNECTION* con, Session& session, std::string name, std::vector<Param> params);
+std::unique_ptr<Batch> SendDataBatch(CS_CONNECTION* con, Session& session, const CS_IODESC& io, std::string data);
+
+// The text pointer of a row's text or image column (rowid and a mark).
+constexpr int kTextPointerBytes = 16;
+void MakeTextPointer(int64_t rowid, CS_BYTE* out);
+bool ReadTextPointer(const CS_BYTE* in, CS_INT length, int64_t& rowid);
+
+// Procedures (procedures.cpp): runs `name` with the parameters and appends
+// its results; false when no such procedure is registered.
+bool RunProcedure(CS_CONNECTION* con, Session& session, const std::string& name, std::vector<Param>& params,
+                  std::deque<Item>& items);
+
+// Binds a parameter value to a statement position (1-based).
+bool BindParam(sqlite3_stmt* st, int position, const Param& p, std::string& error);
+
+}  // namespace gxct
