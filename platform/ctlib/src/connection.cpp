@@ -21,7 +21,10 @@ CS_RETCODE ApiError(CS_CONNECTION* con, ClientError error, const std::string& te
 
 void CloseConnection(CS_CONNECTION* con) {
   for (CS_COMMAND* cmd : con->commands) cmd->CancelAll(), cmd->canceled_all = false;
+  if (!con->session) return;
   con->session.reset();
+  std::lock_guard lock(con->ctx->mu);
+  --con->ctx->open;
 }
 
 void DropCommand(CS_COMMAND* cmd) {
@@ -35,7 +38,10 @@ void DropCommand(CS_COMMAND* cmd) {
 void DropConnection(CS_CONNECTION* con) {
   CloseConnection(con);
   while (!con->commands.empty()) DropCommand(*con->commands.begin());
-  con->ctx->connections.erase(con);
+  {
+    std::lock_guard lock(con->ctx->mu);
+    con->ctx->connections.erase(con);
+  }
   UnregisterHandle(con);
   delete con;
 }
@@ -68,7 +74,10 @@ extern "C" CS_RETCODE ct_con_alloc(CS_CONTEXT* ctx, CS_CONNECTION** con) {
   if (!IsLive(ctx, HandleKind::kContext) || !ctx->initialised) return CS_FAIL;
   auto* c = new CS_CONNECTION;
   c->ctx = ctx;
-  ctx->connections.insert(c);
+  {
+    std::lock_guard lock(ctx->mu);
+    ctx->connections.insert(c);
+  }
   RegisterHandle(c, HandleKind::kConnection);
   *con = c;
   return CS_SUCCEED;
@@ -166,11 +175,22 @@ extern "C" CS_RETCODE ct_connect(CS_CONNECTION* con, CS_CHAR* servername, CS_INT
     if (n > kPropertyMax) return ApiError(con, ClientError::kBadArgument, "ct_connect: server name too long");
     name.assign(servername, n);
   }
-  size_t open = 0;
-  for (CS_CONNECTION* c : con->ctx->connections) open += c->session ? 1 : 0;
-  if (open >= static_cast<size_t>(con->ctx->max_connect)) {
-    return ApiError(con, ClientError::kLimit, "ct_connect: CS_MAX_CONNECT connections are open");
+  {
+    std::lock_guard lock(con->ctx->mu);
+    if (con->ctx->open >= con->ctx->max_connect) {
+      return ApiError(con, ClientError::kLimit, "ct_connect: CS_MAX_CONNECT connections are open");
+    }
+    ++con->ctx->open;  // taken now, so that threads connecting at once keep to the limit
   }
+  struct Slot {
+    CS_CONNECTION* con;
+    bool keep = false;
+    ~Slot() {
+      if (keep) return;
+      std::lock_guard lock(con->ctx->mu);
+      --con->ctx->open;
+    }
+  } slot{con};
   std::string resolved, directory, error;
   bool unknown = false;
   if (!ResolveServer(name, resolved, directory, unknown, error)) {
@@ -202,6 +222,7 @@ extern "C" CS_RETCODE ct_connect(CS_CONNECTION* con, CS_CHAR* servername, CS_INT
     ServerMessage(con, MakeServerMessage(server_error.number, server_error.severity, server_error.text, resolved));
     return refuse();
   }
+  slot.keep = true;
   return CS_SUCCEED;
 }
 

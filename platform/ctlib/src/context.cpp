@@ -5,6 +5,22 @@
 
 using namespace gxct;
 
+namespace {
+
+void DropAll(CS_CONTEXT* ctx) {
+  for (;;) {
+    CS_CONNECTION* con;
+    {
+      std::lock_guard lock(ctx->mu);
+      if (ctx->connections.empty()) return;
+      con = *ctx->connections.begin();
+    }
+    DropConnection(con);
+  }
+}
+
+}  // namespace
+
 extern "C" CS_RETCODE cs_ctx_alloc(CS_INT version, CS_CONTEXT** ctx) {
   if (!ctx) return CS_FAIL;
   *ctx = nullptr;
@@ -24,7 +40,7 @@ extern "C" CS_RETCODE cs_ctx_global(CS_INT version, CS_CONTEXT** ctx) { return c
 extern "C" CS_RETCODE cs_ctx_drop(CS_CONTEXT* ctx) {
   if (!IsLive(ctx, HandleKind::kContext)) return CS_FAIL;
   if (ctx->initialised) return CS_FAIL;  // ct_exit first
-  while (!ctx->connections.empty()) DropConnection(*ctx->connections.begin());
+  DropAll(ctx);
   UnregisterHandle(ctx);
   delete ctx;
   return CS_SUCCEED;
@@ -43,11 +59,10 @@ extern "C" CS_RETCODE ct_init(CS_CONTEXT* ctx, CS_INT version) {
 extern "C" CS_RETCODE ct_exit(CS_CONTEXT* ctx, CS_INT option) {
   if (!IsLive(ctx, HandleKind::kContext)) return CS_FAIL;
   if (option != CS_FORCE_EXIT) {
-    for (CS_CONNECTION* con : ctx->connections) {
-      if (con->session) return CS_FAIL;  // open connections need CS_FORCE_EXIT
-    }
+    std::lock_guard lock(ctx->mu);
+    if (ctx->open > 0) return CS_FAIL;  // open connections need CS_FORCE_EXIT
   }
-  while (!ctx->connections.empty()) DropConnection(*ctx->connections.begin());
+  DropAll(ctx);
   ctx->initialised = false;
   return CS_SUCCEED;
 }

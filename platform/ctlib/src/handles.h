@@ -5,6 +5,7 @@
 #include <ctpublic.h>
 
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 
@@ -20,10 +21,12 @@ struct _cs_context {
   CS_INT version = 0;
   bool initialised = false;  // ct_init done, ct_exit not yet
   CS_INT max_connect = 25;
+  CS_INT open = 0;  // connections open
   CS_INT netio = CS_SYNC_IO;
   CS_CLIENTMSG_FUNC client_cb = nullptr;
   CS_SERVERMSG_FUNC server_cb = nullptr;
   CS_CSLIBMSG_FUNC cslib_cb = nullptr;
+  std::mutex mu;  // guards connections: threads allocate and drop connections of one context
   std::set<_cs_connection*> connections;
 };
 

@@ -672,6 +672,7 @@ bool Canonicalize(const Datum& in, const CS_DATAFMT& column, Datum& out, std::st
       out.kind = Datum::kDate;
       if (!ToDate(in, out.days, out.ms, error)) return false;
       if (t == CS_DATETIME4_TYPE) out.ms = (out.ms + 30000) / 60000 * 60000;
+      else out.ms = static_cast<int32_t>(((static_cast<int64_t>(out.ms) * 3 + 5) / 10 * 10 + 1) / 3);  // 1/300 s
       if (out.ms >= kMsPerDay) {
         out.ms -= kMsPerDay;
         ++out.days;
