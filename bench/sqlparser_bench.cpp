@@ -87,8 +87,14 @@ int main(int argc, char** argv) {
       std::printf("%d thread%s: conversions %10.0f /s, prepares %10.0f /s, conversion/prepare %.2fx\n", threads,
                   threads == 1 ? " " : "s", convert, prepare, convert / prepare);
   }
-  for (const char* name : {"BM_Convert", "BM_SqlitePrepare"})
-    if (rate(name, 1) > 0 && rate(name, 8) > 0) std::printf("%s 8/1 threads: %.1fx\n", name, rate(name, 8) / rate(name, 1));
+  for (const char* name : {"BM_Convert", "BM_SqlitePrepare"}) {
+    if (rate(name, 1) <= 0 || rate(name, 8) <= 0) continue;
+    auto perCpu = [&](int threads) {
+      return reporter.perCpuSecond[std::string(name) + "/real_time/threads:" + std::to_string(threads)];
+    };
+    std::printf("%s 8/1 threads: %.1fx (CPU time per item on 8 threads: %.2fx that on 1)\n", name,
+                rate(name, 8) / rate(name, 1), perCpu(1) / perCpu(8));
+  }
   benchmark::Shutdown();
   return 0;
 }
