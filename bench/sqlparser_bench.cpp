@@ -3,10 +3,12 @@
 // 8 threads; beside it SQLite's sqlite3_prepare_v2 of the converted statement
 // on an in-memory database holding the five tables (one connection per
 // thread, as each driver connection has its own). The run ends with the
-// conversion/prepare ratios and the 8/1-thread scaling of each.
+// conversion/prepare ratios and the 8/1-thread scaling of each, beside the
+// scaling the machine gives a loop that shares nothing in the same run.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -66,7 +68,23 @@ void BM_SqlitePrepare(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
+// What the machine gives 8 threads at the moment: a loop that shares nothing
+// and touches no memory, run beside the others.
+void BM_MachineReference(benchmark::State& state) {
+  uint64_t x = 88172645463325252ull;
+  for (auto _ : state) {
+    for (int i = 0; i < 2000; ++i) {
+      x ^= x << 13;
+      x ^= x >> 7;
+      x ^= x << 17;
+    }
+    benchmark::DoNotOptimize(x);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
 BENCHMARK(BM_Convert)->Threads(1)->Threads(8)->UseRealTime();
+BENCHMARK(BM_MachineReference)->Threads(1)->Threads(8)->UseRealTime();
 BENCHMARK(BM_SqlitePrepare)->Threads(1)->Threads(8)->UseRealTime();
 
 }  // namespace
@@ -87,7 +105,7 @@ int main(int argc, char** argv) {
       std::printf("%d thread%s: conversions %10.0f /s, prepares %10.0f /s, conversion/prepare %.2fx\n", threads,
                   threads == 1 ? " " : "s", convert, prepare, convert / prepare);
   }
-  for (const char* name : {"BM_Convert", "BM_SqlitePrepare"}) {
+  for (const char* name : {"BM_Convert", "BM_SqlitePrepare", "BM_MachineReference"}) {
     if (rate(name, 1) <= 0 || rate(name, 8) <= 0) continue;
     auto perCpu = [&](int threads) {
       return reporter.perCpuSecond[std::string(name) + "/real_time/threads:" + std::to_string(threads)];
