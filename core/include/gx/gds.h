@@ -42,6 +42,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "gx/context.h"
 #include "gx/module.h"
@@ -189,12 +190,20 @@ HRESULT GXGDSCurrentGetLong(IGXContext* context, const char* subPath, const char
 HRESULT GXGDSCurrentGetString(IGXContext* context, const char* subPath, const char* valueName,
                               char* buffer, unsigned long size, const char* def);
 // Hierarchy lookup: the value at subPath below this engine's key
-// (<instance>\ENG\<n>) when there is one, else the value below the instance key. The two
-// numbers after the default are accepted and not interpreted (callers pass 0
-// and 0x201).
+// (<instance>\ENG\<n>) when that key holds the name, else the value below the
+// instance key. The value that wins must be of the type read (a text below
+// the engine's key where a number is read gives GXE_GDS_WRONGTYPE: it is not
+// passed over for the instance's). The two numbers after the default are
+// accepted and not interpreted (callers pass 0 and 0x201).
 HRESULT GXGDSCurrentHierGetLong(IGXContext* context, const char* subPath, const char* valueName,
                                 unsigned long* out, unsigned long def, unsigned long reserved,
                                 unsigned long flags);
+// The same for a text of any length; *out is untouched unless 0 is returned.
+HRESULT GXGDSCurrentHierGetText(IGXContext* context, const char* subPath, const char* valueName,
+                                std::string* out);
+// The key at subPath below this engine's key when it exists, else below the
+// instance key, with one reference for the caller; null when neither exists.
+IGXGDSKey* GXGDSCurrentHierKey(IGXContext* context, const char* subPath);
 // A number beyond 32 bits gives GXE_GDS_INVALID and writes nothing.
 HRESULT GXGDSCurrentSetLong(IGXContext* context, const char* subPath, const char* valueName,
                             unsigned long value);
@@ -210,3 +219,6 @@ HRESULT GXGDSCurrentEngineSetLong(IGXContext* context, const char* subPath, cons
 HRESULT GXGDSGetKeyValueString(IGXGDSKey* key, const char* valueName, char* buffer,
                                unsigned long size);
 HRESULT GXGDSGetKeyValueLong(IGXGDSKey* key, const char* valueName, unsigned long* out);
+// A text of any length (read again at its new size when another process
+// rewrites it in between); *out is untouched unless 0 is returned.
+HRESULT GXGDSGetKeyValueText(IGXGDSKey* key, const char* valueName, std::string* out);

@@ -192,6 +192,38 @@ TEST_F(GdsTest, HierarchyLooksAtTheEngineKeyFirst) {
   EXPECT_EQ(value, 64u);  // the instance's own value untouched
 }
 
+// One lookup for every type: the engine's key wins as soon as it holds the
+// name; a value there of another type is reported, not passed over.
+TEST_F(GdsTest, HierarchyOfTextsKeysAndMistypedValues) {
+  WriteConf(kInstanceFile);
+  std::string text = "untouched";
+  EXPECT_EQ(GXGDSCurrentHierGetText(nullptr, "REQ", "Banner", &text), GX_OK);
+  EXPECT_EQ(text, "hello");  // only below the instance
+  ASSERT_EQ(GXGDSCurrentSetString(nullptr, "ENG\\1\\REQ", "Banner", std::string(4000, 'b').c_str()), GX_OK);
+  EXPECT_EQ(GXGDSCurrentHierGetText(nullptr, "REQ", "Banner", &text), GX_OK);
+  EXPECT_EQ(text, std::string(4000, 'b')) << "the engine's, of any length";
+  text = "untouched";
+  EXPECT_EQ(GXGDSCurrentHierGetText(nullptr, "REQ", "ThreadMax", &text), GXE_GDS_WRONGTYPE);
+  EXPECT_EQ(text, "untouched");
+
+  ASSERT_EQ(GXGDSCurrentSetString(nullptr, "ENG\\1\\REQ", "StepMax", "many"), GX_OK);
+  unsigned long value = 0;
+  EXPECT_EQ(GXGDSCurrentHierGetLong(nullptr, "REQ", "StepMax", &value, 5, 0, 0x201), GXE_GDS_WRONGTYPE);
+  EXPECT_EQ(value, 5u) << "the default, not the instance's 200";
+
+  GXPtr<IGXGDSKey> key = GXPtr<IGXGDSKey>::Adopt(GXGDSCurrentHierKey(nullptr, "REQ"));
+  ASSERT_TRUE(key);
+  EXPECT_EQ(GXGDSGetKeyValueText(key.get(), "StepMax", &text), GX_OK) << "ENG\\1\\REQ";
+  EXPECT_EQ(text, "many");
+  EXPECT_EQ(GXGDSGetKeyValueText(key.get(), "ThreadMax", &text), GXE_GDS_WRONGTYPE);
+  GXSetEngineIdentity("CCS0", 0);
+  key = GXPtr<IGXGDSKey>::Adopt(GXGDSCurrentHierKey(nullptr, "REQ"));
+  ASSERT_TRUE(key);
+  EXPECT_EQ(GXGDSGetKeyValueLong(key.get(), "StepMax", &value), GX_OK) << "the instance's key";
+  EXPECT_EQ(value, 200u);
+  EXPECT_EQ(GXGDSCurrentHierKey(nullptr, "NOWHERE"), nullptr);
+}
+
 TEST_F(GdsTest, RefusesWhatTheFileCannotHold) {
   WriteConf(kInstanceFile);
   GXPtr<IGXGDSKey> req = Open(R"(SOFTWARE\Brevanta\Application Server\4.0\CCS0\REQ)");

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "hier_config.h"
+#include "gx/gds.h"
 
 namespace gx::engine {
 namespace {
@@ -35,7 +35,7 @@ EngineSettings ReadEngineSettings(const std::string& prefix) {
   EngineSettings settings;
   for (const SettingRow& row : kSettings) {
     std::string& value = settings.*row.field;
-    if (!ReadHierText(kSettingsKey, row.name, &value)) value = row.fallback(prefix);
+    if (GXGDSCurrentHierGetText(nullptr, kSettingsKey, row.name, &value) != GX_OK) value = row.fallback(prefix);
   }
   return settings;
 }

@@ -1,6 +1,6 @@
 // The engine host's settings: where it logs, where module libraries lie and
 // where the build's module registry is. All live below the key "ENGINE" of
-// the instance (or of one engine, which then wins; hier_config.h):
+// the instance (or of one engine, which then wins; GXGDSCurrentHierGetText):
 //
 //   Value            Type  Default                                  Meaning
 //   LogFile          text  "" (no file: records go to stderr,       the event log's file

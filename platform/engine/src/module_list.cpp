@@ -4,8 +4,8 @@
 #include <cstdlib>
 
 #include "gx/gds.h"
+#include "gx/ptr.h"
 #include "gx/value.h"
-#include "hier_config.h"
 
 namespace gx::engine {
 namespace {
@@ -34,7 +34,7 @@ std::string ValueName(IGXGDSKey* key, unsigned long index, bool* more) {
 }  // namespace
 
 std::vector<GUID> ReadModuleList(std::vector<ModuleListProblem>* problems) {
-  GXPtr<IGXGDSKey> key = OpenHierKey(kModulesKey);
+  GXPtr<IGXGDSKey> key = GXPtr<IGXGDSKey>::Adopt(GXGDSCurrentHierKey(nullptr, kModulesKey));
   if (!key) return {};
 
   std::vector<Entry> entries;
@@ -44,7 +44,7 @@ std::vector<GUID> ReadModuleList(std::vector<ModuleListProblem>* problems) {
     if (name.empty()) continue;
     std::string text;
     Entry entry{};
-    if (!ReadKeyText(key.get(), name.c_str(), &text))
+    if (GXGDSGetKeyValueText(key.get(), name.c_str(), &text) != GX_OK)
       problems->push_back({name, "", "not a text"});
     else if (!ParsePosition(name, &entry.position))
       problems->push_back({name, text, "the name is not a decimal position"});

@@ -4,7 +4,6 @@
 #include "gx/gds.h"
 #include "gx/nls.h"
 #include "gx/ptr.h"
-#include "hier_config.h"
 
 namespace gx::engine {
 
@@ -16,9 +15,9 @@ void SetUpNLS() {
     return;
   }
   GXNLSSettings settings;
-  ReadHierText(kNLSKey, "Locale", &settings.locale);
-  ReadHierText(kNLSKey, "Charset", &settings.charset);
-  ReadHierText(kNLSKey, "FileCharset", &settings.fileCharset);
+  GXGDSCurrentHierGetText(nullptr, kNLSKey, "Locale", &settings.locale);
+  GXGDSCurrentHierGetText(nullptr, kNLSKey, "Charset", &settings.charset);
+  GXGDSCurrentHierGetText(nullptr, kNLSKey, "FileCharset", &settings.fileCharset);
 
   GXPtr<IGXNLSEnvironment> environment;
   HRESULT hr = GXCreateNLSEnvironment(settings, environment.put());

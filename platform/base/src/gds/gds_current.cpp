@@ -38,6 +38,15 @@ HRESULT NumberValue(unsigned long value, ConfValue* out) {
   return GX_OK;
 }
 
+// The engine's key wins when it holds the name, whatever the type.
+HRESULT HierLookup(const ConfTree& tree, const char* subPath, const char* valueName, unsigned long type,
+                   const ConfValue** out) {
+  EngineIdentity id = CurrentIdentity();
+  HRESULT r = Lookup(tree, EnginePath(id, id.engine), subPath, valueName, type, out);
+  if (r != GXE_GDS_NOTFOUND) return r;
+  return Lookup(tree, InstancePath(id), subPath, valueName, type, out);
+}
+
 IGXGDSKey* OpenOrNull(const KeyPath& path) {
   IGXGDSKey* key = nullptr;
   GDSKey::Open(path, &key);
@@ -88,16 +97,29 @@ HRESULT GXGDSCurrentHierGetLong(IGXContext*, const char* subPath, const char* va
                                 unsigned long) {
   if (!out) return GXE_POINTER;
   *out = def;
-  EngineIdentity id = CurrentIdentity();
   ConfSnapshot snap = ConfStore::Instance().Snapshot();
   const ConfValue* value = nullptr;
-  HRESULT r =
-      Lookup(*snap.tree, EnginePath(id, id.engine), subPath, valueName, kTypeNumber, &value);
-  if (r != GX_OK) {
-    r = Lookup(*snap.tree, InstancePath(id), subPath, valueName, kTypeNumber, &value);
-  }
+  HRESULT r = HierLookup(*snap.tree, subPath, valueName, kTypeNumber, &value);
   if (r == GX_OK) *out = value->number;
   return r;
+}
+
+HRESULT GXGDSCurrentHierGetText(IGXContext*, const char* subPath, const char* valueName,
+                                std::string* out) {
+  if (!out) return GXE_POINTER;
+  ConfSnapshot snap = ConfStore::Instance().Snapshot();
+  const ConfValue* value = nullptr;
+  HRESULT r = HierLookup(*snap.tree, subPath, valueName, kTypeText, &value);
+  if (r == GX_OK) *out = value->text;
+  return r;
+}
+
+IGXGDSKey* GXGDSCurrentHierKey(IGXContext*, const char* subPath) {
+  KeyPath relative;
+  if (!SplitKeyPath(subPath ? subPath : "", &relative)) return nullptr;
+  EngineIdentity id = CurrentIdentity();
+  if (IGXGDSKey* key = OpenOrNull(Concat(EnginePath(id, id.engine), relative))) return key;
+  return OpenOrNull(Concat(InstancePath(id), relative));
 }
 
 HRESULT GXGDSCurrentSetLong(IGXContext*, const char* subPath, const char* valueName,

@@ -1,4 +1,6 @@
 // The plain functions about the file and absolute keys.
+#include <vector>
+
 #include "conf_store.h"
 #include "gds_key.h"
 #include "value_copy.h"
@@ -51,6 +53,26 @@ HRESULT GXGDSGetKeyValueString(IGXGDSKey* key, const char* valueName, char* buff
   if (r == GX_OK && type != GX_GDS_TYPE_TEXT) r = GXE_GDS_WRONGTYPE;
   if (r != GX_OK) buffer[0] = '\0';
   return r;
+}
+
+HRESULT GXGDSGetKeyValueText(IGXGDSKey* key, const char* valueName, std::string* out) {
+  if (!key || !valueName || !out) return GXE_POINTER;
+  unsigned long type = 0;
+  unsigned long size = 0;
+  HRESULT r = key->GetValue(valueName, &type, nullptr, &size);
+  if (r != GX_OK) return r;
+  if (type != GX_GDS_TYPE_TEXT || size == 0) return GXE_GDS_WRONGTYPE;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    std::vector<char> buffer(size);
+    r = key->GetValue(valueName, &type, buffer.data(), &size);
+    if (r == GX_OK && type != GX_GDS_TYPE_TEXT) return GXE_GDS_WRONGTYPE;
+    if (r == GX_OK) {
+      out->assign(buffer.data());
+      return GX_OK;
+    }
+    if (r != GXE_GDS_TOOSMALL) return r;
+  }
+  return GXE_GDS_TOOSMALL;
 }
 
 HRESULT GXGDSGetKeyValueLong(IGXGDSKey* key, const char* valueName, unsigned long* out) {

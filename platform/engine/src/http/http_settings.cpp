@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <thread>
 
-#include "hier_config.h"
+#include "gx/gds.h"
 
 namespace gx::engine {
 namespace {
@@ -31,11 +31,11 @@ const NumberRow kNumbers[] = {
 void ReadNumber(const NumberRow& row, HttpSettings* settings,
                 std::vector<HttpSettingProblem>* problems) {
   uint32_t& value = settings->*row.field;
-  uint32_t found = 0;
-  switch (ReadHierNumber(kHttpSettingsKey, row.name, &found)) {
-    case HierNumber::kMissing: return;
-    case HierNumber::kNotANumber: problems->push_back({row.name, "is not a number", value}); return;
-    case HierNumber::kFound: break;
+  unsigned long found = 0;
+  switch (GXGDSCurrentHierGetLong(nullptr, kHttpSettingsKey, row.name, &found, 0, 0, 0x201)) {
+    case GX_OK: break;
+    case GXE_GDS_WRONGTYPE: problems->push_back({row.name, "is not a number", value}); return;
+    default: return;  // not configured
   }
   if (found < row.min || found > row.max) {
     problems->push_back({row.name,
@@ -44,7 +44,7 @@ void ReadNumber(const NumberRow& row, HttpSettings* settings,
                          value});
     return;
   }
-  value = found;
+  value = static_cast<uint32_t>(found);
 }
 
 }  // namespace
@@ -56,7 +56,7 @@ uint32_t DefaultHttpEventLoops() {
 HttpSettings ReadHttpSettings(std::vector<HttpSettingProblem>* problems) {
   HttpSettings settings;
   for (const NumberRow& row : kNumbers) ReadNumber(row, &settings, problems);
-  ReadHierText(kHttpSettingsKey, "Address", &settings.address);
+  GXGDSCurrentHierGetText(nullptr, kHttpSettingsKey, "Address", &settings.address);
   return settings;
 }
 

@@ -1,5 +1,5 @@
 // The HTTP front door's settings, below the key "HTTP" of the instance (or of
-// one engine, which then wins value by value; hier_config.h):
+// one engine, which then wins value by value; GXGDSCurrentHierGetLong):
 //
 //   Value               Type    Default    Bounds         Meaning
 //   Enabled             number  1          0-1            0: no front door
