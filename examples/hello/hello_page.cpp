@@ -1,7 +1,6 @@
 #include "hello_page.h"
 
 #include <atomic>
-#include <charconv>
 #include <cstring>
 
 #include "gx/context_functions.h"
@@ -10,6 +9,7 @@
 #include "gx/ptr.h"
 #include "gx/template_data.h"
 #include "gx/template_module.h"
+#include "gx/text.h"
 #include "hello_applogics.h"
 
 namespace {
@@ -39,13 +39,13 @@ std::optional<HelloInput> ReadHelloInput(IGXValList* input, std::string* error) 
   HelloInput result;
   result.name = GXEscapeHtml(Field(input, "name", "world"));
   const std::string rows = Field(input, "rows", "3");
-  const char* end = rows.data() + rows.size();
-  auto [stop, ec] = std::from_chars(rows.data(), end, result.rows);
-  if (rows.empty() || ec != std::errc() || stop != end || result.rows > kHelloMaxRows) {
+  uint32_t count = 0;
+  if (!gx::text::ParseDecimal(rows, kHelloMaxRows, &count)) {
     *error = "rows must be a whole number from 0 to " + std::to_string(kHelloMaxRows) +
              ", not \"" + GXEscapeHtml(rows) + "\"";
     return std::nullopt;
   }
+  result.rows = count;
   return result;
 }
 

@@ -2,15 +2,14 @@
 
 #include <cstdlib>
 
+#include "gx/text.h"
+
 namespace gx::engine {
 namespace {
 
 bool ParseEngineNumber(const std::string& text, unsigned long* out) {
-  if (text.empty() || text.size() > 5) return false;
-  for (char c : text)
-    if (c < '0' || c > '9') return false;
-  unsigned long n = std::strtoul(text.c_str(), nullptr, 10);
-  if (n > kMaxEngineNumber) return false;
+  uint32_t n = 0;
+  if (text.size() > 5 || !gx::text::ParseDecimal(text, kMaxEngineNumber, &n)) return false;
   *out = n;
   return true;
 }

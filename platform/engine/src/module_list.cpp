@@ -5,6 +5,7 @@
 
 #include "gx/gds.h"
 #include "gx/ptr.h"
+#include "gx/text.h"
 #include "gx/value.h"
 
 namespace gx::engine {
@@ -15,11 +16,11 @@ struct Entry {
   GUID classId;
 };
 
+// At most nine digits, as the position names have always been.
 bool ParsePosition(const std::string& name, unsigned long* out) {
-  if (name.empty() || name.size() > 9) return false;
-  for (char c : name)
-    if (c < '0' || c > '9') return false;
-  *out = std::strtoul(name.c_str(), nullptr, 10);
+  uint32_t position = 0;
+  if (name.size() > 9 || !gx::text::ParseDecimal(name, UINT32_MAX, &position)) return false;
+  *out = position;
   return true;
 }
 

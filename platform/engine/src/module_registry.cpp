@@ -3,18 +3,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "gx/text.h"
 #include "gx/value.h"
 
 namespace gx::engine {
 namespace {
 
-std::string_view Trim(std::string_view s) {
-  const char* blanks = " \t\r";
-  size_t first = s.find_first_not_of(blanks);
-  if (first == std::string_view::npos) return {};
-  size_t last = s.find_last_not_of(blanks);
-  return s.substr(first, last - first + 1);
-}
+std::string_view Trim(std::string_view s) { return gx::text::Trim(s, " \t\r"); }
 
 }  // namespace
 

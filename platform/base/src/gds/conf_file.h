@@ -23,6 +23,9 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 
+// "<what> <path>: <the text of errno>", the message of a failed file call.
+std::string Failure(const char* what, const std::string& path);
+
 // False with a message when the path cannot be examined; a missing file is
 // not an error (exists stays false).
 bool StatFile(const std::string& path, FileIdentity* id, std::string* error);

@@ -21,11 +21,11 @@ FileIdentity IdentityOf(const struct stat& st) {
   return id;
 }
 
+}  // namespace
+
 std::string Failure(const char* what, const std::string& path) {
   return std::string(what) + " " + path + ": " + std::strerror(errno);
 }
-
-}  // namespace
 
 bool StatFile(const std::string& path, FileIdentity* id, std::string* error) {
   struct stat st;

@@ -13,10 +13,6 @@
 namespace gx::gds {
 namespace {
 
-std::string Failure(const char* what, const std::string& path) {
-  return std::string(what) + " " + path + ": " + std::strerror(errno);
-}
-
 bool WriteAll(int fd, const std::string& text) {
   size_t done = 0;
   while (done < text.size()) {

@@ -1,26 +1,13 @@
-#include <charconv>
 #include <unordered_map>
 
 #include "conf_text.h"
+#include "gx/text.h"
 
 namespace gx::gds {
 namespace {
 
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
-    s.remove_suffix(1);
-  return s;
-}
-
-bool ParseNumber(std::string_view text, uint32_t* out) {
-  if (text.empty() || text.size() > 10) return false;
-  uint64_t n = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
-  if (ec != std::errc() || end != text.data() + text.size() || n > UINT32_MAX) return false;
-  *out = static_cast<uint32_t>(n);
-  return true;
-}
+// Blanks around names and values; a line's CR of a CRLF file among them.
+std::string_view Trim(std::string_view s) { return gx::text::Trim(s, " \t\r"); }
 
 // Key names in a header's text.
 size_t Depth(std::string_view header) {
@@ -41,7 +28,7 @@ bool ParseValue(std::string_view text, ConfValue* value, std::string* why) {
     return UnquoteText(text, &value->text, why);
   }
   value->type = kTypeNumber;
-  if (ParseNumber(text, &value->number)) return true;
+  if (gx::text::ParseDecimal(text, UINT32_MAX, &value->number)) return true;
   *why = "a value must be an unsigned 32-bit number or a quoted text";
   return false;
 }

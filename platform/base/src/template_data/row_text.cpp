@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "gx/template_data.h"
+#include "gx/text.h"
 
 namespace gx::templatedata {
 namespace {
@@ -18,12 +19,7 @@ struct Entry {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-std::string Trimmed(const std::string& s) {
-  size_t begin = 0, end = s.size();
-  while (begin < end && IsBlank(s[begin])) ++begin;
-  while (end > begin && IsBlank(s[end - 1])) --end;
-  return s.substr(begin, end - begin);
-}
+std::string Trimmed(const std::string& s) { return std::string(gx::text::Trim(s, " \t\r\n")); }
 
 void Store(RowColumns& columns, std::string name, std::string value) {
   auto same = [&](const auto& column) { return column.first == name; };

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "gx/text.h"
+
 namespace gx::engine {
 namespace {
 
@@ -28,11 +30,7 @@ std::string ToLowerAscii(std::string_view text) {
   return lower;
 }
 
-std::string_view TrimWhiteSpace(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
+std::string_view TrimWhiteSpace(std::string_view text) { return gx::text::Trim(text, " \t"); }
 
 bool IsTokenChar(char c) {
   if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return true;
