@@ -3,8 +3,9 @@
 //
 //   Prepared: the data is already in memory (a row store for the generator,
 //   a filled dictionary for ctemplate); only rendering is timed.
-//   Build: each page also builds its data (GXTemplateDataBasic from row
-//   texts; a TemplateDictionary from the same values), as a request does.
+//   Build (the headline rows): each page also builds its data
+//   (GXTemplateDataBasic from row texts; a TemplateDictionary from the same
+//   values), as a request does.
 //
 // Both engines must give the same bytes; the program stops if they do not.
 #include <benchmark/benchmark.h>
@@ -268,15 +269,46 @@ void CheckSamePage() {
   }
 }
 
+// A fixed number of pages per form, for instruction counts that the noise
+// of wall clock does not touch:
+//   valgrind --tool=callgrind --toggle-collect='*CountedPages*' template_bench --pages=100
+// gives, per function, 100 pages' instructions.
+__attribute__((noinline)) void GXBasicDataCountedPages(int pages) {
+  GXPtr<IGXTemplate> t = GXPageTemplate();
+  GXPtr<StringStream> out = GXPtr<StringStream>::Adopt(new StringStream);
+  for (int i = 0; i < pages; ++i) {
+    out->text.clear();
+    Render(t.get(), out.get(), BuildBasicData().get());
+  }
+}
+
+__attribute__((noinline)) void CtemplateDictionaryCountedPages(int pages) {
+  std::string out;
+  for (int i = 0; i < pages; ++i) {
+    out.clear();
+    ctemplate::TemplateDictionary dict("page");
+    FillDictionary(dict);
+    ctemplate::ExpandTemplate("page", ctemplate::DO_NOT_STRIP, &dict, &out);
+  }
+}
+
 }  // namespace
 
-BENCHMARK(BM_GX_Prepared);
-BENCHMARK(BM_Ctemplate_Prepared);
+// The headline: the page from the system's own GXTemplateDataBasic, built
+// per request as an AppLogic does, beside ctemplate building its dictionary.
 BENCHMARK(BM_GX_Build);
 BENCHMARK(BM_Ctemplate_Build);
+BENCHMARK(BM_GX_Prepared);
+BENCHMARK(BM_Ctemplate_Prepared);
 
 int main(int argc, char** argv) {
   CheckSamePage();
+  if (argc == 2 && std::strncmp(argv[1], "--pages=", 8) == 0) {
+    const int pages = std::atoi(argv[1] + 8);
+    GXBasicDataCountedPages(pages);
+    CtemplateDictionaryCountedPages(pages);
+    return 0;
+  }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -53,6 +53,12 @@ struct IGXTemplateMap : IGXObject {
   ~IGXTemplateMap() = default;
 };
 
+// One column of a GXTemplateDataBasic row: its name and its text.
+struct GXTemplateColumn {
+  std::string name;
+  std::string value;
+};
+
 // An in-memory group of rows. A group has a name and rows; a row has text
 // columns and may carry child groups, which a nested tile walks while that
 // row is current. Each group keeps its own current row: the first row from
@@ -126,10 +132,7 @@ class GXTemplateDataBasic : public IGXTemplateData {
   virtual ~GXTemplateDataBasic();
 
  private:
-  struct Column {
-    std::string name;
-    std::string value;
-  };
+  using Column = GXTemplateColumn;
   struct Row {
     std::vector<Column> columns;
     std::vector<GXPtr<GXTemplateDataBasic>> groups;

@@ -2,15 +2,14 @@
 // taking the next character literally.
 #pragma once
 
-#include <string>
-#include <utility>
 #include <vector>
 
 #include "gx/results.h"
+#include "gx/template_data.h"
 
 namespace gx::templatedata {
 
-using RowColumns = std::vector<std::pair<std::string, std::string>>;
+using RowColumns = std::vector<GXTemplateColumn>;
 
 // The columns of a row text in order, a later duplicate name replacing the
 // earlier value. GXE_TD_INVALID (out untouched) for an entry without '=', an

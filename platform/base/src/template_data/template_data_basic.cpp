@@ -53,12 +53,9 @@ HRESULT GXTemplateDataBasic::SetHint(const char*, unsigned long, unsigned long, 
 HRESULT GXTemplateDataBasic::RowAppend(const char* row) {
   if (!row) return GXE_POINTER;
   try {
-    gx::templatedata::RowColumns parsed;
-    HRESULT r = gx::templatedata::ParseRowText(row, parsed);
-    if (GXFailed(r)) return r;
     Row added;
-    added.columns.reserve(parsed.size());
-    for (auto& [name, value] : parsed) added.columns.push_back({std::move(name), std::move(value)});
+    HRESULT r = gx::templatedata::ParseRowText(row, added.columns);
+    if (GXFailed(r)) return r;
     m_rows.push_back(std::move(added));
   } catch (const std::bad_alloc&) {
     return GXE_OUTOFMEMORY;
