@@ -1,11 +1,20 @@
 // Result cache: cache-hit Get on 1 and 16 threads, spread over 64 AppLogics
-// of 16 cached results each. Every lookup is a hit, logged to an event log
-// that drops its records (the engine's log would write them to its file).
+// of 16 cached results each. Every lookup is a hit, and every hit writes its
+// record to the engine's own event log (GXCreateEventLog) appending to a
+// file in the temporary directory, as an engine's log does; the
+// BM_CacheHitGetNoLog rows drop the records, to show what the log costs.
 //
 // Read items_per_second as hits per second over all threads (real time);
 // the 16/1 scaling is the ratio of the two.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -21,6 +30,11 @@ namespace {
 
 constexpr int kAppLogics = 64;
 constexpr int kKeys = 16;
+
+std::string& LogPath() {
+  static std::string path;
+  return path;
+}
 
 class DroppingLog final : public IGXEventLog {
  public:
@@ -49,12 +63,29 @@ GXPtr<IGXValList> Inputs(int key) {
   return list;
 }
 
-// One cache for the whole program, filled before the first run.
-GXReposit* FilledCache() {
-  static DroppingLog log;
-  static GXReposit* cache = [] {
+IGXEventLog* FileLog() {
+  static IGXEventLog* log = [] {
+    GXEventLogOptions options;
+    options.path = (std::filesystem::temp_directory_path() / ("reposit_bench_" + std::to_string(getpid()) + ".log"))
+                       .string();
+    options.console = GXEventLogOptions::Console::Never;
+    IGXEventLog* made = nullptr;
+    if (GXCreateEventLog(options, &made) != GX_OK) std::abort();
+    std::atexit([] { std::remove(LogPath().c_str()); });
+    LogPath() = options.path;
+    return made;
+  }();
+  return log;
+}
+
+// A filled cache for the whole program, one per log.
+GXReposit* FilledCache(IGXEventLog* log) {
+  static std::map<IGXEventLog*, GXReposit*> caches;
+  GXReposit*& cache = caches[log];
+  if (cache) return cache;
+  cache = [log] {
     auto* c = new GXReposit(nullptr, nullptr);
-    c->SetEventLog(&log);
+    c->SetEventLog(log);
     for (int a = 0; a < kAppLogics; ++a) {
       const GUID id = AppLogic(a);
       for (int k = 0; k < kKeys; ++k) {
@@ -72,8 +103,13 @@ GXReposit* FilledCache() {
   return cache;
 }
 
-void BM_CacheHitGet(benchmark::State& state) {
-  GXReposit* cache = FilledCache();
+void HitGets(benchmark::State& state, IGXEventLog* log) {
+  static std::mutex filling;
+  GXReposit* cache;
+  {
+    std::lock_guard<std::mutex> hold(filling);
+    cache = FilledCache(log);
+  }
   std::vector<GXPtr<IGXValList>> inputs;
   for (int k = 0; k < kKeys; ++k) inputs.push_back(Inputs(k));
   std::vector<GUID> ids;
@@ -93,7 +129,14 @@ void BM_CacheHitGet(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations());
 }
+
+void BM_CacheHitGet(benchmark::State& state) { HitGets(state, FileLog()); }
+void BM_CacheHitGetNoLog(benchmark::State& state) {
+  static DroppingLog dropping;
+  HitGets(state, &dropping);
+}
 BENCHMARK(BM_CacheHitGet)->Threads(1)->Threads(16)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_CacheHitGetNoLog)->Threads(1)->Threads(16)->UseRealTime()->MinTime(2.0);
 
 }  // namespace
 

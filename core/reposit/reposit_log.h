@@ -18,6 +18,13 @@ class RepositLog {
   void Hit() const;
   void Exists() const;
   void BadCriteria(size_t length) const;
+  // Makes `held` refer to this log's objects, changing no count when it
+  // already does: a thread that logs the hits of the same entries keeps its
+  // copy, so that the objects' counts do not move between cores on every hit.
+  void HoldIn(RepositLog& held) const {
+    if (held.m_log.get() != m_log.get()) held.m_log = m_log;
+    if (held.m_messages.get() != m_messages.get()) held.m_messages = m_messages;
+  }
 
  private:
   GXPtr<IGXEventLog> m_log;

@@ -1,9 +1,16 @@
 // The engine's event log: one line per record, appended to the log file and,
-// when interactive, copied to stderr.
+// when interactive, copied to stderr. A record is formatted by the thread
+// that logs it, outside any lock, and appended whole to the lines waiting
+// for the file. The thread that finds no write under way writes what waits,
+// in one append, and goes on until nothing waits; the others return at once.
+// Many threads logging at once thus cost one short lock each and few writes,
+// instead of queueing on the file one write at a time.
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <mutex>
 #include <new>
 #include <string>
@@ -35,7 +42,7 @@ int OpenForAppend(const std::string& path) {
 class EventLogFile final : public IGXEventLog {
  public:
   EventLogFile(std::string path, int fd, bool toConsole)
-      : m_path(std::move(path)), m_fd(fd), m_toConsole(toConsole || m_fd < 0) {}
+      : m_path(std::move(path)), m_fd(fd), m_toConsole(toConsole || fd < 0) {}
 
   HRESULT QueryInterface(const GUID& iid, void** out) override {
     return GXQueryTable(iid, out, {{&IID_IUnknown, this}, {&IID_IGXObject, this}, {&IID_IGXEventLog, this}});
@@ -43,14 +50,22 @@ class EventLogFile final : public IGXEventLog {
   GX_REFCOUNTED_IMPL(m_ref)
 
   // Reopens the file so that a file moved away by log rotation is replaced.
+  // The new file takes the old descriptor's number in one step (dup2): a
+  // thread writing meanwhile appends to one file or the other, never to a
+  // closed or reused descriptor.
   HRESULT Initialize() override {
     if (m_path.empty()) return GX_OK;
     int fd = OpenForAppend(m_path);
     if (fd < 0) return GXE_NOTAVAILABLE;
-    std::lock_guard lock(m_mutex);
-    if (m_fd >= 0) ::close(m_fd);
-    m_fd = fd;
-    return GX_OK;
+    std::lock_guard lock(m_reopenMutex);
+    const int current = m_fd.load();
+    if (current < 0) {
+      m_fd.store(fd);
+      return GX_OK;
+    }
+    const bool moved = ::dup2(fd, current) >= 0;
+    ::close(fd);
+    return moved ? GX_OK : GXE_NOTAVAILABLE;
   }
 
   HRESULT SetSchedule(unsigned long, unsigned long) override { return GX_OK; }
@@ -68,9 +83,15 @@ class EventLogFile final : public IGXEventLog {
     }
   }
 
+  // Waits until every record logged before the call is in the file.
   HRESULT Flush() override {
-    std::lock_guard lock(m_mutex);
-    if (m_fd >= 0 && ::fsync(m_fd) != 0 && errno != EINVAL) return GXE_NOTAVAILABLE;
+    {
+      std::unique_lock lock(m_pendingMutex);
+      m_written.wait(lock, [this] { return !m_writing; });
+      if (!m_pending.empty() && m_fd.load() >= 0) Drain(lock);
+    }
+    const int fd = m_fd.load();
+    if (fd >= 0 && ::fsync(fd) != 0 && errno != EINVAL) return GXE_NOTAVAILABLE;
     return GX_OK;
   }
 
@@ -79,18 +100,45 @@ class EventLogFile final : public IGXEventLog {
     if (m_fd >= 0) ::close(m_fd);
   }
 
-  // Under the mutex so that a short write's remainder is not overtaken by
-  // another thread's line.
   void Write(const std::string& line) {
-    std::lock_guard lock(m_mutex);
-    bool inFile = m_fd >= 0 && WriteAll(m_fd, line);
-    if (m_toConsole || !inFile) WriteAll(STDERR_FILENO, line);
+    if (m_toConsole) WriteAll(STDERR_FILENO, line);
+    const int fd = m_fd.load(std::memory_order_acquire);
+    if (fd < 0) return;
+    std::unique_lock lock(m_pendingMutex);
+    m_pending += line;
+    if (m_writing) return;  // the writing thread takes this line with the rest
+    Drain(lock);
   }
 
+  // Writes what waits, round after round until nothing does: a line handed
+  // over is in the file once its writer returns, whether more lines come or
+  // not. Each round's lines arrived while the last one was written, so the
+  // rounds end as soon as the others pause.
+  void Drain(std::unique_lock<std::mutex>& lock) {
+    m_writing = true;
+    std::string batch;
+    while (!m_pending.empty()) {
+      batch.clear();
+      batch.swap(m_pending);
+      lock.unlock();
+      // A failed append (a full disk) still leaves the lines on stderr.
+      if (!WriteAll(m_fd.load(std::memory_order_acquire), batch) && !m_toConsole)
+        WriteAll(STDERR_FILENO, batch);
+      lock.lock();
+    }
+    m_writing = false;
+    m_written.notify_all();
+  }
+
+
   GXBasic m_ref;
-  std::mutex m_mutex;
+  std::mutex m_pendingMutex;
+  std::condition_variable m_written;
+  std::string m_pending;   // lines not yet handed to the file, under m_pendingMutex
+  bool m_writing = false;  // a thread is writing them, under m_pendingMutex
+  std::mutex m_reopenMutex;  // one reopen at a time
   std::string m_path;
-  int m_fd;
+  std::atomic<int> m_fd;
   bool m_toConsole;
 };
 

@@ -29,8 +29,14 @@ HRESULT GXLogMsgELVaArg(IGXEventLog* log, IGXMsgDB* database, unsigned long id, 
   if (t_quiet) return GX_OK;
   try {
     std::string text = gx::FormatMessageById(database, id, gx::CollectMsgArgs(args));
-    GXPtr<IGXEventLog> target =
-        log ? GXPtr<IGXEventLog>::Share(log) : GXPtr<IGXEventLog>::Adopt(GXGetDefaultEventLog());
+    // The caller holds the log it names for the call: no count of a log
+    // that every thread writes to is moved per record.
+    GXPtr<IGXEventLog> fallback;
+    IGXEventLog* target = log;
+    if (!target) {
+      fallback = GXPtr<IGXEventLog>::Adopt(GXGetDefaultEventLog());
+      target = fallback.get();
+    }
     if (target)
       target->WriteRecord(id, static_cast<long>(severity), flag, text.c_str());
     else
