@@ -43,6 +43,23 @@ void Push(gxct_call* call, Item item) {
   call->items->push_back(std::move(item));
 }
 
+void PushResult(gxct_call* call, CS_INT type, CS_INT count) {
+  Item item;
+  item.type = type;
+  item.count = count;
+  Push(call, std::move(item));
+}
+
+bool PrepareForCall(gxct_call* call, const char* text, Prepared& p, ServerError& error) {
+  std::vector<Token> tokens;
+  std::string why;
+  if (!Tokenize(text, tokens, why)) {
+    error = {105, 15, why};
+    return false;
+  }
+  return call->session->Prepare(text, tokens, p, error);
+}
+
 bool ValidIndex(gxct_call* call, CS_INT index) {
   return call && index >= 1 && static_cast<size_t>(index) <= call->params->size();
 }
@@ -109,7 +126,7 @@ bool RunProcedure(CS_CONNECTION* con, Session& session, const std::string& name,
   status_item.type = CS_STATUS_RESULT;
   status_item.rows = std::move(status_rows);
   Push(&call, std::move(status_item));
-  Push(&call, Item{});  // CMD_DONE
+  PushResult(&call, CS_CMD_DONE, CS_NO_COUNT);
   return true;
 }
 
@@ -172,41 +189,17 @@ extern "C" CS_RETCODE gxct_param_set(gxct_call* call, CS_INT index, CS_DATAFMT* 
 
 extern "C" CS_RETCODE gxct_call_rows(gxct_call* call, const char* select) {
   if (!call || !select) return CS_FAIL;
-  std::vector<Token> tokens;
-  std::string why;
   Prepared p;
   ServerError error;
-  if (!Tokenize(select, tokens, why)) error = {105, 15, why};
-  else if (call->session->Prepare(select, tokens, p, error)) {
+  if (PrepareForCall(call, select, p, error)) {
     int rc = sqlite3_step(p.stmt);
     auto rows = std::make_unique<MemoryRows>();
     DescribeStatement(*call->session, p, rc == SQLITE_ROW, call->con->textsize, *rows);
-    size_t n = rows->formats.size();
-    int offset = p.hidden_rowid ? 1 : 0;
-    while (rc == SQLITE_ROW) {
+    int n = static_cast<int>(rows->formats.size()), offset = p.hidden_rowid ? 1 : 0;
+    for (; rc == SQLITE_ROW; rc = sqlite3_step(p.stmt)) {
       std::vector<HeldValue> row;
-      for (size_t c = 0; c < n; ++c) {
-        int col = static_cast<int>(c) + offset;
-        Datum v;
-        switch (sqlite3_column_type(p.stmt, col)) {
-          case SQLITE_INTEGER: v.kind = Datum::kInt; v.i = sqlite3_column_int64(p.stmt, col); break;
-          case SQLITE_FLOAT: v.kind = Datum::kFloat; v.d = sqlite3_column_double(p.stmt, col); break;
-          case SQLITE_TEXT:
-            v.kind = Datum::kText;
-            v.bytes = std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(p.stmt, col)),
-                                       static_cast<size_t>(sqlite3_column_bytes(p.stmt, col)));
-            break;
-          case SQLITE_BLOB:
-            v.kind = Datum::kBinary;
-            v.bytes = std::string_view(static_cast<const char*>(sqlite3_column_blob(p.stmt, col)),
-                                       static_cast<size_t>(sqlite3_column_bytes(p.stmt, col)));
-            break;
-          default: break;
-        }
-        row.push_back(HeldValue::From(v));
-      }
+      for (int c = 0; c < n; ++c) row.push_back(HeldValue::From(ColumnValue(p.stmt, c + offset)));
       rows->data.push_back(std::move(row));
-      rc = sqlite3_step(p.stmt);
     }
     if (rc == SQLITE_DONE) {
       CS_INT count = static_cast<CS_INT>(rows->data.size());
@@ -214,9 +207,7 @@ extern "C" CS_RETCODE gxct_call_rows(gxct_call* call, const char* select) {
       item.type = CS_ROW_RESULT;
       item.rows = std::move(rows);
       Push(call, std::move(item));
-      Item done;
-      done.count = count;
-      Push(call, std::move(done));
+      PushResult(call, CS_CMD_DONE, count);
       return CS_SUCCEED;
     }
     error = call->session->FromSqlite(rc);
@@ -227,24 +218,16 @@ extern "C" CS_RETCODE gxct_call_rows(gxct_call* call, const char* select) {
 
 extern "C" CS_RETCODE gxct_call_exec(gxct_call* call, const char* statement) {
   if (!call || !statement) return CS_FAIL;
-  std::vector<Token> tokens;
-  std::string why;
   Prepared p;
   ServerError error;
-  if (!Tokenize(statement, tokens, why)) error = {105, 15, why};
-  else if (call->session->Prepare(statement, tokens, p, error)) {
+  if (PrepareForCall(call, statement, p, error)) {
     int rc;
     while ((rc = sqlite3_step(p.stmt)) == SQLITE_ROW) {
     }
     if (rc == SQLITE_DONE && call->session->Finished(p, error)) {
       CS_INT count = sqlite3_changes(call->session->db());
-      Item ok;
-      ok.type = CS_CMD_SUCCEED;
-      ok.count = count;
-      Push(call, std::move(ok));
-      Item done;
-      done.count = count;
-      Push(call, std::move(done));
+      PushResult(call, CS_CMD_SUCCEED, count);
+      PushResult(call, CS_CMD_DONE, count);
       return CS_SUCCEED;
     }
     if (rc != SQLITE_DONE) error = call->session->FromSqlite(rc);

@@ -106,9 +106,7 @@ int SqliteRows::Advance(ServerError& error) {
   return -1;
 }
 
-Datum SqliteRows::Value(int column) {
-  sqlite3_stmt* st = prepared_->stmt;
-  int c = column + offset_;
+Datum ColumnValue(sqlite3_stmt* st, int c) {
   Datum v;
   switch (sqlite3_column_type(st, c)) {
     case SQLITE_INTEGER: v.kind = Datum::kInt; v.i = sqlite3_column_int64(st, c); break;
@@ -129,6 +127,8 @@ Datum SqliteRows::Value(int column) {
   }
   return v;
 }
+
+Datum SqliteRows::Value(int column) { return ColumnValue(prepared_->stmt, column + offset_); }
 
 HeldValue HeldValue::From(const Datum& v) {
   HeldValue h;

@@ -32,6 +32,9 @@ class RowSource {
   bool ended = false;
 };
 
+// The value of column c of a statement's current row.
+Datum ColumnValue(sqlite3_stmt* st, int c);
+
 // Describes the columns of a prepared statement that has been stepped once
 // (`has_row` tells whether that step gave a row).
 void DescribeStatement(Session& session, const Prepared& p, bool has_row, CS_INT textsize, RowSource& out);

@@ -155,6 +155,19 @@ class CtTest : public ::testing::Test {
   CS_RETCODE last_connect_ = CS_FAIL;
 };
 
+// A test with one open connection and one command on it.
+class ConnectedTest : public CtTest {
+ protected:
+  void SetUp() override {
+    CtTest::SetUp();
+    con_ = Connect();
+    ASSERT_NE(con_, nullptr);
+    ASSERT_EQ(ct_cmd_alloc(con_, &cmd_), CS_SUCCEED);
+  }
+  CS_CONNECTION* con_ = nullptr;
+  CS_COMMAND* cmd_ = nullptr;
+};
+
 inline CS_DATAFMT Format(CS_INT type, CS_INT maxlength, CS_INT count = 1, CS_INT format = CS_FMT_UNUSED) {
   CS_DATAFMT f;
   std::memset(&f, 0, sizeof f);

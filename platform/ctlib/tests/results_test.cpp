@@ -5,25 +5,19 @@
 namespace ct_test {
 namespace {
 
-class ResultsTest : public CtTest {
+class ResultsTest : public ConnectedTest {
  protected:
   void SetUp() override {
-    CtTest::SetUp();
-    con_ = Connect();
-    ASSERT_NE(con_, nullptr);
+    ConnectedTest::SetUp();
     Run(con_, "create table t (id int not null, name varchar(20) null, amount money null)");
     Run(con_, "insert into t values (1, 'one', 1.5); insert into t values (2, 'two', NULL)");
     TakeMessages(con_);
-    ASSERT_EQ(ct_cmd_alloc(con_, &cmd_), CS_SUCCEED);
   }
 
   void Send(const char* sql) {
     ASSERT_EQ(ct_command(cmd_, CS_LANG_CMD, sql, CS_NULLTERM, CS_UNUSED), CS_SUCCEED);
     ASSERT_EQ(ct_send(cmd_), CS_SUCCEED);
   }
-
-  CS_CONNECTION* con_ = nullptr;
-  CS_COMMAND* cmd_ = nullptr;
 };
 
 constexpr CS_INT ROW = CS_ROW_RESULT, DONE = CS_CMD_DONE, OK = CS_CMD_SUCCEED, FAIL = CS_CMD_FAIL;

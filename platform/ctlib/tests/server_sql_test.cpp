@@ -7,19 +7,13 @@ namespace {
 
 using Rows = std::vector<std::vector<std::string>>;
 
-class ServerSqlTest : public CtTest {
+class ServerSqlTest : public ConnectedTest {
  protected:
-  void SetUp() override {
-    CtTest::SetUp();
-    con_ = Connect();
-    ASSERT_NE(con_, nullptr);
-  }
   CS_INT Failures(const std::string& sql) {
     std::vector<CS_INT> types = Run(con_, sql);
     TakeMessages(con_);
     return static_cast<CS_INT>(std::count(types.begin(), types.end(), CS_CMD_FAIL));
   }
-  CS_CONNECTION* con_ = nullptr;
 };
 
 TEST_F(ServerSqlTest, IdentityColumns) {

@@ -5,13 +5,10 @@
 namespace ct_test {
 namespace {
 
-class TextImageTest : public CtTest {
+class TextImageTest : public ConnectedTest {
  protected:
   void SetUp() override {
-    CtTest::SetUp();
-    con_ = Connect();
-    ASSERT_NE(con_, nullptr);
-    ASSERT_EQ(ct_cmd_alloc(con_, &cmd_), CS_SUCCEED);
+    ConnectedTest::SetUp();
     Run(con_, "create table doc (id int, body text null, pic image null)");
     Run(con_, "insert into doc (id, body, pic) values (1, NULL, NULL)");
     Run(con_, "insert into doc (id, body, pic) values (2, 'other', NULL)");
@@ -75,8 +72,6 @@ class TextImageTest : public CtTest {
     return {value, codes};
   }
 
-  CS_CONNECTION* con_ = nullptr;
-  CS_COMMAND* cmd_ = nullptr;
 };
 
 TEST_F(TextImageTest, WriteAndReadInPiecesBothWays) {

@@ -9,12 +9,10 @@ namespace {
 
 using Rows = std::vector<std::vector<std::string>>;
 
-class TransactionsTest : public CtTest {
+class TransactionsTest : public ConnectedTest {
  protected:
   void SetUp() override {
-    CtTest::SetUp();
-    con_ = Connect();
-    ASSERT_NE(con_, nullptr);
+    ConnectedTest::SetUp();
     Run(con_, "create table t (v int)");
   }
   std::vector<CS_INT> Exec(const char* sql) {
@@ -22,7 +20,6 @@ class TransactionsTest : public CtTest {
     TakeMessages(con_);
     return types;
   }
-  CS_CONNECTION* con_ = nullptr;
 };
 
 const std::vector<CS_INT> kOk{CS_CMD_SUCCEED, CS_CMD_DONE};

@@ -7,15 +7,8 @@
 namespace ct_test {
 namespace {
 
-class TypesTest : public CtTest {
+class TypesTest : public ConnectedTest {
  protected:
-  void SetUp() override {
-    CtTest::SetUp();
-    con_ = Connect();
-    ASSERT_NE(con_, nullptr);
-    ASSERT_EQ(ct_cmd_alloc(con_, &cmd_), CS_SUCCEED);
-  }
-
   // Selects one expression and leaves its row result current.
   void SelectRow(const std::string& sql) {
     ASSERT_EQ(ct_command(cmd_, CS_LANG_CMD, sql.c_str(), CS_NULLTERM, CS_UNUSED), CS_SUCCEED);
@@ -27,8 +20,6 @@ class TypesTest : public CtTest {
 
   void Finish() { ct_cancel(nullptr, cmd_, CS_CANCEL_ALL); }
 
-  CS_CONNECTION* con_ = nullptr;
-  CS_COMMAND* cmd_ = nullptr;
 };
 
 const char* kAllTypes =
