@@ -36,12 +36,56 @@ CS_INT Stride(const CS_DATAFMT& f) {
   return f.maxlength;
 }
 
+Binding::Plan PlanFor(const CS_DATAFMT& column, const CS_DATAFMT& bind) {
+  CS_INT c = column.datatype;
+  if (bind.datatype == CS_INT_TYPE && (c == CS_TINYINT_TYPE || c == CS_SMALLINT_TYPE || c == CS_INT_TYPE)) {
+    return Binding::Plan::kInt;
+  }
+  if (bind.datatype == CS_FLOAT_TYPE && c == CS_FLOAT_TYPE) return Binding::Plan::kFloat;
+  if (bind.datatype == CS_CHAR_TYPE && IsCharType(c) && (bind.format & ~CS_FMT_NULLTERM) == 0) {
+    return Binding::Plan::kChar;
+  }
+  return Binding::Plan::kConvert;
+}
+
+// The short way for values already in the bind type's form: answers false
+// when the value needs the conversion (or would be truncated).
+bool StoreDirect(const Binding& b, const Datum& raw, char* dst, CS_INT* copied) {
+  switch (b.plan) {
+    case Binding::Plan::kInt:
+      if (raw.kind != Datum::kInt || raw.i < INT32_MIN || raw.i > INT32_MAX) return false;
+      {
+        CS_INT v = static_cast<CS_INT>(raw.i);
+        std::memcpy(dst, &v, sizeof v);
+      }
+      if (copied) *copied = sizeof(CS_INT);
+      return true;
+    case Binding::Plan::kFloat:
+      if (raw.kind != Datum::kFloat) return false;
+      std::memcpy(dst, &raw.d, sizeof raw.d);
+      if (copied) *copied = sizeof(CS_FLOAT);
+      return true;
+    case Binding::Plan::kChar: {
+      if (raw.kind != Datum::kText) return false;
+      size_t nullterm = (b.fmt.format & CS_FMT_NULLTERM) ? 1 : 0;
+      size_t n = raw.bytes.size();
+      if (n + nullterm > static_cast<size_t>(b.fmt.maxlength)) return false;
+      std::memcpy(dst, raw.bytes.data(), n);
+      if (nullterm) dst[n] = '\0';
+      if (copied) *copied = static_cast<CS_INT>(n + nullterm);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
 // Puts column `col` of the current row into element `row` of its binding.
 // Answers false when the value was truncated or could not be converted.
 bool Store(CS_COMMAND* cmd, size_t col, CS_INT row) {
   Binding& b = cmd->binds[col];
   RowSource& src = *cmd->current.rows;
-  CS_INT stride = Stride(b.fmt);
+  CS_INT stride = b.stride;
   char* dst = static_cast<char*>(b.buffer) + static_cast<size_t>(row) * static_cast<size_t>(stride);
   CS_INT* copied = b.copied ? b.copied + row : nullptr;
   CS_SMALLINT* indicator = b.indicator ? b.indicator + row : nullptr;
@@ -49,6 +93,10 @@ bool Store(CS_COMMAND* cmd, size_t col, CS_INT row) {
   if (raw.kind == Datum::kNull) {
     if (copied) *copied = 0;
     if (indicator) *indicator = CS_NULLDATA;
+    return true;
+  }
+  if (StoreDirect(b, raw, dst, copied)) {
+    if (indicator) *indicator = CS_GOODDATA;
     return true;
   }
   Datum value;
@@ -203,6 +251,8 @@ extern "C" CS_RETCODE ct_bind(CS_COMMAND* cmd, CS_INT item, CS_DATAFMT* datafmt,
   b.buffer = buffer;
   b.copied = copied;
   b.indicator = indicator;
+  b.plan = PlanFor(cmd->current.rows->formats[col], b.fmt);
+  b.stride = Stride(b.fmt);
   return CS_SUCCEED;
 }
 
@@ -224,8 +274,9 @@ extern "C" CS_RETCODE ct_fetch(CS_COMMAND* cmd, CS_INT type, CS_INT offset, CS_I
   CS_INT n = 0;
   bool row_failed = false;
   cmd->row_ready = false;
+
+  ServerError error;
   while (n < count) {
-    ServerError error;
     int rc = src.Advance(error);
     if (rc == 0) break;
     if (rc < 0) {

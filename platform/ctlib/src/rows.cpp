@@ -107,20 +107,23 @@ int SqliteRows::Advance(ServerError& error) {
 }
 
 Datum ColumnValue(sqlite3_stmt* st, int c) {
+  // One column_value and the value_* readers cost less than a column_*
+  // reader per property, which each take the statement's error path.
+  sqlite3_value* value = sqlite3_column_value(st, c);
   Datum v;
-  switch (sqlite3_column_type(st, c)) {
-    case SQLITE_INTEGER: v.kind = Datum::kInt; v.i = sqlite3_column_int64(st, c); break;
-    case SQLITE_FLOAT: v.kind = Datum::kFloat; v.d = sqlite3_column_double(st, c); break;
+  switch (sqlite3_value_type(value)) {
+    case SQLITE_INTEGER: v.kind = Datum::kInt; v.i = sqlite3_value_int64(value); break;
+    case SQLITE_FLOAT: v.kind = Datum::kFloat; v.d = sqlite3_value_double(value); break;
     case SQLITE_TEXT: {
-      const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+      const char* p = reinterpret_cast<const char*>(sqlite3_value_text(value));
       v.kind = Datum::kText;
-      v.bytes = std::string_view(p, static_cast<size_t>(sqlite3_column_bytes(st, c)));
+      v.bytes = std::string_view(p, static_cast<size_t>(sqlite3_value_bytes(value)));
       break;
     }
     case SQLITE_BLOB: {
-      const char* p = static_cast<const char*>(sqlite3_column_blob(st, c));
+      const char* p = static_cast<const char*>(sqlite3_value_blob(value));
       v.kind = Datum::kBinary;
-      v.bytes = std::string_view(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(st, c)));
+      v.bytes = std::string_view(p ? p : "", static_cast<size_t>(sqlite3_value_bytes(value)));
       break;
     }
     default: break;
