@@ -1,0 +1,217 @@
+// The calls on a cursor: parse, bind, define, execute, fetch, pieces.
+#include "call_result.h"
+#include "cursor.h"
+#include "login.h"
+#include "ora_codes.h"
+#include "registry.h"
+#include "test_hooks.h"
+
+#include <algorithm>
+#include <cstring>
+
+using namespace gxoci;
+
+namespace {
+
+void apply(cda_def* cda, const Cursor& c, const Outcome& out) {
+  if (out.rows_set) cda->rows_processed = out.rows;
+  if (out.rowid_set) {
+    std::memset(cda->rowid, 0, sizeof cda->rowid);
+    std::memcpy(cda->rowid, &out.rowid, sizeof out.rowid);
+  }
+  cda->parse_offset = out.parse_offset;
+  cda->warning = out.truncated ? 1 : 0;
+  cda->sql_kind = c.sql_kind();
+  cda->backend_code = static_cast<uint32_t>(sqlite3_extended_errcode(c.login().db()));
+}
+
+// Runs `body` on the cursor of `cda` under its login's lock.
+template <typename Body>
+int32_t on_cursor(cda_def* cda, const char* name, uint8_t call, Body body) {
+  if (!cda) return -kInvalidCursor;
+  if (int code = enter_call(name)) return answer(cda, code, call);
+  auto cursor = find_cursor(cda);
+  if (!cursor) return answer(cda, kInvalidCursor, call);
+  std::lock_guard lock(cursor->login().mutex);
+  if (cursor->closed()) return answer(cda, kInvalidCursor, call);
+  if (!cursor->login().open()) return answer(cda, kNotLoggedOn, call);
+  Outcome out;
+  const int code = body(*cursor, out);
+  apply(cda, *cursor, out);
+  return answer(cda, code, call);
+}
+
+int32_t size_or_default(int32_t skip, int32_t fallback) { return skip > 0 ? skip : fallback; }
+
+}  // namespace
+
+extern "C" {
+
+int32_t oparse(cda_def* cursor, const char* sql, int32_t sqll, int32_t, uint32_t) {
+  return on_cursor(cursor, "oparse", kCallOparse, [&](Cursor& c, Outcome& out) { return c.parse(sql, sqll, out); });
+}
+
+int32_t oexec(cda_def* cursor) {
+  return on_cursor(cursor, "oexec", kCallOexec, [&](Cursor& c, Outcome& out) { return c.execute(out); });
+}
+
+int32_t oexfet(cda_def* cursor, uint32_t nrows, int32_t cancel, int32_t exact) {
+  return on_cursor(cursor, "oexfet", kCallOexfet,
+                   [&](Cursor& c, Outcome& out) { return c.exec_fetch(nrows, cancel != 0, exact != 0, out); });
+}
+
+int32_t ofen(cda_def* cursor, int32_t nrows) {
+  return on_cursor(cursor, "ofen", kCallOfen, [&](Cursor& c, Outcome& out) { return c.fetch(nrows, out); });
+}
+
+int32_t ofetch(cda_def* cursor) {
+  return on_cursor(cursor, "ofetch", kCallOfetch, [&](Cursor& c, Outcome& out) { return c.fetch(1, out); });
+}
+
+int32_t ocan(cda_def* cursor) {
+  return on_cursor(cursor, "ocan", kCallOcan, [&](Cursor& c, Outcome&) { return c.cancel(); });
+}
+
+int32_t odescr(cda_def* cursor, int32_t pos, int32_t* dbsize, int16_t* dbtype, char* cbuf, int32_t* cbufl,
+               int32_t* dsize, int16_t* prec, int16_t* scale, int16_t* nullok) {
+  return on_cursor(cursor, "odescr", kCallOdescr, [&](Cursor& c, Outcome&) {
+    ColumnInfo info;
+    if (int code = c.describe(pos, info)) return code;
+    const ColumnType& t = info.type;
+    if (dbsize) *dbsize = t.size;
+    if (dbtype) *dbtype = t.type;
+    if (cbufl) {
+      const size_t room = cbuf && *cbufl > 0 ? static_cast<size_t>(*cbufl) : 0;
+      const size_t n = cbuf ? std::min(info.name.size(), room) : info.name.size();
+      if (cbuf && n) std::memcpy(cbuf, info.name.data(), n);
+      if (cbuf && n < room) cbuf[n] = 0;
+      *cbufl = static_cast<int32_t>(n);
+    }
+    if (dsize) {
+      switch (t.type) {
+        case 2: *dsize = t.precision ? t.precision + 2 : 40; break;
+        case 12: *dsize = 19; break;
+        case 23: *dsize = 2 * t.size; break;
+        default: *dsize = t.size; break;
+      }
+    }
+    if (prec) *prec = t.type == 2 ? t.precision : 0;
+    if (scale) *scale = t.type == 2 ? t.scale : 0;
+    if (nullok) *nullok = info.nullable ? 1 : 0;
+    return 0;
+  });
+}
+
+int32_t odefin(cda_def* cursor, int32_t pos, void* buf, int32_t bufl, int32_t ftype, int32_t, int16_t* indp,
+               const char*, int32_t, int32_t, uint16_t* rlen, uint16_t* rcode) {
+  return on_cursor(cursor, "odefin", kCallOdefin, [&](Cursor& c, Outcome&) {
+    Define d;
+    d.buf = static_cast<uint8_t*>(buf);
+    d.bufl = bufl;
+    d.ftype = ftype;
+    d.ind = indp;
+    d.rlen = rlen;
+    d.rcode = rcode;
+    return c.define(pos, d);
+  });
+}
+
+int32_t odefinps(cda_def* cursor, uint8_t opcode, int32_t pos, void* bufctx, int32_t bufl, int32_t ftype, int32_t,
+                 int16_t* indp, const char*, int32_t, int32_t, uint16_t* rlen, uint16_t* rcode, int32_t buf_skip,
+                 int32_t ind_skip, int32_t len_skip, int32_t rc_skip) {
+  return on_cursor(cursor, "odefinps", kCallOdefin, [&](Cursor& c, Outcome&) {
+    Define d;
+    d.ftype = ftype;
+    d.ind = indp;
+    d.rlen = rlen;
+    d.rcode = rcode;
+    if (opcode == 0) {
+      d.piecewise = true;
+      d.ctx = bufctx;
+      d.bufl = 0;
+    } else {
+      d.buf = static_cast<uint8_t*>(bufctx);
+      d.bufl = bufl;
+      d.buf_skip = static_cast<size_t>(size_or_default(buf_skip, bufl));
+      d.ind_skip = static_cast<size_t>(size_or_default(ind_skip, 2));
+      d.len_skip = static_cast<size_t>(size_or_default(len_skip, 2));
+      d.rc_skip = static_cast<size_t>(size_or_default(rc_skip, 2));
+    }
+    return c.define(pos, d);
+  });
+}
+
+int32_t obndrn(cda_def* cursor, int32_t sqlvn, void* progv, int32_t progvl, int32_t ftype, int32_t, int16_t* indp,
+               const char*, int32_t, int32_t) {
+  return on_cursor(cursor, "obndrn", kCallObind, [&](Cursor& c, Outcome&) {
+    Bind b;
+    b.buf = progv;
+    b.len = progvl;
+    b.ftype = ftype;
+    b.ind = indp;
+    return c.bind(nullptr, 0, sqlvn, b);
+  });
+}
+
+int32_t obndra(cda_def* cursor, const char* sqlvar, int32_t sqlvl, void* progv, int32_t progvl, int32_t ftype,
+               int32_t, int16_t* indp, uint16_t* alen, uint16_t* arcode, uint32_t maxarr_len, uint32_t*,
+               const char*, int32_t, int32_t) {
+  return on_cursor(cursor, "obndra", kCallObind, [&](Cursor& c, Outcome&) {
+    if (maxarr_len != 0 || !sqlvar) return static_cast<int>(maxarr_len ? kUnsupportedType : kIllegalVariable);
+    Bind b;
+    b.buf = progv;
+    b.len = progvl;
+    b.ftype = ftype;
+    b.ind = indp;
+    b.alen = alen;
+    b.arcode = arcode;
+    return c.bind(sqlvar, sqlvl, 0, b);
+  });
+}
+
+int32_t obindps(cda_def* cursor, uint8_t opcode, const char* sqlvar, int32_t sqlvl, void* pvctx, int32_t progvl,
+                int32_t ftype, int32_t, int16_t* indp, uint16_t* alen, uint16_t* arcode, int32_t, int32_t, int32_t,
+                int32_t, uint32_t, uint32_t*, const char*, int32_t, int32_t) {
+  return on_cursor(cursor, "obindps", kCallObind, [&](Cursor& c, Outcome&) {
+    if (!sqlvar) return static_cast<int>(kIllegalVariable);
+    Bind b;
+    b.ftype = ftype;
+    b.ind = indp;
+    b.alen = alen;
+    b.arcode = arcode;
+    if (opcode == 0) {
+      b.piecewise = true;
+      b.ctx = pvctx;
+      b.len = progvl;
+    } else {
+      b.buf = pvctx;
+      b.len = progvl;
+    }
+    return c.bind(sqlvar, sqlvl, 0, b);
+  });
+}
+
+int32_t ogetpi(cda_def* cursor, uint8_t* piece, void** ctxp, uint32_t* iterp, uint32_t* indexp) {
+  return on_cursor(cursor, "ogetpi", kCallOgetpi, [&](Cursor& c, Outcome&) {
+    uint8_t p = 0;
+    void* ctx = nullptr;
+    if (int code = c.get_piece(p, ctx)) return code;
+    if (piece) *piece = p;
+    if (ctxp) *ctxp = ctx;
+    if (iterp) *iterp = 0;
+    if (indexp) *indexp = 0;
+    return 0;
+  });
+}
+
+int32_t osetpi(cda_def* cursor, uint8_t piece, void* bufp, uint32_t* lenp) {
+  return on_cursor(cursor, "osetpi", kCallOsetpi,
+                   [&](Cursor& c, Outcome&) { return c.set_piece(piece, bufp, lenp); });
+}
+
+int32_t oflng(cda_def* cursor, int32_t pos, void* buf, int32_t bufl, int32_t, uint32_t* retl, int32_t offset) {
+  return on_cursor(cursor, "oflng", kCallOflng,
+                   [&](Cursor& c, Outcome&) { return c.long_chunk(pos, buf, bufl, retl, offset); });
+}
+
+}  // extern "C"

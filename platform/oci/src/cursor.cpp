@@ -1,0 +1,664 @@
+#include "cursor.h"
+
+#include "login.h"
+#include "ora_codes.h"
+#include "sequences.h"
+#include "test_hooks.h"
+#include "triggers.h"
+#include "value_convert.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+namespace gxoci {
+namespace {
+
+constexpr size_t kMaxLongBytes = 1000000000;  // SQLite's own limit of one value
+constexpr size_t kMaxBindName = 128;
+
+template <typename T>
+void put_at(void* base, size_t index, size_t skip, T value) {
+  if (base) std::memcpy(static_cast<uint8_t*>(base) + index * skip, &value, sizeof value);
+}
+
+gxoci_test::Value to_value(const Cell& c) {
+  switch (c.kind) {
+    case Cell::Int: return gxoci_test::Value::integer(c.i);
+    case Cell::Real: return gxoci_test::Value::real(c.r);
+    case Cell::Text: return gxoci_test::Value::text(std::string(c.p, c.n));
+    case Cell::Blob: {
+      gxoci_test::Value v;
+      v.kind = gxoci_test::Value::Blob;
+      v.s.assign(c.p, c.n);
+      return v;
+    }
+    default: return {};
+  }
+}
+
+Cell to_cell(const gxoci_test::Value& v) {
+  switch (v.kind) {
+    case gxoci_test::Value::Int: return Cell::integer(v.i);
+    case gxoci_test::Value::Real: return Cell::real(v.r);
+    case gxoci_test::Value::Text: return Cell::text(v.s.data(), v.s.size());
+    case gxoci_test::Value::Blob: return Cell::blob(v.s.data(), v.s.size());
+    default: return Cell::null();
+  }
+}
+
+bool is_ddl(StatementKind k) {
+  return k == StatementKind::Ddl || k == StatementKind::DropTable || k == StatementKind::DropTrigger ||
+         k == StatementKind::CreateOrReplace;
+}
+
+bool blank_tail(const char* p) {
+  for (; *p; ++p) {
+    if (std::isspace(static_cast<unsigned char>(*p)) || *p == ';') continue;
+    if (p[0] == '-' && p[1] == '-') {
+      while (*p && *p != '\n') ++p;
+      if (!*p) break;
+      continue;
+    }
+    return false;
+  }
+  return true;
+}
+
+std::string upper(const char* s) {
+  std::string u = s ? s : "";
+  for (auto& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return u;
+}
+
+}  // namespace
+
+Cursor::~Cursor() { close(); }
+
+uint16_t Cursor::sql_kind() const {
+  switch (st_.kind) {
+    case StatementKind::Query: return GXOCI_SQL_SELECT;
+    case StatementKind::Insert: return GXOCI_SQL_INSERT;
+    case StatementKind::Update: return GXOCI_SQL_UPDATE;
+    case StatementKind::Delete: return GXOCI_SQL_DELETE;
+    case StatementKind::Block: return GXOCI_SQL_BLOCK;
+    case StatementKind::Other:
+    case StatementKind::Commit:
+    case StatementKind::Rollback: return GXOCI_SQL_OTHER;
+    default: return GXOCI_SQL_DDL;
+  }
+}
+
+int Cursor::fail(int code) {
+  login_->fail(code, {});
+  return code;
+}
+
+int Cursor::fail_text(int code, std::string text) {
+  login_->fail(code, std::move(text));
+  return code;
+}
+
+int Cursor::fail_sqlite() { return login_->fail_from_sqlite(); }
+
+int Cursor::finish_own_transaction(bool ok) {
+  if (!own_transaction_) return kOk;
+  own_transaction_ = false;
+  return login_->exec(ok ? "COMMIT" : "ROLLBACK");
+}
+
+void Cursor::end_query() {
+  if (stmt_) sqlite3_reset(stmt_);
+  pending_row_ = false;
+  piece_columns_.clear();
+  piece_buf_ = nullptr;
+  piece_len_ = nullptr;
+  piece_bind_ = -1;
+  phase_ = Phase::Idle;
+  finish_own_transaction(true);
+}
+
+void Cursor::reset_statement() {
+  end_query();
+  if (stmt_) sqlite3_finalize(stmt_);
+  stmt_ = nullptr;
+  parsed_ = false;
+  st_ = Statement{};
+  block_ = Block{};
+  defines_.clear();
+  binds_.clear();
+  rows_ = 0;
+}
+
+void Cursor::close() {
+  if (closed_) return;
+  if (login_->open()) reset_statement();
+  else if (stmt_) sqlite3_finalize(stmt_), stmt_ = nullptr;
+  closed_ = true;
+}
+
+int Cursor::parse(const char* sql, int32_t len, Outcome& out) {
+  reset_statement();
+  if (!sql) return fail(kInvalidSql);
+  const size_t n = len < 0 ? strnlen(sql, kMaxSqlBytes + 1) : static_cast<size_t>(len);
+  if (n > kMaxSqlBytes) return fail(kStringTooLong);
+  text_.assign(sql, n);
+  note_parsed(text_);
+  RewriteError err;
+  if (!rewrite_statement(text_, st_, err)) {
+    out.parse_offset = static_cast<uint16_t>(std::min<size_t>(err.offset, 65535));
+    return fail(err.code);
+  }
+  if (st_.kind == StatementKind::Block) {
+    std::string message;
+    if (!parse_block(st_, block_, err, message)) {
+      out.parse_offset = static_cast<uint16_t>(std::min<size_t>(err.offset, 65535));
+      return fail_text(err.code, message);
+    }
+  }
+  const bool prepare_now = !st_.sql.empty() && st_.kind != StatementKind::DropTrigger &&
+                           st_.kind != StatementKind::CreateOrReplace;
+  if (prepare_now) {
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v3(login_->db(), st_.sql.c_str(), static_cast<int>(st_.sql.size()), 0, &stmt_, &tail) !=
+        SQLITE_OK) {
+      const int offset = sqlite3_error_offset(login_->db());
+      out.parse_offset = static_cast<uint16_t>(offset > 0 ? std::min(offset, 65535) : 0);
+      return fail_sqlite();
+    }
+    if (!stmt_) return fail(kInvalidSql);
+    if (tail && !blank_tail(tail)) {
+      sqlite3_finalize(stmt_);
+      stmt_ = nullptr;
+      return fail(kNotProperlyEnded);
+    }
+  }
+  binds_.assign(st_.placeholders.size(), Bind{});
+  defines_.assign(static_cast<size_t>(column_count()), Define{});
+  char_widths_.assign(defines_.size(), 0);
+  for (size_t c = 0; c < defines_.size(); ++c) {
+    const ColumnType t = parse_column_type(sqlite3_column_decltype(stmt_, static_cast<int>(c)));
+    if (t.type == 96) char_widths_[c] = t.size;
+  }
+  parsed_ = true;
+  return kOk;
+}
+
+int Cursor::next_piece_bind() const {
+  for (size_t i = 0; i < binds_.size(); ++i)
+    if (binds_[i].set && binds_[i].piecewise && !binds_[i].complete) return static_cast<int>(i);
+  return -1;
+}
+
+int Cursor::execute(Outcome& out) {
+  if (!parsed_) return fail(kNoStatement);
+  if (phase_ == Phase::SendingPieces) {
+    piece_bind_ = next_piece_bind();
+    if (piece_bind_ >= 0) return kNeedPiece;
+    phase_ = Phase::Idle;
+    return run(out);
+  }
+  end_query();
+  for (auto& b : binds_)
+    if (b.piecewise) b.complete = false, b.pieces.clear();
+  piece_bind_ = next_piece_bind();
+  if (piece_bind_ >= 0) {
+    phase_ = Phase::SendingPieces;
+    return kNeedPiece;
+  }
+  return run(out);
+}
+
+int Cursor::run(Outcome& out) {
+  for (const auto& b : binds_)
+    if (!b.set) return fail(kNotAllBound);
+  switch (st_.kind) {
+    case StatementKind::Block: return run_block(out);
+    case StatementKind::Commit: return login_->commit();
+    case StatementKind::Rollback: return login_->rollback();
+    case StatementKind::CreateSequence:
+    case StatementKind::DropSequence:
+    case StatementKind::AlterTrigger:
+    case StatementKind::AlterTableTriggers:
+    case StatementKind::DropTrigger:
+    case StatementKind::CreateOrReplace: return run_native(out);
+    default: return run_sql(out);
+  }
+}
+
+int Cursor::read_bind(size_t index, Cell& value) {
+  Bind& b = binds_[index];
+  if (b.ind && *b.ind < 0) {
+    value = Cell::null();
+    return kOk;
+  }
+  if (b.piecewise) {
+    const bool raw = b.ftype == 23 || b.ftype == 24 || b.ftype == 15 || b.ftype == 95;
+    value = raw ? Cell::blob(b.pieces.data(), b.pieces.size()) : Cell::text(b.pieces.data(), b.pieces.size());
+    return kOk;
+  }
+  int32_t len = b.len;
+  if (b.alen && b.ftype != 5) len = *b.alen;
+  return read_value(b.ftype, b.buf, len, value, b.scratch);
+}
+
+int Cursor::write_bind(size_t index, const Cell& value) {
+  Bind& b = binds_[index];
+  if (b.piecewise) return kOk;  // pieces go in only
+  const Stored s = store_value(value, b.ftype, b.buf, b.len);
+  if (s.code == kNullValue) {
+    if (!b.ind) return fail(kNullValue);
+    *b.ind = -1;
+    if (b.alen) *b.alen = 0;
+    if (b.arcode) *b.arcode = kNullValue;
+    return kOk;
+  }
+  if (b.ind) *b.ind = s.code == kTruncated ? s.indicator : 0;
+  if (b.alen) *b.alen = s.length;
+  if (b.arcode) *b.arcode = s.code;
+  if (s.code == kTruncated) return fail_text(kValueError, "PL/SQL: numeric or value error: character string buffer too small");
+  if (s.code) return fail(s.code);
+  return kOk;
+}
+
+int Cursor::bind_values() {
+  for (size_t i = 0; i < binds_.size(); ++i) {
+    Cell v;
+    if (int code = read_bind(i, v)) return fail(code);
+    const int at = static_cast<int>(i + 1);
+    int rc;
+    switch (v.kind) {
+      case Cell::Int: rc = sqlite3_bind_int64(stmt_, at, v.i); break;
+      case Cell::Real: rc = sqlite3_bind_double(stmt_, at, v.r); break;
+      case Cell::Text: rc = sqlite3_bind_text64(stmt_, at, v.p ? v.p : "", v.n, SQLITE_TRANSIENT, SQLITE_UTF8); break;
+      case Cell::Blob: rc = sqlite3_bind_blob64(stmt_, at, v.p ? v.p : "", v.n, SQLITE_TRANSIENT); break;
+      default: rc = sqlite3_bind_null(stmt_, at); break;
+    }
+    if (rc != SQLITE_OK) return fail_sqlite();
+  }
+  return kOk;
+}
+
+int Cursor::run_sql(Outcome& out) {
+  const bool query = column_count() > 0;
+  const bool dml = st_.kind == StatementKind::Insert || st_.kind == StatementKind::Update ||
+                   st_.kind == StatementKind::Delete;
+  if (is_ddl(st_.kind)) {
+    if (int code = login_->commit_before_ddl()) return code;
+  } else {
+    bool began = false;
+    const bool writes = st_.uses_sequences || (!login_->autocommit() && dml);
+    if (int code = login_->begin_for_statement(writes, began)) return code;
+    own_transaction_ = began && login_->autocommit();
+  }
+  if (int code = bind_values()) {
+    finish_own_transaction(false);
+    return code;
+  }
+  const int rc = sqlite3_step(stmt_);
+  if (rc == SQLITE_ROW && query) {
+    pending_row_ = true;
+    phase_ = Phase::Open;
+    rows_ = 0;
+    out.rows_set = true;
+    return kOk;
+  }
+  if (rc == SQLITE_ROW || rc == SQLITE_DONE) {
+    rows_ = 0;
+    out.rows_set = true;
+    if (query) {
+      phase_ = Phase::Ended;
+    } else {
+      out.rows = dml ? static_cast<uint32_t>(sqlite3_changes64(login_->db())) : 0;
+      if (st_.kind == StatementKind::Insert) {
+        out.rowid = sqlite3_last_insert_rowid(login_->db());
+        out.rowid_set = true;
+      }
+    }
+    sqlite3_reset(stmt_);
+    if (int code = finish_own_transaction(true)) return code;
+    if (st_.kind == StatementKind::DropTable && !st_.object.empty()) return forget_disabled_triggers(*login_, st_.object);
+    return kOk;
+  }
+  const int code = fail_sqlite();
+  sqlite3_reset(stmt_);
+  finish_own_transaction(false);
+  return code;
+}
+
+int Cursor::run_native(Outcome& out) {
+  if (int code = login_->commit_before_ddl()) return code;
+  auto own_text = [&](int code) { return code && login_->last_code() != code ? fail(code) : code; };
+  switch (st_.kind) {
+    case StatementKind::CreateSequence: return own_text(create_sequence(*login_, st_.sequence));
+    case StatementKind::DropSequence: return own_text(drop_sequence(*login_, st_.sequence));
+    case StatementKind::AlterTrigger: return own_text(set_trigger_enabled(*login_, st_.object, st_.enable));
+    case StatementKind::AlterTableTriggers: return own_text(set_table_triggers_enabled(*login_, st_.object, st_.enable));
+    default: break;
+  }
+  // DROP TRIGGER and CREATE OR REPLACE: SQLite's statement, prepared only now
+  // because the object it names may be one the library keeps aside.
+  int code = kOk;
+  if (drop_disabled_trigger(*login_, st_.object, code) && st_.kind == StatementKind::DropTrigger) return code;
+  if (code) return code;
+  if (st_.kind == StatementKind::CreateOrReplace) {
+    std::string quoted = "\"";
+    for (char c : st_.object) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    quoted += "\"";
+    if ((code = login_->exec(("DROP " + st_.object_type + " IF EXISTS main." + quoted).c_str()))) return code;
+  }
+  if (stmt_) sqlite3_finalize(stmt_);
+  stmt_ = nullptr;
+  if (sqlite3_prepare_v3(login_->db(), st_.sql.c_str(), static_cast<int>(st_.sql.size()), 0, &stmt_, nullptr) !=
+      SQLITE_OK)
+    return fail_sqlite();
+  if (!stmt_) return fail(kInvalidSql);
+  return run_sql(out);
+}
+
+int Cursor::run_block(Outcome& out) {
+  for (const BlockCall& call : block_.calls) {
+    const auto& modes = call.procedure->modes;
+    gxoci_test::Call c;
+    c.args.reserve(call.args.size());
+    for (size_t a = 0; a < call.args.size(); ++a) {
+      const BlockArg& arg = call.args[a];
+      Cell v = arg.literal;
+      if (arg.bind) {
+        v = Cell::null();
+        if (modes[a] & gxoci_test::In)
+          if (int code = read_bind(arg.bind - 1, v)) return fail(code);
+      }
+      c.args.push_back(to_value(v));
+    }
+    int rc;
+    try {
+      rc = call.procedure->body(c);
+    } catch (...) {
+      rc = kValueError;
+      c.error = "PL/SQL: unhandled exception";
+    }
+    if (rc) return fail_text(rc, c.error);
+    for (size_t a = 0; a < call.args.size(); ++a)
+      if (modes[a] & gxoci_test::Out)
+        if (int code = write_bind(call.args[a].bind - 1, to_cell(c.args[a]))) return code;
+    if (call.target)
+      if (int code = write_bind(call.target - 1, to_cell(c.result))) return code;
+  }
+  out.rows = 1;
+  out.rows_set = true;
+  return kOk;
+}
+
+Cell Cursor::column_cell(int col) {
+  switch (sqlite3_column_type(stmt_, col)) {
+    case SQLITE_INTEGER: return Cell::integer(sqlite3_column_int64(stmt_, col));
+    case SQLITE_FLOAT: return Cell::real(sqlite3_column_double(stmt_, col));
+    case SQLITE_BLOB: {
+      const void* p = sqlite3_column_blob(stmt_, col);
+      return Cell::blob(p, static_cast<size_t>(sqlite3_column_bytes(stmt_, col)));
+    }
+    case SQLITE_TEXT: {
+      const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, col));
+      const size_t n = static_cast<size_t>(sqlite3_column_bytes(stmt_, col));
+      const size_t width = static_cast<size_t>(char_widths_[static_cast<size_t>(col)]);
+      if (n < width) {  // CHAR(n) values read back padded with blanks to their width
+        pad_.assign(p, n);
+        pad_.append(width - n, ' ');
+        return Cell::text(pad_.data(), pad_.size());
+      }
+      return Cell::text(p, n);
+    }
+    default: return Cell::null();
+  }
+}
+
+int Cursor::fetch_row(size_t row, bool& pieces_pending, uint16_t& soft) {
+  piece_columns_.clear();
+  for (size_t c = 0; c < defines_.size(); ++c) {
+    const Define& d = defines_[c];
+    if (!d.set) continue;
+    const int col = static_cast<int>(c);
+    if (d.piecewise) {
+      if (sqlite3_column_type(stmt_, col) != SQLITE_NULL && sqlite3_column_bytes(stmt_, col) > 0) {
+        piece_columns_.push_back(col);
+      } else {
+        put_at<uint16_t>(d.rlen, 0, 0, 0);
+        put_at<int16_t>(d.ind, 0, 0, -1);
+      }
+      continue;
+    }
+    const Cell v = column_cell(col);
+    const Stored s = store_value(v, d.ftype, d.buf ? d.buf + row * d.buf_skip : nullptr, d.bufl);
+    if (s.code == kNullValue) {
+      if (!d.ind && !soft) soft = kNullValue;
+    } else if (s.code == kTruncated) {
+      soft = kTruncated;
+    } else if (s.code) {
+      return fail(s.code);
+    }
+    put_at<int16_t>(d.ind, row, d.ind_skip, s.indicator);
+    put_at<uint16_t>(d.rlen, row, d.len_skip, s.length);
+    put_at<uint16_t>(d.rcode, row, d.rc_skip, s.code);
+  }
+  pieces_pending = !piece_columns_.empty();
+  piece_at_ = 0;
+  piece_offset_ = 0;
+  piece_buf_ = nullptr;
+  piece_len_ = nullptr;
+  return kOk;
+}
+
+int Cursor::deliver_piece() {
+  const int col = piece_columns_[piece_at_];
+  const bool blob = sqlite3_column_type(stmt_, col) == SQLITE_BLOB;
+  const char* data = blob ? static_cast<const char*>(sqlite3_column_blob(stmt_, col))
+                          : reinterpret_cast<const char*>(sqlite3_column_text(stmt_, col));
+  const size_t total = static_cast<size_t>(sqlite3_column_bytes(stmt_, col));
+  const size_t k = std::min<size_t>(*piece_len_, total - piece_offset_);
+  if (k) std::memcpy(piece_buf_, data + piece_offset_, k);
+  *piece_len_ = static_cast<uint32_t>(k);
+  piece_offset_ += k;
+  piece_buf_ = nullptr;
+  piece_len_ = nullptr;
+  if (piece_offset_ < total) return kPiecePending;
+  const Define& d = defines_[static_cast<size_t>(col)];
+  put_at<uint16_t>(d.rlen, 0, 0, static_cast<uint16_t>(std::min<size_t>(total, 65535)));
+  put_at<int16_t>(d.ind, 0, 0, 0);
+  ++piece_at_;
+  piece_offset_ = 0;
+  if (piece_at_ < piece_columns_.size()) return kPiecePending;
+  piece_columns_.clear();
+  phase_ = Phase::Open;
+  return row_code_;
+}
+
+int Cursor::fetch(int32_t nrows, Outcome& out) {
+  out.rows_set = true;
+  out.rows = rows_;
+  if (phase_ == Phase::FetchingPieces) {
+    if (piece_buf_) return deliver_piece();
+    piece_columns_.clear();  // a new fetch drops the pieces not taken
+    phase_ = Phase::Open;
+  }
+  if (!parsed_ || !stmt_ || column_count() == 0 || phase_ == Phase::Idle || phase_ == Phase::SendingPieces)
+    return fail(kFetchSequence);
+  if (phase_ == Phase::Ended) return kNoData;
+  size_t n = nrows > 0 ? static_cast<size_t>(nrows) : 1;
+  for (const auto& d : defines_)
+    if (d.set && d.piecewise) n = 1;  // a row with LONG pieces comes alone
+  uint16_t soft = 0;
+  size_t got = 0;
+  bool ended = false;
+  for (size_t r = 0; r < n; ++r) {
+    if (pending_row_) {
+      pending_row_ = false;
+    } else {
+      const int rc = sqlite3_step(stmt_);
+      if (rc == SQLITE_DONE) {
+        ended = true;
+        break;
+      }
+      if (rc != SQLITE_ROW) {
+        const int code = fail_sqlite();
+        rows_ += static_cast<uint32_t>(got);
+        out.rows = rows_;
+        end_query();
+        return code;
+      }
+    }
+    bool pieces = false;
+    if (int code = fetch_row(r, pieces, soft)) {
+      rows_ += static_cast<uint32_t>(got);
+      out.rows = rows_;
+      return code;
+    }
+    ++got;
+    if (pieces) {
+      rows_ += static_cast<uint32_t>(got);
+      out.rows = rows_;
+      row_code_ = soft;
+      phase_ = Phase::FetchingPieces;
+      return kPiecePending;
+    }
+  }
+  rows_ += static_cast<uint32_t>(got);
+  out.rows = rows_;
+  if (ended) {
+    phase_ = Phase::Ended;
+    sqlite3_reset(stmt_);
+    if (int code = finish_own_transaction(true)) return code;
+    return kNoData;
+  }
+  out.truncated = soft == kTruncated;
+  return soft;
+}
+
+int Cursor::exec_fetch(uint32_t nrows, bool cancel_after, bool exact, Outcome& out) {
+  int code = execute(out);
+  if (code || column_count() == 0) return code;
+  code = fetch(static_cast<int32_t>(std::min<uint32_t>(nrows, 0x7fffffff)), out);
+  if (exact && code == kOk && phase_ == Phase::Open && !pending_row_) {
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) {
+      pending_row_ = true;
+      code = fail(kExactFetch);
+    } else if (rc == SQLITE_DONE) {
+      phase_ = Phase::Ended;
+      sqlite3_reset(stmt_);
+      finish_own_transaction(true);
+    } else {
+      code = fail_sqlite();
+    }
+  }
+  if (cancel_after) end_query();
+  return code;
+}
+
+int Cursor::cancel() {
+  end_query();
+  return kOk;
+}
+
+int Cursor::describe(int32_t pos, ColumnInfo& info) {
+  if (!parsed_) return fail(kInvalidOperation);
+  const int count = column_count();
+  if (pos < 1 || pos > count) return fail(kNotInSelect);
+  const int c = pos - 1;
+  info.name = upper(sqlite3_column_name(stmt_, c));
+  const char* decl = sqlite3_column_decltype(stmt_, c);
+  const bool on_row = pending_row_ || phase_ == Phase::Open || phase_ == Phase::FetchingPieces;
+  info.type = decl ? parse_column_type(decl) : on_row ? type_of_value(sqlite3_column_type(stmt_, c)) : ColumnType{};
+  info.nullable = true;
+  const char* table = sqlite3_column_table_name(stmt_, c);
+  const char* column = sqlite3_column_origin_name(stmt_, c);
+  int not_null = 0;
+  if (table && column &&
+      sqlite3_table_column_metadata(login_->db(), sqlite3_column_database_name(stmt_, c), table, column, nullptr,
+                                    nullptr, &not_null, nullptr, nullptr) == SQLITE_OK)
+    info.nullable = !not_null;
+  return kOk;
+}
+
+int Cursor::define(int32_t pos, const Define& d) {
+  if (!parsed_ || pos < 1 || static_cast<size_t>(pos) > defines_.size()) return fail(kNotInSelect);
+  if (!known_external_type(d.ftype) || d.bufl < 0) return fail(kUnsupportedType);
+  if (!d.piecewise && d.bufl > 0 && !d.buf) return fail(kInvalidOperation);
+  Define& slot = defines_[static_cast<size_t>(pos - 1)];
+  slot = d;
+  slot.set = true;
+  if (!slot.buf_skip) slot.buf_skip = static_cast<size_t>(d.bufl);
+  if (!slot.ind_skip) slot.ind_skip = sizeof(int16_t);
+  if (!slot.len_skip) slot.len_skip = sizeof(uint16_t);
+  if (!slot.rc_skip) slot.rc_skip = sizeof(uint16_t);
+  return kOk;
+}
+
+int Cursor::bind(const char* name, int32_t name_len, int32_t number, const Bind& b) {
+  std::string key;
+  if (name) {
+    const size_t n = name_len < 0 ? strnlen(name, kMaxBindName + 1) : static_cast<size_t>(name_len);
+    if (n > kMaxBindName) return fail(kIllegalVariable);
+    key.assign(name, strnlen(name, n));
+  } else {
+    key = std::to_string(number);
+  }
+  const size_t index = parsed_ ? placeholder_index(st_, key) : 0;
+  if (!index) return fail_text(kIllegalVariable, "illegal variable name/number: " + key);
+  if (!known_external_type(b.ftype)) return fail(kUnsupportedType);
+  if (!b.piecewise && b.len > 0 && !b.buf) return fail(kInvalidOperation);
+  binds_[index - 1] = b;
+  binds_[index - 1].set = true;
+  return kOk;
+}
+
+int Cursor::get_piece(uint8_t& piece, void*& ctx) {
+  if (phase_ == Phase::SendingPieces && piece_bind_ >= 0) {
+    const Bind& b = binds_[static_cast<size_t>(piece_bind_)];
+    piece = b.pieces.empty() ? GXOCI_FIRST_PIECE : GXOCI_NEXT_PIECE;
+    ctx = b.ctx;
+    return kOk;
+  }
+  if (phase_ == Phase::FetchingPieces) {
+    piece = piece_offset_ == 0 ? GXOCI_FIRST_PIECE : GXOCI_NEXT_PIECE;
+    ctx = defines_[static_cast<size_t>(piece_columns_[piece_at_])].ctx;
+    return kOk;
+  }
+  return fail(kInvalidOperation);
+}
+
+int Cursor::set_piece(uint8_t piece, void* buf, uint32_t* lenp) {
+  if (!lenp || (!buf && *lenp)) return fail(kInvalidOperation);
+  if (phase_ == Phase::SendingPieces && piece_bind_ >= 0) {
+    Bind& b = binds_[static_cast<size_t>(piece_bind_)];
+    if (b.pieces.size() + *lenp > kMaxLongBytes) return fail(kStringTooLong);
+    b.pieces.append(static_cast<const char*>(buf), *lenp);
+    if (piece == GXOCI_LAST_PIECE || piece == GXOCI_ONE_PIECE) b.complete = true;
+    return kOk;
+  }
+  if (phase_ == Phase::FetchingPieces) {
+    piece_buf_ = buf;
+    piece_len_ = lenp;
+    return kOk;
+  }
+  return fail(kInvalidOperation);
+}
+
+int Cursor::long_chunk(int32_t pos, void* buf, int32_t bufl, uint32_t* retl, int32_t offset) {
+  const bool on_row = phase_ == Phase::Open || phase_ == Phase::FetchingPieces;
+  if (!on_row || pending_row_) return fail(kFetchSequence);
+  if (pos < 1 || pos > column_count()) return fail(kNotInSelect);
+  if (offset < 0 || bufl < 0 || (!buf && bufl > 0)) return fail(kInvalidOperation);
+  const int col = pos - 1;
+  const bool blob = sqlite3_column_type(stmt_, col) == SQLITE_BLOB;
+  const char* data = blob ? static_cast<const char*>(sqlite3_column_blob(stmt_, col))
+                          : reinterpret_cast<const char*>(sqlite3_column_text(stmt_, col));
+  const size_t total = static_cast<size_t>(sqlite3_column_bytes(stmt_, col));
+  const size_t from = std::min<size_t>(static_cast<size_t>(offset), total);
+  const size_t k = std::min<size_t>(static_cast<size_t>(bufl), total - from);
+  if (k) std::memcpy(buf, data + from, k);
+  if (retl) *retl = static_cast<uint32_t>(k);
+  return kOk;
+}
+
+}  // namespace gxoci
