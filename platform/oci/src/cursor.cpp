@@ -156,8 +156,12 @@ int Cursor::parse(const char* sql, int32_t len, Outcome& out) {
       return fail_text(err.code, message);
     }
   }
-  const bool prepare_now = !st_.sql.empty() && st_.kind != StatementKind::DropTrigger &&
-                           st_.kind != StatementKind::CreateOrReplace;
+  // The statements the library runs itself have no SQLite form; DROP TRIGGER
+  // and CREATE OR REPLACE are prepared when they run.
+  const StatementKind k = st_.kind;
+  const bool prepare_now = k == StatementKind::Query || k == StatementKind::Insert || k == StatementKind::Update ||
+                           k == StatementKind::Delete || k == StatementKind::Ddl || k == StatementKind::Other ||
+                           k == StatementKind::DropTable;
   if (prepare_now) {
     const char* tail = nullptr;
     if (sqlite3_prepare_v3(login_->db(), st_.sql.c_str(), static_cast<int>(st_.sql.size()), 0, &stmt_, &tail) !=
@@ -295,6 +299,7 @@ int Cursor::run_sql(Outcome& out) {
     finish_own_transaction(false);
     return code;
   }
+  const int64_t changes_before = sqlite3_total_changes64(login_->db());
   const int rc = sqlite3_step(stmt_);
   if (rc == SQLITE_ROW && query) {
     pending_row_ = true;
@@ -309,7 +314,9 @@ int Cursor::run_sql(Outcome& out) {
     if (query) {
       phase_ = Phase::Ended;
     } else {
-      out.rows = dml ? static_cast<uint32_t>(sqlite3_changes64(login_->db())) : 0;
+      // rows this statement changed (its triggers' rows not counted)
+      out.rows = is_ddl(st_.kind) ? 0 : static_cast<uint32_t>(sqlite3_changes64(login_->db()));
+      if (sqlite3_total_changes64(login_->db()) == changes_before) out.rows = 0;
       if (st_.kind == StatementKind::Insert) {
         out.rowid = sqlite3_last_insert_rowid(login_->db());
         out.rowid_set = true;

@@ -12,8 +12,9 @@ namespace gxoci {
 namespace {
 
 // Objects of the library itself, hidden from the dictionary views.
-#define GXOCI_USER_OBJECT(alias) \
-  alias ".name NOT LIKE 'sqlite\\_%' ESCAPE '\\' AND " alias ".name NOT LIKE 'gxoci\\_%' ESCAPE '\\'"
+#define GXOCI_USER_OBJECT(alias)                                                                      \
+  alias ".name NOT LIKE 'sqlite\\_%' ESCAPE '\\' AND " alias ".name NOT LIKE 'gxoci\\_%' ESCAPE '\\' AND " \
+  "lower(" alias ".name) <> 'dual'"
 
 const char* const kLibraryTables[] = {
     "CREATE TABLE IF NOT EXISTS gxoci_sequences(name TEXT PRIMARY KEY, next_value INTEGER NOT NULL, "
@@ -21,10 +22,12 @@ const char* const kLibraryTables[] = {
     "cycle INTEGER NOT NULL, cache INTEGER NOT NULL)",
     "CREATE TABLE IF NOT EXISTS gxoci_disabled_triggers(name TEXT PRIMARY KEY COLLATE NOCASE, "
     "tbl_name TEXT NOT NULL, sql TEXT NOT NULL)",
+    // a table, so that views and triggers of the database can select from it too
+    "CREATE TABLE IF NOT EXISTS dual(DUMMY VARCHAR2(1))",
+    "INSERT INTO dual SELECT 'X' WHERE NOT EXISTS (SELECT 1 FROM dual)",
 };
 
 const char* const kViews[] = {
-    "CREATE TEMP VIEW dual AS SELECT 'X' AS DUMMY",
     "CREATE TEMP VIEW all_objects AS "
     "SELECT gxoci_user() AS OWNER, upper(m.name) AS OBJECT_NAME, upper(m.type) AS OBJECT_TYPE, "
     "'VALID' AS STATUS FROM main.sqlite_schema m WHERE " GXOCI_USER_OBJECT("m") " "
@@ -149,12 +152,12 @@ int ensure_library_tables(sqlite3* db) {
   int count = 0;
   if (sqlite3_prepare_v2(db,
                          "SELECT count(*) FROM main.sqlite_schema WHERE type = 'table' AND "
-                         "name IN ('gxoci_sequences', 'gxoci_disabled_triggers')",
+                         "name IN ('gxoci_sequences', 'gxoci_disabled_triggers', 'dual')",
                          -1, &st, nullptr) == SQLITE_OK &&
       sqlite3_step(st) == SQLITE_ROW)
     count = sqlite3_column_int(st, 0);
   sqlite3_finalize(st);
-  if (count == 2) return SQLITE_OK;
+  if (count == 3) return SQLITE_OK;
   for (const char* sql : kLibraryTables)
     if (int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr)) return rc;
   return SQLITE_OK;
