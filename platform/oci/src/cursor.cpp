@@ -1,5 +1,7 @@
 #include "cursor.h"
 
+#include "date_format.h"
+
 #include "login.h"
 #include "ora_codes.h"
 #include "sequences.h"
@@ -397,17 +399,23 @@ int Cursor::run_block(Outcome& out) {
   return kOk;
 }
 
+// Values are read through the column's sqlite3_value: the connection is
+// opened without its own mutex (each login is used by one thread at a time,
+// under the login's lock), and in that mode SQLite treats the value as
+// protected, so the sqlite3_value_* readers may use it; they cost less than
+// the sqlite3_column_* ones, which look the column up again on each call.
 Cell Cursor::column_cell(int col) {
-  switch (sqlite3_column_type(stmt_, col)) {
-    case SQLITE_INTEGER: return Cell::integer(sqlite3_column_int64(stmt_, col));
-    case SQLITE_FLOAT: return Cell::real(sqlite3_column_double(stmt_, col));
+  sqlite3_value* v = sqlite3_column_value(stmt_, col);
+  switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER: return Cell::integer(sqlite3_value_int64(v));
+    case SQLITE_FLOAT: return Cell::real(sqlite3_value_double(v));
     case SQLITE_BLOB: {
-      const void* p = sqlite3_column_blob(stmt_, col);
-      return Cell::blob(p, static_cast<size_t>(sqlite3_column_bytes(stmt_, col)));
+      const void* p = sqlite3_value_blob(v);
+      return Cell::blob(p, static_cast<size_t>(sqlite3_value_bytes(v)));
     }
     case SQLITE_TEXT: {
-      const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, col));
-      const size_t n = static_cast<size_t>(sqlite3_column_bytes(stmt_, col));
+      const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+      const size_t n = static_cast<size_t>(sqlite3_value_bytes(v));
       const size_t width = static_cast<size_t>(char_widths_[static_cast<size_t>(col)]);
       if (n < width) {  // CHAR(n) values read back padded with blanks to their width
         pad_.assign(p, n);
@@ -418,6 +426,60 @@ Cell Cursor::column_cell(int col) {
     }
     default: return Cell::null();
   }
+}
+
+// The conversions most fetches need, without the general path's value
+// record; false sends the value to the general path (nulls, truncation,
+// values of another kind).
+inline bool Cursor::store_fast(const Define& d, int col, size_t row) {
+  uint8_t* out = d.buf + row * d.buf_skip;
+  sqlite3_value* v = sqlite3_column_value(stmt_, col);
+  uint16_t length;
+  switch (d.fast) {
+    case Define::Fast::TextToString:
+    case Define::Fast::TextToChars: {
+      const auto* p = sqlite3_value_text(v);
+      if (!p) return false;
+      const int n = sqlite3_value_bytes(v);
+      const bool terminated = d.fast == Define::Fast::TextToString;
+      if (n + (terminated ? 1 : 0) > d.bufl || n > 65535) return false;
+      std::memcpy(out, p, static_cast<size_t>(n));
+      if (terminated) out[n] = 0;
+      length = static_cast<uint16_t>(n);
+      break;
+    }
+    case Define::Fast::ToInt32: {
+      if (sqlite3_value_type(v) != SQLITE_INTEGER) return false;
+      const int64_t i = sqlite3_value_int64(v);
+      if (i < INT32_MIN || i > INT32_MAX) return false;
+      const int32_t x = static_cast<int32_t>(i);
+      std::memcpy(out, &x, 4);
+      length = 4;
+      break;
+    }
+    case Define::Fast::ToDouble: {
+      const int type = sqlite3_value_type(v);
+      if (type != SQLITE_FLOAT && type != SQLITE_INTEGER) return false;
+      const double x = sqlite3_value_double(v);
+      std::memcpy(out, &x, 8);
+      length = 8;
+      break;
+    }
+    case Define::Fast::ToDate: {
+      const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+      DateFields f;
+      if (!p || !parse_date_text_exact(p, static_cast<size_t>(sqlite3_value_bytes(v)), f)) return false;
+      date_to_bytes(f, out);
+      length = 7;
+      break;
+    }
+    default:
+      return false;
+  }
+  put_at<int16_t>(d.ind, row, d.ind_skip, 0);
+  put_at<uint16_t>(d.rlen, row, d.len_skip, length);
+  put_at<uint16_t>(d.rcode, row, d.rc_skip, 0);
+  return true;
 }
 
 int Cursor::fetch_row(size_t row, bool& pieces_pending, uint16_t& soft) {
@@ -435,6 +497,7 @@ int Cursor::fetch_row(size_t row, bool& pieces_pending, uint16_t& soft) {
       }
       continue;
     }
+    if (d.fast != Define::Fast::None && store_fast(d, col, row)) continue;
     const Cell v = column_cell(col);
     const Stored s = store_value(v, d.ftype, d.buf ? d.buf + row * d.buf_skip : nullptr, d.bufl);
     if (s.code == kNullValue) {
@@ -598,6 +661,18 @@ int Cursor::define(int32_t pos, const Define& d) {
   if (!slot.ind_skip) slot.ind_skip = sizeof(int16_t);
   if (!slot.len_skip) slot.len_skip = sizeof(uint16_t);
   if (!slot.rc_skip) slot.rc_skip = sizeof(uint16_t);
+  slot.fast = Define::Fast::None;
+  if (!slot.piecewise && slot.buf) {
+    // Text columns hold text (their affinity converts what goes in), so
+    // their values can be read as text without asking their kind first.
+    const ColumnType t = parse_column_type(sqlite3_column_decltype(stmt_, pos - 1));
+    const bool text_column = sqlite3_column_decltype(stmt_, pos - 1) && (t.type == 1 || t.type == 8);
+    if (d.ftype == 5 && text_column) slot.fast = Define::Fast::TextToString;
+    else if ((d.ftype == 1 || d.ftype == 8) && text_column) slot.fast = Define::Fast::TextToChars;
+    else if (d.ftype == 3 && d.bufl == 4) slot.fast = Define::Fast::ToInt32;
+    else if (d.ftype == 4 && d.bufl == 8) slot.fast = Define::Fast::ToDouble;
+    else if (d.ftype == 12 && d.bufl >= 7) slot.fast = Define::Fast::ToDate;
+  }
   return kOk;
 }
 

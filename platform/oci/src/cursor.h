@@ -30,6 +30,10 @@ struct Define {
   uint16_t* rcode = nullptr;
   size_t buf_skip = 0, ind_skip = 2, len_skip = 2, rc_skip = 2;
   void* ctx = nullptr;
+  // The common conversions, done inline by the fetch loop (others go
+  // through store_value).
+  enum class Fast : uint8_t { None, TextToString, TextToChars, ToInt32, ToDouble, ToDate };
+  Fast fast = Fast::None;
 };
 
 struct Bind {
@@ -109,6 +113,7 @@ class Cursor {
   int write_bind(size_t index, const Cell& value);
   int next_piece_bind() const;
   Cell column_cell(int col);
+  inline bool store_fast(const Define& d, int col, size_t row);
   int fetch_row(size_t row, bool& pieces_pending, uint16_t& soft);
   int deliver_piece();
   int column_count() const { return stmt_ ? sqlite3_column_count(stmt_) : 0; }

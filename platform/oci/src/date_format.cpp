@@ -56,7 +56,29 @@ bool valid_date(const DateFields& d) {
          d.minute < 60 && d.second >= 0 && d.second < 60;
 }
 
+bool parse_date_text_exact(const char* p, size_t n, DateFields& out) {
+  if (n != 19 || p[4] != '-' || p[7] != '-' || p[10] != ' ' || p[13] != ':' || p[16] != ':') return false;
+  bool ok = true;
+  auto two = [&](int at) {
+    const unsigned hi = static_cast<unsigned>(p[at] - '0'), lo = static_cast<unsigned>(p[at + 1] - '0');
+    ok = ok && hi <= 9 && lo <= 9;
+    return static_cast<int>(hi * 10 + lo);
+  };
+  const int year = two(0) * 100 + two(2), month = two(5), day = two(8);
+  const int hour = two(11), minute = two(14), second = two(17);
+  if (!ok || year < 1 || month < 1 || month > 12 || day < 1 || hour > 23 || minute > 59 || second > 59) return false;
+  if (day > 28 && day > days_in_month(year, month)) return false;
+  out.year = year;
+  out.month = month;
+  out.day = day;
+  out.hour = hour;
+  out.minute = minute;
+  out.second = second;
+  return true;
+}
+
 bool parse_date_text(const char* p, size_t n, DateFields& out) {
+  if (parse_date_text_exact(p, n, out)) return true;
   const char* end = p + n;
   while (p < end && *p == ' ') ++p;
   while (end > p && end[-1] == ' ') --end;

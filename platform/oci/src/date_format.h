@@ -16,6 +16,8 @@ bool valid_date(const DateFields& d);
 // Reads "YYYY-MM-DD", "YYYY-MM-DD HH:MM", "YYYY-MM-DD HH:MM:SS" (also with a
 // 'T' and with fractions of seconds, which are dropped).
 bool parse_date_text(const char* p, size_t n, DateFields& out);
+// The stored form exactly, "YYYY-MM-DD HH:MM:SS", read quickly.
+bool parse_date_text_exact(const char* p, size_t n, DateFields& out);
 std::string date_text(const DateFields& d);
 void date_to_bytes(const DateFields& d, uint8_t out[7]);
 bool date_from_bytes(const uint8_t in[7], DateFields& out);
