@@ -43,6 +43,28 @@ int32_t on_cursor(cda_def* cda, const char* name, uint8_t call, Body body) {
 
 int32_t size_or_default(int32_t skip, int32_t fallback) { return skip > 0 ? skip : fallback; }
 
+Define make_define(void* buf, int32_t bufl, int32_t ftype, int16_t* ind, uint16_t* rlen, uint16_t* rcode) {
+  Define d;
+  d.buf = static_cast<uint8_t*>(buf);
+  d.bufl = bufl;
+  d.ftype = ftype;
+  d.ind = ind;
+  d.rlen = rlen;
+  d.rcode = rcode;
+  return d;
+}
+
+Bind make_bind(void* buf, int32_t len, int32_t ftype, int16_t* ind, uint16_t* alen, uint16_t* arcode) {
+  Bind b;
+  b.buf = buf;
+  b.len = len;
+  b.ftype = ftype;
+  b.ind = ind;
+  b.alen = alen;
+  b.arcode = arcode;
+  return b;
+}
+
 }  // namespace
 
 extern "C" {
@@ -105,14 +127,7 @@ int32_t odescr(cda_def* cursor, int32_t pos, int32_t* dbsize, int16_t* dbtype, c
 int32_t odefin(cda_def* cursor, int32_t pos, void* buf, int32_t bufl, int32_t ftype, int32_t, int16_t* indp,
                const char*, int32_t, int32_t, uint16_t* rlen, uint16_t* rcode) {
   return on_cursor(cursor, "odefin", kCallOdefin, [&](Cursor& c, Outcome&) {
-    Define d;
-    d.buf = static_cast<uint8_t*>(buf);
-    d.bufl = bufl;
-    d.ftype = ftype;
-    d.ind = indp;
-    d.rlen = rlen;
-    d.rcode = rcode;
-    return c.define(pos, d);
+    return c.define(pos, make_define(buf, bufl, ftype, indp, rlen, rcode));
   });
 }
 
@@ -120,18 +135,11 @@ int32_t odefinps(cda_def* cursor, uint8_t opcode, int32_t pos, void* bufctx, int
                  int16_t* indp, const char*, int32_t, int32_t, uint16_t* rlen, uint16_t* rcode, int32_t buf_skip,
                  int32_t ind_skip, int32_t len_skip, int32_t rc_skip) {
   return on_cursor(cursor, "odefinps", kCallOdefin, [&](Cursor& c, Outcome&) {
-    Define d;
-    d.ftype = ftype;
-    d.ind = indp;
-    d.rlen = rlen;
-    d.rcode = rcode;
+    Define d = make_define(opcode == 0 ? nullptr : bufctx, opcode == 0 ? 0 : bufl, ftype, indp, rlen, rcode);
     if (opcode == 0) {
       d.piecewise = true;
       d.ctx = bufctx;
-      d.bufl = 0;
     } else {
-      d.buf = static_cast<uint8_t*>(bufctx);
-      d.bufl = bufl;
       d.buf_skip = static_cast<size_t>(size_or_default(buf_skip, bufl));
       d.ind_skip = static_cast<size_t>(size_or_default(ind_skip, 2));
       d.len_skip = static_cast<size_t>(size_or_default(len_skip, 2));
@@ -144,12 +152,7 @@ int32_t odefinps(cda_def* cursor, uint8_t opcode, int32_t pos, void* bufctx, int
 int32_t obndrn(cda_def* cursor, int32_t sqlvn, void* progv, int32_t progvl, int32_t ftype, int32_t, int16_t* indp,
                const char*, int32_t, int32_t) {
   return on_cursor(cursor, "obndrn", kCallObind, [&](Cursor& c, Outcome&) {
-    Bind b;
-    b.buf = progv;
-    b.len = progvl;
-    b.ftype = ftype;
-    b.ind = indp;
-    return c.bind(nullptr, 0, sqlvn, b);
+    return c.bind(nullptr, 0, sqlvn, make_bind(progv, progvl, ftype, indp, nullptr, nullptr));
   });
 }
 
@@ -158,14 +161,7 @@ int32_t obndra(cda_def* cursor, const char* sqlvar, int32_t sqlvl, void* progv, 
                const char*, int32_t, int32_t) {
   return on_cursor(cursor, "obndra", kCallObind, [&](Cursor& c, Outcome&) {
     if (maxarr_len != 0 || !sqlvar) return static_cast<int>(maxarr_len ? kUnsupportedType : kIllegalVariable);
-    Bind b;
-    b.buf = progv;
-    b.len = progvl;
-    b.ftype = ftype;
-    b.ind = indp;
-    b.alen = alen;
-    b.arcode = arcode;
-    return c.bind(sqlvar, sqlvl, 0, b);
+    return c.bind(sqlvar, sqlvl, 0, make_bind(progv, progvl, ftype, indp, alen, arcode));
   });
 }
 
@@ -174,18 +170,10 @@ int32_t obindps(cda_def* cursor, uint8_t opcode, const char* sqlvar, int32_t sql
                 int32_t, uint32_t, uint32_t*, const char*, int32_t, int32_t) {
   return on_cursor(cursor, "obindps", kCallObind, [&](Cursor& c, Outcome&) {
     if (!sqlvar) return static_cast<int>(kIllegalVariable);
-    Bind b;
-    b.ftype = ftype;
-    b.ind = indp;
-    b.alen = alen;
-    b.arcode = arcode;
+    Bind b = make_bind(opcode == 0 ? nullptr : pvctx, progvl, ftype, indp, alen, arcode);
     if (opcode == 0) {
       b.piecewise = true;
       b.ctx = pvctx;
-      b.len = progvl;
-    } else {
-      b.buf = pvctx;
-      b.len = progvl;
     }
     return c.bind(sqlvar, sqlvl, 0, b);
   });

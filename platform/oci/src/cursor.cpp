@@ -5,6 +5,7 @@
 #include "login.h"
 #include "ora_codes.h"
 #include "sequences.h"
+#include "sqlite_query.h"
 #include "test_hooks.h"
 #include "triggers.h"
 #include "value_convert.h"
@@ -351,10 +352,8 @@ int Cursor::run_native(Outcome& out) {
   if (drop_disabled_trigger(*login_, st_.object, code) && st_.kind == StatementKind::DropTrigger) return code;
   if (code) return code;
   if (st_.kind == StatementKind::CreateOrReplace) {
-    std::string quoted = "\"";
-    for (char c : st_.object) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-    quoted += "\"";
-    if ((code = login_->exec(("DROP " + st_.object_type + " IF EXISTS main." + quoted).c_str()))) return code;
+    const std::string drop = "DROP " + st_.object_type + " IF EXISTS main." + quote_sql(st_.object, '"');
+    if ((code = login_->exec(drop.c_str()))) return code;
   }
   if (stmt_) sqlite3_finalize(stmt_);
   stmt_ = nullptr;

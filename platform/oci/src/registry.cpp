@@ -18,23 +18,19 @@ Registry& registry() {
   return *r;
 }
 
+template <typename T>
+uint64_t add(std::unordered_map<uint64_t, std::shared_ptr<T>> Registry::*table, std::shared_ptr<T> object) {
+  Registry& r = registry();
+  std::lock_guard lock(r.mutex);
+  const uint64_t id = r.next++;
+  (r.*table).emplace(id, std::move(object));
+  return id;
+}
+
 }  // namespace
 
-uint64_t add_login(std::shared_ptr<Login> login) {
-  Registry& r = registry();
-  std::lock_guard lock(r.mutex);
-  const uint64_t id = r.next++;
-  r.logins.emplace(id, std::move(login));
-  return id;
-}
-
-uint64_t add_cursor(std::shared_ptr<Cursor> cursor) {
-  Registry& r = registry();
-  std::lock_guard lock(r.mutex);
-  const uint64_t id = r.next++;
-  r.cursors.emplace(id, std::move(cursor));
-  return id;
-}
+uint64_t add_login(std::shared_ptr<Login> login) { return add(&Registry::logins, std::move(login)); }
+uint64_t add_cursor(std::shared_ptr<Cursor> cursor) { return add(&Registry::cursors, std::move(cursor)); }
 
 std::shared_ptr<Login> find_login(const cda_def* lda) {
   if (!lda || lda->magic != kLoginMagic) return nullptr;

@@ -1,6 +1,7 @@
 #include "sql_rewrite.h"
 
 #include "ora_codes.h"
+#include "sqlite_query.h"
 
 #include <cctype>
 #include <charconv>
@@ -157,15 +158,6 @@ size_t add_placeholder(Statement& st, const std::string& name) {
   return st.placeholders.size();
 }
 
-std::string quote_literal(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) {
-    if (c == '\'') q.push_back('\'');
-    q.push_back(c);
-  }
-  return q + "'";
-}
-
 // Writes the statement for SQLite from the tokens.
 bool build_sqlite_text(const std::vector<Token>& t, const Reader& r, size_t first, Statement& st, RewriteError& err) {
   const bool trigger = (st.kind == StatementKind::CreateOrReplace && st.object_type == "TRIGGER") ||
@@ -201,14 +193,14 @@ bool build_sqlite_text(const std::vector<Token>& t, const Reader& r, size_t firs
         const size_t d2 = r.next(n1 + 1), n2 = r.next(d2 + 1);
         auto seq_word = [&](size_t at) { return r.word(at, "NEXTVAL") || r.word(at, "CURRVAL"); };
         if (r.at(d1) && r.at(d1)->punct('.') && seq_word(n1)) {
-          out += std::string(r.word(n1, "NEXTVAL") ? "gxoci_nextval(" : "gxoci_currval(") + quote_literal(k.name) + ")";
+          out += std::string(r.word(n1, "NEXTVAL") ? "gxoci_nextval(" : "gxoci_currval(") + quote_sql(k.name, '\'') + ")";
           st.uses_sequences = true;
           i = n1;
           break;
         }
         if (r.at(d1) && r.at(d1)->punct('.') && is_name(r.at(n1)) && r.at(d2) && r.at(d2)->punct('.') && seq_word(n2)) {
           out += std::string(r.word(n2, "NEXTVAL") ? "gxoci_nextval(" : "gxoci_currval(") +
-                 quote_literal(r.at(n1)->name) + "," + quote_literal(k.name) + ")";
+                 quote_sql(r.at(n1)->name, '\'') + "," + quote_sql(k.name, '\'') + ")";
           st.uses_sequences = true;
           i = n2;
           break;

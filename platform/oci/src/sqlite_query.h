@@ -7,6 +7,18 @@
 
 namespace gxoci {
 
+// `s` between `quote` characters, each `quote` inside doubled: a text
+// literal with '\'', a quoted name with '"'.
+inline std::string quote_sql(const std::string& s, char quote) {
+  std::string q(1, quote);
+  for (char c : s) {
+    if (c == quote) q.push_back(quote);
+    q.push_back(c);
+  }
+  q.push_back(quote);
+  return q;
+}
+
 class SqliteQuery {
  public:
   SqliteQuery(sqlite3* db, const char* sql) { ok_ = sqlite3_prepare_v2(db, sql, -1, &st_, nullptr) == SQLITE_OK; }

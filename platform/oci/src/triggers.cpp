@@ -9,15 +9,6 @@
 namespace gxoci {
 namespace {
 
-std::string quoted(const std::string& name) {
-  std::string q = "\"";
-  for (char c : name) {
-    if (c == '"') q.push_back('"');
-    q.push_back(c);
-  }
-  return q + "\"";
-}
-
 // Runs `body` inside a savepoint: all of it happens or none of it.
 template <typename Body>
 int atomically(Login& login, Body body) {
@@ -39,7 +30,7 @@ int disable(Login& login, const std::string& name, const std::string& table, con
     keep.text(2, table);
     keep.text(3, sql);
     if (keep.step() != SQLITE_DONE) return login.fail_from_sqlite();
-    return login.exec(("DROP TRIGGER main." + quoted(name)).c_str());
+    return login.exec(("DROP TRIGGER main." + quote_sql(name, '"')).c_str());
   });
 }
 
