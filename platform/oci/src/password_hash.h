@@ -2,13 +2,10 @@
 // "pbkdf2-sha256$<iterations>$<salt hex>$<hash hex>".
 #pragma once
 
-#include <array>
-#include <cstdint>
 #include <string>
 
 namespace gxoci {
 
-std::array<uint8_t, 32> sha256(const void* data, size_t n);
 std::string hash_password(const std::string& password);
 // True when `password` matches the stored form; false for any malformed one.
 bool check_password(const std::string& password, const std::string& stored);
