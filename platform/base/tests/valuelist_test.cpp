@@ -3,6 +3,7 @@
 // from several threads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <string>
@@ -428,6 +429,37 @@ TEST(ValueList, SharedBetweenThreads) {
   for (auto& th : threads) th.join();
   EXPECT_EQ(bad.load(), 0);
   EXPECT_EQ(list->GetCount(), 1u);
+}
+
+// Large byte blocks are copied out without the lock while other threads
+// replace and remove them: every copy is one whole block, never a freed or
+// half-replaced one.
+TEST(ValueList, LargeBlocksReadWhileReplaced) {
+  auto list = NewList();
+  constexpr size_t kBlock = 70 * 1024;
+  GXSetValListBLOB(list.get(), "block", std::string(kBlock, 'a').data(), kBlock);
+  std::atomic<int> bad{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 300; ++i) {
+        if (t == 0) {
+          const std::string fill(kBlock, static_cast<char>('a' + i % 26));
+          GXSetValListBLOB(list.get(), "block", fill.data(), fill.size());
+          if (i % 50 == 0) list->RemoveVal("block");
+        } else {
+          tagGXVAL copy;
+          if (list->GetVal("block", &copy) != GX_OK) continue;  // removed for a moment
+          const uint8_t* bytes = copy.pbyteVal;
+          const size_t length = GXVALBlobLength(copy);
+          if (length != kBlock || std::count(bytes, bytes + length, bytes[0]) != static_cast<long>(length)) ++bad;
+          GXVALClear(&copy);
+        }
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(bad.load(), 0);
 }
 
 }  // namespace

@@ -1,9 +1,8 @@
-// ListLock: the lock of one value list. A list is locked for a few dozen
-// nanoseconds per call, far less than a thread switch, and a std::mutex's
-// unlock costs a second atomic read-modify-write on every call; this lock
-// takes one atomic exchange to lock and a plain release store to unlock. A
-// waiter spins briefly, then yields, then sleeps in short steps, so a holder
-// that was preempted (or one copying a large byte block) is not starved of CPU.
+// ListLock: the lock of one value list, on the standard atomic wait and
+// notify. A list is locked for a few dozen nanoseconds per call: locking is
+// one atomic exchange, unlocking a release store and a look whether anyone
+// waits; a thread that finds the list locked sleeps in the kernel until it
+// is released, instead of spinning or polling.
 #pragma once
 
 #include <atomic>
@@ -16,18 +15,15 @@ namespace gx::values {
 class ListLock {
  public:
   void lock() {
-    if (!m_locked.exchange(true, std::memory_order_acquire)) return;
-    LockContended();
+    while (m_locked.test_and_set(std::memory_order_acquire)) m_locked.wait(true, std::memory_order_relaxed);
   }
-  bool try_lock() {
-    return !m_locked.load(std::memory_order_relaxed) && !m_locked.exchange(true, std::memory_order_acquire);
+  void unlock() {
+    m_locked.clear(std::memory_order_release);
+    m_locked.notify_one();
   }
-  void unlock() { m_locked.store(false, std::memory_order_release); }
 
  private:
-  void LockContended();
-
-  std::atomic<bool> m_locked{false};
+  std::atomic_flag m_locked;
 };
 
 }  // namespace gx::values

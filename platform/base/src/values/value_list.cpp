@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <new>
+#include <thread>
 
 #include "gx/iids.h"
 #include "marshal_codec.h"
@@ -13,6 +14,15 @@ namespace {
 // Names are kept to what the marshalled form can carry.
 bool NameTooLong(const NameKey& key) { return key.name.size() > GX_VALNAME_MAX; }
 
+// Values whose copy calls into an object, or moves more bytes than a lock
+// should be held for.
+constexpr size_t kHeavyBlockBytes = 4096;
+bool IsHeavy(const tagGXVAL& v) {
+  if (v.vt & GXVT_BYREF) return false;
+  const uint16_t type = TypeOf(v);
+  return (type == GXVT_UNKNOWN && v.punkVal) || (type == GXVT_BLOB && GXVALBlobLength(v) > kHeavyBlockBytes);
+}
+
 }  // namespace
 
 HRESULT GXValList::QueryInterface(const GUID& iid, void** out) {
@@ -22,6 +32,23 @@ HRESULT GXValList::QueryInterface(const GUID& iid, void** out) {
                        {&IID_IGXObject, list},
                        {&IID_IGXValList, list},
                        {&IID_IGXMarshal, static_cast<IGXMarshal*>(this)}});
+}
+
+void GXValList::Discard(OwnedValue& value) {
+  if (IsHeavy(value.get())) {
+    while (m_pins.load(std::memory_order_acquire) != 0) std::this_thread::yield();
+  }
+  value = OwnedValue();
+}
+
+void GXValList::Discard(ValueTable& values) {
+  for (size_t i = 0; i < values.size(); ++i) {
+    if (IsHeavy(values.at(i).value.get())) {
+      while (m_pins.load(std::memory_order_acquire) != 0) std::this_thread::yield();
+      break;
+    }
+  }
+  values.Clear();
 }
 
 const tagGXVAL* GXValList::FindLocked(const NameKey& key) const {
@@ -54,10 +81,16 @@ unsigned long GXValList::GetCount() {
 HRESULT GXValList::GetVal(const char* name, tagGXVAL* out) {
   if (!name || !out) return GXE_POINTER;
   NameKey key = MakeKey(name);
-  std::lock_guard guard(m_lock);
+  std::unique_lock guard(m_lock);
   const tagGXVAL* stored = FindLocked(key);
   if (!stored) return GXE_VAL_NOTFOUND;
-  return CopyValue(*stored, *out);
+  if (!IsHeavy(*stored)) return CopyValue(*stored, *out);
+  const tagGXVAL found = *stored;  // stays alive while the list is pinned
+  m_pins.fetch_add(1, std::memory_order_relaxed);
+  guard.unlock();
+  const HRESULT r = CopyValue(found, *out);
+  m_pins.fetch_sub(1, std::memory_order_release);
+  return r;
 }
 
 HRESULT GXValList::GetValByRef(const char* name, tagGXVAL* out) {
@@ -85,24 +118,37 @@ HRESULT GXValList::Store(const NameKey& key, OwnedValue& value) {
   }
 }
 
-// The copy is made under the lock: a replaced text that has room takes the
-// new one in place, and only a new name costs an entry.
+// A small copy is made under the lock: a replaced text that has room takes
+// the new one in place, and only a new name costs an entry. A heavy value is
+// copied before the lock is taken.
 HRESULT GXValList::SetVal(const char* name, const tagGXVAL* value) {
   if (!name || !value) return GXE_POINTER;
   NameKey key = MakeKey(name);
   if (NameTooLong(key)) return GXE_VAL_INVALID;
+  if (IsHeavy(*value)) {
+    OwnedValue copy;
+    if (HRESULT r = CopyValue(*value, copy.get())) return r;
+    HRESULT r = Store(key, copy);  // copy now holds the value replaced, if any
+    Discard(copy);
+    return r;
+  }
   OwnedValue old;  // freed after the lock is released
+  HRESULT r;
   try {
     std::lock_guard guard(m_lock);
     size_t i = m_table.Find(key);
-    if (i != ValueTable::npos) return m_table.Assign(i, *value, old);
-    OwnedValue copy;
-    if (HRESULT r = CopyValue(*value, copy.get())) return r;
-    m_table.Insert(key, std::move(copy));
-    return GX_OK;
+    if (i != ValueTable::npos) {
+      r = m_table.Assign(i, *value, old);
+    } else {
+      OwnedValue copy;
+      r = CopyValue(*value, copy.get());
+      if (r == GX_OK) m_table.Insert(key, std::move(copy));
+    }
   } catch (const std::bad_alloc&) {
-    return GXE_OUTOFMEMORY;
+    r = GXE_OUTOFMEMORY;
   }
+  Discard(old);
+  return r;
 }
 
 HRESULT GXValList::SetValByRef(const char* name, tagGXVAL* value) {
@@ -118,6 +164,7 @@ HRESULT GXValList::SetValByRef(const char* name, tagGXVAL* value) {
     if (!(original.vt & GXVT_BYREF)) taken.get() = tagGXVAL{};
     *value = original;
   }
+  Discard(taken);
   return r;
 }
 
@@ -125,10 +172,13 @@ HRESULT GXValList::RemoveVal(const char* name) {
   if (!name) return GXE_POINTER;
   NameKey key = MakeKey(name);
   OwnedValue removed;  // freed after the lock is released
-  std::lock_guard guard(m_lock);
-  size_t index;
-  if (!m_table.Remove(key, removed, index)) return GXE_VAL_NOTFOUND;
-  if (index < m_position) --m_position;  // the enumeration neither skips nor repeats
+  {
+    std::lock_guard guard(m_lock);
+    size_t index;
+    if (!m_table.Remove(key, removed, index)) return GXE_VAL_NOTFOUND;
+    if (index < m_position) --m_position;  // the enumeration neither skips nor repeats
+  }
+  Discard(removed);
   return GX_OK;
 }
 
@@ -157,6 +207,7 @@ HRESULT GXValList::Unmarshal(const uint8_t* in, unsigned long size) {
   if (!in) return GXE_POINTER;
   ValueTable parsed;  // after the merge: the values it replaced, freed after the lock is released
   if (HRESULT r = ParseMarshalled(in, size, parsed)) return r;
+  HRESULT r = GX_OK;
   try {
     std::lock_guard guard(m_lock);
     if (m_table.size() == 0) {
@@ -164,10 +215,11 @@ HRESULT GXValList::Unmarshal(const uint8_t* in, unsigned long size) {
     } else {
       m_table.MergeFrom(parsed);  // all or nothing: it fails only before changing anything
     }
-    return GX_OK;
   } catch (const std::bad_alloc&) {
-    return GXE_OUTOFMEMORY;
+    r = GXE_OUTOFMEMORY;
   }
+  Discard(parsed);
+  return r;
 }
 
 // The buffer is asked for its size and address before the list's lock is

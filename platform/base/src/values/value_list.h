@@ -1,9 +1,14 @@
 // GXValList: the base library's value list, answering IGXValList and
-// IGXMarshal. One ListLock guards a list. A replaced or removed value (which
-// may release an object, and so run any code) is freed only after the lock
-// is released; incoming marshalled bytes are parsed before it is taken.
+// IGXMarshal. One lock (list_lock.h) guards a list, held for a lookup and
+// small copies only. No foreign object runs under it: a replaced or removed value (which
+// may release an object) is freed after it is released, and the heavy
+// values (objects, large byte blocks) are copied in and out without it:
+// a reader pins the list while it copies a heavy value it found, and a
+// writer frees a heavy value it replaced only once no reader is pinned.
+// Incoming marshalled bytes are parsed before the lock is taken.
 #pragma once
 
+#include <atomic>
 #include <mutex>
 
 #include "gx/basic.h"
@@ -51,9 +56,14 @@ class GXValList final : public IGXValList, public IGXMarshal {
   // value is left as it was.
   HRESULT Store(const NameKey& key, OwnedValue& value);
   const tagGXVAL* FindLocked(const NameKey& key) const;
+  // Frees a value taken out of the list, after every reader copying a heavy
+  // value it found has done so.
+  void Discard(OwnedValue& value);
+  void Discard(ValueTable& values);
 
   GXBasic m_ref;
   ListLock m_lock;
+  std::atomic<unsigned> m_pins{0};  // readers copying a heavy value outside the lock
   ValueTable m_table;
   size_t m_position = 0;  // next entry GetNextKey gives
 };
