@@ -11,10 +11,20 @@ namespace {
 
 constexpr int32_t kMsPerDay = 86400000;
 
+// 10^n for n from 0 to 38, the digits a decimal value holds.
 __int128 Pow10(int n) {
   __int128 v = 1;
-  for (int i = 0; i < n; ++i) v *= 10;
+  for (int i = 0; i < n && i < kMaxPrecision; ++i) v *= 10;
   return v;
+}
+
+// v * 10^n, false when the product has more than 38 digits.
+bool ScaleUp(__int128 v, int n, __int128& out) {
+  if (n < 0 || n > kMaxPrecision) return false;
+  __int128 bound = Pow10(kMaxPrecision) / Pow10(n);
+  if (v >= bound || v <= -bound) return false;
+  out = v * Pow10(n);
+  return true;
 }
 
 // Days between 1970-01-01 and the civil date (proleptic Gregorian).
@@ -140,7 +150,7 @@ bool ParseDecimalText(std::string_view s, Datum& out) {
     if (digits == kMaxPrecision) return false;
     if (m != 0 || c != '0') ++digits;
     m = m * 10 + (c - '0');
-    if (point) ++scale;
+    if (point && ++scale > kMaxPrecision) return false;
   }
   if (s.empty() || s == ".") return false;
   out.kind = Datum::kDecimal;
@@ -151,7 +161,9 @@ bool ParseDecimalText(std::string_view s, Datum& out) {
 
 bool ToDecimal(const Datum& in, int scale, __int128& m, std::string& error) {
   switch (in.kind) {
-    case Datum::kInt: m = static_cast<__int128>(in.i) * Pow10(scale); return true;
+    case Datum::kInt:
+      if (ScaleUp(in.i, scale, m)) return true;
+      break;
     case Datum::kFloat: {
       if (!std::isfinite(in.d)) break;
       long double v = std::round(static_cast<long double>(in.d) * static_cast<long double>(Pow10(scale)));
@@ -161,7 +173,9 @@ bool ToDecimal(const Datum& in, int scale, __int128& m, std::string& error) {
     }
     case Datum::kDecimal: {
       if (in.scale <= scale) {
-        m = in.m * Pow10(scale - in.scale);
+        if (!ScaleUp(in.m, scale - in.scale, m)) break;
+      } else if (in.scale - scale > kMaxPrecision) {
+        m = 0;
       } else {
         __int128 div = Pow10(in.scale - scale);
         __int128 q = in.m / div, r = in.m % div;

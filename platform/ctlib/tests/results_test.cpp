@@ -20,6 +20,7 @@ class ResultsTest : public ConnectedTest {
   }
 };
 
+constexpr size_t kMaxText = 1024 * 1024;
 constexpr CS_INT ROW = CS_ROW_RESULT, DONE = CS_CMD_DONE, OK = CS_CMD_SUCCEED, FAIL = CS_CMD_FAIL;
 
 TEST_F(ResultsTest, LanguageCommands) {
@@ -184,6 +185,72 @@ TEST_F(ResultsTest, RpcWithOutputParametersAndStatus) {
   EXPECT_EQ(described.datatype, CS_INT_TYPE);
   ct_cancel(nullptr, cmd_, CS_CANCEL_ALL);
   gxct_unregister_procedure("lookup");
+}
+
+// A procedure that changes rows: its count reaches the caller.
+CS_INT Rename(gxct_call* call, void*) {
+  gxct_call_exec(call, "update t set name = 'renamed' where id = 1");
+  return gxct_call_exec(call, "update nosuch set x = 1") == CS_FAIL ? 7 : 0;
+}
+
+TEST_F(ResultsTest, ExecInALanguageCommand) {
+  ASSERT_EQ(gxct_register_procedure("lookup", Lookup, nullptr), CS_SUCCEED);
+  ASSERT_EQ(gxct_register_procedure("rename", Rename, nullptr), CS_SUCCEED);
+  std::vector<std::vector<std::string>> rows;
+  CS_INT count = -5;
+  EXPECT_EQ(Run(con_, "exec lookup 1", &rows, &count),
+            (std::vector<CS_INT>{ROW, DONE, CS_STATUS_RESULT, DONE}));
+  EXPECT_EQ(rows, (std::vector<std::vector<std::string>>{{"1", "one"}, {"2", "two"}, {"0"}}));
+  rows.clear();
+  EXPECT_EQ(Run(con_, "execute rename", &rows, &count), (std::vector<CS_INT>{OK, DONE, CS_STATUS_RESULT, DONE}));
+  EXPECT_EQ(rows, (std::vector<std::vector<std::string>>{{"7"}}));  // the failed update made status 7
+  Messages m = TakeMessages(con_);
+  EXPECT_EQ(m.server.size(), 2u);  // "looked up", and the failed update's message
+  EXPECT_EQ(Query(con_, "select name from t where id = 1"), (std::vector<std::vector<std::string>>{{"renamed"}}));
+  gxct_unregister_procedure("lookup");
+  gxct_unregister_procedure("rename");
+}
+
+std::vector<CS_INT> g_client_numbers, g_server_numbers;
+CS_RETCODE OnClient(CS_CONTEXT*, CS_CONNECTION*, CS_CLIENTMSG* m) {
+  g_client_numbers.push_back(CS_NUMBER(m->msgnumber));
+  return CS_SUCCEED;
+}
+CS_RETCODE OnServer(CS_CONTEXT*, CS_CONNECTION*, CS_SERVERMSG* m) {
+  g_server_numbers.push_back(m->msgnumber);
+  return CS_SUCCEED;
+}
+
+TEST_F(ResultsTest, CallbacksWithoutInlineMessages) {
+  ASSERT_EQ(ct_callback(ctx_, nullptr, CS_SET, CS_CLIENTMSG_CB, reinterpret_cast<CS_VOID*>(OnClient)), CS_SUCCEED);
+  ASSERT_EQ(ct_callback(ctx_, nullptr, CS_SET, CS_SERVERMSG_CB, reinterpret_cast<CS_VOID*>(OnServer)), CS_SUCCEED);
+  CS_CLIENTMSG_FUNC installed = nullptr;
+  ASSERT_EQ(ct_callback(ctx_, nullptr, CS_GET, CS_CLIENTMSG_CB, &installed), CS_SUCCEED);
+  EXPECT_EQ(installed, OnClient);
+  CS_CONNECTION* con = nullptr;
+  ASSERT_EQ(ct_con_alloc(ctx_, &con), CS_SUCCEED);
+  ct_con_props(con, CS_SET, CS_USERNAME, const_cast<char*>("sa"), CS_NULLTERM, nullptr);
+  ct_con_props(con, CS_SET, CS_PASSWORD, const_cast<char*>("wrong"), CS_NULLTERM, nullptr);
+  EXPECT_EQ(ct_connect(con, const_cast<char*>("srv1"), CS_NULLTERM), CS_FAIL);
+  EXPECT_EQ(ct_connect(con, const_cast<char*>("nowhere"), CS_NULLTERM), CS_FAIL);
+  EXPECT_EQ(g_server_numbers, (std::vector<CS_INT>{4002}));
+  EXPECT_EQ(g_client_numbers, (std::vector<CS_INT>{4}));
+  CS_INT n = 0;
+  EXPECT_EQ(ct_diag(con, CS_STATUS, CS_ALLMSG_TYPE, CS_UNUSED, &n), CS_FAIL);  // not collecting inline
+}
+
+TEST_F(ResultsTest, LanguageTextInPieces) {
+  ASSERT_EQ(ct_command(cmd_, CS_LANG_CMD, "select name ", CS_NULLTERM, CS_MORE), CS_SUCCEED);
+  ASSERT_EQ(ct_command(cmd_, CS_LANG_CMD, "from t where id = 2xxxx", 19, CS_END), CS_SUCCEED);
+  ASSERT_EQ(ct_send(cmd_), CS_SUCCEED);
+  std::vector<CS_INT> types;
+  std::vector<std::vector<std::string>> rows;
+  Drain(cmd_, types, &rows, nullptr);
+  EXPECT_EQ(rows, (std::vector<std::vector<std::string>>{{"two"}}));
+  char sent[64];
+  gxct_sent_text(gxct_sent_count() - 1, sent, sizeof sent);
+  EXPECT_STREQ(sent, "select name from t where id = 2");
+  EXPECT_EQ(ct_command(cmd_, CS_LANG_CMD, std::string(kMaxText + 1, ' ').c_str(), CS_NULLTERM, CS_UNUSED), CS_FAIL);
 }
 
 TEST_F(ResultsTest, ArrayFetchOfSixtyRowsByTwentyFive) {

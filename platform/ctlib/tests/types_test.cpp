@@ -196,6 +196,8 @@ TEST_F(TypesTest, Conversions) {
       {"not a number", CS_CHAR_TYPE, "4x", CS_INT_TYPE, 4, CS_FAIL, ""},
       {"text to numeric rounds", CS_CHAR_TYPE, "12.345", CS_NUMERIC_TYPE, 35, CS_SUCCEED, "12.35"},
       {"numeric overflow", CS_CHAR_TYPE, "123456789.5", CS_NUMERIC_TYPE, 35, CS_FAIL, ""},
+      {"38 digits scaled past 38", CS_CHAR_TYPE, std::string(38, '9'), CS_NUMERIC_TYPE, 35, CS_FAIL, ""},
+      {"more than 38 places", CS_CHAR_TYPE, "0." + std::string(40, '0') + "1", CS_MONEY_TYPE, 8, CS_SUCCEED, "0.0000"},
       {"negative money", CS_CHAR_TYPE, "-0.00005", CS_MONEY_TYPE, 8, CS_SUCCEED, "-0.0001"},
       {"big money", CS_CHAR_TYPE, "922337203685477.5807", CS_MONEY_TYPE, 8, CS_SUCCEED, "922337203685477.5807"},
       {"smallmoney", CS_CHAR_TYPE, "214748.3647", CS_MONEY4_TYPE, 4, CS_SUCCEED, "214748.3647"},
