@@ -600,6 +600,23 @@ int Cursor::fetch(int32_t nrows, Outcome& out) {
     return kNoData;
   }
   out.truncated = soft == kTruncated;
+  // A query that took the write lock for its sequences ends its transaction
+  // as soon as its rows are out, not when the cursor is next used: look one
+  // row ahead and keep it for the next fetch.
+  if (own_transaction_ && phase_ == Phase::Open && !pending_row_) {
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) {
+      pending_row_ = true;
+    } else if (rc == SQLITE_DONE) {
+      phase_ = Phase::Ended;
+      sqlite3_reset(stmt_);
+      if (int code = finish_own_transaction(true)) return code;
+    } else {
+      const int code = fail_sqlite();
+      end_query();
+      return code;
+    }
+  }
   return soft;
 }
 

@@ -112,6 +112,8 @@ int code_for_sqlite(int extended_rc, const char* message) {
       return kUserDefined;
     case SQLITE_BUSY_SNAPSHOT:
       return kCannotSerialize;
+    case SQLITE_ABORT_ROLLBACK:
+      return kFetchSequence;  // a query whose transaction was rolled back under it
     default:
       break;
   }

@@ -40,6 +40,21 @@ TEST_F(Schema, SequencesCountFromTheirStartAndKeepCurrvalPerLogon) {
   EXPECT_EQ(s.run("DROP SEQUENCE orders_seq"), 2289);
 }
 
+TEST_F(Schema, ASequenceQueryHoldsNoLockOnceItsRowIsOut) {
+  ASSERT_EQ(s.run("CREATE SEQUENCE ids"), 0);
+  ASSERT_EQ(s.run("CREATE TABLE t (id NUMBER)"), 0);
+  Cursor next(s);
+  int32_t id = 0;
+  ASSERT_EQ(next.parse("SELECT ids.NEXTVAL FROM DUAL"), 0);
+  ASSERT_EQ(odefin(&next.cda, 1, &id, 4, 3, 0, nullptr, nullptr, 0, 0, nullptr, nullptr), 0);
+  ASSERT_EQ(oexfet(&next.cda, 1, 0, 0), 0);  // neither exact nor cancelled: the cursor stays as it is
+  EXPECT_EQ(id, 1);
+  Session other;
+  EXPECT_EQ(other.run("INSERT INTO t VALUES (1)"), 0);  // would wait out the busy timeout under a held lock
+  EXPECT_EQ(other.value("SELECT ids.NEXTVAL FROM DUAL"), "2");
+  EXPECT_EQ(ofen(&next.cda, 1), -1403);
+}
+
 TEST_F(Schema, SequenceLimitsCycleOrStop) {
   ASSERT_EQ(s.run("CREATE SEQUENCE c START WITH 2 MAXVALUE 3 MINVALUE 1 CYCLE"), 0);
   ASSERT_EQ(s.run("CREATE SEQUENCE n INCREMENT BY -1 START WITH 1 MAXVALUE 1 MINVALUE 0"), 0);
