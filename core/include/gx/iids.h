@@ -79,6 +79,8 @@ GX_DEFINE_IID(IGXConn, 0x0705);
 GX_DEFINE_IID(IGXAuthorizor, 0x0706);
 GX_DEFINE_IID(IGXPrincipal, 0x0707);
 GX_DEFINE_IID(IGXSession, 0x0708);
+GX_DEFINE_IID(IGXConnMgr, 0x0709);
+GX_DEFINE_IID(IGXConnAccept, 0x070A);
 // Streams of the base library beyond IGXStream: a stream that keeps what is
 // written to it, and a chaining stream that hands out its captured copy.
 GX_DEFINE_IID(IGXStreamBuffer, 0x0780);
@@ -90,6 +92,10 @@ GX_DEFINE_IID(IGXModuleReq, 0x0800);
 GX_DEFINE_IID(IGXQueue, 0x0801);
 GX_DEFINE_IID(IGXReqMgrCB, 0x0802);
 GX_DEFINE_IID(IGXRequestStep, 0x0803);
+// 0x08E0-0x08EF: protocol manager (libprotocols).
+GX_DEFINE_IID(IGXProt, 0x08E0);
+GX_DEFINE_IID(IGXProtMgr, 0x08E1);
+GX_DEFINE_IID(IGXModuleProtMgr, 0x08E2);
 // The load balancer as the request pipeline calls it (gx/loadb.h).
 GX_DEFINE_IID(IGXLoadB, 0x08F0);
 // 0x0900-0x09FF: binding a class id to an executor, and executing it.

@@ -15,6 +15,7 @@ constexpr FacilityDB kFacilityDBs[] = {
     {0x0A, "gxgms"},       // group messaging
     {0x0B, "gxreq"},       // request manager
     {0x0C, "gxreqstep"},   // request steps
+    {0x0E, "gxconn"},      // connection manager
     {0x0F, "gxprot"},      // protocol manager
     {0x11, "gxreposit"},   // result cache
     {0x14, "gxeval"},      // expression evaluator

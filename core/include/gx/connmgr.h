@@ -1,0 +1,73 @@
+// The connection manager, registered in the context as "IID_IGXConnMgr":
+// listeners and connections between the engines of one installation (and
+// its administration server).
+//
+// Every connection proves the installation's key in both directions before
+// any message passes; a peer that fails the proof is closed. Messages are
+// frames {first word, type word, request key, length, bytes}, every field
+// big-endian.
+//
+// Notices to the clients registered through the manager's IGXNotifySource:
+//   GXCONN_NOTIFY_CONN      a new connection, accepted or made; the object is
+//                           the IGXConn, and each client is handed one
+//                           reference it must release
+//   GXCONN_NOTIFY_LISTENER  a new listener; the object is the IGXConnAccept
+//                           (no reference handed over)
+#pragma once
+
+#include <cstdint>
+
+#include "gx/conn.h"
+#include "gx/results.h"
+#include "gx/types.h"
+#include "gx/unknown.h"
+
+// {91F29700-16E1-11CF-96C8-0020AFED9A65}: libgxconn.
+inline constexpr GUID CLSID_GXModuleConn_Basic =
+    GX_GUID(0x91F29700, 0x16E1, 0x11CF, 0x96, 0xC8, 0x00, 0x20, 0xAF, 0xED, 0x9A, 0x65);
+
+enum : unsigned long {
+  GXCONN_NOTIFY_CONN = 0x30001,
+  GXCONN_NOTIFY_LISTENER = 0x30002,
+};
+
+// Failures to reach or keep a peer (facility 0x0E, messages "gxconn").
+constexpr uint8_t GX_FAC_CONN = 0x0E;
+constexpr HRESULT GXE_CONN_UNREACHABLE = 0x800E0001;  // the peer cannot be reached
+constexpr HRESULT GXE_CONN_TIMEOUT = 0x800E0002;      // connect or key proof took too long
+constexpr HRESULT GXE_CONN_PROOF = 0x800E0003;        // the peer did not prove the key
+constexpr HRESULT GXE_CONN_CLOSED = 0x800E0004;       // the connection is closed or broken
+constexpr HRESULT GXE_CONN_NOKEY = 0x800E0005;        // no usable installation key
+constexpr HRESULT GXE_CONN_TOOBIG = 0x800E0006;       // a message over CONN\MaxMessageBytes
+constexpr HRESULT GXE_CONN_LISTEN = 0x800E0007;       // the port cannot be listened on
+constexpr HRESULT GXE_CONN_NOREPLY = 0x800E0008;      // GetNextBuffer without wait: no answer yet
+constexpr HRESULT GXE_CONN_UNKNOWN = 0x800E0009;      // no request of that event (or it ended)
+
+// A listener. Connections are accepted and their key proofs run on the
+// listener's own threads; Accept hands out the next connection that passed.
+struct IGXConnAccept : IGXObject {
+  // Stops listening; a blocked Accept returns GXE_CONN_CLOSED.
+  virtual HRESULT Close() = 0;
+  // Blocks for the next connection and gives it with one reference.
+  // GXE_CONN_CLOSED after Close, GXE_CONN_LISTEN when the listening socket
+  // failed for good (transient failures are logged and retried inside).
+  virtual HRESULT Accept(IGXConn** out) = 0;
+
+ protected:
+  ~IGXConnAccept() = default;
+};
+
+struct IGXConnMgr : IGXObject {
+  // Closes every listener and connection of the manager.
+  virtual HRESULT Shutdown() = 0;
+  // A listener on the TCP port (0: any free port, see GXConnAcceptPort).
+  virtual HRESULT MakeConnAccept(unsigned short port, IGXConnAccept** out) = 0;
+  // A connection to the engine at address (IPv4, host order) and port. One
+  // connection per peer is kept and handed out again while it lives. On
+  // success *out holds one reference and *made (when not null) is nonzero.
+  virtual HRESULT MakeConn(unsigned long address, unsigned short port, IGXConn** out,
+                           unsigned short* made) = 0;
+
+ protected:
+  ~IGXConnMgr() = default;
+};

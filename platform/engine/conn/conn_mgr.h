@@ -1,0 +1,64 @@
+// GXConnMgr: the connection manager ("IID_IGXConnMgr"). It makes listeners
+// and connections, keeps one connection per peer for MakeConn, and tells
+// its notify clients of each new one (gx/connmgr.h).
+#pragma once
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include "conn_acceptor.h"
+#include "conn_environment.h"
+#include "gx/basic.h"
+#include "gx/connmgr.h"
+#include "gx/module_glue.h"
+#include "gx/notify.h"
+#include "gx/ptr.h"
+#include "notify_hub.h"
+#include "tcp_conn.h"
+
+namespace gx::conn {
+
+class GXConnMgr final : public IGXConnMgr, public IGXNotifySource {
+ public:
+  explicit GXConnMgr(std::shared_ptr<ConnEnvironment> env);
+
+  HRESULT QueryInterface(const GUID& iid, void** out) override;
+  unsigned long AddRef() override { return m_ref.IncrRefCount(); }
+  unsigned long Release() override;
+
+  HRESULT Shutdown() override;
+  HRESULT MakeConnAccept(unsigned short port, IGXConnAccept** out) override;
+  HRESULT MakeConn(unsigned long address, unsigned short port, IGXConn** out, unsigned short* made) override;
+
+  HRESULT AddNotify(IGXNotify* client, unsigned long a, unsigned long b, unsigned long value,
+                    unsigned long* cookie) override;
+  HRESULT DelNotify(unsigned long cookie) override;
+
+  ConnEnvironment& Environment() { return *m_env; }
+
+ private:
+  // One peer of MakeConn: its mutex makes callers for the same peer wait for
+  // one connection attempt instead of each making its own.
+  struct PeerSlot {
+    std::mutex mutex;
+    GXPtr<GXTcpConn> conn;
+  };
+
+  ~GXConnMgr();
+  HRESULT Connect(uint32_t address, uint16_t port, GXTcpConn** out);
+  IGXObject* Self() { return static_cast<IGXConnMgr*>(this); }
+
+  GXBasic m_ref;
+  GXDllLock m_lock;
+  const std::shared_ptr<ConnEnvironment> m_env;
+  const std::shared_ptr<NotifyHub> m_hub = std::make_shared<NotifyHub>();
+
+  std::mutex m_mutex;  // the tables below
+  std::map<std::pair<uint32_t, uint16_t>, std::shared_ptr<PeerSlot>> m_peers;
+  std::vector<GXPtr<GXConnAcceptor>> m_listeners;
+};
+
+}  // namespace gx::conn

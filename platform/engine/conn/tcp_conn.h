@@ -1,0 +1,123 @@
+// GXTcpConn: one engine connection over a TCP socket whose key proof passed.
+//
+// A reader thread of the connection's own reads every frame. Answers (first
+// word 0xF00D or 0xBEEF with a request key this side gave out) go to their
+// request: queued for GetNextBuffer, or handed to the request's callback;
+// late answers to a request that ended are dropped. Every other message
+// waits for RecvBuffer, in order. When the socket fails, or a frame breaks
+// the rules (over MaxMessageBytes), the connection breaks: each pending
+// callback gets Cancel once, waiters and RecvBuffer get GXE_CONN_CLOSED.
+//
+// Sends may come from any thread; each frame is written whole under the
+// connection's write mutex.
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+#include "conn_environment.h"
+#include "frame.h"
+#include "gx/basic.h"
+#include "gx/conn.h"
+#include "gx/eventmgr.h"
+#include "gx/module_glue.h"
+#include "gx/ptr.h"
+
+namespace gx::conn {
+
+// Messages waiting for RecvBuffer; the reader stops reading beyond this, so
+// a peer cannot make the queue grow without bound.
+inline constexpr size_t kMaxQueuedMessages = 4096;
+
+class GXTcpConn final : public IGXConn {
+ public:
+  // Takes over a connected socket whose proof passed and starts its reader.
+  // The socket is closed on failure.
+  static HRESULT Open(int fd, std::string peer, std::shared_ptr<ConnEnvironment> env, GXTcpConn** out);
+
+  HRESULT QueryInterface(const GUID& iid, void** out) override;
+  unsigned long AddRef() override { return m_ref.IncrRefCount(); }
+  unsigned long Release() override;
+
+  HRESULT Close() override;
+  HRESULT Send(unsigned long first, unsigned long type, unsigned long requestKey, const uint8_t* data,
+               unsigned long length, unsigned long reserved) override;
+  HRESULT SendBuffer(unsigned long first, unsigned long type, unsigned long requestKey, IGXBuffer* buffer,
+                     unsigned long reserved) override;
+  HRESULT SendBufferRequest(unsigned long type, IGXBuffer* buffer, IGXEvent** event) override;
+  HRESULT SendBufferRequestCallback(unsigned long type, IGXBuffer* buffer, IGXConnCallback* callback,
+                                    unsigned long reserved) override;
+  // wait 0: GXE_CONN_NOREPLY when nothing has come; wait 1: blocks until an
+  // answer comes; a larger wait blocks at most that many milliseconds
+  // (GXE_CONN_TIMEOUT). *value gets the answer's type word.
+  HRESULT GetNextBuffer(IGXEvent* event, unsigned long wait, IGXBuffer** out,
+                        unsigned long* value) override;
+  HRESULT RecvBuffer(unsigned long* first, unsigned long* type, unsigned long* requestKey,
+                     IGXBuffer** out) override;
+  HRESULT CreateStream(unsigned long kind, unsigned long requestKey, IGXStream** out) override;
+  HRESULT SendBufferWithEvent(unsigned long first, unsigned long type, unsigned long requestKey,
+                              unsigned long reserved, IGXBuffer* buffer, IGXEvent** event) override;
+  HRESULT ConnBreakDetection(unsigned long on) override;
+
+  bool Broken();
+  const std::string& Peer() const { return m_peer; }
+  // Makes the reader see the end of the socket (used by Shutdown under the
+  // live-set lock, where nothing may call back).
+  void Interrupt();
+  size_t MaxMessageBytes() const {
+    return static_cast<size_t>(m_env->maxMessageBytes.load(std::memory_order_relaxed));
+  }
+  // One frame; the body may be empty.
+  HRESULT WriteFrame(uint32_t first, uint32_t type, uint32_t key, const uint8_t* data, size_t length);
+
+ private:
+  struct Reply {
+    uint32_t first;
+    uint32_t type;
+    GXPtr<IGXBuffer> buffer;
+  };
+  struct Pending {
+    GXPtr<IGXEvent> event;            // answers collected with GetNextBuffer
+    GXPtr<IGXConnCallback> callback;  // or handed to the callback
+    std::deque<Reply> replies;
+    std::condition_variable arrived;
+  };
+  struct Incoming {
+    uint32_t first;
+    uint32_t type;
+    uint32_t key;
+    GXPtr<IGXBuffer> buffer;
+  };
+
+  GXTcpConn(int fd, std::string peer, std::shared_ptr<ConnEnvironment> env);
+  ~GXTcpConn();
+  void ReaderMain();
+  HRESULT ReadFrame(FrameHeader* header, GXPtr<IGXBuffer>* body);
+  void Deliver(const FrameHeader& header, GXPtr<IGXBuffer> body);
+  void Break(HRESULT reason);
+  HRESULT StartRequest(uint32_t first, uint32_t type, IGXBuffer* buffer, IGXEvent** event);
+  uint32_t NewKeyLocked();
+
+  GXBasic m_ref;
+  GXDllLock m_lock;
+  const int m_fd;
+  const std::string m_peer;
+  const std::shared_ptr<ConnEnvironment> m_env;
+
+  std::mutex m_writeMutex;  // one frame at a time on the socket
+
+  std::mutex m_mutex;  // everything below
+  bool m_broken = false;
+  uint32_t m_nextKey = 1;
+  std::unordered_map<uint32_t, std::shared_ptr<Pending>> m_pending;  // by request key
+  std::unordered_map<IGXEvent*, uint32_t> m_keyOfEvent;
+  std::deque<Incoming> m_incoming;
+  std::condition_variable m_incomingReady;
+  std::condition_variable m_incomingRoom;
+};
+
+}  // namespace gx::conn

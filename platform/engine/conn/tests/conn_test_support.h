@@ -1,0 +1,198 @@
+// Two connection managers in one process, as two engines would hold them:
+// each side has its context (with an event manager and a capturing log),
+// its environment and its manager; both share one key unless told not to.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "conn_mgr.h"
+#include "gx/context_functions.h"
+#include "gx/eventlog.h"
+#include "gx/eventmgr.h"
+#include "gx/iids.h"
+#include "gx/value.h"
+
+namespace gx::conn::test {
+
+using namespace std::chrono_literals;
+
+inline constexpr uint32_t kLoopback = 0x7F000001;
+
+inline std::vector<uint8_t> KeyOf(uint8_t fill) { return std::vector<uint8_t>(32, fill); }
+
+inline bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = 10s) {
+  auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(2ms);
+  }
+  return true;
+}
+
+inline GXPtr<IGXBuffer> BufferOf(const std::string& text) {
+  auto buffer = GXPtr<IGXBuffer>::Adopt(GXCreateBuffer());
+  buffer->Alloc(text.size());
+  if (!text.empty()) std::copy(text.begin(), text.end(), buffer->GetAddress());
+  return buffer;
+}
+
+inline std::string TextOf(IGXBuffer* buffer) {
+  if (!buffer || !buffer->GetAddress()) return "";
+  return std::string(reinterpret_cast<const char*>(buffer->GetAddress()), buffer->GetSize());
+}
+
+// Remembers every notice of a manager; keeps the connections handed over.
+class NoticeRecorder final : public IGXNotify {
+ public:
+  HRESULT QueryInterface(const GUID& iid, void** out) override {
+    if (iid == IID_IUnknown || iid == IID_IGXObject || iid == IID_IGXNotify) {
+      *out = this;
+      AddRef();
+      return GX_OK;
+    }
+    return GXE_NOINTERFACE;
+  }
+  unsigned long AddRef() override { return ++m_ref; }
+  unsigned long Release() override { return --m_ref; }  // lives on the test's stack
+  HRESULT OnNotify(IGXObject*, unsigned long kind, unsigned long object, unsigned long, unsigned long) override {
+    std::lock_guard<std::mutex> hold(m_mutex);
+    m_kinds.push_back(kind);
+    if (kind == GXCONN_NOTIFY_CONN) m_conns.push_back(GXPtr<IGXConn>::Adopt(reinterpret_cast<IGXConn*>(object)));
+    return GX_OK;
+  }
+  size_t Count(unsigned long kind) {
+    std::lock_guard<std::mutex> hold(m_mutex);
+    return static_cast<size_t>(std::count(m_kinds.begin(), m_kinds.end(), kind));
+  }
+  GXPtr<IGXConn> Conn(size_t i) {
+    std::lock_guard<std::mutex> hold(m_mutex);
+    return i < m_conns.size() ? m_conns[i] : GXPtr<IGXConn>();
+  }
+
+ private:
+  std::atomic<unsigned long> m_ref{1};
+  std::mutex m_mutex;
+  std::vector<unsigned long> m_kinds;
+  std::vector<GXPtr<IGXConn>> m_conns;
+};
+
+struct Side {
+  explicit Side(std::vector<uint8_t> key = KeyOf(7), int timeoutSeconds = 2) {
+    context = GXPtr<IGXContext>::Adopt(GXCreateContext());
+    GXCreateEventMgr(events.put());
+    context->SetObject("IID_IGXEventMgr", 0, 0, 0, events.get(), 0, 0, 0);
+    log = GXPtr<GXEventLogCapture>::Adopt(new GXEventLogCapture());
+    env = std::make_shared<ConnEnvironment>();
+    env->key = std::move(key);
+    env->connectTimeoutSeconds = timeoutSeconds;
+    env->context = context;
+    env->log = GXPtr<IGXEventLog>::Share(log.get());
+    manager = GXPtr<GXConnMgr>::Adopt(new GXConnMgr(env));
+    unsigned long cookie = 0;
+    manager->AddNotify(&notices, 0, 0, 0, &cookie);
+  }
+  ~Side() {
+    manager->Shutdown();
+    context->RemoveObject("IID_IGXEventMgr");
+  }
+
+  // Listens on a free port and gives it.
+  uint16_t Listen() {
+    GXConnAcceptor* made = nullptr;
+    GXPtr<IGXConnAccept> l;
+    EXPECT_EQ(manager->MakeConnAccept(0, l.put()), GX_OK);
+    listener = l;
+    made = static_cast<GXConnAcceptor*>(l.get());
+    return made ? made->Port() : 0;
+  }
+
+  // The next connection the listener accepted.
+  GXPtr<IGXConn> Accepted() {
+    GXPtr<IGXConn> conn;
+    EXPECT_EQ(listener->Accept(conn.put()), GX_OK);
+    return conn;
+  }
+
+  GXPtr<IGXConn> Connect(uint16_t port) {
+    GXPtr<IGXConn> conn;
+    unsigned short made = 0;
+    EXPECT_EQ(manager->MakeConn(kLoopback, port, conn.put(), &made), GX_OK);
+    EXPECT_NE(made, 0);
+    return conn;
+  }
+
+  NoticeRecorder notices;
+  GXPtr<IGXContext> context;
+  GXPtr<IGXEventMgr> events;
+  GXPtr<GXEventLogCapture> log;
+  std::shared_ptr<ConnEnvironment> env;
+  GXPtr<GXConnMgr> manager;
+  GXPtr<IGXConnAccept> listener;
+};
+
+// A reply callback that records what reaches it.
+class RecordingCallback final : public IGXConnCallback {
+ public:
+  HRESULT QueryInterface(const GUID& iid, void** out) override {
+    if (iid == IID_IUnknown || iid == IID_IGXObject || iid == IID_IGXConnCallback) {
+      *out = this;
+      AddRef();
+      return GX_OK;
+    }
+    return GXE_NOINTERFACE;
+  }
+  unsigned long AddRef() override { return ++m_ref; }
+  unsigned long Release() override {
+    unsigned long n = --m_ref;
+    if (n == 0) delete this;
+    return n;
+  }
+  HRESULT Execute(IGXBuffer* buffer, unsigned long, unsigned long type, unsigned long, unsigned long) override {
+    std::lock_guard<std::mutex> hold(m_mutex);
+    if ((type & 0xFFFF) == GXCONN_MORE_REPLY) m_chunks += TextOf(buffer);
+    if ((type & 0xFFFF) == GXCONN_LAST_REPLY) {
+      m_final = TextOf(buffer);
+      ++m_finals;
+    }
+    return GX_OK;
+  }
+  HRESULT Cancel(unsigned long) override {
+    ++m_cancels;
+    return GX_OK;
+  }
+  long AddReq() override { return ++m_reqs; }
+  long GetReq() override { return m_reqs; }
+  long RemoveReq() override { return --m_reqs; }
+
+  std::string Chunks() {
+    std::lock_guard<std::mutex> hold(m_mutex);
+    return m_chunks;
+  }
+  std::string Final() {
+    std::lock_guard<std::mutex> hold(m_mutex);
+    return m_final;
+  }
+  int Finals() const { return m_finals; }
+  int Cancels() const { return m_cancels; }
+
+ private:
+  ~RecordingCallback() = default;
+  std::atomic<unsigned long> m_ref{1};
+  std::atomic<long> m_reqs{0};
+  std::atomic<int> m_finals{0};
+  std::atomic<int> m_cancels{0};
+  std::mutex m_mutex;
+  std::string m_chunks;
+  std::string m_final;
+};
+
+}  // namespace gx::conn::test
