@@ -1,0 +1,115 @@
+// GXProtMgr: the protocol manager ("IID_IGXProtMgr"). It hears from the
+// connection manager of each new listener and connection (its IGXNotify
+// face), runs one accept thread per listener and one receive thread per
+// connection (run_conn.h), and hands each message to the protocols of its
+// kind, newest first, until one takes it.
+//
+// Protocols are called on a counted snapshot of the list taken under the
+// shared lock, never under the lock itself: a slow protocol holds up
+// neither AddProt nor, behind a waiting writer, the other connections, and
+// a protocol may add or remove protocols while it runs.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "gx/admin.h"
+#include "gx/basic.h"
+#include "gx/eventlog.h"
+#include "gx/holder.h"
+#include "gx/module_glue.h"
+#include "gx/msgdb.h"
+#include "gx/notify.h"
+#include "gx/protmgr.h"
+#include "gx/ptr.h"
+#include "gx/rwlock.h"
+#include "gx/sync.h"
+#include "gx/thread.h"
+
+class GXProtMgrModule;
+class GXProtMgr;
+
+// The manager's face towards the connection manager's notices.
+class GXProtMgrN final : public IGXNotify {
+ public:
+  explicit GXProtMgrN(GXProtMgr* owner) : m_owner(owner) {}
+  HRESULT QueryInterface(const GUID& iid, void** out) override;
+  unsigned long AddRef() override;
+  unsigned long Release() override;
+  HRESULT OnNotify(IGXObject* source, unsigned long kind, unsigned long object, unsigned long b,
+                   unsigned long value) override;
+
+ private:
+  GXProtMgr* m_owner;
+};
+
+class GXProtMgrAdmin final : public GXAdmin {
+ public:
+  explicit GXProtMgrAdmin(GXProtMgr* owner);
+  HRESULT ExecuteCmd(unsigned long command, unsigned long flags, IGXValList* in, IGXValList* out,
+                     IGXContext* context) override;
+
+ private:
+  GXProtMgr* m_manager;
+};
+
+class GXProtMgr final : public IGXProtMgr {
+ public:
+  explicit GXProtMgr(GXProtMgrModule* module);
+
+  HRESULT QueryInterface(const GUID& iid, void** out) override;
+  unsigned long AddRef() override { return m_ref.IncrRefCount(); }
+  unsigned long Release() override;
+  HRESULT AddProt(IGXProt* protocol, unsigned long kind, unsigned long unused, unsigned long value,
+                  unsigned long* cookie) override;
+  HRESULT DelProt(unsigned long cookie) override;
+
+  HRESULT SetEventLog(IGXObject* log) { return m_log.Set(log); }
+  HRESULT GetEventLog(IGXObject** out) { return m_log.GetObject(out); }
+  HRESULT SetThreads(IGXObject* threads) { return m_threads.Set(threads); }
+  HRESULT GetThreads(IGXObject** out) { return m_threads.GetObject(out); }
+
+  // A notice of the connection manager (GXProtMgrN).
+  HRESULT OnConnNotify(unsigned long kind, IGXObject* object);
+  // Hands one received message to the protocols of its kind.
+  void Dispatch(IGXConn* conn, unsigned long first, unsigned long type, unsigned long key, IGXBuffer* buffer);
+  // Tells every kind-8 protocol that receiving on `conn` failed.
+  void TellConnBroken(IGXConn* conn, unsigned long first, unsigned long key, IGXBuffer* buffer);
+  size_t ProtocolCount();
+
+  GXPtr<IGXModuleThread> Threads() const { return m_threads.Get(); }
+  GXPtr<IGXEventLog> Log() const { return m_log.Get(); }
+  IGXMsgDB* Messages() const;
+  IGXContext* Context() const;
+  void LogMsg(unsigned long id, unsigned long severity, std::initializer_list<long> numbers = {}) const;
+
+ private:
+  struct Node {
+    GXPtr<IGXProt> protocol;
+    unsigned long kind;
+    unsigned long value;
+    unsigned long cookie;
+  };
+  using List = std::vector<Node>;  // newest first
+
+  ~GXProtMgr();
+  // The list as it stands, counted: its nodes live while the caller holds it.
+  std::shared_ptr<const List> Snapshot();
+
+  GXBasic m_ref;
+  GXDllLock m_lock;
+  GXPtr<GXProtMgrModule> m_module;
+
+  GXRWLock m_listLock;  // the list and the next cookie
+  std::shared_ptr<const List> m_list = std::make_shared<const List>();
+  unsigned long m_nextCookie = 1;
+
+  mutable mutex_t m_serviceMutex;
+  GXServiceSlot<IGXEventLog> m_log{IID_IGXEventLog, m_serviceMutex};
+  GXServiceSlot<IGXModuleThread> m_threads{IID_IGXModuleThread, m_serviceMutex};
+  GXHolder<GXProtMgr, IGXEventLogClient, &GXProtMgr::SetEventLog, &GXProtMgr::GetEventLog> m_logClient{this};
+  GXHolder<GXProtMgr, IGXModuleThreadClient, &GXProtMgr::SetThreads, &GXProtMgr::GetThreads> m_threadClient{
+      this};
+  GXProtMgrN m_notify{this};
+  GXOwnedAdmin<GXProtMgrAdmin> m_admin;
+};

@@ -1,0 +1,127 @@
+#include "run_conn.h"
+
+#include <unistd.h>
+
+#include <new>
+
+#include "gx/context_functions.h"
+#include "gx/engine_identity.h"
+#include "gx/engine_stop.h"
+#include "gx/eventlog.h"
+#include "gx/iids.h"
+#include "prot_messages.h"
+#include "prot_mgr.h"
+
+namespace {
+
+// Makes the object and its thread, and starts it; the thread owns the object
+// from then on.
+template <class Run, class Held>
+HRESULT ForkRun(GXProtMgr* manager, Held* held, GXPtr<Held> Run::*slot, GXPtr<GXProtMgr> Run::*owner,
+                GXPtr<IGXThread> Run::*threadSlot, GXThreadProc proc) {
+  if (!manager || !held) return GXE_CF_FAIL;
+  GXPtr<IGXModuleThread> threads = manager->Threads();
+  if (!threads) return GX_OK;  // no thread service: nothing runs
+  Run* run = new (std::nothrow) Run();
+  if (!run) return GXE_OUTOFMEMORY;
+  run->*owner = GXPtr<GXProtMgr>::Share(manager);
+  run->*slot = GXPtr<Held>::Share(held);
+  GXPtr<IGXThread> thread;
+  HRESULT hr = threads->CreateThread(thread.put(), proc, run);
+  if (hr != GX_OK) {
+    delete run;
+    return hr;
+  }
+  run->*threadSlot = thread;
+  if ((hr = thread->Start()) != GX_OK) {
+    thread->Abandon();
+    delete run;
+  }
+  return hr;
+}
+
+}  // namespace
+
+HRESULT GXRunConn::Fork(GXProtMgr* manager, IGXConn* conn) {
+  return ForkRun<GXRunConn, IGXConn>(manager, conn, &GXRunConn::m_conn, &GXRunConn::m_manager,
+                                     &GXRunConn::m_thread, &GXRunConn::Proc);
+}
+
+unsigned long GXRunConn::Proc(void* argument) {
+  auto* run = static_cast<GXRunConn*>(argument);
+  run->Main();
+  delete run;
+  return 0;
+}
+
+HRESULT GXRunConn::Main() {
+  if (!m_conn) return GXE_CF_FAIL;
+  for (;;) {
+    unsigned long first = 0, type = 0, key = 0;
+    GXPtr<IGXBuffer> buffer;
+    HRESULT hr = m_conn->RecvBuffer(&first, &type, &key, buffer.put());
+    if (hr != GX_OK) {
+      m_manager->LogMsg(GXMSG_PROT_RECV_FAILED, GX_SEV_INFO, {static_cast<long>(hr)});
+      m_conn->Close();
+      m_manager->TellConnBroken(m_conn.get(), first, key, buffer.get());
+      return hr;
+    }
+    m_manager->Dispatch(m_conn.get(), first, type, key, buffer.get());
+  }
+}
+
+HRESULT GXRunConnAccept::Fork(GXProtMgr* manager, IGXConnAccept* listener) {
+  return ForkRun<GXRunConnAccept, IGXConnAccept>(manager, listener, &GXRunConnAccept::m_listener,
+                                                 &GXRunConnAccept::m_manager, &GXRunConnAccept::m_thread,
+                                                 &GXRunConnAccept::Proc);
+}
+
+void GXRunConnAccept::ConnectToSelf() {
+  uint32_t host = GXGetThisEngineHost();
+  uint32_t port = GXGetThisEnginePort();
+  if (host == 0 || port == 0 || port > 0xFFFF) return;
+  GXPtr<IGXConnMgr> connections;
+  if (GXContextGetObject(m_manager->Context(), GX_CONNMGR_NAME, IID_IGXConnMgr, connections.put_void()) != GX_OK)
+    return;
+  GXPtr<IGXModuleThread> threads = m_manager->Threads();
+  GXPtr<IGXThread> self;
+  if (threads) threads->GetCurrentThread(self.put());
+  if (self) self->Touch();
+  GXLogMsgSwitchTL(1);  // the expected failures while the listener comes up stay out of the log
+  for (int i = 0; i < kSelfConnectTries; ++i) {
+    GXPtr<IGXConn> conn;
+    unsigned short made = 0;
+    if (connections->MakeConn(host, static_cast<unsigned short>(port), conn.put(), &made) == GX_OK && conn) break;
+    if (self) self->Touch();
+    sleep(static_cast<unsigned>((1099 + 100 * i) / 1000));
+  }
+  GXLogMsgSwitchTL(0);
+}
+
+unsigned long GXRunConnAccept::Proc(void* argument) {
+  auto* run = static_cast<GXRunConnAccept*>(argument);
+  run->ConnectToSelf();
+  HRESULT hr = run->Main();
+  if (hr != GXE_CONN_CLOSED) {
+    // The engine cannot take connections any more: it stops in order, with
+    // status 1, so that its monitor starts it again.
+    run->m_manager->LogMsg(GXMSG_PROT_LISTENER_DEAD, GX_SEV_ERROR, {static_cast<long>(hr)});
+    if (GXRequestEngineStop(1) != GX_OK) {
+      GXFlushEventLog();
+      _exit(1);
+    }
+  }
+  delete run;
+  return 0;
+}
+
+HRESULT GXRunConnAccept::Main() {
+  if (!m_listener) return GXE_CF_FAIL;
+  HRESULT hr;
+  for (;;) {
+    GXPtr<IGXConn> conn;  // new connections reach the manager through the notice
+    if ((hr = m_listener->Accept(conn.put())) != GX_OK) break;
+  }
+  m_listener->Close();
+  return hr;
+}
