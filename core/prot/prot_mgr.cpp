@@ -88,7 +88,7 @@ unsigned long GXProtMgr::Release() {
   return n;
 }
 
-IGXMsgDB* GXProtMgr::Messages() const { return m_module->Messages(); }
+IGXMsgDB* GXProtMgr::Messages() const { return m_module->MsgDB(); }
 
 IGXContext* GXProtMgr::Context() const { return m_module->Context().get(); }
 

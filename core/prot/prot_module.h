@@ -10,41 +10,27 @@
 // module that adds a protocol.
 #pragma once
 
-#include <cstdint>
-#include <mutex>
-
-#include "gx/admin.h"
-#include "gx/basic.h"
-#include "gx/context.h"
-#include "gx/module_glue.h"
-#include "gx/msgdb.h"
+#include "gx/module_base.h"
 #include "gx/protmgr.h"
-#include "gx/ptr.h"
 
-class GXProtMgrModule final : public IGXModuleProtMgr {
+inline constexpr GXModuleName kProtMgrNames[] = {
+    {GX_MODULEPROTMGR_NAME, &IID_IGXModuleProtMgr},
+};
+inline constexpr GXModuleSurface kProtMgrSurface{
+    .ownIid = &IID_IGXModuleProtMgr,
+    .names = kProtMgrNames,
+    .msgDB = "gxprot",
+    .adminName = "Module Prot Basic",
+    .adminDescription = "provides protocol manager services",
+    .codes = &GX_CFDLL_CODES,
+};
+
+class GXProtMgrModule final : public GXModuleBase<IGXModuleProtMgr> {
  public:
-  GXProtMgrModule();
-
-  HRESULT QueryInterface(const GUID& iid, void** out) override;
-  unsigned long AddRef() override { return m_ref.IncrRefCount(); }
-  unsigned long Release() override;
-  HRESULT Init(IGXObject* context) override;
-  HRESULT Uninit(IGXObject* context) override;
+  GXProtMgrModule() : GXModuleBase(kProtMgrSurface) {}
   HRESULT CreateProtMgr(IGXObject** out) override;
 
-  GXPtr<IGXContext> Context() const;
-  IGXMsgDB* Messages() const { return m_messages.get(); }
-
  private:
-  ~GXProtMgrModule();
-  void Start(IGXObject* argument);
-  void StartManager(IGXContext* context);
-
-  GXBasic m_ref;
-  GXDllLock m_lock;
-  mutable std::mutex m_mutex;  // the Init count and the context
-  uint32_t m_initCount = 0;
-  GXPtr<IGXContext> m_context;
-  GXPtr<IGXMsgDB> m_messages;  // set once by the first Init
-  GXOwnedAdmin<GXAdmin> m_admin;
+  ~GXProtMgrModule() override = default;
+  HRESULT Start(IGXContext* context) override;
 };

@@ -26,6 +26,8 @@
 inline constexpr GUID CLSID_GXModuleConn_Basic =
     GX_GUID(0x91F29700, 0x16E1, 0x11CF, 0x96, 0xC8, 0x00, 0x20, 0xAF, 0xED, 0x9A, 0x65);
 
+inline constexpr char GX_CONNMGR_NAME[] = "IID_IGXConnMgr";
+
 enum : unsigned long {
   GXCONN_NOTIFY_CONN = 0x30001,
   GXCONN_NOTIFY_LISTENER = 0x30002,

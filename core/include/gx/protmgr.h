@@ -65,4 +65,3 @@ struct IGXModuleProtMgr : IGXModule {
 
 inline constexpr char GX_PROTMGR_NAME[] = "IID_IGXProtMgr";
 inline constexpr char GX_MODULEPROTMGR_NAME[] = "IID_IGXModuleProtMgr";
-inline constexpr char GX_CONNMGR_NAME[] = "IID_IGXConnMgr";

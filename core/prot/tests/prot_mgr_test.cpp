@@ -70,6 +70,7 @@ struct ProtSide : Side {
     GXContextGetObject(context.get(), GX_PROTMGR_NAME, IID_IGXProtMgr, protocols.put_void());
   }
   ~ProtSide() {
+    for (unsigned long cookie : cookies) protocols->DelProt(cookie);  // they live on the test's stack
     manager->Shutdown();
     context->RemoveObject(GX_PROTMGR_NAME);
     context->RemoveObject(GX_MODULEPROTMGR_NAME);
@@ -78,11 +79,13 @@ struct ProtSide : Side {
   unsigned long Add(TestProt& p, unsigned long kind) {
     unsigned long cookie = 0;
     EXPECT_EQ(protocols->AddProt(&p, kind, 0, 0, &cookie), GX_OK);
+    cookies.push_back(cookie);
     return cookie;
   }
   GXPtr<IGXModuleThread> threads;
   GXPtr<GXProtMgrModule> module;
   GXPtr<IGXProtMgr> protocols;
+  std::vector<unsigned long> cookies;
 };
 
 void SendKind(IGXConn* conn, unsigned long kind, unsigned long subtype, const std::string& text) {
@@ -178,7 +181,10 @@ TEST(ProtMgrTest, AProtocolMayChangeTheListWhileItRuns) {
   std::atomic<unsigned long> lateCookie{0};
   TestProt changer([&](IGXConn*, unsigned long, const std::string& text) {
     unsigned long cookie = 0;
-    if (text == "add") b.protocols->AddProt(&late, 5, 0, 0, &cookie), lateCookie = cookie;
+    if (text == "add") {
+      b.protocols->AddProt(&late, 5, 0, 0, &cookie);
+      lateCookie = cookie;
+    }
     if (text == "remove") b.protocols->DelProt(lateCookie);
     return GX_OK;
   });

@@ -16,51 +16,30 @@
 #pragma once
 
 #include <memory>
-#include <mutex>
 
 #include "conn_environment.h"
-#include "gx/admin.h"
 #include "gx/admin_settings.h"
-#include "gx/basic.h"
-#include "gx/module.h"
-#include "gx/module_glue.h"
-#include "gx/ptr.h"
+#include "gx/module_base.h"
 
 namespace gx::conn {
 
-class GXConnMgr;
-
 inline constexpr char kKeyFileKey[] = "SOFTWARE\\Brevanta\\Application Server\\CONN";
 
-class GXConnModuleAdmin final : public GXAdmin {
- public:
-  GXConnModuleAdmin(IGXObject* owner, const GXAdminSettings* settings);
-  HRESULT ExecuteCmd(unsigned long command, unsigned long flags, IGXValList* in, IGXValList* out,
-                     IGXContext* context) override;
-
- private:
-  const GXAdminSettings* m_settings;
+inline constexpr GXModuleSurface kConnSurface{
+    .msgDB = "gxconn",
+    .codes = &GX_CFDLL_CODES,
+    .eventLog = true,
 };
 
-class GXConnModule final : public IGXModule {
+class GXConnModule final : public GXModuleBase<IGXModule> {
  public:
   GXConnModule();
 
-  HRESULT QueryInterface(const GUID& iid, void** out) override;
-  unsigned long AddRef() override { return m_ref.IncrRefCount(); }
-  unsigned long Release() override;
-  HRESULT Init(IGXObject* context) override;
-  HRESULT Uninit(IGXObject* context) override;
-
  private:
-  ~GXConnModule();
-  void Start(IGXObject* argument);
+  ~GXConnModule() override = default;
+  HRESULT Start(IGXContext* context) override;
   void LoadKey();
 
-  GXBasic m_ref;
-  GXDllLock m_lock;
-  std::mutex m_mutex;  // the Init count
-  uint32_t m_initCount = 0;
   std::shared_ptr<ConnEnvironment> m_env = std::make_shared<ConnEnvironment>();
   GXAdminSettings m_settings{"CONN",
                              {
@@ -68,7 +47,6 @@ class GXConnModule final : public IGXModule {
                                  {10, "MaxMessageBytes", &m_env->maxMessageBytes, 16777216, 1024, 1073741824},
                                  {20, "ConnectTimeoutSeconds", &m_env->connectTimeoutSeconds, 10, 1, 300},
                              }};
-  GXOwnedAdmin<GXConnModuleAdmin> m_admin;
 };
 
 }  // namespace gx::conn

@@ -6,6 +6,7 @@
 
 #include "default_binder.h"
 #include "engine_messages.h"
+#include "gx/connmgr.h"
 #include "gx/context_functions.h"
 #include "gx/engine_identity.h"
 #include "gx/gds.h"
@@ -28,9 +29,9 @@ const EngineHost::Step EngineHost::kStartSteps[] = {
     &EngineHost::CreateContext,
     &EngineHost::ReadModuleRegistry,
     &EngineHost::RegisterServices,
-    // The connection manager will be registered here, before any module: the
-    // protocol manager's Init needs it.
+    &EngineHost::StartConnections,
     &EngineHost::StartModules,
+    &EngineHost::OpenEngineListener,
     &EngineHost::StartRequestManager,
     &EngineHost::StartFrontDoor,
 };
@@ -122,6 +123,29 @@ bool EngineHost::RegisterServices() {
   return true;
 }
 
+bool EngineHost::StartConnections() {
+  m_modules = std::make_unique<ModuleLoader>(*m_libraries, *m_loader);
+  m_modules->StartAll(m_context.get(), {CLSID_GXModuleConn_Basic}, m_settings.moduleRegistry);
+  return true;  // without it the engine serves HTTP, and talks to no peer
+}
+
+bool EngineHost::OpenEngineListener() {
+  GXPtr<IGXConnMgr> connections;
+  if (GXContextGetObject(m_context.get(), GX_CONNMGR_NAME, IID_IGXConnMgr, connections.put_void()) != GX_OK)
+    return true;
+  uint32_t port = GXGetThisEnginePort();
+  if (port == 0 || port > 0xFFFF) {
+    EngineLog(MSG_ENGINE_NO_LISTENER, GX_SEV_INFO, m_commandLine.engineNumber);
+    return true;
+  }
+  HRESULT hr = connections->MakeConnAccept(static_cast<unsigned short>(port), m_listener.put());
+  if (hr == GX_OK)
+    EngineLog(MSG_ENGINE_LISTENING, GX_SEV_INFO, port);
+  else
+    EngineLog(MSG_ENGINE_LISTEN_FAILED, GX_SEV_ERROR, port, hr);
+  return true;
+}
+
 bool EngineHost::StartModules() {
   std::vector<ModuleListProblem> problems;
   std::vector<GUID> classIds = ReadModuleList(&problems);
@@ -129,9 +153,11 @@ bool EngineHost::StartModules() {
     EngineLog(MSG_MODULE_LIST_ENTRY, GX_SEV_ERROR, p.name, p.value, p.reason);
   if (classIds.empty()) EngineLog(MSG_NO_MODULES, GX_SEV_WARNING);
 
-  m_modules = std::make_unique<ModuleLoader>(*m_libraries, *m_loader);
+  std::erase(classIds, CLSID_GXModuleConn_Basic);  // started before them
+  if (!m_modules) m_modules = std::make_unique<ModuleLoader>(*m_libraries, *m_loader);
+  size_t before = m_modules->Started();
   m_modulesConfigured = classIds.size();
-  m_modulesStarted = m_modules->StartAll(m_context.get(), classIds, m_settings.moduleRegistry);
+  m_modulesStarted = m_modules->StartAll(m_context.get(), classIds, m_settings.moduleRegistry) - before;
   return true;
 }
 

@@ -9,10 +9,13 @@
 //   5. context       the server context
 //   6. libraries     the module registry and the library directory
 //   7. services      the engine's own services (engine_services.h)
-//                    -- the connection manager will be registered here --
-//   8. modules       the configured modules, in order (module_list.h)
-//   9. request mgr   Startup of "IID_IGXRequestMgr" when a module made one
-//  10. front door    the HTTP front door (http/http_front_door.h), when it is
+//   8. connections   the connection manager module (libgxconn), before every
+//                    configured module: the protocol manager's Init needs it
+//   9. modules       the configured modules, in order (module_list.h)
+//  10. listener      this engine's listener for its peers, on ENG\<n> "Port",
+//                    once the modules' Init registered their protocols
+//  11. request mgr   Startup of "IID_IGXRequestMgr" when a module made one
+//  12. front door    the HTTP front door (http/http_front_door.h), when it is
 //                    enabled and a request manager exists: it needs the
 //                    modules' step lists and a running manager
 //
@@ -29,6 +32,7 @@
 #include "command_line.h"
 #include "engine_services.h"
 #include "engine_settings.h"
+#include "gx/connmgr.h"
 #include "gx/context.h"
 #include "gx/eventlog.h"
 #include "gx/ptr.h"
@@ -63,7 +67,9 @@ class EngineHost {
   bool CreateContext();
   bool ReadModuleRegistry();
   bool RegisterServices();
+  bool StartConnections();
   bool StartModules();
+  bool OpenEngineListener();
   bool StartRequestManager();
   bool StartFrontDoor();
 
@@ -80,6 +86,7 @@ class EngineHost {
   size_t m_modulesConfigured = 0;
   size_t m_modulesStarted = 0;
   std::unique_ptr<HttpFrontDoor> m_frontDoor;
+  GXPtr<IGXConnAccept> m_listener;
 };
 
 }  // namespace gx::engine

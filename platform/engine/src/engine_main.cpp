@@ -44,11 +44,12 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  gx::engine::InstallStopRequestHandler();
   gx::engine::EngineHost host(commandLine);
   if (!host.Start()) {
     GXFlushEventLog();
     EndProcess(1);
   }
   host.Stop(gx::engine::WaitForStopSignal([&host] { host.ReopenLog(); }));
-  EndProcess(0);
+  EndProcess(gx::engine::RequestedExitStatus());
 }

@@ -46,6 +46,10 @@ enum EngineMessage : unsigned long {
   MSG_LOG_REOPENED = 0x8040001D,        // path
   MSG_LOG_REOPEN_FAILED = 0x8040001E,   // path, result code
   MSG_HTTP_CANNOT_SERVE = 0x8040001F,   // engine number, instance
+  MSG_ENGINE_LISTENING = 0x80400020,    // port
+  MSG_ENGINE_LISTEN_FAILED = 0x80400021,// port, result code
+  MSG_ENGINE_NO_LISTENER = 0x80400022,  // engine number
+  MSG_STOP_ASKED = 0x80400023,          // exit status
 };
 
 // The database, loaded on first use and kept for the life of the process

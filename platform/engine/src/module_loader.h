@@ -23,6 +23,7 @@ class ModuleLoader {
   // Loads and starts each class id in order; returns how many started.
   size_t StartAll(IGXContext* context, const std::vector<GUID>& classIds,
                   const std::string& registryPath);
+  size_t Started() const { return m_started.size(); }
   // Uninit of every started module, the last started first, then the
   // loader's references are released. Libraries stay loaded.
   void StopAll(IGXContext* context);

@@ -2,6 +2,12 @@
 
 #include <pthread.h>
 #include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+
+#include "engine_messages.h"
+#include "gx/engine_stop.h"
 
 namespace gx::engine {
 namespace {
@@ -16,7 +22,19 @@ sigset_t EngineSignals() {
   return set;
 }
 
+std::atomic<int> g_exitStatus{0};
+
+void AskForStop(int status) {
+  EngineLog(MSG_STOP_ASKED, GX_SEV_ERROR, status);
+  g_exitStatus.store(status);
+  kill(getpid(), SIGTERM);
+}
+
 }  // namespace
+
+void InstallStopRequestHandler() { GXSetEngineStopHandler(&AskForStop); }
+
+int RequestedExitStatus() { return g_exitStatus.load(); }
 
 void BlockStopSignals() {
   sigset_t set = EngineSignals();

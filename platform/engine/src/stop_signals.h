@@ -17,4 +17,12 @@ void BlockStopSignals();
 // `onHangup` for every SIGHUP in the meantime.
 int WaitForStopSignal(const std::function<void()>& onHangup);
 
+// Lets modules ask for the stop (GXRequestEngineStop, gx/engine_stop.h): the
+// request is logged and turned into SIGTERM to this process, so the main
+// thread stops the engine as on a signal; the process then ends with the
+// status asked for (RequestedExitStatus).
+void InstallStopRequestHandler();
+// 0 unless a module asked for the stop with another status.
+int RequestedExitStatus();
+
 }  // namespace gx::engine

@@ -97,10 +97,10 @@ struct Side {
     env->context = context;
     env->log = GXPtr<IGXEventLog>::Share(log.get());
     manager = GXPtr<GXConnMgr>::Adopt(new GXConnMgr(env));
-    unsigned long cookie = 0;
-    manager->AddNotify(&notices, 0, 0, 0, &cookie);
+    manager->AddNotify(&notices, 0, 0, 0, &noticeCookie);
   }
   ~Side() {
+    manager->DelNotify(noticeCookie);  // the recorder lives on the test's stack
     manager->Shutdown();
     context->RemoveObject("IID_IGXEventMgr");
   }
@@ -131,6 +131,7 @@ struct Side {
   }
 
   NoticeRecorder notices;
+  unsigned long noticeCookie = 0;
   GXPtr<IGXContext> context;
   GXPtr<IGXEventMgr> events;
   GXPtr<GXEventLogCapture> log;
