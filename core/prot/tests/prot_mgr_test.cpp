@@ -35,7 +35,11 @@ class TestProt final : public IGXProt {
     return GXE_NOINTERFACE;
   }
   unsigned long AddRef() override { return ++m_ref; }
-  unsigned long Release() override { return --m_ref; }  // on the test's stack
+  unsigned long Release() override {
+    unsigned long n = --m_ref;
+    if (n == 0) delete this;  // a receive thread may still hold it when the test ends
+    return n;
+  }
   HRESULT OnRecvBuffer(IGXConn* conn, unsigned long, unsigned long type, unsigned long, IGXBuffer* buffer,
                        unsigned long) override {
     std::string text = TextOf(buffer);
@@ -57,6 +61,14 @@ class TestProt final : public IGXProt {
   std::mutex m_mutex;
   std::vector<std::pair<unsigned long, std::string>> m_seen;
 };
+
+// Keeps a protocol for the rest of the run: a receive thread may still hold
+// it when its test ends.
+TestProt& Keep(TestProt* protocol) {
+  static auto* kept = new std::vector<GXPtr<TestProt>>();
+  kept->push_back(GXPtr<TestProt>::Adopt(protocol));
+  return *protocol;
+}
 
 // A side with the protocol manager module started in its context.
 struct ProtSide : Side {
@@ -94,11 +106,11 @@ void SendKind(IGXConn* conn, unsigned long kind, unsigned long subtype, const st
 
 TEST(ProtMgrTest, MessagesReachTheirKindNewestFirstAndFallThroughWhenDeclined) {
   ProtSide a, b;
-  TestProt older;
-  TestProt newer([](IGXConn*, unsigned long type, const std::string&) {
+  TestProt& older = Keep(new TestProt());
+  TestProt& newer = Keep(new TestProt([](IGXConn*, unsigned long type, const std::string&) {
     return (type & 1) ? GXE_PROT_NOTMINE : GX_OK;  // declines odd subtypes
-  });
-  TestProt admin;
+  }));
+  TestProt& admin = Keep(new TestProt());
   EXPECT_EQ(b.Add(older, 6), 1u);
   EXPECT_EQ(b.Add(newer, 6), 2u);
   EXPECT_EQ(b.Add(admin, 4), 3u);
@@ -117,7 +129,8 @@ TEST(ProtMgrTest, MessagesReachTheirKindNewestFirstAndFallThroughWhenDeclined) {
 
 TEST(ProtMgrTest, BothWaysOverTheOneConnectionEachEngineMade) {
   ProtSide a, b;
-  TestProt atA, atB;
+  TestProt& atA = Keep(new TestProt());
+  TestProt& atB = Keep(new TestProt());
   a.Add(atA, 9);
   b.Add(atB, 9);
   uint16_t port = b.Listen();
@@ -132,7 +145,7 @@ TEST(ProtMgrTest, BothWaysOverTheOneConnectionEachEngineMade) {
 
 TEST(ProtMgrTest, AnUnknownKindIsLoggedEachTimeAndTheNextMessageStillArrives) {
   ProtSide a, b;
-  TestProt known;
+  TestProt& known = Keep(new TestProt());
   b.Add(known, 6);
   uint16_t port = b.Listen();
   GXPtr<IGXConn> toB = a.Connect(port);
@@ -145,9 +158,9 @@ TEST(ProtMgrTest, AnUnknownKindIsLoggedEachTimeAndTheNextMessageStillArrives) {
 
 TEST(ProtMgrTest, AFailingProtocolIsLoggedAndTheConnectionGoesOn) {
   ProtSide a, b;
-  TestProt failing([](IGXConn*, unsigned long, const std::string& text) {
+  TestProt& failing = Keep(new TestProt([](IGXConn*, unsigned long, const std::string& text) {
     return text == "bad" ? GXE_NOTAVAILABLE : GX_OK;
-  });
+  }));
   b.Add(failing, 6);
   uint16_t port = b.Listen();
   GXPtr<IGXConn> toB = a.Connect(port);
@@ -159,7 +172,8 @@ TEST(ProtMgrTest, AFailingProtocolIsLoggedAndTheConnectionGoesOn) {
 
 TEST(ProtMgrTest, EveryBrokenConnectionGivesEachKind8ProtocolOneNotice) {
   ProtSide b;
-  TestProt sync, other;
+  TestProt& sync = Keep(new TestProt());
+  TestProt& other = Keep(new TestProt());
   b.Add(sync, 8);
   b.Add(other, 6);
   uint16_t port = b.Listen();
@@ -177,9 +191,9 @@ TEST(ProtMgrTest, EveryBrokenConnectionGivesEachKind8ProtocolOneNotice) {
 
 TEST(ProtMgrTest, AProtocolMayChangeTheListWhileItRuns) {
   ProtSide a, b;
-  TestProt late;
+  TestProt& late = Keep(new TestProt());
   std::atomic<unsigned long> lateCookie{0};
-  TestProt changer([&](IGXConn*, unsigned long, const std::string& text) {
+  TestProt& changer = Keep(new TestProt([&](IGXConn*, unsigned long, const std::string& text) {
     unsigned long cookie = 0;
     if (text == "add") {
       b.protocols->AddProt(&late, 5, 0, 0, &cookie);
@@ -187,7 +201,7 @@ TEST(ProtMgrTest, AProtocolMayChangeTheListWhileItRuns) {
     }
     if (text == "remove") b.protocols->DelProt(lateCookie);
     return GX_OK;
-  });
+  }));
   b.Add(changer, 6);
   uint16_t port = b.Listen();
   GXPtr<IGXConn> toB = a.Connect(port);
@@ -201,7 +215,8 @@ TEST(ProtMgrTest, AProtocolMayChangeTheListWhileItRuns) {
 
 TEST(ProtMgrTest, StatisticsGiveTheNumberOfProtocols) {
   ProtSide b;
-  TestProt p1, p2;
+  TestProt& p1 = Keep(new TestProt());
+  TestProt& p2 = Keep(new TestProt());
   b.Add(p1, 4);
   b.Add(p2, 6);
   GXPtr<IGXAdmin> admin = b.protocols.as<IGXAdmin>(IID_IGXAdmin);

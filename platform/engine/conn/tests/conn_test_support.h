@@ -62,7 +62,11 @@ class NoticeRecorder final : public IGXNotify {
     return GXE_NOINTERFACE;
   }
   unsigned long AddRef() override { return ++m_ref; }
-  unsigned long Release() override { return --m_ref; }  // lives on the test's stack
+  unsigned long Release() override {
+    unsigned long n = --m_ref;
+    if (n == 0) delete this;  // a notice may still be on its way when the test ends
+    return n;
+  }
   HRESULT OnNotify(IGXObject*, unsigned long kind, unsigned long object, unsigned long, unsigned long) override {
     std::lock_guard<std::mutex> hold(m_mutex);
     m_kinds.push_back(kind);
@@ -97,10 +101,10 @@ struct Side {
     env->context = context;
     env->log = GXPtr<IGXEventLog>::Share(log.get());
     manager = GXPtr<GXConnMgr>::Adopt(new GXConnMgr(env));
-    manager->AddNotify(&notices, 0, 0, 0, &noticeCookie);
+    manager->AddNotify(recorder.get(), 0, 0, 0, &noticeCookie);
   }
   ~Side() {
-    manager->DelNotify(noticeCookie);  // the recorder lives on the test's stack
+    manager->DelNotify(noticeCookie);
     manager->Shutdown();
     context->RemoveObject("IID_IGXEventMgr");
   }
@@ -130,7 +134,8 @@ struct Side {
     return conn;
   }
 
-  NoticeRecorder notices;
+  GXPtr<NoticeRecorder> recorder = GXPtr<NoticeRecorder>::Adopt(new NoticeRecorder());
+  NoticeRecorder& notices = *recorder.get();
   unsigned long noticeCookie = 0;
   GXPtr<IGXContext> context;
   GXPtr<IGXEventMgr> events;
