@@ -98,8 +98,8 @@ std::vector<uint8_t> Bytes(const T& value) {
 }
 inline std::vector<uint8_t> TextBytes(const std::string& s) { return {s.begin(), s.end()}; }
 
-inline tagGXDATETIME Date(uint16_t y, uint16_t mo, uint16_t d, uint16_t h = 0, uint16_t mi = 0, uint16_t s = 0) {
-  return tagGXDATETIME{y, mo, d, h, mi, s, 0};
+inline tagGXDATETIME Date(int16_t y, int16_t mo, int16_t d, int16_t h = 0, int16_t mi = 0, int16_t s = 0) {
+  return tagGXDATETIME{y, mo, d, h, mi, s, 0, 0};
 }
 
 class FakeColumn final : public IGXColumn {

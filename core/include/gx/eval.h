@@ -2,14 +2,14 @@
 // evaluator's interface, its class id, result codes and message ids
 // (facility 0x14, message database "gxeval").
 //
-// Also declared here, in their full slot order, are the data objects the
-// evaluator reads a named value from: the classic result set, its column and
-// the hierarchical result set. They belong to the data-access family and move
-// to its header when that is written; their interface ids stay as given.
+// The data objects the evaluator reads a named value from (the classic
+// result set, its column, the hierarchical result set) are the data-access
+// family's, declared in gx/dataaccess.h.
 #pragma once
 
 #include <cstdint>
 
+#include "gx/dataaccess.h"
 #include "gx/module.h"
 #include "gx/results.h"
 #include "gx/types.h"
@@ -84,107 +84,4 @@ struct IGXModuleEval : IGXModule {
 
  protected:
   ~IGXModuleEval() = default;
-};
-
-// ---------------------------------------------------------------------------
-// Data objects the evaluator reads.
-
-// Column data types of result sets.
-enum : unsigned long {
-  GXDT_DATETIME = 2,  // tagGXDATETIME
-  GXDT_DATE = 3,      // tagGXDATETIME, the time fields unused
-  GXDT_TIME = 4,      // tagGXDATETIME, the date fields unused
-  GXDT_DOUBLE = 5,
-  GXDT_INT = 6,       // signed 32-bit
-  GXDT_TEXT = 7,
-};
-using tagGXDBTYPE = unsigned long;
-
-// A date and time as a result set hands it out: 16 bytes.
-struct tagGXDATETIME {
-  uint16_t year;    // e.g. 2024; 0 when unset
-  uint16_t month;   // 1-12
-  uint16_t day;     // 1-31
-  uint16_t hour;    // 0-23
-  uint16_t minute;
-  uint16_t second;
-  uint32_t fraction;  // not read by the evaluator
-};
-static_assert(sizeof(tagGXDATETIME) == 16, "tagGXDATETIME must be 16 bytes");
-
-struct IGXTable;
-
-struct IGXColumn : IGXObject {
-  virtual HRESULT GetTable(IGXTable** out) = 0;
-  virtual HRESULT GetName(char* buffer, unsigned long size) = 0;
-  virtual HRESULT GetType(unsigned long* out) = 0;
-  virtual HRESULT GetSize(unsigned long* out) = 0;
-  virtual HRESULT GetScale(unsigned long* out) = 0;
-  virtual HRESULT GetPrecision(unsigned long* out) = 0;
-  virtual HRESULT GetNullsAllowed(char* out) = 0;
-
- protected:
-  ~IGXColumn() = default;
-};
-
-// Rows of an executed query; column ordinals start at 1.
-struct IGXResultSet : IGXObject {
-  virtual HRESULT GetOrder(IGXOrder** out) = 0;
-  virtual HRESULT CancelOrder(IGXOrder* order) = 0;
-  virtual HRESULT GetStatus(unsigned long* out) = 0;
-  virtual HRESULT GetRowNumber(unsigned long* out) = 0;
-  virtual HRESULT FetchNext() = 0;
-  virtual HRESULT MoveTo(unsigned long row) = 0;
-  virtual HRESULT RowCount(unsigned long* out) = 0;
-  virtual HRESULT GetNumColumns(unsigned long* out) = 0;
-  virtual HRESULT GetValue(const char* column, char* buffer, unsigned long size) = 0;
-  virtual HRESULT GetValueBuff(const char* column, IGXBuffer** out) = 0;
-  virtual HRESULT GetValueByOrd(unsigned long ordinal, char* buffer, unsigned long size) = 0;
-  virtual HRESULT GetValueBuffByOrd(unsigned long ordinal, IGXBuffer** out) = 0;
-  virtual HRESULT GetValuePieceByOrd(unsigned long ordinal, IGXBuffer** out, unsigned long pieceSize,
-                                     unsigned long* length) = 0;
-  virtual HRESULT EnumColumns(IGXColumn** out) = 0;
-  virtual HRESULT EnumColumnReset() = 0;
-  virtual HRESULT GetColumn(const char* column, IGXColumn** out) = 0;
-  virtual HRESULT GetColumnByOrd(unsigned long ordinal, IGXColumn** out) = 0;
-  virtual HRESULT GetColumnOrdinal(const char* column, unsigned long* out) = 0;
-  virtual HRESULT GetValueSize(unsigned long ordinal, unsigned long* out) = 0;
-  virtual HRESULT Close(unsigned long flags) = 0;
-  virtual HRESULT GetValueInt(unsigned long ordinal, unsigned long* out) = 0;
-  virtual HRESULT GetValueDouble(unsigned long ordinal, double* out) = 0;
-  virtual HRESULT GetValueString(unsigned long ordinal, char* buffer, unsigned long size) = 0;
-  virtual HRESULT GetValueDateString(unsigned long ordinal, char* buffer, unsigned long size) = 0;
-  virtual HRESULT GetValueText(unsigned long ordinal, char* buffer, unsigned long size) = 0;
-  virtual HRESULT GetValueTextPiece(unsigned long ordinal, unsigned long pieceSize, char* buffer,
-                                    unsigned long size) = 0;
-  virtual HRESULT GetValueBinary(unsigned long ordinal, unsigned char* buffer, unsigned long size) = 0;
-  virtual HRESULT GetValueBinaryPiece(unsigned long ordinal, unsigned long pieceSize,
-                                      unsigned char* buffer, unsigned long size) = 0;
-  virtual HRESULT WasNull(unsigned long ordinal, char* out) = 0;
-  virtual HRESULT Flush() = 0;
-
- protected:
-  ~IGXResultSet() = default;
-};
-
-// A tree of result sets; the first argument of each operation names a node.
-struct IGXHierResultSet : IGXObject {
-  virtual HRESULT GetRowNumber(const char* node, unsigned long* out) = 0;
-  virtual HRESULT MoveNext(const char* node) = 0;
-  virtual HRESULT MoveTo(const char* node, unsigned long row) = 0;
-  virtual HRESULT Count(const char* node, unsigned long* out) = 0;
-  virtual HRESULT GetValue(const char* node, const char* column, char* out, unsigned long size) = 0;
-  virtual HRESULT GetValueBuff(const char* node, const char* column, IGXBuffer** out) = 0;
-  virtual HRESULT GetValueInt(const char* node, const char* column, unsigned long* out) = 0;
-  virtual HRESULT GetValueDouble(const char* node, const char* column, double* out) = 0;
-  virtual HRESULT GetValueString(const char* node, const char* column, char* out,
-                                 unsigned long size) = 0;
-  virtual HRESULT GetValueDateString(const char* node, const char* column, char* out,
-                                     unsigned long size) = 0;
-  virtual HRESULT GetColumn(const char* node, const char* column, IGXColumn** out) = 0;
-  virtual HRESULT GetColumnByOrd(const char* node, unsigned long ordinal, IGXColumn** out) = 0;
-  virtual HRESULT GetResultSet(const char* node, IGXResultSet** out) = 0;
-
- protected:
-  ~IGXHierResultSet() = default;
 };

@@ -116,7 +116,7 @@ GX_DEFINE_IID(IGXEvalTemplate, 0x1181);
 GX_DEFINE_IID(IGXEvalTemplateTile, 0x1182);
 GX_DEFINE_IID(IGXTile, 0x1183);
 // 0x1000-0x10FF: expression evaluator (libexpreval), and the data objects it
-// reads until the data-access headers declare them.
+// reads (declared in gx/dataaccess.h; their numbers stay as first given).
 GX_DEFINE_IID(IGXEvalMgr, 0x1000);
 GX_DEFINE_IID(IGXModuleEval, 0x1001);
 GX_DEFINE_IID(IGXHierResultSet, 0x1010);
@@ -126,6 +126,18 @@ GX_DEFINE_IID(IGXColumn, 0x1012);
 GX_DEFINE_IID(IGXReposit, 0x1200);
 GX_DEFINE_IID(IGXModuleReposit, 0x1201);
 // 0x1800-0x1FFF: classic data access and its drivers.
+// 0x1800-0x183F: the interfaces of the family (gx/dataaccess.h).
+GX_DEFINE_IID(IGXModuleData, 0x1800);
+GX_DEFINE_IID(IGXDataConn, 0x1801);
+GX_DEFINE_IID(IGXQuery, 0x1802);
+GX_DEFINE_IID(IGXTable, 0x1803);
+GX_DEFINE_IID(IGXTableOps, 0x1804);
+GX_DEFINE_IID(IGXPreparedQuery, 0x1805);
+GX_DEFINE_IID(IGXCallableStmt, 0x1806);
+GX_DEFINE_IID(IGXSequenceMgr, 0x1807);
+GX_DEFINE_IID(IGXSequence, 0x1808);
+GX_DEFINE_IID(IGXAsyncDAEOp, 0x1809);
+GX_DEFINE_IID(IGXTrans, 0x180A);
 // 0x1880-0x188F: the SQL parser (libsqlparser).
 GX_DEFINE_IID(IGXSQLParser, 0x1880);
 GX_DEFINE_IID(IGXSQLParserClient, 0x1881);
