@@ -40,20 +40,29 @@ HRESULT GXDefaultBinder::LibraryOf(const GUID& classId, std::string* path) const
   return path->empty() ? GXE_BIND_NOLIBRARY : GX_OK;
 }
 
+// Bind also finds the build's modules (data-access drivers are bound by the
+// front end), so a class missing from the class table may still have a
+// library in the module registry.
+HRESULT GXDefaultBinder::BindLibraryOf(const GUID& classId, std::string* path) const {
+  *path = m_libraries->ModuleLibrary(classId);
+  if (!path->empty()) return GX_OK;
+  return ClassLibraries::InClassTable(classId) ? GXE_BIND_NOLIBRARY : GXE_BIND_NOCLASS;
+}
+
 HRESULT GXDefaultBinder::Bind(const GUID& classId, unsigned long, unsigned long, IGXObject*,
                               IGXObject** executor) {
   if (!executor) return GXE_POINTER;
   *executor = nullptr;
   std::string path;
-  HRESULT hr = LibraryOf(classId, &path);
+  HRESULT hr = BindLibraryOf(classId, &path);
   if (hr != GX_OK) return hr;
 
-  void* exec = nullptr;
+  void* object = nullptr;
   std::string why;
-  hr = m_loader->CreateObject(path, classId, IID_IGXExec, &exec, &why);
+  hr = m_loader->CreateObject(path, classId, IID_IGXObject, &object, &why);
   if (hr == GXE_BIND_NOLIBRARY || hr == GXE_BIND_NOFACTORY) ReportLoadFailure(classId, path, why);
   if (hr != GX_OK) return hr;
-  *executor = static_cast<IGXExec*>(exec);
+  *executor = static_cast<IGXObject*>(object);
   return GX_OK;
 }
 

@@ -1,8 +1,12 @@
 // The engine's default binder, registered as "IID_IGXBinder" before the
-// modules start: Bind makes a new executor of the class id from the library
+// modules start: Bind makes a new object of the class id from the library
 // that the class table names for it (AppLogics and other components built
-// with the module entry glue). The unit binder, when loaded, takes over the
-// name and chains to this binder for what it does not send elsewhere.
+// with the module entry glue) or, for a class the class table does not name
+// a library for, from the build's module registry (data-access drivers). It
+// hands back the object it made as it is: the caller asks it for the
+// interface it needs (IGXExec, IGXModuleData). The unit binder, when loaded,
+// takes over the name and chains to this binder for what it does not send
+// elsewhere.
 //
 // Classes are found in the class table's version 1.0 (gx/class_table.h); the
 // version in the flags is not used, and neither are the input and the
@@ -31,14 +35,14 @@ class GXDefaultBinder final : public IGXBinder, public IGXMallocClient {
   unsigned long AddRef() override;
   unsigned long Release() override;
 
-  // GXE_POINTER for a null out; GXE_BIND_NOCLASS for a class id the class
-  // table does not hold; GXE_BIND_NOLIBRARY when it names no library or the
-  // library cannot be loaded (logged once per library); GXE_BIND_NOFACTORY
-  // when the library has no entry glue or does not serve the class id; the
-  // factory's code when the object cannot be made or is no IGXExec.
+  // GXE_POINTER for a null out; GXE_BIND_NOCLASS for a class id that neither
+  // the class table nor the module registry holds; GXE_BIND_NOLIBRARY when
+  // neither names a library or the library cannot be loaded (logged once per
+  // library); GXE_BIND_NOFACTORY when the library has no entry glue or does
+  // not serve the class id; the factory's code when the object cannot be made.
   HRESULT Bind(const GUID& classId, unsigned long flags, unsigned long reserved, IGXObject* input,
                IGXObject** executor) override;
-  // The class's library file as a NUL-terminated text (*length without the
+  // The class's library file from the class table only, as a NUL-terminated text (*length without the
   // NUL): the class is available here. Freed with GXMallocFree(this, data).
   // The engine type is not used: the class table holds one implementation
   // per class. Codes as Bind's for an unknown class or one without library.
@@ -51,6 +55,7 @@ class GXDefaultBinder final : public IGXBinder, public IGXMallocClient {
  private:
   ~GXDefaultBinder() = default;
   HRESULT LibraryOf(const GUID& classId, std::string* path) const;
+  HRESULT BindLibraryOf(const GUID& classId, std::string* path) const;
   void ReportLoadFailure(const GUID& classId, const std::string& path, const std::string& why);
 
   GXBasic m_ref;

@@ -46,7 +46,12 @@ class DefaultBinderTest : public ::testing::Test {
 
     m_log = new GXEventLogCapture();
     GXSetDefaultEventLog(m_log);
-    auto libraries = std::make_shared<ClassLibraries>(GX_TEST_LIB_DIR, ModuleRegistry());
+    // The module registry names a library for a class the class table does
+    // not hold.
+    std::vector<std::string> problems;
+    ModuleRegistry registry =
+        ModuleRegistry::Parse(std::string(kCfdllId) + " libgxsample_cfdll.so\n", &problems);
+    auto libraries = std::make_shared<ClassLibraries>(GX_TEST_LIB_DIR, std::move(registry));
     m_binder = GXPtr<GXDefaultBinder>::Adopt(
         new GXDefaultBinder(libraries, std::make_shared<LibraryLoader>()));
   }
@@ -101,7 +106,6 @@ TEST_F(DefaultBinderTest, BindFailuresGiveTheirCodesAndNoExecutor) {
       {kMissingFileId, GXE_BIND_NOLIBRARY},   // the library file is not there
       {kNoGlueId, GXE_BIND_NOFACTORY},        // a library without entry glue
       {kWrongLibraryId, GXE_BIND_NOFACTORY},  // a library that serves other classes
-      {kInlineId, GXE_NOINTERFACE},           // a module, not an executor
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.classId);
@@ -110,6 +114,22 @@ TEST_F(DefaultBinderTest, BindFailuresGiveTheirCodesAndNoExecutor) {
     EXPECT_EQ(object, nullptr);
   }
   EXPECT_EQ(m_binder->Bind(Id(kAppLogicId), 0, 0, nullptr, nullptr), GXE_POINTER);
+}
+
+// A module bound through the class table or the module registry comes back as
+// the object its factory made, for the caller to ask for the interface it needs.
+TEST_F(DefaultBinderTest, BindHandsBackModulesOfTheClassTableAndOfTheModuleRegistry) {
+  for (const char* id : {kInlineId, kCfdllId}) {
+    SCOPED_TRACE(id);
+    GXPtr<IGXObject> object;
+    ASSERT_EQ(m_binder->Bind(Id(id), GX_BIND_VERSION_1_0, 0, nullptr, object.put()), GX_OK);
+    EXPECT_TRUE(object.as<IGXModule>(IID_IGXModule));
+    EXPECT_FALSE(object.as<IGXExec>(IID_IGXExec));
+  }
+  // BindData stays with the class table.
+  unsigned char* data = nullptr;
+  unsigned long length = 0;
+  EXPECT_EQ(m_binder->BindData(Id(kCfdllId), 0, 0, 3000, nullptr, &data, &length), GXE_BIND_NOCLASS);
 }
 
 TEST_F(DefaultBinderTest, ABrokenLibraryIsLoggedOnceWithClassAndFile) {
