@@ -124,7 +124,7 @@ constexpr unsigned long GXM_DA_DSNNOTSET = 0x8016006B;      // data source: not 
 constexpr unsigned long GXM_DA_NOCONNECTION = 0x8016006C;   // no driver made the connection
 constexpr unsigned long GXM_DA_NORESERVE = 0x8016006D;      // no physical connection to reserve
 constexpr unsigned long GXM_DA_NOSLOT = 0x8016006E;         // no free priority slot
-constexpr unsigned long GXM_DA_BADPRIORITY = 0x80160070;    // driver id, priority: a negative PRIORITY
+constexpr unsigned long GXM_DA_BADPRIORITY = 0x8016006F;    // driver id, priority: a negative PRIORITY, left out
 
 // Configuration keys, relative to the engine's instance key.
 inline constexpr const char* GX_DA_DRIVERS_KEY = "DAE\\DRIVERS\\%lu";  // NAME, GUID, PRIORITY

@@ -1,0 +1,38 @@
+// GXDataModuleAdmin: the front end's administration object, "Module Data
+// Basic". Its commands (buffers big-endian, as every administration buffer):
+//
+//   general   100  set the query path: ids 10 ("PATH" under "QUERY"), text form
+//             110  read the query path, text form
+//             140  statistics: 10 queries executed, 20 query objects alive,
+//                  30 connections made, 40 connections alive, 50 drivers loaded
+//   specific  510  the drivers of the order of trial: u16 length, u32 count,
+//                  per driver u16 id, name, u16 configured priority, u16 DLM id
+//             520  load drivers: inbuf u32 count, count × u16 id
+//             530  the loaded drivers: u16 length, u32 count, per driver u32
+//                  id, configured name
+//
+// Anything else goes to GXAdmin. A null list or context gives 0x80240002.
+#pragma once
+
+#include "gx/admin.h"
+
+class GXDataModule;
+
+class GXDataModuleAdmin final : public GXAdmin {
+ public:
+  GXDataModuleAdmin(GXDataModule* module, const char* name, const char* description);
+
+  HRESULT ExecuteCmd(unsigned long command, unsigned long flags, IGXValList* in, IGXValList* out,
+                     IGXContext* context) override;
+
+ private:
+  ~GXDataModuleAdmin() override = default;
+  HRESULT SetQueryPath(IGXValList* in, IGXContext* context);
+  HRESULT GetQueryPath(IGXValList* in, IGXContext* context);
+  HRESULT GetStatistics(IGXValList* in);
+  HRESULT ListConfiguredDrivers(IGXValList* in);
+  HRESULT LoadDrivers(IGXValList* in);
+  HRESULT ListLoadedDrivers(IGXValList* in);
+
+  GXDataModule* m_module;  // the owner; ExecuteCmd checks Owner() before using it
+};

@@ -1,0 +1,279 @@
+#include "data_module.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "data_admin.h"
+#include "data_conn.h"
+#include "gx/context_functions.h"
+#include "gx/gds.h"
+#include "gx/iids.h"
+#include "gx/value.h"
+#include "priority_list.h"
+#include "query.h"
+
+namespace {
+
+constexpr const char* kMsgDBName = "gxdata";
+constexpr size_t kListTextSize = 100;  // name and class id while the order of trial is built
+constexpr size_t kLoadTextSize = 200;  // name and class id while a driver loads
+constexpr size_t kDsnMax = 511;
+constexpr unsigned long kDriverIdMask = 0xFFF;
+
+std::string DriverKey(unsigned long id) {
+  char key[64];
+  std::snprintf(key, sizeof key, GX_DA_DRIVERS_KEY, id);
+  return key;
+}
+
+std::string ReadText(IGXContext* context, const std::string& key, const char* name, size_t size) {
+  std::vector<char> buffer(size, '\0');
+  if (GXGDSCurrentGetString(context, key.c_str(), name, buffer.data(), size, "") != GX_OK) return {};
+  return buffer.data();
+}
+
+}  // namespace
+
+GXDataModule::GXDataModule()
+    : m_admin(this, "Module Data Basic", "provides DAE services") {
+  mutex_init(&m_serviceMutex);
+  if (m_admin) m_admin->AddRel(IID_IGXBinderClient, IID_IGXBinder, 0, "for driver loading");
+}
+
+GXDataModule::~GXDataModule() {
+  m_error.reset();
+  while (m_initCount > 0) Uninit(nullptr);
+  m_elc.Detach();
+  m_bc.Detach();
+  m_eventLog.Set(nullptr);
+  m_binder.Set(nullptr);
+  m_drivers.clear();
+}
+
+HRESULT GXDataModule::QueryInterface(const GUID& iid, void** out) {
+  return GXQueryTable(iid, out,
+                      {{&IID_IUnknown, static_cast<IGXModuleData*>(this)},
+                       {&IID_IGXObject, static_cast<IGXModuleData*>(this)},
+                       {&IID_IGXModule, static_cast<IGXModuleData*>(this)},
+                       {&IID_IGXModuleData, static_cast<IGXModuleData*>(this)},
+                       {&IID_IGXEventLogClient, &m_elc},
+                       {&IID_IGXError, m_error.get()},
+                       {&IID_IGXBinderClient, &m_bc},
+                       {&IID_IGXAdmin, static_cast<IGXAdmin*>(m_admin.get())}});
+}
+
+unsigned long GXDataModule::Release() {
+  unsigned long n = m_ref.DecrRefCount();
+  if (n == 0) delete this;
+  return n;
+}
+
+HRESULT GXDataModule::Init(IGXObject* context) {
+  if (m_initCount == 0) Start(context);
+  ++m_initCount;
+  return GX_OK;
+}
+
+HRESULT GXDataModule::Uninit(IGXObject*) {
+  if (m_initCount > 0) --m_initCount;
+  return GX_OK;
+}
+
+// Failures here are not reported: the module then works without the piece
+// that is missing (no binder: no driver loads).
+void GXDataModule::Start(IGXObject* initArgument) {
+  m_context = GXPtr<IGXContext>::Adopt(GXGetContext(initArgument));
+  if (!m_context) return;
+  m_context->SetObject(GX_DATA_MODULE_NAME, 0, 0, 0, static_cast<IGXModuleData*>(this), 0, 0, 0);
+  GXUseContext(static_cast<IGXModuleData*>(this), m_context.get(), "IID_IGXEventLog", &IID_IGXEventLogClient);
+  IGXMsgDB* db = nullptr;
+  if (GXLoadMsgDB(m_context.get(), kMsgDBName, 0, &db) == GX_OK) {
+    m_msgDB = GXPtr<IGXMsgDB>::Adopt(db);
+    GXUnloadMsgDB(m_context.get(), kMsgDBName);  // the handle stays valid
+  }
+  GXUseContext(static_cast<IGXModuleData*>(this), m_context.get(), GX_BINDER_NAME, &IID_IGXBinderClient);
+  CreateDriverPriorityList();
+}
+
+void GXDataModule::CreateDriverPriorityList() {
+  GXDriverPriorityList slots;
+  std::vector<GXPriorityEvent> events;
+  for (unsigned index = 0; index < GX_DA_DRIVER_COUNT; ++index) {
+    const unsigned long id = GX_DA_SUPPORTED_DRIVERS[index];
+    const std::string key = DriverKey(id);
+    std::string name = ReadText(m_context.get(), key, "NAME", kListTextSize);
+    if (!name.empty()) m_driverNames.emplace(name, id);
+    if (ReadText(m_context.get(), key, "GUID", kListTextSize).empty()) continue;
+    unsigned long priority = 0;
+    GXGDSCurrentGetLong(m_context.get(), key.c_str(), "PRIORITY", &priority, 0);
+    // The directory keeps unsigned 32-bit numbers: a negative PRIORITY
+    // arrives as its two's complement.
+    m_priorities[index] = static_cast<int32_t>(static_cast<uint32_t>(priority));
+    slots.Place(id, m_priorities[index], &events);
+  }
+  for (const GXPriorityEvent& e : events) {
+    const bool once = e.message == GXM_DA_SLOTTAKEN || e.message == GXM_DA_NOSLOT || e.message == GXM_DA_BADPRIORITY;
+    switch (e.args.size()) {
+      case 0: Log(e.message, GX_SEV_WARNING, once); break;
+      case 1: Log(e.message, GX_SEV_WARNING, once, GX_MSGARG_NUMBER, e.args[0]); break;
+      case 2: Log(e.message, GX_SEV_WARNING, once, GX_MSGARG_NUMBER, e.args[0], GX_MSGARG_NUMBER, e.args[1]); break;
+      default:
+        Log(e.message, GX_SEV_WARNING, once, GX_MSGARG_NUMBER, e.args[0], GX_MSGARG_NUMBER, e.args[1],
+            GX_MSGARG_NUMBER, e.args[2]);
+    }
+  }
+  m_priorityList = slots.Order();
+}
+
+HRESULT GXDataModule::CreateQuery(IGXQuery** out) {
+  if (!out) return GXE_POINTER;
+  *out = GXQuery::Make(this);
+  return *out ? GX_OK : GXE_NOTAVAILABLE;
+}
+
+unsigned long GXDataModule::DriverOfDataSource(IGXValList* properties) {
+  const char* dsnText = nullptr;
+  if (properties) GXGetValListString(properties, "DSN", &dsnText);
+  const std::string dsn = dsnText ? std::string(dsnText).substr(0, kDsnMax) : std::string();
+  if (dsn.empty()) {
+    Log(GXM_DA_NODSN, GX_SEV_ERROR, 1);
+    return 0;
+  }
+  const std::string driverName = ReadText(m_context.get(), GX_DA_DATASOURCES_KEY, dsn.c_str(), kLoadTextSize);
+  if (driverName.empty()) {
+    Log(GXM_DA_DSNNOTSET, GX_SEV_WARNING, 1, GX_MSGARG_STRING, dsn.c_str());
+    return GX_DA_DRIVER_ODBC;
+  }
+  auto it = m_driverNames.find(driverName);
+  if (it == m_driverNames.end()) {
+    Log(GXM_DA_UNKNOWNDRIVER, GX_SEV_ERROR, 1, GX_MSGARG_STRING, driverName.c_str(), GX_MSGARG_STRING, dsn.c_str());
+    return 0;
+  }
+  return it->second;
+}
+
+HRESULT GXDataModule::CreateConn(unsigned long flags, unsigned long driver, IGXValList* properties,
+                                 IGXDataConn** out) {
+  if (!out) return GXE_POINTER;
+  *out = nullptr;
+  if (driver == 0) driver = GX_DA_DRIVER_FROM_DSN;
+  if (driver == GX_DA_DRIVER_FROM_DSN) {
+    driver = DriverOfDataSource(properties);
+    if (driver == 0) return GXE_NOTAVAILABLE;
+  }
+  if (m_priorityList.empty()) {
+    Log(GXM_DA_NOCONNECTION, GX_SEV_WARNING, 1);
+    return GXE_NOTAVAILABLE;
+  }
+  for (unsigned long id : m_priorityList) {
+    if (!(id & driver)) continue;
+    IGXModuleData* raw = nullptr;
+    if (LoadDAD(1, flags, id, &raw) != GX_OK) continue;
+    auto module = GXPtr<IGXModuleData>::Adopt(raw);
+    GXPtr<IGXDataConn> test;
+    if (module->CreateConn(flags, id, properties, test.put()) == GX_OK && test) {
+      IGXDataConn* conn = GXDataConn::Make(this, module.get(), id, properties);
+      if (conn) {
+        *out = conn;
+        return GX_OK;
+      }
+      continue;  // no memory for the wrapper: the next driver may still do
+    }
+    GXSaveError(module.get(), m_error.get());
+  }
+  Log(GXM_DA_NOCONNECTION, GX_SEV_WARNING, 1);
+  return GXE_NOTAVAILABLE;
+}
+
+HRESULT GXDataModule::GetDrivers(IGXValList** out) {
+  if (!out) return GXE_POINTER;
+  *out = nullptr;
+  auto list = GXPtr<IGXValList>::Adopt(GXCreateValList());
+  if (!list) return GXE_OUTOFMEMORY;
+  HRESULT hr = GetDriversFill(list.get());
+  if (hr != GX_OK) return hr;
+  *out = list.detach();
+  return GX_OK;
+}
+
+HRESULT GXDataModule::GetDriversFill(IGXValList* list) {
+  if (!list) return GXE_POINTER;
+  for (unsigned long id : m_priorityList) {
+    GXVALUE value{};
+    value.ulVal = static_cast<uint32_t>(id);
+    if (GXSetValList(list, GX_DA_SUPPORTED_DRIVER_NAMES[GXDriverIndex(id)], GXVT_UI4, value) != GX_OK)
+      return GXE_NOTAVAILABLE;
+  }
+  return GX_OK;
+}
+
+HRESULT GXDataModule::DriverSupported(unsigned long driver, unsigned long* out) {
+  if (!out) return GXE_POINTER;
+  *out = GXDriverIndex(driver) >= 0 ? 1 : 0;
+  return GX_OK;
+}
+
+HRESULT GXDataModule::GetDataSources(unsigned long flags, unsigned long driver, IGXValList** out) {
+  IGXModuleData* raw = nullptr;
+  HRESULT hr = LoadDAD(1, flags, driver, &raw);
+  if (hr != GX_OK) return hr;
+  auto module = GXPtr<IGXModuleData>::Adopt(raw);
+  hr = module->GetDataSources(flags, driver, out);
+  if (hr != GX_OK) GXSaveError(module.get(), m_error.get());
+  return hr;
+}
+
+HRESULT GXDataModule::LoadDAD(unsigned long loadFlag, unsigned long, unsigned long driverId, IGXModuleData** out) {
+  if (out) *out = nullptr;
+  driverId &= kDriverIdMask;
+  if (driverId == 0) return GXE_DA_DRIVERZERO;
+  GXPtr<IGXModuleData> module;
+  HRESULT hr = GX_OK;
+  {
+    std::lock_guard lock(m_driverMutex);
+    auto it = m_drivers.find(driverId);
+    if (it != m_drivers.end()) {
+      module = it->second.module;
+    } else if (loadFlag) {
+      hr = LoadLocked(driverId, &module);
+    }
+  }
+  if (hr != GX_OK) return hr;
+  if (!module) return GXE_NOTAVAILABLE;
+  if (out) *out = module.detach();
+  return GX_OK;
+}
+
+// Runs under the driver mutex, so that two threads needing the same driver
+// load it once.
+HRESULT GXDataModule::LoadLocked(unsigned long driverId, GXPtr<IGXModuleData>* out) {
+  GXPtr<IGXBinder> binder = m_binder.Get();
+  if (!binder) return GXE_NOTAVAILABLE;
+  const std::string key = DriverKey(driverId);
+  const std::string guidText = ReadText(m_context.get(), key, "GUID", kLoadTextSize);
+  if (guidText.empty()) return GXE_DA_NOCLASSID;
+  GUID classId{};
+  if (GXStringToGUID(guidText.c_str(), &classId) != GX_OK || classId == IID_INULL) return GXE_DA_BADCLASSID;
+  GXPtr<IGXObject> object;
+  if (binder->Bind(classId, 0x10000, 0, nullptr, object.put()) != GX_OK || !object) return GXE_DA_BINDFAILED;
+  auto module = object.as<IGXModuleData>(IID_IGXModuleData);
+  if (!module) return GXE_DA_NOTADRIVER;
+  if (module->Init(m_context.get()) != GX_OK) return GXE_DA_DRIVERINIT;
+  std::string name = ReadText(m_context.get(), key, "NAME", kLoadTextSize);
+  m_drivers.emplace(driverId, DriverEl{driverId, classId, std::move(name), module});
+  *out = std::move(module);
+  return GX_OK;
+}
+
+std::vector<GXLoadedDriver> GXDataModule::LoadedDrivers() {
+  std::lock_guard lock(m_driverMutex);
+  std::vector<GXLoadedDriver> list;
+  for (const auto& [id, el] : m_drivers) list.push_back({id, el.name});
+  return list;
+}
+
+uint32_t GXDataModule::LoadedCount() {
+  std::lock_guard lock(m_driverMutex);
+  return static_cast<uint32_t>(m_drivers.size());
+}

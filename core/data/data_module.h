@@ -1,0 +1,137 @@
+// GXDataModule: the classic data-access front end (libdataaccess). Its first
+// Init registers the module in the context as "IID_IGXModuleData", loads the
+// message database "gxdata", takes the binder ("IID_IGXBinder") through its
+// binder client and the event log through its log client, and reads the
+// configured drivers into the order of trial:
+//
+//   DAE\DRIVERS\<id>   NAME      text, empty   the name data sources use
+//                      GUID      braced GUID   the driver module's class id;
+//                                              without it the driver is skipped
+//                      PRIORITY  number, 0     the place in the order of trial
+//                                              (gx/../priority_list.h)
+//   DAE\DATASOURCES    <data source> = <NAME of its driver>
+//
+// A driver module is bound, asked for IGXModuleData and Init-ed on first use
+// (LoadDAD) and kept until the front end goes; CreateConn hands out a
+// logical connection (data_conn.h) bound to the first driver of the order
+// whose connection test succeeds.
+#pragma once
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "data_error.h"
+#include "gx/admin.h"
+#include "gx/binder.h"
+#include "gx/context.h"
+#include "gx/dataaccess.h"
+#include "gx/eventlog.h"
+#include "gx/holder.h"
+#include "gx/module_glue.h"
+#include "gx/msgdb.h"
+#include "gx/ptr.h"
+#include "gx/sync.h"
+
+class GXDataModuleAdmin;
+
+// The front end's counters (administration command 140 reads them).
+struct GXDataStats {
+  std::atomic<uint32_t> queriesExecuted{0};
+  std::atomic<uint32_t> queriesAlive{0};
+  std::atomic<uint32_t> connectionsMade{0};
+  std::atomic<uint32_t> connectionsAlive{0};
+};
+
+// One loaded driver, as the administration listing shows it.
+struct GXLoadedDriver {
+  unsigned long id;
+  std::string name;
+};
+
+class GXDataModule final : public IGXModuleData, public GXDataErrorFace {
+ public:
+  GXDataModule();
+
+  HRESULT QueryInterface(const GUID& iid, void** out) override;
+  unsigned long AddRef() override { return m_ref.IncrRefCount(); }
+  unsigned long Release() override;
+
+  HRESULT Init(IGXObject* context) override;
+  HRESULT Uninit(IGXObject* context) override;
+  HRESULT CreateQuery(IGXQuery** out) override;
+  HRESULT CreateConn(unsigned long flags, unsigned long driver, IGXValList* properties,
+                     IGXDataConn** out) override;
+  HRESULT GetDrivers(IGXValList** out) override;
+  HRESULT DriverSupported(unsigned long driver, unsigned long* out) override;
+  HRESULT GetDataSources(unsigned long flags, unsigned long driver, IGXValList** out) override;
+
+  // Stores, under each driver name of the order of trial, its id (type 19).
+  HRESULT GetDriversFill(IGXValList* list);
+  // The driver module of the id (its low 12 bits) with one reference in
+  // *out, from the cache or, when loadFlag is nonzero, loaded now. Codes:
+  // 0x8016000A id 0, 0x80160009 no GUID configured, 0x80160008 a GUID that
+  // is not one, 0x80160003 bind failed, 0x80160004 no IGXModuleData,
+  // 0x80160005 its Init failed, 0x8024000D not loaded and no load asked (or
+  // no binder). A null out: the module is loaded and 0 returned.
+  HRESULT LoadDAD(unsigned long loadFlag, unsigned long flags, unsigned long driverId, IGXModuleData** out);
+
+  HRESULT SetEventLog(IGXObject* log) { return m_eventLog.Set(log); }
+  HRESULT GetEventLog(IGXObject** out) { return m_eventLog.GetObject(out); }
+  HRESULT SetBinder(IGXObject* binder) { return m_binder.Set(binder); }
+  HRESULT GetBinder(IGXObject** out) { return m_binder.GetObject(out); }
+
+  // Logs a message of "gxdata" with number and text arguments already paired.
+  template <class... Args>
+  void Log(unsigned long id, unsigned long severity, unsigned long flag, Args... args) {
+    GXLogMsgEL(m_eventLog.Get().get(), m_msgDB.get(), id, severity, flag, args..., GX_MSGARG_END);
+  }
+
+  GXDataStats& Stats() { return m_stats; }
+  const std::vector<unsigned long>& PriorityList() const { return m_priorityList; }
+  int32_t ConfiguredPriority(unsigned index) const { return m_priorities[index]; }
+  std::vector<GXLoadedDriver> LoadedDrivers();
+  uint32_t LoadedCount();
+  IGXContext* Context() const { return m_context.get(); }
+
+ private:
+  struct DriverEl {
+    unsigned long id;
+    GUID classId;
+    std::string name;
+    GXPtr<IGXModuleData> module;
+  };
+
+  ~GXDataModule();
+  void Start(IGXObject* initArgument);
+  void CreateDriverPriorityList();
+  // The driver id that the "DSN" property's data source names, or 0 when
+  // CreateConn must fail (logged).
+  unsigned long DriverOfDataSource(IGXValList* properties);
+  HRESULT LoadLocked(unsigned long driverId, GXPtr<IGXModuleData>* out);
+
+  GXBasic m_ref;
+  GXDllLock m_lock;
+  uint32_t m_initCount = 0;  // the engine's loader calls Init and Uninit from one thread
+  GXPtr<IGXContext> m_context;
+  GXPtr<IGXMsgDB> m_msgDB;
+  GXDataStats m_stats;
+
+  mutex_t m_serviceMutex;
+  GXServiceSlot<IGXEventLog> m_eventLog{IID_IGXEventLog, m_serviceMutex};
+  GXServiceSlot<IGXBinder> m_binder{IID_IGXBinder, m_serviceMutex};
+  GXHolder<GXDataModule, IGXEventLogClient, &GXDataModule::SetEventLog, &GXDataModule::GetEventLog> m_elc{this};
+  GXHolder<GXDataModule, IGXBinderClient, &GXDataModule::SetBinder, &GXDataModule::GetBinder> m_bc{this};
+
+  // Written by the first Init only, read without a lock afterwards.
+  int32_t m_priorities[GX_DA_DRIVER_COUNT] = {};
+  std::vector<unsigned long> m_priorityList;
+  std::map<std::string, unsigned long> m_driverNames;
+
+  std::mutex m_driverMutex;  // guards the loaded drivers; held across a whole load
+  std::map<unsigned long, DriverEl> m_drivers;
+
+  GXOwnedAdmin<GXDataModuleAdmin> m_admin;
+};
