@@ -27,73 +27,32 @@ class GXResultSet final : public IGXResultSet, public GXDataErrorFace {
   HRESULT CancelOrder(IGXOrder* order) override;
   HRESULT GetStatus(unsigned long* out) override;
 
-  HRESULT GetRowNumber(unsigned long* out) override { return Guarded([&](IGXResultSet* d) { return d->GetRowNumber(out); }); }
-  HRESULT FetchNext() override { return Guarded([](IGXResultSet* d) { return d->FetchNext(); }); }
-  HRESULT MoveTo(unsigned long row) override { return Guarded([&](IGXResultSet* d) { return d->MoveTo(row); }); }
-  HRESULT RowCount(unsigned long* out) override { return Guarded([&](IGXResultSet* d) { return d->RowCount(out); }); }
-  HRESULT GetNumColumns(unsigned long* out) override {
-    return Guarded([&](IGXResultSet* d) { return d->GetNumColumns(out); });
-  }
-  HRESULT GetValue(const char* column, char* buffer, unsigned long size) override {
-    return Guarded([&](IGXResultSet* d) { return d->GetValue(column, buffer, size); });
-  }
-  HRESULT GetValueBuff(const char* column, IGXBuffer** out) override {
-    return Guarded([&](IGXResultSet* d) { return d->GetValueBuff(column, out); });
-  }
-  HRESULT GetValueByOrd(unsigned long ordinal, char* buffer, unsigned long size) override {
-    return Guarded([&](IGXResultSet* d) { return d->GetValueByOrd(ordinal, buffer, size); });
-  }
-  HRESULT GetValueBuffByOrd(unsigned long ordinal, IGXBuffer** out) override {
-    return Guarded([&](IGXResultSet* d) { return d->GetValueBuffByOrd(ordinal, out); });
-  }
-  HRESULT GetValuePieceByOrd(unsigned long ordinal, IGXBuffer** out, unsigned long pieceSize,
-                             unsigned long* length) override {
-    return Guarded([&](IGXResultSet* d) { return d->GetValuePieceByOrd(ordinal, out, pieceSize, length); });
-  }
-  HRESULT EnumColumns(IGXColumn** out) override { return Guarded([&](IGXResultSet* d) { return d->EnumColumns(out); }); }
-  HRESULT EnumColumnReset() override { return Guarded([](IGXResultSet* d) { return d->EnumColumnReset(); }); }
-  HRESULT GetColumn(const char* column, IGXColumn** out) override {
-    return Guarded([&](IGXResultSet* d) { return d->GetColumn(column, out); });
-  }
-  HRESULT GetColumnByOrd(unsigned long ordinal, IGXColumn** out) override {
-    return Guarded([&](IGXResultSet* d) { return d->GetColumnByOrd(ordinal, out); });
-  }
-  HRESULT GetColumnOrdinal(const char* column, unsigned long* out) override {
-    return Guarded([&](IGXResultSet* d) { return d->GetColumnOrdinal(column, out); });
-  }
-  HRESULT GetValueSize(unsigned long ordinal, unsigned long* out) override {
-    return Guarded([&](IGXResultSet* d) { return d->GetValueSize(ordinal, out); });
-  }
-  HRESULT Close(unsigned long flags) override { return Guarded([&](IGXResultSet* d) { return d->Close(flags); }); }
-  HRESULT GetValueInt(unsigned long ordinal, unsigned long* out) override {
-    return Guarded([&](IGXResultSet* d) { return d->GetValueInt(ordinal, out); });
-  }
-  HRESULT GetValueDouble(unsigned long ordinal, double* out) override {
-    return Guarded([&](IGXResultSet* d) { return d->GetValueDouble(ordinal, out); });
-  }
-  HRESULT GetValueString(unsigned long ordinal, char* buffer, unsigned long size) override {
-    return Guarded([&](IGXResultSet* d) { return d->GetValueString(ordinal, buffer, size); });
-  }
-  HRESULT GetValueDateString(unsigned long ordinal, char* buffer, unsigned long size) override {
-    return Guarded([&](IGXResultSet* d) { return d->GetValueDateString(ordinal, buffer, size); });
-  }
-  HRESULT GetValueText(unsigned long ordinal, char* buffer, unsigned long size) override {
-    return Guarded([&](IGXResultSet* d) { return d->GetValueText(ordinal, buffer, size); });
-  }
-  HRESULT GetValueTextPiece(unsigned long ordinal, unsigned long pieceSize, char* buffer,
-                            unsigned long size) override {
-    return Guarded([&](IGXResultSet* d) { return d->GetValueTextPiece(ordinal, pieceSize, buffer, size); });
-  }
-  HRESULT GetValueBinary(unsigned long ordinal, unsigned char* buffer, unsigned long size) override {
-    return Guarded([&](IGXResultSet* d) { return d->GetValueBinary(ordinal, buffer, size); });
-  }
-  HRESULT GetValueBinaryPiece(unsigned long ordinal, unsigned long pieceSize, unsigned char* buffer,
-                              unsigned long size) override {
-    return Guarded([&](IGXResultSet* d) { return d->GetValueBinaryPiece(ordinal, pieceSize, buffer, size); });
-  }
-  HRESULT WasNull(unsigned long ordinal, char* out) override {
-    return Guarded([&](IGXResultSet* d) { return d->WasNull(ordinal, out); });
-  }
+  HRESULT GetRowNumber(unsigned long* out) override;
+  HRESULT FetchNext() override;
+  HRESULT MoveTo(unsigned long row) override;
+  HRESULT RowCount(unsigned long* out) override;
+  HRESULT GetNumColumns(unsigned long* out) override;
+  HRESULT GetValue(const char* column, char* buffer, unsigned long size) override;
+  HRESULT GetValueBuff(const char* column, IGXBuffer** out) override;
+  HRESULT GetValueByOrd(unsigned long ordinal, char* buffer, unsigned long size) override;
+  HRESULT GetValueBuffByOrd(unsigned long ordinal, IGXBuffer** out) override;
+  HRESULT GetValuePieceByOrd(unsigned long ordinal, IGXBuffer** out, unsigned long pieceSize, unsigned long* length) override;
+  HRESULT EnumColumns(IGXColumn** out) override;
+  HRESULT EnumColumnReset() override;
+  HRESULT GetColumn(const char* column, IGXColumn** out) override;
+  HRESULT GetColumnByOrd(unsigned long ordinal, IGXColumn** out) override;
+  HRESULT GetColumnOrdinal(const char* column, unsigned long* out) override;
+  HRESULT GetValueSize(unsigned long ordinal, unsigned long* out) override;
+  HRESULT Close(unsigned long flags) override;
+  HRESULT GetValueInt(unsigned long ordinal, unsigned long* out) override;
+  HRESULT GetValueDouble(unsigned long ordinal, double* out) override;
+  HRESULT GetValueString(unsigned long ordinal, char* buffer, unsigned long size) override;
+  HRESULT GetValueDateString(unsigned long ordinal, char* buffer, unsigned long size) override;
+  HRESULT GetValueText(unsigned long ordinal, char* buffer, unsigned long size) override;
+  HRESULT GetValueTextPiece(unsigned long ordinal, unsigned long pieceSize, char* buffer, unsigned long size) override;
+  HRESULT GetValueBinary(unsigned long ordinal, unsigned char* buffer, unsigned long size) override;
+  HRESULT GetValueBinaryPiece(unsigned long ordinal, unsigned long pieceSize, unsigned char* buffer, unsigned long size) override;
+  HRESULT WasNull(unsigned long ordinal, char* out) override;
   HRESULT Flush() override { return Close(0); }
 
   // The out-places of an execution: the driver writes its result set and
@@ -108,15 +67,7 @@ class GXResultSet final : public IGXResultSet, public GXDataErrorFace {
   bool OrderComplete();
 
   template <class Op>
-  HRESULT Guarded(Op op) {
-    if (m_conn->Closed()) return GXE_DA_CLOSED;
-    if (m_order && !OrderComplete()) return GXE_DA_NOTCOMPLETE;
-    IGXResultSet* driver = m_driver;
-    if (!driver) return GX_OK;
-    HRESULT hr = op(driver);
-    if (GXFailed(hr)) GXSaveError(driver, m_error.get());
-    return hr;
-  }
+  HRESULT Guarded(Op op);
 
   GXBasic m_ref;
   GXDllLock m_lock;
