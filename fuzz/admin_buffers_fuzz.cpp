@@ -24,9 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   GXAdminDecodeSet(in.get(), &flag, [](uint16_t, int32_t) { return GX_OK; });
   GXAdminEncodeGet(in.get(), &flag, answer);
   GXAdminEncodeStats(in.get(), answer);
-  GXAdminDecodeSetText(in.get(), [](uint16_t, uint8_t, const std::string&) { return GX_OK; });
-  GXAdminEncodeGetText(in.get(), [](uint16_t id, uint8_t* type, std::string* text) -> HRESULT {
-    *type = GXADMIN_TYPE_TEXT;
+  GXAdminDecodeSetText(in.get(), &flag, [](uint16_t, const std::string&) { return GX_OK; });
+  GXAdminEncodeGetText(in.get(), &flag, [](uint16_t id, std::string* text) -> HRESULT {
     text->assign(id % 40, 'p');
     return GX_OK;
   });

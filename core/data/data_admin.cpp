@@ -23,6 +23,8 @@ struct Listing {
   size_t size = 0;
 };
 
+void PutText(gx::be::Writer* body, const std::string& text) { body->bytes(text.c_str(), text.size() + 1); }
+
 HRESULT OpenListing(IGXValList* in, Listing* listing) {
   HRESULT hr = GXAdminGetBuffer(in, GXADMIN_OUTBUF, listing->buffer.put());
   if (hr != GX_OK) return hr;
@@ -40,87 +42,58 @@ HRESULT CloseListing(const Listing& listing, const gx::be::Writer& body, uint32_
   return GX_OK;
 }
 
-}  // namespace
-
-GXDataModuleAdmin::GXDataModuleAdmin(GXDataModule* module, const char* name, const char* description)
-    : GXAdmin(name, description, static_cast<IGXModuleData*>(module), nullptr), m_module(module) {}
-
-HRESULT GXDataModuleAdmin::ExecuteCmd(unsigned long command, unsigned long flags, IGXValList* in,
-                                      IGXValList* out, IGXContext* context) {
-  if (!in || !out || !context) return GXE_POINTER;
-  if (!Owner()) return GXE_NOTAVAILABLE;
-  if (flags & GXADMIN_FLAG_SPECIFIC) {
-    switch (command) {
-      case 510: return ListConfiguredDrivers(in);
-      case 520: return LoadDrivers(in);
-      case 530: return ListLoadedDrivers(in);
-      default: break;
-    }
-  } else {
-    switch (command) {
-      case GXADMIN_CMD_SET:
-        if (HRESULT hr = SetQueryPath(in, context); hr != GX_OK) return hr;
-        break;
-      case GXADMIN_CMD_GET:
-        if (HRESULT hr = GetQueryPath(in, context); hr != GX_OK) return hr;
-        break;
-      case GXADMIN_CMD_STATS: return GetStatistics(in);
-      default: break;
-    }
-  }
-  return GXAdmin::ExecuteCmd(command, flags, in, out, context);
-}
-
-HRESULT GXDataModuleAdmin::SetQueryPath(IGXValList* in, IGXContext* context) {
-  return GXAdminDecodeSetText(in, [context](uint16_t id, uint8_t type, const std::string& text) -> HRESULT {
-    if (id != kQueryPathId || type != GXADMIN_TYPE_TEXT) return GXE_NOTAVAILABLE;
+// The flag byte is not read: the path always goes to the configuration.
+HRESULT SetQueryPath(GXDataModule&, IGXValList* in, IGXValList*, IGXContext* context) {
+  uint8_t flag = 0;
+  return GXAdminDecodeSetText(in, &flag, [context](uint16_t id, const std::string& text) -> HRESULT {
+    if (id != kQueryPathId) return GXE_NOTAVAILABLE;
     return GXGDSCurrentSetString(context, kQueryKey, kPathValue, text.c_str());
   });
 }
 
-HRESULT GXDataModuleAdmin::GetQueryPath(IGXValList* in, IGXContext* context) {
-  return GXAdminEncodeGetText(in, [context](uint16_t id, uint8_t* type, std::string* text) -> HRESULT {
+HRESULT GetQueryPath(GXDataModule&, IGXValList* in, IGXValList*, IGXContext* context) {
+  uint8_t flag = 0;
+  return GXAdminEncodeGetText(in, &flag, [context](uint16_t id, std::string* text) -> HRESULT {
     if (id != kQueryPathId) return GXE_NOTAVAILABLE;
     char path[kPathReadSize] = {};
     HRESULT hr = GXGDSCurrentGetString(context, kQueryKey, kPathValue, path, sizeof path, "");
     if (hr != GX_OK && hr != GXE_GDS_NOTFOUND) return hr;  // absent: the empty path
-    *type = GXADMIN_TYPE_TEXT;
     *text = path;
     return GX_OK;
   });
 }
 
-HRESULT GXDataModuleAdmin::GetStatistics(IGXValList* in) {
-  GXDataStats& stats = m_module->Stats();
+HRESULT GetStatistics(GXDataModule& module, IGXValList* in, IGXValList*, IGXContext*) {
+  GXDataStats& stats = module.Stats();
   return GXAdminEncodeStats(in, [&](uint16_t id, int32_t* value) -> HRESULT {
     switch (id) {
       case 10: *value = static_cast<int32_t>(stats.queriesExecuted.load()); break;
       case 20: *value = static_cast<int32_t>(stats.queriesAlive.load()); break;
       case 30: *value = static_cast<int32_t>(stats.connectionsMade.load()); break;
       case 40: *value = static_cast<int32_t>(stats.connectionsAlive.load()); break;
-      case 50: *value = static_cast<int32_t>(m_module->LoadedCount()); break;
+      case 50: *value = static_cast<int32_t>(module.LoadedCount()); break;
       default: return GXE_NOTAVAILABLE;
     }
     return GX_OK;
   });
 }
 
-HRESULT GXDataModuleAdmin::ListConfiguredDrivers(IGXValList* in) {
+HRESULT ListConfiguredDrivers(GXDataModule& module, IGXValList* in, IGXValList*, IGXContext*) {
   Listing listing;
   if (HRESULT hr = OpenListing(in, &listing); hr != GX_OK) return hr;
   gx::be::Writer body(listing.data + 6, listing.size - 6);
-  const std::vector<unsigned long>& order = m_module->PriorityList();
+  const std::vector<unsigned long>& order = module.PriorityList();
   for (unsigned long id : order) {
     const int index = GXDriverIndex(id);
     body.u16(static_cast<uint16_t>(id));
-    body.text(index >= 0 ? GX_DA_SUPPORTED_DRIVER_NAMES[index] : "");
-    body.u16(static_cast<uint16_t>(index >= 0 ? m_module->ConfiguredPriority(index) : 0));
+    PutText(&body, index >= 0 ? GX_DA_SUPPORTED_DRIVER_NAMES[index] : "");
+    body.u16(static_cast<uint16_t>(index >= 0 ? module.ConfiguredPriority(index) : 0));
     body.u16(index >= 0 ? GX_DA_SUPPORTED_DRIVER_DLMIDS[index] : 0);
   }
   return CloseListing(listing, body, static_cast<uint32_t>(order.size()));
 }
 
-HRESULT GXDataModuleAdmin::LoadDrivers(IGXValList* in) {
+HRESULT LoadDrivers(GXDataModule& module, IGXValList* in, IGXValList*, IGXContext*) {
   GXPtr<IGXBuffer> inbuf;
   if (HRESULT hr = GXAdminGetBuffer(in, GXADMIN_INBUF, inbuf.put()); hr != GX_OK) return hr;
   gx::be::Reader reader(inbuf->GetAddress(), inbuf->GetAddress() ? inbuf->GetSize() : 0);
@@ -129,23 +102,48 @@ HRESULT GXDataModuleAdmin::LoadDrivers(IGXValList* in) {
   for (uint32_t i = 0; i < count; ++i) {
     uint16_t id = 0;
     reader.u16(id);
-    IGXModuleData* module = nullptr;
-    HRESULT hr = m_module->LoadDAD(1, 0, id, &module);
+    IGXModuleData* driver = nullptr;
+    HRESULT hr = module.LoadDAD(1, 0, id, &driver);
     if (hr != GX_OK) return hr;
-    if (!module) return GX_OK;
-    module->Release();  // the cache keeps it
+    if (!driver) return GX_OK;
+    driver->Release();  // the cache keeps it
   }
   return GX_OK;
 }
 
-HRESULT GXDataModuleAdmin::ListLoadedDrivers(IGXValList* in) {
+// Under the driver mutex (LoadedDrivers), so a driver being loaded at the
+// same time is listed whole or not at all.
+HRESULT ListLoadedDrivers(GXDataModule& module, IGXValList* in, IGXValList*, IGXContext*) {
   Listing listing;
   if (HRESULT hr = OpenListing(in, &listing); hr != GX_OK) return hr;
   gx::be::Writer body(listing.data + 6, listing.size - 6);
-  const std::vector<GXLoadedDriver> loaded = m_module->LoadedDrivers();
+  const std::vector<GXLoadedDriver> loaded = module.LoadedDrivers();
   for (const GXLoadedDriver& driver : loaded) {
     body.u32(static_cast<uint32_t>(driver.id));
-    body.text(driver.name);
+    PutText(&body, driver.name);
   }
   return CloseListing(listing, body, static_cast<uint32_t>(loaded.size()));
 }
+
+const GXCommandAdmin<GXDataModule>::Command kDataCommands[] = {
+    // command          specific  pass on  handler
+    {GXADMIN_CMD_SET,   false,    true,    &SetQueryPath},
+    {GXADMIN_CMD_GET,   false,    true,    &GetQueryPath},
+    {GXADMIN_CMD_STATS, false,    false,   &GetStatistics},
+    {510,               true,     false,   &ListConfiguredDrivers},
+    {520,               true,     false,   &LoadDrivers},
+    {530,               true,     false,   &ListLoadedDrivers},
+};
+
+}  // namespace
+
+GXDataModuleAdmin::GXDataModuleAdmin(GXDataModule* module)
+    : GXCommandAdmin("Module Data Basic", "provides DAE services", static_cast<IGXModuleData*>(module), module,
+                     kDataCommands) {}
+
+HRESULT GXDataModuleAdmin::ExecuteCmd(unsigned long command, unsigned long flags, IGXValList* in, IGXValList* out,
+                                      IGXContext* context) {
+  if (!in || !out || !context) return GXE_POINTER;
+  return GXCommandAdmin::ExecuteCmd(command, flags, in, out, context);
+}
+

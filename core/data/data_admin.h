@@ -14,25 +14,18 @@
 // Anything else goes to GXAdmin. A null list or context gives 0x80240002.
 #pragma once
 
-#include "gx/admin.h"
+#include "gx/admin_commands.h"
 
 class GXDataModule;
 
-class GXDataModuleAdmin final : public GXAdmin {
+class GXDataModuleAdmin final : public GXCommandAdmin<GXDataModule> {
  public:
-  GXDataModuleAdmin(GXDataModule* module, const char* name, const char* description);
+  explicit GXDataModuleAdmin(GXDataModule* module);
 
+  // Null lists or context: 0x80240002; the rest as GXCommandAdmin.
   HRESULT ExecuteCmd(unsigned long command, unsigned long flags, IGXValList* in, IGXValList* out,
                      IGXContext* context) override;
 
  private:
   ~GXDataModuleAdmin() override = default;
-  HRESULT SetQueryPath(IGXValList* in, IGXContext* context);
-  HRESULT GetQueryPath(IGXValList* in, IGXContext* context);
-  HRESULT GetStatistics(IGXValList* in);
-  HRESULT ListConfiguredDrivers(IGXValList* in);
-  HRESULT LoadDrivers(IGXValList* in);
-  HRESULT ListLoadedDrivers(IGXValList* in);
-
-  GXDataModule* m_module;  // the owner; ExecuteCmd checks Owner() before using it
 };

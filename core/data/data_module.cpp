@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr const char* kMsgDBName = "gxdata";
 constexpr size_t kListTextSize = 100;  // name and class id while the order of trial is built
 constexpr size_t kLoadTextSize = 200;  // name and class id while a driver loads
 constexpr size_t kDsnMax = 511;
@@ -35,78 +34,44 @@ std::string ReadText(IGXContext* context, const std::string& key, const char* na
 
 }  // namespace
 
-GXDataModule::GXDataModule()
-    : m_admin(this, "Module Data Basic", "provides DAE services") {
-  mutex_init(&m_serviceMutex);
-  if (m_admin) m_admin->AddRel(IID_IGXBinderClient, IID_IGXBinder, 0, "for driver loading");
+GXDataModule::GXDataModule() : GXModuleBase(kDataModuleSurface) {
+  mutex_init(&m_binderMutex);
+  auto* admin = new (std::nothrow) GXDataModuleAdmin(this);
+  if (admin) admin->AddRel(IID_IGXBinderClient, IID_IGXBinder, 0, "for driver loading");
+  UseAdmin(admin);
 }
 
 GXDataModule::~GXDataModule() {
   m_error.reset();
-  while (m_initCount > 0) Uninit(nullptr);
-  m_elc.Detach();
   m_bc.Detach();
-  m_eventLog.Set(nullptr);
   m_binder.Set(nullptr);
   m_drivers.clear();
 }
 
-HRESULT GXDataModule::QueryInterface(const GUID& iid, void** out) {
-  return GXQueryTable(iid, out,
-                      {{&IID_IUnknown, static_cast<IGXModuleData*>(this)},
-                       {&IID_IGXObject, static_cast<IGXModuleData*>(this)},
-                       {&IID_IGXModule, static_cast<IGXModuleData*>(this)},
-                       {&IID_IGXModuleData, static_cast<IGXModuleData*>(this)},
-                       {&IID_IGXEventLogClient, &m_elc},
-                       {&IID_IGXError, m_error.get()},
-                       {&IID_IGXBinderClient, &m_bc},
-                       {&IID_IGXAdmin, static_cast<IGXAdmin*>(m_admin.get())}});
+IUnknown* GXDataModule::Face(const GUID& iid) {
+  if (iid == IID_IGXError) return m_error.get();
+  if (iid == IID_IGXBinderClient) return &m_bc;
+  return nullptr;
 }
 
-unsigned long GXDataModule::Release() {
-  unsigned long n = m_ref.DecrRefCount();
-  if (n == 0) delete this;
-  return n;
-}
-
-HRESULT GXDataModule::Init(IGXObject* context) {
-  if (m_initCount == 0) Start(context);
-  ++m_initCount;
+// The binder may be missing (no driver then loads); that is not a failed start.
+HRESULT GXDataModule::Start(IGXContext* context) {
+  GXUseContext(Self(), context, GX_BINDER_NAME, &IID_IGXBinderClient);
+  CreateDriverPriorityList(context);
   return GX_OK;
 }
 
-HRESULT GXDataModule::Uninit(IGXObject*) {
-  if (m_initCount > 0) --m_initCount;
-  return GX_OK;
-}
-
-// Failures here are not reported: the module then works without the piece
-// that is missing (no binder: no driver loads).
-void GXDataModule::Start(IGXObject* initArgument) {
-  m_context = GXPtr<IGXContext>::Adopt(GXGetContext(initArgument));
-  if (!m_context) return;
-  m_context->SetObject(GX_DATA_MODULE_NAME, 0, 0, 0, static_cast<IGXModuleData*>(this), 0, 0, 0);
-  GXUseContext(static_cast<IGXModuleData*>(this), m_context.get(), "IID_IGXEventLog", &IID_IGXEventLogClient);
-  IGXMsgDB* db = nullptr;
-  if (GXLoadMsgDB(m_context.get(), kMsgDBName, 0, &db) == GX_OK) {
-    m_msgDB = GXPtr<IGXMsgDB>::Adopt(db);
-    GXUnloadMsgDB(m_context.get(), kMsgDBName);  // the handle stays valid
-  }
-  GXUseContext(static_cast<IGXModuleData*>(this), m_context.get(), GX_BINDER_NAME, &IID_IGXBinderClient);
-  CreateDriverPriorityList();
-}
-
-void GXDataModule::CreateDriverPriorityList() {
+void GXDataModule::CreateDriverPriorityList(IGXContext* context) {
   GXDriverPriorityList slots;
   std::vector<GXPriorityEvent> events;
   for (unsigned index = 0; index < GX_DA_DRIVER_COUNT; ++index) {
     const unsigned long id = GX_DA_SUPPORTED_DRIVERS[index];
     const std::string key = DriverKey(id);
-    std::string name = ReadText(m_context.get(), key, "NAME", kListTextSize);
+    std::string name = ReadText(context, key, "NAME", kListTextSize);
     if (!name.empty()) m_driverNames.emplace(name, id);
-    if (ReadText(m_context.get(), key, "GUID", kListTextSize).empty()) continue;
+    if (ReadText(context, key, "GUID", kListTextSize).empty()) continue;
     unsigned long priority = 0;
-    GXGDSCurrentGetLong(m_context.get(), key.c_str(), "PRIORITY", &priority, 0);
+    GXGDSCurrentGetLong(context, key.c_str(), "PRIORITY", &priority, 0);
     // The directory keeps unsigned 32-bit numbers: a negative PRIORITY
     // arrives as its two's complement.
     m_priorities[index] = static_cast<int32_t>(static_cast<uint32_t>(priority));
@@ -116,11 +81,9 @@ void GXDataModule::CreateDriverPriorityList() {
     const bool once = e.message == GXM_DA_SLOTTAKEN || e.message == GXM_DA_NOSLOT || e.message == GXM_DA_BADPRIORITY;
     switch (e.args.size()) {
       case 0: Log(e.message, GX_SEV_WARNING, once); break;
-      case 1: Log(e.message, GX_SEV_WARNING, once, GX_MSGARG_NUMBER, e.args[0]); break;
-      case 2: Log(e.message, GX_SEV_WARNING, once, GX_MSGARG_NUMBER, e.args[0], GX_MSGARG_NUMBER, e.args[1]); break;
-      default:
-        Log(e.message, GX_SEV_WARNING, once, GX_MSGARG_NUMBER, e.args[0], GX_MSGARG_NUMBER, e.args[1],
-            GX_MSGARG_NUMBER, e.args[2]);
+      case 1: Log(e.message, GX_SEV_WARNING, once, e.args[0]); break;
+      case 2: Log(e.message, GX_SEV_WARNING, once, e.args[0], e.args[1]); break;
+      default: Log(e.message, GX_SEV_WARNING, once, e.args[0], e.args[1], e.args[2]);
     }
   }
   m_priorityList = slots.Order();
@@ -140,14 +103,14 @@ unsigned long GXDataModule::DriverOfDataSource(IGXValList* properties) {
     Log(GXM_DA_NODSN, GX_SEV_ERROR, 1);
     return 0;
   }
-  const std::string driverName = ReadText(m_context.get(), GX_DA_DATASOURCES_KEY, dsn.c_str(), kLoadTextSize);
+  const std::string driverName = ReadText(Context().get(), GX_DA_DATASOURCES_KEY, dsn.c_str(), kLoadTextSize);
   if (driverName.empty()) {
-    Log(GXM_DA_DSNNOTSET, GX_SEV_WARNING, 1, GX_MSGARG_STRING, dsn.c_str());
+    Log(GXM_DA_DSNNOTSET, GX_SEV_WARNING, 1, dsn);
     return GX_DA_DRIVER_ODBC;
   }
   auto it = m_driverNames.find(driverName);
   if (it == m_driverNames.end()) {
-    Log(GXM_DA_UNKNOWNDRIVER, GX_SEV_ERROR, 1, GX_MSGARG_STRING, driverName.c_str(), GX_MSGARG_STRING, dsn.c_str());
+    Log(GXM_DA_UNKNOWNDRIVER, GX_SEV_ERROR, 1, driverName, dsn);
     return 0;
   }
   return it->second;
@@ -251,7 +214,7 @@ HRESULT GXDataModule::LoadLocked(unsigned long driverId, GXPtr<IGXModuleData>* o
   GXPtr<IGXBinder> binder = m_binder.Get();
   if (!binder) return GXE_NOTAVAILABLE;
   const std::string key = DriverKey(driverId);
-  const std::string guidText = ReadText(m_context.get(), key, "GUID", kLoadTextSize);
+  const std::string guidText = ReadText(Context().get(), key, "GUID", kLoadTextSize);
   if (guidText.empty()) return GXE_DA_NOCLASSID;
   GUID classId{};
   if (GXStringToGUID(guidText.c_str(), &classId) != GX_OK || classId == IID_INULL) return GXE_DA_BADCLASSID;
@@ -259,8 +222,8 @@ HRESULT GXDataModule::LoadLocked(unsigned long driverId, GXPtr<IGXModuleData>* o
   if (binder->Bind(classId, 0x10000, 0, nullptr, object.put()) != GX_OK || !object) return GXE_DA_BINDFAILED;
   auto module = object.as<IGXModuleData>(IID_IGXModuleData);
   if (!module) return GXE_DA_NOTADRIVER;
-  if (module->Init(m_context.get()) != GX_OK) return GXE_DA_DRIVERINIT;
-  std::string name = ReadText(m_context.get(), key, "NAME", kLoadTextSize);
+  if (module->Init(Context().get()) != GX_OK) return GXE_DA_DRIVERINIT;
+  std::string name = ReadText(Context().get(), key, "NAME", kLoadTextSize);
   m_drivers.emplace(driverId, DriverEl{driverId, classId, std::move(name), module});
   *out = std::move(module);
   return GX_OK;

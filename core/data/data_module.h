@@ -30,8 +30,8 @@
 #include "gx/dataaccess.h"
 #include "gx/eventlog.h"
 #include "gx/holder.h"
-#include "gx/module_glue.h"
-#include "gx/msgdb.h"
+#include "gx/log_args.h"
+#include "gx/module_base.h"
 #include "gx/ptr.h"
 #include "gx/sync.h"
 
@@ -45,22 +45,33 @@ struct GXDataStats {
   std::atomic<uint32_t> connectionsAlive{0};
 };
 
+inline constexpr GXModuleName kDataModuleNames[] = {
+    {GX_DATA_MODULE_NAME, &IID_IGXModuleData},
+};
+inline constexpr GXModuleSurface kDataModuleSurface{
+    .ownIid = &IID_IGXModuleData,
+    .names = kDataModuleNames,
+    .msgDB = "gxdata",
+    .eventLog = true,
+};
+
 // One loaded driver, as the administration listing shows it.
 struct GXLoadedDriver {
   unsigned long id;
   std::string name;
 };
 
-class GXDataModule final : public IGXModuleData, public GXDataErrorFace {
+// The module's administration object is GXDataModuleAdmin (data_admin.h);
+// it answers IGXError with its error object and IGXBinderClient with the
+// binder's holder, besides what the base answers.
+class GXDataModule final : public GXModuleBase<IGXModuleData>, public GXDataErrorFace {
  public:
   GXDataModule();
 
-  HRESULT QueryInterface(const GUID& iid, void** out) override;
-  unsigned long AddRef() override { return m_ref.IncrRefCount(); }
-  unsigned long Release() override;
+  HRESULT QueryInterface(const GUID& iid, void** out) override { return GXModuleBase::QueryInterface(iid, out); }
+  unsigned long AddRef() override { return GXModuleBase::AddRef(); }
+  unsigned long Release() override { return GXModuleBase::Release(); }
 
-  HRESULT Init(IGXObject* context) override;
-  HRESULT Uninit(IGXObject* context) override;
   HRESULT CreateQuery(IGXQuery** out) override;
   HRESULT CreateConn(unsigned long flags, unsigned long driver, IGXValList* properties,
                      IGXDataConn** out) override;
@@ -78,15 +89,13 @@ class GXDataModule final : public IGXModuleData, public GXDataErrorFace {
   // no binder). A null out: the module is loaded and 0 returned.
   HRESULT LoadDAD(unsigned long loadFlag, unsigned long flags, unsigned long driverId, IGXModuleData** out);
 
-  HRESULT SetEventLog(IGXObject* log) { return m_eventLog.Set(log); }
-  HRESULT GetEventLog(IGXObject** out) { return m_eventLog.GetObject(out); }
   HRESULT SetBinder(IGXObject* binder) { return m_binder.Set(binder); }
   HRESULT GetBinder(IGXObject** out) { return m_binder.GetObject(out); }
 
-  // Logs a message of "gxdata" with number and text arguments already paired.
+  // Logs a message of "gxdata" with its texts and numbers.
   template <class... Args>
-  void Log(unsigned long id, unsigned long severity, unsigned long flag, Args... args) {
-    GXLogMsgEL(m_eventLog.Get().get(), m_msgDB.get(), id, severity, flag, args..., GX_MSGARG_END);
+  void Log(unsigned long id, unsigned long severity, unsigned long flag, const Args&... args) {
+    GXLogMsg(EventLog().get(), MsgDB(), id, severity, flag, args...);
   }
 
   GXDataStats& Stats() { return m_stats; }
@@ -94,7 +103,6 @@ class GXDataModule final : public IGXModuleData, public GXDataErrorFace {
   int32_t ConfiguredPriority(unsigned index) const { return m_priorities[index]; }
   std::vector<GXLoadedDriver> LoadedDrivers();
   uint32_t LoadedCount();
-  IGXContext* Context() const { return m_context.get(); }
 
  private:
   struct DriverEl {
@@ -104,25 +112,18 @@ class GXDataModule final : public IGXModuleData, public GXDataErrorFace {
     GXPtr<IGXModuleData> module;
   };
 
-  ~GXDataModule();
-  void Start(IGXObject* initArgument);
-  void CreateDriverPriorityList();
+  ~GXDataModule() override;
+  HRESULT Start(IGXContext* context) override;
+  IUnknown* Face(const GUID& iid) override;
+  void CreateDriverPriorityList(IGXContext* context);
   // The driver id that the "DSN" property's data source names, or 0 when
   // CreateConn must fail (logged).
   unsigned long DriverOfDataSource(IGXValList* properties);
   HRESULT LoadLocked(unsigned long driverId, GXPtr<IGXModuleData>* out);
 
-  GXBasic m_ref;
-  GXDllLock m_lock;
-  uint32_t m_initCount = 0;  // the engine's loader calls Init and Uninit from one thread
-  GXPtr<IGXContext> m_context;
-  GXPtr<IGXMsgDB> m_msgDB;
   GXDataStats m_stats;
-
-  mutex_t m_serviceMutex;
-  GXServiceSlot<IGXEventLog> m_eventLog{IID_IGXEventLog, m_serviceMutex};
-  GXServiceSlot<IGXBinder> m_binder{IID_IGXBinder, m_serviceMutex};
-  GXHolder<GXDataModule, IGXEventLogClient, &GXDataModule::SetEventLog, &GXDataModule::GetEventLog> m_elc{this};
+  mutex_t m_binderMutex;
+  GXServiceSlot<IGXBinder> m_binder{IID_IGXBinder, m_binderMutex};
   GXHolder<GXDataModule, IGXBinderClient, &GXDataModule::SetBinder, &GXDataModule::GetBinder> m_bc{this};
 
   // Written by the first Init only, read without a lock afterwards.
@@ -132,6 +133,4 @@ class GXDataModule final : public IGXModuleData, public GXDataErrorFace {
 
   std::mutex m_driverMutex;  // guards the loaded drivers; held across a whole load
   std::map<unsigned long, DriverEl> m_drivers;
-
-  GXOwnedAdmin<GXDataModuleAdmin> m_admin;
 };

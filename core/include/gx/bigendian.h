@@ -6,8 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <string>
-#include <string_view>
 
 namespace gx::be {
 
@@ -49,15 +47,6 @@ class Reader {
   bool u64(uint64_t& v) { if (!need(8)) return false; v = get64(m_p); m_p += 8; return true; }
   // Points at the next n bytes and skips them.
   bool bytes(const uint8_t*& out, size_t n) { if (!need(n)) return false; out = m_p; m_p += n; return true; }
-  // A zero-terminated text that ends inside the data; the zero is skipped.
-  bool text(std::string& out) {
-    const void* zero = m_ok ? std::memchr(m_p, 0, static_cast<size_t>(m_end - m_p)) : nullptr;
-    if (!zero) { m_ok = false; return false; }
-    const size_t n = static_cast<size_t>(static_cast<const uint8_t*>(zero) - m_p);
-    out.assign(reinterpret_cast<const char*>(m_p), n);
-    m_p += n + 1;
-    return true;
-  }
 
  private:
   bool need(size_t n) {
@@ -84,14 +73,6 @@ class Writer {
     if (!need(n)) return false;
     if (n) std::memcpy(m_p, src, n);
     m_p += n;
-    return true;
-  }
-  // The text and its terminating zero.
-  bool text(std::string_view t) {
-    if (!need(t.size() + 1)) return false;
-    std::memcpy(m_p, t.data(), t.size());
-    m_p[t.size()] = 0;
-    m_p += t.size() + 1;
     return true;
   }
 
