@@ -62,9 +62,9 @@ constexpr unsigned long GX_GDS_TYPE_NUMBER = 4;  // unsigned 32-bit number, host
 //   FILE       the file is damaged or cannot be read or written
 constexpr HRESULT GXE_GDS_NOTFOUND = GXE_NOTAVAILABLE;
 constexpr HRESULT GXE_GDS_INVALID = 0x80240006;
-constexpr HRESULT GXE_GDS_WRONGTYPE = 0x80240011;
+constexpr HRESULT GXE_GDS_WRONGTYPE = GXE_WRONGTYPE;
 constexpr HRESULT GXE_GDS_TOOSMALL = GXE_OUTOFMEMORY;
-constexpr HRESULT GXE_GDS_FILE = 0x8024000E;
+constexpr HRESULT GXE_GDS_FILE = GXE_FILE;
 
 // Absolute key paths.
 #define GX_GDS_GLOBAL_ROOT "SOFTWARE\\Brevanta\\Application Server"

@@ -42,6 +42,12 @@ constexpr HRESULT GXE_CF_FAIL = 0x80240011;       // cfdll set: class not availa
 constexpr HRESULT GXE_CF_POINTER = 0x80240014;    // cfdll set: null out-pointer
 constexpr HRESULT GXE_CF_NOINTERFACE = 0x80240015;// cfdll set: interface not answered
 constexpr HRESULT GXE_CF_AGGREGATION = 0x80240016;// cfdll set: aggregation requested
+// Codes of this system's own base library, each with one meaning (no Part
+// gives these; the cfdll set's 0x80240011 and the "interface not answered"
+// 0x8024000E of later modules keep theirs).
+constexpr HRESULT GXE_WRONGTYPE = 0x80240012;      // a value is of another type than the one asked for
+constexpr HRESULT GXE_CLOSED = 0x80240013;         // the object was closed and takes nothing more
+constexpr HRESULT GXE_FILE = 0x80240017;           // a file is damaged or cannot be read or written
 
 // The two code sets, for code shared by classes of either kind.
 struct GXCodeSet {

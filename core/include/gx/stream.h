@@ -16,7 +16,7 @@
 #include "gx/value.h"
 
 // Result codes of the base library's streams.
-constexpr HRESULT GXE_STREAM_CLOSED = 0x80240011;           // the stream was closed and takes nothing more
+constexpr HRESULT GXE_STREAM_CLOSED = GXE_CLOSED;           // the stream was closed and takes nothing more
 constexpr HRESULT GXE_STREAM_NOTARGET = GXE_NOTAVAILABLE;  // the stream has nothing to pass its bytes to
 constexpr HRESULT GXE_STREAM_RANGE = 0x80240006;            // a read starts past the end of the bytes
 

@@ -134,7 +134,7 @@ struct IGXBuffer : IGXObject {
 // ---------------------------------------------------------------------------
 
 constexpr HRESULT GXE_VAL_NOTFOUND = GXE_NOTAVAILABLE;  // no value of that name; end of an enumeration
-constexpr HRESULT GXE_VAL_WRONGTYPE = 0x80240011;       // the value is not of the type asked for, or of no known type
+constexpr HRESULT GXE_VAL_WRONGTYPE = GXE_WRONGTYPE;    // the value is not of the type asked for, or of no known type
 constexpr HRESULT GXE_VAL_INVALID = 0x80240006;         // malformed input: marshalled bytes, GUID text, a name or block too long
 constexpr HRESULT GXE_VAL_TOOSMALL = GXE_OUTOFMEMORY;   // the caller's buffer has no room for the result
 
