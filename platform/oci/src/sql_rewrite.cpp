@@ -152,10 +152,9 @@ bool keyword_statement(const Token* t) {
 }
 
 size_t add_placeholder(Statement& st, const std::string& name) {
-  for (size_t k = 0; k < st.placeholders.size(); ++k)
-    if (st.placeholders[k] == name) return k + 1;
-  st.placeholders.push_back(name);
-  return st.placeholders.size();
+  auto [it, added] = st.placeholder_numbers.emplace(name, st.placeholders.size() + 1);
+  if (added) st.placeholders.push_back(name);
+  return it->second;
 }
 
 // Writes the statement for SQLite from the tokens.
@@ -225,15 +224,10 @@ bool build_sqlite_text(const std::vector<Token>& t, const Reader& r, size_t firs
 
 size_t placeholder_index(const Statement& st, std::string_view name) {
   if (!name.empty() && name[0] == ':') name.remove_prefix(1);
-  for (size_t k = 0; k < st.placeholders.size(); ++k) {
-    const std::string& p = st.placeholders[k];
-    if (p.size() != name.size()) continue;
-    bool same = true;
-    for (size_t c = 0; c < p.size() && same; ++c)
-      same = p[c] == std::toupper(static_cast<unsigned char>(name[c]));
-    if (same) return k + 1;
-  }
-  return 0;
+  std::string key(name);
+  for (auto& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  auto it = st.placeholder_numbers.find(key);
+  return it == st.placeholder_numbers.end() ? 0 : it->second;
 }
 
 bool rewrite_statement(std::string_view text, Statement& st, RewriteError& err) {

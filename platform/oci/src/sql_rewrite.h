@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace gxoci {
@@ -47,6 +48,7 @@ struct Statement {
   StatementKind kind = StatementKind::Other;
   std::string sql;                        // for SQLite; placeholders as ?N
   std::vector<std::string> placeholders;  // ?N is placeholders[N-1]: upper-case name, no colon
+  std::unordered_map<std::string, size_t> placeholder_numbers;  // name → N
   bool uses_sequences = false;
   SequenceOptions sequence;
   std::string object;       // the trigger, table or view a native statement names
