@@ -86,6 +86,10 @@ struct GXEventLogOptions {
   // Whether records also go to stderr; Auto copies them when stderr is a
   // terminal.
   Console console = Console::Auto;
+  // Records of a lower severity are not written, except those of
+  // `alwaysFacility` (the facility byte of their message id; 0: none).
+  long minSeverity = 0;
+  unsigned long alwaysFacility = 0;
 };
 // Creates the log; nonzero and a null *out when the file cannot be opened.
 // Every record is one line, "2024-05-01T09:30:00.123Z ERROR 0x800B000C text",

@@ -139,6 +139,44 @@ GXPtr<IGXEventLog> FileLog(const fs::path& path) {
   return log;
 }
 
+// Records below the log's level are not written, except those of the
+// facility that is always written.
+TEST_F(EventLog, RecordsBelowTheLevelAreNotWritten) {
+  struct Case {
+    long level;
+    std::vector<bool> written;  // INFO 0x800B0001, WARNING 0x800B0002, ERROR 0x800B0003, INFO 0x80400014
+  } cases[] = {
+      {0, {true, true, true, true}},
+      {GX_SEV_INFO, {true, true, true, true}},
+      {GX_SEV_WARNING, {false, true, true, true}},
+      {GX_SEV_ERROR, {false, false, true, true}},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.level);
+    const fs::path file = m_dir / ("level" + std::to_string(n++) + ".log");
+    GXEventLogOptions options;
+    options.path = file.string();
+    options.console = GXEventLogOptions::Console::Never;
+    options.minSeverity = c.level;
+    options.alwaysFacility = 0x40;
+    GXPtr<IGXEventLog> log;
+    ASSERT_EQ(GXCreateEventLog(options, log.put()), GX_OK);
+    log->WriteRecord(0x800B0001, GX_SEV_INFO, 0, "info");
+    log->WriteRecord(0x800B0002, GX_SEV_WARNING, 0, "warning");
+    log->WriteRecord(0x800B0003, GX_SEV_ERROR, 0, "error");
+    log->WriteRecord(0x80400014, GX_SEV_INFO, 0, "always");
+    log->Flush();
+    const std::string text = [&] {
+      std::string all;
+      for (const std::string& line : Lines(file)) all += line + "\n";
+      return all;
+    }();
+    const char* ids[] = {"0x800B0001", "0x800B0002", "0x800B0003", "0x80400014"};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(text.find(ids[i]) != std::string::npos, c.written[i]) << ids[i];
+  }
+}
+
 TEST_F(EventLog, FileLogAppendsOneWellFormedLinePerRecord) {
   fs::path file = m_dir / "engine.log";
   std::ofstream(file) << "earlier line\n";

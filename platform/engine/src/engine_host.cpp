@@ -72,6 +72,9 @@ bool EngineHost::ReadSettings() {
 bool EngineHost::OpenEventLog() {
   GXEventLogOptions options;
   options.path = m_settings.logFile;
+  const long level = LogLevelSeverity(m_settings.logLevel);
+  options.minSeverity = level ? level : GX_SEV_WARNING;
+  options.alwaysFacility = kEngineFacility;  // start, stop and the front door's address always show
   HRESULT hr = GXCreateEventLog(options, m_log.put());
   if (hr != GX_OK) {
     options.path.clear();
@@ -83,6 +86,7 @@ bool EngineHost::OpenEventLog() {
   });
   m_logInFile = hr == GX_OK && !m_settings.logFile.empty();
   if (hr != GX_OK) EngineLog(MSG_LOG_FILE_FAILED, GX_SEV_ERROR, m_settings.logFile, hr);
+  if (!level) EngineLog(MSG_LOG_LEVEL_UNKNOWN, GX_SEV_WARNING, m_settings.logLevel);
   EngineLog(MSG_ENGINE_STARTING, GX_SEV_INFO, m_commandLine.engineNumber, m_commandLine.instance,
             m_configFile);
   return true;

@@ -50,6 +50,7 @@ enum EngineMessage : unsigned long {
   MSG_ENGINE_LISTEN_FAILED = 0x80400021,// port, result code
   MSG_ENGINE_NO_LISTENER = 0x80400022,  // engine number
   MSG_STOP_ASKED = 0x80400023,          // exit status
+  MSG_LOG_LEVEL_UNKNOWN = 0x80400024,   // the LogLevel text
 };
 
 // The database, loaded on first use and kept for the life of the process

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "gx/eventlog.h"
 #include "gx/gds.h"
 
 namespace gx::engine {
@@ -20,6 +21,8 @@ const SettingRow kSettings[] = {
      [](const std::string& prefix) { return prefix + "/lib"; }},
     {"ModuleRegistry", &EngineSettings::moduleRegistry,
      [](const std::string& prefix) { return prefix + "/share/gx/modules.txt"; }},
+    // Per-request records (a cache hit's, for one) are INFO: off unless asked for.
+    {"LogLevel", &EngineSettings::logLevel, [](const std::string&) { return std::string("WARNING"); }},
 };
 
 }  // namespace
@@ -29,6 +32,13 @@ std::string EnginePrefixDir() {
   std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (ec) return ".";
   return program.parent_path().parent_path().string();
+}
+
+long LogLevelSeverity(const std::string& level) {
+  if (level == "INFO") return GX_SEV_INFO;
+  if (level == "WARNING") return GX_SEV_WARNING;
+  if (level == "ERROR") return GX_SEV_ERROR;
+  return 0;
 }
 
 EngineSettings ReadEngineSettings(const std::string& prefix) {

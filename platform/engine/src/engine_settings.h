@@ -8,6 +8,10 @@
 //                          redirects to the engine's log file)
 //   LibraryDir       text  <prefix>/lib                             directory for relative library names
 //   ModuleRegistry   text  <prefix>/share/gx/modules.txt            "<class id> <library file>" lines
+//   LogLevel         text  "WARNING"                                the least severity written: "INFO",
+//                                                                   "WARNING" or "ERROR"; the engine
+//                                                                   host's own records (0x8040....)
+//                                                                   are always written
 //
 // <prefix> is the directory above the one that holds the running program
 // (build/ in the build tree). Relative paths in values are taken from the
@@ -24,7 +28,12 @@ struct EngineSettings {
   std::string logFile;
   std::string libraryDir;
   std::string moduleRegistry;
+  std::string logLevel;
 };
+
+// The severity LogLevel names (1 INFO, 2 WARNING, 4 ERROR), or 0 for a
+// text that names none.
+long LogLevelSeverity(const std::string& level);
 
 // The installation prefix of the running program (see above).
 std::string EnginePrefixDir();

@@ -4,6 +4,7 @@
 
 #include "class_libraries.h"
 #include "engine_settings.h"
+#include "gx/eventlog.h"
 #include "engine_test_support.h"
 #include "gx/engine_identity.h"
 #include "gx/gds.h"
@@ -91,6 +92,15 @@ TEST_F(ConfigurationTest, SettingsFallBackFromEngineToInstanceToDefault) {
   settings = ReadEngineSettings("/opt/gx");
   EXPECT_EQ(settings.logFile, "");
   EXPECT_EQ(settings.libraryDir, "/opt/gx/lib");
+  EXPECT_EQ(settings.logLevel, "WARNING") << "per-request INFO records are off by default";
+}
+
+TEST(EngineSettings, LogLevelNamesASeverity) {
+  EXPECT_EQ(LogLevelSeverity("INFO"), GX_SEV_INFO);
+  EXPECT_EQ(LogLevelSeverity("WARNING"), GX_SEV_WARNING);
+  EXPECT_EQ(LogLevelSeverity("ERROR"), GX_SEV_ERROR);
+  EXPECT_EQ(LogLevelSeverity("info"), 0) << "level names are upper case";
+  EXPECT_EQ(LogLevelSeverity(""), 0);
 }
 
 TEST_F(ConfigurationTest, TheClassTableNamesALibraryBeforeTheRegistryDoes) {

@@ -41,8 +41,12 @@ int OpenForAppend(const std::string& path) {
 
 class EventLogFile final : public IGXEventLog {
  public:
-  EventLogFile(std::string path, int fd, bool toConsole)
-      : m_path(std::move(path)), m_fd(fd), m_toConsole(toConsole || fd < 0) {}
+  EventLogFile(std::string path, int fd, bool toConsole, long minSeverity, unsigned long alwaysFacility)
+      : m_path(std::move(path)),
+        m_fd(fd),
+        m_toConsole(toConsole || fd < 0),
+        m_minSeverity(minSeverity),
+        m_alwaysFacility(alwaysFacility) {}
 
   HRESULT QueryInterface(const GUID& iid, void** out) override {
     return GXQueryTable(iid, out, {{&IID_IUnknown, this}, {&IID_IGXObject, this}, {&IID_IGXEventLog, this}});
@@ -75,6 +79,8 @@ class EventLogFile final : public IGXEventLog {
   }
 
   HRESULT WriteRecord(unsigned long id, long severity, unsigned long, const char* text) override {
+    if (severity < m_minSeverity && (m_alwaysFacility == 0 || ((id >> 16) & 0xFF) != m_alwaysFacility))
+      return GX_OK;  // below the level: not written
     try {
       Write(FormatLogRecordLine(std::chrono::system_clock::now(), id, severity, text));
       return GX_OK;
@@ -140,6 +146,8 @@ class EventLogFile final : public IGXEventLog {
   std::string m_path;
   std::atomic<int> m_fd;
   bool m_toConsole;
+  const long m_minSeverity;
+  const unsigned long m_alwaysFacility;
 };
 
 bool WantsConsole(GXEventLogOptions::Console c) {
@@ -158,7 +166,8 @@ HRESULT GXCreateEventLog(const GXEventLogOptions& options, IGXEventLog** out) {
     fd = gx::OpenForAppend(options.path);
     if (fd < 0) return GXE_NOTAVAILABLE;
   }
-  IGXEventLog* log = new (std::nothrow) gx::EventLogFile(options.path, fd, gx::WantsConsole(options.console));
+  IGXEventLog* log = new (std::nothrow) gx::EventLogFile(options.path, fd, gx::WantsConsole(options.console),
+                                                         options.minSeverity, options.alwaysFacility);
   if (!log) {
     if (fd >= 0) ::close(fd);
     return GXE_OUTOFMEMORY;
