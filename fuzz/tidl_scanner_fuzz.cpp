@@ -1,6 +1,7 @@
 // Preprocessed definition text of any bytes: fed to the scanner line by line
-// (line directives and import markers included) until its end, with the
-// console output thrown away.
+// (line directives and import markers included) to its end, then again
+// through the grammar with its error recovery; the console output is thrown
+// away.
 #include <cstdint>
 #include <iostream>
 #include <sstream>
@@ -25,12 +26,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tidl::SessionScope scope;
   auto* parser = new FedParser;
   scope.session().parser.reset(parser);
-  parser->Feed(std::string(reinterpret_cast<const char*>(data), size));
+  std::string text(reinterpret_cast<const char*>(data), size);
   try {
+    parser->Feed(text);
     while (parser->yylex() != 0) {
     }
   } catch (tidl::C_YaccToken*) {
     // the eleventh error abandons the input
+  }
+  parser->ResetCounts();
+  try {
+    parser->Feed(text);
+    parser->SyntaxPhase();
+  } catch (tidl::C_YaccToken*) {
+    // a parse that gave up, or the eleventh error
   }
   return 0;
 }

@@ -151,6 +151,7 @@ void TParser::StartInput(std::string text) {
 
 void TParser::Reset() {
   m_numErrors = m_numWarnings = 0;
+  m_abandoned = false;
   m_braceDepth = m_parenDepth = 0;
   m_lineNo = 0;
   m_fileName.clear();
@@ -235,7 +236,7 @@ unsigned TParser::IncrementLineNumber() {
   return m_lineNo;
 }
 
-int TParser::yylex() { return ScanToken(*this); }
+int TParser::yylex() { return m_abandoned ? 0 : ScanToken(*this); }
 
 void TParser::SetTokenText(const char* text, size_t length) {
   m_token.text.assign(text, length);

@@ -6,9 +6,11 @@ OMLParser::OMLParser() = default;
 OMLParser::~OMLParser() = default;
 
 bool OMLParser::SyntaxPhase() {
-  while (yylex() != 0) {
-  }
+  SetInGrammar(true);
+  int result = RunGrammar(this);
+  SetInGrammar(false);
   RemoveAllFromImportFileList();
+  if (result != 0 || Abandoned()) throw &ErrorToken();
   return true;
 }
 void OMLParser::SemanticPhase() {}

@@ -13,6 +13,7 @@ TParser::~TParser() = default;
 void TParser::ResetCounts() {
   m_numErrors = 0;
   m_numWarnings = 0;
+  m_abandoned = false;
 }
 
 void TParser::yyerror(const char* text) {
@@ -23,6 +24,7 @@ void TParser::yyerror(const char* text) {
 }
 
 void TParser::yyerror2(int type, const char* text, int lineOffset) {
+  if (m_abandoned) return;
   long line = static_cast<long>(m_lineNo) - lineOffset;
   std::string_view message = text ? text : "";
   std::string_view source = m_sourceLine;
@@ -45,9 +47,10 @@ int TParser::RegisterError(int type) {
   } else {
     InternalCompilerError();
   }
-  if (m_numErrors > kMaxErrors) {
+  if (m_numErrors > kMaxErrors && !m_abandoned) {
     LogMessage(nullptr, g_pMsgDB(), TIDL_MSG_TOO_MANY_ERRORS, TIDL_SEV_ERROR, 0);
-    throw &m_errorToken;
+    m_abandoned = true;
+    if (!m_inGrammar) throw &m_errorToken;
   }
   return 0;
 }

@@ -112,9 +112,16 @@ class TParser {
   // Reports one message of `type` (MsgType) at the current line minus
   // `lineOffset` and counts it.
   void yyerror2(int type, const char* text, int lineOffset);
-  // Counts one message; the eleventh error reports 0x80390013 and throws the
-  // error token, which abandons the file. Answers 0.
+  // Counts one message; the eleventh error reports 0x80390013 and abandons
+  // the file: outside the grammar by throwing the error token, inside it by
+  // ending the input, so that the grammar frees what it holds (the syntax
+  // phase then throws). Answers 0.
   int RegisterError(int type);
+  // Whether the eleventh error has abandoned the current file; later
+  // reports are dropped.
+  bool Abandoned() const { return m_abandoned; }
+  // While set, the eleventh error ends the input instead of throwing.
+  void SetInGrammar(bool inGrammar) { m_inGrammar = inGrammar; }
   // Kinds 1 and 2 print message 0x8039000E with the number.
   void yymessage(int kind, long number);
   // Writes the current source line to standard error, control characters as
@@ -170,6 +177,8 @@ class TParser {
 
   int m_numErrors = 0;
   int m_numWarnings = 0;
+  bool m_abandoned = false;
+  bool m_inGrammar = false;
   int m_braceDepth = 0;
   int m_parenDepth = 0;
   bool m_sawEOF = true;

@@ -75,7 +75,7 @@ TEST(TidlProgram, OptionsOnlySucceedEvenWhenInvalid) {
 
 TEST(TidlProgram, AMissingFileFailsAndTheNextIsStillHandled) {
   TempDir dir;
-  fs::path good = dir.Write("good.idl", "// nothing yet\n");
+  fs::path good = dir.Write("good.idl", "interface B;\n");
   ProgramRun run = RunTidl("missing.idl '" + good.string() + "' other.idl", dir.path());
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "error: cannot read input file missing.idl\nerror: cannot read input file other.idl\n");
@@ -91,7 +91,7 @@ TEST(TidlProgram, BadInputFailsWithAMessageAndLeavesNoTemporaryFile) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"missing.idl", "error: cannot read input file missing.idl\n"},
       {"include.idl", "error: the preprocessor failed:\ninclude.idl:2:10: fatal error: nowhere.idl"},
-      {"string.idl", "string.idl (1): error TIDL-015: Unterminated string\n  \"open\ntidl: 1 error(s)\n"},
+      {"string.idl", "string.idl (1): error TIDL-015: Unterminated string\n  \"open\n"},
   };
   for (const auto& [file, message] : cases) {
     ProgramRun run = RunTidl("-Q " + file + " good.idl", dir.path(), tmp.path());
