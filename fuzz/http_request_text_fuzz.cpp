@@ -1,12 +1,14 @@
 // A client's request, once read, written as request text and read back as
 // the request manager reads it: whatever the client sent, the AppLogic stays
-// the one the front door chose and no client byte becomes a control value
-// other than the sticky-engine cookies, which the front door passes on as
-// such on purpose.
+// the one the front door chose, the connection's own values stay the front
+// door's, and no client byte becomes a control value other than the
+// sticky-engine cookies, which the front door passes on as such on purpose.
+// http_request_text_fuzz.dict gives the fuzzer the names these rules are about.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "control_values.h"
 #include "gx/ptr.h"
@@ -32,6 +34,15 @@ void Check(const HttpRequest& request) {
   if (GXGetValListString(input.get(), "AppLogic", &appLogic) != GX_OK || !appLogic ||
       std::string_view(appLogic) != kClassIdText)
     std::abort();  // the client changed which AppLogic runs
+  // Values of the connection, which no field of the client may join or replace.
+  const std::pair<const char*, std::string_view> own[] = {
+      {"REMOTE_ADDR", "127.0.0.1"}, {"REMOTE_PORT", "40000"}, {"SERVER_PORT", "18080"},
+      {"REQUEST_METHOD", request.method}};
+  for (const auto& [valueName, expected] : own) {
+    const char* got = nullptr;
+    if (GXGetValListString(input.get(), valueName, &got) != GX_OK || !got || std::string_view(got) != expected)
+      std::abort();  // a client's field changed the connector's value
+  }
   char name[GX_VALNAME_MAX + 1];
   input->ResetPosition();
   while (input->GetNextKey(name, sizeof name) == GX_OK)

@@ -35,6 +35,9 @@ struct GXReqMgrCounters {
   std::atomic<uint32_t> alive{0};
   std::atomic<uint32_t> suspended{0};
   std::atomic<uint64_t> totalRequestMs{0};
+  // Client values (form, byte and number tokens) dropped because the
+  // connector's environment set the name.
+  std::atomic<uint32_t> clientValuesDropped{0};
 };
 
 class GXReqMgr final : public IGXRequestMgr {
@@ -88,6 +91,7 @@ class GXReqMgr final : public IGXRequestMgr {
   GXReqSettings& Settings() { return m_settings; }
   const GXAdminSettings& SettingsTable() const { return m_settingsTable; }
   const GXReqMgrCounters& Counters() const { return m_counters; }
+  GXReqMgrCounters& Counters() { return m_counters; }
   bool Started() const { return m_started.load(); }
   GXPtr<IGXReqMgrCB> Callback() const { return m_callback; }
   GXPtr<IGXContext> Context() const;

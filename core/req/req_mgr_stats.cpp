@@ -28,6 +28,8 @@ const Statistic kStatistics[] = {
     {60, [](const GXReqMgr& m) { return ComputeAvgReqTime(&m); }},                 // average request time, ms
     {70, [](const GXReqMgr& m) { return Word(m.ThreadCount()); }},                 // handler threads
     {80, [](const GXReqMgr& m) { return Word(m.WaitingThreadCount()); }},          // threads waiting in the queue
+    {200, [](const GXReqMgr& m) { return Word(m.Counters().clientValuesDropped.load()); }},  // client values
+                                                                                   // dropped over the connector's
 };
 
 }  // namespace

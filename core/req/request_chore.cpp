@@ -67,7 +67,9 @@ HRESULT GXRequestAdmin::DoChore() {
     return GXE_NOTAVAILABLE;
   }
 
-  GXRequestTextReader(input.get(), manager->Settings().keepDuplicateFormValues.load() != 0).Read(text);
+  GXRequestTextReader reader(input.get(), manager->Settings().keepDuplicateFormValues.load() != 0);
+  reader.Read(text);
+  if (reader.Dropped()) manager->Counters().clientValuesDropped.fetch_add(reader.Dropped());
 
   GXLoadBalancerAnswer answer;
   if (GXAskLoadBalancer(context.get(), &classId, input.get(), &answer)) {

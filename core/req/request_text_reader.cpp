@@ -26,6 +26,11 @@ void GXRequestTextReader::Read(std::string_view text) {
     // is refused a control value's name; those are the system's to set.
     const bool fromClient = token.kind == 'F' || token.kind == 'B' || token.kind == 'V';
     if (fromClient && GXIsControlValueName(name)) continue;
+    if (fromClient && m_fromConnector.count(name)) {
+      ++m_dropped;
+      continue;
+    }
+    if (token.kind == 'E') m_fromConnector.insert(name);
     switch (token.kind) {
       case 'E':
       case 'F': StoreText(name, token.value); break;

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "gx/value.h"
 
@@ -15,8 +16,12 @@ class GXRequestTextReader {
       : m_input(input), m_keepDuplicates(keepDuplicates) {}
 
   // Stores every token up to the first malformed one; what was stored before
-  // it stays.
+  // it stays. A client's token (F, B, V) for a name that an environment
+  // token (E) of the text set is dropped: the connector's values are never
+  // joined or replaced by the client's.
   void Read(std::string_view text);
+  // The client tokens dropped so.
+  unsigned long Dropped() const { return m_dropped; }
 
  private:
   // A text value being joined: repeated fields append here and the list gets
@@ -35,4 +40,6 @@ class GXRequestTextReader {
   IGXValList* m_input;
   bool m_keepDuplicates;
   std::unordered_map<std::string, Joined> m_pending;
+  std::unordered_set<std::string> m_fromConnector;  // names E tokens set
+  unsigned long m_dropped = 0;
 };

@@ -190,8 +190,12 @@ TEST_F(RequestReader, TokensBecomeInputValues) {
       {"an equal repeat is dropped", "[THDR]Fcolor=red\n[THDR]Fcolor=red\n", false, {Txt("color", "red")}},
       {"or kept with KeepDuplicateFormValues", "[THDR]Fcolor=red\n[THDR]Fcolor=red\n", true,
        {Txt("color", "red;red")}},
-      {"environment and form values join alike", "[THDR]EPATH=/a\n[THDR]FPATH=/b\n", false,
+      {"environment values join environment values", "[THDR]EPATH=/a\n[THDR]EPATH=/b\n", false,
        {Txt("PATH", "/a;/b")}},
+      {"a form field never joins an environment value", "[THDR]EREMOTE_ADDR=127.0.0.1\n[THDR]FREMOTE_ADDR=10.9.9.9\n",
+       false, {Txt("REMOTE_ADDR", "127.0.0.1")}},
+      {"nor do bytes or numbers replace one", "[THDR]EHTTP_HOST=h\n[THDR]BHTTP_HOST=1=x[THDR]VHTTP_HOST=5\n",
+       false, {Txt("HTTP_HOST", "h")}},
       {"numbers: the last one wins", "[THDR]Vcount=42\n[THDR]Vcount=7\n", false, {Num("count", 7)}},
       {"a negative number wraps as atoi's does", "[THDR]Vdelta=-1\n", false, {Num("delta", 0xFFFFFFFF)}},
       {"a value of another type stays", "[THDR]Vn=5\n[THDR]Fn=x\n", false, {Num("n", 5)}},
@@ -246,6 +250,14 @@ TEST_F(RequestReader, FormFieldsCannotSetControlValues) {
   Outcome lowerCase = Read(kHead + "[THDR]Fgx_session_id_app=abc\n[THDR]Fgxnolb=1\n");
   ExpectValue(lowerCase.input.get(), Txt("gx_session_id_app", "abc"));
   ExpectValue(lowerCase.input.get(), Txt("gxnolb", "1"));
+
+  // The class id's own token and any other environment name are the
+  // connector's: the client's fields of those names are dropped and counted.
+  const int32_t before = Statistic(manager.get(), ctx.context.get(), 200);
+  Outcome appLogic = Read(kHead + "[THDR]FAppLogic=forged\n[THDR]ESERVER_NAME=s\n[THDR]FSERVER_NAME=x\n");
+  ExpectValue(appLogic.input.get(), Txt("AppLogic", kClass));
+  ExpectValue(appLogic.input.get(), Txt("SERVER_NAME", "s"));
+  EXPECT_EQ(Statistic(manager.get(), ctx.context.get(), 200) - before, 2);
 
   Outcome stream = Read(kHead + "[THDR]FGX_stream=forged\n");
   uint16_t type = 0;
