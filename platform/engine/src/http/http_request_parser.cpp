@@ -101,6 +101,15 @@ HttpRequestParser::Status HttpRequestParser::FindHead(std::string_view input) {
 
   m_scanned = std::max(m_scanned, m_start);
   const size_t end = FindHeadEnd(input, m_scanned, &m_scanned);
+  // A CR in the head must end a line: lines ended by a CR alone would have
+  // the head wait for a blank line that never comes.
+  m_crScanned = std::max(m_crScanned, m_start);
+  const size_t headLimit = end == npos ? input.size() : end;
+  for (size_t cr = input.find('\r', m_crScanned); cr != npos && cr < headLimit; cr = input.find('\r', cr + 1)) {
+    if (cr + 1 == input.size()) break;  // its LF may follow
+    if (input[cr + 1] != '\n') return Fail(400);
+  }
+  m_crScanned = headLimit == input.size() && headLimit > 0 && input[headLimit - 1] == '\r' ? headLimit - 1 : headLimit;
   const size_t headBytes = (end == npos ? input.size() : end) - m_start;
   if (headBytes > m_limits.maxHeaderBytes) {
     const size_t lineEnd = input.find('\n', m_start);
@@ -147,6 +156,9 @@ bool HttpRequestParser::ParseRequestLine(std::string_view line) {
     return Reject(400);
   if (version[5] != '1') return Reject(505);
   m_request.minorVersion = version[7] - '0';
+  // The methods an AppLogic is run for; names are case-sensitive.
+  const std::string& method = m_request.method;
+  if (method != "GET" && method != "HEAD" && method != "POST") return Reject(501);
   return ParseTarget(line.substr(sp1 + 1, sp2 - sp1 - 1));
 }
 
@@ -158,10 +170,6 @@ bool HttpRequestParser::ParseTarget(std::string_view target) {
 
   std::string_view rest = target;
   if (rest.front() != '/') {
-    if (target == "*" && m_request.method == "OPTIONS") {
-      m_request.path.assign(1, '*');  // not = "*": GCC 12 warns falsely (-Wrestrict)
-      return true;
-    }
     // Absolute form: the authority is dropped, the Host header names the server.
     const size_t scheme = rest.find("://");
     const std::string schemeName = scheme == npos ? "" : ToLowerAscii(rest.substr(0, scheme));

@@ -67,6 +67,7 @@ class HttpRequestParser {
   HttpRequest m_request;
   size_t m_start = 0;    // where the request line begins (after empty lines)
   size_t m_scanned = 0;  // where the search for the end of the head goes on
+  size_t m_crScanned = 0;  // where the search for a bare CR in the head goes on
   bool m_headDone = false;
   size_t m_bodyStart = 0;
   bool m_chunked = false;
