@@ -89,7 +89,7 @@ HRESULT GXConnMgr::MakeConn(unsigned long address, unsigned short port, IGXConn*
   bool fresh = false;
   {
     std::lock_guard<std::mutex> hold(slot->mutex);
-    if (!slot->conn || slot->conn->Broken()) {
+    if (!slot->conn || !slot->conn->Alive()) {
       slot->conn.reset();
       GXTcpConn* made = nullptr;
       HRESULT hr = Connect(static_cast<uint32_t>(address), port, &made);

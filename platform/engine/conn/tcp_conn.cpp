@@ -1,8 +1,12 @@
 #include "tcp_conn.h"
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <new>
 #include <thread>
 #include <vector>
@@ -163,6 +167,7 @@ HRESULT GXTcpConn::SendBufferRequestCallback(unsigned long type, IGXBuffer* buff
     if (m_broken) return GXE_CONN_CLOSED;
     key = NewKeyLocked();
     m_pending.emplace(key, pending);
+    if (++m_callbacks == 1) m_readerWanted.notify_one();
   }
   callback->AddReq();
   HRESULT hr = WriteFrame(GXCONN_ONEWAY, static_cast<uint32_t>(type), key, buffer->GetAddress(),
@@ -174,6 +179,7 @@ HRESULT GXTcpConn::SendBufferRequestCallback(unsigned long type, IGXBuffer* buff
     {
       std::lock_guard<std::mutex> hold(m_mutex);
       mine = m_pending.erase(key) != 0;
+      if (mine) --m_callbacks;
     }
     if (mine) callback->RemoveReq();
   }
@@ -197,6 +203,77 @@ HRESULT GXTcpConn::ConnBreakDetection(unsigned long) {
 
 // --- receiving ---------------------------------------------------------------
 
+void GXTcpConn::WakeNextReader() {
+  if (!m_waiters.empty())
+    m_waiters.front()->notify_one();
+  else
+    m_readerWanted.notify_one();
+}
+
+bool GXTcpConn::ReadOne(std::unique_lock<std::mutex>& hold) {
+  m_reading = true;
+  hold.unlock();
+  FrameHeader header;
+  GXPtr<IGXBuffer> body;
+  HRESULT hr = ReadFrame(&header, &body);
+  if (hr != GX_OK) {
+    Break(hr == GXE_CONN_TOOBIG ? hr : GXE_CONN_CLOSED);
+    hold.lock();
+    m_reading = false;
+    return false;
+  }
+  hold.lock();
+  m_reading = false;
+  Deliver(hold, header, std::move(body));
+  return !m_broken;
+}
+
+template <class Ready>
+bool GXTcpConn::AwaitInput(std::unique_lock<std::mutex>& hold, std::condition_variable& cv, Ready ready,
+                           const Deadline* deadline, bool* timedOut) {
+  // A thread that leaves the reader's place free wakes the next waiter to take it.
+  struct PassOn {
+    GXTcpConn* conn;
+    ~PassOn() {
+      if (!conn->m_reading) conn->WakeNextReader();
+    }
+  } passOn{this};
+  for (;;) {
+    if (ready()) return true;
+    if (m_broken) return false;
+    // A full queue of messages waits for its receiver before more is read.
+    if (!m_reading && m_incoming.size() < kMaxQueuedMessages) {
+      if (deadline && m_readStart == m_readEnd) {
+        // Holds the reader's place while it waits for a frame to begin, so
+        // the wait keeps its bound and nobody reads the frame from under it.
+        m_reading = true;
+        hold.unlock();
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
+        pollfd p{m_fd, POLLIN, 0};
+        int n = left.count() > 0 ? ::poll(&p, 1, static_cast<int>(left.count())) : 0;
+        hold.lock();
+        m_reading = false;
+        if (n == 0) {
+          WakeNextReader();
+          if (ready()) return true;
+          *timedOut = true;
+          return false;
+        }
+      }
+      ReadOne(hold);
+      continue;
+    }
+    m_waiters.push_back(&cv);
+    bool late = deadline && cv.wait_until(hold, *deadline) == std::cv_status::timeout;
+    if (!deadline) cv.wait(hold);
+    std::erase(m_waiters, &cv);
+    if (late && !ready() && !m_broken) {
+      *timedOut = true;
+      return false;
+    }
+  }
+}
+
 HRESULT GXTcpConn::GetNextBuffer(IGXEvent* event, unsigned long wait, IGXBuffer** out,
                                  unsigned long* value) {
   if (!out) return GXE_POINTER;
@@ -207,15 +284,13 @@ HRESULT GXTcpConn::GetNextBuffer(IGXEvent* event, unsigned long wait, IGXBuffer*
   if (found == m_keyOfEvent.end()) return GXE_CONN_UNKNOWN;
   uint32_t key = found->second;
   std::shared_ptr<Pending> pending = m_pending[key];
-  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait);
-  while (pending->replies.empty() && !m_broken) {
+  if (pending->replies.empty() && !m_broken) {
     if (wait == 0) return GXE_CONN_NOREPLY;
-    if (wait == 1) {
-      pending->arrived.wait(hold);
-    } else if (pending->arrived.wait_until(hold, until) == std::cv_status::timeout &&
-               pending->replies.empty() && !m_broken) {
-      return GXE_CONN_TIMEOUT;
-    }
+    Deadline until = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait);
+    bool timedOut = false;
+    AwaitInput(hold, pending->arrived, [&] { return !pending->replies.empty(); }, wait == 1 ? nullptr : &until,
+               &timedOut);
+    if (timedOut) return GXE_CONN_TIMEOUT;
   }
   if (pending->replies.empty()) {  // broken
     m_pending.erase(key);
@@ -239,12 +314,15 @@ HRESULT GXTcpConn::RecvBuffer(unsigned long* first, unsigned long* type, unsigne
   if (!first || !type || !requestKey || !out) return GXE_POINTER;
   *out = nullptr;
   std::unique_lock<std::mutex> hold(m_mutex);
-  m_incomingReady.wait(hold, [this] { return !m_incoming.empty() || m_broken; });
-  if (m_incoming.empty()) return GXE_CONN_CLOSED;
+  std::condition_variable arrived;
+  bool timedOut = false;
+  if (!AwaitInput(hold, arrived, [this] { return !m_incoming.empty(); }, nullptr, &timedOut) &&
+      m_incoming.empty())
+    return GXE_CONN_CLOSED;
   Incoming message = std::move(m_incoming.front());
   m_incoming.pop_front();
+  if (m_incoming.size() + 1 == kMaxQueuedMessages) WakeNextReader();
   hold.unlock();
-  m_incomingRoom.notify_one();
   *first = message.first;
   *type = message.type;
   *requestKey = message.key;
@@ -252,9 +330,30 @@ HRESULT GXTcpConn::RecvBuffer(unsigned long* first, unsigned long* type, unsigne
   return GX_OK;
 }
 
+HRESULT GXTcpConn::ReadBytes(uint8_t* data, size_t n) {
+  while (n > 0) {
+    if (m_readStart < m_readEnd) {
+      size_t take = std::min(n, m_readEnd - m_readStart);
+      std::memcpy(data, m_readAhead.data() + m_readStart, take);
+      m_readStart += take;
+      data += take;
+      n -= take;
+      continue;
+    }
+    if (n >= m_readAhead.size()) return ReadFull(m_fd, data, n);  // a large body goes straight in
+    ssize_t got;
+    do got = ::read(m_fd, m_readAhead.data(), m_readAhead.size());
+    while (got < 0 && errno == EINTR);
+    if (got <= 0) return GXE_CONN_CLOSED;
+    m_readStart = 0;
+    m_readEnd = static_cast<size_t>(got);
+  }
+  return GX_OK;
+}
+
 HRESULT GXTcpConn::ReadFrame(FrameHeader* header, GXPtr<IGXBuffer>* body) {
   uint8_t bytes[kFrameHeaderBytes];
-  if (HRESULT hr = ReadFull(m_fd, bytes, sizeof bytes); hr != GX_OK) return hr;
+  if (HRESULT hr = ReadBytes(bytes, sizeof bytes); hr != GX_OK) return hr;
   *header = DecodeFrameHeader(bytes);
   int32_t max = m_env->maxMessageBytes.load(std::memory_order_relaxed);
   if (header->length > static_cast<uint32_t>(max)) {
@@ -265,48 +364,61 @@ HRESULT GXTcpConn::ReadFrame(FrameHeader* header, GXPtr<IGXBuffer>* body) {
   *body = GXPtr<IGXBuffer>::Adopt(GXCreateBuffer());
   if (!*body || (*body)->Alloc(header->length) != GX_OK) return GXE_OUTOFMEMORY;
   if (header->length == 0) return GX_OK;
-  return ReadFull(m_fd, (*body)->GetAddress(), header->length);
+  return ReadBytes((*body)->GetAddress(), header->length);
 }
 
 void GXTcpConn::ReaderMain() {
+  std::unique_lock<std::mutex> hold(m_mutex);
   for (;;) {
-    FrameHeader header;
-    GXPtr<IGXBuffer> body;
-    HRESULT hr = ReadFrame(&header, &body);
-    if (hr != GX_OK) {
-      Break(hr == GXE_CONN_TOOBIG ? hr : GXE_CONN_CLOSED);
-      return;
-    }
-    Deliver(header, std::move(body));
+    m_readerWanted.wait(hold, [this] {
+      return m_broken ||
+             (!m_reading && m_waiters.empty() && m_callbacks > 0 && m_incoming.size() < kMaxQueuedMessages);
+    });
+    if (m_broken || !ReadOne(hold)) return;
+    if (!m_waiters.empty()) WakeNextReader();  // it steps back for them
   }
 }
 
-void GXTcpConn::Deliver(const FrameHeader& header, GXPtr<IGXBuffer> body) {
+bool GXTcpConn::Alive() {
+  pollfd p{m_fd, POLLRDHUP, 0};
+  if (::poll(&p, 1, 0) == 1 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR))) {
+    Break(GXE_CONN_CLOSED);
+    return false;
+  }
+  return !Broken();
+}
+
+void GXTcpConn::Deliver(std::unique_lock<std::mutex>& hold, const FrameHeader& header, GXPtr<IGXBuffer> body) {
   bool answer = (header.first == GXCONN_LAST_REPLY || header.first == GXCONN_MORE_REPLY) && header.key != 0;
-  std::unique_lock<std::mutex> hold(m_mutex);
-  if (answer) {
-    auto found = m_pending.find(header.key);
-    if (found == m_pending.end()) return;  // its request has ended
-    std::shared_ptr<Pending> pending = found->second;
-    bool last = header.first == GXCONN_LAST_REPLY;
-    if (pending->callback) {
-      if (last) m_pending.erase(found);
-      hold.unlock();
-      pending->callback->Execute(body.get(), 0, header.first, header.key, header.type);
-      if (last) pending->callback->RemoveReq();
-      return;
-    }
-    pending->replies.push_back({header.first, header.type, std::move(body)});
-    hold.unlock();
-    pending->arrived.notify_all();
-    pending->event->Set();
+  if (!answer) {
+    m_incoming.push_back({header.first, header.type, header.key, std::move(body)});
+    for (std::condition_variable* waiter : m_waiters) waiter->notify_one();  // the receivers among them
     return;
   }
-  m_incomingRoom.wait(hold, [this] { return m_incoming.size() < kMaxQueuedMessages || m_broken; });
-  if (m_broken) return;
-  m_incoming.push_back({header.first, header.type, header.key, std::move(body)});
+  auto found = m_pending.find(header.key);
+  if (found == m_pending.end()) return;  // its request has ended
+  std::shared_ptr<Pending> pending = found->second;
+  bool last = header.first == GXCONN_LAST_REPLY;
+  if (pending->callback) {
+    if (last) {
+      m_pending.erase(found);
+      --m_callbacks;
+    }
+    // On the reading thread, in order: the next frame is read only after it.
+    m_reading = true;
+    hold.unlock();
+    pending->callback->Execute(body.get(), 0, header.first, header.key, header.type);
+    if (last) pending->callback->RemoveReq();
+    hold.lock();
+    m_reading = false;
+    return;
+  }
+  pending->replies.push_back({header.first, header.type, std::move(body)});
+  pending->arrived.notify_one();
+  IGXEvent* event = pending->event.get();
   hold.unlock();
-  m_incomingReady.notify_one();
+  event->Set();
+  hold.lock();
 }
 
 void GXTcpConn::Break(HRESULT reason) {
@@ -315,6 +427,7 @@ void GXTcpConn::Break(HRESULT reason) {
     std::lock_guard<std::mutex> hold(m_mutex);
     if (m_broken) return;
     m_broken = true;
+    m_callbacks = 0;
     for (auto it = m_pending.begin(); it != m_pending.end();) {
       lost.push_back(it->second);
       if (it->second->callback)
@@ -322,10 +435,10 @@ void GXTcpConn::Break(HRESULT reason) {
       else
         ++it;  // its waiter takes GXE_CONN_CLOSED and removes it
     }
+    for (std::condition_variable* waiter : m_waiters) waiter->notify_all();
+    m_readerWanted.notify_all();
   }
   ::shutdown(m_fd, SHUT_RDWR);
-  m_incomingReady.notify_all();
-  m_incomingRoom.notify_all();
   for (const std::shared_ptr<Pending>& pending : lost) {
     if (pending->callback) {
       pending->callback->Cancel(reason);

@@ -1,12 +1,18 @@
 // GXTcpConn: one engine connection over a TCP socket whose key proof passed.
 //
-// A reader thread of the connection's own reads every frame. Answers (first
-// word 0xF00D or 0xBEEF with a request key this side gave out) go to their
-// request: queued for GetNextBuffer, or handed to the request's callback;
-// late answers to a request that ended are dropped. Every other message
-// waits for RecvBuffer, in order. When the socket fails, or a frame breaks
-// the rules (over MaxMessageBytes), the connection breaks: each pending
-// callback gets Cancel once, waiters and RecvBuffer get GXE_CONN_CLOSED.
+// Whoever needs the next frame reads it: a RecvBuffer caller or a thread
+// waiting in GetNextBuffer takes the reader's place when it is free, reads
+// one frame and delivers it, so an answer usually reaches its waiter, and a
+// message its receiver, without a hand-over between threads. The
+// connection's own reader thread reads only while requests with callbacks
+// are pending and nobody else is waiting, so their answers and a break
+// still arrive. Answers (first word 0xF00D or 0xBEEF with a request key this
+// side gave out) go to their request: queued for GetNextBuffer, or handed to
+// the request's callback on the reading thread; late answers to a request
+// that ended are dropped. Every other message waits for RecvBuffer, in
+// order. When the socket fails, or a frame breaks the rules (over
+// MaxMessageBytes), the connection breaks: each pending callback gets
+// Cancel once, waiters and RecvBuffer get GXE_CONN_CLOSED.
 //
 // Sends may come from any thread; each frame is written whole under the
 // connection's write mutex.
@@ -18,6 +24,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "conn_environment.h"
 #include "frame.h"
@@ -29,8 +36,8 @@
 
 namespace gx::conn {
 
-// Messages waiting for RecvBuffer; the reader stops reading beyond this, so
-// a peer cannot make the queue grow without bound.
+// Messages waiting for RecvBuffer; the connection's own reader stops reading
+// beyond this, so a peer cannot make the queue grow while nobody receives.
 inline constexpr size_t kMaxQueuedMessages = 4096;
 
 class GXTcpConn final : public IGXConn {
@@ -64,6 +71,9 @@ class GXTcpConn final : public IGXConn {
   HRESULT ConnBreakDetection(unsigned long on) override;
 
   bool Broken();
+  // False when the connection broke, or its peer has closed it (seen
+  // without reading).
+  bool Alive();
   const std::string& Peer() const { return m_peer; }
   // Makes the reader see the end of the socket (used by Shutdown under the
   // live-set lock, where nothing may call back).
@@ -97,7 +107,19 @@ class GXTcpConn final : public IGXConn {
   ~GXTcpConn();
   void ReaderMain();
   HRESULT ReadFrame(FrameHeader* header, GXPtr<IGXBuffer>* body);
-  void Deliver(const FrameHeader& header, GXPtr<IGXBuffer> body);
+  // n bytes from the socket through the read-ahead buffer, so that frames
+  // which arrived together cost one read.
+  HRESULT ReadBytes(uint8_t* data, size_t n);
+  // Reads one frame in the reader's place and delivers it; called and
+  // returning with `hold` locked. False when the connection broke.
+  bool ReadOne(std::unique_lock<std::mutex>& hold);
+  void Deliver(std::unique_lock<std::mutex>& hold, const FrameHeader& header, GXPtr<IGXBuffer> body);
+  // Waits on `cv` until `ready`, reading frames whenever the reader's place
+  // is free. False on a break (or, with a deadline, when it passed: *timedOut).
+  template <class Ready>
+  bool AwaitInput(std::unique_lock<std::mutex>& hold, std::condition_variable& cv, Ready ready,
+                  const Deadline* deadline, bool* timedOut);
+  void WakeNextReader();
   void Break(HRESULT reason);
   HRESULT StartRequest(uint32_t first, uint32_t type, IGXBuffer* buffer, IGXEvent** event);
   uint32_t NewKeyLocked();
@@ -116,8 +138,14 @@ class GXTcpConn final : public IGXConn {
   std::unordered_map<uint32_t, std::shared_ptr<Pending>> m_pending;  // by request key
   std::unordered_map<IGXEvent*, uint32_t> m_keyOfEvent;
   std::deque<Incoming> m_incoming;
-  std::condition_variable m_incomingReady;
-  std::condition_variable m_incomingRoom;
+  bool m_reading = false;                          // a thread is reading the socket
+  // Read ahead from the socket; used only by the thread in the reader's place.
+  std::vector<uint8_t> m_readAhead = std::vector<uint8_t>(64 * 1024);
+  size_t m_readStart = 0;
+  size_t m_readEnd = 0;
+  std::vector<std::condition_variable*> m_waiters;  // threads waiting for input, oldest first
+  size_t m_callbacks = 0;                          // pending requests with callbacks
+  std::condition_variable m_readerWanted;          // the connection's own reader
 };
 
 }  // namespace gx::conn

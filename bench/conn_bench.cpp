@@ -1,0 +1,216 @@
+// conn_bench: round trips per second between two processes on loopback over
+// an engine connection (a request with SendBufferRequest, its answer with
+// GetNextBuffer, the other process answering from RecvBuffer), beside a plain
+// TCP ping-pong of the same payloads in the same run. 1 and 16 requesters;
+// the engine connection is the one MakeConn hands every requester, the plain
+// ping-pong gives each requester its own socket, as a plain client would.
+//
+//   conn_bench [seconds per run]
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "conn_mgr.h"
+#include "gx/context_functions.h"
+#include "gx/eventmgr.h"
+#include "gx/value.h"
+
+using namespace gx::conn;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr uint32_t kLoopback = 0x7F000001;
+
+struct Engine {
+  Engine() {
+    context = GXPtr<IGXContext>::Adopt(GXCreateContext());
+    GXCreateEventMgr(events.put());
+    context->SetObject("IID_IGXEventMgr", 0, 0, 0, events.get(), 0, 0, 0);
+    env = std::make_shared<ConnEnvironment>();
+    env->key.assign(32, 0x5A);
+    env->context = context;
+    manager = GXPtr<GXConnMgr>::Adopt(new GXConnMgr(env));
+  }
+  GXPtr<IGXContext> context;
+  GXPtr<IGXEventMgr> events;
+  std::shared_ptr<ConnEnvironment> env;
+  GXPtr<GXConnMgr> manager;
+};
+
+bool ReadAll(int fd, void* data, size_t n) {
+  auto* p = static_cast<uint8_t*>(data);
+  while (n) {
+    ssize_t got = ::read(fd, p, n);
+    if (got <= 0) return false;
+    p += got;
+    n -= static_cast<size_t>(got);
+  }
+  return true;
+}
+
+bool WriteAll(int fd, const void* data, size_t n) {
+  auto* p = static_cast<const uint8_t*>(data);
+  while (n) {
+    ssize_t put = ::write(fd, p, n);
+    if (put <= 0) return false;
+    p += put;
+    n -= static_cast<size_t>(put);
+  }
+  return true;
+}
+
+int ListenPlain(uint16_t* port) {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(kLoopback);
+  socklen_t len = sizeof a;
+  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  ::listen(fd, 64);
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+  *port = ntohs(a.sin_port);
+  return fd;
+}
+
+// The answering process: an engine connection listener whose every
+// connection is answered by one thread, as the protocol manager's receive
+// thread would, and a plain echo with a thread per socket.
+[[noreturn]] void Serve(int reportFd) {
+  Engine b;
+  GXPtr<IGXConnAccept> listener;
+  if (b.manager->MakeConnAccept(0, listener.put()) != GX_OK) _exit(2);
+  uint16_t ports[2] = {static_cast<GXConnAcceptor*>(listener.get())->Port(), 0};
+  int plain = ListenPlain(&ports[1]);
+  WriteAll(reportFd, ports, sizeof ports);
+  std::thread([plain] {
+    for (;;) {
+      int fd = ::accept(plain, nullptr, nullptr);
+      if (fd < 0) continue;
+      int on = 1;
+      setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+      std::thread([fd] {
+        std::vector<uint8_t> buffer(1 << 20);
+        uint32_t length;
+        while (ReadAll(fd, &length, 4) && length <= buffer.size() && ReadAll(fd, buffer.data(), length))
+          if (!WriteAll(fd, &length, 4) || !WriteAll(fd, buffer.data(), length)) break;
+        ::close(fd);
+      }).detach();
+    }
+  }).detach();
+  for (;;) {
+    GXPtr<IGXConn> conn;
+    if (listener->Accept(conn.put()) != GX_OK) _exit(0);
+    std::thread([conn] {
+      for (;;) {
+        unsigned long first, type, key;
+        GXPtr<IGXBuffer> message;
+        if (conn->RecvBuffer(&first, &type, &key, message.put()) != GX_OK) return;
+        conn->SendBuffer(GXCONN_LAST_REPLY, 0, key, message.get(), 0);
+      }
+    }).detach();
+  }
+}
+
+double RunPlain(uint16_t port, size_t payload, int requesters, double seconds) {
+  std::atomic<long> trips{0};
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < requesters; ++i)
+    threads.emplace_back([&] {
+      int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+      sockaddr_in a{};
+      a.sin_family = AF_INET;
+      a.sin_addr.s_addr = htonl(kLoopback);
+      a.sin_port = htons(port);
+      if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return;
+      int on = 1;
+      setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+      std::vector<uint8_t> data(payload, 'p');
+      uint32_t length = static_cast<uint32_t>(payload);
+      long n = 0;
+      while (!stop.load(std::memory_order_relaxed)) {
+        // one message as the connection sends it: a header, then the bytes
+        uint8_t header[16] = {};
+        std::memcpy(header, &length, 4);
+        iovec out[2] = {{header, 4}, {data.data(), data.size()}};
+        if (::writev(fd, out, 2) != static_cast<ssize_t>(4 + payload)) break;
+        uint32_t back;
+        if (!ReadAll(fd, &back, 4) || !ReadAll(fd, data.data(), back)) break;
+        ++n;
+      }
+      trips += n;
+      ::close(fd);
+    });
+  std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+  stop = true;
+  for (auto& t : threads) t.join();
+  return trips / seconds;
+}
+
+double RunConn(Engine& a, uint16_t port, size_t payload, int requesters, double seconds) {
+  std::atomic<long> trips{0};
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < requesters; ++i)
+    threads.emplace_back([&] {
+      GXPtr<IGXConn> conn;
+      if (a.manager->MakeConn(kLoopback, port, conn.put(), nullptr) != GX_OK) return;
+      auto request = GXPtr<IGXBuffer>::Adopt(GXCreateBuffer());
+      request->Alloc(payload);
+      std::memset(request->GetAddress(), 'p', payload);
+      long n = 0;
+      while (!stop.load(std::memory_order_relaxed)) {
+        GXPtr<IGXEvent> event;
+        if (conn->SendBufferRequest(0x7F010001, request.get(), event.put()) != GX_OK) break;
+        GXPtr<IGXBuffer> reply;
+        if (conn->GetNextBuffer(event.get(), 1, reply.put(), nullptr) != GXCONN_S_LAST) break;
+        ++n;
+      }
+      trips += n;
+    });
+  std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+  stop = true;
+  for (auto& t : threads) t.join();
+  return trips / seconds;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  double seconds = argc > 1 ? std::atof(argv[1]) : 2.0;
+  int report[2];
+  if (pipe(report) != 0) return 1;
+  pid_t child = fork();
+  if (child == 0) {
+    close(report[0]);
+    Serve(report[1]);
+  }
+  close(report[1]);
+  uint16_t ports[2];
+  if (!ReadAll(report[0], ports, sizeof ports)) return 1;
+
+  Engine a;
+  std::printf("%-10s %-11s %14s %14s %7s\n", "payload", "requesters", "plain TCP/s", "connection/s", "ratio");
+  for (size_t payload : {size_t{64}, size_t{16384}})
+    for (int requesters : {1, 16}) {
+      double plain = RunPlain(ports[1], payload, requesters, seconds);
+      double conn = RunConn(a, ports[0], payload, requesters, seconds);
+      std::printf("%-10zu %-11d %14.0f %14.0f %7.2f\n", payload, requesters, plain, conn, conn / plain);
+      std::fflush(stdout);
+    }
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  return 0;
+}
