@@ -1,0 +1,81 @@
+// C_Symbol: a named, typed value of the model (a constant, a variable, a
+// member, an enumerator; a parameter through C_Parameter). It owns its type
+// declaration, identifier and value text; every type question asked of a
+// symbol is answered by its type declaration, so GetName and SetName concern
+// the type's name, and the symbol's own name is its identifier.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <ostream>
+
+#include "model/type_decl.h"
+
+namespace tidl {
+
+enum Modifier : int32_t { MOD_final = 1, MOD_static = 2, MOD_static_final = 3 };
+
+class C_Symbol : public C_YaccToken {
+ public:
+  using Text = OwnedText;
+
+  C_Symbol(std::unique_ptr<C_TypeDecl> typeDecl, Text identifier, Text value = nullptr,
+           Modifier modifier = MOD_final);
+  // Plain copy: a Clone of the type declaration, new copies of the texts.
+  C_Symbol(const C_Symbol& other);
+  // Deep copy: the type declaration's DeepClone with `context`.
+  C_Symbol(const C_Symbol& other, DeepContext& context);
+  ~C_Symbol() override;
+
+  GXString* GetClassName() override;
+  // The type declaration's name; null without a declaration.
+  GXString* GetName() override;
+  virtual std::unique_ptr<C_Symbol> DeepClone(DeepContext& context);
+
+  // The type declaration, asserted present.
+  virtual C_TypeDecl* GetTypeDecl();
+  // Takes `typeDecl` and deletes the one held before; the one already held
+  // changes nothing; null deletes the held one.
+  virtual void SetTypeDecl(C_TypeDecl* typeDecl);
+  void SetTypeDecl(std::unique_ptr<C_TypeDecl> typeDecl) { SetTypeDecl(typeDecl.release()); }
+  // Hands the type declaration over to the caller.
+  std::unique_ptr<C_TypeDecl> ReleaseTypeDecl() { return std::move(m_typeDecl); }
+
+  GXString* GetIdentifier() { return m_identifier.get(); }
+  virtual GXString* GetValue() { return m_value.get(); }
+  virtual void SetValue(Text value) { m_value = std::move(value); }
+  virtual Modifier GetModifier() { return m_modifier; }
+  virtual void SetModifier(Modifier modifier) { m_modifier = modifier; }
+
+  // Answered by the type declaration.
+  virtual void SetName(Text name) { GetTypeDecl()->SetName(std::move(name)); }
+  virtual TypeTag GetTypeTag() { return GetTypeDecl()->GetTypeTag(); }
+  virtual void SetTypeTag(TypeTag tag) { GetTypeDecl()->SetTypeTag(tag); }
+  virtual C_NameSpace* GetNameSpace() { return GetTypeDecl()->GetNameSpace(); }
+  virtual void SetNameSpace(C_NameSpace* scope) { GetTypeDecl()->SetNameSpace(scope); }
+  virtual int GetIndirectionLevel() { return GetTypeDecl()->GetIndirectionLevel(); }
+  virtual int GetLogicalIndirectionLevel() { return GetTypeDecl()->GetLogicalIndirectionLevel(); }
+  virtual void DecrementIndirectionLevel() { GetTypeDecl()->DecrementIndirectionLevel(); }
+  virtual int GetArrayDimension() { return GetTypeDecl()->GetArrayDimension(); }
+  virtual void SetIndirection(uint32_t code) { GetTypeDecl()->SetIndirection(code); }
+  virtual char IsScalar() { return GetTypeDecl()->IsScalar(); }
+  virtual char IsScalar(ScalarIndex index) { return GetTypeDecl()->IsScalar(index); }
+  virtual char IsString() { return GetTypeDecl()->IsString(); }
+  virtual char IsArrayOfByte() { return GetTypeDecl()->IsArrayOfByte(); }
+  virtual char IsArray() { return GetTypeDecl()->IsArray(); }
+  virtual char IsUnsigned() { return GetTypeDecl()->IsUnsigned(); }
+  virtual char IsGUID() { return GetTypeDecl()->IsGUID(); }
+  virtual void GenName(std::ostream& out) { GetTypeDecl()->GenName(out); }
+  virtual void GenCorbaSequence(std::ostream& out) { GetTypeDecl()->GenCorbaSequence(out); }
+  virtual void GenJavaNull(std::ostream& out) { GetTypeDecl()->GenJavaNull(out); }
+
+  static GXString m_className;
+
+ protected:
+  std::unique_ptr<C_TypeDecl> m_typeDecl;
+  Text m_identifier;
+  Text m_value;
+  Modifier m_modifier;
+};
+
+}  // namespace tidl
