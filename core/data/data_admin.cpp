@@ -42,11 +42,12 @@ HRESULT CloseListing(const Listing& listing, const gx::be::Writer& body, uint32_
   return GX_OK;
 }
 
-// The flag byte is not read: the path always goes to the configuration.
+// The flag byte is not read: the path always goes to the configuration. A
+// path longer than its readers hold is refused rather than stored cut short.
 HRESULT SetQueryPath(GXDataModule&, IGXValList* in, IGXValList*, IGXContext* context) {
   uint8_t flag = 0;
   return GXAdminDecodeSetText(in, &flag, [context](uint16_t id, const std::string& text) -> HRESULT {
-    if (id != kQueryPathId) return GXE_NOTAVAILABLE;
+    if (id != kQueryPathId || text.size() >= kPathReadSize) return GXE_NOTAVAILABLE;
     return GXGDSCurrentSetString(context, kQueryKey, kPathValue, text.c_str());
   });
 }
