@@ -1,11 +1,6 @@
-// The protocol manager's message ids (database "gxprot") and its one way of
-// logging them: numbers only, as every message of this module takes.
+// The protocol manager's message ids (database "gxprot"); every message of
+// this module takes numbers only.
 #pragma once
-
-#include <initializer_list>
-
-#include "gx/eventlog.h"
-#include "gx/msgdb.h"
 
 enum GXProtMessage : unsigned long {
   GXMSG_PROT_RECV_FAILED = 0x800F0001,    // result
@@ -19,14 +14,3 @@ enum GXProtMessage : unsigned long {
   GXMSG_PROT_ACCEPT_NOT_STARTED = 0x800F000A, // result
   GXMSG_PROT_LISTENER_DEAD = 0x800F000B,  // result
 };
-
-// One record with up to three numbers.
-inline void GXProtLog(IGXEventLog* log, IGXMsgDB* messages, unsigned long id, unsigned long severity,
-                      std::initializer_list<long> numbers = {}) {
-  long n[3] = {0, 0, 0};
-  size_t i = 0;
-  for (long v : numbers)
-    if (i < 3) n[i++] = v;
-  GXLogMsgEL(log, messages, id, severity, 1, GX_MSGARG_NUMBER, n[0], GX_MSGARG_NUMBER, n[1], GX_MSGARG_NUMBER,
-             n[2], GX_MSGARG_END);
-}

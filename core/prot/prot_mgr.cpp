@@ -92,10 +92,6 @@ IGXMsgDB* GXProtMgr::Messages() const { return m_module->MsgDB(); }
 
 IGXContext* GXProtMgr::Context() const { return m_module->Context().get(); }
 
-void GXProtMgr::LogMsg(unsigned long id, unsigned long severity, std::initializer_list<long> numbers) const {
-  GXProtLog(Log().get(), Messages(), id, severity, numbers);
-}
-
 HRESULT GXProtMgr::AddProt(IGXProt* protocol, unsigned long kind, unsigned long, unsigned long value,
                            unsigned long* cookie) {
   if (!cookie) return GXE_CF_POINTER;
@@ -116,7 +112,7 @@ HRESULT GXProtMgr::AddProt(IGXProt* protocol, unsigned long kind, unsigned long,
   }
   m_listLock.Unlock(1);
   *cookie = made;
-  LogMsg(GXMSG_PROT_ADDED, GX_SEV_INFO, {static_cast<long>(kind), static_cast<long>(made)});
+  LogMsg(GXMSG_PROT_ADDED, GX_SEV_INFO, kind, made);
   return GX_OK;
 }
 
@@ -128,7 +124,7 @@ HRESULT GXProtMgr::DelProt(unsigned long cookie) {
     if (node.cookie != cookie) list->push_back(node);
   old = std::exchange(m_list, std::move(list));
   m_listLock.Unlock(1);
-  LogMsg(GXMSG_PROT_REMOVED, GX_SEV_INFO, {static_cast<long>(cookie)});
+  LogMsg(GXMSG_PROT_REMOVED, GX_SEV_INFO, cookie);
   return GX_OK;
 }
 
@@ -152,10 +148,10 @@ void GXProtMgr::Dispatch(IGXConn* conn, unsigned long first, unsigned long type,
     HRESULT hr = node.protocol->OnRecvBuffer(conn, first, type, key, buffer, 0);
     if (hr == GX_OK) return;
     if (hr == GXE_PROT_NOTMINE) continue;
-    LogMsg(GXMSG_PROT_FAILED, GX_SEV_WARNING, {static_cast<long>(kind), static_cast<long>(type), static_cast<long>(hr)});
+    LogMsg(GXMSG_PROT_FAILED, GX_SEV_WARNING, kind, type, hr);
     return;
   }
-  if (!found) LogMsg(GXMSG_PROT_NO_PROTOCOL, GX_SEV_WARNING, {static_cast<long>(kind), static_cast<long>(type)});
+  if (!found) LogMsg(GXMSG_PROT_NO_PROTOCOL, GX_SEV_WARNING, kind, type);
 }
 
 void GXProtMgr::TellConnBroken(IGXConn* conn, unsigned long first, unsigned long key, IGXBuffer* buffer) {
@@ -173,7 +169,7 @@ HRESULT GXProtMgr::OnConnNotify(unsigned long kind, IGXObject* object) {
     if (hr == GX_OK)
       LogMsg(GXMSG_PROT_RECV_STARTED, GX_SEV_INFO);
     else
-      LogMsg(GXMSG_PROT_RECV_NOT_STARTED, GX_SEV_ERROR, {static_cast<long>(hr)});
+      LogMsg(GXMSG_PROT_RECV_NOT_STARTED, GX_SEV_ERROR, hr);
     return hr;
   }
   if (kind == GXCONN_NOTIFY_LISTENER) {
@@ -182,7 +178,7 @@ HRESULT GXProtMgr::OnConnNotify(unsigned long kind, IGXObject* object) {
     if (hr == GX_OK)
       LogMsg(GXMSG_PROT_ACCEPT_STARTED, GX_SEV_INFO);
     else
-      LogMsg(GXMSG_PROT_ACCEPT_NOT_STARTED, GX_SEV_ERROR, {static_cast<long>(hr)});
+      LogMsg(GXMSG_PROT_ACCEPT_NOT_STARTED, GX_SEV_ERROR, hr);
     return hr;
   }
   return GX_OK;

@@ -17,6 +17,7 @@
 #include "gx/basic.h"
 #include "gx/eventlog.h"
 #include "gx/holder.h"
+#include "gx/log_args.h"
 #include "gx/module_glue.h"
 #include "gx/msgdb.h"
 #include "gx/notify.h"
@@ -81,7 +82,10 @@ class GXProtMgr final : public IGXProtMgr {
   GXPtr<IGXEventLog> Log() const { return m_log.Get(); }
   IGXMsgDB* Messages() const;
   IGXContext* Context() const;
-  void LogMsg(unsigned long id, unsigned long severity, std::initializer_list<long> numbers = {}) const;
+  template <class... Numbers>
+  void LogMsg(unsigned long id, unsigned long severity, const Numbers&... numbers) const {
+    GXLogMsg(Log().get(), Messages(), id, severity, 1, numbers...);
+  }
 
  private:
   struct Node {

@@ -61,7 +61,7 @@ HRESULT GXRunConn::Main() {
     GXPtr<IGXBuffer> buffer;
     HRESULT hr = m_conn->RecvBuffer(&first, &type, &key, buffer.put());
     if (hr != GX_OK) {
-      m_manager->LogMsg(GXMSG_PROT_RECV_FAILED, GX_SEV_INFO, {static_cast<long>(hr)});
+      m_manager->LogMsg(GXMSG_PROT_RECV_FAILED, GX_SEV_INFO, hr);
       m_conn->Close();
       m_manager->TellConnBroken(m_conn.get(), first, key, buffer.get());
       return hr;
@@ -105,7 +105,7 @@ unsigned long GXRunConnAccept::Proc(void* argument) {
   if (hr != GXE_CONN_CLOSED) {
     // The engine cannot take connections any more: it stops in order, with
     // status 1, so that its monitor starts it again.
-    run->m_manager->LogMsg(GXMSG_PROT_LISTENER_DEAD, GX_SEV_ERROR, {static_cast<long>(hr)});
+    run->m_manager->LogMsg(GXMSG_PROT_LISTENER_DEAD, GX_SEV_ERROR, hr);
     if (GXRequestEngineStop(1) != GX_OK) {
       GXFlushEventLog();
       _exit(1);

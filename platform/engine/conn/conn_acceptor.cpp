@@ -53,7 +53,7 @@ HRESULT GXConnAcceptor::Listen(uint16_t port, std::shared_ptr<ConnEnvironment> e
     acceptor->Release();
     return GXE_OUTOFMEMORY;
   }
-  acceptor->m_env->Log(MSG_CONN_LISTENING, GX_SEV_INFO, "", static_cast<long>(acceptor->m_port));
+  acceptor->m_env->Log(MSG_CONN_LISTENING, GX_SEV_INFO, acceptor->m_port);
   *out = acceptor;
   return GX_OK;
 }
@@ -132,11 +132,11 @@ void GXConnAcceptor::AcceptMain() {
       int error = errno;
       if (error == EINTR) continue;
       if (!Transient(error)) {
-        m_env->Log(MSG_CONN_LISTENER_DEAD, GX_SEV_ERROR, static_cast<long>(m_port), std::strerror(error));
+        m_env->Log(MSG_CONN_LISTENER_DEAD, GX_SEV_ERROR, m_port, std::strerror(error));
         End(true);
         return;
       }
-      m_env->Log(MSG_CONN_ACCEPT_RETRY, GX_SEV_WARNING, static_cast<long>(m_port), std::strerror(error));
+      m_env->Log(MSG_CONN_ACCEPT_RETRY, GX_SEV_WARNING, m_port, std::strerror(error));
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
       continue;
     }
@@ -174,7 +174,7 @@ void GXConnAcceptor::Prove(int fd, std::string peer) {
     --m_proofsRunning;
   }
   if (hr != GX_OK) {
-    m_env->Log(MSG_CONN_PROOF_FAILED, GX_SEV_WARNING, peer.c_str(), static_cast<long>(hr));
+    m_env->Log(MSG_CONN_PROOF_FAILED, GX_SEV_WARNING, peer, hr);
     ::close(fd);
     return;
   }

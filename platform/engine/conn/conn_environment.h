@@ -12,6 +12,7 @@
 
 #include "gx/context.h"
 #include "gx/eventlog.h"
+#include "gx/log_args.h"
 #include "gx/msgdb.h"
 #include "gx/ptr.h"
 
@@ -40,10 +41,11 @@ struct ConnEnvironment {
   std::mutex liveMutex;
   std::unordered_set<GXTcpConn*> live;  // registered by each connection for its life
 
-  // One record of the "gxconn" database; texts and numbers as pairs.
-  void Log(unsigned long id, long severity, const char* text, long number = 0) const;
-  void Log(unsigned long id, long severity, const char* text, const char* text2) const;
-  void Log(unsigned long id, long severity, long number, const char* text) const;
+  // One record of the "gxconn" database; texts and numbers as they are.
+  template <class... Args>
+  void Log(unsigned long id, unsigned long severity, const Args&... args) const {
+    GXLogMsg(log.get(), messages.get(), id, severity, 0, args...);
+  }
 };
 
 // "a.b.c.d:port" of an address in host order.

@@ -94,7 +94,7 @@ HRESULT GXConnMgr::MakeConn(unsigned long address, unsigned short port, IGXConn*
       GXTcpConn* made = nullptr;
       HRESULT hr = Connect(static_cast<uint32_t>(address), port, &made);
       if (hr != GX_OK) {
-        m_env->Log(MSG_CONN_UNREACHABLE, GX_SEV_WARNING, PeerName(address, port).c_str(), static_cast<long>(hr));
+        m_env->Log(MSG_CONN_UNREACHABLE, GX_SEV_WARNING, PeerName(address, port), hr);
         return hr;
       }
       slot->conn = GXPtr<GXTcpConn>::Adopt(made);
@@ -159,7 +159,7 @@ HRESULT GXConnMgr::Connect(uint32_t address, uint16_t port, GXTcpConn** out) {
   if (HRESULT hr = ProveKey(fd, m_env->key, Role::Connector, deadline); hr != GX_OK) {
     ::close(fd);
     if (hr == GXE_CONN_PROOF)
-      m_env->Log(MSG_CONN_PROOF_FAILED, GX_SEV_WARNING, PeerName(address, port).c_str(), static_cast<long>(hr));
+      m_env->Log(MSG_CONN_PROOF_FAILED, GX_SEV_WARNING, PeerName(address, port), hr);
     return hr;
   }
   return GXTcpConn::Open(fd, PeerName(address, port), m_env, out);

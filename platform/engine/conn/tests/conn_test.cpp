@@ -231,6 +231,36 @@ TEST(ConnTest, MakeConnToAPortNobodyListensOnFailsWithTheConnectionFacility) {
   EXPECT_EQ(a.log->RecordsOf(MSG_CONN_UNREACHABLE).size(), 1u);
 }
 
+// The records of the "gxconn" database read their arguments in place: the
+// port as a number, the peer as a text, the result as a hex code.
+TEST(ConnTest, LogRecordsCarryTheirArguments) {
+  Side a(KeyOf(7), 1), b;
+  for (Side* side : {&a, &b}) {
+    IGXMsgDB* messages = nullptr;
+    ASSERT_EQ(GXLoadMsgDB(side->context.get(), "gxconn", 0, &messages), GX_OK);
+    side->env->messages = GXPtr<IGXMsgDB>::Adopt(messages);
+  }
+  const uint16_t port = b.Listen();
+  b.listener->Close();
+  b.manager->Shutdown();
+  GXPtr<IGXConn> conn;
+  ASSERT_NE(a.manager->MakeConn(kLoopback, port, conn.put(), nullptr), GX_OK);
+
+  struct Case {
+    Side* side;
+    unsigned long id;
+    std::string text;
+  };
+  const std::string peer = "127.0.0.1:" + std::to_string(port);
+  for (const Case& c : {Case{&b, MSG_CONN_LISTENING, "Connection: listening for engine connections on port " +
+                                                        std::to_string(port)},
+                        Case{&a, MSG_CONN_UNREACHABLE, "Connection: cannot reach " + peer + " (0x800e"}}) {
+    const std::vector<GXLogRecord> records = c.side->log->RecordsOf(c.id);
+    ASSERT_EQ(records.size(), 1u) << std::hex << c.id;
+    EXPECT_EQ(records[0].text.substr(0, c.text.size()), c.text);
+  }
+}
+
 TEST(ConnTest, WithoutAKeyNothingConnects) {
   Side a(std::vector<uint8_t>{});
   GXPtr<IGXConnAccept> listener;
