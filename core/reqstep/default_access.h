@@ -1,7 +1,8 @@
 // The configured default access level of the security step: the value
 // "DefaultAccess" below "SECURITY\REQUEST\GROUPS\<application>", else below
 // "SECURITY\REQUEST" (relative to the instance key). 0 or a missing value is
-// not set. Read anew at every call, so a changed value takes effect at once.
+// not set. Kept per thread while the settings stay the same, so a changed
+// value takes effect as soon as the configuration directory sees the change.
 #pragma once
 
 #include "gx/context.h"

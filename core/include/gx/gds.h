@@ -160,6 +160,11 @@ HRESULT GXGDSGetLastError(char* buffer, unsigned long size);
 using GXGDSReporter = void (*)(HRESULT code, const char* message);
 void GXGDSSetReporter(GXGDSReporter reporter);
 
+// A number that changes whenever the settings in use change (a reload, a
+// write, another file): an answer worked out from the settings may be kept
+// for as long as it stays the same.
+uint64_t GXGDSGeneration();
+
 // --- Keys -----------------------------------------------------------------
 
 // The root of the tree, from which absolute paths are opened. It holds no

@@ -49,7 +49,7 @@ TEST_F(AdminCommands, GetAnswersTheValuesInUseOrTheConfiguredOnes) {
   ASSERT_EQ(Run(110, U16(3) + U8(0) + U16(30) + U16(10) + U16(20), &out, 17), GX_OK);
   EXPECT_EQ(out, U16(15) + "(" + S32(50) + "(" + S32(8) + "(" + S32(16));
 
-  config.Write("");
+  config.Write("# nothing configured\n");  // an empty file would be taken for a damaged one
   ASSERT_EQ(Run(110, U16(1) + U8(0) + U16(20), &out, 7), GX_OK);
   EXPECT_EQ(out, U16(5) + "(" + S32(64)) << "nothing configured: the default";
 }
@@ -147,7 +147,7 @@ TEST_F(AdminCommands, ReloadReadsTheSettingsAgain) {
   EXPECT_EQ(ThreadMin(), 10);
   EXPECT_EQ(ThreadMax(), 10) << "lifted to ThreadMin";
   EXPECT_EQ(StepMax(), 5);
-  config.Write("");
+  config.Write("# nothing configured\n");  // an empty file would be taken for a damaged one
   ASSERT_EQ(Reload(), GX_OK);
   EXPECT_EQ(ThreadMin(), 8);
   EXPECT_EQ(ThreadMax(), 64);

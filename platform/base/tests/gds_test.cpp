@@ -578,6 +578,46 @@ TEST_F(GdsTest, DamagedFileKeepsItsGoodLinesAndIsNeverRewritten) {
   EXPECT_EQ(GXGDSRefresh(), GX_OK);
 }
 
+// A running process whose file is damaged under it (an edit caught half
+// written, emptied, garbage) goes on with the settings it read last, and
+// says so once for each version of the file; a repaired file is read again.
+TEST_F(GdsTest, DamagedReloadKeepsTheSettingsReadBefore) {
+  const std::string good = kInstanceFile;
+  const struct {
+    const char* what;
+    std::string text;
+    const char* said;
+  } cases[] = {
+      {"garbage", "\x7f\x45\x4c\x46 binary\n\x01\x02\n", "gx.conf:1: "},
+      {"cut in a header", good.substr(0, good.find("[SOFTWARE", 40) + 20), "bad key header"},
+      {"emptied", "", "gx.conf:1: the file is empty"},
+      {"blank", "\n  \n", "the file is empty"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteConf(good);
+    const uint64_t before = GXGDSGeneration();
+    g_reports.clear();
+    WriteConf(c.text, false);
+    EXPECT_EQ(GXGDSRefresh(), GXE_GDS_FILE);
+    EXPECT_EQ(GXGDSRefresh(), GXE_GDS_FILE);
+    unsigned long value = 0;
+    EXPECT_EQ(GXGDSCurrentGetLong(nullptr, "REQ", "ThreadMax", &value, 0), GX_OK);
+    EXPECT_EQ(value, 64u);  // from the tree read before
+    EXPECT_EQ(GXGDSGeneration(), before);
+    ASSERT_EQ(g_reports.size(), 1u);
+    EXPECT_NE(g_reports[0].find(c.said), std::string::npos) << g_reports[0];
+    EXPECT_NE(g_reports[0].find("settings read before stay in use"), std::string::npos);
+  }
+  std::string changed = good;
+  changed.replace(changed.find("ThreadMax = 64"), 14, "ThreadMax = 65");
+  WriteConf(changed);
+  unsigned long value = 0;
+  EXPECT_EQ(GXGDSCurrentGetLong(nullptr, "REQ", "ThreadMax", &value, 0), GX_OK);
+  EXPECT_EQ(value, 65u);
+  EXPECT_EQ(GXGDSRefresh(), GX_OK);
+}
+
 // --- Engine identity -------------------------------------------------------
 
 TEST_F(GdsTest, EngineAddressesComeFromTheEngineKeys) {

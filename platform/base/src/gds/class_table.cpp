@@ -59,22 +59,37 @@ const AppLogicClass* ClassTable::ById(const GUID& id) const {
   return it == m_byId.end() ? nullptr : &m_classes[it->second];
 }
 
+// Built once per generation of the settings and shared; each thread keeps
+// the table it used last, so a lookup on the request path takes no lock.
 std::shared_ptr<const ClassTable> CurrentClassTable() {
   struct Cache {
     std::mutex mutex;
     uint64_t generation = 0;
     std::shared_ptr<const ClassTable> table;
   };
+  struct ThreadCopy {
+    uint64_t generation = 0;
+    std::shared_ptr<const ClassTable> table;
+  };
   static Cache& cache = *new Cache();  // lives until the process ends
-  ConfSnapshot snap = ConfStore::Instance().Snapshot();
+  thread_local ThreadCopy copy;
+  const uint64_t generation = ConfStore::Instance().Generation();
+  if (copy.table && copy.generation == generation) return copy.table;
   {
     std::lock_guard lock(cache.mutex);
-    if (cache.table && cache.generation == snap.generation) return cache.table;
+    if (cache.table && cache.generation == generation) {
+      copy = ThreadCopy{generation, PrivateShare(cache.table)};
+      return copy.table;
+    }
   }
+  ConfSnapshot snap = ConfStore::Instance().Snapshot();
   std::shared_ptr<const ClassTable> fresh = Build(*snap.tree);
-  std::lock_guard lock(cache.mutex);
-  cache.table = fresh;
-  cache.generation = snap.generation;
+  {
+    std::lock_guard lock(cache.mutex);
+    cache.table = fresh;
+    cache.generation = snap.generation;
+  }
+  copy = ThreadCopy{snap.generation, PrivateShare(fresh)};
   return fresh;
 }
 

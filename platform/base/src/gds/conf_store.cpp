@@ -34,6 +34,10 @@ std::string DamageMessage(const std::string& path, const std::vector<ConfProblem
   return text;
 }
 
+bool IsBlank(std::string_view text) {
+  return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
+}
+
 void ReportToStderr(HRESULT, const char* message) {
   std::fprintf(stderr, "configuration directory: %s\n", message);
 }
@@ -52,7 +56,7 @@ void ConfStore::SetPath(const char* path) {
   m_path = path && *path ? Absolute(path) : std::string();
   m_loaded = false;
   m_tree = std::make_shared<const ConfTree>();
-  ++m_generation;
+  Publish();
   m_fileStatus = m_lastStatus = GX_OK;
   m_lastMessage.clear();
   m_lastReadFailure.clear();
@@ -88,13 +92,36 @@ ConfSnapshot ConfStore::Snapshot() {
     std::unique_lock check(m_checkMutex, std::try_to_lock);
     if (check.owns_lock() && CheckDue()) Check(&reports);
   }
-  ConfSnapshot snap;
-  {
+  // Each thread keeps the tree it saw last, held through a reference of its
+  // own: a read then costs an atomic load and a reference count that no
+  // other thread touches, instead of the store's mutex.
+  struct ThreadCopy {
+    const ConfStore* store = nullptr;
+    uint64_t generation = 0;
+    std::shared_ptr<const ConfTree> tree;
+  };
+  thread_local ThreadCopy copy;
+  if (copy.store != this || copy.generation != m_published.load(std::memory_order_acquire)) {
     std::lock_guard lock(m_mutex);
-    snap = ConfSnapshot{m_tree, m_generation};
+    copy = ThreadCopy{this, m_generation, PrivateShare(m_tree)};
   }
-  Report(reports);
-  return snap;
+  if (!reports.empty()) Report(reports);
+  return ConfSnapshot{copy.tree, copy.generation};
+}
+
+uint64_t ConfStore::Generation() {
+  if (CheckDue()) return Snapshot().generation;
+  return m_published.load(std::memory_order_acquire);
+}
+
+void ConfStore::Touch() {
+  std::lock_guard lock(m_mutex);
+  Publish();
+}
+
+void ConfStore::Publish() {
+  ++m_generation;
+  m_published.store(m_generation, std::memory_order_release);
 }
 
 HRESULT ConfStore::Refresh() {
@@ -142,17 +169,30 @@ void ConfStore::Check(Reports* reports) {
   if (!ReadFile(path, &content, &error)) return failed(error);
   ConfParse parse = ParseConfText(content.text);
   std::lock_guard lock(m_mutex);
+  // A file emptied under a running process (an editor's truncation before it
+  // writes, `cat >`) would take every setting away at once.
+  if (m_loaded && IsBlank(content.text) && !m_tree->root.Children().empty())
+    parse.problems.push_back({1, "the file is empty (a file meant to hold no settings needs a comment line)"});
   InstallLocked(path, content.id, std::move(parse), reports);
 }
 
+// A file that is damaged once the process has a tree (an edit caught half
+// written, a truncation, garbage) leaves the tree in use: every setting
+// falling back to its default would stop the engine's service until the file
+// is repaired. The damage is reported once for this version of the file; the
+// first read of the process takes what parsed, so that its owner can refuse
+// to start with the file and line in hand.
 void ConfStore::InstallLocked(const std::string& path, const FileIdentity& id, ConfParse parse,
                               Reports* reports) {
   if (m_loaded && id == m_loadedId) return;
+  const bool keepTree = m_loaded && !parse.problems.empty();
   m_loaded = true;
   m_loadedId = id;
-  m_tree = std::make_shared<const ConfTree>(std::move(parse.tree));
-  ++m_generation;
   m_lastReadFailure.clear();
+  if (!keepTree) {
+    m_tree = std::make_shared<const ConfTree>(std::move(parse.tree));
+    Publish();
+  }
   if (parse.problems.empty()) {
     m_fileStatus = m_lastStatus = GX_OK;
     m_lastMessage.clear();
@@ -160,6 +200,7 @@ void ConfStore::InstallLocked(const std::string& path, const FileIdentity& id, C
   }
   m_fileStatus = m_lastStatus = GXE_GDS_FILE;
   m_lastMessage = DamageMessage(path, parse.problems);
+  if (keepTree) m_lastMessage += "\n(the settings read before stay in use)";
   reports->push_back(m_lastMessage);
 }
 
@@ -207,7 +248,7 @@ void ConfStore::InstallWritten(const std::string& path, const FileIdentity& id, 
     m_loaded = id.exists;
     m_loadedId = id;
     m_tree = std::make_shared<const ConfTree>(std::move(tree));
-    ++m_generation;
+    Publish();
   }
   m_fileStatus = m_lastStatus = GX_OK;
   m_lastMessage.clear();

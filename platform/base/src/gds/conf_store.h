@@ -26,6 +26,15 @@ struct ConfSnapshot {
   uint64_t generation = 0;
 };
 
+// A reference to `shared` that counts in a block of its own: a thread keeps
+// one of these, and the copies it hands out never touch a reference count
+// that other threads are changing.
+template <class T>
+std::shared_ptr<const T> PrivateShare(std::shared_ptr<const T> shared) {
+  auto holder = std::make_shared<const std::shared_ptr<const T>>(std::move(shared));
+  return std::shared_ptr<const T>(holder, holder->get());
+}
+
 // One change, applied to the file's current content under the lock file. A
 // nonzero result cancels the write and is returned.
 using ConfChange = std::function<HRESULT(ConfTree&)>;
@@ -43,6 +52,11 @@ class ConfStore {
   std::string Path();
 
   ConfSnapshot Snapshot();
+  // The generation Snapshot would give now, without a copy of the tree.
+  uint64_t Generation();
+  // The settings in use mean something else now (the engine identity
+  // changed): a new generation for the same tree.
+  void Touch();
   HRESULT Write(const ConfChange& change);
 
   // State of the file as last read: 0 or GXE_GDS_FILE.
@@ -66,6 +80,8 @@ class ConfStore {
   void InstallWritten(const std::string& path, const FileIdentity& id, ConfTree tree);
   HRESULT WriteFailed(const std::string& message);
   void Report(const Reports& reports);
+  // A new tree is in m_tree (m_mutex held): readers take it at their next read.
+  void Publish();
 
   std::mutex m_writeMutex;  // one writer of this process at a time; taken before m_mutex
   std::mutex m_checkMutex;  // one check or write of the file at a time; taken before m_mutex
@@ -76,6 +92,7 @@ class ConfStore {
   FileIdentity m_loadedId;
   std::shared_ptr<const ConfTree> m_tree = std::make_shared<const ConfTree>();
   uint64_t m_generation = 1;
+  std::atomic<uint64_t> m_published{1};  // m_generation, for readers without m_mutex
   HRESULT m_fileStatus = GX_OK;
   HRESULT m_lastStatus = GX_OK;
   std::string m_lastMessage;

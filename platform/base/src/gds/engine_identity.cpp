@@ -3,6 +3,7 @@
 
 #include <mutex>
 
+#include "conf_store.h"
 #include "current_paths.h"
 #include "gx/gds.h"
 #include "value_copy.h"
@@ -53,8 +54,12 @@ using namespace gx::gds;
 HRESULT GXSetEngineIdentity(const char* instance, unsigned long engineNumber) {
   std::string name = instance && *instance ? instance : kDefaultInstance;
   if (!IsValidKeyName(name) || engineNumber > UINT32_MAX) return GXE_GDS_INVALID;
-  std::lock_guard lock(g_mutex);
-  g_identity = EngineIdentity{std::move(name), static_cast<uint32_t>(engineNumber)};
+  {
+    std::lock_guard lock(g_mutex);
+    g_identity = EngineIdentity{std::move(name), static_cast<uint32_t>(engineNumber)};
+  }
+  // The current keys are others now: answers kept by generation are stale.
+  gx::gds::ConfStore::Instance().Touch();
   return GX_OK;
 }
 

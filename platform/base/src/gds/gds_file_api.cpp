@@ -29,6 +29,8 @@ HRESULT GXGDSGetLastError(char* buffer, unsigned long size) {
 
 void GXGDSSetReporter(GXGDSReporter reporter) { ConfStore::Instance().SetReporter(reporter); }
 
+uint64_t GXGDSGeneration() { return ConfStore::Instance().Generation(); }
+
 HRESULT GXGDSGetLocalRoot(IGXGDSKey** out) {
   if (!out) return GXE_POINTER;
   *out = GDSKey::New({});
