@@ -17,6 +17,7 @@
 #include "module_list.h"
 #include "module_registry.h"
 #include "nls_setup.h"
+#include "stop_signals.h"
 
 namespace gx::engine {
 
@@ -24,6 +25,7 @@ const EngineHost::Step EngineHost::kStartSteps[] = {
     &EngineHost::SetIdentity,
     &EngineHost::ReadSettings,
     &EngineHost::OpenEventLog,
+    &EngineHost::CheckConfiguration,
     &EngineHost::CheckInstance,
     &EngineHost::SetUpLanguage,
     &EngineHost::CreateContext,
@@ -40,7 +42,9 @@ EngineHost::EngineHost(EngineCommandLine commandLine) : m_commandLine(std::move(
 
 bool EngineHost::Start() {
   for (Step step : kStartSteps) {
-    if ((this->*step)()) continue;
+    m_stopSignal = PendingStopSignal();
+    if (m_stopSignal) EngineLog(MSG_STOPPED_STARTING, GX_SEV_INFO, m_stopSignal);
+    if (!m_stopSignal && (this->*step)()) continue;
     // The modules already started are stopped as on a signal.
     if (m_modules) m_modules->StopAll(m_context.get());
     if (m_context) m_services.Unregister(m_context.get());
@@ -90,6 +94,16 @@ bool EngineHost::OpenEventLog() {
   EngineLog(MSG_ENGINE_STARTING, GX_SEV_INFO, m_commandLine.engineNumber, m_commandLine.instance,
             m_configFile);
   return true;
+}
+
+// A damaged file would leave the engine running on whatever parsed: a cut
+// file on the default port, without the modules or settings that followed.
+bool EngineHost::CheckConfiguration() {
+  if (GXGDSRefresh() == GX_OK) return true;
+  std::vector<char> message(8192);
+  GXGDSGetLastError(message.data(), message.size());
+  EngineLog(MSG_CONFIG_DAMAGED, GX_SEV_ERROR, m_configFile, message.data());
+  return false;
 }
 
 bool EngineHost::CheckInstance() {

@@ -5,19 +5,24 @@
 //   1. identity      the instance and engine number for the identity calls
 //   2. settings      engine host settings (engine_settings.h)
 //   3. event log     the log file, the process default log
-//   4. instance      the instance must be configured
-//   5. context       the server context
-//   6. libraries     the module registry and the library directory
-//   7. services      the engine's own services (engine_services.h)
-//   8. connections   the connection manager module (libgxconn), before every
+//   4. configuration the file must read without problems (file and line
+//                    are logged otherwise)
+//   5. instance      the instance must be configured
+//   6. context       the server context
+//   7. libraries     the module registry and the library directory
+//   8. services      the engine's own services (engine_services.h)
+//   9. connections   the connection manager module (libgxconn), before every
 //                    configured module: the protocol manager's Init needs it
-//   9. modules       the configured modules, in order (module_list.h)
-//  10. listener      this engine's listener for its peers, on ENG\<n> "Port",
+//  10. modules       the configured modules, in order (module_list.h)
+//  11. listener      this engine's listener for its peers, on ENG\<n> "Port",
 //                    once the modules' Init registered their protocols
-//  11. request mgr   Startup of "IID_IGXRequestMgr" when a module made one
-//  12. front door    the HTTP front door (http/http_front_door.h), when it is
+//  12. request mgr   Startup of "IID_IGXRequestMgr" when a module made one
+//  13. front door    the HTTP front door (http/http_front_door.h), when it is
 //                    enabled and a request manager exists: it needs the
 //                    modules' step lists and a running manager
+//
+// A stop signal that comes while the engine starts is taken between two
+// steps: what started is stopped and the process ends as on a stop.
 //
 // Stop: the front door stops (no new requests, running ones are killed),
 // every module is Uninit-ed (last started first), the context is released,
@@ -47,8 +52,10 @@ class EngineHost {
   explicit EngineHost(EngineCommandLine commandLine);
 
   // Runs the start-up sequence. False when the engine cannot run (the reason
-  // is logged, or written to stderr before the log exists).
+  // is logged, or written to stderr before the log exists) or a stop signal
+  // came meanwhile (StopSignalWhileStarting says which).
   bool Start();
+  int StopSignalWhileStarting() const { return m_stopSignal; }
   // The stop sequence, after the stop signal `signal`.
   void Stop(int signal);
   // Reopens the log file under its configured name, so that a file that log
@@ -62,6 +69,7 @@ class EngineHost {
   bool SetIdentity();
   bool ReadSettings();
   bool OpenEventLog();
+  bool CheckConfiguration();
   bool CheckInstance();
   bool SetUpLanguage();
   bool CreateContext();
@@ -87,6 +95,7 @@ class EngineHost {
   size_t m_modulesStarted = 0;
   std::unique_ptr<HttpFrontDoor> m_frontDoor;
   GXPtr<IGXConnAccept> m_listener;
+  int m_stopSignal = 0;
 };
 
 }  // namespace gx::engine

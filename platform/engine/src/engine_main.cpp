@@ -1,6 +1,6 @@
 // gxengine, also installed as txs, tjs and tcs: the process of one engine.
-// Exit status: 0 after a stop signal, 1 when the engine cannot start, 2 for
-// a bad command line.
+// Exit status: 0 after a stop signal (also one that comes while it starts), 1
+// when the engine cannot start, 2 for a bad command line.
 #include <unistd.h>
 
 #include <cstdio>
@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
   gx::engine::EngineHost host(commandLine);
   if (!host.Start()) {
     GXFlushEventLog();
-    EndProcess(1);
+    EndProcess(host.StopSignalWhileStarting() ? gx::engine::RequestedExitStatus() : 1);
   }
   host.Stop(gx::engine::WaitForStopSignal([&host] { host.ReopenLog(); }));
   EndProcess(gx::engine::RequestedExitStatus());

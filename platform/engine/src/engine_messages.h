@@ -51,6 +51,9 @@ enum EngineMessage : unsigned long {
   MSG_ENGINE_NO_LISTENER = 0x80400022,  // engine number
   MSG_STOP_ASKED = 0x80400023,          // exit status
   MSG_LOG_LEVEL_UNKNOWN = 0x80400024,   // the LogLevel text
+  MSG_CONFIG_DAMAGED = 0x80400025,      // configuration file, the directory's message
+  MSG_STOPPED_STARTING = 0x80400026,    // signal number
+  MSG_HTTP_ADDRESS_LIMIT = 0x80400027,  // peer address, limit
 };
 
 // The database, loaded on first use and kept for the life of the process

@@ -42,6 +42,16 @@ void BlockStopSignals() {
   signal(SIGPIPE, SIG_IGN);
 }
 
+int PendingStopSignal() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTERM);
+  sigaddset(&set, SIGINT);
+  const timespec now{0, 0};
+  const int signal = sigtimedwait(&set, nullptr, &now);
+  return signal > 0 ? signal : 0;
+}
+
 int WaitForStopSignal(const std::function<void()>& onHangup) {
   sigset_t set = EngineSignals();
   for (;;) {

@@ -16,6 +16,9 @@ void BlockStopSignals();
 // Blocks until SIGTERM or SIGINT arrives and returns its number; runs
 // `onHangup` for every SIGHUP in the meantime.
 int WaitForStopSignal(const std::function<void()>& onHangup);
+// A SIGTERM or SIGINT that came and was not yet taken (taking it), else 0;
+// it does not wait.
+int PendingStopSignal();
 
 // Lets modules ask for the stop (GXRequestEngineStop, gx/engine_stop.h): the
 // request is logged and turned into SIGTERM to this process, so the main

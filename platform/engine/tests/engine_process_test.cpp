@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -163,6 +165,22 @@ TEST_F(EngineProcessTest, RefusesToStartWithoutItsConfigurationOrWithBadArgument
     EXPECT_EQ(m_engine.WaitForExit(), c.status);
     EXPECT_NE(m_engine.Console().find(c.said), std::string::npos) << m_engine.Console();
   }
+}
+
+// A damaged file would have the engine run on what parsed (a cut file on the
+// default port): it does not start, and its log says where the file is bad.
+TEST_F(EngineProcessTest, RefusesToStartOnADamagedConfigurationNamingFileAndLine) {
+  WriteConf();
+  const std::string conf = ReadFile(m_dir.File("gx.conf"));
+  const auto badLine = std::count(conf.begin(), conf.end(), '\n') + 1;
+  std::ofstream(m_dir.File("gx.conf"), std::ios::app) << "Broken line\n";
+  m_engine.Start(m_dir.Path(), Environment(), std::string(GX_ENGINE_BIN_DIR) + "/gxengine",
+                 {"-cset", "TEST", "-eng", "0"});
+  EXPECT_EQ(m_engine.WaitForExit(), 1) << m_engine.Console();
+  const std::vector<std::string> log = Lines(ReadFile(LogFile()));
+  EXPECT_GE(LineWith(log, {"0x80400025", "gx.conf:" + std::to_string(badLine) + ": "}), 0)
+      << ReadFile(LogFile());
+  EXPECT_LT(LineWith(log, {"0x8040000F"}), 0) << "reported itself running";
 }
 
 }  // namespace
