@@ -29,6 +29,8 @@ struct FrontDoorLimits {
   unsigned long maxHeaderBytes = 2048;
   unsigned long maxBodyBytes = 4096;
   unsigned long idleTimeoutSeconds = 30;
+  unsigned long headerTimeoutSeconds = 10;
+  unsigned long maxConnectionsPerAddress = 0;  // 0: a quarter of maxConnections
   // More than one loop, so clients are dealt out and the limits hold across loops.
   unsigned long eventLoops = 3;
   unsigned long port = 0;  // 0: any free port (tests run side by side)
@@ -84,6 +86,8 @@ class HttpFrontDoorTest : public ::testing::Test {
         .Number("MaxHeaderBytes", limits.maxHeaderBytes)
         .Number("MaxBodyBytes", limits.maxBodyBytes)
         .Number("IdleTimeoutSeconds", limits.idleTimeoutSeconds)
+        .Number("HeaderTimeoutSeconds", limits.headerTimeoutSeconds)
+        .Number("MaxConnectionsPerAddress", limits.maxConnectionsPerAddress)
         .Number("EventLoops", limits.eventLoops);
     for (const TestAppLogic& logic : kTestAppLogics)
       conf.Key(kClassImpRoot + std::string(logic.classId) + "\\1.0")
@@ -346,6 +350,13 @@ TEST_F(HttpFrontDoorTest, MalformedAndOversizedRequestsGetTheirStatusWhileOthers
        414},
       {"long headers",
        "GET /Echo HTTP/1.1\r\n" + host + "X-A: " + std::string(3000, 'a') + "\r\n\r\n", 431},
+      {"more header lines than MaxHeaders (100), in few bytes",
+       [&] {
+         std::string many = "GET /Echo HTTP/1.1\r\n" + host;
+         for (int i = 0; i < 100; ++i) many += "X" + std::to_string(i) + ":\r\n";
+         return many + "\r\n";
+       }(),
+       431},
       {"a long body announced", "POST /Echo HTTP/1.1\r\n" + host + "Content-Length: 5000\r\n\r\n",
        413},
       {"a long body sent",
@@ -400,6 +411,7 @@ TEST_F(HttpFrontDoorTest, ASlowAppLogicHoldsUpOnlyItsOwnClientAndAGoneClientsReq
 TEST_F(HttpFrontDoorTest, ClientsOverTheLimitGet503UntilOneLeaves) {
   FrontDoorLimits limits;
   limits.maxConnections = 2;
+  limits.maxConnectionsPerAddress = 2;
   StartEngine(limits);
   auto first = Client();
   auto second = Client();
@@ -436,6 +448,61 @@ TEST_F(HttpFrontDoorTest, IdleAndSlowClientsAreClosedAfterTheTimeOut) {
   EXPECT_EQ(late.status, 408);
   EXPECT_TRUE(slow.ClosedByPeer());
   EXPECT_EQ(Get("/Echo").status, 200);
+}
+
+// One address cannot take every place: past MaxConnectionsPerAddress its
+// new clients get 503 while another address is still served, and a place
+// that comes free is taken again.
+TEST_F(HttpFrontDoorTest, OneAddressOverItsLimitGets503WhileOthersAreServed) {
+  FrontDoorLimits limits;
+  limits.maxConnections = 8;  // a quarter of it: 2 for each address
+  StartEngine(limits);
+  TestHttpClient first, second, third, elsewhere;
+  for (TestHttpClient* client : {&first, &second}) {
+    ASSERT_TRUE(client->Connect(m_port, "127.0.0.1"));
+    client->Send(HttpRequestText("GET", "/Echo"));
+    ASSERT_EQ(client->Read().status, 200);
+  }
+  ASSERT_TRUE(third.Connect(m_port, "127.0.0.1"));
+  const HttpResponse refused = third.Read();
+  EXPECT_EQ(refused.status, 503);
+  EXPECT_NE(refused.body.find("Your address"), std::string::npos) << refused.body;
+  EXPECT_TRUE(third.ClosedByPeer());
+  ASSERT_TRUE(elsewhere.Connect(m_port, "127.0.0.2"));
+  elsewhere.Send(HttpRequestText("GET", "/Echo"));
+  EXPECT_EQ(elsewhere.Read().status, 200);
+  EXPECT_GE(LineWith(Lines(ReadFile(LogFile())), {"0x80400027", "127.0.0.1"}), 0);
+
+  first.Close();
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        TestHttpClient again;
+        if (!again.Connect(m_port, "127.0.0.1")) return false;
+        again.Send(HttpRequestText("GET", "/Echo"));
+        return again.Read().status == 200;
+      },
+      kGenerousWait));
+}
+
+// A head must be in within HeaderTimeoutSeconds of its first byte, however
+// slowly its lines come; a body may take the longer IdleTimeoutSeconds.
+TEST_F(HttpFrontDoorTest, AHeadTrickledInPastItsDeadlineGets408AndAnUnhurriedBodyDoesNot) {
+  FrontDoorLimits limits;
+  limits.headerTimeoutSeconds = 1;
+  limits.idleTimeoutSeconds = 20;
+  StartEngine(limits);
+  TestHttpClient trickle(m_port), body(m_port);
+  body.Send("POST /Echo HTTP/1.1\r\nHost: h\r\nContent-Length: 4\r\n\r\nab");
+  trickle.Send("GET /Echo HTTP/1.1\r\n");
+  const auto began = std::chrono::steady_clock::now();
+  for (int i = 0; i < 8 && trickle.Send("X-Slow: " + std::to_string(i) + "\r\n"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const HttpResponse late = trickle.Read();
+  EXPECT_EQ(late.status, 408);
+  EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(15)) << "not the idle time";
+  body.Send("cd");
+  const HttpResponse served = body.Read();
+  EXPECT_EQ(served.status, 200);
 }
 
 // --- Stop ------------------------------------------------------------------------

@@ -210,6 +210,33 @@ TEST(HttpRequestParserTest, GivesEachMalformedOrOversizedRequestItsStatus) {
   }
 }
 
+// MaxHeaders counts header lines, whatever their bytes: a head of many tiny
+// lines is refused however much room MaxHeaderBytes leaves.
+TEST(HttpRequestParserTest, HeaderLinesBeyondTheCountLimitGet431) {
+  const HttpLimits limits{1 << 20, 64, 100};
+  const auto head = [](int lines) {
+    std::string bytes = "GET / HTTP/1.1\r\n" + kHost;
+    for (int i = 1; i < lines; ++i) bytes += "X-" + std::to_string(i) + ": v\r\n";
+    return bytes + "\r\n";
+  };
+  const struct {
+    int lines;
+    HttpRequestParser::Status status;
+    int failure;
+  } cases[] = {
+      {100, HttpRequestParser::Status::kComplete, 0},
+      {101, HttpRequestParser::Status::kFailed, 431},
+      {100000, HttpRequestParser::Status::kFailed, 431},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lines);
+    const Parsed p = ParseAll(head(c.lines), limits);
+    EXPECT_EQ(p.status, c.status);
+    EXPECT_EQ(p.failure, c.failure);
+    if (c.failure == 0) EXPECT_EQ(p.request.headers.size(), 100u);
+  }
+}
+
 TEST(HttpRequestParserTest, EndlessEmptyLinesBeforeARequestAreRefused) {
   EXPECT_EQ(ParseAll(std::string(2000, '\n')).failure, 400);
 }

@@ -41,9 +41,17 @@ class TestHttpClient {
   TestHttpClient(const TestHttpClient&) = delete;
   TestHttpClient& operator=(const TestHttpClient&) = delete;
 
-  bool Connect(uint16_t port) {
+  // `from` is the loopback address the client connects from (127.0.0.1
+  // unless given), so that tests can be several peers.
+  bool Connect(uint16_t port, const char* from = nullptr) {
     Close();
     m_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (m_fd >= 0 && from) {
+      sockaddr_in source{};
+      source.sin_family = AF_INET;
+      inet_pton(AF_INET, from, &source.sin_addr);
+      if (bind(m_fd, reinterpret_cast<sockaddr*>(&source), sizeof(source)) != 0) Close();
+    }
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);

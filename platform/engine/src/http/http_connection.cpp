@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
@@ -135,13 +136,15 @@ uint32_t HttpConnection::WantedEvents() const {
   return 0;
 }
 
-HttpConnection::Expiry HttpConnection::Check(HttpClock::time_point now,
-                                             std::chrono::seconds timeout) const {
+HttpConnection::Expiry HttpConnection::Check(HttpClock::time_point now, std::chrono::seconds timeout,
+                                             std::chrono::seconds headTimeout) const {
   if (!HasSocket()) return Expiry::kNone;
   switch (m_phase) {
     case Phase::kReading:
-      if (m_requestBegun)
-        return now - m_requestBegan > timeout ? Expiry::kRequestTimeout : Expiry::kNone;
+      if (m_requestBegun) {
+        const auto limit = m_parser.HeadComplete() ? timeout : std::min(timeout, headTimeout);
+        return now - m_requestBegan > limit ? Expiry::kRequestTimeout : Expiry::kNone;
+      }
       return now - m_idleSince > timeout ? Expiry::kClose : Expiry::kNone;
     case Phase::kRunning: return Expiry::kNone;
     case Phase::kReplying: return now - m_lastProgress > timeout ? Expiry::kClose : Expiry::kNone;

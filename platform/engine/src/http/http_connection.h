@@ -93,7 +93,12 @@ class HttpConnection {
   uint32_t RegisteredEvents() const { return m_registered; }
   void SetRegisteredEvents(uint32_t events) { m_registered = events; }
 
-  Expiry Check(HttpClock::time_point now, std::chrono::seconds timeout) const;
+  // `headTimeout` runs from a request's first byte until its head is in, so
+  // a client that trickles header lines cannot hold a connection for long;
+  // `timeout` bounds the rest (idle, the body, a reply the client is slow
+  // to read).
+  Expiry Check(HttpClock::time_point now, std::chrono::seconds timeout,
+               std::chrono::seconds headTimeout) const;
 
  private:
   int m_fd;

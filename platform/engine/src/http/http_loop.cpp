@@ -31,12 +31,32 @@ void Wake(int eventFd) {
   [[maybe_unused]] ssize_t written = write(eventFd, &one, sizeof(one));
 }
 
+constexpr auto kAddressLimitLogInterval = std::chrono::minutes(1);
+
 }  // namespace
+
+bool HttpLoopGroup::TakeAddress(const std::string& address, uint32_t limit) {
+  std::lock_guard<std::mutex> lock(addressLock);
+  uint32_t& open = perAddress[address];
+  if (open >= limit) {
+    if (open == 0) perAddress.erase(address);
+    return false;
+  }
+  ++open;
+  return true;
+}
+
+void HttpLoopGroup::ReleaseAddress(const std::string& address) {
+  std::lock_guard<std::mutex> lock(addressLock);
+  auto it = perAddress.find(address);
+  if (it == perAddress.end()) return;
+  if (--it->second == 0) perAddress.erase(it);
+}
 
 HttpLoop::HttpLoop(const HttpSettings& settings, GXPtr<IGXContext> context, HttpLoopGroup& group,
                    int listener)
     : m_settings(settings),
-      m_limits{m_settings.maxHeaderBytes, m_settings.maxBodyBytes},
+      m_limits{m_settings.maxHeaderBytes, m_settings.maxBodyBytes, m_settings.maxHeaders},
       m_context(std::move(context)),
       m_completions(std::make_shared<RequestCompletionQueue>()),
       m_runner(m_context, m_completions, group.startFailures, m_settings.maxFormFields),
@@ -74,11 +94,15 @@ void HttpLoop::Stop() {
   m_thread.join();
   // Clients handed over after the loop's last turn.
   std::lock_guard<std::mutex> lock(m_handLock);
-  for (int fd : m_handed) {
-    close(fd);
-    m_group.sockets.fetch_sub(1, std::memory_order_relaxed);
-  }
+  for (const auto& [fd, ends] : m_handed) CloseCounted(fd, ends.peer.address);
   m_handed.clear();
+}
+
+// A client counted in the group but never made a connection.
+void HttpLoop::CloseCounted(int fd, const std::string& address) {
+  close(fd);
+  m_group.ReleaseAddress(address);
+  m_group.sockets.fetch_sub(1, std::memory_order_relaxed);
 }
 
 void HttpLoop::CloseDescriptors() {
@@ -88,10 +112,10 @@ void HttpLoop::CloseDescriptors() {
   }
 }
 
-void HttpLoop::Hand(int fd) {
+void HttpLoop::Hand(int fd, HttpEndpoints ends) {
   {
     std::lock_guard<std::mutex> lock(m_handLock);
-    m_handed.push_back(fd);
+    m_handed.emplace_back(fd, std::move(ends));
   }
   Wake(m_handFd);
 }
@@ -152,6 +176,7 @@ void HttpLoop::UpdateInterest(HttpConnection& connection) {
 void HttpLoop::Retire(HttpConnection& connection) {
   if (connection.HasSocket()) {
     connection.DropSocket();  // closing also takes it out of the epoll set
+    m_group.ReleaseAddress(connection.Endpoints().peer.address);
     m_group.sockets.fetch_sub(1, std::memory_order_relaxed);
   }
   m_retired.push_back(connection.Id());
@@ -180,7 +205,20 @@ void HttpLoop::AcceptAll(HttpClock::time_point now) {
     }
     if (m_group.sockets.fetch_add(1, std::memory_order_relaxed) >= m_settings.maxConnections) {
       m_group.sockets.fetch_sub(1, std::memory_order_relaxed);
-      Refuse(fd);
+      if (!m_limitLogged) EngineLog(MSG_HTTP_CONN_LIMIT, GX_SEV_WARNING, m_settings.maxConnections);
+      m_limitLogged = true;
+      Refuse(fd, "The server is serving as many clients as it may; try again later.");
+      continue;
+    }
+    HttpEndpoints ends = EndpointsOf(fd);
+    // One address cannot take every place: the others are still served.
+    if (!m_group.TakeAddress(ends.peer.address, m_settings.AddressLimit())) {
+      m_group.sockets.fetch_sub(1, std::memory_order_relaxed);
+      if (now - m_addressLimitLogged >= kAddressLimitLogInterval) {
+        EngineLog(MSG_HTTP_ADDRESS_LIMIT, GX_SEV_WARNING, ends.peer.address, m_settings.AddressLimit());
+        m_addressLimitLogged = now;
+      }
+      Refuse(fd, "Your address has as many connections open as it may; close one and try again.");
       continue;
     }
     m_limitLogged = false;
@@ -188,17 +226,18 @@ void HttpLoop::AcceptAll(HttpClock::time_point now) {
     // Clients go to the loops in turn.
     HttpLoop* loop = m_group.loops[m_group.nextLoop++ % m_group.loops.size()];
     if (loop == this)
-      Adopt(fd, now);
+      Adopt(fd, std::move(ends), now);
     else
-      loop->Hand(fd);
+      loop->Hand(fd, std::move(ends));
   }
 }
 
 // A client counted in the group's sockets becomes a connection of this loop.
-void HttpLoop::Adopt(int fd, HttpClock::time_point now) {
+void HttpLoop::Adopt(int fd, HttpEndpoints ends, HttpClock::time_point now) {
   const uint64_t id = m_nextId++;
-  auto connection = std::make_unique<HttpConnection>(fd, id, EndpointsOf(fd), m_limits, now);
+  auto connection = std::make_unique<HttpConnection>(fd, id, std::move(ends), m_limits, now);
   if (!Watch(fd, id, EPOLLIN)) {  // the connection's end closes the socket
+    m_group.ReleaseAddress(connection->Endpoints().peer.address);
     m_group.sockets.fetch_sub(1, std::memory_order_relaxed);
     return;
   }
@@ -209,22 +248,19 @@ void HttpLoop::Adopt(int fd, HttpClock::time_point now) {
 void HttpLoop::OnHanded(HttpClock::time_point now) {
   uint64_t count = 0;
   [[maybe_unused]] ssize_t got = read(m_handFd, &count, sizeof(count));
-  std::vector<int> handed;
+  std::vector<std::pair<int, HttpEndpoints>> handed;
   {
     std::lock_guard<std::mutex> lock(m_handLock);
     handed.swap(m_handed);
   }
-  for (int fd : handed) Adopt(fd, now);
+  for (auto& [fd, ends] : handed) Adopt(fd, std::move(ends), now);
 }
 
-// A client over the limit is told so and closed, without a connection of
+// A client over a limit is told so and closed, without a connection of
 // its own: one send, then what it already sent is read away, so that
 // closing does not reset the connection before the 503 is read.
-void HttpLoop::Refuse(int fd) {
-  if (!m_limitLogged) EngineLog(MSG_HTTP_CONN_LIMIT, GX_SEV_WARNING, m_settings.maxConnections);
-  m_limitLogged = true;
-  HttpReply reply =
-      ErrorReply(503, "The server is serving as many clients as it may; try again later.");
+void HttpLoop::Refuse(int fd, const std::string& why) {
+  HttpReply reply = ErrorReply(503, why);
   reply.close = true;
   const std::string bytes = FormatReply(reply);
   [[maybe_unused]] ssize_t sent = send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -348,8 +384,9 @@ HttpReply HttpLoop::FailureReply(int status) const {
   std::string detail;
   switch (status) {
     case 408:
-      detail = "The request did not arrive within " +
-               std::to_string(m_settings.idleTimeoutSeconds) + " seconds.";
+      detail = "The request did not arrive in time (its head within " +
+               std::to_string(std::min(m_settings.headerTimeoutSeconds, m_settings.idleTimeoutSeconds)) +
+               " seconds, the whole within " + std::to_string(m_settings.idleTimeoutSeconds) + ").";
       break;
     case 413:
       detail = "The request body is larger than the " + std::to_string(m_settings.maxBodyBytes) +
@@ -357,7 +394,10 @@ HttpReply HttpLoop::FailureReply(int status) const {
       break;
     case 414: detail = "The request line is longer than " + headerLimit + "."; break;
     case 417: detail = "The only expectation this server meets is 100-continue."; break;
-    case 431: detail = "The request line and headers are longer than " + headerLimit + "."; break;
+    case 431:
+      detail = "The request line and headers are longer than " + headerLimit + " or more than " +
+               std::to_string(m_settings.maxHeaders) + " header lines.";
+      break;
     case 501: detail = "The only transfer coding this server reads is chunked."; break;
     case 505: detail = "This server speaks HTTP/1.0 and HTTP/1.1."; break;
     default: detail = "The request could not be read."; break;
@@ -389,8 +429,9 @@ void HttpLoop::Sweep(HttpClock::time_point now) {
   m_lastSweep = now;
   ResumeAccepting();
   const std::chrono::seconds timeout(m_settings.idleTimeoutSeconds);
+  const std::chrono::seconds headTimeout(m_settings.headerTimeoutSeconds);
   for (auto& [id, connection] : m_connections) {
-    switch (connection->Check(now, timeout)) {
+    switch (connection->Check(now, timeout, headTimeout)) {
       case HttpConnection::Expiry::kNone: break;
       case HttpConnection::Expiry::kClose: Retire(*connection); break;
       case HttpConnection::Expiry::kRequestTimeout:

@@ -7,8 +7,10 @@
 // its own connection. The first loop also accepts clients and deals them
 // out to the loops in turn.
 //
-// Limits: MaxConnections open clients over all loops (more get 503 and are
-// closed), MaxHeaderBytes and MaxBodyBytes per request (414/431/413), and
+// Limits: MaxConnections open clients over all loops and
+// MaxConnectionsPerAddress of one peer address (more get 503 and are
+// closed), MaxHeaderBytes, MaxHeaders and MaxBodyBytes per request
+// (414/431/413), HeaderTimeoutSeconds for a request's head (408), and
 // IdleTimeoutSeconds for idle clients (closed), clients slow to send a
 // request (408) and clients slow to read a reply (closed).
 #pragma once
@@ -39,6 +41,15 @@ struct HttpLoopGroup {
   std::atomic<size_t> sockets{0};  // open client sockets over all loops
   size_t nextLoop = 0;             // the accepting loop's turn counter
   HttpStartFailures startFailures;
+
+  // Counts one more client of `address`; false (counting nothing) when it
+  // has `limit` already. Each true is matched by one ReleaseAddress.
+  bool TakeAddress(const std::string& address, uint32_t limit);
+  void ReleaseAddress(const std::string& address);
+
+ private:
+  std::mutex addressLock;
+  std::unordered_map<std::string, uint32_t> perAddress;  // open clients by peer address
 };
 
 class HttpLoop {
@@ -56,15 +67,16 @@ class HttpLoop {
   // running for them.
   void Stop();
   // Hands an accepted client to this loop (from the accepting loop's thread).
-  void Hand(int fd);
+  void Hand(int fd, HttpEndpoints ends);
 
  private:
   void Run();
   void HandleEvent(uint64_t key, uint32_t events, HttpClock::time_point now);
   void AcceptAll(HttpClock::time_point now);
-  void Adopt(int fd, HttpClock::time_point now);
+  void Adopt(int fd, HttpEndpoints ends, HttpClock::time_point now);
   void OnHanded(HttpClock::time_point now);
-  void Refuse(int fd);
+  void Refuse(int fd, const std::string& why);
+  void CloseCounted(int fd, const std::string& address);
   void OnClient(HttpConnection& connection, uint32_t events, HttpClock::time_point now);
   void Advance(HttpConnection& connection, HttpClock::time_point now);
   bool ReadNext(HttpConnection& connection, HttpClock::time_point now);
@@ -95,7 +107,7 @@ class HttpLoop {
   int m_handFd = -1;  // readable when clients were handed over
   std::thread m_thread;
   std::mutex m_handLock;
-  std::vector<int> m_handed;  // under m_handLock
+  std::vector<std::pair<int, HttpEndpoints>> m_handed;  // under m_handLock
 
   // Owned by the loop thread.
   std::unordered_map<uint64_t, std::unique_ptr<HttpConnection>> m_connections;
@@ -104,6 +116,7 @@ class HttpLoop {
   uint64_t m_nextTicket = 1;
   bool m_acceptPaused = false;
   bool m_limitLogged = false;  // logged once until a client is accepted again
+  HttpClock::time_point m_addressLimitLogged;  // at most one record a minute
   bool m_acceptFailureLogged = false;
   HttpClock::time_point m_lastSweep;
 };

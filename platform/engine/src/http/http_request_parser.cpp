@@ -187,6 +187,7 @@ bool HttpRequestParser::ParseTarget(std::string_view target) {
 
 bool HttpRequestParser::ParseHeaderLine(std::string_view line) {
   if (line.front() == ' ' || line.front() == '\t') return Reject(400);  // folded line
+  if (m_request.headers.size() >= m_limits.maxHeaders) return Reject(431);
   const size_t colon = line.find(':');
   if (colon == npos) return Reject(400);
   const std::string_view name = line.substr(0, colon);

@@ -7,7 +7,8 @@
 //   413  a body over MaxBodyBytes (known from Content-Length before it comes)
 //   414  a request line over MaxHeaderBytes
 //   417  an expectation other than 100-continue
-//   431  request line and headers together over MaxHeaderBytes
+//   431  request line and headers together over MaxHeaderBytes, or more
+//        header lines than MaxHeaders
 //   501  a transfer coding other than chunked
 //   505  an HTTP major version other than 1
 //
@@ -28,6 +29,7 @@ namespace gx::engine {
 struct HttpLimits {
   size_t maxHeaderBytes = 16384;
   size_t maxBodyBytes = 1048576;
+  size_t maxHeaders = 100;
 };
 
 class HttpRequestParser {

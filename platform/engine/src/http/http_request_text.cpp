@@ -1,6 +1,8 @@
 #include "http/http_request_text.h"
 
 #include <optional>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -81,16 +83,17 @@ std::string HeaderVariable(const std::string& header) {
 // order their names first came.
 std::vector<std::pair<std::string, std::string>> HeaderVariables(const HttpRequest& request) {
   std::vector<std::pair<std::string, std::string>> variables;
+  std::unordered_map<std::string, size_t> positions;  // keyed: a head may hold many names
   for (const HttpHeader& header : request.headers) {
     if (HasOwnName(header.name)) continue;
-    const std::string name = HeaderVariable(header.name);
-    auto it = variables.begin();
-    while (it != variables.end() && it->first != name) ++it;
-    if (it == variables.end()) {
-      variables.emplace_back(name, header.value);
+    std::string name = HeaderVariable(header.name);
+    auto [it, added] = positions.try_emplace(name, variables.size());
+    if (added) {
+      variables.emplace_back(std::move(name), header.value);
     } else {
-      it->second += name == "HTTP_COOKIE" ? "; " : ", ";
-      it->second += header.value;
+      std::string& value = variables[it->second].second;
+      value += it->first == "HTTP_COOKIE" ? "; " : ", ";
+      value += header.value;
     }
   }
   return variables;
@@ -105,16 +108,12 @@ bool IsPassedCookie(const std::string& name) {
 }
 
 void WriteCookies(const HttpRequest& request, RequestTextWriter* writer) {
-  std::vector<std::string> written;
+  std::unordered_set<std::string> written;
   for (const HttpHeader& header : request.headers) {
     if (!EqualsIgnoreCase(header.name, "Cookie")) continue;
     for (const Cookie& cookie : ParseCookieHeader(header.value)) {
-      if (!IsPassedCookie(cookie.name)) continue;
-      bool seen = false;
-      for (const std::string& name : written) seen = seen || name == cookie.name;
-      if (seen) continue;
+      if (!IsPassedCookie(cookie.name) || !written.insert(cookie.name).second) continue;
       writer->Text(RequestTextWriter::kEnvironment, cookie.name, cookie.value);
-      written.push_back(cookie.name);
     }
   }
 }

@@ -26,6 +26,9 @@ const NumberRow kNumbers[] = {
     {"IdleTimeoutSeconds", &HttpSettings::idleTimeoutSeconds, 1, 3600},
     {"EventLoops", &HttpSettings::eventLoops, 0, 64},
     {"MaxFormFields", &HttpSettings::maxFormFields, 1, 1000000},
+    {"MaxHeaders", &HttpSettings::maxHeaders, 1, 10000},
+    {"HeaderTimeoutSeconds", &HttpSettings::headerTimeoutSeconds, 1, 3600},
+    {"MaxConnectionsPerAddress", &HttpSettings::maxConnectionsPerAddress, 0, 65536},
 };
 
 void ReadNumber(const NumberRow& row, HttpSettings* settings,

@@ -16,11 +16,18 @@
 //                                                         0: one per four processors, 1 to 4
 //   MaxFormFields       number  10000      1-1000000      fields of the query string and a form
 //                                                         body together; 400
+//   MaxHeaders          number  100        1-10000        header lines of one request; 431
+//   HeaderTimeoutSeconds number 10         1-3600         from a request's first byte to the end
+//                                                         of its head; 408 (the body then has
+//                                                         IdleTimeoutSeconds)
+//   MaxConnectionsPerAddress number 0      0-65536        clients of one address at once; more
+//                                                         get 503; 0: a quarter of MaxConnections
 //
 // A value of the wrong type or out of bounds is reported and its default is
 // used.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -40,6 +47,14 @@ struct HttpSettings {
   uint32_t idleTimeoutSeconds = 30;
   uint32_t eventLoops = 0;
   uint32_t maxFormFields = kDefaultMaxFormFields;
+  uint32_t maxHeaders = 100;
+  uint32_t headerTimeoutSeconds = 10;
+  uint32_t maxConnectionsPerAddress = 0;
+
+  // MaxConnectionsPerAddress with 0 worked out.
+  uint32_t AddressLimit() const {
+    return maxConnectionsPerAddress ? maxConnectionsPerAddress : std::max<uint32_t>(1, maxConnections / 4);
+  }
 };
 
 // The event loops for EventLoops 0: one per four processors, at least 1 and
