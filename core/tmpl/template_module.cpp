@@ -2,6 +2,7 @@
 // messages. Loading is in template_module_load.cpp, evaluation in
 // template_module_eval.cpp.
 #include "template_module.h"
+#include "template_messages.h"
 
 #include "gx/context_functions.h"
 #include "gx/gds.h"
@@ -78,11 +79,28 @@ HRESULT GXTemplateModule::Purge() {
   return GX_OK;
 }
 
+namespace {
+
+// A page that cannot be made is the operator's to look at; the rest is
+// information.
+long SeverityOf(unsigned long id) {
+  switch (id) {
+    case GXMSG_TMPL_NOTFOUND:
+    case GXMSG_TMPL_PATHREFUSED:
+    case GXMSG_TMPL_NOPATH:
+    case GXMSG_TMPL_TOOMUCHWORK: return GX_SEV_WARNING;
+    case GXMSG_TMPL_NOMEMORY: return GX_SEV_ERROR;
+    default: return GX_SEV_INFO;
+  }
+}
+
+}  // namespace
+
 void GXTemplateModule::LogTemplateMessage(unsigned long id, const char* argument) {
   GXPtr<IGXEventLog> log = EventLog();
   if (!log) return;
   if (argument)
-    GXLogMsg(log.get(), MsgDB(), id, 1, 0, argument);
+    GXLogMsg(log.get(), MsgDB(), id, SeverityOf(id), 0, argument);
   else
-    GXLogMsg(log.get(), MsgDB(), id, 1, 0);
+    GXLogMsg(log.get(), MsgDB(), id, SeverityOf(id), 0);
 }

@@ -41,6 +41,8 @@ TEST(TemplateLoad, MissingFileAndMissingPathAreLogged) {
   EXPECT_EQ(engine.SourceOf("none.html"), "<" + std::to_string(GXE_TMPL_NOTFOUND) + ">");
   ASSERT_EQ(engine.Logged(GXMSG_TMPL_NOTFOUND), 1u);
   EXPECT_NE(engine.log->RecordsOf(GXMSG_TMPL_NOTFOUND)[0].text.find("none.html"), std::string::npos);
+  EXPECT_EQ(engine.log->RecordsOf(GXMSG_TMPL_NOTFOUND)[0].severity, GX_SEV_WARNING)
+      << "a page that cannot be made is not mere information";
   EXPECT_EQ(engine.SourceOf(""), "<" + std::to_string(GXE_POINTER) + ">");
   EXPECT_EQ(engine.Logged(GXMSG_TMPL_NOPATH), 1u);
   EXPECT_EQ(engine.module->Load("x", nullptr, nullptr), GXE_POINTER);

@@ -1,6 +1,8 @@
 // The event log: GXLogMsgEL into a capturing log, the default log and the
 // console, the per-thread switch, and the engine's file log.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <filesystem>
 #include <fstream>
@@ -222,6 +224,44 @@ TEST_F(EventLog, ConcurrentThreadsWriteWholeLines) {
     seen.emplace(std::stoi(m[1]), std::stoi(m[2]));
   }
   EXPECT_EQ(seen.size(), static_cast<size_t>(kThreads * kRecords));
+}
+
+// A file that stops taking records (a full disk; here the process's file
+// size limit) loses none of them: they go to stderr, stderr is told once
+// why, and the file says how many it missed once it takes records again.
+TEST_F(EventLog, RecordsTheFileRefusesGoToStderrAndAreCounted) {
+  fs::path file = m_dir / "full.log";
+  std::ofstream(file) << std::string(65536, '#') << "\n";
+  GXPtr<IGXEventLog> log = FileLog(file);
+  ASSERT_TRUE(log);
+  const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+  rlimit old{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  rlimit full = old;
+  full.rlim_cur = fs::file_size(file);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+  testing::internal::CaptureStderr();
+  for (int i = 0; i < 3; ++i) log->WriteRecord(0x800B0001, 2, 0, ("refused " + std::to_string(i)).c_str());
+  log->Flush();
+  setrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, oldHandler);
+  const std::string err = testing::internal::GetCapturedStderr();
+  std::vector<std::string> errLines;
+  for (std::istringstream in(err); std::getline(in, errLines.emplace_back());) {
+  }
+  errLines.pop_back();
+  ASSERT_EQ(errLines.size(), 4u) << err;
+  EXPECT_NE(errLines[0].find("refused 0"), std::string::npos) << err;
+  EXPECT_NE(errLines[1].find("cannot be written to " + file.string()), std::string::npos) << err;
+  EXPECT_NE(errLines[3].find("refused 2"), std::string::npos) << err;
+
+  log->WriteRecord(0x800B0002, 2, 0, "taken again");
+  log->Flush();
+  std::vector<std::string> lines = Lines(file);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_TRUE(lines[1].ends_with("3 records could not be written to this file; they went to standard error"))
+      << lines[1];
+  EXPECT_TRUE(lines[2].ends_with("taken again")) << lines[2];
 }
 
 TEST_F(EventLog, WithoutAFileRecordsGoToStderrAndAnUnopenableFileIsRefused) {

@@ -8,8 +8,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <condition_variable>
 #include <mutex>
 #include <new>
@@ -127,21 +129,46 @@ class EventLogFile final : public IGXEventLog {
       batch.clear();
       batch.swap(m_pending);
       lock.unlock();
-      // A failed append (a full disk) still leaves the lines on stderr.
-      if (!WriteAll(m_fd.load(std::memory_order_acquire), batch) && !m_toConsole)
-        WriteAll(STDERR_FILENO, batch);
+      Append(batch);
       lock.lock();
     }
     m_writing = false;
     m_written.notify_all();
   }
 
+  // Called by the one writing thread. A failed append (a full disk) leaves
+  // the lines on stderr; stderr is told once why, and the file, once it
+  // takes records again, how many it missed.
+  void Append(const std::string& batch) {
+    const int fd = m_fd.load(std::memory_order_acquire);
+    if (m_failing) {
+      const std::string notice = FormatLogRecordLine(
+          std::chrono::system_clock::now(), 0, GX_SEV_WARNING,
+          (std::to_string(m_lost) + " records could not be written to this file; they went to standard error")
+              .c_str());
+      if (WriteAll(fd, notice)) {
+        m_failing = false;
+        m_lost = 0;
+      }
+    }
+    if (!m_failing && WriteAll(fd, batch)) return;
+    const int error = errno;
+    if (!m_toConsole) WriteAll(STDERR_FILENO, batch);
+    m_lost += static_cast<uint64_t>(std::count(batch.begin(), batch.end(), '\n'));
+    if (!m_failing) {
+      WriteAll(STDERR_FILENO, "event log: records cannot be written to " + m_path + " (" + std::strerror(error) +
+                                  "); they go to standard error until the file takes them again\n");
+    }
+    m_failing = true;
+  }
 
   GXBasic m_ref;
   std::mutex m_pendingMutex;
   std::condition_variable m_written;
   std::string m_pending;   // lines not yet handed to the file, under m_pendingMutex
   bool m_writing = false;  // a thread is writing them, under m_pendingMutex
+  bool m_failing = false;  // the file refused the last append; by the writing thread
+  uint64_t m_lost = 0;     // records that missed the file since it began to refuse
   std::mutex m_reopenMutex;  // one reopen at a time
   std::string m_path;
   std::atomic<int> m_fd;
