@@ -12,7 +12,8 @@
 #   spell them; the engine test module_class_ids_test loads every row by its
 #   class id, so a mismatch fails the tests.
 #   TEST_ONLY: a module of the tests: in the build's registry (the tests load
-#   it), but neither installed nor in the installed registry.
+#   it), but neither installed nor in the installed registry. A module
+#   declared in a tests folder must say so.
 #
 # gx_add_module_objects(<name> <sources...>)
 #   The object library that holds a module's code, compiled like the module
@@ -29,6 +30,9 @@ function(gx_add_module)
   cmake_parse_arguments(M "TEST_ONLY" "NAME" "CLASSID;SOURCES;EXPORTS;MSGDB;LINK" ${ARGN})
   if(NOT M_NAME OR NOT M_SOURCES)
     message(FATAL_ERROR "gx_add_module needs NAME and SOURCES")
+  endif()
+  if(NOT M_TEST_ONLY AND CMAKE_CURRENT_SOURCE_DIR MATCHES "/tests(/|$)")
+    message(FATAL_ERROR "gx_add_module: ${M_NAME} is declared in a tests folder and must be TEST_ONLY")
   endif()
   add_library(${M_NAME} SHARED ${M_SOURCES})
   set_target_properties(${M_NAME} PROPERTIES
