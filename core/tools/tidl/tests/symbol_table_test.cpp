@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "model/symbol_table.h"
@@ -102,31 +105,60 @@ TEST(SymbolTable, ReplacementRemovalAndOrder) {
 }
 
 // A guard against look-ups that walk the table: 100,000 types entered and
-// each found by name, with and without a class. A walk would take many
-// seconds; the index takes a fraction of one. The best of three runs counts,
-// so a busy machine does not fail the guard.
+// each found by name, with and without a class, beside the same work on a
+// plain hash map in the same run. A walk is thousands of times slower than
+// the map; the table's indexes keep it within a few times of it however
+// busy the machine is, so the guard compares the two instead of reading a
+// clock against a fixed limit. The best of three runs of each counts.
 TEST(SymbolTable, ManyTypesStayFast) {
   constexpr int kTypes = 100000;
   std::vector<std::unique_ptr<Named>> types;
+  std::vector<std::string> classes;
   types.reserve(kTypes);
-  for (int i = 0; i < kTypes; ++i)
-    types.push_back(std::make_unique<Named>(i % 3 ? "C_TypeSpec" : "C_Interface", ("T" + std::to_string(i)).c_str()));
-  double best = 1e9;
-  for (int run = 0; run < 3 && best >= 1.0; ++run) {
-    auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < kTypes; ++i) {
+    classes.push_back(i % 3 ? "C_TypeSpec" : "C_Interface");
+    types.push_back(std::make_unique<Named>(classes.back().c_str(), ("T" + std::to_string(i)).c_str()));
+  }
+  using Clock = std::chrono::steady_clock;
+  auto seconds = [](Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); };
+  auto runTable = [&] {
+    const auto start = Clock::now();
     C_SymbolTable table;
     for (auto& t : types) table.Add(t.get());
     int found = 0;
     for (int i = 0; i < kTypes; ++i) {
       std::string name = "T" + std::to_string(i);
       found += Find(table, name.c_str()) == types[static_cast<size_t>(i)].get();
-      found += Find(table, name.c_str(), i % 3 ? "C_TypeSpec" : "C_Interface") == types[static_cast<size_t>(i)].get();
+      found += Find(table, name.c_str(), classes[static_cast<size_t>(i)].c_str()) == types[static_cast<size_t>(i)].get();
     }
-    ASSERT_EQ(found, 2 * kTypes);
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    if (best > 5.0) break;  // plainly not constant time: no need to repeat
+    EXPECT_EQ(found, 2 * kTypes);
+    return seconds(start);
+  };
+  auto runMap = [&] {
+    const auto start = Clock::now();
+    std::unordered_map<std::string, C_TypeSpec*> byName, byKey;
+    for (int i = 0; i < kTypes; ++i) {
+      std::string name = "T" + std::to_string(i);
+      byKey.emplace(classes[static_cast<size_t>(i)] + "::" + name, types[static_cast<size_t>(i)].get());
+      byName.emplace(std::move(name), types[static_cast<size_t>(i)].get());
+    }
+    int found = 0;
+    for (int i = 0; i < kTypes; ++i) {
+      std::string name = "T" + std::to_string(i);
+      found += byName.find(name)->second == types[static_cast<size_t>(i)].get();
+      found += byKey.find(classes[static_cast<size_t>(i)] + "::" + name)->second == types[static_cast<size_t>(i)].get();
+    }
+    EXPECT_EQ(found, 2 * kTypes);
+    return seconds(start);
+  };
+  double table = 1e9, map = 1e9;
+  for (int run = 0; run < 3; ++run) {
+    map = std::min(map, runMap());
+    table = std::min(table, runTable());
+    if (table > 5.0 && table > 20 * map) break;  // plainly a walk: no need to repeat
   }
-  EXPECT_LT(best, 1.0);
+  std::printf("symbol table %.3f s, plain hash map %.3f s (%.1fx)\n", table, map, table / map);
+  EXPECT_LT(table, 20 * map);
 }
 
 }  // namespace
