@@ -55,6 +55,8 @@ bool initModules() {
 int CompileFile(const char* name) {
   Session& session = Session::Current();
   OMLParser& parser = *session.parser;
+  // Each input file is a unit of its own.
+  parser.DiscardUnits();
   parser.ResetCounts();
   session.KeepOutputs();
 

@@ -8,6 +8,7 @@ class GXString;
 class GXStringList;
 class C_TypeSpec;
 class C_TypeDecl;
+class C_ScalarTypeDecl;
 class C_Symbol;
 class C_Method;
 class C_ParameterList;
@@ -26,7 +27,7 @@ class C_Sequence;
 class C_Attribute;
 template <class T>
 class C_List;
-using TypeDeclList = C_List<C_TypeDecl*>;
+using TypeDeclList = C_List<C_TypeDecl>;
 
 // The element, opened last of its kind, that takes the pending document.
 enum class DocumentTaker { Unit, Module, Interface, Coclass, InterfaceSpec, MethodSpec, Method };

@@ -1,14 +1,18 @@
 // OMLParser: the parser object. The syntax phase runs the grammar over the
 // current input file; the grammar's actions call the builders below, in the
-// order the grammar fixes. The builders of this build keep only the names
-// the grammar's error messages show (the model arrives later): the file is
-// checked against the grammar, with its recovery and messages, and nothing
-// is built. Semantics and generation are empty.
+// order the grammar fixes, and they build the definition model into the
+// translation unit the parser holds. Elements that are made but not yet
+// placed in the model are held by the parser, so nothing leaks when error
+// recovery drops them or the file is abandoned.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <unordered_map>
 
+#include "elements/coclass.h"
+#include "elements/name_space.h"
 #include "parse/builders.h"
 #include "parse/tparser.h"
 
@@ -20,24 +24,45 @@ class OMLParser : public TParser {
   ~OMLParser() override;
 
   // Runs the grammar over the current file; true when the parse succeeded
-  // (errors it recovered from stay counted). A parse that gave up throws the
-  // error token.
+  // (errors it recovered from stay counted). The unit parsed is merged into
+  // the unit saved by Reset, if there is one. A parse that gave up throws the
+  // error token after dropping the unit it was building (the saved unit is
+  // current again).
   virtual bool SyntaxPhase();
   virtual void SemanticPhase();
   virtual bool GenerationPhase();
+
+  // Forgets the builder state; the current unit becomes the saved one, the
+  // target of the next merge, and the next file starts a unit of its own.
+  void Reset() override;
+  // Merges the current unit into the saved one, which becomes current.
+  bool MergeUnit();
+  // Drops the current and the saved unit: the next file starts afresh.
+  void DiscardUnits();
+  void ResetNameSpace();
+  void PushNameSpace(C_NameSpace* scope);
+  C_NameSpace* PopNameSpace();
+  C_SymbolTable* GetSymbolTable();
+  int AddTopLevelImportFile(const GXString& name) override;
+
+  // The model as it stands (null before the first declaration).
+  C_TranslationUnit* GetUnit() { return m_unit.get(); }
+  C_TranslationUnit* GetSavedUnit() { return m_savedUnit.get(); }
+  C_NameSpace* CurrentNameSpace() { return m_currentNameSpace; }
+  GXString* GetPendingDocument() { return m_pendingDocument.get(); }
+  C_Decorations* PendingDecorations() { return m_decorations; }
 
   // The builders the grammar calls. Names handed in belong to the builder.
   void PushUnit();
   void PushNameSpaceUnit();
   void PushNameSpaceModule();
-  void PopNameSpace();
-  void PushModule(GXString* name);
+  C_Module* PushModule(GXString* name);
   void SetDocument(GXString* quote);
   void ResetDocument();
   void TakeDocument(DocumentTaker taker);
   void SetUnitDecorations();
-  void PushDecorations();
-  void PopDecorations();
+  C_Decorations* PushDecorations();
+  C_Decorations* PopDecorations();
   void PushAccessSpec(int access);
   void PopAccessSpec();
 
@@ -71,7 +96,7 @@ class OMLParser : public TParser {
   void AppendParameterSpec(C_ParameterSpec* spec);
 
   C_TypeDef* PopTypedef(C_TypeSpec* type, unsigned indirection, GXString* name);
-  C_TypeDecl* NewScalarTypeDecl(int scalarIndex);
+  C_ScalarTypeDecl* NewScalarTypeDecl(int scalarIndex);
   C_TypeDecl* NewTypeDecl(GXString* name, bool isConst);
   C_TypeDecl* NewPackageTypeDecl();
   C_TypeSpec* TypeOf(C_TypeDecl* decl);
@@ -146,13 +171,71 @@ class OMLParser : public TParser {
   void ReportParameterListError();
 
  private:
-  // Names of the elements opened last, for the error messages.
-  std::string m_coclassName;
-  std::string m_interfaceName;
-  std::string m_interfaceSpecName;
-  std::string m_methodSpecName;
-  std::string m_methodName;
-  GXString m_packageName;  // the package-name accumulator
+  // Elements made and not yet placed, with how to delete each.
+  template <class T>
+  T* Hold(std::unique_ptr<T> element);
+  // Takes `element` out of the parser's keeping for the owner it goes to;
+  // answers it (null stays null).
+  template <class T>
+  T* Place(T* element);
+  template <class T>
+  std::unique_ptr<T> Release(T* element) { return std::unique_ptr<T>(Place(element)); }
+  // Deletes every element still held.
+  void DropHeld();
+  // After the grammar: the held elements go; a file not accepted drops its
+  // unit and the saved one is current again.
+  void EndParse(bool accepted);
+  // Every reference to an element being built back to null, the pending
+  // decorations, access and package name forgotten (not the document).
+  void ClearBuilderFields();
+  // The pending decorations for an element that owns what it takes: the
+  // first taker gets them, a later one its own copy.
+  std::unique_ptr<C_Decorations> TakeDecorations();
+  // Marks the pending decorations (made when none are pending) with the
+  // import file being read; nothing outside an imported file. True when it
+  // made the decorations.
+  bool MarkImported();
+  // The package of the types defined in the current scope.
+  void ApplyPackageDefault(C_Decorations& decorations);
+  // Adds the type to the current scope's list and the unit's table.
+  template <class T>
+  void Register(C_List<T>& list, T* type);
+  bool IsPlainScalarOrNamed(C_TypeSpec* type);
+
+  C_NameSpace* m_currentNameSpace = nullptr;
+  C_NameSpace* m_previousNameSpace = nullptr;
+  std::unique_ptr<C_TranslationUnit> m_unit;
+  C_Module* m_module = nullptr;
+  C_Interface* m_interface = nullptr;
+  C_Class* m_coclass = nullptr;
+  C_InterfaceSpec* m_interfaceSpec = nullptr;
+  C_MethodSpec* m_methodSpec = nullptr;
+  C_ParameterSpecs* m_paramSpecList = nullptr;
+  C_ParameterSpec* m_paramSpec = nullptr;
+  C_Struct* m_struct = nullptr;
+  C_Union* m_union = nullptr;
+  C_Enum* m_enum = nullptr;
+  C_Symbol* m_enumMember = nullptr;
+  int32_t m_enumValue = 0;
+  C_Exception* m_exception = nullptr;
+  TypeDeclList* m_exceptionList = nullptr;
+  C_Method* m_method = nullptr;
+  C_Attribute* m_attribute = nullptr;
+  C_ParameterList* m_paramList = nullptr;
+  C_Parameter* m_parameter = nullptr;
+  std::unique_ptr<GXString> m_name;  // the package-name accumulator
+  C_Decorations* m_decorations = nullptr;
+  int m_access = 0;
+  GXString* m_guid = nullptr;
+  C_Symbol* m_symbol = nullptr;
+  GXStringList* m_stringList = nullptr;
+  std::unique_ptr<GXString> m_pendingDocument;
+  std::unique_ptr<C_TranslationUnit> m_savedUnit;
+
+  struct Held {
+    void (*destroy)(void*);
+  };
+  std::unordered_map<void*, Held> m_held;
 };
 
 // Runs the grammar over the parser's input: 0 when it was accepted.

@@ -105,6 +105,9 @@ class TParser {
   const GXString* GetImportFileName() const;
   void SetImportFileName(const std::string& quotedName);
   bool RemoveFromImportFileList(const std::string& quotedName);
+  // Forgets which files were expanded already: the next import of any of
+  // them is expanded again.
+  void ForgetImportedFiles() { m_importedFiles.clear(); }
   void RemoveAllFromImportFileList() { m_importStack.clear(); }
 
   // A grammar error: `text` + " at " + the current token, as an error.

@@ -1,0 +1,111 @@
+// Coclasses and the entries they list: C_Class with its C_InterfaceSpec
+// entries, their C_MethodSpec entries and those entries' C_ParameterSpec
+// lists (C_ParameterSpecs).
+#pragma once
+
+#include <memory>
+
+#include "elements/interface.h"
+
+namespace tidl {
+
+class C_MethodSpec;
+class C_ParameterSpecs;
+
+class C_ParameterSpec : public C_YaccToken, public DeepDummy {
+ public:
+  C_ParameterSpec(std::unique_ptr<GXString> name, std::unique_ptr<C_Decorations> decorations);
+  ~C_ParameterSpec() override;
+  GXString* GetClassName() override;
+  GXString* GetName() override { return m_name.get(); }
+  C_Decorations* GetDecorations() { return m_decorations; }
+
+  std::unique_ptr<GXString> m_name;
+  C_Decorations* m_decorations;
+  char m_deleteDecorations = 1;
+  C_ParameterSpecs* m_parameterSpecList = nullptr;
+  C_MethodSpec* m_methodSpec = nullptr;
+  std::unique_ptr<GXString> m_classImpl;
+  C_Parameter* m_parameter = nullptr;
+
+  static GXString m_className;
+};
+
+class C_ParameterSpecs : public C_List<C_ParameterSpec>, public DeepDummy {
+ public:
+  C_ParameterSpecs() : C_List<C_ParameterSpec>(1) {}
+  C_MethodSpec* m_methodSpec = nullptr;
+};
+
+class C_InterfaceSpec;
+
+class C_MethodSpec : public C_YaccToken, public DeepDummy {
+ public:
+  C_MethodSpec(std::unique_ptr<GXString> name, std::unique_ptr<C_Decorations> decorations);
+  ~C_MethodSpec() override;
+  GXString* GetClassName() override;
+  GXString* GetName() override { return m_name.get(); }
+  C_Decorations* GetDecorations() { return m_decorations; }
+
+  C_ParameterSpecs* m_parameterSpecs = nullptr;
+  char m_deleteParameterSpecs = 1;
+  C_Decorations* m_decorations;
+  char m_deleteDecorations = 1;
+  std::unique_ptr<GXString> m_name;
+  C_InterfaceSpec* m_interfaceSpec = nullptr;
+  C_Class* m_class = nullptr;
+  C_Method* m_method = nullptr;
+
+  static GXString m_className;
+};
+
+class C_InterfaceSpec : public C_YaccToken, public DeepDummy {
+ public:
+  C_InterfaceSpec(std::unique_ptr<GXString> name, std::unique_ptr<C_Decorations> decorations);
+  ~C_InterfaceSpec() override;
+  GXString* GetClassName() override;
+  GXString* GetName() override { return m_name; }
+  C_Decorations* GetDecorations() { return m_decorations; }
+  // The method entries, made on the first append.
+  void AppendMethodSpec(C_MethodSpec* spec);
+
+  C_Decorations* m_decorations;
+  char m_deleteDecorations = 1;
+  GXString* m_name;
+  char m_deleteName = 1;
+  C_List<C_MethodSpec>* m_methodSpecs = nullptr;
+  char m_deleteMethods = 1;
+  C_List<C_InterfaceSpec> m_supers{1};
+  C_Class* m_class = nullptr;
+  C_Interface* m_interface = nullptr;
+
+  static GXString m_className;
+};
+
+class C_Class : public C_Type {
+ public:
+  C_Class() : C_Type(TT_Class) {}
+  ~C_Class() override;
+  GXString* GetClassName() override;
+  const char* GetDS() override { return "class"; }
+  // The interface entries, made on the first append.
+  void AppendInterfaceSpec(C_InterfaceSpec* spec);
+
+  std::unique_ptr<C_List<C_InterfaceSpec>> m_interfaceSpecs;
+  std::unique_ptr<GXString> m_superName;
+  C_Class* m_super = nullptr;
+  C_List<C_Method> m_methods{1};
+  C_List<C_Method> m_flatMethods{1};
+  C_Class* m_base = nullptr;
+  std::unique_ptr<GXString> m_classJavaName;
+  std::unique_ptr<GXString> m_javaNameWrap;
+  std::unique_ptr<GXString> m_javaImplWrap;
+  std::unique_ptr<GXString> m_javaNameWrapBase;
+  std::unique_ptr<GXString> m_nativeCPath;
+  C_Interface* m_ejbHome = nullptr;
+  C_Interface* m_ejbRemote = nullptr;
+
+  static GXString m_className;
+};
+
+}  // namespace tidl

@@ -1,0 +1,124 @@
+// Interfaces and their members: C_Interface, C_Method with its
+// C_ParameterList of C_Parameter, and C_Attribute.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "elements/types.h"
+
+namespace tidl {
+
+class C_Interface;
+class C_Class;
+class C_Method;
+
+class C_Parameter : public C_Symbol {
+ public:
+  // A copy of `symbol` (its type declaration cloned, texts copied).
+  explicit C_Parameter(const C_Symbol& symbol) : C_Symbol(symbol) {}
+  ~C_Parameter() override;
+  GXString* GetClassName() override;
+
+  class C_ParameterList* m_parameterList = nullptr;  // set by a deep copy only
+
+  static GXString m_className;
+};
+
+class C_ParameterList : public C_YaccToken {
+ public:
+  explicit C_ParameterList(char owns = 1) : m_parameters(owns) {}
+  ~C_ParameterList() override;
+  GXString* GetClassName() override;
+  GXString* GetName() override;  // the method's name
+
+  C_List<C_Parameter> m_parameters;
+  C_Method* m_method = nullptr;
+
+  static GXString m_className;
+};
+
+enum AttributeQualifier : int32_t { AQ_none = 0, AQ_readonly = 1, AQ_writeonly = 2, AQ_readwrite = 3 };
+
+class C_Attribute : public C_YaccToken {
+ public:
+  C_Attribute() = default;
+  ~C_Attribute() override;
+  GXString* GetClassName() override;
+  GXString* GetName() override { return nullptr; }
+
+  // The attribute's type and name; the attribute owns it (the parser hands
+  // it over and no list holds it).
+  std::unique_ptr<C_Symbol> m_symbol;
+  C_TypeSpec* m_typeSpec = nullptr;
+  AttributeQualifier m_qualifier = AQ_none;
+
+  static GXString m_className;
+};
+
+class C_Method : public C_YaccToken, public DeepDummy {
+ public:
+  C_Method() = default;
+  ~C_Method() override;
+  GXString* GetClassName() override;
+  GXString* GetName() override { return m_name.get(); }
+
+  // Flags 0 to 5; any other value answers false.
+  bool FlagIsSet(int flag) const { return flag >= 0 && flag < 6 && (m_flags >> flag & 1u) != 0; }
+  void SetFlag(int flag) {
+    if (flag >= 0 && flag < 6) m_flags |= 1u << flag;
+  }
+
+  // The return type and the raised types are uses the scope's type-decl
+  // list owns; the method owns the rest.
+  C_TypeDecl* m_returnType = nullptr;
+  std::unique_ptr<C_ParameterList> m_parameters;
+  std::unique_ptr<C_TypeDecl> m_mappedReturnType;
+  std::unique_ptr<C_ParameterList> m_mappedParameters;
+  std::unique_ptr<GXString> m_javaName;
+  std::unique_ptr<GXString> m_qcpMangledName;
+  std::unique_ptr<GXString> m_name;
+  C_Interface* m_interface = nullptr;
+  C_Class* m_class = nullptr;
+  std::unique_ptr<C_List<C_TypeDecl>> m_raises;  // a list of references
+  std::unique_ptr<C_Decorations> m_decorations;
+  uint8_t m_flags = 0;
+
+  static GXString m_className;
+};
+
+enum Access : uint32_t { ACC_none = 0, ACC_public = 1, ACC_protected = 2, ACC_private = 3, ACC_private_protected = 4 };
+
+// The flag the grammar sets on a method written with four semicolons after
+// it: the Java wrapper and native bridge generators skip it.
+inline constexpr int MF_Skipped = 0;
+
+class C_Interface : public C_Type {
+ public:
+  C_Interface() : C_Type(TT_Interface) {}
+  ~C_Interface() override;
+  GXString* GetClassName() override;
+  const char* GetDS() override { return "interface"; }
+
+  std::unique_ptr<GXStringList> m_superNames;
+  C_List<C_Interface> m_supers{0};
+  C_List<C_Method> m_methods{1};
+  C_List<C_Method> m_flatMethods{1};
+  C_List<C_Attribute> m_attributes{1};
+  C_List<C_Enum> m_enums{0};  // held by the scope
+  C_List<C_Symbol> m_variables{1};
+  C_List<C_Exception> m_exceptions{1};
+  Access m_access = ACC_none;
+  C_List<C_TypeDef> m_typeDefs{0};  // held by the scope
+  C_List<C_TypeSpec> m_forwards{0};
+  C_List<C_Struct> m_structs{0};
+  C_Class* m_ejb = nullptr;
+  std::unique_ptr<GXString> m_mangledEJBName;
+  C_Interface* m_siblingEJB = nullptr;
+  C_TypeDecl* m_primaryKeyType = nullptr;
+  int32_t m_numInheritedMethods = -1;
+
+  static GXString m_className;
+};
+
+}  // namespace tidl

@@ -1,0 +1,94 @@
+// Scopes of the model: C_NameSpace (what a unit and a module both hold:
+// the declarations of the scope by kind, its imports, package and
+// decorations), C_TranslationUnit (a whole input with its modules and
+// symbol table) and C_Module.
+#pragma once
+
+#include <memory>
+
+#include "model/decorations.h"
+#include "model/list.h"
+#include "model/symbol.h"
+#include "model/symbol_table.h"
+#include "model/type_decl.h"
+
+namespace tidl {
+
+class C_Class;
+class C_Interface;
+class C_Union;
+class C_Enum;
+class C_Struct;
+class C_Sequence;
+class C_TypeDef;
+class C_TranslationUnit;
+
+enum NameSpaceScope : int32_t { NS_Module = 0, NS_TranslationUnit = 1 };
+
+class C_NameSpace : public C_YaccToken {
+ public:
+  explicit C_NameSpace(NameSpaceScope scope);
+  ~C_NameSpace() override;
+
+  GXString* GetClassName() override;
+  virtual GXString* GetPackage() { return m_package.get(); }
+  void SetPackage(std::unique_ptr<GXString> package) { m_package = std::move(package); }
+  virtual C_NameSpace* GetTranslationUnit() { return this; }
+  NameSpaceScope GetScope() const { return m_scope; }
+
+  C_Decorations* GetDecorations() { return m_decorations.get(); }
+  void SetDecorations(std::unique_ptr<C_Decorations> decorations) { m_decorations = std::move(decorations); }
+  // The decoration flag n; false without decorations.
+  char IsSet(int n) { return m_decorations ? m_decorations->IsSet(n) : 0; }
+
+  std::unique_ptr<GXString> m_package;
+  C_List<C_Class> m_classes{1};
+  C_List<C_Interface> m_interfaces{1};
+  C_List<C_Union> m_unions{1};
+  C_List<C_Enum> m_enums{1};
+  C_List<C_Struct> m_structs{1};
+  C_List<C_Sequence> m_sequences{1};
+  C_List<C_TypeDecl> m_typeDecls{1};
+  C_List<C_TypeDef> m_typeDefs{1};
+  C_List<C_Symbol> m_variables{1};
+  GXStringList m_imports{1};
+  C_List<C_NameSpace> m_importedUnits{1};
+  C_List<C_TypeSpec> m_forwards{0};
+  std::unique_ptr<C_Decorations> m_decorations;
+  NameSpaceScope m_scope;
+  GXStringList m_topLevelImports{1};
+};
+
+class C_Module : public C_NameSpace {
+ public:
+  C_Module();
+  ~C_Module() override;
+
+  GXString* GetClassName() override;
+  GXString* GetName() override { return m_name.get(); }
+  void SetName(std::unique_ptr<GXString> name) { m_name = std::move(name); }
+  // The module's own package decoration, else its unit's package.
+  GXString* GetPackage() override;
+
+  std::unique_ptr<GXString> m_name;
+  C_NameSpace* m_outerScope = nullptr;  // the unit that holds the module
+  char m_noGenerate = 0;                // a module the compiler added itself
+
+  static GXString m_className;
+};
+
+class C_TranslationUnit : public C_NameSpace {
+ public:
+  C_TranslationUnit();
+  ~C_TranslationUnit() override;
+
+  GXString* GetClassName() override;
+  GXString* GetName() override { return nullptr; }
+
+  C_List<C_Module> m_modules{1};
+  C_SymbolTable m_symbolTable;
+
+  static GXString m_className;
+};
+
+}  // namespace tidl

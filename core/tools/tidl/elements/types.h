@@ -1,0 +1,126 @@
+// The constructed types of the model beside interfaces and coclasses:
+// C_Type (the base with the two name caches of every constructed type),
+// structs, unions, enums, exceptions, sequences, typedefs, and the use of a
+// built-in scalar (C_ScalarTypeDecl). The parser builds them; each owns what
+// it holds as said at its field.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "model/list.h"
+#include "model/symbol.h"
+#include "model/type_decl.h"
+#include "model/type_spec.h"
+
+namespace tidl {
+
+class C_Type : public C_TypeSpec {
+ public:
+  explicit C_Type(TypeTag tag, Text name = nullptr) : C_TypeSpec(tag, std::move(name)) {}
+  ~C_Type() override;
+
+ protected:
+  Text m_nativeCName;   // computed on first request
+  Text m_javaOutParam;  // computed on first request
+};
+
+class C_Union;
+
+class C_Struct : public C_Type {
+ public:
+  explicit C_Struct(Text name = nullptr) : C_Type(TT_Struct, std::move(name)) {}
+  ~C_Struct() override;
+  const char* GetDS() override { return "struct"; }
+
+  // Makes `type` a member named `memberName`: the union is listed among the
+  // struct's unions (not owned: its scope or, when it has no name, the unit
+  // holds it; an anonymous one is named tag_ and the struct's name).
+  void Add(C_Union* type, Text memberName);
+
+  C_List<C_Symbol> m_members{1};
+  C_List<C_Union> m_unions{0};
+};
+
+class C_Union : public C_Type {
+ public:
+  explicit C_Union(Text name = nullptr) : C_Type(TT_Union, std::move(name)) {}
+  ~C_Union() override;
+  const char* GetDS() override { return "union"; }
+
+  C_List<C_Symbol> m_members{1};
+};
+
+class C_Enum : public C_Type {
+ public:
+  explicit C_Enum(Text name = nullptr) : C_Type(TT_Enum, std::move(name)) {}
+  ~C_Enum() override;
+  const char* GetDS() override { return "enum"; }
+
+  C_List<C_Symbol> m_members{1};
+};
+
+class C_Exception : public C_Type {
+ public:
+  explicit C_Exception(Text name = nullptr) : C_Type(TT_Exception, std::move(name)) {}
+  ~C_Exception() override;
+  const char* GetDS() override { return "exception"; }
+
+  C_List<C_Symbol> m_members{1};
+};
+
+class C_Sequence : public C_Type {
+ public:
+  // The element type is a use the scope's type-decl list owns. The name is
+  // "sequence<", the element's name in the portable interface language, ">".
+  C_Sequence(C_TypeDecl* element, int32_t bound);
+  ~C_Sequence() override;
+  const char* GetDS() override { return "sequence"; }
+
+  C_TypeDecl* GetElementType() { return m_elementType; }
+  int32_t GetBound() const { return m_bound; }
+
+ private:
+  C_TypeDecl* m_elementType;
+  int32_t m_bound;
+};
+
+class C_TypeDef : public C_TypeSpec {
+ public:
+  // `declaration` is what the new name stands for, `target` the type the
+  // typedef was written with. Each is deleted with the typedef only when
+  // its flag says so: a type its scope holds (a sequence, a struct) is not.
+  C_TypeDef(Text name, C_TypeSpec* declaration, bool ownsDeclaration, C_TypeSpec* target, bool ownsTarget);
+  ~C_TypeDef() override;
+
+  C_TypeSpec* GetDeclaration() { return m_declaration; }
+  C_TypeSpec* GetTargetType() { return m_targetType; }
+
+ private:
+  C_TypeSpec* m_declaration;
+  bool m_ownsDeclaration;
+  C_TypeSpec* m_targetType;
+  bool m_ownsTarget;
+};
+
+// One use of a built-in scalar: its name and kind come from the scalar table.
+class C_ScalarTypeDecl : public C_TypeDecl {
+ public:
+  explicit C_ScalarTypeDecl(ScalarIndex index, uint32_t indirection = IND_None);
+  C_ScalarTypeDecl(const C_ScalarTypeDecl& other) = default;
+  ~C_ScalarTypeDecl() override;
+
+  GXString* GetName() override;
+  TypeTag GetTypeTag() override { return TT_Scalar; }
+  std::unique_ptr<C_TypeDecl> Clone() override { return std::make_unique<C_ScalarTypeDecl>(*this); }
+  char IsScalar() override { return 1; }
+  char IsScalar(ScalarIndex index) override { return index == m_scalarIndex ? 1 : 0; }
+  char IsUnsigned() override { return ScalarIsUnsigned(m_scalarIndex) ? 1 : 0; }
+  char IsChar() override { return ScalarIsChar(m_scalarIndex) ? 1 : 0; }
+  ScalarIndex GetScalarIndex() const { return m_scalarIndex; }
+
+ private:
+  ScalarIndex m_scalarIndex;
+};
+
+}  // namespace tidl
