@@ -48,36 +48,67 @@ Binding::Plan PlanFor(const CS_DATAFMT& column, const CS_DATAFMT& bind) {
   return Binding::Plan::kConvert;
 }
 
-// The short way for values already in the bind type's form: answers false
-// when the value needs the conversion (or would be truncated).
+// The short ways for values already in the bind type's form: each answers
+// false when the value needs the conversion (or would be truncated).
+inline bool PutInt(int64_t i, char* dst, CS_INT* copied) {
+  if (i < INT32_MIN || i > INT32_MAX) return false;
+  CS_INT v = static_cast<CS_INT>(i);
+  std::memcpy(dst, &v, sizeof v);
+  if (copied) *copied = sizeof(CS_INT);
+  return true;
+}
+
+inline bool PutFloat(double d, char* dst, CS_INT* copied) {
+  std::memcpy(dst, &d, sizeof d);
+  if (copied) *copied = sizeof(CS_FLOAT);
+  return true;
+}
+
+inline bool PutChar(const Binding& b, const char* text, size_t n, char* dst, CS_INT* copied) {
+  size_t nullterm = (b.fmt.format & CS_FMT_NULLTERM) ? 1 : 0;
+  if (n + nullterm > static_cast<size_t>(b.fmt.maxlength)) return false;
+  std::memcpy(dst, text, n);
+  if (nullterm) dst[n] = '\0';
+  if (copied) *copied = static_cast<CS_INT>(n + nullterm);
+  return true;
+}
+
 bool StoreDirect(const Binding& b, const Datum& raw, char* dst, CS_INT* copied) {
   switch (b.plan) {
-    case Binding::Plan::kInt:
-      if (raw.kind != Datum::kInt || raw.i < INT32_MIN || raw.i > INT32_MAX) return false;
-      {
-        CS_INT v = static_cast<CS_INT>(raw.i);
-        std::memcpy(dst, &v, sizeof v);
-      }
-      if (copied) *copied = sizeof(CS_INT);
-      return true;
-    case Binding::Plan::kFloat:
-      if (raw.kind != Datum::kFloat) return false;
-      std::memcpy(dst, &raw.d, sizeof raw.d);
-      if (copied) *copied = sizeof(CS_FLOAT);
-      return true;
-    case Binding::Plan::kChar: {
-      if (raw.kind != Datum::kText) return false;
-      size_t nullterm = (b.fmt.format & CS_FMT_NULLTERM) ? 1 : 0;
-      size_t n = raw.bytes.size();
-      if (n + nullterm > static_cast<size_t>(b.fmt.maxlength)) return false;
-      std::memcpy(dst, raw.bytes.data(), n);
-      if (nullterm) dst[n] = '\0';
-      if (copied) *copied = static_cast<CS_INT>(n + nullterm);
-      return true;
-    }
-    default:
-      return false;
+    case Binding::Plan::kInt: return raw.kind == Datum::kInt && PutInt(raw.i, dst, copied);
+    case Binding::Plan::kFloat: return raw.kind == Datum::kFloat && PutFloat(raw.d, dst, copied);
+    case Binding::Plan::kChar:
+      return raw.kind == Datum::kText && PutChar(b, raw.bytes.data(), raw.bytes.size(), dst, copied);
+    default: return false;
   }
+}
+
+// The same for a value read straight from the running statement, without a
+// Datum made of it first: the common case of an array fetch.
+bool StoreFromStatement(const Binding& b, sqlite3_value* v, char* dst, CS_INT* copied, CS_SMALLINT* indicator) {
+  bool stored = false;
+  switch (sqlite3_value_type(v)) {
+    case SQLITE_NULL:
+      if (copied) *copied = 0;
+      if (indicator) *indicator = CS_NULLDATA;
+      return true;
+    case SQLITE_INTEGER:
+      stored = b.plan == Binding::Plan::kInt && PutInt(sqlite3_value_int64(v), dst, copied);
+      break;
+    case SQLITE_FLOAT:
+      stored = b.plan == Binding::Plan::kFloat && PutFloat(sqlite3_value_double(v), dst, copied);
+      break;
+    case SQLITE_TEXT:
+      if (b.plan == Binding::Plan::kChar) {
+        const char* text = reinterpret_cast<const char*>(sqlite3_value_text(v));  // before its length
+        stored = PutChar(b, text, static_cast<size_t>(sqlite3_value_bytes(v)), dst, copied);
+      }
+      break;
+    default:
+      break;
+  }
+  if (stored && indicator) *indicator = CS_GOODDATA;
+  return stored;
 }
 
 // Puts column `col` of the current row into element `row` of its binding.
@@ -89,6 +120,11 @@ bool Store(CS_COMMAND* cmd, size_t col, CS_INT row) {
   char* dst = static_cast<char*>(b.buffer) + static_cast<size_t>(row) * static_cast<size_t>(stride);
   CS_INT* copied = b.copied ? b.copied + row : nullptr;
   CS_SMALLINT* indicator = b.indicator ? b.indicator + row : nullptr;
+  if (src.statement && b.plan != Binding::Plan::kConvert &&
+      StoreFromStatement(b, sqlite3_column_value(src.statement, static_cast<int>(col) + src.statement_offset), dst,
+                         copied, indicator)) {
+    return true;
+  }
   Datum raw = src.Value(static_cast<int>(col));
   if (raw.kind == Datum::kNull) {
     if (copied) *copied = 0;

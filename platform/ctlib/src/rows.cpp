@@ -85,6 +85,8 @@ SqliteRows::SqliteRows(Session& session, std::unique_ptr<Prepared> p, int first_
     : session_(session), prepared_(std::move(p)), pending_first_(first_rc == SQLITE_ROW),
       offset_(prepared_->hidden_rowid ? 1 : 0) {
   DescribeStatement(session_, *prepared_, pending_first_, textsize, *this);
+  statement = prepared_->stmt;
+  statement_offset = offset_;
   if (!pending_first_) ended = true;
 }
 

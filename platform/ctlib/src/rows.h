@@ -27,6 +27,10 @@ class RowSource {
 
   std::vector<CS_DATAFMT> formats;
   std::vector<std::string> origin;  // "table.column" a column reads, or empty
+  // For rows read from SQLite: the running statement and the index of the
+  // first visible column in it, so a fetch can read plain values directly.
+  sqlite3_stmt* statement = nullptr;
+  int statement_offset = 0;
   int64_t rows = 0;                 // rows read so far
   bool cancelled = false;
   bool ended = false;

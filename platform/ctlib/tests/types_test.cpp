@@ -146,6 +146,73 @@ TEST_F(TypesTest, DeclaredTypeByBindType) {
   Finish();
 }
 
+// A fetch copies a stored value as it is only when it already has the bind
+// type's form; SQLite keeps any value in any column, and every other one goes
+// through the conversion (or fails the row) exactly as before.
+TEST_F(TypesTest, StoredValuesOfAnotherFormAreConverted) {
+  Run(con_, "create table mixed (i int, f float, s varchar(20))");
+  struct Case {
+    const char* column;
+    const char* stored;  // literal inserted into that column
+    CS_INT bind;
+    CS_INT maxlength;
+    CS_RETCODE fetch;
+    std::string value;  // CS_CHAR: the bytes; CS_INT and CS_FLOAT: the number as text
+    CS_SMALLINT indicator;
+  };
+  const Case cases[] = {
+      {"i", "7", CS_INT_TYPE, 4, CS_SUCCEED, "7", 0},
+      {"i", "5000000000", CS_INT_TYPE, 4, CS_ROW_FAIL, "", -1},  // past CS_INT
+      {"i", "-2147483648", CS_INT_TYPE, 4, CS_SUCCEED, "-2147483648", 0},
+      {"i", "'12 apples'", CS_INT_TYPE, 4, CS_ROW_FAIL, "", -1},  // kept as text
+      {"i", "null", CS_INT_TYPE, 4, CS_SUCCEED, "", -1},
+      {"f", "3", CS_FLOAT_TYPE, 8, CS_SUCCEED, "3", 0},
+      {"f", "'abc'", CS_FLOAT_TYPE, 8, CS_ROW_FAIL, "", -1},
+      {"s", "'abcdef'", CS_CHAR_TYPE, 7, CS_SUCCEED, std::string("abcdef") + '\0', 0},
+      {"s", "'abcdefg'", CS_CHAR_TYPE, 7, CS_ROW_FAIL, std::string("abcdef") + '\0', 7},  // cut, terminated
+      {"s", "x'4142'", CS_CHAR_TYPE, 10, CS_SUCCEED, std::string("4142") + '\0', 0},  // bytes in a text column
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.column) + " = " + c.stored);
+    Run(con_, "delete from mixed");
+    Run(con_, std::string("insert into mixed (") + c.column + ") values (" + c.stored + ")");
+    TakeMessages(con_);
+    SelectRow(std::string("select ") + c.column + " from mixed");
+    char buf[16];
+    std::memset(buf, '#', sizeof buf);
+    CS_INT copied = -5;
+    CS_SMALLINT ind = 99;
+    CS_DATAFMT f = Format(c.bind, c.maxlength, 1, c.bind == CS_CHAR_TYPE ? CS_FMT_NULLTERM : CS_FMT_UNUSED);
+    ASSERT_EQ(ct_bind(cmd_, 1, &f, buf, &copied, &ind), CS_SUCCEED);
+    EXPECT_EQ(ct_fetch(cmd_, CS_UNUSED, CS_UNUSED, CS_UNUSED, nullptr), c.fetch);
+    EXPECT_EQ(ind, c.indicator);
+    EXPECT_EQ(buf[c.maxlength], '#');  // nothing past the element
+    if (c.fetch == CS_SUCCEED && c.indicator == 0) {
+      if (c.bind == CS_CHAR_TYPE) {
+        EXPECT_EQ(std::string(buf, static_cast<size_t>(copied)), c.value);
+      } else if (c.bind == CS_INT_TYPE) {
+        CS_INT v;
+        std::memcpy(&v, buf, sizeof v);
+        EXPECT_EQ(std::to_string(v), c.value);
+        EXPECT_EQ(copied, 4);
+      } else {
+        CS_FLOAT v;
+        std::memcpy(&v, buf, sizeof v);
+        EXPECT_EQ(v, std::stod(c.value));
+        EXPECT_EQ(copied, 8);
+      }
+    } else if (c.fetch == CS_ROW_FAIL) {
+      EXPECT_EQ(TakeMessages(con_).client.size(), 1u);
+      if (!c.value.empty()) {
+        EXPECT_EQ(std::string(buf, static_cast<size_t>(copied)), c.value);
+      }
+    } else {
+      EXPECT_EQ(copied, 0);  // a null
+    }
+    Finish();
+  }
+}
+
 TEST_F(TypesTest, GetDataReadsTheColumnsOwnBytes) {
   Run(con_, "create table g (n numeric(10,0), i int, m money, s varchar(5))");
   Run(con_, "insert into g values (1234567, -5, 2.5, 'ab')");
