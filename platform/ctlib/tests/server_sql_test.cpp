@@ -66,6 +66,40 @@ TEST_F(ServerSqlTest, IdentityColumns) {
   EXPECT_EQ(Query(con_, "select v from seq"), (Rows{{"1"}}));
 }
 
+// A sequence table as the driver keeps one: made, drawn from inside a
+// transaction with explicit identity values, read back, with the very texts
+// the driver sends (upper case, INCR declared without null).
+TEST_F(ServerSqlTest, SequenceTablesInTheDriversOwnStatements) {
+  for (const char* create : {"CREATE TABLE ORDERS_SEQ (SEQVAL NUMERIC(10,0) IDENTITY, INCR INT)",
+                             "CREATE TABLE ORDERS_SEQ (SEQVAL NUMERIC(10,0) IDENTITY NOT NULL, INCR INT)"}) {
+    SCOPED_TRACE(create);
+    EXPECT_EQ(Failures(create), 0);
+    EXPECT_EQ(Query(con_, "SELECT COUNT(*) FROM ORDERS_SEQ"), (Rows{{"0"}}));
+    for (int n : {5, 7}) {
+      const std::string v = std::to_string(n);
+      EXPECT_EQ(Failures("begin tran"), 0);
+      EXPECT_EQ(Failures("SET IDENTITY_INSERT ORDERS_SEQ ON"), 0);
+      EXPECT_EQ(Failures("INSERT INTO ORDERS_SEQ (SEQVAL, INCR) VALUES (" + v + ", 2)"), 0);
+      EXPECT_EQ(Failures("SET IDENTITY_INSERT ORDERS_SEQ OFF"), 0);
+      EXPECT_EQ(Failures("commit tran"), 0);
+      EXPECT_EQ(Query(con_, "SELECT MAX(SEQVAL) FROM ORDERS_SEQ"), (Rows{{v}}));
+    }
+    // An increment of 0 inserts without INCR.
+    EXPECT_EQ(Failures("SET IDENTITY_INSERT ORDERS_SEQ ON; INSERT INTO ORDERS_SEQ (SEQVAL) VALUES (8); "
+                       "SET IDENTITY_INSERT ORDERS_SEQ OFF"),
+              0);
+    EXPECT_EQ(Query(con_, "SELECT SEQVAL, INCR FROM ORDERS_SEQ ORDER BY SEQVAL"),
+              (Rows{{"5", "2"}, {"7", "2"}, {"8", "NULL"}}));
+    // A failed insert is rolled back with what came before it in the transaction.
+    EXPECT_EQ(Failures("begin tran"), 0);
+    EXPECT_EQ(Failures("INSERT INTO ORDERS_SEQ (SEQVAL, INCR) VALUES (9, 2)"), 1);  // IDENTITY_INSERT is off
+    EXPECT_EQ(Failures("rollback tran"), 0);
+    EXPECT_EQ(Query(con_, "SELECT COUNT(*) FROM ORDERS_SEQ"), (Rows{{"3"}}));
+    EXPECT_EQ(Failures("DROP TABLE ORDERS_SEQ"), 0);
+  }
+  EXPECT_EQ(Failures("DROP TABLE ORDERS_SEQ"), 1);
+}
+
 TEST_F(ServerSqlTest, CatalogueViews) {
   Run(con_, "create table orders (id int); create view big as select * from orders where id > 10");
   Run(con_, "create table log (what varchar(10))");

@@ -96,6 +96,39 @@ TEST_F(Binds, BlocksCallProceduresWithInOutAndInOutBinds) {
   EXPECT_STREQ(who, "world");  // an IN bind is not written back
 }
 
+// The blocks the driver makes of ODBC call escapes: "BEGIN " and what followed
+// the word call, then ";END;", with the return marker and ":= " in front.
+TEST_F(Binds, BlocksInTheShapesCallEscapesBecome) {
+  gxoci_test::register_function("plus", {Mode::In, Mode::In}, [](gxoci_test::Call& c) {
+    c.result = Value::integer(c.args[0].i + c.args[1].i);
+    return 0;
+  });
+  gxoci_test::register_procedure("add_to", {Mode::InOut, Mode::In}, [](gxoci_test::Call& c) {
+    c.args[0] = Value::integer(c.args[0].i + c.args[1].i);
+    return 0;
+  });
+  struct Case {
+    const char* block;
+    int32_t want;  // the value of :1 afterwards
+  } cases[] = {
+      {"BEGIN  add_to(:1, :2);END;", 12},
+      {"BEGIN  add_to(:1,:2) ;END;", 12},
+      {"BEGIN :1 :=  plus(:2, 3);END;", 5},
+      {"BEGIN :1:=  plus(:2,3);END;", 5},
+      {"begin\n  :1 := plus(:2, 3);\nend;", 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.block);
+    Cursor cur(s);
+    ASSERT_EQ(cur.parse(c.block), 0);
+    int32_t first = 10, second = 2;
+    ASSERT_EQ(obndra(&cur.cda, ":1", -1, &first, 4, 3, -1, nullptr, nullptr, nullptr, 0, nullptr, nullptr, 0, 0), 0);
+    ASSERT_EQ(obndra(&cur.cda, ":2", -1, &second, 4, 3, -1, nullptr, nullptr, nullptr, 0, nullptr, nullptr, 0, 0), 0);
+    ASSERT_EQ(oexec(&cur.cda), 0);
+    EXPECT_EQ(first, c.want);
+  }
+}
+
 TEST_F(Binds, BlockFailuresCarryTheirCodesAndTexts) {
   gxoci_test::register_procedure("boom", {}, [](gxoci_test::Call& c) {
     c.error = "the procedure failed";
