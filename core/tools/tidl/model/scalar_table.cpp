@@ -175,7 +175,7 @@ std::optional<std::string> Evaluate(const Name& name, int n, const ScalarUse& us
     case Rule::ZeroElseColumn:
       return n == 0 ? std::optional<std::string>(name.a) : InColumn(name.b, n);
     case Rule::ZeroElseArrayDim:
-      return n == 0 ? std::string(name.a) : std::string(name.a) + std::string(use.arrayDimension);
+      return n == 0 ? std::string(name.a) : std::string(name.a) + use.arrayDimension;
     case Rule::CharString:
       if (n == 1) return name.a;
       if (n == 2) return std::string(name.a) + "[]";

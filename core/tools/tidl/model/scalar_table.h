@@ -50,7 +50,7 @@ bool ScalarIsPointerTypedef(ScalarIndex index);  // one more logical indirection
 // dimension string.
 struct ScalarUse {
   int level = 0;
-  std::string_view arrayDimension;
+  std::string arrayDimension;
 };
 
 // The per-language names. Each answers nothing where the type has no name

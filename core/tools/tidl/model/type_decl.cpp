@@ -13,26 +13,37 @@ struct Indirection {
   int level;
   int arrayDimension;
   const char* arraySuffix;
+  const char* cppSuffix;  // the pointer and reference forms; null: the array suffix
+  int javaDimension;
 };
 
 Indirection Columns(uint32_t code) {
-  if (code & IND_FixedArray) return {0, 1, nullptr};
+  if (code & IND_FixedArray) return {0, 1, nullptr, nullptr, 1};
   switch (code) {
     case IND_Reference:
+      return {1, 0, "", "&", 1};
     case IND_Pointer:
-      return {1, 0, ""};
+      return {1, 0, "", "*", 1};
     case IND_PointerPointer:
+      return {2, 0, "", "**", 2};
     case IND_PointerReference:
+      return {2, 0, "", "*&", 2};
     case IND_PointerArray:
-      return {2, 0, ""};
+      return {2, 0, "", "*[]", 2};
     case IND_Array:
-      return {0, 1, "[]"};
+      return {0, 1, "[]", nullptr, 1};
     case IND_ArrayArray:
-      return {0, 2, "[][]"};
+      return {0, 2, "[][]", nullptr, 2};
     case IND_ArrayPointer:
-      return {0, 2, "[]*"};
+      return {0, 2, "[]*", nullptr, 2};
+    case 1:
+    case 3:
+      return {0, 0, "", nullptr, 1};
+    case 2:
+    case 4:
+      return {0, 0, "", nullptr, 2};
     default:
-      return {0, 0, ""};
+      return {0, 0, "", nullptr, 0};
   }
 }
 
@@ -133,6 +144,22 @@ char C_TypeDecl::IsChar() {
 char C_TypeDecl::IsSet(int n) {
   if (m_realType && m_realType->IsSet(n)) return 1;
   return C_TypeSpec::IsSet(n);
+}
+
+}  // namespace tidl
+
+namespace tidl {
+
+GXString C_TypeDecl::GetIndirectionString() {
+  if (IsType(TT_Struct)) return GXString("*");
+  const char* pointer = Columns(GetIndirection()).cppSuffix;
+  return pointer ? GXString(pointer) : GetNonindexedArrayDimensionString();
+}
+
+int C_TypeDecl::GetJavaArrayDimension() {
+  int dimension = Columns(GetIndirection()).javaDimension;
+  if (dimension > 0 && C_TypeSpec::IsSet(DEC_inout)) --dimension;
+  return dimension;
 }
 
 }  // namespace tidl

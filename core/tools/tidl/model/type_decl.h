@@ -66,6 +66,67 @@ class C_TypeDecl : public C_TypeSpec {
   // The kind keyword from the current tag, without resolving.
   const char* GetDS() override;
 
+  // The name looked up in the current unit (the package decoration's text
+  // and '.' in front): the type found becomes the real type and gives its
+  // kind. Nothing found: the use stays unresolved and the next question
+  // tries again. A scalar use and a resolved one look nothing up.
+  void ResolveType() override;
+  char IsType(TypeTag tag) override;
+
+  // The C++ declaration ("const ", the kind keyword, the name, the C++
+  // indirection), built once; later changes leave it as it is.
+  virtual GXString* GetTypeDeclString();
+  // The indirection as each language writes it: C++ ("*" for every struct
+  // use), Java, CORBA IDL (the array dimension) and CORBA C++ ("_ptr" forms,
+  // "&" forms for structs).
+  virtual GXString GetIndirectionString();
+  virtual GXString GetJavaIndirectionString();
+  virtual GXString GetCorbaIndirectionString();
+  virtual GXString GetCorbaCppIndirectionString();
+  // The Java array dimensions of the use (0-2), one less under inout.
+  int GetJavaArrayDimension();
+  // "seq_" per Java dimension (less one for a named type behind a pointer),
+  // then "indir_" for a string; null when there is neither.
+  OwnedText GetQCPMangledPrefix() override;
+
+  // Names: the java_type decoration, else the real type's, else the rules
+  // of a plain reference; each computed once.
+  GXString* GetQualifiedName() override;
+  GXString* GetJavaName() override;
+  GXString* GetJavaNameBase() override;
+  GXString* GetJavaImpl() override;
+  GXString* GetJavaImplBase() override;
+  GXString* GetCorbaCppName() override;
+  char Implements(GXString& interfaceName) override;
+  GXString* GetJavaOutParam() override;
+
+  // Writers. Those of the real type's own forms need a resolved use (an
+  // internal error otherwise); the native names fall back on the name.
+  virtual void GenTypeDecl(std::ostream& out);
+  virtual void GenIndirection(std::ostream& out);
+  virtual void GenJavaIndirection(std::ostream& out);
+  virtual void GenCorbaIndirection(std::ostream& out);
+  virtual void GenCorbaCppIndirection(std::ostream& out);
+  virtual void GenArrayDimension(std::ostream& out);
+  void GenJavaName(std::ostream& out) override;
+  void GenJavaNativeName(std::ostream& out) override;
+  void GenNativeCName(std::ostream& out) override;
+  void GenCOMNativeCName(std::ostream& out) override;
+  virtual void GenNativeCTypeDecl(std::ostream& out);
+  virtual void GenCOMNativeCTypeDecl(std::ostream& out);
+  virtual void GenJavaNativeTypeDecl(std::ostream& out);
+  void GenJavaTypeDecl(std::ostream& out) override;
+  virtual void GenCorbaTypeDecl(std::ostream& out);
+  virtual void GenCorbaCppTypeDecl(std::ostream& out);
+  virtual void GenOrbixCppGlueTypeDecl(std::ostream& out);
+  virtual void GenOrbixCppProxyTypeDecl(std::ostream& out);
+  virtual void GenQCPStreamTypeDecl(std::ostream& out);
+  void GenJavaOutParam(std::ostream& out) override;
+  void GenOrbixJavaTypeDecl(std::ostream& out) override;
+  void GenOrbixJavaProxyTypeDecl(std::ostream& out) override;
+  void GenForward(std::ostream& out) override;
+  void GenCorbaForward(std::ostream& out) override;
+
   // Questions answered by the resolved type when there is one (nothing is
   // looked up here).
   char IsScalar() override;

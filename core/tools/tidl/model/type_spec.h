@@ -90,6 +90,65 @@ class C_TypeSpec : public C_YaccToken {
   // The source keyword of a constructed type's kind; null here.
   virtual const char* GetDS() { return nullptr; }
 
+  // Where the type belongs: the package (its package decoration, else its
+  // scope's, else the current unit's; the parser and a unit must exist in
+  // the last case), its unit (the scope's, else the parser's current one,
+  // possibly null) and the package-qualified Java name (cached).
+  GXString* GetPackage();
+  C_NameSpace* GetTranslationUnit();
+  virtual GXString* GetQualifiedName();
+  // An unresolved reference takes the kind of the type its name (with its
+  // package decoration in front) names in the current unit; a resolved one
+  // stays as it is. IsType resolves first.
+  virtual void ResolveType();
+  virtual char IsType(TypeTag tag);
+
+  // The names in the other languages, each computed on first request and
+  // kept (a later change of name, scope or decorations changes none):
+  // the Java base name ("string", "date", "vallist" in any case map to the
+  // Java classes unless a package decoration is set), the Java name (package
+  // and base), the implementation path and base (java_class, else the Java
+  // name), and "corba_" and the name for CORBA and CORBA C++.
+  virtual GXString* GetJavaNameBase();
+  virtual GXString* GetJavaName();
+  virtual GXString* GetJavaImpl();
+  virtual GXString* GetJavaImplBase();
+  virtual GXString* GetCorbaName();
+  virtual GXString* GetCorbaCppName();
+  // The name in mangled remote-call method names: the prefix, the package
+  // text with '_' for '.', '_', the Java base name. A new string each call.
+  virtual OwnedText GetQCPMangledName();
+  // The prefix of that name; type declarations have one, a plain reference
+  // none.
+  virtual OwnedText GetQCPMangledPrefix() { return nullptr; }
+
+  // Writers of those names (no blanks, no line end). GenCorbaName writes
+  // the CORBA name from its last '.' on (the '.' kept); the two-argument
+  // form writes "string" for any case of "string", else the text as given.
+  // The glue and proxy names are the Visibroker class names.
+  virtual void GenJavaName(std::ostream& out);
+  virtual void GenJavaNativeName(std::ostream& out) { GenJavaName(out); }
+  virtual void GenCorbaCppName(std::ostream& out);
+  virtual void GenCorbaName(std::ostream& out);
+  virtual void GenCorbaName(std::ostream& out, const char* name);
+  virtual void GenCorbaCppGlueName(std::ostream& out);
+  virtual void GenCorbaCppProxyName(std::ostream& out);
+  virtual void GenNativeCName(std::ostream& out);
+  virtual void GenCOMNativeCName(std::ostream& out);
+
+  // What only the constructed types, typedefs and type declarations answer:
+  // asking a plain reference is an internal error.
+  virtual GXString* GetJavaOutParam();
+  virtual void GenJavaOutParam(std::ostream& out);
+  virtual void GenOrbixJavaTypeDecl(std::ostream& out);
+  virtual void GenOrbixJavaProxyTypeDecl(std::ostream& out);
+  virtual void GenNativeCForward(std::ostream& out);
+  virtual void GenCppForward(std::ostream& out);
+  virtual void GenForward(std::ostream& out);
+  virtual void GenJavaForward(std::ostream& out);
+  virtual void GenInclude(std::ostream& out);
+  virtual void GenCorbaInclude(std::ostream& out);
+
   // Every concrete type copies itself; a bare reference cannot.
   virtual std::unique_ptr<C_TypeSpec> DeepClone(DeepContext& context);
 
@@ -118,8 +177,6 @@ class C_TypeSpec : public C_YaccToken {
   // CORBA forward declaration: asking a plain reference is an internal error.
   virtual void GenJavaTypeDecl(std::ostream& out);
   virtual void GenCorbaForward(std::ostream& out);
-  virtual GXString* GetQCPMangledPrefix() { return nullptr; }
-
   virtual char IsImported() { return m_importFileName ? 1 : 0; }
   virtual GXString* GetImportFileName() { return m_importFileName.get(); }
 
@@ -141,6 +198,16 @@ class C_TypeSpec : public C_YaccToken {
   Text m_importFileName;
   Text m_qcpMangledName;
   Text m_qualifiedName;
+
+ protected:
+  // The rules of a plain reference, for the classes that fall back on them.
+  OwnedText JavaNameBaseRule();
+  OwnedText JavaNameRule();
+  OwnedText JavaImplRule();
+  OwnedText JavaImplBaseRule();
+  OwnedText CorbaNameRule();
+  // The decorations' text of a valued decoration when its flag is set.
+  GXString* DecorationText(int flag, OwnedText C_Decorations::*value);
 
  private:
   void DeleteDecorations();
