@@ -68,6 +68,57 @@ class C_Symbol : public C_YaccToken {
   virtual void GenName(std::ostream& out) { GetTypeDecl()->GenName(out); }
   virtual void GenCorbaSequence(std::ostream& out) { GetTypeDecl()->GenCorbaSequence(out); }
   virtual void GenJavaNull(std::ostream& out) { GetTypeDecl()->GenJavaNull(out); }
+  virtual GXString* GetCorbaName() { return GetTypeDecl()->GetCorbaName(); }
+  virtual GXString* GetTypeDeclString() { return GetTypeDecl()->GetTypeDeclString(); }
+  virtual char IsType(TypeTag tag) { return GetTypeDecl()->IsType(tag); }
+  virtual void GenTypeDecl(std::ostream& out) { GetTypeDecl()->GenTypeDecl(out); }
+  virtual void GenCorbaName(std::ostream& out) { GetTypeDecl()->GenCorbaName(out); }
+  virtual void GenCorbaForward(std::ostream& out) { GetTypeDecl()->GenCorbaForward(out); }
+  virtual void GenCorbaCppName(std::ostream& out) { GetTypeDecl()->GenCorbaCppName(out); }
+  virtual void GenCorbaTypeDecl(std::ostream& out) { GetTypeDecl()->GenCorbaTypeDecl(out); }
+  virtual void GenCorbaCppTypeDecl(std::ostream& out) { GetTypeDecl()->GenCorbaCppTypeDecl(out); }
+  virtual GXString* GetJavaName() { return GetTypeDecl()->GetJavaName(); }
+  virtual GXString* GetJavaImplBase() { return GetTypeDecl()->GetJavaImplBase(); }
+  virtual GXString* GetJavaOutParam() { return GetTypeDecl()->GetJavaOutParam(); }
+  virtual void GenJavaName(std::ostream& out) { GetTypeDecl()->GenJavaName(out); }
+  virtual void GenJavaOutParam(std::ostream& out) { GetTypeDecl()->GenJavaOutParam(out); }
+  virtual void GenNativeCName(std::ostream& out) { GetTypeDecl()->GenNativeCName(out); }
+  virtual OwnedText GetQCPMangledName() { return GetTypeDecl()->GetQCPMangledName(); }
+  virtual void GenNativeCTypeDecl(std::ostream& out) { GetTypeDecl()->GenNativeCTypeDecl(out); }
+  virtual void GenCOMNativeCTypeDecl(std::ostream& out) { GetTypeDecl()->GenCOMNativeCTypeDecl(out); }
+  virtual void GenJavaTypeDecl(std::ostream& out) { GetTypeDecl()->GenJavaTypeDecl(out); }
+  virtual void GenOrbixJavaTypeDecl(std::ostream& out) { GetTypeDecl()->GenOrbixJavaTypeDecl(out); }
+  virtual void GenJavaNativeTypeDecl(std::ostream& out) { GetTypeDecl()->GenJavaNativeTypeDecl(out); }
+  virtual void GenOrbixJavaProxyTypeDecl(std::ostream& out) { GetTypeDecl()->GenOrbixJavaProxyTypeDecl(out); }
+  virtual void GenQCPStreamTypeDecl(std::ostream& out) { GetTypeDecl()->GenQCPStreamTypeDecl(out); }
+
+  // The symbol's own forms. "dims" is the type's array dimension text,
+  // written right after the identifier.
+  virtual void GenIdentifier(std::ostream& out);
+  virtual void GenValue(std::ostream& out);
+  // The C++ declaration: type, then " " identifier dims when named.
+  virtual void GenDecl(std::ostream& out);
+  // GenDecl, then " = " value when named and valued.
+  virtual void GenSymbol(std::ostream& out);
+  // The CORBA IDL form: type, " " identifier dims, " = " value.
+  virtual void GenCorbaSymbol(std::ostream& out);
+  // The CORBA C++ form of a parameter: type, its reference marks ("&" for
+  // an out string without pointer, "&" or "*&" for byte arrays), " "
+  // identifier.
+  virtual void GenCorbaCppSymbol(std::ostream& out);
+  // An interface's constant in CORBA IDL: indentation, "const " for final
+  // symbols, the CORBA form, ";" and a line end.
+  virtual void GenCorbaVariable(std::ostream& out);
+  virtual void GenExtern(std::ostream& out);
+  virtual void GenDefinition(std::ostream& out);
+  // The constant as a guarded C macro; nothing without identifier or value.
+  virtual void GenMacro(std::ostream& out);
+  // A Java interface member; static final ints get their own line.
+  virtual void GenJavaSymbol(std::ostream& out);
+  // A Java constant declaration (none under no_java_gen or
+  // no_java_wrapper_gen): a short above 32767 is declared int, a
+  // non-scalar is made with "new".
+  virtual void GenJavaConst(std::ostream& out);
 
   static GXString m_className;
 

@@ -1,0 +1,125 @@
+// A symbol written as a C++ declaration or macro, in CORBA IDL and CORBA
+// C++, and as a Java member or constant.
+#include <cstdlib>
+#include <string>
+
+#include "driver/session.h"
+#include "model/symbol.h"
+
+namespace tidl {
+
+namespace {
+
+// The type's array dimension text after the identifier.
+void GenDims(C_TypeDecl& type, std::ostream& out) { out << type.GetArrayDimensionString(); }
+
+}  // namespace
+
+void C_Symbol::GenIdentifier(std::ostream& out) {
+  if (m_identifier) out << *m_identifier;
+}
+
+void C_Symbol::GenValue(std::ostream& out) {
+  if (m_value) out << *m_value;
+}
+
+void C_Symbol::GenDecl(std::ostream& out) {
+  C_TypeDecl* type = GetTypeDecl();
+  type->GenTypeDecl(out);
+  if (!m_identifier) return;
+  out << ' ' << *m_identifier;
+  GenDims(*type, out);
+}
+
+void C_Symbol::GenSymbol(std::ostream& out) {
+  GenDecl(out);
+  if (m_identifier && m_value) out << " = " << *m_value;
+}
+
+void C_Symbol::GenCorbaSymbol(std::ostream& out) {
+  C_TypeDecl* type = GetTypeDecl();
+  type->GenCorbaTypeDecl(out);
+  if (!m_identifier) return;
+  out << ' ' << *m_identifier;
+  GenDims(*type, out);
+  if (m_value) out << " = " << *m_value;
+}
+
+void C_Symbol::GenCorbaCppSymbol(std::ostream& out) {
+  C_TypeDecl* type = GetTypeDecl();
+  type->GenCorbaCppTypeDecl(out);
+  C_Decorations* decorations = type->GetDecorations();
+  bool passedOut = decorations && (decorations->IsSet(DEC_out) || decorations->IsSet(DEC_inout));
+  if (passedOut && type->GetIndirectionLevel() == 0 && (type->IsScalar(Scalar_LPSTR) || type->IsScalar(Scalar_LPCSTR)))
+    out << '&';
+  if (type->IsArrayOfByte()) out << (passedOut ? "*&" : "&");
+  if (m_identifier) out << ' ' << *m_identifier;
+}
+
+void C_Symbol::GenCorbaVariable(std::ostream& out) {
+  out << indent().Text();
+  if (m_modifier == MOD_final || m_modifier == MOD_static_final) out << "const ";
+  GenCorbaSymbol(out);
+  out << ';' << std::endl;
+}
+
+void C_Symbol::GenExtern(std::ostream& out) {
+  out << indent().Text() << "EXTERN_C ";
+  GenDecl(out);
+  out << ';' << std::endl;
+}
+
+void C_Symbol::GenDefinition(std::ostream& out) {
+  out << "#ifdef __cplusplus\n"
+      << "extern \"C\"\n"
+      << "#endif\n";
+  GenSymbol(out);
+  out << ';' << std::endl;
+}
+
+void C_Symbol::GenMacro(std::ostream& out) {
+  GetTypeDecl();
+  if (!m_identifier || !m_value) return;
+  out << "#ifndef _" << *m_identifier << "_\n"
+      << "#define _" << *m_identifier << "_\n"
+      << "#define\t" << *m_identifier << '\t' << *m_value << '\n'
+      << "#endif\n";
+}
+
+void C_Symbol::GenJavaSymbol(std::ostream& out) {
+  C_TypeDecl* type = GetTypeDecl();
+  bool ownLine = m_modifier == MOD_static_final && type->IsScalar(Scalar_int);
+  if (ownLine) out << indent().Text() << "static final ";
+  type->GenJavaTypeDecl(out);
+  if (m_identifier) {
+    out << ' ' << *m_identifier;
+    if (m_value) out << " = " << *m_value;
+  }
+  if (ownLine) out << ';' << std::endl;
+}
+
+void C_Symbol::GenJavaConst(std::ostream& out) {
+  C_TypeDecl* type = GetTypeDecl();
+  if (C_Decorations* d = type->GetDecorations(); d && (d->IsSet(DEC_no_java_gen) || d->IsSet(DEC_no_java_wrapper_gen)))
+    return;
+  const char* identifier = m_identifier ? m_identifier->c_str() : "";
+  const char* value = m_value ? m_value->c_str() : "";
+  out << indent().Text() << "\tstatic final public ";
+  // Read as a decimal number; out-of-range texts saturate instead of
+  // overflowing.
+  if (type->IsJavaShort() && std::strtoll(value, nullptr, 10) > 32767) {
+    out << "int " << identifier << " = " << value << ";\n";
+    return;
+  }
+  type->GenJavaTypeDecl(out);
+  out << ' ' << identifier;
+  if (type->IsScalar()) {
+    out << " = " << value << ";\n";
+  } else {
+    out << " = new ";
+    type->GenJavaTypeDecl(out);
+    out << '(' << value << ");\n";
+  }
+}
+
+}  // namespace tidl
