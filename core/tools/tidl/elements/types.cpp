@@ -71,13 +71,4 @@ C_TypeDef::~C_TypeDef() {
   if (m_ownsDeclaration) delete m_declaration;
 }
 
-C_ScalarTypeDecl::C_ScalarTypeDecl(ScalarIndex index, uint32_t indirection)
-    : C_TypeDecl(indirection), m_scalarIndex(index) {
-  tidl::TIDL_ASSERT(index >= 0 && index < TD_scalarRows);
-}
-
-C_ScalarTypeDecl::~C_ScalarTypeDecl() = default;
-
-GXString* C_ScalarTypeDecl::GetName() { return &ScalarTypes[m_scalarIndex][0]; }
-
 }  // namespace tidl

@@ -1,8 +1,8 @@
 // The constructed types of the model beside interfaces and coclasses:
 // C_Type (the base with the two name caches of every constructed type),
-// structs, unions, enums, exceptions, sequences, typedefs, and the use of a
-// built-in scalar (C_ScalarTypeDecl). The parser builds them; each owns what
-// it holds as said at its field.
+// structs, unions, enums, exceptions, sequences and typedefs (the use of a
+// built-in scalar, C_ScalarTypeDecl, is the model's). The parser builds
+// them; each owns what it holds as said at its field.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 
 #include "model/list.h"
 #include "model/symbol.h"
+#include "model/scalar_type_decl.h"
 #include "model/type_decl.h"
 #include "model/type_spec.h"
 
@@ -101,26 +102,6 @@ class C_TypeDef : public C_TypeSpec {
   bool m_ownsDeclaration;
   C_TypeSpec* m_targetType;
   bool m_ownsTarget;
-};
-
-// One use of a built-in scalar: its name and kind come from the scalar table.
-class C_ScalarTypeDecl : public C_TypeDecl {
- public:
-  explicit C_ScalarTypeDecl(ScalarIndex index, uint32_t indirection = IND_None);
-  C_ScalarTypeDecl(const C_ScalarTypeDecl& other) = default;
-  ~C_ScalarTypeDecl() override;
-
-  GXString* GetName() override;
-  TypeTag GetTypeTag() override { return TT_Scalar; }
-  std::unique_ptr<C_TypeDecl> Clone() override { return std::make_unique<C_ScalarTypeDecl>(*this); }
-  char IsScalar() override { return 1; }
-  char IsScalar(ScalarIndex index) override { return index == m_scalarIndex ? 1 : 0; }
-  char IsUnsigned() override { return ScalarIsUnsigned(m_scalarIndex) ? 1 : 0; }
-  char IsChar() override { return ScalarIsChar(m_scalarIndex) ? 1 : 0; }
-  ScalarIndex GetScalarIndex() const { return m_scalarIndex; }
-
- private:
-  ScalarIndex m_scalarIndex;
 };
 
 }  // namespace tidl
