@@ -141,6 +141,10 @@ class C_TypeDecl : public C_TypeSpec {
   char IsSet(int n) override;
 
  protected:
+  // `cache`, filled on first request from the real type's `real` name, or
+  // by the plain reference's `rule` when there is none.
+  GXString* RealOrRule(OwnedText& cache, GXString* (C_TypeSpec::*real)(), OwnedText (C_TypeSpec::*rule)());
+
   uint32_t m_indirection;
   char m_isConst = 0;
   std::unique_ptr<GXString> m_typeDeclString;

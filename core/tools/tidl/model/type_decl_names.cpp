@@ -111,31 +111,23 @@ GXString* C_TypeDecl::GetJavaNameBase() {
   return m_javaNameBase.get();
 }
 
+GXString* C_TypeDecl::RealOrRule(OwnedText& cache, GXString* (C_TypeSpec::*real)(), OwnedText (C_TypeSpec::*rule)()) {
+  if (!cache) {
+    ResolveType();
+    if (m_realType) cache = CopyText((m_realType->*real)());
+    if (!cache) cache = (this->*rule)();
+  }
+  return cache.get();
+}
+
 GXString* C_TypeDecl::GetJavaImpl() {
-  if (!m_javaImpl) {
-    ResolveType();
-    if (m_realType) m_javaImpl = CopyText(m_realType->GetJavaImpl());
-    if (!m_javaImpl) m_javaImpl = JavaImplRule();
-  }
-  return m_javaImpl.get();
+  return RealOrRule(m_javaImpl, &C_TypeSpec::GetJavaImpl, &C_TypeDecl::JavaImplRule);
 }
-
 GXString* C_TypeDecl::GetJavaImplBase() {
-  if (!m_javaImplBase) {
-    ResolveType();
-    if (m_realType) m_javaImplBase = CopyText(m_realType->GetJavaImplBase());
-    if (!m_javaImplBase) m_javaImplBase = JavaImplBaseRule();
-  }
-  return m_javaImplBase.get();
+  return RealOrRule(m_javaImplBase, &C_TypeSpec::GetJavaImplBase, &C_TypeDecl::JavaImplBaseRule);
 }
-
 GXString* C_TypeDecl::GetCorbaCppName() {
-  if (!m_corbaCppName) {
-    ResolveType();
-    if (m_realType) m_corbaCppName = CopyText(m_realType->GetCorbaCppName());
-    if (!m_corbaCppName) m_corbaCppName = CorbaNameRule();
-  }
-  return m_corbaCppName.get();
+  return RealOrRule(m_corbaCppName, &C_TypeSpec::GetCorbaCppName, &C_TypeDecl::CorbaNameRule);
 }
 
 char C_TypeDecl::Implements(GXString& interfaceName) {

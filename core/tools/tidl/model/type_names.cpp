@@ -128,8 +128,10 @@ void C_TypeSpec::GenCorbaName(std::ostream& out, const char* name) {
   }
 }
 
-void C_TypeSpec::GenCorbaCppGlueName(std::ostream& out) {
-  out << "gx.orb.visibroker.glue_";
+// The glue and proxy class names: the prefix, then the name from its last
+// '.' on, or the CORBA C++ name when the name has no '.'.
+void C_TypeSpec::GenVisibrokerName(std::ostream& out, const char* prefix) {
+  out << prefix;
   if (const char* tail = FromLastDot(GetName())) {
     out << tail;
   } else {
@@ -137,14 +139,8 @@ void C_TypeSpec::GenCorbaCppGlueName(std::ostream& out) {
   }
 }
 
-void C_TypeSpec::GenCorbaCppProxyName(std::ostream& out) {
-  out << "gx.orb.visibroker.proxy_";
-  if (const char* tail = FromLastDot(GetName())) {
-    out << tail;
-  } else {
-    GenCorbaCppName(out);
-  }
-}
+void C_TypeSpec::GenCorbaCppGlueName(std::ostream& out) { GenVisibrokerName(out, "gx.orb.visibroker.glue_"); }
+void C_TypeSpec::GenCorbaCppProxyName(std::ostream& out) { GenVisibrokerName(out, "gx.orb.visibroker.proxy_"); }
 
 void C_TypeSpec::GenNativeCName(std::ostream& out) {
   if (GXString* name = GetName()) out << *name;

@@ -206,6 +206,7 @@ class C_TypeSpec : public C_YaccToken {
   OwnedText JavaImplRule();
   OwnedText JavaImplBaseRule();
   OwnedText CorbaNameRule();
+  void GenVisibrokerName(std::ostream& out, const char* prefix);
   // The decorations' text of a valued decoration when its flag is set.
   GXString* DecorationText(int flag, OwnedText C_Decorations::*value);
 
