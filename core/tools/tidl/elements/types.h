@@ -19,7 +19,34 @@ namespace tidl {
 class C_Type : public C_TypeSpec {
  public:
   explicit C_Type(TypeTag tag, Text name = nullptr) : C_TypeSpec(tag, std::move(name)) {}
+  // Deep copy: the reference's deep copy and the two caches.
+  C_Type(const C_Type& other, DeepContext& context);
   ~C_Type() override;
+
+  // Names (type_names.cpp): the Java base name is the naming typedef's name
+  // when there is one; the native C name is "H", the package with '_' and
+  // "_" base (the name alone without a package); the out-parameter holder
+  // is "<package>.corba_<name>" (the Orbix support package for the maker's
+  // own packages, "corba_<name>" without a package).
+  GXString* GetJavaNameBase() override;
+  GXString* GetJavaName() override;
+  GXString* GetJavaOutParam() override;
+  virtual GXString* GetNativeCName();
+  // A bare constructed type cannot be copied: each kind copies itself.
+  std::unique_ptr<C_TypeSpec> DeepClone(DeepContext& context) override;
+
+  void GenNativeCName(std::ostream& out) override;
+  void GenCOMNativeCName(std::ostream& out) override;
+  void GenJavaOutParam(std::ostream& out) override;
+  void GenOrbixJavaTypeDecl(std::ostream& out) override;
+  void GenOrbixJavaProxyTypeDecl(std::ostream& out) override;
+  void GenNativeCForward(std::ostream& out) override;
+  void GenInclude(std::ostream& out) override;
+  void GenCorbaInclude(std::ostream& out) override;
+  // The body of the C++ definition, each kind's own; GenDefinition writes it
+  // after the indentation, with ";" and a line end.
+  virtual void GenBaseDefinition(std::ostream& out);
+  virtual void GenDefinition(std::ostream& out);
 
  protected:
   Text m_nativeCName;   // computed on first request
