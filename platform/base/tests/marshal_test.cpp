@@ -12,20 +12,34 @@
 #include "value_test_support.h"
 
 // The largest single allocation since the last reset, for the test of what
-// Unmarshal reserves. The C library's own entry points serve the memory.
+// Unmarshal reserves. The C library's own entry points serve the memory. Every
+// form of new and delete is replaced, so that no block comes from one
+// allocator and goes back to another (a sanitizer brings its own nothrow and
+// array forms).
 extern "C" void* __libc_malloc(size_t size);
 extern "C" void __libc_free(void* p);
 static std::atomic<size_t> g_largestAllocation{0};
 
-void* operator new(size_t size) {
+static void* CountedAllocation(size_t size) noexcept {
   size_t seen = g_largestAllocation.load(std::memory_order_relaxed);
   while (size > seen && !g_largestAllocation.compare_exchange_weak(seen, size)) {
   }
-  if (void* p = __libc_malloc(size ? size : 1)) return p;
+  return __libc_malloc(size ? size : 1);
+}
+
+void* operator new(size_t size) {
+  if (void* p = CountedAllocation(size)) return p;
   throw std::bad_alloc();
 }
+void* operator new[](size_t size) { return operator new(size); }
+void* operator new(size_t size, const std::nothrow_t&) noexcept { return CountedAllocation(size); }
+void* operator new[](size_t size, const std::nothrow_t&) noexcept { return CountedAllocation(size); }
 void operator delete(void* p) noexcept { __libc_free(p); }
 void operator delete(void* p, size_t) noexcept { __libc_free(p); }
+void operator delete[](void* p) noexcept { __libc_free(p); }
+void operator delete[](void* p, size_t) noexcept { __libc_free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { __libc_free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { __libc_free(p); }
 
 using namespace valuetest;
 
