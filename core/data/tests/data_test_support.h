@@ -120,16 +120,24 @@ class DataTest : public ::testing::Test {
         " (3, 'O''Brien', 0, '2022-05-06');");
   }
   void TearDown() override {
-    if (module) module->Uninit(nullptr);
-    module.reset();
-    context.reset();
+    Stop();
     GXGDSSetConfigFile(nullptr);
     std::error_code ec;
     fs::remove_all(m_dir, ec);
   }
 
-  // Writes the configuration and starts the front end over it.
+  // Ends the front end of the last Start, if any.
+  void Stop() {
+    if (module) module->Uninit(nullptr);
+    module.reset();
+    if (context) context->RemoveObject(GX_DATA_MODULE_NAME);  // the module holds the context too
+    context.reset();
+  }
+
+  // Writes the configuration and starts the front end over it (after
+  // ending the one of an earlier Start).
   void Start(const Conf& conf) {
+    Stop();
     std::ofstream(Path("gx.conf")) << conf.Text();
     GXGDSSetConfigFile(Path("gx.conf").c_str());
     context = GXPtr<IGXContext>::Adopt(GXCreateContext());

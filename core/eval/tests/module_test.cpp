@@ -23,6 +23,10 @@ struct Engine {
     log = GXPtr<GXEventLogCapture>::Adopt(new GXEventLogCapture);
     context->SetObject("IID_IGXEventLog", 0, 0, 0, log.get(), 0, 0, 0);
   }
+  // The module and the context hold each other through its names.
+  ~Engine() {
+    for (const char* name : {GX_EVAL_MODULE_NAME, GX_EVAL_MGR_NAME}) context->RemoveObject(name);
+  }
   GXPtr<IGXEvalMgr> Evaluator() const {
     GXPtr<IGXEvalMgr> mgr;
     GXContextGetObject(context.get(), GX_EVAL_MGR_NAME, IID_IGXEvalMgr, mgr.put_void());
