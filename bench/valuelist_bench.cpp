@@ -2,11 +2,14 @@
 // std::unordered_map<std::string, std::variant<...>>, doing the same work on a
 // 20-entry list of mixed numbers and texts: filling a new list, replacing
 // every value, reading every value, and a marshal plus unmarshal round trip
-// (for the map, a plain big-endian serialisation of the same shape).
+// (for the map, a plain big-endian serialisation of the same shape). The
+// second peer (`FastMap`) is the same map with a cheap hash (FNV-1a) and room
+// reserved for the entries up front.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <variant>
 #include <vector>
@@ -114,6 +117,23 @@ void BM_ValList_MarshalUnmarshal(benchmark::State& state) {
 using Value = std::variant<int32_t, double, std::string, std::vector<uint8_t>>;
 using Map = std::unordered_map<std::string, Value>;
 
+struct CheapHash {
+  size_t operator()(const std::string& text) const {
+    uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : text) h = (h ^ c) * 1099511628211ull;
+    return static_cast<size_t>(h);
+  }
+};
+using FastMap = std::unordered_map<std::string, Value, CheapHash>;
+
+template <class M>
+M NewMap() {
+  M map;
+  if constexpr (std::is_same_v<M, FastMap>) map.reserve(2 * kEntries);
+  return map;
+}
+
+template <class Map>
 void FillMap(Map& map, int salt) {
   const Fields& f = F();
   for (int i = 0; i < kEntries; ++i) {
@@ -125,23 +145,26 @@ void FillMap(Map& map, int salt) {
   }
 }
 
+template <class Map>
 void BM_Map_Fill(benchmark::State& state) {
   for (auto _ : state) {
-    Map map;
+    Map map = NewMap<Map>();
     FillMap(map, 0);
     benchmark::DoNotOptimize(map);
   }
 }
 
+template <class Map>
 void BM_Map_Replace(benchmark::State& state) {
-  Map map;
+  Map map = NewMap<Map>();
   FillMap(map, 0);
   int salt = 0;
   for (auto _ : state) FillMap(map, ++salt);
 }
 
+template <class Map>
 void BM_Map_Get(benchmark::State& state) {
-  Map map;
+  Map map = NewMap<Map>();
   FillMap(map, 0);
   const Fields& f = F();
   for (auto _ : state) {
@@ -160,6 +183,7 @@ void BM_Map_Get(benchmark::State& state) {
 
 // The same shape as the value list's form: count, then per entry the name
 // with its size and NUL, a type word, three reserved words and the payload.
+template <class Map>
 size_t MapMarshalSize(const Map& map) {
   size_t size = 4;
   for (const auto& [name, value] : map) {
@@ -174,6 +198,7 @@ size_t MapMarshalSize(const Map& map) {
   return size;
 }
 
+template <class Map>
 void MapMarshal(const Map& map, uint8_t* out, size_t size) {
   gx::be::Writer w(out, size);
   w.u32(static_cast<uint32_t>(map.size()));
@@ -192,6 +217,7 @@ void MapMarshal(const Map& map, uint8_t* out, size_t size) {
   }
 }
 
+template <class Map>
 bool MapUnmarshal(const uint8_t* in, size_t size, Map& map) {
   gx::be::Reader r(in, size);
   uint32_t count;
@@ -220,14 +246,15 @@ bool MapUnmarshal(const uint8_t* in, size_t size, Map& map) {
   return r.remaining() == 0;
 }
 
+template <class Map>
 void BM_Map_MarshalUnmarshal(benchmark::State& state) {
-  Map map;
+  Map map = NewMap<Map>();
   FillMap(map, 0);
   for (auto _ : state) {
     size_t size = MapMarshalSize(map);
     std::vector<uint8_t> bytes(size);
     MapMarshal(map, bytes.data(), size);
-    Map copy;
+    Map copy = NewMap<Map>();
     MapUnmarshal(bytes.data(), size, copy);
     benchmark::DoNotOptimize(copy.size());
   }
@@ -236,12 +263,16 @@ void BM_Map_MarshalUnmarshal(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_ValList_Fill);
-BENCHMARK(BM_Map_Fill);
+BENCHMARK_TEMPLATE(BM_Map_Fill, Map);
+BENCHMARK_TEMPLATE(BM_Map_Fill, FastMap);
 BENCHMARK(BM_ValList_Replace);
-BENCHMARK(BM_Map_Replace);
+BENCHMARK_TEMPLATE(BM_Map_Replace, Map);
+BENCHMARK_TEMPLATE(BM_Map_Replace, FastMap);
 BENCHMARK(BM_ValList_Get);
-BENCHMARK(BM_Map_Get);
+BENCHMARK_TEMPLATE(BM_Map_Get, Map);
+BENCHMARK_TEMPLATE(BM_Map_Get, FastMap);
 BENCHMARK(BM_ValList_MarshalUnmarshal);
-BENCHMARK(BM_Map_MarshalUnmarshal);
+BENCHMARK_TEMPLATE(BM_Map_MarshalUnmarshal, Map);
+BENCHMARK_TEMPLATE(BM_Map_MarshalUnmarshal, FastMap);
 
 BENCHMARK_MAIN();
