@@ -8,6 +8,8 @@
 //     request.
 //   pool: a job allocated, pushed on a deque under a mutex with a condition
 //     variable, a worker makes three virtual calls and wakes the client.
+//   tuned pool: the same with a queue (mutex, condition variable) per worker,
+//     jobs dealt to the queues in turn, so workers never share a lock.
 //
 // Clients wait for their own request, as an HTTP client does; there are
 // twice as many clients as handler threads (at least four), so every thread
@@ -289,6 +291,69 @@ class Pool {
   std::vector<std::thread> m_workers;
 };
 
+// A queue per worker: the client's push and the worker's pop meet on that
+// worker's lock only.
+class TunedPool {
+ public:
+  explicit TunedPool(int threads) : m_queues(threads) {
+    for (int i = 0; i < 3; ++i) m_steps.push_back(std::make_unique<PoolNoOp>());
+    for (int i = 0; i < threads; ++i) m_workers.emplace_back([this, i] { Work(m_queues[i]); });
+  }
+  ~TunedPool() {
+    for (Queue& q : m_queues) {
+      {
+        std::lock_guard<std::mutex> hold(q.mutex);
+        q.stop = true;
+      }
+      q.ready.notify_one();
+    }
+    for (std::thread& t : m_workers) t.join();
+  }
+  void Run(PoolWaiter& waiter) {
+    auto* job = new Job{&waiter};
+    Queue& q = m_queues[m_next.fetch_add(1, std::memory_order_relaxed) % m_queues.size()];
+    {
+      std::lock_guard<std::mutex> hold(q.mutex);
+      q.jobs.push_back(job);
+    }
+    q.ready.notify_one();
+    std::unique_lock<std::mutex> hold(waiter.mutex);
+    waiter.changed.wait(hold, [&] { return waiter.done; });
+    waiter.done = false;
+    hold.unlock();
+    delete job;
+  }
+
+ private:
+  struct Queue {
+    std::mutex mutex;
+    std::condition_variable ready;
+    std::deque<Job*> jobs;
+    bool stop = false;
+  };
+  void Work(Queue& q) {
+    for (;;) {
+      Job* job;
+      {
+        std::unique_lock<std::mutex> hold(q.mutex);
+        q.ready.wait(hold, [&] { return q.stop || !q.jobs.empty(); });
+        if (q.jobs.empty()) return;
+        job = q.jobs.front();
+        q.jobs.pop_front();
+      }
+      for (const auto& step : m_steps) job->value = step->Exec(job->value);
+      std::lock_guard<std::mutex> hold(job->waiter->mutex);
+      job->waiter->done = true;
+      job->waiter->changed.notify_one();
+    }
+  }
+
+  std::vector<std::unique_ptr<PoolStep>> m_steps;
+  std::vector<Queue> m_queues;
+  std::atomic<size_t> m_next{0};
+  std::vector<std::thread> m_workers;
+};
+
 void Print(const char* what, int threads, const Figures& f) {
   std::printf("%-16s %3d threads  %10.0f req/s  p50 %7.1f us  p99 %8.1f us\n", what, threads, f.perSecond,
               f.p50Us, f.p99Us);
@@ -301,7 +366,7 @@ int main(int argc, char** argv) {
   std::printf("no-op requests through three steps, %.1f s per run\n", seconds);
   for (int threads : {1, 8, 64}) {
     const int clients = std::max(4, 2 * threads);
-    Figures manager, pool;
+    Figures manager, pool, tuned;
     {
       Engine engine(threads);
       manager = Drive(clients, seconds, [&] {
@@ -316,10 +381,20 @@ int main(int argc, char** argv) {
         p.Run(waiter);
       });
     }
+    {
+      TunedPool p(threads);
+      tuned = Drive(clients, seconds, [&] {
+        thread_local PoolWaiter waiter;
+        p.Run(waiter);
+      });
+    }
     Print("request manager", threads, manager);
     Print("thread pool", threads, pool);
-    std::printf("%-16s %3d threads  throughput %.2fx   p99 %.2fx   (%d clients)\n\n", "manager/pool", threads,
+    Print("tuned pool", threads, tuned);
+    std::printf("%-16s %3d threads  throughput %.2fx   p99 %.2fx   (%d clients)\n", "manager/pool", threads,
                 manager.perSecond / pool.perSecond, manager.p99Us / pool.p99Us, clients);
+    std::printf("%-16s %3d threads  throughput %.2fx   p99 %.2fx\n\n", "manager/tuned", threads,
+                manager.perSecond / tuned.perSecond, manager.p99Us / tuned.p99Us);
     std::fflush(stdout);
   }
   return 0;
