@@ -3,6 +3,7 @@
 // its expiry, and its place in the entry's list of results by use.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -21,10 +22,16 @@ class GXCacheEntry final : public GXHash2El {
   // The cached output with a reference for the caller.
   IGXObject* ShareOutput() const;
 
-  // Seconds since the epoch; 0 for results that never expire. With the
-  // links below, written by hits: kept off the cache line of the key, which
-  // lookups of other results in the same bucket read.
-  alignas(64) uint64_t expiry;
+  // Seconds since the epoch; 0 for results that never expire. With the use
+  // stamp below, written by hits (under the entry's shared lock): kept off
+  // the cache line of the key, which lookups of other results in the same
+  // bucket read.
+  alignas(64) std::atomic<uint64_t> expiry;
+  // The entry's use stamp at the last hit, and as it was when the result took
+  // its place in the list (under the exclusive lock): a larger lastUse says
+  // the result was hit since.
+  std::atomic<uint64_t> lastUse{0};
+  uint64_t listedUse = 0;
   // Neighbours in the entry's result list (older, newer); unused in a static table.
   GXCacheEntry* older = nullptr;
   GXCacheEntry* newer = nullptr;

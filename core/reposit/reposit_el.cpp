@@ -42,6 +42,18 @@ uint64_t GXRepositEl::ExpiryFrom(uint64_t now) const {
   return now + (word & GX_REPOSIT_TIMEOUT_SECONDS);
 }
 
+GXCacheEntry* GXRepositEl::LeastRecentLocked() {
+  // Each result is moved at most once per hit, so the walk is as long as the
+  // hits since the last one.
+  while (GXCacheEntry* oldest = m_list.Oldest()) {
+    const uint64_t used = oldest->lastUse.load(std::memory_order_relaxed);
+    if (used == oldest->listedUse || oldest == m_list.Newest()) return oldest;
+    oldest->listedUse = used;
+    m_list.MoveToNewest(oldest);
+  }
+  return nullptr;
+}
+
 std::unique_ptr<GXCacheEntry> GXRepositEl::TakeOut(GXCacheEntry* result) {
   unsigned long length = 0;
   const unsigned char* key = result->GetKey(&length);
@@ -61,7 +73,11 @@ std::unique_ptr<GXCacheEntry> GXRepositEl::TakeOutKey(const std::string& key) {
 // table any, in table order.
 void GXRepositEl::TrimLocked(Dropped& dropped) {
   if (!m_static) {
-    while (m_count.load() > SizeLimit() && m_list.Oldest()) dropped.push_back(TakeOut(m_list.Oldest()));
+    while (m_count.load() > SizeLimit())
+      if (GXCacheEntry* least = LeastRecentLocked())
+        dropped.push_back(TakeOut(least));
+      else
+        break;
     return;
   }
   m_results.resetPosition();
@@ -80,7 +96,7 @@ void GXRepositEl::SetCacheSzVal(uint32_t limit) {
     TrimLocked(dropped);
     m_rwlock.Unlock(1);
   } else {
-    GXMutexGuard hold(m_mutex);
+    std::unique_lock hold(m_listLock);
     TrimLocked(dropped);
   }
 }
@@ -94,7 +110,7 @@ void GXRepositEl::PurgeCache() {
     m_rwlock.Unlock(1);
     return;
   }
-  GXMutexGuard hold(m_mutex);
+  std::unique_lock hold(m_listLock);
   while (GXCacheEntry* newest = m_list.Newest()) dropped.push_back(TakeOut(newest));
 }
 
@@ -102,10 +118,18 @@ void GXRepositEl::Refresh(uint64_t now) {
   if (m_static || (TimeoutWord() & GX_REPOSIT_TIMEOUT_NOEXPIRY)) return;
   Dropped dropped;
   {
-    GXMutexGuard hold(m_mutex);
+    std::unique_lock hold(m_listLock);
     while (GXCacheEntry* oldest = m_list.Oldest()) {
-      if (oldest->expiry > now) break;
-      dropped.push_back(TakeOut(oldest));
+      if (oldest->expiry.load(std::memory_order_relaxed) <= now) {
+        dropped.push_back(TakeOut(oldest));
+      } else if (oldest->lastUse.load(std::memory_order_relaxed) != oldest->listedUse) {
+        // Hit since it took its place: its expiry moved on; it goes to the
+        // newest end, and the sweep goes on behind it.
+        oldest->listedUse = oldest->lastUse.load(std::memory_order_relaxed);
+        m_list.MoveToNewest(oldest);
+      } else {
+        break;
+      }
     }
   }
   if (!dropped.empty()) m_env.log.Expired(dropped.size());

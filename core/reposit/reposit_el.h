@@ -3,9 +3,13 @@
 // results, in a byte-keyed table and, unless the table is static, in a list
 // by use.
 //
-// Locking: the entry's mutex guards the list and the results; a static
-// table uses the read/write lock instead (shared for lookups, exclusive for
-// changes). Whether an entry is static is fixed when it is made: the two
+// Locking: the entry's list lock guards the list and the results, shared for
+// lookups and exclusive for changes; a hit records its use as a stamp and
+// its sliding expiry in atomics instead of relinking the list, and the list
+// is put in order of use when room is needed or the refresh sweep runs (a
+// result hit since it took its place goes to the newest end and is passed
+// over once). A static table uses the read/write lock instead (shared for
+// lookups, exclusive for changes). Whether an entry is static is fixed when it is made: the two
 // kinds keep their results differently, so a policy that switches the
 // static flag gets a new entry (GXReposit::Add).
 //
@@ -16,6 +20,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <shared_mutex>
 #include <vector>
 
 #include "cache_entry.h"
@@ -92,6 +97,14 @@ class GXRepositEl final : public GXHashEl {
   std::unique_ptr<GXCacheEntry> TakeOut(GXCacheEntry* result);
   std::unique_ptr<GXCacheEntry> TakeOutKey(const std::string& key);
   void TrimLocked(Dropped& dropped);
+  // The least recently used result, after moving those hit since they took
+  // their place to the newest end (exclusive lock held); null when empty.
+  GXCacheEntry* LeastRecentLocked();
+  void Touch(GXCacheEntry* result) {
+    const uint64_t clock = m_useClock.load(std::memory_order_relaxed);
+    if (result->lastUse.load(std::memory_order_relaxed) != clock)
+      result->lastUse.store(m_useClock.fetch_add(1, std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+  }
 
   // Written by every lookup from every thread: kept off the cache lines of
   // the key and the settings, which lookups only read.
@@ -104,7 +117,8 @@ class GXRepositEl final : public GXHashEl {
   std::atomic<uint32_t> m_count{0};
   uint64_t m_created;
   RepositEnv m_env;
-  alignas(64) mutable mutex_t m_mutex;  // the list and results, unless static
+  alignas(64) mutable std::shared_mutex m_listLock;  // the list and results, unless static
+  std::atomic<uint64_t> m_useClock{1};  // the last use stamp given
   GXRWLock m_rwlock;        // the results of a static table
   ResultList m_list;
   GXHash2Table m_results;

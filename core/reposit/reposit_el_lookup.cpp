@@ -21,22 +21,33 @@ HRESULT GXRepositEl::FindStatic(const std::string& key, IGXObject** out, char* h
 }
 
 HRESULT GXRepositEl::FindListed(const std::string& key, IGXObject** out, char* hit) {
-  std::unique_ptr<GXCacheEntry> expired;
+  const uint64_t now = Now();
+  const uint32_t word = TimeoutWord();
+  const bool expires = !(word & GX_REPOSIT_TIMEOUT_NOEXPIRY);
   {
-    const uint64_t now = Now();
-    const uint32_t word = TimeoutWord();
-    GXMutexGuard hold(m_mutex);
+    std::shared_lock hold(m_listLock);
     auto* found = static_cast<GXCacheEntry*>(m_results.lookup(key.data(), key.size()));
     if (!found) return GX_OK;
-    if (!(word & GX_REPOSIT_TIMEOUT_NOEXPIRY) && found->expiry < now) {
-      expired = TakeOut(found);
-    } else {
+    if (!expires || found->expiry.load(std::memory_order_relaxed) >= now) {
       // A fixed expiry leaves the result where it is and when it ends.
-      if (!(word & (GX_REPOSIT_TIMEOUT_FIXED | GX_REPOSIT_TIMEOUT_NOEXPIRY))) found->expiry = ExpiryFrom(now);
-      if (!(word & GX_REPOSIT_TIMEOUT_FIXED)) m_list.MoveToNewest(found);
+      if (!(word & GX_REPOSIT_TIMEOUT_FIXED)) {
+        const uint64_t expiry = ExpiryFrom(now);
+        if (expires && found->expiry.load(std::memory_order_relaxed) != expiry)
+          found->expiry.store(expiry, std::memory_order_relaxed);
+        Touch(found);
+      }
       *out = found->ShareOutput();
       *hit = 1;
+      return GX_OK;
     }
+  }
+  // Expired: taken out under the exclusive lock, if no one stored it anew
+  // or took it out meanwhile.
+  std::unique_ptr<GXCacheEntry> expired;
+  {
+    std::unique_lock hold(m_listLock);
+    auto* found = static_cast<GXCacheEntry*>(m_results.lookup(key.data(), key.size()));
+    if (found && found->expiry.load(std::memory_order_relaxed) < now) expired = TakeOut(found);
   }
   if (expired) m_env.log.Expired(1);
   return GX_OK;
@@ -71,10 +82,11 @@ bool GXRepositEl::StoreStatic(std::unique_ptr<GXCacheEntry> result, Dropped& dro
 bool GXRepositEl::StoreListed(std::unique_ptr<GXCacheEntry> result, Dropped& dropped) {
   if (SizeLimit() == 0) return false;
   const uint64_t now = Now();
-  GXMutexGuard hold(m_mutex);
+  std::unique_lock hold(m_listLock);
   if (auto same = TakeOutKey(result->Values().GetHashKey())) dropped.push_back(std::move(same));
-  if (m_count.load() >= SizeLimit() && m_list.Oldest()) dropped.push_back(TakeOut(m_list.Oldest()));
-  result->expiry = ExpiryFrom(now);
+  if (m_count.load() >= SizeLimit())
+    if (GXCacheEntry* least = LeastRecentLocked()) dropped.push_back(TakeOut(least));
+  result->expiry.store(ExpiryFrom(now), std::memory_order_relaxed);
   m_results.insert(result.get());
   m_list.Append(result.release());
   m_count.fetch_add(1);
@@ -91,7 +103,7 @@ HRESULT GXRepositEl::RemoveFromCache(IGXValList* inputs) {
     removed = TakeOutKey(key);
     m_rwlock.Unlock(1);
   } else {
-    GXMutexGuard hold(m_mutex);
+    std::unique_lock hold(m_listLock);
     removed = TakeOutKey(key);
   }
   return removed ? GX_OK : GXE_REPOSIT_NOTFOUND;

@@ -108,4 +108,19 @@ TEST_F(Expiry, RefreshDropsExpiredResultsFromTheOldestEndAndLogsTheirNumber) {
   EXPECT_TRUE(Hit(3));
 }
 
+// Hits record their use without relinking the list: the sweep still finds
+// what expired behind a result that was hit.
+TEST_F(Expiry, AResultHitSinceItWasStoredIsPassedOverByTheSweep) {
+  ASSERT_TRUE(StoreK(1, kSliding30));
+  ASSERT_TRUE(StoreK(2, kSliding30));
+  Advance(10);
+  EXPECT_TRUE(Hit(1));  // now expires at 40
+  ASSERT_TRUE(StoreK(3, kSliding30));
+  Advance(20);
+  ASSERT_EQ(cache->Refresh(), GX_OK);
+  EXPECT_EQ(Count(), 2u) << "2 expired behind 1, which was hit";
+  EXPECT_TRUE(Hit(1));
+  EXPECT_TRUE(Hit(3));
+}
+
 }  // namespace
