@@ -35,6 +35,8 @@ const std::vector<TidlMessage>& TidlMessages() {
       {0x80390032, "error: cannot read input file %s\n"},
       {0x80390033, "error: cannot run the preprocessor %s: %s\n"},
       {0x80390034, "error: cannot make temporary files in %s: %s\n"},
+      {0x80390037, "error: %s cannot name an output file: it must be a plain identifier\n"},
+      {0x80390038, "error: option %s cannot be used with -gxp\n"},
   };
   return table;
 }

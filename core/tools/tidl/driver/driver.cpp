@@ -82,10 +82,7 @@ int CompileFile(const char* name) {
       parser.GenerationPhase();
     });
   }
-  if (passed && readable) {
-    session.KeepOutputs();
-    return 0;
-  }
+  if (passed && readable && session.KeepOutputs()) return 0;
   session.DiscardOutputs();
   return 1;
 }
@@ -97,6 +94,15 @@ int tidlMain(int argc, char** argv) {
     for (unsigned long id : {TIDL_MSG_USAGE_1, TIDL_MSG_USAGE_2, TIDL_MSG_USAGE_3, TIDL_MSG_USAGE_4}) Log(id);
     return 1;
   }
+  // A generator this build lacks fails the run before any file is read, so
+  // no output of the others is half there.
+  bool missing = false;
+  for (int i = 1; i < argc; ++i) {
+    if (!IsOption(argv[i]) || !SelectsMissingGenerator(argv[i])) continue;
+    Log(TIDL_MSG_GENERATOR_MISSING, {argv[i]});
+    missing = true;
+  }
+  if (missing) return 1;
   session.switches = std::make_unique<GlobalSwitches>();
   session.parser = std::make_unique<OMLParser>();
   int status = 0;

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "diag/messages.h"
 #include "parse/oml_parser.h"
 
 namespace tidl {
@@ -55,13 +56,34 @@ const char* Session::gStr(int slot) const {
 
 void Session::AddOutputFile(std::string path) { m_outputFiles.push_back(std::move(path)); }
 
-void Session::KeepOutputs() { m_outputFiles.clear(); }
+void Session::AddPendingOutput(std::string temporary, std::string target) {
+  m_pendingOutputs.emplace_back(std::move(temporary), std::move(target));
+}
+
+bool Session::KeepOutputs() {
+  bool kept = true;
+  std::vector<std::pair<std::string, std::string>> pending = std::move(m_pendingOutputs);
+  m_pendingOutputs.clear();
+  for (const auto& [temporary, target] : pending) {
+    std::error_code ec;
+    if (kept) std::filesystem::rename(temporary, target, ec);
+    if (!kept || ec) {
+      if (kept) GXLogMsgEL(nullptr, msgDB, TIDL_MSG_CANNOT_OPEN_OUTPUT, TIDL_SEV_ERROR, 0, {target});
+      std::filesystem::remove(temporary, ec);
+      kept = false;
+    }
+  }
+  m_outputFiles.clear();
+  return kept;
+}
 
 void Session::DiscardOutputs() {
   streams.CloseAll();
   std::error_code ec;
   for (const std::string& path : m_outputFiles) std::filesystem::remove(path, ec);
   m_outputFiles.clear();
+  for (const auto& pending : m_pendingOutputs) std::filesystem::remove(pending.first, ec);
+  m_pendingOutputs.clear();
 }
 
 SessionScope::SessionScope() : m_session(std::make_unique<Session>()), m_previous(g_active) {

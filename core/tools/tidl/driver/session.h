@@ -58,13 +58,20 @@ class Session {
   // Files written for the input file being compiled: removed when that file
   // is abandoned, kept when it succeeds.
   void AddOutputFile(std::string path);
-  void KeepOutputs();
+  // A complete output still under its temporary name: renamed to `target`
+  // when the input file succeeds, removed when it is abandoned, so a failed
+  // file leaves every earlier output as it was.
+  void AddPendingOutput(std::string temporary, std::string target);
+  // Renames the pending outputs into place; false (and 0x80390009 for the
+  // file) when one cannot be.
+  bool KeepOutputs();
   void DiscardOutputs();
 
  private:
   friend class SessionScope;
   std::array<std::optional<std::string>, 9> m_gStrs;
   std::vector<std::string> m_outputFiles;
+  std::vector<std::pair<std::string, std::string>> m_pendingOutputs;
 };
 
 // Makes a new session active until the scope ends; the previous one is then

@@ -6,6 +6,7 @@
 #include "diag/messages.h"
 #include "diag/ytoken.h"
 #include "driver/session.h"
+#include "gen/generation.h"
 
 namespace tidl {
 
@@ -54,10 +55,7 @@ const std::vector<SwitchFlag>& SwitchFlags() {
   return table;
 }
 
-bool GeneratorProvided(bool GlobalSwitches::*) {
-  // No generator is part of this build yet.
-  return false;
-}
+bool GeneratorProvided(bool GlobalSwitches::*generator) { return HasWriter(generator); }
 
 void GlobalSwitches::ResetSwitchFlags() {
   for (const SwitchFlag& f : SwitchFlags()) {
@@ -182,6 +180,12 @@ void ParseSwitch(GlobalSwitches& switches, const char* arg) {
       break;
   }
   ReportInvalid(arg);
+}
+
+bool SelectsMissingGenerator(const char* arg) {
+  if (!arg || arg[0] != '-' || Up(arg[1]) != 'G') return false;
+  bool S::*member = FindGenerator(arg + 2);
+  return member && member != &S::genD && !GeneratorProvided(member);
 }
 
 void ParseSwitch(int& argc, char**& argv) {

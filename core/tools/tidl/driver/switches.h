@@ -97,5 +97,7 @@ void ParseSwitch(GlobalSwitches& switches, const char* arg);
 // The same for the current argument of the command line, applied to the
 // session's switches; it neither consumes nor changes the arguments.
 void ParseSwitch(int& argc, char**& argv);
+// Whether the option selects a generator whose writer this build lacks.
+bool SelectsMissingGenerator(const char* arg);
 
 }  // namespace tidl

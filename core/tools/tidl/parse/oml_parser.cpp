@@ -1,5 +1,7 @@
 #include "parse/oml_parser.h"
 
+#include "gen/generation.h"
+
 #include <unordered_set>
 #include <vector>
 
@@ -173,7 +175,10 @@ bool OMLParser::MergeUnit() {
 }
 
 void OMLParser::SemanticPhase() {}
-bool OMLParser::GenerationPhase() { return true; }
+bool OMLParser::GenerationPhase() {
+  if (m_unit) GenerateUnit(*m_unit);
+  return true;
+}
 
 void OMLParser::ResetNameSpace() {
   m_previousNameSpace = nullptr;

@@ -14,51 +14,17 @@
 
 #include "driver/driver.h"
 #include "driver/session.h"
+#include "program_run.h"
 #include "scripted_parser.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using tidltest::ProgramRun;
+using tidltest::RunTidl;
 using tidltest::ScriptedParser;
+using tidltest::TempDir;
 
-struct ProgramRun {
-  int status;
-  std::string out;
-};
-
-// Runs the program with `args` (a shell word list) in `dir`, stdout and
-// stderr together; with `tmp` as its temporary directory when given.
-ProgramRun RunTidl(const std::string& args, const fs::path& dir = fs::temp_directory_path(),
-                   const fs::path& tmp = {}) {
-  std::string env = tmp.empty() ? "" : "TMPDIR='" + tmp.string() + "' ";
-  std::string command = "cd '" + dir.string() + "' && " + env + "'" TIDL_PROGRAM "' " + args + " 2>&1";
-  ProgramRun run{-1, ""};
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return run;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-  int raw = pclose(pipe);
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return run;
-}
-
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "tidl-driver-XXXXXX").string();
-    m_path = mkdtemp(pattern.data());
-  }
-  ~TempDir() { fs::remove_all(m_path); }
-  const fs::path& path() const { return m_path; }
-  fs::path Write(const std::string& name, const std::string& text) const {
-    std::ofstream(m_path / name) << text;
-    return m_path / name;
-  }
-
- private:
-  fs::path m_path;
-};
 
 TEST(TidlProgram, NoArgumentsPrintsTheFourUsageLines) {
   ProgramRun run = RunTidl("");

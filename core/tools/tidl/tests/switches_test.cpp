@@ -27,9 +27,9 @@ std::string Invalid(const std::string& arg) { return "tidl: invalid option " + a
 TEST(ParseSwitch, EachOptionSetsItsFlagAndReportsInvalidOnes) {
   using S = GlobalSwitches;
   const std::vector<SwitchCase> cases = {
-      {{"-GIH"}, {&S::genInterfaceHeader}, true, 3, "", Missing("-GIH")},
-      {{"-gih"}, {&S::genInterfaceHeader}, true, 3, "", Missing("-gih")},
-      {{"-GiH"}, {&S::genInterfaceHeader}, true, 3, "", Missing("-GiH")},
+      {{"-GIH"}, {&S::genInterfaceHeader}, true, 3, "", ""},  // this build has the writer
+      {{"-gih"}, {&S::genInterfaceHeader}, true, 3, "", ""},
+      {{"-GiH"}, {&S::genInterfaceHeader}, true, 3, "", ""},
       {{"-gcaX"}, {&S::genCppAccessors}, true, 3, "", Missing("-gcaX")},
       {{"-gc"}, {}, true, 3, "", Invalid("-gc")},
       {{"-g"}, {}, true, 3, "", Invalid("-g")},

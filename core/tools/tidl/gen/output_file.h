@@ -1,0 +1,36 @@
+// OutputFile: one generated file while it is written. The text goes to a
+// temporary file beside the target (same directory, so the final rename
+// cannot cross file systems); Close hands it to the session, which renames
+// it into place once the whole input file has succeeded. A file never
+// closed (an error on the way) is removed with the object: no generated
+// file is ever seen half-written, and an older file stays as it was.
+#pragma once
+
+#include <fstream>
+#include <string>
+
+namespace tidl {
+
+class OutputFile {
+ public:
+  // Opens the temporary file for `target`; is_open() tells whether it could.
+  explicit OutputFile(std::string target);
+  ~OutputFile();
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  bool is_open() const { return m_stream.is_open(); }
+  std::ofstream& stream() { return m_stream; }
+  const std::string& target() const { return m_target; }
+  // Flushes and closes the text; false when writing failed (the temporary
+  // file is then removed). A closed file waits in the session for its rename.
+  bool Close();
+
+ private:
+  std::string m_target;
+  std::string m_temporary;
+  std::ofstream m_stream;
+  bool m_handedOver = false;
+};
+
+}  // namespace tidl
