@@ -66,6 +66,20 @@ class C_Struct : public C_Type {
   // holds it; an anonymous one is named tag_ and the struct's name).
   void Add(C_Union* type, Text memberName);
 
+  // The GUID record the unit adds is the struct named _GUID.
+  char IsGUID() override;
+  GXString* GetCorbaCppName() override;  // "corba_" and the name
+  // CORBA IDL (corba_forms.cpp): the includes of the non-scalar members'
+  // files, the struct with its members (size_is members as sequences) and
+  // its sequence typedef; the guarded form around it.
+  void GenCorbaDefinition(std::ostream& out);
+  void GenCorbaForward(std::ostream& out) override;
+  // "struct <name>;" for C++ and the interface languages, "class <name>;"
+  // for Java.
+  void GenCppForward(std::ostream& out) override;
+  void GenForward(std::ostream& out) override;
+  void GenJavaForward(std::ostream& out) override;
+
   C_List<C_Symbol> m_members{1};
   C_List<C_Union> m_unions{0};
 };
@@ -76,6 +90,14 @@ class C_Union : public C_Type {
   ~C_Union() override;
   const char* GetDS() override { return "union"; }
 
+  // CORBA IDL: a union switching on a long, the cases numbered from 1 in
+  // member order; the guarded form around it.
+  void GenCorbaDefinition(std::ostream& out);
+  void GenCorbaForward(std::ostream& out) override;
+  void GenCppForward(std::ostream& out) override;
+  void GenForward(std::ostream& out) override;
+  void GenJavaForward(std::ostream& out) override;
+
   C_List<C_Symbol> m_members{1};
 };
 
@@ -84,6 +106,13 @@ class C_Enum : public C_Type {
   explicit C_Enum(Text name = nullptr) : C_Type(TT_Enum, std::move(name)) {}
   ~C_Enum() override;
   const char* GetDS() override { return "enum"; }
+
+  // CORBA IDL: the enumerators without values; the guarded form around it.
+  void GenCorbaDefinition(std::ostream& out);
+  void GenCorbaForward(std::ostream& out) override;
+  void GenCppForward(std::ostream& out) override;
+  void GenForward(std::ostream& out) override;
+  void GenJavaForward(std::ostream& out) override;
 
   C_List<C_Symbol> m_members{1};
 };
@@ -107,6 +136,8 @@ class C_Sequence : public C_Type {
 
   C_TypeDecl* GetElementType() { return m_elementType; }
   int32_t GetBound() const { return m_bound; }
+  // The CORBA form: "sequence<" element [", " bound] ">".
+  void GenTypeDecl(std::ostream& out);
 
  private:
   C_TypeDecl* m_elementType;
@@ -124,7 +155,43 @@ class C_TypeDef : public C_TypeSpec {
   C_TypeSpec* GetDeclaration() { return m_declaration; }
   C_TypeSpec* GetTargetType() { return m_targetType; }
 
+  // The questions a typedef answers for the type it names (corba_forms.cpp):
+  // the target's answers, else the declaration's names, else false.
+  GXString* GetJavaName() override;
+  GXString* GetJavaImpl() override;
+  GXString* GetJavaImplBase() override;
+  char IsType(TypeTag tag) override;
+  char IsScalar(ScalarIndex index) override;
+  char IsScalar() override;
+  char IsGUID() override;
+  char IsString() override;
+  char IsUnsigned() override;
+  char IsArrayOfByte() override;
+  char IsArray() override;
+  GXString* GetJavaOutParam() override;
+  void GenNativeCName(std::ostream& out) override;
+  void GenCOMNativeCName(std::ostream& out) override;
+  void GenJavaOutParam(std::ostream& out) override;
+  void GenOrbixJavaTypeDecl(std::ostream& out) override;
+  void GenOrbixJavaProxyTypeDecl(std::ostream& out) override;
+  void GenNativeCForward(std::ostream&) override {}
+  void GenInclude(std::ostream&) override {}
+  void GenCorbaInclude(std::ostream&) override {}
+  // "typedef ", the declaration's keyword and " ", " ", its name, " ", the
+  // new name, ";": the typedef line of the C++ and interface-language files.
+  void GenForward(std::ostream& out) override;
+  void GenCppForward(std::ostream& out) override { GenForward(out); }
+  // The target's own guarded form first, then the guarded CORBA typedef.
+  void GenCorbaForward(std::ostream& out) override;
+
  private:
+  // Runs `answer` for the target or declaration; a typedef asked again
+  // while it is answering (a name that comes back to itself) is an
+  // internal error instead of an endless descent.
+  template <class Answer>
+  auto Delegate(Answer answer);
+
+  bool m_delegating = false;
   C_TypeSpec* m_declaration;
   bool m_ownsDeclaration;
   C_TypeSpec* m_targetType;

@@ -1,0 +1,263 @@
+// The CORBA IDL forms of structs, unions, enums, sequences and typedefs,
+// their forward declarations, and the questions a typedef answers for the
+// type it names.
+#include <string>
+
+#include "base/names.h"
+#include "driver/session.h"
+#include "elements/types.h"
+
+namespace tidl {
+
+namespace {
+
+const std::string& Tabs() { return indent().Text(); }
+
+// The include line of every member whose type is not a scalar.
+void GenMemberIncludes(C_List<C_Symbol>& members, std::ostream& out) {
+  for (C_Symbol* member : members) {
+    TIDL_ASSERT(member, 0);
+    if (member->IsScalar()) continue;
+    out << Tabs() << "#include \"";
+    if (GXString* corba = member->GetCorbaName()) out << *corba;
+    out << ".idl\"\n";
+  }
+}
+
+// The guard lines around a CORBA definition: "_<corba name>_<kind>".
+template <class Body>
+void Guarded(C_TypeSpec& type, const char* kind, std::ostream& out, Body body) {
+  GXString* corba = type.GetCorbaName();
+  out << "#ifndef _" << *corba << '_' << kind << '\n' << "#define _" << *corba << '_' << kind << '\n';
+  body();
+  out << "#endif" << std::endl;
+}
+
+}  // namespace
+
+// Structs.
+
+char C_Struct::IsGUID() { return GetName() && GetName()->equals(GUID_Name, 1) ? 1 : 0; }
+
+GXString* C_Struct::GetCorbaCppName() {
+  if (!m_corbaCppName) m_corbaCppName = CorbaNameRule();
+  return m_corbaCppName.get();
+}
+
+void C_Struct::GenCorbaDefinition(std::ostream& out) {
+  TIDL_ASSERT(GetName(), 0);
+  GXString& corba = *GetCorbaName();
+  GenMemberIncludes(m_members, out);
+  out << Tabs() << "struct " << corba << "\n" << Tabs() << "{\n";
+  for (C_Symbol* member : m_members) {
+    out << Tabs() << '\t';
+    if (member->GetTypeDecl()->IsSet(DEC_size_is)) {
+      out << "sequence_";
+      member->GenCorbaTypeDecl(out);
+      out << ' ';
+      member->GenIdentifier(out);
+    } else {
+      member->GenCorbaSymbol(out);
+    }
+    out << ";\n";
+  }
+  if (GetName()->indexOf("GXOCLPROXYDATA") >= 0) out << Tabs() << "\tany dataAny;\n";
+  out << Tabs() << "};\n\n" << Tabs() << "typedef sequence<" << corba << "> sequence_" << corba << ";\n\n";
+}
+
+void C_Struct::GenCorbaForward(std::ostream& out) {
+  TIDL_ASSERT(GetName(), 0);
+  Guarded(*this, "STRUCT", out, [&] { GenCorbaDefinition(out); });
+}
+
+void C_Struct::GenCppForward(std::ostream& out) { GenForward(out); }
+void C_Struct::GenForward(std::ostream& out) {
+  TIDL_ASSERT(GetName(), 0);
+  out << "struct " << *GetName() << ';' << std::endl;
+}
+void C_Struct::GenJavaForward(std::ostream& out) {
+  TIDL_ASSERT(GetName(), 0);
+  out << "class " << *GetName() << ';' << std::endl;
+}
+
+// Unions.
+
+void C_Union::GenCorbaDefinition(std::ostream& out) {
+  TIDL_ASSERT(GetName(), 0);
+  GenMemberIncludes(m_members, out);
+  out << Tabs() << "union " << *GetCorbaName() << " switch(long)";
+  if (m_members.empty()) {
+    out << ';' << std::endl;
+    return;
+  }
+  out << "\n" << Tabs() << "{\n";
+  int position = 0;
+  for (C_Symbol* member : m_members) {
+    TIDL_ASSERT(member, 0);
+    out << Tabs() << "\tcase " << ++position << ": ";
+    if (member->GetTypeDecl()->IsSet(DEC_size_is)) {
+      out << "sequence<";
+      member->GenCorbaTypeDecl(out);
+      out << "> ";
+      member->GenIdentifier(out);
+    } else {
+      member->GenCorbaSymbol(out);
+    }
+    out << ";\n";
+  }
+  out << Tabs() << "};" << std::endl;
+}
+
+void C_Union::GenCorbaForward(std::ostream& out) {
+  TIDL_ASSERT(GetName(), 0);
+  Guarded(*this, "UNION", out, [&] { GenCorbaDefinition(out); });
+}
+
+void C_Union::GenCppForward(std::ostream& out) { GenForward(out); }
+void C_Union::GenForward(std::ostream& out) {
+  TIDL_ASSERT(GetName(), 0);
+  out << "union " << *GetName() << ';' << std::endl;
+}
+void C_Union::GenJavaForward(std::ostream& out) {
+  TIDL_ASSERT(GetName(), 0);
+  out << "class " << *GetName() << ';' << std::endl;
+}
+
+// Enums.
+
+void C_Enum::GenCorbaDefinition(std::ostream& out) {
+  TIDL_ASSERT(GetName(), 0);
+  out << "enum " << *GetName();
+  if (m_members.empty()) {
+    out << ';' << std::endl;
+    return;
+  }
+  out << "\n" << Tabs() << "{\n";
+  GenDocument(out);
+  bool first = true;
+  for (C_Symbol* member : m_members) {
+    TIDL_ASSERT(member, 0);
+    if (!first) out << ",\n";
+    first = false;
+    out << Tabs() << '\t';
+    member->GenIdentifier(out);
+  }
+  out << "\n" << Tabs() << "};" << std::endl;
+}
+
+void C_Enum::GenCorbaForward(std::ostream& out) {
+  TIDL_ASSERT(GetName(), 0);
+  Guarded(*this, "ENUM", out, [&] { GenCorbaDefinition(out); });
+}
+
+void C_Enum::GenCppForward(std::ostream& out) { GenForward(out); }
+void C_Enum::GenForward(std::ostream& out) {
+  TIDL_ASSERT(GetName(), 0);
+  out << "enum " << *GetName() << ';' << std::endl;
+}
+void C_Enum::GenJavaForward(std::ostream& out) {
+  TIDL_ASSERT(GetName(), 0);
+  out << "class " << *GetName() << ';' << std::endl;
+}
+
+// Sequences.
+
+void C_Sequence::GenTypeDecl(std::ostream& out) {
+  TIDL_ASSERT(m_elementType, 0);
+  out << "sequence<";
+  m_elementType->GenCorbaTypeDecl(out);
+  if (m_bound != 0) out << ", " << m_bound;
+  out << '>';
+}
+
+// Typedefs.
+
+template <class Answer>
+auto C_TypeDef::Delegate(Answer answer) {
+  TIDL_ASSERT(!m_delegating, 0);
+  m_delegating = true;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{m_delegating};
+  return answer();
+}
+
+GXString* C_TypeDef::GetJavaName() {
+  return Delegate([&] { return m_targetType ? m_targetType->GetJavaName() : m_declaration->GetJavaName(); });
+}
+GXString* C_TypeDef::GetJavaImpl() {
+  return Delegate([&] { return m_targetType ? m_targetType->GetJavaImpl() : m_declaration->GetJavaImpl(); });
+}
+GXString* C_TypeDef::GetJavaImplBase() {
+  return Delegate([&] { return m_targetType ? m_targetType->GetJavaImplBase() : m_declaration->GetJavaImplBase(); });
+}
+void C_TypeDef::GenNativeCName(std::ostream& out) {
+  Delegate([&] { m_targetType ? m_targetType->GenNativeCName(out) : m_declaration->GenNativeCName(out); });
+}
+void C_TypeDef::GenCOMNativeCName(std::ostream& out) {
+  Delegate([&] { m_targetType ? m_targetType->GenCOMNativeCName(out) : m_declaration->GenCOMNativeCName(out); });
+}
+
+char C_TypeDef::IsType(TypeTag tag) {
+  if (!m_targetType) return C_TypeSpec::IsType(tag);
+  return Delegate([&] { return m_targetType->IsType(tag); });
+}
+
+#define TIDL_TYPEDEF_QUESTION(call) \
+  return m_targetType ? Delegate([&] { return m_targetType->call; }) : static_cast<char>(0)
+
+char C_TypeDef::IsScalar(ScalarIndex index) { TIDL_TYPEDEF_QUESTION(IsScalar(index)); }
+char C_TypeDef::IsScalar() { TIDL_TYPEDEF_QUESTION(IsScalar()); }
+char C_TypeDef::IsGUID() { TIDL_TYPEDEF_QUESTION(IsGUID()); }
+char C_TypeDef::IsString() { TIDL_TYPEDEF_QUESTION(IsString()); }
+char C_TypeDef::IsUnsigned() { TIDL_TYPEDEF_QUESTION(IsUnsigned()); }
+char C_TypeDef::IsArrayOfByte() { TIDL_TYPEDEF_QUESTION(IsArrayOfByte()); }
+char C_TypeDef::IsArray() { TIDL_TYPEDEF_QUESTION(IsArray()); }
+
+#undef TIDL_TYPEDEF_QUESTION
+
+GXString* C_TypeDef::GetJavaOutParam() {
+  TIDL_ASSERT(m_targetType, 0);
+  return Delegate([&] { return m_targetType->GetJavaOutParam(); });
+}
+void C_TypeDef::GenJavaOutParam(std::ostream& out) {
+  TIDL_ASSERT(m_targetType, 0);
+  Delegate([&] { m_targetType->GenJavaOutParam(out); });
+}
+void C_TypeDef::GenOrbixJavaTypeDecl(std::ostream& out) {
+  TIDL_ASSERT(m_targetType, 0);
+  Delegate([&] { m_targetType->GenOrbixJavaTypeDecl(out); });
+}
+void C_TypeDef::GenOrbixJavaProxyTypeDecl(std::ostream& out) {
+  TIDL_ASSERT(m_targetType, 0);
+  Delegate([&] { m_targetType->GenOrbixJavaProxyTypeDecl(out); });
+}
+
+void C_TypeDef::GenForward(std::ostream& out) {
+  TIDL_ASSERT(m_declaration, 0);
+  TIDL_ASSERT(GetName(), 0);
+  out << Tabs() << "typedef ";
+  if (const char* keyword = m_declaration->GetDS()) out << keyword << ' ';
+  out << ' ';
+  if (GXString* name = m_declaration->GetName()) out << *name;
+  out << ' ' << *GetName() << ';' << std::endl;
+}
+
+void C_TypeDef::GenCorbaForward(std::ostream& out) {
+  TIDL_ASSERT(m_declaration, 0);
+  if (m_targetType) Delegate([&] { m_targetType->GenCorbaForward(out); });
+  Guarded(*this, "TYPEDEF", out, [&] {
+    out << Tabs() << "typedef ";
+    if (auto* decl = dynamic_cast<C_TypeDecl*>(m_declaration)) {
+      decl->GenCorbaTypeDecl(out);
+    } else if (auto* sequence = dynamic_cast<C_Sequence*>(m_declaration)) {
+      sequence->GenTypeDecl(out);
+    } else {
+      TIDL_ASSERT(false, 0);
+    }
+    out << ' ' << *GetCorbaName() << ';' << std::endl;
+  });
+}
+
+}  // namespace tidl
