@@ -9,25 +9,16 @@
 #include "driver/session.h"
 #include "elements/name_space.h"
 #include "elements/types.h"
-#include "scripted_parser.h"
+#include "unit_fixture.h"
 
 namespace {
 
 using namespace tidl;
+using tidltest::Owned;
 
-std::unique_ptr<GXString> Owned(const char* s) { return s ? std::make_unique<GXString>(s) : nullptr; }
-
-class ConstructedTypeNames : public ::testing::Test {
+class ConstructedTypeNames : public tidltest::UnitFixture {
  protected:
-  ConstructedTypeNames() {
-    auto parser = std::make_unique<tidltest::ScriptedParser>();
-    parser->PushUnit();
-    unit = parser->GetUnit();
-    scope.session().parser = std::move(parser);
-    module.m_outerScope = unit;
-  }
-  SessionScope scope;
-  C_TranslationUnit* unit = nullptr;
+  ConstructedTypeNames() { module.m_outerScope = unit; }
   C_Module module;
 };
 

@@ -9,13 +9,13 @@
 #include "driver/session.h"
 #include "elements/name_space.h"
 #include "elements/types.h"
-#include "scripted_parser.h"
+#include "unit_fixture.h"
 
 namespace {
 
 using namespace tidl;
 
-std::unique_ptr<GXString> Owned(const char* s) { return s ? std::make_unique<GXString>(s) : nullptr; }
+using tidltest::Owned;
 
 // A member of a named type, or of a scalar.
 C_Symbol* Member(const char* type, const char* identifier, bool sized = false) {
@@ -39,17 +39,7 @@ std::string Written(const std::function<void(std::ostream&)>& write) {
   return out.str();
 }
 
-class CorbaForms : public ::testing::Test {
- protected:
-  CorbaForms() {
-    auto parser = std::make_unique<tidltest::ScriptedParser>();
-    parser->PushUnit();
-    unit = parser->GetUnit();
-    scope.session().parser = std::move(parser);
-  }
-  SessionScope scope;
-  C_TranslationUnit* unit = nullptr;
-};
+using CorbaForms = tidltest::UnitFixture;
 
 TEST_F(CorbaForms, StructsAndUnions) {
   C_Struct s(Owned("S"));

@@ -10,26 +10,21 @@
 #include "elements/name_space.h"
 #include "model/scalar_type_decl.h"
 #include "model/symbol.h"
-#include "scripted_parser.h"
+#include "unit_fixture.h"
 
 namespace {
 
 using namespace tidl;
 
-std::unique_ptr<GXString> Owned(const char* s) { return s ? std::make_unique<GXString>(s) : nullptr; }
+using tidltest::Owned;
 
 struct NamedStruct : C_TypeSpec {
   explicit NamedStruct(const char* name) : C_TypeSpec(TT_Struct, Owned(name)) {}
 };
 
-class SymbolForms : public ::testing::Test {
+class SymbolForms : public tidltest::UnitFixture {
  protected:
-  SymbolForms() {
-    auto parser = std::make_unique<tidltest::ScriptedParser>();
-    parser->PushUnit();
-    parser->GetUnit()->m_symbolTable.Add(&point);
-    scope.session().parser = std::move(parser);
-  }
+  SymbolForms() { unit->m_symbolTable.Add(&point); }
   static std::unique_ptr<C_Symbol> Scalar(ScalarIndex index, const char* identifier, const char* value,
                                           uint32_t code = IND_None, std::initializer_list<int> flags = {},
                                           Modifier modifier = MOD_final) {
@@ -48,7 +43,6 @@ class SymbolForms : public ::testing::Test {
     return out.str();
   }
 
-  SessionScope scope;
   NamedStruct point{"Point"};
 };
 

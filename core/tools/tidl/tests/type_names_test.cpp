@@ -9,7 +9,7 @@
 #include "driver/session.h"
 #include "elements/name_space.h"
 #include "model/type_decl.h"
-#include "scripted_parser.h"
+#include "unit_fixture.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ using tidl::C_TypeSpec;
 using tidl::GXString;
 using tidl::TypeTag;
 
-std::unique_ptr<GXString> Owned(const char* s) { return s ? std::make_unique<GXString>(s) : nullptr; }
+using tidltest::Owned;
 std::string Str(const GXString* s) { return s ? s->str() : "(null)"; }
 
 // A named type of a given kind and class name, as the table holds them.
@@ -31,14 +31,8 @@ struct Named : C_TypeSpec {
 };
 
 // A parser with a unit, as during the syntax and semantic phases.
-class WithUnit : public ::testing::Test {
+class WithUnit : public tidltest::UnitFixture {
  protected:
-  WithUnit() {
-    auto parser = std::make_unique<tidltest::ScriptedParser>();
-    parser->PushUnit();
-    unit = parser->GetUnit();
-    scope.session().parser = std::move(parser);
-  }
   // Decorations with the given flags and values.
   static std::unique_ptr<C_Decorations> Decorated(const char* package, const char* javaClass = nullptr,
                                                   std::initializer_list<int> flags = {}) {
@@ -60,9 +54,6 @@ class WithUnit : public ::testing::Test {
     if (flags.size()) d->SetDecorations(Decorated(nullptr, nullptr, flags));
     return d;
   }
-
-  tidl::SessionScope scope;
-  tidl::C_TranslationUnit* unit = nullptr;
 };
 
 using TypeNames = WithUnit;
