@@ -321,6 +321,59 @@ TEST_F(HttpFrontDoorTest, AValueHoldingTheTokenHeaderCannotSetAControlValue) {
 
 // --- Bad input and limits ------------------------------------------------------
 
+// A client's field of a name the front door writes itself never joins or
+// replaces the connector's value, from the query or from a form body.
+TEST_F(HttpFrontDoorTest, ForgedEnvironmentFieldsLeaveTheConnectorsValues) {
+  StartEngine();
+  const struct {
+    const char* name;
+    std::string kept;  // the Echo line the connector's value gives
+  } cases[] = {
+      {"REMOTE_ADDR", "REMOTE_ADDR=127.0.0.1"},
+      {"SERVER_NAME", "SERVER_NAME=test.example"},
+      {"REQUEST_METHOD", "REQUEST_METHOD=POST"},
+      {"PATH_INFO", "PATH_INFO=/Echo"},
+      {"HTTP_X_TEST", "HTTP_X_TEST=yes"},
+      {"AppLogic", std::string("AppLogic=") + kEchoAppLogic.classId},
+      {"gx_session_id_TestApp", "gx_session_id_TestApp=s1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string field = std::string(c.name) + "=10.9.9.9";
+    const HttpResponse echo = Exchange(HttpRequestText(
+        "POST", "/Echo?" + field,
+        "X-Test: yes\r\nCookie: gx_session_id_TestApp=s1\r\n"
+        "Content-Type: application/x-www-form-urlencoded\r\n",
+        field));
+    ASSERT_EQ(echo.status, 200) << echo.body;
+    EXPECT_EQ(LinesStarting(echo, std::string(c.name) + "="), std::vector<std::string>{c.kept}) << echo.body;
+  }
+}
+
+// Methods no AppLogic serves, in any case, and a head cut by a bare CR are
+// answered at once; the engine serves the next client.
+TEST_F(HttpFrontDoorTest, OtherMethodsGet501AndABareCrGets400AtOnce) {
+  StartEngine();
+  const struct {
+    std::string bytes;
+    int status;
+  } cases[] = {
+      {"TRACE /Echo HTTP/1.1\r\nHost: h\r\n\r\n", 501},
+      {"CONNECT h:443 HTTP/1.1\r\nHost: h\r\n\r\n", 501},
+      {"get /Echo HTTP/1.1\r\nHost: h\r\n\r\n", 501},
+      {"DELETE /Echo HTTP/1.1\r\nHost: h\r\n\r\n", 501},
+      {"GET /Echo HTTP/1.1\r\nHost: h\rX-A: b", 400},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    const auto began = std::chrono::steady_clock::now();
+    const HttpResponse answer = Exchange(c.bytes);
+    EXPECT_EQ(answer.status, c.status) << answer.body;
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(10)) << "not the time-out";
+  }
+  EXPECT_EQ(Get("/Echo").status, 200);
+}
+
 TEST_F(HttpFrontDoorTest, MalformedAndOversizedRequestsGetTheirStatusWhileOthersAreServed) {
   StartEngine();  // MaxHeaderBytes 2048, MaxBodyBytes 4096
   const std::string host = "Host: h\r\n";
