@@ -1,7 +1,5 @@
 #include "class_libraries.h"
 
-#include <vector>
-
 #include "gx/class_table.h"
 
 namespace gx::engine {
@@ -22,9 +20,10 @@ std::string ClassLibraries::ModuleLibrary(const GUID& classId) const {
 }
 
 std::string ClassLibraries::ClassTableLibrary(const GUID& classId) const {
-  std::vector<char> buffer(kMaxPath);
-  if (GXGetAppLogicLibrary(nullptr, &classId, buffer.data(), buffer.size()) != GX_OK) return {};
-  std::string file(buffer.data());
+  // On the stack, not cleared: every bind of a request comes here.
+  char buffer[kMaxPath];
+  if (GXGetAppLogicLibrary(nullptr, &classId, buffer, sizeof buffer) != GX_OK) return {};
+  std::string file(buffer);
   return file.empty() ? file : Resolve(file);
 }
 
