@@ -119,6 +119,7 @@ GX_DEFINE_IID(IGXTile, 0x1183);
 // reads (declared in gx/dataaccess.h; their numbers stay as first given).
 GX_DEFINE_IID(IGXEvalMgr, 0x1000);
 GX_DEFINE_IID(IGXModuleEval, 0x1001);
+GX_DEFINE_IID(IGXEvalMgrClient, 0x1002);
 GX_DEFINE_IID(IGXHierResultSet, 0x1010);
 GX_DEFINE_IID(IGXResultSet, 0x1011);
 GX_DEFINE_IID(IGXColumn, 0x1012);
@@ -138,6 +139,14 @@ GX_DEFINE_IID(IGXSequenceMgr, 0x1807);
 GX_DEFINE_IID(IGXSequence, 0x1808);
 GX_DEFINE_IID(IGXAsyncDAEOp, 0x1809);
 GX_DEFINE_IID(IGXTrans, 0x180A);
+// 0x1840-0x184F: hierarchical queries (libhierdata, gx/hierdata.h).
+GX_DEFINE_IID(IGXModuleDataProcess, 0x1840);
+GX_DEFINE_IID(IGXHierQuery, 0x1841);
+GX_DEFINE_IID(IGXHierPreparedQuery, 0x1842);
+// 0x1850-0x185F: query files and connection sets (libqueryloader, gx/queryloader.h).
+GX_DEFINE_IID(IGXModuleLoadQuery, 0x1850);
+GX_DEFINE_IID(IGXDataConnSetFactory, 0x1851);
+GX_DEFINE_IID(IGXDataConnSet, 0x1852);
 // 0x1880-0x188F: the SQL parser (libsqlparser).
 GX_DEFINE_IID(IGXSQLParser, 0x1880);
 GX_DEFINE_IID(IGXSQLParserClient, 0x1881);

@@ -56,3 +56,9 @@ struct IGXBinderClient : IGXObjectClient {
  protected:
   ~IGXBinderClient() = default;
 };
+
+// The holder of the expression evaluator ("IID_IGXEvalMgr").
+struct IGXEvalMgrClient : IGXObjectClient {
+ protected:
+  ~IGXEvalMgrClient() = default;
+};

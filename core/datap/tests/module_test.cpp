@@ -1,0 +1,48 @@
+// The module: what it registers, the services it is handed, and the library
+// loaded by its class id.
+#include "hier_test_support.h"
+
+namespace hiertest {
+namespace {
+
+TEST_F(HierTest, TheModuleRegistersItselfAndHoldsTheEvaluator) {
+  GXPtr<IGXModuleDataProcess> registered;
+  ASSERT_EQ(GXContextGetObject(context.get(), GX_DATAP_MODULE_NAME, IID_IGXModuleDataProcess,
+                               registered.put_void()),
+            GX_OK);
+  EXPECT_EQ(registered.get(), static_cast<IGXModuleDataProcess*>(datap.get()));
+  EXPECT_TRUE(datap->EvalMgr());
+  GXPtr<IGXEvalMgrClient> holder;
+  ASSERT_EQ(datap->QueryInterface(IID_IGXEvalMgrClient, holder.put_void()), GX_OK);
+  GXPtr<IGXObject> held;
+  EXPECT_EQ(holder->GetObject(held.put()), GX_OK);
+  EXPECT_TRUE(held);
+  EXPECT_EQ(holder->GetObject(nullptr), GXE_CF_POINTER);
+  EXPECT_EQ(holder->SetObject(nullptr), GX_OK);
+  EXPECT_FALSE(datap->EvalMgr());
+
+  // Without an evaluator, a join that reads its parent leaves the child empty.
+  GXPtr<IGXHierResultSet> rs = Run(ThreeLevels("id = 1").get());
+  EXPECT_EQ(Text(rs.get(), "customers", "name"), "Ann");
+  GXPtr<IGXResultSet> orders;
+  EXPECT_EQ(rs->GetResultSet("orders", orders.put()), GX_OK);
+  EXPECT_FALSE(orders);
+
+  void* out = nullptr;
+  EXPECT_EQ(datap->QueryInterface(IID_IGXAdmin, &out), GXE_CF_NOINTERFACE);
+  EXPECT_EQ(datap->CreateHierQuery(nullptr), GXE_CF_POINTER);
+}
+
+TEST(HierModuleLibrary, LoadedByClassIdLikeTheEngine) {
+  GXPtr<IGXModule> module = LoadModule(GX_HIERDATA_LIBRARY, CLSID_GXModuleDataP_Basic);
+  ASSERT_TRUE(module);
+  GXPtr<IGXModuleDataProcess> datap;
+  ASSERT_EQ(module->QueryInterface(IID_IGXModuleDataProcess, datap.put_void()), GX_OK);
+  GXPtr<IGXHierQuery> hq;
+  EXPECT_EQ(datap->CreateHierQuery(hq.put()), GX_OK);
+  GXPtr<IGXEventLogClient> log;
+  EXPECT_EQ(module->QueryInterface(IID_IGXEventLogClient, log.put_void()), GX_OK);
+}
+
+}  // namespace
+}  // namespace hiertest
