@@ -18,7 +18,5 @@ IUnknown* GXDataPModule::Face(const GUID& iid) {
 HRESULT GXDataPModule::CreateHierQuery(IGXHierQuery** out) {
   if (!out) return GXE_CF_POINTER;
   *out = new (std::nothrow) GXHierQuery(this);
-  if (!*out) return GXE_CF_FAIL;
-  (*out)->AddRef();
-  return GX_OK;
+  return *out ? GX_OK : GXE_CF_FAIL;
 }
