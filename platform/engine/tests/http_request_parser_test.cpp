@@ -233,7 +233,9 @@ TEST(HttpRequestParserTest, HeaderLinesBeyondTheCountLimitGet431) {
     const Parsed p = ParseAll(head(c.lines), limits);
     EXPECT_EQ(p.status, c.status);
     EXPECT_EQ(p.failure, c.failure);
-    if (c.failure == 0) EXPECT_EQ(p.request.headers.size(), 100u);
+    if (c.failure == 0) {
+      EXPECT_EQ(p.request.headers.size(), 100u);
+    }
   }
 }
 

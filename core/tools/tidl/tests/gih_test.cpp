@@ -149,7 +149,9 @@ TEST(InterfaceHeader, FailuresLeaveNoFile) {
     EXPECT_TRUE(run.out.starts_with(c.printed)) << run.out;
     EXPECT_EQ(space.Headers(), c.headers);
     EXPECT_TRUE(space.Strays().empty());
-    if (c.headers.count("IShape.h")) EXPECT_EQ(ReadFile(space.path() / "IShape.h"), "old\n");
+    if (c.headers.count("IShape.h")) {
+      EXPECT_EQ(ReadFile(space.path() / "IShape.h"), "old\n");
+    }
   }
 }
 

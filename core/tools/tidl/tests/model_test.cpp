@@ -247,7 +247,9 @@ TEST_F(ModelTest, BuilderChecksFailTheFile) {
     }
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(refused, g.kept == nullptr);
-    if (g.kept) EXPECT_EQ(kept->str(), g.kept);
+    if (g.kept) {
+      EXPECT_EQ(kept->str(), g.kept);
+    }
   }
 }
 
@@ -265,7 +267,9 @@ TEST_F(ModelTest, EveryFixtureCutAnywhereEndsCleanly) {
     for (size_t cut = 0; cut <= text.size(); ++cut) {
       m_parser->DiscardUnits();
       bool accepted = ParseText(text.substr(0, cut));
-      if (!accepted) ASSERT_EQ(m_parser->GetUnit(), nullptr) << cut;
+      if (!accepted) {
+        ASSERT_EQ(m_parser->GetUnit(), nullptr) << cut;
+      }
     }
     EXPECT_EQ(m_parser->NumErrors(), 0);
   }
