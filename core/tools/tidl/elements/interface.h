@@ -32,6 +32,23 @@ class C_ParameterList : public C_YaccToken {
   GXString* GetClassName() override;
   GXString* GetName() override;  // the method's name
 
+  // What stands between a signature's parentheses (parameter_forms.cpp):
+  // each parameter on a line of its own after the indentation and a tab.
+  // C++ skeleton (type names) and MIDL ([in]/[out]/[in/out] and the
+  // symbol) write "\tvoid" for no parameters; CORBA IDL (direction word),
+  // CORBA C++ (const of an in-only struct), the general list (the writer's
+  // text and the identifier, leaving out what sets `filter` unless it is
+  // 0) and the Java list (leaving out hidden parameters) write nothing.
+  using ParameterWriter = void (C_Parameter::*)(std::ostream&);
+  void GenCpp(std::ostream& out);
+  void GenMIDL(std::ostream& out);
+  void GenCorbaIDL(std::ostream& out);
+  void GenCorbaCpp(std::ostream& out);
+  void GenList(std::ostream& out, ParameterWriter writer, int filter);
+  void GenJavaList(std::ostream& out, ParameterWriter writer);
+  // The identifiers, ", " between them, on one line.
+  void GenIdentifiers(std::ostream& out);
+
   C_List<C_Parameter> m_parameters;
   C_Method* m_method = nullptr;
 

@@ -91,6 +91,7 @@ class C_Symbol : public C_YaccToken {
   virtual void GenJavaNativeTypeDecl(std::ostream& out) { GetTypeDecl()->GenJavaNativeTypeDecl(out); }
   virtual void GenOrbixJavaProxyTypeDecl(std::ostream& out) { GetTypeDecl()->GenOrbixJavaProxyTypeDecl(out); }
   virtual void GenQCPStreamTypeDecl(std::ostream& out) { GetTypeDecl()->GenQCPStreamTypeDecl(out); }
+  virtual void GenCorbaCppModifier(std::ostream& out) { GetTypeDecl()->GenCorbaCppMod(out); }
 
   // The symbol's own forms. "dims" is the type's array dimension text,
   // written right after the identifier.

@@ -168,6 +168,9 @@ class C_TypeSpec : public C_YaccToken {
   virtual void GenDecorations(std::ostream& out, DecorationBinding binding);
   virtual void GenMSMod(std::ostream& out);
   virtual void GenCorbaMod(std::ostream& out);
+  // "const" for a struct passed only in (in set, neither out nor inout);
+  // decorations asserted present.
+  virtual void GenCorbaCppMod(std::ostream& out);
   virtual void GenCorbaSequence(std::ostream& out);
   virtual void GenJavaNull(std::ostream& out) { out << "null"; }
   virtual void GenCorbaNull(std::ostream& out) { out << "null"; }
