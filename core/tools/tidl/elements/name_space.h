@@ -41,6 +41,24 @@ class C_NameSpace : public C_YaccToken {
   // The decoration flag n; false without decorations.
   char IsSet(int n) { return m_decorations ? m_decorations->IsSet(n) : 0; }
 
+  // Population of the forward list (population.cpp): coclasses, enums,
+  // structs (each followed by the types it needs) and unions, each unless
+  // marked no_gen, in list order.
+  void PopulateClasses();
+  void PopulateEnums();
+  void PopulateStructs();
+  void PopulateUnions();
+  // Every enum's members also as static final constants; true when there
+  // was an enum.
+  char IDLToJava();
+  // The static final int constants grouped into enums by the text before
+  // their first '_' (consecutive runs of one prefix share an enum).
+  void JavaToIDL();
+  // A copy of `constant` as an enum member (modifier final).
+  std::unique_ptr<C_Symbol> MakeEnumMember(C_Symbol* constant);
+  // A new enum `name` whose only member is such a copy of `constant`.
+  std::unique_ptr<C_Enum> AddNewMemberToNewEnum(C_Symbol* constant, const GXString& name);
+
   std::unique_ptr<GXString> m_package;
   C_List<C_Class> m_classes{1};
   C_List<C_Interface> m_interfaces{1};

@@ -79,6 +79,9 @@ class C_Struct : public C_Type {
   void GenCppForward(std::ostream& out) override;
   void GenForward(std::ostream& out) override;
   void GenJavaForward(std::ostream& out) override;
+  // Appends the types the members need declared first (non-scalar, found,
+  // not no_gen; repeats kept), then each inner union and what it needs.
+  void PopulateForwards(C_List<C_TypeSpec>& forwards);
 
   C_List<C_Symbol> m_members{1};
   C_List<C_Union> m_unions{0};
@@ -97,6 +100,8 @@ class C_Union : public C_Type {
   void GenCppForward(std::ostream& out) override;
   void GenForward(std::ostream& out) override;
   void GenJavaForward(std::ostream& out) override;
+  // Appends the types the members need declared first.
+  void PopulateForwards(C_List<C_TypeSpec>& forwards);
 
   C_List<C_Symbol> m_members{1};
 };

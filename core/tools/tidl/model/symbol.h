@@ -38,6 +38,8 @@ class C_Symbol : public C_YaccToken {
   // changes nothing; null deletes the held one.
   virtual void SetTypeDecl(C_TypeDecl* typeDecl);
   void SetTypeDecl(std::unique_ptr<C_TypeDecl> typeDecl) { SetTypeDecl(typeDecl.release()); }
+  // The type declaration or null, for walks that skip symbols without one.
+  C_TypeDecl* GetTypeDeclOrNull() { return m_typeDecl.get(); }
   // Hands the type declaration over to the caller.
   std::unique_ptr<C_TypeDecl> ReleaseTypeDecl() { return std::move(m_typeDecl); }
 
