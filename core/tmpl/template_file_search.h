@@ -1,21 +1,22 @@
 // Finding a template file: along the search path, and per locale of the
 // thread's language environment, the first candidate with a non-zero size
-// and modification time wins.
+// and modification time wins (the base library's search, gx/file_search.h).
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "gx/file_search.h"
 #include "gx/nls.h"
 
 // Limits of the search: characters of the search-path setting, of a
 // candidate path, of a locale name and of a character-set name; entries of
 // the fallback list, "." included.
 inline constexpr size_t GX_TMPL_SEARCHPATH_MAX = 499;
-inline constexpr size_t GX_TMPL_CANDIDATE_MAX = 299;
-inline constexpr size_t GX_TMPL_LOCALE_MAX = 63;
-inline constexpr size_t GX_TMPL_FILE_CHARSET_MAX = 63;
-inline constexpr size_t GX_TMPL_FALLBACKS_MAX = 16;
+inline constexpr size_t GX_TMPL_CANDIDATE_MAX = GX_SEARCH_CANDIDATE_MAX;
+inline constexpr size_t GX_TMPL_LOCALE_MAX = GX_SEARCH_LOCALE_MAX;
+inline constexpr size_t GX_TMPL_FILE_CHARSET_MAX = GX_SEARCH_CHARSET_MAX;
+inline constexpr size_t GX_TMPL_FALLBACKS_MAX = GX_SEARCH_FALLBACKS_MAX;
 
 struct GXTemplateSearch {
   std::vector<std::string> directories;  // the search path, in order

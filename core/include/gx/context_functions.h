@@ -37,3 +37,12 @@ HRESULT GXContextGetObject(IGXContext* context, const char* name, const GUID& ii
 // holder is then not touched); otherwise the holder's SetObject result.
 HRESULT GXUseContext(IGXObject* user, IGXContext* context, const char* serviceName,
                      const GUID* clientIid);
+
+struct IGXQuery;
+struct IGXHierQuery;
+// A new empty classic query of the data-access front end registered as
+// "IID_IGXModuleData", and a new empty hierarchical query of the module
+// registered as "IID_IGXModuleDataProcess", each with the caller's
+// reference. Nonzero (and *out null) when the module is absent or fails.
+HRESULT GXContextCreateQuery(IGXContext* context, IGXQuery** out);
+HRESULT GXContextCreateHierQuery(IGXContext* context, IGXHierQuery** out);

@@ -63,6 +63,20 @@ HRESULT GXLogMsgEL(IGXEventLog* log, IGXMsgDB* database, unsigned long id, unsig
 HRESULT GXLogMsgELVaArg(IGXEventLog* log, IGXMsgDB* database, unsigned long id, unsigned long severity,
                         unsigned long flag, va_list args);
 
+// A facility of codes from outside the message databases: its name and the
+// text of one of its codes. pOSFACILITY is the operating system's (codes are
+// errno values, texts strerror's).
+struct GXLogFacility {
+  const char* name;
+  std::string (*text)(unsigned long code);
+};
+extern const GXLogFacility* const pOSFACILITY;
+
+// Writes the text of `code` of `facility` ("<name> error <code>: <text>") to
+// `log` (null: the process default log). Always 0.
+HRESULT GXLogFacilityMsg(IGXEventLog* log, const GXLogFacility* facility, unsigned long code,
+                         unsigned long severity, unsigned long flag);
+
 // Switches the calling thread's records off (quiet = 1) or back on (0). Used
 // around work whose expected failures should not fill the log, such as the
 // accept thread's connection attempts to its own engine at start-up.
