@@ -167,6 +167,28 @@ TEST_F(EngineProcessTest, RefusesToStartWithoutItsConfigurationOrWithBadArgument
   }
 }
 
+// A stop signal while the engine starts is taken before the next start-up
+// step: the modules started are stopped, the engine never reports itself
+// running, and it exits as on a stop.
+TEST_F(EngineProcessTest, AStopSignalWhileStartingStopsBeforeTheNextStep) {
+  WriteConf();
+  const std::string go = m_dir.File("go");
+  std::vector<std::string> environment = Environment();
+  environment.push_back("GX_PROBE_HOLD=" + go);
+  m_engine.Start(m_dir.Path(), environment, std::string(GX_ENGINE_BIN_DIR) + "/gxengine",
+                 {"-cset", "TEST", "-eng", "0"});
+  ASSERT_TRUE(WaitFor([&] { return ReadFile(TraceFile()).find("probe holding") != std::string::npos; },
+                      kGenerousWait))
+      << m_engine.Console();
+  m_engine.Signal(SIGTERM);
+  std::ofstream(go) << "go\n";
+  EXPECT_EQ(m_engine.WaitForExit(), 0) << m_engine.Console();
+  const std::vector<std::string> log = Lines(ReadFile(LogFile()));
+  EXPECT_GE(LineWith(log, {"0x80400026", "15"}), 0) << ReadFile(LogFile());
+  EXPECT_LT(LineWith(log, {"0x8040000F"}), 0) << "reported itself running";
+  EXPECT_EQ(Lines(ReadFile(TraceFile())).back(), "probe Uninit");
+}
+
 // A damaged file would have the engine run on what parsed (a cut file on the
 // default port): it does not start, and its log says where the file is bad.
 TEST_F(EngineProcessTest, RefusesToStartOnADamagedConfigurationNamingFileAndLine) {

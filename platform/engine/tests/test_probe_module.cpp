@@ -5,6 +5,11 @@
 //   "probe Init <the names found, in the order below>"
 //   "probe Startup"
 //   "probe Uninit"
+// With GX_PROBE_HOLD naming a file, Init then records "probe holding" and
+// returns only once that file exists (at most 30 s), so that a test can act
+// while the engine is starting.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -77,6 +82,10 @@ class ProbeModule final : public IGXModule {
         found += std::string(" ") + name;
     }
     Trace("Init" + found);
+    if (const char* hold = std::getenv("GX_PROBE_HOLD"); hold && *hold) {
+      Trace("holding");
+      for (int i = 0; i < 3000 && access(hold, F_OK) != 0; ++i) usleep(10000);
+    }
     if (context) {
       auto manager = GXPtr<ProbeRequestMgr>::Adopt(new ProbeRequestMgr());
       context->SetObject(GX_REQUESTMGR_NAME, 0, 0, 0, manager.get(), 0, 0, 0);
