@@ -3,14 +3,24 @@
 // GetNextBuffer, the other process answering from RecvBuffer), beside a plain
 // TCP ping-pong of the same payloads in the same run. 1 and 16 requesters;
 // the engine connection is the one MakeConn hands every requester, the plain
-// ping-pong gives each requester its own socket, as a plain client would.
+// ping-pong gives each requester its own socket (and its own answering
+// thread), as a plain client would. A second plain peer has the same need as
+// the connection: every requester on one socket, a request number in each
+// message, one thread reading the answers and handing each to its requester,
+// one thread answering on the other side.
 //
-//   conn_bench [seconds per run]
+// Each figure has its CPU time per round trip beside it (both processes,
+// every thread), which a busy machine changes less than the rate.
+//
+//   conn_bench [seconds per run [payload requesters]]
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <linux/futex.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -18,6 +28,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -91,8 +104,9 @@ int ListenPlain(uint16_t* port) {
   Engine b;
   GXPtr<IGXConnAccept> listener;
   if (b.manager->MakeConnAccept(0, listener.put()) != GX_OK) _exit(2);
-  uint16_t ports[2] = {static_cast<GXConnAcceptor*>(listener.get())->Port(), 0};
+  uint16_t ports[3] = {static_cast<GXConnAcceptor*>(listener.get())->Port(), 0, 0};
   int plain = ListenPlain(&ports[1]);
+  int shared = ListenPlain(&ports[2]);
   WriteAll(reportFd, ports, sizeof ports);
   std::thread([plain] {
     for (;;) {
@@ -105,6 +119,24 @@ int ListenPlain(uint16_t* port) {
         uint32_t length;
         while (ReadAll(fd, &length, 4) && length <= buffer.size() && ReadAll(fd, buffer.data(), length))
           if (!WriteAll(fd, &length, 4) || !WriteAll(fd, buffer.data(), length)) break;
+        ::close(fd);
+      }).detach();
+    }
+  }).detach();
+  std::thread([shared] {
+    for (;;) {
+      int fd = ::accept(shared, nullptr, nullptr);
+      if (fd < 0) continue;
+      int on = 1;
+      setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+      std::thread([fd] {  // one thread answers everything on the socket
+        std::vector<uint8_t> buffer(1 << 20);
+        uint32_t header[2];  // length, request number
+        while (ReadAll(fd, header, sizeof header) && header[0] <= buffer.size() &&
+               ReadAll(fd, buffer.data(), header[0])) {
+          iovec out[2] = {{header, sizeof header}, {buffer.data(), header[0]}};
+          if (::writev(fd, out, 2) != static_cast<ssize_t>(sizeof header + header[0])) break;
+        }
         ::close(fd);
       }).detach();
     }
@@ -159,6 +191,62 @@ double RunPlain(uint16_t port, size_t payload, int requesters, double seconds) {
   return trips / seconds;
 }
 
+// Every requester on one socket: writes under a lock, one reader thread
+// hands each answer to the requester whose number it carries.
+double RunShared(uint16_t port, size_t payload, int requesters, double seconds) {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(kLoopback);
+  a.sin_port = htons(port);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return 0;
+  int on = 1;
+  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+  struct Slot {
+    std::atomic<uint32_t> answered{0};
+  };
+  std::vector<Slot> slots(static_cast<size_t>(requesters));
+  std::mutex writeLock;
+  std::atomic<long> trips{0};
+  std::atomic<bool> stop{false};
+  std::thread reader([&] {
+    std::vector<uint8_t> data(payload);
+    uint32_t header[2];
+    while (ReadAll(fd, header, sizeof header) && ReadAll(fd, data.data(), header[0])) {
+      Slot& slot = slots[header[1]];
+      slot.answered.fetch_add(1);
+      syscall(SYS_futex, &slot.answered, FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+    }
+  });
+  std::vector<std::thread> threads;
+  for (int i = 0; i < requesters; ++i)
+    threads.emplace_back([&, i] {
+      std::vector<uint8_t> data(payload, 'p');
+      uint32_t header[2] = {static_cast<uint32_t>(payload), static_cast<uint32_t>(i)};
+      Slot& slot = slots[static_cast<size_t>(i)];
+      long n = 0;
+      while (!stop.load(std::memory_order_relaxed)) {
+        uint32_t before = slot.answered.load();
+        {
+          std::lock_guard<std::mutex> hold(writeLock);
+          iovec out[2] = {{header, sizeof header}, {data.data(), data.size()}};
+          if (::writev(fd, out, 2) != static_cast<ssize_t>(sizeof header + payload)) break;
+        }
+        while (slot.answered.load() == before)
+          syscall(SYS_futex, &slot.answered, FUTEX_WAIT_PRIVATE, before, nullptr, nullptr, 0);
+        ++n;
+      }
+      trips += n;
+    });
+  std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+  stop = true;
+  for (auto& t : threads) t.join();
+  ::shutdown(fd, SHUT_RDWR);
+  reader.join();
+  ::close(fd);
+  return trips / seconds;
+}
+
 double RunConn(Engine& a, uint16_t port, size_t payload, int requesters, double seconds) {
   std::atomic<long> trips{0};
   std::atomic<bool> stop{false};
@@ -186,10 +274,40 @@ double RunConn(Engine& a, uint16_t port, size_t payload, int requesters, double 
   return trips / seconds;
 }
 
+// CPU seconds used so far by this process and by the answering one.
+double CpuSeconds(pid_t child) {
+  rusage self{};
+  getrusage(RUSAGE_SELF, &self);
+  double used = static_cast<double>(self.ru_utime.tv_sec + self.ru_stime.tv_sec) +
+                static_cast<double>(self.ru_utime.tv_usec + self.ru_stime.tv_usec) / 1e6;
+  std::ifstream stat("/proc/" + std::to_string(child) + "/stat");
+  std::string field;
+  std::getline(stat, field, ')');  // past the command name
+  unsigned long long ticks = 0, value;
+  for (int i = 3; i <= 15 && stat >> field; ++i)
+    if (i >= 14 && (value = std::stoull(field), true)) ticks += value;
+  return used + static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+struct Figure {
+  double rate;
+  double cpuMicros;  // per round trip
+};
+
+template <class Run>
+Figure Measure(pid_t child, double seconds, Run run) {
+  double before = CpuSeconds(child);
+  double rate = run();
+  double used = CpuSeconds(child) - before;
+  return {rate, rate > 0 ? used * 1e6 / (rate * seconds) : 0};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   double seconds = argc > 1 ? std::atof(argv[1]) : 2.0;
+  size_t onlyPayload = argc > 3 ? std::strtoul(argv[2], nullptr, 10) : 0;
+  int onlyRequesters = argc > 3 ? std::atoi(argv[3]) : 0;
   int report[2];
   if (pipe(report) != 0) return 1;
   pid_t child = fork();
@@ -198,18 +316,31 @@ int main(int argc, char** argv) {
     Serve(report[1]);
   }
   close(report[1]);
-  uint16_t ports[2];
+  uint16_t ports[3];
   if (!ReadAll(report[0], ports, sizeof ports)) return 1;
 
   Engine a;
-  std::printf("%-10s %-11s %14s %14s %7s\n", "payload", "requesters", "plain TCP/s", "connection/s", "ratio");
+  double load[3] = {};
+  if (getloadavg(load, 3) > 0) std::printf("load average %.1f %.1f %.1f\n", load[0], load[1], load[2]);
+  std::printf("round trips/s (CPU us per round trip, both processes)\n");
+  std::printf("%-8s %-10s %20s %20s %20s %7s %7s\n", "payload", "requesters", "plain, socket each",
+              "plain, one socket", "connection", "ratio", "ratio1");
   for (size_t payload : {size_t{64}, size_t{16384}})
     for (int requesters : {1, 16}) {
-      double plain = RunPlain(ports[1], payload, requesters, seconds);
-      double conn = RunConn(a, ports[0], payload, requesters, seconds);
-      std::printf("%-10zu %-11d %14.0f %14.0f %7.2f\n", payload, requesters, plain, conn, conn / plain);
+      if (onlyPayload && (payload != onlyPayload || requesters != onlyRequesters)) continue;
+      Figure plain = Measure(child, seconds, [&] { return RunPlain(ports[1], payload, requesters, seconds); });
+      Figure shared = Measure(child, seconds, [&] { return RunShared(ports[2], payload, requesters, seconds); });
+      Figure conn = Measure(child, seconds, [&] { return RunConn(a, ports[0], payload, requesters, seconds); });
+      auto cell = [](const Figure& f) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.0f (%.1f)", f.rate, f.cpuMicros);
+        return std::string(text);
+      };
+      std::printf("%-8zu %-10d %20s %20s %20s %7.2f %7.2f\n", payload, requesters, cell(plain).c_str(),
+                  cell(shared).c_str(), cell(conn).c_str(), conn.rate / plain.rate, conn.rate / shared.rate);
       std::fflush(stdout);
     }
+  std::printf("ratio: connection / plain, socket each; ratio1: connection / plain, one socket\n");
   kill(child, SIGKILL);
   waitpid(child, nullptr, 0);
   return 0;

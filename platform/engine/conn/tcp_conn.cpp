@@ -12,12 +12,27 @@
 #include <vector>
 
 #include "conn_stream.h"
+#include "gx/bigendian.h"
 #include "gx/connmgr.h"
 #include "gx/iids.h"
 #include "gx/object.h"
 #include "gx/value.h"
 
 namespace gx::conn {
+
+namespace {
+
+// Frames up to this size are copied into the send queue; larger ones are
+// written from the caller's bytes when the writer's place is free.
+constexpr size_t kCopyLimit = 64 * 1024;
+// Senders wait for the writer while the queue holds this much.
+constexpr size_t kQueueLimit = 1024 * 1024;
+// A receive thread holds back at most this much before it writes.
+constexpr size_t kHoldLimit = 256 * 1024;
+// Held answers go out at the latest after this pause.
+constexpr auto kHoldPause = std::chrono::milliseconds(1);
+
+}  // namespace
 
 HRESULT GXTcpConn::Open(int fd, std::string peer, std::shared_ptr<ConnEnvironment> env, GXTcpConn** out) {
   *out = nullptr;
@@ -44,6 +59,9 @@ HRESULT GXTcpConn::Open(int fd, std::string peer, std::shared_ptr<ConnEnvironmen
 
 GXTcpConn::GXTcpConn(int fd, std::string peer, std::shared_ptr<ConnEnvironment> env)
     : m_fd(fd), m_peer(std::move(peer)), m_env(std::move(env)) {
+  GXPtr<IGXObject> object;
+  if (m_env->context && m_env->context->GetObject("IID_IGXEventMgr", 0, 0, 0, object.put(), 0) == GX_OK && object)
+    m_events = object.as<IGXEventMgr>(IID_IGXEventMgr);
   std::lock_guard<std::mutex> hold(m_env->liveMutex);
   m_env->live.insert(this);
 }
@@ -87,15 +105,80 @@ HRESULT GXTcpConn::WriteFrame(uint32_t first, uint32_t type, uint32_t key, const
   if (length && !data) return GXE_POINTER;
   uint8_t header[kFrameHeaderBytes];
   EncodeFrameHeader({first, type, key, static_cast<uint32_t>(length)}, header);
-  iovec pieces[2] = {{header, sizeof header}, {const_cast<uint8_t*>(data), length}};
-  HRESULT hr;
-  {
-    std::lock_guard<std::mutex> hold(m_writeMutex);
-    if (Broken()) return GXE_CONN_CLOSED;
-    hr = WriteFull(m_fd, pieces, 2);
+  std::unique_lock<std::mutex> out(m_outMutex);
+  auto waitFor = [&](auto ready) {
+    ++m_outWaiters;
+    m_outRoom.wait(out, [&] { return m_outClosed || ready(); });
+    --m_outWaiters;
+  };
+  if (length > kCopyLimit) {
+    waitFor([this] { return !m_writing; });
+    if (m_outClosed) return GXE_CONN_CLOSED;
+    return Drain(out, header, data, length);
   }
-  if (hr != GX_OK) Break(GXE_CONN_CLOSED);
+  if (m_writing && m_out.size() >= kQueueLimit) waitFor([this] { return !m_writing || m_out.size() < kQueueLimit; });
+  if (m_outClosed) return GXE_CONN_CLOSED;
+  bool wasEmpty = m_out.empty();
+  m_out.insert(m_out.end(), header, header + sizeof header);
+  if (length) m_out.insert(m_out.end(), data, data + length);
+  if (m_writing) return GX_OK;  // the writer at work takes it along
+  if (m_holding && m_holder == std::this_thread::get_id() && m_out.size() < kHoldLimit) {
+    out.unlock();
+    if (wasEmpty) {
+      std::lock_guard<std::mutex> hold(m_mutex);
+      if (!m_flushWanted && !m_flushArmed) {
+        m_flushWanted = true;
+        m_readerWanted.notify_one();
+      }
+    }
+    return GX_OK;
+  }
+  return Drain(out, nullptr, nullptr, 0);
+}
+
+HRESULT GXTcpConn::Drain(std::unique_lock<std::mutex>& out, const uint8_t* header, const uint8_t* data,
+                         size_t length) {
+  m_writing = true;
+  HRESULT hr = GX_OK;
+  while (!m_out.empty() || header) {
+    m_outBatch.swap(m_out);
+    out.unlock();
+    iovec pieces[3] = {{m_outBatch.data(), m_outBatch.size()},
+                       {const_cast<uint8_t*>(header), header ? kFrameHeaderBytes : 0},
+                       {const_cast<uint8_t*>(data), length}};
+    hr = WriteFull(m_fd, pieces, 3);
+    header = nullptr;
+    length = 0;
+    out.lock();
+    m_outBatch.clear();
+    if (m_outWaiters) m_outRoom.notify_all();
+    if (hr != GX_OK) break;
+  }
+  m_writing = false;
+  if (m_outWaiters) m_outRoom.notify_all();
+  if (hr != GX_OK) {
+    out.unlock();
+    Break(GXE_CONN_CLOSED);
+  }
   return hr;
+}
+
+void GXTcpConn::FlushQueued() {
+  std::unique_lock<std::mutex> out(m_outMutex);
+  if (!m_writing && !m_outClosed && !m_out.empty()) Drain(out, nullptr, nullptr, 0);
+}
+
+void GXTcpConn::HoldAnswers(bool more) {
+  std::unique_lock<std::mutex> out(m_outMutex);
+  std::thread::id self = std::this_thread::get_id();
+  if (more) {
+    m_holding = true;
+    m_holder = self;
+    return;
+  }
+  if (!m_holding || m_holder != self) return;
+  m_holding = false;
+  if (!m_writing && !m_outClosed && !m_out.empty()) Drain(out, nullptr, nullptr, 0);
 }
 
 HRESULT GXTcpConn::Send(unsigned long first, unsigned long type, unsigned long requestKey,
@@ -124,7 +207,9 @@ HRESULT GXTcpConn::StartRequest(uint32_t first, uint32_t type, IGXBuffer* buffer
   *event = nullptr;
   if (!buffer) return GXE_POINTER;
   GXPtr<IGXEvent> made;
-  if (HRESULT hr = GXContextCreateEvent(m_env->context.get(), made.put()); hr != GX_OK) return hr;
+  HRESULT created =
+      m_events ? m_events->CreateEvent(made.put()) : GXContextCreateEvent(m_env->context.get(), made.put());
+  if (created != GX_OK) return created;
   auto pending = std::make_shared<Pending>();
   pending->event = made;
   uint32_t key;
@@ -239,7 +324,13 @@ bool GXTcpConn::AwaitInput(std::unique_lock<std::mutex>& hold, std::condition_va
     }
   } passOn{this};
   for (;;) {
-    if (ready()) return true;
+    if (ready()) {
+      // Frames already read ahead are delivered before the reader's place
+      // is left, so their waiters need not read them.
+      while (!m_reading && !m_broken && m_incoming.size() < kMaxQueuedMessages && FrameBufferedLocked())
+        ReadOne(hold);
+      return true;
+    }
     if (m_broken) return false;
     // A full queue of messages waits for its receiver before more is read.
     if (!m_reading && m_incoming.size() < kMaxQueuedMessages) {
@@ -314,6 +405,12 @@ HRESULT GXTcpConn::RecvBuffer(unsigned long* first, unsigned long* type, unsigne
   if (!first || !type || !requestKey || !out) return GXE_POINTER;
   *out = nullptr;
   std::unique_lock<std::mutex> hold(m_mutex);
+  if (m_incoming.empty()) {
+    // This thread may wait for the socket: answers it held back go first.
+    hold.unlock();
+    HoldAnswers(false);
+    hold.lock();
+  }
   std::condition_variable arrived;
   bool timedOut = false;
   if (!AwaitInput(hold, arrived, [this] { return !m_incoming.empty(); }, nullptr, &timedOut) &&
@@ -322,7 +419,9 @@ HRESULT GXTcpConn::RecvBuffer(unsigned long* first, unsigned long* type, unsigne
   Incoming message = std::move(m_incoming.front());
   m_incoming.pop_front();
   if (m_incoming.size() + 1 == kMaxQueuedMessages) WakeNextReader();
+  bool more = !m_incoming.empty();
   hold.unlock();
+  HoldAnswers(more);
   *first = message.first;
   *type = message.type;
   *requestKey = message.key;
@@ -367,14 +466,34 @@ HRESULT GXTcpConn::ReadFrame(FrameHeader* header, GXPtr<IGXBuffer>* body) {
   return ReadBytes((*body)->GetAddress(), header->length);
 }
 
+bool GXTcpConn::FrameBufferedLocked() const {
+  size_t have = m_readEnd - m_readStart;
+  if (have < kFrameHeaderBytes) return false;
+  uint32_t length = be::get32(m_readAhead.data() + m_readStart + 12);
+  return length > MaxMessageBytes() || have - kFrameHeaderBytes >= length;
+}
+
 void GXTcpConn::ReaderMain() {
   std::unique_lock<std::mutex> hold(m_mutex);
   for (;;) {
     m_readerWanted.wait(hold, [this] {
-      return m_broken ||
+      return m_broken || m_flushWanted ||
              (!m_reading && m_waiters.empty() && m_callbacks > 0 && m_incoming.size() < kMaxQueuedMessages);
     });
-    if (m_broken || !ReadOne(hold)) return;
+    if (m_broken) return;
+    if (m_flushWanted) {
+      // Answers held back by a receive thread go out after a pause even
+      // when that thread is still busy with a message.
+      m_flushWanted = false;
+      m_flushArmed = true;
+      m_readerWanted.wait_until(hold, std::chrono::steady_clock::now() + kHoldPause, [this] { return m_broken; });
+      hold.unlock();
+      FlushQueued();
+      hold.lock();
+      m_flushArmed = false;
+      continue;
+    }
+    if (!ReadOne(hold)) return;
     if (!m_waiters.empty()) WakeNextReader();  // it steps back for them
   }
 }
@@ -437,6 +556,12 @@ void GXTcpConn::Break(HRESULT reason) {
     }
     for (std::condition_variable* waiter : m_waiters) waiter->notify_all();
     m_readerWanted.notify_all();
+  }
+  {
+    std::lock_guard<std::mutex> out(m_outMutex);
+    m_outClosed = true;
+    m_out.clear();
+    m_outRoom.notify_all();
   }
   ::shutdown(m_fd, SHUT_RDWR);
   for (const std::shared_ptr<Pending>& pending : lost) {

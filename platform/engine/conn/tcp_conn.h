@@ -14,15 +14,24 @@
 // MaxMessageBytes), the connection breaks: each pending callback gets
 // Cancel once, waiters and RecvBuffer get GXE_CONN_CLOSED.
 //
-// Sends may come from any thread; each frame is written whole under the
-// connection's write mutex.
+// Sends may come from any thread. A frame goes into the send queue whole;
+// the sender that finds nobody writing becomes the writer and writes all
+// that is queued with one writev, while frames sent meanwhile wait behind
+// it, so concurrent senders share their writes. A receive thread that takes
+// a message while more are already buffered holds its answers back until
+// it has taken the last of them (or must wait for the socket), and the
+// batch goes out in one write; the connection's own thread writes held
+// answers that wait longer than a millisecond. Large frames are written
+// from the caller's bytes in their turn.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -120,6 +129,16 @@ class GXTcpConn final : public IGXConn {
   bool AwaitInput(std::unique_lock<std::mutex>& hold, std::condition_variable& cv, Ready ready,
                   const Deadline* deadline, bool* timedOut);
   void WakeNextReader();
+  // With m_mutex and nobody reading: a whole frame waits in the read-ahead.
+  bool FrameBufferedLocked() const;
+  // Writes what the queue holds, and then the frame given (if any), as the
+  // writer; called with m_outMutex held and nobody writing.
+  HRESULT Drain(std::unique_lock<std::mutex>& out, const uint8_t* header, const uint8_t* data, size_t length);
+  // Writes the queue unless a writer is at it.
+  void FlushQueued();
+  // The calling receive thread holds its answers back (more messages are
+  // buffered), or stops and lets held answers go.
+  void HoldAnswers(bool more);
   void Break(HRESULT reason);
   HRESULT StartRequest(uint32_t first, uint32_t type, IGXBuffer* buffer, IGXEvent** event);
   uint32_t NewKeyLocked();
@@ -130,7 +149,17 @@ class GXTcpConn final : public IGXConn {
   const std::string m_peer;
   const std::shared_ptr<ConnEnvironment> m_env;
 
-  std::mutex m_writeMutex;  // one frame at a time on the socket
+  GXPtr<IGXEventMgr> m_events;  // for request events, found once
+
+  std::mutex m_outMutex;              // the send queue below
+  std::condition_variable m_outRoom;  // senders waiting for room or for the writer's place
+  std::vector<uint8_t> m_out;         // whole frames waiting for the writer
+  std::vector<uint8_t> m_outBatch;    // what the writer writes now (keeps its room)
+  bool m_writing = false;             // a sender is the writer
+  bool m_outClosed = false;           // the connection broke: nothing more is written
+  size_t m_outWaiters = 0;
+  bool m_holding = false;             // m_holder holds its answers back
+  std::thread::id m_holder;
 
   std::mutex m_mutex;  // everything below
   bool m_broken = false;
@@ -145,7 +174,9 @@ class GXTcpConn final : public IGXConn {
   size_t m_readEnd = 0;
   std::vector<std::condition_variable*> m_waiters;  // threads waiting for input, oldest first
   size_t m_callbacks = 0;                          // pending requests with callbacks
-  std::condition_variable m_readerWanted;          // the connection's own reader
+  std::condition_variable m_readerWanted;          // the connection's own thread
+  bool m_flushWanted = false;  // held answers wait: the connection's thread writes them after a pause
+  bool m_flushArmed = false;   // it is pausing for that
 };
 
 }  // namespace gx::conn
