@@ -126,10 +126,8 @@ HRESULT GXTcpConn::WriteFrame(uint32_t first, uint32_t type, uint32_t key, const
     out.unlock();
     if (wasEmpty) {
       std::lock_guard<std::mutex> hold(m_mutex);
-      if (!m_flushWanted && !m_flushArmed) {
-        m_flushWanted = true;
-        m_readerWanted.notify_one();
-      }
+      if (!m_flushArmed) m_readerWanted.notify_one();
+      m_flushWanted = true;
     }
     return GX_OK;
   }
@@ -163,9 +161,12 @@ HRESULT GXTcpConn::Drain(std::unique_lock<std::mutex>& out, const uint8_t* heade
   return hr;
 }
 
-void GXTcpConn::FlushQueued() {
+bool GXTcpConn::FlushQueued(bool stopHolding) {
   std::unique_lock<std::mutex> out(m_outMutex);
+  if (stopHolding) m_holding = false;
+  bool holding = m_holding;
   if (!m_writing && !m_outClosed && !m_out.empty()) Drain(out, nullptr, nullptr, 0);
+  return holding;
 }
 
 void GXTcpConn::HoldAnswers(bool more) {
@@ -301,15 +302,25 @@ bool GXTcpConn::ReadOne(std::unique_lock<std::mutex>& hold) {
   FrameHeader header;
   GXPtr<IGXBuffer> body;
   HRESULT hr = ReadFrame(&header, &body);
-  if (hr != GX_OK) {
-    Break(hr == GXE_CONN_TOOBIG ? hr : GXE_CONN_CLOSED);
-    hold.lock();
-    m_reading = false;
-    return false;
-  }
   hold.lock();
   m_reading = false;
-  Deliver(hold, header, std::move(body));
+  std::vector<std::shared_ptr<Pending>> answered;
+  while (hr == GX_OK) {
+    Deliver(hold, header, std::move(body), &answered);
+    // Frames that came with it are delivered under the same lock (nobody
+    // else reads meanwhile), and their waiters are woken together after.
+    if (m_broken || m_reading || m_incoming.size() >= kMaxQueuedMessages || !FrameBufferedLocked()) break;
+    hr = ReadFrame(&header, &body);
+  }
+  if (hr != GX_OK || !answered.empty()) {
+    hold.unlock();
+    for (const std::shared_ptr<Pending>& pending : answered) {
+      pending->arrived.notify_one();
+      pending->event->Set();
+    }
+    if (hr != GX_OK) Break(hr == GXE_CONN_TOOBIG ? hr : GXE_CONN_CLOSED);
+    hold.lock();
+  }
   return !m_broken;
 }
 
@@ -419,7 +430,7 @@ HRESULT GXTcpConn::RecvBuffer(unsigned long* first, unsigned long* type, unsigne
   Incoming message = std::move(m_incoming.front());
   m_incoming.pop_front();
   if (m_incoming.size() + 1 == kMaxQueuedMessages) WakeNextReader();
-  bool more = !m_incoming.empty();
+  bool more = !m_incoming.empty() && m_callbacks == 0;
   hold.unlock();
   HoldAnswers(more);
   *first = message.first;
@@ -483,13 +494,22 @@ void GXTcpConn::ReaderMain() {
     if (m_broken) return;
     if (m_flushWanted) {
       // Answers held back by a receive thread go out after a pause even
-      // when that thread is still busy with a message.
-      m_flushWanted = false;
+      // when that thread is still busy with a message. While answers keep
+      // being held, this thread looks every pause instead of being woken
+      // for each batch.
+      // Pending callbacks need this thread as their reader: then nothing
+      // is held.
       m_flushArmed = true;
-      m_readerWanted.wait_until(hold, std::chrono::steady_clock::now() + kHoldPause, [this] { return m_broken; });
-      hold.unlock();
-      FlushQueued();
-      hold.lock();
+      while (m_flushWanted && !m_broken) {
+        m_flushWanted = false;
+        m_readerWanted.wait_until(hold, std::chrono::steady_clock::now() + kHoldPause,
+                                  [this] { return m_broken || m_callbacks > 0; });
+        bool stop = m_callbacks > 0;
+        hold.unlock();
+        bool holding = FlushQueued(stop);
+        hold.lock();
+        if (holding && !stop) m_flushWanted = true;
+      }
       m_flushArmed = false;
       continue;
     }
@@ -507,7 +527,8 @@ bool GXTcpConn::Alive() {
   return !Broken();
 }
 
-void GXTcpConn::Deliver(std::unique_lock<std::mutex>& hold, const FrameHeader& header, GXPtr<IGXBuffer> body) {
+void GXTcpConn::Deliver(std::unique_lock<std::mutex>& hold, const FrameHeader& header, GXPtr<IGXBuffer> body,
+                        std::vector<std::shared_ptr<Pending>>* answered) {
   bool answer = (header.first == GXCONN_LAST_REPLY || header.first == GXCONN_MORE_REPLY) && header.key != 0;
   if (!answer) {
     m_incoming.push_back({header.first, header.type, header.key, std::move(body)});
@@ -533,11 +554,9 @@ void GXTcpConn::Deliver(std::unique_lock<std::mutex>& hold, const FrameHeader& h
     return;
   }
   pending->replies.push_back({header.first, header.type, std::move(body)});
-  pending->arrived.notify_one();
-  IGXEvent* event = pending->event.get();
-  hold.unlock();
-  event->Set();
-  hold.lock();
+  // Woken by the caller outside the lock, so the waiter does not wake into
+  // a held mutex.
+  answered->push_back(std::move(pending));
 }
 
 void GXTcpConn::Break(HRESULT reason) {

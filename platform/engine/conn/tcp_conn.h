@@ -21,7 +21,8 @@
 // a message while more are already buffered holds its answers back until
 // it has taken the last of them (or must wait for the socket), and the
 // batch goes out in one write; the connection's own thread writes held
-// answers that wait longer than a millisecond. Large frames are written
+// answers that wait longer than a millisecond. Nothing is held while
+// requests with callbacks are pending (that thread reads for them then). Large frames are written
 // from the caller's bytes in their turn.
 #pragma once
 
@@ -119,10 +120,14 @@ class GXTcpConn final : public IGXConn {
   // n bytes from the socket through the read-ahead buffer, so that frames
   // which arrived together cost one read.
   HRESULT ReadBytes(uint8_t* data, size_t n);
-  // Reads one frame in the reader's place and delivers it; called and
-  // returning with `hold` locked. False when the connection broke.
+  // Reads one frame in the reader's place and delivers it with the frames
+  // read ahead with it; called and returning with `hold` locked. False when
+  // the connection broke.
   bool ReadOne(std::unique_lock<std::mutex>& hold);
-  void Deliver(std::unique_lock<std::mutex>& hold, const FrameHeader& header, GXPtr<IGXBuffer> body);
+  // Hands the frame on; a request whose waiter must be woken goes into
+  // `answered`.
+  void Deliver(std::unique_lock<std::mutex>& hold, const FrameHeader& header, GXPtr<IGXBuffer> body,
+               std::vector<std::shared_ptr<Pending>>* answered);
   // Waits on `cv` until `ready`, reading frames whenever the reader's place
   // is free. False on a break (or, with a deadline, when it passed: *timedOut).
   template <class Ready>
@@ -134,8 +139,9 @@ class GXTcpConn final : public IGXConn {
   // Writes what the queue holds, and then the frame given (if any), as the
   // writer; called with m_outMutex held and nobody writing.
   HRESULT Drain(std::unique_lock<std::mutex>& out, const uint8_t* header, const uint8_t* data, size_t length);
-  // Writes the queue unless a writer is at it.
-  void FlushQueued();
+  // Writes the queue unless a writer is at it (and ends the holding back
+  // when told); true while a receive thread holds answers back.
+  bool FlushQueued(bool stopHolding);
   // The calling receive thread holds its answers back (more messages are
   // buffered), or stops and lets held answers go.
   void HoldAnswers(bool more);
