@@ -1,0 +1,120 @@
+// Two engines as real processes on free loopback ports, both with the
+// protocol manager and a test protocol module, sharing one installation key:
+// messages of several kinds both ways, an unknown kind logged without
+// stopping the next message, and A's kind-8 protocol told once per broken
+// connection when B is killed.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine_process.h"
+
+namespace {
+
+using namespace gx::engine::test;
+
+constexpr char kProtMgrId[] = "{6904C100-5062-11CF-96F4-0020AFED9A65}";
+constexpr char kTestProtId[] = "{5A3E0050-1111-2222-3344-556677889950}";
+
+// A loopback port nobody listens on at the moment.
+uint16_t FreePort() {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof a;
+  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length);
+  ::close(fd);
+  return ntohs(a.sin_port);
+}
+
+class Engine {
+ public:
+  Engine(const std::string& keyFile, uint16_t port, const std::string& peerPort) {
+    const std::string instance = std::string(kServerRoot) + "TEST";
+    ConfText()
+        .Key(instance)
+        .Key(instance + "\\ENG").Text("Main", "0")
+        .Key(instance + "\\ENG\\0").Text("Host", "127.0.0.1").Number("Port", port).Number("ID", 3000)
+        .Key(instance + "\\HTTP").Number("Port", 0)
+        .Key(instance + "\\ENGINE")
+        .Text("LogFile", Log())
+        .Text("LibraryDir", GX_TEST_LIB_DIR)
+        .Text("ModuleRegistry", GX_MODULE_REGISTRY_FILE)
+        .Key(instance + "\\MODULES").Text("1", kProtMgrId).Text("2", kTestProtId)
+        .Key("SOFTWARE\\Brevanta\\Application Server\\CONN").Text("KeyFile", keyFile)
+        .WriteTo(m_dir.File("gx.conf"));
+    std::vector<std::string> settings{"GX_CONF=" + m_dir.File("gx.conf"), "GX_PROT_TRACE=" + m_dir.File("trace.txt"),
+                                      std::string("PATH=") + GX_ENGINE_BIN_DIR + ":/usr/bin:/bin"};
+    if (!peerPort.empty()) settings.push_back("GX_PROT_PEER_PORT=" + peerPort);
+    m_process.Start(m_dir.Path(), settings, "gxengine", {"-cset", "TEST", "-eng", "0"});
+  }
+
+  std::string Log() const { return m_dir.File("engine.log"); }
+  std::vector<std::string> Trace() const { return Lines(ReadFile(m_dir.File("trace.txt"))); }
+  bool Traced(const std::string& line) const {
+    std::vector<std::string> lines = Trace();
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+  }
+  std::string Dump() const { return "console:\n" + m_process.Console() + "\nlog:\n" + ReadFile(Log()); }
+
+  // True once the engine runs with its listener open.
+  bool Listening() {
+    bool up = false;
+    WaitFor(
+        [&] {
+          std::vector<std::string> log = Lines(ReadFile(Log()));
+          up = LineWith(log, {"0x8040000F"}) >= 0 && LineWith(log, {"0x80400020"}) >= 0;
+          return !m_process.Running() || up;
+        },
+        kGenerousWait);
+    return up && m_process.Running();
+  }
+
+  EngineProcess m_process;
+
+ private:
+  TempDir m_dir;
+};
+
+TEST(ProtEnginesTest, KindsFlowBothWaysAndKillingThePeerTellsKindEightOncePerConnection) {
+  TempDir shared;
+  const std::string keyFile = shared.File("gx.key");
+  {
+    std::ofstream(keyFile) << std::string(32, 'k');
+  }
+  ASSERT_EQ(chmod(keyFile.c_str(), 0600), 0);
+
+  uint16_t portOfB = FreePort();
+  Engine b(keyFile, portOfB, "");
+  ASSERT_TRUE(b.Listening()) << b.Dump();
+  Engine a(keyFile, FreePort(), std::to_string(portOfB));
+  ASSERT_TRUE(a.Listening()) << a.Dump();
+
+  // B takes each kind from A, in order, past the kind nobody registered.
+  ASSERT_TRUE(WaitFor([&] { return b.Traced("4 ping:2"); }, kGenerousWait)) << b.Dump() << a.Dump();
+  EXPECT_EQ(b.Trace(), (std::vector<std::string>{"4 ping:1", "6 req:1", "8 sync:1", "4 ping:2"}));
+  EXPECT_GE(LineWith(Lines(ReadFile(b.Log())), {"0x800F0003", "kind 12 "}), 0) << b.Dump();
+  // and A gets B's answers on the same connection.
+  ASSERT_TRUE(WaitFor([&] { return a.Traced("6 pong:2"); }, kGenerousWait)) << a.Dump();
+  EXPECT_TRUE(a.Traced("6 pong:1"));
+  EXPECT_FALSE(a.Traced("broken"));
+
+  b.m_process.Signal(SIGKILL);
+  ASSERT_TRUE(WaitFor([&] { return a.Traced("broken"); }, kGenerousWait)) << a.Dump();
+  std::this_thread::sleep_for(500ms);  // a second notice for the one connection would come by now
+  std::vector<std::string> trace = a.Trace();
+  EXPECT_EQ(std::count(trace.begin(), trace.end(), "broken"), 1) << a.Dump();
+  EXPECT_TRUE(a.m_process.Running());
+}
+
+}  // namespace
