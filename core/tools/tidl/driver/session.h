@@ -14,18 +14,20 @@
 
 #include "diag/pretty_print.h"
 #include "driver/switches.h"
+#include "gen/output_file.h"
 #include "gx/msgdb.h"
 
 namespace tidl {
 
 class OMLParser;
 
-// The output-file slots. An open operation creates the stream in its slot;
-// generators write only through a slot that is set; closing resets it.
+// The output-file slots. An open operation creates the file in its slot;
+// generators write only through a slot that is set; closing resets it. A
+// file dropped without being closed leaves nothing behind (OutputFile).
 struct OutputStreams {
-  std::unique_ptr<std::ofstream> dcMIDL, dcSkeleton, dcTIDL, dcGxr, dcGxm, dcJavaConst;
-  std::unique_ptr<std::ofstream> dcModuleSource, dcModuleHeader, dcCppHdrDLMBase, dcCppHdrDLMStub;
-  std::unique_ptr<std::ofstream> dcCIDL, dcJavaWrap;
+  std::unique_ptr<OutputFile> dcMIDL, dcSkeleton, dcTIDL, dcGxr, dcGxm, dcJavaConst;
+  std::unique_ptr<OutputFile> dcModuleSource, dcModuleHeader, dcCppHdrDLMBase, dcCppHdrDLMStub;
+  std::unique_ptr<OutputFile> dcCIDL, dcJavaWrap;
   void CloseAll();
 };
 

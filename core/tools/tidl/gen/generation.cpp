@@ -1,5 +1,7 @@
 #include "gen/generation.h"
 
+#include <vector>
+
 #include "driver/session.h"
 #include "gen/interface_header.h"
 #include "parse/oml_parser.h"
@@ -18,7 +20,20 @@ const InterfaceWriter kInterfaceWriters[] = {
     {&GlobalSwitches::genInterfaceHeader, GenInterfaceHeader},
 };
 
+std::vector<InterfaceWriter>& AddedWriters() {
+  static std::vector<InterfaceWriter> added;
+  return added;
+}
+
 }  // namespace
+
+void AddInterfaceWriter(bool GlobalSwitches::*generator, InterfaceWriterFn write) {
+  if (!write) {
+    AddedWriters().clear();
+    return;
+  }
+  AddedWriters().push_back({generator, write});
+}
 
 bool HasWriter(bool GlobalSwitches::*generator) {
   for (const InterfaceWriter& writer : kInterfaceWriters)
@@ -30,6 +45,8 @@ void GenerateInterface(C_Interface& type) {
   GlobalSwitches& switches = *theSwitches();
   for (const InterfaceWriter& writer : kInterfaceWriters)
     if (switches.*writer.generator) writer.write(type);
+  for (const InterfaceWriter& writer : AddedWriters())
+    if (switches.*writer.generator) writer.write(type);
 }
 
 void GenInterfaces(C_NameSpace& scope) {
@@ -37,15 +54,6 @@ void GenInterfaces(C_NameSpace& scope) {
     scope.TIDL_ASSERT(type, 0);
     if (type->IsSet(DEC_no_gen) || type->IsImported()) continue;
     GenerateInterface(*type);
-  }
-}
-
-void GenerateUnit(C_TranslationUnit& unit) {
-  GenInterfaces(unit);
-  for (C_Module* module : unit.m_modules) {
-    unit.TIDL_ASSERT(module, 0);
-    if (module->m_noGenerate) continue;
-    GenInterfaces(*module);
   }
 }
 

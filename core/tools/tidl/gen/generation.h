@@ -1,22 +1,25 @@
-// The generation walk over a translation unit: the unit's own scope first,
-// then each module in order; in each scope the interfaces in order, skipping
-// those marked no_gen and those read from imported files. Each interface
-// runs the writers its switches select, looked up in one table.
+// The element writers: each interface of a scope (not marked no_gen, not
+// read from an imported file) runs the writers its switches select, looked
+// up in one table (switch -> writer). The unit and module frames are
+// gen/frame.h.
 #pragma once
 
 #include "driver/switches.h"
 
 namespace tidl {
 
-class C_TranslationUnit;
 class C_NameSpace;
 class C_Interface;
 
-void GenerateUnit(C_TranslationUnit& unit);
 void GenInterfaces(C_NameSpace& scope);
 void GenerateInterface(C_Interface& type);
 
 // Whether this build has the writer of a generator switch.
 bool HasWriter(bool GlobalSwitches::*generator);
+
+using InterfaceWriterFn = void (*)(C_Interface&);
+// Adds a writer for tests of the frames, run after the built-in ones while
+// its switch is set; a null writer removes the ones added.
+void AddInterfaceWriter(bool GlobalSwitches::*generator, InterfaceWriterFn write);
 
 }  // namespace tidl

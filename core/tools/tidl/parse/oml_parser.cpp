@@ -1,6 +1,6 @@
 #include "parse/oml_parser.h"
 
-#include "gen/generation.h"
+#include "gen/frame.h"
 
 #include <unordered_set>
 #include <vector>
@@ -176,7 +176,7 @@ bool OMLParser::MergeUnit() {
 
 void OMLParser::SemanticPhase() {}
 bool OMLParser::GenerationPhase() {
-  if (m_unit) GenerateUnit(*m_unit);
+  if (m_unit) GenerateTranslationUnit(*m_unit);
   return true;
 }
 

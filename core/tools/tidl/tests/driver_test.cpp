@@ -135,9 +135,9 @@ TEST(CompileFile, AFailingPhaseRemovesTheFilesOutputs) {
   for (const Case& c : cases) {
     fs::path out = c.result == 0 ? kept : dropped;
     parser->generation = [&](ScriptedParser&) {
-      scope.session().streams.dcMIDL = std::make_unique<std::ofstream>(out);
-      scope.session().AddOutputFile(out.string());
-      *scope.session().streams.dcMIDL << "text";
+      scope.session().streams.dcMIDL = std::make_unique<tidl::OutputFile>(out.string());
+      scope.session().streams.dcMIDL->stream() << "text";
+      scope.session().streams.dcMIDL->Close();
       c.fail();
     };
     testing::internal::CaptureStdout();
