@@ -99,7 +99,7 @@ HRESULT GXTcpConn::Close() {
 // --- sending -----------------------------------------------------------------
 
 HRESULT GXTcpConn::WriteFrame(uint32_t first, uint32_t type, uint32_t key, const uint8_t* data,
-                              size_t length) {
+                              size_t length, bool mayHold) {
   if (length > static_cast<size_t>(m_env->maxMessageBytes.load(std::memory_order_relaxed)))
     return GXE_CONN_TOOBIG;
   if (length && !data) return GXE_POINTER;
@@ -122,7 +122,7 @@ HRESULT GXTcpConn::WriteFrame(uint32_t first, uint32_t type, uint32_t key, const
   m_out.insert(m_out.end(), header, header + sizeof header);
   if (length) m_out.insert(m_out.end(), data, data + length);
   if (m_writing) return GX_OK;  // the writer at work takes it along
-  if (m_holding && m_holder == std::this_thread::get_id() && m_out.size() < kHoldLimit) {
+  if (mayHold && m_holding && m_holder == std::this_thread::get_id() && m_out.size() < kHoldLimit) {
     out.unlock();
     if (wasEmpty) {
       std::lock_guard<std::mutex> hold(m_mutex);
@@ -221,7 +221,7 @@ HRESULT GXTcpConn::StartRequest(uint32_t first, uint32_t type, IGXBuffer* buffer
     m_pending.emplace(key, pending);
     m_keyOfEvent.emplace(made.get(), key);
   }
-  HRESULT hr = WriteFrame(first, type, key, buffer->GetAddress(), buffer->GetSize());
+  HRESULT hr = WriteFrame(first, type, key, buffer->GetAddress(), buffer->GetSize(), false);
   if (hr != GX_OK) {
     std::lock_guard<std::mutex> hold(m_mutex);
     m_pending.erase(key);
@@ -257,7 +257,7 @@ HRESULT GXTcpConn::SendBufferRequestCallback(unsigned long type, IGXBuffer* buff
   }
   callback->AddReq();
   HRESULT hr = WriteFrame(GXCONN_ONEWAY, static_cast<uint32_t>(type), key, buffer->GetAddress(),
-                          buffer->GetSize());
+                          buffer->GetSize(), false);
   if (hr != GX_OK) {
     // The caller hears of the failure from the result; Cancel comes only
     // when the break took the request first.

@@ -91,8 +91,10 @@ class GXTcpConn final : public IGXConn {
   size_t MaxMessageBytes() const {
     return static_cast<size_t>(m_env->maxMessageBytes.load(std::memory_order_relaxed));
   }
-  // One frame; the body may be empty.
-  HRESULT WriteFrame(uint32_t first, uint32_t type, uint32_t key, const uint8_t* data, size_t length);
+  // One frame; the body may be empty. A request (`mayHold` false) is never
+  // held back with a receive thread's answers.
+  HRESULT WriteFrame(uint32_t first, uint32_t type, uint32_t key, const uint8_t* data, size_t length,
+                     bool mayHold = true);
 
  private:
   struct Reply {
