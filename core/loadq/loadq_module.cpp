@@ -8,9 +8,13 @@
 #include "gx/value.h"
 #include "gx/file_search.h"
 
-GXLoadQueryModule::~GXLoadQueryModule() {
-  // The cached sets hold the module; only an empty cache lets it end, so
-  // this clears what a last Release left.
+GXLoadQueryModule::~GXLoadQueryModule() { EmptyCache(); }
+
+// The cached sets hold the module: the last Uninit empties the cache, so
+// that the module can end once its users let it go.
+void GXLoadQueryModule::Stop() { EmptyCache(); }
+
+void GXLoadQueryModule::EmptyCache() {
   std::unordered_map<std::string, Record> cache;
   {
     std::lock_guard<std::mutex> hold(m_cacheMutex);

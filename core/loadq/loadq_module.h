@@ -73,6 +73,8 @@ class GXLoadQueryModule final : public GXModuleBase<IGXModuleLoadQuery>, public 
   };
 
   ~GXLoadQueryModule() override;
+  void Stop() override;
+  void EmptyCache();
   IUnknown* Face(const GUID& iid) override;
   // The file's character set from the caller's values ("CHARSET"), or empty.
   std::string CharsetOf(IGXValList* values);

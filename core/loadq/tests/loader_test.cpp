@@ -77,6 +77,8 @@ class LoaderTest : public hiertest::HierTest {
   void TearDown() override {
     if (loader) loader->Uninit(nullptr);
     loader.reset();
+    if (context)  // the loader and the context hold each other through these names
+      for (const char* name : {GX_LOADQUERY_MODULE_NAME, GX_DATACONNSET_FACTORY_NAME}) context->RemoveObject(name);
     EXPECT_EQ(chdir(m_cwd.c_str()), 0);
     HierTest::TearDown();
   }
