@@ -77,6 +77,11 @@ HRESULT GXUnloadMsgDB(IGXContext* context, const char* databaseName, unsigned lo
 // by the arguments (": a, 42"). Null only when memory runs out.
 char* GXGetMsgStr(IGXMsgDB* database, unsigned long id, ...);
 char* GXGetMsgStrVaArg(IGXMsgDB* database, unsigned long id, va_list args);
+// The same text for a log record of `severity` (and `flag`, not read), but
+// only when the database holds the id: null for a null database, an id it
+// does not hold, or memory running out.
+char* GXGetLogMsgVaArg(IGXMsgDB* database, unsigned long id, unsigned long severity,
+                       unsigned long flag, va_list args);
 
 // The database name of a facility (0x0B gives "gxreq"), or null when the
 // facility has none.

@@ -153,6 +153,26 @@ TEST_F(MsgDBFiles, FormatsKnownIdsAndNamesUnknownOnes) {
   EXPECT_EQ(Take(GXGetMsgStr(nullptr, 0x800B000C, -1)), "message 0x800B000C");
 }
 
+// The log form gives nothing where the plain form would make up a
+// "message 0x..." line: its callers log only texts their database holds.
+char* LogText(IGXMsgDB* db, unsigned long id, ...) {
+  va_list args;
+  va_start(args, id);
+  char* text = GXGetLogMsgVaArg(db, id, 2, 0, args);
+  va_end(args);
+  return text;
+}
+
+TEST_F(MsgDBFiles, LogFormGivesTextOnlyForIdsTheDatabaseHolds) {
+  WriteDB("t_log", "0x801B0050\tno library for driver %d\n");
+  GXPtr<IGXMsgDB> db = Load("t_log");
+  ASSERT_TRUE(db);
+  GXUnloadMsgDB(nullptr, "t_log", 0);
+  EXPECT_EQ(Take(LogText(db.get(), 0x801B0050, 2, 128L, -1)), "no library for driver 128");
+  EXPECT_EQ(LogText(db.get(), 0x801B0051, -1), nullptr);
+  EXPECT_EQ(LogText(nullptr, 0x801B0050, 2, 1L, -1), nullptr);
+}
+
 TEST_F(MsgDBFiles, LooksUpByWholeIdOrByMessageNumber) {
   WriteDB("t_ids", "0x80390008\tunknown option %s\n");
   GXPtr<IGXMsgDB> db = Load("t_ids");

@@ -46,6 +46,19 @@ char* GXGetMsgStrVaArg(IGXMsgDB* database, unsigned long id, va_list args) {
   }
 }
 
+char* GXGetLogMsgVaArg(IGXMsgDB* database, unsigned long id, unsigned long, unsigned long, va_list args) {
+  const char* format = nullptr;
+  if (!database || database->GetMessageText(id, &format) != GX_OK || !format) return nullptr;
+  try {
+    std::string text = gx::FormatMessageText(format, gx::CollectMsgArgs(args));
+    char* out = new char[text.size() + 1];
+    std::memcpy(out, text.c_str(), text.size() + 1);
+    return out;
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
 char* GXGetMsgStr(IGXMsgDB* database, unsigned long id, ...) {
   va_list args;
   va_start(args, id);

@@ -1,0 +1,108 @@
+// The connection cache's hand-out and give-back of a cached connection, as
+// the ODBC driver's connect and release paths do them (the cache lock, the
+// item's lookup by key, its slot search), beside a minimal mutex-guarded
+// free list doing the same work, on 1 and 16 threads.
+#include <benchmark/benchmark.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "kit/conn_cache.h"
+
+namespace {
+
+struct BenchConn;
+
+struct BenchModule {
+  uint32_t CacheMaxConn(int32_t) const { return 0; }
+  uint32_t CacheConnTimeOut(int32_t) const { return 120; }
+  uint32_t CacheNowSeconds() const { return 0; }
+  void CacheLog(int32_t, uint32_t, uint32_t, bool debugOnly, const GXCacheLogArg&) { (void)debugOnly; }
+  void CacheClean() {}
+};
+
+struct BenchConn {
+  GXCacheEntry& CacheEntry() { return entry; }
+  unsigned long AddRef() { return ++ref; }
+  unsigned long CacheRefCount() const { return ref; }
+  void CacheDropToFree() { --ref; }
+  static void CacheDestroy(BenchConn* c) { delete c; }
+  GXCacheEntry entry;
+  unsigned long ref = 1;
+};
+
+using Cache = GXConnCache<BenchModule, BenchConn>;
+
+BenchModule g_module;
+Cache* g_cache = nullptr;
+const std::string kKey = GXConnCacheKey("books", "main");
+// The connect path holds the properties as strings already.
+const std::string kUser = "ann", kPassword = "secret";
+
+void KitHandOutGiveBack(benchmark::State& state) {
+  if (state.thread_index() == 0) {
+    g_cache = new Cache(&g_module);
+    auto hold = g_cache->Hold();
+    g_cache->Create(kKey, 16, 64, 1, 0);
+  }
+  for (auto _ : state) {
+    BenchConn* conn = nullptr;
+    Cache::Item* item;
+    {
+      auto hold = g_cache->Hold();
+      item = g_cache->Find(kKey);
+      conn = item->GetFreeEntry(kUser, kPassword, false);
+      if (!conn) {  // the first rounds open the connections the threads share
+        conn = new BenchConn;
+        conn->entry.user = kUser;
+        conn->entry.password = kPassword;
+        item->AddEntry(conn);
+      }
+    }
+    benchmark::DoNotOptimize(conn);
+    auto hold = g_cache->Hold();
+    item->RemoveEntry(conn->entry.slot);
+  }
+  state.SetItemsProcessed(state.iterations());
+  if (state.thread_index() == 0) {
+    delete g_cache;
+    g_cache = nullptr;
+  }
+}
+
+struct FreeList {
+  std::mutex mutex;
+  std::vector<BenchConn*> free;
+};
+FreeList* g_list = nullptr;
+
+void FreeListHandOutGiveBack(benchmark::State& state) {
+  if (state.thread_index() == 0) g_list = new FreeList;
+  for (auto _ : state) {
+    BenchConn* conn = nullptr;
+    {
+      std::lock_guard hold(g_list->mutex);
+      if (!g_list->free.empty()) {
+        conn = g_list->free.back();
+        g_list->free.pop_back();
+      }
+    }
+    if (!conn) conn = new BenchConn;
+    benchmark::DoNotOptimize(conn);
+    std::lock_guard hold(g_list->mutex);
+    g_list->free.push_back(conn);
+  }
+  state.SetItemsProcessed(state.iterations());
+  if (state.thread_index() == 0) {
+    for (BenchConn* c : g_list->free) delete c;
+    delete g_list;
+    g_list = nullptr;
+  }
+}
+
+}  // namespace
+
+BENCHMARK(KitHandOutGiveBack)->Threads(1)->Threads(16)->UseRealTime();
+BENCHMARK(FreeListHandOutGiveBack)->Threads(1)->Threads(16)->UseRealTime();
+BENCHMARK_MAIN();

@@ -1,0 +1,319 @@
+#include "odbc_module.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "gx/admin.h"
+#include "gx/admin_codec.h"
+#include "gx/context_functions.h"
+#include "gx/gds.h"
+#include "gx/log_args.h"
+#include "gx/reqmgr.h"
+#include "gx/value.h"
+#include "odbc_conn.h"
+
+GXDSODBCModule::GXDSODBCModule()
+    : GXModuleBase(kOdbcModuleSurface), m_clock(GXSteadyClock()) {
+  m_configSets.push_back(std::make_unique<Blocks>());
+  m_config = m_configSets.back().get();
+}
+
+GXDSODBCModule::~GXDSODBCModule() {
+  m_emc.Detach();
+  m_spc.Detach();
+  {
+    std::lock_guard hold(m_cleanerMutex);
+    if (m_cleanerTimer) {
+      GXPtr<IGXEventTimer> timer;
+      if (m_cleanerTimer->QueryInterface(IID_IGXEventTimer, reinterpret_cast<void**>(timer.put())) == GX_OK && timer)
+        timer->Cancel();  // no pass runs after this
+      m_cleanerTimer.reset();
+    }
+    if (m_cleaner) {
+      m_cleaner->Detach();
+      m_cleaner->Release();
+      m_cleaner = nullptr;
+    }
+  }
+  m_cache.Clear();
+  for (size_t id = 0; id < m_environments.size(); ++id) {
+    if (!m_environments[id]) continue;
+    if (m_vectors[id]->SQLFreeEnv(m_environments[id]) != SQL_SUCCESS)
+      DSODBCLogError(this, SQL_NULL_HDBC, SQL_NULL_HSTMT, static_cast<int32_t>(id), "FreeEnv", nullptr);
+  }
+  m_reqMgr.reset();
+}
+
+IUnknown* GXDSODBCModule::Face(const GUID& iid) {
+  if (iid == IID_IGXError) return Error();
+  if (iid == IID_IGXEventMgrClient) return &m_emc;
+  if (iid == IID_IGXSQLParserClient) return &m_spc;
+  return nullptr;
+}
+
+HRESULT GXDSODBCModule::Start(IGXContext* context) {
+  GXUseContext(Self(), context, "IID_IGXEventMgr", &IID_IGXEventMgrClient);
+  if (ReadConfigParams() != GX_OK) return GXE_NOTAVAILABLE;
+  MakeRequestManager(context);
+  if (LoadVectorTable() != GX_OK) return GXE_NOTAVAILABLE;
+  {
+    std::lock_guard hold(m_envMutex);
+    m_environments.assign(m_vectors.size(), SQL_NULL_HENV);
+  }
+  LoadSQLParser();
+  StartCacheCleaner();
+  return GX_OK;
+}
+
+// --- Settings ---------------------------------------------------------------
+
+HRESULT GXDSODBCModule::ReadConfigParams() {
+  GXPtr<IGXContext> context = Context();
+  if (!context) return GXE_CF_FAIL;
+  auto set = std::make_unique<Blocks>();
+  for (size_t row = 0; row < GX_ODBC_SUPPORTED_DRIVERS.size(); ++row)
+    GXDSODBCReadConfigBlock(context.get(), GX_ODBC_SUPPORTED_DRIVERS[row].name, &(*set)[row]);
+  m_config = set.get();
+  m_configSets.push_back(std::move(set));
+  return GX_OK;
+}
+
+const GXDSODBCConfigBlock& GXDSODBCModule::ConfigRow(size_t row) const {
+  return (*m_config.load())[row < GX_ODBC_SUPPORTED_DRIVERS.size() ? row : 0];
+}
+
+const GXDSODBCConfigBlock& GXDSODBCModule::Config(int32_t id) const {
+  const odbc_vector_t* v = Vector(id);
+  if (v)
+    for (size_t row = 0; row < GX_ODBC_SUPPORTED_DRIVERS.size(); ++row)
+      if (GX_ODBC_SUPPORTED_DRIVERS[row].id == v->driverId) return ConfigRow(row);
+  return ConfigRow(0);
+}
+
+void GXDSODBCModule::MakeRequestManager(IGXContext* context) {
+  GXPtr<IGXModuleReq> req;
+  if (GXContextGetObject(context, GX_MODULEREQ_NAME, IID_IGXModuleReq, reinterpret_cast<void**>(req.put())) !=
+          GX_OK ||
+      !req)
+    return;
+  GXPtr<IGXObject> manager;
+  if (req->CreateReqMgr(manager.put()) != GX_OK || !manager) return;
+  GXUseContext(manager.get(), context, "IID_IGXEventLog", &IID_IGXEventLogClient);
+  GXUseContext(manager.get(), context, "IID_IGXModuleThread", &IID_IGXModuleThreadClient);
+  void* rm = nullptr;
+  if (manager->QueryInterface(IID_IGXRequestMgr, &rm) != GX_OK || !rm) return;
+  m_reqMgr = GXPtr<IGXRequestMgr>::Adopt(static_cast<IGXRequestMgr*>(rm));
+  ReadConfigParamsRM();
+  m_reqMgr->Startup();
+}
+
+HRESULT GXDSODBCModule::ReadConfigParamsRM() {
+  GXPtr<IGXContext> context = Context();
+  if (!m_reqMgr || !context) return GXE_CF_FAIL;
+  const uint32_t min = GXDSODBCReadConfigValue(context.get(), "DAE\\ODBC", GX_ODBC_KEY_MIN_THREADS);
+  const uint32_t max = GXDSODBCReadConfigValue(context.get(), "DAE\\ODBC", GX_ODBC_KEY_MAX_THREADS);
+  SendThreadLimit(context.get(), 10, min);
+  SendThreadLimit(context.get(), 20, max);
+  return GX_OK;
+}
+
+// Command 100 to the module's own request manager, with the flag that tells
+// it not to store the value in its configuration.
+void GXDSODBCModule::SendThreadLimit(IGXContext* context, uint16_t id, uint32_t value) {
+  void* a = nullptr;
+  if (!m_reqMgr || m_reqMgr->QueryInterface(IID_IGXAdmin, &a) != GX_OK || !a) return;
+  GXPtr<IGXAdmin> admin = GXPtr<IGXAdmin>::Adopt(static_cast<IGXAdmin*>(a));
+  GXPtr<IGXValList> in = GXPtr<IGXValList>::Adopt(GXCreateValList());
+  GXPtr<IGXValList> out = GXPtr<IGXValList>::Adopt(GXCreateValList());
+  GXPtr<IGXBuffer> buffer = GXPtr<IGXBuffer>::Adopt(GXCreateBuffer());
+  if (!in || !out || !buffer) return;
+  const GXAdminValue values[] = {{id, static_cast<int32_t>(value)}};
+  if (GXAdminWriteSetRequest(buffer.get(), 1, values) != GX_OK) return;
+  GXSetValListInt(in.get(), GXADMIN_GENCMD, GXADMIN_CMD_SET);
+  GXAdminSetBuffer(in.get(), GXADMIN_INBUF, buffer.get());
+  admin->Execute(0, in.get(), out.get(), nullptr, 0, 0, 0, context, nullptr);
+}
+
+// --- Libraries --------------------------------------------------------------
+
+HRESULT GXDSODBCModule::LoadVectorTable() {
+  if (!m_vectors.empty()) return GX_OK;  // a library once loaded stays loaded
+  GXPtr<IGXContext> context = Context();
+  const GXOdbcLoadReport report{
+      [&](const std::string& path, uint32_t driverId) {
+        DSODBCLogNonODBCError(this, -1, GXM_ODBC_NOOPEN, 4, nullptr, GX_MSGARG_STRING, path.c_str(),
+                              GX_MSGARG_NUMBER, static_cast<long>(driverId), GX_MSGARG_END);
+      },
+      [&](const char* entry, const std::string& path) {
+        DSODBCLogNonODBCError(this, -1, GXM_ODBC_NOENTRY, 4, nullptr, GX_MSGARG_STRING, entry, GX_MSGARG_STRING,
+                              path.c_str(), GX_MSGARG_END);
+      }};
+  for (const GXDSODBCSupportedDriver& driver : GX_ODBC_SUPPORTED_DRIVERS) {
+    char key[64];
+    std::snprintf(key, sizeof key, "DAE\\DRIVERS\\%u", driver.id);
+    char path[256] = "";
+    GXGDSCurrentGetString(context.get(), key, "LIBRARY", path, sizeof path, nullptr);
+    if (!path[0]) {
+      DSODBCLogNonODBCError(this, -1, GXM_ODBC_NOLIBRARY, 2, nullptr, GX_MSGARG_NUMBER,
+                            static_cast<long>(driver.id), GX_MSGARG_END);
+      continue;
+    }
+    std::unique_ptr<odbc_vector_t> record = LoadODBCLibrary(driver.id, path, report);
+    if (!record) continue;
+    char name[256] = "";
+    GXGDSCurrentGetString(context.get(), key, "NAME", name, sizeof name, nullptr);
+    record->name = name;
+    m_vectors.push_back(std::move(record));
+  }
+  if (m_vectors.empty()) {
+    DSODBCLogNonODBCError(this, -1, GXM_ODBC_NOLOADED, 4, nullptr, GX_MSGARG_END);
+    return GXE_NOTAVAILABLE;
+  }
+  return GX_OK;
+}
+
+int32_t GXDSODBCModule::GetInternalDriverId(unsigned long driverId) const {
+  for (size_t i = 0; i < m_vectors.size(); ++i)
+    if (m_vectors[i]->driverId == driverId) return static_cast<int32_t>(i);
+  return -1;
+}
+
+HRESULT GXDSODBCModule::ValidateODBCEnvironment(int32_t id) {
+  const odbc_vector_t* v = Vector(id);
+  if (!v) return GXE_ODBC_NOENV;
+  std::lock_guard hold(m_envMutex);
+  if (m_environments[id]) return GX_OK;
+  SQLHENV env = SQL_NULL_HENV;
+  if (v->SQLAllocEnv(&env) != SQL_SUCCESS) return GXE_ODBC_NOENV;
+  m_environments[id] = env;
+  return GX_OK;
+}
+
+SQLHENV GXDSODBCModule::Environment(int32_t id) const {
+  std::lock_guard hold(m_envMutex);
+  return id >= 0 && static_cast<size_t>(id) < m_environments.size() ? m_environments[id] : SQL_NULL_HENV;
+}
+
+std::string GXDSODBCModule::DriverName(int32_t id) const {
+  const odbc_vector_t* v = Vector(id);
+  return v ? v->name : std::string("ODBC");
+}
+
+HRESULT GXDSODBCModule::LoadSQLParser() {
+  m_parser.Set(nullptr);
+  GXPtr<IGXContext> context = Context();
+  if (!context) {
+    DSODBCLogNonODBCError(this, -1, GXM_ODBC_NOCONTEXT, 2, nullptr, GX_MSGARG_END);
+    return GXE_NOTAVAILABLE;
+  }
+  GXUseContext(Self(), context.get(), GX_SQLPARSER_NAME, &IID_IGXSQLParserClient);
+  if (!m_parser.Get()) DSODBCLogNonODBCError(this, -1, GXM_ODBC_NOPARSER, 2, nullptr, GX_MSGARG_END);
+  return GX_OK;
+}
+
+HRESULT GXDSODBCModule::StartCacheCleaner() {
+  GXPtr<IGXEventMgr> manager = EventMgr();
+  if (!manager) return GXE_CF_FAIL;
+  std::lock_guard hold(m_cleanerMutex);
+  m_cleanerTimer.reset();
+  if (m_cleaner) {
+    m_cleaner->Detach();
+    m_cleaner->Release();
+  }
+  m_cleaner = new (std::nothrow) GXConnCacheCB<GXDSODBCModule>(this);
+  if (!m_cleaner) return GXE_OUTOFMEMORY;
+  if (manager->CreateTimer(GX_TIMER_PERIODIC, ConfigRow(0).cacheCleanInterval, m_cleaner, m_cleanerTimer.put()) ==
+          GX_OK &&
+      m_cleanerTimer)
+    return GX_OK;
+  m_cleaner->Release();
+  m_cleaner = nullptr;
+  m_cleanerTimer.reset();
+  return GXE_OUTOFMEMORY;
+}
+
+// --- IGXModuleData ------------------------------------------------------------
+
+HRESULT GXDSODBCModule::CreateQuery(IGXQuery** out) {
+  if (!out) return GXE_CF_POINTER;
+  *out = nullptr;
+  return GXE_CF_FAIL;  // queries are the front end's
+}
+
+HRESULT GXDSODBCModule::GetDrivers(IGXValList** out) {
+  if (out) *out = nullptr;
+  return GX_OK;
+}
+
+HRESULT GXDSODBCModule::DriverSupported(unsigned long driver, unsigned long* out) {
+  if (!out) return GXE_CF_POINTER;
+  *out = driver == GX_DA_DRIVER_ODBC ? 1 : 0;
+  return GX_OK;
+}
+
+HRESULT GXDSODBCModule::GetDataSources(unsigned long, unsigned long driver, IGXValList** out) {
+  if (!out) return GXE_NOTAVAILABLE;
+  *out = nullptr;
+  const int32_t id = GetInternalDriverId(driver);
+  if (id < 0 || ValidateODBCEnvironment(id) != GX_OK) return GXE_NOTAVAILABLE;
+  GXPtr<IGXValList> list = GXPtr<IGXValList>::Adopt(GXCreateValList());
+  if (!list) {
+    DSODBCLogNonODBCError(this, id, GXM_ODBC_NOVALLIST, 4, nullptr, GX_MSGARG_END);
+    return GXE_NOTAVAILABLE;
+  }
+  const odbc_vector_t* v = Vector(id);
+  if (!v->SQLDataSources) return GXE_NOTAVAILABLE;
+  SQLRETURN rc = SQL_SUCCESS;
+  for (int n = 1;; ++n) {
+    SQLCHAR name[33] = "";
+    SQLCHAR description[256] = "";
+    SQLSMALLINT nameLength = 0, descriptionLength = 0;
+    rc = v->SQLDataSources(Environment(id), n == 1 ? SQL_FETCH_FIRST : SQL_FETCH_NEXT, name, sizeof name,
+                           &nameLength, description, sizeof description, &descriptionLength);
+    if (rc != SQL_SUCCESS) break;
+    if (nameLength != 0) {
+      name[sizeof name - 1] = 0;
+      GXSetValListString(list.get(), std::to_string(n).c_str(), reinterpret_cast<char*>(name));
+    }
+  }
+  if (rc != SQL_NO_DATA && rc != SQL_SUCCESS_WITH_INFO) return GXE_CF_FAIL;
+  *out = list.detach();
+  return GX_OK;
+}
+
+// --- Logging ----------------------------------------------------------------
+
+void GXDSODBCModule::LogRecord(int32_t driver, uint32_t severity, const std::string& text) {
+  GXLogMsg(EventLog().get(), MsgDB(), GXM_ODBC_RECORD, severity, 0, DriverName(driver), "002", text);
+}
+
+void GXDSODBCModule::LogNoDiagnostic(int32_t driver) {
+  GXLogMsg(EventLog().get(), MsgDB(), GXM_ODBC_NODIAG, 2, 0, DriverName(driver), "001");
+}
+
+char* GXDSODBCModule::MessageText(uint32_t id, uint32_t severity, va_list args) {
+  return GXGetLogMsgVaArg(MsgDB(), id, severity, 0, args);
+}
+
+void GXDSODBCModule::CacheLog(int32_t driver, uint32_t id, uint32_t severity, bool debugOnly,
+                              const GXCacheLogArg& arg) {
+  if (debugOnly && !Config(driver).cacheDebugMsgs) return;
+  const uint32_t messageId = 0x801B0000u | id;
+  switch (arg.kind) {
+    case GXCacheLogArg::Kind::None:
+      DSODBCLogNonODBCError(this, driver, messageId, severity, nullptr, GX_MSGARG_END);
+      break;
+    case GXCacheLogArg::Kind::Number:
+      DSODBCLogNonODBCError(this, driver, messageId, severity, nullptr, GX_MSGARG_NUMBER, arg.number, GX_MSGARG_END);
+      break;
+    case GXCacheLogArg::Kind::Text:
+      DSODBCLogNonODBCError(this, driver, messageId, severity, nullptr, GX_MSGARG_STRING, arg.text, GX_MSGARG_END);
+      break;
+  }
+}
+
+HRESULT GXDSODBCModule::CreateConn(unsigned long, unsigned long, IGXValList*, IGXDataConn** out) {
+  if (!out) return GXE_CF_POINTER;
+  *out = nullptr;
+  return GXE_CF_FAIL;
+}

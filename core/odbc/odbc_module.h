@@ -1,0 +1,180 @@
+// GXDSODBCModule: the ODBC data source driver (libodbcsrc). Its first Init
+// registers it as "IID_IGXModuleData_ODBC", reads one settings block per
+// supported driver (odbc_config.h), makes its own request manager and sends
+// it the thread limits, loads the configured ODBC or CLI library of each
+// driver (DAE\DRIVERS\<id> LIBRARY) with every entry point resolved by name,
+// binds the SQL parser and starts the connection cache's cleaner.
+//
+// A loaded driver's internal id is its place among the libraries that
+// loaded; each has one ODBC environment handle, made on first use.
+#pragma once
+
+#include <atomic>
+#include <cstdarg>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "gx/clock.h"
+#include "gx/dataaccess.h"
+#include "gx/eventmgr.h"
+#include "gx/holder.h"
+#include "gx/module_base.h"
+#include "gx/request.h"
+#include "gx/sqlparser.h"
+#include "kit/conn_cache.h"
+#include "odbc_config.h"
+#include "odbc_conn.h"
+#include "odbc_error.h"
+#include "odbc_library.h"
+
+
+
+// {2F522100-60D5-11CF-96FB-0020AFED9A65}
+inline constexpr GUID CLSID_GXModuleDataSource_ODBC_Basic =
+    GX_GUID(0x2F522100, 0x60D5, 0x11CF, 0x96, 0xFB, 0x00, 0x20, 0xAF, 0xED, 0x9A, 0x65);
+
+inline constexpr char GX_ODBC_MODULE_NAME[] = "IID_IGXModuleData_ODBC";
+
+inline constexpr GXModuleName kOdbcModuleNames[] = {
+    {GX_ODBC_MODULE_NAME, &IID_IGXModuleData},
+};
+inline constexpr GXModuleSurface kOdbcModuleSurface{
+    .ownIid = &IID_IGXModuleData,
+    .names = kOdbcModuleNames,
+    .msgDB = "gxodbc",
+    .adminName = "Module ODBC Data Basic",
+    .adminDescription = "provides ODBC DAD services",
+    .codes = &GX_CFDLL_CODES,
+    .eventLog = true,
+};
+
+// Message ids of the module's start (the cache's are in kit/conn_cache.h).
+enum : uint32_t {
+  GXM_ODBC_NOVALLIST = 0x801B001A,
+  GXM_ODBC_NOCONTEXT = 0x801B004E,
+  GXM_ODBC_NOENTRY = 0x801B004F,
+  GXM_ODBC_NOLIBRARY = 0x801B0050,
+  GXM_ODBC_NOLOADED = 0x801B0051,
+  GXM_ODBC_NOOPEN = 0x801B0053,
+  GXM_ODBC_NOPARSER = 0x801B0054,
+};
+
+constexpr HRESULT GXE_ODBC_NOENV = 0x8024000F;  // the driver's ODBC environment cannot be made
+
+// The module's counters (administration command 140).
+struct GXDSODBCStats {
+  std::atomic<uint32_t> queriesRun{0};
+  std::atomic<uint32_t> preparedExecutions{0};
+  std::atomic<uint32_t> connectionsMade{0};
+  std::atomic<uint32_t> connectionsOpen{0};
+};
+
+class GXDSODBCModule final : public GXModuleBase<IGXModuleData>, public GXDSODBCErrorFace {
+ public:
+  using Cache = GXConnCache<GXDSODBCModule, GXDSODBCConn>;
+  using CacheItem = Cache::Item;
+
+  GXDSODBCModule();
+
+  HRESULT QueryInterface(const GUID& iid, void** out) override { return GXModuleBase::QueryInterface(iid, out); }
+  unsigned long AddRef() override { return GXModuleBase::AddRef(); }
+  unsigned long Release() override { return GXModuleBase::Release(); }
+
+  HRESULT CreateQuery(IGXQuery** out) override;
+  HRESULT CreateConn(unsigned long flags, unsigned long driver, IGXValList* properties,
+                     IGXDataConn** out) override;
+  HRESULT GetDrivers(IGXValList** out) override;
+  HRESULT DriverSupported(unsigned long driver, unsigned long* out) override;
+  HRESULT GetDataSources(unsigned long flags, unsigned long driver, IGXValList** out) override;
+
+  // Settings and libraries.
+  HRESULT ReadConfigParams();
+  HRESULT ReadConfigParamsRM();
+  HRESULT LoadVectorTable();
+  HRESULT StartCacheCleaner();
+  HRESULT LoadSQLParser();
+
+  // The position of `driverId` among the loaded libraries, or -1.
+  int32_t GetInternalDriverId(unsigned long driverId) const;
+  int32_t LoadedDriverCount() const { return static_cast<int32_t>(m_vectors.size()); }
+  const odbc_vector_t* Vector(int32_t id) const {
+    return id >= 0 && id < LoadedDriverCount() ? m_vectors[id].get() : nullptr;
+  }
+  // The driver's environment handle, made on first use; 0x8024000F when it
+  // cannot be made.
+  HRESULT ValidateODBCEnvironment(int32_t id);
+  SQLHENV Environment(int32_t id) const;
+  // The display name of a driver for the log ("ODBC" for -1 or an unknown id).
+  std::string DriverName(int32_t id) const;
+
+  // The settings block of a loaded driver: the one read under its own name
+  // (the first block for -1 or an unknown id).
+  const GXDSODBCConfigBlock& Config(int32_t id) const;
+  // The block of row `row` of GX_ODBC_SUPPORTED_DRIVERS.
+  const GXDSODBCConfigBlock& ConfigRow(size_t row) const;
+  GXDSODBCConfigBlock& FirstBlock() { return (*m_config.load())[0]; }
+
+  GXDSODBCStats& Stats() { return m_stats; }
+  Cache& ConnCache() { return m_cache; }
+  GXPtr<IGXEventMgr> EventMgr() const { return m_eventMgr.Get(); }
+  GXPtr<IGXSQLParser> SQLParser() const { return m_parser.Get(); }
+  GXPtr<IGXRequestMgr> RequestMgr() const { return m_reqMgr; }
+
+  // Event-log records: message `id` of "gxodbc" with its argument pairs.
+  void LogRecord(int32_t driver, uint32_t severity, const std::string& text);
+  void LogNoDiagnostic(int32_t driver);
+  char* MessageText(uint32_t id, uint32_t severity, va_list args);
+
+  // What the connection cache asks of its module.
+  uint32_t CacheMaxConn(int32_t driver) const { return Config(driver).cacheMaxConn; }
+  uint32_t CacheConnTimeOut(int32_t driver) const { return Config(driver).cacheConnTimeOut; }
+  uint32_t CacheNowSeconds() const { return static_cast<uint32_t>(m_clock->WallMs() / 1000); }
+  void CacheLog(int32_t driver, uint32_t id, uint32_t severity, bool debugOnly, const GXCacheLogArg& arg);
+  void CacheClean() { m_cache.Clean(); }
+
+  // Tests drive the cache's clock.
+  void SetClock(std::shared_ptr<GXClock> clock) { m_clock = std::move(clock); }
+
+  HRESULT SetEventMgr(IGXObject* object) { return m_eventMgr.Set(object); }
+  HRESULT GetEventMgr(IGXObject** out) { return m_eventMgr.GetObject(out); }
+  HRESULT SetSQLParser(IGXObject* object) { return m_parser.Set(object); }
+  HRESULT GetSQLParser(IGXObject** out) { return m_parser.GetObject(out); }
+
+ private:
+  ~GXDSODBCModule() override;
+
+  HRESULT Start(IGXContext* context) override;
+  IUnknown* Face(const GUID& iid) override;
+  void MakeRequestManager(IGXContext* context);
+  void SendThreadLimit(IGXContext* context, uint16_t id, uint32_t value);
+
+  using Blocks = std::array<GXDSODBCConfigBlock, GX_ODBC_SUPPORTED_DRIVERS.size()>;
+  // Every set read stays allocated, since running requests may still read
+  // one a reload replaced; m_config points at the one in force.
+  std::vector<std::unique_ptr<Blocks>> m_configSets;
+  std::atomic<Blocks*> m_config;
+
+  std::vector<std::unique_ptr<odbc_vector_t>> m_vectors;  // fixed after the first Init
+  mutable std::mutex m_envMutex;
+  std::vector<SQLHENV> m_environments;
+
+  GXDSODBCStats m_stats;
+  std::shared_ptr<GXClock> m_clock;
+  Cache m_cache{this};
+
+  mutex_t m_serviceMutex;
+  GXServiceSlot<IGXEventMgr> m_eventMgr{IID_IGXEventMgr, m_serviceMutex};
+  GXServiceSlot<IGXSQLParser> m_parser{IID_IGXSQLParser, m_serviceMutex};
+  GXHolder<GXDSODBCModule, IGXEventMgrClient, &GXDSODBCModule::SetEventMgr, &GXDSODBCModule::GetEventMgr,
+           GX_CFDLL_CODES>
+      m_emc{this};
+  GXHolder<GXDSODBCModule, IGXSQLParserClient, &GXDSODBCModule::SetSQLParser, &GXDSODBCModule::GetSQLParser>
+      m_spc{this};
+
+  GXPtr<IGXRequestMgr> m_reqMgr;
+  std::mutex m_cleanerMutex;
+  GXPtr<IGXEvent> m_cleanerTimer;
+  GXConnCacheCB<GXDSODBCModule>* m_cleaner = nullptr;
+};

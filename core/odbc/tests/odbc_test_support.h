@@ -1,0 +1,165 @@
+// Fixtures of the ODBC driver's tests: a temporary directory with gx.conf,
+// odbcinst.ini and odbc.ini (reached through ODBCSYSINI and ODBCINI), a
+// context with a capturing event log and an event manager, the module
+// started in it, and the scripted fake library's controls.
+#pragma once
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "gx/context_functions.h"
+#include "gx/engine_identity.h"
+#include "gx/eventlog.h"
+#include "gx/eventmgr.h"
+#include "gx/gds.h"
+#include "gx/value.h"
+#include "odbc_module.h"
+
+namespace odbctest {
+
+namespace fs = std::filesystem;
+
+inline constexpr char kInstanceKey[] = GX_GDS_SERVER_ROOT "\\CCS0";
+inline constexpr char kDriverManager[] = "/usr/lib/x86_64-linux-gnu/libodbc.so.2";
+inline constexpr char kSqliteDriver[] = "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so";
+inline constexpr char kPostgresDriver[] = "/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so";
+
+// gx.conf as sections of "name = value" lines below the instance key.
+class Conf {
+ public:
+  Conf& Library(unsigned long id, const std::string& path, const char* name = "ODBC") {
+    std::string& s = m_sections["DAE\\DRIVERS\\" + std::to_string(id)];
+    s += "LIBRARY = \"" + path + "\"\nNAME = \"" + name + "\"\n";
+    return *this;
+  }
+  Conf& Line(const std::string& section, const std::string& line) {
+    m_sections[section] += line + "\n";
+    return *this;
+  }
+  std::string Text() const {
+    std::string text = std::string("[") + kInstanceKey + "]\n";
+    for (const auto& [key, lines] : m_sections) text += std::string("[") + kInstanceKey + "\\" + key + "]\n" + lines;
+    return text;
+  }
+
+ private:
+  std::map<std::string, std::string> m_sections;
+};
+
+// The fake library's script controls, reached in the copy the module loaded.
+class Fake {
+ public:
+  explicit Fake(const std::string& path) : m_handle(dlopen(path.c_str(), RTLD_NOW)) {
+    EXPECT_NE(m_handle, nullptr) << path;
+    Reset();
+  }
+  ~Fake() {
+    if (m_handle) dlclose(m_handle);
+  }
+  void Script(const char* key, const std::string& value) const {
+    reinterpret_cast<void (*)(const char*, const char*)>(dlsym(m_handle, "GXFakeOdbcScript"))(key, value.c_str());
+  }
+  void Reset() const { reinterpret_cast<void (*)()>(dlsym(m_handle, "GXFakeOdbcReset"))(); }
+  long Count(const char* entry) const {
+    return reinterpret_cast<long (*)(const char*)>(dlsym(m_handle, "GXFakeOdbcCount"))(entry);
+  }
+
+ private:
+  void* m_handle;
+};
+
+class OdbcTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "odbc_test_XXXXXX").string();
+    ASSERT_TRUE(mkdtemp(pattern.data()));
+    m_dir = pattern;
+    GXSetEngineIdentity("CCS0", 1);
+    WriteOdbcIni("");
+  }
+  void TearDown() override {
+    Stop();
+    GXGDSSetConfigFile(nullptr);
+    std::error_code ec;
+    fs::remove_all(m_dir, ec);
+  }
+
+  // odbc.ini sections (odbcinst.ini names the two real drivers).
+  void WriteOdbcIni(const std::string& dataSources) {
+    std::ofstream(Path("odbcinst.ini")) << "[SQLite3]\nDriver = " << kSqliteDriver << "\n\n[PostgreSQL]\nDriver = "
+                                        << kPostgresDriver << "\n";
+    std::ofstream(Path("odbc.ini")) << dataSources;
+    setenv("ODBCSYSINI", m_dir.c_str(), 1);
+    setenv("ODBCINI", Path("odbc.ini").c_str(), 1);
+  }
+
+  // Writes gx.conf and starts the module in a new context.
+  void Start(const Conf& conf) {
+    std::ofstream(Path("gx.conf")) << conf.Text();
+    GXGDSSetConfigFile(Path("gx.conf").c_str());
+    context = GXPtr<IGXContext>::Adopt(GXCreateContext());
+    log = GXPtr<GXEventLogCapture>::Adopt(new GXEventLogCapture);
+    context->SetObject("IID_IGXEventLog", 0, 0, 0, log.get(), 0, 0, 0);
+    ASSERT_EQ(GXCreateEventMgr(events.put(), clock), GX_OK);
+    context->SetObject("IID_IGXEventMgr", 0, 0, 0, events.get(), 0, 0, 0);
+    module = GXPtr<GXDSODBCModule>::Adopt(new GXDSODBCModule);
+    if (clock) module->SetClock(clock);
+    module->Init(context.get());
+  }
+  void Stop() {
+    if (module) module->Uninit(nullptr);
+    if (context) {
+      context->RemoveObject(GX_ODBC_MODULE_NAME);
+      context->RemoveObject("IID_IGXEventMgr");
+    }
+    module.reset();
+    events.reset();
+    context.reset();
+  }
+
+  std::string Path(const std::string& relative) const { return m_dir + "/" + relative; }
+
+  // Texts of the driver's records (message 0x801B0002) that hold `part`.
+  size_t Records(const std::string& part) const {
+    size_t n = 0;
+    for (const GXLogRecord& r : log->RecordsOf(GXM_ODBC_RECORD))
+      if (r.text.find(part) != std::string::npos) ++n;
+    return n;
+  }
+  std::string AllRecords() const {
+    std::string all;
+    for (const GXLogRecord& r : log->Records()) all += r.text + "\n";
+    return all;
+  }
+
+  static std::string ErrorCode(IUnknown* object) {
+    GXPtr<IGXError> error;
+    if (object->QueryInterface(IID_IGXError, error.put_void()) != GX_OK) return "<no IGXError>";
+    char code[32] = {};
+    error->GetErrorCode(code, sizeof code);
+    return code;
+  }
+  static std::string ErrorMessage(IUnknown* object) {
+    GXPtr<IGXError> error;
+    if (object->QueryInterface(IID_IGXError, error.put_void()) != GX_OK) return "<no IGXError>";
+    char message[256] = {};
+    error->GetErrorMessage(nullptr, message, sizeof message);
+    return message;
+  }
+
+  std::string m_dir;
+  std::shared_ptr<GXClock> clock;  // set before Start to drive the cleaner
+  GXPtr<IGXContext> context;
+  GXPtr<GXEventLogCapture> log;
+  GXPtr<IGXEventMgr> events;
+  GXPtr<GXDSODBCModule> module;
+};
+
+}  // namespace odbctest

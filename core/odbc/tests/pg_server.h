@@ -1,0 +1,105 @@
+// A PostgreSQL 15 server of the tests' own: initdb and pg_ctl into a
+// temporary directory, a free loopback port, the socket in that directory,
+// trust authentication for the user "gxtest". Run as root (CI), the server
+// runs as the user postgres on a directory it owns. Stopped at the end of
+// the test program.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <pwd.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace odbctest {
+
+class PgServer final : public ::testing::Environment {
+ public:
+  static PgServer& Get() {
+    static PgServer* server = static_cast<PgServer*>(::testing::AddGlobalTestEnvironment(new PgServer));
+    return *server;
+  }
+
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "odbc_pg_XXXXXX").string();
+    ASSERT_TRUE(mkdtemp(pattern.data()));
+    m_dir = pattern;
+    if (geteuid() == 0) {
+      const passwd* pg = getpwnam("postgres");
+      ASSERT_NE(pg, nullptr) << "no user postgres to run the server as";
+      ASSERT_EQ(chown(m_dir.c_str(), pg->pw_uid, pg->pw_gid), 0);
+      m_as = "runuser -u postgres -- ";
+    }
+    m_port = FreePort();
+    ASSERT_EQ(Run(Bin("initdb") + " -D " + m_dir + "/data -U gxtest -A trust -E UTF8 --no-sync --no-instructions"),
+              0)
+        << Log();
+    const std::string options = "-p " + std::to_string(m_port) + " -k " + m_dir +
+                                " -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=60";
+    ASSERT_EQ(Run(Bin("pg_ctl") + " -D " + m_dir + "/data -l " + m_dir + "/server.log -w -t 60 -o '" + options +
+                  "' start"),
+              0)
+        << Log();
+    m_running = true;
+  }
+
+  void TearDown() override {
+    if (m_running) Run(Bin("pg_ctl") + " -D " + m_dir + "/data -m immediate -w stop");
+    m_running = false;
+    std::error_code ec;
+    std::filesystem::remove_all(m_dir, ec);
+  }
+
+  int Port() const { return m_port; }
+  bool Running() const { return m_running; }
+  // An odbc.ini section that reaches the server's database "postgres".
+  std::string DataSource(const std::string& name) const {
+    return "[" + name + "]\nDriver = PostgreSQL\nServername = 127.0.0.1\nPort = " + std::to_string(m_port) +
+           "\nDatabase = postgres\nUsername = gxtest\n\n";
+  }
+  // Runs SQL through psql as gxtest; 0 on success.
+  int Psql(const std::string& sql) const {
+    return Run(Bin("psql") + " -X -q -h 127.0.0.1 -p " + std::to_string(m_port) + " -U gxtest -d postgres -c \"" +
+               sql + "\"");
+  }
+
+ private:
+  static std::string Bin(const char* tool) { return std::string("/usr/lib/postgresql/15/bin/") + tool; }
+  int Run(const std::string& command) const {
+    return std::system((m_as + command + " >>" + m_dir + "/tools.log 2>&1").c_str());
+  }
+  std::string Log() const {
+    std::string text, line;
+    for (const char* file : {"/tools.log", "/server.log"}) {
+      FILE* f = std::fopen((m_dir + file).c_str(), "r");
+      if (!f) continue;
+      char buffer[512];
+      while (std::fgets(buffer, sizeof buffer, f)) text += buffer;
+      std::fclose(f);
+    }
+    return text;
+  }
+  static int FreePort() {
+    int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t n = sizeof a;
+    getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
+    close(s);
+    return ntohs(a.sin_port);
+  }
+
+  std::string m_dir;
+  std::string m_as;
+  int m_port = 0;
+  bool m_running = false;
+};
+
+}  // namespace odbctest
