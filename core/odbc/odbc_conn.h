@@ -1,27 +1,88 @@
-// GXDSODBCConn: one physical ODBC connection of a loaded driver, as the
-// connection cache keeps it. Its last Release hands it back to its cache
-// item (which keeps it, gives it to a waiter or closes it); a connection
-// outside the cache closes when its count reaches 0.
+// GXDSODBCConn: one physical ODBC connection of a loaded driver, the
+// driver's IGXDataConn. The connect code (odbc_connect.cpp) makes it after a
+// successful connect and registers it in the connection cache; its last
+// Release hands it back to its cache item (which keeps it, gives it to a
+// waiter or closes it).
+//
+// The database behind it is learnt once (SetDBInfo) from the DBMS name:
+//   kind 1 oracle, 2 ingres, 3 informix, 4 sybase, 5 access,
+//   6 "sql server"/"sqlserver", 7 db2, 0 anything else
+// and decides the dialect of triggers and a few error rules.
 #pragma once
 
 #include <string>
 
 #include "gx/basic.h"
+#include "gx/dataaccess.h"
 #include "gx/module_glue.h"
 #include "kit/conn_cache.h"
 #include "odbc_api.h"
+#include "odbc_error.h"
+#include "odbc_library.h"
 
 class GXDSODBCModule;
 
-class GXDSODBCConn {
+enum GXDSODBCDbmsKind : int32_t {
+  GX_DBMS_UNKNOWN = 0,
+  GX_DBMS_ORACLE = 1,
+  GX_DBMS_INGRES = 2,
+  GX_DBMS_INFORMIX = 3,
+  GX_DBMS_SYBASE = 4,
+  GX_DBMS_ACCESS = 5,
+  GX_DBMS_SQLSERVER = 6,
+  GX_DBMS_DB2 = 7,
+};
+
+// The kind of a DBMS name (any case), and the DB2 version kind of a version text.
+int32_t GXDSODBCDbmsKindOf(const std::string& dbmsName);
+int32_t GXDSODBCDbmsVersionKindOf(int32_t kind, const std::string& dbmsVersion);
+// The delimiter of string literals for the quote character a driver reports.
+char GXDSODBCLiteralQuote(bool known, char identifierQuote);
+
+// Size of the text buffer a query is built in.
+constexpr size_t GX_ODBC_QUERY_TEXT_SIZE = 15000;
+
+class GXDSODBCConn final : public IGXDataConn, public GXDSODBCErrorFace {
  public:
-  GXDSODBCConn(GXDSODBCModule* module, int32_t driver, SQLHDBC hdbc);
+  GXDSODBCConn(GXDSODBCModule* module, SQLHDBC hdbc, const std::string& user, const std::string& password,
+               int32_t driver);
   GXDSODBCConn(const GXDSODBCConn&) = delete;
   GXDSODBCConn& operator=(const GXDSODBCConn&) = delete;
-  virtual ~GXDSODBCConn();
 
-  unsigned long AddRef() { return m_ref.IncrRefCount(); }
-  unsigned long Release();
+  HRESULT QueryInterface(const GUID& iid, void** out) override;
+  unsigned long AddRef() override { return m_ref.IncrRefCount(); }
+  unsigned long Release() override;
+
+  HRESULT SetConnProps(IGXValList* properties) override;
+  HRESULT GetConnProps(IGXValList** out) override;
+  HRESULT GetDriver(unsigned long* out) override;
+  HRESULT GetConnInfo(IGXValList** out) override;
+  HRESULT GetTable(const char* name, IGXTable** out) override;
+  HRESULT GetTables(const char* qualifier, const char* owner, const char* pattern, IGXValList** out) override;
+  HRESULT ExecuteQuery(unsigned long flags, IGXQuery* query, IGXTrans* trans, IGXValList* parameters,
+                       IGXResultSet** out) override;
+  HRESULT PrepareQuery(unsigned long flags, IGXQuery* query, IGXTrans* trans, IGXValList* parameters,
+                       IGXPreparedQuery** out) override;
+  HRESULT CloseConn(unsigned long flags) override;
+  HRESULT PrepareCall(unsigned long flags, IGXQuery* query, IGXTrans* trans, IGXValList* parameters,
+                      IGXCallableStmt** out) override;
+  HRESULT CreateTrigger(const char* table, const char* name, const char* rowClause, const char* eventClause,
+                        const char* body) override;
+  HRESULT EnableTrigger(const char* table, const char* name) override;
+  HRESULT DisableTrigger(const char* table, const char* name) override;
+  HRESULT DropTrigger(const char* table, const char* name) override;
+  HRESULT ReserveResource(unsigned long flags, IGXValList* list) override;
+  HRESULT FreeResource(unsigned long flags, IGXValList* list) override;
+
+  // Learns the database behind the connection (kind, version, literal quote).
+  HRESULT SetDBInfo(int32_t driver);
+  // The query as one SQL text of at most capacity - 1 characters, translated
+  // by the SQL parser when the driver's EnableSQLParser is on. A text that
+  // does not fit is refused (0x8024000D), never cut.
+  HRESULT QueryToString(IGXQuery* query, char* text, size_t capacity);
+  // Allocates, prepares and executes one statement; *out is the statement,
+  // the caller's to free, on success only.
+  HRESULT Execute(const char* sql, SQLHSTMT* out);
 
   // What the connection cache asks of its connections.
   GXCacheEntry& CacheEntry() { return m_entry; }
@@ -31,12 +92,28 @@ class GXDSODBCConn {
 
   SQLHDBC Handle() const { return m_hdbc; }
   int32_t Driver() const { return m_driver; }
+  int32_t DbmsKind() const { return m_dbmsKind; }
+  int32_t DbmsVersionKind() const { return m_dbmsVersionKind; }
+  const std::string& DbmsName() const { return m_dbmsName; }
+  char LiteralQuote() const { return m_quote; }
+  GXDSODBCModule* Module() const { return m_module; }
+  const odbc_vector_t* Odbc() const;
 
  private:
+  ~GXDSODBCConn();
+  int Log(SQLHSTMT stmt, const char* context);
+  bool SqlDebug() const;
+  HRESULT ExecDirect(const std::string& sql, const char* context);
+
   GXBasic m_ref;
   GXDllLock m_lock;
-  GXDSODBCModule* const m_module;
-  const int32_t m_driver;
+  GXDSODBCModule* const m_module;  // not counted: the module outlives its cache
   SQLHDBC m_hdbc;
+  const int32_t m_driver;
+  int32_t m_dbmsKind = GX_DBMS_UNKNOWN;
+  int32_t m_dbmsVersionKind = 0;
+  std::string m_dbmsName;
+  std::string m_dbmsVersion;
+  char m_quote = '\'';
   GXCacheEntry m_entry;
 };

@@ -312,8 +312,3 @@ void GXDSODBCModule::CacheLog(int32_t driver, uint32_t id, uint32_t severity, bo
   }
 }
 
-HRESULT GXDSODBCModule::CreateConn(unsigned long, unsigned long, IGXValList*, IGXDataConn** out) {
-  if (!out) return GXE_CF_POINTER;
-  *out = nullptr;
-  return GXE_CF_FAIL;
-}

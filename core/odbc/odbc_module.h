@@ -10,6 +10,8 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <cstdarg>
 #include <memory>
 #include <mutex>
@@ -95,6 +97,17 @@ class GXDSODBCModule final : public GXModuleBase<IGXModuleData>, public GXDSODBC
   HRESULT LoadVectorTable();
   HRESULT StartCacheCleaner();
   HRESULT LoadSQLParser();
+
+  // The connect cascade's steps (odbc_connect.cpp).
+  HRESULT CheckConnCache(const std::string& key, const std::string& user, const std::string& password, int32_t id,
+                         bool steal, bool wait, GXDSODBCConn** out);
+  HRESULT CreateConnInternal(unsigned long flags, const std::string& key, const std::string& dsn,
+                             const std::string& user, const std::string& password, int retries, int32_t id,
+                             GXDSODBCConn** out);
+  void ConnectError(const std::string& dsn, const std::string& db, const std::string& user,
+                    const std::string& password, const char* label, int32_t driver);
+  // Enrols the connection in the transaction; 0 for no transaction.
+  HRESULT RegisterTrans(int32_t driver, IGXTrans* trans, GXDSODBCConn* conn);
 
   // The position of `driverId` among the loaded libraries, or -1.
   int32_t GetInternalDriverId(unsigned long driverId) const;

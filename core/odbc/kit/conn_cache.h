@@ -211,7 +211,7 @@ class GXConnCacheItem {
       Log(GXCACHE_IDLE_CLOSED, 1, true, GXCacheLogArg::Number(i));
       Close(Empty(i));
     }
-    if (m_count == 0) m_closed = true;
+    if (m_count == 0 && m_inFlight == 0) m_closed = true;
     return m_closed;
   }
 
@@ -287,6 +287,8 @@ class GXConnCacheItem {
     if (m_inFlight) --m_inFlight;
   }
 
+  // Nothing in it, nothing on its way, nobody waiting.
+  bool Unused() const { return m_count == 0 && m_inFlight == 0 && !m_head; }
   int32_t FreeCount() const { return m_free; }
   uint32_t ConnectionCount() const { return m_count; }
   bool Closed() const { return m_closed; }
@@ -405,6 +407,11 @@ class GXConnCache {
     Item* raw = item.get();
     m_items[key] = std::move(item);
     return raw;
+  }
+  // Drops the item of `key` when it is unused (a first connect failed). Under Hold().
+  void DropIfUnused(const std::string& key) {
+    auto it = m_items.find(key);
+    if (it != m_items.end() && it->second->Unused()) m_items.erase(it);
   }
   size_t Count() {
     Held hold(*this);

@@ -21,6 +21,8 @@
 #include "gx/gds.h"
 #include "gx/value.h"
 #include "odbc_module.h"
+#include "odbc_result_set.h"
+#include "query.h"
 
 namespace odbctest {
 
@@ -67,6 +69,9 @@ class Fake {
     reinterpret_cast<void (*)(const char*, const char*)>(dlsym(m_handle, "GXFakeOdbcScript"))(key, value.c_str());
   }
   void Reset() const { reinterpret_cast<void (*)()>(dlsym(m_handle, "GXFakeOdbcReset"))(); }
+  std::string Get(const char* key) const {
+    return reinterpret_cast<const char* (*)(const char*)>(dlsym(m_handle, "GXFakeOdbcGet"))(key);
+  }
   long Count(const char* entry) const {
     return reinterpret_cast<long (*)(const char*)>(dlsym(m_handle, "GXFakeOdbcCount"))(entry);
   }
@@ -139,6 +144,12 @@ class OdbcTest : public ::testing::Test {
     return all;
   }
 
+  // A query of the front end's kind with its SQL text.
+  static GXPtr<IGXQuery> Query(const char* sql) {
+    GXPtr<IGXQuery> query = GXPtr<IGXQuery>::Adopt(GXQuery::Make(nullptr));
+    query->SetSQL(sql);
+    return query;
+  }
   static std::string ErrorCode(IUnknown* object) {
     GXPtr<IGXError> error;
     if (object->QueryInterface(IID_IGXError, error.put_void()) != GX_OK) return "<no IGXError>";

@@ -10,7 +10,11 @@
 //   "freeenv"      the code SQLFreeEnv answers (default 0)
 //   "error"        "SQLSTATE,native,message": SQLError's one diagnostic
 //   "error.rc"     the code SQLError answers (default 0)
-//   "dbms"         SQL_DBMS_NAME of SQLGetInfo
+//   "dbms"         SQL_DBMS_NAME of SQLGetInfo; "dbmsver" SQL_DBMS_VER
+//   "quote"        SQL_IDENTIFIER_QUOTE_CHAR; "quote.rc" the code instead
+//   "connect.rc"   the code SQLConnect answers (default 0)
+//   "execdirect.rc"  the code SQLExecDirect answers; the text it ran is
+//                  kept under "last.sql"
 // GXFakeOdbcReset() clears the script; GXFakeOdbcCount(name) tells how often
 // an entry point was called.
 #include <sql.h>
@@ -151,8 +155,9 @@ FAKE_API SQLRETURN SQLFreeConnect(SQLHDBC dbc) {
 
 FAKE_API SQLRETURN SQLConnect(SQLHDBC dbc, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT) {
   Count("SQLConnect");
-  static_cast<Dbc*>(dbc)->connected = true;
-  return SQL_SUCCESS;
+  SQLRETURN rc = Code("connect.rc", SQL_SUCCESS);
+  if (rc == SQL_SUCCESS) static_cast<Dbc*>(dbc)->connected = true;
+  return rc;
 }
 
 FAKE_API SQLRETURN SQLDisconnect(SQLHDBC dbc) {
@@ -163,11 +168,44 @@ FAKE_API SQLRETURN SQLDisconnect(SQLHDBC dbc) {
 
 FAKE_API SQLRETURN SQLGetInfo(SQLHDBC, SQLUSMALLINT type, SQLPOINTER value, SQLSMALLINT size, SQLSMALLINT* length) {
   Count("SQLGetInfo");
-  if (type == SQL_DBMS_NAME) {
-    CopyText(Get("dbms", "FakeDB"), static_cast<SQLCHAR*>(value), size, length);
-    return SQL_SUCCESS;
+  auto* out = static_cast<SQLCHAR*>(value);
+  switch (type) {
+    case SQL_DBMS_NAME: CopyText(Get("dbms", "FakeDB"), out, size, length); return SQL_SUCCESS;
+    case SQL_DBMS_VER: CopyText(Get("dbmsver", "01.00"), out, size, length); return SQL_SUCCESS;
+    case SQL_IDENTIFIER_QUOTE_CHAR:
+      if (!Get("quote.rc").empty()) return Code("quote.rc", SQL_ERROR);
+      CopyText(Get("quote", "\""), out, size, length);
+      return SQL_SUCCESS;
+    default: return SQL_ERROR;
   }
-  return SQL_ERROR;
+}
+
+struct Stmt {};
+
+FAKE_API SQLRETURN SQLAllocStmt(SQLHDBC, SQLHSTMT* stmt) {
+  Count("SQLAllocStmt");
+  *stmt = new Stmt;
+  return SQL_SUCCESS;
+}
+
+FAKE_API SQLRETURN SQLFreeStmt(SQLHSTMT stmt, SQLUSMALLINT option) {
+  Count("SQLFreeStmt");
+  if (option == SQL_DROP) delete static_cast<Stmt*>(stmt);
+  return SQL_SUCCESS;
+}
+
+FAKE_API SQLRETURN SQLExecDirect(SQLHSTMT, SQLCHAR* text, SQLINTEGER length) {
+  Count("SQLExecDirect");
+  GXFakeOdbcScript("last.sql", std::string(reinterpret_cast<char*>(text),
+                                           length == SQL_NTS ? std::strlen(reinterpret_cast<char*>(text)) : length)
+                                   .c_str());
+  return Code("execdirect.rc", SQL_SUCCESS);
+}
+
+FAKE_API const char* GXFakeOdbcGet(const char* key) {
+  static thread_local std::string value;
+  value = Get(key);
+  return value.c_str();
 }
 
 // The rest answer SQL_ERROR: the tests that need them script them first.
@@ -177,15 +215,12 @@ FAKE_API SQLRETURN SQLGetInfo(SQLHDBC, SQLUSMALLINT type, SQLPOINTER value, SQLS
     return SQL_ERROR;                    \
   }
 
-FAKE_REFUSE(SQLAllocStmt, SQLHDBC, SQLHSTMT*)
 FAKE_REFUSE(SQLBindCol, SQLHSTMT, SQLUSMALLINT, SQLSMALLINT, SQLPOINTER, SQLLEN, SQLLEN*)
 FAKE_REFUSE(SQLColAttributes, SQLHSTMT, SQLUSMALLINT, SQLUSMALLINT, SQLPOINTER, SQLSMALLINT, SQLSMALLINT*, SQLLEN*)
 FAKE_REFUSE(SQLDescribeCol, SQLHSTMT, SQLUSMALLINT, SQLCHAR*, SQLSMALLINT, SQLSMALLINT*, SQLSMALLINT*, SQLULEN*,
             SQLSMALLINT*, SQLSMALLINT*)
-FAKE_REFUSE(SQLExecDirect, SQLHSTMT, SQLCHAR*, SQLINTEGER)
 FAKE_REFUSE(SQLExecute, SQLHSTMT)
 FAKE_REFUSE(SQLFetch, SQLHSTMT)
-FAKE_REFUSE(SQLFreeStmt, SQLHSTMT, SQLUSMALLINT)
 FAKE_REFUSE(SQLNumResultCols, SQLHSTMT, SQLSMALLINT*)
 FAKE_REFUSE(SQLPrepare, SQLHSTMT, SQLCHAR*, SQLINTEGER)
 FAKE_REFUSE(SQLRowCount, SQLHSTMT, SQLLEN*)

@@ -1,0 +1,188 @@
+// GXhstmt, the counted wrapper of one ODBC statement handle, and
+// GXDSODBCResultSet, the rows of an executed statement.
+//
+// The result set describes its columns once, binds them column-wise to
+// blocks of rows (SQLExtendedFetch when the driver offers it, one row per
+// SQLFetch otherwise), keeps every block when buffering (so MoveTo can go
+// back) and reuses one block when not, reads long columns (LONGVARCHAR,
+// LONGVARBINARY) in pieces with SQLGetData, and gives its statement and its
+// connection back as soon as the rows are exhausted.
+//
+// A column's element in a block is as long as its C type: 4 for integers, 8
+// for doubles and BIGINT (bound as a 64-bit integer), 6 for dates and
+// times, 16 for time stamps, the column width for text and binary columns.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "gx/basic.h"
+#include "gx/dataaccess.h"
+#include "gx/module_glue.h"
+#include "gx/ptr.h"
+#include "odbc_api.h"
+#include "odbc_error.h"
+#include "odbc_library.h"
+#include "odbc_text.h"
+
+class GXDSODBCModule;
+class GXDSODBCConn;
+
+class GXhstmt final : public IGXObject {
+ public:
+  GXhstmt(SQLHSTMT handle, GXDSODBCModule* module, GXDSODBCConn* connection);
+  HRESULT QueryInterface(const GUID& iid, void** out) override;
+  unsigned long AddRef() override { return m_ref.IncrRefCount(); }
+  unsigned long Release() override;
+  SQLHSTMT Handle() const { return m_handle; }
+
+ private:
+  ~GXhstmt();
+  GXBasic m_ref;
+  GXDllLock m_lock;
+  SQLHSTMT m_handle;
+  GXDSODBCModule* m_module;
+  IGXDataConn* m_connection;  // counted
+  int32_t m_driver;
+};
+
+// ODBC type maps.
+unsigned long SQLTypeToDBType(SQLSMALLINT sqlType);
+SQLSMALLINT SQLTypeToSQLCType(SQLSMALLINT sqlType);
+// Bytes of one value of a fixed-size C type; 0 for text and binary.
+size_t GXDSODBCCTypeSize(SQLSMALLINT cType);
+
+// One result column, answered as IGXColumn.
+class GXDSODBCColumn final : public IGXColumn {
+ public:
+  GXDSODBCColumn(std::string name, SQLSMALLINT sqlType, unsigned long size, unsigned long precision,
+                 unsigned long scale, bool nullable, unsigned long ordinal);
+  HRESULT QueryInterface(const GUID& iid, void** out) override;
+  unsigned long AddRef() override { return m_ref.IncrRefCount(); }
+  unsigned long Release() override;
+  HRESULT GetTable(IGXTable** out) override;
+  HRESULT GetName(char* buffer, unsigned long size) override;
+  HRESULT GetType(unsigned long* out) override;
+  HRESULT GetSize(unsigned long* out) override;
+  HRESULT GetScale(unsigned long* out) override;
+  HRESULT GetPrecision(unsigned long* out) override;
+  HRESULT GetNullsAllowed(char* out) override;
+
+  const std::string& Name() const { return m_name; }
+  SQLSMALLINT SqlType() const { return m_sqlType; }
+  unsigned long Size() const { return m_size; }
+  unsigned long Scale() const { return m_scale; }
+  unsigned long Precision() const { return m_precision; }
+  bool IsLong() const { return m_sqlType == SQL_LONGVARCHAR || m_sqlType == SQL_LONGVARBINARY || m_sqlType == SQL_WLONGVARCHAR; }
+
+ private:
+  ~GXDSODBCColumn() = default;
+  GXBasic m_ref;
+  GXDllLock m_lock;
+  std::string m_name;
+  SQLSMALLINT m_sqlType;
+  unsigned long m_size, m_precision, m_scale;
+  bool m_nullable;
+  unsigned long m_ordinal;
+};
+
+class GXDSODBCResultSet final : public IGXResultSet, public GXDSODBCErrorFace {
+ public:
+  // ownsStatement: the statement is this result set's alone (else a
+  // prepared statement's, which keeps it for its next execution).
+  GXDSODBCResultSet(GXDSODBCConn* connection, GXDSODBCModule* module, GXhstmt* statement,
+                    const GXDSODBCRowBufferProps& props, bool ownsStatement);
+
+  HRESULT QueryInterface(const GUID& iid, void** out) override;
+  unsigned long AddRef() override { return m_ref.IncrRefCount(); }
+  unsigned long Release() override;
+
+  HRESULT GetOrder(IGXOrder** out) override;
+  HRESULT CancelOrder(IGXOrder* order) override;
+  HRESULT GetStatus(unsigned long* out) override;
+  HRESULT GetRowNumber(unsigned long* out) override;
+  HRESULT FetchNext() override;
+  HRESULT MoveTo(unsigned long row) override;
+  HRESULT RowCount(unsigned long* out) override;
+  HRESULT GetNumColumns(unsigned long* out) override;
+  HRESULT GetValue(const char* column, char* buffer, unsigned long size) override;
+  HRESULT GetValueBuff(const char* column, IGXBuffer** out) override;
+  HRESULT GetValueByOrd(unsigned long ordinal, char* buffer, unsigned long size) override;
+  HRESULT GetValueBuffByOrd(unsigned long ordinal, IGXBuffer** out) override;
+  HRESULT GetValuePieceByOrd(unsigned long ordinal, IGXBuffer** out, unsigned long pieceSize,
+                             unsigned long* length) override;
+  HRESULT EnumColumns(IGXColumn** out) override;
+  HRESULT EnumColumnReset() override;
+  HRESULT GetColumn(const char* column, IGXColumn** out) override;
+  HRESULT GetColumnByOrd(unsigned long ordinal, IGXColumn** out) override;
+  HRESULT GetColumnOrdinal(const char* column, unsigned long* out) override;
+  HRESULT GetValueSize(unsigned long ordinal, unsigned long* out) override;
+  HRESULT Close(unsigned long flags) override;
+  HRESULT GetValueInt(unsigned long ordinal, unsigned long* out) override;
+  HRESULT GetValueDouble(unsigned long ordinal, double* out) override;
+  HRESULT GetValueString(unsigned long ordinal, char* buffer, unsigned long size) override;
+  HRESULT GetValueDateString(unsigned long ordinal, char* buffer, unsigned long size) override;
+  HRESULT GetValueText(unsigned long ordinal, char* buffer, unsigned long size) override;
+  HRESULT GetValueTextPiece(unsigned long ordinal, unsigned long pieceSize, char* buffer,
+                            unsigned long size) override;
+  HRESULT GetValueBinary(unsigned long ordinal, unsigned char* buffer, unsigned long size) override;
+  HRESULT GetValueBinaryPiece(unsigned long ordinal, unsigned long pieceSize, unsigned char* buffer,
+                              unsigned long size) override;
+  HRESULT WasNull(unsigned long ordinal, char* out) override;
+  HRESULT Flush() override;
+
+  // The current row's value as a date and time; 0 and a cleared value for a
+  // column that is no date.
+  HRESULT GetValueDateTime(unsigned long ordinal, tagGXDATETIME* out);
+  unsigned long RowsPerBlock() const { return m_rowsPerBlock; }
+  unsigned long BlockCount() const { return m_blockCount; }
+
+ private:
+  ~GXDSODBCResultSet();
+
+  struct Column {
+    GXPtr<GXDSODBCColumn> desc;
+    SQLSMALLINT cType = 0;
+    size_t width = 0;   // bound width; 0 for a long column
+    size_t stride = 0;  // bytes of one element in a block
+    std::vector<std::vector<uint8_t>> data;   // per block
+    std::vector<std::vector<SQLLEN>> length;  // per block
+  };
+
+  HRESULT Describe();
+  HRESULT InitSize();
+  HRESULT AllocBuffer();
+  HRESULT ExtendBuffer();
+  HRESULT BindBuffer();
+  SQLRETURN FetchData();
+  void ReleaseRSConn();
+  const odbc_vector_t* Odbc() const;
+  SQLHSTMT Statement() const;
+  // The current row's slot of a column: its block and index; false without one.
+  bool Slot(unsigned long ordinal, const Column** column, const uint8_t** value, SQLLEN* length) const;
+  HRESULT CheckOrdinal(unsigned long ordinal) const;
+
+  GXBasic m_ref;
+  GXDllLock m_lock;
+  GXDSODBCConn* m_connection;  // counted, null once released
+  GXDSODBCModule* m_module;
+  GXhstmt* m_statement;  // counted, null once released
+  std::vector<Column> m_columns;
+  bool m_described = false;
+  bool m_sized = false;
+  unsigned long m_currentRow = 0;
+  unsigned long m_rowsFetched = 0;
+  unsigned long m_rowWidth = 0;
+  unsigned long m_rowsPerBlock;
+  unsigned long m_maxRows, m_maxSize, m_bufferLimit;
+  unsigned long m_blockCount = 1;
+  bool m_buffering;
+  bool m_ownsStatement;
+  bool m_allocated = false;
+  unsigned long m_pieceOffset = 0;
+  bool m_blockFetch = false;
+  int32_t m_driver;
+  int32_t m_dbmsKind;
+  size_t m_enum = 0;
+};

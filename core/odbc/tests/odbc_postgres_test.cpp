@@ -1,0 +1,81 @@
+// Queries on PostgreSQL 15 through the driver manager and its PostgreSQL
+// driver: BIGINT counts, notices, rows, a refused login.
+#include "odbc_test_support.h"
+#include "pg_server.h"
+
+namespace odbctest {
+namespace {
+
+PgServer& g_pg = PgServer::Get();
+
+class PostgresOdbc : public OdbcTest {
+ protected:
+  void SetUp() override {
+    OdbcTest::SetUp();
+    ASSERT_TRUE(g_pg.Running());
+    WriteOdbcIni(g_pg.DataSource("ledger"));
+    Start(Conf().Library(1, kDriverManager));
+  }
+  GXPtr<IGXDataConn> Connect(const char* user = "gxtest") {
+    auto props = GXPtr<IGXValList>::Adopt(GXCreateValList());
+    GXSetValListString(props.get(), "DSN", "ledger");
+    GXSetValListString(props.get(), "USER", user);
+    GXPtr<IGXDataConn> conn;
+    EXPECT_EQ(module->CreateConn(0, 1, props.get(), conn.put()), GX_OK) << AllRecords();
+    return conn;
+  }
+  GXPtr<IGXResultSet> Run(IGXDataConn* conn, const char* sql, IGXValList* props = nullptr) {
+    GXPtr<IGXResultSet> rs;
+    EXPECT_EQ(conn->ExecuteQuery(0, Query(sql).get(), nullptr, props, rs.put()), GX_OK) << AllRecords();
+    return rs;
+  }
+};
+
+TEST_F(PostgresOdbc, CountsAreBigintsReadAsNumbers) {
+  GXPtr<IGXDataConn> conn = Connect();
+  Run(conn.get(), "CREATE TABLE IF NOT EXISTS ledger (id integer, amount numeric(10,2), memo varchar(40))");
+  Run(conn.get(), "DELETE FROM ledger");
+  Run(conn.get(), "INSERT INTO ledger SELECT g, g * 1.25, 'memo ' || g FROM generate_series(1, 70) g");
+  GXPtr<IGXResultSet> rs = Run(conn.get(), "SELECT count(*), sum(amount) FROM ledger");
+  unsigned long count = 0;
+  EXPECT_EQ(rs->GetValueInt(1, &count), GX_OK);
+  EXPECT_EQ(count, 70u);
+  char text[32];
+  EXPECT_EQ(rs->GetValueString(1, text, sizeof text), GX_OK);
+  EXPECT_STREQ(text, "70");
+  double sum = 0;
+  EXPECT_EQ(rs->GetValueDouble(2, &sum), GX_OK);
+  EXPECT_DOUBLE_EQ(sum, 1.25 * 70 * 71 / 2);
+  rs.reset();
+
+  rs = Run(conn.get(), "SELECT id, memo FROM ledger ORDER BY id");
+  unsigned long rows = 0;
+  for (HRESULT hr = GX_OK; hr == GX_OK; hr = rs->FetchNext()) ++rows;
+  EXPECT_EQ(rows, 70u);
+  EXPECT_EQ(module->Stats().connectionsMade.load(), 1u);
+}
+
+TEST_F(PostgresOdbc, AStatementThatRaisesANoticeSucceeds) {
+  GXPtr<IGXDataConn> conn = Connect();
+  Run(conn.get(),
+      "CREATE OR REPLACE FUNCTION noisy() RETURNS integer AS $$ BEGIN RAISE NOTICE 'hello'; RETURN 42; END; $$ "
+      "LANGUAGE plpgsql");
+  GXPtr<IGXResultSet> rs = Run(conn.get(), "SELECT noisy()");
+  unsigned long value = 0;
+  EXPECT_EQ(rs->GetValueInt(1, &value), GX_OK);
+  EXPECT_EQ(value, 42u);
+}
+
+TEST_F(PostgresOdbc, ARefusedLoginIsReportedWithItsLabel) {
+  auto props = GXPtr<IGXValList>::Adopt(GXCreateValList());
+  GXSetValListString(props.get(), "DSN", "ledger");
+  GXSetValListString(props.get(), "USER", "nobody");
+  GXSetValListString(props.get(), "PSWD", "pw");
+  GXPtr<IGXDataConn> conn;
+  EXPECT_EQ(module->CreateConn(0, 1, props.get(), conn.put()), 0x80240011u);
+  EXPECT_EQ(Records("connect failed: [new connection]: DSN=ledger,DB=,USER=nobody,PASS=xx"), 1u) << AllRecords();
+  EXPECT_NE(ErrorMessage(static_cast<IGXModuleData*>(module.get())).find("nobody"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace odbctest
