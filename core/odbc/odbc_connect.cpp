@@ -219,7 +219,3 @@ HRESULT GXDSODBCModule::CreateConnInternal(unsigned long flags, const std::strin
   *out = conn;
   return GX_OK;
 }
-
-HRESULT GXDSODBCModule::RegisterTrans(int32_t, IGXTrans* trans, GXDSODBCConn*) {
-  return trans ? GXE_NOTAVAILABLE : GX_OK;  // transactions: not yet
-}

@@ -10,10 +10,12 @@
 #include "gx/log_args.h"
 #include "gx/reqmgr.h"
 #include "gx/value.h"
+#include "odbc_admin.h"
 #include "odbc_conn.h"
 
 GXDSODBCModule::GXDSODBCModule()
     : GXModuleBase(kOdbcModuleSurface), m_clock(GXSteadyClock()) {
+  UseAdmin(new (std::nothrow) GXDSODBCModuleAdmin(this, Self()));
   m_configSets.push_back(std::make_unique<Blocks>());
   m_config = m_configSets.back().get();
 }

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <thread>
 #include <cstdarg>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -30,6 +31,7 @@
 #include "odbc_conn.h"
 #include "odbc_error.h"
 #include "odbc_library.h"
+#include "odbc_trans.h"
 
 
 
@@ -46,8 +48,6 @@ inline constexpr GXModuleSurface kOdbcModuleSurface{
     .ownIid = &IID_IGXModuleData,
     .names = kOdbcModuleNames,
     .msgDB = "gxodbc",
-    .adminName = "Module ODBC Data Basic",
-    .adminDescription = "provides ODBC DAD services",
     .codes = &GX_CFDLL_CODES,
     .eventLog = true,
 };
@@ -97,6 +97,8 @@ class GXDSODBCModule final : public GXModuleBase<IGXModuleData>, public GXDSODBC
   HRESULT LoadVectorTable();
   HRESULT StartCacheCleaner();
   HRESULT LoadSQLParser();
+  // Command 100 to the module's own request manager (thread limits 10 and 20).
+  void SendThreadLimit(IGXContext* context, uint16_t id, uint32_t value);
 
   // The connect cascade's steps (odbc_connect.cpp).
   HRESULT CheckConnCache(const std::string& key, const std::string& user, const std::string& password, int32_t id,
@@ -108,6 +110,8 @@ class GXDSODBCModule final : public GXModuleBase<IGXModuleData>, public GXDSODBC
                     const std::string& password, const char* label, int32_t driver);
   // Enrols the connection in the transaction; 0 for no transaction.
   HRESULT RegisterTrans(int32_t driver, IGXTrans* trans, GXDSODBCConn* conn);
+  // The transaction is over: out of the table.
+  void EndTrans(IGXTrans* trans);
 
   // The position of `driverId` among the loaded libraries, or -1.
   int32_t GetInternalDriverId(unsigned long driverId) const;
@@ -161,7 +165,6 @@ class GXDSODBCModule final : public GXModuleBase<IGXModuleData>, public GXDSODBC
   HRESULT Start(IGXContext* context) override;
   IUnknown* Face(const GUID& iid) override;
   void MakeRequestManager(IGXContext* context);
-  void SendThreadLimit(IGXContext* context, uint16_t id, uint32_t value);
 
   using Blocks = std::array<GXDSODBCConfigBlock, GX_ODBC_SUPPORTED_DRIVERS.size()>;
   // Every set read stays allocated, since running requests may still read
@@ -185,6 +188,10 @@ class GXDSODBCModule final : public GXModuleBase<IGXModuleData>, public GXDSODBC
       m_emc{this};
   GXHolder<GXDSODBCModule, IGXSQLParserClient, &GXDSODBCModule::SetSQLParser, &GXDSODBCModule::GetSQLParser>
       m_spc{this};
+
+  // The transactions with a connection enrolled (odbc_trans.cpp).
+  std::mutex m_transMutex;
+  std::map<IGXTrans*, GXDSODBCConn*> m_transactions;
 
   GXPtr<IGXRequestMgr> m_reqMgr;
   std::mutex m_cleanerMutex;

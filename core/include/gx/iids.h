@@ -152,5 +152,8 @@ GX_DEFINE_IID(IGXSQLParser, 0x1880);
 GX_DEFINE_IID(IGXSQLParserClient, 0x1881);
 // 0x2000-0x27FF: JDBC-style data access and its drivers.
 // 0x2800-0x2FFF: transactions, state synchronisation, state, sessions, locks, pools.
+// 0x2800-0x280F: the transaction coordinator and its resources (gx/trans.h).
+GX_DEFINE_IID(IGXTransCoord, 0x2800);
+GX_DEFINE_IID(IGXTransResource, 0x2801);
 // 0x3000-0x37FF: events, mail, load balancing, group messaging.
 // 0x3800-0x3FFF: interface compiler object model, Java bridges.

@@ -119,10 +119,15 @@ class GXConnCacheItem {
   GXConnCacheItem(const GXConnCacheItem&) = delete;
   GXConnCacheItem& operator=(const GXConnCacheItem&) = delete;
 
-  // The connections still here are the cache's to close (the module goes).
+  // The free connections still here are the cache's to close (the module
+  // goes); one still in use is let go and closes at its last Release.
   ~GXConnCacheItem() {
-    for (Conn*& c : m_slots)
-      if (c) Conn::CacheDestroy(std::exchange(c, nullptr));
+    for (Conn*& c : m_slots) {
+      if (!c) continue;
+      if (c->CacheRefCount() == 0) Conn::CacheDestroy(c);
+      else c->CacheEntry().item = nullptr;
+      c = nullptr;
+    }
     while (m_head) delete std::exchange(m_head, m_head->next);
   }
 
