@@ -13,6 +13,7 @@ constexpr std::string_view kControlValues[] = {
     "GXHost",              // the engine offered to the load balancer
     "GXPort",
     "GXRequestMgr",        // the manager a received request runs on
+    "GX_frompeer",         // a request a peer engine sent here
     "EnterpriseBeanMsg",   // marks a bean request
     "GX_sticky",           // sticky engines
     "GX_jst",

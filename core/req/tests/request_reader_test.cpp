@@ -234,7 +234,7 @@ TEST_F(RequestReader, TokensBecomeInputValues) {
 
 TEST_F(RequestReader, FormFieldsCannotSetControlValues) {
   const char* forged[] = {"IS_SERVLET_REQUEST", "GXNoLB", "RAVovevHops", "GXHost", "GXPort",
-                          "GX_sticky", "GX_jst", "GX_cst", "EnterpriseBeanMsg", "GXRequestMgr",
+                          "GX_sticky", "GX_jst", "GX_cst", "EnterpriseBeanMsg", "GXRequestMgr", "GX_frompeer",
                           "GX_host", "GX_port", "GX_reqstart", "GX_exec", "GX_res", "GX_resstream",
                           "admin", "gencmd", "speccmd", "speccmdext", "scope", "inbuf", "outbuf"};
   for (const char* name : forged) {

@@ -1,0 +1,83 @@
+#include "reqp_module.h"
+
+#include <new>
+
+#include "gx/admin_commands.h"
+#include "gx/protmgr.h"
+#include "proxy_mgr.h"
+#include "req_prot.h"
+#include "reqp_admin.h"
+
+using gx::reqp::GXReqPMgr;
+
+GXReqPModule::GXReqPModule()
+    : GXModuleBase(kReqPSurface),
+      m_settings(GXREQP_SETTINGS_PATH, {
+                     // id                          value name             value in use     default min max
+                     {GXREQP_SETTING_REPLYTIMEOUT, "ReplyTimeoutSeconds", &m_replyTimeout, 0, 0, 86400},
+                 }) {
+  UseAdmin(gx::reqp::MakeReqPAdmin(this, &m_settings));
+}
+
+GXReqPModule::~GXReqPModule() {
+  m_cc.Detach();
+  m_timer.Stop();
+}
+
+IUnknown* GXReqPModule::Face(const GUID& iid) {
+  if (iid == IID_IGXNewRequest) return static_cast<IGXNewRequest*>(this);
+  if (iid == IID_IGXConnMgrClient) return &m_cc;
+  return nullptr;
+}
+
+HRESULT GXReqPModule::Start(IGXContext* context) {
+  m_settings.Load(context);
+  GXUseContext(Self(), context, GX_CONNMGR_NAME, &IID_IGXConnMgrClient);
+  auto protocol = GXPtr<gx::reqp::GXRequestPProt>::Adopt(new (std::nothrow) gx::reqp::GXRequestPProt(this));
+  if (!protocol) return GX_OK;  // the module serves this engine's own callers all the same
+  if (HRESULT hr = Register(GX_PROT_REQ_NAME, protocol.get()); hr != GX_OK) return hr;
+  GXPtr<IGXProtMgr> protocols;
+  if (GXContextGetObject(context, GX_PROTMGR_NAME, IID_IGXProtMgr, protocols.put_void()) == GX_OK && protocols) {
+    unsigned long cookie = 0;
+    protocols->AddProt(protocol.get(), GXPROT_KIND_REQ, 0, 0, &cookie);
+  }
+  return GX_OK;
+}
+
+void GXReqPModule::Stop() {
+  m_timer.Stop();
+  std::map<uint64_t, GXPtr<GXReqPMgr>> managers;  // they hold the module: let them go
+  {
+    std::lock_guard<std::mutex> hold(m_tableMutex);
+    managers.swap(m_managers);
+  }
+}
+
+HRESULT GXReqPModule::FindReqMgr(unsigned long address, unsigned short port, IGXObject** out) {
+  if (!out) return GXE_CF_POINTER;
+  *out = nullptr;
+  if (address == 0 && port == 0) {
+    GXPtr<IGXContext> context = Context();
+    if (!context) return GXE_CF_FAIL;
+    return context->GetObject(GX_REQUESTMGR_NAME, 0, 0, 0, out, 0);
+  }
+  const uint32_t host = static_cast<uint32_t>(address);
+  const uint64_t key = (uint64_t{host} << 16) | port;
+  std::lock_guard<std::mutex> hold(m_tableMutex);
+  auto& slot = m_managers[key];
+  if (!slot) {
+    static std::atomic<uint32_t> tokens{1};
+    slot = GXPtr<GXReqPMgr>::Adopt(new (std::nothrow) GXReqPMgr(this, host, port, tokens++));
+    if (!slot) {
+      m_managers.erase(key);
+      return GXE_CF_FAIL;
+    }
+  }
+  *out = static_cast<IGXRequestMgr*>(GXPtr<GXReqPMgr>(slot).detach());
+  return GX_OK;
+}
+
+size_t GXReqPModule::ManagerCount() const {
+  std::lock_guard<std::mutex> hold(m_tableMutex);
+  return m_managers.size();
+}

@@ -1,0 +1,97 @@
+// GXReqPModule (libreqremote): remote requests between engines and the
+// new-request interface. Its first Init registers, in the context:
+//
+//   "IID_IGXModuleReqRemote"  the module
+//   "IID_IGXNewRequest"       its new-request face
+//   "IID_IGXProt_Req"         the kind-6 protocol, also added to "IID_IGXProtMgr"
+//
+// and takes "IID_IGXConnMgr" and "IID_IGXEventLog" through its holders. The
+// protocol manager must be started before it.
+//
+// Proxy managers are kept by the whole address and port of their engine and
+// live as long as the module is started.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <mutex>
+
+#include "gx/admin_settings.h"
+#include "gx/connmgr.h"
+#include "gx/holder.h"
+#include "gx/module_base.h"
+#include "gx/reqremote.h"
+#include "reply_timer.h"
+
+namespace gx::reqp {
+class GXReqPMgr;
+}
+
+inline constexpr GXModuleName kReqPNames[] = {
+    {GX_MODULEREQREMOTE_NAME, &IID_IGXModuleReqRemote},
+    {GX_NEWREQUEST_NAME, &IID_IGXNewRequest},
+};
+inline constexpr GXModuleSurface kReqPSurface{
+    .ownIid = &IID_IGXModuleReqRemote,
+    .names = kReqPNames,
+    .codes = &GX_CFDLL_CODES,
+    .eventLog = true,
+};
+
+// REQP\ReplyTimeoutSeconds: a proxy whose peer sends no final reply in
+// that time ends failed; 0 waits as long as the peer stays connected.
+inline constexpr char GXREQP_SETTINGS_PATH[] = "REQP";
+inline constexpr uint16_t GXREQP_SETTING_REPLYTIMEOUT = 10;
+
+class GXReqPModule final : public GXModuleBase<IGXModuleReqRemote>, public IGXNewRequest {
+ public:
+  GXReqPModule();
+
+  HRESULT QueryInterface(const GUID& iid, void** out) override { return GXModuleBase::QueryInterface(iid, out); }
+  unsigned long AddRef() override { return GXModuleBase::AddRef(); }
+  unsigned long Release() override { return GXModuleBase::Release(); }
+
+  // IGXModuleReqRemote
+  HRESULT FindReqMgr(unsigned long address, unsigned short port, IGXObject** out) override;
+
+  // IGXNewRequest (new_request.cpp)
+  HRESULT NewRequest(char* name, IGXObject* in, IGXObject* out, unsigned long a, unsigned long b,
+                     unsigned long flags) override;
+  HRESULT NewRequestAsync(char* name, IGXObject* in, IGXObject* out, unsigned long a, unsigned long b,
+                          unsigned long flags, IGXOrder** order) override;
+
+  GXPtr<IGXConnMgr> ConnMgr() const { return m_connMgr.Get(); }
+  HRESULT SetConnMgr(IGXObject* manager) { return m_connMgr.Set(manager); }
+  HRESULT GetConnMgr(IGXObject** out) { return m_connMgr.GetObject(out); }
+
+  // 0 when proxies wait without a bound.
+  int32_t ReplyTimeoutSeconds() const { return m_replyTimeout.load(std::memory_order_relaxed); }
+  gx::reqp::ReplyTimer& Timer() { return m_timer; }
+
+  // Administration (reqp_admin.cpp): the number of proxy managers, and
+  // their engines in the table's order.
+  size_t ManagerCount() const;
+  template <class Visit>
+  void ForEachManager(Visit visit) const {
+    std::lock_guard<std::mutex> hold(m_tableMutex);
+    for (const auto& [key, manager] : m_managers) visit(static_cast<uint32_t>(key >> 16), static_cast<uint16_t>(key));
+  }
+
+ private:
+  ~GXReqPModule() override;
+  HRESULT Start(IGXContext* context) override;
+  void Stop() override;
+  IUnknown* Face(const GUID& iid) override;
+
+  using ConnMgrHolder = GXHolder<GXReqPModule, IGXConnMgrClient, &GXReqPModule::SetConnMgr, &GXReqPModule::GetConnMgr>;
+
+  mutex_t m_serviceMutex;
+  GXServiceSlot<IGXConnMgr> m_connMgr{IID_IGXConnMgr, m_serviceMutex};
+  ConnMgrHolder m_cc{this};
+  std::atomic<int32_t> m_replyTimeout{0};
+  GXAdminSettings m_settings;
+  gx::reqp::ReplyTimer m_timer;
+  mutable std::mutex m_tableMutex;
+  std::map<uint64_t, GXPtr<gx::reqp::GXReqPMgr>> m_managers;  // by address << 16 | port
+};

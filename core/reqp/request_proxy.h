@@ -1,0 +1,118 @@
+// GXRequestPAdmin: a request that runs on a peer engine. Its creator treats
+// it as a local request: fills it, registers for notification, queues it
+// (SetState(3) sends the request message) and waits for the end that the
+// final reply, the loss of the connection or the reply time-out brings. It
+// ends once: later answers find it ended and change nothing.
+#pragma once
+
+#include <mutex>
+
+#include "../req/notify_list.h"
+#include "gx/basic.h"
+#include "gx/object.h"
+#include "gx/module_glue.h"
+#include "gx/notify.h"
+#include "gx/ptr.h"
+#include "gx/request.h"
+#include "gx/thread.h"
+#include "gx/value.h"
+
+namespace gx::reqp {
+
+class GXReqPMgr;
+class GXRequestPAdmin;
+
+// The step-facing face; forwards to its proxy.
+class GXRequestP final : public IGXRequest {
+ public:
+  explicit GXRequestP(GXRequestPAdmin* owner) : m_owner(owner) {}
+  HRESULT QueryInterface(const GUID& iid, void** out) override;
+  unsigned long AddRef() override;
+  unsigned long Release() override;
+  HRESULT GetThread(IGXObject** out) override;
+  HRESULT GetManager(IGXObject** out) override;
+  HRESULT GetCLSID(GUID* out) override;
+  HRESULT SetCLSID(const GUID& classId) override;
+  HRESULT GetStep(IGXObject** out) override;
+  HRESULT SetStep(IGXObject* step) override;
+  HRESULT GetDataOut(IGXObject** out) override;
+  HRESULT SetDataOut(IGXObject* data) override;
+  HRESULT GetDataIn(IGXObject** out) override;
+  HRESULT SetDataIn(IGXObject* data) override;
+
+ private:
+  GXRequestPAdmin* m_owner;
+};
+
+class GXRequestPNotifySRC final : public IGXNotifySource {
+ public:
+  explicit GXRequestPNotifySRC(GXRequestPAdmin* owner) : m_owner(owner) {}
+  HRESULT QueryInterface(const GUID& iid, void** out) override;
+  unsigned long AddRef() override;
+  unsigned long Release() override;
+  HRESULT AddNotify(IGXNotify* client, unsigned long a, unsigned long b, unsigned long value,
+                    unsigned long* cookie) override;
+  HRESULT DelNotify(unsigned long cookie) override;
+
+ private:
+  GXRequestPAdmin* m_owner;
+};
+
+class GXRequestPAdmin final : public IGXRequestAdmin {
+ public:
+  GXRequestPAdmin(GXReqPMgr* manager, const GUID& classId, const tagGXRequestID& id, IGXObject* step,
+                  IGXObject* dataIn, IGXObject* dataOut, IGXObject* extra);
+
+  HRESULT QueryInterface(const GUID& iid, void** out) override;
+  GX_REFCOUNTED_IMPL(m_ref)
+  HRESULT GetID(tagGXRequestID* out) override;
+  HRESULT GetState(unsigned long* out) override;
+  HRESULT SetState(unsigned long state) override;
+  HRESULT Kill(unsigned long reserved) override;
+  HRESULT PrepRequest(unsigned long, unsigned long, IGXConn*, IGXStream*, IGXBuffer*) override { return GX_OK; }
+  HRESULT DoChore() override { return GX_OK; }
+
+  HRESULT GetThread(IGXObject** out);
+  HRESULT SetThread(IGXObject* thread);
+  HRESULT GetManager(IGXObject** out);
+  HRESULT GetCLSID(GUID* out);
+  HRESULT SetCLSID(const GUID& classId);
+  HRESULT GetStep(IGXObject** out);
+  HRESULT SetStep(IGXObject* step);
+  HRESULT GetDataOut(IGXObject** out);
+  HRESULT SetDataOut(IGXObject* data);
+  HRESULT GetDataIn(IGXObject** out);
+  HRESULT SetDataIn(IGXObject* data);
+  HRESULT AddNotify(IGXNotify* client, unsigned long a, unsigned long b, unsigned long value,
+                    unsigned long* cookie);
+  HRESULT DelNotify(unsigned long cookie);
+  HRESULT NotifyClients(unsigned long kind, unsigned long a, unsigned long b);
+
+  // Builds and sends the request message (request_send.cpp). Never 0
+  // without a message on its way.
+  HRESULT SendToRemote();
+  // The end of the request: state 0 and the clients told `status` (3 done,
+  // 1 failed); only the first end counts. `output`, when valid, is a reply
+  // already checked: it is unmarshalled into the output list first.
+  void End(unsigned long status, IGXBuffer* output = nullptr);
+  bool Ended() const;
+
+ private:
+  ~GXRequestPAdmin();
+  GXPtr<GXReqPMgr> TakeManager();
+
+  GXBasic m_ref;
+  GXDllLock m_lock;
+  mutable std::mutex m_mutex;  // the fields below
+  unsigned long m_state = GXREQ_STATE_NEW;
+  GUID m_classId;
+  const tagGXRequestID m_id;
+  GXPtr<GXReqPMgr> m_manager;
+  GXPtr<IGXThread> m_thread;
+  GXPtr<IGXObject> m_step, m_dataIn, m_dataOut, m_extra;
+  GXNotifyList m_clients;
+  GXRequestP m_face{this};
+  GXRequestPNotifySRC m_source{this};
+};
+
+}  // namespace gx::reqp

@@ -1,0 +1,116 @@
+#include "request_receiver.h"
+
+#include <cstring>
+#include <new>
+
+#include "gx/object.h"
+#include "gx/reqremote.h"
+#include "reqp_module.h"
+
+namespace gx::reqp {
+
+GXRequestPNotify::GXRequestPNotify(GXReqPModule* module)
+    : m_module(GXPtr<GXReqPModule>::Share(module)),
+      m_input(GXPtr<IGXValList>::Adopt(GXCreateValList())),
+      m_output(GXPtr<IGXValList>::Adopt(GXCreateValList())) {}
+
+HRESULT GXRequestPNotify::QueryInterface(const GUID& iid, void** out) {
+  return GXQueryTable(iid, out, {{&IID_IUnknown, this}, {&IID_IGXObject, this}, {&IID_IGXNotify, this}},
+                      GX_CFDLL_CODES);
+}
+
+HRESULT GXRequestPNotify::MsgRecv(IGXConn* conn, unsigned long, unsigned long, unsigned long requestKey,
+                                  IGXBuffer* buffer) {
+  {
+    std::lock_guard<std::mutex> hold(m_mutex);
+    m_conn = GXPtr<IGXConn>::Share(conn);
+    m_requestKey = requestKey;
+  }
+  HRESULT hr = Start(buffer);
+  if (hr == GX_OK) return GX_OK;
+  MsgSend(kStatusFailed, m_output.get());
+  return GXE_CF_FAIL;
+}
+
+HRESULT GXRequestPNotify::Start(IGXBuffer* buffer) {
+  if (!m_conn || !m_module || !m_input || !m_output) return GXE_CF_FAIL;
+  GUID classId;
+  {
+    std::lock_guard<std::mutex> hold(m_mutex);
+    if (HRESULT hr = ReadRequest(buffer, m_header, &classId, m_input.get()); hr != GX_OK) return hr;
+  }
+  GXVALUE yes{};
+  yes.boolVal = 1;
+  if (HRESULT hr = GXSetValList(m_input.get(), GX_FROMPEER, GXVT_BOOL, yes); hr != GX_OK) return hr;
+  char bean = 0;
+  GXReqPIsBean(m_input.get(), &bean);
+
+  GXPtr<IGXStream> connStream;
+  if (m_conn->CreateStream(16, m_requestKey, connStream.put()) == GX_OK && connStream) {
+    auto buffered = GXPtr<IGXStream>::Adopt(new (std::nothrow) GXStream_BufferAuto(connStream.get()));
+    if (buffered) {
+      GXVALUE stream{};
+      stream.punkVal = buffered.get();
+      GXSetValList(m_input.get(), "GX_stream", GXVT_UNKNOWN, stream);
+      std::lock_guard<std::mutex> hold(m_mutex);
+      m_stream = buffered;
+    }
+  }
+
+  GXPtr<IGXObject> steps;
+  if (HRESULT hr = StepList(bean != 0, steps.put()); hr != GX_OK) return hr;
+  GXPtr<IGXRequestMgr> manager;
+  if (HRESULT hr = Route(classId, m_input.get(), manager.put()); hr != GX_OK) return hr;
+  GXPtr<IGXRequestAdmin> request;
+  if (HRESULT hr = manager->NewRequest(classId, 0, 0, steps.get(), m_input.get(), m_output.get(), nullptr, 0, 0,
+                                       request.put());
+      hr != GX_OK || !request)
+    return GXE_CF_FAIL;
+  GXPtr<IGXNotifySource> source;
+  GXPtr<IGXRequest> face = request.as<IGXRequest>(IID_IGXRequest);
+  if (face) face->QueryInterface(IID_IGXNotifySource, source.put_void());
+  unsigned long cookie = 0;
+  if (!source || source->AddNotify(this, 0, 0, 0, &cookie) != GX_OK || request->SetState(GXREQ_STATE_QUEUED) != GX_OK) {
+    request->Kill(0);
+    return GXE_CF_FAIL;
+  }
+  return GX_OK;
+}
+
+HRESULT GXRequestPNotify::MsgSend(unsigned long status, IGXObject* output) {
+  GXPtr<IGXConn> conn;
+  GXPtr<IGXStream> stream;
+  uint8_t header[kHeaderBytes];
+  {
+    std::lock_guard<std::mutex> hold(m_mutex);
+    conn = m_conn;
+    stream = std::move(m_stream);
+    std::memcpy(header, m_header, sizeof header);
+  }
+  if (!output || !conn) return GXE_CF_FAIL;
+  if (m_replied.exchange(true)) return GX_OK;
+  if (stream) stream->Close();  // its last bytes go before the reply
+  GXPtr<IGXValList> list;
+  output->QueryInterface(IID_IGXValList, list.put_void());
+  GXPtr<IGXBuffer> reply;
+  if (HRESULT hr = WriteReply(header, static_cast<uint32_t>(status), list.get(), reply.put()); hr != GX_OK) return hr;
+  conn->SendBuffer(GXCONN_LAST_REPLY, 0, m_requestKey, reply.get(), 0);
+  return GX_OK;
+}
+
+HRESULT GXRequestPNotify::OnNotify(IGXObject* source, unsigned long kind, unsigned long, unsigned long,
+                                   unsigned long) {
+  if (!source || (kind & GXREQ_NOTIFY_MASK) != GXREQ_NOTIFY) return GX_OK;
+  unsigned long how = kind & 0xFFFF;
+  if (how != GXREQ_END_FAILED && how != GXREQ_END_DONE) return GX_OK;
+  GXPtr<IGXRequest> request;
+  if (source->QueryInterface(IID_IGXRequest, request.put_void()) != GX_OK || !request) return GX_OK;
+  GXPtr<IGXObject> output;
+  request->GetDataOut(output.put());
+  MsgSend(how, output ? output.get() : static_cast<IGXObject*>(m_output.get()));
+  GXPtr<IGXRequestAdmin> admin;
+  if (source->QueryInterface(IID_IGXRequestAdmin, admin.put_void()) == GX_OK && admin) admin->Kill(0);
+  return GX_OK;
+}
+
+}  // namespace gx::reqp

@@ -1,0 +1,352 @@
+// Remote requests between two engines in one process: a proxy on A runs on
+// B, its output streams back in order and its output list fills; refused
+// messages are answered failed; a lost peer and an overdue reply end the
+// proxy failed; the manager table and its administration.
+#include "reqp_test_support.h"
+
+#include "gx/bigendian.h"
+#include "remote_messages.h"
+
+namespace gx::reqp::test {
+namespace {
+
+constexpr unsigned long kDone = GXREQ_NOTIFY | GXREQ_END_DONE;
+constexpr unsigned long kFailed = GXREQ_NOTIFY | GXREQ_END_FAILED;
+
+struct Sent {
+  GXPtr<IGXRequestAdmin> proxy;
+  GXPtr<EndRecorder> ends = GXPtr<EndRecorder>::Adopt(new EndRecorder());
+  GXPtr<IGXValList> input = NewList();
+  GXPtr<IGXValList> output = NewList();
+  GXPtr<IGXStreamBuffer> stream = GXPtr<IGXStreamBuffer>::Adopt(GXCreateStreamBuffer(nullptr));
+  HRESULT queued = GXE_NOTAVAILABLE;
+};
+
+// A proxy of the class on A's manager for B, registered for its end and queued.
+Sent Send(ReqPSide& a, uint16_t portOfB, const GUID& classId) {
+  Sent s;
+  GXVALUE v{};
+  v.punkVal = s.stream.get();
+  GXSetValList(s.input.get(), "GX_stream", GXVT_UNKNOWN, v);
+  GXSetValListString(s.input.get(), "question", "from A");
+  GXPtr<IGXRequestMgr> manager = a.ManagerFor(portOfB);
+  EXPECT_TRUE(manager);
+  if (!manager) return s;
+  EXPECT_EQ(manager->NewRequest(classId, 0, 0, nullptr, s.input.get(), s.output.get(), nullptr, 0, 0, s.proxy.put()),
+            GX_OK);
+  GXPtr<IGXNotifySource> source = s.proxy.as<IGXNotifySource>(IID_IGXNotifySource);
+  EXPECT_EQ(source->AddNotify(s.ends.get(), 0, 0, 0, nullptr), GX_OK);
+  s.queued = s.proxy->SetState(GXREQ_STATE_QUEUED);
+  return s;
+}
+
+std::string Captured(IGXStreamBuffer* stream) {
+  unsigned long size = 0;
+  stream->GetSize(&size);
+  std::string bytes(size, '\0');
+  unsigned long read = 0;
+  if (size) stream->Read(0, reinterpret_cast<uint8_t*>(bytes.data()), size, &read);
+  return bytes;
+}
+
+TEST(RemoteRequest, AProxyRunsOnThePeerStreamsItsOutputInOrderAndFillsItsOutputList) {
+  TestConfig config;
+  ReqPSide a, b;
+  uint16_t port = b.Listen();
+  Sent s = Send(a, port, kEchoClass);
+  ASSERT_EQ(s.queued, GX_OK);
+  EXPECT_EQ(s.ends->Await(), kDone);
+  EXPECT_EQ(b.step->runs.load(), 1);
+  EXPECT_TRUE(Captured(s.stream.get()) ==
+              std::string(kPieceBytes, 'a') + std::string(kPieceBytes, 'b') + std::string(kPieceBytes, 'c'))
+      << "the three pieces, whole and in order";
+  const char* answer = nullptr;
+  EXPECT_EQ(GXGetValListString(s.output.get(), "answer", &answer), GX_OK);
+  EXPECT_STREQ(answer, "from B");
+  EXPECT_EQ(GXGetValListInt(s.output.get(), "peer"), 1) << "B's request carried GX_frompeer";
+  unsigned long state = 9;
+  s.proxy->GetState(&state);
+  EXPECT_EQ(state, GXREQ_STATE_IDLE);
+  EXPECT_EQ(s.proxy->SetState(GXREQ_STATE_QUEUED), GXE_CF_FAIL) << "an ended proxy is not sent again";
+  s.proxy->Kill(0);
+  EXPECT_EQ(s.ends->Count(), 1u);
+}
+
+TEST(RemoteRequest, ARequestThatFailsOnThePeerEndsTheProxyFailedWithThePeersOutput) {
+  TestConfig config;
+  ReqPSide a, b;
+  Sent s = Send(a, b.Listen(), kFailClass);
+  ASSERT_EQ(s.queued, GX_OK);
+  EXPECT_EQ(s.ends->Await(), kFailed);
+  EXPECT_EQ(static_cast<uint32_t>(GXGetValListInt(s.output.get(), GX_REQ_ERRCODE)), kLogicFailure)
+      << "the error B recorded travels back";
+  s.proxy->Kill(0);
+}
+
+TEST(RemoteRequest, SendingFailsAtOnceWhenNothingCanBeSent) {
+  TestConfig config;
+  ReqPSide a;
+  struct Case {
+    const char* what;
+    uint16_t port;
+    bool withInput;
+  } cases[] = {
+      {"nobody listens on the port", 1, true},
+      {"no input list", 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GXPtr<IGXRequestMgr> manager = a.ManagerFor(c.port);
+    GXPtr<IGXRequestAdmin> proxy;
+    auto input = NewList(), output = NewList();
+    GXSetValListString(input.get(), "x", "y");
+    ASSERT_EQ(manager->NewRequest(kEchoClass, 0, 0, nullptr, c.withInput ? input.get() : nullptr, output.get(),
+                                  nullptr, 0, 0, proxy.put()),
+              GX_OK);
+    HRESULT hr = proxy->SetState(GXREQ_STATE_QUEUED);
+    EXPECT_NE(hr, GX_OK);
+    if (c.withInput) {
+      EXPECT_EQ(hr & 0x00FF0000, 0x000E0000u) << "the connection's own failure";
+    }
+    proxy->Kill(0);
+  }
+  GXPtr<IGXRequestMgr> manager = a.ManagerFor(1);
+  GXPtr<IGXRequestAdmin> proxy;
+  auto empty = NewList(), output = NewList();
+  ASSERT_EQ(manager->NewRequest(kEchoClass, 0, 0, nullptr, empty.get(), output.get(), nullptr, 0, 0, proxy.put()),
+            GX_OK);
+  EXPECT_EQ(proxy->SetState(GXREQ_STATE_QUEUED), GXE_CF_FAIL) << "an empty input list sends nothing";
+  EXPECT_EQ(manager->NewRequest(kEchoClass, 1, 0, nullptr, empty.get(), output.get(), nullptr, 0, 0, proxy.put()),
+            GXE_CF_FAIL);
+  EXPECT_FALSE(proxy);
+}
+
+TEST(RemoteRequest, ALostPeerEndsEachProxyFailedOncePromptly) {
+  TestConfig config;
+  Gate gate;
+  ReqPSide a;
+  auto b = std::make_unique<ReqPSide>(&gate);
+  uint16_t port = b->Listen();
+  Sent first = Send(a, port, kHoldClass);
+  Sent second = Send(a, port, kHoldClass);
+  ASSERT_EQ(first.queued, GX_OK);
+  ASSERT_EQ(second.queued, GX_OK);
+  ASSERT_TRUE(gate.AwaitWaiting(2));
+  auto before = std::chrono::steady_clock::now();
+  b->manager->Shutdown();
+  EXPECT_EQ(first.ends->Await(), kFailed);
+  EXPECT_EQ(second.ends->Await(), kFailed);
+  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(5));
+  gate.Open();
+  b.reset();
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(first.ends->Count(), 1u);
+  EXPECT_EQ(second.ends->Count(), 1u);
+  first.proxy->Kill(0);
+  second.proxy->Kill(0);
+}
+
+TEST(RemoteRequest, AReplyThatDoesNotComeInTimeEndsTheProxyFailed) {
+  TestConfig config;
+  Gate gate;
+  ReqPSide a, b(&gate);
+  // REQP ReplyTimeoutSeconds = 1, in use only (flag 1).
+  auto inbuf = GXPtr<IGXBuffer>::Adopt(GXCreateBuffer());
+  GXAdminValue value{GXREQP_SETTING_REPLYTIMEOUT, 1};
+  ASSERT_EQ(GXAdminWriteSetRequest(inbuf.get(), 1, std::span(&value, 1)), GX_OK);
+  ASSERT_EQ(a.Admin(GXADMIN_CMD_SET, false, inbuf.get(), nullptr), GX_OK);
+  ASSERT_EQ(a.module->ReplyTimeoutSeconds(), 1);
+  Sent s = Send(a, b.Listen(), kHoldClass);
+  ASSERT_EQ(s.queued, GX_OK);
+  EXPECT_EQ(s.ends->Await(std::chrono::seconds(10)), kFailed);
+  gate.Open();
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(s.ends->Count(), 1u) << "the late reply changes nothing";
+  const char* answer = nullptr;
+  EXPECT_NE(GXGetValListString(s.output.get(), "answer", &answer), GX_OK) << "the output list is left alone";
+  s.proxy->Kill(0);
+}
+
+// --- messages on the wire -----------------------------------------------------
+
+GXPtr<IGXBuffer> Bytes(const std::vector<uint8_t>& bytes) {
+  auto buffer = GXPtr<IGXBuffer>::Adopt(GXCreateBuffer());
+  buffer->Alloc(bytes.size());
+  if (!bytes.empty()) std::memcpy(buffer->GetAddress(), bytes.data(), bytes.size());
+  return buffer;
+}
+
+std::vector<uint8_t> GoodMessage() {
+  auto input = NewList();
+  GXSetValListString(input.get(), "question", "q");
+  MessageHeader header{kLoopback, 4242, 7, {1, 0}};
+  GXPtr<IGXBuffer> message;
+  EXPECT_EQ(WriteRequest(header, kEchoClass, input.get(), message.put()), GX_OK);
+  const uint8_t* at = message->GetAddress();
+  return std::vector<uint8_t>(at, at + message->GetSize());
+}
+
+TEST(RemoteRequest, MalformedRequestMessagesAreAnsweredFailedUnderTheirKey) {
+  TestConfig config;
+  ReqPSide a, b;
+  uint16_t port = b.Listen();
+  GXPtr<IGXConn> conn = a.Connect(port);
+  std::vector<uint8_t> good = GoodMessage();
+  auto withHeaderLength = [&](uint32_t n) {
+    std::vector<uint8_t> m = good;
+    be::put32(m.data(), n);
+    return m;
+  };
+  auto withClassText = [&](const char* text) {
+    std::vector<uint8_t> m = good;
+    std::memcpy(m.data() + kHeaderBytes, text, kClassIdBytes);
+    return m;
+  };
+  auto withListBytes = [&](std::vector<uint8_t> list) {
+    std::vector<uint8_t> m(good.begin(), good.begin() + kRequestBodyOffset);
+    m.insert(m.end(), list.begin(), list.end());
+    return m;
+  };
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> message;
+    bool headerEchoed;
+  } cases[] = {
+      {"short", std::vector<uint8_t>(good.begin(), good.begin() + 20), false},
+      {"66 bytes: no list", std::vector<uint8_t>(good.begin(), good.begin() + kRequestBodyOffset), false},
+      {"header length 27", withHeaderLength(27), true},
+      {"class id text", withClassText("{NOT-A-CLASS-ID-AT-ALL-XXXXXXXXXXXXXX}"), true},
+      {"null class id", withClassText("{00000000-0000-0000-0000-000000000000}"), true},
+      {"list count beyond its bytes", withListBytes({0xFF, 0xFF, 0xFF, 0xFF, 0, 1}), true},
+      {"list of garbage", withListBytes(std::vector<uint8_t>(64, 0xA5)), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GXPtr<IGXEvent> event;
+    ASSERT_EQ(conn->SendBufferRequest(kRequestType, Bytes(c.message).get(), event.put()), GX_OK);
+    GXPtr<IGXBuffer> reply;
+    ASSERT_EQ(conn->GetNextBuffer(event.get(), 10000, reply.put(), nullptr), GXCONN_S_LAST);
+    ASSERT_GE(reply->GetSize(), kReplyBodyOffset);
+    EXPECT_EQ(be::get32(reply->GetAddress() + kHeaderBytes), kStatusFailed);
+    if (c.headerEchoed) {
+      EXPECT_EQ(0, std::memcmp(reply->GetAddress(), c.message.data(), kHeaderBytes));
+    }
+  }
+  EXPECT_EQ(b.step->runs.load(), 0);
+  // The connection and B go on: a good message still runs.
+  GXPtr<IGXEvent> event;
+  ASSERT_EQ(conn->SendBufferRequest(kRequestType, Bytes(good).get(), event.put()), GX_OK);
+  GXPtr<IGXBuffer> reply;
+  size_t chunkBytes = 0;
+  HRESULT hr;
+  while ((hr = conn->GetNextBuffer(event.get(), 10000, reply.put(), nullptr)) == GX_OK) chunkBytes += reply->GetSize();
+  ASSERT_EQ(hr, GXCONN_S_LAST);
+  EXPECT_EQ(chunkBytes, 3 * kPieceBytes) << "the output came first, as chunks";
+  EXPECT_EQ(be::get32(reply->GetAddress() + kHeaderBytes), kStatusDone);
+  EXPECT_EQ(b.step->runs.load(), 1);
+}
+
+TEST(RemoteRequest, FinalRepliesThatAreNotValidEndTheProxyFailedAndLeaveItsOutputAlone) {
+  struct Case {
+    const char* what;
+    size_t size;
+    uint32_t headerLength, address, port, status;
+    bool valid;
+  } cases[] = {
+      {"valid, done", 0, 28, kLoopback, 9, kStatusDone, true},
+      {"exactly 32 bytes", 32, 28, kLoopback, 9, kStatusDone, false},
+      {"header length 0", 0, 0, kLoopback, 9, kStatusDone, false},
+      {"zero port", 0, 28, kLoopback, 0, kStatusDone, false},
+      {"zero address", 0, 28, 0, 9, kStatusDone, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto produced = NewList();
+    GXSetValListString(produced.get(), "answer", "x");
+    uint8_t header[kHeaderBytes];
+    WriteHeader(header, {c.address, c.port, 1, {0, 0}});
+    be::put32(header, c.headerLength);
+    GXPtr<IGXBuffer> reply;
+    ASSERT_EQ(WriteReply(header, c.status, produced.get(), reply.put()), GX_OK);
+    if (c.size) {
+      auto cut = GXPtr<IGXBuffer>::Adopt(GXCreateBuffer());
+      cut->Alloc(c.size);
+      std::memcpy(cut->GetAddress(), reply->GetAddress(), c.size);
+      reply = cut;
+    }
+    auto output = NewList();
+    uint32_t status = 0;
+    EXPECT_EQ(ReadReply(reply.get(), &status, output.get()), c.valid);
+    EXPECT_EQ(status, c.valid ? c.status : kStatusFailed);
+    const char* answer = nullptr;
+    EXPECT_EQ(GXGetValListString(output.get(), "answer", &answer) == GX_OK, c.valid);
+  }
+}
+
+// --- managers and administration ------------------------------------------------
+
+TEST(RemoteRequest, FindReqMgrGivesTheLocalManagerOrOneProxyManagerPerAddressAndPort) {
+  TestConfig config;
+  ReqPSide a;
+  GXPtr<IGXObject> local, registered;
+  EXPECT_EQ(a.module->FindReqMgr(0, 0, local.put()), GX_OK);
+  a.context->GetObject(GX_REQUESTMGR_NAME, 0, 0, 0, registered.put(), 0);
+  EXPECT_EQ(local.get(), registered.get());
+  EXPECT_EQ(a.module->ManagerCount(), 0u);
+  struct Case {
+    uint32_t address;
+    uint16_t port;
+  } engines[] = {{0x0A000105, 9000}, {0x0A010105, 9000}, {0x0A000105, 9001}};
+  std::vector<GXPtr<IGXObject>> found;
+  for (const Case& e : engines) {
+    GXPtr<IGXObject> first, again;
+    ASSERT_EQ(a.module->FindReqMgr(e.address, e.port, first.put()), GX_OK);
+    ASSERT_EQ(a.module->FindReqMgr(e.address, e.port, again.put()), GX_OK);
+    EXPECT_EQ(first.get(), again.get()) << "the same engine twice";
+    for (const auto& other : found) EXPECT_NE(first.get(), other.get()) << "10.0.1.5 is not 10.1.1.5";
+    found.push_back(first);
+  }
+  EXPECT_EQ(a.module->ManagerCount(), 3u);
+  EXPECT_EQ(a.module->FindReqMgr(1, 1, nullptr), GXE_CF_POINTER);
+}
+
+TEST(RemoteRequest, AdministrationCountsAndListsThePeerEngines) {
+  TestConfig config;
+  ReqPSide a;
+  auto stats = GXPtr<IGXBuffer>::Adopt(GXCreateBuffer());
+  const uint16_t ids[] = {10, 10};
+  GXAdminWriteStatsRequest(stats.get(), ids);
+  auto out = GXPtr<IGXBuffer>::Adopt(GXCreateBuffer());
+  out->Alloc(1024);
+  auto list = [&] {
+    std::memset(out->GetAddress(), 0xEE, out->GetSize());
+    EXPECT_EQ(a.Admin(510, true, nullptr, out.get()), GX_OK);
+    const uint8_t* at = out->GetAddress();
+    return std::vector<uint8_t>(at, at + 6 + 8 * be::get32(at + 2));
+  };
+  EXPECT_EQ(list(), (std::vector<uint8_t>{0, 4, 0, 0, 0, 0}));
+  GXPtr<IGXObject> m;
+  a.module->FindReqMgr(0x0A000105, 9000, m.put());
+  a.module->FindReqMgr(0x0A010105, 9000, m.put());
+  EXPECT_EQ(list(), (std::vector<uint8_t>{0, 20, 0, 0, 0, 2,                       //
+                                          0x0A, 0x00, 0x01, 0x05, 0, 0, 0x23, 0x28,  //
+                                          0x0A, 0x01, 0x01, 0x05, 0, 0, 0x23, 0x28}));
+  ASSERT_EQ(a.Admin(GXADMIN_CMD_STATS, false, stats.get(), out.get()), GX_OK);
+  std::vector<int32_t> values;
+  ASSERT_EQ(GXAdminReadStatsReply(out.get(), 2, &values), GX_OK);
+  EXPECT_EQ(values, (std::vector<int32_t>{2, 2}));
+  const uint16_t unknown[] = {10, 11};
+  GXAdminWriteStatsRequest(stats.get(), unknown);
+  EXPECT_EQ(a.Admin(GXADMIN_CMD_STATS, false, stats.get(), out.get()), GXE_NOTAVAILABLE);
+
+  // 510 never writes past its outbuf: 127 records fill 1024 bytes.
+  for (uint32_t i = 0; i < 200; ++i) a.module->FindReqMgr(0x0B000000 + i, 1, m.put());
+  auto small = GXPtr<IGXBuffer>::Adopt(GXCreateBuffer());
+  small->Alloc(1024);
+  EXPECT_EQ(a.Admin(510, true, nullptr, small.get()), GX_OK);  // the sanitizer build sees any write past it
+  EXPECT_EQ(be::get32(small->GetAddress() + 2), 127u);
+  EXPECT_EQ(be::get16(small->GetAddress()), 4 + 8 * 127);
+}
+
+}  // namespace
+}  // namespace gx::reqp::test

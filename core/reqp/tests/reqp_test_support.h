@@ -1,0 +1,241 @@
+// Two engines in one process for the remote-request tests: each side has a
+// context with its connection manager, the protocol manager, the request
+// manager module (loaded as the engine loads it) and the remote module;
+// side B runs requests on a test step list that plays an AppLogic.
+#pragma once
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+
+#include "conn_test_support.h"
+#include "gx/admin.h"
+#include "gx/admin_codec.h"
+#include "gx/class_table.h"
+#include "gx/factory.h"
+#include "gx/gds.h"
+#include "gx/engine_identity.h"
+#include "gx/protmgr.h"
+#include "gx/reqmgr.h"
+#include "gx/reqremote.h"
+#include "gx/request.h"
+#include "gx/request_step.h"
+#include "gx/stream.h"
+#include "gx/thread.h"
+#include "prot_module.h"
+#include "reqp_module.h"
+
+namespace gx::reqp::test {
+
+using namespace gx::conn::test;
+
+// The classes the test step knows: one that writes its pieces and answers,
+// one that fails, one that waits until the test lets it go.
+// {7E5A0001-0000-4000-8000-000000000001} ...
+inline constexpr GUID kEchoClass = GX_GUID(0x7E5A0001, 0, 0x4000, 0x80, 0, 0, 0, 0, 0, 0, 1);
+inline constexpr GUID kFailClass = GX_GUID(0x7E5A0002, 0, 0x4000, 0x80, 0, 0, 0, 0, 0, 0, 2);
+inline constexpr GUID kHoldClass = GX_GUID(0x7E5A0003, 0, 0x4000, 0x80, 0, 0, 0, 0, 0, 0, 3);
+inline constexpr char kEchoText[] = "{7E5A0001-0000-4000-8000-000000000001}";
+inline constexpr char kFailText[] = "{7E5A0002-0000-4000-8000-000000000002}";
+inline constexpr size_t kPieceBytes = 10000;  // more than the buffering stream holds
+inline constexpr HRESULT kLogicFailure = 0x80161234;
+
+// Released by the test to end every request of kHoldClass.
+struct Gate {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool open = false;
+  int waiting = 0;
+  void Wait() {
+    std::unique_lock<std::mutex> hold(mutex);
+    ++waiting;
+    changed.notify_all();
+    changed.wait_for(hold, std::chrono::seconds(30), [this] { return open; });
+  }
+  void Open() {
+    std::lock_guard<std::mutex> hold(mutex);
+    open = true;
+    changed.notify_all();
+  }
+  bool AwaitWaiting(int n) {
+    std::unique_lock<std::mutex> hold(mutex);
+    return changed.wait_for(hold, std::chrono::seconds(10), [&] { return waiting >= n; });
+  }
+};
+
+// Plays the AppLogic: three pieces "a…", "b…", "c…" to "GX_stream", then
+// "answer" = "from B" and "peer" = whether "GX_frompeer" was set.
+class TestStep final : public IGXRequestStep {
+ public:
+  explicit TestStep(Gate* gate) : m_gate(gate) {}
+  HRESULT QueryInterface(const GUID& iid, void** out) override {
+    return GXQueryTable(iid, out, {{&IID_IUnknown, this}, {&IID_IGXObject, this}, {&IID_IGXRequestStep, this}});
+  }
+  GX_REFCOUNTED_IMPL(m_ref)
+  HRESULT ExecStep(IGXRequest* request) override {
+    GUID classId;
+    request->GetCLSID(&classId);
+    if (classId == kFailClass) {
+      GXReqError(request, kLogicFailure, "the test AppLogic failed");  // as the execute step records it
+      return kLogicFailure;
+    }
+    if (classId == kHoldClass) m_gate->Wait();
+    GXPtr<IGXObject> in, out;
+    request->GetDataIn(in.put());
+    request->GetDataOut(out.put());
+    auto input = in.as<IGXValList>(IID_IGXValList);
+    auto output = out.as<IGXValList>(IID_IGXValList);
+    uint16_t type = 0;
+    GXVALUE value{};
+    GXPtr<IGXStream> stream;
+    if (GXGetValList(input.get(), "GX_stream", &type, &value) == GX_OK && value.punkVal)
+      value.punkVal->QueryInterface(IID_IGXStream, stream.put_void());
+    if (stream)
+      for (char c : {'a', 'b', 'c'}) stream->Send(0, std::string(kPieceBytes, c).c_str(), kPieceBytes);
+    GXSetValListString(output.get(), "answer", "from B");
+    GXSetValListInt(output.get(), "peer", GXGetValListInt(input.get(), GX_FROMPEER));
+    ++runs;
+    return GX_OK;
+  }
+  HRESULT NextStep(IGXRequest*, IGXRequestStep** next) override {
+    *next = nullptr;
+    return GX_OK;
+  }
+  HRESULT NextStepInit(IGXRequestStep*) override { return GX_OK; }
+  std::atomic<int> runs{0};
+
+ private:
+  ~TestStep() = default;
+  GXBasic m_ref;
+  Gate* m_gate;
+};
+
+// Records the end of a request (the first kind heard).
+class EndRecorder final : public IGXNotify {
+ public:
+  HRESULT QueryInterface(const GUID& iid, void** out) override {
+    return GXQueryTable(iid, out, {{&IID_IUnknown, this}, {&IID_IGXObject, this}, {&IID_IGXNotify, this}});
+  }
+  GX_REFCOUNTED_IMPL(m_ref)
+  HRESULT OnNotify(IGXObject*, unsigned long kind, unsigned long, unsigned long, unsigned long) override {
+    std::lock_guard<std::mutex> hold(m_mutex);
+    m_kinds.push_back(kind);
+    m_changed.notify_all();
+    return GX_OK;
+  }
+  unsigned long Await(std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+    std::unique_lock<std::mutex> hold(m_mutex);
+    m_changed.wait_for(hold, limit, [this] { return !m_kinds.empty(); });
+    return m_kinds.empty() ? 0 : m_kinds[0];
+  }
+  size_t Count() {
+    std::lock_guard<std::mutex> hold(m_mutex);
+    return m_kinds.size();
+  }
+
+ private:
+  ~EndRecorder() = default;
+  GXBasic m_ref;
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  std::vector<unsigned long> m_kinds;
+};
+
+inline GXPtr<IGXValList> NewList() { return GXPtr<IGXValList>::Adopt(GXCreateValList()); }
+
+// A configuration of the test's own: the class table names kEchoClass
+// "Echo" and kFailClass "Fails".
+class TestConfig {
+ public:
+  TestConfig() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "reqp_test_XXXXXX").string();
+    if (!mkdtemp(pattern.data())) ADD_FAILURE() << "mkdtemp";
+    m_dir = pattern;
+    std::ofstream(m_dir + "/gx.conf") << "[" GX_GDS_CLASSIMP_ROOT "\\" << kEchoText << "\\1.0]\nName = \"Echo\"\n"
+                                      << "[" GX_GDS_CLASSIMP_ROOT "\\" << kFailText << "\\1.0]\nName = \"Fails\"\n";
+    GXGDSSetConfigFile((m_dir + "/gx.conf").c_str());
+    GXGDSRefresh();
+    GXSetEngineIdentity("CCS0", 1);
+  }
+  ~TestConfig() {
+    GXGDSSetConfigFile(nullptr);
+    std::filesystem::remove_all(m_dir);
+  }
+
+ private:
+  std::string m_dir;
+};
+
+inline GXPtr<IGXModule> LoadModule(const char* library, const GUID& classId) {
+  const char* build = getenv("GX_BUILD_DIR");
+  EXPECT_NE(build, nullptr);
+  if (!build) return {};
+  void* handle = dlopen((std::string(build) + "/lib/" + library).c_str(), RTLD_NOW | RTLD_LOCAL);
+  EXPECT_NE(handle, nullptr) << dlerror();
+  if (!handle) return {};
+  using GetClassObject = HRESULT (*)(const GUID&, const GUID&, void**);
+  auto get = reinterpret_cast<GetClassObject>(dlsym(handle, "DllGetClassObject"));
+  GXPtr<IClassFactory> factory;
+  if (!get || get(classId, IID_IClassFactory, factory.put_void()) != GX_OK) return {};
+  GXPtr<IGXModule> module;
+  factory->CreateInstance(nullptr, IID_IGXModule, module.put_void());
+  return module;
+}
+
+struct ReqPSide : Side {
+  explicit ReqPSide(Gate* gate = nullptr) : step(GXPtr<TestStep>::Adopt(new TestStep(gate))) {
+    GXCreateModuleThread(threads.put());
+    Register("IID_IGXModuleThread", threads.get());
+    Register("IID_IGXEventLog", log.get());
+    Register(GX_CONNMGR_NAME, static_cast<IGXConnMgr*>(manager.get()));
+    for (const char* list : {"GXRequest_StepList_REQP", "GXRequest_StepList_Basic"}) Register(list, step.get());
+    protModule = GXPtr<GXProtMgrModule>::Adopt(new GXProtMgrModule());
+    protModule->Init(context.get());
+    requests = LoadModule("libreqmanager.so", CLSID_GXModuleReq_Basic);
+    if (requests) requests->Init(context.get());
+    // The engine host starts the default manager once every module is in.
+    GXPtr<IGXRequestMgr> local;
+    GXContextGetObject(context.get(), GX_REQUESTMGR_NAME, IID_IGXRequestMgr, local.put_void());
+    if (local) local->Startup();
+    module = GXPtr<GXReqPModule>::Adopt(new GXReqPModule());
+    module->Init(context.get());
+  }
+  ~ReqPSide() {
+    module->Uninit(context.get());
+    manager->Shutdown();
+    for (const char* name : {GX_MODULEREQREMOTE_NAME, GX_NEWREQUEST_NAME, GX_PROT_REQ_NAME, GX_PROTMGR_NAME,
+                             GX_MODULEPROTMGR_NAME, GX_CONNMGR_NAME, GX_MODULEREQ_NAME, GX_REQUESTMGR_NAME,
+                             GX_UNBOUNDEDREQUESTMGR_NAME, "GXRequest_StepList_REQP", "GXRequest_StepList_Basic"})
+      context->RemoveObject(name);
+  }
+  void Register(const char* name, IGXObject* object) { context->SetObject(name, 0, 0, 0, object, 0, 0, 0); }
+
+  GXPtr<IGXRequestMgr> ManagerFor(uint16_t port) {
+    GXPtr<IGXObject> found;
+    EXPECT_EQ(module->FindReqMgr(kLoopback, port, found.put()), GX_OK);
+    return found.as<IGXRequestMgr>(IID_IGXRequestMgr);
+  }
+
+  // An administration command on the module's object; its result.
+  HRESULT Admin(unsigned long command, bool specific, IGXBuffer* inbuf, IGXBuffer* outbuf) {
+    GXPtr<IGXAdmin> admin;
+    EXPECT_EQ(module->QueryInterface(IID_IGXAdmin, admin.put_void()), GX_OK);
+    auto in = NewList(), out = NewList();
+    if (inbuf) GXAdminSetBuffer(in.get(), GXADMIN_INBUF, inbuf);
+    if (outbuf) GXAdminSetBuffer(in.get(), GXADMIN_OUTBUF, outbuf);
+    GXSetValListInt(in.get(), specific ? GXADMIN_SPECCMD : GXADMIN_GENCMD, static_cast<int32_t>(command));
+    return admin->Execute(0, in.get(), out.get(), nullptr, 0, 0, 0, context.get(), nullptr);
+  }
+
+  GXPtr<IGXModuleThread> threads;
+  GXPtr<TestStep> step;
+  GXPtr<GXProtMgrModule> protModule;
+  GXPtr<IGXModule> requests;
+  GXPtr<GXReqPModule> module;
+};
+
+}  // namespace gx::reqp::test
