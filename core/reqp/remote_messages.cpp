@@ -103,10 +103,12 @@ HRESULT WriteReply(const uint8_t (&rawHeader)[kHeaderBytes], uint32_t status, IG
 
 bool ReadReply(IGXBuffer* reply, uint32_t* status, IGXValList* output) {
   *status = kStatusFailed;
-  if (!reply || !reply->GetAddress() || reply->GetSize() <= kReplyBodyOffset) return false;
+  // An empty output list marshals to no bytes: a reply of 32 bytes is whole.
+  if (!reply || !reply->GetAddress() || reply->GetSize() < kReplyBodyOffset) return false;
   const uint8_t* at = reply->GetAddress();
   if (be::get32(at) != kHeaderBytes || be::get32(at + 8) == 0 || be::get32(at + 12) == 0) return false;
   *status = be::get32(at + kHeaderBytes);
+  if (reply->GetSize() == kReplyBodyOffset) return true;
   if (GXPtr<IGXMarshal> marshal = MarshalOf(output)) marshal->UnmarshalBuffer(reply, kReplyBodyOffset);
   return true;
 }

@@ -53,9 +53,10 @@ HRESULT ReadRequest(IGXBuffer* message, uint8_t (&rawHeader)[kHeaderBytes], GUID
 HRESULT WriteReply(const uint8_t (&rawHeader)[kHeaderBytes], uint32_t status, IGXValList* output,
                    IGXBuffer** out);
 
-// Reads a final reply: its status (1 when the reply is too short or its
-// header is not valid: length 28 and a nonzero address and port) and, for a
-// valid one, its list into `output` (when not null). True when valid.
+// Reads a final reply: its status (1 when the reply is shorter than 32
+// bytes or its header is not valid: length 28 and a nonzero address and
+// port) and, for a valid one, its list into `output` (when not null; a
+// reply of 32 bytes carries an empty list). True when valid.
 bool ReadReply(IGXBuffer* reply, uint32_t* status, IGXValList* output);
 
 }  // namespace gx::reqp

@@ -254,7 +254,7 @@ TEST(RemoteRequest, FinalRepliesThatAreNotValidEndTheProxyFailedAndLeaveItsOutpu
     bool valid;
   } cases[] = {
       {"valid, done", 0, 28, kLoopback, 9, kStatusDone, true},
-      {"exactly 32 bytes", 32, 28, kLoopback, 9, kStatusDone, false},
+      {"31 bytes", 31, 28, kLoopback, 9, kStatusDone, false},
       {"header length 0", 0, 0, kLoopback, 9, kStatusDone, false},
       {"zero port", 0, 28, kLoopback, 0, kStatusDone, false},
       {"zero address", 0, 28, 0, 9, kStatusDone, false},
@@ -281,6 +281,15 @@ TEST(RemoteRequest, FinalRepliesThatAreNotValidEndTheProxyFailedAndLeaveItsOutpu
     const char* answer = nullptr;
     EXPECT_EQ(GXGetValListString(output.get(), "answer", &answer) == GX_OK, c.valid);
   }
+  // An empty output list travels as no bytes: 32 bytes are a whole reply.
+  uint8_t header[kHeaderBytes];
+  WriteHeader(header, {kLoopback, 9, 1, {0, 0}});
+  GXPtr<IGXBuffer> reply;
+  ASSERT_EQ(WriteReply(header, kStatusDone, NewList().get(), reply.put()), GX_OK);
+  EXPECT_EQ(reply->GetSize(), kReplyBodyOffset);
+  uint32_t status = 0;
+  EXPECT_TRUE(ReadReply(reply.get(), &status, NewList().get()));
+  EXPECT_EQ(status, kStatusDone);
 }
 
 // --- managers and administration ------------------------------------------------
