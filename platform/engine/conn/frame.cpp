@@ -1,5 +1,7 @@
 #include "frame.h"
 
+#include <sys/socket.h>
+
 #include <poll.h>
 #include <unistd.h>
 
@@ -59,7 +61,12 @@ HRESULT Write(int fd, iovec* pieces, int count, const Deadline* deadline) {
       continue;
     }
     if (HRESULT hr = WaitReady(fd, POLLOUT, deadline); hr != GX_OK) return hr;
-    ssize_t put = ::writev(fd, pieces, count);
+    // sendmsg with MSG_NOSIGNAL: a peer that went away is a closed
+    // connection, never a SIGPIPE that ends the process.
+    msghdr message{};
+    message.msg_iov = pieces;
+    message.msg_iovlen = static_cast<size_t>(count);
+    ssize_t put = ::sendmsg(fd, &message, MSG_NOSIGNAL);
     if (put < 0) {
       if (errno == EINTR) continue;
       return GXE_CONN_CLOSED;

@@ -3,6 +3,8 @@
 // notices the protocol manager relies on.
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include <thread>
 
 #include "conn_test_support.h"
@@ -189,6 +191,25 @@ TEST(ConnTest, BreakCancelsEachPendingCallbackOnceAndFailsWaiters) {
   // the manager makes a new connection for the next caller
   GXPtr<IGXConn> fresh = a.Connect(port);
   EXPECT_NE(fresh.get(), toB.get());
+}
+
+TEST(ConnTest, SendingToAPeerThatWentAwayFailsWithoutSigpipe) {
+  // A process that keeps SIGPIPE's default (a test, a tool) must not die.
+  auto previous = signal(SIGPIPE, SIG_DFL);
+  {
+    Side a, b;
+    uint16_t port = b.Listen();
+    GXPtr<IGXConn> toB = a.Connect(port);
+    b.Accepted()->Close();
+    b.manager->Shutdown();
+    HRESULT hr = GX_OK;
+    for (int i = 0; i < 200 && hr == GX_OK; ++i) {
+      hr = toB->SendBuffer(GXCONN_ONEWAY, kReqType, 0, BufferOf(std::string(4096, 'p')).get(), 0);
+      std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_EQ(hr, GXE_CONN_CLOSED);
+  }
+  signal(SIGPIPE, previous);
 }
 
 TEST(ConnTest, OversizedMessagesAreRefusedBySenderAndReceiver) {
