@@ -8,6 +8,8 @@
 // with free or delete, because the binder may live in another library.
 #pragma once
 
+#include <cstdint>
+
 #include "gx/iids.h"
 #include "gx/results.h"
 #include "gx/types.h"
@@ -65,6 +67,20 @@ inline HRESULT GXMallocFree(IGXObject* owner, void* data) {
   client->Release();
   return hr;
 }
+
+// Request values of sticky clients: "GX_sticky" present asks for one engine
+// per client; "GX_jst" / "GX_cst" carry the client's token for Java / C++
+// engines; the unit binder leaves "GX_eng" (type 19, the table index) for
+// the reply to turn into a new token.
+inline constexpr char GX_REQ_STICKY[] = "GX_sticky";
+inline constexpr char GX_REQ_JST[] = "GX_jst";
+inline constexpr char GX_REQ_CST[] = "GX_cst";
+inline constexpr char GX_REQ_ENG[] = "GX_eng";
+
+// The mask of a sticky token's third group: the writer of the token (the
+// front door) XORs the engine's table index with it, the unit binder XORs
+// the group with it again.
+inline constexpr uint16_t GX_STICKY_TOKEN_MASK = 0x5A3C;
 
 // Result codes of the engine's default binder (facility 0x04, above the
 // numbers of the unit binder).
