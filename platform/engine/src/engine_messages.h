@@ -54,6 +54,7 @@ enum EngineMessage : unsigned long {
   MSG_CONFIG_DAMAGED = 0x80400025,      // configuration file, the directory's message
   MSG_STOPPED_STARTING = 0x80400026,    // signal number
   MSG_HTTP_ADDRESS_LIMIT = 0x80400027,  // peer address, limit
+  MSG_HTTP_REDIRECT_FAILED = 0x80400028,// the load balancer's redirect text
 };
 
 // The database, loaded on first use and kept for the life of the process

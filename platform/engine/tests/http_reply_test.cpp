@@ -20,13 +20,13 @@ TEST(HttpReplyTest, FramesTheBodyAndSaysWhenTheConnectionEnds) {
     std::string connection;  // the Connection header line, or "" for none
     bool bodySent;
   } cases[] = {
-      {"kept", {200, "text/html", "hello", false, false, false}, "", true},
-      {"closing", {200, "text/html", "hello", true, false, false}, "Connection: close\r\n", true},
+      {"kept", {200, "text/html", "hello", false, false, false, {}}, "", true},
+      {"closing", {200, "text/html", "hello", true, false, false, {}}, "Connection: close\r\n", true},
       {"HTTP/1.0 kept",
-       {200, "text/html", "hello", false, true, false},
+       {200, "text/html", "hello", false, true, false, {}},
        "Connection: keep-alive\r\n",
        true},
-      {"HEAD", {200, "text/html", "hello", false, false, true}, "", false},
+      {"HEAD", {200, "text/html", "hello", false, false, true, {}}, "", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -24,9 +24,21 @@ HRESULT GXHttpConn::Close() {
   return GX_OK;
 }
 
-HRESULT GXHttpConn::Send(unsigned long, unsigned long, unsigned long, const uint8_t*, unsigned long,
-                         unsigned long) {
-  return GXE_NOTAVAILABLE;
+// The type word of the load balancer's redirect (kind 5, subtype 3).
+constexpr unsigned long kRedirectType = 0x05010003;
+constexpr unsigned long kMaxRedirectBytes = 64;
+
+HRESULT GXHttpConn::Send(unsigned long, unsigned long type, unsigned long, const uint8_t* data,
+                         unsigned long length, unsigned long) {
+  if (type != kRedirectType || !data || length == 0 || length > kMaxRedirectBytes) return GXE_NOTAVAILABLE;
+  std::lock_guard<std::mutex> hold(m_mutex);
+  m_redirect.assign(reinterpret_cast<const char*>(data), length);
+  return GX_OK;
+}
+
+std::string GXHttpConn::Redirect() const {
+  std::lock_guard<std::mutex> hold(m_mutex);
+  return m_redirect;
 }
 
 HRESULT GXHttpConn::SendBuffer(unsigned long, unsigned long, unsigned long, IGXBuffer*,

@@ -1,8 +1,8 @@
 // The connection a web request is prepared with (PrepRequest): the HTTP
 // client as the request sees it. An HTTP client is not an engine, so no
 // engine message travels on it: the message and stream operations answer
-// GXE_NOTAVAILABLE (a load balancer's redirect, sent with Send, is therefore
-// not delivered, and the request ends handed on). Close asks the front door
+// GXE_NOTAVAILABLE, except the load balancer's redirect (Send of type
+// 0x05010003), whose text is kept for the reply. Close asks the front door
 // to end the client's connection after the reply.
 //
 // The object may outlive the client's socket (a request holds it until its
@@ -11,6 +11,8 @@
 #pragma once
 
 #include <atomic>
+#include <mutex>
+#include <string>
 
 #include "gx/basic.h"
 #include "gx/conn.h"
@@ -46,6 +48,8 @@ class GXHttpConn final : public IGXConn {
 
   const HttpEndpoints& Endpoints() const { return m_ends; }
   bool CloseRequested() const { return m_closeRequested.load(); }
+  // The text of the redirect the request sent, or empty.
+  std::string Redirect() const;
 
  private:
   ~GXHttpConn() = default;
@@ -53,6 +57,8 @@ class GXHttpConn final : public IGXConn {
   GXBasic m_ref;
   const HttpEndpoints m_ends;
   std::atomic<bool> m_closeRequested{false};
+  mutable std::mutex m_mutex;
+  std::string m_redirect;  // under m_mutex
 };
 
 }  // namespace gx::engine

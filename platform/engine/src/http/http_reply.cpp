@@ -17,6 +17,7 @@ const StatusRow kStatuses[] = {
     {100, "Continue"},
     {200, "OK"},
     {400, "Bad Request"},
+    {307, "Temporary Redirect"},
     {404, "Not Found"},
     {408, "Request Timeout"},
     {413, "Content Too Large"},
@@ -25,6 +26,7 @@ const StatusRow kStatuses[] = {
     {431, "Request Header Fields Too Large"},
     {500, "Internal Server Error"},
     {501, "Not Implemented"},
+    {502, "Bad Gateway"},
     {503, "Service Unavailable"},
     {505, "HTTP Version Not Supported"},
 };
@@ -68,6 +70,7 @@ std::string FormatReply(const HttpReply& reply) {
   text += "Date: " + HttpDate() + "\r\n";
   text += "Content-Type: " + reply.contentType + "\r\n";
   text += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
+  for (const std::string& line : reply.headers) text += line + "\r\n";
   if (reply.close)
     text += "Connection: close\r\n";
   else if (reply.keepAliveHeader)

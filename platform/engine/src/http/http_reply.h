@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace gx::engine {
 
@@ -14,6 +15,7 @@ struct HttpReply {
   bool close = false;            // "Connection: close"; the connection ends after the reply
   bool keepAliveHeader = false;  // "Connection: keep-alive", for an HTTP/1.0 client that asked
   bool headOnly = false;         // a reply to HEAD: the headers of the body, not the body
+  std::vector<std::string> headers;  // further header lines, without CRLF (Location, Set-Cookie)
 };
 
 // "OK", "Not Found", ...; "Unknown" for a status not used here.

@@ -14,6 +14,7 @@
 #include "http/applogic_route.h"
 #include "http/http_request_text.h"
 #include "http/request_done_notify.h"
+#include "http/sticky_redirect.h"
 
 namespace gx::engine {
 namespace {
@@ -112,7 +113,7 @@ bool HttpRequestRunner::Start(const HttpRequest& request, const HttpEndpoints& e
   running->ticket = ticket;
   running->headOnly = request.IsHead();
   const char* failed = "";
-  HRESULT hr = Create(classId, text, ends, connection, running, &failed);
+  HRESULT hr = Create(classId, text, request, ends, connection, running, &failed);
   if (hr == GX_OK) {
     m_failures.Clear();
     return true;
@@ -127,8 +128,8 @@ bool HttpRequestRunner::Start(const HttpRequest& request, const HttpEndpoints& e
 }
 
 HRESULT HttpRequestRunner::Create(const GUID& classId, const std::string& text,
-                                  const HttpEndpoints& ends, uint64_t connection,
-                                  RunningRequest* running, const char** failed) {
+                                  const HttpRequest& request, const HttpEndpoints& ends,
+                                  uint64_t connection, RunningRequest* running, const char** failed) {
   GXPtr<IGXRequestMgr> manager;
   *failed = "finding IID_IGXRequestMgr";
   HRESULT hr = GXContextGetObject(m_context.get(), GX_REQUESTMGR_NAME, IID_IGXRequestMgr,
@@ -147,6 +148,12 @@ HRESULT HttpRequestRunner::Create(const GUID& classId, const std::string& text,
   GXPtr<IGXBuffer> buffer = TextBuffer(text);
   if (!input || !output || !running->output || !running->connection || !buffer)
     return GXE_OUTOFMEMORY;
+  if (m_sticky) AddStickyValues(request, input.get());
+  if (auto hops = HopsOfQuery(request.query)) GXSetValListInt(input.get(), kHopsField, *hops);
+  running->input = input;
+  running->classId = classId;
+  running->redirectable.path = request.path;
+  running->redirectable.query = request.query;
 
   *failed = "NewRequest";
   hr = manager->NewRequest(classId, 0, 0, steps.get(), input.get(), output.get(), nullptr, 0, 0,
@@ -173,16 +180,32 @@ HRESULT HttpRequestRunner::Create(const GUID& classId, const std::string& text,
   return hr;
 }
 
+// 307 to the front door of the engine the load balancer chose; 502, logged,
+// when its text does not parse or no engine of the instance is that one.
+HttpReply RedirectReply(const RunningRequest& running) {
+  const std::string text = running.connection ? running.connection->Redirect() : std::string();
+  std::optional<RedirectTarget> target = ParseRedirect(text);
+  std::optional<std::string> location;
+  if (target) location = RedirectLocation(*target, running.redirectable);
+  if (!location) {
+    EngineLog(MSG_HTTP_REDIRECT_FAILED, GX_SEV_WARNING, text.empty() ? std::string("(none)") : text.c_str());
+    return ErrorReply(502, "The request was handed on to an engine this engine cannot find.");
+  }
+  HttpReply reply = ErrorReply(307, "The request runs on another engine.");
+  reply.headers.push_back("Location: " + *location);
+  return reply;
+}
+
 HttpReply HttpRequestRunner::Finish(RunningRequest running, unsigned long end) {
   running.request->Kill(0);
   HttpReply reply;
   switch (end) {
-    case GXREQ_END_DONE: reply.body = StreamBytes(running.output.get()); break;
-    case GXREQ_END_STEP5:
-      reply = ErrorReply(503,
-                         "The request was handed on to another engine, "
-                         "which this engine cannot redirect the client to.");
+    case GXREQ_END_DONE:
+      reply.body = StreamBytes(running.output.get());
+      if (std::string cookie = StickyCookieHeader(running.input.get(), running.classId); !cookie.empty())
+        reply.headers.push_back(std::move(cookie));
       break;
+    case GXREQ_END_STEP5: reply = RedirectReply(running); break;
     default: reply = ErrorReply(500, FailureDetail(running.request.get())); break;
   }
   reply.headOnly = running.headOnly;

@@ -13,7 +13,10 @@
 //   finish  the request is Killed (so the manager's table keeps no finished
 //           request), then: done gives 200 with what was written to the
 //           stream; failed gives 500 with the error recorded on the request
-//           (GXReqError), escaped; handed on (a redirect) gives 503.
+//           (GXReqError), escaped; handed on (a redirect) gives 307 to the
+//           chosen engine's front door, or 502 when it cannot be found
+//           (sticky_redirect.h). With HTTP\Sticky the input asks for a
+//           sticky engine and the reply sets a new client's token.
 #pragma once
 
 #include <atomic>
@@ -47,6 +50,9 @@ struct RunningRequest {
   GXPtr<IGXStreamBuffer> output;
   GXPtr<GXHttpConn> connection;
   bool headOnly = false;
+  GXPtr<IGXValList> input;  // read again for "GX_eng"
+  GUID classId{};
+  HttpRequest redirectable;  // path and query, for a redirect's Location
 };
 
 // The last failure to start a request, shared by the runners of every
@@ -71,11 +77,13 @@ class HttpStartFailures {
 class HttpRequestRunner {
  public:
   HttpRequestRunner(GXPtr<IGXContext> context, std::shared_ptr<RequestCompletionQueue> queue,
-                    HttpStartFailures& failures, uint32_t maxFormFields = kDefaultMaxFormFields)
+                    HttpStartFailures& failures, uint32_t maxFormFields = kDefaultMaxFormFields,
+                    bool sticky = false)
       : m_context(std::move(context)),
         m_queue(std::move(queue)),
         m_failures(failures),
-        m_maxFormFields(maxFormFields) {}
+        m_maxFormFields(maxFormFields),
+        m_sticky(sticky) {}
 
   // True when the request runs (*running filled; its end arrives on the
   // queue under connection and ticket); false with the reply to send now.
@@ -89,13 +97,15 @@ class HttpRequestRunner {
   static void Abandon(RunningRequest running);
 
  private:
-  HRESULT Create(const GUID& classId, const std::string& text, const HttpEndpoints& ends,
-                 uint64_t connection, RunningRequest* running, const char** failed);
+  HRESULT Create(const GUID& classId, const std::string& text, const HttpRequest& request,
+                 const HttpEndpoints& ends, uint64_t connection, RunningRequest* running,
+                 const char** failed);
 
   GXPtr<IGXContext> m_context;
   std::shared_ptr<RequestCompletionQueue> m_queue;
   HttpStartFailures& m_failures;
   uint32_t m_maxFormFields;
+  bool m_sticky;
 };
 
 }  // namespace gx::engine

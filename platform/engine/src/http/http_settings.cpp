@@ -29,6 +29,7 @@ const NumberRow kNumbers[] = {
     {"MaxHeaders", &HttpSettings::maxHeaders, 1, 10000},
     {"HeaderTimeoutSeconds", &HttpSettings::headerTimeoutSeconds, 1, 3600},
     {"MaxConnectionsPerAddress", &HttpSettings::maxConnectionsPerAddress, 0, 65536},
+    {"Sticky", &HttpSettings::sticky, 0, 1},
 };
 
 void ReadNumber(const NumberRow& row, HttpSettings* settings,

@@ -22,6 +22,8 @@
 //                                                         IdleTimeoutSeconds)
 //   MaxConnectionsPerAddress number 0      0-65536        clients of one address at once; more
 //                                                         get 503; 0: a quarter of MaxConnections
+//   Sticky              number  0          0-1            1: every request asks the unit binder
+//                                                         to keep its client on one engine
 //
 // A value of the wrong type or out of bounds is reported and its default is
 // used.
@@ -50,6 +52,7 @@ struct HttpSettings {
   uint32_t maxHeaders = 100;
   uint32_t headerTimeoutSeconds = 10;
   uint32_t maxConnectionsPerAddress = 0;
+  uint32_t sticky = 0;
 
   // MaxConnectionsPerAddress with 0 worked out.
   uint32_t AddressLimit() const {

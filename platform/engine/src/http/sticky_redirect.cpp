@@ -1,0 +1,138 @@
+#include "http/sticky_redirect.h"
+
+#include <charconv>
+#include <cstdio>
+#include <random>
+
+#include "gx/binder.h"
+#include "gx/binderu.h"
+#include "gx/class_table.h"
+#include "gx/engine_identity.h"
+#include "gx/gds.h"
+#include "gx/ptr.h"
+#include "http/cookie_header.h"
+
+namespace gx::engine {
+
+namespace {
+
+bool IsToken16(std::string_view text) {
+  if (text.size() != 16) return false;
+  for (char c : text)
+    if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
+long ClassType(const GUID& classId) {
+  char text[GX_GUID_STRING_SIZE];
+  if (GXGUIDToString(&classId, text, sizeof text) != GX_OK) return GXBINDU_TYPE_CPP;
+  std::string path = std::string(GX_GDS_CLASSIMP_ROOT "\\") + text + "\\" GX_CLASSIMP_VERSION;
+  GXPtr<IGXGDSKey> key;
+  unsigned long type = 0;
+  if (GXGDSOpenKey(path.c_str(), key.put()) != GX_OK || !key ||
+      GXGDSGetKeyValueLong(key.get(), GX_CLASSIMP_TYPE, &type) != GX_OK)
+    return GXBINDU_TYPE_CPP;
+  return static_cast<long>(type);
+}
+
+template <class Number>
+bool ReadNumber(std::string_view& text, Number* out) {
+  size_t end = text.find(';');
+  if (end == std::string_view::npos) return false;
+  std::string_view piece = text.substr(0, end);
+  auto [p, ec] = std::from_chars(piece.data(), piece.data() + piece.size(), *out);
+  if (ec != std::errc() || p != piece.data() + piece.size()) return false;
+  text.remove_prefix(end + 1);
+  return true;
+}
+
+}  // namespace
+
+void AddStickyValues(const HttpRequest& request, IGXValList* input) {
+  GXSetValListInt(input, GX_REQ_STICKY, 1);
+  const std::string* header = request.Header("Cookie");
+  if (!header) return;
+  for (const Cookie& c : ParseCookieHeader(*header))
+    if ((c.name == GX_REQ_CST || c.name == GX_REQ_JST) && IsToken16(c.value))
+      GXSetValListString(input, c.name.c_str(), c.value.c_str());
+}
+
+std::string MakeStickyToken(uint32_t index) {
+  static thread_local std::mt19937 random{std::random_device{}()};
+  char text[17];
+  std::snprintf(text, sizeof text, "%08x%04x%04x", static_cast<unsigned>(random()),
+                static_cast<unsigned>(random() & 0xFFFF), static_cast<unsigned>((index ^ GX_STICKY_TOKEN_MASK) & 0xFFFF));
+  return text;
+}
+
+std::string StickyCookieHeader(IGXValList* input, const GUID& classId) {
+  uint16_t type = 0;
+  GXVALUE value{};
+  if (!input || GXGetValList(input, GX_REQ_ENG, &type, &value) != GX_OK) return {};
+  const char* name = ClassType(classId) == GXBINDU_TYPE_JAVA ? GX_REQ_JST : GX_REQ_CST;
+  return std::string("Set-Cookie: ") + name + "=" + MakeStickyToken(value.ulVal) + "; Path=/; HttpOnly";
+}
+
+std::optional<RedirectTarget> ParseRedirect(std::string_view text) {
+  if (!text.empty() && text.back() == '\0') text.remove_suffix(1);
+  RedirectTarget target;
+  int32_t host = 0;
+  uint32_t port = 0;
+  if (!ReadNumber(text, &host) || !ReadNumber(text, &port) || !ReadNumber(text, &target.hops) || !text.empty())
+    return std::nullopt;
+  if (port == 0 || port > 0xFFFF || host == 0) return std::nullopt;
+  target.host = static_cast<uint32_t>(host);
+  target.port = static_cast<uint16_t>(port);
+  return target;
+}
+
+std::optional<std::string> RedirectLocation(const RedirectTarget& target, const HttpRequest& request) {
+  auto instance = GXPtr<IGXGDSKey>::Adopt(GXGDSCurrent(nullptr));
+  GXPtr<IGXGDSKey> engines;
+  if (!instance || instance->GetSubKey("ENG", engines.put()) != GX_OK || !engines) return std::nullopt;
+  for (unsigned long index = 0;; ++index) {
+    char name[100];
+    unsigned long size = sizeof name;
+    if (engines->EnumSubKeys(index, name, &size) != GX_OK) return std::nullopt;
+    GXPtr<IGXGDSKey> engine;
+    if (engines->GetSubKey(name, engine.put()) != GX_OK || !engine) continue;
+    char host[200];
+    unsigned long port = 0;
+    if (GXGDSGetKeyValueString(engine.get(), "Host", host, sizeof host) != GX_OK ||
+        GXGDSGetKeyValueLong(engine.get(), "Port", &port) != GX_OK)
+      continue;
+    if (GXHostStringToINET(host) != target.host || (port & 0xFFFF) != target.port) continue;
+    GXPtr<IGXGDSKey> http;
+    unsigned long httpPort = 0;
+    if (engine->GetSubKey("HTTP", http.put()) != GX_OK || !http ||
+        GXGDSGetKeyValueLong(http.get(), "Port", &httpPort) != GX_OK || httpPort == 0 || httpPort > 0xFFFF)
+      return std::nullopt;
+    std::string address;
+    if (GXGDSGetKeyValueText(http.get(), "Address", &address) != GX_OK || address.empty()) address = "127.0.0.1";
+    if (address.find(':') != std::string::npos) address = "[" + address + "]";
+    std::string location = "http://" + address + ":" + std::to_string(httpPort) + request.path + "?";
+    if (!request.query.empty()) location += request.query + "&";
+    return location + kHopsField + "=" + std::to_string(target.hops);
+  }
+}
+
+std::optional<int32_t> HopsOfQuery(std::string_view query) {
+  const std::string_view key = std::string_view(kHopsField) ;
+  size_t at = 0;
+  while (at <= query.size()) {
+    size_t end = query.find('&', at);
+    if (end == std::string_view::npos) end = query.size();
+    std::string_view field = query.substr(at, end - at);
+    if (field.size() > key.size() && field.substr(0, key.size()) == key && field[key.size()] == '=') {
+      int32_t hops = 0;
+      std::string_view number = field.substr(key.size() + 1);
+      auto [p, ec] = std::from_chars(number.data(), number.data() + number.size(), hops);
+      if (ec == std::errc() && p == number.data() + number.size() && hops >= 0) return hops;
+      return std::nullopt;
+    }
+    at = end + 1;
+  }
+  return std::nullopt;
+}
+
+}  // namespace gx::engine

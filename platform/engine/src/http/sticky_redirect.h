@@ -1,0 +1,53 @@
+// What the front door does for the unit binder and the load balancer:
+//
+//   sticky clients   with HTTP\Sticky 1 every request's input holds
+//                    "GX_sticky", and the client's "GX_cst" / "GX_jst" cookie
+//                    goes in as the value of the same name; when the unit
+//                    binder placed a new sticky client ("GX_eng" in the
+//                    input), the reply sets the cookie to a new token:
+//                    "%08x%04x%04x", two random groups and the engine's
+//                    table index XOR the token mask, "Path=/; HttpOnly".
+//   redirects        the load balancer's "host;port;hops;" becomes 307 with
+//                    a Location at the front door of the ENG\<n> whose Host
+//                    and Port match (its HTTP Address and Port), the same
+//                    path and query and the hop count as "RAVovevHops", which
+//                    the receiving front door puts into the request's input.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "gx/value.h"
+#include "http/http_request.h"
+
+namespace gx::engine {
+
+inline constexpr char kHopsField[] = "RAVovevHops";
+
+// Puts "GX_sticky" and the client's sticky cookies into the input.
+void AddStickyValues(const HttpRequest& request, IGXValList* input);
+// The Set-Cookie header line (without CRLF) for a new sticky client of the
+// class, or empty when the input holds no "GX_eng".
+std::string StickyCookieHeader(IGXValList* input, const GUID& classId);
+// A token of the form the unit binder reads, naming table index `index`.
+std::string MakeStickyToken(uint32_t index);
+
+struct RedirectTarget {
+  uint32_t host = 0;
+  uint16_t port = 0;
+  int32_t hops = 0;
+};
+// "host;port;hops;" as the request text reader sends it; nothing when the
+// text does not parse.
+std::optional<RedirectTarget> ParseRedirect(std::string_view text);
+// "http://address:port/path?query&RAVovevHops=n" at the front door of the
+// engine whose ENG\<n> Host and Port match; nothing when no engine does or
+// it has no HTTP port.
+std::optional<std::string> RedirectLocation(const RedirectTarget& target, const HttpRequest& request);
+// The hop count of a query field "RAVovevHops" (a redirected request), or
+// nothing.
+std::optional<int32_t> HopsOfQuery(std::string_view query);
+
+}  // namespace gx::engine

@@ -1,0 +1,146 @@
+// What the front door does for sticky clients and redirects: the tokens it
+// writes, the redirect texts it reads, the engine front door it sends a
+// client to, and the hop count a redirected request carries back in.
+#include "http/sticky_redirect.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <cstring>
+#include <fstream>
+
+#include "gx/binder.h"
+#include "gx/engine_identity.h"
+#include "gx/gds.h"
+#include "gx/ptr.h"
+
+namespace gx::engine {
+namespace {
+
+TEST(StickyRedirectTest, TokensNameTheTableIndexThroughTheMask) {
+  for (uint32_t index : {0u, 1u, 7u, 33u}) {
+    SCOPED_TRACE(index);
+    const std::string token = MakeStickyToken(index);
+    ASSERT_EQ(token.size(), 16u);
+    EXPECT_EQ(token.find_first_not_of("0123456789abcdef"), std::string::npos);
+    EXPECT_EQ(std::stoul(token.substr(12), nullptr, 16) ^ GX_STICKY_TOKEN_MASK, index);
+  }
+  EXPECT_NE(MakeStickyToken(1).substr(0, 12), MakeStickyToken(1).substr(0, 12)) << "the first groups are random";
+
+  auto input = GXPtr<IGXValList>::Adopt(GXCreateValList());
+  EXPECT_EQ(StickyCookieHeader(input.get(), IID_INULL), "") << "no new sticky client, no cookie";
+  GXVALUE eng{};
+  eng.ulVal = 2;
+  GXSetValList(input.get(), GX_REQ_ENG, GXVT_UI4, eng);
+  const std::string header = StickyCookieHeader(input.get(), IID_INULL);
+  ASSERT_EQ(header.rfind("Set-Cookie: GX_cst=", 0), 0u) << header;
+  EXPECT_EQ(header.substr(header.size() - 18), "; Path=/; HttpOnly");
+}
+
+TEST(StickyRedirectTest, TheClientsCookiesGoInOnlyWhenTheyAreTokens) {
+  struct Case {
+    const char* cookie;
+    const char* cst;
+    const char* jst;
+  } cases[] = {
+      {"GX_cst=0123456789abcdef", "0123456789abcdef", nullptr},
+      {"a=1; GX_jst=0123456789ABCDEF; GX_cst=short", nullptr, "0123456789ABCDEF"},
+      {"GX_cst=0123456789abcdeg", nullptr, nullptr},
+      {"GX_eng=1", nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cookie);
+    HttpRequest request;
+    request.headers.push_back({"Cookie", c.cookie});
+    auto input = GXPtr<IGXValList>::Adopt(GXCreateValList());
+    AddStickyValues(request, input.get());
+    EXPECT_EQ(GXGetValListInt(input.get(), GX_REQ_STICKY), 1);
+    for (auto [name, want] : {std::pair{GX_REQ_CST, c.cst}, std::pair{GX_REQ_JST, c.jst}}) {
+      const char* got = nullptr;
+      GXGetValListString(input.get(), name, &got);
+      EXPECT_STREQ(got, want) << name;
+    }
+    uint16_t type = 0;
+    GXVALUE v{};
+    EXPECT_NE(GXGetValList(input.get(), GX_REQ_ENG, &type, &v), GX_OK) << "a client never sets GX_eng";
+  }
+}
+
+TEST(StickyRedirectTest, RedirectTextsAndHopFields) {
+  struct Case {
+    std::string text;
+    bool parses;
+    uint32_t host;
+    uint16_t port;
+    int32_t hops;
+  } texts[] = {
+      {"2130706433;9002;3;", true, 0x7F000001, 9002, 3},
+      {std::string("2130706433;9002;3;\0", 19), true, 0x7F000001, 9002, 3},  // as sent, with its NUL
+      {"-1062731510;80;0;", true, 0xC0A8010A, 80, 0},
+      {"2130706433;9002;3", false, 0, 0, 0},
+      {"2130706433;70000;3;", false, 0, 0, 0},
+      {"0;9002;3;", false, 0, 0, 0},
+      {"x;9002;3;", false, 0, 0, 0},
+      {"2130706433;9002;3;extra", false, 0, 0, 0},
+      {"", false, 0, 0, 0},
+  };
+  for (const Case& c : texts) {
+    SCOPED_TRACE(c.text);
+    auto target = ParseRedirect(c.text);
+    ASSERT_EQ(target.has_value(), c.parses);
+    if (!target) continue;
+    EXPECT_EQ(target->host, c.host);
+    EXPECT_EQ(target->port, c.port);
+    EXPECT_EQ(target->hops, c.hops);
+  }
+  struct Hops {
+    const char* query;
+    int32_t hops;  // -1: none
+  } queries[] = {
+      {"RAVovevHops=2", 2}, {"a=1&RAVovevHops=4&b=2", 4}, {"RAVovevHopsX=4", -1}, {"RAVovevHops=-1", -1},
+      {"RAVovevHops=", -1}, {"", -1}, {"a=RAVovevHops=3", -1},
+  };
+  for (const Hops& q : queries) {
+    SCOPED_TRACE(q.query);
+    auto hops = HopsOfQuery(q.query);
+    EXPECT_EQ(hops.value_or(-1), q.hops);
+  }
+}
+
+TEST(StickyRedirectTest, TheLocationIsTheFrontDoorOfTheEngineWithThatHostAndPort) {
+  std::string dir = (std::filesystem::temp_directory_path() / "redirect_test_XXXXXX").string();
+  ASSERT_NE(mkdtemp(dir.data()), nullptr);
+  std::ofstream(dir + "/gx.conf") << "[" GX_GDS_SERVER_ROOT "\\CCS0\\ENG\\1]\nHost = \"127.0.0.1\"\nPort = 9001\n"
+                                  << "[" GX_GDS_SERVER_ROOT "\\CCS0\\ENG\\1\\HTTP]\nPort = 18081\n"
+                                  << "[" GX_GDS_SERVER_ROOT "\\CCS0\\ENG\\2]\nHost = \"127.0.0.1\"\nPort = 9002\n"
+                                  << "[" GX_GDS_SERVER_ROOT "\\CCS0\\ENG\\2\\HTTP]\nAddress = \"127.0.0.2\"\nPort = 18082\n"
+                                  << "[" GX_GDS_SERVER_ROOT "\\CCS0\\ENG\\3]\nHost = \"127.0.0.1\"\nPort = 9003\n";
+  GXGDSSetConfigFile((dir + "/gx.conf").c_str());
+  GXGDSRefresh();
+  GXSetEngineIdentity("CCS0", 0);
+  HttpRequest request;
+  request.path = "/cgi-bin/gx.cgi/AppLogic+Hello";
+  request.query = "a=1";
+  struct Case {
+    uint16_t port;
+    const char* location;  // null: none
+  } cases[] = {
+      {9001, "http://127.0.0.1:18081/cgi-bin/gx.cgi/AppLogic+Hello?a=1&RAVovevHops=2"},
+      {9002, "http://127.0.0.2:18082/cgi-bin/gx.cgi/AppLogic+Hello?a=1&RAVovevHops=2"},
+      {9003, nullptr},  // no front door of its own
+      {9009, nullptr},  // no such engine
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.port);
+    auto location = RedirectLocation({0x7F000001, c.port, 2}, request);
+    EXPECT_EQ(location.value_or("<none>"), c.location ? c.location : "<none>");
+  }
+  request.query.clear();
+  EXPECT_EQ(RedirectLocation({0x7F000001, 9001, 0}, request).value_or(""),
+            "http://127.0.0.1:18081/cgi-bin/gx.cgi/AppLogic+Hello?RAVovevHops=0");
+  GXGDSSetConfigFile(nullptr);
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace gx::engine
