@@ -368,7 +368,9 @@ TEST(UnitBinder, ChoosesEnginesRoundRobinAndBySticky) {
       int chosen = rig.Bind(input.get(), cls);
       EXPECT_EQ(chosen, step.chosen);
       EXPECT_EQ(EngOf(input.get()), step.eng);
-      if (chosen == -1) EXPECT_EQ(rig.next->inputSeen, nullptr) << "the input is not passed on";
+      if (chosen == -1) {
+        EXPECT_EQ(rig.next->inputSeen, nullptr) << "the input is not passed on";
+      }
     }
     EXPECT_EQ(rig.next->outstanding, 0) << "every BindData block given back";
   }
