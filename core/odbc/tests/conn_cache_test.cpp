@@ -131,6 +131,7 @@ TEST_F(ConnCache, AWaitThatTimesOutLeavesTheQueueInOrder) {
   EXPECT_EQ(item->DequeueConnRequest(second), c);
   EXPECT_EQ(item->DequeueConnRequest(head), nullptr);
   EXPECT_FALSE(item->QueueExists());
+  Release(*item, c);  // b is done with it
 }
 
 struct KeepCase {
@@ -220,13 +221,13 @@ TEST_F(ConnCache, CacheMaxConnCountsOpenFreeAndConnectingConnections) {
   module.maxConn = 3;
   auto item = MakeItem();
   TestConn* a = Add(*item, "a");
-  Add(*item, "b");
+  TestConn* b = Add(*item, "b");
   EXPECT_FALSE(item->CheckMaxConn());
   item->BeginConnect();
   EXPECT_TRUE(item->CheckMaxConn());  // two open, one on its way
   item->EndConnect();
   Release(*item, a);  // free entries count too
-  Add(*item, "c");
+  TestConn* c = Add(*item, "c");
   EXPECT_TRUE(item->CheckMaxConn());
   module.maxConn = 0;
   EXPECT_FALSE(item->CheckMaxConn());
@@ -234,6 +235,8 @@ TEST_F(ConnCache, CacheMaxConnCountsOpenFreeAndConnectingConnections) {
   tagGXCacheWaitEl* w = item->EnqueueConnRequest(e.get(), false, "d", "pw");
   EXPECT_TRUE(item->CheckMaxConn());  // nobody overtakes a waiter
   item->DequeueConnRequest(w);
+  Release(*item, b);
+  Release(*item, c);
 }
 
 TEST_F(ConnCache, TheCleanerClosesIdleEntriesAfterTheTimeOutAndDropsEmptyItems) {
