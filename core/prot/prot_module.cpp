@@ -18,8 +18,18 @@ HRESULT GXProtMgrModule::Start(IGXContext* context) {
     return GX_OK;  // no connection manager: protocols are added, no connection reaches them
   GXPtr<IGXNotify> notify = manager.as<IGXNotify>(IID_IGXNotify);
   unsigned long cookie = 0;
-  if (notify) source->AddNotify(notify.get(), 0, 0, 0, &cookie);
+  if (notify && source->AddNotify(notify.get(), 0, 0, 0, &cookie) == GX_OK) {
+    m_source = source;
+    m_cookie = cookie;
+  }
   return GX_OK;
+}
+
+void GXProtMgrModule::Stop() {
+  GXPtr<IGXNotifySource> source = m_source;
+  m_source.reset();
+  if (source) source->DelNotify(m_cookie);
+  m_cookie = 0;
 }
 
 HRESULT GXProtMgrModule::CreateProtMgr(IGXObject** out) {

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "gx/module_base.h"
+#include "gx/notify.h"
 #include "gx/protmgr.h"
 
 inline constexpr GXModuleName kProtMgrNames[] = {
@@ -33,4 +34,10 @@ class GXProtMgrModule final : public GXModuleBase<IGXModuleProtMgr> {
  private:
   ~GXProtMgrModule() override = default;
   HRESULT Start(IGXContext* context) override;
+  // Leaves the connection manager's notices (the manager and its protocols
+  // are otherwise held by the connection manager for good).
+  void Stop() override;
+
+  GXPtr<IGXNotifySource> m_source;  // the connection manager heard, while started
+  unsigned long m_cookie = 0;
 };

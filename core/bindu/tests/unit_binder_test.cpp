@@ -183,9 +183,12 @@ class FakeRequest final : public IGXRequestAdmin, public IGXRequest, public IGXN
     return GX_OK;
   }
   HRESULT DelNotify(unsigned long) override { client.reset(); return GX_OK; }
-  // The peer request ends.
+  // The peer request ends: its client hears it once and is let go (it holds
+  // the executor, which holds the binder that holds this request).
   void End(unsigned long how) {
-    if (client) client->OnNotify(static_cast<IGXRequestAdmin*>(this), GXREQ_NOTIFY | how, 0, 0, clientValue);
+    GXPtr<IGXNotify> heard = client;
+    client.reset();
+    if (heard) heard->OnNotify(static_cast<IGXRequestAdmin*>(this), GXREQ_NOTIFY | how, 0, 0, clientValue);
   }
 
   std::vector<unsigned long> states;

@@ -116,6 +116,7 @@ TEST(RemoteRequest, SendingFailsAtOnceWhenNothingCanBeSent) {
   ASSERT_EQ(manager->NewRequest(kEchoClass, 0, 0, nullptr, empty.get(), output.get(), nullptr, 0, 0, proxy.put()),
             GX_OK);
   EXPECT_EQ(proxy->SetState(GXREQ_STATE_QUEUED), GXE_CF_FAIL) << "an empty input list sends nothing";
+  proxy->Kill(0);
   EXPECT_EQ(manager->NewRequest(kEchoClass, 1, 0, nullptr, empty.get(), output.get(), nullptr, 0, 0, proxy.put()),
             GXE_CF_FAIL);
   EXPECT_FALSE(proxy);

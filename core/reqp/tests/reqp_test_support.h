@@ -206,6 +206,8 @@ struct ReqPSide : Side {
   }
   ~ReqPSide() {
     module->Uninit(context.get());
+    if (requests) requests->Uninit(context.get());
+    protModule->Uninit(context.get());
     manager->Shutdown();
     for (const char* name : {GX_MODULEREQREMOTE_NAME, GX_NEWREQUEST_NAME, GX_PROT_REQ_NAME, GX_PROTMGR_NAME,
                              GX_MODULEPROTMGR_NAME, GX_CONNMGR_NAME, GX_MODULEREQ_NAME, GX_REQUESTMGR_NAME,
