@@ -83,6 +83,7 @@ struct ProtSide : Side {
   }
   ~ProtSide() {
     for (unsigned long cookie : cookies) protocols->DelProt(cookie);  // they live on the test's stack
+    module->Uninit(context.get());  // leaves the connection manager's notices
     manager->Shutdown();
     context->RemoveObject(GX_PROTMGR_NAME);
     context->RemoveObject(GX_MODULEPROTMGR_NAME);
