@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "conn_mgr.h"
+#include "plain_socket.h"
 #include "gx/context_functions.h"
 #include "gx/eventmgr.h"
 #include "gx/value.h"
@@ -61,28 +62,6 @@ struct Engine {
   std::shared_ptr<ConnEnvironment> env;
   GXPtr<GXConnMgr> manager;
 };
-
-bool ReadAll(int fd, void* data, size_t n) {
-  auto* p = static_cast<uint8_t*>(data);
-  while (n) {
-    ssize_t got = ::read(fd, p, n);
-    if (got <= 0) return false;
-    p += got;
-    n -= static_cast<size_t>(got);
-  }
-  return true;
-}
-
-bool WriteAll(int fd, const void* data, size_t n) {
-  auto* p = static_cast<const uint8_t*>(data);
-  while (n) {
-    ssize_t put = ::write(fd, p, n);
-    if (put <= 0) return false;
-    p += put;
-    n -= static_cast<size_t>(put);
-  }
-  return true;
-}
 
 int ListenPlain(uint16_t* port) {
   int fd = ::socket(AF_INET, SOCK_STREAM, 0);

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "conn_mgr.h"
+#include "plain_socket.h"
 #include "gx/context_functions.h"
 #include "gx/eventmgr.h"
 #include "gx/factory.h"
@@ -140,28 +141,6 @@ struct Engine {
   GXPtr<IGXModule> requests;
   GXPtr<GXReqPModule> module;
 };
-
-bool ReadAll(int fd, void* data, size_t n) {
-  auto* p = static_cast<uint8_t*>(data);
-  while (n) {
-    ssize_t got = ::read(fd, p, n);
-    if (got <= 0) return false;
-    p += got;
-    n -= static_cast<size_t>(got);
-  }
-  return true;
-}
-
-bool WriteAll(int fd, const void* data, size_t n) {
-  auto* p = static_cast<const uint8_t*>(data);
-  while (n) {
-    ssize_t put = ::write(fd, p, n);
-    if (put <= 0) return false;
-    p += put;
-    n -= static_cast<size_t>(put);
-  }
-  return true;
-}
 
 // The request and reply bytes of one no-op request, as the module writes them.
 void MessageSizes(uint32_t* request, uint32_t* reply) {
