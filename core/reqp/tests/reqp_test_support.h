@@ -240,4 +240,43 @@ struct ReqPSide : Side {
   GXPtr<GXReqPModule> module;
 };
 
+inline constexpr unsigned long kDone = GXREQ_NOTIFY | GXREQ_END_DONE;
+inline constexpr unsigned long kFailed = GXREQ_NOTIFY | GXREQ_END_FAILED;
+
+struct Sent {
+  GXPtr<IGXRequestAdmin> proxy;
+  GXPtr<EndRecorder> ends = GXPtr<EndRecorder>::Adopt(new EndRecorder());
+  GXPtr<IGXValList> input = NewList();
+  GXPtr<IGXValList> output = NewList();
+  GXPtr<IGXStreamBuffer> stream = GXPtr<IGXStreamBuffer>::Adopt(GXCreateStreamBuffer(nullptr));
+  HRESULT queued = GXE_NOTAVAILABLE;
+};
+
+// A proxy of the class on A's manager for B, registered for its end and queued.
+inline Sent Send(ReqPSide& a, uint16_t portOfB, const GUID& classId) {
+  Sent s;
+  GXVALUE v{};
+  v.punkVal = s.stream.get();
+  GXSetValList(s.input.get(), "GX_stream", GXVT_UNKNOWN, v);
+  GXSetValListString(s.input.get(), "question", "from A");
+  GXPtr<IGXRequestMgr> manager = a.ManagerFor(portOfB);
+  EXPECT_TRUE(manager);
+  if (!manager) return s;
+  EXPECT_EQ(manager->NewRequest(classId, 0, 0, nullptr, s.input.get(), s.output.get(), nullptr, 0, 0, s.proxy.put()),
+            GX_OK);
+  GXPtr<IGXNotifySource> source = s.proxy.as<IGXNotifySource>(IID_IGXNotifySource);
+  EXPECT_EQ(source->AddNotify(s.ends.get(), 0, 0, 0, nullptr), GX_OK);
+  s.queued = s.proxy->SetState(GXREQ_STATE_QUEUED);
+  return s;
+}
+
+inline std::string Captured(IGXStreamBuffer* stream) {
+  unsigned long size = 0;
+  stream->GetSize(&size);
+  std::string bytes(size, '\0');
+  unsigned long read = 0;
+  if (size) stream->Read(0, reinterpret_cast<uint8_t*>(bytes.data()), size, &read);
+  return bytes;
+}
+
 }  // namespace gx::reqp::test

@@ -1,0 +1,27 @@
+# Remote requests and the unit binder across engine processes: the test
+# AppLogics that say which engine ran them, and the tests around them.
+gx_add_module(NAME gxtest_engines TEST_ONLY
+  CLASSID "{5A3E0060-1111-2222-3344-556677889961}" "{5A3E0060-1111-2222-3344-556677889962}"
+          "{5A3E0060-1111-2222-3344-556677889963}"
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/engine_number_applogic.cpp)
+
+# engines_<name>: one test program of this group, run with the engines it starts.
+function(gx_engines_test name)
+  cmake_parse_arguments(T "" "" "LINK;INCLUDE" ${ARGN})
+  set(target engines_${name})
+  add_executable(${target} ${CMAKE_CURRENT_LIST_DIR}/${name}.cpp)
+  target_link_libraries(${target} PRIVATE gx_headers ${T_LINK} gxbase GTest::gtest_main Threads::Threads ${CMAKE_DL_LIBS})
+  target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_SOURCE_DIR}/platform/engine/tests ${T_INCLUDE})
+  target_compile_definitions(${target} PRIVATE
+    GX_ENGINE_BIN_DIR="$<TARGET_FILE_DIR:gxengine>"
+    GX_TEST_LIB_DIR="$<TARGET_FILE_DIR:gxtest_engines>"
+    GX_MODULE_REGISTRY_FILE="${CMAKE_BINARY_DIR}/share/gx/modules.txt")
+  add_dependencies(${target} gxengine gxconn protocols reqmanager reqsteps reqremote binder gxtest_engines)
+  add_test(NAME ${target} COMMAND ${target})
+  set_tests_properties(${target} PROPERTIES
+    ENVIRONMENT "GX_MSGDB_DIR=${GX_MSGDB_DIR};GX_BUILD_DIR=${CMAKE_BINARY_DIR};GX_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+endfunction()
+
+gx_engines_test(remote_engine_test
+  LINK reqremote_objects protocols_objects gxconn_objects gx_module_glue
+  INCLUDE ${CMAKE_SOURCE_DIR}/core/reqp/tests ${CMAKE_SOURCE_DIR}/platform/engine/conn/tests)

@@ -1,0 +1,149 @@
+// A set of engine processes on loopback for the engine tests: one
+// configuration naming every engine (ENG\<n> with Host, Port, ID and the
+// front door's HTTP Address and Port), the modules each runs, the test
+// AppLogics in the class table, and one installation key. Each engine runs
+// from a directory of its own with a copy of the configuration that differs
+// only in its log file.
+#pragma once
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine_number_applogic.h"
+#include "engine_process.h"
+
+namespace gx::engines::test {
+
+using namespace gx::engine::test;
+
+inline constexpr char kInstance[] = "TEST";
+inline constexpr char kProtocolsId[] = "{6904C100-5062-11CF-96F4-0020AFED9A65}";
+inline constexpr char kReqManagerId[] = "{CE021A00-8B5D-11CF-970C-0020AFED9A65}";
+inline constexpr char kReqStepsId[] = "{CE021A20-8B5D-11CF-970C-0020AFED9A65}";
+inline constexpr char kReqRemoteId[] = "{CE021A40-8B5D-11CF-970C-0020AFED9A65}";
+inline constexpr char kBinderId[] = "{C51CB600-8F45-11CF-970C-0020AFED9A65}";
+
+struct EngineSpec {
+  uint32_t id = 3000;          // ENG\<n>\ID
+  uint16_t port = 0;           // ENG\<n>\Port, the engines' connections
+  uint16_t httpPort = 0;       // ENG\<n>\HTTP Port and this engine's front door
+  std::vector<std::string> modules;
+  std::vector<std::pair<std::string, std::string>> settings;  // "KEY\Name" under the instance, numbers
+};
+
+inline std::vector<std::string> RemoteModules() { return {kProtocolsId, kReqManagerId, kReqStepsId, kReqRemoteId}; }
+inline std::vector<std::string> BinderModules() {
+  return {kProtocolsId, kReqManagerId, kReqStepsId, kReqRemoteId, kBinderId};
+}
+
+class EngineSet {
+ public:
+  // The key every engine proves: 32 bytes of `fill`, mode 0600.
+  explicit EngineSet(std::vector<EngineSpec> specs, char fill = 7) : m_specs(std::move(specs)) {
+    m_keyFile = m_shared.File("gx.key");
+    std::ofstream(m_keyFile) << std::string(32, fill);
+    chmod(m_keyFile.c_str(), 0600);
+    for (size_t i = 0; i < m_specs.size(); ++i) m_dirs.push_back(std::make_unique<TempDir>());
+    m_processes.resize(m_specs.size());
+  }
+
+  void Start(size_t n) {
+    WriteConf(n);
+    m_processes[n] = std::make_unique<EngineProcess>();
+    m_processes[n]->Start(m_dirs[n]->Path(),
+                          {"GX_CONF=" + m_dirs[n]->File("gx.conf"),
+                           std::string("PATH=") + GX_ENGINE_BIN_DIR + ":/usr/bin:/bin"},
+                          "gxengine", {"-cset", kInstance, "-eng", std::to_string(n)});
+  }
+
+  // True once engine n runs with its connection listener (and its front
+  // door, when it has a port) open.
+  bool Running(size_t n) {
+    bool up = false;
+    WaitFor(
+        [&] {
+          std::vector<std::string> log = Lines(ReadFile(Log(n)));
+          up = LineWith(log, {"0x8040000F"}) >= 0 && LineWith(log, {"0x80400020"}) >= 0 &&
+               (m_specs[n].httpPort == 0 || LineWith(log, {"0x80400014", " port "}) >= 0);
+          return !m_processes[n]->Running() || up;
+        },
+        kGenerousWait);
+    return up && m_processes[n]->Running();
+  }
+
+  bool StartAll() {
+    for (size_t n = 0; n < m_specs.size(); ++n) Start(n);
+    bool all = true;
+    for (size_t n = 0; n < m_specs.size(); ++n) all = Running(n) && all;
+    return all;
+  }
+
+  void Kill(size_t n) {
+    m_processes[n]->Signal(SIGKILL);
+    m_processes[n]->WaitForExit();
+  }
+
+  EngineProcess& Process(size_t n) { return *m_processes[n]; }
+  const EngineSpec& Spec(size_t n) const { return m_specs[n]; }
+  std::string Dir(size_t n) const { return m_dirs[n]->Path(); }
+  std::string Log(size_t n) const { return m_dirs[n]->File("engine.log"); }
+  std::string KeyFile() const { return m_keyFile; }
+  std::string Dump() const {
+    std::string text;
+    for (size_t n = 0; n < m_specs.size(); ++n)
+      text += "--- engine " + std::to_string(n) + " console:\n" +
+              (m_processes[n] ? m_processes[n]->Console() : std::string()) + "\n--- log:\n" + ReadFile(Log(n));
+    return text;
+  }
+
+ private:
+  void WriteConf(size_t self) const {
+    const std::string instance = std::string(kServerRoot) + kInstance;
+    ConfText conf;
+    conf.Key(instance).Key(instance + "\\ENG").Text("Main", "0");
+    for (size_t n = 0; n < m_specs.size(); ++n) {
+      const EngineSpec& s = m_specs[n];
+      conf.Key(instance + "\\ENG\\" + std::to_string(n))
+          .Text("Host", "127.0.0.1")
+          .Number("Port", s.port)
+          .Number("ID", s.id);
+      if (s.httpPort) conf.Key(instance + "\\ENG\\" + std::to_string(n) + "\\HTTP").Number("Port", s.httpPort);
+    }
+    const EngineSpec& me = m_specs[self];
+    conf.Key(instance + "\\HTTP").Number("Port", me.httpPort);
+    conf.Key(instance + "\\ENGINE")
+        .Text("LogFile", Log(self))
+        .Text("LibraryDir", GX_TEST_LIB_DIR)
+        .Text("ModuleRegistry", GX_MODULE_REGISTRY_FILE);
+    conf.Key(instance + "\\MODULES");
+    for (size_t i = 0; i < me.modules.size(); ++i) conf.Text(std::to_string(i + 1), me.modules[i]);
+    std::string key;
+    for (const auto& [name, value] : me.settings) {
+      const std::string k = instance + "\\" + name.substr(0, name.rfind('\\'));
+      if (k != key) conf.Key(key = k);
+      conf.Number(name.substr(name.rfind('\\') + 1), std::stoul(value));
+    }
+    for (auto [id, name] : {std::pair{kEngineNumberText, "EngineNumber"}, std::pair{kEngineFailsText, "EngineFails"},
+                            std::pair{kEngineHoldsText, "EngineHolds"}})
+      conf.Key(kClassImpRoot + std::string(id) + "\\1.0")
+          .Text("Name", name)
+          .Text("Library", "libgxtest_engines.so")
+          .Text("Application", "EngineTest")
+          .Number("Type", 3000);
+    conf.Key("SOFTWARE\\Brevanta\\Application Server\\CONN").Text("KeyFile", m_keyFile);
+    conf.WriteTo(m_dirs[self]->File("gx.conf"));
+  }
+
+  std::vector<EngineSpec> m_specs;
+  TempDir m_shared;
+  std::string m_keyFile;
+  std::vector<std::unique_ptr<TempDir>> m_dirs;
+  std::vector<std::unique_ptr<EngineProcess>> m_processes;
+};
+
+}  // namespace gx::engines::test
