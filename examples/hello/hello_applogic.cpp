@@ -3,6 +3,7 @@
 // so that a repeat of the same request is answered from the result cache.
 #include <string>
 
+#include "applogic_support.h"
 #include "gx/context_functions.h"
 #include "gx/iids.h"
 #include "gx/ptr.h"
@@ -12,31 +13,12 @@
 
 namespace {
 
+using gx::example::Fail;
+using gx::example::Query;
+
 constexpr HRESULT kHelloBadInput = 0x80240006;  // invalid argument
 constexpr int32_t kCacheSeconds = 300;          // the time-out word: seconds since the last hit
 constexpr int32_t kCacheResults = 100;
-
-template <class T>
-GXPtr<T> Query(IGXObject* object, const GUID& iid) {
-  GXPtr<T> out;
-  if (object) object->QueryInterface(iid, out.put_void());
-  return out;
-}
-
-// Records the failure on the request so that the client's error page says why.
-HRESULT Fail(IGXObject* request, HRESULT code, const std::string& text) {
-  if (GXPtr<IGXRequest> r = Query<IGXRequest>(request, IID_IGXRequest)) GXReqError(r.get(), code, text.c_str());
-  return code;
-}
-
-void SetCachePolicy(IGXValList* output) {
-  GXVALUE ok{};
-  ok.codeVal = GX_OK;
-  GXSetValList(output, "GX_res", 10, ok);
-  GXSetValListString(output, "RAVovevPersist", "name,rows");
-  GXSetValListInt(output, "RAVovevPersistTimeout", kCacheSeconds);
-  GXSetValListInt(output, "RAVovevPersistCacheSize", kCacheResults);
-}
 
 }  // namespace
 
@@ -53,10 +35,10 @@ HRESULT HelloAppLogic::Execute(unsigned long, IGXObject* input, IGXObject* outpu
   const std::optional<HelloInput> hello = ReadHelloInput(in.get(), &error);
   if (!hello) return Fail(request, kHelloBadInput, "Hello: " + error);
 
-  GXPtr<IGXStream> stream = GXPtr<IGXStream>::Adopt(HelloOutputStream(in.get()));
+  GXPtr<IGXStream> stream = GXPtr<IGXStream>::Adopt(gx::example::OutputStream(in.get()));
   if (!stream) return Fail(request, GXE_POINTER, "Hello: the request has no output stream");
   const HRESULT hr = RenderHelloPage(ctx.get(), *hello, run, stream.get());
   if (hr != GX_OK) return Fail(request, hr, "Hello: templates/hello.html could not be rendered");
-  SetCachePolicy(out.get());
+  gx::example::SetCachePolicy(out.get(), "name,rows", kCacheSeconds, kCacheResults);
   return GX_OK;
 }

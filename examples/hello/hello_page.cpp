@@ -1,8 +1,8 @@
 #include "hello_page.h"
 
 #include <atomic>
-#include <cstring>
 
+#include "applogic_support.h"
 #include "gx/context_functions.h"
 #include "gx/html_escape.h"
 #include "gx/iids.h"
@@ -16,20 +16,6 @@ namespace {
 
 std::atomic<uint32_t> g_runs{0};
 
-GXPtr<IGXBuffer> TextBuffer(const std::string& text) {
-  GXPtr<IGXBuffer> buffer = GXPtr<IGXBuffer>::Adopt(GXCreateBuffer());
-  if (!buffer || buffer->Alloc(text.size() + 1) != GX_OK) return {};
-  std::memcpy(buffer->GetAddress(), text.c_str(), text.size() + 1);
-  return buffer;
-}
-
-// A text field of the input, or the fallback when it is absent or not text.
-std::string Field(IGXValList* input, const char* name, const char* fallback) {
-  const char* text = nullptr;
-  if (GXGetValListString(input, name, &text) != GX_OK || !text) return fallback;
-  return text;
-}
-
 }  // namespace
 
 uint32_t HelloRunCount() { return g_runs.load(); }
@@ -37,8 +23,8 @@ uint32_t HelloCountRun() { return g_runs.fetch_add(1) + 1; }
 
 std::optional<HelloInput> ReadHelloInput(IGXValList* input, std::string* error) {
   HelloInput result;
-  result.name = GXEscapeHtml(Field(input, "name", "world"));
-  const std::string rows = Field(input, "rows", "3");
+  result.name = GXEscapeHtml(gx::example::Field(input, "name", "world"));
+  const std::string rows = gx::example::Field(input, "rows", "3");
   uint32_t count = 0;
   if (!gx::text::ParseDecimal(rows, kHelloMaxRows, &count)) {
     *error = "rows must be a whole number from 0 to " + std::to_string(kHelloMaxRows) +
@@ -47,17 +33,6 @@ std::optional<HelloInput> ReadHelloInput(IGXValList* input, std::string* error) 
   }
   result.rows = count;
   return result;
-}
-
-IGXStream* HelloOutputStream(IGXValList* input) {
-  uint16_t type = 0;
-  GXVALUE value{};
-  if (GXGetValList(input, "GX_stream", &type, &value) != GX_OK || (type & 0x0FFF) != 13 ||
-      !value.punkVal)
-    return nullptr;
-  void* stream = nullptr;
-  if (value.punkVal->QueryInterface(IID_IGXStream, &stream) != GX_OK) return nullptr;
-  return static_cast<IGXStream*>(stream);
 }
 
 HRESULT RenderHelloPage(IGXContext* context, const HelloInput& input, uint32_t run, IGXStream* stream) {
@@ -73,7 +48,7 @@ HRESULT RenderHelloPage(IGXContext* context, const HelloInput& input, uint32_t r
   for (const auto& [name, text] : {std::pair<const char*, std::string>{"name", input.name},
                                    {"run", std::to_string(run)},
                                    {"count", std::to_string(input.rows)}}) {
-    GXPtr<IGXBuffer> buffer = TextBuffer(text);
+    GXPtr<IGXBuffer> buffer = gx::example::TextBuffer(text);
     if (!buffer) return GXE_OUTOFMEMORY;
     if ((hr = map->Put(name, buffer.get())) != GX_OK) return hr;
   }

@@ -21,10 +21,6 @@ struct HelloInput {
 // malformed or out-of-range "rows" gives no value and the reason in *error.
 std::optional<HelloInput> ReadHelloInput(IGXValList* input, std::string* error);
 
-// The request's output stream ("GX_stream" in the input), with a reference;
-// null when there is none.
-IGXStream* HelloOutputStream(IGXValList* input);
-
 // Evaluates templates/hello.html into the stream through the template
 // module registered in the context.
 HRESULT RenderHelloPage(IGXContext* context, const HelloInput& input, uint32_t run, IGXStream* stream);

@@ -6,43 +6,23 @@
 #include <signal.h>
 
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine_process.h"
+#include "example_conf.h"
 #include "http_test_client.h"
 
 namespace {
 
 using namespace gx::engine::test;
 
-// The example's configuration with the settings a test must own replaced:
-// any free port, a log file in the test's directory, the template directory
-// by its absolute path.
-std::string TestConf(const std::string& logFile) {
-  std::istringstream in(ReadFile(std::string(GX_EXAMPLE_DIR) + "/gx.conf"));
-  std::ostringstream out;
-  std::string line, section;
-  auto endsWith = [](const std::string& s, const std::string& tail) {
-    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-  };
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.front() == '[') section = line;
-    if (endsWith(section, "\\HTTP]") && line.rfind("Port ", 0) == 0) line = "Port = 0";
-    if (endsWith(section, "\\ENGINE]") && line.rfind("LogFile ", 0) == 0)
-      line = "LogFile = \"" + logFile + "\"";
-    if (endsWith(section, "\\TEMPLATE]") && line.rfind("PATH ", 0) == 0)
-      line = std::string("PATH = \"") + GX_EXAMPLE_DIR + "/templates\"";
-    out << line << "\n";
-  }
-  return out.str();
-}
-
 class HelloApplicationTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::ofstream(m_dir.File("gx.conf")) << TestConf(LogFile());
+    gx::example::test::ExampleSettings settings{LogFile(), m_dir.File("engine1.log"), FreePort(),
+                                                FreePort()};
+    std::ofstream(m_dir.File("gx.conf")) << gx::example::test::ExampleConf(settings);
     m_engine.Start(m_dir.Path(),
                    {"GX_CONF=" + m_dir.File("gx.conf"),
                     std::string("PATH=") + GX_ENGINE_BIN_DIR + ":/usr/bin:/bin"},

@@ -1,0 +1,46 @@
+// Orders: runs the query, renders the page into the request's stream and
+// leaves "GX_res" = 0 with a cache policy keyed by "customer".
+#include "orders_applogic.h"
+
+#include <string>
+
+#include "applogic_support.h"
+#include "gx/context.h"
+#include "gx/html_escape.h"
+#include "orders_page.h"
+
+namespace {
+
+using gx::example::Fail;
+using gx::example::Query;
+
+constexpr HRESULT kOrdersBadInput = 0x80240006;  // invalid argument
+constexpr int32_t kCacheSeconds = 60;            // seconds since the last hit
+constexpr int32_t kCacheResults = 100;
+
+}  // namespace
+
+HRESULT OrdersAppLogic::Execute(unsigned long, IGXObject* input, IGXObject* output, IGXObject*,
+                                unsigned long, unsigned long, unsigned long, IGXObject* context,
+                                IGXObject* request) {
+  GXPtr<IGXValList> in = Query<IGXValList>(input, IID_IGXValList);
+  GXPtr<IGXValList> out = Query<IGXValList>(output, IID_IGXValList);
+  GXPtr<IGXContext> ctx = Query<IGXContext>(context, IID_IGXContext);
+  if (!in || !out || !ctx) return Fail(request, GXE_POINTER, "Orders needs a request input, output and context");
+
+  const std::string customer = gx::example::Field(in.get(), "customer", "");
+  if (customer.size() > kOrdersMaxCustomer)
+    return Fail(request, kOrdersBadInput,
+                "Orders: a customer name has at most " + std::to_string(kOrdersMaxCustomer) + " bytes");
+  GXPtr<IGXStream> stream = GXPtr<IGXStream>::Adopt(gx::example::OutputStream(in.get()));
+  if (!stream) return Fail(request, GXE_POINTER, "Orders: the request has no output stream");
+
+  std::string error;
+  GXPtr<IGXHierResultSet> result;
+  HRESULT hr = RunOrdersQuery(ctx.get(), customer, result.put(), &error);
+  if (hr != GX_OK) return Fail(request, hr, "Orders: " + error);
+  hr = RenderOrdersPage(ctx.get(), result.get(), customer, ThisEngineName(ctx.get()), stream.get());
+  if (hr != GX_OK) return Fail(request, hr, "Orders: templates/orders.html could not be rendered");
+  gx::example::SetCachePolicy(out.get(), "customer", kCacheSeconds, kCacheResults);
+  return GX_OK;
+}

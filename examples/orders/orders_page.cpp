@@ -1,0 +1,109 @@
+#include "orders_page.h"
+
+#include <cstdio>
+
+#include "applogic_support.h"
+#include "gx/context_functions.h"
+#include "gx/dataaccess.h"
+#include "gx/engine_identity.h"
+#include "gx/gds.h"
+#include "gx/html_escape.h"
+#include "gx/queryloader.h"
+#include "gx/template_data.h"
+#include "gx/template_module.h"
+
+namespace {
+
+// The message of an object's last failed operation, or "".
+std::string ErrorText(IGXObject* object) {
+  GXPtr<IGXError> error = gx::example::Query<IGXError>(object, IID_IGXError);
+  char text[512] = {};
+  if (!error || error->GetErrorMessage(nullptr, text, sizeof text) != GX_OK) return "";
+  return text;
+}
+
+// "<before> the data source "demo" <after> (<code>)[: <detail>]"
+std::string Reason(const char* before, const char* after, HRESULT hr, const std::string& detail) {
+  char code[16];
+  std::snprintf(code, sizeof code, "0x%08lX", static_cast<unsigned long>(hr));
+  return std::string(before) + "the data source \"" + kOrdersDataSource + "\"" + (*after ? " " : "") + after +
+         " (" + code + ")" + (detail.empty() ? "" : ": " + detail);
+}
+
+}  // namespace
+
+HRESULT RunOrdersQuery(IGXContext* context, const std::string& customer, IGXHierResultSet** out,
+                       std::string* error) {
+  *out = nullptr;
+  GXPtr<IGXModuleData> data;
+  GXPtr<IGXModuleLoadQuery> loader;
+  GXPtr<IGXDataConnSetFactory> sets;
+  HRESULT hr = GXContextGetObject(context, GX_DATA_MODULE_NAME, IID_IGXModuleData, data.put_void());
+  if (hr == GX_OK)
+    hr = GXContextGetObject(context, GX_LOADQUERY_MODULE_NAME, IID_IGXModuleLoadQuery, loader.put_void());
+  if (hr == GX_OK)
+    hr = GXContextGetObject(context, GX_DATACONNSET_FACTORY_NAME, IID_IGXDataConnSetFactory, sets.put_void());
+  if (hr != GX_OK) {
+    *error = Reason("the data-access or query-file module for ", "is not running", hr, "");
+    return hr;
+  }
+
+  GXPtr<IGXValList> properties = GXPtr<IGXValList>::Adopt(GXCreateValList());
+  GXPtr<IGXValList> values = GXPtr<IGXValList>::Adopt(GXCreateValList());
+  if (!properties || !values) return GXE_OUTOFMEMORY;
+  GXSetValListString(properties.get(), "DSN", kOrdersDataSource);
+  GXPtr<IGXDataConn> conn;
+  hr = data->CreateConn(0, GX_DA_DRIVER_ODBC, properties.get(), conn.put());
+  if (hr != GX_OK || !conn) {
+    *error = Reason("", "cannot be reached", hr, ErrorText(data.get()));
+    return hr != GX_OK ? hr : GXE_POINTER;
+  }
+
+  GXPtr<IGXDataConnSet> connections;
+  hr = sets->CreateDataConnSet(0, connections.put());
+  for (const char* section : {"customers", "orders"})
+    if (hr == GX_OK) hr = connections->AddConn(section, conn.get());
+  GXSetValListString(values.get(), "customer", customer.c_str());
+  GXPtr<IGXHierQuery> query;
+  if (hr == GX_OK) hr = loader->LoadHierQuery(kOrdersQueryFile, connections.get(), 1, values.get(), query.put());
+  if (hr != GX_OK || !query) {
+    *error = Reason("queries/orders.gxq cannot be loaded for ", "", hr, "");
+    return hr != GX_OK ? hr : GXE_POINTER;
+  }
+  GXPtr<IGXHierResultSet> result;
+  hr = query->Execute(0, 0, nullptr, result.put());
+  if (hr != GX_OK || !result) {
+    std::string detail = ErrorText(conn.get());
+    if (detail.empty()) detail = ErrorText(query.get());
+    *error = Reason("the query on ", "failed", hr, detail);
+    return hr != GX_OK ? hr : GXE_POINTER;
+  }
+  *out = result.detach();
+  return GX_OK;
+}
+
+HRESULT RenderOrdersPage(IGXContext* context, IGXHierResultSet* result, const std::string& customer,
+                         const std::string& engine, IGXStream* stream) {
+  GXPtr<IGXEvalTemplate> eval;
+  HRESULT hr = GXContextGetObject(context, GX_EVAL_TEMPLATE_NAME, IID_IGXEvalTemplate, eval.put_void());
+  if (hr != GX_OK) return hr;
+  GXPtr<IGXTemplateData> data = gx::example::Query<IGXTemplateData>(result, IID_IGXTemplateData);
+  GXPtr<GXTemplateMapBasic> map = GXPtr<GXTemplateMapBasic>::Adopt(GXCreateTemplateMapBasic());
+  if (!data || !map) return GXE_POINTER;
+  for (const auto& [name, text] : {std::pair<const char*, std::string>{"filter", customer.empty()
+                                                                                     ? std::string("all")
+                                                                                     : GXEscapeHtml(customer, true)},
+                                   {"engine", engine}}) {
+    GXPtr<IGXBuffer> buffer = gx::example::TextBuffer(text);
+    if (!buffer) return GXE_OUTOFMEMORY;
+    if ((hr = map->Put(name, buffer.get())) != GX_OK) return hr;
+  }
+  return eval->EvalTemplate(kOrdersTemplate, data.get(), map.get(), stream, nullptr);
+}
+
+std::string ThisEngineName(IGXContext* context) {
+  const unsigned long number = GXGetThisEngineNumber() & 0xFFFF;
+  unsigned long id = 0;
+  GXGDSCurrentGetLong(context, ("ENG\\" + std::to_string(number)).c_str(), "ID", &id, 0);
+  return std::to_string(number) + " (ID " + std::to_string(id) + ")";
+}

@@ -1,0 +1,208 @@
+// The sample application's two engines end to end: engine 1 (ID 3000, no
+// HTTP) and engine 0 (the front door, with the unit binder) on the example's
+// gx.conf, over a database made from data/orders.sql and reached through
+// unixODBC and the SQLite ODBC driver; talked to over HTTP on loopback.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine_process.h"
+#include "example_conf.h"
+#include "http_test_client.h"
+
+namespace {
+
+using namespace gx::engine::test;
+
+bool Has(const std::string& body, const std::string& text) { return body.find(text) != std::string::npos; }
+
+// The customers a page lists, in order.
+std::vector<std::string> Customers(const std::string& body) {
+  std::vector<std::string> names;
+  for (size_t at = body.find("<h2>"); at != std::string::npos; at = body.find("<h2>", at + 4))
+    names.push_back(body.substr(at + 4, body.find(" (", at) - at - 4));
+  return names;
+}
+
+// The part of a page from a customer's heading to the next one.
+std::string Section(const std::string& body, const std::string& customer) {
+  const size_t at = body.find("<h2>" + customer + " (");
+  if (at == std::string::npos) return "";
+  return body.substr(at, body.find("<h2>", at + 4) - at);
+}
+
+class OrdersApplicationTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // The database and the data source "demo", as scripts/demo makes them.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(m_dir.File("orders.db").c_str(), &db), SQLITE_OK);
+    char* error = nullptr;
+    const int rc = sqlite3_exec(db, ReadFile(std::string(GX_EXAMPLE_DIR) + "/data/orders.sql").c_str(), nullptr,
+                                nullptr, &error);
+    sqlite3_close(db);
+    ASSERT_EQ(rc, SQLITE_OK) << (error ? error : "");
+    std::ofstream(m_dir.File("odbcinst.ini"))
+        << "[SQLite3]\nDriver = /usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so\n";
+    std::ofstream(m_dir.File("odbc.ini"))
+        << "[demo]\nDriver = SQLite3\nDatabase = " << m_dir.File("orders.db") << "\nNoCreat = 1\n";
+
+    gx::example::test::ExampleSettings settings{m_dir.File("engine0.log"), m_dir.File("engine1.log"), FreePort(),
+                                                FreePort()};
+    std::ofstream(m_dir.File("gx.conf")) << gx::example::test::ExampleConf(settings);
+    StartEngine(m_engine1, "1");
+    ASSERT_TRUE(Up(m_engine1, Log1(), "0x80400020")) << Dump();
+    StartEngine(m_engine0, "0");
+    ASSERT_TRUE(Up(m_engine0, Log0(), "0x80400014")) << Dump();
+    const std::vector<std::string> log = Lines(ReadFile(Log0()));
+    const std::string& listening = log[LineWith(log, {"0x80400014", " port "})];
+    m_port = static_cast<uint16_t>(std::stoul(listening.substr(listening.rfind(" port ") + 6)));
+  }
+
+  void StartEngine(EngineProcess& engine, const std::string& number) {
+    const std::string dir = m_dir.File("engine" + number);
+    std::filesystem::create_directories(dir);
+    engine.Start(dir,
+                 {"GX_CONF=" + m_dir.File("gx.conf"), "ODBCSYSINI=" + m_dir.Path(), "ODBCINI=" + m_dir.File("odbc.ini"),
+                  std::string("PATH=") + GX_ENGINE_BIN_DIR + ":/usr/bin:/bin"},
+                 "gxengine", {"-cset", "CCS0", "-eng", number});
+  }
+  // True once the engine runs and its log holds the record.
+  static bool Up(EngineProcess& engine, const std::string& logFile, const char* record) {
+    bool up = false;
+    WaitFor(
+        [&] {
+          const std::vector<std::string> log = Lines(ReadFile(logFile));
+          up = LineWith(log, {"0x8040000F"}) >= 0 && LineWith(log, {record}) >= 0;
+          return !engine.Running() || up;
+        },
+        kGenerousWait);
+    return up && engine.Running();
+  }
+
+  std::string Log0() const { return m_dir.File("engine0.log"); }
+  std::string Log1() const { return m_dir.File("engine1.log"); }
+  std::string Dump() {
+    return "engine 0 console:\n" + m_engine0.Console() + "\nlog:\n" + ReadFile(Log0()) + "\nengine 1 console:\n" +
+           m_engine1.Console() + "\nlog:\n" + ReadFile(Log1());
+  }
+
+  HttpResponse Get(const std::string& target) {
+    TestHttpClient client(m_port);
+    client.Send(HttpRequestText("GET", target));
+    return client.Read();
+  }
+
+  TempDir m_dir;
+  EngineProcess m_engine1, m_engine0;
+  uint16_t m_port = 0;
+};
+
+TEST_F(OrdersApplicationTest, ListsEveryCustomerWithTheirOrdersRenderedOnEngineOne) {
+  HttpResponse page = Get("/Orders");
+  ASSERT_EQ(page.status, 200) << page.body << "\n" << Dump();
+  EXPECT_EQ(page.Header("content-type").rfind("text/html", 0), 0u) << page.Header("content-type");
+  EXPECT_EQ(Customers(page.body),
+            (std::vector<std::string>{"Ann Baker", "Bob Carter", "Dora Evans", "O'Brien"}))
+      << page.body;
+  // Each customer's orders in that customer's tile, and only there.
+  struct Expected {
+    const char* customer;
+    std::vector<const char*> orders, notThere;
+  };
+  const Expected expected[] = {
+      {"Ann Baker", {"<li>#101: 2 &times; tea</li>", "<li>#102: 6 &times; cups</li>"}, {"teapot", "jam"}},
+      {"Bob Carter", {"<li>#103: 1 &times; teapot</li>"}, {"tea<", "bread"}},
+      {"Dora Evans", {}, {"<li>"}},
+      {"O'Brien", {"#104: 3 &times; jam", "#105: 1 &times; bread", "#106: 2 &times; butter"}, {"cups"}},
+  };
+  for (const Expected& e : expected) {
+    const std::string section = Section(page.body, e.customer);
+    for (const char* text : e.orders) EXPECT_TRUE(Has(section, text)) << e.customer << ": " << text << "\n" << section;
+    for (const char* text : e.notThere)
+      EXPECT_FALSE(Has(section, text)) << e.customer << ": " << text << "\n" << section;
+  }
+  EXPECT_TRUE(Has(page.body, "Customer: all")) << page.body;
+  EXPECT_TRUE(Has(page.body, "Rendered by engine 1 (ID 3000).")) << page.body;
+  EXPECT_FALSE(Has(page.body, "<gx")) << page.body;
+
+  // A repeat is answered with the same bytes; Hello runs on engine 0 beside it.
+  HttpResponse repeat = Get("/Orders");
+  ASSERT_EQ(repeat.status, 200) << repeat.body;
+  EXPECT_EQ(repeat.body, page.body);
+  HttpResponse hello = Get("/Hello?name=Ann&rows=1");
+  EXPECT_EQ(hello.status, 200) << hello.body;
+  EXPECT_TRUE(Has(hello.body, "Hello, Ann!")) << hello.body;
+}
+
+TEST_F(OrdersApplicationTest, TheCustomerFieldFiltersAsAPlainValue) {
+  struct Case {
+    const char* query;  // the form field, URL-encoded
+    std::vector<std::string> customers;
+    const char* filter;  // the page's "Customer:" cell
+  };
+  const Case cases[] = {
+      {"customer=O%27Brien", {"O'Brien"}, "O&#39;Brien"},
+      {"customer=Bob+Carter", {"Bob Carter"}, "Bob Carter"},
+      {"customer=", {"Ann Baker", "Bob Carter", "Dora Evans", "O'Brien"}, "all"},
+      {"customer=x%27+OR+%271%27%3D%271", {}, "x&#39; OR &#39;1&#39;=&#39;1"},
+      {"customer=%27+OR+1%3D1+--", {}, "&#39; OR 1=1 --"},
+      {"customer=Ann+Baker%27%3B+DROP+TABLE+orders%3B+--", {}, "DROP TABLE orders"},
+      {"customer=%3Cscript%3E", {}, "&lt;script&gt;"},
+      {"customer=ann+baker", {}, "ann baker"},
+  };
+  for (const Case& c : cases) {
+    HttpResponse page = Get(std::string("/Orders?") + c.query);
+    ASSERT_EQ(page.status, 200) << c.query << "\n" << page.body << "\n" << Dump();
+    EXPECT_EQ(Customers(page.body), c.customers) << c.query << "\n" << page.body;
+    EXPECT_TRUE(Has(page.body, c.filter)) << c.query << "\n" << page.body;
+    EXPECT_FALSE(Has(page.body, "<script>")) << c.query;
+  }
+  // The tables are still there, and a name over the bound is refused.
+  EXPECT_EQ(Customers(Get("/Orders?customer=Ann+Baker").body), std::vector<std::string>{"Ann Baker"});
+  HttpResponse tooLong = Get("/Orders?customer=" + std::string(201, 'a'));
+  EXPECT_EQ(tooLong.status, 500) << tooLong.body;
+  EXPECT_TRUE(Has(tooLong.body, "at most 200 bytes")) << tooLong.body;
+}
+
+TEST_F(OrdersApplicationTest, AStoppedSecondEngineCostsOneErrorPage) {
+  HttpResponse cached = Get("/Orders?customer=Ann+Baker");
+  ASSERT_EQ(cached.status, 200) << Dump();
+  ASSERT_TRUE(Has(cached.body, "engine 1 (ID 3000)")) << cached.body;
+  m_engine1.Signal(SIGTERM);
+  ASSERT_EQ(m_engine1.WaitForExit(), 0) << Dump();
+
+  // Engine 0's result cache still has engine 1's page.
+  HttpResponse again = Get("/Orders?customer=Ann+Baker");
+  EXPECT_EQ(again.status, 200);
+  EXPECT_EQ(again.body, cached.body);
+
+  // The request that meets the stopped engine fails; it is not cached, and
+  // the next one is rendered by engine 0 itself.
+  HttpResponse failed = Get("/Orders?customer=Bob+Carter");
+  EXPECT_EQ(failed.status, 500) << failed.body << "\n" << Dump();
+  HttpResponse next = Get("/Orders?customer=Bob+Carter");
+  ASSERT_EQ(next.status, 200) << next.body << "\n" << Dump();
+  EXPECT_EQ(Customers(next.body), std::vector<std::string>{"Bob Carter"}) << next.body;
+  EXPECT_TRUE(Has(next.body, "Rendered by engine 0 (ID 0).")) << next.body;
+  EXPECT_EQ(Get("/Hello?name=Bo&rows=1").status, 200);
+  EXPECT_TRUE(Has(Get("/Orders?customer=Dora+Evans").body, "engine 0 (ID 0)"));
+}
+
+TEST_F(OrdersApplicationTest, AMissingDatabaseGivesAnErrorPageNamingTheDataSource) {
+  std::filesystem::remove(m_dir.File("orders.db"));
+  for (const char* target : {"/Orders?customer=Ann+Baker", "/Orders?customer=Ann+Baker"}) {
+    HttpResponse page = Get(target);
+    EXPECT_EQ(page.status, 500) << page.body << "\n" << Dump();
+    EXPECT_TRUE(Has(page.body, "the data source &quot;demo&quot; cannot be reached")) << page.body;
+  }
+  EXPECT_TRUE(m_engine0.Running());
+  EXPECT_TRUE(m_engine1.Running());
+  EXPECT_EQ(Get("/Hello?name=Ann&rows=1").status, 200);
+}
+
+}  // namespace
