@@ -1,0 +1,77 @@
+# The Orders rows of bench/http_bench, sourced by it after the hello page's
+# rates: it uses its work directory, build, nginx (port $nport), rate, ratio,
+# free_port and engine_pids (which cleans up after it).
+#   - cache hit: one URL, answered by engine 0's result cache;
+#   - miss: engine 0 without the result cache, so every request is rendered
+#     on engine 1 (ID 3000) and handed on by engine 0's unit binder;
+#   - the same page rendered on engine 0 alone (neither unit binder nor
+#     result cache), which shows what the hand-on costs;
+#   - nginx serving the hit's bytes as a static file.
+orders_dir="$work/orders" orders_pids=()
+mkdir -p "$orders_dir"
+sqlite3 "$orders_dir/orders.db" <"$root/examples/data/orders.sql"
+printf '[SQLite3]\nDriver = %s\n' "$(ls /usr/lib/*/odbc/libsqlite3odbc.so | head -n 1)" >"$orders_dir/odbcinst.ini"
+printf '[demo]\nDriver = SQLite3\nDatabase = %s\nNoCreat = 1\n' "$orders_dir/orders.db" >"$orders_dir/odbc.ini"
+
+# start_orders NAME DROP [PAIR]: engine 0 (and with PAIR engine 1) in
+# $orders_dir/NAME, leaving out the entries DROP ("4|14": an ERE of positions)
+# of engine 0's module list; sets orders (engine 0's URL).
+start_orders() {
+  local dir="$orders_dir/$1" p0 p1 port="" n
+  p0="$(free_port)" p1="$(free_port)"
+  mkdir -p "$dir/e0" "$dir/e1"
+  awk -v dir="$dir" -v tmpl="$root/examples/templates" -v queries="$root/examples/queries" \
+      -v p0="$p0" -v p1="$p1" -v drop="$2" '
+    /^\[/ { section = $0 }
+    section ~ /\\CCS0\]$/ && instance == "" { instance = substr(section, 2, length(section) - 2) }
+    section ~ /CCS0\\HTTP\]$/ && /^Port / { $0 = "Port = 0" }
+    section ~ /\\ENG\\0\]$/ && /^Port / { $0 = "Port = " p0 }
+    section ~ /\\ENG\\1\]$/ && /^Port / { $0 = "Port = " p1 }
+    section ~ /CCS0\\ENGINE\]$/ && /^LogFile / { $0 = "LogFile = \"" dir "/e0/engine.log\"" }
+    section ~ /\\TEMPLATE\]$/ && /^PATH / { $0 = "PATH = \"" tmpl "\"" }
+    section ~ /\\QUERY\]$/ && /^PATH / { $0 = "PATH = \"" queries "\"" }
+    section ~ /\\ENG\\0\\MODULES\]$/ && drop != "" && $0 ~ ("^(" drop ") = ") { next }
+    { print }
+    END { print "[" instance "\\ENG\\1\\ENGINE]"; print "LogFile = \"" dir "/e1/engine.log\"" }' \
+    "$root/examples/gx.conf" >"$dir/gx.conf"
+  for n in ${3:+1} 0; do
+    (cd "$dir/e$n" && GX_CONF="$dir/gx.conf" ODBCSYSINI="$orders_dir" ODBCINI="$orders_dir/odbc.ini" \
+      exec "$build/bin/gxengine" -cset CCS0 -eng "$n" >"$dir/e$n/console.txt" 2>&1) &
+    engine_pids+=("$!") orders_pids+=("$!")
+    for _ in $(seq 300); do
+      grep -q "$([ "$n" = 1 ] && echo 0x80400020 || echo 0x80400014)" "$dir/e$n/engine.log" 2>/dev/null && break
+      sleep 0.1
+    done
+  done
+  port="$(sed -n 's/.*0x80400014.* port \([0-9]*\).*/\1/p' "$dir/e0/engine.log" 2>/dev/null | head -1 || true)"
+  [ -n "$port" ] || { echo "http_bench: the Orders engines did not start" >&2; cat "$dir"/e*/console.txt "$dir"/e*/engine.log >&2; exit 1; }
+  orders="http://127.0.0.1:$port"
+}
+stop_orders() {
+  local pid
+  for pid in "${orders_pids[@]}"; do kill -0 "$pid" 2>/dev/null && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null; done
+  orders_pids=()
+  return 0
+}
+
+orders_page="/Orders"
+start_orders hit ""  pair
+curl -sf "$orders$orders_page" >"$work/nginx/html/orders.html"
+chmod a+r "$work/nginx/html/orders.html"
+grep -q "engine 1 (ID 3000)" "$work/nginx/html/orders.html" ||
+  { echo "http_bench: Orders was not rendered on engine 1" >&2; exit 1; }
+read -r ohit ohit99 ohit50 <<<"$(rate "$orders$orders_page")"
+stop_orders
+start_orders handed "4" pair
+read -r omiss omiss99 omiss50 <<<"$(rate "$orders$orders_page")"
+stop_orders
+start_orders alone "4|14"
+read -r oalone oalone99 oalone50 <<<"$(rate "$orders$orders_page")"
+stop_orders
+read -r ongx ongx99 ongx50 <<<"$(rate "http://127.0.0.1:$nport/orders.html")"
+printf '%-40s %9s req/s  p50 %7s ms  p99 %7s ms\n' "Orders, cache hit (engine 0's cache)" "$ohit" "$ohit50" "$ohit99"
+printf '%-40s %9s req/s  p50 %7s ms  p99 %7s ms\n' "Orders, miss: on engine 1 via engine 0" "$omiss" "$omiss50" "$omiss99"
+printf '%-40s %9s req/s  p50 %7s ms  p99 %7s ms\n' "Orders, miss: on engine 0 alone" "$oalone" "$oalone50" "$oalone99"
+printf '%-40s %9s req/s  p50 %7s ms  p99 %7s ms\n' "nginx, the Orders bytes as a static file" "$ongx" "$ongx50" "$ongx99"
+printf '%-40s hit %sx of nginx; handed on %sx of engine 0 alone (p50 %sx, p99 %sx)\n' "Orders ratios" \
+  "$(ratio "$ohit" "$ongx")" "$(ratio "$omiss" "$oalone")" "$(ratio "$omiss50" "$oalone50")" "$(ratio "$omiss99" "$oalone99")"
