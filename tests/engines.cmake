@@ -4,6 +4,9 @@ gx_add_module(NAME gxtest_engines TEST_ONLY
   CLASSID "{5A3E0060-1111-2222-3344-556677889961}" "{5A3E0060-1111-2222-3344-556677889962}"
           "{5A3E0060-1111-2222-3344-556677889963}"
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/engine_number_applogic.cpp)
+gx_add_module(NAME gxtest_loadb TEST_ONLY
+  CLASSID "{5A3E0060-1111-2222-3344-556677889970}"
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_load_balancer.cpp)
 
 # engines_<name>: one test program of this group, run with the engines it starts.
 function(gx_engines_test name)
@@ -16,7 +19,7 @@ function(gx_engines_test name)
     GX_ENGINE_BIN_DIR="$<TARGET_FILE_DIR:gxengine>"
     GX_TEST_LIB_DIR="$<TARGET_FILE_DIR:gxtest_engines>"
     GX_MODULE_REGISTRY_FILE="${CMAKE_BINARY_DIR}/share/gx/modules.txt")
-  add_dependencies(${target} gxengine gxconn protocols reqmanager reqsteps reqremote binder gxtest_engines)
+  add_dependencies(${target} gxengine gxconn protocols reqmanager repository reqsteps reqremote binder gxtest_engines gxtest_loadb)
   add_test(NAME ${target} COMMAND ${target})
   set_tests_properties(${target} PROPERTIES
     ENVIRONMENT "GX_MSGDB_DIR=${GX_MSGDB_DIR};GX_BUILD_DIR=${CMAKE_BINARY_DIR};GX_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
@@ -25,3 +28,5 @@ endfunction()
 gx_engines_test(remote_engine_test
   LINK reqremote_objects protocols_objects gxconn_objects gx_module_glue
   INCLUDE ${CMAKE_SOURCE_DIR}/core/reqp/tests ${CMAKE_SOURCE_DIR}/platform/engine/conn/tests)
+
+gx_engines_test(unit_binder_engines_test)

@@ -24,21 +24,27 @@ using namespace gx::engine::test;
 inline constexpr char kInstance[] = "TEST";
 inline constexpr char kProtocolsId[] = "{6904C100-5062-11CF-96F4-0020AFED9A65}";
 inline constexpr char kReqManagerId[] = "{CE021A00-8B5D-11CF-970C-0020AFED9A65}";
+inline constexpr char kResultCacheId[] = "{4C52BAE1-5B90-11CF-A87B-0020AFED9A82}";
 inline constexpr char kReqStepsId[] = "{CE021A20-8B5D-11CF-970C-0020AFED9A65}";
 inline constexpr char kReqRemoteId[] = "{CE021A40-8B5D-11CF-970C-0020AFED9A65}";
 inline constexpr char kBinderId[] = "{C51CB600-8F45-11CF-970C-0020AFED9A65}";
+inline constexpr char kTestLoadBalancerId[] = "{5A3E0060-1111-2222-3344-556677889970}";
 
 struct EngineSpec {
   uint32_t id = 3000;          // ENG\<n>\ID
   uint16_t port = 0;           // ENG\<n>\Port, the engines' connections
   uint16_t httpPort = 0;       // ENG\<n>\HTTP Port and this engine's front door
   std::vector<std::string> modules;
-  std::vector<std::pair<std::string, std::string>> settings;  // "KEY\Name" under the instance, numbers
+  bool sticky = false;         // HTTP\Sticky
 };
 
-inline std::vector<std::string> RemoteModules() { return {kProtocolsId, kReqManagerId, kReqStepsId, kReqRemoteId}; }
+// The result cache goes before the step module, whose HTTP and peer step
+// lists hold cache steps.
+inline std::vector<std::string> RemoteModules() {
+  return {kProtocolsId, kReqManagerId, kResultCacheId, kReqStepsId, kReqRemoteId};
+}
 inline std::vector<std::string> BinderModules() {
-  return {kProtocolsId, kReqManagerId, kReqStepsId, kReqRemoteId, kBinderId};
+  return {kProtocolsId, kReqManagerId, kResultCacheId, kReqStepsId, kReqRemoteId, kBinderId};
 }
 
 class EngineSet {
@@ -115,19 +121,13 @@ class EngineSet {
       if (s.httpPort) conf.Key(instance + "\\ENG\\" + std::to_string(n) + "\\HTTP").Number("Port", s.httpPort);
     }
     const EngineSpec& me = m_specs[self];
-    conf.Key(instance + "\\HTTP").Number("Port", me.httpPort);
+    conf.Key(instance + "\\HTTP").Number("Port", me.httpPort).Number("Sticky", me.sticky ? 1 : 0);
     conf.Key(instance + "\\ENGINE")
         .Text("LogFile", Log(self))
         .Text("LibraryDir", GX_TEST_LIB_DIR)
         .Text("ModuleRegistry", GX_MODULE_REGISTRY_FILE);
     conf.Key(instance + "\\MODULES");
     for (size_t i = 0; i < me.modules.size(); ++i) conf.Text(std::to_string(i + 1), me.modules[i]);
-    std::string key;
-    for (const auto& [name, value] : me.settings) {
-      const std::string k = instance + "\\" + name.substr(0, name.rfind('\\'));
-      if (k != key) conf.Key(key = k);
-      conf.Number(name.substr(name.rfind('\\') + 1), std::stoul(value));
-    }
     for (auto [id, name] : {std::pair{kEngineNumberText, "EngineNumber"}, std::pair{kEngineFailsText, "EngineFails"},
                             std::pair{kEngineHoldsText, "EngineHolds"}})
       conf.Key(kClassImpRoot + std::string(id) + "\\1.0")

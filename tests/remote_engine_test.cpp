@@ -35,7 +35,7 @@ std::string EngineOutput(int engine) {
 class RemoteEngineTest : public ::testing::Test {
  protected:
   RemoteEngineTest()
-      : m_engines({EngineSpec{3000, FreePort(), 0, {}, {}}, EngineSpec{3000, FreePort(), 0, RemoteModules(), {}}}) {}
+      : m_engines({EngineSpec{3000, FreePort(), 0, {}}, EngineSpec{3000, FreePort(), 0, RemoteModules()}}) {}
 
   void SetUp() override {
     m_engines.Start(1);

@@ -1,0 +1,146 @@
+// The unit binder across engine processes: an engine of ID 0 with the front
+// door, the unit binder and a test load balancer, and two engines of ID 3000
+// that run the test AppLogic EngineNumber. Pages alternate between the two;
+// a sticky cookie keeps a client on one; a stopped engine costs one error
+// page and is dropped; with both stopped pages run on engine 0; the load
+// balancer's hand-on becomes a 307 to the chosen engine's front door, or a
+// 502 for an engine nobody knows.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "engines_test_support.h"
+#include "http_test_client.h"
+
+namespace gx::engines::test {
+namespace {
+
+std::string Page(int engine) {
+  return "engine=" + std::to_string(engine) + "\n" + std::string(kEngineTestPieceBytes, 'a') +
+         std::string(kEngineTestPieceBytes, 'b') + std::string(kEngineTestPieceBytes, 'c');
+}
+
+// The engine that wrote a page, -1 for anything else.
+int EngineOf(const HttpResponse& r) {
+  for (int engine : {0, 1, 2})
+    if (r.status == 200 && r.body == Page(engine)) return engine;
+  return -1;
+}
+
+std::vector<EngineSpec> Cluster(bool sticky) {
+  std::vector<std::string> front = BinderModules();
+  front.push_back(kTestLoadBalancerId);
+  return {EngineSpec{0, FreePort(), FreePort(), front, sticky},
+          EngineSpec{3000, FreePort(), FreePort(), RemoteModules(), false},
+          EngineSpec{3000, FreePort(), FreePort(), RemoteModules(), false}};
+}
+
+class UnitBinderEnginesTest : public ::testing::Test {
+ protected:
+  void Start(bool sticky) {
+    m_engines = std::make_unique<EngineSet>(Cluster(sticky));
+    ASSERT_TRUE(m_engines->StartAll()) << m_engines->Dump();
+  }
+
+  HttpResponse Get(const std::string& target, const std::string& headers = "", size_t engine = 0) {
+    TestHttpClient client(m_engines->Spec(engine).httpPort);
+    client.Send(HttpRequestText("GET", target, headers));
+    return client.Read();
+  }
+
+  std::unique_ptr<EngineSet> m_engines;
+};
+
+TEST_F(UnitBinderEnginesTest, PagesAlternateAStoppedEngineIsDroppedAndWithoutPeersPagesRunHere) {
+  Start(false);
+  std::vector<int> ran;
+  for (int i = 0; i < 4; ++i) ran.push_back(EngineOf(Get("/EngineNumber")));
+  ASSERT_TRUE(ran[0] == 1 || ran[0] == 2) << ran[0] << "\n" << m_engines->Dump();
+  const int other = 3 - ran[0];
+  EXPECT_EQ(ran, (std::vector<int>{ran[0], other, ran[0], other})) << "round robin over the two peers";
+
+  // Engine 1 stops: the one page that meets it fails, then engine 2 serves
+  // every page.
+  m_engines->Kill(1);
+  int errors = 0;
+  std::vector<int> after;
+  for (int i = 0; i < 5; ++i) {
+    HttpResponse r = Get("/EngineNumber");
+    if (EngineOf(r) < 0) {
+      EXPECT_GE(r.status, 500) << r.body;
+      ++errors;
+    } else {
+      after.push_back(EngineOf(r));
+    }
+  }
+  EXPECT_EQ(errors, 1) << "the page that met the stopped engine";
+  EXPECT_EQ(std::set<int>(after.begin(), after.end()), std::set<int>{2}) << m_engines->Dump();
+  EXPECT_GE(after.size(), 4u);
+
+  // Both stopped: after the page that meets engine 2, pages run on engine 0.
+  m_engines->Kill(2);
+  errors = 0;
+  after.clear();
+  for (int i = 0; i < 3; ++i) {
+    HttpResponse r = Get("/EngineNumber");
+    if (EngineOf(r) < 0) {
+      ++errors;
+    } else {
+      after.push_back(EngineOf(r));
+    }
+  }
+  EXPECT_EQ(errors, 1);
+  EXPECT_EQ(std::set<int>(after.begin(), after.end()), std::set<int>{0}) << m_engines->Dump();
+  EXPECT_TRUE(m_engines->Process(0).Running());
+}
+
+TEST_F(UnitBinderEnginesTest, AStickyCookieKeepsAClientOnItsEngine) {
+  Start(true);
+  HttpResponse first = Get("/EngineNumber");
+  const int engine = EngineOf(first);
+  ASSERT_TRUE(engine == 1 || engine == 2) << first.status << "\n" << m_engines->Dump();
+  const std::string cookie = first.Header("set-cookie");
+  ASSERT_EQ(cookie.rfind("GX_cst=", 0), 0u) << cookie;
+  const std::string token = cookie.substr(7, 16);
+  EXPECT_NE(cookie.find("Path=/; HttpOnly"), std::string::npos) << cookie;
+
+  // The cookie's client stays where it is; it gets no new cookie.
+  for (int i = 0; i < 4; ++i) {
+    HttpResponse again = Get("/EngineNumber", "Cookie: GX_cst=" + token + "\r\n");
+    EXPECT_EQ(EngineOf(again), engine) << i;
+    EXPECT_EQ(again.Header("set-cookie"), "");
+  }
+  // A second new client goes to the engine with fewer sticky clients.
+  HttpResponse second = Get("/EngineNumber");
+  EXPECT_EQ(EngineOf(second), 3 - engine);
+  EXPECT_EQ(second.Header("set-cookie").rfind("GX_cst=", 0), 0u);
+  // A token that is no token places its client anew.
+  HttpResponse stale = Get("/EngineNumber", "Cookie: GX_cst=zz" + token.substr(2) + "\r\n");
+  EXPECT_GE(EngineOf(stale), 1);
+  EXPECT_EQ(stale.Header("set-cookie").rfind("GX_cst=", 0), 0u);
+}
+
+TEST_F(UnitBinderEnginesTest, AHandOnBecomesARedirectToTheChosenFrontDoorOrABadGateway) {
+  Start(false);
+  const std::string to = std::to_string(m_engines->Spec(1).port);
+  HttpResponse moved = Get("/EngineNumber?lbport=" + to);
+  ASSERT_EQ(moved.status, 307) << moved.body << "\n" << m_engines->Dump();
+  const std::string location = moved.Header("location");
+  const std::string front = "http://127.0.0.1:" + std::to_string(m_engines->Spec(1).httpPort);
+  ASSERT_EQ(location.rfind(front + "/EngineNumber?", 0), 0u) << location;
+  EXPECT_NE(location.find("lbport=" + to), std::string::npos) << location;
+  EXPECT_NE(location.find("RAVovevHops=1"), std::string::npos) << location;
+
+  // The redirected request runs on engine 1, which has no load balancer.
+  HttpResponse followed = Get(location.substr(front.size()), "", 1);
+  EXPECT_EQ(EngineOf(followed), 1) << followed.status << "\n" << m_engines->Dump();
+
+  // A port no engine of the configuration has.
+  HttpResponse lost = Get("/EngineNumber?lbport=1");
+  EXPECT_EQ(lost.status, 502) << lost.body;
+  EXPECT_GE(LineWith(Lines(ReadFile(m_engines->Log(0))), {"0x80400028"}), 0);
+  EXPECT_EQ(EngineOf(Get("/EngineNumber")) > 0, true) << "the front door serves on";
+}
+
+}  // namespace
+}  // namespace gx::engines::test
