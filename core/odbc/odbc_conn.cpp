@@ -9,6 +9,7 @@
 #include "gx/sqlparser.h"
 #include "gx/value.h"
 #include "odbc_module.h"
+#include "odbc_table.h"
 #include "odbc_prepared_query.h"
 #include "odbc_result_set.h"
 #include "odbc_text.h"
@@ -129,7 +130,7 @@ HRESULT GXDSODBCConn::SetDBInfo(int32_t) {
 
 // --- Statements -----------------------------------------------------------
 
-HRESULT GXDSODBCConn::Execute(const char* sql, SQLHSTMT* out) {
+HRESULT GXDSODBCConn::Execute(const char* sql, SQLHSTMT* out, GXDSODBCStmtParams* params) {
   Error()->Set("", "");
   *out = SQL_NULL_HSTMT;
   const odbc_vector_t* v = Odbc();
@@ -147,8 +148,10 @@ HRESULT GXDSODBCConn::Execute(const char* sql, SQLHSTMT* out) {
   const char* failed = nullptr;
   // A notice (PostgreSQL's RAISE NOTICE) comes as success with information.
   if (!GXOdbcOk(v->SQLPrepare(stmt, (SQLCHAR*)sql, SQL_NTS))) failed = "Execute Prepare";
+  if (!failed && params && params->Bind(stmt) != GX_OK) failed = "";  // logged by the binder
   if (!failed) {
     SQLRETURN rc = v->SQLExecute(stmt);
+    if (rc == SQL_NEED_DATA && params && params->PutData(stmt) != GX_OK) failed = "";
     if (rc == SQL_NEED_DATA) rc = SQL_SUCCESS;
     if (!GXOdbcOk(rc) && rc != SQL_NO_DATA) {
       bool success = false;
@@ -294,10 +297,7 @@ HRESULT GXDSODBCConn::GetConnInfo(IGXValList** out) {
   return GX_OK;
 }
 
-HRESULT GXDSODBCConn::GetTable(const char*, IGXTable** out) {
-  if (out) *out = nullptr;
-  return GXE_ODBC_NOTPROVIDED;
-}
+HRESULT GXDSODBCConn::GetTable(const char* name, IGXTable** out) { return GXDSODBCGetTable(this, name, out); }
 
 HRESULT GXDSODBCConn::GetTables(const char* qualifier, const char* owner, const char* pattern, IGXValList** out) {
   if (!out) return GXE_POINTER;

@@ -22,6 +22,16 @@
 
 class GXDSODBCModule;
 
+// Parameters of a statement that Execute binds after the prepare and serves
+// when the execution asks for data at execution.
+struct GXDSODBCStmtParams {
+  virtual HRESULT Bind(SQLHSTMT statement) = 0;
+  virtual HRESULT PutData(SQLHSTMT statement) = 0;
+
+ protected:
+  ~GXDSODBCStmtParams() = default;
+};
+
 enum GXDSODBCDbmsKind : int32_t {
   GX_DBMS_UNKNOWN = 0,
   GX_DBMS_ORACLE = 1,
@@ -80,9 +90,9 @@ class GXDSODBCConn final : public IGXDataConn, public GXDSODBCErrorFace {
   // by the SQL parser when the driver's EnableSQLParser is on. A text that
   // does not fit is refused (0x8024000D), never cut.
   HRESULT QueryToString(IGXQuery* query, char* text, size_t capacity);
-  // Allocates, prepares and executes one statement; *out is the statement,
-  // the caller's to free, on success only.
-  HRESULT Execute(const char* sql, SQLHSTMT* out);
+  // Allocates, prepares and executes one statement (binding `params` when
+  // given); *out is the statement, the caller's to free, on success only.
+  HRESULT Execute(const char* sql, SQLHSTMT* out, GXDSODBCStmtParams* params = nullptr);
 
   // What the connection cache asks of its connections.
   GXCacheEntry& CacheEntry() { return m_entry; }

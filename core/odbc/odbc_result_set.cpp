@@ -107,53 +107,6 @@ unsigned long GXhstmt::Release() {
   return n;
 }
 
-// --- GXDSODBCColumn -----------------------------------------------------------
-
-GXDSODBCColumn::GXDSODBCColumn(std::string name, SQLSMALLINT sqlType, unsigned long size, unsigned long precision,
-                               unsigned long scale, bool nullable, unsigned long ordinal)
-    : m_name(std::move(name)), m_sqlType(sqlType), m_size(size), m_precision(precision), m_scale(scale),
-      m_nullable(nullable), m_ordinal(ordinal) {}
-
-HRESULT GXDSODBCColumn::QueryInterface(const GUID& iid, void** out) {
-  return GXQueryTable(iid, out, {{&IID_IUnknown, this}, {&IID_IGXObject, this}, {&IID_IGXColumn, this}});
-}
-unsigned long GXDSODBCColumn::Release() {
-  unsigned long n = m_ref.DecrRefCount();
-  if (n == 0) delete this;
-  return n;
-}
-HRESULT GXDSODBCColumn::GetTable(IGXTable** out) {
-  if (!out) return GXE_POINTER;
-  *out = nullptr;
-  return GXE_NOTAVAILABLE;
-}
-HRESULT GXDSODBCColumn::GetName(char* buffer, unsigned long size) { return CopyText(m_name, buffer, size); }
-HRESULT GXDSODBCColumn::GetType(unsigned long* out) {
-  if (!out) return GXE_POINTER;
-  *out = SQLTypeToDBType(m_sqlType);
-  return GX_OK;
-}
-HRESULT GXDSODBCColumn::GetSize(unsigned long* out) {
-  if (!out) return GXE_POINTER;
-  *out = m_size;
-  return GX_OK;
-}
-HRESULT GXDSODBCColumn::GetScale(unsigned long* out) {
-  if (!out) return GXE_POINTER;
-  *out = m_scale;
-  return GX_OK;
-}
-HRESULT GXDSODBCColumn::GetPrecision(unsigned long* out) {
-  if (!out) return GXE_POINTER;
-  *out = m_precision;
-  return GX_OK;
-}
-HRESULT GXDSODBCColumn::GetNullsAllowed(char* out) {
-  if (!out) return GXE_POINTER;
-  *out = m_nullable ? 1 : 0;
-  return GX_OK;
-}
-
 // --- GXDSODBCResultSet: life ---------------------------------------------------
 
 GXDSODBCResultSet::GXDSODBCResultSet(GXDSODBCConn* connection, GXDSODBCModule* module, GXhstmt* statement,
@@ -232,6 +185,7 @@ HRESULT GXDSODBCResultSet::Describe() {
                                     &nullable))) {
       DSODBCLogError(m_module, SQL_NULL_HDBC, stmt, m_driver, "DescribeCol", Error());
       m_columns.clear();
+      m_table.reset();
       return GXE_NOTAVAILABLE;
     }
     if (m_dbmsKind == GX_DBMS_INFORMIX && scale == -1) scale = 0;
@@ -241,6 +195,7 @@ HRESULT GXDSODBCResultSet::Describe() {
     if (!GXOdbcOk(v->SQLColAttributes(stmt, i, SQL_COLUMN_DISPLAY_SIZE, nullptr, 0, nullptr, &display))) {
       DSODBCLogError(m_module, SQL_NULL_HDBC, stmt, m_driver, "ColAttributes", Error());
       m_columns.clear();
+      m_table.reset();
       return GXE_NOTAVAILABLE;
     }
     const size_t d = static_cast<size_t>(std::clamp<SQLLEN>(display, 0, 65535));
@@ -252,10 +207,12 @@ HRESULT GXDSODBCResultSet::Describe() {
       default: width = d; break;
     }
     width = (width + 7) / 8 * 8;
+    if (!m_table) m_table = GXPtr<GXDSODBCTable>::Adopt(new GXDSODBCTable(nullptr, m_module, false, m_driver));
+    // A second column of one name is still described (and found by ordinal).
+    m_table->AddColumn(columnName.c_str(), sqlType, width, static_cast<unsigned long>(precision),
+                       static_cast<unsigned long>(std::max<SQLSMALLINT>(scale, 0)), nullable, i);
     Column c;
-    c.desc = GXPtr<GXDSODBCColumn>::Adopt(new GXDSODBCColumn(columnName, sqlType, width, precision,
-                                                            static_cast<unsigned long>(std::max<SQLSMALLINT>(scale, 0)),
-                                                            nullable != SQL_NO_NULLS, i));
+    c.desc = GXPtr<GXDSODBCColumn>::Share(m_table->Column(i));
     c.cType = SQLTypeToSQLCType(sqlType);
     if (c.cType == 0)
       DSODBCLogNonODBCError(m_module, m_driver, 0x801B002B, 2, Error(), GX_MSGARG_NUMBER, static_cast<long>(sqlType),

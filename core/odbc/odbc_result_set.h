@@ -24,6 +24,7 @@
 #include "odbc_api.h"
 #include "odbc_error.h"
 #include "odbc_library.h"
+#include "odbc_table.h"
 #include "odbc_text.h"
 
 class GXDSODBCModule;
@@ -52,40 +53,6 @@ unsigned long SQLTypeToDBType(SQLSMALLINT sqlType);
 SQLSMALLINT SQLTypeToSQLCType(SQLSMALLINT sqlType);
 // Bytes of one value of a fixed-size C type; 0 for text and binary.
 size_t GXDSODBCCTypeSize(SQLSMALLINT cType);
-
-// One result column, answered as IGXColumn.
-class GXDSODBCColumn final : public IGXColumn {
- public:
-  GXDSODBCColumn(std::string name, SQLSMALLINT sqlType, unsigned long size, unsigned long precision,
-                 unsigned long scale, bool nullable, unsigned long ordinal);
-  HRESULT QueryInterface(const GUID& iid, void** out) override;
-  unsigned long AddRef() override { return m_ref.IncrRefCount(); }
-  unsigned long Release() override;
-  HRESULT GetTable(IGXTable** out) override;
-  HRESULT GetName(char* buffer, unsigned long size) override;
-  HRESULT GetType(unsigned long* out) override;
-  HRESULT GetSize(unsigned long* out) override;
-  HRESULT GetScale(unsigned long* out) override;
-  HRESULT GetPrecision(unsigned long* out) override;
-  HRESULT GetNullsAllowed(char* out) override;
-
-  const std::string& Name() const { return m_name; }
-  SQLSMALLINT SqlType() const { return m_sqlType; }
-  unsigned long Size() const { return m_size; }
-  unsigned long Scale() const { return m_scale; }
-  unsigned long Precision() const { return m_precision; }
-  bool IsLong() const { return m_sqlType == SQL_LONGVARCHAR || m_sqlType == SQL_LONGVARBINARY || m_sqlType == SQL_WLONGVARCHAR; }
-
- private:
-  ~GXDSODBCColumn() = default;
-  GXBasic m_ref;
-  GXDllLock m_lock;
-  std::string m_name;
-  SQLSMALLINT m_sqlType;
-  unsigned long m_size, m_precision, m_scale;
-  bool m_nullable;
-  unsigned long m_ordinal;
-};
 
 class GXDSODBCResultSet final : public IGXResultSet, public GXDSODBCErrorFace {
  public:
@@ -168,6 +135,7 @@ class GXDSODBCResultSet final : public IGXResultSet, public GXDSODBCErrorFace {
   GXDSODBCConn* m_connection;  // counted, null once released
   GXDSODBCModule* m_module;
   GXhstmt* m_statement;  // counted, null once released
+  GXPtr<GXDSODBCTable> m_table;  // the columns' descriptions
   std::vector<Column> m_columns;
   bool m_described = false;
   bool m_sized = false;

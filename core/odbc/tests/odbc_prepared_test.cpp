@@ -41,15 +41,11 @@ class PreparedOdbc : public OdbcTest, public ::testing::WithParamInterface<const
   void SetUp() override {
     OdbcTest::SetUp();
     const std::string db = GetParam();
-    if (db == "sqlite") {
-      WriteOdbcIni("[books]\nDriver = SQLite3\nDatabase = " + Path("books.db") + "\n");
-    } else {
-      ASSERT_TRUE(g_pg.Running());
-      WriteOdbcIni(g_pg.DataSource("books"));
-    }
+    if (!(db == "sqlite")) ASSERT_TRUE(g_pg.Running());
+    WriteSharedDataSources(g_pg.DataSource("pgbooks"));
     Start(Conf().Library(1, kDriverManager));
     auto props = GXPtr<IGXValList>::Adopt(GXCreateValList());
-    GXSetValListString(props.get(), "DSN", "books");
+    GXSetValListString(props.get(), "DSN", std::string(GetParam()) == "sqlite" ? "books" : "pgbooks");
     GXSetValListString(props.get(), "USER", "gxtest");
     ASSERT_EQ(module->CreateConn(0, 1, props.get(), conn.put()), GX_OK) << AllRecords();
     Run("DROP TABLE IF EXISTS customers");
@@ -94,7 +90,7 @@ TEST_P(PreparedOdbc, NamedAndPlacedMarkersTakeTheirValues) {
 }
 
 TEST_P(PreparedOdbc, AMarkerInsideALiteralStaysText) {
-  GXPtr<IGXPreparedQuery> pq = Prepare("SELECT ':id?' , name FROM customers WHERE id = :id");
+  GXPtr<IGXPreparedQuery> pq = Prepare("SELECT CAST(':id?' AS varchar(8)), name FROM customers WHERE id = :id");
   auto values = GXPtr<IGXValList>::Adopt(GXCreateValList());
   GXSetValListInt(values.get(), ":id", 2);
   GXPtr<IGXResultSet> rs;

@@ -7,6 +7,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -94,6 +95,7 @@ class OdbcTest : public ::testing::Test {
     GXGDSSetConfigFile(nullptr);
     std::error_code ec;
     fs::remove_all(m_dir, ec);
+    fs::remove(SharedSqlitePath(), ec);
   }
 
   // odbc.ini sections (odbcinst.ini names the two real drivers).
@@ -130,6 +132,25 @@ class OdbcTest : public ::testing::Test {
   }
 
   std::string Path(const std::string& relative) const { return m_dir + "/" + relative; }
+
+  // The driver manager keeps the data sources of the first odbc.ini it
+  // reads, so tests of both databases in one process share one directory
+  // of the process for odbcinst.ini, odbc.ini and the SQLite file: "books"
+  // on SQLite, `postgres` (the server's "pgbooks" section) beside it.
+  void WriteSharedDataSources(const std::string& postgres) {
+    const std::string dir = fs::path(SharedSqlitePath()).parent_path().string();
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    std::ofstream(dir + "/odbcinst.ini") << "[SQLite3]\nDriver = " << kSqliteDriver << "\n\n[PostgreSQL]\nDriver = "
+                                         << kPostgresDriver << "\n";
+    std::ofstream(dir + "/odbc.ini") << "[books]\nDriver = SQLite3\nDatabase = " << SharedSqlitePath() << "\n\n"
+                                     << postgres;
+    setenv("ODBCSYSINI", dir.c_str(), 1);
+    setenv("ODBCINI", (dir + "/odbc.ini").c_str(), 1);
+  }
+  static std::string SharedSqlitePath() {
+    return (fs::temp_directory_path() / ("odbc_shared_" + std::to_string(getpid())) / "books.db").string();
+  }
 
   // Texts of the driver's records (message 0x801B0002) that hold `part`.
   size_t Records(const std::string& part) const {

@@ -66,12 +66,8 @@ class TransOdbc : public OdbcTest, public ::testing::WithParamInterface<const ch
  protected:
   void SetUp() override {
     OdbcTest::SetUp();
-    if (std::string(GetParam()) == "sqlite") {
-      WriteOdbcIni("[books]\nDriver = SQLite3\nDatabase = " + Path("books.db") + "\n");
-    } else {
-      ASSERT_TRUE(g_pg.Running());
-      WriteOdbcIni(g_pg.DataSource("books"));
-    }
+    if (!(std::string(GetParam()) == "sqlite")) ASSERT_TRUE(g_pg.Running());
+    WriteSharedDataSources(g_pg.DataSource("pgbooks"));
     Start(Conf().Library(1, kDriverManager));
     first = Connect();
     Run(first.get(), "DROP TABLE IF EXISTS moves");
@@ -83,7 +79,7 @@ class TransOdbc : public OdbcTest, public ::testing::WithParamInterface<const ch
   }
   GXPtr<IGXDataConn> Connect() {
     auto props = GXPtr<IGXValList>::Adopt(GXCreateValList());
-    GXSetValListString(props.get(), "DSN", "books");
+    GXSetValListString(props.get(), "DSN", std::string(GetParam()) == "sqlite" ? "books" : "pgbooks");
     GXSetValListString(props.get(), "USER", "gxtest");
     GXPtr<IGXDataConn> conn;
     EXPECT_EQ(module->CreateConn(0x1, 1, props.get(), conn.put()), GX_OK) << AllRecords();
