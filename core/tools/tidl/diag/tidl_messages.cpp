@@ -37,6 +37,7 @@ const std::vector<TidlMessage>& TidlMessages() {
       {0x80390034, "error: cannot make temporary files in %s: %s\n"},
       {0x80390037, "error: %s cannot name an output file: it must be a plain identifier\n"},
       {0x80390038, "error: option %s cannot be used with -gxp\n"},
+      {0x80390039, "%s (%d): error: constant %s would write %s again; %s wrote it first\n"},
   };
   return table;
 }

@@ -86,6 +86,11 @@ void Session::DiscardOutputs() {
   m_pendingOutputs.clear();
 }
 
+const std::string* Session::ClaimConstantFile(const std::string& target, std::string place) {
+  auto [at, added] = m_constantFiles.emplace(target, std::move(place));
+  return added ? nullptr : &at->second;
+}
+
 SessionScope::SessionScope() : m_session(std::make_unique<Session>()), m_previous(g_active) {
   g_active = m_session.get();
 }

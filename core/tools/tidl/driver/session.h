@@ -7,6 +7,7 @@
 
 #include <array>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -69,11 +70,16 @@ class Session {
   bool KeepOutputs();
   void DiscardOutputs();
 
+  // Claims `target` for a per-constant file written at `place`; when an
+  // earlier constant of the run claimed it, answers that one's place.
+  const std::string* ClaimConstantFile(const std::string& target, std::string place);
+
  private:
   friend class SessionScope;
   std::array<std::optional<std::string>, 9> m_gStrs;
   std::vector<std::string> m_outputFiles;
   std::vector<std::pair<std::string, std::string>> m_pendingOutputs;
+  std::map<std::string, std::string> m_constantFiles;  // file -> "file (line)" of its constant
 };
 
 // Makes a new session active until the scope ends; the previous one is then

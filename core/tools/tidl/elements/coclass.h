@@ -91,6 +91,38 @@ class C_Class : public C_Type {
   // The interface entries, made on the first append.
   void AppendInterfaceSpec(C_InterfaceSpec* spec);
 
+  // Names (coclass_forms.cpp), each computed once and kept. In the system's
+  // packages a leading "GX" is dropped from the Java base name (GXFoo ->
+  // Foo); the Java name puts the scope's package in front; the wrapper
+  // names put "_" before the base and before the package's last part
+  // (com.tavoware._foo._Foo); the implementation wrapper path does the same
+  // on the '/' path (com/tavoware/_foo/_Foo); the native C name and path
+  // are the package with '_' or '/' and the base (the name needs a package).
+  GXString* GetJavaNameBase() override;
+  GXString* GetJavaName() override;
+  GXString* GetJavaNameWrapBase();
+  GXString* GetJavaNameWrap();
+  GXString* GetJavaImplWrap();
+  GXString* GetNativeCName() override;
+  GXString* GetNativeCPath();
+  void GenJavaName(std::ostream& out) override;
+  void GenNativeCName(std::ostream& out) override;
+  void GenJavaForward(std::ostream& out) override;
+  void GenCppForward(std::ostream& out) override;  // "class <name>;"
+  void GenForward(std::ostream& out) override;
+  void GenCorbaForward(std::ostream& out) override;     // a coclass has none
+  void GenBaseDefinition(std::ostream& out) override;  // nor a definition
+  // With a uuid: the CLSID definition and its extern declaration, each
+  // framed by line ends; nothing without.
+  virtual void GenCLSIDDefinition(std::ostream& out);
+  virtual void GenCLSIDExtern(std::ostream& out);
+  // The Java names of the entries' interfaces separated by ", ": all but
+  // those marked no_java_wrapper_gen, all, all but IUnknown; a separator
+  // before the first unless `first` says the list starts here.
+  void GenJavaInterfaceList(std::ostream& out, char first);
+  void GenJavaDLMInterfaceList(std::ostream& out, char first);
+  void GenNoIUnknownInterfaceList(std::ostream& out);
+
   std::unique_ptr<C_List<C_InterfaceSpec>> m_interfaceSpecs;
   std::unique_ptr<GXString> m_superName;
   C_Class* m_super = nullptr;

@@ -117,12 +117,49 @@ class C_Interface : public C_Type {
   GXString* GetClassName() override;
   const char* GetDS() override { return "interface"; }
 
+  // Names (interface_forms.cpp). The Java base name drops "GX" from an
+  // "IGX..." name in the system's packages (IGXValList -> IValList; never
+  // IUnknown or IClassFactory); the Java and native C names build on it
+  // with the scope's package; the out-parameter holder is the Orbix
+  // package's "_corba_<name>Holder".
+  GXString* GetJavaNameBase() override;
+  GXString* GetJavaName() override;
+  GXString* GetJavaOutParam() override;
+  GXString* GetNativeCName() override;
+  void GenCorbaName(std::ostream& out) override;  // the CORBA name whole
+  void GenJavaNativeName(std::ostream& out) override;
+  void GenNativeCName(std::ostream& out) override;
+  void GenCOMNativeCName(std::ostream& out) override;
+  void GenJavaOutParam(std::ostream& out) override;
+  void GenOrbixJavaTypeDecl(std::ostream& out) override;
+  void GenOrbixJavaProxyTypeDecl(std::ostream& out) override;
+  void GenCppForward(std::ostream& out) override;
+  void GenForward(std::ostream& out) override;
+  void GenJavaForward(std::ostream& out) override;
+  void GenCorbaForward(std::ostream& out) override;
+  void GenInclude(std::ostream& out) override;
+  void GenBaseDefinition(std::ostream& out) override;  // an interface has none
+  // "const IID IID_<name> = { <uuid initializer> };" after the extern "C"
+  // lines; the interface's decorations are asserted.
+  void GenIIDDefinition(std::ostream& out);
+
+  // Between the definition and the Java forms: every enum member also as a
+  // static final constant (true when there was an enum); runs of static
+  // final int constants with one prefix before their first '_' as enums.
+  char IDLToJava();
+  void JavaToIDL();
+  std::unique_ptr<C_Symbol> MakeEnumMember(C_Symbol* constant);
+  std::unique_ptr<C_Enum> AddNewMemberToNewEnum(C_Symbol* constant, const GXString& name);
+  void CheckDecorations() {}
+  void MapTypes() {}
+
   std::unique_ptr<GXStringList> m_superNames;
   C_List<C_Interface> m_supers{0};
   C_List<C_Method> m_methods{1};
   C_List<C_Method> m_flatMethods{1};
   C_List<C_Attribute> m_attributes{1};
-  C_List<C_Enum> m_enums{0};  // held by the scope
+  C_List<C_Enum> m_enums{0};  // held by the scope, or by m_madeEnums
+  C_List<C_Enum> m_madeEnums{1};  // the enums JavaToIDL made
   C_List<C_Symbol> m_variables{1};
   C_List<C_Exception> m_exceptions{1};
   Access m_access = ACC_none;

@@ -82,6 +82,12 @@ class C_Struct : public C_Type {
   // Appends the types the members need declared first (non-scalar, found,
   // not no_gen; repeats kept), then each inner union and what it needs.
   void PopulateForwards(C_List<C_TypeSpec>& forwards);
+  // Into the run's outputs (type_generate.cpp): the C++ definition into the
+  // open module files unless java_gen_only or no_cpp_gen.
+  void Generate();
+  // "struct <name>", the braces, the inner unions indented one more tab,
+  // then each member.
+  void GenBaseDefinition(std::ostream& out) override;
 
   C_List<C_Symbol> m_members{1};
   C_List<C_Union> m_unions{0};
@@ -102,6 +108,11 @@ class C_Union : public C_Type {
   void GenJavaForward(std::ostream& out) override;
   // Appends the types the members need declared first.
   void PopulateForwards(C_List<C_TypeSpec>& forwards);
+  // A union writes its C++ text inside the struct that holds it; on its own
+  // it only has a CORBA file, which this build does not write.
+  void Generate() {}
+  // "union <name>", then, with members, the braces and each member.
+  void GenBaseDefinition(std::ostream& out) override;
 
   C_List<C_Symbol> m_members{1};
 };
@@ -118,6 +129,12 @@ class C_Enum : public C_Type {
   void GenCppForward(std::ostream& out) override;
   void GenForward(std::ostream& out) override;
   void GenJavaForward(std::ostream& out) override;
+  // The C++ definition into the open module files unless java_gen_only or
+  // no_cpp_gen.
+  void Generate();
+  // "enum <name>", then, with enumerators, the braces and "name = value"
+  // lines separated by ",".
+  void GenBaseDefinition(std::ostream& out) override;
 
   C_List<C_Symbol> m_members{1};
 };
@@ -127,6 +144,7 @@ class C_Exception : public C_Type {
   explicit C_Exception(Text name = nullptr) : C_Type(TT_Exception, std::move(name)) {}
   ~C_Exception() override;
   const char* GetDS() override { return "exception"; }
+  void GenBaseDefinition(std::ostream& out) override;
 
   C_List<C_Symbol> m_members{1};
 };
@@ -188,6 +206,9 @@ class C_TypeDef : public C_TypeSpec {
   void GenCppForward(std::ostream& out) override { GenForward(out); }
   // The target's own guarded form first, then the guarded CORBA typedef.
   void GenCorbaForward(std::ostream& out) override;
+  // The typedef line into the MIDL and interface-language files (asserted
+  // open) and the open module files.
+  void Generate();
 
  private:
   // Runs `answer` for the target or declaration; a typedef asked again

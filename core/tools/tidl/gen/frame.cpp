@@ -6,6 +6,7 @@
 
 #include "base/names.h"
 #include "driver/session.h"
+#include "gen/coclass_generation.h"
 #include "gen/forwards.h"
 #include "gen/generation.h"
 #include "parse/oml_parser.h"
@@ -209,9 +210,33 @@ void GenerateNameSpace(C_NameSpace& scope) {
     scope.TIDL_ASSERT(IsOpen(&OutputStreams::dcSkeleton), 0);
     scope.GenDocument(Out(&OutputStreams::dcSkeleton));
   }
-  // Typedefs, constants, enums, unions, structs and coclasses have no
-  // writer in this build: the interfaces are the kinds that generate.
+  auto notNoGen = [](C_TypeSpec& type) { return !type.IsSet(DEC_no_gen); };
+  for (C_TypeDef* type : scope.m_typeDefs) {
+    scope.TIDL_ASSERT(type, 0);
+    if (type->IsScalar() && !type->IsImported()) type->Generate();
+  }
+  for (C_Symbol* constant : scope.m_variables) {
+    scope.TIDL_ASSERT(constant, 0);
+    constant->Generate();
+  }
+  for (C_Enum* type : scope.m_enums) {
+    scope.TIDL_ASSERT(type, 0);
+    if (notNoGen(*type)) type->Generate();
+  }
+  for (C_Union* type : scope.m_unions) {
+    scope.TIDL_ASSERT(type, 0);
+    if (notNoGen(*type)) type->Generate();
+  }
+  for (C_Struct* type : scope.m_structs) {
+    scope.TIDL_ASSERT(type, 0);
+    if (notNoGen(*type)) type->Generate();
+  }
+  for (C_TypeDef* type : scope.m_typeDefs) {
+    scope.TIDL_ASSERT(type, 0);
+    if (!type->IsScalar() && !type->IsImported()) type->Generate();
+  }
   GenInterfaces(scope);
+  GenClasses(scope);
 }
 
 void GenerateTranslationUnit(C_TranslationUnit& unit) {

@@ -16,8 +16,19 @@ struct InterfaceWriter {
   void (*write)(C_Interface&);
 };
 
+// The module files: the interface's header included by the module header,
+// its IID defined in the module source (each when its file is open).
+void WriteModuleHeaderInclude(C_Interface& type) {
+  if (OutputFile* file = Session::Current().streams.dcModuleHeader.get()) type.GenInclude(file->stream());
+}
+void WriteIIDDefinition(C_Interface& type) {
+  if (OutputFile* file = Session::Current().streams.dcModuleSource.get()) type.GenIIDDefinition(file->stream());
+}
+
 const InterfaceWriter kInterfaceWriters[] = {
     {&GlobalSwitches::genInterfaceHeader, GenInterfaceHeader},
+    {&GlobalSwitches::genModuleHeader, WriteModuleHeaderInclude},
+    {&GlobalSwitches::genModuleSource, WriteIIDDefinition},
 };
 
 std::vector<InterfaceWriter>& AddedWriters() {

@@ -91,6 +91,13 @@ class PointerList {
     }
   }
 
+  // Moves the entries for which `last` answers true to the end; both groups
+  // keep their order.
+  template <class Last>
+  void MoveLast(Last last) {
+    std::stable_partition(m_items.begin(), m_items.end(), [&](T* element) { return !last(element); });
+  }
+
   auto begin() const { return m_items.begin(); }
   auto end() const { return m_items.end(); }
 

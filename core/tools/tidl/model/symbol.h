@@ -122,6 +122,14 @@ class C_Symbol : public C_YaccToken {
   // no_java_wrapper_gen): a short above 32767 is declared int, a
   // non-scalar is made with "new".
   virtual void GenJavaConst(std::ostream& out);
+  // A constant of a module or unit into every open output the switches ask
+  // for: its Java class and constants-class line, its macro in the module
+  // header, its line in the interface-language file.
+  virtual void Generate();
+  // The constant's own Java class, <identifier>.java in the current
+  // directory; a second constant of the run with the same identifier is an
+  // error instead of replacing the first one's file.
+  virtual void GenJavaType();
 
   static GXString m_className;
 

@@ -77,7 +77,7 @@ TEST_F(ConstructedTypeNames, ForwardAndDefinitionFrames) {
   body.GenNativeCForward(out);
   body.GenDefinition(out);
   EXPECT_EQ(out.str(), "struct S;\nstruct S { int a; };\n");
-  C_Struct bare(Owned("B"));
+  C_Type bare(TT_Struct, Owned("B"));
   DeepContext context;
   EXPECT_THROW(bare.GenDefinition(out), C_YaccToken*);
   EXPECT_THROW(bare.C_Type::DeepClone(context), C_YaccToken*);

@@ -142,10 +142,12 @@ TEST(Frame, FilesOpenedBySwitchesAndDecorations) {
        {{"GXConstants.java", H + "package com.tavoware.types;\n\nfinal public class GXConstants\n{\n}\n"}}},
       {"no constants class for another package", "package com.tavoware.types; interface I { };", {&S::genJavaWrapper}, {}},
       {"module source and header",
-       "module M { interface J { }; };",
+       "module M { [uuid(CE3416C0-3078-11D1-AB56-0060082DACBE)] interface J { }; };",
        {&S::genModuleSource, &S::genModuleHeader},
-       {{"M.cpp", H + "#include \"gxplat.h\"\n\n//\tForwards\n\n//\tDefinitions\n"},
-        {"M.h", "#ifndef _M_h\n#define _M_h\n\n" + H + "#endif\n"}}},
+       {{"M.cpp", H + "#include \"gxplat.h\"\n\n//\tForwards\n\n//\tDefinitions\n"
+                        "#ifdef __cplusplus\nextern \"C\"\n#endif\n"
+                        "const IID IID_J = { 0xCE3416C0,0x3078,0x11D1,{0xAB,0x56,0x00,0x60,0x08,0x2D,0xAC,0xBE} };\n"},
+        {"M.h", "#ifndef _M_h\n#define _M_h\n\n" + H + "#include \"J.h\"\n#endif\n"}}},
       {"extension headers only for a module with a coclass",
        "module A { interface J { }; }; module B { [uuid(CE3416C0-3078-11D1-AB56-0060082DACBE)] coclass C { interface J; }; };",
        {&S::genCppDLMBase, &S::genCppDLMStub},

@@ -1,0 +1,175 @@
+// An interface's names in the other languages, its short texts (forwards,
+// include, IID definition) and the conversion of its members between the
+// definition and the Java forms.
+#include "base/file_helpers.h"
+#include "base/names.h"
+#include "driver/session.h"
+#include "elements/coclass.h"
+#include "elements/name_space.h"
+
+namespace tidl {
+
+namespace {
+
+// The package of the interface's scope; null without scope or package.
+GXString* ScopePackage(C_TypeSpec& type) {
+  C_NameSpace* scope = type.GetNameSpace();
+  return scope ? scope->GetPackage() : nullptr;
+}
+
+void Write(std::ostream& out, const GXString* text) {
+  if (text) out << *text;
+}
+
+}  // namespace
+
+GXString* C_Interface::GetJavaNameBase() {
+  if (!m_javaNameBase) {
+    GXString* name = GetName();
+    TIDL_ASSERT(name, 0);
+    GXString* package = ScopePackage(*this);
+    bool system = package && package->indexOf(TAVO_Package) >= 0;
+    bool plain = name->equals(IUnknown_Name, 1) || name->equals(GXString("IClassFactory"), 1);
+    if (system && !plain && name->startsWith("IGX")) {
+      m_javaNameBase = std::make_unique<GXString>("I");
+      m_javaNameBase->concat(std::string_view(name->substring(3, name->length())));
+    } else {
+      m_javaNameBase = CopyText(name);
+    }
+  }
+  return m_javaNameBase.get();
+}
+
+GXString* C_Interface::GetJavaName() {
+  if (!m_javaName) {
+    auto name = std::make_unique<GXString>();
+    if (GXString* package = ScopePackage(*this)) name->concat(*package).concat('.');
+    name->concat(*GetJavaNameBase());
+    m_javaName = std::move(name);
+  }
+  return m_javaName.get();
+}
+
+GXString* C_Interface::GetJavaOutParam() {
+  if (!m_javaOutParam) {
+    auto holder = std::make_unique<GXString>(OrbixPackage_Name);
+    holder->concat("._corba_").concat(*GetName()).concat("Holder");
+    m_javaOutParam = std::move(holder);
+  }
+  return m_javaOutParam.get();
+}
+
+GXString* C_Interface::GetNativeCName() {
+  if (!m_nativeCName) {
+    if (GXString* package = ScopePackage(*this)) {
+      auto name = std::make_unique<GXString>("H");
+      name->concat(*package);
+      Replace('.', '_', *name);
+      name->concat('_').concat(*GetJavaNameBase());
+      m_nativeCName = std::move(name);
+    } else {
+      m_nativeCName = CopyText(GetName());
+    }
+  }
+  return m_nativeCName.get();
+}
+
+void C_Interface::GenCorbaName(std::ostream& out) { Write(out, GetCorbaName()); }
+void C_Interface::GenJavaNativeName(std::ostream& out) { out << GXCOM_JavaName; }
+void C_Interface::GenNativeCName(std::ostream& out) { Write(out, GetNativeCName()); }
+void C_Interface::GenCOMNativeCName(std::ostream& out) { out << GXCOM_NativeCName; }
+void C_Interface::GenJavaOutParam(std::ostream& out) { Write(out, GetJavaOutParam()); }
+
+void C_Interface::GenOrbixJavaTypeDecl(std::ostream& out) {
+  out << Orbix_Package << "._corba_" << *GetName() << "Ref";
+}
+
+void C_Interface::GenOrbixJavaProxyTypeDecl(std::ostream& out) {
+  out << Orbix_Package << ".orbix_proxy_" << *GetJavaNameBase();
+}
+
+void C_Interface::GenCppForward(std::ostream& out) { out << "struct " << *GetName() << ';' << std::endl; }
+void C_Interface::GenForward(std::ostream& out) { out << "interface " << *GetName() << ';' << std::endl; }
+
+void C_Interface::GenJavaForward(std::ostream& out) {
+  out << "interface ";
+  GenJavaName(out);
+  out << ';' << std::endl;
+}
+
+void C_Interface::GenCorbaForward(std::ostream& out) {
+  out << "interface ";
+  GenCorbaName(out);
+  out << ';' << std::endl;
+}
+
+void C_Interface::GenInclude(std::ostream& out) { out << "#include \"" << *GetName() << ".h\"" << std::endl; }
+
+void C_Interface::GenBaseDefinition(std::ostream&) { TIDL_ASSERT(false, 0); }
+
+void C_Interface::GenIIDDefinition(std::ostream& out) {
+  C_Decorations* decorations = GetDecorations();
+  TIDL_ASSERT(decorations, 0);
+  out << "#ifdef __cplusplus\n"
+      << "extern \"C\"\n"
+      << "#endif\n"
+      << "const IID IID_" << *GetName() << " = { ";
+  decorations->GenGUID(out);
+  out << " };" << std::endl;
+}
+
+char C_Interface::IDLToJava() {
+  int enums = m_enums.Count();
+  for (C_Enum* type : m_enums) {
+    TIDL_ASSERT(type, 0);
+    for (C_Symbol* member : type->m_members) {
+      TIDL_ASSERT(member, 0);
+      auto constant = std::make_unique<C_Symbol>(*member);
+      constant->SetModifier(MOD_static_final);
+      m_variables.Append(std::move(constant));
+    }
+  }
+  return enums != 0 ? 1 : 0;
+}
+
+std::unique_ptr<C_Symbol> C_Interface::MakeEnumMember(C_Symbol* constant) {
+  TIDL_ASSERT(constant, 0);
+  auto member = std::make_unique<C_Symbol>(*constant);
+  member->SetModifier(MOD_final);
+  return member;
+}
+
+std::unique_ptr<C_Enum> C_Interface::AddNewMemberToNewEnum(C_Symbol* constant, const GXString& name) {
+  auto type = std::make_unique<C_Enum>(std::make_unique<GXString>(name));
+  type->m_members.Append(MakeEnumMember(constant));
+  return type;
+}
+
+void C_Interface::JavaToIDL() {
+  GXString prefix;
+  std::unique_ptr<C_Enum> current;
+  auto place = [this](std::unique_ptr<C_Enum> type) {
+    m_enums.Append(type.get());
+    m_madeEnums.Append(std::move(type));
+  };
+  for (C_Symbol* constant : m_variables) {
+    TIDL_ASSERT(constant, 0);
+    TIDL_ASSERT(constant->GetModifier() == MOD_static_final, 0);
+    TIDL_ASSERT(constant->IsScalar(Scalar_int) != 0, 0);
+    GXString* identifier = constant->GetIdentifier();
+    TIDL_ASSERT(identifier, 0);
+    int underscore = identifier->indexOf('_');
+    TIDL_ASSERT(underscore >= 0, 0);
+    GXString group(identifier->substring(0, static_cast<unsigned>(underscore)));
+    if (!prefix.empty() && group.equals(prefix, 1)) {
+      current->m_members.Append(MakeEnumMember(constant));
+      continue;
+    }
+    if (current) place(std::move(current));  // also after an empty prefix: nothing is dropped
+    current = AddNewMemberToNewEnum(constant, group);
+    prefix = group;
+  }
+  if (current) place(std::move(current));
+}
+
+}  // namespace tidl

@@ -1,0 +1,103 @@
+#include "gen/coclass_generation.h"
+
+#include <memory>
+
+#include "base/names.h"
+#include "driver/session.h"
+#include "elements/coclass.h"
+#include "elements/name_space.h"
+
+namespace tidl {
+namespace {
+
+using Slot = std::unique_ptr<OutputFile> OutputStreams::*;
+
+struct ClassStep {
+  int number;
+  bool GlobalSwitches::*generator;
+  Slot stream;       // the file the step needs open; null: none
+  bool mustBeOpen;   // a closed file is an internal error, not a skip
+  void (*write)(C_Class&, std::ostream*);
+};
+
+void WriteCLSIDDefinition(C_Class& type, std::ostream* out) { type.GenCLSIDDefinition(*out); }
+void WriteCLSIDExtern(C_Class& type, std::ostream* out) { type.GenCLSIDExtern(*out); }
+
+// In the order they run.
+const ClassStep kClassSteps[] = {
+    {-1, &GlobalSwitches::genModuleSource, &OutputStreams::dcModuleSource, false, WriteCLSIDDefinition},
+    {0, &GlobalSwitches::genModuleHeader, &OutputStreams::dcModuleHeader, false, WriteCLSIDExtern},
+    {1, &GlobalSwitches::genCorbaIDL, nullptr, false, nullptr},
+    {2, &GlobalSwitches::genMIDL, &OutputStreams::dcMIDL, true, nullptr},
+    {3, &GlobalSwitches::genOrbixCppGlue, nullptr, false, nullptr},
+    {4, &GlobalSwitches::genOrbixCppProxy, nullptr, false, nullptr},
+    {5, &GlobalSwitches::genOrbixJavaProxy, nullptr, false, nullptr},
+    {6, &GlobalSwitches::genJavaWrapper, nullptr, false, nullptr},
+    {7, &GlobalSwitches::genCppDLMStub, &OutputStreams::dcCppHdrDLMStub, false, nullptr},
+    {8, &GlobalSwitches::genCppDLMBase, &OutputStreams::dcCppHdrDLMBase, false, nullptr},
+    {9, &GlobalSwitches::genCppAccessors, nullptr, false, nullptr},
+    {10, &GlobalSwitches::genJavaAccessors, nullptr, false, nullptr},
+    {11, &GlobalSwitches::genTIDL, &OutputStreams::dcTIDL, false, nullptr},
+    {12, &GlobalSwitches::genGxr, &OutputStreams::dcGxr, false, nullptr},
+    {13, &GlobalSwitches::genJavaDLMStub, nullptr, false, nullptr},
+    {14, &GlobalSwitches::genJavaDLMBase, nullptr, false, nullptr},
+    {15, &GlobalSwitches::genGxm, &OutputStreams::dcGxm, false, nullptr},
+};
+
+ClassWriterFn& StepWriter() {
+  static ClassWriterFn write = nullptr;
+  return write;
+}
+
+// The pooling and introspection entries go to the end of the list; the
+// others and the moved ones each keep their order.
+void MovePoolingEntriesLast(C_Class& type) {
+  if (!type.m_interfaceSpecs) return;
+  static const char* const kLast[] = {"IGXCreateIntrospection", "IGXJavaCreateIntrospection", "IGXPoolObject",
+                                      "IGXJavaPoolObject"};
+  auto isLast = [](C_InterfaceSpec* spec) {
+    GXString* name = spec ? spec->GetName() : nullptr;
+    for (const char* last : kLast)
+      if (name && name->equals(GXString(last), 1)) return true;
+    return false;
+  };
+  type.m_interfaceSpecs->MoveLast(isLast);
+}
+
+}  // namespace
+
+void SetClassStepWriter(ClassWriterFn write) { StepWriter() = write; }
+
+void GenClasses(C_NameSpace& scope) {
+  for (C_Class* type : scope.m_classes) {
+    scope.TIDL_ASSERT(type, 0);
+    if (!type->IsSet(DEC_no_gen)) GenerateClass(*type);
+  }
+}
+
+void GenerateClass(C_Class& type) {
+  MovePoolingEntriesLast(type);
+  GlobalSwitches& sw = *theSwitches();
+  OutputStreams& streams = Session::Current().streams;
+  bool root = type.GetName() && type.GetName()->equals(GXCOM_Name, 1);
+  for (const ClassStep& step : kClassSteps) {
+    // The root coclass ends before the wrapper step unless Java interfaces
+    // are generated too.
+    if (step.number == 6 && root && !sw.genJavaInterface) return;
+    if (!(sw.*step.generator)) continue;
+    std::ostream* out = nullptr;
+    if (step.stream) {
+      OutputFile* file = (streams.*step.stream).get();
+      if (step.mustBeOpen) type.TIDL_ASSERT(file, 0);
+      if (!file) continue;
+      out = &file->stream();
+    }
+    if (step.write) {
+      step.write(type, out);
+    } else if (StepWriter()) {
+      StepWriter()(type, step.number);
+    }
+  }
+}
+
+}  // namespace tidl

@@ -1,0 +1,69 @@
+// A constant of a module or unit written into the run's outputs, and its
+// own Java class file.
+#include <memory>
+#include <string>
+
+#include "base/names.h"
+#include "driver/session.h"
+#include "gen/forwards.h"
+#include "gen/frame.h"
+#include "model/symbol.h"
+
+namespace tidl {
+
+namespace {
+
+// The place of `symbol` as the messages show it.
+std::string Place(C_Symbol& symbol) {
+  GXString* file = symbol.GetFileName();
+  return (file ? file->str() : std::string()) + " (" + std::to_string(symbol.GetLineNo()) + ")";
+}
+
+}  // namespace
+
+void C_Symbol::Generate() {
+  GlobalSwitches& sw = *theSwitches();
+  OutputStreams& streams = Session::Current().streams;
+  if (sw.genJavaWrapper || sw.genJavaDLMStub) {
+    GenJavaType();
+    if (streams.dcJavaConst) GenJavaConst(streams.dcJavaConst->stream());
+  }
+  if (sw.genModuleHeader && streams.dcModuleHeader) GenMacro(streams.dcModuleHeader->stream());
+  if (sw.genTIDL && streams.dcTIDL) {
+    std::ostream& out = streams.dcTIDL->stream();
+    GenSymbol(out);
+    out << ";\n";
+  }
+}
+
+void C_Symbol::GenJavaType() {
+  C_TypeDecl* type = GetTypeDecl();
+  if (C_Decorations* d = type->GetDecorations(); d && (d->IsSet(DEC_no_java_gen) || d->IsSet(DEC_no_java_wrapper_gen)))
+    return;
+  TIDL_ASSERT(m_identifier.get(), 0);
+  CheckFileName(*this, *m_identifier);
+  std::string name = m_identifier->str() + ".java";
+  if (const std::string* first = Session::Current().ClaimConstantFile(name, Place(*this))) {
+    LogMessage(nullptr, g_pMsgDB(), TIDL_MSG_CONSTANT_FILE_AGAIN, TIDL_SEV_ERROR, 0,
+               {*GetFileName(), GetLineNo(), *m_identifier, name, *first});
+  }
+  std::unique_ptr<OutputFile>& slot = Session::Current().streams.dcJavaWrap;
+  slot = std::make_unique<OutputFile>(name);
+  if (!slot->is_open()) LogMessage(nullptr, g_pMsgDB(), TIDL_MSG_CANNOT_OPEN_OUTPUT, TIDL_SEV_ERROR, 0, {name});
+  if (!theSwitches()->quiet) LogMessage(nullptr, g_pMsgDB(), TIDL_MSG_CREATING, TIDL_SEV_INFO, 0, {name});
+  std::ostream& out = slot->stream();
+  out << kGeneratedHeader;
+  if (GXString* package = type->GetPackage()) {
+    out << "package " << *package << ".types;\n\n";
+    if (!package->equals(TAVO_Package, 1) && !package->equals(TAVO_TypesPackage, 1))
+      out << "import " << TAVO_TypesPackage << ".*;\n" << std::endl;
+  }
+  const std::string& tabs = indent().Text();
+  out << tabs << "final public class " << *m_identifier << '\n' << tabs << "{\n";
+  GenJavaConst(out);
+  out << tabs << "}\n";
+  std::unique_ptr<OutputFile> file = std::move(slot);
+  if (!file->Close()) LogMessage(nullptr, g_pMsgDB(), TIDL_MSG_CANNOT_OPEN_OUTPUT, TIDL_SEV_ERROR, 0, {name});
+}
+
+}  // namespace tidl
