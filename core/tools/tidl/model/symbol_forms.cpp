@@ -106,8 +106,10 @@ void C_Symbol::GenJavaConst(std::ostream& out) {
   const char* value = m_value ? m_value->c_str() : "";
   out << indent().Text() << "\tstatic final public ";
   // Read as a decimal number; out-of-range texts saturate instead of
-  // overflowing.
-  if (type->IsJavaShort() && std::strtoll(value, nullptr, 10) > 32767) {
+  // overflowing. A value a Java short cannot hold, on either side, is
+  // declared int: javac refuses it as a short.
+  long long number = std::strtoll(value, nullptr, 10);
+  if (type->IsJavaShort() && (number > 32767 || number < -32768)) {
     out << "int " << identifier << " = " << value << ";\n";
     return;
   }

@@ -18,88 +18,27 @@
 #include "driver/session.h"
 #include "gen/frame.h"
 #include "gen/generation.h"
+#include "generation_run.h"
 #include "parse/oml_parser.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace tidl;
-
-class FedParser : public OMLParser {
- public:
-  void Feed(std::string text) { StartInput("# 1 \"dir/t.idl\"\n" + std::move(text)); }
-};
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// Every file below `root`, relative name -> text.
-std::map<std::string, std::string> Files(const fs::path& root) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::recursive_directory_iterator(root))
-    if (entry.is_regular_file()) files[fs::relative(entry.path(), root).string()] = ReadFile(entry.path());
-  return files;
-}
+using namespace tidltest;
 
 // The test writer: one line per interface into the MIDL file.
 void WriteInterfaceLine(C_Interface& type) {
   Session::Current().streams.dcMIDL->stream() << "interface " << *type.GetName() << "\n";
 }
 
-struct Outcome {
-  std::map<std::string, std::string> files;
-  std::string printed;
-  bool failed = false;
+struct MidlLines {
+  MidlLines() { AddInterfaceWriter(&GlobalSwitches::genMIDL, WriteInterfaceLine); }
+  ~MidlLines() { AddInterfaceWriter(&GlobalSwitches::genMIDL, nullptr); }
 };
 
-// Parses `text`, sets the switches, generates in a fresh directory and
-// keeps the outputs (or drops them after a failure, as the driver does).
-// A directory the definition language can name (letters and digits only).
-struct NameableDir {
-  NameableDir() {
-    char pattern[] = "/tmp/tidlframeXXXXXX";
-    path = mkdtemp(pattern);
-  }
-  ~NameableDir() { fs::remove_all(path); }
-  fs::path path;
-};
-
-// "@DIR@" in the text stands for the directory the run writes in.
-Outcome Generate(std::string text, const std::vector<bool GlobalSwitches::*>& switches) {
-  NameableDir dir;
-  for (size_t at; (at = text.find("@DIR@")) != std::string::npos;) text.replace(at, 5, dir.path.string());
-  fs::path old = fs::current_path();
-  fs::current_path(dir.path);
-  Outcome run;
-  {
-    SessionScope scope;
-    auto* parser = new FedParser;
-    scope.session().parser.reset(parser);
-    for (auto member : switches) scope.session().switches.get()->*member = true;
-    AddInterfaceWriter(&GlobalSwitches::genMIDL, WriteInterfaceLine);
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    try {
-      parser->Feed(text);
-      parser->SyntaxPhase();
-      if (parser->NumErrors()) throw std::runtime_error("syntax errors");
-      parser->GenerationPhase();
-      scope.session().KeepOutputs();
-    } catch (...) {
-      run.failed = true;
-      scope.session().DiscardOutputs();
-    }
-    run.printed = testing::internal::GetCapturedStdout();
-    run.printed += testing::internal::GetCapturedStderr();
-    AddInterfaceWriter(&GlobalSwitches::genMIDL, nullptr);
-  }
-  fs::current_path(old);
-  run.files = Files(dir.path);
-  return run;
+Outcome Generate(std::string text, const Switches& switches) {
+  MidlLines lines;
+  return GenerateText(std::move(text), switches);
 }
 
 const std::string H = kGeneratedHeader;

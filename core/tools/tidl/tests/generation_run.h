@@ -1,0 +1,101 @@
+// Running the generation phase through the API: a definition text parsed
+// as the file dir/t.idl, the switches set, the outputs generated in a fresh
+// directory and kept (or dropped after a failure, as the driver does).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "driver/session.h"
+#include "parse/oml_parser.h"
+
+namespace tidltest {
+
+namespace fs = std::filesystem;
+
+class FedParser : public tidl::OMLParser {
+ public:
+  void Feed(std::string text) { StartInput("# 1 \"dir/t.idl\"\n" + std::move(text)); }
+};
+
+inline std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Every file below `root`, relative name -> text.
+inline std::map<std::string, std::string> Files(const fs::path& root) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(root))
+    if (entry.is_regular_file()) files[fs::relative(entry.path(), root).string()] = ReadFile(entry.path());
+  return files;
+}
+
+struct Outcome {
+  std::map<std::string, std::string> files;
+  std::string printed;
+  bool failed = false;
+};
+
+// A directory the definition language can name (letters and digits only).
+struct NameableDir {
+  NameableDir() {
+    char pattern[] = "/tmp/tidlframeXXXXXX";
+    path = mkdtemp(pattern);
+  }
+  ~NameableDir() { fs::remove_all(path); }
+  fs::path path;
+};
+
+using Switches = std::vector<bool tidl::GlobalSwitches::*>;
+
+// "@DIR@" in the text stands for the directory the run writes in. `within`
+// runs in that directory after the outputs were kept (a compiler over
+// them, say); `setUp` runs in the session before the text is read.
+inline Outcome GenerateText(std::string text, const Switches& switches, const std::function<void()>& setUp = {},
+                            const std::function<void(const fs::path&)>& within = {}) {
+  NameableDir dir;
+  for (size_t at; (at = text.find("@DIR@")) != std::string::npos;) text.replace(at, 5, dir.path.string());
+  fs::path old = fs::current_path();
+  fs::current_path(dir.path);
+  Outcome run;
+  {
+    tidl::SessionScope scope;
+    auto* parser = new FedParser;
+    scope.session().parser.reset(parser);
+    for (auto member : switches) scope.session().switches.get()->*member = true;
+    if (setUp) setUp();
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    try {
+      parser->Feed(text);
+      parser->SyntaxPhase();
+      if (parser->NumErrors()) throw std::runtime_error("syntax errors");
+      parser->GenerationPhase();
+      scope.session().KeepOutputs();
+    } catch (...) {
+      run.failed = true;
+      scope.session().DiscardOutputs();
+    }
+    run.printed = testing::internal::GetCapturedStdout();
+    run.printed += testing::internal::GetCapturedStderr();
+  }
+  if (within) within(dir.path);
+  fs::current_path(old);
+  run.files = Files(dir.path);
+  return run;
+}
+
+}  // namespace tidltest
