@@ -125,9 +125,11 @@ void C_Union::GenJavaForward(std::ostream& out) {
 
 // Enums.
 
+// The enum takes its CORBA name, as every CORBA text that uses it does:
+// under its plain name the other definitions could not find it.
 void C_Enum::GenCorbaDefinition(std::ostream& out) {
   TIDL_ASSERT(GetName(), 0);
-  out << "enum " << *GetName();
+  out << "enum " << *GetCorbaName();
   if (m_members.empty()) {
     out << ';' << std::endl;
     return;

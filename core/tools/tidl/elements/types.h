@@ -161,6 +161,9 @@ class C_Sequence : public C_Type {
   int32_t GetBound() const { return m_bound; }
   // The CORBA form: "sequence<" element [", " bound] ">".
   void GenTypeDecl(std::ostream& out);
+  // A sequence has no definition of its own ahead of the typedef that
+  // names it: nothing (the typedef's line carries the sequence).
+  void GenCorbaForward(std::ostream&) override {}
 
  private:
   C_TypeDecl* m_elementType;

@@ -97,14 +97,14 @@ TEST_F(CorbaForms, EnumsAndSequences) {
   color.m_members.Append(Scalar(Scalar_int, "red", "1"));
   color.m_members.Append(Scalar(Scalar_int, "green"));
   EXPECT_EQ(Written([&](std::ostream& o) { color.GenCorbaForward(o); }),
-            "#ifndef _corba_Color_ENUM\n#define _corba_Color_ENUM\nenum Color\n{\n\tred,\n\tgreen\n};\n#endif\n");
+            "#ifndef _corba_Color_ENUM\n#define _corba_Color_ENUM\nenum corba_Color\n{\n\tred,\n\tgreen\n};\n#endif\n");
   C_Enum none(Owned("E"));
   EXPECT_EQ(Written([&](std::ostream& o) {
               none.GenCorbaDefinition(o);
               none.GenForward(o);
               none.GenJavaForward(o);
             }),
-            "enum E;\nenum E;\nclass E;\n");
+            "enum corba_E;\nenum E;\nclass E;\n");
 
   auto element = std::make_unique<C_ScalarTypeDecl>(Scalar_long);
   struct Bound {
