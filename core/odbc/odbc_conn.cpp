@@ -8,6 +8,7 @@
 #include "gx/log_args.h"
 #include "gx/sqlparser.h"
 #include "gx/value.h"
+#include "odbc_callable.h"
 #include "odbc_module.h"
 #include "odbc_table.h"
 #include "odbc_prepared_query.h"
@@ -380,9 +381,9 @@ HRESULT GXDSODBCConn::PrepareQuery(unsigned long, IGXQuery* query, IGXTrans* tra
   return GX_OK;
 }
 
-HRESULT GXDSODBCConn::PrepareCall(unsigned long, IGXQuery*, IGXTrans*, IGXValList*, IGXCallableStmt** out) {
-  if (out) *out = nullptr;
-  return GXE_ODBC_NOTPROVIDED;
+HRESULT GXDSODBCConn::PrepareCall(unsigned long, IGXQuery* query, IGXTrans* trans, IGXValList*,
+                                  IGXCallableStmt** out) {
+  return GXDSODBCPrepareCall(this, query, trans, out);
 }
 
 HRESULT GXDSODBCConn::CloseConn(unsigned long) {

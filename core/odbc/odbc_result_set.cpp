@@ -158,6 +158,10 @@ SQLHSTMT GXDSODBCResultSet::Statement() const { return m_statement ? m_statement
 
 void GXDSODBCResultSet::ReleaseRSConn() {
   if (m_statement) {
+    // The bound columns point into this result set's blocks: a statement
+    // that lives on (a prepared query's, a call's next result) must not
+    // write into them once they are gone.
+    if (m_statement->Handle()) Odbc()->SQLFreeStmt(m_statement->Handle(), SQL_UNBIND);
     if (!m_ownsStatement && m_statement->Handle()) {
       Odbc()->SQLFreeStmt(m_statement->Handle(), SQL_RESET_PARAMS);
       Odbc()->SQLFreeStmt(m_statement->Handle(), SQL_CLOSE);
