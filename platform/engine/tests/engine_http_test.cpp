@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine_process.h"
@@ -248,6 +249,25 @@ TEST_F(HttpFrontDoorTest, ReadsPipelinedChunkedAndExpectContinueRequestsAndHttp1
   old.Send("GET /Echo HTTP/1.0\r\n\r\n");
   EXPECT_EQ(old.Read().Header("connection"), "close");
   EXPECT_TRUE(old.ClosedByPeer());
+}
+
+// The thread that ends a request writes what the socket takes of its reply;
+// the rest goes out from the loop once the client reads, and the connection
+// then serves the next requests (pipelined ones too) in order.
+TEST_F(HttpFrontDoorTest, AReplyLargerThanTheSocketTakesArrivesWholeAndTheConnectionGoesOn) {
+  StartEngine();
+  TestHttpClient client(m_port);
+  constexpr size_t kSize = 16 * 1024 * 1024;
+  client.Send(HttpRequestText("GET", "/Big?size=" + std::to_string(kSize)) +
+              HttpRequestText("GET", "/Echo?n=after"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the socket fills up
+  HttpResponse big = client.Read();
+  EXPECT_EQ(big.status, 200);
+  EXPECT_EQ(big.body.size(), kSize);
+  EXPECT_EQ(big.body.find_first_not_of('x'), std::string::npos);
+  EXPECT_TRUE(HasLine(client.Read(), "n=after"));
+  client.Send(HttpRequestText("GET", "/Echo?n=again"));
+  EXPECT_TRUE(HasLine(client.Read(), "n=again"));
 }
 
 TEST_F(HttpFrontDoorTest, UnknownAppLogicsGet404AndAFailedRequestAnEscaped500) {

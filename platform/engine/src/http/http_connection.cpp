@@ -24,7 +24,7 @@ HttpConnection::HttpConnection(int fd, uint64_t id, HttpEndpoints ends, HttpLimi
 
 HttpConnection::~HttpConnection() {
   DropSocket();
-  if (m_running.request) HttpRequestRunner::Abandon(TakeRunning());
+  if (m_running.end) m_running.end->Abandon();
 }
 
 HttpConnection::IoResult HttpConnection::Receive(HttpClock::time_point now) {
@@ -61,22 +61,40 @@ bool HttpConnection::NeedsContinue() {
   return true;
 }
 
+std::shared_ptr<RequestEnd> HttpConnection::NewEnd() const {
+  return std::make_shared<RequestEnd>(m_fd, m_out.size() == m_outSent,
+                                      ReplyShape{m_keepAlive, m_http10, m_peerClosed});
+}
+
 void HttpConnection::StartRunning(RunningRequest running) {
   m_running = std::move(running);
   m_phase = Phase::kRunning;
+  m_inputWhileRunning = false;
 }
 
 bool HttpConnection::IsRunning(uint64_t ticket) const {
-  return m_running.request && m_running.ticket == ticket;
+  return m_running.end && m_running.ticket == ticket;
 }
 
 RunningRequest HttpConnection::TakeRunning() { return std::exchange(m_running, RunningRequest()); }
 
 void HttpConnection::QueueReply(HttpReply reply, HttpClock::time_point now) {
-  if (!m_keepAlive || m_peerClosed) reply.close = true;
-  if (!reply.close && m_http10) reply.keepAliveHeader = true;
+  ShapeReply(ReplyShape{m_keepAlive, m_http10, m_peerClosed}, &reply);
   m_closeAfterReply = reply.close;
   QueueBytes(FormatReply(reply));
+  m_phase = Phase::kReplying;
+  m_lastProgress = now;
+}
+
+void HttpConnection::QueueFinished(RequestEnd& end, HttpClock::time_point now) {
+  m_closeAfterReply = end.Closes();
+  // The end writes only when nothing is queued before its bytes.
+  if (m_out.empty()) {
+    m_out = end.TakeBytes();
+    m_outSent = end.Written();
+  } else {
+    QueueBytes(end.TakeBytes());
+  }
   m_phase = Phase::kReplying;
   m_lastProgress = now;
 }
@@ -122,6 +140,7 @@ bool HttpConnection::Drain() {
 }
 
 void HttpConnection::DropSocket() {
+  if (m_fd >= 0 && m_running.end) m_running.end->TakeSocket();
   if (m_fd >= 0) close(m_fd);
   m_fd = -1;
 }
@@ -129,7 +148,10 @@ void HttpConnection::DropSocket() {
 uint32_t HttpConnection::WantedEvents() const {
   switch (m_phase) {
     case Phase::kReading: return EPOLLIN | (m_out.size() > m_outSent ? EPOLLOUT : 0u);
-    case Phase::kRunning: return 0;
+    // Nothing is read while the request runs; the reading interest stays
+    // until bytes (a pipelined request, the client's end) make it fire, so
+    // that a client that waits for its reply costs no epoll change.
+    case Phase::kRunning: return m_inputWhileRunning ? 0u : EPOLLIN;
     case Phase::kReplying: return EPOLLOUT;
     case Phase::kLingering: return EPOLLIN;
   }

@@ -6,7 +6,8 @@
 //              (-> replying)
 //   running    the request runs on a handler thread; nothing is read (later
 //              pipelined requests wait in the buffer) and no time-out runs:
-//              a slow AppLogic is not the client's fault
+//              a slow AppLogic is not the client's fault. The handler thread
+//              makes and writes the reply (request_end.h)
 //   replying   the reply is written as the socket takes it; then back to
 //              reading, or lingering when the connection is to end
 //   lingering  the write side is shut and what the client still sends is
@@ -20,12 +21,14 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "http/http_reply.h"
 #include "http/http_request_parser.h"
 #include "http/http_request_runner.h"
 #include "http/http_request_text.h"
+#include "http/request_end.h"
 
 namespace gx::engine {
 
@@ -63,14 +66,21 @@ class HttpConnection {
   // True once for a request whose client waits for "100 Continue".
   bool NeedsContinue();
 
+  // The end the next request started here shares with the thread that
+  // ends it: the socket, whether that thread may write the reply to it
+  // (nothing else is waiting to be written) and the reply's shape.
+  std::shared_ptr<RequestEnd> NewEnd() const;
   void StartRunning(RunningRequest running);
-  bool HasRunning() const { return static_cast<bool>(m_running.request); }
+  bool HasRunning() const { return static_cast<bool>(m_running.end); }
   bool IsRunning(uint64_t ticket) const;
   RunningRequest TakeRunning();
 
   // Queues the reply to the request taken last (or to a request that could
   // not be read), adding what the connection knows: whether it ends.
   void QueueReply(HttpReply reply, HttpClock::time_point now);
+  // Queues the reply the request's end made: `written` of its bytes are
+  // on the socket already.
+  void QueueFinished(RequestEnd& end, HttpClock::time_point now);
   void QueueBytes(std::string_view bytes);
   // Writes what is queued: kOk when all is written, kPending when the socket
   // is full, kClosed when the client is gone.
@@ -86,6 +96,9 @@ class HttpConnection {
   // The client has sent all it will: the requests already read are
   // answered, then the connection ends.
   void SetPeerClosed() { m_peerClosed = true; }
+  // Running: the socket turned readable; it is not watched for reading
+  // again until the reply is written.
+  void SetInputWhileRunning() { m_inputWhileRunning = true; }
   bool PeerClosed() const { return m_peerClosed; }
 
   // The epoll events the phase needs.
@@ -114,6 +127,7 @@ class HttpConnection {
   bool m_http10 = false;
   bool m_closeAfterReply = false;
   bool m_peerClosed = false;
+  bool m_inputWhileRunning = false;
 
   std::string m_out;
   size_t m_outSent = 0;

@@ -1,5 +1,6 @@
 #include "http/http_loop.h"
 
+#include <pthread.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -130,6 +131,8 @@ bool HttpLoop::Watch(int fd, uint64_t key, uint32_t events) {
 // --- The loop ------------------------------------------------------------
 
 void HttpLoop::Run() {
+  // Named, so that per-thread figures (top -H, perf) tell the loops apart.
+  pthread_setname_np(pthread_self(), "gx-http-loop");
   epoll_event events[kMaxEvents];
   bool stopping = false;
   while (!stopping) {
@@ -304,6 +307,7 @@ void HttpLoop::OnClient(HttpConnection& connection, uint32_t events,
     case Phase::kRunning:
       // The client is gone; its request ends without it.
       if (events & (EPOLLHUP | EPOLLERR)) Retire(connection);
+      else if (events & EPOLLIN) connection.SetInputWhileRunning();
       return;
     default: break;
   }
@@ -370,8 +374,8 @@ void HttpLoop::Dispatch(HttpConnection& connection, HttpRequest request,
                              HttpClock::time_point now) {
   RunningRequest running;
   HttpReply reply;
-  if (m_runner.Start(request, connection.Endpoints(), connection.Id(), m_nextTicket++, &running,
-                     &reply)) {
+  if (m_runner.Start(request, connection.Endpoints(), connection.Id(), m_nextTicket++,
+                     connection.NewEnd(), &running, &reply)) {
     connection.StartRunning(std::move(running));
     return;
   }
@@ -414,12 +418,15 @@ void HttpLoop::OnCompletions(HttpClock::time_point now) {
     auto it = m_connections.find(done.connection);
     if (it == m_connections.end() || !it->second->IsRunning(done.ticket)) continue;
     HttpConnection& connection = *it->second;
-    HttpReply reply = m_runner.Finish(connection.TakeRunning(), done.end);
+    const RunningRequest running = connection.TakeRunning();
     if (!connection.HasSocket()) {
       m_connections.erase(it);
       continue;
     }
-    connection.QueueReply(std::move(reply), now);
+    if (running.end->Finished())
+      connection.QueueFinished(*running.end, now);
+    else  // the end found nothing to reply to: not one of ours
+      connection.QueueReply(ErrorReply(500, "The request ended without its reply."), now);
     Advance(connection, now);
     UpdateInterest(connection);
   }

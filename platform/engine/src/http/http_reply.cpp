@@ -32,19 +32,25 @@ const StatusRow kStatuses[] = {
 };
 
 // The HTTP date of now, spelled out here rather than by strftime, whose
-// day and month names follow the process locale.
-std::string HttpDate() {
+// day and month names follow the process locale; made once a second per
+// thread.
+std::string_view HttpDate() {
   static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
   static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  std::time_t now = std::time(nullptr);
-  std::tm utc{};
-  gmtime_r(&now, &utc);
-  char text[40];
-  std::snprintf(text, sizeof(text), "%s, %02d %s %04d %02d:%02d:%02d GMT", kDays[utc.tm_wday % 7],
-                utc.tm_mday, kMonths[utc.tm_mon % 12], utc.tm_year + 1900, utc.tm_hour, utc.tm_min,
-                utc.tm_sec);
-  return text;
+  thread_local std::time_t made = -1;
+  thread_local char text[40];
+  thread_local int length = 0;
+  const std::time_t now = std::time(nullptr);
+  if (now != made) {
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    length = std::snprintf(text, sizeof(text), "%s, %02d %s %04d %02d:%02d:%02d GMT",
+                           kDays[utc.tm_wday % 7], utc.tm_mday, kMonths[utc.tm_mon % 12],
+                           utc.tm_year + 1900, utc.tm_hour, utc.tm_min, utc.tm_sec);
+    made = now;
+  }
+  return std::string_view(text, static_cast<size_t>(length));
 }
 
 }  // namespace
@@ -65,12 +71,25 @@ HttpReply ErrorReply(int status, std::string_view detail) {
 }
 
 std::string FormatReply(const HttpReply& reply) {
-  std::string text = "HTTP/1.1 " + std::to_string(reply.status) + " " +
-                     std::string(StatusText(reply.status)) + "\r\n";
-  text += "Date: " + HttpDate() + "\r\n";
-  text += "Content-Type: " + reply.contentType + "\r\n";
-  text += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
-  for (const std::string& line : reply.headers) text += line + "\r\n";
+  size_t size = 160 + reply.contentType.size() + (reply.headOnly ? 0 : reply.body.size());
+  for (const std::string& line : reply.headers) size += line.size() + 2;
+  std::string text;
+  text.reserve(size);
+  text += "HTTP/1.1 ";
+  text += std::to_string(reply.status);
+  text += ' ';
+  text += StatusText(reply.status);
+  text += "\r\nDate: ";
+  text += HttpDate();
+  text += "\r\nContent-Type: ";
+  text += reply.contentType;
+  text += "\r\nContent-Length: ";
+  text += std::to_string(reply.body.size());
+  text += "\r\n";
+  for (const std::string& line : reply.headers) {
+    text += line;
+    text += "\r\n";
+  }
   if (reply.close)
     text += "Connection: close\r\n";
   else if (reply.keepAliveHeader)

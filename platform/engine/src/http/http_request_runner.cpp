@@ -14,6 +14,7 @@
 #include "http/applogic_route.h"
 #include "http/http_request_text.h"
 #include "http/request_done_notify.h"
+#include "http/request_end.h"
 #include "http/sticky_redirect.h"
 
 namespace gx::engine {
@@ -95,8 +96,8 @@ void HttpStartFailures::ClearSlow() {
 }
 
 bool HttpRequestRunner::Start(const HttpRequest& request, const HttpEndpoints& ends,
-                              uint64_t connection, uint64_t ticket, RunningRequest* running,
-                              HttpReply* reply) {
+                              uint64_t connection, uint64_t ticket, std::shared_ptr<RequestEnd> end,
+                              RunningRequest* running, HttpReply* reply) {
   const std::string segment = AppLogicSegment(request.path);
   GUID classId = IID_INULL;
   if (!FindAppLogic(segment, &classId)) {
@@ -110,11 +111,13 @@ bool HttpRequestRunner::Start(const HttpRequest& request, const HttpEndpoints& e
     *reply = ErrorReply(400, problem);
     return false;
   }
-  running->ticket = ticket;
-  running->headOnly = request.IsHead();
   const char* failed = "";
-  HRESULT hr = Create(classId, text, request, ends, connection, running, &failed);
+  StartedRequest started;
+  started.headOnly = request.IsHead();
+  HRESULT hr = Create(classId, text, request, ends, connection, ticket, end, &started, &failed);
   if (hr == GX_OK) {
+    running->ticket = ticket;
+    running->end = std::move(end);
     m_failures.Clear();
     return true;
   }
@@ -122,14 +125,15 @@ bool HttpRequestRunner::Start(const HttpRequest& request, const HttpEndpoints& e
   const std::string failure = std::string(failed) + " " + CodeText(hr);
   if (m_failures.IsNew(failure))
     EngineLog(MSG_HTTP_REQUEST_FAILED, GX_SEV_ERROR, ClassIdText(classId), failed, hr);
-  *running = RunningRequest();
   *reply = ErrorReply(503, "The request could not be started (" + CodeText(hr) + ").");
   return false;
 }
 
 HRESULT HttpRequestRunner::Create(const GUID& classId, const std::string& text,
                                   const HttpRequest& request, const HttpEndpoints& ends,
-                                  uint64_t connection, RunningRequest* running, const char** failed) {
+                                  uint64_t connection, uint64_t ticket,
+                                  const std::shared_ptr<RequestEnd>& end, StartedRequest* running,
+                                  const char** failed) {
   GXPtr<IGXRequestMgr> manager;
   *failed = "finding IID_IGXRequestMgr";
   HRESULT hr = GXContextGetObject(m_context.get(), GX_REQUESTMGR_NAME, IID_IGXRequestMgr,
@@ -168,21 +172,27 @@ HRESULT HttpRequestRunner::Create(const GUID& classId, const std::string& text,
     *failed = "AddNotify";
     auto source = running->request.as<IGXNotifySource>(IID_IGXNotifySource);
     auto notify = GXPtr<GXHttpRequestNotify>::Adopt(
-        new (std::nothrow) GXHttpRequestNotify(m_queue, connection, running->ticket));
+        new (std::nothrow) GXHttpRequestNotify(m_queue, connection, ticket, end));
     unsigned long cookie = 0;
     hr = !source || !notify ? GXE_NOTAVAILABLE : source->AddNotify(notify.get(), 0, 0, 0, &cookie);
   }
-  if (hr == GX_OK) {
-    *failed = "SetState";
-    hr = running->request->SetState(GXREQ_STATE_QUEUED);
+  if (hr != GX_OK) {
+    running->request->Kill(0);
+    return hr;
   }
-  if (hr != GX_OK) running->request->Kill(0);
+  // From here the request may end on a handler thread at any moment: its
+  // end holds what the reply is made from.
+  GXPtr<IGXRequestAdmin> admin = running->request;
+  end->Hold(std::move(*running));
+  *failed = "SetState";
+  hr = admin->SetState(GXREQ_STATE_QUEUED);
+  if (hr != GX_OK) end->Abandon();
   return hr;
 }
 
 // 307 to the front door of the engine the load balancer chose; 502, logged,
 // when its text does not parse or no engine of the instance is that one.
-HttpReply RedirectReply(const RunningRequest& running) {
+HttpReply RedirectReply(const StartedRequest& running) {
   const std::string text = running.connection ? running.connection->Redirect() : std::string();
   std::optional<RedirectTarget> target = ParseRedirect(text);
   std::optional<std::string> location;
@@ -196,7 +206,7 @@ HttpReply RedirectReply(const RunningRequest& running) {
   return reply;
 }
 
-HttpReply HttpRequestRunner::Finish(RunningRequest running, unsigned long end) {
+HttpReply HttpRequestRunner::Finish(StartedRequest running, unsigned long end) {
   running.request->Kill(0);
   HttpReply reply;
   switch (end) {
@@ -213,7 +223,7 @@ HttpReply HttpRequestRunner::Finish(RunningRequest running, unsigned long end) {
   return reply;
 }
 
-void HttpRequestRunner::Abandon(RunningRequest running) {
+void HttpRequestRunner::Abandon(StartedRequest running) {
   if (running.request) running.request->Kill(0);
 }
 

@@ -10,7 +10,8 @@
 //           text; a notify client is added and the request queued. Anything
 //           that fails here answers 503 and is logged (a failure that
 //           repeats the last one is not logged again).
-//   finish  the request is Killed (so the manager's table keeps no finished
+//   finish  on the thread that ended the request (request_end.h): the
+//           request is Killed (so the manager's table keeps no finished
 //           request), then: done gives 200 with what was written to the
 //           stream; failed gives 500 with the error recorded on the request
 //           (GXReqError), escaped; handed on (a redirect) gives 307 to the
@@ -44,8 +45,7 @@ inline constexpr char kRequestStartValue[] = "GX_reqstart";
 
 // One request on its way through the request manager, with everything the
 // reply is made from.
-struct RunningRequest {
-  uint64_t ticket = 0;
+struct StartedRequest {
   GXPtr<IGXRequestAdmin> request;
   GXPtr<IGXStreamBuffer> output;
   GXPtr<GXHttpConn> connection;
@@ -53,6 +53,15 @@ struct RunningRequest {
   GXPtr<IGXValList> input;  // read again for "GX_eng"
   GUID classId{};
   HttpRequest redirectable;  // path and query, for a redirect's Location
+};
+
+class RequestEnd;
+
+// What the loop keeps of a running request: which one it is and its end,
+// which the thread that ends it shares (request_end.h).
+struct RunningRequest {
+  uint64_t ticket = 0;
+  std::shared_ptr<RequestEnd> end;
 };
 
 // The last failure to start a request, shared by the runners of every
@@ -85,20 +94,24 @@ class HttpRequestRunner {
         m_maxFormFields(maxFormFields),
         m_sticky(sticky) {}
 
-  // True when the request runs (*running filled; its end arrives on the
-  // queue under connection and ticket); false with the reply to send now.
+  // True when the request runs (*running filled with `end`, which holds
+  // the request until it ends; the end arrives on the queue under
+  // connection and ticket); false with the reply to send now.
   bool Start(const HttpRequest& request, const HttpEndpoints& ends, uint64_t connection,
-             uint64_t ticket, RunningRequest* running, HttpReply* reply);
+             uint64_t ticket, std::shared_ptr<RequestEnd> end, RunningRequest* running,
+             HttpReply* reply);
 
-  // The reply of a request that ended with `end` (GXREQ_END_...).
-  HttpReply Finish(RunningRequest running, unsigned long end);
+  // The reply of a request that ended with `end` (GXREQ_END_...); called
+  // on the thread that ended it.
+  static HttpReply Finish(StartedRequest started, unsigned long end);
 
   // Ends a request whose reply nobody will send (the engine stops).
-  static void Abandon(RunningRequest running);
+  static void Abandon(StartedRequest started);
 
  private:
   HRESULT Create(const GUID& classId, const std::string& text, const HttpRequest& request,
-                 const HttpEndpoints& ends, uint64_t connection, RunningRequest* running,
+                 const HttpEndpoints& ends, uint64_t connection, uint64_t ticket,
+                 const std::shared_ptr<RequestEnd>& end, StartedRequest* started,
                  const char** failed);
 
   GXPtr<IGXContext> m_context;

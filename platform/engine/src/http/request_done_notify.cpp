@@ -15,6 +15,7 @@ HRESULT GXHttpRequestNotify::OnNotify(IGXObject*, unsigned long kind, unsigned l
                                       unsigned long) {
   if ((kind & GXREQ_NOTIFY_MASK) != GXREQ_NOTIFY) return GX_OK;
   if (m_handedOn.exchange(true)) return GX_OK;
+  m_end->Finish(kind & ~GXREQ_NOTIFY_MASK);
   m_queue->Push({m_connection, m_ticket, kind & ~GXREQ_NOTIFY_MASK});
   return GX_OK;
 }

@@ -1,7 +1,8 @@
 // The front door's notify client on a request it started. OnNotify runs on
-// the handler thread under the request's notify mutex, so it only hands the
-// end of the request to the event loop: no socket I/O, no Release of the
-// request, nothing that could wait.
+// the thread that ended the request, outside the request's locks: it makes
+// the reply there (request_end.h: the request is killed and released, the
+// reply written without waiting where the loop allows) and hands the end to
+// the event loop; nothing in it waits.
 #pragma once
 
 #include <atomic>
@@ -11,20 +12,22 @@
 #include "gx/notify.h"
 #include "gx/object.h"
 #include "http/request_completion_queue.h"
+#include "http/request_end.h"
 
 namespace gx::engine {
 
 class GXHttpRequestNotify final : public IGXNotify {
  public:
   GXHttpRequestNotify(std::shared_ptr<RequestCompletionQueue> queue, uint64_t connection,
-                      uint64_t ticket)
-      : m_queue(std::move(queue)), m_connection(connection), m_ticket(ticket) {}
+                      uint64_t ticket, std::shared_ptr<RequestEnd> end)
+      : m_queue(std::move(queue)), m_connection(connection), m_ticket(ticket), m_end(std::move(end)) {}
 
   HRESULT QueryInterface(const GUID& iid, void** out) override;
   GX_REFCOUNTED_IMPL(m_ref)
 
-  // Hands on the first end notification (kind 0x40000 | end); later ones
-  // and other kinds are ignored.
+  // Hands on the first end notification (kind 0x40000 | end), with the
+  // reply made (and written, where it may be) on the notifying thread;
+  // later ones and other kinds are ignored.
   HRESULT OnNotify(IGXObject* source, unsigned long kind, unsigned long a, unsigned long b,
                    unsigned long value) override;
 
@@ -37,6 +40,9 @@ class GXHttpRequestNotify final : public IGXNotify {
   std::shared_ptr<RequestCompletionQueue> m_queue;
   const uint64_t m_connection;
   const uint64_t m_ticket;
+  // Holds the request until its end: the end takes it, which lets go of
+  // this notify too.
+  std::shared_ptr<RequestEnd> m_end;
   std::atomic<bool> m_handedOn{false};
 };
 
