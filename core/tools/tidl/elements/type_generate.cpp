@@ -2,6 +2,7 @@
 // enums and typedefs write into the open module, MIDL and interface-language
 // files.
 #include <string>
+#include <string_view>
 
 #include "driver/session.h"
 #include "elements/types.h"
@@ -121,10 +122,15 @@ void C_TypeDef::Generate() {
     TIDL_ASSERT(Streams().dcTIDL.get(), 0);
     GenForward(Streams().dcTIDL->stream());
   }
+  // A sequence has no C++ form: its typedef line ("typedef sequence ...")
+  // would not compile in the module files.
+  const char* keyword = m_declaration ? m_declaration->GetDS() : nullptr;
+  bool cpp = !(keyword && std::string_view(keyword) == "sequence");
   bool javaOnly = IsSet(DEC_java_gen_only) || IsSet(DEC_no_gen);
-  if (sw.genModuleSource && Streams().dcModuleSource && !javaOnly && !IsSet(DEC_no_cpp_gen))
+  if (cpp && sw.genModuleSource && Streams().dcModuleSource && !javaOnly && !IsSet(DEC_no_cpp_gen))
     GenForward(Streams().dcModuleSource->stream());
-  if (sw.genModuleHeader && Streams().dcModuleHeader && !javaOnly) GenForward(Streams().dcModuleHeader->stream());
+  if (cpp && sw.genModuleHeader && Streams().dcModuleHeader && !javaOnly)
+    GenForward(Streams().dcModuleHeader->stream());
 }
 
 }  // namespace tidl

@@ -92,11 +92,8 @@ void GenerateClass(C_Class& type) {
       if (!file) continue;
       out = &file->stream();
     }
-    if (step.write) {
-      step.write(type, out);
-    } else if (StepWriter()) {
-      StepWriter()(type, step.number);
-    }
+    if (step.write) step.write(type, out);
+    if (StepWriter()) StepWriter()(type, step.number);
   }
 }
 

@@ -22,7 +22,8 @@ void GenerateClass(C_Class& type);
 // declaration into the module header).
 using ClassWriterFn = void (*)(C_Class& type, int step);
 // For tests of the order: `write` runs for every step whose switch and
-// stream allow it and that has no writer of its own; null removes it.
+// stream allow it, after the step's own writer if it has one; null removes
+// it.
 void SetClassStepWriter(ClassWriterFn write);
 
 }  // namespace tidl

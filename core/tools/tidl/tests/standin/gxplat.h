@@ -25,6 +25,7 @@ struct IID {
   unsigned char Data4[8];
 };
 typedef const IID& REFIID;
+typedef IID CLSID;
 #define EXTERN_C extern "C"
 #define STDMETHODCALLTYPE
 #define __RPC_FAR
