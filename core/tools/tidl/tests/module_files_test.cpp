@@ -44,7 +44,7 @@ TEST(ModuleFiles, GoldenFilesThatCompile) {
     SCOPED_TRACE(name);
     EXPECT_EQ(ReadFile(space.path() / name), ReadFile(Data("expected") / name));
   }
-  space.Write("use.cpp", "#include \"gxplat.h\"\n#include \"Shapes.h\"\nShape s;\nColor k = Blue;\nSpot at = {1, 2};\n");
+  space.Write("use.cpp", "#include \"gxplat.h\"\n#include \"Shapes.h\"\nShape s;\nColor k = Blue;\nSpot at = {1, 2};\nlong limit = Limit + Offset;\nLPCSTR title = Title;\n");
   EXPECT_EQ(Compile(space.path(), "Shapes.cpp"), 0);
   EXPECT_EQ(Compile(space.path(), "use.cpp"), 0);
 }

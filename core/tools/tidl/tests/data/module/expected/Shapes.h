@@ -26,6 +26,22 @@ typedef  long Count;
 #define _Title_
 #define	Title	"shapes"
 #endif
+#ifndef _Ready_
+#define _Ready_
+#define	Ready	1
+#endif
+#ifndef _Offset_
+#define _Offset_
+#define	Offset	-1
+#endif
+#ifndef _Bits_
+#define _Bits_
+#define	Bits	7
+#endif
+#ifndef _Raw_
+#define _Raw_
+#define	Raw	8
+#endif
 enum Color
 {
 	Red = 1,
