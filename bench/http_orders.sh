@@ -2,10 +2,10 @@
 # rates: it uses its work directory, build, nginx (port $nport), rate, ratio,
 # free_port and engine_pids (which cleans up after it).
 #   - cache hit: one URL, answered by engine 0's result cache;
-#   - miss: engine 0 without the result cache, so every request is rendered
-#     on engine 1 (ID 3000) and handed on by engine 0's unit binder;
-#   - the same page rendered on engine 0 alone (neither unit binder nor
-#     result cache), which shows what the hand-on costs;
+#   - miss: the same page under a URL the cache never keeps, so every request
+#     is rendered on engine 1 (ID 3000) and handed on by engine 0's unit binder;
+#   - the same miss rendered on engine 0 alone (without the unit binder),
+#     which shows what the hand-on costs;
 #   - nginx serving the hit's bytes as a static file.
 orders_dir="$work/orders" orders_pids=()
 mkdir -p "$orders_dir"
@@ -14,8 +14,8 @@ printf '[SQLite3]\nDriver = %s\n' "$(ls /usr/lib/*/odbc/libsqlite3odbc.so | head
 printf '[demo]\nDriver = SQLite3\nDatabase = %s\nNoCreat = 1\n' "$orders_dir/orders.db" >"$orders_dir/odbc.ini"
 
 # start_orders NAME DROP [PAIR]: engine 0 (and with PAIR engine 1) in
-# $orders_dir/NAME, leaving out the entries DROP ("4|14": an ERE of positions)
-# of engine 0's module list; sets orders (engine 0's URL).
+# $orders_dir/NAME, leaving out the entries DROP (an ERE of positions: "14" is
+# the unit binder) of engine 0's module list; sets orders (engine 0's URL).
 start_orders() {
   local dir="$orders_dir/$1" p0 p1 port="" n
   p0="$(free_port)" p1="$(free_port)"
@@ -54,24 +54,39 @@ stop_orders() {
   return 0
 }
 
-orders_page="/Orders"
-start_orders hit ""  pair
-curl -sf "$orders$orders_page" >"$work/nginx/html/orders.html"
+# The whole list, once with an empty "customer" (the result cache keeps it:
+# every criterion has a value) and once without the field (never kept, so
+# every request runs the AppLogic): the same bytes.
+hit_page="/Orders?customer=" miss_page="/Orders"
+# orders_page EXPECTED URL: the page, which must name the engine that rendered it.
+orders_page() {
+  curl -sf "$orders$2" >"$work/orders_page.html" && grep -q "$1" "$work/orders_page.html" ||
+    { echo "http_bench: $2 was not rendered by $1" >&2; cat "$work/orders_page.html" >&2; exit 1; }
+}
+start_orders pair "" pair
+orders_page "engine 1 (ID 3000)" "$hit_page"
+cp "$work/orders_page.html" "$work/nginx/html/orders.html"
 chmod a+r "$work/nginx/html/orders.html"
-grep -q "engine 1 (ID 3000)" "$work/nginx/html/orders.html" ||
-  { echo "http_bench: Orders was not rendered on engine 1" >&2; exit 1; }
-read -r ohit ohit99 ohit50 <<<"$(rate "$orders$orders_page")"
+orders_page "engine 1 (ID 3000)" "$miss_page"
+cmp -s "$work/orders_page.html" "$work/nginx/html/orders.html" ||
+  { echo "http_bench: $hit_page and $miss_page differ" >&2; exit 1; }
+read -r ohit ohit99 ohit50 <<<"$(rate "$orders$hit_page")"
+read -r omiss omiss99 omiss50 <<<"$(rate "$orders$miss_page")"
+# One connection: a request's own time, without others to overlap with.
+read -r omiss1 omiss1_99 omiss1_50 <<<"$(threads=1 connections=1 rate "$orders$miss_page")"
 stop_orders
-start_orders handed "4" pair
-read -r omiss omiss99 omiss50 <<<"$(rate "$orders$orders_page")"
-stop_orders
-start_orders alone "4|14"
-read -r oalone oalone99 oalone50 <<<"$(rate "$orders$orders_page")"
+start_orders alone "14"
+orders_page "engine 0 (ID 0)" "$miss_page"
+read -r oalone oalone99 oalone50 <<<"$(rate "$orders$miss_page")"
+read -r oalone1 oalone1_99 oalone1_50 <<<"$(threads=1 connections=1 rate "$orders$miss_page")"
 stop_orders
 read -r ongx ongx99 ongx50 <<<"$(rate "http://127.0.0.1:$nport/orders.html")"
 printf '%-40s %9s req/s  p50 %7s ms  p99 %7s ms\n' "Orders, cache hit (engine 0's cache)" "$ohit" "$ohit50" "$ohit99"
 printf '%-40s %9s req/s  p50 %7s ms  p99 %7s ms\n' "Orders, miss: on engine 1 via engine 0" "$omiss" "$omiss50" "$omiss99"
 printf '%-40s %9s req/s  p50 %7s ms  p99 %7s ms\n' "Orders, miss: on engine 0 alone" "$oalone" "$oalone50" "$oalone99"
 printf '%-40s %9s req/s  p50 %7s ms  p99 %7s ms\n' "nginx, the Orders bytes as a static file" "$ongx" "$ongx50" "$ongx99"
-printf '%-40s hit %sx of nginx; handed on %sx of engine 0 alone (p50 %sx, p99 %sx)\n' "Orders ratios" \
-  "$(ratio "$ohit" "$ongx")" "$(ratio "$omiss" "$oalone")" "$(ratio "$omiss50" "$oalone50")" "$(ratio "$omiss99" "$oalone99")"
+printf '%-40s %9s req/s  p50 %7s ms  p99 %7s ms\n' "Orders, miss via engine 0, 1 connection" "$omiss1" "$omiss1_50" "$omiss1_99"
+printf '%-40s %9s req/s  p50 %7s ms  p99 %7s ms\n' "Orders, miss on engine 0 alone, 1 conn." "$oalone1" "$oalone1_50" "$oalone1_99"
+printf '%-40s hit %sx of nginx; handed on %sx of engine 0 alone (p50 %sx, p99 %sx); 1 connection: %sx (p50 %sx)\n' \
+  "Orders ratios" "$(ratio "$ohit" "$ongx")" "$(ratio "$omiss" "$oalone")" "$(ratio "$omiss50" "$oalone50")" \
+  "$(ratio "$omiss99" "$oalone99")" "$(ratio "$omiss1" "$oalone1")" "$(ratio "$omiss1_50" "$oalone1_50")"

@@ -2,8 +2,8 @@
 // as a hierarchical query (customers, each with their orders) over one
 // connection to the data source "demo", filtered by the form field
 // "customer" (empty or absent: every customer), renders templates/orders.html
-// with nested tiles and names the engine that ran it. The page is cached by
-// the result cache, keyed by "customer".
+// with nested tiles and names the engine that ran it. The result cache keeps
+// the page keyed by "customer" (a request without the field is never kept).
 #pragma once
 
 #include "gx/exec.h"

@@ -130,10 +130,12 @@ TEST_F(OrdersApplicationTest, ListsEveryCustomerWithTheirOrdersRenderedOnEngineO
   EXPECT_TRUE(Has(page.body, "Rendered by engine 1 (ID 3000).")) << page.body;
   EXPECT_FALSE(Has(page.body, "<gx")) << page.body;
 
-  // A repeat is answered with the same bytes; Hello runs on engine 0 beside it.
-  HttpResponse repeat = Get("/Orders");
-  ASSERT_EQ(repeat.status, 200) << repeat.body;
-  EXPECT_EQ(repeat.body, page.body);
+  // An empty name lists the same; Hello runs on engine 0 beside it.
+  for (const char* target : {"/Orders", "/Orders?customer="}) {
+    HttpResponse repeat = Get(target);
+    ASSERT_EQ(repeat.status, 200) << target << "\n" << repeat.body;
+    EXPECT_EQ(repeat.body, page.body) << target;
+  }
   HttpResponse hello = Get("/Hello?name=Ann&rows=1");
   EXPECT_EQ(hello.status, 200) << hello.body;
   EXPECT_TRUE(Has(hello.body, "Hello, Ann!")) << hello.body;
