@@ -1,7 +1,9 @@
 // The connection cache's hand-out and give-back of a cached connection, as
 // the ODBC driver's connect and release paths do them (the cache lock, the
 // item's lookup by key, its slot search), beside a minimal mutex-guarded
-// free list doing the same work, on 1 and 16 threads.
+// free list doing the same work, on 1 and 16 threads. The driver reads the
+// release time before it takes the lock; the clock here stands still, as the
+// free list reads none.
 #include <benchmark/benchmark.h>
 
 #include <mutex>
@@ -36,9 +38,9 @@ using Cache = GXConnCache<BenchModule, BenchConn>;
 
 BenchModule g_module;
 Cache* g_cache = nullptr;
-const std::string kKey = GXConnCacheKey("books", "main");
-// The connect path holds the properties as strings already.
-const std::string kUser = "ann", kPassword = "secret";
+// The connect path makes its key and login once per request, before any lock.
+const GXCacheKey kKey("0|" + GXConnCacheKey("books", "main"));
+const GXCacheLogin kLogin("ann", "secret");
 
 void KitHandOutGiveBack(benchmark::State& state) {
   if (state.thread_index() == 0) {
@@ -52,17 +54,17 @@ void KitHandOutGiveBack(benchmark::State& state) {
     {
       auto hold = g_cache->Hold();
       item = g_cache->Find(kKey);
-      conn = item->GetFreeEntry(kUser, kPassword, false);
+      conn = item->GetFreeEntry(kLogin, false);
       if (!conn) {  // the first rounds open the connections the threads share
         conn = new BenchConn;
-        conn->entry.user = kUser;
-        conn->entry.password = kPassword;
+        conn->entry.login = kLogin;
         item->AddEntry(conn);
       }
     }
     benchmark::DoNotOptimize(conn);
+    const uint32_t now = g_module.CacheNowSeconds();
     auto hold = g_cache->Hold();
-    item->RemoveEntry(conn->entry.slot);
+    item->RemoveEntry(conn->entry.slot, now);
   }
   state.SetItemsProcessed(state.iterations());
   if (state.thread_index() == 0) {

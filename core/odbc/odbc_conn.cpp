@@ -51,11 +51,9 @@ char GXDSODBCLiteralQuote(bool known, char identifierQuote) {
   return identifierQuote;
 }
 
-GXDSODBCConn::GXDSODBCConn(GXDSODBCModule* module, SQLHDBC hdbc, const std::string& user,
-                           const std::string& password, int32_t driver)
+GXDSODBCConn::GXDSODBCConn(GXDSODBCModule* module, SQLHDBC hdbc, const GXCacheLogin& login, int32_t driver)
     : m_module(module), m_hdbc(hdbc), m_driver(driver) {
-  m_entry.user = user;
-  m_entry.password = password;
+  m_entry.login = login;
   m_module->Stats().connectionsMade++;
   m_module->Stats().connectionsOpen++;
 }
@@ -95,9 +93,10 @@ unsigned long GXDSODBCConn::Release() {
   // entry does too); the last user's release goes to its item while the
   // count is still 1.
   if (m_entry.item) {
+    const uint32_t now = m_module->CacheNowSeconds();  // read before the lock, not under it
     auto hold = m_module->ConnCache().Hold();
     if (m_ref.RefCount() == 1) {
-      static_cast<GXDSODBCModule::CacheItem*>(m_entry.item)->RemoveEntry(m_entry.slot);
+      static_cast<GXDSODBCModule::CacheItem*>(m_entry.item)->RemoveEntry(m_entry.slot, now);
       return 0;
     }
     return m_ref.DecrRefCount();

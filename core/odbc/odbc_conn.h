@@ -54,8 +54,7 @@ constexpr size_t GX_ODBC_QUERY_TEXT_SIZE = 15000;
 
 class GXDSODBCConn final : public IGXDataConn, public GXDSODBCErrorFace {
  public:
-  GXDSODBCConn(GXDSODBCModule* module, SQLHDBC hdbc, const std::string& user, const std::string& password,
-               int32_t driver);
+  GXDSODBCConn(GXDSODBCModule* module, SQLHDBC hdbc, const GXCacheLogin& login, int32_t driver);
   GXDSODBCConn(const GXDSODBCConn&) = delete;
   GXDSODBCConn& operator=(const GXDSODBCConn&) = delete;
 

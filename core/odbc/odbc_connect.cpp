@@ -74,7 +74,8 @@ HRESULT GXDSODBCModule::CreateConn(unsigned long flags, unsigned long driverId, 
     return GXE_POINTER;
   }
   // The driver is part of the key: a connection is never handed out for another driver.
-  const std::string key = std::to_string(id) + "|" + GXConnCacheKey(c.dsn, c.db);
+  const GXCacheKey key(std::to_string(id) + "|" + GXConnCacheKey(c.dsn, c.db));
+  const GXCacheLogin login(c.user, c.password);
   struct Step {
     bool connect;
     bool steal, wait;
@@ -89,8 +90,8 @@ HRESULT GXDSODBCModule::CreateConn(unsigned long flags, unsigned long driverId, 
     const Step& s = kSteps[i];
     if (i == 0 && (flags & GX_CONNECT_NOCACHE)) continue;
     GXDSODBCConn* conn = nullptr;
-    const HRESULT hr = s.connect ? CreateConnInternal(flags, key, c.dsn, c.user, c.password, 2, id, &conn)
-                                 : CheckConnCache(key, c.user, c.password, id, s.steal, s.wait, &conn);
+    const HRESULT hr = s.connect ? CreateConnInternal(flags, key, c.dsn, login, 2, id, &conn)
+                                 : CheckConnCache(key, login, id, s.steal, s.wait, &conn);
     if (hr == GX_OK && conn) {
       *out = conn;
       return GX_OK;
@@ -104,14 +105,14 @@ HRESULT GXDSODBCModule::CreateConn(unsigned long flags, unsigned long driverId, 
   return GXE_ODBC_NOTHINGFOUND;
 }
 
-HRESULT GXDSODBCModule::CheckConnCache(const std::string& key, const std::string& user, const std::string& password,
-                                       int32_t id, bool steal, bool wait, GXDSODBCConn** out) {
+HRESULT GXDSODBCModule::CheckConnCache(const GXCacheKey& key, const GXCacheLogin& login, int32_t id, bool steal,
+                                       bool wait, GXDSODBCConn** out) {
   *out = nullptr;
   auto hold = m_cache.Hold();
   CacheItem* item = m_cache.Find(key);
   if (!item) return GXE_ODBC_NOTHINGFOUND;
   if (!item->QueueExists()) {
-    if ((*out = item->GetFreeEntry(user, password, steal))) return GX_OK;
+    if ((*out = item->GetFreeEntry(login, steal))) return GX_OK;
     if (!wait) return GXE_ODBC_NOTHINGFOUND;
   }
   // Others wait already, or nothing is free: wait in the queue, once.
@@ -132,7 +133,7 @@ HRESULT GXDSODBCModule::CheckConnCache(const std::string& key, const std::string
     }
     DSODBCLogNonODBCError(this, id, 0x801B001C, 1, nullptr, GX_MSGARG_NUMBER, static_cast<long>(giveUp),
                           GX_MSGARG_NUMBER, 0L, GX_MSGARG_END);
-    tagGXCacheWaitEl* el = item->EnqueueConnRequest(event.get(), false, user, password);
+    tagGXCacheWaitEl* el = item->EnqueueConnRequest(event.get(), false, login);
     hold.Unlock();
     unsigned long mask = 0;
     event->GetMask(&mask);
@@ -146,9 +147,10 @@ HRESULT GXDSODBCModule::CheckConnCache(const std::string& key, const std::string
   return result;
 }
 
-HRESULT GXDSODBCModule::CreateConnInternal(unsigned long flags, const std::string& key, const std::string& dsn,
-                                           const std::string& user, const std::string& password, int retries,
-                                           int32_t id, GXDSODBCConn** out) {
+HRESULT GXDSODBCModule::CreateConnInternal(unsigned long flags, const GXCacheKey& key, const std::string& dsn,
+                                           const GXCacheLogin& login, int retries, int32_t id, GXDSODBCConn** out) {
+  const std::string& user = login.user;
+  const std::string& password = login.password;
   *out = nullptr;
   const odbc_vector_t* v = Vector(id);
   CacheItem* item;
@@ -207,7 +209,7 @@ HRESULT GXDSODBCModule::CreateConnInternal(unsigned long flags, const std::strin
     endConnect(nullptr);
     return result;
   }
-  auto* conn = new (std::nothrow) GXDSODBCConn(this, hdbc, user, password, id);
+  auto* conn = new (std::nothrow) GXDSODBCConn(this, hdbc, login, id);
   if (!conn) {
     v->SQLDisconnect(hdbc);
     v->SQLFreeConnect(hdbc);

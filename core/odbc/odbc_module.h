@@ -101,11 +101,10 @@ class GXDSODBCModule final : public GXModuleBase<IGXModuleData>, public GXDSODBC
   void SendThreadLimit(IGXContext* context, uint16_t id, uint32_t value);
 
   // The connect cascade's steps (odbc_connect.cpp).
-  HRESULT CheckConnCache(const std::string& key, const std::string& user, const std::string& password, int32_t id,
-                         bool steal, bool wait, GXDSODBCConn** out);
-  HRESULT CreateConnInternal(unsigned long flags, const std::string& key, const std::string& dsn,
-                             const std::string& user, const std::string& password, int retries, int32_t id,
-                             GXDSODBCConn** out);
+  HRESULT CheckConnCache(const GXCacheKey& key, const GXCacheLogin& login, int32_t id, bool steal, bool wait,
+                         GXDSODBCConn** out);
+  HRESULT CreateConnInternal(unsigned long flags, const GXCacheKey& key, const std::string& dsn,
+                             const GXCacheLogin& login, int retries, int32_t id, GXDSODBCConn** out);
   void ConnectError(const std::string& dsn, const std::string& db, const std::string& user,
                     const std::string& password, const char* label, int32_t driver);
   // Enrols the connection in the transaction; 0 for no transaction.

@@ -15,7 +15,9 @@
 //
 // One lock, the cache lock (GXConnCache::Hold), guards the table and every
 // item; connections closed under it are closed after it is given back.
-// Waiting requests hold no lock while they wait.
+// Waiting requests hold no lock while they wait. Keys and logins carry a
+// hash made once per request (GXCacheKey, GXCacheLogin), so that the work
+// under the lock is mostly comparisons of numbers.
 //
 // What the kit asks of its types:
 //
@@ -33,6 +35,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -77,12 +80,32 @@ struct GXCacheLogArg {
   static GXCacheLogArg Text(const char* t) { return {Kind::Text, 0, t}; }
 };
 
+// A user and password as the cache compares them: both whole and
+// case-sensitive, behind a hash made once so that most mismatches cost one
+// comparison under the cache lock.
+struct GXCacheLogin {
+  std::string user;
+  std::string password;
+  size_t hash = 0;
+
+  GXCacheLogin() = default;
+  GXCacheLogin(std::string u, std::string p) : user(std::move(u)), password(std::move(p)), hash(Hash(user, password)) {}
+  bool operator==(const GXCacheLogin& o) const {
+    return hash == o.hash && user == o.user && password == o.password;
+  }
+
+ private:
+  static size_t Hash(const std::string& u, const std::string& p) {
+    const size_t h = std::hash<std::string>{}(u);
+    return h ^ (std::hash<std::string>{}(p) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2));
+  }
+};
+
 // What the cache keeps in each connection.
 struct GXCacheEntry {
   void* item = nullptr;       // the owning GXConnCacheItem, null until AddEntry
   uint32_t slot = 0;
-  std::string user;           // compared whole, case-sensitive
-  std::string password;
+  GXCacheLogin login;
   uint32_t lastRelease = 0;   // seconds since 1970 when it became free
 };
 
@@ -92,13 +115,22 @@ inline std::string GXConnCacheKey(const std::string& dsn, const std::string& db)
   return std::to_string(dsn.size()) + ":" + dsn + "/" + db;
 }
 
+// A key of the cache table with its hash, made once per request: the table
+// is ordered by hash, so a lookup compares the text only where hashes meet.
+struct GXCacheKey {
+  std::string text;
+  size_t hash;
+
+  GXCacheKey(std::string t) : text(std::move(t)), hash(std::hash<std::string>{}(text)) {}
+  GXCacheKey(const char* t) : GXCacheKey(std::string(t)) {}
+};
+
 // One request waiting in an item.
 struct tagGXCacheWaitEl {
   GXPtr<IGXEvent> event;
   int32_t slot = -1;     // the slot of the connection handed over, or -1
   bool stolen = false;   // woken to open its own connection in the room won
-  std::string user;
-  std::string password;
+  GXCacheLogin login;
   tagGXCacheWaitEl* next = nullptr;
 };
 
@@ -107,7 +139,7 @@ class GXConnCacheItem {
  public:
   // Connections the item closes go to `graveyard` when given (the cache's:
   // closed once the cache lock is given back), else are closed at once.
-  GXConnCacheItem(Module* module, std::string key, uint32_t allocSlots, int32_t freeLimit,
+  GXConnCacheItem(Module* module, GXCacheKey key, uint32_t allocSlots, int32_t freeLimit,
                   uint32_t usersPerDataSource, int32_t driver, std::vector<Conn*>* graveyard = nullptr)
       : m_module(module),
         m_key(std::move(key)),
@@ -131,20 +163,21 @@ class GXConnCacheItem {
     while (m_head) delete std::exchange(m_head, m_head->next);
   }
 
-  const std::string& Key() const { return m_key; }
+  const std::string& Key() const { return m_key.text; }
+  const GXCacheKey& CacheKey() const { return m_key; }
   int32_t Driver() const { return m_driver; }
 
   // A free entry of this user and password, counted for the caller; else,
   // with `steal`, the free entry of another user that waited longest is
   // closed to make room (null is returned).
-  Conn* GetFreeEntry(const std::string& user, const std::string& password, bool steal) {
+  Conn* GetFreeEntry(const GXCacheLogin& login, bool steal) {
     if (m_usersPerDataSource == 0 || m_free == 0 || m_closed) return nullptr;
     for (size_t k = m_freeSlots.size(); k-- > 0;) {
       const int32_t i = m_freeSlots[k];
       Conn* c = m_slots[i];
-      const GXCacheEntry& e = c->CacheEntry();
-      if (e.user == user && e.password == password) {
-        m_freeSlots.erase(m_freeSlots.begin() + static_cast<std::ptrdiff_t>(k));
+      if (c->CacheEntry().login == login) {
+        if (k + 1 == m_freeSlots.size()) m_freeSlots.pop_back();
+        else m_freeSlots.erase(m_freeSlots.begin() + static_cast<std::ptrdiff_t>(k));
         c->AddRef();
         --m_free;
         Log(GXCACHE_TAKEN, 1, true, GXCacheLogArg::Number(i));
@@ -159,6 +192,10 @@ class GXConnCacheItem {
       Close(Empty(i));
     }
     return nullptr;
+  }
+
+  Conn* GetFreeEntry(const std::string& user, const std::string& password, bool steal) {
+    return GetFreeEntry(GXCacheLogin(user, password), steal);
   }
 
   // Stores a new connection (reference count 1, in use) in the lowest empty slot.
@@ -180,8 +217,11 @@ class GXConnCacheItem {
   }
 
   // The connection in `slot` lost its last user reference (count 1 now):
-  // handed to a waiter, kept free, or closed.
-  void RemoveEntry(uint32_t slotNo) {
+  // handed to a waiter, kept free, or closed. `now` (CacheNowSeconds) is its
+  // release time if it is kept; the caller reads the clock before it takes
+  // the cache lock.
+  void RemoveEntry(uint32_t slotNo) { RemoveEntry(slotNo, m_module->CacheNowSeconds()); }
+  void RemoveEntry(uint32_t slotNo, uint32_t now) {
     Conn* c = slotNo < m_slots.size() ? m_slots[slotNo] : nullptr;
     if (m_closed) return Log(GXCACHE_RELEASE_CLOSED, 2, true, GXCacheLogArg::Number(slotNo));
     if (!c) return Log(GXCACHE_RELEASE_EMPTY, 2, true, GXCacheLogArg::Number(slotNo));
@@ -192,7 +232,7 @@ class GXConnCacheItem {
     }
     if (m_free < m_freeLimit) {
       Log(GXCACHE_RELEASE_KEEP, 1, true, GXCacheLogArg::Number(slotNo));
-      c->CacheEntry().lastRelease = m_module->CacheNowSeconds();
+      c->CacheEntry().lastRelease = now;
       ++m_free;
       m_freeSlots.push_back(static_cast<int32_t>(slotNo));
       c->CacheDropToFree();
@@ -244,12 +284,10 @@ class GXConnCacheItem {
   }
 
   // Queues a request that waits on `event` (at the head when `head`).
-  tagGXCacheWaitEl* EnqueueConnRequest(IGXEvent* event, bool head, const std::string& user,
-                                       const std::string& password) {
+  tagGXCacheWaitEl* EnqueueConnRequest(IGXEvent* event, bool head, const GXCacheLogin& login) {
     auto* el = new tagGXCacheWaitEl;
     el->event = GXPtr<IGXEvent>::Share(event);
-    el->user = user;
-    el->password = password;
+    el->login = login;
     if (head) {
       el->next = m_head;
       m_head = el;
@@ -260,6 +298,11 @@ class GXConnCacheItem {
     }
     Log(GXCACHE_QUEUED, 1, true, GXCacheLogArg::Text(head ? "at head" : "at tail"));
     return el;
+  }
+
+  tagGXCacheWaitEl* EnqueueConnRequest(IGXEvent* event, bool head, const std::string& user,
+                                       const std::string& password) {
+    return EnqueueConnRequest(event, head, GXCacheLogin(user, password));
   }
 
   // Ends a wait: the connection handed over (counted for the caller), or
@@ -315,9 +358,9 @@ class GXConnCacheItem {
   }
 
   void NotifyConnRequest(uint32_t slotNo) {
-    const GXCacheEntry& e = m_slots[slotNo]->CacheEntry();
+    const GXCacheLogin& login = m_slots[slotNo]->CacheEntry().login;
     for (tagGXCacheWaitEl* w = m_head; w; w = w->next) {
-      if (w->user == e.user && w->password == e.password) {
+      if (w->login == login) {
         w->slot = static_cast<int32_t>(slotNo);
         Unlink(w);
         w->stolen = false;
@@ -349,7 +392,7 @@ class GXConnCacheItem {
   }
 
   Module* const m_module;
-  const std::string m_key;
+  const GXCacheKey m_key;
   std::vector<Conn*> m_slots;
   std::vector<int32_t> m_freeSlots;  // the free entries' slots, oldest release first
   uint32_t m_usersPerDataSource;
@@ -402,20 +445,20 @@ class GXConnCache {
   Held Hold() { return Held(*this); }
 
   // Under Hold().
-  Item* Find(const std::string& key) {
-    auto it = m_items.find(key);
+  Item* Find(const GXCacheKey& key) {
+    auto it = Locate(key);
     return it == m_items.end() ? nullptr : it->second.get();
   }
-  Item* Create(const std::string& key, uint32_t allocSlots, int32_t freeLimit, uint32_t usersPerDataSource,
+  Item* Create(const GXCacheKey& key, uint32_t allocSlots, int32_t freeLimit, uint32_t usersPerDataSource,
                int32_t driver) {
     auto item = std::make_unique<Item>(m_module, key, allocSlots, freeLimit, usersPerDataSource, driver, &m_graveyard);
     Item* raw = item.get();
-    m_items[key] = std::move(item);
+    m_items.emplace(key.hash, std::move(item));
     return raw;
   }
   // Drops the item of `key` when it is unused (a first connect failed). Under Hold().
-  void DropIfUnused(const std::string& key) {
-    auto it = m_items.find(key);
+  void DropIfUnused(const GXCacheKey& key) {
+    auto it = Locate(key);
     if (it != m_items.end() && it->second->Unused()) m_items.erase(it);
   }
   size_t Count() {
@@ -427,16 +470,17 @@ class GXConnCache {
   // are dropped, and destroyed after the lock is given back.
   void Clean() {
     m_module->CacheLog(-1, GXCACHE_CLEAN_START, 1, true, {});
-    std::string after;
-    bool first = true;
-    for (;;) {
+    std::vector<GXCacheKey> keys;
+    {
+      Held hold(*this);
+      keys.reserve(m_items.size());
+      for (const auto& [hash, item] : m_items) keys.push_back(item->CacheKey());
+    }
+    for (const GXCacheKey& key : keys) {
       std::unique_ptr<Item> dropped;
       Held hold(*this);
-      auto it = first ? m_items.begin() : m_items.upper_bound(after);
-      if (it == m_items.end()) break;
-      first = false;
-      after = it->first;
-      if (it->second->RemoveFreeEntries()) {
+      auto it = Locate(key);
+      if (it != m_items.end() && it->second->RemoveFreeEntries()) {
         m_module->CacheLog(-1, GXCACHE_ITEM_DROPPED, 1, true, {});
         dropped = std::move(it->second);
         m_items.erase(it);
@@ -447,7 +491,7 @@ class GXConnCache {
 
   // Closes every connection still cached (the module goes).
   void Clear() {
-    std::map<std::string, std::unique_ptr<Item>> items;
+    Table items;
     {
       Held hold(*this);
       items.swap(m_items);
@@ -455,9 +499,17 @@ class GXConnCache {
   }
 
  private:
+  using Table = std::multimap<size_t, std::unique_ptr<Item>>;  // by the keys' hashes
+
+  typename Table::iterator Locate(const GXCacheKey& key) {
+    for (auto it = m_items.lower_bound(key.hash); it != m_items.end() && it->first == key.hash; ++it)
+      if (it->second->Key() == key.text) return it;
+    return m_items.end();
+  }
+
   Module* const m_module;
   std::mutex m_lock;
-  std::map<std::string, std::unique_ptr<Item>> m_items;
+  Table m_items;
   std::vector<Conn*> m_graveyard;
 };
 

@@ -3,6 +3,7 @@
 // password, the DSN that could carry attributes; and what a connection
 // learns of its database (DBMS kind, literal quote) and the trigger
 // statements it writes for it.
+#include "gx/clock.h"
 #include "odbc_test_support.h"
 
 namespace odbctest {
@@ -227,6 +228,34 @@ TEST_F(OdbcConnect, TriggerNamesMustBeIdentifiers) {
   EXPECT_EQ(conn->DropTrigger("sales.orders", "sales.trg"), GX_OK);
   EXPECT_EQ(fake.Get("last.sql"), "DROP TRIGGER sales.trg");
   EXPECT_EQ(fake.Count("SQLExecDirect"), 1);
+}
+
+// --- The module's own cleaner --------------------------------------------------
+
+TEST_F(OdbcConnect, TheCleanerTimerClosesIdleConnectionsAndDropsTheirItem) {
+  auto manual = std::make_shared<GXManualClock>();
+  clock = manual;
+  Start(Conf()
+            .Library(1, GX_FAKE_ODBC, "FAKE")
+            .Line("DAE\\ODBC", "CacheCleanInterval = 10")
+            .Line("DAE\\ODBC", "CacheConnTimeOut = 15"));
+  Fake fake(GX_FAKE_ODBC);
+  GXPtr<IGXDataConn> idle, busy;
+  ASSERT_EQ(Connect(0, &idle), GX_OK);
+  ASSERT_EQ(module->CreateConn(0, 1, Props("orders").get(), busy.put()), GX_OK);
+  idle.reset();  // free from now on; `busy` stays in use
+  manual->Advance(std::chrono::seconds(10));  // first pass: idle 10 s of 15
+  EXPECT_EQ(fake.Count("SQLDisconnect"), 0);
+  EXPECT_EQ(module->ConnCache().Count(), 2u);
+  manual->Advance(std::chrono::seconds(10));  // second pass: idle 20 s
+  EXPECT_EQ(fake.Count("SQLDisconnect"), 1);
+  EXPECT_EQ(module->ConnCache().Count(), 1u);  // the emptied item is gone, the busy one stays
+  EXPECT_EQ(module->Stats().connectionsOpen.load(), 1u);
+  manual->Advance(std::chrono::seconds(30));
+  EXPECT_EQ(fake.Count("SQLDisconnect"), 1);  // a connection in use is never closed
+  GXPtr<IGXDataConn> again;
+  ASSERT_EQ(Connect(0, &again), GX_OK);  // a new connection for the dropped item
+  EXPECT_EQ(module->Stats().connectionsMade.load(), 3u);
 }
 
 }  // namespace
