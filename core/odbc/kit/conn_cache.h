@@ -173,9 +173,9 @@ class GXConnCacheItem {
   Conn* GetFreeEntry(const GXCacheLogin& login, bool steal) {
     if (m_usersPerDataSource == 0 || m_free == 0 || m_closed) return nullptr;
     for (size_t k = m_freeSlots.size(); k-- > 0;) {
-      const int32_t i = m_freeSlots[k];
-      Conn* c = m_slots[i];
-      if (c->CacheEntry().login == login) {
+      // The list's own copy of the hash keeps other users' connections untouched.
+      const auto [c, loginHash, i] = m_freeSlots[k];
+      if (loginHash == login.hash && c->CacheEntry().login == login) {
         if (k + 1 == m_freeSlots.size()) m_freeSlots.pop_back();
         else m_freeSlots.erase(m_freeSlots.begin() + static_cast<std::ptrdiff_t>(k));
         c->AddRef();
@@ -185,7 +185,7 @@ class GXConnCacheItem {
       }
     }
     if (steal) {
-      const int32_t i = m_freeSlots.front();
+      const int32_t i = m_freeSlots.front().slot;
       m_freeSlots.erase(m_freeSlots.begin());
       Log(GXCACHE_STOLEN, 1, true, GXCacheLogArg::Number(i));
       --m_free;
@@ -234,7 +234,7 @@ class GXConnCacheItem {
       Log(GXCACHE_RELEASE_KEEP, 1, true, GXCacheLogArg::Number(slotNo));
       c->CacheEntry().lastRelease = now;
       ++m_free;
-      m_freeSlots.push_back(static_cast<int32_t>(slotNo));
+      m_freeSlots.push_back({c, c->CacheEntry().login.hash, static_cast<int32_t>(slotNo)});
       c->CacheDropToFree();
       return;
     }
@@ -249,8 +249,8 @@ class GXConnCacheItem {
     const uint32_t now = m_module->CacheNowSeconds();
     const uint32_t timeout = m_module->CacheConnTimeOut(m_driver);
     for (size_t k = m_freeSlots.size(); k-- > 0;) {
-      const int32_t i = m_freeSlots[k];
-      if (m_slots[i]->CacheEntry().lastRelease + timeout >= now) continue;
+      const auto [c, loginHash, i] = m_freeSlots[k];
+      if (c->CacheEntry().lastRelease + timeout >= now) continue;
       m_freeSlots.erase(m_freeSlots.begin() + static_cast<std::ptrdiff_t>(k));
       --m_free;
       Log(GXCACHE_IDLE_CLOSED, 1, true, GXCacheLogArg::Number(i));
@@ -268,7 +268,7 @@ class GXConnCacheItem {
       if (value > m_slots.size()) m_slots.resize(value, nullptr);
     } else if (name == "cache_users_per_db") {
       if (m_usersPerDataSource != 0 && value == 0) {
-        for (int32_t i : m_freeSlots) Close(Empty(i));
+        for (const FreeSlot& f : m_freeSlots) Close(Empty(f.slot));
         m_freeSlots.clear();
         m_free = 0;
       }
@@ -394,7 +394,12 @@ class GXConnCacheItem {
   Module* const m_module;
   const GXCacheKey m_key;
   std::vector<Conn*> m_slots;
-  std::vector<int32_t> m_freeSlots;  // the free entries' slots, oldest release first
+  struct FreeSlot {
+    Conn* conn;
+    size_t loginHash;
+    int32_t slot;
+  };
+  std::vector<FreeSlot> m_freeSlots;  // the free entries, oldest release first
   uint32_t m_usersPerDataSource;
   int32_t m_used = 0;   // high-water mark of the slots in use
   int32_t m_free = 0;
