@@ -275,11 +275,6 @@ HRESULT GXDSODBCConn::SetConnProps(IGXValList* properties) {
   return GX_OK;
 }
 
-HRESULT GXDSODBCConn::GetConnProps(IGXValList** out) {
-  if (out) *out = nullptr;
-  return GXE_ODBC_NOTPROVIDED;
-}
-
 HRESULT GXDSODBCConn::GetDriver(unsigned long* out) {
   if (!out) return GXE_CF_FAIL;
   *out = GX_DA_DRIVER_ODBC;
