@@ -57,7 +57,7 @@ void KitHandOutGiveBack(benchmark::State& state) {
       conn = item->GetFreeEntry(kLogin, false);
       if (!conn) {  // the first rounds open the connections the threads share
         conn = new BenchConn;
-        conn->entry.login = kLogin;
+        conn->entry.SetLogin(kLogin);
         item->AddEntry(conn);
       }
     }

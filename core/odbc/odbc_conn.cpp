@@ -53,7 +53,7 @@ char GXDSODBCLiteralQuote(bool known, char identifierQuote) {
 
 GXDSODBCConn::GXDSODBCConn(GXDSODBCModule* module, SQLHDBC hdbc, const GXCacheLogin& login, int32_t driver)
     : m_module(module), m_hdbc(hdbc), m_driver(driver) {
-  m_entry.login = login;
+  m_entry.SetLogin(login);
   m_module->Stats().connectionsMade++;
   m_module->Stats().connectionsOpen++;
 }

@@ -90,9 +90,6 @@ struct GXCacheLogin {
 
   GXCacheLogin() = default;
   GXCacheLogin(std::string u, std::string p) : user(std::move(u)), password(std::move(p)), hash(Hash(user, password)) {}
-  bool operator==(const GXCacheLogin& o) const {
-    return hash == o.hash && user == o.user && password == o.password;
-  }
 
  private:
   static size_t Hash(const std::string& u, const std::string& p) {
@@ -105,8 +102,19 @@ struct GXCacheLogin {
 struct GXCacheEntry {
   void* item = nullptr;       // the owning GXConnCacheItem, null until AddEntry
   uint32_t slot = 0;
-  GXCacheLogin login;
+  std::string user;           // the login it was opened with
+  std::string password;
+  size_t loginHash = 0;
   uint32_t lastRelease = 0;   // seconds since 1970 when it became free
+
+  void SetLogin(const GXCacheLogin& login) {
+    user = login.user;
+    password = login.password;
+    loginHash = login.hash;
+  }
+  bool Matches(const GXCacheLogin& login) const {
+    return loginHash == login.hash && user == login.user && password == login.password;
+  }
 };
 
 // The key of a data source and database. The lengths go in front, so that
@@ -175,7 +183,7 @@ class GXConnCacheItem {
     for (size_t k = m_freeSlots.size(); k-- > 0;) {
       // The list's own copy of the hash keeps other users' connections untouched.
       const auto [c, loginHash, i] = m_freeSlots[k];
-      if (loginHash == login.hash && c->CacheEntry().login == login) {
+      if (loginHash == login.hash && c->CacheEntry().Matches(login)) {
         if (k + 1 == m_freeSlots.size()) m_freeSlots.pop_back();
         else m_freeSlots.erase(m_freeSlots.begin() + static_cast<std::ptrdiff_t>(k));
         c->AddRef();
@@ -234,7 +242,7 @@ class GXConnCacheItem {
       Log(GXCACHE_RELEASE_KEEP, 1, true, GXCacheLogArg::Number(slotNo));
       c->CacheEntry().lastRelease = now;
       ++m_free;
-      m_freeSlots.push_back({c, c->CacheEntry().login.hash, static_cast<int32_t>(slotNo)});
+      m_freeSlots.push_back({c, c->CacheEntry().loginHash, static_cast<int32_t>(slotNo)});
       c->CacheDropToFree();
       return;
     }
@@ -358,9 +366,9 @@ class GXConnCacheItem {
   }
 
   void NotifyConnRequest(uint32_t slotNo) {
-    const GXCacheLogin& login = m_slots[slotNo]->CacheEntry().login;
+    const GXCacheEntry& e = m_slots[slotNo]->CacheEntry();
     for (tagGXCacheWaitEl* w = m_head; w; w = w->next) {
-      if (w->login == login) {
+      if (e.Matches(w->login)) {
         w->slot = static_cast<int32_t>(slotNo);
         Unlink(w);
         w->stolen = false;

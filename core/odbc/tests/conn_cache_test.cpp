@@ -32,7 +32,7 @@ int g_closed = 0;
 
 struct TestConn {
   TestConn(const char* u, const char* p) {
-    entry.login = GXCacheLogin(u, p);
+    entry.SetLogin(GXCacheLogin(u, p));
   }
   GXCacheEntry& CacheEntry() { return entry; }
   unsigned long AddRef() { return ++ref; }

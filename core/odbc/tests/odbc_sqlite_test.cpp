@@ -213,5 +213,28 @@ TEST_F(SqliteOdbc, ADataSourceNameWithAttributesOpensNothing) {
   EXPECT_FALSE(fs::exists(other));
 }
 
+TEST_F(SqliteOdbc, PropertiesComeFromTheDriver) {
+  StartBoth();
+  for (unsigned long driver : {1ul, 128ul}) {
+    SCOPED_TRACE(driver);
+    GXPtr<IGXDataConn> conn = Connect(driver);
+    GXPtr<IGXValList> props;
+    ASSERT_EQ(conn->GetConnProps(props.put()), GX_OK);
+    EXPECT_EQ(props->GetCount(), 109u);
+    const char* text = nullptr;
+    for (const char* name : {"conn_db_vendor", "db_prod_name"}) {
+      ASSERT_EQ(GXGetValListString(props.get(), name, &text), GX_OK);
+      EXPECT_STREQ(text, "SQLite");
+    }
+    ASSERT_EQ(GXGetValListString(props.get(), "db_prod_version", &text), GX_OK);
+    EXPECT_EQ(std::string(text).substr(0, 2), "3.");  // the driver's own SQLite may differ from ours
+    ASSERT_EQ(GXGetValListString(props.get(), "quote_id_string", &text), GX_OK);
+    EXPECT_STRNE(text, "");
+    ASSERT_EQ(GXGetValListString(props.get(), "union_all", &text), GX_OK);
+    EXPECT_STREQ(text, "Y");
+    EXPECT_EQ(GXGetValListInt(props.get(), "cache_free_entries"), 16);
+  }
+}
+
 }  // namespace
 }  // namespace odbctest

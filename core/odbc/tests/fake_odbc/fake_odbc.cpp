@@ -15,6 +15,12 @@
 //   "connect.rc"   the code SQLConnect answers (default 0)
 //   "execdirect.rc"  the code SQLExecDirect answers; the text it ran is
 //                  kept under "last.sql"
+//   "info.<n>"     any other SQLGetInfo answer of information type n: text
+//                  into a text buffer, else a number of the buffer's width
+//                  (2 or 4 bytes); types without a script fail
+//   "prepare.rc", "execute.rc"  the codes SQLPrepare and SQLExecute answer
+//                  (default 0); the text prepared is kept under "last.prepared"
+//   "resultcols"   the column count SQLNumResultCols gives (default 0)
 // GXFakeOdbcReset() clears the script; GXFakeOdbcCount(name) tells how often
 // an entry point was called.
 #include <sql.h>
@@ -47,6 +53,11 @@ std::string Get(const std::string& key, const std::string& def = "") {
   std::lock_guard hold(S().mutex);
   auto it = S().values.find(key);
   return it == S().values.end() ? def : it->second;
+}
+
+bool Has(const std::string& key) {
+  std::lock_guard hold(S().mutex);
+  return S().values.count(key) != 0;
 }
 
 SQLRETURN Code(const std::string& key, SQLRETURN def) {
@@ -176,8 +187,19 @@ FAKE_API SQLRETURN SQLGetInfo(SQLHDBC, SQLUSMALLINT type, SQLPOINTER value, SQLS
       if (!Get("quote.rc").empty()) return Code("quote.rc", SQL_ERROR);
       CopyText(Get("quote", "\""), out, size, length);
       return SQL_SUCCESS;
-    default: return SQL_ERROR;
+    default: break;
   }
+  const std::string key = "info." + std::to_string(type);
+  if (!Has(key)) return SQL_ERROR;
+  const std::string answer = Get(key);
+  if (size > 4) {
+    CopyText(answer, out, size, length);
+  } else if (size == 2) {
+    *static_cast<SQLUSMALLINT*>(value) = static_cast<SQLUSMALLINT>(std::strtoul(answer.c_str(), nullptr, 0));
+  } else {
+    *static_cast<SQLUINTEGER*>(value) = static_cast<SQLUINTEGER>(std::strtoul(answer.c_str(), nullptr, 0));
+  }
+  return SQL_SUCCESS;
 }
 
 struct Stmt {};
@@ -202,6 +224,26 @@ FAKE_API SQLRETURN SQLExecDirect(SQLHSTMT, SQLCHAR* text, SQLINTEGER length) {
   return Code("execdirect.rc", SQL_SUCCESS);
 }
 
+FAKE_API SQLRETURN SQLPrepare(SQLHSTMT, SQLCHAR* text, SQLINTEGER length) {
+  Count("SQLPrepare");
+  GXFakeOdbcScript("last.prepared",
+                   std::string(reinterpret_cast<char*>(text),
+                               length == SQL_NTS ? std::strlen(reinterpret_cast<char*>(text)) : length)
+                       .c_str());
+  return Code("prepare.rc", SQL_SUCCESS);
+}
+
+FAKE_API SQLRETURN SQLExecute(SQLHSTMT) {
+  Count("SQLExecute");
+  return Code("execute.rc", SQL_SUCCESS);
+}
+
+FAKE_API SQLRETURN SQLNumResultCols(SQLHSTMT, SQLSMALLINT* count) {
+  Count("SQLNumResultCols");
+  *count = static_cast<SQLSMALLINT>(std::atoi(Get("resultcols", "0").c_str()));
+  return SQL_SUCCESS;
+}
+
 FAKE_API const char* GXFakeOdbcGet(const char* key) {
   static thread_local std::string value;
   value = Get(key);
@@ -219,10 +261,7 @@ FAKE_REFUSE(SQLBindCol, SQLHSTMT, SQLUSMALLINT, SQLSMALLINT, SQLPOINTER, SQLLEN,
 FAKE_REFUSE(SQLColAttributes, SQLHSTMT, SQLUSMALLINT, SQLUSMALLINT, SQLPOINTER, SQLSMALLINT, SQLSMALLINT*, SQLLEN*)
 FAKE_REFUSE(SQLDescribeCol, SQLHSTMT, SQLUSMALLINT, SQLCHAR*, SQLSMALLINT, SQLSMALLINT*, SQLSMALLINT*, SQLULEN*,
             SQLSMALLINT*, SQLSMALLINT*)
-FAKE_REFUSE(SQLExecute, SQLHSTMT)
 FAKE_REFUSE(SQLFetch, SQLHSTMT)
-FAKE_REFUSE(SQLNumResultCols, SQLHSTMT, SQLSMALLINT*)
-FAKE_REFUSE(SQLPrepare, SQLHSTMT, SQLCHAR*, SQLINTEGER)
 FAKE_REFUSE(SQLRowCount, SQLHSTMT, SQLLEN*)
 FAKE_REFUSE(SQLTransact, SQLHENV, SQLHDBC, SQLUSMALLINT)
 FAKE_REFUSE(SQLSetParam, SQLHSTMT, SQLUSMALLINT, SQLSMALLINT, SQLSMALLINT, SQLULEN, SQLSMALLINT, SQLPOINTER, SQLLEN*)
