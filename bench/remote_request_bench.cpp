@@ -65,13 +65,14 @@ class NoOpStep final : public IGXRequestStep {
   HRESULT NextStepInit(IGXRequestStep*) override { return GX_OK; }
 };
 
+// Counted for real: the proxy's notification may still hold it on A's
+// reader thread after the caller has gone on (and, at the end, gone).
 class Ended final : public IGXNotify {
  public:
   HRESULT QueryInterface(const GUID& iid, void** out) override {
     return GXQueryTable(iid, out, {{&IID_IUnknown, this}, {&IID_IGXObject, this}, {&IID_IGXNotify, this}});
   }
-  unsigned long AddRef() override { return 2; }
-  unsigned long Release() override { return 1; }
+  GX_REFCOUNTED_IMPL(m_ref)
   HRESULT OnNotify(IGXObject*, unsigned long kind, unsigned long, unsigned long, unsigned long) override {
     std::lock_guard<std::mutex> hold(mutex);
     this->kind = kind;
@@ -88,6 +89,10 @@ class Ended final : public IGXNotify {
   std::mutex mutex;
   std::condition_variable changed;
   unsigned long kind = 0;
+
+ private:
+  ~Ended() = default;
+  GXBasic m_ref;
 };
 
 struct Engine {
@@ -251,7 +256,7 @@ struct RemoteRequests {
   uint16_t port;
   struct State {
     GXPtr<IGXRequestMgr> manager;
-    Ended ended;
+    GXPtr<Ended> ended = GXPtr<Ended>::Adopt(new Ended());
   };
   std::unique_ptr<State> Open() {
     auto s = std::make_unique<State>();
@@ -269,9 +274,9 @@ struct RemoteRequests {
                                               proxy.put()) != GX_OK)
       return false;
     GXPtr<IGXNotifySource> source = proxy.as<IGXNotifySource>(IID_IGXNotifySource);
-    source->AddNotify(&s->ended, 0, 0, 0, nullptr);
+    source->AddNotify(s->ended.get(), 0, 0, 0, nullptr);
     if (proxy->SetState(GXREQ_STATE_QUEUED) != GX_OK) return false;
-    bool done = s->ended.Await() == (GXREQ_NOTIFY | GXREQ_END_DONE);
+    bool done = s->ended->Await() == (GXREQ_NOTIFY | GXREQ_END_DONE);
     proxy->Kill(0);
     return done;
   }
