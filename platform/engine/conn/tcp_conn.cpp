@@ -292,8 +292,11 @@ HRESULT GXTcpConn::ConnBreakDetection(unsigned long) {
 void GXTcpConn::WakeNextReader() {
   if (!m_waiters.empty())
     m_waiters.front()->notify_one();
-  else
+  else if (m_callbacks > 0)
     m_readerWanted.notify_one();
+  // Without pending callbacks the connection's own thread has nothing to
+  // read for: waking it would cost a switch per message for nothing (a
+  // break or held answers wake it on their own).
 }
 
 bool GXTcpConn::ReadOne(std::unique_lock<std::mutex>& hold) {
