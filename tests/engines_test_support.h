@@ -47,12 +47,18 @@ inline std::vector<std::string> BinderModules() {
   return {kProtocolsId, kReqManagerId, kResultCacheId, kReqStepsId, kReqRemoteId, kBinderId};
 }
 
+// A free port is free when it is picked: another test may take it before an
+// engine listens on it. Starting again with other ports settles that.
+inline constexpr int kStartAttempts = 3;
+
 class EngineSet {
  public:
-  // The key every engine proves: 32 bytes of `fill`, mode 0600.
-  explicit EngineSet(std::vector<EngineSpec> specs, char fill = 7) : m_specs(std::move(specs)) {
+  // The key every engine proves, mode 0600: `key`, or 32 random bytes, so
+  // that engines of other tests that happen to take a port of this set's
+  // cannot talk to these.
+  explicit EngineSet(std::vector<EngineSpec> specs, std::string key = RandomKey()) : m_specs(std::move(specs)) {
     m_keyFile = m_shared.File("gx.key");
-    std::ofstream(m_keyFile) << std::string(32, fill);
+    std::ofstream(m_keyFile) << key;
     chmod(m_keyFile.c_str(), 0600);
     for (size_t i = 0; i < m_specs.size(); ++i) m_dirs.push_back(std::make_unique<TempDir>());
     m_processes.resize(m_specs.size());
@@ -87,6 +93,12 @@ class EngineSet {
     bool all = true;
     for (size_t n = 0; n < m_specs.size(); ++n) all = Running(n) && all;
     return all;
+  }
+
+  static std::string RandomKey() {
+    std::string key(32, '\0');
+    std::ifstream("/dev/urandom").read(key.data(), key.size());
+    return key;
   }
 
   void Kill(size_t n) {

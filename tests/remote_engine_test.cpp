@@ -34,17 +34,21 @@ std::string EngineOutput(int engine) {
 // B is engine 1 of the set (engine 0, the main engine, is this process).
 class RemoteEngineTest : public ::testing::Test {
  protected:
-  RemoteEngineTest()
-      : m_engines({EngineSpec{3000, FreePort(), 0, {}}, EngineSpec{3000, FreePort(), 0, RemoteModules()}}) {}
-
   void SetUp() override {
-    m_engines.Start(1);
-    ASSERT_TRUE(m_engines.Running(1)) << m_engines.Dump();
-    m_portOfB = m_engines.Spec(1).port;
+    for (int attempt = 1; attempt <= kStartAttempts; ++attempt) {
+      // This process proves the connection tests' key, 32 bytes of 7.
+      m_engines = std::make_unique<EngineSet>(
+          std::vector<EngineSpec>{EngineSpec{3000, FreePort(), 0, {}}, EngineSpec{3000, FreePort(), 0, RemoteModules()}},
+          std::string(32, '\x07'));
+      m_engines->Start(1);
+      if (m_engines->Running(1)) break;
+    }
+    ASSERT_TRUE(m_engines->Process(1).Running()) << m_engines->Dump();
+    m_portOfB = m_engines->Spec(1).port;
   }
 
   TestConfig m_config;
-  EngineSet m_engines;
+  std::unique_ptr<EngineSet> m_engines;
   uint16_t m_portOfB = 0;
 };
 
@@ -65,8 +69,8 @@ TEST_F(RemoteEngineTest, RequestsRunOnTheAppLogicsOfThePeerAndEndAsTheyEndThere)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Request r(a, m_portOfB, c.classId);
-    ASSERT_EQ(r.queued, GX_OK) << m_engines.Dump();
-    ASSERT_EQ(r.ends->Await(std::chrono::seconds(20)), c.end) << m_engines.Dump();
+    ASSERT_EQ(r.queued, GX_OK) << m_engines->Dump();
+    ASSERT_EQ(r.ends->Await(std::chrono::seconds(20)), c.end) << m_engines->Dump();
     EXPECT_TRUE(r.Output() == c.output) << "output of " << r.Output().size() << " bytes, starting "
                                         << r.Output().substr(0, 20);
     if (c.end == kDone) {
@@ -97,7 +101,7 @@ TEST_F(RemoteEngineTest, ManyCallersAtOnceEachGetTheirOwnWholeOutput) {
       }
     });
   for (std::thread& t : callers) t.join();
-  EXPECT_EQ(whole.load(), kCallers * kEach) << m_engines.Dump();
+  EXPECT_EQ(whole.load(), kCallers * kEach) << m_engines->Dump();
 }
 
 TEST_F(RemoteEngineTest, KillingThePeerMidRequestEndsItsProxiesFailedOncePromptly) {
@@ -106,11 +110,12 @@ TEST_F(RemoteEngineTest, KillingThePeerMidRequestEndsItsProxiesFailedOncePromptl
   Request second(a, m_portOfB, CLSID_EngineNumberAppLogic);
   ASSERT_EQ(first.queued, GX_OK);
   ASSERT_EQ(second.ends->Await(), kDone) << "a request beside the held one is answered";
-  ASSERT_TRUE(WaitFor([&] { return access((m_engines.Dir(1) + "/held").c_str(), F_OK) == 0; }, kGenerousWait))
-      << m_engines.Dump();
+  ASSERT_TRUE(WaitFor([&] { return access((m_engines->Dir(1) + "/held").c_str(), F_OK) == 0; }, kGenerousWait))
+      << m_engines->Dump();
   const auto before = std::chrono::steady_clock::now();
-  m_engines.Kill(1);
+  m_engines->Kill(1);
   EXPECT_EQ(first.ends->Await(std::chrono::seconds(10)), kFailed);
+  EXPECT_EQ(static_cast<HRESULT>(GXGetValListInt(first.output.get(), GX_REQ_ERRCODE)), GXE_CONN_CLOSED);
   EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(5));
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_EQ(first.ends->Count(), 1u);

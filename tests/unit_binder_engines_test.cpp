@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <thread>
 
 #include "engines_test_support.h"
 #include "http_test_client.h"
@@ -38,14 +39,37 @@ std::vector<EngineSpec> Cluster(bool sticky) {
 class UnitBinderEnginesTest : public ::testing::Test {
  protected:
   void Start(bool sticky) {
-    m_engines = std::make_unique<EngineSet>(Cluster(sticky));
-    ASSERT_TRUE(m_engines->StartAll()) << m_engines->Dump();
+    for (int attempt = 1; attempt <= kStartAttempts; ++attempt) {
+      m_engines = std::make_unique<EngineSet>(Cluster(sticky));
+      if (m_engines->StartAll()) return;
+    }
+    FAIL() << m_engines->Dump();
   }
 
   HttpResponse Get(const std::string& target, const std::string& headers = "", size_t engine = 0) {
     TestHttpClient client(m_engines->Spec(engine).httpPort);
     client.Send(HttpRequestText("GET", target, headers));
     return client.Read();
+  }
+
+  struct Pages {
+    std::vector<int> engines;  // of the pages served
+    int errors = 0;            // error pages (status 500 and above)
+    std::string errorPages;
+  };
+  Pages Serve(int count) {
+    Pages pages;
+    for (int i = 0; i < count; ++i) {
+      HttpResponse r = Get("/EngineNumber");
+      if (EngineOf(r) >= 0) {
+        pages.engines.push_back(EngineOf(r));
+        continue;
+      }
+      ++pages.errors;
+      pages.errorPages += "page " + std::to_string(i) + ": " + std::to_string(r.status) + " " + r.body + "\n";
+      EXPECT_GE(r.status, 500) << r.body;
+    }
+    return pages;
   }
 
   std::unique_ptr<EngineSet> m_engines;
@@ -62,36 +86,37 @@ TEST_F(UnitBinderEnginesTest, PagesAlternateAStoppedEngineIsDroppedAndWithoutPee
   // Engine 1 stops: the one page that meets it fails, then engine 2 serves
   // every page.
   m_engines->Kill(1);
-  int errors = 0;
-  std::vector<int> after;
-  for (int i = 0; i < 5; ++i) {
-    HttpResponse r = Get("/EngineNumber");
-    if (EngineOf(r) < 0) {
-      EXPECT_GE(r.status, 500) << r.body;
-      ++errors;
-    } else {
-      after.push_back(EngineOf(r));
-    }
-  }
-  EXPECT_EQ(errors, 1) << "the page that met the stopped engine";
-  EXPECT_EQ(std::set<int>(after.begin(), after.end()), std::set<int>{2}) << m_engines->Dump();
-  EXPECT_GE(after.size(), 4u);
+  Pages after = Serve(5);
+  EXPECT_EQ(after.errors, 1) << "the page that met the stopped engine\n" << after.errorPages;
+  EXPECT_EQ(std::set<int>(after.engines.begin(), after.engines.end()), std::set<int>{2}) << m_engines->Dump();
 
   // Both stopped: after the page that meets engine 2, pages run on engine 0.
   m_engines->Kill(2);
-  errors = 0;
-  after.clear();
-  for (int i = 0; i < 3; ++i) {
-    HttpResponse r = Get("/EngineNumber");
-    if (EngineOf(r) < 0) {
-      ++errors;
-    } else {
-      after.push_back(EngineOf(r));
-    }
-  }
-  EXPECT_EQ(errors, 1);
-  EXPECT_EQ(std::set<int>(after.begin(), after.end()), std::set<int>{0}) << m_engines->Dump();
+  after = Serve(3);
+  EXPECT_EQ(after.errors, 1) << after.errorPages << m_engines->Dump();
+  EXPECT_EQ(std::set<int>(after.engines.begin(), after.engines.end()), std::set<int>{0}) << m_engines->Dump();
   EXPECT_TRUE(m_engines->Process(0).Running());
+}
+
+TEST_F(UnitBinderEnginesTest, AnEngineStoppedWhileItRunsAPageIsDroppedWithThatPage) {
+  Start(false);
+  // The held page goes to the first engine of the round, the next page to the other.
+  HttpResponse held;
+  std::thread page([&] { held = Get("/EngineHolds"); });
+  int holder = 0;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        for (int n : {1, 2})
+          if (access((m_engines->Dir(n) + "/held").c_str(), F_OK) == 0) holder = n;
+        return holder != 0;
+      },
+      kGenerousWait))
+      << m_engines->Dump();
+  m_engines->Kill(holder);
+  page.join();
+  EXPECT_GE(held.status, 500) << held.body;
+  // No later page meets the stopped engine.
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(EngineOf(Get("/EngineNumber")), 3 - holder) << i << "\n" << m_engines->Dump();
 }
 
 TEST_F(UnitBinderEnginesTest, AStickyCookieKeepsAClientOnItsEngine) {

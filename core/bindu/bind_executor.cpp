@@ -113,6 +113,14 @@ HRESULT GXBindU_Exec::Run(IGXObject* input, IGXObject* output, IGXObject* extra,
   unsigned long id = 0;
   hr = source ? source->AddNotify(&m_notifier, 0, 0, reinterpret_cast<unsigned long>(local.get()), &id)
               : GXE_NOINTERFACE;
+  // An engine that cannot be reached is dropped before the local request
+  // ends: its client's next request must not be bound to it again.
+  bool dropped = false;
+  auto dropUnreachable = [&] {
+    if (dropped || ((hr >> 16) & 0x7FF) != GX_FAC_CONN) return;
+    dropped = true;
+    m_binder->DropPeer(true, m_type, m_port, m_host);
+  };
   if (hr == GX_OK) {
     local->AddRef();  // given back when the peer request ends
     hr = local->SetState(GXREQ_STATE_SUSPENDED);
@@ -121,6 +129,7 @@ HRESULT GXBindU_Exec::Run(IGXObject* input, IGXObject* output, IGXObject* extra,
       if (hr != GX_OK) {
         // The local request was already given away: it must not stay suspended.
         source->DelNotify(id);
+        dropUnreachable();
         FailLocal(local.get(), hr, "the request could not be sent to the chosen engine");
         local->Release();
       }
@@ -131,7 +140,7 @@ HRESULT GXBindU_Exec::Run(IGXObject* input, IGXObject* output, IGXObject* extra,
   }
   if (hr != GX_OK) {
     peer->Kill(0);
-    if (((hr >> 16) & 0x7FF) == GX_FAC_CONN) m_binder->DropPeer(true, m_type, m_port, m_host);
+    dropUnreachable();
   }
   return hr;
 }
@@ -144,10 +153,19 @@ HRESULT GXBindU_Exec::Notifier::OnNotify(IGXObject* source, unsigned long kind, 
   auto* local = reinterpret_cast<IGXRequestAdmin*>(cookie);
   GXPtr<IGXRequestAdmin> peer;
   source->QueryInterface(IID_IGXRequestAdmin, peer.put_void());
-  if (how == GXREQ_END_DONE)
+  if (how == GXREQ_END_DONE) {
     local->SetState(GXREQ_STATE_QUEUED);
-  else
+  } else {
+    // Its connection broke (the engine stopped while running it): the engine
+    // is dropped like one that cannot be reached, so the next request does
+    // not meet it again.
+    GXPtr<IGXRequest> face;
+    HRESULT peerError = GX_OK;
+    if (source->QueryInterface(IID_IGXRequest, face.put_void()) == GX_OK && face &&
+        GXReqGetError(face.get(), &peerError, nullptr) == GX_OK && peerError == GXE_CONN_CLOSED)
+      m_owner->m_binder->DropPeer(true, m_owner->m_type, m_owner->m_port, m_owner->m_host);
     FailLocal(local, kPeerFailed, "the request failed on the engine that ran it");
+  }
   local->Release();  // the reference Execute added
   if (peer) peer->Kill(0);
   return GX_OK;

@@ -44,7 +44,7 @@ HRESULT GXRequestPCC::Execute(IGXBuffer* buffer, unsigned long first, unsigned l
 }
 
 HRESULT GXRequestPCC::Cancel(unsigned long) {
-  m_proxy->End(kStatusFailed);
+  m_proxy->EndBroken();
   return GX_OK;
 }
 

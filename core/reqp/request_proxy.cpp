@@ -1,5 +1,6 @@
 #include "request_proxy.h"
 
+#include "gx/connmgr.h"
 #include "gx/object.h"
 #include "proxy_mgr.h"
 #include "remote_messages.h"
@@ -112,7 +113,11 @@ bool GXRequestPAdmin::Ended() const {
   return m_state == GXREQ_STATE_IDLE;
 }
 
-void GXRequestPAdmin::End(unsigned long status, IGXBuffer* reply) {
+void GXRequestPAdmin::End(unsigned long status, IGXBuffer* reply) { Finish(status, reply, GX_OK); }
+
+void GXRequestPAdmin::EndBroken() { Finish(kStatusFailed, nullptr, GXE_CONN_CLOSED); }
+
+void GXRequestPAdmin::Finish(unsigned long status, IGXBuffer* reply, HRESULT error) {
   GXPtr<IGXObject> output;
   {
     std::lock_guard<std::mutex> hold(m_mutex);
@@ -123,6 +128,12 @@ void GXRequestPAdmin::End(unsigned long status, IGXBuffer* reply) {
   if (reply) {
     uint32_t ignored;
     ReadReply(reply, &ignored, output.as<IGXValList>(IID_IGXValList).get());
+  }
+  GXPtr<IGXRequest> face;
+  if (error != GX_OK && QueryInterface(IID_IGXRequest, face.put_void()) == GX_OK && face) {
+    HRESULT recorded = GX_OK;
+    if (GXReqGetError(face.get(), &recorded, nullptr) != GX_OK || recorded == GX_OK)
+      GXReqError(face.get(), error, "the connection to the engine that ran the request broke");
   }
   GXPtr<IGXRequestAdmin> self = GXPtr<IGXRequestAdmin>::Share(this);  // a client may release us
   NotifyClients(status, 0, 0);

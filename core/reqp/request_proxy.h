@@ -95,9 +95,13 @@ class GXRequestPAdmin final : public IGXRequestAdmin {
   // 1 failed); only the first end counts. `output`, when valid, is a reply
   // already checked: it is unmarshalled into the output list first.
   void End(unsigned long status, IGXBuffer* output = nullptr);
+  // Ends it failed because its connection broke: GXE_CONN_CLOSED is recorded
+  // in its output list (so that whoever sent it can tell a lost engine).
+  void EndBroken();
   bool Ended() const;
 
  private:
+  void Finish(unsigned long status, IGXBuffer* reply, HRESULT error);
   ~GXRequestPAdmin();
   GXPtr<GXReqPMgr> TakeManager();
 

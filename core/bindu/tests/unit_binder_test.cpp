@@ -514,6 +514,17 @@ TEST(UnitBinder, TheLocalRequestWaitsForThePeerAndNeverEndsAsSuccessWhenThePeerF
     ASSERT_TRUE(fail) << "failed: the local request is queued onto a failing step";
     EXPECT_NE(fail->ExecStep(static_cast<IGXRequest*>(e.local.get())), GX_OK);
     EXPECT_NE(GXGetValListInt(e.local->output.get(), GX_REQ_ERRCODE), 0) << "its error is recorded";
+    EXPECT_GE(rig.binder->Entry(GXBINDU_TYPE_CPP, 0).enabled, 0) << "a failed AppLogic drops no engine";
+  }
+  {
+    // The peer's connection broke while it ran: failed, and the engine is dropped.
+    Executed e = Execute(rig);
+    FakeRequest& peer = *rig.remote->managers[kFirstPort]->last.get();
+    GXSetValListInt(peer.output.get(), GX_REQ_ERRCODE, static_cast<int32_t>(GXE_CONN_CLOSED));
+    peer.End(GXREQ_END_FAILED);
+    EXPECT_TRUE(e.local->step) << "failed";
+    EXPECT_EQ(rig.binder->Entry(GXBINDU_TYPE_CPP, 0).enabled, -1);
+    rig.binder->EnablePeer(GXBINDU_TYPE_CPP, kFirstPort, kLoopback);
   }
   {
     Executed e = Execute(rig, GXE_CONN_UNREACHABLE);

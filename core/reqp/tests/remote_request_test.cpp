@@ -99,6 +99,9 @@ TEST(RemoteRequest, ALostPeerEndsEachProxyFailedOncePromptly) {
   EXPECT_EQ(first.ends->Await(), kFailed);
   EXPECT_EQ(second.ends->Await(), kFailed);
   EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(5));
+  for (Sent* s : {&first, &second})
+    EXPECT_EQ(static_cast<HRESULT>(GXGetValListInt(s->output.get(), GX_REQ_ERRCODE)), GXE_CONN_CLOSED)
+        << "a broken connection is recorded as such";
   gate.Open();
   b.reset();
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
