@@ -1,8 +1,6 @@
 // The request text reader: the tokens of a request text into input values.
 #include "request_text_reader.h"
 
-#include <string>
-
 #include "control_values.h"
 #include "gx/request_tokens.h"
 
@@ -10,27 +8,50 @@ namespace {
 
 // A value name as the list will store it: up to its first NUL, so that a
 // name with a NUL inside is checked under the name it would be stored as.
-std::string StoredName(std::string_view name) {
-  return std::string(name.substr(0, name.find('\0')));
-}
+std::string_view StoredName(std::string_view name) { return name.substr(0, name.find('\0')); }
 
 }  // namespace
 
+size_t GXRequestTextReader::NameIndex::Find(std::string_view name) const {
+  if (m_many.empty()) {
+    for (const auto& [known, position] : m_few)
+      if (known == name) return position;
+    return npos;
+  }
+  auto it = m_many.find(name);
+  return it == m_many.end() ? npos : it->second;
+}
+
+void GXRequestTextReader::NameIndex::Add(std::string_view name, size_t position) {
+  if (m_many.empty() && m_few.size() < kFewNames) {
+    if (m_few.empty()) m_few.reserve(kFewNames);
+    m_few.emplace_back(name, position);
+    return;
+  }
+  if (m_many.empty()) {
+    m_many.reserve(2 * kFewNames);
+    for (const auto& [known, at] : m_few) m_many.emplace(known, at);
+    m_few.clear();
+  }
+  m_many.emplace(name, position);
+}
+
 void GXRequestTextReader::Read(std::string_view text) {
+  m_pending.reserve(kFewNames);
   GXRequestTokens tokens(text);
   GXRequestToken token;
   while (tokens.Next(&token)) {
-    const std::string name = StoredName(token.name);
+    const std::string_view name = StoredName(token.name);
     if (name.empty()) continue;
     // Every token a client can write (form fields, byte fields, numbers)
     // is refused a control value's name; those are the system's to set.
     const bool fromClient = token.kind == 'F' || token.kind == 'B' || token.kind == 'V';
     if (fromClient && GXIsControlValueName(name)) continue;
-    if (fromClient && m_fromConnector.count(name)) {
+    if (fromClient && m_fromConnector.Find(name) != NameIndex::npos) {
       ++m_dropped;
       continue;
     }
-    if (token.kind == 'E') m_fromConnector.insert(name);
+    if (token.kind == 'E' && m_fromConnector.Find(name) == NameIndex::npos) m_fromConnector.Add(name, 0);
     switch (token.kind) {
       case 'E':
       case 'F': StoreText(name, token.value); break;
@@ -41,51 +62,88 @@ void GXRequestTextReader::Read(std::string_view text) {
   Flush();
 }
 
-GXRequestTextReader::Joined& GXRequestTextReader::Pending(const std::string& name, bool* fresh) {
-  auto [it, inserted] = m_pending.try_emplace(name);
-  *fresh = false;
-  if (!inserted) return it->second;
-  uint16_t type = 0;
-  GXVALUE present{};
-  if (GXGetValList(m_input, name.c_str(), &type, &present) != GX_OK) {
-    *fresh = true;
-  } else if ((type & GXVT_TYPEMASK) != GXVT_STR) {
-    it->second.stays = true;
-  } else if (present.pstrVal) {
-    it->second.text = present.pstrVal;
-  }
-  return it->second;
+const char* GXRequestTextReader::CName(std::string_view name) {
+  m_name.assign(name);
+  return m_name.c_str();
 }
 
-void GXRequestTextReader::StoreText(const std::string& name, std::string_view value) {
+GXRequestTextReader::Joined& GXRequestTextReader::Pending(std::string_view name, bool* fresh) {
+  *fresh = false;
+  size_t at = m_pendingIndex.Find(name);
+  if (at == NameIndex::npos) {
+    at = m_pending.size();
+    m_pendingIndex.Add(name, at);
+    m_pending.emplace_back(name);
+  } else if (!m_pending[at].gone) {
+    return m_pending[at];
+  }
+  // A name met first, or again after a number or bytes took it over: what
+  // the list holds under it decides.
+  Joined& joined = m_pending[at];
+  joined = Joined(name);
+  uint16_t type = 0;
+  GXVALUE present{};
+  if (GXGetValList(m_input, CName(name), &type, &present) != GX_OK) {
+    *fresh = true;
+  } else if ((type & GXVT_TYPEMASK) != GXVT_STR) {
+    joined.stays = true;
+  } else if (present.pstrVal) {
+    joined.joined = present.pstrVal;
+    joined.many = true;
+  }
+  return joined;
+}
+
+void GXRequestTextReader::StoreText(std::string_view name, std::string_view value) {
   const std::string_view text = value.substr(0, value.find('\0'));
   bool fresh = false;
   Joined& joined = Pending(name, &fresh);
   if (joined.stays) return;
   if (fresh) {
-    joined.text.assign(text);
+    joined.first = text;
     return;
   }
-  if (!m_keepDuplicates && text == joined.text) return;
-  joined.text += ';';
-  joined.text += text;
+  if (!joined.many) {
+    if (!m_keepDuplicates && text == joined.first) return;
+    joined.joined.reserve(joined.first.size() + 1 + text.size());
+    joined.joined.assign(joined.first);
+    joined.many = true;
+  } else if (!m_keepDuplicates && text == joined.joined) {
+    return;
+  }
+  joined.joined += ';';
+  joined.joined += text;
 }
 
 void GXRequestTextReader::Flush() {
-  for (const auto& [name, joined] : m_pending)
-    if (!joined.stays) GXSetValListString(m_input, name.c_str(), joined.text.c_str());
+  for (const Joined& joined : m_pending) {
+    if (joined.stays || joined.gone) continue;
+    if (joined.many) {
+      GXSetValListString(m_input, CName(joined.name), joined.joined.c_str());
+    } else {
+      m_value.assign(joined.first);
+      GXSetValListString(m_input, CName(joined.name), m_value.c_str());
+    }
+  }
   m_pending.clear();
 }
 
 // A number or bytes replace whatever text was being joined under the name.
-void GXRequestTextReader::StoreNumber(const std::string& name, std::string_view number) {
-  m_pending.erase(name);
-  GXVALUE value{};
-  value.ulVal = static_cast<uint32_t>(GXRequestTokenNumber(number));
-  GXSetValList(m_input, name.c_str(), GXVT_UI4, value);
+void GXRequestTextReader::Drop(std::string_view name) {
+  const size_t at = m_pendingIndex.Find(name);
+  if (at == NameIndex::npos) return;
+  m_pending[at] = Joined(name);
+  m_pending[at].gone = true;
 }
 
-void GXRequestTextReader::StoreBytes(const std::string& name, std::string_view bytes) {
-  m_pending.erase(name);
-  GXSetValListBLOB(m_input, name.c_str(), bytes.data(), bytes.size());
+void GXRequestTextReader::StoreNumber(std::string_view name, std::string_view number) {
+  Drop(name);
+  GXVALUE value{};
+  value.ulVal = static_cast<uint32_t>(GXRequestTokenNumber(number));
+  GXSetValList(m_input, CName(name), GXVT_UI4, value);
+}
+
+void GXRequestTextReader::StoreBytes(std::string_view name, std::string_view bytes) {
+  Drop(name);
+  GXSetValListBLOB(m_input, CName(name), bytes.data(), bytes.size());
 }

@@ -1,10 +1,11 @@
 // Turns the tokens of a raw request text into a request's input values.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
+#include <vector>
 
 #include "gx/value.h"
 
@@ -24,22 +25,51 @@ class GXRequestTextReader {
   unsigned long Dropped() const { return m_dropped; }
 
  private:
-  // A text value being joined: repeated fields append here and the list gets
-  // the whole text once, so that n repeats cost their bytes, not n copies.
+  // A text value being joined: repeated fields append to `joined` and the
+  // list gets the whole text once, so that n repeats cost their bytes, not
+  // n copies. Names and single values are views into the text being read.
   struct Joined {
-    std::string text;
-    bool stays = false;  // the list holds a value of another type, which stays
+    explicit Joined(std::string_view n) : name(n) {}
+    std::string_view name;
+    std::string_view first;  // the value while there is one
+    std::string joined;      // from the second value on: all of them
+    bool many = false;
+    bool stays = false;      // the list holds a value of another type, which stays
+    bool gone = false;       // a number or bytes took the name over
   };
 
-  void StoreText(const std::string& name, std::string_view value);
-  void StoreNumber(const std::string& name, std::string_view number);
-  void StoreBytes(const std::string& name, std::string_view bytes);
-  Joined& Pending(const std::string& name, bool* fresh);
+  // A request of the front door carries about a dozen names, a form a few more.
+  static constexpr size_t kFewNames = 24;
+
+  // Names looked up by a scan while they are few, by a hash index beyond:
+  // a text with many names costs no more per name than one with a few.
+  class NameIndex {
+   public:
+    // The position stored under the name, or npos.
+    size_t Find(std::string_view name) const;
+    void Add(std::string_view name, size_t position);
+    static constexpr size_t npos = static_cast<size_t>(-1);
+
+   private:
+    std::vector<std::pair<std::string_view, size_t>> m_few;
+    std::unordered_map<std::string_view, size_t> m_many;
+  };
+
+  void StoreText(std::string_view name, std::string_view value);
+  void StoreNumber(std::string_view name, std::string_view number);
+  void StoreBytes(std::string_view name, std::string_view bytes);
+  void Drop(std::string_view name);
+  Joined& Pending(std::string_view name, bool* fresh);
   void Flush();
+  // `name` as a C string, in a buffer the reader keeps.
+  const char* CName(std::string_view name);
 
   IGXValList* m_input;
   bool m_keepDuplicates;
-  std::unordered_map<std::string, Joined> m_pending;
-  std::unordered_set<std::string> m_fromConnector;  // names E tokens set
+  std::vector<Joined> m_pending;  // in the order the names came
+  NameIndex m_pendingIndex;
+  NameIndex m_fromConnector;  // names E tokens set
+  std::string m_name;
+  std::string m_value;
   unsigned long m_dropped = 0;
 };

@@ -199,6 +199,8 @@ TEST_F(RequestReader, TokensBecomeInputValues) {
       {"numbers: the last one wins", "[THDR]Vcount=42\n[THDR]Vcount=7\n", false, {Num("count", 7)}},
       {"a negative number wraps as atoi's does", "[THDR]Vdelta=-1\n", false, {Num("delta", 0xFFFFFFFF)}},
       {"a value of another type stays", "[THDR]Vn=5\n[THDR]Fn=x\n", false, {Num("n", 5)}},
+      {"so does a number after a text", "[THDR]Fn=x\n[THDR]Vn=5\n[THDR]Fn=y\n", false, {Num("n", 5)}},
+      {"bytes after a text", "[THDR]Fb=x\n[THDR]Bb=2=yz[THDR]Fb=w\n", false, {Blob("b", "yz")}},
       {"bytes hold anything, even a header", "[THDR]Bdata=11=ab=[THDR]Fx\n[THDR]Fnext=x\n", false,
        {Blob("data", "ab=[THDR]Fx"), Txt("next", "x"), None("x")}},
       {"the last value loses its last character", "[THDR]Fword=hello", false, {Txt("word", "hell")}},
@@ -264,6 +266,25 @@ TEST_F(RequestReader, FormFieldsCannotSetControlValues) {
   GXVALUE value{};
   ASSERT_EQ(GXGetValList(stream.input.get(), "GX_stream", &type, &value), GX_OK);
   EXPECT_EQ(type, GXVT_UNKNOWN) << "the output stream, not the client's text";
+}
+
+// Past a few dozen names the reader finds them by a hash index: joining,
+// repeats and the connector's names hold there as they do for a few.
+TEST_F(RequestReader, ManyNamesAreJoinedAndGuardedAsAFewAre) {
+  std::string tokens;
+  for (int i = 0; i < 100; ++i) tokens += "[THDR]EENV" + std::to_string(i) + "=e" + std::to_string(i) + "\n";
+  for (int i = 0; i < 100; ++i) tokens += "[THDR]Ff" + std::to_string(i) + "=a\n";
+  for (int i = 0; i < 100; ++i) tokens += "[THDR]Ff" + std::to_string(i) + "=b" + std::to_string(i) + "\n";
+  tokens += "[THDR]FENV99=forged\n[THDR]FENV0=forged\n[THDR]Ff7=a\n[THDR]Vf8=3\n[THDR]Ff8=late\n";
+  manager->Settings().keepDuplicateFormValues.store(0);
+  Outcome outcome = Read(kHead + tokens);
+  ASSERT_EQ(outcome.result, GX_OK);
+  for (int i : {0, 1, 50, 99}) {
+    ExpectValue(outcome.input.get(), Txt("ENV" + std::to_string(i), "e" + std::to_string(i)));
+    ExpectValue(outcome.input.get(), Txt("f" + std::to_string(i), "a;b" + std::to_string(i)));
+  }
+  ExpectValue(outcome.input.get(), Txt("f7", "a;b7;a"));
+  ExpectValue(outcome.input.get(), Num("f8", 3));
 }
 
 // A list that counts the text bytes it is asked to copy.
