@@ -159,6 +159,11 @@ bool WriteRequestText(const HttpRequest& request, const GUID& classId, const Htt
     return false;
   }
   RequestTextWriter writer;
+  // Room for the environment, the headers and the fields (each written
+  // about once, with its token head), so that the text grows once.
+  size_t room = 640 + 2 * request.target.size() + request.body.size() + 16 * fields;
+  for (const HttpHeader& header : request.headers) room += 2 * header.name.size() + header.value.size() + 16;
+  writer.Reserve(room);
   char id[GX_GUID_STRING_SIZE];
   GXGUIDToString(&classId, id);
   writer.Text(RequestTextWriter::kEnvironment, GX_APPLOGIC_TOKEN, id);

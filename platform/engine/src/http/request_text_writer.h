@@ -27,6 +27,7 @@ class RequestTextWriter {
   // Not empty, no '=' (where the reader ends a name) and no "[THDR]".
   static bool IsWritableName(std::string_view name);
 
+  void Reserve(size_t bytes) { m_text.reserve(bytes); }
   const std::string& Result() const { return m_text; }
   std::string Take() { return std::move(m_text); }
 
