@@ -188,7 +188,7 @@ TEST_F(OrdersApplicationTest, AStoppedSecondEngineCostsOneErrorPage) {
   HttpResponse failed = Get("/Orders?customer=Bob+Carter");
   EXPECT_EQ(failed.status, 500) << failed.body << "\n" << Dump();
   HttpResponse next = Get("/Orders?customer=Bob+Carter");
-  ASSERT_EQ(next.status, 200) << next.body << "\n" << Dump();
+  ASSERT_EQ(next.status, 200) << next.body << "\nafter:\n" << failed.body << "\n" << Dump();
   EXPECT_EQ(Customers(next.body), std::vector<std::string>{"Bob Carter"}) << next.body;
   EXPECT_TRUE(Has(next.body, "Rendered by engine 0 (ID 0).")) << next.body;
   EXPECT_EQ(Get("/Hello?name=Bo&rows=1").status, 200);
