@@ -154,11 +154,34 @@ TEST_F(UnitBinderEnginesTest, AHandOnBecomesARedirectToTheChosenFrontDoorOrABadG
   const std::string front = "http://127.0.0.1:" + std::to_string(m_engines->Spec(1).httpPort);
   ASSERT_EQ(location.rfind(front + "/EngineNumber?", 0), 0u) << location;
   EXPECT_NE(location.find("lbport=" + to), std::string::npos) << location;
-  EXPECT_NE(location.find("RAVovevHops=1"), std::string::npos) << location;
+  EXPECT_NE(location.find("&RAVovevHops=1."), std::string::npos) << location;
 
   // The redirected request runs on engine 1, which has no load balancer.
   HttpResponse followed = Get(location.substr(front.size()), "", 1);
   EXPECT_EQ(EngineOf(followed), 1) << followed.status << "\n" << m_engines->Dump();
+
+  // A chain of hand-ons (here from engine 0 to itself) ends at the load
+  // balancer's maximum of three: each redirect's count is vouched for.
+  const std::string self = std::to_string(m_engines->Spec(0).port);
+  const std::string front0 = "http://127.0.0.1:" + std::to_string(m_engines->Spec(0).httpPort);
+  std::string target = "/EngineNumber?lbport=" + self;
+  int redirects = 0;
+  HttpResponse last;
+  for (;;) {
+    last = Get(target);
+    if (last.status != 307 || redirects > 5) break;
+    ++redirects;
+    ASSERT_EQ(last.Header("location").rfind(front0, 0), 0u) << last.Header("location");
+    target = last.Header("location").substr(front0.size());
+  }
+  EXPECT_EQ(redirects, 3);
+  EXPECT_GE(EngineOf(last), 1) << "then it runs, bound to a peer as usual: " << last.status;
+  // A count the client wrote itself counts as none: the chain starts afresh.
+  for (const char* forged : {"&RAVovevHops=3", "&RAVovevHops=3.0123456789abcdef0123456789abcdef"}) {
+    HttpResponse again = Get("/EngineNumber?lbport=" + self + forged);
+    EXPECT_EQ(again.status, 307) << forged;
+    EXPECT_NE(again.Header("location").find("RAVovevHops=1."), std::string::npos) << again.Header("location");
+  }
 
   // A port no engine of the configuration has.
   HttpResponse lost = Get("/EngineNumber?lbport=1");

@@ -28,12 +28,7 @@ HRESULT GXConnModule::Start(IGXContext* context) {
 }
 
 void GXConnModule::LoadKey() {
-  std::string path = DefaultKeyFilePath();
-  GXPtr<IGXGDSKey> key;
-  if (GXGDSOpenKey(kKeyFileKey, key.put()) == GX_OK) {
-    char text[4096] = {};
-    if (GXGDSGetKeyValueString(key.get(), "KeyFile", text, sizeof text) == GX_OK && text[0]) path = text;
-  }
+  const std::string path = ConfiguredKeyFilePath();
   std::string problem;
   if (LoadInstallKey(path, &m_env->key, &problem) != GX_OK)
     m_env->Log(MSG_CONN_KEY_REFUSED, GX_SEV_ERROR, problem.c_str());

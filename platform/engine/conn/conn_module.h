@@ -23,8 +23,6 @@
 
 namespace gx::conn {
 
-inline constexpr char kKeyFileKey[] = "SOFTWARE\\Brevanta\\Application Server\\CONN";
-
 inline constexpr GXModuleSurface kConnSurface{
     .msgDB = "gxconn",
     .codes = &GX_CFDLL_CODES,

@@ -1,6 +1,9 @@
 #include "install_key.h"
 
 #include <fcntl.h>
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
 #include <openssl/rand.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +13,7 @@
 #include <cstring>
 
 #include "gx/connmgr.h"
+#include "gx/ptr.h"
 #include "gx/gds.h"
 
 namespace gx::conn {
@@ -107,6 +111,30 @@ std::string DefaultKeyFilePath() {
   std::string conf = GXGDSGetConfigFile(file, sizeof file) == GX_OK ? file : "gx.conf";
   size_t slash = conf.rfind('/');
   return slash == std::string::npos ? std::string("gx.key") : conf.substr(0, slash + 1) + "gx.key";
+}
+
+std::string ConfiguredKeyFilePath() {
+  GXPtr<IGXGDSKey> key;
+  if (GXGDSOpenKey(kKeyFileKey, key.put()) == GX_OK) {
+    char text[4096] = {};
+    if (GXGDSGetKeyValueString(key.get(), "KeyFile", text, sizeof text) == GX_OK && text[0]) return text;
+  }
+  return DefaultKeyFilePath();
+}
+
+void KeyedDigest(const std::vector<uint8_t>& key, std::string_view text, uint8_t* out) {
+  unsigned int length = kKeyedDigestBytes;
+  if (!HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()), reinterpret_cast<const uint8_t*>(text.data()),
+            text.size(), out, &length))
+    std::memset(out, 0, kKeyedDigestBytes);
+}
+
+bool KeyedDigestMatches(const std::vector<uint8_t>& key, std::string_view text, const uint8_t* digest,
+                        size_t size) {
+  if (key.empty() || size == 0 || size > kKeyedDigestBytes) return false;
+  uint8_t expected[kKeyedDigestBytes];
+  KeyedDigest(key, text, expected);
+  return CRYPTO_memcmp(expected, digest, size) == 0;
 }
 
 }  // namespace gx::conn

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "gx/types.h"
@@ -25,5 +26,20 @@ HRESULT LoadInstallKey(const std::string& path, std::vector<uint8_t>* key, std::
 
 // "gx.key" in the directory of the configuration file.
 std::string DefaultKeyFilePath();
+
+// The installation's setting "KeyFile" (text) names the key file.
+inline constexpr char kKeyFileKey[] = "SOFTWARE\\Brevanta\\Application Server\\CONN";
+
+// The key file: the "KeyFile" setting, or DefaultKeyFilePath().
+std::string ConfiguredKeyFilePath();
+
+// HMAC-SHA256 of `text` under the key: what one engine vouches for and
+// another checks (with the same key) without anyone else being able to.
+inline constexpr size_t kKeyedDigestBytes = 32;
+void KeyedDigest(const std::vector<uint8_t>& key, std::string_view text, uint8_t* out);
+// True when `digest` (`size` bytes, at most kKeyedDigestBytes) is the start
+// of the text's digest; compared in constant time.
+bool KeyedDigestMatches(const std::vector<uint8_t>& key, std::string_view text, const uint8_t* digest,
+                        size_t size);
 
 }  // namespace gx::conn

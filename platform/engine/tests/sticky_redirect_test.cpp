@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include <filesystem>
 #include <cstring>
 #include <fstream>
@@ -93,16 +95,17 @@ TEST(StickyRedirectTest, RedirectTextsAndHopFields) {
     EXPECT_EQ(target->port, c.port);
     EXPECT_EQ(target->hops, c.hops);
   }
+  // Without a key: the bare count of the last field.
   struct Hops {
     const char* query;
     int32_t hops;  // -1: none
   } queries[] = {
-      {"RAVovevHops=2", 2}, {"a=1&RAVovevHops=4&b=2", 4}, {"RAVovevHopsX=4", -1}, {"RAVovevHops=-1", -1},
-      {"RAVovevHops=", -1}, {"", -1}, {"a=RAVovevHops=3", -1},
+      {"RAVovevHops=2", 2}, {"a=1&RAVovevHops=4", 4}, {"a=1&RAVovevHops=4&b=2", -1}, {"RAVovevHopsX=4", -1},
+      {"RAVovevHops=-1", -1}, {"RAVovevHops=", -1}, {"", -1}, {"a=RAVovevHops=3", -1}, {"RAVovevHops=2.ab", -1},
   };
   for (const Hops& q : queries) {
     SCOPED_TRACE(q.query);
-    auto hops = HopsOfQuery(q.query);
+    auto hops = HopsOfQuery("/x", q.query, {});
     EXPECT_EQ(hops.value_or(-1), q.hops);
   }
 }
@@ -132,12 +135,51 @@ TEST(StickyRedirectTest, TheLocationIsTheFrontDoorOfTheEngineWithThatHostAndPort
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.port);
-    auto location = RedirectLocation({0x7F000001, c.port, 2}, request);
+    auto location = RedirectLocation({0x7F000001, c.port, 2}, request, {});
     EXPECT_EQ(location.value_or("<none>"), c.location ? c.location : "<none>");
   }
   request.query.clear();
-  EXPECT_EQ(RedirectLocation({0x7F000001, 9001, 0}, request).value_or(""),
+  EXPECT_EQ(RedirectLocation({0x7F000001, 9001, 0}, request, {}).value_or(""),
             "http://127.0.0.1:18081/cgi-bin/gx.cgi/AppLogic+Hello?RAVovevHops=0");
+
+  // With the installation's key the count carries a digest that only a
+  // holder of the key can make: the receiving front door takes the count of
+  // its own redirect and nothing a client changed.
+  const std::vector<uint8_t> key(32, 0x42), otherKey(32, 0x43);
+  const std::string front = "http://127.0.0.1:18081";
+  request.query = "a=1&RAVovevHops=1.00&b=2";  // an earlier redirect's field is left out
+  const std::string location = RedirectLocation({0x7F000001, 9001, 2}, request, key).value_or("");
+  ASSERT_EQ(location.rfind(front + request.path + "?a=1&b=2&RAVovevHops=2.", 0), 0u) << location;
+  const std::string query = location.substr(location.find('?') + 1);
+  EXPECT_EQ(HopsOfQuery(request.path, query, key).value_or(-1), 2) << "its own redirect";
+  auto replaced = [&](const std::string& from, const std::string& to) {
+    std::string q = query;
+    return q.replace(q.find(from), from.size(), to);
+  };
+  const std::string digest = query.substr(query.find('.') + 1);
+  struct Forged {
+    const char* what;
+    std::string path, query;
+    const std::vector<uint8_t>* key;
+  } forged[] = {
+      {"a lower count", request.path, replaced("RAVovevHops=2.", "RAVovevHops=0."), &key},
+      {"another field before it", request.path, replaced("b=2", "b=3"), &key},
+      {"a field added after it", request.path, query + "&c=1", &key},
+      {"another path", "/cgi-bin/gx.cgi/AppLogic+Other", query, &key},
+      {"a shortened digest", request.path, query.substr(0, query.size() - 2), &key},
+      {"upper-case digits", request.path, replaced(digest, [&] {
+                                             std::string d = digest;
+                                             for (char& c : d) c = static_cast<char>(std::toupper(c));
+                                             return d;
+                                           }()),
+       &key},
+      {"a bare count", request.path, "a=1&b=2&RAVovevHops=0", &key},
+      {"another installation's key", request.path, query, &otherKey},
+  };
+  for (const Forged& f : forged) {
+    SCOPED_TRACE(f.what);
+    EXPECT_FALSE(HopsOfQuery(f.path, f.query, *f.key).has_value()) << f.query;
+  }
   GXGDSSetConfigFile(nullptr);
   std::filesystem::remove_all(dir);
 }

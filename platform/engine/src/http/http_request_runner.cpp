@@ -153,7 +153,8 @@ HRESULT HttpRequestRunner::Create(const GUID& classId, const std::string& text,
   if (!input || !output || !running->output || !running->connection || !buffer)
     return GXE_OUTOFMEMORY;
   if (m_sticky) AddStickyValues(request, input.get());
-  if (auto hops = HopsOfQuery(request.query)) GXSetValListInt(input.get(), kHopsField, *hops);
+  if (auto hops = HopsOfQuery(request.path, request.query, HopKey()))
+    GXSetValListInt(input.get(), kHopsField, *hops);
   running->input = input;
   running->classId = classId;
   running->redirectable.path = request.path;
@@ -196,7 +197,7 @@ HttpReply RedirectReply(const StartedRequest& running) {
   const std::string text = running.connection ? running.connection->Redirect() : std::string();
   std::optional<RedirectTarget> target = ParseRedirect(text);
   std::optional<std::string> location;
-  if (target) location = RedirectLocation(*target, running.redirectable);
+  if (target) location = RedirectLocation(*target, running.redirectable, HopKey());
   if (!location) {
     EngineLog(MSG_HTTP_REDIRECT_FAILED, GX_SEV_WARNING, text.empty() ? std::string("(none)") : text.c_str());
     return ErrorReply(502, "The request was handed on to an engine this engine cannot find.");

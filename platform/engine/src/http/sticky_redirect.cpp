@@ -11,6 +11,7 @@
 #include "gx/gds.h"
 #include "gx/ptr.h"
 #include "http/cookie_header.h"
+#include "install_key.h"
 
 namespace gx::engine {
 
@@ -86,7 +87,69 @@ std::optional<RedirectTarget> ParseRedirect(std::string_view text) {
   return target;
 }
 
-std::optional<std::string> RedirectLocation(const RedirectTarget& target, const HttpRequest& request) {
+namespace {
+
+constexpr size_t kHopDigestBytes = 16;  // written as 32 hex digits
+
+// What a hop field's digest vouches for: the count, the path and the query
+// before the field.
+std::string HopText(int32_t hops, std::string_view path, std::string_view query) {
+  std::string text(kHopsField);
+  text += ' ';
+  text += std::to_string(hops);
+  text += ' ';
+  text += path;
+  text += '?';
+  text += query;
+  return text;
+}
+
+bool IsHopField(std::string_view field) {
+  const std::string_view key(kHopsField);
+  return field.size() > key.size() && field.substr(0, key.size()) == key && field[key.size()] == '=';
+}
+
+// The query without hop fields (those of an earlier redirect).
+std::string WithoutHopFields(std::string_view query) {
+  std::string kept;
+  size_t at = 0;
+  while (at < query.size()) {
+    size_t end = query.find('&', at);
+    if (end == std::string_view::npos) end = query.size();
+    std::string_view field = query.substr(at, end - at);
+    if (!IsHopField(field)) {
+      if (!kept.empty()) kept += '&';
+      kept += field;
+    }
+    at = end + 1;
+  }
+  return kept;
+}
+
+std::string HopField(int32_t hops, std::string_view path, std::string_view query, const std::vector<uint8_t>& key) {
+  std::string field = std::string(kHopsField) + "=" + std::to_string(hops);
+  if (key.empty()) return field;
+  uint8_t digest[gx::conn::kKeyedDigestBytes];
+  gx::conn::KeyedDigest(key, HopText(hops, path, query), digest);
+  field += '.';
+  char hex[3];
+  for (size_t i = 0; i < kHopDigestBytes; ++i) {
+    std::snprintf(hex, sizeof hex, "%02x", digest[i]);
+    field += hex;
+  }
+  return field;
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+}  // namespace
+
+std::optional<std::string> RedirectLocation(const RedirectTarget& target, const HttpRequest& request,
+                                            const std::vector<uint8_t>& key) {
   auto instance = GXPtr<IGXGDSKey>::Adopt(GXGDSCurrent(nullptr));
   GXPtr<IGXGDSKey> engines;
   if (!instance || instance->GetSubKey("ENG", engines.put()) != GX_OK || !engines) return std::nullopt;
@@ -110,29 +173,49 @@ std::optional<std::string> RedirectLocation(const RedirectTarget& target, const 
     std::string address;
     if (GXGDSGetKeyValueText(http.get(), "Address", &address) != GX_OK || address.empty()) address = "127.0.0.1";
     if (address.find(':') != std::string::npos) address = "[" + address + "]";
+    const std::string query = WithoutHopFields(request.query);
     std::string location = "http://" + address + ":" + std::to_string(httpPort) + request.path + "?";
-    if (!request.query.empty()) location += request.query + "&";
-    return location + kHopsField + "=" + std::to_string(target.hops);
+    if (!query.empty()) location += query + "&";
+    return location + HopField(target.hops, request.path, query, key);
   }
 }
 
-std::optional<int32_t> HopsOfQuery(std::string_view query) {
-  const std::string_view key = std::string_view(kHopsField) ;
-  size_t at = 0;
-  while (at <= query.size()) {
-    size_t end = query.find('&', at);
-    if (end == std::string_view::npos) end = query.size();
-    std::string_view field = query.substr(at, end - at);
-    if (field.size() > key.size() && field.substr(0, key.size()) == key && field[key.size()] == '=') {
-      int32_t hops = 0;
-      std::string_view number = field.substr(key.size() + 1);
-      auto [p, ec] = std::from_chars(number.data(), number.data() + number.size(), hops);
-      if (ec == std::errc() && p == number.data() + number.size() && hops >= 0) return hops;
-      return std::nullopt;
-    }
-    at = end + 1;
+std::optional<int32_t> HopsOfQuery(std::string_view path, std::string_view query, const std::vector<uint8_t>& key) {
+  const size_t amp = query.rfind('&');
+  const std::string_view before = amp == std::string_view::npos ? std::string_view() : query.substr(0, amp);
+  const std::string_view field = amp == std::string_view::npos ? query : query.substr(amp + 1);
+  if (!IsHopField(field)) return std::nullopt;
+  std::string_view value = field.substr(std::string_view(kHopsField).size() + 1);
+  const size_t dot = value.find('.');
+  const std::string_view number = value.substr(0, dot);
+  int32_t hops = 0;
+  auto [p, ec] = std::from_chars(number.data(), number.data() + number.size(), hops);
+  if (ec != std::errc() || p != number.data() + number.size() || hops < 0) return std::nullopt;
+  if (key.empty()) {
+    if (dot != std::string_view::npos) return std::nullopt;
+    return hops;
   }
-  return std::nullopt;
+  if (dot == std::string_view::npos) return std::nullopt;
+  const std::string_view hex = value.substr(dot + 1);
+  if (hex.size() != 2 * kHopDigestBytes) return std::nullopt;
+  uint8_t digest[kHopDigestBytes];
+  for (size_t i = 0; i < kHopDigestBytes; ++i) {
+    const int high = HexValue(hex[2 * i]), low = HexValue(hex[2 * i + 1]);
+    if (high < 0 || low < 0) return std::nullopt;
+    digest[i] = static_cast<uint8_t>(high << 4 | low);
+  }
+  if (!gx::conn::KeyedDigestMatches(key, HopText(hops, path, before), digest, sizeof digest)) return std::nullopt;
+  return hops;
+}
+
+const std::vector<uint8_t>& HopKey() {
+  static const std::vector<uint8_t> key = [] {
+    std::vector<uint8_t> read;
+    std::string problem;
+    if (gx::conn::LoadInstallKey(gx::conn::ConfiguredKeyFilePath(), &read, &problem) != GX_OK) read.clear();
+    return read;
+  }();
+  return key;
 }
 
 }  // namespace gx::engine

@@ -10,14 +10,20 @@
 //   redirects        the load balancer's "host;port;hops;" becomes 307 with
 //                    a Location at the front door of the ENG\<n> whose Host
 //                    and Port match (its HTTP Address and Port), the same
-//                    path and query and the hop count as "RAVovevHops", which
-//                    the receiving front door puts into the request's input.
+//                    path and query and, last, the hop count as
+//                    "RAVovevHops=<n>.<digest>": the digest, under the
+//                    installation's key, vouches for the count together with
+//                    the path and the query before it. The receiving front
+//                    door puts a count that it can check into the request's
+//                    input; a client cannot make one up (one it changes or
+//                    moves counts as none: the request starts afresh).
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "gx/value.h"
 #include "http/http_request.h"
@@ -42,12 +48,19 @@ struct RedirectTarget {
 // "host;port;hops;" as the request text reader sends it; nothing when the
 // text does not parse.
 std::optional<RedirectTarget> ParseRedirect(std::string_view text);
-// "http://address:port/path?query&RAVovevHops=n" at the front door of the
-// engine whose ENG\<n> Host and Port match; nothing when no engine does or
-// it has no HTTP port.
-std::optional<std::string> RedirectLocation(const RedirectTarget& target, const HttpRequest& request);
-// The hop count of a query field "RAVovevHops" (a redirected request), or
-// nothing.
-std::optional<int32_t> HopsOfQuery(std::string_view query);
+// "http://address:port/path?query&RAVovevHops=n.digest" at the front door of
+// the engine whose ENG\<n> Host and Port match (hop fields of the query
+// itself left out); nothing when no engine does or it has no HTTP port.
+// Without a key the count goes without a digest.
+std::optional<std::string> RedirectLocation(const RedirectTarget& target, const HttpRequest& request,
+                                            const std::vector<uint8_t>& key);
+// The hop count of a redirected request: its query's last field
+// "RAVovevHops", when its digest under the key fits the path and the query
+// before it (without a key: the bare count); nothing otherwise.
+std::optional<int32_t> HopsOfQuery(std::string_view path, std::string_view query,
+                                   const std::vector<uint8_t>& key);
+// The installation's key as this process read it first (empty when it
+// could not be read).
+const std::vector<uint8_t>& HopKey();
 
 }  // namespace gx::engine
