@@ -10,6 +10,7 @@
 #include "gx/value.h"
 #include "odbc_callable.h"
 #include "odbc_module.h"
+#include "odbc_sequence.h"
 #include "odbc_table.h"
 #include "odbc_prepared_query.h"
 #include "odbc_result_set.h"
@@ -82,6 +83,10 @@ HRESULT GXDSODBCConn::QueryInterface(const GUID& iid, void** out) {
   IUnknown* found = nullptr;
   if (iid == IID_IUnknown || iid == IID_IGXObject || iid == IID_IGXDataConn) found = static_cast<IGXDataConn*>(this);
   else if (iid == IID_IGXError) found = Error();
+  else if (iid == IID_IGXSequenceMgr) {
+    *out = static_cast<IGXSequenceMgr*>(new GXDSODBCSeqMgr(this));  // holds the connection
+    return GX_OK;
+  }
   if (!found) return GXE_CF_NOINTERFACE;
   found->AddRef();
   *out = found;

@@ -111,6 +111,8 @@ class GXDSODBCModule final : public GXModuleBase<IGXModuleData>, public GXDSODBC
   HRESULT RegisterTrans(int32_t driver, IGXTrans* trans, GXDSODBCConn* conn);
   // The transaction is over: out of the table.
   void EndTrans(IGXTrans* trans);
+  // Whether the connection is enrolled in a transaction.
+  bool InTrans(const GXDSODBCConn* conn);
 
   // The position of `driverId` among the loaded libraries, or -1.
   int32_t GetInternalDriverId(unsigned long driverId) const;

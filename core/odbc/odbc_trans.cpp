@@ -94,3 +94,10 @@ void GXDSODBCModule::EndTrans(IGXTrans* trans) {
   std::lock_guard hold(m_transMutex);
   m_transactions.erase(trans);
 }
+
+bool GXDSODBCModule::InTrans(const GXDSODBCConn* conn) {
+  std::lock_guard hold(m_transMutex);
+  for (const auto& [trans, enrolled] : m_transactions)
+    if (enrolled == conn) return true;
+  return false;
+}

@@ -14,18 +14,26 @@
 //   "quote"        SQL_IDENTIFIER_QUOTE_CHAR; "quote.rc" the code instead
 //   "connect.rc"   the code SQLConnect answers (default 0)
 //   "execdirect.rc"  the code SQLExecDirect answers; the text it ran is
-//                  kept under "last.sql"
+//                  kept under "last.sql" and appended to "sql.log" (one a line)
 //   "info.<n>"     any other SQLGetInfo answer of information type n: text
 //                  into a text buffer, else a number of the buffer's width
 //                  (2 or 4 bytes); types without a script fail
 //   "prepare.rc", "execute.rc"  the codes SQLPrepare and SQLExecute answer
 //                  (default 0); the text prepared is kept under "last.prepared"
 //   "resultcols"   the column count SQLNumResultCols gives (default 0)
+//   "setconnectoption.rc", "transact.rc"  the codes of those calls (default -1)
+// A small sequence model: "SELECT s.NEXTVAL FROM DUAL" counts from 1;
+// "SELECT MAX(c) FROM t ..." gives one row
+// with the largest number inserted into t (NULL before the first), which
+// SQLFetch and SQLGetData (as an unsigned number) read; "INSERT INTO t ...
+// VALUES (n...)" records n; "table.<t>" holds t's numbers, ',' after each.
 // GXFakeOdbcReset() clears the script; GXFakeOdbcCount(name) tells how often
 // an entry point was called.
 #include <sql.h>
 #include <sqlext.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -90,11 +98,15 @@ void CopyText(const std::string& text, SQLCHAR* out, SQLSMALLINT size, SQLSMALLI
 struct Env {
   size_t nextSource = 0;
 };
+
 struct Dbc {
   bool connected = false;
 };
 
 }  // namespace
+
+static std::map<std::string, std::vector<unsigned long>>& Tables();
+static std::map<std::string, unsigned long>& Increments();
 
 FAKE_API void GXFakeOdbcScript(const char* key, const char* value) {
   std::lock_guard hold(S().mutex);
@@ -105,6 +117,8 @@ FAKE_API void GXFakeOdbcReset() {
   std::lock_guard hold(S().mutex);
   S().values.clear();
   S().calls.clear();
+  Tables().clear();
+  Increments().clear();
 }
 
 FAKE_API long GXFakeOdbcCount(const char* name) {
@@ -202,7 +216,66 @@ FAKE_API SQLRETURN SQLGetInfo(SQLHDBC, SQLUSMALLINT type, SQLPOINTER value, SQLS
   return SQL_SUCCESS;
 }
 
-struct Stmt {};
+struct Stmt {
+  bool answered = false;   // a result (maybe without rows) is there
+  bool hasRow = false;     // a result row is waiting for SQLFetch
+  bool onRow = false;      // SQLFetch moved onto it
+  bool isNull = false;
+  unsigned long value = 0;
+};
+
+static std::map<std::string, std::vector<unsigned long>>& Tables() {
+  static std::map<std::string, std::vector<unsigned long>> tables;
+  return tables;
+}
+
+static std::string Word(const std::string& sql, size_t at) {
+  size_t end = at;
+  while (end < sql.size() && (std::isalnum(static_cast<unsigned char>(sql[end])) || sql[end] == '_')) ++end;
+  return sql.substr(at, end - at);
+}
+
+static std::map<std::string, unsigned long>& Increments() {
+  static std::map<std::string, unsigned long> increments;
+  return increments;
+}
+
+static void Model(Stmt* stmt, const std::string& sql) {
+  std::lock_guard hold(S().mutex);
+  *stmt = Stmt{};
+  const size_t from = sql.find(" FROM ");
+  if (sql.rfind("SELECT INCR FROM ", 0) == 0) {
+    const std::string table = Word(sql, 17);
+    stmt->answered = true;
+    stmt->hasRow = !Tables()[table].empty();
+    stmt->value = Increments()[table];
+  } else if (sql.rfind("SELECT ", 0) == 0 && sql.find(" ORDER BY ") != std::string::npos && from != std::string::npos) {
+    const std::vector<unsigned long>& t = Tables()[Word(sql, from + 6)];
+    stmt->answered = true;
+    stmt->hasRow = !t.empty();
+    stmt->value = t.empty() ? 0 : *std::min_element(t.begin(), t.end());
+  } else if (sql.rfind("SELECT MAX(", 0) == 0) {
+    if (from == std::string::npos) return;
+    const std::vector<unsigned long>& t = Tables()[Word(sql, from + 6)];
+    stmt->answered = stmt->hasRow = true;
+    stmt->isNull = t.empty();
+    stmt->value = t.empty() ? 0 : *std::max_element(t.begin(), t.end());
+  } else if (sql.rfind("SELECT ", 0) == 0 && sql.find(".NEXTVAL FROM DUAL") != std::string::npos) {
+    std::vector<unsigned long>& t = Tables()[Word(sql, 7)];
+    t.push_back(t.empty() ? 1 : t.back() + 1);
+    stmt->answered = stmt->hasRow = true;
+    stmt->value = t.back();
+  } else if (sql.rfind("INSERT INTO ", 0) == 0) {
+    const std::string table = Word(sql, 12);
+    const size_t values = sql.find("VALUES (");
+    if (values == std::string::npos) return;
+    char* end = nullptr;
+    const unsigned long n = std::strtoul(sql.c_str() + values + 8, &end, 10);
+    if (end && *end == ',') Increments()[table] = std::strtoul(end + 1, nullptr, 10);
+    Tables()[table].push_back(n);
+    S().values["table." + table] += std::to_string(n) + ",";
+  }
+}
 
 FAKE_API SQLRETURN SQLAllocStmt(SQLHDBC, SQLHSTMT* stmt) {
   Count("SQLAllocStmt");
@@ -216,12 +289,51 @@ FAKE_API SQLRETURN SQLFreeStmt(SQLHSTMT stmt, SQLUSMALLINT option) {
   return SQL_SUCCESS;
 }
 
-FAKE_API SQLRETURN SQLExecDirect(SQLHSTMT, SQLCHAR* text, SQLINTEGER length) {
+FAKE_API SQLRETURN SQLExecDirect(SQLHSTMT stmt, SQLCHAR* text, SQLINTEGER length) {
   Count("SQLExecDirect");
-  GXFakeOdbcScript("last.sql", std::string(reinterpret_cast<char*>(text),
-                                           length == SQL_NTS ? std::strlen(reinterpret_cast<char*>(text)) : length)
-                                   .c_str());
-  return Code("execdirect.rc", SQL_SUCCESS);
+  const std::string sql(reinterpret_cast<char*>(text),
+                        length == SQL_NTS ? std::strlen(reinterpret_cast<char*>(text)) : length);
+  GXFakeOdbcScript("last.sql", sql.c_str());
+  {
+    std::lock_guard hold(S().mutex);
+    S().values["sql.log"] += sql + "\n";
+  }
+  const SQLRETURN rc = Code("execdirect.rc", SQL_SUCCESS);
+  if (rc == SQL_SUCCESS) Model(static_cast<Stmt*>(stmt), sql);
+  return rc;
+}
+
+FAKE_API SQLRETURN SQLFetch(SQLHSTMT handle) {
+  Count("SQLFetch");
+  auto* stmt = static_cast<Stmt*>(handle);
+  if (stmt->onRow) {
+    stmt->onRow = false;
+    return SQL_NO_DATA;
+  }
+  if (!stmt->hasRow) return stmt->answered ? SQL_NO_DATA : SQL_ERROR;
+  stmt->hasRow = false;
+  stmt->onRow = true;
+  return SQL_SUCCESS;
+}
+
+FAKE_API SQLRETURN SQLGetData(SQLHSTMT handle, SQLUSMALLINT, SQLSMALLINT type, SQLPOINTER value, SQLLEN,
+                              SQLLEN* indicator) {
+  Count("SQLGetData");
+  auto* stmt = static_cast<Stmt*>(handle);
+  if (!stmt->onRow || type != SQL_C_ULONG) return SQL_ERROR;
+  *static_cast<SQLUINTEGER*>(value) = static_cast<SQLUINTEGER>(stmt->value);
+  if (indicator) *indicator = stmt->isNull ? SQL_NULL_DATA : sizeof(SQLUINTEGER);
+  return SQL_SUCCESS;
+}
+
+FAKE_API SQLRETURN SQLSetConnectOption(SQLHDBC, SQLUSMALLINT, SQLULEN) {
+  Count("SQLSetConnectOption");
+  return Code("setconnectoption.rc", SQL_ERROR);
+}
+
+FAKE_API SQLRETURN SQLTransact(SQLHENV, SQLHDBC, SQLUSMALLINT type) {
+  Count(type == SQL_COMMIT ? "SQLTransact.commit" : "SQLTransact.rollback");
+  return Code("transact.rc", SQL_ERROR);
 }
 
 FAKE_API SQLRETURN SQLPrepare(SQLHSTMT, SQLCHAR* text, SQLINTEGER length) {
@@ -261,17 +373,13 @@ FAKE_REFUSE(SQLBindCol, SQLHSTMT, SQLUSMALLINT, SQLSMALLINT, SQLPOINTER, SQLLEN,
 FAKE_REFUSE(SQLColAttributes, SQLHSTMT, SQLUSMALLINT, SQLUSMALLINT, SQLPOINTER, SQLSMALLINT, SQLSMALLINT*, SQLLEN*)
 FAKE_REFUSE(SQLDescribeCol, SQLHSTMT, SQLUSMALLINT, SQLCHAR*, SQLSMALLINT, SQLSMALLINT*, SQLSMALLINT*, SQLULEN*,
             SQLSMALLINT*, SQLSMALLINT*)
-FAKE_REFUSE(SQLFetch, SQLHSTMT)
 FAKE_REFUSE(SQLRowCount, SQLHSTMT, SQLLEN*)
-FAKE_REFUSE(SQLTransact, SQLHENV, SQLHDBC, SQLUSMALLINT)
 FAKE_REFUSE(SQLSetParam, SQLHSTMT, SQLUSMALLINT, SQLSMALLINT, SQLSMALLINT, SQLULEN, SQLSMALLINT, SQLPOINTER, SQLLEN*)
 FAKE_REFUSE(SQLColumns, SQLHSTMT, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT, SQLCHAR*,
             SQLSMALLINT)
-FAKE_REFUSE(SQLGetData, SQLHSTMT, SQLUSMALLINT, SQLSMALLINT, SQLPOINTER, SQLLEN, SQLLEN*)
 FAKE_REFUSE(SQLGetFunctions, SQLHDBC, SQLUSMALLINT, SQLUSMALLINT*)
 FAKE_REFUSE(SQLParamData, SQLHSTMT, SQLPOINTER*)
 FAKE_REFUSE(SQLPutData, SQLHSTMT, SQLPOINTER, SQLLEN)
-FAKE_REFUSE(SQLSetConnectOption, SQLHDBC, SQLUSMALLINT, SQLULEN)
 FAKE_REFUSE(SQLSetStmtOption, SQLHSTMT, SQLUSMALLINT, SQLULEN)
 FAKE_REFUSE(SQLTables, SQLHSTMT, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT, SQLCHAR*,
             SQLSMALLINT)
