@@ -50,6 +50,7 @@ IUnknown* GXDSODBCModule::Face(const GUID& iid) {
   if (iid == IID_IGXError) return Error();
   if (iid == IID_IGXEventMgrClient) return &m_emc;
   if (iid == IID_IGXSQLParserClient) return &m_spc;
+  if (iid == IID_IGXAsyncDAEOp) return &m_async;
   return nullptr;
 }
 

@@ -27,6 +27,7 @@
 #include "gx/request.h"
 #include "gx/sqlparser.h"
 #include "kit/conn_cache.h"
+#include "odbc_async.h"
 #include "odbc_config.h"
 #include "odbc_conn.h"
 #include "odbc_error.h"
@@ -195,6 +196,7 @@ class GXDSODBCModule final : public GXModuleBase<IGXModuleData>, public GXDSODBC
   std::map<IGXTrans*, GXDSODBCConn*> m_transactions;
 
   GXPtr<IGXRequestMgr> m_reqMgr;
+  GXDSODBCAsync m_async{this};
   std::mutex m_cleanerMutex;
   GXPtr<IGXEvent> m_cleanerTimer;
   GXConnCacheCB<GXDSODBCModule>* m_cleaner = nullptr;

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <string>
@@ -116,6 +117,7 @@ class OdbcTest : public ::testing::Test {
     context->SetObject("IID_IGXEventLog", 0, 0, 0, log.get(), 0, 0, 0);
     ASSERT_EQ(GXCreateEventMgr(events.put(), clock), GX_OK);
     context->SetObject("IID_IGXEventMgr", 0, 0, 0, events.get(), 0, 0, 0);
+    if (beforeInit) beforeInit(context.get());
     module = GXPtr<GXDSODBCModule>::Adopt(new GXDSODBCModule);
     if (clock) module->SetClock(clock);
     module->Init(context.get());
@@ -188,6 +190,7 @@ class OdbcTest : public ::testing::Test {
 
   std::string m_dir;
   std::shared_ptr<GXClock> clock;  // set before Start to drive the cleaner
+  std::function<void(IGXContext*)> beforeInit;  // more services, set before Start
   GXPtr<IGXContext> context;
   GXPtr<GXEventLogCapture> log;
   GXPtr<IGXEventMgr> events;
