@@ -17,7 +17,7 @@ std::string_view ShortName(std::string_view name) {
 }  // namespace
 
 C_SymbolTable::C_SymbolTable(const C_SymbolTable& other) {
-  for (const Entry& entry : other.m_entries) Add(entry.type);
+  for (const Entry& entry : other.m_entries) AddUnder(entry.key, entry.type);
 }
 
 C_SymbolTable::~C_SymbolTable() = default;
@@ -40,8 +40,11 @@ std::vector<std::string_view> C_SymbolTable::Suffixes(std::string_view key) {
 
 void C_SymbolTable::Add(C_TypeSpec* type) {
   if (!type) return;
-  std::string key = KeyOf(*type);
-  if (key.empty()) return;
+  AddUnder(KeyOf(*type), type);
+}
+
+void C_SymbolTable::AddUnder(std::string key, C_TypeSpec* type) {
+  if (!type || key.empty()) return;
   if (auto found = m_byKey.find(key); found != m_byKey.end()) {
     Position at = found->second.entry;
     auto& old = m_byType[at->type];

@@ -39,6 +39,10 @@ class C_SymbolTable {
   // Enters `type` under its key; a type without a name is not entered. A
   // later type with the same key replaces the earlier one in its place.
   void Add(C_TypeSpec* type);
+  // Enters `type` under `key` as given (a package-qualified name, say): the
+  // same replacing rule; a key without "::" answers only exact look-ups and
+  // dotted names, never a short-name one.
+  void AddUnder(std::string key, C_TypeSpec* type);
 
   // Exact look-up of a complete key: 1 and the type through `out`, or 0.
   int Lookup(const char* key, C_TypeSpec** out) const;

@@ -142,6 +142,11 @@ void OMLParser::Register(C_List<T>& list, T* type) {
   GetSymbolTable()->Add(type);
 }
 
+void OMLParser::RegisterQualified(C_TypeSpec* type) {
+  GXString* qualified = type->GetQualifiedName();
+  if (qualified && qualified->indexOf('.') >= 0) GetSymbolTable()->AddUnder(qualified->str(), type);
+}
+
 bool OMLParser::MarkImported() {
   if (!IsInsideImportFile()) return false;
   bool made = m_decorations == nullptr;
@@ -254,6 +259,7 @@ C_Interface* OMLParser::PopInterface() {
   m_interface->m_access = static_cast<Access>(m_access);
   m_interface->SetNameSpace(m_currentNameSpace);
   Register(m_currentNameSpace->m_interfaces, m_interface);
+  RegisterQualified(m_interface);
   return m_interface;
 }
 
@@ -336,6 +342,7 @@ void OMLParser::PushCoclass(GXString* name, GXString* base) {
 C_Class* OMLParser::PopCoclass() {
   TIDL_ASSERT(m_currentNameSpace != nullptr && m_coclass != nullptr);
   Register(m_currentNameSpace->m_classes, m_coclass);
+  RegisterQualified(m_coclass);
   return m_coclass;
 }
 

@@ -200,6 +200,9 @@ class OMLParser : public TParser {
   // Adds the type to the current scope's list and the unit's table.
   template <class T>
   void Register(C_List<T>& list, T* type);
+  // Interfaces and coclasses also answer their package-qualified name
+  // when it has a dot (the entry of the same name before is replaced).
+  void RegisterQualified(C_TypeSpec* type);
   bool IsPlainScalarOrNamed(C_TypeSpec* type);
 
   C_NameSpace* m_currentNameSpace = nullptr;

@@ -162,3 +162,34 @@ TEST(SymbolTable, ManyTypesStayFast) {
 }
 
 }  // namespace
+
+namespace {
+
+// Interfaces and coclasses also stand under their package-qualified name:
+// that key answers the dotted name (with a class or without), never the
+// short one, and a later type of the same qualified name takes the entry
+// over; a copy of the table keeps both kinds of key.
+TEST(SymbolTable, QualifiedNameEntries) {
+  Named first("C_Interface", "IFoo"), second("C_Interface", "IFoo"), other("C_TypeSpec", "Foo");
+  C_SymbolTable table;
+  table.Add(&first);
+  table.AddUnder("com.x.IFoo", &first);
+  table.Add(&other);
+  EXPECT_EQ(Find(table, "com.x.IFoo"), &first);
+  EXPECT_EQ(Find(table, "com.x.IFoo", "C_Interface"), &first);
+  EXPECT_EQ(Find(table, "IFoo"), &first);  // through its plain entry
+  EXPECT_EQ(Find(table, "Foo"), &other);
+
+  table.AddUnder("com.x.IFoo", &second);
+  EXPECT_EQ(Find(table, "com.x.IFoo"), &second);
+  EXPECT_EQ(Find(table, "IFoo"), &first);
+  EXPECT_EQ(Keys(table), (std::vector<std::string>{"C_Interface::IFoo", "com.x.IFoo", "C_TypeSpec::Foo"}));
+
+  C_SymbolTable copy(table);
+  EXPECT_EQ(Keys(copy), Keys(table));
+  EXPECT_EQ(Find(copy, "com.x.IFoo"), &second);
+  EXPECT_EQ(table.RemoveType(&second), 1);
+  EXPECT_EQ(Find(table, "com.x.IFoo"), nullptr);
+}
+
+}  // namespace
