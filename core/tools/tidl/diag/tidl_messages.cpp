@@ -38,6 +38,12 @@ const std::vector<TidlMessage>& TidlMessages() {
       {0x80390037, "error: %s cannot name an output file: it must be a plain identifier\n"},
       {0x80390038, "error: option %s cannot be used with -gxp\n"},
       {0x80390039, "%s (%d): error: constant %s would write %s again; %s wrote it first\n"},
+      {0x80390040, "error: coclass %s: base coclass %s is not a defined coclass\n"},
+      {0x80390041, "error: coclass %s needs the coclass GXCOM, which is made only where the interface IGXObject is defined\n"},
+      {0x80390042, "error: type %s is not defined\n"},
+      {0x80390043, "error: interface %s inherits from itself\n"},
+      {0x80390044, "error: coclass %s inherits from itself\n"},
+      {0x80390045, "error: coclass %s: its interface entries unfold to more than %d base entries\n"},
   };
   return table;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "elements/interface.h"
 
@@ -34,6 +35,8 @@ class C_ParameterSpec : public C_YaccToken, public DeepDummy {
 class C_ParameterSpecs : public C_List<C_ParameterSpec>, public DeepDummy {
  public:
   C_ParameterSpecs() : C_List<C_ParameterSpec>(1) {}
+  // The first entry of this name, null when none.
+  C_ParameterSpec* FindParameterSpec(GXString* name);
   C_MethodSpec* m_methodSpec = nullptr;
 };
 
@@ -42,7 +45,20 @@ class C_InterfaceSpec;
 class C_MethodSpec : public C_YaccToken, public DeepDummy {
  public:
   C_MethodSpec(std::unique_ptr<GXString> name, std::unique_ptr<C_Decorations> decorations);
+  // The entry of a method no entry names: its decorations shared, one
+  // parameter entry per parameter.
+  explicit C_MethodSpec(C_Method* method);
   ~C_MethodSpec() override;
+  // Binds the entry to `method`: the method's decorations merged into the
+  // entry's (or shared), its document copied, the parameter entries
+  // resolved.
+  void Merge(C_Method* method);
+  // One parameter entry per parameter of the method, in parameter order,
+  // each taking the decorations of the written entry of its name; written
+  // entries that name no parameter are reported by the warning level.
+  void ResolveParameterSpecs();
+  // synch_level when given, else the coclass's lock, else 3.
+  int UseLock();
   GXString* GetClassName() override;
   GXString* GetName() override { return m_name.get(); }
   C_Decorations* GetDecorations() { return m_decorations; }
@@ -68,6 +84,22 @@ class C_InterfaceSpec : public C_YaccToken, public DeepDummy {
   C_Decorations* GetDecorations() { return m_decorations; }
   // The method entries, made on the first append.
   void AppendMethodSpec(C_MethodSpec* spec);
+  // A copy of the entry with its method and parameter entries and its
+  // base entries (decorations cloned; interface and coclass shared).
+  std::unique_ptr<C_InterfaceSpec> Copy();
+
+  // Resolution (coclass_semantics.cpp): the interface of the name (an
+  // unknown one is an error), then an entry for every base interface up to
+  // IGXObject, taking a copy of the coclass's own entry for a base it lists
+  // (whose flag in `used` is cleared); then one method entry per method,
+  // the written ones (taken from `specs`, also by the bases' entries)
+  // merged in, the rest reported by the warning level.
+  void ResolveInterface();
+  void ResolveInheritence(std::vector<char>& used);
+  void ResolveMethods(C_List<C_MethodSpec>* specs);
+  char IsA(GXString* name);
+  char Implements(GXString& name);
+  int UseLock();
 
   C_Decorations* m_decorations;
   char m_deleteDecorations = 1;
@@ -122,6 +154,28 @@ class C_Class : public C_Type {
   void GenJavaInterfaceList(std::ostream& out, char first);
   void GenJavaDLMInterfaceList(std::ostream& out, char first);
   void GenNoIUnknownInterfaceList(std::ostream& out);
+
+  // Semantic phase (coclass_semantics.cpp). PatchSuper finds the chain of
+  // base coclasses by name (an unknown one, or a chain coming back to a
+  // coclass, is an error) and the implementation base: the declared base,
+  // else GXCOM (not for GXCOM itself and java.lang's Object).
+  C_Class* PatchSuper();
+  // This coclass, a base or an entry's interface has the simple (IsA) or
+  // qualified (Implements) name.
+  char IsA(GXString* name) override;
+  char Implements(GXString& name) override;
+  // The index of the entry named `name` (stored in `found`), else -1.
+  int HasA(GXString& name, C_InterfaceSpec** found);
+  // A base coclass (not this one) lists `interface`.
+  char IsDuplicate(C_Interface* interface);
+  // PatchSuper, the entries resolved; a coclass implementing IGXModule
+  // takes GXBinderBase as implementation base.
+  void CheckSemantics();
+  // The entries resolved against their interfaces, bases' entries first; an
+  // entry that is a base of another entry is kept only under that one.
+  void CheckInterfaceSpecs();
+  // 2 with use_coclass_lock, else the scope's lock level, else 3.
+  int UseLock();
 
   std::unique_ptr<C_List<C_InterfaceSpec>> m_interfaceSpecs;
   std::unique_ptr<GXString> m_superName;

@@ -3,7 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
+#include <unordered_set>
 
 #include "elements/types.h"
 
@@ -80,6 +83,36 @@ class C_Method : public C_YaccToken, public DeepDummy {
   GXString* GetClassName() override;
   GXString* GetName() override { return m_name.get(); }
 
+  // The Java name: decapitalised (GetValue -> getValue, URLDecode ->
+  // urlDecode) in an IGX interface or a package of the maker's, else the
+  // name as written; cached.
+  GXString* GetJavaName();
+  // The unique name of the remote-call protocol: Java name, "__", the return
+  // type's mangled name, "__" and each parameter's (or "__void"); past 80
+  // characters the first 68, "__" and the name's hash in decimal.
+  std::unique_ptr<GXString> GetQCPMangledName();
+  bool MatchingReturnType(C_Method* other);
+  bool MatchingParameterTypes(C_Method* other);
+  // This (an implementation's) method against `other`, the interface's:
+  // `other` may raise RemoteException beyond this one's (and, in a home
+  // interface, CreateException or FinderException for create and find
+  // methods), which sets the matching flag on `other`.
+  bool MatchingExceptionTypes(C_Method* other);
+  bool Equals(C_Method* other);
+
+  // Parameter mapping (method_mapping.cpp): the parameter a size_is names
+  // is marked hide; the Java-side signature returns the out values (one as
+  // the return type, two or more in a result struct of a new module
+  // "types") and leaves out hidden and defaulted parameters.
+  void MapParametersDecorations();
+  void MapParameters();
+  // Appends the non-scalar types of the return value and the parameters
+  // (not no_gen; repeats kept); a name that resolves to nothing is an error.
+  void PopulateForwards(C_List<C_TypeSpec>& forwards);
+  // Appends a "sequence_<name>" typedef for each array type the method uses,
+  // once per name.
+  void PopulateTypeDefs(C_List<C_TypeDef>& typeDefs);
+
   // Flags 0 to 5; any other value answers false.
   bool FlagIsSet(int flag) const { return flag >= 0 && flag < 6 && (m_flags >> flag & 1u) != 0; }
   void SetFlag(int flag) {
@@ -104,6 +137,15 @@ class C_Method : public C_YaccToken, public DeepDummy {
   static GXString m_className;
 };
 
+inline constexpr int MF_ReturnsOutParameter = 1;
+inline constexpr int MF_ReturnsResultStruct = 2;
+inline constexpr int MF_ThrowsRemoteException = 3;
+inline constexpr int MF_ThrowsFinderException = 4;
+inline constexpr int MF_ThrowsCreateException = 5;
+
+// Whether `typeDefs` holds a typedef of `typeDef`'s name.
+int InSet(C_List<C_TypeDef>& typeDefs, C_TypeDef* typeDef);
+
 enum Access : uint32_t { ACC_none = 0, ACC_public = 1, ACC_protected = 2, ACC_private = 3, ACC_private_protected = 4 };
 
 // The flag the grammar sets on a method written with four semicolons after
@@ -116,6 +158,29 @@ class C_Interface : public C_Type {
   ~C_Interface() override;
   GXString* GetClassName() override;
   const char* GetDS() override { return "interface"; }
+
+  // Semantic phase (interface_semantics.cpp). The base interfaces are found
+  // by name, each interface's bases before it; a base that is not an
+  // interface, or a chain that comes back to an interface, is an error.
+  void ResolveSupers();
+  // The interface or an ancestor has this simple (IsA) or qualified
+  // (Implements) name; the walk does not go above IGXObject.
+  char IsA(GXString* name) override;
+  char Implements(GXString& name) override;
+  // Methods declared by the ancestors, each ancestor (by simple name) once.
+  int GetNumberOfInheritedMethods();
+  // Every ancestor's methods before those of the interfaces deriving from
+  // it, each ancestor once (by simple name, recorded in `seen`), then the
+  // interface's own; the ancestors from `stop` up are left out.
+  void DeepEnumMethods(const std::function<void(C_Method*)>& visit, std::unordered_set<std::string>& seen,
+                       C_Interface* stop = nullptr);
+  // The bases (not no_gen) and the types the methods need, into
+  // m_forwards, then all of m_forwards appended to `out`; the count.
+  int PopulateForwards(C_List<C_TypeSpec>& out);
+  void PopulateTypeDefs(C_List<C_TypeDef>& out);
+  // ResolveSupers, then the size_is marks and (unless -Up-) the mapping of
+  // every method.
+  void CheckSemantics();
 
   // Names (interface_forms.cpp). The Java base name drops "GX" from an
   // "IGX..." name in the system's packages (IGXValList -> IValList; never
@@ -171,6 +236,8 @@ class C_Interface : public C_Type {
   C_Interface* m_siblingEJB = nullptr;
   C_TypeDecl* m_primaryKeyType = nullptr;
   int32_t m_numInheritedMethods = -1;
+  // Where ResolveSupers stands: 0 not begun, 1 resolving, 2 done.
+  uint8_t m_resolveState = 0;
 
   static GXString m_className;
 };

@@ -41,6 +41,16 @@ class C_NameSpace : public C_YaccToken {
   // The decoration flag n; false without decorations.
   char IsSet(int n) { return m_decorations ? m_decorations->IsSet(n) : 0; }
 
+  // Semantic phase (unit_semantics.cpp): the interfaces' checks, the
+  // coclasses' checks, then the forward list: coclasses, each interface
+  // with the types its methods need, structs and unions with theirs.
+  virtual void CheckSemantics();
+  void CheckInterfaces();
+  void CheckClasses();
+  void PopulateInterfaces();
+  // The lock level of generated code: 3 (no lock) unless the scope says.
+  virtual int UseLock() { return 3; }
+
   // Population of the forward list (population.cpp): coclasses, enums,
   // structs (each followed by the types it needs) and unions, each unless
   // marked no_gen, in list order.
@@ -87,6 +97,8 @@ class C_Module : public C_NameSpace {
   void SetName(std::unique_ptr<GXString> name) { m_name = std::move(name); }
   // The module's own package decoration, else its unit's package.
   GXString* GetPackage() override;
+  // 1 with use_module_lock, else the unit's, else 3.
+  int UseLock() override;
 
   std::unique_ptr<GXString> m_name;
   C_NameSpace* m_outerScope = nullptr;  // the unit that holds the module
@@ -102,6 +114,15 @@ class C_TranslationUnit : public C_NameSpace {
 
   GXString* GetClassName() override;
   GXString* GetName() override { return nullptr; }
+
+  // The generated types, then the unit's own elements, then each module.
+  void CheckSemantics() override;
+  // Adds GXCOM (where IGXObject is defined), GXBinderBase (where IGXModule
+  // is) and _GUID when the unit lacks them, each in a module of its own
+  // that is not generated.
+  void PopulateGeneratedTypes();
+  // 0 with use_extension_lock, else 3.
+  int UseLock() override;
 
   C_List<C_Module> m_modules{1};
   C_SymbolTable m_symbolTable;

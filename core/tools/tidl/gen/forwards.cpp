@@ -16,9 +16,10 @@ C_TypeSpec* Resolve(C_YaccToken& element, const GXString& name) {
   return found;
 }
 
-// A use of a named type; the scalars declare nothing.
+// A use of a named type; the built-in scalars declare nothing (a typedef
+// of one does, though it answers IsScalar once resolved).
 void AddUse(std::vector<C_TypeSpec*>& list, C_TypeDecl* use) {
-  if (!use || use->IsScalar()) return;
+  if (!use || dynamic_cast<C_ScalarTypeDecl*>(use)) return;
   use->TIDL_ASSERT(use->GetName(), 0);
   list.push_back(Resolve(*use, *use->GetName()));
 }

@@ -47,6 +47,11 @@ class C_TypeDecl : public C_TypeSpec {
   void SetConst(char isConst) { m_isConst = isConst ? 1 : 0; }
   virtual GXString* GetTypeDeclStringUnresolved() { return m_typeDeclString.get(); }
   C_TypeSpec* UnresolvedGetRealType() { return m_realType; }
+  // Binds the use to `type` (a type the compiler made itself) and takes its kind.
+  void SetRealType(C_TypeSpec* type) {
+    m_realType = type;
+    if (type) m_typeTag = type->GetTypeTag();
+  }
 
   // The columns of the indirection code: pointer level (0-2), array
   // dimension (0-2), the array suffix ("[]", "[][]", "[]*", "[N]" or empty)

@@ -1,5 +1,6 @@
 // Where a type reference belongs: its package and unit, and the kind its
 // name resolves to in the current unit's symbol table.
+#include "diag/semantic_report.h"
 #include "driver/session.h"
 #include "elements/name_space.h"
 #include "model/type_decl.h"
@@ -39,7 +40,7 @@ void C_TypeSpec::ResolveType() {
   C_TranslationUnit* unit = CurrentUnit();
   TIDL_ASSERT(unit, 0);
   unit->m_symbolTable.Lookup(key.c_str(), &found, nullptr);
-  TIDL_ASSERT(found != nullptr && found != this, 0);
+  if (!found || found == this) ReportSemantic(*this, TIDL_MSG_UNRESOLVED_TYPE, TIDL_SEV_ERROR, {key});
   m_typeTag = found->GetTypeTag();
   TIDL_ASSERT(m_typeTag != TT_Unresolved, 0);
 }

@@ -159,7 +159,7 @@ bool OMLParser::MergeUnit() {
     if (dropped.count(type->GetNameSpace())) continue;
     C_TypeSpec* found = nullptr;
     if (earlier.m_symbolTable.Lookup(entry.key.c_str(), &found)) continue;
-    earlier.m_symbolTable.Add(type);
+    earlier.m_symbolTable.AddUnder(entry.key, type);
   }
 
   // Import files, each name once.
@@ -174,7 +174,9 @@ bool OMLParser::MergeUnit() {
   return true;
 }
 
-void OMLParser::SemanticPhase() {}
+void OMLParser::SemanticPhase() {
+  if (m_unit) m_unit->CheckSemantics();
+}
 bool OMLParser::GenerationPhase() {
   if (m_unit) GenerateTranslationUnit(*m_unit);
   return true;

@@ -13,6 +13,7 @@
 
 #include "driver/session.h"
 #include "elements/dump.h"
+#include "fed_parser.h"
 #include "parse/oml_parser.h"
 
 namespace {
@@ -31,10 +32,7 @@ std::string ReadFile(const fs::path& path) {
   return text.str();
 }
 
-class FedParser : public OMLParser {
- public:
-  void Feed(std::string text) { StartInput("# 1 \"t.idl\"\n" + std::move(text)); }
-};
+using tidltest::FedParser;
 
 // One session with its parser; files go through SetFile and SyntaxPhase.
 class ModelTest : public testing::Test {

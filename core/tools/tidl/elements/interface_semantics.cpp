@@ -1,0 +1,190 @@
+// The semantic phase of an interface: its bases found by name, the
+// inheritance questions, the deep method walk and the forward list. Every
+// walk over the bases keeps its own stack: an inheritance chain is as long
+// as the input makes it.
+#include <utility>
+#include <vector>
+
+#include "base/names.h"
+#include "driver/session.h"
+#include "elements/depth_first.h"
+#include "elements/interface.h"
+#include "elements/name_space.h"
+#include "diag/semantic_report.h"
+#include "parse/oml_parser.h"
+
+namespace tidl {
+
+namespace {
+
+C_List<C_Interface>& Supers(C_Interface& node) { return node.m_supers; }
+std::string SimpleName(C_Interface& node) { return node.GetName() ? node.GetName()->str() : std::string(); }
+
+// Finds the bases named by `self`'s super names (its own step only).
+void ResolveOwnSupers(C_Interface& self) {
+  if (!self.m_superNames) return;
+  int names = self.m_superNames->Count();
+  if (names < self.m_supers.Count()) InternalCompilerError();
+  if (names == self.m_supers.Count()) return;
+  for (int i = self.m_supers.Count(); i < names; ++i) {
+    GXString* name = self.m_superNames->GetNode(i);
+    self.TIDL_ASSERT(name, 0);
+    C_TypeSpec* found = nullptr;
+    theParser()->GetSymbolTable()->Lookup(name->c_str(), &found, &C_Interface::m_className);
+    auto* base = dynamic_cast<C_Interface*>(found);
+    if (!base || base->GetTypeTag() != TT_Interface) {
+      ReportSemantic(self, TIDL_MSG_UNKNOWN_SUPER, TIDL_SEV_ERROR,
+                     {*name, self.GetName() ? *self.GetName() : GXString()});
+    }
+    self.m_supers.Append(base);
+  }
+}
+
+}  // namespace
+
+void C_Interface::ResolveSupers() {
+  if (m_resolveState == 2) return;
+  // An interface is done when all its bases are; meeting one that is still
+  // being resolved closes a cycle.
+  std::vector<C_Interface*> path{this};
+  m_resolveState = 1;
+  ResolveOwnSupers(*this);
+  WalkDepthFirst(
+      this, Supers,
+      [&path](C_Interface& base) {
+        if (base.m_resolveState == 2) return false;
+        if (base.m_resolveState == 1) {
+          // Every interface on the way may be asked again: the phase ends
+          // here, and a later question must not walk the cycle.
+          for (C_Interface* on : path) on->m_resolveState = 0;
+          ReportSemantic(base, TIDL_MSG_INTERFACE_CYCLE, TIDL_SEV_ERROR, {base.GetName() ? *base.GetName() : GXString()});
+        }
+        base.m_resolveState = 1;
+        path.push_back(&base);
+        ResolveOwnSupers(base);
+        return true;
+      },
+      [&path](C_Interface& done) {
+        done.m_resolveState = 2;
+        path.pop_back();
+      });
+}
+
+namespace {
+
+// The inheritance walk of IsA and Implements: `matches` on this interface
+// or an ancestor, IGXObject ending the walk upwards. Each ancestor is asked
+// once (a cycle or a diamond is not walked twice).
+template <class Matches>
+char WalkAncestors(C_Interface* start, Matches matches) {
+  std::vector<C_Interface*> pending{start};
+  std::unordered_set<C_Interface*> seen{start};
+  while (!pending.empty()) {
+    C_Interface* node = pending.back();
+    pending.pop_back();
+    if (matches(*node)) return 1;
+    GXString* name = node->GetName();
+    if (name && name->equals(IGXObject_Name, 1)) continue;
+    // Reversed, so the first base is asked first.
+    for (int i = node->m_supers.Count() - 1; i >= 0; --i) {
+      C_Interface* base = node->m_supers.GetNode(i);
+      if (base && seen.insert(base).second) pending.push_back(base);
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+char C_Interface::IsA(GXString* name) {
+  if (!name) return 0;
+  return WalkAncestors(this, [name](C_Interface& node) {
+    GXString* own = node.GetName();
+    return own && own->equals(*name, 1);
+  });
+}
+
+char C_Interface::Implements(GXString& name) {
+  return WalkAncestors(this, [&name](C_Interface& node) {
+    GXString* own = node.GetQualifiedName();
+    return own && own->equals(name, 1);
+  });
+}
+
+int C_Interface::GetNumberOfInheritedMethods() {
+  if (m_numInheritedMethods != -1) return m_numInheritedMethods;
+  // Post-order over the bases not yet seen (by simple name); each keeps the
+  // count reached through it, its own methods left out.
+  std::unordered_set<std::string> seen;
+  std::vector<C_Interface*> path;
+  m_numInheritedMethods = 0;
+  WalkDepthFirst(
+      this, Supers,
+      [&](C_Interface& base) {
+        if (!seen.insert(SimpleName(base)).second) return false;
+        base.m_numInheritedMethods = 0;
+        path.push_back(&base);
+        return true;
+      },
+      [&](C_Interface& done) {
+        if (&done == this) return;
+        path.pop_back();
+        C_Interface* parent = path.empty() ? this : path.back();
+        parent->m_numInheritedMethods += done.m_numInheritedMethods + done.m_methods.Count();
+      });
+  return m_numInheritedMethods;
+}
+
+void C_Interface::DeepEnumMethods(const std::function<void(C_Method*)>& visit, std::unordered_set<std::string>& seen,
+                                  C_Interface* stop) {
+  GXString* stopName = stop ? stop->GetName() : nullptr;
+  WalkDepthFirst(
+      this, Supers,
+      [&](C_Interface& base) {
+        GXString* name = base.GetName();
+        if (stopName && name && name->equals(*stopName, 1)) return false;
+        return seen.insert(SimpleName(base)).second;
+      },
+      [&](C_Interface& done) {
+        for (C_Method* method : done.m_methods) {
+          done.TIDL_ASSERT(method, 0);
+          visit(method);
+        }
+      });
+}
+
+int C_Interface::PopulateForwards(C_List<C_TypeSpec>& out) {
+  for (C_Interface* base : m_supers) {
+    TIDL_ASSERT(base, 0);
+    if (!base->IsSet(DEC_no_gen)) m_forwards.Append(base);
+  }
+  for (C_Method* method : m_methods) {
+    TIDL_ASSERT(method, 0);
+    method->PopulateForwards(m_forwards);
+  }
+  out.Append(m_forwards);
+  return m_forwards.Count();
+}
+
+void C_Interface::PopulateTypeDefs(C_List<C_TypeDef>& out) {
+  for (C_Method* method : m_methods) {
+    TIDL_ASSERT(method, 0);
+    method->PopulateTypeDefs(out);
+  }
+}
+
+void C_Interface::CheckSemantics() {
+  ResolveSupers();
+  for (C_Method* method : m_methods) {
+    TIDL_ASSERT(method, 0);
+    method->MapParametersDecorations();
+  }
+  if (!theSwitches() || theSwitches()->mapParameters) {
+    for (C_Method* method : m_methods) {
+      TIDL_ASSERT(method, 0);
+      method->MapParameters();
+    }
+  }
+}
+
+}  // namespace tidl

@@ -1,0 +1,153 @@
+// The semantic phase of the scopes: a unit adds the types the generated
+// code relies on, then each scope checks its interfaces and coclasses and
+// fills its forward list; the lock levels of units and modules.
+#include "base/names.h"
+#include "driver/session.h"
+#include "elements/coclass.h"
+#include "elements/name_space.h"
+#include "parse/oml_parser.h"
+
+namespace tidl {
+
+namespace {
+
+// Checks every element of `list` in order (the count taken first: a check
+// may add elements elsewhere, never to this list).
+template <class T>
+void CheckEach(C_NameSpace& scope, C_List<T>& list) {
+  int count = list.Count();
+  for (int i = 0; i < count; ++i) {
+    T* element = list.GetNode(i);
+    scope.TIDL_ASSERT(element, 0);
+    element->CheckSemantics();
+  }
+}
+
+}  // namespace
+
+void C_NameSpace::CheckInterfaces() { CheckEach(*this, m_interfaces); }
+void C_NameSpace::CheckClasses() { CheckEach(*this, m_classes); }
+
+void C_NameSpace::PopulateInterfaces() {
+  int count = m_interfaces.Count();
+  for (int i = 0; i < count; ++i) {
+    C_Interface* interface = m_interfaces.GetNode(i);
+    TIDL_ASSERT(interface, 0);
+    if (interface->IsSet(DEC_no_gen)) continue;
+    m_forwards.Append(interface);
+    interface->PopulateForwards(m_forwards);
+    interface->PopulateTypeDefs(m_typeDefs);
+  }
+}
+
+void C_NameSpace::CheckSemantics() {
+  CheckInterfaces();
+  CheckClasses();
+  PopulateClasses();
+  PopulateInterfaces();
+  PopulateStructs();
+  PopulateUnions();
+}
+
+void C_TranslationUnit::CheckSemantics() {
+  PopulateGeneratedTypes();
+  C_NameSpace::CheckSemantics();
+  int count = m_modules.Count();
+  for (int i = 0; i < count; ++i) {
+    C_Module* module = m_modules.GetNode(i);
+    TIDL_ASSERT(module, 0);
+    module->CheckSemantics();
+  }
+}
+
+namespace {
+
+bool Defined(C_SymbolTable& table, const GXString& kind, const GXString& name) {
+  C_TypeSpec* found = nullptr;
+  return table.Lookup(name.c_str(), &found, &kind) != 0;
+}
+
+// A module of the unit that holds one generated type and is not generated.
+C_Module* NewGeneratedModule(C_TranslationUnit& unit, const char* name, const GXString& package) {
+  auto module = std::make_unique<C_Module>();
+  module->m_noGenerate = 1;
+  module->m_outerScope = &unit;
+  auto decorations = std::make_unique<C_Decorations>();
+  decorations->SetFlag(DEC_package, 1);
+  decorations->package = std::make_unique<GXString>(package);
+  module->SetDecorations(std::move(decorations));
+  module->SetName(std::make_unique<GXString>(name));
+  C_Module* placed = module.get();
+  unit.m_modules.Append(module.release());
+  return placed;
+}
+
+void AddCoclass(C_TranslationUnit& unit, const GXString& name, const GXString& interface, const char* moduleName,
+                const GXString& package, const GXString* uuid) {
+  auto coclass = std::make_unique<C_Class>();
+  auto decorations = std::make_unique<C_Decorations>();
+  if (uuid) {
+    decorations->SetFlag(DEC_uuid, 1);
+    decorations->uuid = std::make_unique<GXString>(*uuid);
+  }
+  decorations->SetFlag(DEC_no_gen, 1);
+  coclass->SetDecorations(std::move(decorations));
+  C_Module* module = NewGeneratedModule(unit, moduleName, package);
+  coclass->SetName(std::make_unique<GXString>(name));
+  coclass->SetNameSpace(module);
+  auto spec = std::make_unique<C_InterfaceSpec>(std::make_unique<GXString>(interface), nullptr);
+  spec->m_class = coclass.get();
+  coclass->AppendInterfaceSpec(spec.release());
+  C_Class* placed = coclass.get();
+  unit.m_classes.Append(coclass.release());
+  unit.m_symbolTable.Add(placed);
+}
+
+}  // namespace
+
+void C_TranslationUnit::PopulateGeneratedTypes() {
+  C_SymbolTable& table = m_symbolTable;
+  if (!Defined(table, C_Class::m_className, GXCOM_Name) && Defined(table, C_Interface::m_className, IGXObject_Name)) {
+    AddCoclass(*this, GXCOM_Name, IGXObject_Name, "types", TAVO_TypesPackage, &GXCOM_UUID);
+  }
+  if (!Defined(table, C_Class::m_className, GXBinderBase_Name) &&
+      Defined(table, C_Interface::m_className, IGXModule_Name)) {
+    GXString package(TAVO_Package);
+    package.concat(".bind");
+    AddCoclass(*this, GXBinderBase_Name, IGXModule_Name, "bind", package, nullptr);
+  }
+  if (!Defined(table, C_TypeSpec::m_className, GUID_Name)) {
+    auto guid = std::make_unique<C_Struct>();
+    auto decorations = std::make_unique<C_Decorations>();
+    decorations->SetFlag(DEC_no_java_gen, 1);
+    decorations->SetFlag(DEC_no_cpp_gen, 1);
+    guid->SetDecorations(std::move(decorations));
+    C_Module* module = NewGeneratedModule(*this, "types", TAVO_TypesPackage);
+    guid->SetName(std::make_unique<GXString>(GUID_Name));
+    guid->SetJavaNameBase(std::make_unique<GXString>(GUID_Typedef_Name));
+    guid->SetNameSpace(module);
+    struct Member {
+      const char* name;
+      ScalarIndex scalar;
+      uint32_t indirection;
+    };
+    for (const Member& member : {Member{"Data1", Scalar_DWORD, IND_None}, Member{"Data2", Scalar_WORD, IND_None},
+                                 Member{"Data3", Scalar_WORD, IND_None}, Member{"Data4", Scalar_BYTE, IND_FixedArray | 8u}}) {
+      auto type = std::make_unique<C_ScalarTypeDecl>(member.scalar);
+      if (member.indirection != IND_None) type->SetIndirection(member.indirection);
+      guid->m_members.Append(std::make_unique<C_Symbol>(std::move(type), std::make_unique<GXString>(member.name)));
+    }
+    C_Struct* placed = guid.get();
+    m_structs.Append(guid.release());
+    m_symbolTable.Add(placed);
+  }
+}
+
+int C_TranslationUnit::UseLock() { return IsSet(DEC_use_extension_lock) ? 0 : 3; }
+
+int C_Module::UseLock() {
+  if (IsSet(DEC_use_module_lock)) return 1;
+  return m_outerScope ? m_outerScope->UseLock() : 3;
+}
+
+}  // namespace tidl
