@@ -56,7 +56,8 @@ void GenCppForward(std::ostream& out, C_TypeSpec& type) {
       out << "struct " << *name << ";\n";
       return;
     case TT_Enum:
-      out << "enum " << *name << ";\n";
+      // C++ cannot declare an enum without a fixed type ahead of its
+      // definition; the definitions come before their uses anyway.
       return;
     case TT_Union:
       out << "union " << *name << ";\n";

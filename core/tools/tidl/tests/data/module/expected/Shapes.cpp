@@ -5,6 +5,22 @@
 #include "gxplat.h"
 
 //	Forwards
+class Painter;
+struct IShape;
+struct IGXObject;
+struct Point;
+struct IPainter;
+struct IGXObject;
+struct IShape;
+struct Point;
+struct Shape;
+struct Point;
+union tag_Shape;
+struct Point;
+union tag_Shape;
+struct Point;
+union tag_Shape;
+struct Point;
 
 //	Definitions
 typedef  long Count;
@@ -24,13 +40,13 @@ struct Shape
 	union tag_Shape
 	{
 		long radius;
-		Point* corner;
+		struct Point* corner;
 	};
-	Color color;
-	Point* origin;
+	enum Color color;
+	struct Point* origin;
 	union tag_Shape size;
-	Point* corners[4];
-	Color palette[3];
+	struct Point* corners[4];
+	enum Color palette[3];
 	long weights[2];
 };
 typedef  Point Spot;

@@ -58,13 +58,13 @@ struct Shape
 	union tag_Shape
 	{
 		long radius;
-		Point* corner;
+		struct Point* corner;
 	};
-	Color color;
-	Point* origin;
+	enum Color color;
+	struct Point* origin;
 	union tag_Shape size;
-	Point* corners[4];
-	Color palette[3];
+	struct Point* corners[4];
+	enum Color palette[3];
 	long weights[2];
 };
 typedef  Point Spot;
