@@ -269,6 +269,40 @@ TEST_P(TableOdbc, NamesThatAreNoIdentifiersAreRefused) {
   EXPECT_EQ(o->DeleteRow(0, "", nullptr, conn.get()), 0x8024000Du);
 }
 
+// What the driver is told: a long value announced once with the sum of its
+// pieces and sent in as many SQLPutData calls as there are pieces.
+TEST_F(OdbcTest, ALongValueIsAnnouncedOnceAndSentPieceByPiece) {
+  Start(Conf().Library(1, GX_FAKE_ODBC, "FAKE"));
+  Fake fake(GX_FAKE_ODBC);
+  fake.Script("bindparameter.rc", "0");
+  auto props = GXPtr<IGXValList>::Adopt(GXCreateValList());
+  GXSetValListString(props.get(), "DSN", "books");
+  GXPtr<IGXDataConn> conn;
+  ASSERT_EQ(module->CreateConn(0x1, 1, props.get(), conn.put()), GX_OK) << AllRecords();
+  auto table = GXPtr<GXDSODBCTable>::Adopt(new GXDSODBCTable(nullptr, module.get(), true, 0));
+  table->AddColumn("id", SQL_INTEGER, 4, 10, 0, 1, 1);
+  table->AddColumn("note", SQL_LONGVARCHAR, 65535, 65535, 0, 1, 2);
+  table->SetTableName("notes");
+  GXPtr<IGXTableOps> ops;
+  ASSERT_EQ(table->QueryInterface(IID_IGXTableOps, ops.put_void()), GX_OK);
+  ASSERT_EQ(table->AllocRow(), GX_OK);
+  ASSERT_EQ(table->SetValueInt(1, 1), GX_OK);
+  for (const char* piece : {"first piece ", "'; --", "third"})
+    ASSERT_EQ(table->SetValueTextPiece(2, piece, 0, static_cast<unsigned long>(std::strlen(piece))), GX_OK);
+  ASSERT_EQ(ops->AddRow(0, nullptr, conn.get()), GX_OK) << AllRecords();
+  EXPECT_EQ(fake.Get("last.prepared"), "INSERT INTO notes (id, note) VALUES (?, ?)");
+  EXPECT_EQ(fake.Get("bind.2.atexec"), "22");
+  EXPECT_EQ(fake.Count("SQLPutData"), 3);
+  EXPECT_EQ(fake.Get("putdata.lengths"), "12,5,5,");
+
+  // The pieces went with the write.
+  fake.Script("putdata.lengths", "");
+  ASSERT_EQ(table->AllocRow(), GX_OK);
+  ASSERT_EQ(table->SetValueString(2, "whole"), GX_OK);
+  ASSERT_EQ(ops->AddRow(0, nullptr, conn.get()), GX_OK);
+  EXPECT_EQ(fake.Get("putdata.lengths"), "5,");
+}
+
 INSTANTIATE_TEST_SUITE_P(Databases, TableOdbc, ::testing::Values("sqlite", "postgres"));
 
 }  // namespace

@@ -21,7 +21,11 @@
 //   "prepare.rc", "execute.rc"  the codes SQLPrepare and SQLExecute answer
 //                  (default 0); the text prepared is kept under "last.prepared"
 //   "resultcols"   the column count SQLNumResultCols gives (default 0)
-//   "setconnectoption.rc", "transact.rc"  the codes of those calls (default -1)
+//   "setconnectoption.rc", "transact.rc", "bindparameter.rc"  the codes of those
+//                  calls (default -1); a parameter bound for data at execution
+//                  makes SQLExecute answer SQL_NEED_DATA and SQLParamData hand
+//                  out its token; its announced length is kept under
+//                  "bind.<n>.atexec", each SQLPutData's length in "putdata.lengths"
 // A small sequence model: "SELECT s.NEXTVAL FROM DUAL" counts from 1;
 // "SELECT MAX(c) FROM t ..." gives one row
 // with the largest number inserted into t (NULL before the first), which
@@ -217,6 +221,8 @@ FAKE_API SQLRETURN SQLGetInfo(SQLHDBC, SQLUSMALLINT type, SQLPOINTER value, SQLS
 }
 
 struct Stmt {
+  std::vector<SQLPOINTER> atExecution;  // tokens of data-at-execution parameters
+  size_t nextToken = 0;
   bool answered = false;   // a result (maybe without rows) is there
   bool hasRow = false;     // a result row is waiting for SQLFetch
   bool onRow = false;      // SQLFetch moved onto it
@@ -242,7 +248,8 @@ static std::map<std::string, unsigned long>& Increments() {
 
 static void Model(Stmt* stmt, const std::string& sql) {
   std::lock_guard hold(S().mutex);
-  *stmt = Stmt{};
+  stmt->answered = stmt->hasRow = stmt->onRow = stmt->isNull = false;
+  stmt->value = 0;
   const size_t from = sql.find(" FROM ");
   if (sql.rfind("SELECT INCR FROM ", 0) == 0) {
     const std::string table = Word(sql, 17);
@@ -345,9 +352,40 @@ FAKE_API SQLRETURN SQLPrepare(SQLHSTMT, SQLCHAR* text, SQLINTEGER length) {
   return Code("prepare.rc", SQL_SUCCESS);
 }
 
-FAKE_API SQLRETURN SQLExecute(SQLHSTMT) {
+FAKE_API SQLRETURN SQLExecute(SQLHSTMT handle) {
   Count("SQLExecute");
+  auto* stmt = static_cast<Stmt*>(handle);
+  stmt->nextToken = 0;
+  if (!stmt->atExecution.empty()) return SQL_NEED_DATA;
   return Code("execute.rc", SQL_SUCCESS);
+}
+
+FAKE_API SQLRETURN SQLBindParameter(SQLHSTMT handle, SQLUSMALLINT number, SQLSMALLINT, SQLSMALLINT, SQLSMALLINT,
+                                    SQLULEN, SQLSMALLINT, SQLPOINTER value, SQLLEN, SQLLEN* indicator) {
+  Count("SQLBindParameter");
+  const SQLRETURN rc = Code("bindparameter.rc", SQL_ERROR);
+  if (rc != SQL_SUCCESS) return rc;
+  if (indicator && *indicator <= SQL_LEN_DATA_AT_EXEC_OFFSET) {
+    static_cast<Stmt*>(handle)->atExecution.push_back(value);
+    GXFakeOdbcScript(("bind." + std::to_string(number) + ".atexec").c_str(),
+                     std::to_string(SQL_LEN_DATA_AT_EXEC_OFFSET - *indicator).c_str());
+  }
+  return SQL_SUCCESS;
+}
+
+FAKE_API SQLRETURN SQLParamData(SQLHSTMT handle, SQLPOINTER* token) {
+  Count("SQLParamData");
+  auto* stmt = static_cast<Stmt*>(handle);
+  if (stmt->nextToken >= stmt->atExecution.size()) return Code("execute.rc", SQL_SUCCESS);
+  *token = stmt->atExecution[stmt->nextToken++];
+  return SQL_NEED_DATA;
+}
+
+FAKE_API SQLRETURN SQLPutData(SQLHSTMT, SQLPOINTER, SQLLEN length) {
+  Count("SQLPutData");
+  std::lock_guard hold(S().mutex);
+  S().values["putdata.lengths"] += std::to_string(length) + ",";
+  return SQL_SUCCESS;
 }
 
 FAKE_API SQLRETURN SQLNumResultCols(SQLHSTMT, SQLSMALLINT* count) {
@@ -378,8 +416,6 @@ FAKE_REFUSE(SQLSetParam, SQLHSTMT, SQLUSMALLINT, SQLSMALLINT, SQLSMALLINT, SQLUL
 FAKE_REFUSE(SQLColumns, SQLHSTMT, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT, SQLCHAR*,
             SQLSMALLINT)
 FAKE_REFUSE(SQLGetFunctions, SQLHDBC, SQLUSMALLINT, SQLUSMALLINT*)
-FAKE_REFUSE(SQLParamData, SQLHSTMT, SQLPOINTER*)
-FAKE_REFUSE(SQLPutData, SQLHSTMT, SQLPOINTER, SQLLEN)
 FAKE_REFUSE(SQLSetStmtOption, SQLHSTMT, SQLUSMALLINT, SQLULEN)
 FAKE_REFUSE(SQLTables, SQLHSTMT, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT, SQLCHAR*,
             SQLSMALLINT)
@@ -387,7 +423,5 @@ FAKE_REFUSE(SQLExtendedFetch, SQLHSTMT, SQLUSMALLINT, SQLLEN, SQLULEN*, SQLUSMAL
 FAKE_REFUSE(SQLMoreResults, SQLHSTMT)
 FAKE_REFUSE(SQLProcedureColumns, SQLHSTMT, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT,
             SQLCHAR*, SQLSMALLINT)
-FAKE_REFUSE(SQLBindParameter, SQLHSTMT, SQLUSMALLINT, SQLSMALLINT, SQLSMALLINT, SQLSMALLINT, SQLULEN, SQLSMALLINT,
-            SQLPOINTER, SQLLEN, SQLLEN*)
 FAKE_REFUSE(SQLDriverConnect, SQLHDBC, SQLHWND, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT, SQLSMALLINT*,
             SQLUSMALLINT)
