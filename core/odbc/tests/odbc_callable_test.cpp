@@ -148,5 +148,41 @@ TEST_F(CallableOdbc, ResultsAreWalkedOneByOne) {
   EXPECT_EQ(call->Close(), GX_OK);
 }
 
+// On Oracle a procedure the catalogue does not report is described from
+// ALL_ARGUMENTS, asked with its name and package bound as values.
+TEST_F(OdbcTest, OracleProceduresAreDescribedFromTheDictionary) {
+  Start(Conf().Library(1, GX_FAKE_ODBC, "FAKE"));
+  Fake fake(GX_FAKE_ODBC);
+  fake.Script("dbms", "Oracle");
+  fake.Script("bindparameter.rc", "0");
+  fake.Script("procedurecolumns.rc", "0");
+  fake.Script("dictionary", "NUMBER/IN,VARCHAR2/OUT");
+  auto props = GXPtr<IGXValList>::Adopt(GXCreateValList());
+  GXSetValListString(props.get(), "DSN", "orcl");
+  GXPtr<IGXDataConn> conn;
+  ASSERT_EQ(module->CreateConn(0x1, 1, props.get(), conn.put()), GX_OK) << AllRecords();
+  GXPtr<IGXCallableStmt> call;
+  ASSERT_EQ(conn->PrepareCall(0, Query("{call pkg.proc(:n, :s)}").get(), nullptr, nullptr, call.put()), GX_OK)
+      << AllRecords();
+  EXPECT_EQ(fake.Get("bind.1.text"), "PROC");
+  EXPECT_EQ(fake.Get("bind.2.text"), "PKG");
+  EXPECT_EQ(fake.Get("last.prepared"), "{call pkg.proc(?, ?)}");
+
+  auto values = GXPtr<IGXValList>::Adopt(GXCreateValList());
+  GXSetValListInt(values.get(), ":n", 5);
+  GXSetValListString(values.get(), ":s", "");
+  GXPtr<IGXResultSet> rs;
+  ASSERT_EQ(call->Execute(0, values.get(), nullptr, nullptr, rs.put()), GX_OK) << AllRecords();
+  EXPECT_EQ(fake.Get("bind.1.dir"), std::to_string(SQL_PARAM_INPUT));
+  EXPECT_EQ(fake.Get("bind.2.dir"), std::to_string(SQL_PARAM_OUTPUT));
+
+  // Neither the catalogue nor the dictionary knows it: no statement.
+  fake.Script("dictionary", "");
+  GXPtr<IGXCallableStmt> none;
+  EXPECT_EQ(conn->PrepareCall(0, Query("{call pkg.gone(?)}").get(), nullptr, nullptr, none.put()), 0x8024000Du);
+  EXPECT_FALSE(none);
+  EXPECT_EQ(Records("cannot determine parameter types"), 1u) << AllRecords();
+}
+
 }  // namespace
 }  // namespace odbctest

@@ -25,7 +25,11 @@
 //                  calls (default -1); a parameter bound for data at execution
 //                  makes SQLExecute answer SQL_NEED_DATA and SQLParamData hand
 //                  out its token; its announced length is kept under
-//                  "bind.<n>.atexec", each SQLPutData's length in "putdata.lengths"
+//                  "bind.<n>.atexec", each SQLPutData's length in "putdata.lengths";
+//                  a bound parameter's direction under "bind.<n>.dir", a text's
+//                  bytes under "bind.<n>.text"
+//   "procedurecolumns.rc"  SQLProcedureColumns' code (default -1; 0 gives no rows)
+//   "dictionary"   rows of the ALL_ARGUMENTS query: TYPE/IN_OUT, separated by commas
 // A small sequence model: "SELECT s.NEXTVAL FROM DUAL" counts from 1;
 // "SELECT MAX(c) FROM t ..." gives one row
 // with the largest number inserted into t (NULL before the first), which
@@ -221,6 +225,9 @@ FAKE_API SQLRETURN SQLGetInfo(SQLHDBC, SQLUSMALLINT type, SQLPOINTER value, SQLS
 }
 
 struct Stmt {
+  std::string prepared;
+  std::vector<std::vector<std::string>> rows;  // text rows of a dictionary query
+  size_t row = 0;
   std::vector<SQLPOINTER> atExecution;  // tokens of data-at-execution parameters
   size_t nextToken = 0;
   bool answered = false;   // a result (maybe without rows) is there
@@ -313,6 +320,12 @@ FAKE_API SQLRETURN SQLExecDirect(SQLHSTMT stmt, SQLCHAR* text, SQLINTEGER length
 FAKE_API SQLRETURN SQLFetch(SQLHSTMT handle) {
   Count("SQLFetch");
   auto* stmt = static_cast<Stmt*>(handle);
+  if (!stmt->rows.empty()) {
+    if (stmt->row >= stmt->rows.size()) return SQL_NO_DATA;
+    stmt->onRow = true;
+    ++stmt->row;
+    return SQL_SUCCESS;
+  }
   if (stmt->onRow) {
     stmt->onRow = false;
     return SQL_NO_DATA;
@@ -323,10 +336,17 @@ FAKE_API SQLRETURN SQLFetch(SQLHSTMT handle) {
   return SQL_SUCCESS;
 }
 
-FAKE_API SQLRETURN SQLGetData(SQLHSTMT handle, SQLUSMALLINT, SQLSMALLINT type, SQLPOINTER value, SQLLEN,
-                              SQLLEN* indicator) {
+FAKE_API SQLRETURN SQLGetData(SQLHSTMT handle, SQLUSMALLINT column, SQLSMALLINT type, SQLPOINTER value,
+                              SQLLEN size, SQLLEN* indicator) {
   Count("SQLGetData");
   auto* stmt = static_cast<Stmt*>(handle);
+  if (type == SQL_C_CHAR && stmt->onRow && stmt->row > 0 && stmt->row <= stmt->rows.size()) {
+    const std::vector<std::string>& r = stmt->rows[stmt->row - 1];
+    const std::string text = column >= 1 && column <= r.size() ? r[column - 1] : "";
+    CopyText(text, static_cast<SQLCHAR*>(value), static_cast<SQLSMALLINT>(size), nullptr);
+    if (indicator) *indicator = static_cast<SQLLEN>(text.size());
+    return SQL_SUCCESS;
+  }
   if (!stmt->onRow || type != SQL_C_ULONG) return SQL_ERROR;
   *static_cast<SQLUINTEGER*>(value) = static_cast<SQLUINTEGER>(stmt->value);
   if (indicator) *indicator = stmt->isNull ? SQL_NULL_DATA : sizeof(SQLUINTEGER);
@@ -343,12 +363,12 @@ FAKE_API SQLRETURN SQLTransact(SQLHENV, SQLHDBC, SQLUSMALLINT type) {
   return Code("transact.rc", SQL_ERROR);
 }
 
-FAKE_API SQLRETURN SQLPrepare(SQLHSTMT, SQLCHAR* text, SQLINTEGER length) {
+FAKE_API SQLRETURN SQLPrepare(SQLHSTMT handle, SQLCHAR* text, SQLINTEGER length) {
   Count("SQLPrepare");
-  GXFakeOdbcScript("last.prepared",
-                   std::string(reinterpret_cast<char*>(text),
-                               length == SQL_NTS ? std::strlen(reinterpret_cast<char*>(text)) : length)
-                       .c_str());
+  const std::string sql(reinterpret_cast<char*>(text),
+                        length == SQL_NTS ? std::strlen(reinterpret_cast<char*>(text)) : length);
+  GXFakeOdbcScript("last.prepared", sql.c_str());
+  static_cast<Stmt*>(handle)->prepared = sql;
   return Code("prepare.rc", SQL_SUCCESS);
 }
 
@@ -357,20 +377,41 @@ FAKE_API SQLRETURN SQLExecute(SQLHSTMT handle) {
   auto* stmt = static_cast<Stmt*>(handle);
   stmt->nextToken = 0;
   if (!stmt->atExecution.empty()) return SQL_NEED_DATA;
+  if (stmt->prepared.rfind("SELECT OBJECT_NAME, DATA_TYPE, IN_OUT FROM ALL_ARGUMENTS", 0) == 0) {
+    stmt->rows.clear();
+    stmt->row = 0;
+    for (const std::string& row : Split(Get("dictionary"), ','))
+      if (!row.empty()) stmt->rows.push_back(Split("NAME/" + row, '/'));
+    stmt->answered = true;
+  }
   return Code("execute.rc", SQL_SUCCESS);
 }
 
-FAKE_API SQLRETURN SQLBindParameter(SQLHSTMT handle, SQLUSMALLINT number, SQLSMALLINT, SQLSMALLINT, SQLSMALLINT,
-                                    SQLULEN, SQLSMALLINT, SQLPOINTER value, SQLLEN, SQLLEN* indicator) {
+FAKE_API SQLRETURN SQLBindParameter(SQLHSTMT handle, SQLUSMALLINT number, SQLSMALLINT direction,
+                                    SQLSMALLINT cType, SQLSMALLINT, SQLULEN, SQLSMALLINT, SQLPOINTER value, SQLLEN,
+                                    SQLLEN* indicator) {
   Count("SQLBindParameter");
   const SQLRETURN rc = Code("bindparameter.rc", SQL_ERROR);
   if (rc != SQL_SUCCESS) return rc;
+  const std::string prefix = "bind." + std::to_string(number);
+  GXFakeOdbcScript((prefix + ".dir").c_str(), std::to_string(direction).c_str());
+  if (cType == SQL_C_CHAR && indicator && *indicator >= 0 && value)
+    GXFakeOdbcScript((prefix + ".text").c_str(),
+                     std::string(static_cast<const char*>(value), static_cast<size_t>(*indicator)).c_str());
   if (indicator && *indicator <= SQL_LEN_DATA_AT_EXEC_OFFSET) {
     static_cast<Stmt*>(handle)->atExecution.push_back(value);
     GXFakeOdbcScript(("bind." + std::to_string(number) + ".atexec").c_str(),
                      std::to_string(SQL_LEN_DATA_AT_EXEC_OFFSET - *indicator).c_str());
   }
   return SQL_SUCCESS;
+}
+
+FAKE_API SQLRETURN SQLProcedureColumns(SQLHSTMT handle, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT, SQLCHAR*,
+                                       SQLSMALLINT, SQLCHAR*, SQLSMALLINT) {
+  Count("SQLProcedureColumns");
+  const SQLRETURN rc = Code("procedurecolumns.rc", SQL_ERROR);
+  if (rc == SQL_SUCCESS) static_cast<Stmt*>(handle)->answered = true;  // no rows
+  return rc;
 }
 
 FAKE_API SQLRETURN SQLParamData(SQLHSTMT handle, SQLPOINTER* token) {
@@ -421,7 +462,5 @@ FAKE_REFUSE(SQLTables, SQLHSTMT, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT, S
             SQLSMALLINT)
 FAKE_REFUSE(SQLExtendedFetch, SQLHSTMT, SQLUSMALLINT, SQLLEN, SQLULEN*, SQLUSMALLINT*)
 FAKE_REFUSE(SQLMoreResults, SQLHSTMT)
-FAKE_REFUSE(SQLProcedureColumns, SQLHSTMT, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT,
-            SQLCHAR*, SQLSMALLINT)
 FAKE_REFUSE(SQLDriverConnect, SQLHDBC, SQLHWND, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT, SQLSMALLINT*,
             SQLUSMALLINT)
