@@ -152,7 +152,8 @@ void C_Enum::GenCorbaForward(std::ostream& out) {
   Guarded(*this, "ENUM", out, [&] { GenCorbaDefinition(out); });
 }
 
-void C_Enum::GenCppForward(std::ostream& out) { GenForward(out); }
+// C++ has no forward declaration of an enum without its definition.
+void C_Enum::GenCppForward(std::ostream&) {}
 void C_Enum::GenForward(std::ostream& out) {
   TIDL_ASSERT(GetName(), 0);
   out << "enum " << *GetName() << ';' << std::endl;

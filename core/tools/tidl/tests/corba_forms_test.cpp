@@ -9,6 +9,7 @@
 #include "driver/session.h"
 #include "elements/name_space.h"
 #include "elements/types.h"
+#include "gen/forwards.h"
 #include "unit_fixture.h"
 
 namespace {
@@ -102,6 +103,8 @@ TEST_F(CorbaForms, EnumsAndSequences) {
   EXPECT_EQ(Written([&](std::ostream& o) {
               none.GenCorbaDefinition(o);
               none.GenForward(o);
+              none.GenCppForward(o);  // C++ has no enum forward: nothing
+              GenCppForward(o, none);
               none.GenJavaForward(o);
             }),
             "enum corba_E;\nenum E;\nclass E;\n");
