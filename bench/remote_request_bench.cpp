@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -162,6 +163,9 @@ void MessageSizes(uint32_t* request, uint32_t* reply) {
 }
 
 [[noreturn]] void Serve(int reportFd) {
+  // Ended by its parent; a plain exit, so that a profiler it runs under
+  // (valgrind --tool=callgrind) writes its counts.
+  signal(SIGTERM, [](int) { _exit(0); });
   Engine b(true);
   GXPtr<IGXConnAccept> listener;
   if (b.manager->MakeConnAccept(0, listener.put()) != GX_OK) _exit(2);
@@ -312,7 +316,7 @@ int main(int argc, char** argv) {
                 remote.rate, remote.p50us, remote.p99us, remote.rate / plain.rate);
     std::fflush(stdout);
   }
-  kill(child, SIGKILL);
+  kill(child, SIGTERM);
   waitpid(child, nullptr, 0);
   return 0;
 }
