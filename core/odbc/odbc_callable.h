@@ -20,6 +20,7 @@
 #include "gx/dataaccess.h"
 #include "gx/module_glue.h"
 #include "gx/ptr.h"
+#include "odbc_call_text.h"
 #include "odbc_error.h"
 #include "odbc_prepared_query.h"
 #include "odbc_text.h"
@@ -31,16 +32,6 @@ class GXhstmt;
 // Catalogue rows of a procedure that are kept; more is refused.
 constexpr size_t GX_ODBC_MAX_PROC_PARAMS = 256;
 
-// Where the call text names its procedure: the text to prepare ("{call " +
-// text + "}" when it has no braced call), the owner before a '.', and the
-// procedure name (blanks around it left out).
-struct GXDSODBCCallText {
-  std::string statement;
-  std::string owner;
-  bool hasOwner = false;
-  std::string procedure;
-};
-GXDSODBCCallText GXDSODBCParseCall(const std::string& text);
 
 class GXDSODBCCallableStmt final : public IGXCallableStmt, public GXDSODBCErrorFace {
  public:
