@@ -13,8 +13,11 @@ class SqliteOdbc : public OdbcTest {
  protected:
   void SetUp() override {
     OdbcTest::SetUp();
+    // The data source "books" of the process's shared odbc.ini: the driver
+    // manager may read an earlier test's file again, which is gone by then.
+    WriteSharedDataSources("");
     sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(Path("books.db").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open(SharedSqlitePath().c_str(), &db), SQLITE_OK);
     std::string sql =
         "CREATE TABLE items (id INTEGER, name VARCHAR(20), code CHAR(10), price DOUBLE, note LONGVARCHAR);";
     for (int i = 1; i <= 120; ++i)
@@ -23,7 +26,6 @@ class SqliteOdbc : public OdbcTest {
     sql += "INSERT INTO items VALUES (NULL, NULL, NULL, NULL, '" + std::string(10000, 'n') + "');";
     ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
     sqlite3_close(db);
-    WriteOdbcIni("[books]\nDriver = SQLite3\nDatabase = " + Path("books.db") + "\n");
   }
   void StartBoth(const char* extra = nullptr) {
     Conf conf;

@@ -135,10 +135,10 @@ class OdbcTest : public ::testing::Test {
 
   std::string Path(const std::string& relative) const { return m_dir + "/" + relative; }
 
-  // The driver manager keeps the data sources of the first odbc.ini it
-  // reads, so tests of both databases in one process share one directory
-  // of the process for odbcinst.ini, odbc.ini and the SQLite file: "books"
-  // on SQLite, `postgres` (the server's "pgbooks" section) beside it.
+  // The driver manager keeps what it read of an odbc.ini and may go back
+  // to an earlier test's file (gone by then), so the tests of a process
+  // share one directory for odbcinst.ini, odbc.ini and the SQLite file:
+  // "books" on SQLite, `postgres` (the server's "pgbooks" section) beside it.
   void WriteSharedDataSources(const std::string& postgres) {
     const std::string dir = fs::path(SharedSqlitePath()).parent_path().string();
     std::error_code ec;
