@@ -8,10 +8,13 @@
 #include <string>
 #include <string_view>
 
+#include "base/pool.h"
+
 namespace tidl {
 
 class GXString {
  public:
+  TIDL_POOLED_CLASS
   GXString() = default;
   GXString(const char* text) : m_text(text ? text : "") {}  // NOLINT: implicit by design
   GXString(std::string text) : m_text(std::move(text)) {}   // NOLINT

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "base/gx_string.h"
+#include "base/pool.h"
 #include "diag/messages.h"
 
 namespace tidl {
@@ -32,6 +33,7 @@ void TIDL_ASSERT(bool condition, const char* file = __builtin_FILE(), unsigned l
 
 class C_YaccToken {
  public:
+  TIDL_POOLED_CLASS
   // File and line are the current parser's at construction (empty and 0
   // without a parser or a current file).
   C_YaccToken();

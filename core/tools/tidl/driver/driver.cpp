@@ -33,6 +33,7 @@ bool Guarded(Step step) {
     step();
     return true;
   } catch (C_YaccToken*) {
+  } catch (const char*) {  // the semantic error, its message printed
   } catch (const InternalError& e) {
     std::cerr << " " << e.what() << std::endl;
   } catch (const std::bad_alloc&) {

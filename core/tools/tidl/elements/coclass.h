@@ -20,6 +20,15 @@ class C_ParameterSpec : public C_YaccToken, public DeepDummy {
   GXString* GetClassName() override;
   GXString* GetName() override { return m_name.get(); }
   C_Decorations* GetDecorations() { return m_decorations; }
+  // A pooled parameter's Java implementation class (java_class, in '/'
+  // and in base form); without one, reported by the warning level and the
+  // type name without its first three characters (owned by the entry).
+  GXString* GetJavaImpl();
+  GXString* GetJavaImplBase();
+  // An out or inout interface parameter's C++ implementation class
+  // (cpp_class); without one, reported by the warning level; null for any
+  // other parameter.
+  GXString* GetClassImpl();
 
   std::unique_ptr<GXString> m_name;
   C_Decorations* m_decorations;
@@ -27,6 +36,8 @@ class C_ParameterSpec : public C_YaccToken, public DeepDummy {
   C_ParameterSpecs* m_parameterSpecList = nullptr;
   C_MethodSpec* m_methodSpec = nullptr;
   std::unique_ptr<GXString> m_classImpl;
+  std::unique_ptr<GXString> m_javaImplFallback;  // the fallback names handed out
+  std::unique_ptr<GXString> m_javaImplBaseFallback;
   C_Parameter* m_parameter = nullptr;
 
   static GXString m_className;
@@ -59,6 +70,13 @@ class C_MethodSpec : public C_YaccToken, public DeepDummy {
   void ResolveParameterSpecs();
   // synch_level when given, else the coclass's lock, else 3.
   int UseLock();
+  // The default_value of the parameter whose identifier is the size_is of
+  // `array` (which must carry size_is); null when none.
+  GXString* GetCoupledSize(C_Parameter* array);
+  // An include line of the Orbix proxy (glue) class of each parameter that
+  // has a C++ implementation class.
+  void GenClassImplProxyIncludes(std::ostream& out);
+  void GenClassImplGlueIncludes(std::ostream& out);
   GXString* GetClassName() override;
   GXString* GetName() override { return m_name.get(); }
   C_Decorations* GetDecorations() { return m_decorations; }
@@ -100,6 +118,9 @@ class C_InterfaceSpec : public C_YaccToken, public DeepDummy {
   char IsA(GXString* name);
   char Implements(GXString& name);
   int UseLock();
+  // `gen` on each method entry; with -gkd also on the base entries' (depth
+  // first, in order).
+  void GenMethodSpecs(std::ostream& out, void (C_MethodSpec::*gen)(std::ostream&));
 
   C_Decorations* m_decorations;
   char m_deleteDecorations = 1;

@@ -99,6 +99,16 @@ class C_Method : public C_YaccToken, public DeepDummy {
   // methods), which sets the matching flag on `other`.
   bool MatchingExceptionTypes(C_Method* other);
   bool Equals(C_Method* other);
+  // Whether `interface`'s flattened methods hold one this method Equals.
+  bool InInterface(C_Interface* interface);
+  // The same for the interface of that name; a name that is not in the
+  // table prints "Error: <name> not defined" and is a semantic error.
+  bool InInterface(const char* interfaceName);
+  // The Java signature through the console printer: 'public R m(T1, T2)
+  // throws E' (qualified names; `name` in place of the return type and the
+  // Java name when given; hidden parameters left out). `start` opens a new
+  // message.
+  void StreamSignature(const char* name, char start);
 
   // Parameter mapping (method_mapping.cpp): the parameter a size_is names
   // is marked hide; the Java-side signature returns the out values (one as

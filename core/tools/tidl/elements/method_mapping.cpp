@@ -9,6 +9,7 @@
 #include "driver/session.h"
 #include "elements/interface.h"
 #include "elements/name_space.h"
+#include "diag/pretty_print.h"
 #include "diag/semantic_report.h"
 #include "parse/oml_parser.h"
 
@@ -186,6 +187,59 @@ bool C_Method::Equals(C_Method* other) {
   if (!other) return false;
   return SameName(GetJavaName(), other->GetJavaName()) && MatchingReturnType(other) && MatchingParameterTypes(other) &&
          MatchingExceptionTypes(other);
+}
+
+bool C_Method::InInterface(C_Interface* interface) {
+  if (!interface) return false;
+  for (C_Method* method : interface->m_flatMethods)
+    if (method && Equals(method)) return true;
+  return false;
+}
+
+bool C_Method::InInterface(const char* interfaceName) {
+  C_TypeSpec* found = nullptr;
+  if (!interfaceName || !theParser()->GetSymbolTable()->Lookup(interfaceName, &found, nullptr)) {
+    prettyPrint(1, "Error: ");
+    prettyPrint(0, interfaceName ? interfaceName : "");
+    prettyPrint(0, " not defined\n");
+    throw "semantic error";
+  }
+  return InInterface(dynamic_cast<C_Interface*>(found));
+}
+
+void C_Method::StreamSignature(const char* name, char start) {
+  auto qualified = [](C_TypeSpec* type) -> const char* {
+    GXString* text = type ? type->GetQualifiedName() : nullptr;
+    return text ? text->c_str() : "";
+  };
+  prettyPrint(start, "'public ");
+  if (!name) {
+    prettyPrint(0, qualified(m_returnType));
+    prettyPrint(0, " ");
+  }
+  GXString* java = GetJavaName();
+  prettyPrint(0, name ? name : (java ? java->c_str() : ""));
+  prettyPrint(0, "(");
+  bool first = true;
+  if (m_parameters) {
+    for (C_Parameter* parameter : m_parameters->m_parameters) {
+      if (!parameter || Carries(parameter, DEC_hide)) continue;
+      if (!first) prettyPrint(0, ", ");
+      prettyPrint(0, qualified(parameter->GetTypeDecl()));
+      first = false;
+    }
+  }
+  prettyPrint(0, ")");
+  if (m_raises && !m_raises->empty()) {
+    prettyPrint(0, " throws ");
+    first = true;
+    for (C_TypeDecl* raised : *m_raises) {
+      if (!first) prettyPrint(0, ", ");
+      prettyPrint(0, qualified(raised));
+      first = false;
+    }
+  }
+  prettyPrint(0, "'");
 }
 
 void C_Method::MapParametersDecorations() {

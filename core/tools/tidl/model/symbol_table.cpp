@@ -31,11 +31,9 @@ std::string C_SymbolTable::KeyOf(C_TypeSpec& type) {
   return key;
 }
 
-std::vector<std::string_view> C_SymbolTable::Suffixes(std::string_view key) {
-  std::vector<std::string_view> names;
-  for (auto at = key.find("::"); at != std::string_view::npos; at = key.find("::", at + 1))
-    names.push_back(key.substr(at + 2));
-  return names;
+template <class Visit>
+void C_SymbolTable::ForEachSuffix(std::string_view key, Visit visit) {
+  for (auto at = key.find("::"); at != std::string_view::npos; at = key.find("::", at + 1)) visit(key.substr(at + 2));
 }
 
 void C_SymbolTable::Add(C_TypeSpec* type) {
@@ -46,24 +44,18 @@ void C_SymbolTable::Add(C_TypeSpec* type) {
 void C_SymbolTable::AddUnder(std::string key, C_TypeSpec* type) {
   if (!type || key.empty()) return;
   if (auto found = m_byKey.find(key); found != m_byKey.end()) {
-    Position at = found->second.entry;
-    auto& old = m_byType[at->type];
-    old.erase(std::find(old.begin(), old.end(), at));
-    if (old.empty()) m_byType.erase(at->type);
-    at->type = type;
-    m_byType[type].push_back(at);
+    found->second.entry->type = type;
     return;
   }
   m_entries.push_back({std::move(key), type});
   Position at = std::prev(m_entries.end());
   uint64_t order = m_nextOrder++;
   m_byKey.emplace(at->key, Indexed{at, order});
-  for (std::string_view name : Suffixes(at->key)) {
+  ForEachSuffix(at->key, [&](std::string_view name) {
     auto named = m_byName.find(name);
     if (named == m_byName.end()) named = m_byName.emplace(std::string(name), std::vector<Named>{}).first;
     named->second.push_back({order, at});
-  }
-  m_byType[type].push_back(at);
+  });
 }
 
 C_TypeSpec* C_SymbolTable::FindKey(std::string_view key) const {
@@ -110,15 +102,12 @@ int C_SymbolTable::Lookup(const char* name, C_TypeSpec** out, const GXString* cl
 
 void C_SymbolTable::Unindex(Position at) {
   uint64_t order = m_byKey.at(at->key).order;
-  for (std::string_view name : Suffixes(at->key)) {
+  ForEachSuffix(at->key, [&](std::string_view name) {
     auto found = m_byName.find(name);
     auto& named = found->second;
     named.erase(std::find_if(named.begin(), named.end(), [order](const Named& n) { return n.order == order; }));
     if (named.empty()) m_byName.erase(found);
-  }
-  auto& positions = m_byType[at->type];
-  positions.erase(std::find(positions.begin(), positions.end(), at));
-  if (positions.empty()) m_byType.erase(at->type);
+  });
   m_byKey.erase(at->key);
 }
 
@@ -132,14 +121,18 @@ bool C_SymbolTable::Remove(std::string_view key) {
 }
 
 int C_SymbolTable::RemoveType(const C_TypeSpec* type) {
-  auto found = m_byType.find(type);
-  if (found == m_byType.end()) return 0;
-  std::vector<Position> positions = found->second;
-  for (Position at : positions) {
-    Unindex(at);
-    m_entries.erase(at);
+  // A walk over the table: nothing removes types while a unit is read.
+  int removed = 0;
+  for (auto at = m_entries.begin(); at != m_entries.end();) {
+    auto next = std::next(at);
+    if (at->type == type) {
+      Unindex(at);
+      m_entries.erase(at);
+      ++removed;
+    }
+    at = next;
   }
-  return static_cast<int>(positions.size());
+  return removed;
 }
 
 }  // namespace tidl

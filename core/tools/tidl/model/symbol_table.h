@@ -55,7 +55,8 @@ class C_SymbolTable {
 
   // Removes the entry with this complete key; true when there was one.
   bool Remove(std::string_view key);
-  // Removes every entry that refers to `type`; answers how many.
+  // Removes every entry that refers to `type` (a walk over the table);
+  // answers how many.
   int RemoveType(const C_TypeSpec* type);
 
   int Count() const { return static_cast<int>(m_entries.size()); }
@@ -82,9 +83,10 @@ class C_SymbolTable {
 
   C_TypeSpec* FindKey(std::string_view key) const;
   C_TypeSpec* FindByName(std::string_view name) const;
-  // The names under which a key answers a class-less look-up: the text
-  // after each "::" in it.
-  static std::vector<std::string_view> Suffixes(std::string_view key);
+  // Calls `visit` with each name under which a key answers a class-less
+  // look-up: the text after each "::" in it.
+  template <class Visit>
+  static void ForEachSuffix(std::string_view key, Visit visit);
   void Unindex(Position at);
 
   std::list<Entry> m_entries;
@@ -93,7 +95,6 @@ class C_SymbolTable {
   // entries always come last). The name is kept as its own text: the entry
   // that brought it may go first.
   std::unordered_map<std::string, std::vector<Named>, TextHash, std::equal_to<>> m_byName;
-  std::unordered_map<const C_TypeSpec*, std::vector<Position>> m_byType;
   uint64_t m_nextOrder = 0;
 };
 

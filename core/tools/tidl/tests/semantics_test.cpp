@@ -5,6 +5,7 @@
 // inheritance walks.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -438,6 +439,111 @@ TEST_F(Semantics, ExceptionMatching) {
       if (other->FlagIsSet(f)) flags.push_back(f);
     EXPECT_EQ(flags, c.flags);
   }
+}
+
+TEST_F(Semantics, SignatureAsPrinted) {
+  ASSERT_TRUE(Check(
+      "[package(p)] module m { struct E { long a; }; struct P { long a; };\n"
+      "interface IA { HRESULT Draw([in, size_is(n)] BYTE* b, [in] long n, [in] P* at) raises(E); HRESULT Stop(); }; };\n"));
+  struct Case {
+    const char* method;
+    const char* name;
+    const char* printed;
+  };
+  for (const Case& c : std::vector<Case>{{"Draw", nullptr, "'public int Draw(byte[], p.P) throws p.E'"},
+                                         {"Draw", "create", "'public create(byte[], p.P) throws p.E'"},
+                                         {"Stop", nullptr, "'public int Stop()'"}}) {
+    testing::internal::CaptureStdout();
+    Method("IA", c.method)->StreamSignature(c.name, 1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.printed) << c.method;
+  }
+}
+
+TEST_F(Semantics, ImplementationClassesOfParameterEntries) {
+  const std::string text =
+      "interface IGXObject { }; interface IGXPool : IGXObject { };\n"
+      "interface IA : IGXObject { HRESULT f([in] IGXPool* a, [out] IGXPool** b, [out] IGXPool** c, [in] long n,"
+      " [in, size_is(n)] BYTE* data, [in, default_value(16)] long n2); };\n"
+      "[uuid(11111111-2222-3333-4444-555555555555)] coclass C { interface IA { f([java_class(x.y.Pool)] a,"
+      " [cpp_class(PoolImpl)] b); }; };\n";
+  ASSERT_TRUE(Check(text));
+  C_MethodSpec* f = Coclass("C")->m_interfaceSpecs->GetNode(0)->m_methodSpecs->GetNode(0);
+  C_ParameterSpecs& p = *f->m_parameterSpecs;
+  EXPECT_EQ(p.GetNode(0)->GetJavaImpl()->str(), "x/y/Pool");
+  EXPECT_EQ(p.GetNode(0)->GetJavaImplBase()->str(), "Pool");
+  EXPECT_EQ(p.GetNode(1)->GetClassImpl()->str(), "PoolImpl");
+  EXPECT_EQ(p.GetNode(0)->GetClassImpl(), nullptr) << "an in parameter has none";
+  EXPECT_EQ(p.FindParameterSpec(p.GetNode(2)->GetName()), p.GetNode(2));
+
+  // Without the decoration: nothing at -W0, a warning at -W2, an error
+  // (thrown) at -W4; the Java fallback is the type name without "IGX".
+  struct Case {
+    uint32_t level;
+    const char* printed;
+    bool thrown;
+  };
+  for (const Case& c : std::vector<Case>{
+           {0, "", false},
+           {2, "t.idl (2): warning: C::IA::f: parameter b has no Java implementation class\n", false},
+           {4, "t.idl (2): error: C::IA::f: parameter b has no Java implementation class\n", true}}) {
+    SCOPED_TRACE(c.level);
+    theSwitches()->level = c.level;
+    testing::internal::CaptureStdout();
+    bool thrown = false;
+    GXString* impl = nullptr;
+    try {
+      impl = p.GetNode(1)->GetJavaImpl();
+    } catch (C_YaccToken*) {
+      thrown = true;
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.printed);
+    EXPECT_EQ(thrown, c.thrown);
+    if (!thrown) EXPECT_EQ(impl->str(), "Pool");
+  }
+  theSwitches()->level = 2;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(p.GetNode(2)->GetClassImpl(), nullptr);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "t.idl (2): warning: C::IA::f: out parameter c has no C++ implementation class\n");
+
+  C_Parameter* data = f->m_method->m_parameters->m_parameters.GetNode(4);
+  EXPECT_EQ(f->GetCoupledSize(data), nullptr) << "n has no default value";
+  std::ostringstream includes;
+  testing::internal::CaptureStdout();
+  f->GenClassImplProxyIncludes(includes);
+  testing::internal::GetCapturedStdout();  // c's warning again
+  EXPECT_EQ(includes.str(), "#include \"orbix_proxy_PoolImpl.h\"\n");
+}
+
+TEST_F(Semantics, MethodEntriesOfBasesOnlyWithTheInterfaceFile) {
+  ASSERT_TRUE(Check(
+      "interface IGXObject { HRESULT o([out] IGXObject** r); }; interface IB : IGXObject { HRESULT b([out] IGXObject** r); };\n"
+      "interface IA : IB { HRESULT a([out] IGXObject** r); };\n"
+      "[uuid(11111111-2222-3333-4444-555555555555)] coclass C { interface IA { a([cpp_class(A)] r);"
+      " b([cpp_class(B)] r); o([cpp_class(O)] r); }; };\n"));
+  C_InterfaceSpec* entry = Coclass("C")->m_interfaceSpecs->GetNode(0);
+  std::ostringstream own;
+  entry->GenMethodSpecs(own, &C_MethodSpec::GenClassImplProxyIncludes);
+  EXPECT_EQ(own.str(), "#include \"orbix_proxy_A.h\"\n");
+  theSwitches()->genTIDL = true;
+  std::ostringstream all;
+  entry->GenMethodSpecs(all, &C_MethodSpec::GenClassImplProxyIncludes);
+  EXPECT_EQ(all.str(), "#include \"orbix_proxy_A.h\"\n#include \"orbix_proxy_B.h\"\n#include \"orbix_proxy_O.h\"\n")
+      << "the entries written under IA reach the bases' methods";
+}
+
+TEST_F(Semantics, MethodsFoundInAnInterfacesFlatList) {
+  ASSERT_TRUE(Check("interface IA { HRESULT f([in] long a); HRESULT g(); }; interface IB { HRESULT f([in] long a); };"));
+  // The flat list is filled by the object-model module; here by hand.
+  C_Interface* ib = Interface("IB");
+  ib->m_flatMethods.Append(new C_Method());
+  ib->m_flatMethods.GetNode(0)->m_name = std::make_unique<GXString>("f");
+  EXPECT_FALSE(Method("IA", "f")->InInterface(ib)) << "no return type, no parameters: not the same";
+  ib->m_flatMethods.RemoveAll();
+  EXPECT_FALSE(Method("IA", "f")->InInterface(ib));
+  testing::internal::CaptureStdout();
+  EXPECT_THROW(Method("IA", "g")->InInterface("INowhere"), const char*);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error: INowhere not defined\n");
 }
 
 }  // namespace
