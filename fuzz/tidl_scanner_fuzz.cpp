@@ -1,6 +1,7 @@
 // Preprocessed definition text of any bytes: fed to the scanner line by line
 // (line directives and import markers included) to its end, then again
-// through the grammar with its error recovery; the console output is thrown
+// through the grammar with its error recovery, and a text that parsed
+// without errors through the semantic phase; the console output is thrown
 // away.
 #include <cstdint>
 #include <iostream>
@@ -35,11 +36,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // the eleventh error abandons the input
   }
   parser->ResetCounts();
+  bool parsed = false;
   try {
     parser->Feed(text);
-    parser->SyntaxPhase();
+    parsed = parser->SyntaxPhase() && parser->NumErrors() == 0;
   } catch (tidl::C_YaccToken*) {
     // a parse that gave up, or the eleventh error
+  }
+  if (!parsed) return 0;
+  try {
+    parser->SemanticPhase();
+  } catch (tidl::C_YaccToken*) {
+    // a semantic error, its message printed
+  } catch (const char*) {
+    // the same, raised as text
   }
   return 0;
 }

@@ -498,7 +498,9 @@ TEST_F(Semantics, ImplementationClassesOfParameterEntries) {
     }
     EXPECT_EQ(testing::internal::GetCapturedStdout(), c.printed);
     EXPECT_EQ(thrown, c.thrown);
-    if (!thrown) EXPECT_EQ(impl->str(), "Pool");
+    if (!thrown) {
+      EXPECT_EQ(impl->str(), "Pool");
+    }
   }
   theSwitches()->level = 2;
   testing::internal::CaptureStdout();
