@@ -103,10 +103,52 @@ GXDSODBCStep::~GXDSODBCStep() {
 HRESULT GXDSODBCStep::QueryInterface(const GUID& iid, void** out) {
   if (!out) return GXE_POINTER;
   *out = nullptr;
+  if (iid == IID_IGXCopy) {
+    AddRef();
+    *out = static_cast<IGXCopy*>(&m_copier);
+    return GX_OK;
+  }
   if (iid != IID_IUnknown && iid != IID_IGXObject && iid != IID_IGXRequestStep) return GXE_NOINTERFACE;
   AddRef();
   *out = static_cast<IGXRequestStep*>(this);
   return GX_OK;
+}
+
+GXDSODBCStep* GXDSODBCStep::CloneAlloc() const {
+  auto* step = new (std::nothrow) GXDSODBCStep(m_module, m_kind, m_flags, m_connProps.get());
+  if (!step) return nullptr;
+  step->query = query;
+  step->parameters = parameters;
+  step->slotOwner = slotOwner;
+  step->slot = slot;
+  step->table = table;
+  step->condition = condition;
+  return step;
+}
+
+// --- The copier (its count is the step's) -------------------------------------------------
+
+HRESULT GXDSODBCStepCopy::QueryInterface(const GUID& iid, void** out) {
+  if (!out) return GXE_POINTER;
+  if (!m_step) return GXE_NOTAVAILABLE;
+  return m_step->QueryInterface(iid, out);
+}
+unsigned long GXDSODBCStepCopy::AddRef() { return m_step ? m_step->AddRef() : 0; }
+unsigned long GXDSODBCStepCopy::Release() { return m_step ? m_step->Release() : 0; }
+
+HRESULT GXDSODBCStepCopy::Copy(unsigned long, IGXObject** out) {
+  if (!out) return GXE_POINTER;
+  *out = nullptr;
+  if (!m_step) return GXE_NOTAVAILABLE;
+  GXDSODBCStep* copy = m_step->CloneAlloc();
+  if (!copy) return GXE_OUTOFMEMORY;
+  *out = static_cast<IGXRequestStep*>(copy);
+  return GX_OK;
+}
+
+HRESULT GXDSODBCStepCopy::CopyDeep(unsigned long, IGXObject** out) {
+  if (out) *out = nullptr;
+  return GXE_NOTAVAILABLE;
 }
 
 unsigned long GXDSODBCStep::Release() {

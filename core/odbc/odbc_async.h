@@ -10,6 +10,7 @@
 #include <string>
 
 #include "gx/basic.h"
+#include "gx/copy.h"
 #include "gx/dataaccess.h"
 #include "gx/module_glue.h"
 #include "gx/order.h"
@@ -47,6 +48,23 @@ class GXDSODBCOrder final : public GXOrder {
   HRESULT Cancel() override { return GXE_NOTAVAILABLE; }
 };
 
+class GXDSODBCStep;
+
+// Answers IGXCopy for a step: a new step of the same operation with a fresh
+// order (CopyDeep is refused).
+class GXDSODBCStepCopy final : public IGXCopy {
+ public:
+  explicit GXDSODBCStepCopy(GXDSODBCStep* step) : m_step(step) {}
+  HRESULT QueryInterface(const GUID& iid, void** out) override;
+  unsigned long AddRef() override;
+  unsigned long Release() override;
+  HRESULT Copy(unsigned long flags, IGXObject** out) override;
+  HRESULT CopyDeep(unsigned long flags, IGXObject** out) override;
+
+ private:
+  GXDSODBCStep* m_step;  // not counted: the step owns the copier
+};
+
 // The one step of an operation's request.
 class GXDSODBCStep : public IGXRequestStep {
  public:
@@ -60,6 +78,8 @@ class GXDSODBCStep : public IGXRequestStep {
   HRESULT NextStepInit(IGXRequestStep* next) override;
 
   GXDSODBCOrder* Order() const { return m_order; }
+  // A new step of the same operation and arguments, with a fresh order.
+  GXDSODBCStep* CloneAlloc() const;
 
   // What the operation works on (set before the request is queued).
   GXPtr<IGXQuery> query;
@@ -82,4 +102,5 @@ class GXDSODBCStep : public IGXRequestStep {
   GXPtr<IGXRequestStep> m_next;
   GXDSODBCOrder* m_order;  // counted
   int32_t m_internalId;
+  GXDSODBCStepCopy m_copier{this};
 };

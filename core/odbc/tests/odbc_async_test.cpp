@@ -98,6 +98,25 @@ TEST_F(AsyncOdbc, RefusedAtTheCallWithoutARequestManagerOrAnOrderSlot) {
   EXPECT_EQ(async->AsyncInsert(GXAsyncFlags(0, 1), props.get(), nullptr), 0x80240011u);
 }
 
+TEST_F(AsyncOdbc, ACopiedStepHasTheSameOperationAndAFreshOrder) {
+  StartWithRequests(false);
+  auto step = GXPtr<GXDSODBCStep>::Adopt(new GXDSODBCStep(module.get(), GXDSODBCStep::Kind::Query, 4, props.get()));
+  IGXResultSet* slot = nullptr;
+  step->query = Query("SELECT 1");
+  step->slot = &slot;
+  GXPtr<IGXCopy> copier;
+  ASSERT_EQ(step->QueryInterface(IID_IGXCopy, copier.put_void()), GX_OK);
+  GXPtr<IGXObject> copy;
+  ASSERT_EQ(copier->Copy(0, copy.put()), GX_OK);
+  auto* other = static_cast<GXDSODBCStep*>(static_cast<IGXRequestStep*>(copy.get()));
+  EXPECT_EQ(other->query.get(), step->query.get());
+  EXPECT_EQ(other->slot, &slot);
+  EXPECT_NE(other->Order(), step->Order());
+  GXPtr<IGXObject> deep;
+  EXPECT_EQ(copier->CopyDeep(0, deep.put()), 0x8024000Du);
+  EXPECT_FALSE(deep);
+}
+
 TEST_F(AsyncOdbc, AQueryIsInItsSlotBeforeItsOrderIsDone) {
   StartWithRequests(true);
   ASSERT_TRUE(module->RequestMgr());

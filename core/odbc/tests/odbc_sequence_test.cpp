@@ -113,6 +113,34 @@ TEST_F(SequenceOdbc, RefusalsAndFailuresLeaveNothingOpen) {
   EXPECT_EQ(seq->GetNext(&value), 0x8024000Du);  // dropped: no connection
 }
 
+// A connection enrolled in a transaction takes its numbers inside it: the
+// sequence neither commits nor touches autocommit; the caller's end decides.
+TEST_F(SequenceOdbc, InACallersTransactionTheNumberGoesWithIt) {
+  Fake fake(GX_FAKE_ODBC);
+  GXPtr<IGXDataConn> conn;
+  GXPtr<IGXSequenceMgr> manager = Manager(fake, "Informix", &conn);
+  ASSERT_TRUE(manager);
+  GXPtr<IGXSequence> seq;
+  ASSERT_EQ(manager->CreateSequence("seq", nullptr, 1, 1, nullptr, seq.put()), GX_OK);
+  auto trans = GXPtr<OneResourceTrans>::Adopt(new OneResourceTrans);
+  GXPtr<IGXResultSet> rs;
+  ASSERT_EQ(conn->ExecuteQuery(0, Query("UPDATE orders SET n = 1").get(), trans.get(), nullptr, rs.put()), GX_OK)
+      << AllRecords();
+  const long options = fake.Count("SQLSetConnectOption");
+  unsigned long value = 0;
+  ASSERT_EQ(seq->GetNext(&value), GX_OK) << AllRecords();
+  EXPECT_EQ(value, 1u);
+  EXPECT_EQ(fake.Count("SQLTransact.commit"), 0);
+  EXPECT_EQ(fake.Count("SQLTransact.rollback"), 0);
+  EXPECT_EQ(fake.Count("SQLSetConnectOption"), options);
+  EXPECT_EQ(trans->Rollback(), GX_OK);
+  EXPECT_EQ(fake.Count("SQLTransact.rollback"), 1);
+
+  // Out of the transaction again: a number of its own, committed.
+  ASSERT_EQ(seq->GetNext(&value), GX_OK);
+  EXPECT_EQ(fake.Count("SQLTransact.commit"), 1);
+}
+
 TEST_F(SequenceOdbc, EightThreadsNeverShareANumber) {
   Fake fake(GX_FAKE_ODBC);
   GXPtr<IGXDataConn> first;
