@@ -85,6 +85,45 @@ Fixture& F() {
   return *f;
 }
 
+// One pass over the rows, each side in a function of its own, so that
+// bench/odbc_instructions can count the instructions of the passes alone.
+__attribute__((noinline)) long ReadAllFrontend(IGXDataConn* conn, IGXQuery* query, IGXValList* rowProps) {
+  GXPtr<IGXResultSet> rs;
+  if (conn->ExecuteQuery(0, query, nullptr, rowProps, rs.put()) != GX_OK) return -1;
+  unsigned long id = 0;
+  double amount = 0;
+  char name[32];
+  long rows = 0;
+  for (HRESULT hr = GX_OK; hr == GX_OK; hr = rs->FetchNext()) {
+    rs->GetValueByOrd(1, reinterpret_cast<char*>(&id), sizeof id);
+    rs->GetValueByOrd(2, name, sizeof name);
+    rs->GetValueByOrd(3, reinterpret_cast<char*>(&amount), sizeof amount);
+    ++rows;
+  }
+  benchmark::DoNotOptimize(id);
+  benchmark::DoNotOptimize(amount);
+  return rows;
+}
+
+__attribute__((noinline)) long ReadAllRaw(const odbc_vector_t* odbc, SQLHDBC dbc) {
+  SQLHSTMT stmt = SQL_NULL_HSTMT;
+  odbc->SQLAllocStmt(dbc, &stmt);
+  odbc->SQLExecDirect(stmt, (SQLCHAR*)"SELECT id, name, amount FROM rows", SQL_NTS);
+  SQLINTEGER id = 0;
+  char name[32];
+  double amount = 0;
+  SQLLEN l1 = 0, l2 = 0, l3 = 0;
+  odbc->SQLBindCol(stmt, 1, SQL_C_LONG, &id, sizeof id, &l1);
+  odbc->SQLBindCol(stmt, 2, SQL_C_CHAR, name, sizeof name, &l2);
+  odbc->SQLBindCol(stmt, 3, SQL_C_DOUBLE, &amount, sizeof amount, &l3);
+  long rows = 0;
+  while (GXOdbcOk(odbc->SQLFetch(stmt))) ++rows;
+  odbc->SQLFreeStmt(stmt, SQL_DROP);
+  benchmark::DoNotOptimize(id);
+  benchmark::DoNotOptimize(amount);
+  return rows;
+}
+
 void BM_RowsFrontend(benchmark::State& state) {
   Fixture& f = F();
   auto rowProps = GXPtr<IGXValList>::Adopt(GXCreateValList());
@@ -94,23 +133,12 @@ void BM_RowsFrontend(benchmark::State& state) {
   GXSetValListInt(rowProps.get(), "RS_MAX_SIZE", 64 << 20);
   unsigned long bufferBytes = 0;
   for (auto _ : state) {
-    GXPtr<IGXResultSet> rs;
-    if (f.wrapper->ExecuteQuery(0, f.query.get(), nullptr, rowProps.get(), rs.put()) != GX_OK) {
+    const long rows = ReadAllFrontend(f.wrapper.get(), f.query.get(), rowProps.get());
+    if (rows < 0) {
       state.SkipWithError("ExecuteQuery failed");
       return;
     }
-    unsigned long id = 0;
-    double amount = 0;
-    char name[32];
-    long rows = 0;
-    for (HRESULT hr = GX_OK; hr == GX_OK; hr = rs->FetchNext()) {
-      rs->GetValueByOrd(1, reinterpret_cast<char*>(&id), sizeof id);
-      rs->GetValueByOrd(2, name, sizeof name);
-      rs->GetValueByOrd(3, reinterpret_cast<char*>(&amount), sizeof amount);
-      ++rows;
-    }
     if (rows != kRows) state.SkipWithError("row count");
-    benchmark::DoNotOptimize(id);
   }
   // The row buffer of one result set of these settings.
   GXPtr<IGXResultSet> probe;
@@ -134,23 +162,8 @@ void BM_RowsRaw(benchmark::State& state) {
   SQLHDBC dbc = SQL_NULL_HDBC;
   odbc->SQLAllocConnect(f.driver->Environment(0), &dbc);
   odbc->SQLConnect(dbc, (SQLCHAR*)"books", SQL_NTS, (SQLCHAR*)"", SQL_NTS, (SQLCHAR*)"", SQL_NTS);
-  for (auto _ : state) {
-    SQLHSTMT stmt = SQL_NULL_HSTMT;
-    odbc->SQLAllocStmt(dbc, &stmt);
-    odbc->SQLExecDirect(stmt, (SQLCHAR*)"SELECT id, name, amount FROM rows", SQL_NTS);
-    SQLINTEGER id = 0;
-    char name[32];
-    double amount = 0;
-    SQLLEN l1 = 0, l2 = 0, l3 = 0;
-    odbc->SQLBindCol(stmt, 1, SQL_C_LONG, &id, sizeof id, &l1);
-    odbc->SQLBindCol(stmt, 2, SQL_C_CHAR, name, sizeof name, &l2);
-    odbc->SQLBindCol(stmt, 3, SQL_C_DOUBLE, &amount, sizeof amount, &l3);
-    long rows = 0;
-    while (GXOdbcOk(odbc->SQLFetch(stmt))) ++rows;
-    if (rows != kRows) state.SkipWithError("row count");
-    odbc->SQLFreeStmt(stmt, SQL_DROP);
-    benchmark::DoNotOptimize(id);
-  }
+  for (auto _ : state)
+    if (ReadAllRaw(odbc, dbc) != kRows) state.SkipWithError("row count");
   odbc->SQLDisconnect(dbc);
   odbc->SQLFreeConnect(dbc);
   state.SetItemsProcessed(state.iterations() * kRows);

@@ -256,8 +256,12 @@ HRESULT GXDSODBCResultSet::AllocBuffer() {
   }
   try {
     for (Column& c : m_columns) {
-      c.data.assign(m_blockCount, std::vector<uint8_t>(c.width ? c.stride * m_rowsPerBlock : 0));
-      c.length.assign(m_blockCount, std::vector<SQLLEN>(m_rowsPerBlock, 0));
+      c.data.assign(m_blockCount * BlockBytes(c), 0);
+      c.length.assign(m_blockCount * m_rowsPerBlock, 0);
+      if (m_buffering) {
+        c.stage.assign(BlockBytes(c), 0);
+        c.stageLength.assign(m_rowsPerBlock, 0);
+      }
     }
   } catch (const std::bad_alloc&) {
     DSODBCLogNonODBCError(m_module, m_driver, 0x801B0033, 4, Error(), GX_MSGARG_END);
@@ -274,8 +278,8 @@ HRESULT GXDSODBCResultSet::ExtendBuffer() {
   }
   try {
     for (Column& c : m_columns) {
-      c.data.resize(m_blockCount * 2, std::vector<uint8_t>(c.width ? c.stride * m_rowsPerBlock : 0));
-      c.length.resize(m_blockCount * 2, std::vector<SQLLEN>(m_rowsPerBlock, 0));
+      c.data.resize(m_blockCount * 2 * BlockBytes(c), 0);
+      c.length.resize(m_blockCount * 2 * m_rowsPerBlock, 0);
     }
   } catch (const std::bad_alloc&) {
     for (Column& c : m_columns) c.data.clear(), c.length.clear();
@@ -295,16 +299,29 @@ HRESULT GXDSODBCResultSet::BindBuffer() {
     DSODBCLogError(m_module, SQL_NULL_HDBC, stmt, m_driver, "BindBuffer: SQLFreeStmt", Error());
   if (m_blockFetch && !GXOdbcOk(v->SQLSetStmtOption(stmt, SQL_ROWSET_SIZE, m_rowsPerBlock)))
     DSODBCLogError(m_module, SQL_NULL_HDBC, stmt, m_driver, "BindBuffer: SQLSetStmtOption", Error());
-  const unsigned long block = m_buffering ? m_rowsFetched / m_rowsPerBlock : 0;
-  if (block >= m_blockCount)
-    if (HRESULT hr = ExtendBuffer(); hr != GX_OK) return hr;
   for (size_t i = 0; i < m_columns.size(); ++i) {
     Column& c = m_columns[i];
     if (c.width == 0) continue;
-    if (!GXOdbcOk(v->SQLBindCol(stmt, static_cast<SQLUSMALLINT>(i + 1), c.cType, c.data[block].data(),
-                                static_cast<SQLLEN>(c.stride), c.length[block].data())) &&
+    std::vector<uint8_t>& data = m_buffering ? c.stage : c.data;
+    std::vector<SQLLEN>& length = m_buffering ? c.stageLength : c.length;
+    if (!GXOdbcOk(v->SQLBindCol(stmt, static_cast<SQLUSMALLINT>(i + 1), c.cType, data.data(),
+                                static_cast<SQLLEN>(c.stride), length.data())) &&
         DSODBCLogError(m_module, SQL_NULL_HDBC, stmt, m_driver, "BindBuffer: SQLBindCol", Error()) != 2)
       return GXE_NOTAVAILABLE;
+  }
+  m_bound = true;
+  return GX_OK;
+}
+
+// Buffering: the block just fetched into the stage goes to its place.
+HRESULT GXDSODBCResultSet::KeepBlock(unsigned long block) {
+  if (block >= m_blockCount)
+    if (HRESULT hr = ExtendBuffer(); hr != GX_OK) return hr;
+  for (Column& c : m_columns) {
+    if (c.width == 0) continue;
+    std::copy(c.stage.begin(), c.stage.end(), c.data.begin() + static_cast<std::ptrdiff_t>(block * BlockBytes(c)));
+    std::copy(c.stageLength.begin(), c.stageLength.end(),
+              c.length.begin() + static_cast<std::ptrdiff_t>(block * m_rowsPerBlock));
   }
   return GX_OK;
 }
@@ -313,13 +330,14 @@ SQLRETURN GXDSODBCResultSet::FetchData() {
   m_pieceOffset = 0;
   const odbc_vector_t* v = Odbc();
   SQLHSTMT stmt = Statement();
-  if (!m_buffering)
-    for (Column& c : m_columns)
-      if (!c.data.empty()) std::fill(c.data[0].begin(), c.data[0].end(), 0);
+  for (Column& c : m_columns) {
+    std::vector<uint8_t>& bound = m_buffering ? c.stage : c.data;
+    std::fill(bound.begin(), bound.end(), 0);
+  }
   if (m_blockFetch) {
-    std::vector<SQLUSMALLINT> status(m_rowsPerBlock);
+    m_rowStatus.resize(m_rowsPerBlock);
     SQLULEN received = 0;
-    SQLRETURN rc = v->SQLExtendedFetch(stmt, SQL_FETCH_NEXT, 0, &received, status.data());
+    SQLRETURN rc = v->SQLExtendedFetch(stmt, SQL_FETCH_NEXT, 0, &received, m_rowStatus.data());
     if (GXOdbcOk(rc)) m_rowsFetched += static_cast<unsigned long>(received);
     if (rc == SQL_ERROR && m_dbmsKind == GX_DBMS_DB2) rc = SQL_NO_DATA;
     return rc;
@@ -344,7 +362,7 @@ HRESULT GXDSODBCResultSet::FetchNext() {
   }
   if (!m_allocated)
     if (HRESULT hr = AllocBuffer(); hr != GX_OK) return hr;
-  if (m_currentRow == 0 || m_buffering)
+  if (!m_bound)
     if (HRESULT hr = BindBuffer(); hr != GX_OK) return hr;
   const unsigned long before = m_rowsFetched;
   const SQLRETURN rc = FetchData();
@@ -362,6 +380,8 @@ HRESULT GXDSODBCResultSet::FetchNext() {
     ReleaseRSConn();
     return std::strcmp(reinterpret_cast<char*>(state), "24000") == 0 ? GX_DA_NOMOREROWS : GXE_NOTAVAILABLE;
   }
+  if (m_buffering)
+    if (HRESULT hr = KeepBlock(before / m_rowsPerBlock); hr != GX_OK) return hr;
   ++m_currentRow;
   return GX_OK;
 }
@@ -393,9 +413,9 @@ bool GXDSODBCResultSet::Slot(unsigned long ordinal, const Column** column, const
   const unsigned long n = m_currentRow - 1;
   const unsigned long block = m_buffering ? n / m_rowsPerBlock : 0;
   const unsigned long index = n % m_rowsPerBlock;
-  if (c.width == 0 || block >= c.data.size()) return false;
-  *value = c.data[block].data() + index * c.stride;
-  *length = c.length[block][index];
+  if (c.width == 0 || block >= m_blockCount) return false;
+  *value = c.data.data() + block * BlockBytes(c) + index * c.stride;
+  *length = c.length[block * m_rowsPerBlock + index];
   return true;
 }
 

@@ -113,15 +113,22 @@ class GXDSODBCResultSet final : public IGXResultSet, public GXDSODBCErrorFace {
     SQLSMALLINT cType = 0;
     size_t width = 0;   // bound width; 0 for a long column
     size_t stride = 0;  // bytes of one element in a block
-    std::vector<std::vector<uint8_t>> data;   // per block
-    std::vector<std::vector<SQLLEN>> length;  // per block
+    std::vector<uint8_t> data;   // the blocks one after another, BlockBytes() each
+    std::vector<SQLLEN> length;  // the rows' lengths, block after block
+    // Buffering: the one block the statement fetches into, copied to its
+    // place in `data` after each fetch, so that nothing is ever bound again.
+    std::vector<uint8_t> stage;
+    std::vector<SQLLEN> stageLength;
   };
+  // Bytes of one column's block: its rows' elements.
+  size_t BlockBytes(const Column& c) const { return c.width ? c.stride * m_rowsPerBlock : 0; }
 
   HRESULT Describe();
   HRESULT InitSize();
   HRESULT AllocBuffer();
   HRESULT ExtendBuffer();
   HRESULT BindBuffer();
+  HRESULT KeepBlock(unsigned long block);
   SQLRETURN FetchData();
   void ReleaseRSConn();
   const odbc_vector_t* Odbc() const;
@@ -150,6 +157,8 @@ class GXDSODBCResultSet final : public IGXResultSet, public GXDSODBCErrorFace {
   bool m_allocated = false;
   unsigned long m_pieceOffset = 0;
   bool m_blockFetch = false;
+  bool m_bound = false;  // the columns are bound (once, to block 0 or the stage)
+  std::vector<SQLUSMALLINT> m_rowStatus;  // SQLExtendedFetch's, one per row of a block
   int32_t m_driver;
   int32_t m_dbmsKind;
   size_t m_enum = 0;

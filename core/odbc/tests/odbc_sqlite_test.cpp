@@ -123,6 +123,27 @@ TEST_F(SqliteOdbc, MoveToGoesBackOnlyWhenBuffered) {
   }
 }
 
+TEST_F(SqliteOdbc, ABufferThatGrowsKeepsTheRowsBeforeIt) {
+  StartBoth();
+  GXPtr<IGXDataConn> conn = Connect();
+  auto props = RowProps(4, true);
+  GXSetValListInt(props.get(), "RS_MAX_ROWS", 5);  // room for two blocks at first
+  GXPtr<IGXResultSet> rs = Run(conn.get(), "SELECT id, name FROM items WHERE id <= 120 ORDER BY id", props.get());
+  unsigned long rows = 1;
+  while (rs->FetchNext() == GX_OK) ++rows;
+  ASSERT_EQ(rows, 120u);
+  for (unsigned long row : {1ul, 5ul, 9ul, 60ul, 120ul, 2ul}) {
+    SCOPED_TRACE(row);
+    ASSERT_EQ(rs->MoveTo(row), GX_OK);
+    unsigned long id = 0;
+    EXPECT_EQ(rs->GetValueInt(1, &id), GX_OK);
+    EXPECT_EQ(id, row);
+    char name[32] = {};
+    EXPECT_EQ(rs->GetValueString(2, name, sizeof name), GX_OK);
+    EXPECT_EQ(std::string(name), "item" + std::to_string(row));
+  }
+}
+
 TEST_F(SqliteOdbc, ColumnWidthsValuesAndNulls) {
   StartBoth();
   GXPtr<IGXDataConn> conn = Connect();
