@@ -334,7 +334,7 @@ SQLRETURN GXDSODBCResultSet::FetchData() {
     std::vector<uint8_t>& bound = m_buffering ? c.stage : c.data;
     std::fill(bound.begin(), bound.end(), 0);
   }
-  if (m_blockFetch) {
+  if (m_blockFetch && m_rowsPerBlock > 1) {  // a block of one row is what SQLFetch gives
     m_rowStatus.resize(m_rowsPerBlock);
     SQLULEN received = 0;
     SQLRETURN rc = v->SQLExtendedFetch(stmt, SQL_FETCH_NEXT, 0, &received, m_rowStatus.data());
@@ -428,8 +428,7 @@ HRESULT GXDSODBCResultSet::GetValueByOrd(unsigned long ordinal, char* buffer, un
   SQLLEN length;
   if (!Slot(ordinal, &c, &value, &length)) return GXE_NOTAVAILABLE;  // long columns come in pieces
   if (length == SQL_NULL_DATA) return GX_OK;
-  const size_t l = GXDSODBCCTypeSize(c->cType) ? c->stride : c->width;
-  std::memcpy(buffer, value, std::min<size_t>(l, size));
+  std::memcpy(buffer, value, std::min<size_t>(c->stride, size));  // a fixed type's size, else the width
   return GX_OK;
 }
 
