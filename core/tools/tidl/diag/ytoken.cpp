@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <mutex>
+#include <string>
+#include <unordered_map>
 
 #include "diag/pretty_print.h"
 #include "driver/session.h"
@@ -25,10 +28,35 @@ void InternalCompilerError(const char* file, unsigned line) {
   throw InternalError("[" + unit + ":" + std::to_string(line) + "] : Internal compiler error");
 }
 
-C_YaccToken::C_YaccToken() {
+namespace {
+
+// The names of the files elements were read from, each kept once for the
+// process (never destroyed, so an element that outlives main still has
+// its name): every element of a file refers to the same text.
+const GXString* NoFile() {
+  static const GXString* none = new GXString;
+  return none;
+}
+
+const GXString* FileNameOf(const char* file) {
+  if (!file || !*file) return NoFile();
+  thread_local const GXString* last = nullptr;
+  if (last && last->str() == file) return last;
+  static std::mutex lock;
+  static auto* names = new std::unordered_map<std::string, std::unique_ptr<GXString>>;
+  std::lock_guard<std::mutex> hold(lock);
+  auto& name = (*names)[file];
+  if (!name) name = std::make_unique<GXString>(file);
+  last = name.get();
+  return last;
+}
+
+}  // namespace
+
+C_YaccToken::C_YaccToken() : m_fileName(NoFile()) {
   if (Session* session = Session::Active(); session && session->parser) {
     m_lineNo = session->parser->GetLineNumber();
-    if (const char* file = session->parser->GetCurrentFileName()) m_fileName = file;
+    m_fileName = FileNameOf(session->parser->GetCurrentFileName());
   }
 }
 
@@ -42,13 +70,15 @@ C_YaccToken::~C_YaccToken() = default;
 
 GXString* C_YaccToken::GetClassName() { return &m_className; }
 GXString* C_YaccToken::GetName() { return &m_name; }
-GXString* C_YaccToken::GetFileName() { return &m_fileName; }
+// The shared name is handed out as the interface has always had it; no
+// caller writes through it.
+GXString* C_YaccToken::GetFileName() { return const_cast<GXString*>(m_fileName); }
 unsigned C_YaccToken::GetLineNo() { return m_lineNo; }
 
 GXString C_YaccToken::GetErrorMessage() {
   GXString text = GetErrorMessage(m_errorIndex);
   GXString result;
-  if (!m_fileName.empty()) result.concat(m_fileName).concat(" (").concat(m_lineNo).concat("): ");
+  if (!m_fileName->empty()) result.concat(*m_fileName).concat(" (").concat(m_lineNo).concat("): ");
   result.concat(text);
   return result;
 }

@@ -91,7 +91,7 @@ class C_YaccToken {
   void ForEachDocumentLine(Fn line);
 
   unsigned m_lineNo = 0;
-  GXString m_fileName;
+  const GXString* m_fileName;  // shared by every element of the file
   int m_errorIndex = 0;
   std::unique_ptr<GXString> m_errorMessage;
   char m_cloned = 0;

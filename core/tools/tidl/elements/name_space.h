@@ -48,6 +48,9 @@ class C_NameSpace : public C_YaccToken {
   void CheckInterfaces();
   void CheckClasses();
   void PopulateInterfaces();
+  // The population steps of CheckSemantics without the checks.
+  void Populate();
+  void MapTypes() {}
   // The lock level of generated code: 3 (no lock) unless the scope says.
   virtual int UseLock() { return 3; }
 
@@ -117,6 +120,8 @@ class C_TranslationUnit : public C_NameSpace {
 
   // The generated types, then the unit's own elements, then each module.
   void CheckSemantics() override;
+  // Only the modules' checks, in order.
+  void CheckModulesSemantics();
   // Adds GXCOM (where IGXObject is defined), GXBinderBase (where IGXModule
   // is) and _GUID when the unit lacks them, each in a module of its own
   // that is not generated.

@@ -40,18 +40,28 @@ void C_NameSpace::PopulateInterfaces() {
   }
 }
 
-void C_NameSpace::CheckSemantics() {
-  CheckInterfaces();
-  CheckClasses();
+void C_NameSpace::Populate() {
   PopulateClasses();
   PopulateInterfaces();
   PopulateStructs();
   PopulateUnions();
 }
 
+void C_NameSpace::CheckSemantics() {
+  CheckInterfaces();
+  CheckClasses();
+  Populate();
+}
+
 void C_TranslationUnit::CheckSemantics() {
   PopulateGeneratedTypes();
   C_NameSpace::CheckSemantics();
+  CheckModulesSemantics();
+}
+
+void C_TranslationUnit::CheckModulesSemantics() {
+  // The count is taken first: the modules the checks add (result structs'
+  // own) hold nothing to check.
   int count = m_modules.Count();
   for (int i = 0; i < count; ++i) {
     C_Module* module = m_modules.GetNode(i);
