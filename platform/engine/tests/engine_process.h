@@ -6,6 +6,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -100,9 +101,14 @@ class EngineProcess {
     m_console = dir + "/console.txt";
     int out = open(m_console.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     ASSERT_GE(out, 0);
+    const pid_t parent = getpid();
     m_pid = fork();
     ASSERT_GE(m_pid, 0);
     if (m_pid == 0) {
+      // A test that dies (a crash, a ctest timeout) takes its engines with
+      // it instead of leaving them listening on their ports.
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+      if (getppid() != parent) _exit(125);
       dup2(out, 1);
       dup2(out, 2);
       if (chdir(dir.c_str()) != 0) _exit(126);
