@@ -255,9 +255,12 @@ struct PlainEcho {
   void Close(State& s) { ::close(s.fd); }
 };
 
+// waits: the caller waits in SendAndWait, reading its own answers, rather
+// than for the notification sent from the connection's thread.
 struct RemoteRequests {
   Engine* a;
   uint16_t port;
+  bool waits = false;
   struct State {
     GXPtr<IGXRequestMgr> manager;
     GXPtr<Ended> ended = GXPtr<Ended>::Adopt(new Ended());
@@ -277,6 +280,13 @@ struct RemoteRequests {
     if (!s->manager || s->manager->NewRequest(kNoOp, 0, 0, nullptr, input.get(), output.get(), nullptr, 0, 0,
                                               proxy.put()) != GX_OK)
       return false;
+    if (waits) {
+      unsigned long status = 0;
+      GXPtr<IGXRequestWait> wait = proxy.as<IGXRequestWait>(IID_IGXRequestWait);
+      bool done = wait && wait->SendAndWait(&status) == GX_OK && status == GXREQ_END_DONE;
+      proxy->Kill(0);
+      return done;
+    }
     GXPtr<IGXNotifySource> source = proxy.as<IGXNotifySource>(IID_IGXNotifySource);
     source->AddNotify(s->ended.get(), 0, 0, 0, nullptr);
     if (proxy->SetState(GXREQ_STATE_QUEUED) != GX_OK) return false;
@@ -307,14 +317,17 @@ int main(int argc, char** argv) {
   Engine a(false);
   std::printf("request %u bytes, reply %u bytes (each with a 16-byte frame header)\n", requestBytes, replyBytes);
   std::fflush(stdout);
-  std::printf("%-8s %12s %9s %9s %12s %9s %9s %7s\n", "callers", "echo/s", "p50 us", "p99 us", "remote/s",
-              "p50 us", "p99 us", "ratio");
+  std::printf("%-8s %-9s %12s %9s %9s %12s %9s %9s %7s\n", "callers", "caller", "echo/s", "p50 us", "p99 us",
+              "remote/s", "p50 us", "p99 us", "ratio");
   for (int callers : {1, 16}) {
-    Figures plain = Run(callers, seconds, PlainEcho{ports[1], requestBytes, replyBytes});
-    Figures remote = Run(callers, seconds, RemoteRequests{&a, ports[0]});
-    std::printf("%-8d %12.0f %9.1f %9.1f %12.0f %9.1f %9.1f %7.2f\n", callers, plain.rate, plain.p50us, plain.p99us,
-                remote.rate, remote.p50us, remote.p99us, remote.rate / plain.rate);
-    std::fflush(stdout);
+    for (bool waits : {false, true}) {
+      Figures plain = Run(callers, seconds, PlainEcho{ports[1], requestBytes, replyBytes});
+      Figures remote = Run(callers, seconds, RemoteRequests{&a, ports[0], waits});
+      std::printf("%-8d %-9s %12.0f %9.1f %9.1f %12.0f %9.1f %9.1f %7.2f\n", callers, waits ? "waits" : "notified",
+                  plain.rate, plain.p50us, plain.p99us, remote.rate, remote.p50us, remote.p99us,
+                  remote.rate / plain.rate);
+      std::fflush(stdout);
+    }
   }
   kill(child, SIGTERM);
   waitpid(child, nullptr, 0);

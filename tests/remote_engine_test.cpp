@@ -19,7 +19,8 @@ using namespace gx::reqp::test;
 
 // Sends the request and ends it (Kill) when the test is done with it.
 struct Request : Sent {
-  Request(ReqPSide& a, uint16_t portOfB, const GUID& classId) : Sent(Send(a, portOfB, classId)) {}
+  Request(ReqPSide& a, uint16_t portOfB, const GUID& classId, Form form = Form::Notified)
+      : Sent(Send(a, portOfB, classId, form)) {}
   ~Request() {
     if (proxy) proxy->Kill(0);
   }
@@ -91,10 +92,11 @@ TEST_F(RemoteEngineTest, ManyCallersAtOnceEachGetTheirOwnWholeOutput) {
   constexpr int kCallers = 16, kEach = 8;
   std::atomic<int> whole{0};
   std::vector<std::thread> callers;
+  // Half of them wait in SendAndWait, reading answers for the others too.
   for (int t = 0; t < kCallers; ++t)
-    callers.emplace_back([&] {
+    callers.emplace_back([&, form = t % 2 ? Form::Waiting : Form::Notified] {
       for (int i = 0; i < kEach; ++i) {
-        Request r(a, m_portOfB, CLSID_EngineNumberAppLogic);
+        Request r(a, m_portOfB, CLSID_EngineNumberAppLogic, form);
         if (r.queued == GX_OK && r.ends->Await(std::chrono::seconds(30)) == kDone &&
             r.Output() == EngineOutput(1) && GXGetValListInt(r.output.get(), "engine") == 1)
           ++whole;
@@ -107,6 +109,7 @@ TEST_F(RemoteEngineTest, ManyCallersAtOnceEachGetTheirOwnWholeOutput) {
 TEST_F(RemoteEngineTest, KillingThePeerMidRequestEndsItsProxiesFailedOncePromptly) {
   ReqPSide a;
   Request first(a, m_portOfB, CLSID_EngineHoldsAppLogic);
+  Request waiting(a, m_portOfB, CLSID_EngineHoldsAppLogic, Form::Waiting);
   Request second(a, m_portOfB, CLSID_EngineNumberAppLogic);
   ASSERT_EQ(first.queued, GX_OK);
   ASSERT_EQ(second.ends->Await(), kDone) << "a request beside the held one is answered";
@@ -114,16 +117,23 @@ TEST_F(RemoteEngineTest, KillingThePeerMidRequestEndsItsProxiesFailedOncePromptl
       << m_engines->Dump();
   const auto before = std::chrono::steady_clock::now();
   m_engines->Kill(1);
-  EXPECT_EQ(first.ends->Await(std::chrono::seconds(10)), kFailed);
-  EXPECT_EQ(static_cast<HRESULT>(GXGetValListInt(first.output.get(), GX_REQ_ERRCODE)), GXE_CONN_CLOSED);
+  for (Request* r : {&first, &waiting}) {
+    EXPECT_EQ(r->ends->Await(std::chrono::seconds(10)), kFailed);
+    EXPECT_EQ(static_cast<HRESULT>(GXGetValListInt(r->output.get(), GX_REQ_ERRCODE)), GXE_CONN_CLOSED);
+  }
+  EXPECT_EQ(waiting.Returned(), std::make_pair(HRESULT{GX_OK}, 1ul)) << "the waiter returns, failed";
   EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(5));
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_EQ(first.ends->Count(), 1u);
+  EXPECT_EQ(waiting.ends->Count(), 1u);
   // A request for the dead peer fails at once rather than waiting.
   Request late(a, m_portOfB, CLSID_EngineNumberAppLogic);
   if (late.queued == GX_OK) {
     EXPECT_EQ(late.ends->Await(std::chrono::seconds(10)), kFailed);
   }
+  Request lateWaiting(a, m_portOfB, CLSID_EngineNumberAppLogic, Form::Waiting);
+  auto [hr, status] = lateWaiting.Returned();
+  EXPECT_TRUE(hr != GX_OK || status == 1) << "the waiter fails too, without hanging";
 }
 
 }  // namespace

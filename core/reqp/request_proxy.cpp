@@ -43,6 +43,15 @@ HRESULT GXRequestPNotifySRC::AddNotify(IGXNotify* client, unsigned long a, unsig
 }
 HRESULT GXRequestPNotifySRC::DelNotify(unsigned long cookie) { return m_owner->DelNotify(cookie); }
 
+HRESULT GXRequestPWait::QueryInterface(const GUID& iid, void** out) {
+  if (!out) return GXE_CF_POINTER;
+  *out = nullptr;
+  return m_owner->QueryInterface(iid, out);
+}
+unsigned long GXRequestPWait::AddRef() { return m_owner->AddRef(); }
+unsigned long GXRequestPWait::Release() { return m_owner->Release(); }
+HRESULT GXRequestPWait::SendAndWait(unsigned long* status) { return m_owner->SendAndWait(status); }
+
 // --- the proxy -----------------------------------------------------------------
 
 GXRequestPAdmin::GXRequestPAdmin(GXReqPMgr* manager, const GUID& classId, const tagGXRequestID& id,
@@ -66,7 +75,8 @@ HRESULT GXRequestPAdmin::QueryInterface(const GUID& iid, void** out) {
                        {&IID_IGXObject, static_cast<IGXRequestAdmin*>(this)},
                        {&IID_IGXRequestAdmin, static_cast<IGXRequestAdmin*>(this)},
                        {&IID_IGXRequest, &m_face},
-                       {&IID_IGXNotifySource, &m_source}},
+                       {&IID_IGXNotifySource, &m_source},
+                       {&IID_IGXRequestWait, &m_wait}},
                       GX_CFDLL_CODES);
 }
 
@@ -123,6 +133,7 @@ void GXRequestPAdmin::Finish(unsigned long status, IGXBuffer* reply, HRESULT err
     std::lock_guard<std::mutex> hold(m_mutex);
     if (m_state == GXREQ_STATE_IDLE) return;
     m_state = GXREQ_STATE_IDLE;
+    m_endStatus = status;
     output = m_dataOut;
   }
   if (reply) {

@@ -9,10 +9,13 @@
 
 #include "../req/notify_list.h"
 #include "gx/basic.h"
+#include "gx/conn.h"
+#include "gx/eventmgr.h"
 #include "gx/object.h"
 #include "gx/module_glue.h"
 #include "gx/notify.h"
 #include "gx/ptr.h"
+#include "gx/reqremote.h"
 #include "gx/request.h"
 #include "gx/thread.h"
 #include "gx/value.h"
@@ -21,6 +24,7 @@ namespace gx::reqp {
 
 class GXReqPMgr;
 class GXRequestPAdmin;
+class GXRequestPCC;
 
 // The step-facing face; forwards to its proxy.
 class GXRequestP final : public IGXRequest {
@@ -53,6 +57,19 @@ class GXRequestPNotifySRC final : public IGXNotifySource {
   HRESULT AddNotify(IGXNotify* client, unsigned long a, unsigned long b, unsigned long value,
                     unsigned long* cookie) override;
   HRESULT DelNotify(unsigned long cookie) override;
+
+ private:
+  GXRequestPAdmin* m_owner;
+};
+
+// The face of a creator that waits for the end on its own thread.
+class GXRequestPWait final : public IGXRequestWait {
+ public:
+  explicit GXRequestPWait(GXRequestPAdmin* owner) : m_owner(owner) {}
+  HRESULT QueryInterface(const GUID& iid, void** out) override;
+  unsigned long AddRef() override;
+  unsigned long Release() override;
+  HRESULT SendAndWait(unsigned long* status) override;
 
  private:
   GXRequestPAdmin* m_owner;
@@ -91,6 +108,9 @@ class GXRequestPAdmin final : public IGXRequestAdmin {
   // Builds and sends the request message (request_send.cpp). Never 0
   // without a message on its way.
   HRESULT SendToRemote();
+  // Sends it and reads its answers on the calling thread until it ended
+  // (request_wait.cpp).
+  HRESULT SendAndWait(unsigned long* status);
   // The end of the request: state 0 and the clients told `status` (3 done,
   // 1 failed); only the first end counts. `output`, when valid, is a reply
   // already checked: it is unmarshalled into the output list first.
@@ -101,6 +121,14 @@ class GXRequestPAdmin final : public IGXRequestAdmin {
   bool Ended() const;
 
  private:
+  // Where the answers go: a waiting sender's connection and event, or
+  // (none given) the callback on the connection's reading thread.
+  struct Waiting {
+    GXPtr<IGXConn> conn;
+    GXPtr<IGXEvent> event;
+    GXPtr<GXRequestPCC> handler;
+  };
+  HRESULT Send(Waiting* waiting);
   void Finish(unsigned long status, IGXBuffer* reply, HRESULT error);
   ~GXRequestPAdmin();
   GXPtr<GXReqPMgr> TakeManager();
@@ -109,6 +137,7 @@ class GXRequestPAdmin final : public IGXRequestAdmin {
   GXDllLock m_lock;
   mutable std::mutex m_mutex;  // the fields below
   unsigned long m_state = GXREQ_STATE_NEW;
+  unsigned long m_endStatus = 1;  // how it ended (3 done, 1 failed)
   GUID m_classId;
   const tagGXRequestID m_id;
   GXPtr<GXReqPMgr> m_manager;
@@ -117,6 +146,7 @@ class GXRequestPAdmin final : public IGXRequestAdmin {
   GXNotifyList m_clients;
   GXRequestP m_face{this};
   GXRequestPNotifySRC m_source{this};
+  GXRequestPWait m_wait{this};
 };
 
 }  // namespace gx::reqp

@@ -13,7 +13,9 @@
 
 namespace gx::reqp {
 
-HRESULT GXRequestPAdmin::SendToRemote() {
+HRESULT GXRequestPAdmin::SendToRemote() { return Send(nullptr); }
+
+HRESULT GXRequestPAdmin::Send(Waiting* waiting) {
   GXPtr<GXReqPMgr> manager;
   GXPtr<IGXValList> input, output;
   GUID classId;
@@ -47,8 +49,15 @@ HRESULT GXRequestPAdmin::SendToRemote() {
   if (!conn) return GXE_CF_FAIL;
   auto callback = GXPtr<GXRequestPCC>::Adopt(new (std::nothrow) GXRequestPCC(this, stream.get()));
   if (!callback) return GXE_OUTOFMEMORY;
-  if (HRESULT hr = conn->SendBufferRequestCallback(kRequestType, message.get(), callback.get(), 0); hr != GX_OK)
+  if (waiting) {
+    GXPtr<IGXEvent> event;
+    if (HRESULT hr = conn->SendBufferRequest(kRequestType, message.get(), event.put()); hr != GX_OK) return hr;
+    if (!event) return GXE_CF_FAIL;
+    *waiting = {conn, event, callback};
+  } else if (HRESULT hr = conn->SendBufferRequestCallback(kRequestType, message.get(), callback.get(), 0);
+             hr != GX_OK) {
     return hr;
+  }
 
   if (int32_t seconds = module->ReplyTimeoutSeconds(); seconds > 0)
     module->Timer().Arm(ReplyTimer::Clock::now() + std::chrono::seconds(seconds),

@@ -100,6 +100,7 @@ GX_DEFINE_IID(IGXModuleProtMgr, 0x08E2);
 GX_DEFINE_IID(IGXModuleReqRemote, 0x08C0);
 GX_DEFINE_IID(IGXNewRequest, 0x08C1);
 GX_DEFINE_IID(IGXModuleReqRemoteClient, 0x08C2);
+GX_DEFINE_IID(IGXRequestWait, 0x08C3);
 // The load balancer as the request pipeline calls it (gx/loadb.h).
 GX_DEFINE_IID(IGXLoadB, 0x08F0);
 // 0x0900-0x09FF: binding a class id to an executor, and executing it.

@@ -54,6 +54,22 @@ struct IGXNewRequest : IGXObject {
   ~IGXNewRequest() = default;
 };
 
+// Asked of a peer engine's request (a proxy of FindReqMgr's managers) by a
+// creator that waits for its end: the waiting thread reads the peer's
+// answers itself rather than being woken by the thread that read them.
+// Output, notification of the clients, the reply time-out and a broken
+// connection are as after SetState(3).
+struct IGXRequestWait : IGXObject {
+  // Sends the request, as SetState(3) does, and returns once it ended:
+  // GX_OK with *status 3 (done) or 1 (failed; also when it was killed
+  // meanwhile). A request that could not be sent gives that failure at
+  // once, as SetState(3) does, and its creator kills it.
+  virtual HRESULT SendAndWait(unsigned long* status) = 0;
+
+ protected:
+  ~IGXRequestWait() = default;
+};
+
 // The holder through which the context hands the remote module to a user
 // (the unit binder).
 struct IGXModuleReqRemoteClient : IGXObjectClient {

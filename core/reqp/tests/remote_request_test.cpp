@@ -10,38 +10,57 @@
 namespace gx::reqp::test {
 namespace {
 
+// What SendAndWait returned, for the waiting form: GX_OK and how it ended.
+void ExpectReturned(Sent& s, Form form, uint32_t status) {
+  if (form == Form::Notified) return;
+  auto [hr, ended] = s.Returned();
+  EXPECT_EQ(hr, GX_OK);
+  EXPECT_EQ(ended, status);
+}
+
 TEST(RemoteRequest, AProxyRunsOnThePeerStreamsItsOutputInOrderAndFillsItsOutputList) {
-  TestConfig config;
-  ReqPSide a, b;
-  uint16_t port = b.Listen();
-  Sent s = Send(a, port, kEchoClass);
-  ASSERT_EQ(s.queued, GX_OK);
-  EXPECT_EQ(s.ends->Await(), kDone);
-  EXPECT_EQ(b.step->runs.load(), 1);
-  EXPECT_TRUE(Captured(s.stream.get()) ==
-              std::string(kPieceBytes, 'a') + std::string(kPieceBytes, 'b') + std::string(kPieceBytes, 'c'))
-      << "the three pieces, whole and in order";
-  const char* answer = nullptr;
-  EXPECT_EQ(GXGetValListString(s.output.get(), "answer", &answer), GX_OK);
-  EXPECT_STREQ(answer, "from B");
-  EXPECT_EQ(GXGetValListInt(s.output.get(), "peer"), 1) << "B's request carried GX_frompeer";
-  unsigned long state = 9;
-  s.proxy->GetState(&state);
-  EXPECT_EQ(state, GXREQ_STATE_IDLE);
-  EXPECT_EQ(s.proxy->SetState(GXREQ_STATE_QUEUED), GXE_CF_FAIL) << "an ended proxy is not sent again";
-  s.proxy->Kill(0);
-  EXPECT_EQ(s.ends->Count(), 1u);
+  for (Form form : {Form::Notified, Form::Waiting}) {
+    SCOPED_TRACE(FormName(form));
+    TestConfig config;
+    ReqPSide a, b;
+    uint16_t port = b.Listen();
+    Sent s = Send(a, port, kEchoClass, form);
+    ASSERT_EQ(s.queued, GX_OK);
+    EXPECT_EQ(s.ends->Await(), kDone);
+    ExpectReturned(s, form, kStatusDone);
+    EXPECT_EQ(b.step->runs.load(), 1);
+    EXPECT_TRUE(Captured(s.stream.get()) ==
+                std::string(kPieceBytes, 'a') + std::string(kPieceBytes, 'b') + std::string(kPieceBytes, 'c'))
+        << "the three pieces, whole and in order";
+    const char* answer = nullptr;
+    EXPECT_EQ(GXGetValListString(s.output.get(), "answer", &answer), GX_OK);
+    EXPECT_STREQ(answer, "from B");
+    EXPECT_EQ(GXGetValListInt(s.output.get(), "peer"), 1) << "B's request carried GX_frompeer";
+    unsigned long state = 9;
+    s.proxy->GetState(&state);
+    EXPECT_EQ(state, GXREQ_STATE_IDLE);
+    EXPECT_EQ(s.proxy->SetState(GXREQ_STATE_QUEUED), GXE_CF_FAIL) << "an ended proxy is not sent again";
+    unsigned long status = 0;
+    EXPECT_EQ(s.proxy.as<IGXRequestWait>(IID_IGXRequestWait)->SendAndWait(&status), GXE_CF_FAIL)
+        << "nor waited for again";
+    s.proxy->Kill(0);
+    EXPECT_EQ(s.ends->Count(), 1u);
+  }
 }
 
 TEST(RemoteRequest, ARequestThatFailsOnThePeerEndsTheProxyFailedWithThePeersOutput) {
-  TestConfig config;
-  ReqPSide a, b;
-  Sent s = Send(a, b.Listen(), kFailClass);
-  ASSERT_EQ(s.queued, GX_OK);
-  EXPECT_EQ(s.ends->Await(), kFailed);
-  EXPECT_EQ(static_cast<uint32_t>(GXGetValListInt(s.output.get(), GX_REQ_ERRCODE)), kLogicFailure)
-      << "the error B recorded travels back";
-  s.proxy->Kill(0);
+  for (Form form : {Form::Notified, Form::Waiting}) {
+    SCOPED_TRACE(FormName(form));
+    TestConfig config;
+    ReqPSide a, b;
+    Sent s = Send(a, b.Listen(), kFailClass, form);
+    ASSERT_EQ(s.queued, GX_OK);
+    EXPECT_EQ(s.ends->Await(), kFailed);
+    ExpectReturned(s, form, kStatusFailed);
+    EXPECT_EQ(static_cast<uint32_t>(GXGetValListInt(s.output.get(), GX_REQ_ERRCODE)), kLogicFailure)
+        << "the error B recorded travels back";
+    s.proxy->Kill(0);
+  }
 }
 
 TEST(RemoteRequest, SendingFailsAtOnceWhenNothingCanBeSent) {
@@ -64,10 +83,21 @@ TEST(RemoteRequest, SendingFailsAtOnceWhenNothingCanBeSent) {
     ASSERT_EQ(manager->NewRequest(kEchoClass, 0, 0, nullptr, c.withInput ? input.get() : nullptr, output.get(),
                                   nullptr, 0, 0, proxy.put()),
               GX_OK);
-    HRESULT hr = proxy->SetState(GXREQ_STATE_QUEUED);
-    EXPECT_NE(hr, GX_OK);
-    if (c.withInput) {
-      EXPECT_EQ(hr & 0x00FF0000, 0x000E0000u) << "the connection's own failure";
+    for (Form form : {Form::Notified, Form::Waiting}) {
+      SCOPED_TRACE(FormName(form));
+      GXPtr<IGXRequestAdmin> again;
+      ASSERT_EQ(manager->NewRequest(kEchoClass, 0, 0, nullptr, c.withInput ? input.get() : nullptr,
+                                    output.get(), nullptr, 0, 0, again.put()),
+                GX_OK);
+      unsigned long status = 0;
+      HRESULT hr = form == Form::Notified
+                       ? again->SetState(GXREQ_STATE_QUEUED)
+                       : again.as<IGXRequestWait>(IID_IGXRequestWait)->SendAndWait(&status);
+      EXPECT_NE(hr, GX_OK) << "it fails at once rather than wait";
+      if (c.withInput) {
+        EXPECT_EQ(hr & 0x00FF0000, 0x000E0000u) << "the connection's own failure";
+      }
+      again->Kill(0);
     }
     proxy->Kill(0);
   }
@@ -84,52 +114,61 @@ TEST(RemoteRequest, SendingFailsAtOnceWhenNothingCanBeSent) {
 }
 
 TEST(RemoteRequest, ALostPeerEndsEachProxyFailedOncePromptly) {
-  TestConfig config;
-  Gate gate;
-  ReqPSide a;
-  auto b = std::make_unique<ReqPSide>(&gate);
-  uint16_t port = b->Listen();
-  Sent first = Send(a, port, kHoldClass);
-  Sent second = Send(a, port, kHoldClass);
-  ASSERT_EQ(first.queued, GX_OK);
-  ASSERT_EQ(second.queued, GX_OK);
-  ASSERT_TRUE(gate.AwaitWaiting(2));
-  auto before = std::chrono::steady_clock::now();
-  b->manager->Shutdown();
-  EXPECT_EQ(first.ends->Await(), kFailed);
-  EXPECT_EQ(second.ends->Await(), kFailed);
-  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(5));
-  for (Sent* s : {&first, &second})
-    EXPECT_EQ(static_cast<HRESULT>(GXGetValListInt(s->output.get(), GX_REQ_ERRCODE)), GXE_CONN_CLOSED)
-        << "a broken connection is recorded as such";
-  gate.Open();
-  b.reset();
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_EQ(first.ends->Count(), 1u);
-  EXPECT_EQ(second.ends->Count(), 1u);
-  first.proxy->Kill(0);
-  second.proxy->Kill(0);
+  for (Form form : {Form::Notified, Form::Waiting}) {
+    SCOPED_TRACE(FormName(form));
+    TestConfig config;
+    Gate gate;
+    ReqPSide a;
+    auto b = std::make_unique<ReqPSide>(&gate);
+    uint16_t port = b->Listen();
+    Sent first = Send(a, port, kHoldClass, form);
+    Sent second = Send(a, port, kHoldClass, form);
+    ASSERT_EQ(first.queued, GX_OK);
+    ASSERT_EQ(second.queued, GX_OK);
+    ASSERT_TRUE(gate.AwaitWaiting(2));
+    auto before = std::chrono::steady_clock::now();
+    b->manager->Shutdown();
+    EXPECT_EQ(first.ends->Await(), kFailed);
+    EXPECT_EQ(second.ends->Await(), kFailed);
+    ExpectReturned(first, form, kStatusFailed);
+    ExpectReturned(second, form, kStatusFailed);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(5));
+    for (Sent* s : {&first, &second})
+      EXPECT_EQ(static_cast<HRESULT>(GXGetValListInt(s->output.get(), GX_REQ_ERRCODE)), GXE_CONN_CLOSED)
+          << "a broken connection is recorded as such";
+    gate.Open();
+    b.reset();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(first.ends->Count(), 1u);
+    EXPECT_EQ(second.ends->Count(), 1u);
+    first.proxy->Kill(0);
+    second.proxy->Kill(0);
+  }
 }
 
 TEST(RemoteRequest, AReplyThatDoesNotComeInTimeEndsTheProxyFailed) {
-  TestConfig config;
-  Gate gate;
-  ReqPSide a, b(&gate);
-  // REQP ReplyTimeoutSeconds = 1, in use only (flag 1).
-  auto inbuf = GXPtr<IGXBuffer>::Adopt(GXCreateBuffer());
-  GXAdminValue value{GXREQP_SETTING_REPLYTIMEOUT, 1};
-  ASSERT_EQ(GXAdminWriteSetRequest(inbuf.get(), 1, std::span(&value, 1)), GX_OK);
-  ASSERT_EQ(a.Admin(GXADMIN_CMD_SET, false, inbuf.get(), nullptr), GX_OK);
-  ASSERT_EQ(a.module->ReplyTimeoutSeconds(), 1);
-  Sent s = Send(a, b.Listen(), kHoldClass);
-  ASSERT_EQ(s.queued, GX_OK);
-  EXPECT_EQ(s.ends->Await(std::chrono::seconds(10)), kFailed);
-  gate.Open();
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  EXPECT_EQ(s.ends->Count(), 1u) << "the late reply changes nothing";
-  const char* answer = nullptr;
-  EXPECT_NE(GXGetValListString(s.output.get(), "answer", &answer), GX_OK) << "the output list is left alone";
-  s.proxy->Kill(0);
+  for (Form form : {Form::Notified, Form::Waiting}) {
+    SCOPED_TRACE(FormName(form));
+    TestConfig config;
+    Gate gate;
+    ReqPSide a, b(&gate);
+    // REQP ReplyTimeoutSeconds = 1, in use only (flag 1).
+    auto inbuf = GXPtr<IGXBuffer>::Adopt(GXCreateBuffer());
+    GXAdminValue value{GXREQP_SETTING_REPLYTIMEOUT, 1};
+    ASSERT_EQ(GXAdminWriteSetRequest(inbuf.get(), 1, std::span(&value, 1)), GX_OK);
+    ASSERT_EQ(a.Admin(GXADMIN_CMD_SET, false, inbuf.get(), nullptr), GX_OK);
+    ASSERT_EQ(a.module->ReplyTimeoutSeconds(), 1);
+    Sent s = Send(a, b.Listen(), kHoldClass, form);
+    ASSERT_EQ(s.queued, GX_OK);
+    EXPECT_EQ(s.ends->Await(std::chrono::seconds(10)), kFailed);
+    ExpectReturned(s, form, kStatusFailed);  // the waiter does not stay for the late reply
+    gate.Open();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(s.ends->Count(), 1u) << "the late reply changes nothing";
+    const char* answer = nullptr;
+    EXPECT_NE(GXGetValListString(s.output.get(), "answer", &answer), GX_OK) << "the output list is left alone";
+    s.proxy->Kill(0);
+  }
 }
 
 // --- messages on the wire -----------------------------------------------------

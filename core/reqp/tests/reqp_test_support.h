@@ -11,6 +11,9 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <thread>
+#include <utility>
 
 #include "conn_test_support.h"
 #include "gx/admin.h"
@@ -243,6 +246,26 @@ struct ReqPSide : Side {
 inline constexpr unsigned long kDone = GXREQ_NOTIFY | GXREQ_END_DONE;
 inline constexpr unsigned long kFailed = GXREQ_NOTIFY | GXREQ_END_FAILED;
 
+// How the creator waits: for the notification (the connection's thread
+// reads the answers), or in SendAndWait on a thread of its own that reads them.
+enum class Form { Notified, Waiting };
+
+inline const char* FormName(Form form) { return form == Form::Notified ? "notified" : "waiting"; }
+
+// A thread in SendAndWait; joined when it goes.
+struct Waiter {
+  Waiter() = default;
+  Waiter(Waiter&&) = default;
+  Waiter& operator=(Waiter&&) = default;
+  ~Waiter() { Join(); }
+  void Join() {
+    if (thread.joinable()) thread.join();
+  }
+  std::thread thread;
+  std::shared_ptr<std::pair<HRESULT, unsigned long>> result =
+      std::make_shared<std::pair<HRESULT, unsigned long>>(GXE_NOTAVAILABLE, 0);
+};
+
 struct Sent {
   GXPtr<IGXRequestAdmin> proxy;
   GXPtr<EndRecorder> ends = GXPtr<EndRecorder>::Adopt(new EndRecorder());
@@ -250,10 +273,19 @@ struct Sent {
   GXPtr<IGXValList> output = NewList();
   GXPtr<IGXStreamBuffer> stream = GXPtr<IGXStreamBuffer>::Adopt(GXCreateStreamBuffer(nullptr));
   HRESULT queued = GXE_NOTAVAILABLE;
+  Waiter waiter;  // last: joined before the rest goes
+
+  // The waiting form: SendAndWait's result and status once it returned
+  // (the notified form: GX_OK and the notified end).
+  std::pair<HRESULT, unsigned long> Returned() {
+    waiter.Join();
+    return *waiter.result;
+  }
 };
 
-// A proxy of the class on A's manager for B, registered for its end and queued.
-inline Sent Send(ReqPSide& a, uint16_t portOfB, const GUID& classId) {
+// A proxy of the class on A's manager for B, registered for its end and
+// queued (Form::Waiting: sent by SendAndWait on a thread of its own).
+inline Sent Send(ReqPSide& a, uint16_t portOfB, const GUID& classId, Form form = Form::Notified) {
   Sent s;
   GXVALUE v{};
   v.punkVal = s.stream.get();
@@ -266,7 +298,20 @@ inline Sent Send(ReqPSide& a, uint16_t portOfB, const GUID& classId) {
             GX_OK);
   GXPtr<IGXNotifySource> source = s.proxy.as<IGXNotifySource>(IID_IGXNotifySource);
   EXPECT_EQ(source->AddNotify(s.ends.get(), 0, 0, 0, nullptr), GX_OK);
-  s.queued = s.proxy->SetState(GXREQ_STATE_QUEUED);
+  if (form == Form::Notified) {
+    s.queued = s.proxy->SetState(GXREQ_STATE_QUEUED);
+    *s.waiter.result = {s.queued, 0};
+    return s;
+  }
+  GXPtr<IGXRequestWait> wait = s.proxy.as<IGXRequestWait>(IID_IGXRequestWait);
+  EXPECT_TRUE(wait);
+  if (!wait) return s;
+  s.queued = GX_OK;
+  s.waiter.thread = std::thread([wait, result = s.waiter.result] {
+    unsigned long status = 0;
+    HRESULT hr = wait->SendAndWait(&status);
+    *result = {hr, status};
+  });
   return s;
 }
 
