@@ -19,7 +19,8 @@ GXEvalMgr::~GXEvalMgr() {
 
 HRESULT GXEvalMgr::QueryInterface(const GUID& iid, void** out) {
   return GXQueryTable(iid, out,
-                      {{&IID_IUnknown, this}, {&IID_IGXObject, this}, {&IID_IGXEvalMgr, this}},
+                      {{&IID_IUnknown, this}, {&IID_IGXObject, this}, {&IID_IGXEvalMgr, this},
+                       {&IID_IGXEvalPlainNames, this}},
                       GX_CFDLL_CODES);
 }
 

@@ -1,6 +1,7 @@
 #include "expression_map.h"
 
 #include <cctype>
+#include <cstring>
 
 #include "gx/iids.h"
 #include "gx/object.h"
@@ -17,13 +18,33 @@ bool IsEvaluated(const char* name) {
   return *p != ':';
 }
 
+// Letters, digits and '_', not starting with a digit, and not a leading
+// part of "format" (which the evaluator reads as a format).
+bool IsPlainName(const char* name) {
+  if (std::isdigit(static_cast<unsigned char>(*name))) return false;
+  const char* p = name;
+  while (std::isalnum(static_cast<unsigned char>(*p)) || *p == '_') ++p;
+  if (*p || p == name) return false;
+  static constexpr char kFormat[] = "format";
+  const size_t length = static_cast<size_t>(p - name);
+  return length >= sizeof kFormat || std::strncmp(name, kFormat, length) != 0;
+}
+
+bool Answers(IGXObject* object, const GUID& iid) {
+  void* face = nullptr;
+  if (object->QueryInterface(iid, &face) != GX_OK || !face) return false;
+  static_cast<IGXObject*>(face)->Release();
+  return true;
+}
+
 }  // namespace
 
 GXTMEval::GXTMEval(IGXTemplateMap* map, IGXEvalMgr* evaluator, IGXValList* options)
     : m_map(GXPtr<IGXTemplateMap>::Share(map)),
       m_evaluator(GXPtr<IGXEvalMgr>::Share(evaluator)),
       m_options(GXPtr<IGXValList>::Share(options)),
-      m_results(GXPtr<IGXValList>::Adopt(GXCreateValList())) {}
+      m_results(GXPtr<IGXValList>::Adopt(GXCreateValList())),
+      m_plainNames(evaluator && Answers(evaluator, IID_IGXEvalPlainNames)) {}
 
 HRESULT GXTMEval::QueryInterface(const GUID& iid, void** out) {
   if (!out) return GXE_TMEVAL_POINTER;
@@ -52,19 +73,37 @@ GXPtr<IGXBuffer> GXTMEval::Evaluate(const char* name, IGXObject* data, HRESULT* 
   return buffer;
 }
 
+GXTMEval::DataAnswer GXTMEval::FromData(const char* name, IGXObject* data, GXPtr<IGXBuffer>* buffer) const {
+  if (!m_plainNames || !data || !IsPlainName(name)) return DataAnswer::kAsk;
+  GXPtr<IGXTemplateData> td;
+  if (data->QueryInterface(IID_IGXTemplateData, td.put_void()) != GX_OK || !td) return DataAnswer::kAsk;
+  // A result set is read by column, whatever else the object is.
+  if (Answers(data, IID_IGXHierResultSet) || Answers(data, IID_IGXResultSet)) return DataAnswer::kAsk;
+  td->GetValue(name, buffer->put());
+  return *buffer ? DataAnswer::kFound : DataAnswer::kAbsent;
+}
+
 HRESULT GXTMEval::Get(const char* name, IGXObject* data, IGXObject* reserved, IGXBuffer** value) {
   if (!value) return GXE_POINTER;
   *value = nullptr;
   if (!name || !*name) return GX_OK;
   if (!m_results) return GXE_OUTOFMEMORY;
-  const bool evaluated = IsEvaluated(name);
   HRESULT hr = GXE_NOTAVAILABLE;
-  if (evaluated) {
-    if (GXPtr<IGXBuffer> buffer = Evaluate(name, data, &hr)) {
-      *value = buffer.detach();
-      return GX_OK;
+  if (IsEvaluated(name)) {
+    GXPtr<IGXBuffer> buffer;
+    switch (FromData(name, data, &buffer)) {
+      case DataAnswer::kFound:
+        *value = buffer.detach();
+        return GX_OK;
+      case DataAnswer::kAbsent: break;  // the evaluator would find nothing either
+      case DataAnswer::kAsk:
+        if ((buffer = Evaluate(name, data, &hr))) {
+          *value = buffer.detach();
+          return GX_OK;
+        }
+        if (hr == GX_OK) hr = GXE_NOTAVAILABLE;
+        break;
     }
-    if (hr == GX_OK) hr = GXE_NOTAVAILABLE;
   }
   if (m_map) return m_map->Get(name, data, reserved, value);
   return hr;

@@ -2,7 +2,10 @@
 // first (the evaluator registered as "IID_IGXEvalMgr") and asks the wrapped
 // map only when that gives no buffer. Names with a ':' right after their
 // leading letters and digits (keys of tags of unrecognised type) are never
-// evaluated. Made per evaluation, used by one thread.
+// evaluated. A plain name is looked up in template data straight away when
+// the evaluator says it would read it so (gx/eval.h, IID_IGXEvalPlainNames):
+// most cells of a page are such names. Made per evaluation, used by one
+// thread.
 #pragma once
 
 #include "gx/basic.h"
@@ -26,6 +29,11 @@ class GXTMEval final : public IGXTemplateMap {
   ~GXTMEval() = default;
   // The expression's buffer value, or empty; `hr` receives the evaluation's result.
   GXPtr<IGXBuffer> Evaluate(const char* name, IGXObject* data, HRESULT* hr);
+  // A plain name read from template data as the evaluator would read it:
+  // kFound with the buffer, kAbsent when the evaluator would find nothing,
+  // kAsk when only the evaluator can say.
+  enum class DataAnswer { kFound, kAbsent, kAsk };
+  DataAnswer FromData(const char* name, IGXObject* data, GXPtr<IGXBuffer>* buffer) const;
 
   GXBasic m_ref;
   GXDllLock m_lock;
@@ -33,4 +41,5 @@ class GXTMEval final : public IGXTemplateMap {
   GXPtr<IGXEvalMgr> m_evaluator;
   GXPtr<IGXValList> m_options;
   GXPtr<IGXValList> m_results;
+  bool m_plainNames = false;  // the evaluator reads plain names from the data
 };

@@ -154,6 +154,28 @@ TEST(TemplateData, ValueOfTheWholeName) {
   EXPECT_EQ(EvalText(mgr.get(), "absent", td.get()).hr, GXE_NOTAVAILABLE);
 }
 
+// The evaluator marks itself as one that reads a plain name from template
+// data as the data's own text (which lets the template module read such
+// names itself): whatever the text looks like, it comes back as it stands,
+// and a name the data lacks finds nothing.
+TEST(TemplateData, APlainNameIsTheDataTextAsItStands) {
+  GXPtr<GXEvalMgr> mgr = evaltest::MakeEvaluator();
+  GXPtr<IGXObject> mark;
+  ASSERT_EQ(mgr->QueryInterface(IID_IGXEvalPlainNames, mark.put_void()), GX_OK);
+  EXPECT_TRUE(mark);
+  GXPtr<GXTemplateDataBasic> td = GXPtr<GXTemplateDataBasic>::Adopt(GXCreateTemplateDataBasic("rows"));
+  ASSERT_EQ(td->RowAppend("code=007;sum=1e3;pad= 5 ;u_1=x;neg=-.5;forms=f"), GX_OK);
+  for (const char* name : {"code", "sum", "pad", "u_1", "neg", "forms"}) {
+    SCOPED_TRACE(name);
+    GXPtr<IGXBuffer> own;
+    ASSERT_EQ(td->GetValue(name, own.put()), GX_OK);
+    const evaltest::EvalOutcome r = EvalText(mgr.get(), name, td.get());
+    EXPECT_EQ(r.hr, GX_OK);
+    EXPECT_EQ(r.text, std::string(reinterpret_cast<const char*>(own->GetAddress())));
+  }
+  EXPECT_NE(EvalText(mgr.get(), "_absent", td.get()).hr, GX_OK);
+}
+
 TEST(Eval, MissingObjectsAndWantedTypes) {
   GXPtr<GXEvalMgr> mgr = evaltest::MakeEvaluator();
   GXPtr<IGXValList> data = NewList();

@@ -56,6 +56,13 @@ constexpr unsigned long GXM_EVAL_LOCALEADDED = 0x8014000F;  // a further locale 
 // cannot exhaust a thread's stack.
 constexpr unsigned long GX_EVAL_MAX_DEPTH = 100;
 
+// An evaluator that answers QueryInterface for IID_IGXEvalPlainNames (with
+// itself, counted) reads a plain name - letters, digits and '_', not
+// starting with a digit, and not a leading part of "format" - as the value
+// of that name in its template data, whenever that data is no result set,
+// and fails when the data has no such value: a caller
+// holding such data may read such a name from it without the evaluator.
+
 // The evaluator, registered in the context as "IID_IGXEvalMgr".
 struct IGXEvalMgr : IGXObject {
   // Evaluates `expression` against `data` (a hierarchical result set, a

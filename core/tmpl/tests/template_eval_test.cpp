@@ -41,6 +41,25 @@ class FakeEvaluator final : public IGXEvalMgr {
   unsigned long m_refs = 1;
 };
 
+// The same evaluator, marked as one that reads plain names from template
+// data (gx/eval.h).
+class PlainNamesEvaluator final : public IGXEvalMgr {
+ public:
+  HRESULT QueryInterface(const GUID& iid, void** out) override {
+    return GXQueryTable(iid, out, {{&IID_IUnknown, this}, {&IID_IGXObject, this}, {&IID_IGXEvalMgr, this},
+                                   {&IID_IGXEvalPlainNames, this}});
+  }
+  unsigned long AddRef() override { return 1; }
+  unsigned long Release() override { return 1; }  // lives on the test's stack
+  HRESULT Eval(const char* expression, unsigned long flags, unsigned long r1, unsigned short wanted,
+               IGXObject* data, IGXObject* output, IGXObject* r2, unsigned long r3, unsigned long inputs,
+               unsigned long r4, unsigned long r5) override {
+    return inner.Eval(expression, flags, r1, wanted, data, output, r2, r3, inputs, r4, r5);
+  }
+  HRESULT GetAdmin(IGXObject* reserved, IGXObject** out) override { return inner.GetAdmin(reserved, out); }
+  FakeEvaluator inner;
+};
+
 std::string Text(IGXStreamBuffer* out) {
   unsigned long size = 0, read = 0;
   out->GetSize(&size);
@@ -126,6 +145,44 @@ TEST(TemplateModule, EvaluationWithAndWithoutTheEvaluator) {
   evaluator.calls.clear();
   EXPECT_EQ(EvalFile(eval.get(), "e.html", map.get(), off.get()).text, "from map Ann");
   EXPECT_TRUE(evaluator.calls.empty());
+  engine.context->SetObject(GX_EVAL_MGR_NAME, 0, 0, 0, nullptr, 0, 0, 0);
+}
+
+// With an evaluator that reads plain names from template data, the module
+// reads them itself: a plain name the data holds never reaches the
+// evaluator, one it lacks goes to the map; every other name is evaluated.
+TEST(TemplateModule, PlainNamesAreReadFromTheDataWhenTheEvaluatorWouldReadThemSo) {
+  TemplateTree tree({"a"});
+  tree.Write("a/p.html",
+             "<gx type=cell id=name>-</gx>|<gx type=cell id=inmap>-</gx>|<gx type=cell id=f>-</gx>|"
+             "<gx type=cell id=rows.name>-</gx>|<gx type=cell id=calc.x>-</gx>|<gx type=cell id=9a>-</gx>|"
+             "<gx type=tile id=rows><gx type=cell id=item>-</gx>,</gx>");
+  Engine engine;
+  GXPtr<IGXEvalTemplate> eval = EvalFace(engine);
+  GXPtr<GXTemplateMapBasic> map = tmpltest::MapOf({{"inmap", "M"}, {"f", "F"}, {"rows.name", "RN"}, {"9a", "N"}});
+  const auto render = [&] {
+    GXPtr<GXTemplateDataBasic> data = GXPtr<GXTemplateDataBasic>::Adopt(GXCreateTemplateDataBasic("page"));
+    EXPECT_EQ(data->RowAppend("name=Ann"), GX_OK);
+    EXPECT_EQ(data->GroupAppend(tmpltest::GroupOf("rows", {"item=a", "item=b"}).get()), GX_OK);
+    GXPtr<IGXStreamBuffer> out = GXPtr<IGXStreamBuffer>::Adopt(GXCreateStreamBuffer(nullptr));
+    EXPECT_EQ(eval->EvalTemplate("p.html", data.get(), map.get(), out.get(), nullptr), GX_OK);
+    return Text(out.get());
+  };
+
+  PlainNamesEvaluator marked;
+  engine.context->SetObject(GX_EVAL_MGR_NAME, 0, 0, 0, &marked, 0, 0, 0);
+  const std::string page = render();
+  EXPECT_EQ(page, "Ann|M|F|RN|=calc.x|N|a,b,");
+  // A leading part of "format", a dotted name and one starting with a digit
+  // are the evaluator's to read.
+  EXPECT_EQ(marked.inner.calls, (std::vector<std::string>{"f", "rows.name", "calc.x", "9a"}));
+
+  // An evaluator without the mark is asked for every name, and the page is the same.
+  FakeEvaluator unmarked;
+  engine.context->SetObject(GX_EVAL_MGR_NAME, 0, 0, 0, &unmarked, 0, 0, 0);
+  EXPECT_EQ(render(), page);
+  EXPECT_EQ(unmarked.calls, (std::vector<std::string>{"name", "inmap", "f", "rows.name", "calc.x", "9a", "item",
+                                                      "item"}));
   engine.context->SetObject(GX_EVAL_MGR_NAME, 0, 0, 0, nullptr, 0, 0, 0);
 }
 
