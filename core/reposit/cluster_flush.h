@@ -5,8 +5,13 @@
 // to the sender installed, if any. Without one, purges stay local.
 #pragma once
 
+#include <memory>
+
+#include "gx/context.h"
 #include "gx/types.h"
 #include "gx/value.h"
+
+class RepositLog;
 
 // The administration commands that a purge is passed on as.
 enum : unsigned long {
@@ -24,3 +29,35 @@ class GXRepositFlushSender {
   // every other server listed for it; the code of the last step.
   virtual HRESULT Send(unsigned long command, const GUID& classId, IGXValList* inputs) = 0;
 };
+
+// While one lives on a thread, the purges that thread makes are not passed
+// on: the administration holds one around a purge that came from another
+// server. Purges made meanwhile by other threads are passed on as always.
+class GXRepositReceivedPurge {
+ public:
+  GXRepositReceivedPurge();
+  ~GXRepositReceivedPurge();
+  GXRepositReceivedPurge(const GXRepositReceivedPurge&) = delete;
+  GXRepositReceivedPurge& operator=(const GXRepositReceivedPurge&) = delete;
+  static bool Active();
+};
+
+// REPOSIT\FlushTimeoutSeconds: how long the flush waits for each server's
+// answer (1-600, default 10).
+inline constexpr char GXREPOSIT_SETTINGS_PATH[] = "REPOSIT";
+inline constexpr int32_t GXREPOSIT_FLUSH_TIMEOUT_DEFAULT = 10;
+
+// The sender of an engine: passes each purge, as the administration
+// command 150 (type 0x04010096, module 17, target 30), to the main engine of
+// every server listed for the AppLogic under
+// SOFTWARE\Brevanta\Application Server\ClassDef\{class id}\GDS, one value
+// per server named "host:port". Names without ':' or beginning "127.0.0.1"
+// and this server's own main engine are skipped; a server that cannot be
+// reached is logged (0x80110008) and the others still get the command.
+//
+// Send only queues the purge: one flush thread of the cache sends, so the
+// purging request goes on at once. At most kMaxQueued purges wait; more are
+// logged (0x8011000A) and dropped. The thread holds the context until the
+// sender is let go (the module does so at its last Uninit) and the purge in
+// hand is done.
+std::shared_ptr<GXRepositFlushSender> GXMakeClusterFlush(IGXContext* context, const RepositLog& log);

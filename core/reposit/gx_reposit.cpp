@@ -91,6 +91,7 @@ void GXReposit::SetFlushSender(std::shared_ptr<GXRepositFlushSender> sender) {
 
 HRESULT GXReposit::GlobalCacheFlush(unsigned long command, const GUID* classId, IGXValList* inputs) {
   if (!classId || (command == GX_REPOSIT_CMD_REMOVE_RESULT && !inputs)) return GXE_POINTER;
+  if (GXRepositReceivedPurge::Active()) return GX_OK;  // came from another server: not passed on again
   std::shared_ptr<GXRepositFlushSender> sender;
   {
     GXMutexGuard hold(m_serviceMutex);

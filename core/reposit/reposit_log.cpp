@@ -20,3 +20,11 @@ void RepositLog::Exists() const {
 void RepositLog::BadCriteria(size_t length) const {
   GXLogMsg(m_log.get(), m_messages.get(), GXMSG_REPOSIT_BADCRITERIA, GX_SEV_WARNING, 0, length, GX_CRITERIA_TEXT_MAX);
 }
+
+void RepositLog::FlushFailed(uint32_t host, uint32_t port, unsigned long code) const {
+  GXLogMsg(m_log.get(), m_messages.get(), GXMSG_REPOSIT_FLUSH_FAILED, GX_SEV_WARNING, 0, host, port, code);
+}
+
+void RepositLog::FlushDropped(size_t waiting) const {
+  GXLogMsg(m_log.get(), m_messages.get(), GXMSG_REPOSIT_FLUSH_DROPPED, GX_SEV_WARNING, 0, waiting);
+}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "gx/eventlog.h"
 #include "gx/msgdb.h"
@@ -18,6 +19,8 @@ class RepositLog {
   void Hit() const;
   void Exists() const;
   void BadCriteria(size_t length) const;
+  void FlushFailed(uint32_t host, uint32_t port, unsigned long code) const;
+  void FlushDropped(size_t waiting) const;
   // Makes `held` refer to this log's objects, changing no count when it
   // already does: a thread that logs the hits of the same entries keeps its
   // copy, so that the objects' counts do not move between cores on every hit.

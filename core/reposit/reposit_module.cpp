@@ -3,7 +3,11 @@
 
 #include <new>
 
+#include "cluster_flush.h"
+#include "gx/context_functions.h"
+#include "gx/iids.h"
 #include "gx_reposit.h"
+#include "reposit_log.h"
 
 void GXRepositModule::SetClock(std::shared_ptr<GXClock> clock) {
   std::lock_guard<std::mutex> hold(m_clockMutex);
@@ -18,8 +22,18 @@ HRESULT GXRepositModule::Start(IGXContext* context) {
   Register(GX_REPOSIT_NAME, object.get());
   GXUseContext(object.get(), context, GX_EVENTLOG_NAME, &IID_IGXEventLogClient);
   GXUseContext(object.get(), context, "IID_IGXEventMgr", &IID_IGXEventMgrClient);
-  static_cast<GXReposit*>(static_cast<IGXReposit*>(object.get()))->Initialize();
+  auto* cache = static_cast<GXReposit*>(static_cast<IGXReposit*>(object.get()));
+  cache->Initialize();
+  GXPtr<IGXEventLog> log;
+  GXContextGetObject(context, GX_EVENTLOG_NAME, IID_IGXEventLog, log.put_void());
+  cache->SetFlushSender(GXMakeClusterFlush(context, RepositLog(log, GXPtr<IGXMsgDB>::Share(MsgDB()))));
+  m_cache = object;
   return GX_OK;
+}
+
+void GXRepositModule::Stop() {
+  if (m_cache) static_cast<GXReposit*>(static_cast<IGXReposit*>(m_cache.get()))->SetFlushSender(nullptr);
+  m_cache.reset();
 }
 
 HRESULT GXRepositModule::CreateReposit(IGXObject** out) {

@@ -13,7 +13,8 @@
 
 // Registered at the first Init: the module itself, then (Start) the
 // engine's cache as "IID_IGXReposit", given the event log ("IID_IGXEventLog")
-// and the event manager ("IID_IGXEventMgr"), with its refresh timer.
+// and the event manager ("IID_IGXEventMgr"), with its refresh timer and
+// its cluster flush (cluster_flush.h).
 inline constexpr GXModuleName kRepositNames[] = {
     {GX_MODULEREPOSIT_NAME, &IID_IGXModuleReposit},
 };
@@ -38,7 +39,10 @@ class GXRepositModule final : public GXModuleBase<IGXModuleReposit> {
  private:
   ~GXRepositModule() override = default;
   HRESULT Start(IGXContext* context) override;
+  // Lets the cluster flush go (it holds the context).
+  void Stop() override;
 
   std::mutex m_clockMutex;
+  GXPtr<IGXObject> m_cache;  // the cache registered by Start, until Stop
   std::shared_ptr<GXClock> m_clock;
 };

@@ -29,6 +29,7 @@ GX_DEFINE_IID(IGXQueueClient, 0x000E);
 GX_DEFINE_IID(IGXConnMgrClient, 0x000F);
 GX_DEFINE_IID(IGXBinderClient, 0x0010);
 GX_DEFINE_IID(IGXConnCallback, 0x0011);
+GX_DEFINE_IID(IGXRequestMgrClient, 0x0012);
 
 // 0x0100-0x01FF: values, buffers, marshalling.
 GX_DEFINE_IID(IGXValList, 0x0100);
@@ -96,6 +97,7 @@ GX_DEFINE_IID(IGXRequestStep, 0x0803);
 GX_DEFINE_IID(IGXProt, 0x08E0);
 GX_DEFINE_IID(IGXProtMgr, 0x08E1);
 GX_DEFINE_IID(IGXModuleProtMgr, 0x08E2);
+GX_DEFINE_IID(IGXModuleProt, 0x08E3);
 // 0x08C0-0x08CF: remote requests (libreqremote).
 GX_DEFINE_IID(IGXModuleReqRemote, 0x08C0);
 GX_DEFINE_IID(IGXNewRequest, 0x08C1);

@@ -52,6 +52,12 @@ struct IGXEventMgrClient : IGXObjectClient {
   ~IGXEventMgrClient() = default;
 };
 
+// The holder of a request manager ("IID_IGXRequestMgr").
+struct IGXRequestMgrClient : IGXObjectClient {
+ protected:
+  ~IGXRequestMgrClient() = default;
+};
+
 struct IGXBinderClient : IGXObjectClient {
  protected:
   ~IGXBinderClient() = default;

@@ -69,6 +69,7 @@ constexpr unsigned long GXMSG_REPOSIT_HIT = 0x80110002;          // Get found a 
 constexpr unsigned long GXMSG_REPOSIT_EXISTS = 0x80110003;       // CreateEntry found the class id present
 constexpr unsigned long GXMSG_REPOSIT_FLUSH_FAILED = 0x80110008; // a purge could not reach a server (host, port, code)
 constexpr unsigned long GXMSG_REPOSIT_BADCRITERIA = 0x80110009;  // criteria text refused (its length)
+constexpr unsigned long GXMSG_REPOSIT_FLUSH_DROPPED = 0x8011000A; // a purge not passed on: the queue is full (its length)
 
 // The result cache, registered as "IID_IGXReposit". Every operation is safe
 // to call from any thread.
