@@ -46,6 +46,7 @@ bool EngineHost::Start() {
     if (m_stopSignal) EngineLog(MSG_STOPPED_STARTING, GX_SEV_INFO, m_stopSignal);
     if (!m_stopSignal && (this->*step)()) continue;
     // The modules already started are stopped as on a signal.
+    InstallReinitModuleHandler(nullptr);
     if (m_modules) m_modules->StopAll(m_context.get());
     if (m_context) m_services.Unregister(m_context.get());
     m_context.reset();
@@ -120,7 +121,10 @@ bool EngineHost::SetUpLanguage() {
 
 bool EngineHost::CreateContext() {
   m_context = GXPtr<IGXContext>::Adopt(GXCreateContext());
-  if (m_context) return true;
+  if (m_context) {
+    InstallReinitModuleHandler(m_context.get());
+    return true;
+  }
   EngineLog(MSG_SERVICE_FAILED, GX_SEV_ERROR, "IID_IGXContext", GXE_OUTOFMEMORY);
   return false;
 }
@@ -233,6 +237,7 @@ void EngineHost::Stop(int signal) {
   // Before the modules: no request may start on a module that is stopping.
   if (m_frontDoor) m_frontDoor->Stop();
   m_frontDoor.reset();
+  InstallReinitModuleHandler(nullptr);
   if (m_modules) m_modules->StopAll(m_context.get());
   if (m_context) m_services.Unregister(m_context.get());
   m_context.reset();

@@ -5,9 +5,16 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <mutex>
 
 #include "engine_messages.h"
+#include "gx/admin.h"
+#include "gx/admin_wire.h"
+#include "gx/context.h"
 #include "gx/engine_stop.h"
+#include "gx/iids.h"
+#include "gx/ptr.h"
+#include "gx/value.h"
 
 namespace gx::engine {
 namespace {
@@ -30,7 +37,37 @@ void AskForStop(int status) {
   kill(getpid(), SIGTERM);
 }
 
+std::mutex g_reinitMutex;
+GXPtr<IGXContext> g_reinitContext;
+
+HRESULT ReinitModule(const char* name) {
+  GXPtr<IGXContext> context;
+  {
+    std::lock_guard<std::mutex> hold(g_reinitMutex);
+    context = g_reinitContext;
+  }
+  if (!context) return GXE_NOTAVAILABLE;
+  GXPtr<IGXObject> object;
+  HRESULT hr = context->GetObject(name, 0, 0, 0, object.put(), 0);
+  if (hr != GX_OK || !object) return hr != GX_OK ? hr : GXE_NOTAVAILABLE;
+  GXPtr<IGXAdmin> admin = object.as<IGXAdmin>(IID_IGXAdmin);
+  if (!admin) return GX_OK;
+  auto in = GXPtr<IGXValList>::Adopt(GXCreateValList());
+  auto out = GXPtr<IGXValList>::Adopt(GXCreateValList());
+  if (!in || !out) return GXE_OUTOFMEMORY;
+  GXSetValListInt(in.get(), GXADMIN_SPECCMD, GXADMIN_CMD_RELOAD);
+  return admin->Execute(0, in.get(), out.get(), nullptr, 0, 0, 0, context.get(), nullptr);
+}
+
 }  // namespace
+
+void InstallReinitModuleHandler(IGXContext* context) {
+  {
+    std::lock_guard<std::mutex> hold(g_reinitMutex);
+    g_reinitContext = GXPtr<IGXContext>::Share(context);
+  }
+  GXSetReinitModuleHandler(context ? &ReinitModule : nullptr);
+}
 
 void InstallStopRequestHandler() { GXSetEngineStopHandler(&AskForStop); }
 

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+struct IGXContext;
+
 namespace gx::engine {
 
 // Call first in main, before any thread exists. Also ignores SIGPIPE: a
@@ -27,5 +29,13 @@ int PendingStopSignal();
 void InstallStopRequestHandler();
 // 0 unless a module asked for the stop with another status.
 int RequestedExitStatus();
+
+// Lets the administration client re-initialise a module (GXReinitModule,
+// gx/admin_wire.h): the object registered in `context` under the name is
+// sent its reload command (10, specific) through its IGXAdmin; an object
+// without one is left alone (most names of the administration module table
+// are not modules, and a second Init would register protocols twice). Null
+// removes the handler; the engine does so before it lets the context go.
+void InstallReinitModuleHandler(IGXContext* context);
 
 }  // namespace gx::engine
