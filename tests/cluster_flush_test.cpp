@@ -21,13 +21,13 @@ using namespace gx::engine::test;
 
 constexpr char kHelloId[] = "{7E11A001-5A3E-4B1D-9C00-00000000A001}";
 constexpr char kPurgeId[] = "{7E11A0F1-5A3E-4B1D-9C00-0000000000F1}";
-constexpr char kProtMgrId[] = "{6904C100-5062-11CF-96F4-0020AFED9A65}";
 constexpr char kAdminCliId[] = "{77ACE694-9B78-1394-8095-0800208055C0}";
 constexpr char kClassDefRoot[] = "SOFTWARE\\Brevanta\\Application Server\\ClassDef\\";
 
 // The example's configuration with this instance's own ports, log and
-// template directory, the protocol manager first and the administration
-// client last in the start-up order, and the shared installation key.
+// template directory, the administration client last in the start-up order
+// (after the protocol manager and the request manager), and the shared
+// installation key.
 std::string InstanceConf(const std::string& logFile, uint16_t enginePort, const std::string& keyFile) {
   std::istringstream in(ReadFile(std::string(GX_EXAMPLE_DIR) + "/gx.conf"));
   std::ostringstream out;
@@ -44,7 +44,7 @@ std::string InstanceConf(const std::string& logFile, uint16_t enginePort, const 
     if (endsWith(section, "\\TEMPLATE]") && line.rfind("PATH ", 0) == 0)
       line = std::string("PATH = \"") + GX_EXAMPLE_DIR + "/templates\"";
     if (endsWith(section, "\\MODULES]") && line.rfind("1 ", 0) == 0)
-      line = std::string("0 = \"") + kProtMgrId + "\"\n" + line + "\n99 = \"" + kAdminCliId + "\"";
+      line += std::string("\n99 = \"") + kAdminCliId + "\"";
     out << line << "\n";
   }
   out << "[SOFTWARE\\Brevanta\\Application Server\\CONN]\nKeyFile = \"" << keyFile << "\"\n"

@@ -26,7 +26,9 @@ class PurgeHello final : public GXObjectBase<IGXExec, IID_IGXExec> {
     GXPtr<IGXValList> in, out;
     if (!input || input->QueryInterface(IID_IGXValList, in.put_void()) != GX_OK) return GXE_POINTER;
     if (!output || output->QueryInterface(IID_IGXValList, out.put_void()) != GX_OK) return GXE_POINTER;
-    GXSetValListInt(out.get(), "GX_res", 0);
+    GXVALUE ok{};
+    ok.codeVal = GX_OK;
+    GXSetValList(out.get(), "GX_res", GXVT_ERROR, ok);  // the AppLogic's own result: it worked
     GXSetValListInt(out.get(), GX_REPOSIT_REMALLELEM, 1);
     GUID hello = kHelloClass;
     tagGXVAL v{};

@@ -12,6 +12,7 @@
 #include "gx/admin_wire.h"
 #include "gx/admincli.h"
 #include "gx/iids.h"
+#include "gx/reqremote.h"
 #include "gx/request.h"
 #include "module_table.h"
 
@@ -133,6 +134,11 @@ HRESULT GXAdminCli::ModuleCommand(gx::be::Reader& payload) {
     GXAdminSetBuffer(m_in.get(), GXADMIN_OUTBUF, m_outBuf.get());
   }
   GXSetValListString(m_in.get(), GXADMIN_ADMIN, MapDLMIDToStr(moduleId));
+  // The message came from a peer and names this engine: its request runs
+  // here, never sent on by a binder that spreads requests over engines.
+  GXVALUE yes{};
+  yes.boolVal = 1;
+  GXSetValList(m_in.get(), GX_FROMPEER, GXVT_BOOL, yes);
 
   unsigned long messageId = 0;
   HRESULT hr = AdminRequest(&messageId);

@@ -26,6 +26,7 @@ constexpr char kProtMgrId[] = "{6904C100-5062-11CF-96F4-0020AFED9A65}";
 constexpr char kReqMgrId[] = "{CE021A00-8B5D-11CF-970C-0020AFED9A65}";
 constexpr char kRepositId[] = "{4C52BAE1-5B90-11CF-A87B-0020AFED9A82}";
 constexpr char kReqStepsId[] = "{CE021A20-8B5D-11CF-970C-0020AFED9A65}";
+constexpr char kSecurityId[] = "{CE021A60-8B5D-11CF-970C-0020AFED9A65}";
 constexpr char kAdminCliId[] = "{77ACE694-9B78-1394-8095-0800208055C0}";
 constexpr char kTestAdminId[] = "{5A3E0060-1111-2222-3344-556677889960}";
 constexpr uint32_t kHost = 0x7F000001;
@@ -93,7 +94,7 @@ class AdminEngine {
         .Text("ModuleRegistry", GX_MODULE_REGISTRY_FILE)
         .Key(instance + "\\MODULES")
         .Text("1", kProtMgrId).Text("2", kReqMgrId).Text("3", kRepositId).Text("4", kReqStepsId)
-        .Text("5", kAdminCliId).Text("6", kTestAdminId)
+        .Text("5", kSecurityId).Text("6", kAdminCliId).Text("7", kTestAdminId)
         .Key("SOFTWARE\\Brevanta\\Application Server\\CONN").Text("KeyFile", m_dir.File("gx.key"))
         .WriteTo(m_dir.File("gx.conf"));
     m_process.Start(m_dir.Path(),
