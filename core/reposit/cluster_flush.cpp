@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <new>
 #include <string>
@@ -38,6 +39,7 @@ struct Purge {
   unsigned long command;
   GUID classId;
   std::vector<uint8_t> inputs;  // command 531: the input values as marshalled when the purge was made
+  GXPtr<IGXContext> context;    // held while the purge waits and is sent, never by the idle thread
 };
 
 // The command 150 message of a purge for one server.
@@ -102,9 +104,8 @@ class AnswerWait final : public IGXConnCallback {
 // What the flush thread and the sender share; the thread keeps it alive
 // until it ends.
 struct FlushState {
-  FlushState(IGXContext* context, const RepositLog& log)
-      : context(GXPtr<IGXContext>::Share(context)),
-        log(log),
+  explicit FlushState(const RepositLog& log)
+      : log(log),
         settings(GXREPOSIT_SETTINGS_PATH,
                  {{kFlushSetting, "FlushTimeoutSeconds", &timeout, GXREPOSIT_FLUSH_TIMEOUT_DEFAULT, 1, 600}}) {}
 
@@ -112,7 +113,6 @@ struct FlushState {
   std::condition_variable changed;
   std::deque<Purge> queue;
   bool stop = false;
-  GXPtr<IGXContext> context;
   RepositLog log;
   std::atomic<int32_t> timeout{GXREPOSIT_FLUSH_TIMEOUT_DEFAULT};
   GXAdminSettings settings;
@@ -133,19 +133,19 @@ void FlushState::Run() {
     }
     Flush(purge);
   }
-  std::lock_guard<std::mutex> hold(mutex);
-  context.reset();
 }
 
 HRESULT FlushState::Flush(const Purge& purge) {
-  settings.Load(context.get());
+  IGXContext* context = purge.context.get();
+  if (!context) return GXE_NOTAVAILABLE;
+  settings.Load(context);
   char id[GX_GUID_STRING_SIZE];
   GXGUIDToString(&purge.classId, id);
   const std::string path = std::string(GX_GDS_CLASSDEF_ROOT) + "\\" + id + "\\GDS";
   GXPtr<IGXGDSKey> servers;
   if (HRESULT hr = GXGDSOpenKey(path.c_str(), servers.put()); hr != GX_OK || !servers) return hr;
   GXPtr<IGXConnMgr> connections;
-  if (HRESULT hr = GXContextGetObject(context.get(), GX_CONNMGR_NAME, IID_IGXConnMgr, connections.put_void());
+  if (HRESULT hr = GXContextGetObject(context, GX_CONNMGR_NAME, IID_IGXConnMgr, connections.put_void());
       hr != GX_OK || !connections)
     return hr != GX_OK ? hr : GXE_NOTAVAILABLE;
 
@@ -187,7 +187,8 @@ HRESULT FlushState::Flush(const Purge& purge) {
 
 class ClusterFlush final : public GXRepositFlushSender {
  public:
-  explicit ClusterFlush(std::shared_ptr<FlushState> state) : m_state(std::move(state)) {
+  ClusterFlush(std::shared_ptr<FlushState> state, std::function<GXPtr<IGXContext>()> contextOf)
+      : m_state(std::move(state)), m_contextOf(std::move(contextOf)) {
     std::thread([state = m_state] { state->Run(); }).detach();
   }
   ~ClusterFlush() override {
@@ -198,7 +199,8 @@ class ClusterFlush final : public GXRepositFlushSender {
   }
 
   HRESULT Send(unsigned long command, const GUID& classId, IGXValList* inputs) override {
-    Purge purge{command, classId, {}};
+    Purge purge{command, classId, {}, m_contextOf()};
+    if (!purge.context) return GXE_NOTAVAILABLE;
     if (command == GX_REPOSIT_CMD_REMOVE_RESULT) {
       GXPtr<IGXMarshal> marshal;
       if (!inputs) return GXE_POINTER;
@@ -225,6 +227,7 @@ class ClusterFlush final : public GXRepositFlushSender {
 
  private:
   std::shared_ptr<FlushState> m_state;
+  std::function<GXPtr<IGXContext>()> m_contextOf;
 };
 
 }  // namespace
@@ -233,9 +236,10 @@ GXRepositReceivedPurge::GXRepositReceivedPurge() { ++t_receivedPurges; }
 GXRepositReceivedPurge::~GXRepositReceivedPurge() { --t_receivedPurges; }
 bool GXRepositReceivedPurge::Active() { return t_receivedPurges > 0; }
 
-std::shared_ptr<GXRepositFlushSender> GXMakeClusterFlush(IGXContext* context, const RepositLog& log) {
+std::shared_ptr<GXRepositFlushSender> GXMakeClusterFlush(std::function<GXPtr<IGXContext>()> contextOf,
+                                                         const RepositLog& log) {
   try {
-    return std::make_shared<ClusterFlush>(std::make_shared<FlushState>(context, log));
+    return std::make_shared<ClusterFlush>(std::make_shared<FlushState>(log), std::move(contextOf));
   } catch (const std::exception&) {  // no memory or no thread: purges stay local
     return nullptr;
   }

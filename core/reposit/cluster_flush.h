@@ -5,9 +5,11 @@
 // to the sender installed, if any. Without one, purges stay local.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "gx/context.h"
+#include "gx/ptr.h"
 #include "gx/types.h"
 #include "gx/value.h"
 
@@ -57,7 +59,8 @@ inline constexpr int32_t GXREPOSIT_FLUSH_TIMEOUT_DEFAULT = 10;
 //
 // Send only queues the purge: one flush thread of the cache sends, so the
 // purging request goes on at once. At most kMaxQueued purges wait; more are
-// logged (0x8011000A) and dropped. The thread holds the context until the
-// sender is let go (the module does so at its last Uninit) and the purge in
-// hand is done.
-std::shared_ptr<GXRepositFlushSender> GXMakeClusterFlush(IGXContext* context, const RepositLog& log);
+// logged (0x8011000A) and dropped. Each purge holds the context (from
+// `contextOf`, called by Send on the purging thread) until it is sent; the
+// idle thread holds none. The thread ends when the sender is let go.
+std::shared_ptr<GXRepositFlushSender> GXMakeClusterFlush(std::function<GXPtr<IGXContext>()> contextOf,
+                                                         const RepositLog& log);

@@ -26,14 +26,10 @@ HRESULT GXRepositModule::Start(IGXContext* context) {
   cache->Initialize();
   GXPtr<IGXEventLog> log;
   GXContextGetObject(context, GX_EVENTLOG_NAME, IID_IGXEventLog, log.put_void());
-  cache->SetFlushSender(GXMakeClusterFlush(context, RepositLog(log, GXPtr<IGXMsgDB>::Share(MsgDB()))));
-  m_cache = object;
+  // The cache holds the module, so the module outlives the sender that asks it for the context.
+  cache->SetFlushSender(
+      GXMakeClusterFlush([this] { return Context(); }, RepositLog(log, GXPtr<IGXMsgDB>::Share(MsgDB()))));
   return GX_OK;
-}
-
-void GXRepositModule::Stop() {
-  if (m_cache) static_cast<GXReposit*>(static_cast<IGXReposit*>(m_cache.get()))->SetFlushSender(nullptr);
-  m_cache.reset();
 }
 
 HRESULT GXRepositModule::CreateReposit(IGXObject** out) {

@@ -39,10 +39,7 @@ class GXRepositModule final : public GXModuleBase<IGXModuleReposit> {
  private:
   ~GXRepositModule() override = default;
   HRESULT Start(IGXContext* context) override;
-  // Lets the cluster flush go (it holds the context).
-  void Stop() override;
 
   std::mutex m_clockMutex;
-  GXPtr<IGXObject> m_cache;  // the cache registered by Start, until Stop
   std::shared_ptr<GXClock> m_clock;
 };
