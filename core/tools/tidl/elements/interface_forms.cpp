@@ -5,6 +5,7 @@
 #include "base/names.h"
 #include "driver/session.h"
 #include "elements/coclass.h"
+#include "elements/enum_constants.h"
 #include "elements/name_space.h"
 
 namespace tidl {
@@ -118,58 +119,19 @@ void C_Interface::GenIIDDefinition(std::ostream& out) {
   out << " };" << std::endl;
 }
 
-char C_Interface::IDLToJava() {
-  int enums = m_enums.Count();
-  for (C_Enum* type : m_enums) {
-    TIDL_ASSERT(type, 0);
-    for (C_Symbol* member : type->m_members) {
-      TIDL_ASSERT(member, 0);
-      auto constant = std::make_unique<C_Symbol>(*member);
-      constant->SetModifier(MOD_static_final);
-      m_variables.Append(std::move(constant));
-    }
-  }
-  return enums != 0 ? 1 : 0;
-}
+char C_Interface::IDLToJava() { return EnumsToConstants(*this, m_enums, m_variables); }
 
-std::unique_ptr<C_Symbol> C_Interface::MakeEnumMember(C_Symbol* constant) {
-  TIDL_ASSERT(constant, 0);
-  auto member = std::make_unique<C_Symbol>(*constant);
-  member->SetModifier(MOD_final);
-  return member;
-}
+std::unique_ptr<C_Symbol> C_Interface::MakeEnumMember(C_Symbol* constant) { return EnumMemberOf(*this, constant); }
 
 std::unique_ptr<C_Enum> C_Interface::AddNewMemberToNewEnum(C_Symbol* constant, const GXString& name) {
-  auto type = std::make_unique<C_Enum>(std::make_unique<GXString>(name));
-  type->m_members.Append(MakeEnumMember(constant));
-  return type;
+  return EnumOfOne(*this, constant, name);
 }
 
 void C_Interface::JavaToIDL() {
-  GXString prefix;
-  std::unique_ptr<C_Enum> current;
-  auto place = [this](std::unique_ptr<C_Enum> type) {
+  ConstantsToEnums(*this, m_variables, [this](std::unique_ptr<C_Enum> type) {
     m_enums.Append(type.get());
     m_madeEnums.Append(std::move(type));
-  };
-  for (C_Symbol* constant : m_variables) {
-    TIDL_ASSERT(constant, 0);
-    TIDL_ASSERT(constant->GetModifier() == MOD_static_final, 0);
-    TIDL_ASSERT(constant->IsScalar(Scalar_int) != 0, 0);
-    GXString* identifier = constant->GetIdentifier();
-    TIDL_ASSERT(identifier, 0);
-    int underscore = identifier->indexOf('_');
-    TIDL_ASSERT(underscore >= 0, 0);
-    GXString group(identifier->substring(0, static_cast<unsigned>(underscore)));
-    if (!prefix.empty() && group.equals(prefix, 1)) {
-      current->m_members.Append(MakeEnumMember(constant));
-      continue;
-    }
-    if (current) place(std::move(current));  // also after an empty prefix: nothing is dropped
-    current = AddNewMemberToNewEnum(constant, group);
-    prefix = group;
-  }
-  if (current) place(std::move(current));
+  });
 }
 
 }  // namespace tidl
