@@ -28,6 +28,7 @@ HRESULT GXRequestPAdmin::SendAndWait(unsigned long* status) {
   Waiting waiting;
   if (HRESULT hr = Send(&waiting); hr != GX_OK) return hr;
   GXPtr<IGXRequestAdmin> self = GXPtr<IGXRequestAdmin>::Share(this);  // a client may release us
+  bool answered = false;  // the last answer came or the connection broke: the connection forgot the key
   while (!Ended()) {
     GXPtr<IGXBuffer> buffer;
     unsigned long type = 0;
@@ -37,11 +38,15 @@ HRESULT GXRequestPAdmin::SendAndWait(unsigned long* status) {
       if (buffer)
         waiting.handler->Execute(buffer.get(), 0, got == GXCONN_S_LAST ? GXCONN_LAST_REPLY : GXCONN_MORE_REPLY, 0,
                                  type);
-      if (got == GXCONN_S_LAST && !Ended()) End(kStatusFailed);  // a last answer without a body
+      answered = got == GXCONN_S_LAST;
+      if (answered && !Ended()) End(kStatusFailed);  // a last answer without a body
       continue;
     }
+    answered = true;
     waiting.handler->Cancel(0);  // the connection broke
   }
+  // Ended by the reply time-out or a Kill: the answers still to come are dropped.
+  if (!answered) waiting.conn->ForgetRequest(waiting.event.get());
   std::lock_guard<std::mutex> hold(m_mutex);
   *status = m_endStatus;
   return GX_OK;

@@ -68,6 +68,17 @@ struct IGXConn : IGXObject {
   // Nonzero: a broken connection is reported to the protocol manager's
   // connection watchers.
   virtual HRESULT ConnBreakDetection(unsigned long on) = 0;
+  // Gives up the request of `event` (from SendBufferRequest) before its
+  // last answer: its key is forgotten and answers still coming under it are
+  // dropped; a thread still waiting for it in GetNextBuffer gets
+  // GXE_CONN_UNKNOWN (at the latest when its wait ends or a frame comes).
+  // GXE_CONN_UNKNOWN when the connection knows no such request (its last
+  // answer was taken, or it was forgotten already); GXE_NOTAVAILABLE from a
+  // connection that cannot forget.
+  virtual HRESULT ForgetRequest(IGXEvent* event) {
+    (void)event;
+    return GXE_NOTAVAILABLE;
+  }
 
  protected:
   ~IGXConn() = default;

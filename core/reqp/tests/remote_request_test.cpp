@@ -171,6 +171,43 @@ TEST(RemoteRequest, AReplyThatDoesNotComeInTimeEndsTheProxyFailed) {
   }
 }
 
+// A waiter that gives up before its reply (the reply time-out, a Kill) leaves
+// no request behind on its connection; the late reply is dropped and the
+// connection serves the next request.
+TEST(RemoteRequest, AWaiterEndedBeforeItsReplyLeavesNothingOnItsConnection) {
+  for (bool byKill : {false, true}) {
+    SCOPED_TRACE(byKill ? "Kill" : "reply time-out");
+    TestConfig config;
+    Gate gate;
+    ReqPSide a, b(&gate);
+    if (!byKill) {
+      auto inbuf = GXPtr<IGXBuffer>::Adopt(GXCreateBuffer());
+      GXAdminValue value{GXREQP_SETTING_REPLYTIMEOUT, 1};
+      ASSERT_EQ(GXAdminWriteSetRequest(inbuf.get(), 1, std::span(&value, 1)), GX_OK);
+      ASSERT_EQ(a.Admin(GXADMIN_CMD_SET, false, inbuf.get(), nullptr), GX_OK);
+    }
+    uint16_t port = b.Listen();
+    Sent s = Send(a, port, kHoldClass, Form::Waiting);
+    ASSERT_TRUE(gate.AwaitWaiting(1));
+    GXPtr<IGXConn> conn = a.Connect(port);
+    auto* tcp = static_cast<gx::conn::GXTcpConn*>(conn.get());
+    EXPECT_EQ(tcp->PendingRequests(), 1u);
+    if (byKill) s.proxy->Kill(0);
+    auto [hr, status] = s.Returned();
+    EXPECT_EQ(hr, GX_OK);
+    EXPECT_EQ(status, kStatusFailed);
+    EXPECT_EQ(tcp->PendingRequests(), 0u) << "its key is forgotten before the reply comes";
+    gate.Open();
+    Sent next = Send(a, port, kEchoClass, Form::Waiting);
+    EXPECT_EQ(next.Returned(), std::make_pair(GX_OK, static_cast<unsigned long>(kStatusDone)));
+    EXPECT_EQ(tcp->PendingRequests(), 0u);
+    const char* answer = nullptr;
+    EXPECT_NE(GXGetValListString(s.output.get(), "answer", &answer), GX_OK) << "the late reply changes nothing";
+    next.proxy->Kill(0);
+    s.proxy->Kill(0);
+  }
+}
+
 // --- messages on the wire -----------------------------------------------------
 
 GXPtr<IGXBuffer> Bytes(const std::vector<uint8_t>& bytes) {

@@ -89,6 +89,11 @@ bool GXTcpConn::Broken() {
   return m_broken;
 }
 
+size_t GXTcpConn::PendingRequests() {
+  std::lock_guard<std::mutex> hold(m_mutex);
+  return m_pending.size();
+}
+
 void GXTcpConn::Interrupt() { ::shutdown(m_fd, SHUT_RDWR); }
 
 HRESULT GXTcpConn::Close() {
@@ -393,10 +398,11 @@ HRESULT GXTcpConn::GetNextBuffer(IGXEvent* event, unsigned long wait, IGXBuffer*
     if (wait == 0) return GXE_CONN_NOREPLY;
     Deadline until = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait);
     bool timedOut = false;
-    AwaitInput(hold, pending->arrived, [&] { return !pending->replies.empty(); }, wait == 1 ? nullptr : &until,
-               &timedOut);
+    AwaitInput(hold, pending->arrived, [&] { return !pending->replies.empty() || pending->forgotten; },
+               wait == 1 ? nullptr : &until, &timedOut);
     if (timedOut) return GXE_CONN_TIMEOUT;
   }
+  if (pending->forgotten) return GXE_CONN_UNKNOWN;  // meanwhile; its key may be another request's now
   if (pending->replies.empty()) {  // broken
     m_pending.erase(key);
     m_keyOfEvent.erase(event);
@@ -412,6 +418,22 @@ HRESULT GXTcpConn::GetNextBuffer(IGXEvent* event, unsigned long wait, IGXBuffer*
   *out = reply.buffer.detach();
   if (value) *value = reply.type;
   return last ? GXCONN_S_LAST : GX_OK;
+}
+
+HRESULT GXTcpConn::ForgetRequest(IGXEvent* event) {
+  std::shared_ptr<Pending> pending;
+  {
+    std::lock_guard<std::mutex> hold(m_mutex);
+    auto found = m_keyOfEvent.find(event);
+    if (found == m_keyOfEvent.end()) return GXE_CONN_UNKNOWN;
+    auto entry = m_pending.find(found->second);
+    pending = std::move(entry->second);
+    m_pending.erase(entry);
+    m_keyOfEvent.erase(found);
+    pending->forgotten = true;
+  }
+  pending->arrived.notify_all();
+  return GX_OK;
 }
 
 HRESULT GXTcpConn::RecvBuffer(unsigned long* first, unsigned long* type, unsigned long* requestKey,

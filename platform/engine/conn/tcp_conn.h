@@ -79,8 +79,11 @@ class GXTcpConn final : public IGXConn {
   HRESULT SendBufferWithEvent(unsigned long first, unsigned long type, unsigned long requestKey,
                               unsigned long reserved, IGXBuffer* buffer, IGXEvent** event) override;
   HRESULT ConnBreakDetection(unsigned long on) override;
+  HRESULT ForgetRequest(IGXEvent* event) override;
 
   bool Broken();
+  // Requests sent from this side whose last answer has not come.
+  size_t PendingRequests();
   // False when the connection broke, or its peer has closed it (seen
   // without reading).
   bool Alive();
@@ -103,6 +106,7 @@ class GXTcpConn final : public IGXConn {
     GXPtr<IGXBuffer> buffer;
   };
   struct Pending {
+    bool forgotten = false;           // ForgetRequest took it from the table
     GXPtr<IGXEvent> event;            // answers collected with GetNextBuffer
     GXPtr<IGXConnCallback> callback;  // or handed to the callback
     std::deque<Reply> replies;

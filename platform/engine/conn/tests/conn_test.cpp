@@ -193,6 +193,61 @@ TEST(ConnTest, BreakCancelsEachPendingCallbackOnceAndFailsWaiters) {
   EXPECT_NE(fresh.get(), toB.get());
 }
 
+// A requester that gives up before the last answer forgets the request:
+// nothing of it stays on the connection, its late answers go nowhere (not
+// to RecvBuffer either) and the connection serves the next request.
+TEST(ConnTest, AForgottenRequestLeavesNothingBehindAndItsLateAnswersAreDropped) {
+  enum class When { BeforeAnyAnswer, AfterAChunk, WhileAnotherThreadWaits };
+  for (When when : {When::BeforeAnyAnswer, When::AfterAChunk, When::WhileAnotherThreadWaits}) {
+    SCOPED_TRACE(static_cast<int>(when));
+    Side a, b;
+    uint16_t port = b.Listen();
+    GXPtr<IGXConn> toB = a.Connect(port);
+    GXPtr<IGXConn> fromA = b.Accepted();
+    auto* tcp = static_cast<GXTcpConn*>(toB.get());
+    GXPtr<IGXEvent> event;
+    ASSERT_EQ(toB->SendBufferRequest(kReqType, BufferOf("slow").get(), event.put()), GX_OK);
+    Received request = Receive(fromA.get());
+    EXPECT_EQ(tcp->PendingRequests(), 1u);
+    GXPtr<IGXBuffer> reply;
+    if (when == When::AfterAChunk) {
+      ASSERT_EQ(fromA->Send(GXCONN_MORE_REPLY, 0, request.key, reinterpret_cast<const uint8_t*>("part"), 4, 0),
+                GX_OK);
+      ASSERT_EQ(toB->GetNextBuffer(event.get(), 5000, reply.put(), nullptr), GX_OK);
+      EXPECT_EQ(TextOf(reply.get()), "part");
+    }
+    std::atomic<HRESULT> waited{GX_OK};
+    std::thread waiter;
+    if (when == When::WhileAnotherThreadWaits) {
+      waiter = std::thread([&] {
+        GXPtr<IGXBuffer> got;
+        waited = toB->GetNextBuffer(event.get(), 5000, got.put(), nullptr);
+      });
+      std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_EQ(toB->ForgetRequest(event.get()), GX_OK);
+    EXPECT_EQ(tcp->PendingRequests(), 0u);
+    EXPECT_EQ(toB->ForgetRequest(event.get()), GXE_CONN_UNKNOWN);
+    Answer(fromA.get(), request.key, "late part", "late last");
+    ASSERT_EQ(fromA->SendBuffer(GXCONN_ONEWAY, 0x04010001, 0, BufferOf("after").get(), 0), GX_OK);
+    EXPECT_EQ(Receive(toB.get()).text, "after") << "late answers are not messages";
+    if (waiter.joinable()) {
+      waiter.join();
+      EXPECT_EQ(waited.load(), GXE_CONN_UNKNOWN);
+    }
+    EXPECT_EQ(toB->GetNextBuffer(event.get(), 0, reply.put(), nullptr), GXE_CONN_UNKNOWN);
+    EXPECT_EQ(tcp->PendingRequests(), 0u);
+
+    GXPtr<IGXEvent> next;
+    ASSERT_EQ(toB->SendBufferRequest(kReqType, BufferOf("next").get(), next.put()), GX_OK);
+    Received second = Receive(fromA.get());
+    Answer(fromA.get(), second.key, "", "fresh");
+    ASSERT_EQ(toB->GetNextBuffer(next.get(), 5000, reply.put(), nullptr), GXCONN_S_LAST);
+    EXPECT_EQ(TextOf(reply.get()), "fresh");
+    EXPECT_EQ(tcp->PendingRequests(), 0u);
+  }
+}
+
 TEST(ConnTest, SendingToAPeerThatWentAwayFailsWithoutSigpipe) {
   // A process that keeps SIGPIPE's default (a test, a tool) must not die.
   auto previous = signal(SIGPIPE, SIG_DFL);
