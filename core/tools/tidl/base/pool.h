@@ -10,6 +10,20 @@
 
 namespace tidl {
 
+// Built with the address sanitizer: objects then come from the plain heap
+// and are all deleted, so its leak check sees every one.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kSanitizerBuild = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kSanitizerBuild = true;
+#else
+inline constexpr bool kSanitizerBuild = false;
+#endif
+#else
+inline constexpr bool kSanitizerBuild = false;
+#endif
+
 void* PoolAllocate(std::size_t size);
 void PoolFree(void* pointer, std::size_t size) noexcept;
 

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <new>
 
+#include "base/pool.h"
 #include "diag/messages.h"
 #include "driver/session.h"
 #include "driver/switches.h"
@@ -88,7 +89,7 @@ int CompileFile(const char* name) {
   return 1;
 }
 
-int tidlMain(int argc, char** argv) {
+int tidlMain(int argc, char** argv, bool processEnds) {
   Session& session = Session::Current();
   initModules();
   if (argc < 2) {
@@ -116,7 +117,11 @@ int tidlMain(int argc, char** argv) {
       status = 1;
     }
   }
-  session.parser.reset();
+  if (processEnds && !kSanitizerBuild) {
+    (void)session.parser.release();  // the process's end frees it at once
+  } else {
+    session.parser.reset();
+  }
   return status;
 }
 
