@@ -61,10 +61,10 @@ C_YaccToken::C_YaccToken() : m_fileName(NoFile()) {
 }
 
 C_YaccToken::C_YaccToken(const C_YaccToken& other)
-    : m_lineNo(other.m_lineNo),
-      m_fileName(other.m_fileName),
-      m_cloned(other.m_cloned),
-      m_document(other.m_document ? std::make_unique<GXString>(*other.m_document) : nullptr) {}
+    : m_fileName(other.m_fileName),
+      m_document(other.m_document ? std::make_unique<GXString>(*other.m_document) : nullptr),
+      m_lineNo(other.m_lineNo),
+      m_cloned(other.m_cloned) {}
 
 C_YaccToken::~C_YaccToken() = default;
 

@@ -90,12 +90,14 @@ class C_YaccToken {
   template <class Fn>
   void ForEachDocumentLine(Fn line);
 
-  unsigned m_lineNo = 0;
+  // Pointers first, the small fields last: a derived class's first small
+  // field fills the space after them (every model object is one of these).
   const GXString* m_fileName;  // shared by every element of the file
-  int m_errorIndex = 0;
   std::unique_ptr<GXString> m_errorMessage;
-  char m_cloned = 0;
   std::unique_ptr<GXString> m_document;
+  unsigned m_lineNo = 0;
+  int m_errorIndex = 0;
+  char m_cloned = 0;
 };
 
 }  // namespace tidl
