@@ -118,20 +118,20 @@ template <class T>
 T* OMLParser::Hold(std::unique_ptr<T> element) {
   T* raw = element.get();
   if (!raw) return nullptr;
-  m_held.emplace(raw, Held{[](void* p) { delete static_cast<T*>(p); }});
+  m_held.push_back(Held{raw, [](void* p) { delete static_cast<T*>(p); }});
   element.release();
   return raw;
 }
 
 template <class T>
 T* OMLParser::Place(T* element) {
-  if (element) m_held.erase(element);
+  if (element) Unhold(element);
   return element;
 }
 
 std::unique_ptr<C_Decorations> OMLParser::TakeDecorations() {
   if (!m_decorations) return nullptr;
-  if (m_held.erase(m_decorations)) return std::unique_ptr<C_Decorations>(m_decorations);
+  if (Unhold(m_decorations)) return std::unique_ptr<C_Decorations>(m_decorations);
   DeepContext none;
   return m_decorations->DeepClone(none);
 }
@@ -416,7 +416,7 @@ C_TypeDef* OMLParser::PopTypedef(C_TypeSpec* type, unsigned indirection, GXStrin
 
   // A use made for this typedef alone (a scalar, a named type, an anonymous
   // union no scope holds) belongs to the typedef; the others to their scope.
-  bool typedefOwnsType = m_held.count(type) != 0;
+  bool typedefOwnsType = FindHeld(type) != m_held.end();
   Place(type);
   C_TypeSpec* declaration = nullptr;
   bool ownsDeclaration = false;

@@ -16,9 +16,24 @@ OMLParser::~OMLParser() {
 }
 
 void OMLParser::DropHeld() {
-  std::unordered_map<void*, Held> held = std::move(m_held);
+  std::vector<Held> held = std::move(m_held);
   m_held.clear();
-  for (auto& [element, entry] : held) entry.destroy(element);
+  for (auto entry = held.rbegin(); entry != held.rend(); ++entry) entry->destroy(entry->element);
+}
+
+std::vector<OMLParser::Held>::iterator OMLParser::FindHeld(const void* element) {
+  for (auto entry = m_held.end(); entry != m_held.begin();) {
+    --entry;
+    if (entry->element == element) return entry;
+  }
+  return m_held.end();
+}
+
+bool OMLParser::Unhold(const void* element) {
+  auto entry = FindHeld(element);
+  if (entry == m_held.end()) return false;
+  m_held.erase(entry);
+  return true;
 }
 
 void OMLParser::Reset() {

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
+#include <vector>
 
 #include "elements/coclass.h"
 #include "elements/name_space.h"
@@ -180,8 +180,16 @@ class OMLParser : public TParser {
   T* Place(T* element);
   template <class T>
   std::unique_ptr<T> Release(T* element) { return std::unique_ptr<T>(Place(element)); }
-  // Deletes every element still held.
+  // Deletes every element still held, the latest made first.
   void DropHeld();
+  struct Held {
+    void* element;
+    void (*destroy)(void*);
+  };
+  // The entry of `element`, or the end when it is not held.
+  std::vector<Held>::iterator FindHeld(const void* element);
+  // Takes `element` out of the held list; false when it was not there.
+  bool Unhold(const void* element);
   // After the grammar: the held elements go; a file not accepted drops its
   // unit and the saved one is current again.
   void EndParse(bool accepted);
@@ -235,10 +243,11 @@ class OMLParser : public TParser {
   std::unique_ptr<GXString> m_pendingDocument;
   std::unique_ptr<C_TranslationUnit> m_savedUnit;
 
-  struct Held {
-    void (*destroy)(void*);
-  };
-  std::unordered_map<void*, Held> m_held;
+  // The held elements in the order they were made. What is placed is
+  // nearly always among the last few made (elements wait for their owner
+  // only while the declarations inside them are read), so the search runs
+  // from the end; the list stays as short as declarations nest.
+  std::vector<Held> m_held;
 };
 
 // Runs the grammar over the parser's input: 0 when it was accepted.
