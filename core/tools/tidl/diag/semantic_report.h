@@ -14,6 +14,10 @@ void ReportSemantic(C_YaccToken& at, unsigned long id, long severity, const MsgA
 // error (thrown) above 3.
 void ReportByLevel(C_YaccToken& at, unsigned long warning, unsigned long error, const MsgArgs& args);
 
+// Ends the check of the current file after a rule printed its message
+// (the driver catches the text).
+[[noreturn]] inline void RaiseSemanticError() { throw "semantic error"; }
+
 // The most base entries a coclass's interface entries may unfold to: a
 // lattice of diamonds would otherwise grow without bound.
 inline constexpr int kMaxInterfaceSpecs = 100000;

@@ -51,6 +51,16 @@ class Session {
   C_Indent indent;
   int printColumn = 0;  // characters printed on the current console line
 
+  // The bean rules' general sentences, each printed once per run: the
+  // ejbCreate and ejbPostCreate return warnings, the entity home's methods
+  // other than create and finders, the marshallability warning.
+  struct BeanSentences {
+    bool ejbCreateReturn = false;
+    bool ejbPostCreateReturn = false;
+    bool entityHomeMethods = false;
+    bool marshallability = false;
+  } beanSentences;
+
   // Records a generated-file name in the first of the nine free slots; when
   // all are taken the name is dropped.
   void setGStr(std::string name);

@@ -198,6 +198,32 @@ class C_Class : public C_Type {
   // 2 with use_coclass_lock, else the scope's lock level, else 3.
   int UseLock();
 
+  // Bean rules (ejb_rules.cpp), run by CheckSemantics on a coclass marked
+  // ejb_bean: the kinds and order of its two interfaces, session or entity,
+  // its statefulness, the implementation methods the home and remote
+  // interfaces call for. The first violation prints its message and raises
+  // the semantic error.
+  struct EJBType {
+    uint8_t m_isSession = 0;
+    uint8_t m_isEntity = 0;
+  };
+  void CheckEJBSemantics();
+  void CheckEJBImplementations();
+  // The kinds the coclass's entries, and its bases' first, implement.
+  EJBType& CheckEJBType(EJBType& type);
+  void CheckSessionEJBSemantics();
+  void CheckStatelessSessionEJBSemantics();
+  void CheckStatefulSessionEJBSemantics() {}
+  void CheckEntityEJBSemantics();
+  void CheckEJBMethods();
+  // The index in m_flatMethods of the first method named `name` (or as
+  // `method`, also matching its return type) that matches `method`'s
+  // parameter and exception types; -1 when none does.
+  int MatchingMethodAtIndex(C_Method* method, const char* name);
+  // m_flatMethods filled from the entries' interfaces (flat_methods.cpp):
+  // each interface's deep walk, each method once.
+  void FlattenMethods();
+
   std::unique_ptr<C_List<C_InterfaceSpec>> m_interfaceSpecs;
   std::unique_ptr<GXString> m_superName;
   C_Class* m_super = nullptr;

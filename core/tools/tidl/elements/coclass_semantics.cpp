@@ -397,8 +397,9 @@ char C_Class::IsDuplicate(C_Interface* interface) {
 void C_Class::CheckSemantics() {
   PatchSuper();
   CheckInterfaceSpecs();
-  // The bean rules run on coclasses the object-model module marks as beans
-  // (DEC_ejb_bean); the definition language cannot write one.
+  // The bean rules run on coclasses the object-model module marks as beans;
+  // the definition language cannot write one.
+  if (GetDecorations() && IsSet(DEC_ejb_bean)) CheckEJBSemantics();
   GXString* name = GetName();
   if (!SameName(name, GXCOM_Name) && !SameName(name, GXBinderBase_Name)) {
     GXString module(IGXModule_Name);

@@ -110,6 +110,32 @@ class C_Method : public C_YaccToken, public DeepDummy {
   // message.
   void StreamSignature(const char* name, char start);
 
+  // Bean rules on one method of a home or remote interface
+  // (ejb_method_rules.cpp): a create method throws CreateException, a
+  // finder FinderException; every method throws RemoteException, only
+  // exceptions, and non-scalar values that can be marshalled. The remote
+  // forms ask nothing of a method.
+  char ImplIsHomeInterface();
+  char ImplIsRemoteInterface();
+  char ImplIsSessionBean();
+  char ImplIsStatefulSessionBean();
+  char ImplIsStatelessSessionBean();
+  char ImplIsEntityBean();
+  void CheckHomeInterfaceEJBSemantics();
+  void CheckHomeInterfaceEntityEJBSemantics();
+  void CheckEJBSemantics();
+  void CheckRemoteInterfaceEJBSemantics() {}
+  void CheckRemoteInterfaceSessionEJBSemantics() {}
+  void CheckRemoteInterfaceEntityEJBSemantics() {}
+  // `type` (a return or parameter type of a bean interface's method) is
+  // marked remote, serializable or externalizable; a type that is none of
+  // them is reported by the warning level.
+  void CheckQCPMarshallability(C_TypeSpec* type, const char* what);
+  // A copy of the method for a flattened list (flat_methods.cpp): name,
+  // parameters and decorations copied, the return and raised types shared,
+  // held by `interface` or, without one, by `coclass`.
+  std::unique_ptr<C_Method> FlatCopy(C_Interface* interface, C_Class* coclass);
+
   // Parameter mapping (method_mapping.cpp): the parameter a size_is names
   // is marked hide; the Java-side signature returns the out values (one as
   // the return type, two or more in a result struct of a new module
@@ -227,6 +253,37 @@ class C_Interface : public C_Type {
   std::unique_ptr<C_Enum> AddNewMemberToNewEnum(C_Symbol* constant, const GXString& name);
   void CheckDecorations() {}
   void MapTypes() {}
+
+  // The flattened methods (flat_methods.cpp): every public method of the
+  // interface with its inherited ones, a bean interface's beginning with
+  // those of its mandatory base. The object-model module adds them one by
+  // one; FlattenMethods fills the list from the parsed inheritance, the
+  // methods `first` declares itself first, then the deep walk's without
+  // those of `first` and its bases. The enumerations leave out what
+  // InInterface(skip) finds (skip not null).
+  void AddFlatMethod(std::unique_ptr<C_Method> method);
+  void FlattenMethods(C_Interface* first = nullptr);
+  void FlatEnumMethods(void (C_Method::*fn)(), const char* skip);
+  void GenFlatMethods(std::ostream& out, void (C_Method::*fn)(std::ostream&, C_Interface*), const char* skip);
+
+  // Bean rules on a home or remote interface (ejb_interface_rules.cpp),
+  // over the flattened methods past those of the mandatory base; the first
+  // violation prints its message and raises the semantic error.
+  void CheckEJBSemantics();
+  void CheckHomeInterfaceEJBSemantics();
+  void CheckHomeInterfaceEntityEJBSemantics();
+  void CheckHomeInterfaceSessionEJBSemantics();
+  void CheckHomeInterfaceStatefulSessionEJBSemantics();
+  void CheckHomeInterfaceStatelessSessionEJBSemantics();
+  void CheckRemoteInterfaceEJBSemantics();
+  void CheckRemoteInterfaceEntityEJBSemantics();
+  void CheckRemoteInterfaceSessionEJBSemantics();
+
+  // The bean coclass's simple and qualified name, and the qualified name
+  // with '_' for '.' (ejb_names.cpp); without a bean coclass, an error.
+  GXString* GetEJBName();
+  GXString* GetQualifiedEJBName();
+  GXString* GetMangledEJBName();
 
   std::unique_ptr<GXStringList> m_superNames;
   C_List<C_Interface> m_supers{0};

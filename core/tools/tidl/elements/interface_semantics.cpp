@@ -98,6 +98,9 @@ char WalkAncestors(C_Interface* start, Matches matches) {
 
 char C_Interface::IsA(GXString* name) {
   if (!name) return 0;
+  // Asked before the scope's check reached it (a bean's types may sit in
+  // any module): the bases are found first.
+  ResolveSupers();
   return WalkAncestors(this, [name](C_Interface& node) {
     GXString* own = node.GetName();
     return own && own->equals(*name, 1);
@@ -105,6 +108,7 @@ char C_Interface::IsA(GXString* name) {
 }
 
 char C_Interface::Implements(GXString& name) {
+  ResolveSupers();
   return WalkAncestors(this, [&name](C_Interface& node) {
     GXString* own = node.GetQualifiedName();
     return own && own->equals(name, 1);
