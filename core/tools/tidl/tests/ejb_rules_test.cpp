@@ -589,4 +589,138 @@ TEST_F(BeanRules, EachRulePrintsItsTextByLevel) {
   }
 }
 
+// The general sentences come once per run, each on its own: a run that
+// printed the ejbCreate sentence still prints the entity home's and the
+// marshallability sentences the first time they are due.
+TEST_F(BeanRules, EachGeneralSentenceOncePerRun) {
+  const std::string ejbCreate =
+      "Warning: a session EJB implementation's public ejbCreate methods should return \nvoid\n";
+  const std::string entityHome =
+      "Warning: the home interface of an entity EJB implementation should define no \npublic methods other than "
+      "create and finder methods\n";
+  const std::string marshallable =
+      "Warning: all non-scalar return and parameter types should implement either \njava.rmi.Remote, "
+      "java.io.Serializable or java.io.Externalizable\n";
+  Bean returning;
+  returning.bean = "long ejbCreate(); HRESULT add([in] long item);";
+  Bean update = Entity([](Bean& b) { b.home += " HRESULT update() raises(RemoteException);"; });
+  Bean thing;
+  thing.remote = "HRESULT add([in] Thing* item) raises(RemoteException);";
+  thing.bean = "void ejbCreate(); HRESULT add([in] Thing* item);";
+  struct File {
+    const Bean* bean;
+    int statefulness;
+    const std::string* sentence;
+    bool printed;
+  };
+  const std::vector<File> files = {
+      {&returning, kStateful, &ejbCreate, true}, {&update, kNone, &entityHome, true},
+      {&thing, kStateful, &marshallable, true},  {&returning, kStateful, &ejbCreate, false},
+      {&update, kNone, &entityHome, false},      {&thing, kStateful, &marshallable, false},
+  };
+  theSwitches()->level = 3;
+  int n = 0;
+  for (const File& f : files) {
+    SCOPED_TRACE("file " + std::to_string(n++));
+    auto [printed, status] = Run(f.bean->Text(), f.statefulness, "CartHome", "Cart");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(printed.compare(0, f.sentence->size(), *f.sentence) == 0, f.printed) << printed;
+    EXPECT_NE(printed.find(" defines "), std::string::npos) << "the finding itself every time";
+  }
+}
+
+// What the rules leave in the model: the interfaces in home, remote order
+// with their marks, the entity mark and primary key, the marshallable
+// types marked, the thrown types ordered derived first.
+TEST_F(BeanRules, TheModelAfterTheRules) {
+  Bean b = Entity([](Bean& e) {
+    e.more = "  interface StockException : RemoteException { };\n";
+    e.remote = "HRESULT add([in] long item) raises(RemoteException, StockException);";
+    e.bean =
+        "Key* ejbCreate(); void ejbPostCreate(); Key* ejbFindByPrimaryKey([in] Key* k); HRESULT add([in] long item) "
+        "raises(StockException);";
+  });
+  auto [printed, status] = Run(b.Text(), kNone, "Cart", "CartHome");
+  ASSERT_EQ(status, 0) << printed;
+  C_Class* bean = Coclass("CartEJB");
+  EXPECT_EQ(bean->m_ejbHome, Interface("CartHome"));
+  EXPECT_EQ(bean->m_ejbRemote, Interface("Cart"));
+  EXPECT_TRUE(Interface("CartHome")->IsSet(DEC_ejb_home_interface));
+  EXPECT_FALSE(Interface("CartHome")->IsSet(DEC_ejb_remote_interface));
+  EXPECT_TRUE(Interface("Cart")->IsSet(DEC_ejb_remote_interface));
+  EXPECT_TRUE(bean->IsSet(DEC_ejb_entity));
+  ASSERT_NE(Interface("CartHome")->m_primaryKeyType, nullptr);
+  EXPECT_STREQ(Interface("CartHome")->m_primaryKeyType->GetQualifiedName()->c_str(), "shop.Key");
+  EXPECT_TRUE(Interface("Cart")->IsSet(DEC_implements_remote)) << "returned by create and findByPrimaryKey";
+  EXPECT_TRUE(Interface("Key")->IsSet(DEC_implements_serializable)) << "findByPrimaryKey's parameter";
+  C_Method* add = Interface("Cart")->m_flatMethods.GetNode(1);
+  ASSERT_STREQ(add->GetName()->c_str(), "add");
+  std::vector<std::string> raised;
+  for (C_TypeDecl* t : *add->m_raises) raised.push_back(t->GetQualifiedName()->str());
+  EXPECT_EQ(raised, (std::vector<std::string>{"shop.StockException", "java.rmi.RemoteException"}));
+}
+
+TEST_F(BeanRules, FlattenedMethodsAndTheirEnumeration) {
+  Bean b;
+  b.more = "  interface Counted : EJBObject { HRESULT count() raises(RemoteException); };\n";
+  b.remote = "HRESULT add([in] long item);";
+  ASSERT_EQ(Run(b.Text(), kStateful, "CartHome", "Cart").second, 1) << "add throws no RemoteException";
+  C_Interface* cart = Interface("Cart");
+  std::vector<std::string> names;
+  for (C_Method* m : cart->m_flatMethods) {
+    names.push_back(m->GetName()->str());
+    EXPECT_EQ(m->m_interface, cart) << "a flattened method is the interface's";
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"remove", "add"})) << "the mandatory base's methods first";
+  names.clear();
+  for (C_Method* m : Coclass("CartEJB")->m_flatMethods) {
+    names.push_back(m->GetName()->str());
+    EXPECT_EQ(m->m_class, Coclass("CartEJB"));
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"ejbRemove", "ejbActivate", "ejbCreate", "add"}));
+
+  // The enumeration leaves out what the named interface declares: here the
+  // method that fails, so only the named walk gets through.
+  Interface("EJBObject")->FlattenMethods();
+  C_Interface* counted = Interface("Counted");
+  counted->FlattenMethods(Interface("EJBObject"));
+  counted->m_flatMethods.Append(cart->m_flatMethods.GetNode(1)->FlatCopy(counted, nullptr));
+  testing::internal::CaptureStdout();
+  EXPECT_NO_THROW(counted->FlatEnumMethods(&C_Method::CheckEJBSemantics, "shop.Cart"));
+  EXPECT_THROW(counted->FlatEnumMethods(&C_Method::CheckEJBSemantics, "javax.ejb.EJBObject"), const char*);
+  std::string printed = testing::internal::GetCapturedStdout();
+  EXPECT_NE(printed.find("Counted defines 'public int add(int)'"), std::string::npos) << printed;
+  EXPECT_EQ(printed.find("count"), std::string::npos) << printed;
+}
+
+TEST_F(BeanRules, BeanNamesNeedTheBean) {
+  Bean b;
+  ASSERT_EQ(Run(b.Text(), kStateful, "CartHome", "Cart").second, 0);
+  C_Interface* home = Interface("CartHome");
+  C_Module* shop = nullptr;
+  for (C_Module* module : m_parser->GetUnit()->m_modules)
+    if (module->GetName()->equals("shop", 1)) shop = module;
+  C_Class bean;
+  bean.SetName(std::make_unique<GXString>("CartEJB"));
+  bean.SetNameSpace(shop);
+  home->m_ejb = &bean;
+  EXPECT_STREQ(home->GetEJBName()->c_str(), "CartEJB");
+  EXPECT_STREQ(home->GetQualifiedEJBName()->c_str(), "shop.CartEJB");
+  EXPECT_STREQ(home->GetMangledEJBName()->c_str(), "shop_CartEJB");
+  home->m_ejb = nullptr;
+  EXPECT_STREQ(home->GetMangledEJBName()->c_str(), "shop_CartEJB") << "computed once";
+  using Name = GXString* (C_Interface::*)();
+  for (Name name : {&C_Interface::GetEJBName, &C_Interface::GetQualifiedEJBName}) {
+    testing::internal::CaptureStdout();
+    EXPECT_THROW((home->*name)(), C_YaccToken*);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "t.idl (16): error: interface CartHome belongs to no bean coclass\n");
+  }
+  C_Interface* cart = Interface("Cart");
+  cart->m_ejb = nullptr;
+  testing::internal::CaptureStdout();
+  EXPECT_THROW(cart->GetMangledEJBName(), C_YaccToken*);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "t.idl (15): error: interface Cart belongs to no bean coclass\n");
+}
+
 }  // namespace
