@@ -44,6 +44,12 @@ inline bool SameQualifiedName(C_TypeSpec* type, const GXString& name) {
   return type && SameText(type->GetQualifiedName(), name);
 }
 
+// Sets `flag` on the type's decorations, made when it has none.
+inline void MarkType(C_TypeSpec& type, int flag) {
+  if (!type.GetDecorations()) type.SetDecorations(std::make_unique<C_Decorations>());
+  type.GetDecorations()->SetFlag(flag, 1);
+}
+
 // The mandatory base interface of that qualified name in the current
 // unit; a missing one fails ("Error: <name> not defined").
 C_Interface& MandatoryBase(const GXString& name);

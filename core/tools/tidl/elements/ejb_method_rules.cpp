@@ -41,11 +41,6 @@ C_TypeSpec* Resolved(C_TypeDecl* use) {
   return real ? real : use;
 }
 
-void Mark(C_TypeSpec& type, int flag) {
-  if (!type.GetDecorations()) type.SetDecorations(std::make_unique<C_Decorations>());
-  type.GetDecorations()->SetFlag(flag, 1);
-}
-
 }  // namespace
 
 char C_Method::ImplIsHomeInterface() { return Carries(m_interface, DEC_ejb_home_interface); }
@@ -111,9 +106,9 @@ void C_Method::CheckQCPMarshallability(C_TypeSpec* type, const char* what) {
   GXString remote(RMIRemote_Name);
   GXString serializable(IOSerializable_Name);
   GXString externalizable(IOExternalizable_Name);
-  if (type->Implements(remote)) return Mark(*type, DEC_implements_remote);
-  if (type->Implements(serializable)) return Mark(*type, DEC_implements_serializable);
-  if (type->Implements(externalizable)) return Mark(*type, DEC_implements_externalizable);
+  if (type->Implements(remote)) return MarkType(*type, DEC_implements_remote);
+  if (type->Implements(serializable)) return MarkType(*type, DEC_implements_serializable);
+  if (type->Implements(externalizable)) return MarkType(*type, DEC_implements_externalizable);
   if (RuleLevel() == 0) return;
   bool& said = Session::Current().beanSentences.marshallability;
   if (!said) {

@@ -16,11 +16,6 @@ namespace tidl {
 
 namespace {
 
-void Mark(C_TypeSpec& type, int flag) {
-  if (!type.GetDecorations()) type.SetDecorations(std::make_unique<C_Decorations>());
-  type.GetDecorations()->SetFlag(flag, 1);
-}
-
 // The coclass and its bases, the root first (each once).
 std::vector<C_Class*> ChainFromRoot(C_Class* start) {
   std::vector<C_Class*> chain;
@@ -68,8 +63,8 @@ void C_Class::CheckEJBImplementations() {
   GXString home(EJBHome_Name);
   C_Interface* both[] = {m_ejbHome, m_ejbRemote};
   for (C_Interface* interface : both) {
-    if (interface->Implements(object)) Mark(*interface, DEC_ejb_remote_interface);
-    if (interface->Implements(home)) Mark(*interface, DEC_ejb_home_interface);
+    if (interface->Implements(object)) MarkType(*interface, DEC_ejb_remote_interface);
+    if (interface->Implements(home)) MarkType(*interface, DEC_ejb_home_interface);
   }
   for (C_Interface* interface : both) {
     if (interface->IsSet(DEC_ejb_home_interface) || interface->IsSet(DEC_ejb_remote_interface)) continue;
@@ -116,7 +111,7 @@ void C_Class::CheckEJBImplementations() {
       RaiseSemanticError();
     }
     if (type.m_isEntity) {
-      Mark(*this, DEC_ejb_entity);
+      MarkType(*this, DEC_ejb_entity);
       RuleMessage("Error: EJB implementation ")
           << name << " implements both " << SessionBean_Name << " and " << EntityBean_Name << " - invalid semantics\n";
       RaiseSemanticError();
@@ -124,7 +119,7 @@ void C_Class::CheckEJBImplementations() {
     return;
   }
   if (type.m_isEntity) {
-    Mark(*this, DEC_ejb_entity);
+    MarkType(*this, DEC_ejb_entity);
     return;
   }
   RuleMessage("Error: EJB implementation ")
