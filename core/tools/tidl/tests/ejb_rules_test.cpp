@@ -723,4 +723,25 @@ TEST_F(BeanRules, BeanNamesNeedTheBean) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "t.idl (15): error: interface Cart belongs to no bean coclass\n");
 }
 
+// An interface or a bean coclass whose qualified name was asked goes away
+// also when no unit is current (a model the object-model module dropped):
+// nothing in its destruction asks the parser for a symbol table.
+TEST_F(BeanRules, ElementsGoWithoutACurrentUnit) {
+  m_parser->DiscardUnits();
+  ASSERT_EQ(m_parser->GetUnit(), nullptr);
+  C_Module scope;
+  scope.SetPackage(std::make_unique<GXString>("shop"));
+  auto home = std::make_unique<C_Interface>();
+  home->SetName(std::make_unique<GXString>("CartHome"));
+  home->SetNameSpace(&scope);
+  auto bean = std::make_unique<C_Class>();
+  bean->SetName(std::make_unique<GXString>("CartEJB"));
+  bean->SetNameSpace(&scope);
+  home->m_ejb = bean.get();
+  EXPECT_STREQ(home->GetQualifiedName()->c_str(), "shop.CartHome");
+  EXPECT_STREQ(home->GetMangledEJBName()->c_str(), "shop_CartEJB");
+  bean.reset();
+  home.reset();
+}
+
 }  // namespace
