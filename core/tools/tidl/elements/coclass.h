@@ -220,8 +220,8 @@ class C_Class : public C_Type {
   // `method`, also matching its return type) that matches `method`'s
   // parameter and exception types; -1 when none does.
   int MatchingMethodAtIndex(C_Method* method, const char* name);
-  // m_flatMethods filled from the entries' interfaces (flat_methods.cpp):
-  // each interface's deep walk, each method once.
+  // An empty m_flatMethods filled from the entries' interfaces
+  // (flat_methods.cpp): each interface's deep walk, each method once.
   void FlattenMethods();
 
   std::unique_ptr<C_List<C_InterfaceSpec>> m_interfaceSpecs;

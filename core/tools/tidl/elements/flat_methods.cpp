@@ -47,6 +47,7 @@ void C_Interface::AddFlatMethod(std::unique_ptr<C_Method> method) {
 }
 
 void C_Interface::FlattenMethods(C_Interface* first) {
+  if (!m_flatMethods.empty()) return;  // given already (or built before)
   std::unordered_set<std::string> seen;
   ResolveSupers();
   if (first) {
@@ -80,6 +81,7 @@ void C_Interface::GenFlatMethods(std::ostream& out, void (C_Method::*fn)(std::os
 }
 
 void C_Class::FlattenMethods() {
+  if (!m_flatMethods.empty()) return;  // given already (or built before)
   // The bases' entries first, from the root of the chain down.
   std::vector<C_Class*> chain;
   std::unordered_set<C_Class*> inChain;

@@ -257,7 +257,7 @@ class C_Interface : public C_Type {
   // The flattened methods (flat_methods.cpp): every public method of the
   // interface with its inherited ones, a bean interface's beginning with
   // those of its mandatory base. The object-model module adds them one by
-  // one; FlattenMethods fills the list from the parsed inheritance, the
+  // one; FlattenMethods fills an empty list from the parsed inheritance, the
   // methods `first` declares itself first, then the deep walk's without
   // those of `first` and its bases. The enumerations leave out what
   // InInterface(skip) finds (skip not null).

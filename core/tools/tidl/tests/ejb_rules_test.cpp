@@ -672,6 +672,10 @@ TEST_F(BeanRules, FlattenedMethodsAndTheirEnumeration) {
     EXPECT_EQ(m->m_interface, cart) << "a flattened method is the interface's";
   }
   EXPECT_EQ(names, (std::vector<std::string>{"remove", "add"})) << "the mandatory base's methods first";
+  cart->FlattenMethods(Interface("EJBObject"));
+  Coclass("CartEJB")->FlattenMethods();
+  EXPECT_EQ(cart->m_flatMethods.Count(), 2) << "a list given (or built) before stays as it is";
+  EXPECT_EQ(Coclass("CartEJB")->m_flatMethods.Count(), 4);
   names.clear();
   for (C_Method* m : Coclass("CartEJB")->m_flatMethods) {
     names.push_back(m->GetName()->str());
