@@ -64,6 +64,59 @@ TEST(SqlParserModule, InitRegistersTheParserForTheDrivers) {
   context->SetObject(GX_SQLPARSER_NAME, 0, 0, 0, nullptr, 0, 0, 0);
 }
 
+// An object registered in a context that says when the context lets it go.
+class EndProbe final : public IGXObject {
+ public:
+  explicit EndProbe(bool* ended) : m_ended(ended) {}
+  HRESULT QueryInterface(const GUID& iid, void** out) override {
+    return GXQueryTable(iid, out, {{&IID_IUnknown, this}, {&IID_IGXObject, this}});
+  }
+  GX_REFCOUNTED_IMPL(m_ref)
+
+ private:
+  ~EndProbe() { *m_ended = true; }
+  GXBasic m_ref;
+  bool* m_ended;
+};
+
+// The context holds the parser under its name: a parser that kept the
+// context past its last Uninit kept both, and everything registered there,
+// alive for good.
+TEST(SqlParserModule, TheContextEndsAfterTheLastUninit) {
+  struct Case {
+    const char* what;
+    int inits, uninits;
+    bool contextEnds;
+  };
+  const Case cases[] = {
+      {"one Init, one Uninit", 1, 1, true},
+      {"two Inits, two Uninits", 2, 2, true},
+      {"two Inits, one Uninit: still in use", 2, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    bool ended = false;
+    GXPtr<GXSQLParser> parser = NewParser();
+    {
+      GXPtr<IGXContext> context = NewContext();
+      EndProbe* probe = new EndProbe(&ended);
+      context->SetObject("probe", 0, 0, 0, probe, 0, 0, 0);
+      probe->Release();
+      for (int i = 0; i < c.inits; ++i) ASSERT_EQ(parser->Init(context.get()), GX_OK);
+      for (int i = 0; i < c.uninits; ++i) ASSERT_EQ(parser->Uninit(nullptr), GX_OK);
+    }
+    EXPECT_EQ(ended, c.contextEnds);
+    // Only the test's reference is left once the context has gone.
+    if (c.contextEnds) {
+      EXPECT_EQ(parser->AddRef(), 2u);
+      parser->Release();
+    } else {
+      parser->Uninit(nullptr);
+      EXPECT_TRUE(ended);
+    }
+  }
+}
+
 TEST(SqlParserModule, Interfaces) {
   GXPtr<GXSQLParser> parser = NewParser();
   for (const GUID* iid : {&IID_IUnknown, &IID_IGXObject, &IID_IGXModule, &IID_IGXSQLParser}) {
