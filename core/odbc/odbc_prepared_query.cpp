@@ -88,8 +88,15 @@ HRESULT SetParamVals(const tagGXVAL& value, bool output, int32_t kind, GXDSODBCP
       std::string bound = text;
       SQLSMALLINT sqlType = SQL_VARCHAR;
       const size_t n = bound.size();
+      // The value between the escape's quotes: bound as a typed parameter it
+      // needs no quotes, and with them the drivers read a broken date (or
+      // store the quotes as part of the text).
       auto escape = [&](size_t skip, SQLSMALLINT type) {
-        bound = bound.substr(skip, n - skip - 1);
+        size_t from = skip, to = n - 1;
+        while (from < to && bound[from] == ' ') ++from;
+        while (to > from && bound[to - 1] == ' ') --to;
+        if (to - from >= 2 && bound[from] == '\'' && bound[to - 1] == '\'') ++from, --to;
+        bound = bound.substr(from, to - from);
         sqlType = type;
       };
       if (n > 4 && !std::strncmp(text, "{ts ", 4)) escape(4, SQL_TIMESTAMP);

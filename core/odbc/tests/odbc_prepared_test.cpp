@@ -123,6 +123,39 @@ TEST_P(PreparedOdbc, UpdatesReportTheirCountAndCanRunAgain) {
   EXPECT_EQ(module->Stats().preparedExecutions.load(), 2u);
 }
 
+// Date literals given as parameters reach the database with their year and
+// milliseconds as written.
+TEST_P(PreparedOdbc, DateParametersKeepTheirYearAndMilliseconds) {
+  const bool sqlite = std::string(GetParam()) == "sqlite";
+  Run("DROP TABLE IF EXISTS visits");
+  Run("CREATE TABLE visits (id integer, at timestamp)");
+  const struct {
+    const char* value;
+    const char* stored;  // how the database's own text of the value begins
+  } cases[] = {
+      {"{ts '2024-03-05 06:07:08.005'}", "2024-03-05 06:07:08.005"},
+      {"{ts '9999-12-31 23:59:59.999'}", "9999-12-31 23:59:59.999"},
+      {"{d '0001-01-01'}", "0001-01-01"},
+      {"2024-03-05 06:07:08.05", "2024-03-05 06:07:08.05"},
+  };
+  GXPtr<IGXPreparedQuery> pq = Prepare("INSERT INTO visits VALUES (:id, :at)");
+  int id = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    auto values = GXPtr<IGXValList>::Adopt(GXCreateValList());
+    GXSetValListInt(values.get(), ":id", ++id);
+    GXSetValListString(values.get(), ":at", c.value);
+    GXPtr<IGXResultSet> rs;
+    ASSERT_EQ(pq->Execute(0, values.get(), nullptr, nullptr, rs.put()), GX_OK) << AllRecords();
+    const std::string sql = std::string(sqlite ? "SELECT '' || at" : "SELECT CAST(at AS varchar)") +
+                            " FROM visits WHERE id = " + std::to_string(id);
+    ASSERT_EQ(conn->ExecuteQuery(0, Query(sql.c_str()).get(), nullptr, nullptr, rs.put()), GX_OK) << AllRecords();
+    char text[64] = "";
+    rs->GetValueString(1, text, sizeof text);
+    EXPECT_EQ(std::string(text).rfind(c.stored, 0), 0u) << text;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Databases, PreparedOdbc, ::testing::Values("sqlite", "postgres"));
 
 }  // namespace

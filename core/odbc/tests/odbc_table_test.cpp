@@ -3,6 +3,7 @@
 // long values go in pieces, refusals change nothing.
 #include <cstring>
 
+#include "odbc_result_set.h"
 #include "odbc_table.h"
 #include "odbc_test_support.h"
 #include "pg_server.h"
@@ -177,6 +178,46 @@ TEST_P(TableOdbc, TypedSettersStoreWhatTheColumnTakes) {
   EXPECT_EQ(Text("SELECT count(*) FROM people WHERE name = ''"), "1");
   EXPECT_EQ(Text("SELECT count(*) FROM people WHERE note IS NULL"), "1");  // never set: not written
   EXPECT_EQ(Table()->LastStatement(), "INSERT INTO people (id, name, score, born) VALUES (?, ?, ?, ?)");
+}
+
+// A date goes to the database and back whole: years up to 9999, and the
+// milliseconds as they were (5 stays 5, never 500).
+TEST_P(TableOdbc, DatesKeepTheirYearAndMilliseconds) {
+  struct Case {
+    const char* written;
+    const char* stored;  // how the database's own text of the value begins
+    tagGXDATETIME read;
+    const char* dateString;
+  };
+  const Case cases[] = {
+      {"{ts '2024-03-05 06:07:08.005'}", "2024-03-05 06:07:08.005", {2024, 3, 5, 6, 7, 8, 5, 0},
+       "Mar 05 2024 06:07:08"},
+      {"{ts '9999-12-31 23:59:59.999'}", "9999-12-31 23:59:59.999", {9999, 12, 31, 23, 59, 59, 999, 0},
+       "Dec 31 9999 23:59:59"},
+      {"2024-03-05 06:07:08.050", "2024-03-05 06:07:08.05", {2024, 3, 5, 6, 7, 8, 50, 0}, "Mar 05 2024 06:07:08"},
+      {"0001-01-01 00:00:01", "0001-01-01 00:00:01", {1, 1, 1, 0, 0, 1, 0, 0}, "Jan 01 0001 00:00:01"},
+  };
+  unsigned long id = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.written);
+    ASSERT_EQ(table->AllocRow(), GX_OK);
+    ASSERT_EQ(table->SetValueInt(1, ++id), GX_OK);
+    ASSERT_EQ(table->SetValueDateString(4, c.written), GX_OK) << AllRecords();
+    ASSERT_EQ(ops->AddRow(0, nullptr, conn.get()), GX_OK) << AllRecords();
+    const std::string where = " FROM people WHERE id = " + std::to_string(id);
+    const std::string stored = Text((sqlite ? "SELECT '' || born" : "SELECT CAST(born AS varchar)") + where);
+    EXPECT_EQ(stored.rfind(c.stored, 0), 0u) << stored;
+    GXPtr<IGXResultSet> rs = Select("SELECT born" + where);
+    ASSERT_TRUE(rs);
+    tagGXDATETIME d{};
+    ASSERT_EQ(static_cast<GXDSODBCResultSet*>(rs.get())->GetValueDateTime(1, &d), GX_OK);
+    const tagGXDATETIME& e = c.read;
+    EXPECT_EQ((std::vector<int>{d.year, d.month, d.day, d.hour, d.minute, d.second, d.millisecond}),
+              (std::vector<int>{e.year, e.month, e.day, e.hour, e.minute, e.second, e.millisecond}));
+    char text[64] = "";
+    EXPECT_EQ(rs->GetValueDateString(1, text, sizeof text), GX_OK);
+    EXPECT_STREQ(text, c.dateString);
+  }
 }
 
 TEST_P(TableOdbc, ALongValueGoesInPieces) {
