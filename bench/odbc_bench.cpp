@@ -5,7 +5,7 @@
 //   BM_Connect/cached  CreateConn + Release of a cached connection
 //   BM_Connect/pooled  SQLDriverConnect + SQLDisconnect with unixODBC's pooling
 // Read items_per_second as rows (or connects) per second; buffer_bytes is the
-// result set's row buffer at its largest.
+// result set's row buffer at its largest (values and their lengths).
 #include <benchmark/benchmark.h>
 #include <sql.h>
 #include <sqlext.h>
@@ -148,7 +148,7 @@ void BM_RowsFrontend(benchmark::State& state) {
     while (probe->FetchNext() == GX_OK) {
     }
     auto* rs = static_cast<GXDSODBCResultSet*>(probe.get());
-    bufferBytes = rs->RowsPerBlock() * rs->BlockCount() * 40;  // 8 + 24 + 8 bytes a row
+    bufferBytes = static_cast<unsigned long>(rs->BufferBytes());  // 8 + 24 + 8 bytes and 3 lengths a row
   }
   state.counters["buffer_bytes"] = static_cast<double>(bufferBytes);
   state.SetItemsProcessed(state.iterations() * kRows);

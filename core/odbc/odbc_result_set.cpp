@@ -241,6 +241,14 @@ HRESULT GXDSODBCResultSet::InitSize() {
     c.stride = fixed ? fixed : c.width;
     m_rowWidth += static_cast<unsigned long>(c.width);
   }
+  // Each column's elements start on 8 bytes, as its widest type needs.
+  m_blockBytes = m_blockLengths = 0;
+  for (Column& c : m_columns) {
+    c.offset = m_blockBytes;
+    c.lengthOffset = m_blockLengths;
+    if (c.width) m_blockBytes += (c.stride * m_rowsPerBlock + 7) / 8 * 8;
+    m_blockLengths += m_rowsPerBlock;
+  }
   if (m_buffering && m_rowWidth != 0) {
     const unsigned long n = std::max(1ul, std::min(m_maxRows, m_maxSize / m_rowWidth));
     m_blockCount = n / m_rowsPerBlock + 1;
@@ -248,25 +256,38 @@ HRESULT GXDSODBCResultSet::InitSize() {
   return GX_OK;
 }
 
+size_t GXDSODBCResultSet::BufferBytes() const {
+  size_t n = 0;
+  if (m_blocks.data) n += m_blockCount * (m_blockBytes + m_blockLengths * sizeof(SQLLEN));
+  if (m_stage.data) n += m_blockBytes + m_blockLengths * sizeof(SQLLEN);
+  return n;
+}
+
+// The blocks of a buffering result set are left as they come: each is
+// written whole (from the stage) before any of its rows can be read.
 HRESULT GXDSODBCResultSet::AllocBuffer() {
   if (!m_described) return GXE_NOTAVAILABLE;
   if (static_cast<uint64_t>(m_rowWidth) * m_rowsPerBlock * m_blockCount > m_bufferLimit) {
     DSODBCLogNonODBCError(m_module, m_driver, 0x801B0033, 4, Error(), GX_MSGARG_END);
     return GXE_OUTOFMEMORY;
   }
-  try {
-    for (Column& c : m_columns) {
-      c.data.assign(m_blockCount * BlockBytes(c), 0);
-      c.length.assign(m_blockCount * m_rowsPerBlock, 0);
-      if (m_buffering) {
-        c.stage.assign(BlockBytes(c), 0);
-        c.stageLength.assign(m_rowsPerBlock, 0);
-      }
-    }
-  } catch (const std::bad_alloc&) {
+  const size_t bytes = m_blockCount * m_blockBytes + 1, lengths = m_blockCount * m_blockLengths + 1;
+  Blocks blocks, stage;
+  if (m_buffering) {
+    blocks.data.reset(new (std::nothrow) uint8_t[bytes]);
+    blocks.length.reset(new (std::nothrow) SQLLEN[lengths]);
+    stage.data.reset(new (std::nothrow) uint8_t[m_blockBytes + 1]());
+    stage.length.reset(new (std::nothrow) SQLLEN[m_blockLengths + 1]());
+  } else {
+    blocks.data.reset(new (std::nothrow) uint8_t[bytes]());
+    blocks.length.reset(new (std::nothrow) SQLLEN[lengths]());
+  }
+  if (!blocks.data || !blocks.length || (m_buffering && (!stage.data || !stage.length))) {
     DSODBCLogNonODBCError(m_module, m_driver, 0x801B0033, 4, Error(), GX_MSGARG_END);
     return GXE_OUTOFMEMORY;
   }
+  m_blocks = std::move(blocks);
+  m_stage = std::move(stage);
   m_allocated = true;
   return GX_OK;
 }
@@ -276,17 +297,18 @@ HRESULT GXDSODBCResultSet::ExtendBuffer() {
     DSODBCLogNonODBCError(m_module, m_driver, 0x801B0033, 4, Error(), GX_MSGARG_END);
     return GXE_OUTOFMEMORY;
   }
-  try {
-    for (Column& c : m_columns) {
-      c.data.resize(m_blockCount * 2 * BlockBytes(c), 0);
-      c.length.resize(m_blockCount * 2 * m_rowsPerBlock, 0);
-    }
-  } catch (const std::bad_alloc&) {
-    for (Column& c : m_columns) c.data.clear(), c.length.clear();
+  Blocks grown;
+  grown.data.reset(new (std::nothrow) uint8_t[m_blockCount * 2 * m_blockBytes + 1]);
+  grown.length.reset(new (std::nothrow) SQLLEN[m_blockCount * 2 * m_blockLengths + 1]);
+  if (!grown.data || !grown.length) {
+    m_blocks = {};
     m_blockCount = 0;
     DSODBCLogNonODBCError(m_module, m_driver, 0x801B0033, 4, Error(), GX_MSGARG_END);
     return GXE_OUTOFMEMORY;
   }
+  std::memcpy(grown.data.get(), m_blocks.data.get(), m_blockCount * m_blockBytes);
+  std::memcpy(grown.length.get(), m_blocks.length.get(), m_blockCount * m_blockLengths * sizeof(SQLLEN));
+  m_blocks = std::move(grown);
   m_blockCount *= 2;
   return GX_OK;
 }
@@ -299,13 +321,12 @@ HRESULT GXDSODBCResultSet::BindBuffer() {
     DSODBCLogError(m_module, SQL_NULL_HDBC, stmt, m_driver, "BindBuffer: SQLFreeStmt", Error());
   if (m_blockFetch && !GXOdbcOk(v->SQLSetStmtOption(stmt, SQL_ROWSET_SIZE, m_rowsPerBlock)))
     DSODBCLogError(m_module, SQL_NULL_HDBC, stmt, m_driver, "BindBuffer: SQLSetStmtOption", Error());
+  const Blocks& bound = m_buffering ? m_stage : m_blocks;
   for (size_t i = 0; i < m_columns.size(); ++i) {
     Column& c = m_columns[i];
     if (c.width == 0) continue;
-    std::vector<uint8_t>& data = m_buffering ? c.stage : c.data;
-    std::vector<SQLLEN>& length = m_buffering ? c.stageLength : c.length;
-    if (!GXOdbcOk(v->SQLBindCol(stmt, static_cast<SQLUSMALLINT>(i + 1), c.cType, data.data(),
-                                static_cast<SQLLEN>(c.stride), length.data())) &&
+    if (!GXOdbcOk(v->SQLBindCol(stmt, static_cast<SQLUSMALLINT>(i + 1), c.cType, bound.data.get() + c.offset,
+                                static_cast<SQLLEN>(c.stride), bound.length.get() + c.lengthOffset)) &&
         DSODBCLogError(m_module, SQL_NULL_HDBC, stmt, m_driver, "BindBuffer: SQLBindCol", Error()) != 2)
       return GXE_NOTAVAILABLE;
   }
@@ -317,12 +338,8 @@ HRESULT GXDSODBCResultSet::BindBuffer() {
 HRESULT GXDSODBCResultSet::KeepBlock(unsigned long block) {
   if (block >= m_blockCount)
     if (HRESULT hr = ExtendBuffer(); hr != GX_OK) return hr;
-  for (Column& c : m_columns) {
-    if (c.width == 0) continue;
-    std::copy(c.stage.begin(), c.stage.end(), c.data.begin() + static_cast<std::ptrdiff_t>(block * BlockBytes(c)));
-    std::copy(c.stageLength.begin(), c.stageLength.end(),
-              c.length.begin() + static_cast<std::ptrdiff_t>(block * m_rowsPerBlock));
-  }
+  std::memcpy(m_blocks.data.get() + block * m_blockBytes, m_stage.data.get(), m_blockBytes);
+  std::memcpy(m_blocks.length.get() + block * m_blockLengths, m_stage.length.get(), m_blockLengths * sizeof(SQLLEN));
   return GX_OK;
 }
 
@@ -330,10 +347,7 @@ SQLRETURN GXDSODBCResultSet::FetchData() {
   m_pieceOffset = 0;
   const odbc_vector_t* v = Odbc();
   SQLHSTMT stmt = Statement();
-  for (Column& c : m_columns) {
-    std::vector<uint8_t>& bound = m_buffering ? c.stage : c.data;
-    std::fill(bound.begin(), bound.end(), 0);
-  }
+  std::memset((m_buffering ? m_stage : m_blocks).data.get(), 0, m_blockBytes);
   if (m_blockFetch && m_rowsPerBlock > 1) {  // a block of one row is what SQLFetch gives
     m_rowStatus.resize(m_rowsPerBlock);
     SQLULEN received = 0;
@@ -351,7 +365,7 @@ HRESULT GXDSODBCResultSet::FetchNext() {
   if (!m_sized)
     if (HRESULT hr = InitSize(); hr != GX_OK) return hr;
   if (m_currentRow < m_rowsFetched) {
-    ++m_currentRow;
+    SetRow(m_currentRow + 1);
     return GX_OK;
   }
   if (!m_statement) return GX_DA_NOMOREROWS;
@@ -382,7 +396,7 @@ HRESULT GXDSODBCResultSet::FetchNext() {
   }
   if (m_buffering)
     if (HRESULT hr = KeepBlock(before / m_rowsPerBlock); hr != GX_OK) return hr;
-  ++m_currentRow;
+  SetRow(m_currentRow + 1);
   return GX_OK;
 }
 
@@ -390,7 +404,7 @@ HRESULT GXDSODBCResultSet::MoveTo(unsigned long row) {
   if (row == 0) return GXE_POINTER;
   if (row < m_currentRow) {
     if (!m_buffering) return GXE_NOTAVAILABLE;
-    m_currentRow = row;
+    SetRow(row);
     return GX_OK;
   }
   while (m_currentRow < row)
@@ -400,23 +414,11 @@ HRESULT GXDSODBCResultSet::MoveTo(unsigned long row) {
 
 // --- Values -----------------------------------------------------------------
 
-HRESULT GXDSODBCResultSet::CheckOrdinal(unsigned long ordinal) const {
-  if (!m_allocated || m_currentRow == 0) return GXE_NOTAVAILABLE;
-  if (ordinal == 0 || ordinal > m_columns.size()) return GXE_CF_POINTER;
-  return GX_OK;
-}
-
-bool GXDSODBCResultSet::Slot(unsigned long ordinal, const Column** column, const uint8_t** value,
-                             SQLLEN* length) const {
-  const Column& c = m_columns[ordinal - 1];
-  *column = &c;
-  const unsigned long n = m_currentRow - 1;
-  const unsigned long block = m_buffering ? n / m_rowsPerBlock : 0;
-  const unsigned long index = n % m_rowsPerBlock;
-  if (c.width == 0 || block >= m_blockCount) return false;
-  *value = c.data.data() + block * BlockBytes(c) + index * c.stride;
-  *length = c.length[block * m_rowsPerBlock + index];
-  return true;
+void GXDSODBCResultSet::SetRow(unsigned long row) {
+  m_currentRow = row;
+  const unsigned long n = row - 1;
+  m_rowBlock = m_buffering ? n / m_rowsPerBlock : 0;
+  m_rowIndex = n % m_rowsPerBlock;
 }
 
 HRESULT GXDSODBCResultSet::GetValueByOrd(unsigned long ordinal, char* buffer, unsigned long size) {
@@ -428,7 +430,11 @@ HRESULT GXDSODBCResultSet::GetValueByOrd(unsigned long ordinal, char* buffer, un
   SQLLEN length;
   if (!Slot(ordinal, &c, &value, &length)) return GXE_NOTAVAILABLE;  // long columns come in pieces
   if (length == SQL_NULL_DATA) return GX_OK;
-  std::memcpy(buffer, value, std::min<size_t>(c->stride, size));  // a fixed type's size, else the width
+  // A fixed type's size, else the width; the common sizes copied inline.
+  const size_t n = std::min<size_t>(c->stride, size);
+  if (n == 8) std::memcpy(buffer, value, 8);
+  else if (n == 4) std::memcpy(buffer, value, 4);
+  else std::memcpy(buffer, value, n);
   return GX_OK;
 }
 

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,9 @@ class GXDSODBCResultSet final : public IGXResultSet, public GXDSODBCErrorFace {
   HRESULT GetValueDateTime(unsigned long ordinal, tagGXDATETIME* out);
   unsigned long RowsPerBlock() const { return m_rowsPerBlock; }
   unsigned long BlockCount() const { return m_blockCount; }
+  // Bytes of the row buffer as it stands: the blocks, their lengths and the
+  // stage.
+  size_t BufferBytes() const;
 
  private:
   ~GXDSODBCResultSet();
@@ -113,16 +117,20 @@ class GXDSODBCResultSet final : public IGXResultSet, public GXDSODBCErrorFace {
     SQLSMALLINT cType = 0;
     size_t width = 0;   // bound width; 0 for a long column
     size_t stride = 0;  // bytes of one element in a block
-    std::vector<uint8_t> data;   // the blocks one after another, BlockBytes() each
-    std::vector<SQLLEN> length;  // the rows' lengths, block after block
-    // Buffering: the one block the statement fetches into, copied to its
-    // place in `data` after each fetch, so that nothing is ever bound again.
-    std::vector<uint8_t> stage;
-    std::vector<SQLLEN> stageLength;
+    size_t offset = 0;  // where the column's elements start in a block
+    size_t lengthOffset = 0;  // where its rows' lengths start in a block's lengths
   };
-  // Bytes of one column's block: its rows' elements.
-  size_t BlockBytes(const Column& c) const { return c.width ? c.stride * m_rowsPerBlock : 0; }
-
+  // The blocks lie one after another in one array, each block holding every
+  // column's elements (column after column); the rows' lengths likewise. So
+  // a fetch clears, and buffering keeps, a block with one copy of each.
+  //
+  // Buffering binds the columns to the stage, one block that each fetch's
+  // rows are copied from to their place (so growth can move the blocks and
+  // nothing stays bound to freed memory); otherwise they are bound to block 0.
+  struct Blocks {
+    std::unique_ptr<uint8_t[]> data;
+    std::unique_ptr<SQLLEN[]> length;
+  };
   HRESULT Describe();
   HRESULT InitSize();
   HRESULT AllocBuffer();
@@ -133,9 +141,22 @@ class GXDSODBCResultSet final : public IGXResultSet, public GXDSODBCErrorFace {
   void ReleaseRSConn();
   const odbc_vector_t* Odbc() const;
   SQLHSTMT Statement() const;
+  // Makes `row` (1 and up) the current row.
+  void SetRow(unsigned long row);
   // The current row's slot of a column: its block and index; false without one.
-  bool Slot(unsigned long ordinal, const Column** column, const uint8_t** value, SQLLEN* length) const;
-  HRESULT CheckOrdinal(unsigned long ordinal) const;
+  bool Slot(unsigned long ordinal, const Column** column, const uint8_t** value, SQLLEN* length) const {
+    const Column& c = m_columns[ordinal - 1];
+    *column = &c;
+    if (c.width == 0 || m_rowBlock >= m_blockCount) return false;
+    *value = m_blocks.data.get() + m_rowBlock * m_blockBytes + c.offset + m_rowIndex * c.stride;
+    *length = m_blocks.length[m_rowBlock * m_blockLengths + c.lengthOffset + m_rowIndex];
+    return true;
+  }
+  HRESULT CheckOrdinal(unsigned long ordinal) const {
+    if (!m_allocated || m_currentRow == 0) return GXE_NOTAVAILABLE;
+    if (ordinal == 0 || ordinal > m_columns.size()) return GXE_CF_POINTER;
+    return GX_OK;
+  }
 
   GXBasic m_ref;
   GXDllLock m_lock;
@@ -144,9 +165,14 @@ class GXDSODBCResultSet final : public IGXResultSet, public GXDSODBCErrorFace {
   GXhstmt* m_statement;  // counted, null once released
   GXPtr<GXDSODBCTable> m_table;  // the columns' descriptions
   std::vector<Column> m_columns;
+  Blocks m_blocks;  // m_blockCount blocks
+  Blocks m_stage;   // buffering: one block
+  size_t m_blockBytes = 0;    // one block's elements, all columns
+  size_t m_blockLengths = 0;  // one block's lengths, all columns
   bool m_described = false;
   bool m_sized = false;
   unsigned long m_currentRow = 0;
+  unsigned long m_rowBlock = 0, m_rowIndex = 0;  // the current row's block and place in it
   unsigned long m_rowsFetched = 0;
   unsigned long m_rowWidth = 0;
   unsigned long m_rowsPerBlock;
