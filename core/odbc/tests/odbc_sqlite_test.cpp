@@ -144,6 +144,57 @@ TEST_F(SqliteOdbc, ABufferThatGrowsKeepsTheRowsBeforeIt) {
   }
 }
 
+// Every column of every row, NULLs included, comes from its own place in
+// the row buffer: at odd block sizes, with and without buffering, read as
+// fetched and (buffered) again after moving back.
+TEST_F(SqliteOdbc, EachValueAndNullIsReadFromItsOwnRowAndColumn) {
+  StartBoth();
+  GXPtr<IGXDataConn> conn = Connect();
+  const char* sql =
+      "SELECT id, name, price, CASE WHEN id % 3 = 0 THEN NULL ELSE id * 10 END, "
+      "CASE WHEN id % 4 = 0 THEN NULL ELSE code END FROM items WHERE id <= 40 ORDER BY id";
+  auto check = [&](IGXResultSet* rs, unsigned long row) {
+    SCOPED_TRACE(row);
+    unsigned long id = 0, tens = 0;
+    double price = 0;
+    char name[32] = {}, code[32] = {}, null4 = 0, null5 = 0;
+    EXPECT_EQ(rs->GetValueInt(1, &id), GX_OK);
+    EXPECT_EQ(id, row);
+    rs->GetValueString(2, name, sizeof name);
+    EXPECT_EQ(std::string(name), "item" + std::to_string(row));
+    rs->GetValueDouble(3, &price);
+    EXPECT_EQ(price, row + 0.5);
+    rs->WasNull(4, &null4);
+    rs->WasNull(5, &null5);
+    EXPECT_EQ(null4, row % 3 == 0 ? 1 : 0);
+    EXPECT_EQ(null5, row % 4 == 0 ? 1 : 0);
+    if (!null4) {
+      rs->GetValueInt(4, &tens);
+      EXPECT_EQ(tens, row * 10);
+    }
+    if (!null5) {
+      rs->GetValueString(5, code, sizeof code);
+      EXPECT_EQ(std::string(code).substr(0, 4), ("c" + std::to_string(row)).substr(0, 4));
+    }
+  };
+  for (int fetchSize : {1, 3, 7}) {
+    for (bool buffering : {false, true}) {
+      SCOPED_TRACE(std::to_string(fetchSize) + (buffering ? " buffered" : ""));
+      auto props = RowProps(fetchSize, buffering);
+      GXSetValListInt(props.get(), "RS_MAX_ROWS", 4);  // buffering: the buffer grows on the way
+      GXPtr<IGXResultSet> rs = Run(conn.get(), sql, props.get());
+      unsigned long row = 0;
+      for (HRESULT hr = GX_OK; hr == GX_OK; hr = rs->FetchNext()) check(rs.get(), ++row);
+      EXPECT_EQ(row, 40u);
+      if (buffering)
+        for (unsigned long back : {1ul, 12ul, 3ul, 40ul, 8ul}) {
+          ASSERT_EQ(rs->MoveTo(back), GX_OK);
+          check(rs.get(), back);
+        }
+    }
+  }
+}
+
 TEST_F(SqliteOdbc, ColumnWidthsValuesAndNulls) {
   StartBoth();
   GXPtr<IGXDataConn> conn = Connect();
