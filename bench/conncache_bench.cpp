@@ -1,9 +1,11 @@
 // The connection cache's hand-out and give-back of a cached connection, as
-// the ODBC driver's connect and release paths do them (the cache lock, the
-// item's lookup by key, its slot search), beside a minimal mutex-guarded
-// free list doing the same work, on 1 and 16 threads. The driver reads the
-// release time before it takes the lock; the clock here stands still, as the
-// free list reads none.
+// the ODBC driver's connect and release paths do them (the thread's own slot
+// first, then the cache lock, the item's lookup by key, its free entries),
+// beside a minimal mutex-guarded free list doing the same work, on 1 and 16
+// threads. The driver reads the release time before it takes the lock; the
+// clock here stands still, as the free list reads none. The kit's rounds
+// hand the connection to UseConnection, whose calls odbc_instructions counts
+// (the free list's rounds are counted by their two locks).
 #include <benchmark/benchmark.h>
 
 #include <mutex>
@@ -36,6 +38,10 @@ struct BenchConn {
 
 using Cache = GXConnCache<BenchModule, BenchConn>;
 
+// What the caller does with the connection it got: nothing, out of line (a
+// call the kit's rounds pay and the free list's do not).
+[[gnu::noinline]] void UseConnection(BenchConn* conn) { benchmark::DoNotOptimize(conn); }
+
 BenchModule g_module;
 Cache* g_cache = nullptr;
 // The connect path makes its key and login once per request, before any lock.
@@ -49,11 +55,10 @@ void KitHandOutGiveBack(benchmark::State& state) {
     g_cache->Create(kKey, 16, 64, 1, 0);
   }
   for (auto _ : state) {
-    BenchConn* conn = nullptr;
-    Cache::Item* item;
-    {
+    BenchConn* conn = g_cache->TakeLocal(kKey, kLogin);
+    if (!conn) {
       auto hold = g_cache->Hold();
-      item = g_cache->Find(kKey);
+      Cache::Item* item = g_cache->Find(kKey);
       conn = item->GetFreeEntry(kLogin, false);
       if (!conn) {  // the first rounds open the connections the threads share
         conn = new BenchConn;
@@ -61,10 +66,11 @@ void KitHandOutGiveBack(benchmark::State& state) {
         item->AddEntry(conn);
       }
     }
-    benchmark::DoNotOptimize(conn);
+    UseConnection(conn);
     const uint32_t now = g_module.CacheNowSeconds();
+    if (conn->ref == 1 && g_cache->GiveBackLocal(conn, now)) continue;
     auto hold = g_cache->Hold();
-    item->RemoveEntry(conn->entry.slot, now);
+    static_cast<Cache::Item*>(conn->entry.item)->RemoveEntry(conn->entry.slot, now);
   }
   state.SetItemsProcessed(state.iterations());
   if (state.thread_index() == 0) {

@@ -107,7 +107,8 @@ HRESULT GXDSODBCModule::CreateConn(unsigned long flags, unsigned long driverId, 
 
 HRESULT GXDSODBCModule::CheckConnCache(const GXCacheKey& key, const GXCacheLogin& login, int32_t id, bool steal,
                                        bool wait, GXDSODBCConn** out) {
-  *out = nullptr;
+  // The connection this thread gave back last, without the cache lock.
+  if ((*out = m_cache.TakeLocal(key, login))) return GX_OK;
   auto hold = m_cache.Hold();
   CacheItem* item = m_cache.Find(key);
   if (!item) return GXE_ODBC_NOTHINGFOUND;

@@ -17,7 +17,11 @@
 // item; connections closed under it are closed after it is given back.
 // Waiting requests hold no lock while they wait. Keys and logins carry a
 // hash made once per request (GXCacheKey, GXCacheLogin), so that the work
-// under the lock is mostly comparisons of numbers.
+// under the lock is mostly comparisons of numbers. In front of the lock,
+// each thread may keep the connection it gave back last in a slot of its
+// own and take it again without the lock (GXConnCache::TakeLocal and
+// GiveBackLocal; see conn_cache_threads.h): the items count and see those
+// connections like the free entries in their own lists.
 //
 // What the kit asks of its types:
 //
@@ -26,6 +30,7 @@
 //           uint32_t CacheNowSeconds() const;                 // seconds since 1970
 //           void CacheLog(int32_t driver, uint32_t id, uint32_t severity, bool debugOnly,
 //                         const GXCacheLogArg& arg);          // driver -1: the cleaner
+//           (CacheLog is called from any thread, with or without the cache lock.)
 //   Conn    GXCacheEntry& CacheEntry();   // the fields the cache keeps in a connection
 //           unsigned long AddRef();       // 0 -> 1 when a free entry is taken
 //           unsigned long CacheRefCount() const;
@@ -47,6 +52,7 @@
 #include "gx/iids.h"
 #include "gx/ptr.h"
 #include "gx/results.h"
+#include "kit/conn_cache_threads.h"
 
 // The message numbers of the cache (low 16 bits; the facility is the driver's).
 enum : uint32_t {
@@ -145,22 +151,27 @@ struct tagGXCacheWaitEl {
 template <class Module, class Conn>
 class GXConnCacheItem {
  public:
-  // Connections the item closes go to `graveyard` when given (the cache's:
-  // closed once the cache lock is given back), else are closed at once.
+  using Shared = GXConnCacheShared<Module, Conn>;
+
+  // An item of a cache gets the cache's shared part: connections it closes
+  // go to its graveyard (closed once the cache lock is given back), and the
+  // threads may keep its connections in their slots. An item on its own
+  // closes connections at once and keeps every free entry in its list.
   GXConnCacheItem(Module* module, GXCacheKey key, uint32_t allocSlots, int32_t freeLimit,
-                  uint32_t usersPerDataSource, int32_t driver, std::vector<Conn*>* graveyard = nullptr)
+                  uint32_t usersPerDataSource, int32_t driver, Shared* shared = nullptr)
       : m_module(module),
         m_key(std::move(key)),
         m_slots(allocSlots ? allocSlots : 1, nullptr),
         m_usersPerDataSource(usersPerDataSource),
         m_freeLimit(freeLimit),
         m_driver(driver),
-        m_graveyard(graveyard) {}
+        m_shared(shared) {}
   GXConnCacheItem(const GXConnCacheItem&) = delete;
   GXConnCacheItem& operator=(const GXConnCacheItem&) = delete;
 
   // The free connections still here are the cache's to close (the module
-  // goes); one still in use is let go and closes at its last Release.
+  // goes); one still in use is let go and closes at its last Release. No
+  // thread keeps one of them: the cache ends the reservations first.
   ~GXConnCacheItem() {
     for (Conn*& c : m_slots) {
       if (!c) continue;
@@ -175,24 +186,32 @@ class GXConnCacheItem {
   const GXCacheKey& CacheKey() const { return m_key; }
   int32_t Driver() const { return m_driver; }
 
-  // A free entry of this user and password, counted for the caller; else,
-  // with `steal`, the free entry of another user that waited longest is
-  // closed to make room (null is returned).
+  // A free entry of this user and password, counted for the caller (one in
+  // the item's list first, else one a thread keeps); else, with `steal`, the
+  // free entry of another user that waited longest is closed to make room
+  // (null is returned).
   Conn* GetFreeEntry(const GXCacheLogin& login, bool steal) {
-    if (m_usersPerDataSource == 0 || m_free == 0 || m_closed) return nullptr;
+    if (m_usersPerDataSource == 0 || m_closed || (m_free == 0 && m_reserved == 0)) return nullptr;
     for (size_t k = m_freeSlots.size(); k-- > 0;) {
       // The list's own copy of the hash keeps other users' connections untouched.
-      const auto [c, loginHash, i] = m_freeSlots[k];
-      if (loginHash == login.hash && c->CacheEntry().Matches(login)) {
+      const FreeSlot f = m_freeSlots[k];
+      if (f.loginHash == login.hash && f.conn->CacheEntry().Matches(login)) {
         if (k + 1 == m_freeSlots.size()) m_freeSlots.pop_back();
         else m_freeSlots.erase(m_freeSlots.begin() + static_cast<std::ptrdiff_t>(k));
-        c->AddRef();
+        f.conn->AddRef();
         --m_free;
-        Log(GXCACHE_TAKEN, 1, true, GXCacheLogArg::Number(i));
-        return c;
+        Log(GXCACHE_TAKEN, 1, true, GXCacheLogArg::Number(f.slot));
+        return f.conn;
       }
     }
+    if (Conn* c = TakeReserved(login)) return c;
     if (steal) {
+      // The one freed longest ago may be parked in a thread's slot.
+      VisitReservations(false, [this](Conn* c) {
+        InsertFree(c);
+        return false;
+      });
+      if (m_freeSlots.empty()) return nullptr;
       const int32_t i = m_freeSlots.front().slot;
       m_freeSlots.erase(m_freeSlots.begin());
       Log(GXCACHE_STOLEN, 1, true, GXCacheLogArg::Number(i));
@@ -227,7 +246,8 @@ class GXConnCacheItem {
   // The connection in `slot` lost its last user reference (count 1 now):
   // handed to a waiter, kept free, or closed. `now` (CacheNowSeconds) is its
   // release time if it is kept; the caller reads the clock before it takes
-  // the cache lock.
+  // the cache lock. A connection kept goes to the calling thread's slot when
+  // that is free, else to the item's list.
   void RemoveEntry(uint32_t slotNo) { RemoveEntry(slotNo, m_module->CacheNowSeconds()); }
   void RemoveEntry(uint32_t slotNo, uint32_t now) {
     Conn* c = slotNo < m_slots.size() ? m_slots[slotNo] : nullptr;
@@ -238,12 +258,17 @@ class GXConnCacheItem {
       Log(GXCACHE_RELEASE_HANDOVER, 1, true, GXCacheLogArg::Number(slotNo));
       return NotifyConnRequest(slotNo);
     }
-    if (m_free < m_freeLimit) {
+    // A reservation whose connection is out holds no free entry: at the
+    // limit it gives its room back.
+    if (m_free + m_reserved >= m_freeLimit && m_reserved > 0) VisitReservations(true, [](Conn*) { return true; });
+    if (m_free + m_reserved < m_freeLimit) {
       Log(GXCACHE_RELEASE_KEEP, 1, true, GXCacheLogArg::Number(slotNo));
       c->CacheEntry().lastRelease = now;
-      ++m_free;
-      m_freeSlots.push_back({c, c->CacheEntry().loginHash, static_cast<int32_t>(slotNo)});
       c->CacheDropToFree();
+      if (!Reserve(c)) {
+        ++m_free;
+        m_freeSlots.push_back({c, c->CacheEntry().loginHash, static_cast<int32_t>(slotNo), now});
+      }
       return;
     }
     Log(GXCACHE_RELEASE_CLOSE, 1, true, GXCacheLogArg::Number(slotNo));
@@ -251,30 +276,41 @@ class GXConnCacheItem {
   }
 
   // The cleaner's pass: closes free entries idle longer than
-  // CacheConnTimeOut. True when nothing is left and the item is now closed.
+  // CacheConnTimeOut, the threads' parked ones too. True when nothing is
+  // left and the item is now closed.
   bool RemoveFreeEntries() {
     if (m_closed || m_head) return false;
     const uint32_t now = m_module->CacheNowSeconds();
     const uint32_t timeout = m_module->CacheConnTimeOut(m_driver);
+    VisitReservations(false, [&](Conn* c) {
+      if (c->CacheEntry().lastRelease + timeout >= now) return true;
+      Log(GXCACHE_IDLE_CLOSED, 1, true, GXCacheLogArg::Number(static_cast<long>(c->CacheEntry().slot)));
+      Close(Empty(static_cast<int32_t>(c->CacheEntry().slot)));
+      return false;
+    });
     for (size_t k = m_freeSlots.size(); k-- > 0;) {
-      const auto [c, loginHash, i] = m_freeSlots[k];
-      if (c->CacheEntry().lastRelease + timeout >= now) continue;
+      const FreeSlot f = m_freeSlots[k];
+      if (f.released + timeout >= now) continue;
       m_freeSlots.erase(m_freeSlots.begin() + static_cast<std::ptrdiff_t>(k));
       --m_free;
-      Log(GXCACHE_IDLE_CLOSED, 1, true, GXCacheLogArg::Number(i));
-      Close(Empty(i));
+      Log(GXCACHE_IDLE_CLOSED, 1, true, GXCacheLogArg::Number(f.slot));
+      Close(Empty(f.slot));
     }
     if (m_count == 0 && m_inFlight == 0) m_closed = true;
     return m_closed;
   }
 
-  // "cache_free_entries", "cache_alloc_size", "cache_users_per_db".
+  // "cache_free_entries", "cache_alloc_size", "cache_users_per_db". A new
+  // free limit or user count ends the threads' reservations: their parked
+  // connections join the item's list.
   void SetThreshold(const std::string& name, uint32_t value) {
     if (name == "cache_free_entries") {
+      GatherReservations();
       m_freeLimit = static_cast<int32_t>(value);
     } else if (name == "cache_alloc_size") {
       if (value > m_slots.size()) m_slots.resize(value, nullptr);
     } else if (name == "cache_users_per_db") {
+      GatherReservations();
       if (m_usersPerDataSource != 0 && value == 0) {
         for (const FreeSlot& f : m_freeSlots) Close(Empty(f.slot));
         m_freeSlots.clear();
@@ -291,7 +327,10 @@ class GXConnCacheItem {
     return 0;
   }
 
-  // Queues a request that waits on `event` (at the head when `head`).
+  // Queues a request that waits on `event` (at the head when `head`). From
+  // now on released connections go to the waiters: the threads'
+  // reservations end, and a connection a thread parked since the caller
+  // looked for a free one is handed over as if released now.
   tagGXCacheWaitEl* EnqueueConnRequest(IGXEvent* event, bool head, const GXCacheLogin& login) {
     auto* el = new tagGXCacheWaitEl;
     el->event = GXPtr<IGXEvent>::Share(event);
@@ -305,6 +344,13 @@ class GXConnCacheItem {
       m_tail = el;
     }
     Log(GXCACHE_QUEUED, 1, true, GXCacheLogArg::Text(head ? "at head" : "at tail"));
+    VisitReservations(true, [this](Conn* c) {
+      if (!m_head) return true;  // served already: it stays parked
+      c->AddRef();
+      Log(GXCACHE_RELEASE_HANDOVER, 1, true, GXCacheLogArg::Number(static_cast<long>(c->CacheEntry().slot)));
+      NotifyConnRequest(c->CacheEntry().slot);
+      return false;
+    });
     return el;
   }
 
@@ -328,7 +374,8 @@ class GXConnCacheItem {
   bool QueueExists() const { return m_head != nullptr; }
 
   // True when no further connection may be opened for the item: others
-  // wait already, or CacheMaxConn connections (open or being opened) exist.
+  // wait already, or CacheMaxConn connections (open or being opened, the
+  // threads' parked ones included) exist.
   bool CheckMaxConn() const {
     if (m_head) return true;
     const uint32_t max = m_module->CacheMaxConn(m_driver);
@@ -345,11 +392,22 @@ class GXConnCacheItem {
 
   // Nothing in it, nothing on its way, nobody waiting.
   bool Unused() const { return m_count == 0 && m_inFlight == 0 && !m_head; }
-  int32_t FreeCount() const { return m_free; }
+  // Free entries: in the item's list and parked in the threads' slots.
+  int32_t FreeCount() const {
+    int32_t n = m_free;
+    if (m_shared && m_reserved > 0)
+      for (const Slot* s : m_shared->slots)
+        if (s->item == this && s->state.load(std::memory_order_acquire) > Slot::kInUse) ++n;
+    return n;
+  }
   uint32_t ConnectionCount() const { return m_count; }
   bool Closed() const { return m_closed; }
 
  private:
+  using Slot = GXConnCacheThreadSlot<Module, Conn>;
+  friend Shared;
+  friend class GXConnCache<Module, Conn>;
+
   void Place(Conn* conn, int32_t i) {
     m_slots[i] = conn;
     ++m_count;
@@ -361,8 +419,85 @@ class GXConnCacheItem {
     return std::exchange(m_slots[i], nullptr);
   }
   void Close(Conn* c) {
-    if (m_graveyard) m_graveyard->push_back(c);
+    if (m_shared) m_shared->graveyard.push_back(c);
     else Conn::CacheDestroy(c);
+  }
+
+  // A free entry into the list, in the order of release times.
+  void InsertFree(Conn* c) {
+    const GXCacheEntry& e = c->CacheEntry();
+    auto at = std::upper_bound(m_freeSlots.begin(), m_freeSlots.end(), e.lastRelease,
+                               [](uint32_t t, const FreeSlot& f) { return t < f.released; });
+    m_freeSlots.insert(at, {c, e.loginHash, static_cast<int32_t>(e.slot), e.lastRelease});
+    ++m_free;
+  }
+
+  // Parks `c` (count 0 already) in the calling thread's slot when that
+  // holds no reservation. Under the lock.
+  bool Reserve(Conn* c) {
+    if (!m_shared || m_usersPerDataSource == 0) return false;
+    Slot* s = m_shared->MakeMine();
+    if (s->state.load(std::memory_order_relaxed) != Slot::kNone) return false;
+    s->item = this;
+    s->conn = c;
+    s->keyHash = m_key.hash;
+    s->loginHash = c->CacheEntry().loginHash;
+    ++m_reserved;
+    s->state.store(reinterpret_cast<uintptr_t>(c), std::memory_order_release);
+    return true;
+  }
+
+  // A parked connection of this user and password, claimed from its thread.
+  Conn* TakeReserved(const GXCacheLogin& login) {
+    if (!m_shared || m_reserved == 0) return nullptr;
+    for (Slot* s : m_shared->slots) {
+      if (s->item != this || s->loginHash != login.hash) continue;
+      uintptr_t v = s->state.load(std::memory_order_acquire);
+      if (v <= Slot::kInUse) continue;
+      // A connection's login never changes: it is read before the claim.
+      Conn* c = reinterpret_cast<Conn*>(v);
+      if (!c->CacheEntry().Matches(login)) continue;
+      if (!s->state.compare_exchange_strong(v, Slot::kNone, std::memory_order_acq_rel)) continue;  // its thread took it
+      --m_reserved;
+      c->AddRef();
+      Log(GXCACHE_TAKEN, 1, true, GXCacheLogArg::Number(static_cast<long>(c->CacheEntry().slot)));
+      return c;
+    }
+    return nullptr;
+  }
+
+  // Visits this item's reservations, under the lock: each parked connection
+  // is claimed and given to `parked`, which answers true to park it again
+  // (the reservation stays) or false to keep it (the reservation ends).
+  // With `inUse`, reservations whose connection is out end as well.
+  template <class F>
+  void VisitReservations(bool inUse, F&& parked) {
+    if (!m_shared || m_reserved == 0) return;
+    for (Slot* s : m_shared->slots) {
+      if (s->item != this) continue;
+      uintptr_t v = s->state.load(std::memory_order_acquire);
+      while (v != Slot::kNone && (inUse || v != Slot::kInUse) &&
+             !s->state.compare_exchange_weak(v, Slot::kNone, std::memory_order_acq_rel, std::memory_order_acquire)) {
+      }
+      if (v == Slot::kNone || (v == Slot::kInUse && !inUse)) continue;
+      if (v != Slot::kInUse && parked(reinterpret_cast<Conn*>(v))) {
+        s->state.store(v, std::memory_order_release);
+        continue;
+      }
+      --m_reserved;
+    }
+  }
+  // Every reservation ends; the parked connections join the list.
+  void GatherReservations() {
+    VisitReservations(true, [this](Conn* c) {
+      InsertFree(c);
+      return false;
+    });
+  }
+  // A reservation ended elsewhere (its thread ended, or the cache is cleared).
+  void ReservationEnded(Conn* parked) {
+    --m_reserved;
+    if (parked) InsertFree(parked);
   }
 
   void NotifyConnRequest(uint32_t slotNo) {
@@ -406,56 +541,114 @@ class GXConnCacheItem {
     Conn* conn;
     size_t loginHash;
     int32_t slot;
+    uint32_t released;
   };
   std::vector<FreeSlot> m_freeSlots;  // the free entries, oldest release first
   uint32_t m_usersPerDataSource;
-  int32_t m_used = 0;   // high-water mark of the slots in use
-  int32_t m_free = 0;
+  int32_t m_used = 0;      // high-water mark of the slots in use
+  int32_t m_free = 0;      // entries in m_freeSlots
+  int32_t m_reserved = 0;  // threads' reservations: each holds room for one free entry
   int32_t m_freeLimit;
-  uint32_t m_count = 0;     // connections in the slots, free or in use
+  uint32_t m_count = 0;     // connections in the slots, free, parked or in use
   uint32_t m_inFlight = 0;  // connects under way
   bool m_closed = false;
   tagGXCacheWaitEl* m_head = nullptr;
   tagGXCacheWaitEl* m_tail = nullptr;
   const int32_t m_driver;
-  std::vector<Conn*>* const m_graveyard;
+  Shared* const m_shared;
 };
 
 // A module's cache table and its cache lock, which guards the table and
 // every item in it. Connections the items close while the lock is held are
 // closed after it is given back (Held's end), so that no cache user waits
-// behind a database.
+// behind a database. TakeLocal and GiveBackLocal serve a thread from its
+// own slot without the lock; whatever they cannot serve goes the locked way.
 template <class Module, class Conn>
 class GXConnCache {
  public:
   using Item = GXConnCacheItem<Module, Conn>;
+  using Shared = GXConnCacheShared<Module, Conn>;
+  using Slot = GXConnCacheThreadSlot<Module, Conn>;
 
   class Held {
    public:
-    explicit Held(GXConnCache& cache) : m_cache(cache), m_lock(cache.m_lock) {}
+    explicit Held(GXConnCache& cache) : m_shared(*cache.m_shared), m_lock(m_shared.lock) {}
     Held(const Held&) = delete;
     Held& operator=(const Held&) = delete;
     ~Held() { Unlock(); }
     // Gives the lock back now and closes what the items dropped.
     void Unlock() {
       if (!m_lock.owns_lock()) return;
-      if (m_cache.m_graveyard.empty()) return m_lock.unlock();
+      if (m_shared.graveyard.empty()) return m_lock.unlock();
       std::vector<Conn*> closing;
-      closing.swap(m_cache.m_graveyard);
+      closing.swap(m_shared.graveyard);
       m_lock.unlock();
       for (Conn* c : closing) Conn::CacheDestroy(c);
     }
     void Relock() { m_lock.lock(); }
 
    private:
-    GXConnCache& m_cache;
+    Shared& m_shared;
     std::unique_lock<std::mutex> m_lock;
   };
 
-  explicit GXConnCache(Module* module) : m_module(module) {}
-  ~GXConnCache() { Clear(); }
+  explicit GXConnCache(Module* module) : m_module(module), m_shared(std::make_shared<Shared>()) {}
+  ~GXConnCache() {
+    Clear();
+    m_shared->Close();
+  }
 
   Held Hold() { return Held(*this); }
+
+  // Without the lock: the connection the calling thread parked, when it is
+  // of this key and login, counted for the caller; else null (then look
+  // under the lock).
+  Conn* TakeLocal(const GXCacheKey& key, const GXCacheLogin& login) {
+    Slot* s = m_shared->Mine();
+    if (!s) return nullptr;
+    uintptr_t v = s->state.load(std::memory_order_relaxed);
+    if (v <= Slot::kInUse || s->keyHash != key.hash || s->loginHash != login.hash) return nullptr;
+    if (!s->state.compare_exchange_strong(v, Slot::kInUse, std::memory_order_acquire, std::memory_order_relaxed))
+      return nullptr;  // claimed under the lock meanwhile
+    Conn* c = reinterpret_cast<Conn*>(v);
+    c->AddRef();
+    Item* item = s->item;
+    GXCacheEntry& e = c->CacheEntry();
+    if (item->Key() != key.text || !e.Matches(login)) {  // the hashes met, the names do not
+      if (!GiveBackLocal(c, e.lastRelease)) {
+        Held hold(*this);
+        item->RemoveEntry(e.slot, e.lastRelease);
+      }
+      return nullptr;
+    }
+    item->Log(GXCACHE_TAKEN, 1, true, GXCacheLogArg::Number(static_cast<long>(e.slot)));
+    return c;
+  }
+
+  // Without the lock: parks `c`, whose last user gives it back now (count
+  // 1), in the calling thread's slot when the slot holds its reservation.
+  // False when it cannot (then RemoveEntry under the lock).
+  bool GiveBackLocal(Conn* c, uint32_t now) {
+    Slot* s = m_shared->Mine();
+    if (!s || s->conn != c || s->state.load(std::memory_order_relaxed) != Slot::kInUse) return false;
+    // Once parked the connection may be closed and its item dropped: what
+    // the message needs is read before.
+    Item* item = s->item;
+    Module* module = item->m_module;
+    const int32_t driver = item->m_driver;
+    GXCacheEntry& e = c->CacheEntry();
+    const long slot = static_cast<long>(e.slot);
+    e.lastRelease = now;
+    c->CacheDropToFree();
+    uintptr_t expected = Slot::kInUse;
+    if (!s->state.compare_exchange_strong(expected, reinterpret_cast<uintptr_t>(c), std::memory_order_release,
+                                          std::memory_order_relaxed)) {
+      c->AddRef();  // the reservation ended meanwhile
+      return false;
+    }
+    module->CacheLog(driver, GXCACHE_RELEASE_KEEP, 1, true, GXCacheLogArg::Number(slot));
+    return true;
+  }
 
   // Under Hold().
   Item* Find(const GXCacheKey& key) {
@@ -464,7 +657,8 @@ class GXConnCache {
   }
   Item* Create(const GXCacheKey& key, uint32_t allocSlots, int32_t freeLimit, uint32_t usersPerDataSource,
                int32_t driver) {
-    auto item = std::make_unique<Item>(m_module, key, allocSlots, freeLimit, usersPerDataSource, driver, &m_graveyard);
+    auto item =
+        std::make_unique<Item>(m_module, key, allocSlots, freeLimit, usersPerDataSource, driver, m_shared.get());
     Item* raw = item.get();
     m_items.emplace(key.hash, std::move(item));
     return raw;
@@ -502,11 +696,13 @@ class GXConnCache {
     }
   }
 
-  // Closes every connection still cached (the module goes).
+  // Closes every connection still cached, the threads' parked ones too
+  // (the module goes).
   void Clear() {
     Table items;
     {
       Held hold(*this);
+      m_shared->EndAllReservations();
       items.swap(m_items);
     }
   }
@@ -521,9 +717,8 @@ class GXConnCache {
   }
 
   Module* const m_module;
-  std::mutex m_lock;
+  const std::shared_ptr<Shared> m_shared;  // the lock, the graveyard, the threads' slots
   Table m_items;
-  std::vector<Conn*> m_graveyard;
 };
 
 // The cleaner that the event manager calls every CacheCleanInterval seconds.

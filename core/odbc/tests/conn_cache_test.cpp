@@ -1,10 +1,18 @@
 // The connection cache kit on a small module and connections of its own: who
 // gets a released connection, what is kept, stolen or closed, the limits,
-// and the cleaner on a driven clock.
+// and the cleaner on a driven clock; then the threads' own slots: what a
+// thread keeps is seen, counted, taken, stolen and closed like the item's
+// free entries, and given back when the thread ends.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <random>
+#include <thread>
 #include <vector>
 
 #include "gx/clock.h"
@@ -19,16 +27,23 @@ struct TestModule {
   uint32_t maxConn = 0;
   uint32_t timeout = 120;
   GXManualClock clock;
+  mutable std::mutex lock;         // messages come from every thread
   std::vector<uint32_t> messages;  // every message, debug ones included
   uint32_t CacheMaxConn(int32_t) const { return maxConn; }
   uint32_t CacheConnTimeOut(int32_t) const { return timeout; }
   uint32_t CacheNowSeconds() const { return static_cast<uint32_t>(clock.WallMs() / 1000); }
-  void CacheLog(int32_t, uint32_t id, uint32_t, bool, const GXCacheLogArg&) { messages.push_back(id); }
+  void CacheLog(int32_t, uint32_t id, uint32_t, bool, const GXCacheLogArg&) {
+    std::lock_guard hold(lock);
+    messages.push_back(id);
+  }
   void CacheClean() {}
-  size_t Logged(uint32_t id) const { return std::count(messages.begin(), messages.end(), id); }
+  size_t Logged(uint32_t id) const {
+    std::lock_guard hold(lock);
+    return std::count(messages.begin(), messages.end(), id);
+  }
 };
 
-int g_closed = 0;
+std::atomic<int> g_closed = 0;
 
 struct TestConn {
   TestConn(const char* u, const char* p) {
@@ -44,6 +59,7 @@ struct TestConn {
   }
   GXCacheEntry entry;
   unsigned long ref = 1;
+  std::atomic<bool> inUse = false;  // for the threads' test: in one thread's hands
 };
 
 class TestEvent final : public IGXEvent {
@@ -270,6 +286,341 @@ TEST_F(ConnCache, TheCleanerClosesIdleEntriesAfterTheTimeOutAndDropsEmptyItems) 
 TEST_F(ConnCache, KeysOfNamesWithSlashesDoNotMeet) {
   EXPECT_NE(GXConnCacheKey("a/b", "c"), GXConnCacheKey("a", "b/c"));
   EXPECT_EQ(GXConnCacheKey("a", "b"), GXConnCacheKey("a", "b"));
+}
+
+// A thread of its own that runs what it is given, one call at a time, and
+// ends when it goes.
+class Worker {
+ public:
+  Worker() : m_thread([this] { Loop(); }) {}
+  ~Worker() { End(); }
+  void Run(std::function<void()> f) {
+    std::unique_lock lock(m_mutex);
+    m_task = std::move(f);
+    m_cv.notify_all();
+    m_cv.wait(lock, [this] { return !m_task; });
+  }
+  void End() {
+    if (!m_thread.joinable()) return;
+    {
+      std::lock_guard lock(m_mutex);
+      m_stop = true;
+      m_cv.notify_all();
+    }
+    m_thread.join();
+  }
+
+ private:
+  void Loop() {
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+      m_cv.wait(lock, [this] { return m_stop || m_task; });
+      if (!m_task) return;
+      m_task();
+      m_task = nullptr;
+      m_cv.notify_all();
+    }
+  }
+  std::mutex m_mutex;
+  std::condition_variable m_cv;
+  std::function<void()> m_task;
+  bool m_stop = false;
+  std::thread m_thread;
+};
+
+// The driver's paths through a cache: the thread's own slot first, then the
+// cache lock.
+class ThreadSlots : public ConnCache {
+ protected:
+  void SetUp() override {
+    ConnCache::SetUp();
+    cache = std::make_unique<Cache>(&module);
+    item = Create(key);
+  }
+  Item* Create(const GXCacheKey& k, int32_t freeLimit = 16) {
+    auto hold = cache->Hold();
+    return cache->Create(k, 2, freeLimit, 1, 0);
+  }
+  TestConn* Take(const char* user, Item* in = nullptr, const char* password = "pw") {
+    const GXCacheLogin login(user, password);
+    if (!in) in = item;
+    if (TestConn* c = cache->TakeLocal(in->CacheKey(), login)) return c;
+    auto hold = cache->Hold();
+    return in->GetFreeEntry(login, false);
+  }
+  TestConn* Open(const char* user, Item* in = nullptr) {
+    auto hold = cache->Hold();
+    return Add(in ? *in : *item, user);
+  }
+  void GiveBack(TestConn* c) {
+    const uint32_t now = module.CacheNowSeconds();
+    if (c->ref == 1 && cache->GiveBackLocal(c, now)) return;
+    auto hold = cache->Hold();
+    static_cast<Item*>(c->entry.item)->RemoveEntry(c->entry.slot, now);
+  }
+  // A connection of `user` opened and given back on `w`: parked in its slot.
+  TestConn* ParkOn(Worker& w, const char* user, Item* in = nullptr) {
+    TestConn* c = nullptr;
+    w.Run([&] { GiveBack(c = Open(user, in)); });
+    return c;
+  }
+  int32_t FreeCount(Item* in = nullptr) {
+    auto hold = cache->Hold();
+    return (in ? in : item)->FreeCount();
+  }
+
+  const GXCacheKey key{"k"};
+  std::unique_ptr<Cache> cache;
+  Item* item = nullptr;
+};
+
+struct LocalTakeCase {
+  const char* name;
+  const char* key;
+  const char* user;
+  const char* password;
+  bool same;
+};
+
+TEST_F(ThreadSlots, AThreadTakesBackWhatItParkedOnlyForTheSameKeyAndLogin) {
+  const LocalTakeCase cases[] = {
+      {"same key and login", "k", "ann", "pw", true},
+      {"other user", "k", "bob", "pw", false},
+      {"password cut short", "k", "ann", "p", false},
+      {"other key", "k2", "ann", "pw", false},
+  };
+  TestConn* ann = Open("ann");
+  GiveBack(ann);
+  EXPECT_EQ(FreeCount(), 1);
+  for (const LocalTakeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestConn* got = cache->TakeLocal(GXCacheKey(c.key), GXCacheLogin(c.user, c.password));
+    EXPECT_EQ(got, c.same ? ann : nullptr);
+    if (!got) continue;
+    EXPECT_EQ(ann->ref, 1u);
+    EXPECT_EQ(FreeCount(), 0);
+    GiveBack(got);
+    EXPECT_EQ(FreeCount(), 1);
+  }
+  EXPECT_EQ(g_closed, 0);
+}
+
+TEST_F(ThreadSlots, AConnectionParkedByOneThreadServesAnotherWhenTheListHasNone) {
+  Worker a;
+  TestConn* ann = ParkOn(a, "ann");
+  EXPECT_EQ(cache->TakeLocal(key, GXCacheLogin("ann", "pw")), nullptr);  // not this thread's
+  EXPECT_EQ(Take("bob"), nullptr);
+  EXPECT_EQ(Take("ann"), ann);
+  EXPECT_EQ(ann->ref, 1u);
+  a.Run([&] { EXPECT_EQ(Take("ann"), nullptr); });  // claimed: never handed out twice
+  GiveBack(ann);  // now this thread's
+  EXPECT_EQ(cache->TakeLocal(key, GXCacheLogin("ann", "pw")), ann);
+  GiveBack(ann);
+  EXPECT_EQ(FreeCount(), 1);
+  EXPECT_EQ(g_closed, 0);
+}
+
+TEST_F(ThreadSlots, TheCleanerClosesAParkedConnectionOnlyAfterItsTimeOut) {
+  Worker a;
+  TestConn* ann = ParkOn(a, "ann");
+  module.clock.Advance(std::chrono::seconds(120));
+  cache->Clean();
+  EXPECT_EQ(g_closed, 0);
+  a.Run([&] {
+    EXPECT_EQ(Take("ann"), ann);  // still parked in the thread's slot
+    GiveBack(ann);                // released again at 120 s
+  });
+  module.clock.Advance(std::chrono::seconds(120));
+  cache->Clean();
+  EXPECT_EQ(g_closed, 0);
+  module.clock.Advance(std::chrono::seconds(1));
+  cache->Clean();
+  EXPECT_EQ(g_closed, 1);
+  EXPECT_EQ(cache->Count(), 0u);  // the item went with it
+  a.Run([&] { EXPECT_EQ(cache->TakeLocal(key, GXCacheLogin("ann", "pw")), nullptr); });
+}
+
+TEST_F(ThreadSlots, CacheMaxConnAndStealingSeeConnectionsParkedInOtherThreads) {
+  module.maxConn = 3;
+  Worker threads[3];
+  TestConn* conns[3] = {};
+  const char* users[3] = {"a", "b", "c"};
+  for (int i = 0; i < 3; ++i) {
+    conns[i] = ParkOn(threads[i], users[i]);
+    module.clock.Advance(std::chrono::seconds(1));
+  }
+  {
+    auto hold = cache->Hold();
+    EXPECT_TRUE(item->CheckMaxConn());
+    EXPECT_EQ(item->FreeCount(), 3);
+    EXPECT_EQ(item->GetFreeEntry(GXCacheLogin("d", "pw"), true), nullptr);  // closes the oldest: a's
+    EXPECT_FALSE(item->CheckMaxConn());
+  }
+  EXPECT_EQ(g_closed, 1);
+  threads[0].Run([&] { EXPECT_EQ(Take("a"), nullptr); });
+  threads[1].Run([&] {
+    EXPECT_EQ(Take("b"), conns[1]);
+    GiveBack(conns[1]);
+  });
+  EXPECT_EQ(FreeCount(), 2);
+}
+
+struct ThreadEndCase {
+  const char* name;
+  bool inUse;  // the thread ends while its connection is out
+};
+
+TEST_F(ThreadSlots, AThreadThatEndsGivesItsConnectionAndItsRoomBack) {
+  const ThreadEndCase cases[] = {{"parked", false}, {"in use", true}};
+  for (const ThreadEndCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_closed = 0;
+    Item* one = Create(c.name, 1);  // room for one free entry
+    TestConn* ann = nullptr;
+    {
+      Worker a;
+      ann = ParkOn(a, "ann", one);
+      if (c.inUse) a.Run([&] { EXPECT_EQ(cache->TakeLocal(one->CacheKey(), GXCacheLogin("ann", "pw")), ann); });
+    }
+    if (c.inUse) {
+      EXPECT_EQ(FreeCount(one), 0);
+      GiveBack(ann);  // kept: the ended reservation left its room
+    }
+    EXPECT_EQ(FreeCount(one), 1);
+    EXPECT_EQ(g_closed, 0);
+    EXPECT_EQ(Take("ann", one), ann);
+    GiveBack(ann);
+  }
+}
+
+struct WaiterCase {
+  const char* name;
+  bool inUse;  // the thread's connection is out when the request queues
+};
+
+TEST_F(ThreadSlots, AWaiterGetsTheConnectionAThreadWouldHaveKept) {
+  const WaiterCase cases[] = {{"parked when the request queues", false}, {"given back after", true}};
+  for (const WaiterCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Item* in = Create(c.name);
+    Worker a;
+    TestConn* ann = ParkOn(a, "ann", in);
+    if (c.inUse) a.Run([&] { EXPECT_EQ(cache->TakeLocal(in->CacheKey(), GXCacheLogin("ann", "pw")), ann); });
+    GXPtr<TestEvent> e = GXPtr<TestEvent>::Adopt(new TestEvent);
+    tagGXCacheWaitEl* w;
+    {
+      auto hold = cache->Hold();
+      w = in->EnqueueConnRequest(e.get(), false, "ann", "pw");
+    }
+    if (c.inUse) {
+      EXPECT_EQ(e->sets, 0);
+      a.Run([&] { GiveBack(ann); });
+    }
+    EXPECT_EQ(e->sets, 1);
+    auto hold = cache->Hold();
+    EXPECT_EQ(in->DequeueConnRequest(w), ann);
+    EXPECT_EQ(ann->ref, 1u);
+    EXPECT_EQ(in->FreeCount(), 0);
+    hold.Unlock();
+    GiveBack(ann);
+  }
+}
+
+TEST_F(ThreadSlots, TheFreeLimitCountsParkedConnections) {
+  Item* two = Create("two", 2);
+  Worker a, b;
+  ParkOn(a, "a", two);
+  TestConn* bs = ParkOn(b, "b", two);
+  GiveBack(Open("c", two));  // two free already: closed
+  EXPECT_EQ(g_closed, 1);
+  EXPECT_EQ(FreeCount(two), 2);
+
+  // A reservation whose connection is out gives its room to a release.
+  b.Run([&] { EXPECT_EQ(Take("b", two), bs); });
+  GiveBack(Open("d", two));
+  EXPECT_EQ(g_closed, 1);
+  b.Run([&] { GiveBack(bs); });  // the room is taken now
+  EXPECT_EQ(g_closed, 2);
+  EXPECT_EQ(FreeCount(two), 2);
+}
+
+TEST_F(ThreadSlots, NewThresholdsAndClearingReachParkedConnections) {
+  Worker a;
+  ParkOn(a, "ann");
+  {
+    auto hold = cache->Hold();
+    item->SetThreshold("cache_users_per_db", 0);
+  }
+  EXPECT_EQ(g_closed, 1);
+  a.Run([&] {
+    EXPECT_EQ(cache->TakeLocal(key, GXCacheLogin("ann", "pw")), nullptr);
+    GiveBack(Open("ann"));  // kept, but never handed out again
+    EXPECT_EQ(Take("ann"), nullptr);
+  });
+
+  Item* other = Create("other");
+  ParkOn(a, "ann", other);
+  cache->Clear();  // the module goes
+  EXPECT_EQ(g_closed, 3);
+  cache.reset();   // and the thread ends after the cache
+}
+
+// Many threads take and give back connections of a few users while the
+// cleaner runs and the clock moves: a connection is never in two hands, and
+// every one opened is closed once.
+TEST_F(ThreadSlots, ConnectionsMovingBetweenThreadsAreNeverSharedOrLost) {
+  module.maxConn = 6;
+  module.timeout = 2;
+  std::atomic<int> opened = 0;
+  std::atomic<bool> shared = false;
+  std::atomic<bool> stop = false;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&, t] {
+      std::minstd_rand random(t + 1);
+      const char* users[] = {"a", "b", "c"};
+      for (int round = 0; round < 4000; ++round) {
+        const char* user = users[random() % 3];
+        const GXCacheLogin login(user, "pw");
+        TestConn* c = cache->TakeLocal(key, login);
+        if (!c) {
+          auto hold = cache->Hold();
+          Item* in = cache->Find(key);  // the cleaner drops it when it is empty
+          if (!in) in = cache->Create(key, 2, 4, 1, 0);
+          c = in->GetFreeEntry(login, false);
+          // At the limit: steal room for a later round (or meet a connection
+          // a thread parked since the first look).
+          if (!c && in->CheckMaxConn() && !(c = in->GetFreeEntry(login, true))) continue;
+          if (!c) {
+            c = Add(*in, user);
+            ++opened;
+          }
+        }
+        if (c->ref != 1 || c->entry.user != user) shared = true;
+        if (c->inUse.exchange(true)) shared = true;
+        c->inUse = false;
+        GiveBack(c);
+      }
+    });
+  }
+  std::thread cleaner([&] {
+    while (!stop) {
+      module.clock.Advance(std::chrono::seconds(1));
+      cache->Clean();
+      std::this_thread::yield();
+    }
+  });
+  for (std::thread& t : threads) t.join();
+  stop = true;
+  cleaner.join();
+  EXPECT_FALSE(shared);
+  {
+    auto hold = cache->Hold();
+    const Item* in = cache->Find(key);
+    EXPECT_LE(in ? in->ConnectionCount() : 0u, 6u);
+  }
+  cache.reset();
+  EXPECT_EQ(g_closed, opened.load());
 }
 
 }  // namespace
