@@ -16,7 +16,12 @@ class C_ParameterSpecs;
 class C_ParameterSpec : public C_YaccToken, public DeepDummy {
  public:
   C_ParameterSpec(std::unique_ptr<GXString> name, std::unique_ptr<C_Decorations> decorations);
+  // Deep copies (coclass_clone.cpp) of the entries and of coclasses: what
+  // an entry deletes is cloned, what it shares is shared (within a unit's
+  // copy, the copies).
+  C_ParameterSpec(const C_ParameterSpec& other, DeepContext& context);
   ~C_ParameterSpec() override;
+  virtual std::unique_ptr<C_ParameterSpec> DeepClone(DeepContext& context);
   GXString* GetClassName() override;
   GXString* GetName() override { return m_name.get(); }
   C_Decorations* GetDecorations() { return m_decorations; }
@@ -46,6 +51,9 @@ class C_ParameterSpec : public C_YaccToken, public DeepDummy {
 class C_ParameterSpecs : public C_List<C_ParameterSpec>, public DeepDummy {
  public:
   C_ParameterSpecs() : C_List<C_ParameterSpec>(1) {}
+  C_ParameterSpecs(const C_ParameterSpecs& other, DeepContext& context);
+  virtual ~C_ParameterSpecs() = default;
+  virtual std::unique_ptr<C_ParameterSpecs> DeepClone(DeepContext& context);
   // The first entry of this name, null when none.
   C_ParameterSpec* FindParameterSpec(GXString* name);
   C_MethodSpec* m_methodSpec = nullptr;
@@ -59,7 +67,9 @@ class C_MethodSpec : public C_YaccToken, public DeepDummy {
   // The entry of a method no entry names: its decorations shared, one
   // parameter entry per parameter.
   explicit C_MethodSpec(C_Method* method);
+  C_MethodSpec(const C_MethodSpec& other, DeepContext& context);
   ~C_MethodSpec() override;
+  virtual std::unique_ptr<C_MethodSpec> DeepClone(DeepContext& context);
   // Binds the entry to `method`: the method's decorations merged into the
   // entry's (or shared), its document copied, the parameter entries
   // resolved.
@@ -96,7 +106,9 @@ class C_MethodSpec : public C_YaccToken, public DeepDummy {
 class C_InterfaceSpec : public C_YaccToken, public DeepDummy {
  public:
   C_InterfaceSpec(std::unique_ptr<GXString> name, std::unique_ptr<C_Decorations> decorations);
+  C_InterfaceSpec(const C_InterfaceSpec& other, DeepContext& context);
   ~C_InterfaceSpec() override;
+  virtual std::unique_ptr<C_InterfaceSpec> DeepClone(DeepContext& context);
   GXString* GetClassName() override;
   GXString* GetName() override { return m_name; }
   C_Decorations* GetDecorations() { return m_decorations; }
@@ -138,7 +150,9 @@ class C_InterfaceSpec : public C_YaccToken, public DeepDummy {
 class C_Class : public C_Type {
  public:
   C_Class() : C_Type(TT_Class) {}
+  C_Class(const C_Class& other, DeepContext& context);
   ~C_Class() override;
+  std::unique_ptr<C_TypeSpec> DeepClone(DeepContext& context) override;
   GXString* GetClassName() override;
   const char* GetDS() override { return "class"; }
   // The interface entries, made on the first append.

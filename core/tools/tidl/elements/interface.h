@@ -20,7 +20,12 @@ class C_Parameter : public C_Symbol {
  public:
   // A copy of `symbol` (its type declaration cloned, texts copied).
   explicit C_Parameter(const C_Symbol& symbol) : C_Symbol(symbol) {}
+  // Deep copies (interface_clone.cpp) of parameters, parameter lists,
+  // attributes, methods and interfaces: what an element owns is cloned,
+  // what it refers to is referred to (within a unit's copy, the copies).
+  C_Parameter(const C_Parameter& other, DeepContext& context);
   ~C_Parameter() override;
+  std::unique_ptr<C_Symbol> DeepClone(DeepContext& context) override;
   GXString* GetClassName() override;
 
   class C_ParameterList* m_parameterList = nullptr;  // set by a deep copy only
@@ -31,7 +36,9 @@ class C_Parameter : public C_Symbol {
 class C_ParameterList : public C_YaccToken {
  public:
   explicit C_ParameterList(char owns = 1) : m_parameters(owns) {}
+  C_ParameterList(const C_ParameterList& other, DeepContext& context);
   ~C_ParameterList() override;
+  virtual std::unique_ptr<C_ParameterList> DeepClone(DeepContext& context);
   GXString* GetClassName() override;
   GXString* GetName() override;  // the method's name
 
@@ -63,7 +70,9 @@ enum AttributeQualifier : int32_t { AQ_none = 0, AQ_readonly = 1, AQ_writeonly =
 class C_Attribute : public C_YaccToken {
  public:
   C_Attribute() = default;
+  C_Attribute(const C_Attribute& other, DeepContext& context);
   ~C_Attribute() override;
+  virtual std::unique_ptr<C_Attribute> DeepClone(DeepContext& context);
   GXString* GetClassName() override;
   GXString* GetName() override { return nullptr; }
 
@@ -79,7 +88,9 @@ class C_Attribute : public C_YaccToken {
 class C_Method : public C_YaccToken, public DeepDummy {
  public:
   C_Method() = default;
+  C_Method(const C_Method& other, DeepContext& context);
   ~C_Method() override;
+  virtual std::unique_ptr<C_Method> DeepClone(DeepContext& context);
   GXString* GetClassName() override;
   GXString* GetName() override { return m_name.get(); }
 
@@ -191,7 +202,9 @@ inline constexpr int MF_Skipped = 0;
 class C_Interface : public C_Type {
  public:
   C_Interface() : C_Type(TT_Interface) {}
+  C_Interface(const C_Interface& other, DeepContext& context);
   ~C_Interface() override;
+  std::unique_ptr<C_TypeSpec> DeepClone(DeepContext& context) override;
   GXString* GetClassName() override;
   const char* GetDS() override { return "interface"; }
 

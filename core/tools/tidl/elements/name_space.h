@@ -28,7 +28,12 @@ enum NameSpaceScope : int32_t { NS_Module = 0, NS_TranslationUnit = 1 };
 class C_NameSpace : public C_YaccToken {
  public:
   explicit C_NameSpace(NameSpaceScope scope);
+  // Deep copy (name_space_clone.cpp): package, every list (owning lists
+  // cloned, the forward list referring), decorations and imports.
+  C_NameSpace(const C_NameSpace& other, DeepContext& context);
   ~C_NameSpace() override;
+  // Units and modules copy themselves; a plain scope cannot.
+  virtual std::unique_ptr<C_NameSpace> DeepClone(DeepContext& context);
 
   GXString* GetClassName() override;
   virtual GXString* GetPackage() { return m_package.get(); }
@@ -93,7 +98,9 @@ class C_NameSpace : public C_YaccToken {
 class C_Module : public C_NameSpace {
  public:
   C_Module();
+  C_Module(const C_Module& other, DeepContext& context);
   ~C_Module() override;
+  std::unique_ptr<C_NameSpace> DeepClone(DeepContext& context) override;
 
   GXString* GetClassName() override;
   GXString* GetName() override { return m_name.get(); }
@@ -113,7 +120,16 @@ class C_Module : public C_NameSpace {
 class C_TranslationUnit : public C_NameSpace {
  public:
   C_TranslationUnit();
+  // Deep copy: the scope, every module, and a symbol table whose entries
+  // name the copies. The context must carry links (CopyOf makes them).
+  C_TranslationUnit(const C_TranslationUnit& other, DeepContext& context);
   ~C_TranslationUnit() override;
+  // An independent copy of the whole unit: its symbol table, scopes,
+  // typedef links and entries name copies only. A copy that fails part of
+  // the way leaves nothing behind. Within a copy already under way (links
+  // in the context) the unit is copied as part of it.
+  std::unique_ptr<C_NameSpace> DeepClone(DeepContext& context) override;
+  static std::unique_ptr<C_TranslationUnit> CopyOf(C_TranslationUnit& unit, DeepLinks& links);
 
   GXString* GetClassName() override;
   GXString* GetName() override { return nullptr; }

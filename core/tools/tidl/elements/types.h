@@ -58,7 +58,11 @@ class C_Union;
 class C_Struct : public C_Type {
  public:
   explicit C_Struct(Text name = nullptr) : C_Type(TT_Struct, std::move(name)) {}
+  // Deep copy (types_clone.cpp): members cloned; the inner unions are
+  // references (to their copies within a unit's copy).
+  C_Struct(const C_Struct& other, DeepContext& context);
   ~C_Struct() override;
+  std::unique_ptr<C_TypeSpec> DeepClone(DeepContext& context) override;
   const char* GetDS() override { return "struct"; }
 
   // Makes `type` a member named `memberName`: the union is listed among the
@@ -96,7 +100,9 @@ class C_Struct : public C_Type {
 class C_Union : public C_Type {
  public:
   explicit C_Union(Text name = nullptr) : C_Type(TT_Union, std::move(name)) {}
+  C_Union(const C_Union& other, DeepContext& context);
   ~C_Union() override;
+  std::unique_ptr<C_TypeSpec> DeepClone(DeepContext& context) override;
   const char* GetDS() override { return "union"; }
 
   // CORBA IDL: a union switching on a long, the cases numbered from 1 in
@@ -120,7 +126,9 @@ class C_Union : public C_Type {
 class C_Enum : public C_Type {
  public:
   explicit C_Enum(Text name = nullptr) : C_Type(TT_Enum, std::move(name)) {}
+  C_Enum(const C_Enum& other, DeepContext& context);
   ~C_Enum() override;
+  std::unique_ptr<C_TypeSpec> DeepClone(DeepContext& context) override;
   const char* GetDS() override { return "enum"; }
 
   // CORBA IDL: the enumerators without values; the guarded form around it.
@@ -142,7 +150,9 @@ class C_Enum : public C_Type {
 class C_Exception : public C_Type {
  public:
   explicit C_Exception(Text name = nullptr) : C_Type(TT_Exception, std::move(name)) {}
+  C_Exception(const C_Exception& other, DeepContext& context);
   ~C_Exception() override;
+  std::unique_ptr<C_TypeSpec> DeepClone(DeepContext& context) override;
   const char* GetDS() override { return "exception"; }
   void GenBaseDefinition(std::ostream& out) override;
 
@@ -154,7 +164,10 @@ class C_Sequence : public C_Type {
   // The element type is a use the scope's type-decl list owns. The name is
   // "sequence<", the element's name in the portable interface language, ">".
   C_Sequence(C_TypeDecl* element, int32_t bound);
+  // Deep copy: the element type stays a reference.
+  C_Sequence(const C_Sequence& other, DeepContext& context);
   ~C_Sequence() override;
+  std::unique_ptr<C_TypeSpec> DeepClone(DeepContext& context) override;
   const char* GetDS() override { return "sequence"; }
 
   C_TypeDecl* GetElementType() { return m_elementType; }
@@ -176,7 +189,10 @@ class C_TypeDef : public C_TypeSpec {
   // typedef was written with. Each is deleted with the typedef only when
   // its flag says so: a type its scope holds (a sequence, a struct) is not.
   C_TypeDef(Text name, C_TypeSpec* declaration, bool ownsDeclaration, C_TypeSpec* target, bool ownsTarget);
+  // Deep copy: what the other owns is cloned, what it refers to referred to.
+  C_TypeDef(const C_TypeDef& other, DeepContext& context);
   ~C_TypeDef() override;
+  std::unique_ptr<C_TypeSpec> DeepClone(DeepContext& context) override;
 
   C_TypeSpec* GetDeclaration() { return m_declaration; }
   C_TypeSpec* GetTargetType() { return m_targetType; }

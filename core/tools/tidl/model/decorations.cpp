@@ -4,6 +4,7 @@
 
 #include "base/file_helpers.h"
 #include "driver/session.h"
+#include "model/deep_links.h"
 
 namespace tidl {
 
@@ -129,7 +130,7 @@ GXString C_Decorations::m_className{"C_Decorations"};
 
 C_Decorations::C_Decorations() = default;
 
-C_Decorations::C_Decorations(const C_Decorations& other, DeepContext&)
+C_Decorations::C_Decorations(const C_Decorations& other, DeepContext& context)
     : C_YaccToken(other),
       helpContext(other.helpContext),
       pointerDefault(other.pointerDefault),
@@ -138,6 +139,7 @@ C_Decorations::C_Decorations(const C_Decorations& other, DeepContext&)
       synchLevel(other.synchLevel),
       m_flags(other.m_flags) {
   for (TextField field : kTexts) this->*field = CopyText(other.*field);
+  DeepRecord(context, &other, this);
 }
 
 C_Decorations::~C_Decorations() = default;

@@ -22,6 +22,7 @@ class C_ParameterList;
 class C_Parameter;
 class C_TypeDef;
 class C_SymbolTable;
+class DeepLinks;
 
 struct DeepContext {
   C_NameSpace* nameSpace = nullptr;
@@ -38,6 +39,9 @@ struct DeepContext {
   C_Parameter* parameter = nullptr;
   C_TypeDef* typeDef = nullptr;  // the typedef whose named type is being copied
   C_SymbolTable* symbolTable = nullptr;
+  // The copy of a whole unit also maps every original to its copy, so the
+  // copy's links name copies only (model/deep_links.h); null otherwise.
+  DeepLinks* links = nullptr;
 };
 
 // The empty class that the copyable specification elements, methods and

@@ -98,6 +98,12 @@ class PointerList {
     std::stable_partition(m_items.begin(), m_items.end(), [&](T* element) { return !last(element); });
   }
 
+  // Replaces every entry by what `replace` answers for it.
+  template <class Replace>
+  void ReplaceEach(Replace replace) {
+    for (T*& element : m_items) element = replace(element);
+  }
+
   auto begin() const { return m_items.begin(); }
   auto end() const { return m_items.end(); }
 
@@ -136,7 +142,11 @@ class C_List : public PointerList<T> {
   // clone gets its own copy of `context`, so what one element records there
   // reaches only its own parts. The copy owns the clones it made; when a
   // clone fails, those made so far are deleted and the failure passes on.
-  C_List(const C_List& other, DeepContext& context) : PointerList<T>(1) {
+  C_List(const C_List& other, DeepContext& context) : PointerList<T>(1) { AppendClones(other, context); }
+
+  // Appends a clone of every element of `other` in the same way (this list
+  // must own its elements).
+  void AppendClones(const C_List& other, DeepContext& context) {
     for (T* element : other) {
       if (!element) {
         this->Append(static_cast<T*>(nullptr));

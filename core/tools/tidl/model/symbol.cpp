@@ -1,5 +1,6 @@
 #include "model/symbol.h"
 
+#include "model/deep_links.h"
 #include "model/list.h"
 
 namespace tidl {
@@ -24,6 +25,7 @@ C_Symbol::C_Symbol(const C_Symbol& other, DeepContext& context)
       m_identifier(CopyText(other.m_identifier)),
       m_value(CopyText(other.m_value)),
       m_modifier(other.m_modifier) {
+  DeepRecord(context, &other, this);
   if (other.m_typeDecl) m_typeDecl = ListElemClone(*other.m_typeDecl, context);
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/names.h"
+#include "model/deep_links.h"
 
 namespace tidl {
 
@@ -62,7 +63,15 @@ C_TypeDecl::C_TypeDecl(const C_TypeDecl& other, DeepContext& context)
     : C_TypeSpec(other, context),
       m_indirection(other.m_indirection),
       m_isConst(other.m_isConst),
-      m_typeDeclString(CopyText(other.m_typeDeclString)) {}
+      m_typeDeclString(CopyText(other.m_typeDeclString)) {
+  // Alone, the copy finds its type again when asked; within a unit's copy
+  // it names the copy of the type the other was bound to.
+  DeepRecord(context, &other, this);
+  if (context.links) {
+    m_realType = other.m_realType;
+    DeepLink(context, m_realType);
+  }
+}
 
 C_TypeDecl::~C_TypeDecl() = default;
 

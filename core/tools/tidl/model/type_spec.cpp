@@ -1,6 +1,7 @@
 #include "model/type_spec.h"
 
 #include "driver/session.h"
+#include "model/deep_links.h"
 #include "parse/oml_parser.h"
 
 namespace tidl {
@@ -47,19 +48,33 @@ C_TypeSpec::C_TypeSpec(const C_TypeSpec& other, DeepContext& context)
     : C_YaccToken(other),
       m_typeTag(other.m_typeTag),
       m_name(CopyText(other.m_name)),
-      m_ownsDecorations(other.m_ownsDecorations),
-      m_nameSpace(context.nameSpace),
+      m_nameSpace(context.links ? other.m_nameSpace : context.nameSpace),
       m_javaName(CopyText(other.m_javaName)),
       m_javaNameBase(CopyText(other.m_javaNameBase)),
       m_javaImpl(CopyText(other.m_javaImpl)),
       m_javaImplBase(CopyText(other.m_javaImplBase)),
       m_corbaName(CopyText(other.m_corbaName)),
       m_corbaCppName(CopyText(other.m_corbaCppName)),
-      m_typeDef(context.typeDef),
+      m_typeDef(context.links ? other.m_typeDef : context.typeDef),
       m_importFileName(CopyText(other.m_importFileName)),
       m_qcpMangledName(CopyText(other.m_qcpMangledName)),
       m_qualifiedName(CopyText(other.m_qualifiedName)) {
-  if (other.m_decorations) m_decorations = other.m_decorations->DeepClone(context).release();
+  DeepRecord(context, &other, this);
+  DeepLink(context, m_nameSpace);
+  DeepLink(context, m_typeDef);
+  // Decorations the other deletes are cloned and owned; shared ones (a
+  // typedef's, its type's) stay shared, with the copy of their owner when
+  // the whole unit is copied.
+  auto& from = const_cast<C_TypeSpec&>(other);
+  bool owned = other.m_ownsDecorations || from.IsCloned();
+  if (other.m_decorations && (owned || !context.links)) {
+    m_decorations = other.m_decorations->DeepClone(context).release();
+  } else if (other.m_decorations) {
+    m_decorations = other.m_decorations;
+    m_ownsDecorations = 0;
+    SetCloned(0);  // a clone would delete what it only shares
+    DeepLink(context, m_decorations);
+  }
 }
 
 C_TypeSpec::~C_TypeSpec() { DeleteDecorations(); }

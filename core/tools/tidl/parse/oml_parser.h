@@ -48,6 +48,12 @@ class OMLParser : public TParser {
   // The model as it stands (null before the first declaration).
   C_TranslationUnit* GetUnit() { return m_unit.get(); }
   C_TranslationUnit* GetSavedUnit() { return m_savedUnit.get(); }
+  // Puts `unit` (a copy, say) in place of the current unit and hands the
+  // one it replaces to the caller.
+  std::unique_ptr<C_TranslationUnit> ExchangeUnit(std::unique_ptr<C_TranslationUnit> unit) {
+    m_unit.swap(unit);
+    return unit;
+  }
   C_NameSpace* CurrentNameSpace() { return m_currentNameSpace; }
   GXString* GetPendingDocument() { return m_pendingDocument.get(); }
   C_Decorations* PendingDecorations() { return m_decorations; }
