@@ -10,15 +10,35 @@ namespace tidl {
 
 namespace {
 
-// The copy's decorations: a clone of those the original deletes (handed
-// back to the caller), else the same shared object, mended later.
-std::unique_ptr<C_Decorations> CopyDecorations(DeepContext& context, C_Decorations* original, char deletes,
-                                               C_Decorations*& shared) {
-  shared = nullptr;
-  if (!original) return nullptr;
-  if (deletes || !context.links) return original->DeepClone(context);
-  shared = original;
-  return nullptr;
+// The copy's decorations: a clone of those the original deletes, else the
+// same shared object (within a unit's copy, the copy of it, mended later).
+struct CopiedDecorations {
+  std::unique_ptr<C_Decorations> own;
+  C_Decorations* shared = nullptr;
+};
+
+CopiedDecorations CopyDecorations(DeepContext& context, C_Decorations* original, char deletes) {
+  CopiedDecorations copied;
+  if (original && (deletes || !context.links)) {
+    copied.own = original->DeepClone(context);
+  } else {
+    copied.shared = original;
+  }
+  return copied;
+}
+
+// Puts them in the entry's fields. Called before the entry takes anything
+// else it owns: the link asked for may fail, and the entry's destructor
+// does not run for a copy that fails.
+void PlaceDecorations(DeepContext& context, CopiedDecorations copied, C_Decorations*& field, char& deletes) {
+  if (copied.own) {
+    field = copied.own.release();
+    deletes = 1;
+  } else if (copied.shared) {
+    field = copied.shared;
+    deletes = 0;
+    DeepLink(context, field);
+  }
 }
 
 // A reference of the copy: the original's within a unit's copy (mended
@@ -46,16 +66,8 @@ C_ParameterSpec::C_ParameterSpec(const C_ParameterSpec& other, DeepContext& cont
   DeepLink(context, m_parameterSpecList);
   DeepLink(context, m_methodSpec);
   DeepLink(context, m_parameter);
-  C_Decorations* shared = nullptr;
-  std::unique_ptr<C_Decorations> own = CopyDecorations(context, other.m_decorations, other.m_deleteDecorations, shared);
-  if (own) {
-    m_decorations = own.release();
-    m_deleteDecorations = 1;
-  } else if (shared) {
-    m_decorations = shared;
-    m_deleteDecorations = 0;
-    DeepLink(context, m_decorations);
-  }
+  PlaceDecorations(context, CopyDecorations(context, other.m_decorations, other.m_deleteDecorations), m_decorations,
+                   m_deleteDecorations);
 }
 
 std::unique_ptr<C_ParameterSpec> C_ParameterSpec::DeepClone(DeepContext& context) {
@@ -90,20 +102,11 @@ C_MethodSpec::C_MethodSpec(const C_MethodSpec& other, DeepContext& context)
   DeepLink(context, m_method);
   std::unique_ptr<C_ParameterSpecs> parameters;
   if (other.m_parameterSpecs) parameters = other.m_parameterSpecs->DeepClone(context);
-  C_Decorations* shared = nullptr;
-  std::unique_ptr<C_Decorations> own = CopyDecorations(context, other.m_decorations, other.m_deleteDecorations, shared);
-  // Nothing below throws: the copy takes what it owns.
+  PlaceDecorations(context, CopyDecorations(context, other.m_decorations, other.m_deleteDecorations), m_decorations,
+                   m_deleteDecorations);
   if (parameters) {
     m_parameterSpecs = parameters.release();
     m_deleteParameterSpecs = 1;
-  }
-  if (own) {
-    m_decorations = own.release();
-    m_deleteDecorations = 1;
-  } else if (shared) {
-    m_decorations = shared;
-    m_deleteDecorations = 0;
-    DeepLink(context, m_decorations);
   }
 }
 
@@ -131,22 +134,13 @@ C_InterfaceSpec::C_InterfaceSpec(const C_InterfaceSpec& other, DeepContext& cont
   }
   DeepContext bases = context;
   DeepCopyList(bases, m_supers, other.m_supers);
-  C_Decorations* shared = nullptr;
-  std::unique_ptr<C_Decorations> own = CopyDecorations(context, other.m_decorations, other.m_deleteDecorations, shared);
-  // Nothing below throws: the copy takes what it owns.
+  PlaceDecorations(context, CopyDecorations(context, other.m_decorations, other.m_deleteDecorations), m_decorations,
+                   m_deleteDecorations);
   m_name = name.release();
   m_deleteName = 1;
   if (methods) {
     m_methodSpecs = methods.release();
     m_deleteMethods = 1;
-  }
-  if (own) {
-    m_decorations = own.release();
-    m_deleteDecorations = 1;
-  } else if (shared) {
-    m_decorations = shared;
-    m_deleteDecorations = 0;
-    DeepLink(context, m_decorations);
   }
 }
 

@@ -67,21 +67,25 @@ C_TypeDef::C_TypeDef(const C_TypeDef& other, DeepContext& context)
     declaration = other.m_declaration->DeepClone(named);
   }
   if (other.m_targetType && other.m_ownsTarget) target = other.m_targetType->DeepClone(context);
+  // References first: asking for a link may fail, and the typedef's
+  // destructor does not run for a copy that fails.
+  if (!declaration) {
+    m_declaration = other.m_declaration;
+    DeepLink(context, m_declaration);
+  }
+  bool sameAsDeclaration = other.m_targetType && other.m_targetType == other.m_declaration;
+  if (!target && !(declaration && sameAsDeclaration)) {
+    m_targetType = other.m_targetType;
+    DeepLink(context, m_targetType);
+  }
   if (declaration) {
     m_declaration = declaration.release();
     m_ownsDeclaration = true;
-  } else {
-    m_declaration = other.m_declaration;
-    DeepLink(context, m_declaration);
+    if (sameAsDeclaration) m_targetType = m_declaration;
   }
   if (target) {
     m_targetType = target.release();
     m_ownsTarget = true;
-  } else if (m_ownsDeclaration && other.m_targetType == other.m_declaration) {
-    m_targetType = m_declaration;
-  } else {
-    m_targetType = other.m_targetType;
-    DeepLink(context, m_targetType);
   }
 }
 
