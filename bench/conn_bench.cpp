@@ -9,10 +9,14 @@
 // message, one thread reading the answers and handing each to its requester,
 // one thread answering on the other side.
 //
-// Each figure has its CPU time per round trip beside it (both processes,
-// every thread), which a busy machine changes less than the rate.
+// Each figure has its CPU time and its context switches per round trip
+// beside it (both processes, every thread), which a busy machine changes
+// less than the rate.
 //
-//   conn_bench [seconds per run [payload requesters]]
+//   conn_bench [seconds per run [payload requesters [connection]]]
+//
+// "connection" as the last word runs the engine connection alone (for a
+// profiler or callgrind; the plain peers then print 0).
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -28,7 +32,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -79,7 +82,18 @@ int ListenPlain(uint16_t* port) {
 // The answering process: an engine connection listener whose every
 // connection is answered by one thread, as the protocol manager's receive
 // thread would, and a plain echo with a thread per socket.
-[[noreturn]] void Serve(int reportFd) {
+//
+// It tells its own resource use (CPU time and context switches of all its
+// threads, ended ones included) for every byte that comes on `statsFd`.
+[[noreturn]] void Serve(int reportFd, int statsFd) {
+  std::thread([reportFd, statsFd] {
+    char ask;
+    while (ReadAll(statsFd, &ask, 1)) {
+      rusage use{};
+      getrusage(RUSAGE_SELF, &use);
+      if (!WriteAll(reportFd, &use, sizeof use)) break;
+    }
+  }).detach();
   Engine b;
   GXPtr<IGXConnAccept> listener;
   if (b.manager->MakeConnAccept(0, listener.put()) != GX_OK) _exit(2);
@@ -253,32 +267,41 @@ double RunConn(Engine& a, uint16_t port, size_t payload, int requesters, double 
   return trips / seconds;
 }
 
-// CPU seconds used so far by this process and by the answering one.
-double CpuSeconds(pid_t child) {
-  rusage self{};
+struct Use {
+  double cpuSeconds = 0;
+  double switches = 0;  // voluntary and involuntary
+};
+
+Use UseOf(const rusage& r) {
+  return {static_cast<double>(r.ru_utime.tv_sec + r.ru_stime.tv_sec) +
+              static_cast<double>(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6,
+          static_cast<double>(r.ru_nvcsw + r.ru_nivcsw)};
+}
+
+// Resources used so far by this process and by the answering one.
+Use UsedSoFar(int askFd, int answerFd) {
+  rusage self{}, child{};
   getrusage(RUSAGE_SELF, &self);
-  double used = static_cast<double>(self.ru_utime.tv_sec + self.ru_stime.tv_sec) +
-                static_cast<double>(self.ru_utime.tv_usec + self.ru_stime.tv_usec) / 1e6;
-  std::ifstream stat("/proc/" + std::to_string(child) + "/stat");
-  std::string field;
-  std::getline(stat, field, ')');  // past the command name
-  unsigned long long ticks = 0, value;
-  for (int i = 3; i <= 15 && stat >> field; ++i)
-    if (i >= 14 && (value = std::stoull(field), true)) ticks += value;
-  return used + static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
+  char ask = 1;
+  if (!WriteAll(askFd, &ask, 1) || !ReadAll(answerFd, &child, sizeof child)) return {};
+  Use a = UseOf(self), b = UseOf(child);
+  return {a.cpuSeconds + b.cpuSeconds, a.switches + b.switches};
 }
 
 struct Figure {
   double rate;
   double cpuMicros;  // per round trip
+  double switches;   // per round trip
 };
 
 template <class Run>
-Figure Measure(pid_t child, double seconds, Run run) {
-  double before = CpuSeconds(child);
+Figure Measure(int askFd, int answerFd, double seconds, Run run) {
+  Use before = UsedSoFar(askFd, answerFd);
   double rate = run();
-  double used = CpuSeconds(child) - before;
-  return {rate, rate > 0 ? used * 1e6 / (rate * seconds) : 0};
+  Use after = UsedSoFar(askFd, answerFd);
+  double trips = rate * seconds;
+  if (trips <= 0) return {rate, 0, 0};
+  return {rate, (after.cpuSeconds - before.cpuSeconds) * 1e6 / trips, (after.switches - before.switches) / trips};
 }
 
 }  // namespace
@@ -287,36 +310,43 @@ int main(int argc, char** argv) {
   double seconds = argc > 1 ? std::atof(argv[1]) : 2.0;
   size_t onlyPayload = argc > 3 ? std::strtoul(argv[2], nullptr, 10) : 0;
   int onlyRequesters = argc > 3 ? std::atoi(argv[3]) : 0;
-  int report[2];
-  if (pipe(report) != 0) return 1;
+  bool connOnly = argc > 4 && std::strcmp(argv[4], "connection") == 0;
+  int report[2], stats[2];
+  if (pipe(report) != 0 || pipe(stats) != 0) return 1;
   pid_t child = fork();
   if (child == 0) {
     close(report[0]);
-    Serve(report[1]);
+    close(stats[1]);
+    Serve(report[1], stats[0]);
   }
   close(report[1]);
+  close(stats[0]);
   uint16_t ports[3];
   if (!ReadAll(report[0], ports, sizeof ports)) return 1;
 
   Engine a;
   double load[3] = {};
   if (getloadavg(load, 3) > 0) std::printf("load average %.1f %.1f %.1f\n", load[0], load[1], load[2]);
-  std::printf("round trips/s (CPU us per round trip, both processes)\n");
-  std::printf("%-8s %-10s %20s %20s %20s %7s %7s\n", "payload", "requesters", "plain, socket each",
+  std::printf("round trips/s (CPU us, context switches per round trip, both processes)\n");
+  std::printf("%-8s %-10s %26s %26s %26s %7s %7s\n", "payload", "requesters", "plain, socket each",
               "plain, one socket", "connection", "ratio", "ratio1");
   for (size_t payload : {size_t{64}, size_t{16384}})
     for (int requesters : {1, 16}) {
       if (onlyPayload && (payload != onlyPayload || requesters != onlyRequesters)) continue;
-      Figure plain = Measure(child, seconds, [&] { return RunPlain(ports[1], payload, requesters, seconds); });
-      Figure shared = Measure(child, seconds, [&] { return RunShared(ports[2], payload, requesters, seconds); });
-      Figure conn = Measure(child, seconds, [&] { return RunConn(a, ports[0], payload, requesters, seconds); });
+      Figure plain{}, shared{};
+      if (!connOnly) {
+        plain = Measure(stats[1], report[0], seconds, [&] { return RunPlain(ports[1], payload, requesters, seconds); });
+        shared = Measure(stats[1], report[0], seconds, [&] { return RunShared(ports[2], payload, requesters, seconds); });
+      }
+      Figure conn = Measure(stats[1], report[0], seconds, [&] { return RunConn(a, ports[0], payload, requesters, seconds); });
       auto cell = [](const Figure& f) {
-        char text[32];
-        std::snprintf(text, sizeof text, "%.0f (%.1f)", f.rate, f.cpuMicros);
+        char text[48];
+        std::snprintf(text, sizeof text, "%.0f (%.1f, %.2f)", f.rate, f.cpuMicros, f.switches);
         return std::string(text);
       };
-      std::printf("%-8zu %-10d %20s %20s %20s %7.2f %7.2f\n", payload, requesters, cell(plain).c_str(),
-                  cell(shared).c_str(), cell(conn).c_str(), conn.rate / plain.rate, conn.rate / shared.rate);
+      std::printf("%-8zu %-10d %26s %26s %26s %7.2f %7.2f\n", payload, requesters, cell(plain).c_str(),
+                  cell(shared).c_str(), cell(conn).c_str(), plain.rate > 0 ? conn.rate / plain.rate : 0,
+                  shared.rate > 0 ? conn.rate / shared.rate : 0);
       std::fflush(stdout);
     }
   std::printf("ratio: connection / plain, socket each; ratio1: connection / plain, one socket\n");
