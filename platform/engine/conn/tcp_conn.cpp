@@ -294,9 +294,16 @@ HRESULT GXTcpConn::ConnBreakDetection(unsigned long) {
 
 // --- receiving ---------------------------------------------------------------
 
+void GXTcpConn::Waiter::Wake() const {
+  if (slot)
+    slot->signal.Raise(AnswerSignal::kLook);
+  else
+    cv->notify_one();
+}
+
 void GXTcpConn::WakeNextReader() {
   if (!m_waiters.empty())
-    m_waiters.front()->notify_one();
+    m_waiters.front().Wake();
   else if (m_callbacks > 0)
     m_readerWanted.notify_one();
   // Without pending callbacks the connection's own thread has nothing to
@@ -312,7 +319,7 @@ bool GXTcpConn::ReadOne(std::unique_lock<std::mutex>& hold) {
   HRESULT hr = ReadFrame(&header, &body);
   hold.lock();
   m_reading = false;
-  std::vector<std::shared_ptr<Pending>> answered;
+  std::vector<Answered> answered;
   while (hr == GX_OK) {
     Deliver(hold, header, std::move(body), &answered);
     // Frames that came with it are delivered under the same lock (nobody
@@ -322,10 +329,10 @@ bool GXTcpConn::ReadOne(std::unique_lock<std::mutex>& hold) {
   }
   if (hr != GX_OK || !answered.empty()) {
     hold.unlock();
-    for (const std::shared_ptr<Pending>& pending : answered) {
-      pending->arrived.notify_one();
-      pending->event->Set();
-    }
+    // A raised slot is its waiter's again (it may return at once).
+    for (const Answered& answer : answered)
+      if (answer.slot) answer.slot->signal.Raise(AnswerSignal::kAnswer);
+    for (const Answered& answer : answered) answer.pending->event->Set();
     if (hr != GX_OK) Break(hr == GXE_CONN_TOOBIG ? hr : GXE_CONN_CLOSED);
     hold.lock();
   }
@@ -333,13 +340,13 @@ bool GXTcpConn::ReadOne(std::unique_lock<std::mutex>& hold) {
 }
 
 template <class Ready>
-bool GXTcpConn::AwaitInput(std::unique_lock<std::mutex>& hold, std::condition_variable& cv, Ready ready,
-                           const Deadline* deadline, bool* timedOut) {
+GXTcpConn::Awaited GXTcpConn::AwaitInput(std::unique_lock<std::mutex>& hold, Waiter self, Ready ready,
+                                         const Deadline* deadline) {
   // A thread that leaves the reader's place free wakes the next waiter to take it.
   struct PassOn {
     GXTcpConn* conn;
     ~PassOn() {
-      if (!conn->m_reading) conn->WakeNextReader();
+      if (conn && !conn->m_reading) conn->WakeNextReader();
     }
   } passOn{this};
   for (;;) {
@@ -348,9 +355,9 @@ bool GXTcpConn::AwaitInput(std::unique_lock<std::mutex>& hold, std::condition_va
       // is left, so their waiters need not read them.
       while (!m_reading && !m_broken && m_incoming.size() < kMaxQueuedMessages && FrameBufferedLocked())
         ReadOne(hold);
-      return true;
+      return Awaited::kReady;
     }
-    if (m_broken) return false;
+    if (m_broken) return Awaited::kBroken;
     // A full queue of messages waits for its receiver before more is read.
     if (!m_reading && m_incoming.size() < kMaxQueuedMessages) {
       if (deadline && m_readStart == m_readEnd) {
@@ -365,22 +372,36 @@ bool GXTcpConn::AwaitInput(std::unique_lock<std::mutex>& hold, std::condition_va
         m_reading = false;
         if (n == 0) {
           WakeNextReader();
-          if (ready()) return true;
-          *timedOut = true;
-          return false;
+          return ready() ? Awaited::kReady : Awaited::kTimedOut;
         }
       }
       ReadOne(hold);
       continue;
     }
-    m_waiters.push_back(&cv);
-    bool late = deadline && cv.wait_until(hold, *deadline) == std::cv_status::timeout;
-    if (!deadline) cv.wait(hold);
-    std::erase(m_waiters, &cv);
-    if (late && !ready() && !m_broken) {
-      *timedOut = true;
-      return false;
+    m_waiters.push_back(self);
+    bool late;
+    if (AnswerSlot* slot = self.slot) {
+      slot->signal.Reset();
+      hold.unlock();
+      late = !slot->signal.Wait(deadline);
+      if (slot->signal.Value() == AnswerSignal::kAnswer) {
+        // The reader took this waiter off the list and handed the answer over.
+        passOn.conn = nullptr;
+        return Awaited::kHandedOver;
+      }
+      hold.lock();
+      if (slot->handedOver) {  // on its way: the reader raises the slot after unlocking
+        hold.unlock();
+        slot->signal.WaitForAnswer();
+        passOn.conn = nullptr;
+        return Awaited::kHandedOver;
+      }
+    } else {
+      late = deadline && self.cv->wait_until(hold, *deadline) == std::cv_status::timeout;
+      if (!deadline) self.cv->wait(hold);
     }
+    std::erase(m_waiters, self);
+    if (late && !ready() && !m_broken) return Awaited::kTimedOut;
   }
 }
 
@@ -397,10 +418,18 @@ HRESULT GXTcpConn::GetNextBuffer(IGXEvent* event, unsigned long wait, IGXBuffer*
   if (pending->replies.empty() && !m_broken) {
     if (wait == 0) return GXE_CONN_NOREPLY;
     Deadline until = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait);
-    bool timedOut = false;
-    AwaitInput(hold, pending->arrived, [&] { return !pending->replies.empty() || pending->forgotten; },
-               wait == 1 ? nullptr : &until, &timedOut);
-    if (timedOut) return GXE_CONN_TIMEOUT;
+    AnswerSlot slot;
+    Awaited how = AwaitInput(hold, {nullptr, pending.get(), &slot},
+                             [&] { return !pending->replies.empty() || pending->forgotten; },
+                             wait == 1 ? nullptr : &until);
+    if (how == Awaited::kTimedOut) return GXE_CONN_TIMEOUT;
+    if (how == Awaited::kHandedOver) {
+      // Without the lock: the reader is done with the request's tables.
+      Reply reply = std::move(slot.handed);
+      *out = reply.buffer.detach();
+      if (value) *value = reply.type;
+      return reply.first == GXCONN_LAST_REPLY ? GXCONN_S_LAST : GX_OK;
+    }
   }
   if (pending->forgotten) return GXE_CONN_UNKNOWN;  // meanwhile; its key may be another request's now
   if (pending->replies.empty()) {  // broken
@@ -431,8 +460,11 @@ HRESULT GXTcpConn::ForgetRequest(IGXEvent* event) {
     m_pending.erase(entry);
     m_keyOfEvent.erase(found);
     pending->forgotten = true;
+    // Threads waiting for it look again (their slots are valid only while
+    // they are on the list, so under the lock).
+    for (const Waiter& waiter : m_waiters)
+      if (waiter.pending == pending.get()) waiter.Wake();
   }
-  pending->arrived.notify_all();
   return GX_OK;
 }
 
@@ -448,8 +480,7 @@ HRESULT GXTcpConn::RecvBuffer(unsigned long* first, unsigned long* type, unsigne
     hold.lock();
   }
   std::condition_variable arrived;
-  bool timedOut = false;
-  if (!AwaitInput(hold, arrived, [this] { return !m_incoming.empty(); }, nullptr, &timedOut) &&
+  if (AwaitInput(hold, {&arrived, nullptr, nullptr}, [this] { return !m_incoming.empty(); }, nullptr) != Awaited::kReady &&
       m_incoming.empty())
     return GXE_CONN_CLOSED;
   Incoming message = std::move(m_incoming.front());
@@ -553,11 +584,12 @@ bool GXTcpConn::Alive() {
 }
 
 void GXTcpConn::Deliver(std::unique_lock<std::mutex>& hold, const FrameHeader& header, GXPtr<IGXBuffer> body,
-                        std::vector<std::shared_ptr<Pending>>* answered) {
+                        std::vector<Answered>* answered) {
   bool answer = (header.first == GXCONN_LAST_REPLY || header.first == GXCONN_MORE_REPLY) && header.key != 0;
   if (!answer) {
     m_incoming.push_back({header.first, header.type, header.key, std::move(body)});
-    for (std::condition_variable* waiter : m_waiters) waiter->notify_one();  // the receivers among them
+    for (const Waiter& waiter : m_waiters)  // the receivers among them
+      if (waiter.cv) waiter.cv->notify_one();
     return;
   }
   auto found = m_pending.find(header.key);
@@ -578,10 +610,24 @@ void GXTcpConn::Deliver(std::unique_lock<std::mutex>& hold, const FrameHeader& h
     m_reading = false;
     return;
   }
-  pending->replies.push_back({header.first, header.type, std::move(body)});
-  // Woken by the caller outside the lock, so the waiter does not wake into
-  // a held mutex.
-  answered->push_back(std::move(pending));
+  auto waiter = std::find_if(m_waiters.begin(), m_waiters.end(),
+                             [&](const Waiter& w) { return w.pending == pending.get(); });
+  AnswerSlot* slot = nullptr;
+  if (waiter != m_waiters.end() && pending->replies.empty()) {
+    // Its waiter sleeps: the answer is handed over whole, and the waiter,
+    // raised by the caller after unlocking, returns without the lock.
+    slot = waiter->slot;
+    slot->handed = {header.first, header.type, std::move(body)};
+    slot->handedOver = true;
+    m_waiters.erase(waiter);
+    if (last) {
+      m_keyOfEvent.erase(pending->event.get());
+      m_pending.erase(found);
+    }
+  } else {
+    pending->replies.push_back({header.first, header.type, std::move(body)});
+  }
+  answered->push_back({std::move(pending), slot});  // raised and its event set after unlocking
 }
 
 void GXTcpConn::Break(HRESULT reason) {
@@ -598,7 +644,7 @@ void GXTcpConn::Break(HRESULT reason) {
       else
         ++it;  // its waiter takes GXE_CONN_CLOSED and removes it
     }
-    for (std::condition_variable* waiter : m_waiters) waiter->notify_all();
+    for (const Waiter& waiter : m_waiters) waiter.Wake();
     m_readerWanted.notify_all();
   }
   {
@@ -613,7 +659,6 @@ void GXTcpConn::Break(HRESULT reason) {
       pending->callback->Cancel(reason);
       pending->callback->RemoveReq();
     } else {
-      pending->arrived.notify_all();
       pending->event->Set();
     }
   }

@@ -3,7 +3,12 @@
 // Whoever needs the next frame reads it: a RecvBuffer caller or a thread
 // waiting in GetNextBuffer takes the reader's place when it is free, reads
 // one frame and delivers it, so an answer usually reaches its waiter, and a
-// message its receiver, without a hand-over between threads. The
+// message its receiver, without a hand-over between threads. A
+// GetNextBuffer caller that finds the place taken sleeps on its own signal
+// without the connection's lock; the reader that reads its answer hands it
+// over whole (taking the request out of the tables when it was the last
+// answer), so the woken thread returns without touching the lock the other
+// requesters share. The
 // connection's own reader thread reads only while requests with callbacks
 // are pending and nobody else is waiting, so their answers and a break
 // still arrive. Answers (first word 0xF00D or 0xBEEF with a request key this
@@ -36,6 +41,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "answer_signal.h"
 #include "conn_environment.h"
 #include "frame.h"
 #include "gx/basic.h"
@@ -110,8 +116,31 @@ class GXTcpConn final : public IGXConn {
     GXPtr<IGXEvent> event;            // answers collected with GetNextBuffer
     GXPtr<IGXConnCallback> callback;  // or handed to the callback
     std::deque<Reply> replies;
-    std::condition_variable arrived;
   };
+  // Where a GetNextBuffer caller sleeping on its answer (on its own stack)
+  // gets it from the reader.
+  struct AnswerSlot {
+    AnswerSignal signal;
+    bool handedOver = false;  // under m_mutex; `handed` is the caller's once raised
+    Reply handed;
+  };
+  // A thread waiting for input: a RecvBuffer caller on its condition
+  // variable, or a GetNextBuffer caller of `pending` on its slot.
+  struct Waiter {
+    std::condition_variable* cv;
+    Pending* pending;
+    AnswerSlot* slot;
+    bool operator==(const Waiter&) const = default;
+    void Wake() const;
+  };
+  // An answer a reader delivered; the slot it was handed to (if any) is
+  // raised after the reader unlocks.
+  struct Answered {
+    std::shared_ptr<Pending> pending;
+    AnswerSlot* slot;
+  };
+  // How AwaitInput ended.
+  enum class Awaited { kReady, kBroken, kTimedOut, kHandedOver };
   struct Incoming {
     uint32_t first;
     uint32_t type;
@@ -130,15 +159,15 @@ class GXTcpConn final : public IGXConn {
   // read ahead with it; called and returning with `hold` locked. False when
   // the connection broke.
   bool ReadOne(std::unique_lock<std::mutex>& hold);
-  // Hands the frame on; a request whose waiter must be woken goes into
+  // Hands the frame on; an answer to a GetNextBuffer request goes into
   // `answered`.
   void Deliver(std::unique_lock<std::mutex>& hold, const FrameHeader& header, GXPtr<IGXBuffer> body,
-               std::vector<std::shared_ptr<Pending>>* answered);
-  // Waits on `cv` until `ready`, reading frames whenever the reader's place
-  // is free. False on a break (or, with a deadline, when it passed: *timedOut).
+               std::vector<Answered>* answered);
+  // Waits as `self` until `ready`, reading frames whenever the reader's
+  // place is free. Returns with `hold` locked, except for kHandedOver: the
+  // reader handed the answer to self.slot, and the lock is not held.
   template <class Ready>
-  bool AwaitInput(std::unique_lock<std::mutex>& hold, std::condition_variable& cv, Ready ready,
-                  const Deadline* deadline, bool* timedOut);
+  Awaited AwaitInput(std::unique_lock<std::mutex>& hold, Waiter self, Ready ready, const Deadline* deadline);
   void WakeNextReader();
   // With m_mutex and nobody reading: a whole frame waits in the read-ahead.
   bool FrameBufferedLocked() const;
@@ -184,7 +213,7 @@ class GXTcpConn final : public IGXConn {
   std::vector<uint8_t> m_readAhead = std::vector<uint8_t>(64 * 1024);
   size_t m_readStart = 0;
   size_t m_readEnd = 0;
-  std::vector<std::condition_variable*> m_waiters;  // threads waiting for input, oldest first
+  std::vector<Waiter> m_waiters;                   // threads waiting for input, oldest first
   size_t m_callbacks = 0;                          // pending requests with callbacks
   std::condition_variable m_readerWanted;          // the connection's own thread
   bool m_flushWanted = false;  // held answers wait: the connection's thread writes them after a pause

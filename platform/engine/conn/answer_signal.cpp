@@ -1,0 +1,51 @@
+#include "answer_signal.h"
+
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+
+namespace gx::conn {
+
+void AnswerSignal::Raise(uint32_t value) {
+  if (m_word.exchange(value, std::memory_order_acq_rel) == kSleeping)
+    ::syscall(SYS_futex, &m_word, FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+}
+
+bool AnswerSignal::Sleep(const Deadline* deadline) {
+  timespec left{};
+  if (deadline) {
+    auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(*deadline - std::chrono::steady_clock::now()).count();
+    if (ns <= 0) return false;
+    left.tv_sec = static_cast<time_t>(ns / 1000000000);
+    left.tv_nsec = static_cast<long>(ns % 1000000000);
+  }
+  long r = ::syscall(SYS_futex, &m_word, FUTEX_WAIT_PRIVATE, kSleeping, deadline ? &left : nullptr, nullptr, 0);
+  return r == 0 || errno != ETIMEDOUT;
+}
+
+bool AnswerSignal::Wait(const Deadline* deadline) {
+  for (;;) {
+    uint32_t seen = m_word.load(std::memory_order_acquire);
+    if (seen == kLook || seen == kAnswer) return true;
+    if (seen == kNone && !m_word.compare_exchange_weak(seen, kSleeping, std::memory_order_acquire)) continue;
+    if (!Sleep(deadline)) {
+      uint32_t sleeping = kSleeping;
+      // Raised just as the time ran out: the raise counts.
+      return !m_word.compare_exchange_strong(sleeping, kNone, std::memory_order_acquire);
+    }
+  }
+}
+
+void AnswerSignal::WaitForAnswer() {
+  for (;;) {
+    uint32_t seen = m_word.load(std::memory_order_acquire);
+    if (seen == kAnswer) return;
+    if (seen != kSleeping && !m_word.compare_exchange_weak(seen, kSleeping, std::memory_order_acquire)) continue;
+    Sleep(nullptr);
+  }
+}
+
+}  // namespace gx::conn
