@@ -20,6 +20,8 @@ class C_Parameter : public C_Symbol {
  public:
   // A copy of `symbol` (its type declaration cloned, texts copied).
   explicit C_Parameter(const C_Symbol& symbol) : C_Symbol(symbol) {}
+  // The parameter `symbol` was read as: its type declaration and texts move.
+  explicit C_Parameter(C_Symbol&& symbol) : C_Symbol(std::move(symbol)) {}
   // Deep copies (interface_clone.cpp) of parameters, parameter lists,
   // attributes, methods and interfaces: what an element owns is cloned,
   // what it refers to is referred to (within a unit's copy, the copies).

@@ -20,6 +20,13 @@ C_Symbol::C_Symbol(const C_Symbol& other)
       m_value(CopyText(other.m_value)),
       m_modifier(other.m_modifier) {}
 
+C_Symbol::C_Symbol(C_Symbol&& other)
+    : C_YaccToken(other),
+      m_typeDecl(std::move(other.m_typeDecl)),
+      m_identifier(std::move(other.m_identifier)),
+      m_value(std::move(other.m_value)),
+      m_modifier(other.m_modifier) {}
+
 C_Symbol::C_Symbol(const C_Symbol& other, DeepContext& context)
     : C_YaccToken(other),
       m_identifier(CopyText(other.m_identifier)),

@@ -23,6 +23,9 @@ class C_Symbol : public C_YaccToken {
            Modifier modifier = MOD_final);
   // Plain copy: a Clone of the type declaration, new copies of the texts.
   C_Symbol(const C_Symbol& other);
+  // Takes over the type declaration and texts of `other`, which keeps none
+  // (place, file and document as the plain copy has them).
+  C_Symbol(C_Symbol&& other);
   // Deep copy: the type declaration's DeepClone with `context`.
   C_Symbol(const C_Symbol& other, DeepContext& context);
   ~C_Symbol() override;

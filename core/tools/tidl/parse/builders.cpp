@@ -685,7 +685,7 @@ C_ParameterList* OMLParser::CurrentParamList() { return m_paramList; }
 C_Parameter* OMLParser::PopParameter(C_Symbol* symbol) {
   TIDL_ASSERT(symbol != nullptr);
   std::unique_ptr<C_Symbol> original = Release(symbol);
-  m_parameter = Hold(std::make_unique<C_Parameter>(*original));
+  m_parameter = Hold(std::make_unique<C_Parameter>(std::move(*original)));
   original.reset();
   m_symbol = nullptr;
   C_TypeDecl* type = m_parameter->GetTypeDecl();
