@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <new>
+#include <type_traits>
 
 namespace tidl {
 
@@ -89,10 +90,12 @@ class Pool {
   bool m_noRegions = false;
 };
 
-Pool& ThreadPool() {
-  thread_local Pool* pool = new Pool;
-  return *pool;
-}
+// Constant-initialised and trivially destroyed: reaching it costs no guard,
+// and a thread's end leaves its blocks where they are.
+static_assert(std::is_trivially_destructible_v<Pool>);
+constinit thread_local Pool g_pool;
+
+Pool& ThreadPool() { return g_pool; }
 
 }  // namespace
 
