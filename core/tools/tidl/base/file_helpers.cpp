@@ -2,7 +2,11 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
 #include <system_error>
+#include <unordered_map>
 
 namespace tidl {
 
@@ -11,6 +15,16 @@ std::string getTempDir() {
     if (const char* value = std::getenv(name)) return value;
   }
   return "/var/tmp/";
+}
+
+const GXString* SharedFileName(const char* name) {
+  if (!name || !*name) return nullptr;
+  static std::mutex lock;
+  static auto* names = new std::unordered_map<std::string, std::unique_ptr<GXString>>;
+  std::lock_guard<std::mutex> hold(lock);
+  auto& shared = (*names)[name];
+  if (!shared) shared = std::make_unique<GXString>(name);
+  return shared.get();
 }
 
 std::string getTempFile(const char* name) { return name ? name : ""; }

@@ -21,6 +21,11 @@ GXString appendFileName(const GXString& dir, const GXString& name);
 // already exists as a directory), -1 otherwise.
 int mkDir(const GXString& path);
 
+// The one text every element read from the file `name` refers to, kept for
+// the process (never destroyed, so an element that outlives main still has
+// its name); null for no name or an empty one.
+const GXString* SharedFileName(const char* name);
+
 // Replaces every `from` in `text` by `to`, in place; answers `to`.
 char Replace(char from, char to, GXString& text);
 

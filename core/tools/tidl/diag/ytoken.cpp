@@ -3,9 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
-#include <mutex>
 #include <string>
-#include <unordered_map>
 
 #include "diag/pretty_print.h"
 #include "driver/session.h"
@@ -30,25 +28,11 @@ void InternalCompilerError(const char* file, unsigned line) {
 
 namespace {
 
-// The names of the files elements were read from, each kept once for the
-// process (never destroyed, so an element that outlives main still has
-// its name): every element of a file refers to the same text.
+// The file of an element made without one (kept for the process, as the
+// shared file names are).
 const GXString* NoFile() {
   static const GXString* none = new GXString;
   return none;
-}
-
-const GXString* FileNameOf(const char* file) {
-  if (!file || !*file) return NoFile();
-  thread_local const GXString* last = nullptr;
-  if (last && last->str() == file) return last;
-  static std::mutex lock;
-  static auto* names = new std::unordered_map<std::string, std::unique_ptr<GXString>>;
-  std::lock_guard<std::mutex> hold(lock);
-  auto& name = (*names)[file];
-  if (!name) name = std::make_unique<GXString>(file);
-  last = name.get();
-  return last;
 }
 
 }  // namespace
@@ -56,7 +40,7 @@ const GXString* FileNameOf(const char* file) {
 C_YaccToken::C_YaccToken() : m_fileName(NoFile()) {
   if (Session* session = Session::Active(); session && session->parser) {
     m_lineNo = session->parser->GetLineNumber();
-    m_fileName = FileNameOf(session->parser->GetCurrentFileName());
+    if (const GXString* file = session->parser->GetSharedFileName()) m_fileName = file;
   }
 }
 

@@ -104,6 +104,7 @@ bool TParser::SetFile(const char* name) {
   if (!name) return false;
   if (!std::ifstream(name)) return false;
   m_fileName = name;
+  m_sharedFileName = nullptr;
   m_hasFile = true;
   PrivateTempDir dir;
   std::string output = dir.NewFile("out");
@@ -155,6 +156,7 @@ void TParser::Reset() {
   m_braceDepth = m_parenDepth = 0;
   m_lineNo = 0;
   m_fileName.clear();
+  m_sharedFileName = nullptr;
   m_hasFile = false;
   m_input.clear();
   m_inputPos = m_linePos = 0;
@@ -169,6 +171,7 @@ void TParser::Reset() {
 void TParser::SetLineNo(unsigned number, std::string name) {
   m_lineNo = number;
   m_fileName = std::move(name);
+  m_sharedFileName = nullptr;
   m_hasFile = true;
 }
 

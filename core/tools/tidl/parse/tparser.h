@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/file_helpers.h"
 #include "base/gx_string.h"
 #include "diag/messages.h"
 #include "diag/ytoken.h"
@@ -58,6 +59,13 @@ class TParser {
   // The current input file as the last line directive named it; null before
   // the first file.
   const char* GetCurrentFileName() const { return m_hasFile ? m_fileName.c_str() : nullptr; }
+  // The same name as the text every element read from the file shares
+  // (SharedFileName); null before the first file or for an empty name.
+  const GXString* GetSharedFileName() {
+    if (!m_hasFile) return nullptr;
+    if (!m_sharedFileName) m_sharedFileName = SharedFileName(m_fileName.c_str());
+    return m_sharedFileName;
+  }
   // The current file name without its directory and its last extension.
   GXString GetCurrentFileNameBase() const;
   // Both counts back to 0, before each input file.
@@ -149,6 +157,7 @@ class TParser {
 
   // The input state.
   std::string m_fileName;
+  const GXString* m_sharedFileName = nullptr;  // looked up again after each change of m_fileName
   bool m_hasFile = false;
   unsigned m_lineNo = 0;
   std::string m_sourceLine;  // the current line of the input
