@@ -584,6 +584,12 @@ void OMLParser::PopEnumMember() {
   m_enumMember->SetValue(std::make_unique<GXString>(std::to_string(m_enumValue)));
 }
 
+int32_t OMLParser::LiteralIn(int64_t value, int64_t low, int64_t high) {
+  if (value >= low && value <= high) return static_cast<int32_t>(value);
+  yyerror2(MSG_ERROR, "Integer constant out of range", 0);
+  return 0;
+}
+
 void OMLParser::PopEnumMember(int32_t value) {
   TIDL_ASSERT(m_enumMember != nullptr);
   m_enumValue = value;

@@ -58,7 +58,7 @@ static void tidl_yyerror(tidl::OMLParser* p, const char* message);
 
 %union {
   tidl::GXString* name;
-  int32_t number;
+  int64_t number;
   unsigned indirection;
   int code;
   tidl::GXStringList* strings;
@@ -471,7 +471,7 @@ OptionalComma : %empty { END_RECOVERY; } | ',' { END_RECOVERY; } ;
 EnumMember : Name { p->PushEnumMember($1); $1 = nullptr; } EnumAssignment { $$ = p->CurrentEnumMember(); } ;
 EnumAssignment
   : %empty { p->PopEnumMember(); }
-  | '=' _INT { p->PopEnumMember($2); }
+  | '=' _INT { p->PopEnumMember(p->LiteralIn($2, INT32_MIN, INT32_MAX)); }
   | '=' _CHAR { p->PopEnumMember($2); }
   ;
 Exception
@@ -488,7 +488,7 @@ ExceptionSection
 Sequence
   : TOK_SEQUENCE '<' TypeDecl SequenceOptionalParam CloseAngle { delete $1; $$ = p->TypeOf(p->PopSequence($3, $4)); }
   ;
-SequenceOptionalParam : %empty { $$ = 0; } | ',' _INT { $$ = $2; } ;
+SequenceOptionalParam : %empty { $$ = 0; } | ',' _INT { $$ = p->LiteralIn($2, INT32_MIN, INT32_MAX); } ;
 MemberSymbol
   : Decorations Symbol ';' { p->MemberTakesDecorations($2); p->PopDecorations(); $$ = $2; }
   | Symbol ';' { $$ = $1; }
@@ -629,7 +629,7 @@ Indirection
   | '[' CloseBracket { $$ = 0x40000000u; }
   | '[' CloseBracket '[' CloseBracket { $$ = 0x41000000u; }
   | '[' CloseBracket '*' { $$ = 0x42000000u; }
-  | '[' _INT CloseBracket { $$ = 0x80000000u | static_cast<uint32_t>($2); }
+  | '[' _INT CloseBracket { $$ = 0x80000000u | static_cast<uint32_t>(p->LiteralIn($2, 0, INT32_MAX)); }
   ;
 
 /* Names, quotes, GUIDs, imports and packages. */
@@ -671,7 +671,7 @@ Decoration
   | TOK_UNIQUE { p->DecorateWithNumber(12, 2); }
   | TOK_ENDPOINT '(' _STRING CloseParen { p->Decorate(13, $3); }
   | TOK_HELPSTRING '(' _STRING CloseParen { p->Decorate(14, $3); }
-  | TOK_HELPCONTEXT '(' _INT CloseParen { p->DecorateWithNumber(15, $3); }
+  | TOK_HELPCONTEXT '(' _INT CloseParen { p->DecorateWithNumber(15, p->LiteralIn($3, INT32_MIN, INT32_MAX)); }
   | TOK_VERSION '(' _VERSION CloseParen { delete $1; p->Decorate(16, $3); }
   | TOK_APPOBJECT { p->Decorate(17); }
   | TOK_UUID '(' Guid CloseParen { p->Decorate(18, $3); }

@@ -128,6 +128,10 @@ class OMLParser : public TParser {
   C_Symbol* CurrentEnumMember();
   void PopEnumMember();
   void PopEnumMember(int32_t value);
+  // An integer literal where the model keeps 32 bits (enum values, array
+  // sizes, sequence bounds, help contexts): one outside [low, high] is an
+  // error at the literal and stands for 0.
+  int32_t LiteralIn(int64_t value, int64_t low, int64_t high);
   void PopEnumMember(GXString* text);
   void AppendEnumMember(C_Symbol* member);
   void PushException();

@@ -23,7 +23,7 @@ enum MsgType { MSG_WARNING = 0, MSG_ERROR = 1 };
 // number token.
 struct TokenValue {
   std::string text;
-  int32_t number = 0;
+  int64_t number = 0;  // an integer literal's value
   int scalarIndex = -1;  // for a keyword that names a scalar type alone
 };
 
@@ -80,7 +80,7 @@ class TParser {
   int LookUpKeyWord();
   bool SawEOF() const { return m_sawEOF; }
   void SetTokenText(const char* text, size_t length);
-  void SetTokenNumber(int32_t number) { m_token.number = number; }
+  void SetTokenNumber(int64_t number) { m_token.number = number; }
   const TokenValue& CurrentToken() const { return m_token; }
   const std::string& CurrentSourceLine() const { return m_sourceLine; }
 

@@ -3,6 +3,7 @@
 // makes of a file.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,7 @@ class TParser;
 struct ScannedToken {
   int code;
   std::string text;
-  int number;
+  int64_t number;
   int scalarIndex;
   unsigned line;
   std::string file;

@@ -201,6 +201,46 @@ TEST_F(ModelTest, BuilderRules) {
   }
 }
 
+// A constant keeps a literal's 64-bit value; where the model keeps 32 bits
+// (enum values, array sizes, sequence bounds, help contexts) a literal that
+// does not fit is an error at the literal.
+TEST_F(ModelTest, IntegerLiteralsFitWhereTheyGo) {
+  struct Case {
+    std::string text;
+    const char* line;  // in the dump when the file is accepted
+    int errors;
+  };
+  const std::vector<Case> cases = {
+      {"const long A = 4000000000;", "variable const long A = 4000000000", 0},
+      {"const long B = -9223372036854775808;", "variable const long B = -9223372036854775808", 0},
+      {"const long C = 0xFFFFFFFF;", "variable const long C = -1", 0},
+      {"enum E { X = 2147483647, Y };", "member int X = 2147483647", 0},
+      {"enum E { X = -2147483648 };", "member int X = -2147483648", 0},
+      {"enum E { X = 2147483648 };", nullptr, 1},
+      {"enum E { X = 4000000000 };", nullptr, 1},
+      {"struct S { long a[2147483647]; };", "member long 0xFFFFFFFF a", 0},
+      {"struct S { long a[2147483648]; };", nullptr, 1},
+      {"struct S { long a[-1]; };", nullptr, 1},
+      {"typedef sequence<long, 4294967296> L;", nullptr, 1},
+      {"[helpcontext(4294967296)] interface I { };", nullptr, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    m_parser->DiscardUnits();
+    m_parser->ResetCounts();
+    std::string printed;
+    bool parsed = ParseText(c.text, &printed);
+    EXPECT_EQ(m_parser->NumErrors(), c.errors) << printed;
+    if (c.errors) {
+      EXPECT_NE(printed.find("error TIDL-015: Integer constant out of range\n"), std::string::npos) << printed;
+    } else {
+      ASSERT_TRUE(parsed) << printed;
+      std::string dump = Dump();
+      EXPECT_NE(dump.find(c.line), std::string::npos) << dump;
+    }
+  }
+}
+
 // Builder checks that end the file as an internal error, leaving no unit
 // half-built; GUID texts of the wrong length never reach the builder as one
 // token, and the builder refuses them itself.

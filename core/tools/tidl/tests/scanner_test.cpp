@@ -67,7 +67,6 @@ TEST(Scanner, TokenForms) {
        "VER 1.0 | REAL 1.00 | REAL 1.10 | VER 1.2.3 | VER 1.23.4 | VER 1.2.3 | INT 4"},
       {"1.2.3.4 .5e+3 1.5E-2", "VER 1.2.3.4 | REAL .5e+3 | REAL 1.5E-2"},
       {"1e5 12ab 0x1Ful 0X10 12L 7u - 12 -3", "INT 485 | INT 4779 | INT 31 | INT 16 | INT 12 | INT 7 | INT -12 | INT -3"},
-      {"4294967297 2147483648", "INT 1 | INT -2147483648"},
       {"~12u 1..5 ..", "NOTINT ~12u | RANGE 1..5 | RANGE  .."},  // the range keeps its leading blanks
       {"in / out in/outx IN/OUT in/out", "KW in / out=297 | ID in/outx | KW IN/OUT=297 | KW in/out=297"},
       {"abc/def a1/b", "ID abc/def | ID a1 | ID /b"},
@@ -90,6 +89,33 @@ TEST(Scanner, TokenForms) {
     EXPECT_EQ(scan.tokens, expected) << text;
     EXPECT_EQ(scan.errors, 0) << text;
   }
+}
+
+// Integer literals keep their value in 64 bits; hexadecimal ones of up to 32
+// bits are bit patterns. Beyond 64 bits a literal is an error and stands for 0.
+TEST(Scanner, IntegerLiteralsKeepSixtyFourBits) {
+  struct Case {
+    const char* text;
+    const char* tokens;
+    int errors;
+  };
+  const Case cases[] = {
+      {"4000000000 4294967297 2147483648", "INT 4000000000 | INT 4294967297 | INT 2147483648", 0},
+      {"4000000000ul -4000000000 - 2147483649", "INT 4000000000 | INT -4000000000 | INT -2147483649", 0},
+      {"9223372036854775807 -9223372036854775808", "INT 9223372036854775807 | INT -9223372036854775808", 0},
+      {"0xFFFFFFFF 0x80004005 0x7fffffff 0xffffffffu", "INT -1 | INT -2147467259 | INT 2147483647 | INT -1", 0},
+      {"0x100000000 0x7FFFFFFFFFFFFFFF 1ffffffffa", "INT 4294967296 | INT 9223372036854775807 | INT 137438953466", 0},
+      {"9223372036854775808", "INT 0", 1},
+      {"-9223372036854775809 99999999999999999999999", "INT 0 | INT 0", 2},
+      {"0x8000000000000000 0x10000000000000000", "INT 0 | INT 0", 2},
+  };
+  for (const Case& c : cases) {
+    Scan scan = ScanText(c.text);
+    EXPECT_EQ(scan.tokens, c.tokens) << c.text;
+    EXPECT_EQ(scan.errors, c.errors) << c.text;
+  }
+  EXPECT_EQ(ScanText("x = 18446744073709551616;").printed,
+            " (0): error TIDL-015: Integer constant out of range\nx = 18446744073709551616;\n");
 }
 
 TEST(Scanner, AGuidWithAShortGroupIsNoGuid) {
