@@ -3,6 +3,7 @@
 // it is made until the element or scope that keeps it takes it (Place); the
 // syntax phase deletes whatever is still held when the grammar ends.
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 #include <memory>
@@ -577,6 +578,10 @@ C_Symbol* OMLParser::CurrentEnumMember() { return m_enumMember; }
 void OMLParser::PopEnumMember() {
   TIDL_ASSERT(m_enum != nullptr && m_enumMember != nullptr);
   if (m_enum->m_members.empty()) {
+    m_enumValue = 0;
+  } else if (m_enumValue == INT32_MAX) {
+    // The next value would not fit the 32 bits enum values have.
+    yyerror2(MSG_ERROR, "Enumeration value out of range", 0);
     m_enumValue = 0;
   } else {
     ++m_enumValue;

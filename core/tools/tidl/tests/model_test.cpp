@@ -207,17 +207,18 @@ TEST_F(ModelTest, BuilderRules) {
 TEST_F(ModelTest, IntegerLiteralsFitWhereTheyGo) {
   struct Case {
     std::string text;
-    const char* line;  // in the dump when the file is accepted
+    const char* line;  // in the dump when the file is accepted, else in the messages
     int errors;
   };
   const std::vector<Case> cases = {
       {"const long A = 4000000000;", "variable const long A = 4000000000", 0},
       {"const long B = -9223372036854775808;", "variable const long B = -9223372036854775808", 0},
       {"const long C = 0xFFFFFFFF;", "variable const long C = -1", 0},
-      {"enum E { X = 2147483647, Y };", "member int X = 2147483647", 0},
+      {"enum E { X = 2147483647 };", "member int X = 2147483647", 0},
       {"enum E { X = -2147483648 };", "member int X = -2147483648", 0},
       {"enum E { X = 2147483648 };", nullptr, 1},
       {"enum E { X = 4000000000 };", nullptr, 1},
+      {"enum E { X = 2147483647, Y };", "error TIDL-015: Enumeration value out of range\n", 1},
       {"struct S { long a[2147483647]; };", "member long 0xFFFFFFFF a", 0},
       {"struct S { long a[2147483648]; };", nullptr, 1},
       {"struct S { long a[-1]; };", nullptr, 1},
@@ -232,7 +233,8 @@ TEST_F(ModelTest, IntegerLiteralsFitWhereTheyGo) {
     bool parsed = ParseText(c.text, &printed);
     EXPECT_EQ(m_parser->NumErrors(), c.errors) << printed;
     if (c.errors) {
-      EXPECT_NE(printed.find("error TIDL-015: Integer constant out of range\n"), std::string::npos) << printed;
+      EXPECT_NE(printed.find(c.line ? c.line : "error TIDL-015: Integer constant out of range\n"), std::string::npos)
+          << printed;
     } else {
       ASSERT_TRUE(parsed) << printed;
       std::string dump = Dump();
