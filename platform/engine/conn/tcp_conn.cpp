@@ -22,8 +22,9 @@ namespace gx::conn {
 
 namespace {
 
-// Frames up to this size are copied into the send queue; larger ones are
-// written from the caller's bytes when the writer's place is free.
+// Frames up to this size are copied into the send queue when they must wait
+// (a writer is at work, answers are held); larger ones wait for the
+// writer's place and are written from the caller's bytes.
 constexpr size_t kCopyLimit = 64 * 1024;
 // Senders wait for the writer while the queue holds this much.
 constexpr size_t kQueueLimit = 1024 * 1024;
@@ -124,10 +125,12 @@ HRESULT GXTcpConn::WriteFrame(uint32_t first, uint32_t type, uint32_t key, const
   if (m_writing && m_out.size() >= kQueueLimit) waitFor([this] { return !m_writing || m_out.size() < kQueueLimit; });
   if (m_outClosed) return GXE_CONN_CLOSED;
   bool wasEmpty = m_out.empty();
+  bool holds = mayHold && m_holding && m_holder == std::this_thread::get_id();
+  if (!m_writing && wasEmpty && !holds) return Drain(out, header, data, length);  // from the caller's bytes
   m_out.insert(m_out.end(), header, header + sizeof header);
   if (length) m_out.insert(m_out.end(), data, data + length);
   if (m_writing) return GX_OK;  // the writer at work takes it along
-  if (mayHold && m_holding && m_holder == std::this_thread::get_id() && m_out.size() < kHoldLimit) {
+  if (holds && m_out.size() < kHoldLimit) {
     out.unlock();
     if (wasEmpty) {
       std::lock_guard<std::mutex> hold(m_mutex);

@@ -19,10 +19,11 @@
 // MaxMessageBytes), the connection breaks: each pending callback gets
 // Cancel once, waiters and RecvBuffer get GXE_CONN_CLOSED.
 //
-// Sends may come from any thread. A frame goes into the send queue whole;
-// the sender that finds nobody writing becomes the writer and writes all
-// that is queued with one writev, while frames sent meanwhile wait behind
-// it, so concurrent senders share their writes. A receive thread that takes
+// Sends may come from any thread. A sender that finds nobody writing and
+// nothing queued becomes the writer and writes its frame from its own
+// bytes; frames sent meanwhile go into the send queue whole and the writer
+// takes them along with its next writev, so concurrent senders share their
+// writes. A receive thread that takes
 // a message while more are already buffered holds its answers back until
 // it has taken the last of them (or must wait for the socket), and the
 // batch goes out in one write; the connection's own thread writes held
