@@ -22,6 +22,7 @@
 #include "driver/session.h"
 #include "elements/coclass.h"
 #include "elements/name_space.h"
+#include "fed_parser.h"
 #include "model/deep_links.h"
 #include "parse/oml_parser.h"
 
@@ -457,6 +458,69 @@ TEST(DeepClone, AnElementCopiedAloneTakesItsEnclosingCopiesFromTheContext) {
   auto* wholeUnit = dynamic_cast<C_TranslationUnit*>(whole.get());
   ASSERT_NE(wholeUnit, nullptr);
   ExpectIndependentCopy(unit, *wholeUnit);
+}
+
+// A bean as the object-model module makes it (home and remote interfaces
+// linked to their coclass and to each other, flattened method lists, the
+// key type the entity rules record): every bean link of the copy names a
+// copy.
+TEST(DeepClone, ABeansLinksNameTheCopies) {
+  SessionScope scope;
+  auto* parser = new tidltest::FedParser;
+  scope.session().parser.reset(parser);
+  parser->Feed(
+      "interface IGXObject { };\n"
+      "module shop {\n"
+      "  interface EJBHome : IGXObject { HRESULT remove([in] long handle); };\n"
+      "  interface EJBObject : IGXObject { HRESULT remove(); };\n"
+      "  interface Key : IGXObject { };\n"
+      "  interface Cart : EJBObject { HRESULT add([in] long item); };\n"
+      "  interface CartHome : EJBHome { Cart* create(); Cart* findByPrimaryKey([in] Key* k); };\n"
+      "  interface CartBean : IGXObject { void ejbCreate(); HRESULT add([in] long item); };\n"
+      "};\n"
+      "[uuid(11111111-2222-3333-4444-555555555555)] coclass CartEJB { interface CartBean; };\n");
+  ASSERT_TRUE(parser->SyntaxPhase());
+  parser->SemanticPhase();
+  struct Bean {
+    C_Interface *home, *remote, *ejbHome;
+    C_Class* coclass;
+  };
+  auto bean = [](C_TranslationUnit& unit) {
+    auto find = [&unit](const char* name, GXString& kind) {
+      C_TypeSpec* found = nullptr;
+      unit.m_symbolTable.Lookup(name, &found, &kind);
+      return found;
+    };
+    return Bean{dynamic_cast<C_Interface*>(find("CartHome", C_Interface::m_className)),
+                dynamic_cast<C_Interface*>(find("Cart", C_Interface::m_className)),
+                dynamic_cast<C_Interface*>(find("EJBHome", C_Interface::m_className)),
+                dynamic_cast<C_Class*>(find("CartEJB", C_Class::m_className))};
+  };
+  Bean made = bean(*parser->GetUnit());
+  ASSERT_TRUE(made.home && made.remote && made.ejbHome && made.coclass);
+  made.coclass->m_ejbHome = made.home;
+  made.coclass->m_ejbRemote = made.remote;
+  made.home->m_ejb = made.remote->m_ejb = made.coclass;
+  made.home->m_siblingEJB = made.remote;
+  made.remote->m_siblingEJB = made.home;
+  C_Method* finder = made.home->m_methods.GetNode(1);
+  made.home->m_primaryKeyType = finder->m_parameters->m_parameters.GetNode(0)->GetTypeDecl();
+  made.home->FlattenMethods(made.ejbHome);
+  made.coclass->FlattenMethods();
+  ASSERT_EQ(made.home->m_flatMethods.Count(), 3);
+
+  DeepLinks links;
+  std::unique_ptr<C_TranslationUnit> copy = C_TranslationUnit::CopyOf(*parser->GetUnit(), links);
+  ExpectIndependentCopy(*parser->GetUnit(), *copy);
+  Bean copied = bean(*copy);
+  EXPECT_NE(copied.home, made.home);
+  EXPECT_EQ(copied.home->m_ejb, copied.coclass);
+  EXPECT_EQ(copied.remote->m_siblingEJB, copied.home);
+  EXPECT_EQ(copied.coclass->m_ejbRemote, copied.remote);
+  C_Method* copiedFinder = copied.home->m_methods.GetNode(1);
+  EXPECT_EQ(copied.home->m_primaryKeyType, copiedFinder->m_parameters->m_parameters.GetNode(0)->GetTypeDecl());
+  for (C_Method* flat : copied.home->m_flatMethods) EXPECT_EQ(flat->m_interface, copied.home);
+  EXPECT_EQ(copied.coclass->m_flatMethods.Count(), made.coclass->m_flatMethods.Count());
 }
 
 }  // namespace
