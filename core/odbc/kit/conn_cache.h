@@ -112,6 +112,7 @@ struct GXCacheEntry {
   std::string password;
   size_t loginHash = 0;
   uint32_t lastRelease = 0;   // seconds since 1970 when it became free
+  void* reservedBy = nullptr; // the thread slot it is reserved in (under the cache lock)
 
   void SetLogin(const GXCacheLogin& login) {
     user = login.user;
@@ -254,6 +255,12 @@ class GXConnCacheItem {
     if (m_closed) return Log(GXCACHE_RELEASE_CLOSED, 2, true, GXCacheLogArg::Number(slotNo));
     if (!c) return Log(GXCACHE_RELEASE_EMPTY, 2, true, GXCacheLogArg::Number(slotNo));
     if (c->CacheRefCount() >= 2) return Log(GXCACHE_RELEASE_HELD, 2, true, GXCacheLogArg::Number(slotNo));
+    // Given back the locked way (by another thread, or after its thread's
+    // reservation ended): the reservation it was out on, if any, ends.
+    if (auto* r = static_cast<Slot*>(c->CacheEntry().reservedBy)) {
+      r->state.exchange(Slot::kNone, std::memory_order_acq_rel);  // out, so in no other hands
+      Ended(r);
+    }
     if (m_head) {
       Log(GXCACHE_RELEASE_HANDOVER, 1, true, GXCacheLogArg::Number(slotNo));
       return NotifyConnRequest(slotNo);
@@ -442,6 +449,7 @@ class GXConnCacheItem {
     s->conn = c;
     s->keyHash = m_key.hash;
     s->loginHash = c->CacheEntry().loginHash;
+    c->CacheEntry().reservedBy = s;
     ++m_reserved;
     s->state.store(reinterpret_cast<uintptr_t>(c), std::memory_order_release);
     return true;
@@ -458,7 +466,7 @@ class GXConnCacheItem {
       Conn* c = reinterpret_cast<Conn*>(v);
       if (!c->CacheEntry().Matches(login)) continue;
       if (!s->state.compare_exchange_strong(v, Slot::kNone, std::memory_order_acq_rel)) continue;  // its thread took it
-      --m_reserved;
+      Ended(s);
       c->AddRef();
       Log(GXCACHE_TAKEN, 1, true, GXCacheLogArg::Number(static_cast<long>(c->CacheEntry().slot)));
       return c;
@@ -480,11 +488,14 @@ class GXConnCacheItem {
              !s->state.compare_exchange_weak(v, Slot::kNone, std::memory_order_acq_rel, std::memory_order_acquire)) {
       }
       if (v == Slot::kNone || (v == Slot::kInUse && !inUse)) continue;
+      // The reservation ends before `parked` sees the connection, and
+      // begins again when it answers true.
+      Ended(s);
       if (v != Slot::kInUse && parked(reinterpret_cast<Conn*>(v))) {
+        ++m_reserved;
+        s->conn->CacheEntry().reservedBy = s;
         s->state.store(v, std::memory_order_release);
-        continue;
       }
-      --m_reserved;
     }
   }
   // Every reservation ends; the parked connections join the list.
@@ -494,9 +505,14 @@ class GXConnCacheItem {
       return false;
     });
   }
-  // A reservation ended elsewhere (its thread ended, or the cache is cleared).
-  void ReservationEnded(Conn* parked) {
+  // The reservation of `s` is over (its state is kNone now).
+  void Ended(Slot* s) {
     --m_reserved;
+    s->conn->CacheEntry().reservedBy = nullptr;
+  }
+  // A reservation ended elsewhere (its thread ended, or the cache is cleared).
+  void ReservationEnded(Slot* s, Conn* parked) {
+    Ended(s);
     if (parked) InsertFree(parked);
   }
 

@@ -80,7 +80,7 @@ class GXConnCacheShared : public std::enable_shared_from_this<GXConnCacheShared<
   // list of free entries. Under the lock.
   void EndReservation(Slot* s) {
     const uintptr_t v = s->state.exchange(Slot::kNone, std::memory_order_acq_rel);
-    if (v != Slot::kNone) s->item->ReservationEnded(v == Slot::kInUse ? nullptr : reinterpret_cast<Conn*>(v));
+    if (v != Slot::kNone) s->item->ReservationEnded(s, v == Slot::kInUse ? nullptr : reinterpret_cast<Conn*>(v));
   }
   void EndAllReservations() {
     for (Slot* s : slots) EndReservation(s);

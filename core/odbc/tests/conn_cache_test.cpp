@@ -526,6 +526,25 @@ TEST_F(ThreadSlots, AWaiterGetsTheConnectionAThreadWouldHaveKept) {
   }
 }
 
+TEST_F(ThreadSlots, AConnectionGivenBackByAnotherThreadEndsTheReservationItWasOutOn) {
+  TestConn* ann = nullptr;
+  {
+    Worker a;
+    ann = ParkOn(a, "ann");
+    a.Run([&] { EXPECT_EQ(cache->TakeLocal(key, GXCacheLogin("ann", "pw")), ann); });
+    GiveBack(ann);  // this thread's now; a's reservation is over
+    a.Run([&] { EXPECT_EQ(cache->TakeLocal(key, GXCacheLogin("ann", "pw")), nullptr); });
+    module.clock.Advance(std::chrono::seconds(121));
+    cache->Clean();  // closes it, and the item goes
+    EXPECT_EQ(g_closed, 1);
+    EXPECT_EQ(cache->Count(), 0u);
+  }  // a ends: nothing of the item is left for it to touch
+  item = Create(key);
+  TestConn* bob = Open("bob");
+  GiveBack(bob);
+  EXPECT_EQ(FreeCount(), 1);
+}
+
 TEST_F(ThreadSlots, TheFreeLimitCountsParkedConnections) {
   Item* two = Create("two", 2);
   Worker a, b;
