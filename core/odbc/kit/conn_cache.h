@@ -444,7 +444,7 @@ class GXConnCacheItem {
   bool Reserve(Conn* c) {
     if (!m_shared || m_usersPerDataSource == 0) return false;
     Slot* s = m_shared->MakeMine();
-    if (s->state.load(std::memory_order_relaxed) != Slot::kNone) return false;
+    if (!s || s->state.load(std::memory_order_relaxed) != Slot::kNone) return false;
     s->item = this;
     s->conn = c;
     s->keyHash = m_key.hash;

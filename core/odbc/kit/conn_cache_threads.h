@@ -60,13 +60,17 @@ class GXConnCacheShared : public std::enable_shared_from_this<GXConnCacheShared<
 
   // The calling thread's slot, or null. No lock.
   Slot* Mine() {
+    if (t_ended) return nullptr;
     for (const Own& o : Threads().own)
       if (o.shared.get() == this) return o.slot.get();
     return nullptr;
   }
 
-  // The calling thread's slot, made on first use. Under the lock.
+  // The calling thread's slot, made on first use; null once the thread
+  // ends (a connection released by a later thread-end destructor goes the
+  // locked way). Under the lock.
   Slot* MakeMine() {
+    if (t_ended) return nullptr;
     if (Slot* s = Mine()) return s;
     std::vector<Own>& own = Threads().own;
     // Slots of caches gone are no longer registered anywhere: let them go.
@@ -105,9 +109,11 @@ class GXConnCacheShared : public std::enable_shared_from_this<GXConnCacheShared<
   struct ThreadOwn {
     std::vector<Own> own;
     ~ThreadOwn() {
+      t_ended = true;
       for (Own& o : own) o.shared->Leave(o.slot.get());
     }
   };
+  static inline thread_local bool t_ended = false;
   static ThreadOwn& Threads() {
     static thread_local ThreadOwn t;
     return t;

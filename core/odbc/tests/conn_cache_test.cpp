@@ -361,7 +361,12 @@ class ThreadSlots : public ConnCache {
   // A connection of `user` opened and given back on `w`: parked in its slot.
   TestConn* ParkOn(Worker& w, const char* user, Item* in = nullptr) {
     TestConn* c = nullptr;
-    w.Run([&] { GiveBack(c = Open(user, in)); });
+    w.Run([&] { c = ParkOnThisThread(user, in); });
+    return c;
+  }
+  TestConn* ParkOnThisThread(const char* user, Item* in = nullptr) {
+    TestConn* c = Open(user, in);
+    GiveBack(c);
     return c;
   }
   int32_t FreeCount(Item* in = nullptr) {
@@ -543,6 +548,34 @@ TEST_F(ThreadSlots, AConnectionGivenBackByAnotherThreadEndsTheReservationItWasOu
   TestConn* bob = Open("bob");
   GiveBack(bob);
   EXPECT_EQ(FreeCount(), 1);
+}
+
+// A connection a thread gives back when it ends, from a thread-local
+// object of its own.
+struct GiveBackAtThreadEnd {
+  std::function<void(TestConn*)> giveBack;
+  TestConn* conn = nullptr;
+  ~GiveBackAtThreadEnd() {
+    if (conn) giveBack(conn);
+  }
+};
+thread_local GiveBackAtThreadEnd holder;
+
+TEST_F(ThreadSlots, AConnectionGivenBackAfterItsThreadsSlotsWentGoesTheLockedWay) {
+  TestConn* ann = nullptr;
+  {
+    Worker a;
+    a.Run([&] {
+      holder.giveBack = [this](TestConn* c) { GiveBack(c); };  // made before the thread's slots: gone after them
+      ann = ParkOnThisThread("ann");
+      EXPECT_EQ(cache->TakeLocal(key, GXCacheLogin("ann", "pw")), ann);
+      holder.conn = ann;
+    });
+  }
+  EXPECT_EQ(FreeCount(), 1);
+  EXPECT_EQ(Take("ann"), ann);
+  GiveBack(ann);
+  EXPECT_EQ(g_closed, 0);
 }
 
 TEST_F(ThreadSlots, TheFreeLimitCountsParkedConnections) {
