@@ -11,8 +11,9 @@
 namespace gx::engine {
 
 GXDefaultBinder::GXDefaultBinder(std::shared_ptr<const ClassLibraries> libraries,
-                                 std::shared_ptr<LibraryLoader> loader)
-    : m_libraries(std::move(libraries)), m_loader(std::move(loader)) {}
+                                 std::shared_ptr<LibraryLoader> loader,
+                                 std::shared_ptr<const StartedModules> started)
+    : m_libraries(std::move(libraries)), m_loader(std::move(loader)), m_started(std::move(started)) {}
 
 HRESULT GXDefaultBinder::QueryInterface(const GUID& iid, void** out) {
   if (!out) return GXE_POINTER;
@@ -53,6 +54,8 @@ HRESULT GXDefaultBinder::Bind(const GUID& classId, unsigned long, unsigned long,
                               IGXObject** executor) {
   if (!executor) return GXE_POINTER;
   *executor = nullptr;
+  if (GXPtr<IGXModule> module = m_started ? m_started->Find(classId) : GXPtr<IGXModule>())
+    return module->QueryInterface(IID_IGXObject, reinterpret_cast<void**>(executor));
   std::string path;
   HRESULT hr = BindLibraryOf(classId, &path);
   if (hr != GX_OK) return hr;

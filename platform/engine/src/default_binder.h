@@ -8,6 +8,11 @@
 // takes over the name and chains to this binder for what it does not send
 // elsewhere.
 //
+// A module the engine started (module_loader.h) is one per engine: Bind of
+// its class id hands back that module with a new reference (a data-access
+// driver that the engine also lists in its MODULES is then one driver with
+// one cache, not two).
+//
 // Classes are found in the class table's version 1.0 (gx/class_table.h); the
 // version in the flags is not used, and neither are the input and the
 // reserved number.
@@ -22,13 +27,15 @@
 #include "gx/basic.h"
 #include "gx/binder.h"
 #include "library_loader.h"
+#include "module_loader.h"
 
 namespace gx::engine {
 
 class GXDefaultBinder final : public IGXBinder, public IGXMallocClient {
  public:
   GXDefaultBinder(std::shared_ptr<const ClassLibraries> libraries,
-                  std::shared_ptr<LibraryLoader> loader);
+                  std::shared_ptr<LibraryLoader> loader,
+                  std::shared_ptr<const StartedModules> started = nullptr);
 
   // IID_IUnknown, IID_IGXObject, IID_IGXBinder, IID_IGXMallocClient.
   HRESULT QueryInterface(const GUID& iid, void** out) override;
@@ -61,6 +68,7 @@ class GXDefaultBinder final : public IGXBinder, public IGXMallocClient {
   GXBasic m_ref;
   std::shared_ptr<const ClassLibraries> m_libraries;
   std::shared_ptr<LibraryLoader> m_loader;
+  std::shared_ptr<const StartedModules> m_started;  // may be null
   std::mutex m_reportedMutex;
   std::set<std::string> m_reported;  // libraries whose failure was logged
 };

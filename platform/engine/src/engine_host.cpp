@@ -140,13 +140,13 @@ bool EngineHost::ReadModuleRegistry() {
 }
 
 bool EngineHost::RegisterServices() {
-  auto binder = GXPtr<IGXBinder>::Adopt(new (std::nothrow) GXDefaultBinder(m_libraries, m_loader));
+  auto binder = GXPtr<IGXBinder>::Adopt(new (std::nothrow) GXDefaultBinder(m_libraries, m_loader, m_startedModules));
   m_services.Register(m_context.get(), m_log.get(), binder.get());
   return true;
 }
 
 bool EngineHost::StartConnections() {
-  m_modules = std::make_unique<ModuleLoader>(*m_libraries, *m_loader);
+  m_modules = std::make_unique<ModuleLoader>(*m_libraries, *m_loader, m_startedModules);
   m_modules->StartAll(m_context.get(), {CLSID_GXModuleConn_Basic}, m_settings.moduleRegistry);
   return true;  // without it the engine serves HTTP, and talks to no peer
 }
@@ -176,10 +176,12 @@ bool EngineHost::StartModules() {
   if (classIds.empty()) EngineLog(MSG_NO_MODULES, GX_SEV_WARNING);
 
   std::erase(classIds, CLSID_GXModuleConn_Basic);  // started before them
-  if (!m_modules) m_modules = std::make_unique<ModuleLoader>(*m_libraries, *m_loader);
-  size_t before = m_modules->Started();
-  m_modulesConfigured = classIds.size();
+  if (!m_modules) m_modules = std::make_unique<ModuleLoader>(*m_libraries, *m_loader, m_startedModules);
+  const size_t before = m_modules->Started();
+  const size_t repeatedBefore = m_modules->Repeated();
   m_modulesStarted = m_modules->StartAll(m_context.get(), classIds, m_settings.moduleRegistry) - before;
+  // A class listed twice is one configured module.
+  m_modulesConfigured = classIds.size() - (m_modules->Repeated() - repeatedBefore);
   return true;
 }
 

@@ -90,6 +90,8 @@ class EngineHost {
   std::shared_ptr<ClassLibraries> m_libraries;
   std::shared_ptr<LibraryLoader> m_loader = std::make_shared<LibraryLoader>();
   EngineServices m_services;
+  // Shared by the loader and the binder: one module per class id.
+  std::shared_ptr<StartedModules> m_startedModules = std::make_shared<StartedModules>();
   std::unique_ptr<ModuleLoader> m_modules;
   size_t m_modulesConfigured = 0;
   size_t m_modulesStarted = 0;

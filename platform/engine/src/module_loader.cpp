@@ -6,19 +6,57 @@
 
 namespace gx::engine {
 
-ModuleLoader::ModuleLoader(const ClassLibraries& libraries, LibraryLoader& loader)
-    : m_libraries(libraries), m_loader(loader) {}
+GXPtr<IGXModule> StartedModules::Find(const GUID& classId) const {
+  std::lock_guard hold(m_mutex);
+  for (const Entry& e : m_entries)
+    if (e.classId == classId) return e.module;
+  return {};
+}
+
+void StartedModules::Add(const GUID& classId, GXPtr<IGXModule> module) {
+  std::lock_guard hold(m_mutex);
+  m_entries.push_back({classId, std::move(module)});
+}
+
+size_t StartedModules::Count() const {
+  std::lock_guard hold(m_mutex);
+  return m_entries.size();
+}
+
+std::vector<GXPtr<IGXModule>> StartedModules::TakeAll() {
+  std::vector<Entry> entries;
+  {
+    std::lock_guard hold(m_mutex);
+    entries.swap(m_entries);
+  }
+  std::vector<GXPtr<IGXModule>> modules;
+  modules.reserve(entries.size());
+  for (Entry& e : entries) modules.push_back(std::move(e.module));
+  return modules;
+}
+
+ModuleLoader::ModuleLoader(const ClassLibraries& libraries, LibraryLoader& loader,
+                           std::shared_ptr<StartedModules> started)
+    : m_libraries(libraries), m_loader(loader), m_started(std::move(started)) {}
 
 size_t ModuleLoader::StartAll(IGXContext* context, const std::vector<GUID>& classIds,
                               const std::string& registryPath) {
   for (const GUID& classId : classIds) StartOne(context, classId, registryPath);
-  return m_started.size();
+  return m_started->Count();
 }
 
 void ModuleLoader::StartOne(IGXContext* context, const GUID& classId,
                             const std::string& registryPath) {
   char id[GX_GUID_STRING_SIZE];
   GXGUIDToString(&classId, id);
+  // A second module of the class would register its objects over the
+  // first one's and serve beside it (two protocol managers taking each
+  // other's messages, two caches of one driver).
+  if (m_started->Find(classId)) {
+    ++m_repeated;
+    EngineLog(MSG_MODULE_LISTED_AGAIN, GX_SEV_WARNING, id);
+    return;
+  }
   std::string path = m_libraries.ModuleLibrary(classId);
   if (path.empty()) {
     EngineLog(MSG_MODULE_NO_LIBRARY, GX_SEV_ERROR, id, registryPath);
@@ -35,12 +73,13 @@ void ModuleLoader::StartOne(IGXContext* context, const GUID& classId,
   // the log itself.
   module->Init(context);
   EngineLog(MSG_MODULE_LOADED, GX_SEV_INFO, id, path);
-  m_started.push_back(std::move(module));
+  m_started->Add(classId, std::move(module));
 }
 
 void ModuleLoader::StopAll(IGXContext* context) {
-  for (auto it = m_started.rbegin(); it != m_started.rend(); ++it) (*it)->Uninit(context);
-  while (!m_started.empty()) m_started.pop_back();
+  std::vector<GXPtr<IGXModule>> modules = m_started->TakeAll();
+  for (auto it = modules.rbegin(); it != modules.rend(); ++it) (*it)->Uninit(context);
+  while (!modules.empty()) modules.pop_back();
 }
 
 }  // namespace gx::engine

@@ -3,8 +3,15 @@
 // module object and its Init gets the server context. A module that cannot
 // be loaded is logged with its class id and library, and the engine goes on
 // without it.
+//
+// An engine runs one module of a class: a class id listed again (in the
+// MODULES list, or after the loader started it otherwise) is logged as a
+// warning and skipped, and the binder hands out the started module for its
+// class id (StartedModules) rather than making a second one beside it.
 #pragma once
 
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -16,14 +23,38 @@
 
 namespace gx::engine {
 
+// The modules an engine started, in start-up order, by class id. The loader
+// fills it on the start-up thread; the binder reads it from request threads.
+class StartedModules {
+ public:
+  // The started module of the class, with a new reference, or empty.
+  GXPtr<IGXModule> Find(const GUID& classId) const;
+  void Add(const GUID& classId, GXPtr<IGXModule> module);
+  size_t Count() const;
+  // Empties the table and hands its modules over, in start-up order.
+  std::vector<GXPtr<IGXModule>> TakeAll();
+
+ private:
+  struct Entry {
+    GUID classId;
+    GXPtr<IGXModule> module;
+  };
+  mutable std::mutex m_mutex;
+  std::vector<Entry> m_entries;
+};
+
 class ModuleLoader {
  public:
-  ModuleLoader(const ClassLibraries& libraries, LibraryLoader& loader);
+  ModuleLoader(const ClassLibraries& libraries, LibraryLoader& loader,
+               std::shared_ptr<StartedModules> started = std::make_shared<StartedModules>());
 
-  // Loads and starts each class id in order; returns how many started.
+  // Loads and starts each class id in order; returns how many modules have
+  // started in all.
   size_t StartAll(IGXContext* context, const std::vector<GUID>& classIds,
                   const std::string& registryPath);
-  size_t Started() const { return m_started.size(); }
+  size_t Started() const { return m_started->Count(); }
+  // Listings skipped so far because their class had started already.
+  size_t Repeated() const { return m_repeated; }
   // Uninit of every started module, the last started first, then the
   // loader's references are released. Libraries stay loaded.
   void StopAll(IGXContext* context);
@@ -33,7 +64,8 @@ class ModuleLoader {
 
   const ClassLibraries& m_libraries;
   LibraryLoader& m_loader;
-  std::vector<GXPtr<IGXModule>> m_started;  // in start-up order
+  std::shared_ptr<StartedModules> m_started;
+  size_t m_repeated = 0;
 };
 
 }  // namespace gx::engine
