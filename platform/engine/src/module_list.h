@@ -10,6 +10,7 @@
 //
 // Modules start in ascending numeric order of the names (10 after 9), so a
 // module can be put between two others without renumbering them all.
+// A class id listed twice starts once, at its first place (module_loader.h).
 #pragma once
 
 #include <string>

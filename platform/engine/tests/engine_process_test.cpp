@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine_process.h"
@@ -26,11 +27,11 @@ class EngineProcessTest : public ::testing::Test {
 
   // An instance "TEST" whose engine 0 loads the probe, the two sample
   // modules, one module whose library is missing and one whose library no
-  // one names. Positions are numbers, so 10 starts after 5.
+  // one names, then m_moreModules. Positions are numbers, so 10 starts after 5.
   void WriteConf() {
     const std::string missing = "libgxmissing.so";
-    ConfText()
-        .Key(Instance())
+    ConfText conf;
+    conf.Key(Instance())
         .Key(Instance() + "\\ENG").Text("Main", "0")
         .Key(Instance() + "\\ENG\\0").Text("Host", "127.0.0.1").Number("Port", 0).Number("ID", 3000)
         .Key(Instance() + "\\HTTP").Number("Port", 0)  // no fixed port: tests run side by side
@@ -43,9 +44,9 @@ class EngineProcessTest : public ::testing::Test {
         .Text("2", kInlineId)
         .Text("5", kMissingId)
         .Text("7", kUnconfiguredId)
-        .Text("10", kCfdllId)
-        .ClassImp(kMissingId, &missing)
-        .WriteTo(m_dir.File("gx.conf"));
+        .Text("10", kCfdllId);
+    for (const auto& [position, classId] : m_moreModules) conf.Text(position, classId);
+    conf.ClassImp(kMissingId, &missing).WriteTo(m_dir.File("gx.conf"));
   }
 
   std::vector<std::string> Environment() const {
@@ -77,6 +78,7 @@ class EngineProcessTest : public ::testing::Test {
 
   TempDir m_dir;
   EngineProcess m_engine;
+  std::vector<std::pair<std::string, std::string>> m_moreModules;  // position, class id
 };
 
 TEST_F(EngineProcessTest, LoadsModulesInOrderGoesOnPastMissingOnesAndStopsOnSigterm) {
@@ -112,6 +114,25 @@ TEST_F(EngineProcessTest, LoadsModulesInOrderGoesOnPastMissingOnesAndStopsOnSigt
   log = Lines(ReadFile(LogFile()));
   EXPECT_GE(LineWith(log, {"0x80400009", "15"}), 0);
   EXPECT_GE(LineWith(log, {"0x8040000A"}), 0);
+}
+
+// A class listed again starts no second module: its Init ran once, the
+// repeat is a warning and not counted as a configured module.
+TEST_F(EngineProcessTest, AModuleListedAgainStartsOnce) {
+  m_moreModules = {{"11", kInlineId}, {"12", kProbeId}};
+  StartEngine(std::string(GX_ENGINE_BIN_DIR) + "/gxengine", {"-cset", "TEST", "-eng", "0"});
+  ASSERT_TRUE(WaitUntilRunning());
+
+  auto log = Lines(ReadFile(LogFile()));
+  EXPECT_GE(LineWith(log, {"0x80400029", kInlineId}), 0);
+  EXPECT_GE(LineWith(log, {"0x80400029", kProbeId}), 0);
+  EXPECT_GE(LineWith(log, {"0x8040000F", "3 of 5"}), 0);
+  auto trace = Lines(ReadFile(TraceFile()));
+  ASSERT_EQ(trace.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(trace.begin() + 1, trace.end()),
+            (std::vector<std::string>{"inline Init", "cfdll Init", "probe Startup"}));
+  m_engine.Signal(SIGTERM);
+  EXPECT_EQ(m_engine.WaitForExit(), 0) << m_engine.Console();
 }
 
 // Log rotation moves the file away and sends SIGHUP: the engine goes on in
