@@ -31,6 +31,19 @@ C_InterfaceSpec::C_InterfaceSpec(std::unique_ptr<GXString> name, std::unique_ptr
     : m_decorations(decorations.release()), m_name(name.release()) {}
 
 C_InterfaceSpec::~C_InterfaceSpec() {
+  // Base entries nest as deep as the input's inheritance: they are taken
+  // down with a list of their own instead of one destructor inside another.
+  if (m_supers.OwnsElements()) {
+    std::vector<C_InterfaceSpec*> pending = m_supers.TakeAll();
+    while (!pending.empty()) {
+      C_InterfaceSpec* base = pending.back();
+      pending.pop_back();
+      if (!base) continue;
+      if (base->m_supers.OwnsElements())
+        for (C_InterfaceSpec* further : base->m_supers.TakeAll()) pending.push_back(further);
+      delete base;
+    }
+  }
   if (m_deleteMethods) delete m_methodSpecs;
   if (m_deleteName) delete m_name;
   if (m_deleteDecorations) delete m_decorations;

@@ -107,6 +107,11 @@ class C_InterfaceSpec : public C_YaccToken, public DeepDummy {
  public:
   C_InterfaceSpec(std::unique_ptr<GXString> name, std::unique_ptr<C_Decorations> decorations);
   C_InterfaceSpec(const C_InterfaceSpec& other, DeepContext& context);
+  // The same without the base entries (the copy above walks them with a
+  // stack of its own: chains of base entries are as deep as the input's
+  // inheritance).
+  struct WithoutBases {};
+  C_InterfaceSpec(const C_InterfaceSpec& other, DeepContext& context, WithoutBases);
   ~C_InterfaceSpec() override;
   virtual std::unique_ptr<C_InterfaceSpec> DeepClone(DeepContext& context);
   GXString* GetClassName() override;

@@ -114,7 +114,7 @@ std::unique_ptr<C_MethodSpec> C_MethodSpec::DeepClone(DeepContext& context) {
   return std::make_unique<C_MethodSpec>(*this, context);
 }
 
-C_InterfaceSpec::C_InterfaceSpec(const C_InterfaceSpec& other, DeepContext& context)
+C_InterfaceSpec::C_InterfaceSpec(const C_InterfaceSpec& other, DeepContext& context, WithoutBases)
     : C_YaccToken(other),
       m_decorations(nullptr),
       m_deleteDecorations(other.m_deleteDecorations),
@@ -132,8 +132,6 @@ C_InterfaceSpec::C_InterfaceSpec(const C_InterfaceSpec& other, DeepContext& cont
     methods = std::make_unique<C_List<C_MethodSpec>>(other.m_methodSpecs->OwnsElements() ? 1 : 0);
     DeepCopyList(context, *methods, *other.m_methodSpecs);
   }
-  DeepContext bases = context;
-  DeepCopyList(bases, m_supers, other.m_supers);
   PlaceDecorations(context, CopyDecorations(context, other.m_decorations, other.m_deleteDecorations), m_decorations,
                    m_deleteDecorations);
   m_name = name.release();
@@ -141,6 +139,37 @@ C_InterfaceSpec::C_InterfaceSpec(const C_InterfaceSpec& other, DeepContext& cont
   if (methods) {
     m_methodSpecs = methods.release();
     m_deleteMethods = 1;
+  }
+}
+
+C_InterfaceSpec::C_InterfaceSpec(const C_InterfaceSpec& other, DeepContext& context)
+    : C_InterfaceSpec(other, context, WithoutBases{}) {
+  // Each base entry is copied with the context as its holder's copy left
+  // it; the tree is walked with a stack, the entries owned by their
+  // holders from the moment they are made.
+  struct Pending {
+    const C_InterfaceSpec* from;
+    C_InterfaceSpec* to;
+    DeepContext context;
+  };
+  std::vector<Pending> pending{{&other, this, context}};
+  while (!pending.empty()) {
+    Pending at = pending.back();
+    pending.pop_back();
+    if (!at.from->m_supers.OwnsElements()) {
+      DeepLinkEntries(at.context, at.to->m_supers, at.from->m_supers);
+      continue;
+    }
+    for (C_InterfaceSpec* base : at.from->m_supers) {
+      if (!base) {
+        at.to->m_supers.Append(static_cast<C_InterfaceSpec*>(nullptr));
+        continue;
+      }
+      DeepContext own = at.context;
+      auto copy = std::make_unique<C_InterfaceSpec>(*base, own, WithoutBases{});
+      pending.push_back({base, copy.get(), own});
+      at.to->m_supers.Append(std::move(copy));
+    }
   }
 }
 

@@ -98,6 +98,10 @@ class PointerList {
     std::stable_partition(m_items.begin(), m_items.end(), [&](T* element) { return !last(element); });
   }
 
+  // Empties the list without deleting anything: the caller takes the
+  // entries.
+  std::vector<T*> TakeAll() { return std::exchange(m_items, {}); }
+
   // Replaces every entry by what `replace` answers for it.
   template <class Replace>
   void ReplaceEach(Replace replace) {

@@ -524,3 +524,43 @@ TEST(DeepClone, ABeansLinksNameTheCopies) {
 }
 
 }  // namespace
+
+namespace {
+
+// A chain of base entries as deep as the input's inheritance (a coclass
+// listing the last of 30,000 interfaces, each deriving from the one
+// before) is copied and destroyed without one call inside another per
+// level.
+TEST(DeepClone, DeepChainsOfBaseEntries) {
+  constexpr int kDepth = 30000;
+  SessionScope scope;
+  auto* parser = new tidltest::FedParser;
+  scope.session().parser.reset(parser);
+  std::string text = "interface IGXObject { };\ninterface I0 : IGXObject { };\n";
+  for (int i = 1; i < kDepth; ++i) text += "interface I" + std::to_string(i) + " : I" + std::to_string(i - 1) + " { };\n";
+  text += "[uuid(11111111-2222-3333-4444-555555555555)] coclass Last { interface I" + std::to_string(kDepth - 1) + "; };\n";
+  parser->Feed(text);
+  ASSERT_TRUE(parser->SyntaxPhase());
+  parser->SemanticPhase();
+  auto depth = [](C_TranslationUnit& unit, std::set<const void*>* seen) {
+    C_Class* last = nullptr;
+    for (C_Class* c : unit.m_classes)
+      if (c->GetName() && c->GetName()->str() == "Last") last = c;
+    int levels = 0;
+    for (C_InterfaceSpec* spec = last ? last->m_interfaceSpecs->GetNode(0) : nullptr; spec;
+         spec = spec->m_supers.GetNode(0)) {
+      if (seen) seen->insert(spec);
+      ++levels;
+    }
+    return levels;
+  };
+  std::set<const void*> original;
+  ASSERT_EQ(depth(*parser->GetUnit(), &original), kDepth + 1);  // and IGXObject's
+  DeepLinks links;
+  std::unique_ptr<C_TranslationUnit> copy = C_TranslationUnit::CopyOf(*parser->GetUnit(), links);
+  std::set<const void*> copied;
+  EXPECT_EQ(depth(*copy, &copied), kDepth + 1);
+  for (const void* spec : copied) EXPECT_EQ(original.count(spec), 0u);
+}
+
+}  // namespace
