@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 #include <thread>
+#include <vector>
 
 #include "bind_executor.h"
 #include "binderu_admin.h"
@@ -198,7 +199,9 @@ EngineEntry GXBinderU::Entry(long type, size_t index) {
   return index < table.Count() ? table[index] : EngineEntry{};
 }
 
-long GXBinderU::ClassType(const GUID& classId, unsigned long flags) {
+namespace {
+
+long ReadClassType(const GUID& classId, unsigned long flags) {
   char text[GX_GUID_STRING_SIZE];
   if (GXGUIDToString(&classId, text, sizeof text) != GX_OK) return GXBINDU_TYPE_CPP;
   char path[128];
@@ -208,6 +211,37 @@ long GXBinderU::ClassType(const GUID& classId, unsigned long flags) {
   unsigned long type = 0;
   if (GXGDSGetKeyValueLong(key.get(), GX_CLASSIMP_TYPE, &type) != GX_OK) return GXBINDU_TYPE_CPP;
   return static_cast<long>(type);
+}
+
+// A class's type changes only with the settings: each thread keeps the
+// types it read until the settings change. A request binds a handful of
+// classes, so a short list searched in order is enough; it is emptied when full.
+struct ClassTypeCache {
+  struct Known {
+    GUID classId;
+    unsigned long flags;
+    long type;
+  };
+  static constexpr size_t kMaxClasses = 64;
+  uint64_t generation = 0;
+  std::vector<Known> known;
+};
+
+}  // namespace
+
+long GXBinderU::ClassType(const GUID& classId, unsigned long flags) {
+  thread_local ClassTypeCache cache;
+  const uint64_t generation = GXGDSGeneration();
+  if (cache.generation != generation) {
+    cache.known.clear();
+    cache.generation = generation;
+  }
+  for (const ClassTypeCache::Known& k : cache.known)
+    if (k.flags == flags && k.classId == classId) return k.type;
+  const long type = ReadClassType(classId, flags);
+  if (cache.known.size() >= ClassTypeCache::kMaxClasses) cache.known.clear();
+  cache.known.push_back({classId, flags, type});
+  return type;
 }
 
 HRESULT GXBinderU::Delegate(const GUID& classId, unsigned long flags, unsigned long reserved, IGXObject** out) {

@@ -15,6 +15,7 @@
 #include "gx/admin_codec.h"
 #include "gx/bigendian.h"
 #include "gx/binderu.h"
+#include "gx/class_table.h"
 #include "gx/connmgr.h"
 #include "gx/context_functions.h"
 #include "gx/eventlog.h"
@@ -393,6 +394,36 @@ TEST(UnitBinder, StaleAndFailingTokensAreDroppedFromTheInput) {
   auto unavailable = Sticky(TokenFor(0).c_str());
   EXPECT_EQ(rig.Bind(unavailable.get()), -1);
   EXPECT_FALSE(Holds(unavailable.get(), GX_REQ_CST));
+}
+
+// Each thread keeps the class types it read until the settings change: a
+// type written since, or taken away, is what the next bind goes by.
+TEST(UnitBinder, AClassTypeChangedInTheSettingsDecidesTheNextBind) {
+  Rig rig(EngineSections({{3000, 9001}, {1000, 9002}}));
+  const std::string path = std::string(GX_GDS_CLASSIMP_ROOT "\\") + kJavaClassText + "\\1.0";
+  auto setType = [&](unsigned long type) {
+    GXPtr<IGXGDSKey> key;
+    ASSERT_EQ(GXGDSOpenKey(path.c_str(), key.put()), GX_OK);
+    uint32_t value = static_cast<uint32_t>(type);
+    ASSERT_EQ(key->SetValue(GX_CLASSIMP_TYPE, 4, &value, sizeof value), GX_OK);
+  };
+  auto plain = NewList();
+  struct Step {
+    const char* what;
+    unsigned long type;  // written before the bind, 0 for none
+    int chosen;
+  } steps[] = {
+      {"Java as configured", 0, 1},
+      {"Java again, from what the thread kept", 0, 1},
+      {"made a C++ class", GXBINDU_TYPE_CPP, 0},
+      {"made a Java class again", GXBINDU_TYPE_JAVA, 1},
+      {"a type neither table serves", 2000, -1},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    if (step.type) setType(step.type);
+    EXPECT_EQ(rig.Bind(plain.get(), kJavaClass), step.chosen);
+  }
 }
 
 TEST(UnitBinder, DropAndEnable) {
