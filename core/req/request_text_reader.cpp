@@ -14,8 +14,8 @@ std::string_view StoredName(std::string_view name) { return name.substr(0, name.
 
 size_t GXRequestTextReader::NameIndex::Find(std::string_view name) const {
   if (m_many.empty()) {
-    for (const auto& [known, position] : m_few)
-      if (known == name) return position;
+    for (size_t i = 0; i < m_fewCount; ++i)
+      if (m_few[i].first == name) return m_few[i].second;
     return npos;
   }
   auto it = m_many.find(name);
@@ -23,21 +23,34 @@ size_t GXRequestTextReader::NameIndex::Find(std::string_view name) const {
 }
 
 void GXRequestTextReader::NameIndex::Add(std::string_view name, size_t position) {
-  if (m_many.empty() && m_few.size() < kFewNames) {
-    if (m_few.empty()) m_few.reserve(kFewNames);
-    m_few.emplace_back(name, position);
+  if (m_many.empty() && m_fewCount < kFewNames) {
+    m_few[m_fewCount++] = {name, position};
     return;
   }
   if (m_many.empty()) {
     m_many.reserve(2 * kFewNames);
-    for (const auto& [known, at] : m_few) m_many.emplace(known, at);
-    m_few.clear();
+    for (size_t i = 0; i < m_fewCount; ++i) m_many.emplace(m_few[i].first, m_few[i].second);
+    m_fewCount = 0;
   }
   m_many.emplace(name, position);
 }
 
+GXRequestTextReader::Joined& GXRequestTextReader::PendingList::Add(std::string_view name) {
+  if (m_count < kFewNames) return m_few[m_count++] = Joined(name);
+  ++m_count;
+  return m_more.emplace_back(name);
+}
+
+void GXRequestTextReader::PendingList::clear() {
+  m_count = 0;
+  m_more.clear();
+}
+
 void GXRequestTextReader::Read(std::string_view text) {
-  m_pending.reserve(kFewNames);
+  // A list that holds nothing yet needs no look at what it holds under each
+  // name; what the reader stores itself before the texts (numbers, bytes)
+  // it remembers.
+  m_listEmpty = m_input->GetCount() == 0;
   GXRequestTokens tokens(text);
   GXRequestToken token;
   while (tokens.Next(&token)) {
@@ -71,14 +84,18 @@ GXRequestTextReader::Joined& GXRequestTextReader::Pending(std::string_view name,
   *fresh = false;
   size_t at = m_pendingIndex.Find(name);
   if (at == NameIndex::npos) {
-    at = m_pending.size();
-    m_pendingIndex.Add(name, at);
-    m_pending.emplace_back(name);
+    m_pendingIndex.Add(name, m_pending.size());
+    Joined& joined = m_pending.Add(name);
+    if (m_listEmpty) {
+      *fresh = true;
+      return joined;
+    }
+    at = m_pending.size() - 1;
   } else if (!m_pending[at].gone) {
     return m_pending[at];
   }
-  // A name met first, or again after a number or bytes took it over: what
-  // the list holds under it decides.
+  // A name met first in a list that held values, or again after a number or
+  // bytes took it over: what the list holds under it decides.
   Joined& joined = m_pending[at];
   joined = Joined(name);
   uint16_t type = 0;
@@ -115,35 +132,46 @@ void GXRequestTextReader::StoreText(std::string_view name, std::string_view valu
   joined.joined += text;
 }
 
+// The texts go to the list in batches, each taken by the list at once.
 void GXRequestTextReader::Flush() {
-  for (const Joined& joined : m_pending) {
+  GXNamedText batch[kFewNames];
+  size_t n = 0;
+  for (size_t i = 0; i < m_pending.size(); ++i) {
+    const Joined& joined = m_pending[i];
     if (joined.stays || joined.gone) continue;
-    if (joined.many) {
-      GXSetValListString(m_input, CName(joined.name), joined.joined.c_str());
-    } else {
-      m_value.assign(joined.first);
-      GXSetValListString(m_input, CName(joined.name), m_value.c_str());
+    const std::string_view text = joined.many ? std::string_view(joined.joined) : joined.first;
+    batch[n++] = {joined.name.data(), joined.name.size(), text.data(), text.size()};
+    if (n == kFewNames) {
+      GXSetValListStrings(m_input, batch, n);
+      n = 0;
     }
   }
+  if (n) GXSetValListStrings(m_input, batch, n);
   m_pending.clear();
 }
 
-// A number or bytes replace whatever text was being joined under the name.
-void GXRequestTextReader::Drop(std::string_view name) {
-  const size_t at = m_pendingIndex.Find(name);
-  if (at == NameIndex::npos) return;
-  m_pending[at] = Joined(name);
+// A number or bytes replace whatever text was being joined under the name,
+// and a text that comes later finds them in the list.
+void GXRequestTextReader::Taken(std::string_view name) {
+  size_t at = m_pendingIndex.Find(name);
+  if (at == NameIndex::npos) {
+    at = m_pending.size();
+    m_pendingIndex.Add(name, at);
+    m_pending.Add(name);
+  } else {
+    m_pending[at] = Joined(name);
+  }
   m_pending[at].gone = true;
 }
 
 void GXRequestTextReader::StoreNumber(std::string_view name, std::string_view number) {
-  Drop(name);
+  Taken(name);
   GXVALUE value{};
   value.ulVal = static_cast<uint32_t>(GXRequestTokenNumber(number));
   GXSetValList(m_input, CName(name), GXVT_UI4, value);
 }
 
 void GXRequestTextReader::StoreBytes(std::string_view name, std::string_view bytes) {
-  Drop(name);
+  Taken(name);
   GXSetValListBLOB(m_input, CName(name), bytes.data(), bytes.size());
 }

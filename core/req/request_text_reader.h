@@ -29,6 +29,7 @@ class GXRequestTextReader {
   // list gets the whole text once, so that n repeats cost their bytes, not
   // n copies. Names and single values are views into the text being read.
   struct Joined {
+    Joined() = default;
     explicit Joined(std::string_view n) : name(n) {}
     std::string_view name;
     std::string_view first;  // the value while there is one
@@ -38,7 +39,8 @@ class GXRequestTextReader {
     bool gone = false;       // a number or bytes took the name over
   };
 
-  // A request of the front door carries about a dozen names, a form a few more.
+  // A request of the front door carries about a dozen names, a form a few
+  // more: that many are kept in the reader itself, without an allocation.
   static constexpr size_t kFewNames = 24;
 
   // Names looked up by a scan while they are few, by a hash index beyond:
@@ -51,25 +53,41 @@ class GXRequestTextReader {
     static constexpr size_t npos = static_cast<size_t>(-1);
 
    private:
-    std::vector<std::pair<std::string_view, size_t>> m_few;
+    std::pair<std::string_view, size_t> m_few[kFewNames];
+    size_t m_fewCount = 0;
     std::unordered_map<std::string_view, size_t> m_many;
+  };
+
+  // The names in the order they came: the first few in place, the rest behind.
+  class PendingList {
+   public:
+    size_t size() const { return m_count; }
+    Joined& operator[](size_t i) { return i < kFewNames ? m_few[i] : m_more[i - kFewNames]; }
+    Joined& Add(std::string_view name);
+    void clear();
+
+   private:
+    Joined m_few[kFewNames];
+    size_t m_count = 0;
+    std::vector<Joined> m_more;
   };
 
   void StoreText(std::string_view name, std::string_view value);
   void StoreNumber(std::string_view name, std::string_view number);
   void StoreBytes(std::string_view name, std::string_view bytes);
-  void Drop(std::string_view name);
   Joined& Pending(std::string_view name, bool* fresh);
+  // A name that a number or bytes took: no text joins it from now on.
+  void Taken(std::string_view name);
   void Flush();
   // `name` as a C string, in a buffer the reader keeps.
   const char* CName(std::string_view name);
 
   IGXValList* m_input;
   bool m_keepDuplicates;
-  std::vector<Joined> m_pending;  // in the order the names came
+  PendingList m_pending;
   NameIndex m_pendingIndex;
   NameIndex m_fromConnector;  // names E tokens set
+  bool m_listEmpty = false;  // the list held nothing when the reading began
   std::string m_name;
-  std::string m_value;
   unsigned long m_dropped = 0;
 };

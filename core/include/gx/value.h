@@ -192,6 +192,21 @@ HRESULT GXSetValList(IGXValList* list, const char* name, uint16_t type, GXVALUE 
 HRESULT GXGetValListString(IGXValList* list, const char* name, const char** text);
 // Stores a copy of the text as type 30.
 HRESULT GXSetValListString(IGXValList* list, const char* name, const char* text);
+// A name and a text by address and length; neither needs a terminating
+// zero, and each counts up to its first zero if it holds one.
+struct GXNamedText {
+  const char* name;
+  size_t nameLength;
+  const char* text;
+  size_t textLength;
+};
+// Stores a copy of each text as type 30 under its name, in order, as that
+// many GXSetValListString calls would (a name given twice keeps the last
+// text). A list made by GXCreateValList takes them all at once. 0, or the
+// first failure (GXE_VAL_INVALID for a name longer than GX_VALNAME_MAX); the
+// other texts are stored all the same, except when memory runs out
+// (GXE_OUTOFMEMORY): a list made by GXCreateValList then stores none.
+HRESULT GXSetValListStrings(IGXValList* list, const GXNamedText* texts, size_t count);
 
 // Any integer value (types 2, 3, 10, 11, 16, 17, 18, 19) as 32 bits: signed
 // types sign-extended, unsigned ones zero-extended, type 19 bit for bit.

@@ -326,6 +326,34 @@ TEST(RequestTextReader, JoiningRepeatedFieldsCopiesLinearly) {
   EXPECT_LE(list.copied, 2 * expected.size());
 }
 
+// What the list holds before the text is read decides as a value read
+// earlier would: a text is joined, another type stays. A list that starts
+// empty is read without asking it per name; one the reader filled with a
+// number or bytes itself is still asked.
+TEST(RequestTextReader, ValuesTheListHeldBeforeAreJoinedOrKept) {
+  struct Case {
+    const char* what;
+    bool preset;  // color = "red", n = 5 before the reading
+    std::vector<Value> expected;
+  } cases[] = {
+      {"held before", true, {Txt("color", "red;blue"), Num("n", 5), Txt("new", "1"), Num("v", 9), Blob("b", "xy")}},
+      {"empty before", false, {Txt("color", "blue"), Txt("n", "x"), Txt("new", "1"), Num("v", 9), Blob("b", "xy")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto list = NewList();
+    if (c.preset) {
+      GXSetValListString(list.get(), "color", "red");
+      GXVALUE five{};
+      five.ulVal = 5;
+      GXSetValList(list.get(), "n", GXVT_UI4, five);
+    }
+    GXRequestTextReader(list.get(), false)
+        .Read("[THDR]Vv=9\n[THDR]Bb=2=xy[THDR]Fcolor=blue\n[THDR]Fn=x\n[THDR]Fnew=1\n[THDR]Fv=late\n[THDR]Fb=late\n");
+    for (const Value& v : c.expected) ExpectValue(list.get(), v);
+  }
+}
+
 TEST_F(RequestReader, ATextWithoutClassReadsNothing) {
   Outcome none = Read("[THDR]Fa=1\n");
   EXPECT_EQ(none.result, GXE_NOTAVAILABLE);

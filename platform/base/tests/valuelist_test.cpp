@@ -276,6 +276,104 @@ TEST(ValueList, ObjectValuesHoldOneCountedReference) {
   EXPECT_EQ(object.refs, 1u);  // the list's last Release freed its values
 }
 
+// What a list holds, in order: each name with its type and its text or number.
+std::vector<std::string> Contents(IGXValList* list) {
+  std::vector<std::string> out;
+  for (const std::string& name : Keys(list)) {
+    tagGXVAL v;
+    EXPECT_EQ(list->GetValByRef(name.c_str(), &v), GX_OK);
+    std::string shown = name + ":" + std::to_string(v.vt & GXVT_TYPEMASK) + ":";
+    if ((v.vt & GXVT_TYPEMASK) == GXVT_STR) shown += v.pstrVal ? v.pstrVal : "(null)";
+    else if ((v.vt & GXVT_TYPEMASK) == GXVT_I4) shown += std::to_string(v.lVal);
+    out.push_back(shown);
+  }
+  return out;
+}
+
+// A list of another maker: every call passed on to a list of the base library.
+class ForeignList final : public IGXValList {
+ public:
+  HRESULT QueryInterface(const GUID& iid, void** out) override { return m_list->QueryInterface(iid, out); }
+  unsigned long AddRef() override { return 1; }
+  unsigned long Release() override { return 1; }
+  HRESULT ResetPosition() override { return m_list->ResetPosition(); }
+  HRESULT GetNextKey(char* name, unsigned long size) override { return m_list->GetNextKey(name, size); }
+  unsigned long GetCount() override { return m_list->GetCount(); }
+  HRESULT GetVal(const char* name, tagGXVAL* out) override { return m_list->GetVal(name, out); }
+  HRESULT GetValByRef(const char* name, tagGXVAL* out) override { return m_list->GetValByRef(name, out); }
+  HRESULT SetVal(const char* name, const tagGXVAL* value) override {
+    ++sets;
+    return m_list->SetVal(name, value);
+  }
+  HRESULT SetValByRef(const char* name, tagGXVAL* value) override { return m_list->SetValByRef(name, value); }
+  HRESULT RemoveVal(const char* name) override { return m_list->RemoveVal(name); }
+  int sets = 0;
+
+ private:
+  GXPtr<IGXValList> m_list = NewList();
+};
+
+// Texts set together end as the same texts set one at a time would, on an
+// empty list and on one that holds values, for a few names and for many.
+TEST(ValueListFunctions, TextsSetTogetherEndAsTextsSetOneByOne) {
+  using Texts = std::vector<std::pair<std::string, std::string>>;
+  Texts many;
+  for (int i = 0; i < 40; ++i) many.emplace_back("n" + std::to_string(i % 30), "v" + std::to_string(i));
+  const std::string nul("a\0b", 3);
+  struct Case {
+    const char* what;
+    Texts preset;  // texts there before, "=5" for the number 5
+    Texts texts;
+    HRESULT result;
+  } cases[] = {
+      {"an empty list", {}, {{"a", "1"}, {"b", ""}, {"c", "3"}}, GX_OK},
+      {"a name given twice keeps the last text", {}, {{"a", "1"}, {"b", "2"}, {"a", "3"}}, GX_OK},
+      {"names and texts end at a zero", {}, {{nul, nul}, {"x", nul}}, GX_OK},
+      {"known names keep their place", {{"b", "old"}, {"n", "=5"}}, {{"a", "1"}, {"b", "new"}, {"n", "x"}}, GX_OK},
+      {"many names, some again, over a list that holds some", {{"n3", "old"}, {"z", "=1"}}, many, GX_OK},
+      {"a name too long is refused, the others stored", {}, {{"a", "1"}, {std::string(GX_VALNAME_MAX + 1, 'x'), "2"}, {"c", "3"}},
+       GXE_VAL_INVALID},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto together = NewList();
+    auto oneByOne = NewList();
+    ForeignList foreign;
+    for (IGXValList* list : {together.get(), oneByOne.get(), static_cast<IGXValList*>(&foreign)}) {
+      for (const auto& [name, text] : c.preset) {
+        if (text[0] == '=') GXSetValListInt(list, name.c_str(), std::stoi(text.substr(1)));
+        else GXSetValListString(list, name.c_str(), text.c_str());
+      }
+    }
+    foreign.sets = 0;
+    std::vector<GXNamedText> texts;
+    for (const auto& [name, text] : c.texts) {
+      texts.push_back({name.data(), name.size(), text.data(), text.size()});
+      const std::string cname(name.c_str()), ctext(text.c_str());  // up to the first zero
+      GXSetValListString(oneByOne.get(), cname.c_str(), ctext.c_str());
+    }
+    EXPECT_EQ(GXSetValListStrings(together.get(), texts.data(), texts.size()), c.result);
+    EXPECT_EQ(GXSetValListStrings(&foreign, texts.data(), texts.size()), c.result);
+    EXPECT_EQ(Contents(together.get()), Contents(oneByOne.get()));
+    EXPECT_EQ(Contents(&foreign), Contents(oneByOne.get()));
+    EXPECT_EQ(foreign.sets, static_cast<int>(texts.size())) << "another list is given every text through SetVal";
+    EXPECT_EQ(together->GetCount(), oneByOne->GetCount());
+  }
+
+  // An object a text replaces is released; nothing given is nothing done.
+  CountedObject object;
+  auto list = NewList();
+  ASSERT_EQ(GXSetValList(list.get(), "o", GXVT_UNKNOWN, GXVALUE{.punkVal = &object}), GX_OK);
+  EXPECT_EQ(object.refs, 2u);
+  const GXNamedText text{"o", 1, "t", 1};
+  EXPECT_EQ(GXSetValListStrings(list.get(), &text, 1), GX_OK);
+  EXPECT_EQ(object.refs, 1u);
+  EXPECT_EQ(GXSetValListStrings(list.get(), nullptr, 0), GX_OK);
+  EXPECT_EQ(GXSetValListStrings(list.get(), nullptr, 1), GXE_POINTER);
+  EXPECT_EQ(GXSetValListStrings(nullptr, &text, 1), GXE_POINTER);
+  EXPECT_EQ(Contents(list.get()), std::vector<std::string>{"o:30:t"});
+}
+
 TEST(ValueList, AnswersItsInterfacesWithOneIdentity) {
   auto list = NewList();
   EXPECT_EQ(list->AddRef(), 2u);

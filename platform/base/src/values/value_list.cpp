@@ -3,6 +3,8 @@
 
 #include <cstring>
 #include <new>
+#include <string>
+#include <string_view>
 #include <thread>
 
 #include "gx/iids.h"
@@ -166,6 +168,49 @@ HRESULT GXValList::SetValByRef(const char* name, tagGXVAL* value) {
   }
   Discard(taken);
   return r;
+}
+
+HRESULT GXValList::SetTexts(const GXNamedText* texts, size_t count) {
+  if (count == 0) return GX_OK;
+  if (!texts) return GXE_POINTER;
+  HRESULT first = GX_OK;
+  ValueTable added;  // after the merge: the values it replaced, freed after the lock is released
+  try {
+    added.Reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+      const GXNamedText& t = texts[i];
+      if ((!t.name && t.nameLength) || (!t.text && t.textLength)) {
+        if (first == GX_OK) first = GXE_POINTER;
+        continue;
+      }
+      std::string_view name(t.name, t.nameLength);
+      name = name.substr(0, name.find('\0'));
+      if (name.size() > GX_VALNAME_MAX) {
+        if (first == GX_OK) first = GXE_VAL_INVALID;
+        continue;
+      }
+      std::string_view text(t.text, t.textLength);
+      text = text.substr(0, text.find('\0'));
+      char* copy = new char[text.size() + 1];
+      if (!text.empty()) std::memcpy(copy, text.data(), text.size());
+      copy[text.size()] = '\0';
+      tagGXVAL v{};
+      v.vt = GXVT_STR;
+      v.pstrVal = copy;
+      OwnedValue value(v);
+      added.Exchange(std::string(name), HashName(name), value);  // a name given twice: value holds the earlier text
+    }
+    std::lock_guard guard(m_lock);
+    if (m_table.size() == 0) {
+      m_table.swap(added);
+    } else {
+      m_table.MergeFrom(added);  // all or nothing: it fails only before changing anything
+    }
+  } catch (const std::bad_alloc&) {
+    first = GXE_OUTOFMEMORY;
+  }
+  Discard(added);
+  return first;
 }
 
 HRESULT GXValList::RemoveVal(const char* name) {

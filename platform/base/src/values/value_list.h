@@ -38,6 +38,9 @@ class GXValList final : public IGXValList, public IGXMarshal {
   HRESULT SetVal(const char* name, const tagGXVAL* value) override;
   HRESULT SetValByRef(const char* name, tagGXVAL* value) override;
   HRESULT RemoveVal(const char* name) override;
+  // GXSetValListStrings: the texts are copied and indexed before the lock is
+  // taken, and merged under it in one go.
+  HRESULT SetTexts(const GXNamedText* texts, size_t count);
 
   // IGXMarshal: the form is described in marshal_codec.cpp. Unmarshal merges:
   // values read replace same-named ones in place and new names follow the

@@ -3,8 +3,10 @@
 #include <cstddef>
 #include <cstring>
 #include <limits>
+#include <string>
 
 #include "gx/value.h"
+#include "value_list.h"
 
 namespace {
 
@@ -66,6 +68,25 @@ HRESULT GXSetValListString(IGXValList* list, const char* name, const char* text)
   v.vt = GXVT_STR;
   v.pstrVal = const_cast<char*>(text);  // SetVal copies it
   return list->SetVal(name, &v);
+}
+
+HRESULT GXSetValListStrings(IGXValList* list, const GXNamedText* texts, size_t count) {
+  if (!list || (!texts && count)) return GXE_POINTER;
+  if (auto* own = dynamic_cast<gx::values::GXValList*>(list)) return own->SetTexts(texts, count);
+  // Another list takes them one at a time, each name and text made a C string.
+  HRESULT first = GX_OK;
+  std::string name, text;
+  for (size_t i = 0; i < count; ++i) {
+    const GXNamedText& t = texts[i];
+    HRESULT r = GXE_POINTER;
+    if ((t.name || !t.nameLength) && (t.text || !t.textLength)) {
+      name.assign(t.name ? t.name : "", t.nameLength);
+      text.assign(t.text ? t.text : "", t.textLength);
+      r = GXSetValListString(list, name.c_str(), text.c_str());
+    }
+    if (r != GX_OK && first == GX_OK) first = r;
+  }
+  return first;
 }
 
 HRESULT GXGetValListInt(IGXValList* list, const char* name, int32_t* value) {
