@@ -47,10 +47,7 @@ void GXRequestTextReader::PendingList::clear() {
 }
 
 void GXRequestTextReader::Read(std::string_view text) {
-  // A list that holds nothing yet needs no look at what it holds under each
-  // name; what the reader stores itself before the texts (numbers, bytes)
-  // it remembers.
-  m_listEmpty = m_input->GetCount() == 0;
+  m_heldKnown = ReadHeldNames();
   GXRequestTokens tokens(text);
   GXRequestToken token;
   while (tokens.Next(&token)) {
@@ -75,6 +72,37 @@ void GXRequestTextReader::Read(std::string_view text) {
   Flush();
 }
 
+// A list holds a few values when a request's text is read (the request's
+// start time, the system's own settings): their names are read once, so that
+// each name of the text needs no look into the list. The list's enumeration
+// is left at its start.
+bool GXRequestTextReader::ReadHeldNames() {
+  m_heldCount = 0;
+  const unsigned long count = m_input->GetCount();
+  if (count == 0) return true;
+  if (count > kFewHeld) return false;
+  char name[64];
+  bool complete = true;
+  m_input->ResetPosition();
+  for (;;) {
+    const HRESULT r = m_input->GetNextKey(name, sizeof name);
+    if (r == GXE_VAL_NOTFOUND) break;
+    if (r != GX_OK || m_heldCount == kFewHeld) {
+      complete = false;  // a long name, or values added meanwhile: ask the list per name
+      break;
+    }
+    m_held[m_heldCount++].assign(name);
+  }
+  m_input->ResetPosition();
+  return complete;
+}
+
+bool GXRequestTextReader::HeldBefore(std::string_view name) const {
+  for (size_t i = 0; i < m_heldCount; ++i)
+    if (m_held[i] == name) return true;
+  return false;
+}
+
 const char* GXRequestTextReader::CName(std::string_view name) {
   m_name.assign(name);
   return m_name.c_str();
@@ -86,7 +114,7 @@ GXRequestTextReader::Joined& GXRequestTextReader::Pending(std::string_view name,
   if (at == NameIndex::npos) {
     m_pendingIndex.Add(name, m_pending.size());
     Joined& joined = m_pending.Add(name);
-    if (m_listEmpty) {
+    if (m_heldKnown && !HeldBefore(name)) {
       *fresh = true;
       return joined;
     }

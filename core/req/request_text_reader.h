@@ -87,7 +87,15 @@ class GXRequestTextReader {
   PendingList m_pending;
   NameIndex m_pendingIndex;
   NameIndex m_fromConnector;  // names E tokens set
-  bool m_listEmpty = false;  // the list held nothing when the reading began
+  // The names the list held when the reading began, when they were few and
+  // short: a name not among them, nor stored by the reader as a number or
+  // bytes, is absent without asking the list.
+  bool HeldBefore(std::string_view name) const;
+  bool ReadHeldNames();
+  static constexpr size_t kFewHeld = 8;
+  std::string m_held[kFewHeld];
+  size_t m_heldCount = 0;
+  bool m_heldKnown = false;
   std::string m_name;
   unsigned long m_dropped = 0;
 };

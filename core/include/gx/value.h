@@ -205,7 +205,7 @@ struct GXNamedText {
 // text). A list made by GXCreateValList takes them all at once. 0, or the
 // first failure (GXE_VAL_INVALID for a name longer than GX_VALNAME_MAX); the
 // other texts are stored all the same, except when memory runs out
-// (GXE_OUTOFMEMORY): a list made by GXCreateValList then stores none.
+// (GXE_OUTOFMEMORY), when some may be missing.
 HRESULT GXSetValListStrings(IGXValList* list, const GXNamedText* texts, size_t count);
 
 // Any integer value (types 2, 3, 10, 11, 16, 17, 18, 19) as 32 bits: signed

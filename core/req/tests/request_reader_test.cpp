@@ -327,17 +327,23 @@ TEST(RequestTextReader, JoiningRepeatedFieldsCopiesLinearly) {
 }
 
 // What the list holds before the text is read decides as a value read
-// earlier would: a text is joined, another type stays. A list that starts
-// empty is read without asking it per name; one the reader filled with a
-// number or bytes itself is still asked.
+// earlier would: a text is joined, another type stays. The list is asked
+// once for the names of a few short ones and per name otherwise; a name the
+// reader filled with a number or bytes itself is still asked.
 TEST(RequestTextReader, ValuesTheListHeldBeforeAreJoinedOrKept) {
+  const std::vector<Value> held = {Txt("color", "red;blue"), Num("n", 5), Txt("new", "1"), Num("v", 9),
+                                   Blob("b", "xy")};
   struct Case {
     const char* what;
-    bool preset;  // color = "red", n = 5 before the reading
+    bool preset;       // color = "red", n = 5 before the reading
+    int others;        // more values before the reading
+    size_t otherName;  // their names' length
     std::vector<Value> expected;
   } cases[] = {
-      {"held before", true, {Txt("color", "red;blue"), Num("n", 5), Txt("new", "1"), Num("v", 9), Blob("b", "xy")}},
-      {"empty before", false, {Txt("color", "blue"), Txt("n", "x"), Txt("new", "1"), Num("v", 9), Blob("b", "xy")}},
+      {"two held before", true, 0, 8, held},
+      {"more held before than are read at once", true, 20, 8, held},
+      {"a long name held before", true, 1, 100, held},
+      {"empty before", false, 0, 8, {Txt("color", "blue"), Txt("n", "x"), Txt("new", "1"), Num("v", 9), Blob("b", "xy")}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -348,9 +354,15 @@ TEST(RequestTextReader, ValuesTheListHeldBeforeAreJoinedOrKept) {
       five.ulVal = 5;
       GXSetValList(list.get(), "n", GXVT_UI4, five);
     }
+    for (int i = 0; i < c.others; ++i) {
+      std::string name = "other" + std::to_string(i);
+      name.resize(std::max(name.size(), c.otherName), 'x');
+      GXSetValListString(list.get(), name.c_str(), "o");
+    }
     GXRequestTextReader(list.get(), false)
         .Read("[THDR]Vv=9\n[THDR]Bb=2=xy[THDR]Fcolor=blue\n[THDR]Fn=x\n[THDR]Fnew=1\n[THDR]Fv=late\n[THDR]Fb=late\n");
     for (const Value& v : c.expected) ExpectValue(list.get(), v);
+    EXPECT_EQ(list->GetCount(), (c.preset ? 2u : 0u) + c.others + (c.preset ? 3u : 5u));
   }
 }
 

@@ -1,6 +1,7 @@
 // GXValList: named values (IGXValList) and their marshalled form (IGXMarshal).
 #include "value_list.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string>
@@ -171,45 +172,62 @@ HRESULT GXValList::SetValByRef(const char* name, tagGXVAL* value) {
 }
 
 HRESULT GXValList::SetTexts(const GXNamedText* texts, size_t count) {
-  if (count == 0) return GX_OK;
-  if (!texts) return GXE_POINTER;
+  if (count && !texts) return GXE_POINTER;
   HRESULT first = GX_OK;
-  ValueTable added;  // after the merge: the values it replaced, freed after the lock is released
+  for (size_t done = 0; done < count; done += kTextChunk) {
+    HRESULT r = SetTextChunk(texts + done, std::min(kTextChunk, count - done));
+    if (r != GX_OK && first == GX_OK) first = r;
+  }
+  return first;
+}
+
+// Names and texts are copied before the lock is taken; under it each goes
+// in as Exchange puts it, and what they replaced is freed after it.
+HRESULT GXValList::SetTextChunk(const GXNamedText* texts, size_t count) {
+  struct Prepared {
+    std::string name;
+    size_t hash;
+    OwnedValue value;
+  } items[kTextChunk];
+  size_t ready = 0;
+  HRESULT first = GX_OK;
+  auto fail = [&first](HRESULT r) {
+    if (first == GX_OK) first = r;
+  };
   try {
-    added.Reserve(count);
     for (size_t i = 0; i < count; ++i) {
       const GXNamedText& t = texts[i];
       if ((!t.name && t.nameLength) || (!t.text && t.textLength)) {
-        if (first == GX_OK) first = GXE_POINTER;
+        fail(GXE_POINTER);
         continue;
       }
       std::string_view name(t.name, t.nameLength);
       name = name.substr(0, name.find('\0'));
       if (name.size() > GX_VALNAME_MAX) {
-        if (first == GX_OK) first = GXE_VAL_INVALID;
+        fail(GXE_VAL_INVALID);
         continue;
       }
       std::string_view text(t.text, t.textLength);
       text = text.substr(0, text.find('\0'));
+      Prepared& item = items[ready];
+      item.name.assign(name);
+      item.hash = HashName(name);
       char* copy = new char[text.size() + 1];
       if (!text.empty()) std::memcpy(copy, text.data(), text.size());
       copy[text.size()] = '\0';
       tagGXVAL v{};
       v.vt = GXVT_STR;
       v.pstrVal = copy;
-      OwnedValue value(v);
-      added.Exchange(std::string(name), HashName(name), value);  // a name given twice: value holds the earlier text
+      item.value = OwnedValue(v);
+      ++ready;
     }
     std::lock_guard guard(m_lock);
-    if (m_table.size() == 0) {
-      m_table.swap(added);
-    } else {
-      m_table.MergeFrom(added);  // all or nothing: it fails only before changing anything
-    }
+    m_table.Reserve(ready);  // all or nothing: after it no Exchange fails
+    for (size_t i = 0; i < ready; ++i) m_table.Exchange(std::move(items[i].name), items[i].hash, items[i].value);
   } catch (const std::bad_alloc&) {
-    first = GXE_OUTOFMEMORY;
+    return GXE_OUTOFMEMORY;  // nothing stored; the copies made are freed with items
   }
-  Discard(added);
+  for (size_t i = 0; i < ready; ++i) Discard(items[i].value);  // what was replaced
   return first;
 }
 

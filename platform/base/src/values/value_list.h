@@ -63,6 +63,8 @@ class GXValList final : public IGXValList, public IGXMarshal {
   // value it found has done so.
   void Discard(OwnedValue& value);
   void Discard(ValueTable& values);
+  static constexpr size_t kTextChunk = 32;  // texts copied ahead of one locking
+  HRESULT SetTextChunk(const GXNamedText* texts, size_t count);
 
   GXBasic m_ref;
   ListLock m_lock;
