@@ -188,8 +188,17 @@ HRESULT GXValList::SetTextChunk(const GXNamedText* texts, size_t count) {
     std::string name;
     size_t hash;
     OwnedValue value;
-  } items[kTextChunk];
-  size_t ready = 0;
+  };
+  // Only the items made are constructed and destroyed.
+  struct Items {
+    alignas(Prepared) unsigned char bytes[kTextChunk * sizeof(Prepared)];
+    size_t made = 0;
+    Prepared& operator[](size_t i) { return reinterpret_cast<Prepared*>(bytes)[i]; }
+    Prepared& Make() { return *new (bytes + made++ * sizeof(Prepared)) Prepared(); }
+    ~Items() {
+      for (size_t i = 0; i < made; ++i) (*this)[i].~Prepared();
+    }
+  } items;
   HRESULT first = GX_OK;
   auto fail = [&first](HRESULT r) {
     if (first == GX_OK) first = r;
@@ -209,7 +218,7 @@ HRESULT GXValList::SetTextChunk(const GXNamedText* texts, size_t count) {
       }
       std::string_view text(t.text, t.textLength);
       text = text.substr(0, text.find('\0'));
-      Prepared& item = items[ready];
+      Prepared& item = items.Make();
       item.name.assign(name);
       item.hash = HashName(name);
       char* copy = new char[text.size() + 1];
@@ -219,15 +228,14 @@ HRESULT GXValList::SetTextChunk(const GXNamedText* texts, size_t count) {
       v.vt = GXVT_STR;
       v.pstrVal = copy;
       item.value = OwnedValue(v);
-      ++ready;
     }
     std::lock_guard guard(m_lock);
-    m_table.Reserve(ready);  // all or nothing: after it no Exchange fails
-    for (size_t i = 0; i < ready; ++i) m_table.Exchange(std::move(items[i].name), items[i].hash, items[i].value);
+    m_table.Reserve(items.made);  // all or nothing: after it no Exchange fails
+    for (size_t i = 0; i < items.made; ++i) m_table.Exchange(std::move(items[i].name), items[i].hash, items[i].value);
   } catch (const std::bad_alloc&) {
     return GXE_OUTOFMEMORY;  // nothing stored; the copies made are freed with items
   }
-  for (size_t i = 0; i < ready; ++i) Discard(items[i].value);  // what was replaced
+  for (size_t i = 0; i < items.made; ++i) Discard(items[i].value);  // what was replaced
   return first;
 }
 
