@@ -5,17 +5,19 @@
 // BM_CacheHitGetNoLog rows drop the records, to show what the log costs.
 //
 // Read items_per_second as hits per second over all threads (real time);
-// the 16/1 scaling is the ratio of the two.
+// the program ends with the 16/1 scaling of each, with the load average.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <filesystem>
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gx/eventlog.h"
@@ -25,6 +27,7 @@
 #include "gx/reposit.h"
 #include "gx/value.h"
 #include "gx_reposit.h"
+#include "rate_reporter.h"
 
 namespace {
 
@@ -138,6 +141,35 @@ void BM_CacheHitGetNoLog(benchmark::State& state) {
 BENCHMARK(BM_CacheHitGet)->Threads(1)->Threads(16)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_CacheHitGetNoLog)->Threads(1)->Threads(16)->UseRealTime()->MinTime(2.0);
 
+std::string LoadAverage() {
+  std::string load;
+  std::ifstream("/proc/loadavg") >> load;
+  return load.empty() ? "unknown" : load;
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RateReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  auto rate = [&](const char* name, int threads) {
+    return reporter.rates[std::string(name) + "/real_time/threads:" + std::to_string(threads)];
+  };
+  auto perCpu = [&](const char* name, int threads) {
+    return reporter.perCpuSecond[std::string(name) + "/real_time/threads:" + std::to_string(threads)];
+  };
+  std::printf("\n");
+  for (const char* name : {"BM_CacheHitGet", "BM_CacheHitGetNoLog"}) {
+    if (rate(name, 1) <= 0 || rate(name, 16) <= 0) continue;
+    std::printf("%-20s 1 thread %10.0f hits/s, 16 threads %10.0f hits/s: 16/1 scaling %.2fx (CPU time per hit on "
+                "16 threads: %.2fx that on 1)\n",
+                name, rate(name, 1), rate(name, 16), rate(name, 16) / rate(name, 1),
+                perCpu(name, 1) / perCpu(name, 16));
+  }
+  std::printf("load average at the end: %s (%u processors)\n", LoadAverage().c_str(),
+              std::thread::hardware_concurrency());
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,10 +1,14 @@
 // GXServerContext: the server context, a registry of service objects by name.
-#include <map>
+#include <algorithm>
+#include <functional>
 #include <mutex>
 #include <new>
 #include <shared_mutex>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "gx/admin.h"
 #include "gx/context_functions.h"
@@ -13,6 +17,13 @@
 #include "gx/results.h"
 
 namespace {
+
+// Names are looked up as they come (C strings), without a key made of them.
+struct NameHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+};
+using ObjectTable = std::unordered_map<std::string, IGXObject*, NameHash, std::equal_to<>>;
 
 class GXServerContext final : public IGXContext {
  public:
@@ -73,18 +84,21 @@ class GXServerContext final : public IGXContext {
 
  private:
   ~GXServerContext() {
-    std::map<std::string, IGXObject*, std::less<>> objects;
+    ObjectTable objects;
     {
       std::unique_lock lock(m_mutex);
       objects.swap(m_objects);
     }
-    // An object released here may still reach the (now empty) registry.
-    for (auto& [name, object] : objects) object->Release();
+    // Released in the order of their names, as they always were. An object
+    // released here may still reach the (now empty) registry.
+    std::vector<std::pair<std::string_view, IGXObject*>> ordered(objects.begin(), objects.end());
+    std::sort(ordered.begin(), ordered.end());
+    for (auto& [name, object] : ordered) object->Release();
   }
 
   GXBasic m_ref;
   std::shared_mutex m_mutex;
-  std::map<std::string, IGXObject*, std::less<>> m_objects;
+  ObjectTable m_objects;
   GXOwnedAdmin<GXAdmin> m_admin{"Server Context", "provides the registry of services",
                                 static_cast<IGXObject*>(this), nullptr};
 };
