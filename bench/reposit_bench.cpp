@@ -154,12 +154,18 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RateReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  auto rate = [&](const char* name, int threads) {
-    return reporter.rates[std::string(name) + "/real_time/threads:" + std::to_string(threads)];
+  // Run names carry the options between the name and the thread count
+  // ("BM_CacheHitGet/min_time:2.000/real_time/threads:16").
+  auto find = [](const std::map<std::string, double>& figures, const char* name, int threads) {
+    const std::string head = std::string(name) + "/", tail = "/threads:" + std::to_string(threads);
+    for (const auto& [run, figure] : figures)
+      if (run.rfind(head, 0) == 0 && run.size() >= tail.size() &&
+          run.compare(run.size() - tail.size(), tail.size(), tail) == 0)
+        return figure;
+    return 0.0;
   };
-  auto perCpu = [&](const char* name, int threads) {
-    return reporter.perCpuSecond[std::string(name) + "/real_time/threads:" + std::to_string(threads)];
-  };
+  auto rate = [&](const char* name, int threads) { return find(reporter.rates, name, threads); };
+  auto perCpu = [&](const char* name, int threads) { return find(reporter.perCpuSecond, name, threads); };
   std::printf("\n");
   for (const char* name : {"BM_CacheHitGet", "BM_CacheHitGetNoLog"}) {
     if (rate(name, 1) <= 0 || rate(name, 16) <= 0) continue;
