@@ -351,3 +351,111 @@ TEST_F(HandlerThreads, AThreadHandedARequestNoLongerCountsAsIdle) {
 }
 
 }  // namespace
+
+// --- a request run on the caller's own thread ---------------------------------
+
+class RunHere : public HandlerThreads {
+ protected:
+  GXPtr<IGXRequestRunHere> Face(GXReqMgr* manager) {
+    GXPtr<IGXRequestRunHere> face;
+    EXPECT_EQ(manager->QueryInterface(IID_IGXRequestRunHere, face.put_void()), GX_OK);
+    return face;
+  }
+};
+
+TEST_F(RunHere, ATakenRequestRunsItsStepsOnTheCallersThreadToItsEnd) {
+  GXPtr<GXReqMgr> manager = Manager("ThreadMin = 0\n");  // no handler thread could run it
+  std::mutex mutex;
+  std::vector<std::thread::id> ranOn;
+  auto steps = Chain(2, [&](IGXRequest*) {
+    std::lock_guard<std::mutex> hold(mutex);
+    ranOn.push_back(std::this_thread::get_id());
+    return GX_OK;
+  });
+  GXPtr<GXRequestAdmin> request = NewRequest(manager.get(), steps[0].get());
+  GXPtr<NotifyRecorder> client = Listen(request.get());
+  GXPtr<IGXRequestRunHere> here = Face(manager.get());
+  ASSERT_EQ(here->Take(request.get()), GX_OK);
+  EXPECT_EQ(StateOf(request.get()), GXREQ_STATE_RUNNING);
+  EXPECT_EQ(here->Take(request.get()), GXE_NOTAVAILABLE) << "taken once";
+  ASSERT_EQ(here->Run(request.get()), GX_OK);
+  EXPECT_EQ(ranOn, std::vector<std::thread::id>(2, std::this_thread::get_id()));
+  ASSERT_EQ(client->Heard().size(), 1u) << "ended before Run returned";
+  EXPECT_EQ(client->Heard()[0].first, 0x40003u);
+  EXPECT_EQ(StateOf(request.get()), GXREQ_STATE_IDLE);
+  EXPECT_EQ(manager->ThreadCount(), 0u);
+  request->Kill(0);
+}
+
+TEST_F(RunHere, RequestsItCannotRunAreRefusedAndLeftAsTheyWere) {
+  GXPtr<GXReqMgr> manager = Manager("ThreadMin = 0\n");
+  GXPtr<GXReqMgr> other = NamedManager(module.get(), "OtherReqMgr");
+  auto callback = GXPtr<CountingCallback>::Adopt(new CountingCallback());
+  GXPtr<GXReqMgr> marked = NamedManager(module.get(), GX_XAREQMGR, callback.get());
+  auto steps = Chain(1);
+  GXPtr<GXRequestAdmin> queued = NewRequest(manager.get(), steps[0].get());
+  ASSERT_EQ(queued->SetState(3), GX_OK);  // no thread before Startup: it stays queued
+  GXPtr<GXRequestAdmin> ofOther = NewRequest(other.get(), steps[0].get());
+  GXPtr<GXRequestAdmin> ofMarked = NewRequest(marked.get(), steps[0].get());
+  struct Case {
+    const char* what;
+    GXReqMgr* asked;
+    GXRequestAdmin* request;
+    unsigned long stateAfter;
+  };
+  const Case cases[] = {
+      {"already queued", manager.get(), queued.get(), GXREQ_STATE_QUEUED},
+      {"another manager's", manager.get(), ofOther.get(), GXREQ_STATE_NEW},
+      {"a manager whose threads its callback marks", marked.get(), ofMarked.get(), GXREQ_STATE_NEW},
+      {"none", manager.get(), nullptr, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GXPtr<IGXRequestRunHere> here = Face(c.asked);
+    EXPECT_EQ(here->Take(c.request), GXE_NOTAVAILABLE);
+    EXPECT_EQ(here->Run(c.request), GXE_REQ_NOTALLOWED) << "only a taken request runs";
+    if (c.request) EXPECT_EQ(StateOf(c.request), c.stateAfter);
+  }
+  EXPECT_EQ(steps[0]->runs.load(), 0);
+  for (GXRequestAdmin* r : {queued.get(), ofOther.get(), ofMarked.get()}) r->Kill(0);
+}
+
+TEST_F(RunHere, ARequestGivenAwayByItsStepOrNotRunGoesOnOnAHandlerThread) {
+  GXPtr<GXReqMgr> manager = Manager("ThreadMin = 1\n");
+  GXPtr<IGXRequestRunHere> here = Face(manager.get());
+  // Suspended by its first step: Run returns, the next step runs on a
+  // handler thread once it is queued again.
+  std::thread::id secondRanOn;
+  GXPtr<GXRequestAdmin> request;
+  auto steps = Chain(2);
+  steps[0] = GXPtr<TestStep>::Adopt(new TestStep([&](IGXRequest*) { return request->SetState(4); }));
+  steps[1] = GXPtr<TestStep>::Adopt(new TestStep([&](IGXRequest*) {
+    secondRanOn = std::this_thread::get_id();
+    return GX_OK;
+  }));
+  steps[0]->NextStepInit(steps[1].get());
+  request = NewRequest(manager.get(), steps[0].get());
+  GXPtr<NotifyRecorder> client = Listen(request.get());
+  ASSERT_EQ(here->Take(request.get()), GX_OK);
+  ASSERT_EQ(here->Run(request.get()), GX_OK);
+  EXPECT_EQ(StateOf(request.get()), GXREQ_STATE_SUSPENDED);
+  EXPECT_EQ(steps[1]->runs.load(), 0);
+  EXPECT_TRUE(client->Heard().empty());
+  ASSERT_EQ(manager->Startup(), GX_OK);
+  ASSERT_EQ(request->SetState(3), GX_OK);
+  EXPECT_EQ(client->AwaitKind(), 0x40003u);
+  EXPECT_NE(secondRanOn, std::this_thread::get_id());
+  request->Kill(0);
+
+  // Taken, then queued instead of run (its caller could not stay): a
+  // handler thread runs it.
+  auto one = Chain(1);
+  GXPtr<GXRequestAdmin> queued = NewRequest(manager.get(), one[0].get());
+  GXPtr<NotifyRecorder> heard = Listen(queued.get());
+  ASSERT_EQ(here->Take(queued.get()), GX_OK);
+  ASSERT_EQ(queued->SetState(3), GX_OK);
+  EXPECT_EQ(heard->AwaitKind(), 0x40003u);
+  EXPECT_EQ(one[0]->runs.load(), 1);
+  EXPECT_EQ(here->Run(queued.get()), GXE_REQ_NOTALLOWED) << "no longer the caller's";
+  queued->Kill(0);
+}
