@@ -5,7 +5,10 @@
 // echo of the same request and reply bytes (one socket per caller). 1 and 16
 // callers; p50 and p99 of each.
 //
-//   remote_request_bench [seconds per run]     (GX_BUILD_DIR: the build tree, for libreqmanager.so)
+//   remote_request_bench [seconds per run] [callers notified|waits]
+//     (GX_BUILD_DIR: the build tree, for libreqmanager.so). Given a caller
+//     count and a form, only that remote run is made, without the echo, and
+//     its request count printed: for instruction counts under a profiler.
 #include <arpa/inet.h>
 #include <dlfcn.h>
 #include <netinet/in.h>
@@ -315,6 +318,16 @@ int main(int argc, char** argv) {
   MessageSizes(&requestBytes, &replyBytes);
 
   Engine a(false);
+  if (argc > 3) {
+    int callers = std::atoi(argv[2]);
+    bool waits = std::strcmp(argv[3], "waits") == 0;
+    Figures remote = Run(callers, seconds, RemoteRequests{&a, ports[0], waits});
+    std::printf("%d callers %s: %.0f requests (%.0f/s, p50 %.1f us, p99 %.1f us)\n", callers, argv[3],
+                remote.rate * seconds, remote.rate, remote.p50us, remote.p99us);
+    kill(child, SIGTERM);
+    waitpid(child, nullptr, 0);
+    return 0;
+  }
   std::printf("request %u bytes, reply %u bytes (each with a 16-byte frame header)\n", requestBytes, replyBytes);
   std::fflush(stdout);
   std::printf("%-8s %-9s %12s %9s %9s %12s %9s %9s %7s\n", "callers", "caller", "echo/s", "p50 us", "p99 us",
