@@ -21,7 +21,6 @@
 #include "gx/request.h"
 #include "gx/sync.h"
 #include "gx/thread.h"
-#include "handler_thread.h"
 #include "req_mgr_admin.h"
 #include "req_settings.h"
 #include "request_table.h"
@@ -141,5 +140,4 @@ class GXReqMgr final : public IGXRequestMgr {
   GXHolder<GXReqMgr, IGXModuleThreadClient, &GXReqMgr::SetThreadMod, &GXReqMgr::GetThreadMod> m_tc{this};
   GXHolder<GXReqMgr, IGXQueueClient, &GXReqMgr::SetQueue, &GXReqMgr::GetQueue> m_qc{this};
   GXOwnedAdmin<GXReqMgrAdmin> m_admin;
-  GXReqMgrRunHere m_runHere{this};
 };

@@ -220,14 +220,6 @@ bool GXRequestAdmin::TakeForRun(IGXThread* thread) {
   return true;
 }
 
-bool GXRequestAdmin::TakeHere(const GXReqMgr* manager, IGXThread* thread) {
-  std::lock_guard<std::mutex> hold(m_mutex);
-  if (m_thread || m_state != GXREQ_STATE_NEW || m_manager.get() != manager) return false;
-  m_state = GXREQ_STATE_RUNNING;
-  m_thread = GXPtr<IGXThread>::Share(thread);
-  return true;
-}
-
 bool GXRequestAdmin::IsThreadAssigned(IGXThread* thread) const {
   std::lock_guard<std::mutex> hold(m_mutex);
   return m_thread.get() == thread;

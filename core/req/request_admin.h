@@ -60,9 +60,6 @@ class GXRequestAdmin final : public IGXRequestAdmin {
   // Makes the request running on `thread` when it is queued and no thread
   // has it; false otherwise.
   bool TakeForRun(IGXThread* thread);
-  // The same for a new request of `manager` that the calling thread runs
-  // itself (IGXRequestRunHere).
-  bool TakeHere(const GXReqMgr* manager, IGXThread* thread);
   bool IsThreadAssigned(IGXThread* thread) const;
   unsigned long State() const;
   // Ends the request: state 0, then the clients hear how (GXREQ_END_...).

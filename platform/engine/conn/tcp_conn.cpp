@@ -180,17 +180,13 @@ bool GXTcpConn::FlushQueued(bool stopHolding) {
 void GXTcpConn::HoldAnswers(bool more) {
   std::unique_lock<std::mutex> out(m_outMutex);
   std::thread::id self = std::this_thread::get_id();
-  // A hold ends when another thread receives: the holder has left receiving
-  // (its protocol handed receiving off), and its answers need not wait.
-  bool other = m_holding && m_holder != self;
   if (more) {
     m_holding = true;
     m_holder = self;
-    if (!other) return;
-  } else {
-    if (!m_holding) return;
-    m_holding = false;
+    return;
   }
+  if (!m_holding || m_holder != self) return;
+  m_holding = false;
   if (!m_writing && !m_outClosed && !m_out.empty()) Drain(out, nullptr, nullptr, 0);
 }
 
