@@ -26,6 +26,21 @@ HRESULT GXProtMgrN::OnNotify(IGXObject*, unsigned long kind, unsigned long objec
   return m_owner->OnConnNotify(kind, reinterpret_cast<IGXObject*>(object));
 }
 
+// --- the hand-off face ---------------------------------------------------------
+
+HRESULT GXProtMgrHandOff::QueryInterface(const GUID& iid, void** out) {
+  if (iid == IID_IGXProtHandOff) {
+    if (!out) return GXE_CF_POINTER;
+    *out = static_cast<IGXProtHandOff*>(this);
+    AddRef();
+    return GX_OK;
+  }
+  return m_owner->QueryInterface(iid, out);
+}
+unsigned long GXProtMgrHandOff::AddRef() { return m_owner->AddRef(); }
+unsigned long GXProtMgrHandOff::Release() { return m_owner->Release(); }
+HRESULT GXProtMgrHandOff::HandOff(IGXConn* connection) { return GXRunConn::HandOff(connection); }
+
 // --- administration ----------------------------------------------------------
 
 namespace {
@@ -76,6 +91,7 @@ HRESULT GXProtMgr::QueryInterface(const GUID& iid, void** out) {
                        {&IID_IGXObject, static_cast<IGXProtMgr*>(this)},
                        {&IID_IGXProtMgr, static_cast<IGXProtMgr*>(this)},
                        {&IID_IGXNotify, &m_notify},
+                       {&IID_IGXProtHandOff, &m_handOff},
                        {&IID_IGXModuleThreadClient, &m_threadClient},
                        {&IID_IGXEventLogClient, &m_logClient},
                        {&IID_IGXAdmin, m_admin.get()}},

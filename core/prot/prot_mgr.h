@@ -44,6 +44,19 @@ class GXProtMgrN final : public IGXNotify {
   GXProtMgr* m_owner;
 };
 
+// The manager's face for protocols that run long work on a receive thread.
+class GXProtMgrHandOff final : public IGXProtHandOff {
+ public:
+  explicit GXProtMgrHandOff(GXProtMgr* owner) : m_owner(owner) {}
+  HRESULT QueryInterface(const GUID& iid, void** out) override;
+  unsigned long AddRef() override;
+  unsigned long Release() override;
+  HRESULT HandOff(IGXConn* connection) override;
+
+ private:
+  GXProtMgr* m_owner;
+};
+
 class GXProtMgrAdmin final : public GXAdmin {
  public:
   explicit GXProtMgrAdmin(GXProtMgr* owner);
@@ -115,5 +128,6 @@ class GXProtMgr final : public IGXProtMgr {
   GXHolder<GXProtMgr, IGXModuleThreadClient, &GXProtMgr::SetThreads, &GXProtMgr::GetThreads> m_threadClient{
       this};
   GXProtMgrN m_notify{this};
+  GXProtMgrHandOff m_handOff{this};
   GXOwnedAdmin<GXProtMgrAdmin> m_admin;
 };

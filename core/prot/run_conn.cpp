@@ -18,12 +18,14 @@ namespace {
 // from then on.
 template <class Run, class Held>
 HRESULT ForkRun(GXProtMgr* manager, Held* held, GXPtr<Held> Run::*slot, GXPtr<GXProtMgr> Run::*owner,
-                GXPtr<IGXThread> Run::*threadSlot, GXThreadProc proc) {
+                GXPtr<IGXThread> Run::*threadSlot, GXThreadProc proc, void (*prepare)(Run*, void*) = nullptr,
+                void* argument = nullptr) {
   if (!manager || !held) return GXE_CF_FAIL;
   GXPtr<IGXModuleThread> threads = manager->Threads();
   if (!threads) return GX_OK;  // no thread service: nothing runs
   Run* run = new (std::nothrow) Run();
   if (!run) return GXE_OUTOFMEMORY;
+  if (prepare) prepare(run, argument);
   run->*owner = GXPtr<GXProtMgr>::Share(manager);
   run->*slot = GXPtr<Held>::Share(held);
   GXPtr<IGXThread> thread;
@@ -40,6 +42,9 @@ HRESULT ForkRun(GXProtMgr* manager, Held* held, GXPtr<Held> Run::*slot, GXPtr<GX
   return hr;
 }
 
+// The run whose thread is dispatching a message now.
+thread_local GXRunConn* t_dispatching = nullptr;
+
 }  // namespace
 
 HRESULT GXRunConn::Fork(GXProtMgr* manager, IGXConn* conn) {
@@ -54,6 +59,59 @@ unsigned long GXRunConn::Proc(void* argument) {
   return 0;
 }
 
+HRESULT GXRunConn::HandOff(IGXConn* conn) {
+  GXRunConn* run = t_dispatching;
+  if (!run || !conn || run->m_conn.get() != conn || run->m_handedOff || !run->m_manager->Threads())
+    return GXE_NOTAVAILABLE;
+  // With more messages waiting, the next receiver would have to wake
+  // before they are read: the caller had better not stay.
+  unsigned long waiting = 0;
+  if (conn->WaitingMessages(&waiting) == GX_OK && waiting > 0) return GXE_NOTAVAILABLE;
+  GXConnThreads& shared = *run->m_threads;
+  {
+    std::lock_guard<std::mutex> hold(shared.mutex);
+    if (shared.closed) return GXE_NOTAVAILABLE;
+    if (shared.idle > shared.turns) {
+      ++shared.turns;
+      run->m_handedOff = true;
+    } else if (shared.threads >= kMaxConnThreads) {
+      return GXE_NOTAVAILABLE;
+    } else {
+      ++shared.threads;
+    }
+  }
+  if (run->m_handedOff) {
+    shared.turn.notify_one();
+    return GX_OK;
+  }
+  HRESULT hr = ForkRun<GXRunConn, IGXConn>(
+      run->m_manager.get(), conn, &GXRunConn::m_conn, &GXRunConn::m_manager, &GXRunConn::m_thread,
+      &GXRunConn::Proc, [](GXRunConn* made, void* from) { made->m_threads = static_cast<GXRunConn*>(from)->m_threads; },
+      run);
+  if (hr != GX_OK) {
+    std::lock_guard<std::mutex> hold(shared.mutex);
+    --shared.threads;
+    return hr;
+  }
+  run->m_handedOff = true;
+  return GX_OK;
+}
+
+bool GXRunConn::AwaitTurn() {
+  GXConnThreads& shared = *m_threads;
+  std::unique_lock<std::mutex> hold(shared.mutex);
+  ++shared.idle;
+  shared.turn.wait_for(hold, kIdleConnThread, [&] { return shared.turns > 0 || shared.closed; });
+  --shared.idle;
+  if (shared.turns > 0 && !shared.closed) {
+    --shared.turns;
+    m_handedOff = false;
+    return true;
+  }
+  --shared.threads;
+  return false;
+}
+
 HRESULT GXRunConn::Main() {
   if (!m_conn) return GXE_CF_FAIL;
   for (;;) {
@@ -61,12 +119,21 @@ HRESULT GXRunConn::Main() {
     GXPtr<IGXBuffer> buffer;
     HRESULT hr = m_conn->RecvBuffer(&first, &type, &key, buffer.put());
     if (hr != GX_OK) {
+      {
+        std::lock_guard<std::mutex> hold(m_threads->mutex);
+        m_threads->closed = true;
+      }
+      m_threads->turn.notify_all();
       m_manager->LogMsg(GXMSG_PROT_RECV_FAILED, GX_SEV_INFO, hr);
       m_conn->Close();
       m_manager->TellConnBroken(m_conn.get(), first, key, buffer.get());
       return hr;
     }
+    t_dispatching = this;
     m_manager->Dispatch(m_conn.get(), first, type, key, buffer.get());
+    t_dispatching = nullptr;
+    // Handed off: another thread receives now; this one waits for its turn.
+    if (m_handedOff && !AwaitTurn()) return GX_OK;
   }
 }
 

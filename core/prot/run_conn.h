@@ -4,11 +4,35 @@
 // thread procedure; it counts what it holds.
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
 #include "gx/connmgr.h"
 #include "gx/ptr.h"
 #include "gx/thread.h"
 
 class GXProtMgr;
+
+// Threads of one connection at most: the receiving one and those that were
+// handed off (running a protocol's long work, or idle).
+inline constexpr unsigned kMaxConnThreads = 64;
+// An idle thread of a connection ends after this long without a hand-off.
+inline constexpr auto kIdleConnThread = std::chrono::seconds(30);
+
+// The threads that take turns receiving on one connection. One receives and
+// dispatches, in order; a protocol may have it hand receiving off to
+// another thread (an idle one, or a new one) so that it can run long work;
+// once that work is done the thread waits idle for a later hand-off.
+struct GXConnThreads {
+  std::mutex mutex;
+  std::condition_variable turn;
+  unsigned threads = 1;  // of the connection
+  unsigned idle = 0;     // waiting for a turn
+  unsigned turns = 0;    // hand-offs that an idle thread is to take
+  bool closed = false;   // receiving failed: idle threads end
+};
 
 // Tries of the accept thread's connection to its own engine at start; the
 // pause after try i is (1099 + 100 i) / 1000 whole seconds.
@@ -17,14 +41,22 @@ inline constexpr int kSelfConnectTries = 20;
 class GXRunConn {
  public:
   static HRESULT Fork(GXProtMgr* manager, IGXConn* conn);
-  // Receives until the connection fails; the result of the last receive.
+  // IGXProtHandOff: from a protocol on the thread that is dispatching a
+  // message of `conn`.
+  static HRESULT HandOff(IGXConn* conn);
+  // Receives until the connection fails (the result of the last receive),
+  // or until, handed off, it waits idle in vain.
   HRESULT Main();
 
  private:
   static unsigned long Proc(void* argument);
+  // False when the thread is to end.
+  bool AwaitTurn();
   GXPtr<GXProtMgr> m_manager;
   GXPtr<IGXConn> m_conn;
   GXPtr<IGXThread> m_thread;
+  std::shared_ptr<GXConnThreads> m_threads = std::make_shared<GXConnThreads>();
+  bool m_handedOff = false;
 };
 
 class GXRunConnAccept {

@@ -100,6 +100,51 @@ HRESULT GXHandlerTurn(GXReqMgr& manager, IGXThread* thread) {
   return GX_OK;
 }
 
+// --- running on the caller's thread -------------------------------------------
+
+namespace {
+
+GXPtr<IGXThread> CallingThread(GXReqMgr& manager) {
+  GXPtr<IGXThread> self;
+  if (GXPtr<IGXModuleThread> threads = manager.ThreadMod()) threads->GetCurrentThread(self.put());
+  return self;
+}
+
+}  // namespace
+
+HRESULT GXReqMgrRunHere::QueryInterface(const GUID& iid, void** out) {
+  if (iid == IID_IGXRequestRunHere) {
+    if (!out) return GXE_POINTER;
+    *out = static_cast<IGXRequestRunHere*>(this);
+    AddRef();
+    return GX_OK;
+  }
+  return m_owner->QueryInterface(iid, out);
+}
+unsigned long GXReqMgrRunHere::AddRef() { return m_owner->AddRef(); }
+unsigned long GXReqMgrRunHere::Release() { return m_owner->Release(); }
+
+HRESULT GXReqMgrRunHere::Take(IGXRequestAdmin* request) {
+  // A manager given a callback marks its handler threads (ThreadInit): its
+  // requests run only there.
+  if (!request || m_owner->Callback()) return GXE_NOTAVAILABLE;
+  GXPtr<GXRequestAdmin> own = OwnRequest(GXPtr<IGXObject>::Share(request));
+  GXPtr<IGXThread> self = CallingThread(*m_owner);
+  if (!own || !self) return GXE_NOTAVAILABLE;
+  return own->TakeHere(m_owner, self.get());
+}
+
+HRESULT GXReqMgrRunHere::Run(IGXRequestAdmin* request) {
+  GXPtr<GXRequestAdmin> own = request ? OwnRequest(GXPtr<IGXObject>::Share(request)) : GXPtr<GXRequestAdmin>();
+  GXPtr<IGXThread> self = CallingThread(*m_owner);
+  if (!own || !self || !own->IsThreadAssigned(self.get())) return GXE_REQ_NOTALLOWED;
+  // The thread place is given back once the steps return, however they ended.
+  const bool slot = own->ClaimHereSlot();
+  if (RunSteps(*m_owner, *own.get(), self.get())) own->LeaveThread(self.get());
+  if (slot) m_owner->HereEnds();
+  return GX_OK;
+}
+
 unsigned long GXRequestProc(void* argument) {
   std::unique_ptr<GXHandlerThreadArg> record(static_cast<GXHandlerThreadArg*>(argument));
   GXPtr<GXReqMgr> manager = GXPtr<GXReqMgr>::Adopt(record->manager);

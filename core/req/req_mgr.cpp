@@ -43,7 +43,8 @@ HRESULT GXReqMgr::QueryInterface(const GUID& iid, void** out) {
                        {&IID_IGXModuleThreadClient, &m_tc},
                        {&IID_IGXEventLogClient, &m_ec},
                        {&IID_IGXQueueClient, &m_qc},
-                       {&IID_IGXAdmin, m_admin.get()}});
+                       {&IID_IGXAdmin, m_admin.get()},
+                       {&IID_IGXRequestRunHere, &m_runHere}});
 }
 
 unsigned long GXReqMgr::AddRef() { return m_ref.IncrRefCount(); }

@@ -21,6 +21,7 @@
 #include "gx/request.h"
 #include "gx/sync.h"
 #include "gx/thread.h"
+#include "handler_thread.h"
 #include "req_mgr_admin.h"
 #include "req_settings.h"
 #include "request_table.h"
@@ -63,6 +64,11 @@ class GXReqMgr final : public IGXRequestMgr {
   HRESULT QueueRequest(GXRequestAdmin* request);
   void WaitBegins();
   void WaitEnds();
+  // A caller's thread running one of the requests (IGXRequestRunHere)
+  // counts as a handler thread while it runs: false at ThreadMax. Its end
+  // adds a handler thread when requests queued meanwhile need one.
+  bool HereBegins();
+  void HereEnds();
   uint32_t ThreadCount() const;
   uint32_t WaitingThreadCount() const;
 
@@ -140,4 +146,5 @@ class GXReqMgr final : public IGXRequestMgr {
   GXHolder<GXReqMgr, IGXModuleThreadClient, &GXReqMgr::SetThreadMod, &GXReqMgr::GetThreadMod> m_tc{this};
   GXHolder<GXReqMgr, IGXQueueClient, &GXReqMgr::SetQueue, &GXReqMgr::GetQueue> m_qc{this};
   GXOwnedAdmin<GXReqMgrAdmin> m_admin;
+  GXReqMgrRunHere m_runHere{this};
 };

@@ -65,6 +65,21 @@ void GXReqMgr::WaitEnds() {
   --m_waitingCount;
 }
 
+bool GXReqMgr::HereBegins() {
+  std::lock_guard<std::mutex> hold(m_threadMutex);
+  if (int64_t{m_threadCount} >= int64_t{m_settings.threadMax.load()}) return false;
+  ++m_threadCount;
+  return true;
+}
+
+void GXReqMgr::HereEnds() {
+  {
+    std::lock_guard<std::mutex> hold(m_threadMutex);
+    --m_threadCount;
+  }
+  AddThreadOnDemand();
+}
+
 uint32_t GXReqMgr::ThreadCount() const {
   std::lock_guard<std::mutex> hold(m_threadMutex);
   return m_threadCount;

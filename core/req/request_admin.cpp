@@ -80,6 +80,7 @@ void GXRequestAdmin::KillInternal() {
     m_state = GXREQ_STATE_IDLE;
     manager = std::move(m_manager);
   }
+  GiveBackHereSlot();
   if (!manager) return;
   const uint64_t now = GXGetTimeNS();
   manager->OnRequestKilled(m_id, this, now >= m_startNs ? now - m_startNs : 0, wasSuspended);
@@ -218,6 +219,32 @@ bool GXRequestAdmin::TakeForRun(IGXThread* thread) {
   m_state = GXREQ_STATE_RUNNING;
   m_thread = GXPtr<IGXThread>::Share(thread);
   return true;
+}
+
+HRESULT GXRequestAdmin::TakeHere(GXReqMgr* manager, IGXThread* thread) {
+  std::lock_guard<std::mutex> hold(m_mutex);
+  if (m_thread || m_state != GXREQ_STATE_NEW || m_manager.get() != manager) return GXE_NOTAVAILABLE;
+  if (!manager->HereBegins()) return GXE_REQ_THREADMAX;
+  m_state = GXREQ_STATE_RUNNING;
+  m_thread = GXPtr<IGXThread>::Share(thread);
+  m_hereSlot = GXPtr<GXReqMgr>::Share(manager);
+  return GX_OK;
+}
+
+bool GXRequestAdmin::ClaimHereSlot() {
+  GXPtr<GXReqMgr> slot;
+  std::lock_guard<std::mutex> hold(m_mutex);
+  slot = std::move(m_hereSlot);
+  return slot.get() != nullptr;
+}
+
+void GXRequestAdmin::GiveBackHereSlot() {
+  GXPtr<GXReqMgr> slot;
+  {
+    std::lock_guard<std::mutex> hold(m_mutex);
+    slot = std::move(m_hereSlot);
+  }
+  if (slot) slot->HereEnds();
 }
 
 bool GXRequestAdmin::IsThreadAssigned(IGXThread* thread) const {

@@ -60,6 +60,15 @@ class GXRequestAdmin final : public IGXRequestAdmin {
   // Makes the request running on `thread` when it is queued and no thread
   // has it; false otherwise.
   bool TakeForRun(IGXThread* thread);
+  // The same for a new request of `manager` that the calling thread runs
+  // itself (IGXRequestRunHere); the request then holds one of the manager's
+  // thread places (GXReqMgr::HereBegins) until Run claims it or the request
+  // leaves the thread otherwise (queued, suspended, ended, killed).
+  // GXE_NOTAVAILABLE when it cannot be taken, GXE_REQ_THREADMAX at ThreadMax.
+  HRESULT TakeHere(GXReqMgr* manager, IGXThread* thread);
+  // The thread place a taken request holds, for Run to give back when the
+  // steps return; false when it holds none (any more).
+  bool ClaimHereSlot();
   bool IsThreadAssigned(IGXThread* thread) const;
   unsigned long State() const;
   // Ends the request: state 0, then the clients hear how (GXREQ_END_...).
@@ -84,6 +93,7 @@ class GXRequestAdmin final : public IGXRequestAdmin {
  private:
   ~GXRequestAdmin();
   void KillInternal();
+  void GiveBackHereSlot();
   HRESULT Queue(unsigned long current);
   HRESULT Suspend(unsigned long current);
 
@@ -102,6 +112,7 @@ class GXRequestAdmin final : public IGXRequestAdmin {
   GXPtr<IGXObject> m_dataOut;
   GXPtr<IGXObject> m_extra;
   Prepared m_prepared;
+  GXPtr<GXReqMgr> m_hereSlot;  // the manager whose thread place a taken request holds
 
   GXNotifyList m_notify;
   GXRequest m_face{this};

@@ -28,6 +28,7 @@ HRESULT GXRequestAdmin::SetState(unsigned long next) {
   }
   switch (next) {
     case GXREQ_STATE_IDLE:
+      GiveBackHereSlot();
       if (manager) manager->TrackStateChange(next, current);
       return GX_OK;
     case GXREQ_STATE_QUEUED:
@@ -65,6 +66,7 @@ HRESULT GXRequestAdmin::Queue(unsigned long current) {
     }
     return hr;
   }
+  GiveBackHereSlot();  // taken to run on its caller's thread, then queued instead
   manager->TrackStateChange(GXREQ_STATE_QUEUED, current);
   return GX_OK;
 }
@@ -88,6 +90,7 @@ HRESULT GXRequestAdmin::Suspend(unsigned long current) {
     m_state = GXREQ_STATE_SUSPENDED;
     manager = m_manager;
   }
+  GiveBackHereSlot();
   if (manager) manager->TrackStateChange(GXREQ_STATE_SUSPENDED, current);
   return GX_OK;
 }

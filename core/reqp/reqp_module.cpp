@@ -40,12 +40,14 @@ HRESULT GXReqPModule::Start(IGXContext* context) {
   if (GXContextGetObject(context, GX_PROTMGR_NAME, IID_IGXProtMgr, protocols.put_void()) == GX_OK && protocols) {
     unsigned long cookie = 0;
     protocols->AddProt(protocol.get(), GXPROT_KIND_REQ, 0, 0, &cookie);
+    m_handOff.Set(protocols.get());  // none: requests are queued for the handler threads
   }
   return GX_OK;
 }
 
 void GXReqPModule::Stop() {
   m_timer.Stop();
+  m_handOff.Set(nullptr);
   std::map<uint64_t, GXPtr<GXReqPMgr>> managers;  // they hold the module: let them go
   {
     std::lock_guard<std::mutex> hold(m_tableMutex);

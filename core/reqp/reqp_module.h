@@ -21,6 +21,7 @@
 #include "gx/connmgr.h"
 #include "gx/holder.h"
 #include "gx/module_base.h"
+#include "gx/protmgr.h"
 #include "gx/reqremote.h"
 #include "reply_timer.h"
 
@@ -65,6 +66,10 @@ class GXReqPModule final : public GXModuleBase<IGXModuleReqRemote>, public IGXNe
   HRESULT SetConnMgr(IGXObject* manager) { return m_connMgr.Set(manager); }
   HRESULT GetConnMgr(IGXObject** out) { return m_connMgr.GetObject(out); }
 
+  // The protocol manager's hand-off, for running a received request on its
+  // receive thread; empty without one.
+  GXPtr<IGXProtHandOff> HandOff() const { return m_handOff.Get(); }
+
   // 0 when proxies wait without a bound.
   int32_t ReplyTimeoutSeconds() const { return m_replyTimeout.load(std::memory_order_relaxed); }
   gx::reqp::ReplyTimer& Timer() { return m_timer; }
@@ -89,6 +94,7 @@ class GXReqPModule final : public GXModuleBase<IGXModuleReqRemote>, public IGXNe
   mutex_t m_serviceMutex;
   GXServiceSlot<IGXConnMgr> m_connMgr{IID_IGXConnMgr, m_serviceMutex};
   ConnMgrHolder m_cc{this};
+  GXServiceSlot<IGXProtHandOff> m_handOff{IID_IGXProtHandOff, m_serviceMutex};
   std::atomic<int32_t> m_replyTimeout{0};
   GXAdminSettings m_settings;
   gx::reqp::ReplyTimer m_timer;

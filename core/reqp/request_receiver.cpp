@@ -70,11 +70,29 @@ HRESULT GXRequestPNotify::Start(IGXBuffer* buffer) {
   GXPtr<IGXRequest> face = request.as<IGXRequest>(IID_IGXRequest);
   if (face) face->QueryInterface(IID_IGXNotifySource, source.put_void());
   unsigned long cookie = 0;
-  if (!source || source->AddNotify(this, 0, 0, 0, &cookie) != GX_OK || request->SetState(GXREQ_STATE_QUEUED) != GX_OK) {
+  if (!source || source->AddNotify(this, 0, 0, 0, &cookie) != GX_OK) {
+    request->Kill(0);
+    return GXE_CF_FAIL;
+  }
+  if (RunHere(manager.get(), request.get())) return GX_OK;
+  if (request->SetState(GXREQ_STATE_QUEUED) != GX_OK) {
     request->Kill(0);
     return GXE_CF_FAIL;
   }
   return GX_OK;
+}
+
+bool GXRequestPNotify::RunHere(IGXRequestMgr* manager, IGXRequestAdmin* request) {
+  // On the receive thread that got the message, once another thread receives
+  // on the connection: no hand-over to a handler thread, nor a later message
+  // held up. Otherwise the request is queued (from running too).
+  GXPtr<IGXRequestRunHere> here;
+  if (manager->QueryInterface(IID_IGXRequestRunHere, here.put_void()) != GX_OK || !here) return false;
+  GXPtr<IGXProtHandOff> handOff = m_module->HandOff();
+  if (!handOff || here->Take(request) != GX_OK) return false;
+  if (handOff->HandOff(m_conn.get()) != GX_OK) return false;
+  here->Run(request);
+  return true;
 }
 
 HRESULT GXRequestPNotify::MsgSend(unsigned long status, IGXObject* output) {

@@ -15,6 +15,7 @@
 #include "gx/module_glue.h"
 #include "gx/notify.h"
 #include "gx/ptr.h"
+#include "gx/reqmgr.h"
 #include "gx/request.h"
 #include "gx/stream.h"
 #include "remote_messages.h"
@@ -46,6 +47,8 @@ class GXRequestPNotify final : public IGXNotify {
   // The manager that runs the request (request_routing.cpp).
   HRESULT Route(const GUID& classId, IGXValList* input, IGXRequestMgr** out);
   HRESULT StepList(bool bean, IGXObject** out);
+  // Runs the taken request on the calling thread; false when it is to be queued.
+  bool RunHere(IGXRequestMgr* manager, IGXRequestAdmin* request);
 
   GXBasic m_ref;
   GXDllLock m_lock;

@@ -79,6 +79,12 @@ struct IGXConn : IGXObject {
     (void)event;
     return GXE_NOTAVAILABLE;
   }
+  // Messages received and not yet taken by RecvBuffer (a whole one read
+  // ahead counts); GXE_NOTAVAILABLE from a connection that cannot tell.
+  virtual HRESULT WaitingMessages(unsigned long* count) {
+    (void)count;
+    return GXE_NOTAVAILABLE;
+  }
 
  protected:
   ~IGXConn() = default;

@@ -93,11 +93,13 @@ GX_DEFINE_IID(IGXModuleReq, 0x0800);
 GX_DEFINE_IID(IGXQueue, 0x0801);
 GX_DEFINE_IID(IGXReqMgrCB, 0x0802);
 GX_DEFINE_IID(IGXRequestStep, 0x0803);
+GX_DEFINE_IID(IGXRequestRunHere, 0x0804);
 // 0x08E0-0x08EF: protocol manager (libprotocols).
 GX_DEFINE_IID(IGXProt, 0x08E0);
 GX_DEFINE_IID(IGXProtMgr, 0x08E1);
 GX_DEFINE_IID(IGXModuleProtMgr, 0x08E2);
 GX_DEFINE_IID(IGXModuleProt, 0x08E3);
+GX_DEFINE_IID(IGXProtHandOff, 0x08E4);
 // 0x08C0-0x08CF: remote requests (libreqremote).
 GX_DEFINE_IID(IGXModuleReqRemote, 0x08C0);
 GX_DEFINE_IID(IGXNewRequest, 0x08C1);

@@ -56,6 +56,21 @@ struct IGXProtMgr : IGXObject {
   ~IGXProtMgr() = default;
 };
 
+// Asked of the protocol manager by a protocol that wants to run long work
+// on the receive thread that handed it a message (say, a request until its
+// end) without holding up the connection's later messages.
+struct IGXProtHandOff : IGXObject {
+  // Called from inside OnRecvBuffer for `connection`: another thread takes
+  // over receiving on it, in order, and the calling thread is free until
+  // OnRecvBuffer returns. GXE_NOTAVAILABLE when that cannot be (not called
+  // from that connection's receive thread, handed off already, the
+  // connection's thread limit reached): the caller must then not block.
+  virtual HRESULT HandOff(IGXConn* connection) = 0;
+
+ protected:
+  ~IGXProtHandOff() = default;
+};
+
 struct IGXModuleProtMgr : IGXModule {
   virtual HRESULT CreateProtMgr(IGXObject** out) = 0;
 

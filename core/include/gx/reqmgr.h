@@ -25,6 +25,27 @@ struct IGXReqMgrCB : IGXObject {
   ~IGXReqMgrCB() = default;
 };
 
+struct IGXRequestAdmin;  // gx/request.h
+
+// Asked of a request manager: runs one of its new requests on the calling
+// thread instead of a handler thread, for a caller that would otherwise
+// queue it and wait. Take makes the request running on the calling thread
+// (GXE_NOTAVAILABLE when it is not this manager's new request, or the
+// manager's threads need a set-up of their own; GXE_REQ_THREADMAX when the
+// manager has ThreadMax threads already, its handler threads and callers
+// running its requests: the calling thread counts as a handler thread, in
+// ThreadMax and the thread statistics, from Take until Run returns or the
+// request leaves it otherwise); Run then runs its steps
+// until it ends or a step gives it away (suspends or queues it). A taken
+// request that is not run is queued with SetState(3).
+struct IGXRequestRunHere : IGXObject {
+  virtual HRESULT Take(IGXRequestAdmin* request) = 0;
+  virtual HRESULT Run(IGXRequestAdmin* request) = 0;
+
+ protected:
+  ~IGXRequestRunHere() = default;
+};
+
 struct IGXModuleReq : IGXModule {
   // A manager with no name and no callback; the caller gets the only
   // reference. GXE_POINTER, GXE_OUTOFMEMORY.

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <algorithm>
+#include <condition_variable>
 #include <functional>
 
 #include "conn_test_support.h"
@@ -17,6 +19,7 @@
 #include "prot_messages.h"
 #include "prot_module.h"
 #include "prot_mgr.h"
+#include "run_conn.h"
 
 namespace gx::conn::test {
 namespace {
@@ -237,6 +240,166 @@ TEST(ProtMgrTest, StatisticsGiveTheNumberOfProtocols) {
   GXAdminWriteStatsRequest(inbuf.get(), other);
   EXPECT_EQ(static_cast<GXAdmin*>(admin.get())->ExecuteCmd(140, 0, in.get(), out.get(), b.context.get()),
             GXE_NOTAVAILABLE);
+}
+
+// A protocol that hands receiving off and then runs long (waits for a gate)
+// holds up neither later messages nor other kinds, which stay in order; the
+// hand-off is refused where it cannot be; threads that ran are reused; the
+// connection's thread limit refuses, and the messages still flow.
+TEST(ProtMgrTest, AProtocolThatHandsReceivingOffRunsLongWithoutHoldingUpTheConnection) {
+  ProtSide a, b;
+  GXPtr<IGXProtHandOff> handOff = b.protocols.as<IGXProtHandOff>(IID_IGXProtHandOff);
+  ASSERT_TRUE(handOff);
+  // Shared with receive threads that may outlive the test by a moment.
+  struct State {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool open = false;
+    int running = 0;
+    std::vector<HRESULT> results;  // of each hold's HandOff
+    std::vector<std::thread::id> ranOn;
+  };
+  auto state = std::make_shared<State>();
+  GXPtr<IGXConn> toB = a.Connect(b.Listen());
+  IGXConn* notTheirs = toB.get();  // A's end: never the connection B's threads receive on
+  IGXProtHandOff* face = handOff.get();
+  TestProt& hold = Keep(new TestProt([state, notTheirs, face](IGXConn* conn, unsigned long, const std::string&) {
+    EXPECT_EQ(face->HandOff(notTheirs), GXE_NOTAVAILABLE) << "not this thread's connection";
+    HRESULT hr = face->HandOff(conn);
+    std::unique_lock<std::mutex> lock(state->mutex);
+    state->results.push_back(hr);
+    state->ranOn.push_back(std::this_thread::get_id());
+    state->changed.notify_all();
+    if (hr != GX_OK) return GX_OK;  // refused: it must not block
+    EXPECT_EQ(face->HandOff(conn), GXE_NOTAVAILABLE) << "handed off already";
+    ++state->running;
+    state->changed.notify_all();
+    state->changed.wait(lock, [&] { return state->open; });
+    --state->running;
+    state->changed.notify_all();
+    return GX_OK;
+  }));
+  TestProt& plain = Keep(new TestProt());
+  b.Add(hold, 6);
+  b.Add(plain, 9);
+  EXPECT_EQ(handOff->HandOff(toB.get()), GXE_NOTAVAILABLE) << "outside a dispatch";
+
+  int plainsSent = 0;
+  // Each hold is sent once the one before was dispatched: a hold that
+  // arrives while more messages wait is refused (see the burst test).
+  auto round = [&](int holds, int plains) {
+    for (int i = 0; i < holds; ++i) {
+      size_t before = 0;
+      {
+        std::lock_guard<std::mutex> lock(state->mutex);
+        before = state->results.size();
+      }
+      SendKind(toB.get(), 6, 1, "hold");
+      std::unique_lock<std::mutex> lock(state->mutex);
+      ASSERT_TRUE(state->changed.wait_for(lock, 10s, [&] { return state->results.size() > before; }));
+    }
+    for (int i = 0; i < plains; ++i) SendKind(toB.get(), 9, 1, std::to_string(plainsSent++));
+  };
+  auto awaitRunning = [&](int n) {
+    std::unique_lock<std::mutex> lock(state->mutex);
+    return state->changed.wait_for(lock, 10s, [&] { return state->running == n; });
+  };
+  auto release = [&](bool open) {
+    std::lock_guard<std::mutex> lock(state->mutex);
+    state->open = open;
+    state->changed.notify_all();
+  };
+  round(3, 5);
+  ASSERT_TRUE(WaitFor([&] { return plain.Count() == 5; })) << "later messages pass the running ones";
+  for (size_t i = 0; i < 5; ++i) EXPECT_EQ(plain.Seen()[i].second, std::to_string(i)) << "in order";
+  EXPECT_TRUE(awaitRunning(3));
+  release(true);
+  EXPECT_TRUE(awaitRunning(0));
+  release(false);
+  round(3, 0);
+  EXPECT_TRUE(awaitRunning(3));
+  {
+    // Three holds ran and one thread received: the next three run on those
+    // four (the receiving one among them), not on new threads.
+    std::lock_guard<std::mutex> lock(state->mutex);
+    std::vector<std::thread::id> threads = state->ranOn;
+    std::sort(threads.begin(), threads.end());
+    EXPECT_EQ(std::unique(threads.begin(), threads.end()) - threads.begin(), 4) << "threads that ran are reused";
+  }
+  // Up to the limit: the connection has kMaxConnThreads threads; the holds
+  // beyond are refused (and do not block), and plain messages still flow.
+  round(static_cast<int>(kMaxConnThreads), 1);
+  ASSERT_TRUE(WaitFor([&] { return plain.Count() == 6; }));
+  EXPECT_TRUE(awaitRunning(static_cast<int>(kMaxConnThreads) - 1));
+  {
+    std::lock_guard<std::mutex> lock(state->mutex);
+    EXPECT_EQ(std::count(state->results.begin(), state->results.end(), GXE_NOTAVAILABLE), 4) << "beyond the limit";
+  }
+  release(true);
+  EXPECT_TRUE(awaitRunning(0));
+}
+
+// A burst of messages that the connection holds already is not handed off
+// one by one (each would wait for the next receiver to wake): the hand-off
+// is refused while more messages wait, so the protocol queues the work,
+// and granted for the last of the burst.
+TEST(ProtMgrTest, AHandOffIsRefusedWhileMoreMessagesWaitOnTheConnection) {
+  ProtSide a, b;
+  GXPtr<IGXProtHandOff> handOff = b.protocols.as<IGXProtHandOff>(IID_IGXProtHandOff);
+  ASSERT_TRUE(handOff);
+  struct State {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool blocked = false, unblock = false, open = false;
+    std::vector<HRESULT> results;
+  };
+  auto state = std::make_shared<State>();
+  IGXProtHandOff* face = handOff.get();
+  // Holds B's receiving (no hand-off) until the burst is on the connection.
+  TestProt& blocker = Keep(new TestProt([state](IGXConn*, unsigned long, const std::string&) {
+    std::unique_lock<std::mutex> lock(state->mutex);
+    state->blocked = true;
+    state->changed.notify_all();
+    state->changed.wait_for(lock, 10s, [&] { return state->unblock; });
+    return GX_OK;
+  }));
+  TestProt& hold = Keep(new TestProt([state, face](IGXConn* conn, unsigned long, const std::string&) {
+    HRESULT hr = face->HandOff(conn);
+    std::unique_lock<std::mutex> lock(state->mutex);
+    state->results.push_back(hr);
+    state->changed.notify_all();
+    if (hr == GX_OK) state->changed.wait_for(lock, 10s, [&] { return state->open; });
+    return GX_OK;
+  }));
+  TestProt& plain = Keep(new TestProt());
+  b.Add(blocker, 7);
+  b.Add(hold, 6);
+  b.Add(plain, 9);
+  GXPtr<IGXConn> toB = a.Connect(b.Listen());
+  constexpr size_t kBurst = 16;
+  SendKind(toB.get(), 7, 1, "block");
+  {
+    std::unique_lock<std::mutex> lock(state->mutex);
+    ASSERT_TRUE(state->changed.wait_for(lock, 10s, [&] { return state->blocked; }));
+  }
+  for (size_t i = 0; i < kBurst; ++i) SendKind(toB.get(), 6, 1, "hold");
+  {
+    std::lock_guard<std::mutex> lock(state->mutex);
+    state->unblock = true;
+    state->changed.notify_all();
+  }
+  {
+    std::unique_lock<std::mutex> lock(state->mutex);
+    ASSERT_TRUE(state->changed.wait_for(lock, 10s, [&] { return state->results.size() == kBurst; }))
+        << "the burst is dispatched without waiting for any of it";
+    EXPECT_EQ(state->results.front(), GXE_NOTAVAILABLE) << "more were waiting";
+    EXPECT_EQ(state->results.back(), GX_OK) << "nothing waited after the last";
+  }
+  SendKind(toB.get(), 9, 1, "after");
+  EXPECT_TRUE(WaitFor([&] { return plain.Count() == 1; })) << "the connection receives on";
+  std::lock_guard<std::mutex> lock(state->mutex);
+  state->open = true;
+  state->changed.notify_all();
 }
 
 // A listener whose socket failed for good.

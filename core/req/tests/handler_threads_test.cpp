@@ -351,3 +351,189 @@ TEST_F(HandlerThreads, AThreadHandedARequestNoLongerCountsAsIdle) {
 }
 
 }  // namespace
+
+// --- a request run on the caller's own thread ---------------------------------
+
+class RunHere : public HandlerThreads {
+ protected:
+  GXPtr<IGXRequestRunHere> Face(GXReqMgr* manager) {
+    GXPtr<IGXRequestRunHere> face;
+    EXPECT_EQ(manager->QueryInterface(IID_IGXRequestRunHere, face.put_void()), GX_OK);
+    return face;
+  }
+};
+
+TEST_F(RunHere, ATakenRequestRunsItsStepsOnTheCallersThreadToItsEnd) {
+  GXPtr<GXReqMgr> manager = Manager("ThreadMin = 0\n");  // no handler thread could run it
+  std::mutex mutex;
+  std::vector<std::thread::id> ranOn;
+  auto steps = Chain(2, [&](IGXRequest*) {
+    std::lock_guard<std::mutex> hold(mutex);
+    ranOn.push_back(std::this_thread::get_id());
+    return GX_OK;
+  });
+  GXPtr<GXRequestAdmin> request = NewRequest(manager.get(), steps[0].get());
+  GXPtr<NotifyRecorder> client = Listen(request.get());
+  GXPtr<IGXRequestRunHere> here = Face(manager.get());
+  ASSERT_EQ(here->Take(request.get()), GX_OK);
+  EXPECT_EQ(StateOf(request.get()), GXREQ_STATE_RUNNING);
+  EXPECT_EQ(here->Take(request.get()), GXE_NOTAVAILABLE) << "taken once";
+  ASSERT_EQ(here->Run(request.get()), GX_OK);
+  EXPECT_EQ(ranOn, std::vector<std::thread::id>(2, std::this_thread::get_id()));
+  ASSERT_EQ(client->Heard().size(), 1u) << "ended before Run returned";
+  EXPECT_EQ(client->Heard()[0].first, 0x40003u);
+  EXPECT_EQ(StateOf(request.get()), GXREQ_STATE_IDLE);
+  EXPECT_EQ(manager->ThreadCount(), 0u);
+  request->Kill(0);
+}
+
+TEST_F(RunHere, RequestsItCannotRunAreRefusedAndLeftAsTheyWere) {
+  GXPtr<GXReqMgr> manager = Manager("ThreadMin = 0\n");
+  GXPtr<GXReqMgr> other = NamedManager(module.get(), "OtherReqMgr");
+  auto callback = GXPtr<CountingCallback>::Adopt(new CountingCallback());
+  GXPtr<GXReqMgr> marked = NamedManager(module.get(), GX_XAREQMGR, callback.get());
+  auto steps = Chain(1);
+  GXPtr<GXRequestAdmin> queued = NewRequest(manager.get(), steps[0].get());
+  ASSERT_EQ(queued->SetState(3), GX_OK);  // no thread before Startup: it stays queued
+  GXPtr<GXRequestAdmin> ofOther = NewRequest(other.get(), steps[0].get());
+  GXPtr<GXRequestAdmin> ofMarked = NewRequest(marked.get(), steps[0].get());
+  struct Case {
+    const char* what;
+    GXReqMgr* asked;
+    GXRequestAdmin* request;
+    unsigned long stateAfter;
+  };
+  const Case cases[] = {
+      {"already queued", manager.get(), queued.get(), GXREQ_STATE_QUEUED},
+      {"another manager's", manager.get(), ofOther.get(), GXREQ_STATE_NEW},
+      {"a manager whose threads its callback marks", marked.get(), ofMarked.get(), GXREQ_STATE_NEW},
+      {"none", manager.get(), nullptr, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GXPtr<IGXRequestRunHere> here = Face(c.asked);
+    EXPECT_EQ(here->Take(c.request), GXE_NOTAVAILABLE);
+    EXPECT_EQ(here->Run(c.request), GXE_REQ_NOTALLOWED) << "only a taken request runs";
+    if (c.request) {
+      EXPECT_EQ(StateOf(c.request), c.stateAfter);
+    }
+  }
+  EXPECT_EQ(steps[0]->runs.load(), 0);
+  for (GXRequestAdmin* r : {queued.get(), ofOther.get(), ofMarked.get()}) r->Kill(0);
+}
+
+TEST_F(RunHere, ARequestGivenAwayByItsStepOrNotRunGoesOnOnAHandlerThread) {
+  GXPtr<GXReqMgr> manager = Manager("ThreadMin = 1\n");
+  GXPtr<IGXRequestRunHere> here = Face(manager.get());
+  // Suspended by its first step: Run returns, the next step runs on a
+  // handler thread once it is queued again.
+  std::thread::id secondRanOn;
+  GXPtr<GXRequestAdmin> request;
+  auto steps = Chain(2);
+  steps[0] = GXPtr<TestStep>::Adopt(new TestStep([&](IGXRequest*) { return request->SetState(4); }));
+  steps[1] = GXPtr<TestStep>::Adopt(new TestStep([&](IGXRequest*) {
+    secondRanOn = std::this_thread::get_id();
+    return GX_OK;
+  }));
+  steps[0]->NextStepInit(steps[1].get());
+  request = NewRequest(manager.get(), steps[0].get());
+  GXPtr<NotifyRecorder> client = Listen(request.get());
+  ASSERT_EQ(here->Take(request.get()), GX_OK);
+  ASSERT_EQ(here->Run(request.get()), GX_OK);
+  EXPECT_EQ(StateOf(request.get()), GXREQ_STATE_SUSPENDED);
+  EXPECT_EQ(steps[1]->runs.load(), 0);
+  EXPECT_TRUE(client->Heard().empty());
+  ASSERT_EQ(manager->Startup(), GX_OK);
+  ASSERT_EQ(request->SetState(3), GX_OK);
+  EXPECT_EQ(client->AwaitKind(), 0x40003u);
+  EXPECT_NE(secondRanOn, std::this_thread::get_id());
+  request->Kill(0);
+
+  // Taken, then queued instead of run (its caller could not stay): a
+  // handler thread runs it.
+  auto one = Chain(1);
+  GXPtr<GXRequestAdmin> queued = NewRequest(manager.get(), one[0].get());
+  GXPtr<NotifyRecorder> heard = Listen(queued.get());
+  ASSERT_EQ(here->Take(queued.get()), GX_OK);
+  ASSERT_EQ(queued->SetState(3), GX_OK);
+  EXPECT_EQ(heard->AwaitKind(), 0x40003u);
+  EXPECT_EQ(one[0]->runs.load(), 1);
+  EXPECT_EQ(here->Run(queued.get()), GXE_REQ_NOTALLOWED) << "no longer the caller's";
+  queued->Kill(0);
+}
+
+// A caller running a request is one of the manager's threads: at ThreadMax
+// the next request cannot be taken and waits queued, and the caller's end
+// gives the queued one a handler thread rather than leaving it stranded.
+TEST_F(RunHere, ACallerRunningARequestCountsAsAHandlerThreadUpToThreadMax) {
+  GXPtr<GXReqMgr> manager = Manager("ThreadMin = 0\nThreadMax = 1\n");
+  ASSERT_EQ(manager->Startup(), GX_OK);
+  GXPtr<IGXRequestRunHere> here = Face(manager.get());
+  Gate gate;
+  std::atomic<int> running{0}, most{0};
+  auto steps = Chain(1, [&](IGXRequest*) {
+    int now = ++running;
+    for (int seen = most.load(); now > seen && !most.compare_exchange_weak(seen, now);) {
+    }
+    gate.Pass();
+    --running;
+    return GX_OK;
+  });
+  GXPtr<GXRequestAdmin> first = NewRequest(manager.get(), steps[0].get());
+  GXPtr<GXRequestAdmin> second = NewRequest(manager.get(), steps[0].get());
+  GXPtr<NotifyRecorder> firstHeard = Listen(first.get()), secondHeard = Listen(second.get());
+  std::thread caller([&] {
+    ASSERT_EQ(here->Take(first.get()), GX_OK);
+    here->Run(first.get());
+  });
+  ASSERT_TRUE(gate.AwaitEntered(1));
+  EXPECT_EQ(Stat(manager.get(), 70), 1) << "the caller is counted as a handler thread";
+  EXPECT_EQ(here->Take(second.get()), GXE_REQ_THREADMAX);
+  EXPECT_EQ(StateOf(second.get()), GXREQ_STATE_NEW) << "left as it was";
+  ASSERT_EQ(second->SetState(3), GX_OK);
+  EXPECT_EQ(manager->ThreadCount(), 1u) << "no handler thread beyond ThreadMax";
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(gate.Entered(), 1) << "the queued request waits";
+  gate.Open();
+  caller.join();
+  EXPECT_EQ(firstHeard->AwaitKind(), 0x40003u);
+  EXPECT_EQ(secondHeard->AwaitKind(), 0x40003u) << "a handler thread takes the queued request";
+  EXPECT_EQ(most.load(), 1) << "never more than ThreadMax at once";
+  EXPECT_EQ(manager->ThreadCount(), 1u) << "the caller's place was given back";
+  first->Kill(0);
+  second->Kill(0);
+}
+
+// However a taken request leaves its caller without being run, the thread
+// place it held is given back once.
+TEST_F(RunHere, ATakenRequestThatIsNotRunGivesItsThreadPlaceBack) {
+  GXPtr<GXReqMgr> manager = Manager("ThreadMin = 0\nThreadMax = 1\n");  // not started: no handler thread
+  GXPtr<IGXRequestRunHere> here = Face(manager.get());
+  auto steps = Chain(2);
+  struct Case {
+    const char* what;
+    std::function<void(GXRequestAdmin*)> leave;
+    bool detached;  // the request no longer names the caller's thread
+  };
+  const Case cases[] = {
+      {"queued", [](GXRequestAdmin* r) { EXPECT_EQ(r->SetState(3), GX_OK); }, true},
+      {"suspended", [](GXRequestAdmin* r) { EXPECT_EQ(r->SetState(4), GX_OK); }, true},
+      {"ended", [](GXRequestAdmin* r) { EXPECT_EQ(r->SetState(0), GX_OK); }, true},
+      {"killed", [](GXRequestAdmin* r) { r->Kill(0); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GXPtr<GXRequestAdmin> taken = NewRequest(manager.get(), steps[0].get());
+    ASSERT_EQ(here->Take(taken.get()), GX_OK);
+    EXPECT_EQ(manager->ThreadCount(), 1u);
+    c.leave(taken.get());
+    EXPECT_EQ(manager->ThreadCount(), 0u);
+    HRESULT ran = here->Run(taken.get());  // runs no step either way
+    if (c.detached) {
+      EXPECT_EQ(ran, GXE_REQ_NOTALLOWED) << "no longer the caller's";
+    }
+    taken->Kill(0);
+    EXPECT_EQ(manager->ThreadCount(), 0u) << "given back once";
+  }
+  EXPECT_EQ(steps[0]->runs.load(), 0);
+}

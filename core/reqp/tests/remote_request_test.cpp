@@ -146,6 +146,81 @@ TEST(RemoteRequest, ALostPeerEndsEachProxyFailedOncePromptly) {
   }
 }
 
+// A request received alone runs on the thread that received it, counted as
+// one of B's request manager's threads (no handler thread is made: ThreadMin
+// 0); while it runs, the connection goes on: another request runs on B, its
+// pieces and its reply reach A, and a second held request runs beside it.
+TEST(RemoteRequest, ARequestRunOnTheReceivingThreadHoldsUpNoOtherMessage) {
+  TestConfig config("ThreadMin = 0\n");
+  Gate gate;
+  ReqPSide a, b(&gate);
+  uint16_t port = b.Listen();
+  Sent held = Send(a, port, kHoldClass);
+  ASSERT_EQ(held.queued, GX_OK);
+  ASSERT_TRUE(gate.AwaitWaiting(1));
+  EXPECT_EQ(b.ManagerThreads(), 1) << "the receiving thread counts as a handler thread";
+  for (Form form : {Form::Notified, Form::Waiting}) {
+    SCOPED_TRACE(FormName(form));
+    Sent s = Send(a, port, kEchoClass, form);
+    ASSERT_EQ(s.queued, GX_OK);
+    EXPECT_EQ(s.ends->Await(), kDone) << "answered while the held request runs";
+    ExpectReturned(s, form, kStatusDone);
+    EXPECT_TRUE(Captured(s.stream.get()) ==
+                std::string(kPieceBytes, 'a') + std::string(kPieceBytes, 'b') + std::string(kPieceBytes, 'c'));
+    s.proxy->Kill(0);
+  }
+  Sent second = Send(a, port, kHoldClass);
+  ASSERT_TRUE(gate.AwaitWaiting(2)) << "a second held request runs beside the first";
+  EXPECT_EQ(b.ManagerThreads(), 2);
+  EXPECT_EQ(held.ends->Count(), 0u);
+  gate.Open();
+  EXPECT_EQ(held.ends->Await(), kDone);
+  EXPECT_EQ(second.ends->Await(), kDone);
+  EXPECT_TRUE(WaitFor([&] { return b.ManagerThreads() == 0; }))
+      << "every request ran on a receiving thread, none was queued for a handler thread";
+  held.proxy->Kill(0);
+  second.proxy->Kill(0);
+}
+
+// B's request manager never runs more than ThreadMax requests, on handler
+// and receiving threads together: with ThreadMax 1 the second of two held
+// requests waits until the first ends, then runs; and a burst of requests
+// is not run one after the other on the receiving thread.
+TEST(RemoteRequest, ReceivedRequestsRunWithinTheManagersThreadMax) {
+  struct Case {
+    const char* what;
+    const char* reqLines;
+    int threadMax;
+    int requests;
+    int runTogether;
+  };
+  const Case cases[] = {
+      {"ThreadMax 1, two requests", "ThreadMin = 0\nThreadMax = 1\n", 1, 2, 1},
+      {"ThreadMax 2, three requests", "ThreadMin = 0\nThreadMax = 2\n", 2, 3, 2},
+      {"a burst of 16", "ThreadMin = 0\nThreadMax = 64\n", 64, 16, 16},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestConfig config(c.reqLines);
+    Gate gate;
+    ReqPSide a, b(&gate);
+    uint16_t port = b.Listen();
+    std::vector<Sent> sent;
+    for (int i = 0; i < c.requests; ++i) sent.push_back(Send(a, port, kHoldClass));
+    ASSERT_TRUE(gate.AwaitWaiting(c.runTogether));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    {
+      std::lock_guard<std::mutex> hold(gate.mutex);
+      EXPECT_EQ(gate.waiting, c.runTogether) << "no more than ThreadMax at once";
+    }
+    EXPECT_LE(b.ManagerThreads(), c.threadMax);
+    gate.Open();
+    for (Sent& s : sent) EXPECT_EQ(s.ends->Await(), kDone) << "the waiting ones run once a thread is free";
+    EXPECT_EQ(b.step->runs.load(), c.requests);
+    for (Sent& s : sent) s.proxy->Kill(0);
+  }
+}
+
 TEST(RemoteRequest, AReplyThatDoesNotComeInTimeEndsTheProxyFailed) {
   for (Form form : {Form::Notified, Form::Waiting}) {
     SCOPED_TRACE(FormName(form));

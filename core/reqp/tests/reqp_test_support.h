@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
@@ -151,15 +152,17 @@ class EndRecorder final : public IGXNotify {
 inline GXPtr<IGXValList> NewList() { return GXPtr<IGXValList>::Adopt(GXCreateValList()); }
 
 // A configuration of the test's own: the class table names kEchoClass
-// "Echo" and kFailClass "Fails".
+// "Echo" and kFailClass "Fails"; `reqLines` go to the request managers'
+// settings ("ThreadMax = 1").
 class TestConfig {
  public:
-  TestConfig() {
+  explicit TestConfig(const std::string& reqLines = "") {
     std::string pattern = (std::filesystem::temp_directory_path() / "reqp_test_XXXXXX").string();
     if (!mkdtemp(pattern.data())) ADD_FAILURE() << "mkdtemp";
     m_dir = pattern;
     std::ofstream(m_dir + "/gx.conf") << "[" GX_GDS_CLASSIMP_ROOT "\\" << kEchoText << "\\1.0]\nName = \"Echo\"\n"
-                                      << "[" GX_GDS_CLASSIMP_ROOT "\\" << kFailText << "\\1.0]\nName = \"Fails\"\n";
+                                      << "[" GX_GDS_CLASSIMP_ROOT "\\" << kFailText << "\\1.0]\nName = \"Fails\"\n"
+                                      << "[" GX_GDS_SERVER_ROOT "\\CCS0\\REQ]\n" << reqLines;
     GXGDSSetConfigFile((m_dir + "/gx.conf").c_str());
     GXGDSRefresh();
     GXSetEngineIdentity("CCS0", 1);
@@ -234,6 +237,29 @@ struct ReqPSide : Side {
     if (outbuf) GXAdminSetBuffer(in.get(), GXADMIN_OUTBUF, outbuf);
     GXSetValListInt(in.get(), specific ? GXADMIN_SPECCMD : GXADMIN_GENCMD, static_cast<int32_t>(command));
     return admin->Execute(0, in.get(), out.get(), nullptr, 0, 0, 0, context.get(), nullptr);
+  }
+
+  // The local request manager's threads (statistic 70 of command 140):
+  // its handler threads and the receiving threads running its requests.
+  int32_t ManagerThreads() {
+    GXPtr<IGXRequestMgr> local;
+    GXContextGetObject(context.get(), GX_REQUESTMGR_NAME, IID_IGXRequestMgr, local.put_void());
+    GXPtr<IGXAdmin> admin = local.as<IGXAdmin>(IID_IGXAdmin);
+    if (!admin) return -1;
+    const uint8_t ask[4] = {0, 1, 0, 70};
+    uint8_t answer[4] = {0xEE, 0xEE, 0xEE, 0xEE};
+    auto in = NewList(), out = NewList();
+    auto inbuf = GXPtr<IGXBuffer>::Adopt(GXCreateBuffer()), outbuf = GXPtr<IGXBuffer>::Adopt(GXCreateBuffer());
+    inbuf->Alloc(sizeof ask);
+    std::memcpy(inbuf->GetAddress(), ask, sizeof ask);
+    outbuf->Alloc(sizeof answer);
+    std::memcpy(outbuf->GetAddress(), answer, sizeof answer);
+    GXAdminSetBuffer(in.get(), GXADMIN_INBUF, inbuf.get());
+    GXAdminSetBuffer(in.get(), GXADMIN_OUTBUF, outbuf.get());
+    GXSetValListInt(in.get(), GXADMIN_GENCMD, GXADMIN_CMD_STATS);
+    if (admin->Execute(0, in.get(), out.get(), nullptr, 0, 0, 0, context.get(), nullptr) != GX_OK) return -1;
+    const uint8_t* b = outbuf->GetAddress();
+    return static_cast<int32_t>((uint32_t{b[0]} << 24) | (uint32_t{b[1]} << 16) | (uint32_t{b[2]} << 8) | b[3]);
   }
 
   GXPtr<IGXModuleThread> threads;

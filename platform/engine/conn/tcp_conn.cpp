@@ -180,13 +180,17 @@ bool GXTcpConn::FlushQueued(bool stopHolding) {
 void GXTcpConn::HoldAnswers(bool more) {
   std::unique_lock<std::mutex> out(m_outMutex);
   std::thread::id self = std::this_thread::get_id();
+  // A hold ends when another thread receives: the holder has left receiving
+  // (its protocol handed receiving off), and its answers need not wait.
+  bool other = m_holding && m_holder != self;
   if (more) {
     m_holding = true;
     m_holder = self;
-    return;
+    if (!other) return;
+  } else {
+    if (!m_holding) return;
+    m_holding = false;
   }
-  if (!m_holding || m_holder != self) return;
-  m_holding = false;
   if (!m_writing && !m_outClosed && !m_out.empty()) Drain(out, nullptr, nullptr, 0);
 }
 
@@ -450,6 +454,13 @@ HRESULT GXTcpConn::GetNextBuffer(IGXEvent* event, unsigned long wait, IGXBuffer*
   *out = reply.buffer.detach();
   if (value) *value = reply.type;
   return last ? GXCONN_S_LAST : GX_OK;
+}
+
+HRESULT GXTcpConn::WaitingMessages(unsigned long* count) {
+  if (!count) return GXE_POINTER;
+  std::lock_guard<std::mutex> hold(m_mutex);
+  *count = static_cast<unsigned long>(m_incoming.size()) + (!m_reading && FrameBufferedLocked() ? 1 : 0);
+  return GX_OK;
 }
 
 HRESULT GXTcpConn::ForgetRequest(IGXEvent* event) {

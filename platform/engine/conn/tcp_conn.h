@@ -87,6 +87,7 @@ class GXTcpConn final : public IGXConn {
                               unsigned long reserved, IGXBuffer* buffer, IGXEvent** event) override;
   HRESULT ConnBreakDetection(unsigned long on) override;
   HRESULT ForgetRequest(IGXEvent* event) override;
+  HRESULT WaitingMessages(unsigned long* count) override;
 
   bool Broken();
   // Requests sent from this side whose last answer has not come.
