@@ -28,6 +28,8 @@ namespace {
 constexpr size_t kCopyLimit = 64 * 1024;
 // Senders wait for the writer while the queue holds this much.
 constexpr size_t kQueueLimit = 1024 * 1024;
+// A reader takes at most this many frames out of the read-ahead at a time.
+constexpr size_t kReadBatch = 32;
 // A receive thread holds back at most this much before it writes.
 constexpr size_t kHoldLimit = 256 * 1024;
 // Held answers go out at the latest after this pause.
@@ -98,8 +100,32 @@ size_t GXTcpConn::PendingRequests() {
 void GXTcpConn::Interrupt() { ::shutdown(m_fd, SHUT_RDWR); }
 
 HRESULT GXTcpConn::Close() {
+  WriteQueuedBeforeClose();
   Break(GXE_CONN_CLOSED);
   return GX_OK;
+}
+
+void GXTcpConn::WriteQueuedBeforeClose() {
+  // Frames a send already took (answers held back for a batch, frames
+  // queued behind a writer) go out before an orderly close; a peer that
+  // does not read holds it up at most the connect timeout.
+  auto deadline = std::chrono::steady_clock::now() +
+                  std::chrono::seconds(m_env->connectTimeoutSeconds.load(std::memory_order_relaxed));
+  std::unique_lock<std::mutex> out(m_outMutex);
+  m_holding = false;
+  ++m_outWaiters;
+  bool free = m_outRoom.wait_until(out, deadline, [this] { return m_outClosed || !m_writing; });
+  --m_outWaiters;
+  if (!free || m_outClosed || m_out.empty()) return;
+  m_writing = true;
+  m_outBatch.swap(m_out);
+  out.unlock();
+  iovec piece{m_outBatch.data(), m_outBatch.size()};
+  WriteFull(m_fd, &piece, 1, deadline);  // a failure ends in the break that follows anyway
+  out.lock();
+  m_outBatch.clear();
+  m_writing = false;
+  if (m_outWaiters) m_outRoom.notify_all();
 }
 
 // --- sending -----------------------------------------------------------------
@@ -169,24 +195,24 @@ HRESULT GXTcpConn::Drain(std::unique_lock<std::mutex>& out, const uint8_t* heade
   return hr;
 }
 
-bool GXTcpConn::FlushQueued(bool stopHolding) {
+void GXTcpConn::FlushQueued(bool stopHolding) {
   std::unique_lock<std::mutex> out(m_outMutex);
   if (stopHolding) m_holding = false;
-  bool holding = m_holding;
   if (!m_writing && !m_outClosed && !m_out.empty()) Drain(out, nullptr, nullptr, 0);
-  return holding;
 }
 
-void GXTcpConn::HoldAnswers(bool more) {
+void GXTcpConn::HoldAnswers(Hold how) {
   std::unique_lock<std::mutex> out(m_outMutex);
   std::thread::id self = std::this_thread::get_id();
   // A hold ends when another thread receives: the holder has left receiving
   // (its protocol handed receiving off), and its answers need not wait.
   bool other = m_holding && m_holder != self;
-  if (more) {
+  if (how == Hold::kStart) {
     m_holding = true;
     m_holder = self;
     if (!other) return;
+  } else if (how == Hold::kKeep && !other) {
+    return;  // its own hold (if any) goes on
   } else {
     if (!m_holding) return;
     m_holding = false;
@@ -319,21 +345,29 @@ void GXTcpConn::WakeNextReader() {
 }
 
 bool GXTcpConn::ReadOne(std::unique_lock<std::mutex>& hold) {
+  // Frames that came with the first one are taken from the read-ahead too,
+  // all outside the lock (the read-ahead is the reader's alone), and then
+  // delivered under one lock; their waiters are woken together after it.
+  // Never more than the queue of unreceived messages has room for.
+  size_t room = std::min(kReadBatch, kMaxQueuedMessages - std::min(kMaxQueuedMessages, m_incoming.size()));
   m_reading = true;
   hold.unlock();
-  FrameHeader header;
-  GXPtr<IGXBuffer> body;
-  HRESULT hr = ReadFrame(&header, &body);
+  struct Read {
+    FrameHeader header;
+    GXPtr<IGXBuffer> body;
+  } frames[kReadBatch];
+  size_t count = 0;
+  HRESULT hr;
+  do {
+    Read& next = frames[count];
+    hr = ReadFrame(&next.header, &next.body);
+    if (hr != GX_OK) break;
+    ++count;
+  } while (count < room && FrameBuffered());
   hold.lock();
   m_reading = false;
   std::vector<Answered> answered;
-  while (hr == GX_OK) {
-    Deliver(hold, header, std::move(body), &answered);
-    // Frames that came with it are delivered under the same lock (nobody
-    // else reads meanwhile), and their waiters are woken together after.
-    if (m_broken || m_reading || m_incoming.size() >= kMaxQueuedMessages || !FrameBufferedLocked()) break;
-    hr = ReadFrame(&header, &body);
-  }
+  for (size_t i = 0; i < count && !m_broken; ++i) Deliver(hold, frames[i].header, std::move(frames[i].body), &answered);
   if (hr != GX_OK || !answered.empty()) {
     hold.unlock();
     // A raised slot is its waiter's again (it may return at once).
@@ -360,8 +394,7 @@ GXTcpConn::Awaited GXTcpConn::AwaitInput(std::unique_lock<std::mutex>& hold, Wai
     if (ready()) {
       // Frames already read ahead are delivered before the reader's place
       // is left, so their waiters need not read them.
-      while (!m_reading && !m_broken && m_incoming.size() < kMaxQueuedMessages && FrameBufferedLocked())
-        ReadOne(hold);
+      while (!m_reading && !m_broken && m_incoming.size() < kMaxQueuedMessages && FrameBuffered()) ReadOne(hold);
       return Awaited::kReady;
     }
     if (m_broken) return Awaited::kBroken;
@@ -459,7 +492,7 @@ HRESULT GXTcpConn::GetNextBuffer(IGXEvent* event, unsigned long wait, IGXBuffer*
 HRESULT GXTcpConn::WaitingMessages(unsigned long* count) {
   if (!count) return GXE_POINTER;
   std::lock_guard<std::mutex> hold(m_mutex);
-  *count = static_cast<unsigned long>(m_incoming.size()) + (!m_reading && FrameBufferedLocked() ? 1 : 0);
+  *count = static_cast<unsigned long>(m_incoming.size()) + (!m_reading && FrameBuffered() ? 1 : 0);
   return GX_OK;
 }
 
@@ -490,7 +523,7 @@ HRESULT GXTcpConn::RecvBuffer(unsigned long* first, unsigned long* type, unsigne
   if (m_incoming.empty()) {
     // This thread may wait for the socket: answers it held back go first.
     hold.unlock();
-    HoldAnswers(false);
+    HoldAnswers(Hold::kStop);
     hold.lock();
   }
   std::condition_variable arrived;
@@ -500,9 +533,12 @@ HRESULT GXTcpConn::RecvBuffer(unsigned long* first, unsigned long* type, unsigne
   Incoming message = std::move(m_incoming.front());
   m_incoming.pop_front();
   if (m_incoming.size() + 1 == kMaxQueuedMessages) WakeNextReader();
-  bool more = !m_incoming.empty() && m_callbacks == 0;
+  // More messages buffered: answers are held back for one write; the answer
+  // to the last of them joins the batch too, which goes out when the next
+  // RecvBuffer finds nothing more to take (or after the pause).
+  Hold how = m_callbacks > 0 ? Hold::kStop : !m_incoming.empty() ? Hold::kStart : Hold::kKeep;
   hold.unlock();
-  HoldAnswers(more);
+  HoldAnswers(how);
   *first = message.first;
   *type = message.type;
   *requestKey = message.key;
@@ -547,7 +583,7 @@ HRESULT GXTcpConn::ReadFrame(FrameHeader* header, GXPtr<IGXBuffer>* body) {
   return ReadBytes((*body)->GetAddress(), header->length);
 }
 
-bool GXTcpConn::FrameBufferedLocked() const {
+bool GXTcpConn::FrameBuffered() const {
   size_t have = m_readEnd - m_readStart;
   if (have < kFrameHeaderBytes) return false;
   uint32_t length = be::get32(m_readAhead.data() + m_readStart + 12);
@@ -566,7 +602,8 @@ void GXTcpConn::ReaderMain() {
       // Answers held back by a receive thread go out after a pause even
       // when that thread is still busy with a message. While answers keep
       // being held, this thread looks every pause instead of being woken
-      // for each batch.
+      // for each batch (an answer held after a write asks again); once a
+      // pause passes without one, it waits to be asked.
       // Pending callbacks need this thread as their reader: then nothing
       // is held.
       m_flushArmed = true;
@@ -576,9 +613,8 @@ void GXTcpConn::ReaderMain() {
                                   [this] { return m_broken || m_callbacks > 0; });
         bool stop = m_callbacks > 0;
         hold.unlock();
-        bool holding = FlushQueued(stop);
+        FlushQueued(stop);
         hold.lock();
-        if (holding && !stop) m_flushWanted = true;
       }
       m_flushArmed = false;
       continue;

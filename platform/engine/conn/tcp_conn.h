@@ -171,18 +171,21 @@ class GXTcpConn final : public IGXConn {
   template <class Ready>
   Awaited AwaitInput(std::unique_lock<std::mutex>& hold, Waiter self, Ready ready, const Deadline* deadline);
   void WakeNextReader();
-  // With m_mutex and nobody reading: a whole frame waits in the read-ahead.
-  bool FrameBufferedLocked() const;
+  // A whole frame waits in the read-ahead (in the reader's place, or with
+  // m_mutex while nobody reads).
+  bool FrameBuffered() const;
   // Writes what the queue holds, and then the frame given (if any), as the
   // writer; called with m_outMutex held and nobody writing.
   HRESULT Drain(std::unique_lock<std::mutex>& out, const uint8_t* header, const uint8_t* data, size_t length);
   // Writes the queue unless a writer is at it (and ends the holding back
-  // when told); true while a receive thread holds answers back.
-  bool FlushQueued(bool stopHolding);
+  // when told).
+  void FlushQueued(bool stopHolding);
   // The calling receive thread holds its answers back (more messages are
-  // buffered), or stops and lets held answers go.
-  void HoldAnswers(bool more);
+  // buffered), keeps doing so, or stops and lets held answers go.
+  enum class Hold { kStart, kKeep, kStop };
+  void HoldAnswers(Hold how);
   void Break(HRESULT reason);
+  void WriteQueuedBeforeClose();
   HRESULT StartRequest(uint32_t first, uint32_t type, IGXBuffer* buffer, IGXEvent** event);
   uint32_t NewKeyLocked();
 

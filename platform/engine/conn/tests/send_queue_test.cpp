@@ -1,6 +1,7 @@
 // Sending through the connection's queue: frames of many threads, small and
 // large, stay whole and in each sender's order; answers a receive thread
-// holds back for a batch still go out while it is busy.
+// holds back for a batch still go out while it is busy, and reach their
+// requesters (or those fail) however the connection ends.
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -82,6 +83,86 @@ TEST(SendQueueTest, HeldAnswersGoOutWhileTheReceiverIsBusy) {
   ASSERT_EQ(fromA->SendBuffer(GXCONN_LAST_REPLY, 0, key, BufferOf("answer two").get(), 0), GX_OK);
   ASSERT_EQ(toB->GetNextBuffer(second.get(), 5000, reply.put(), nullptr), GXCONN_S_LAST);
   EXPECT_EQ(TextOf(reply.get()), "answer two");
+}
+
+// B takes a batch of requests that came together, so it holds their
+// answers back for one write, answers some of them and then ends in one of
+// several ways. Answers it gave go out whole, the others' requesters fail,
+// and nobody waits for ever.
+enum class BatchEnd { kReceiveAgain, kCloseB, kCloseA };
+struct BatchCase {
+  const char* name;
+  int answered;
+  BatchEnd end;
+};
+
+TEST(SendQueueTest, HeldAnswersOfABatchReachTheirRequestersOrTheyFail) {
+  const BatchCase kCases[] = {
+      {"all answered, B waits for more", 3, BatchEnd::kReceiveAgain},
+      {"all answered, B closes at once", 3, BatchEnd::kCloseB},
+      {"two answered, B closes at once", 2, BatchEnd::kCloseB},
+      {"nothing answered, B closes", 0, BatchEnd::kCloseB},
+      {"A closes, then B answers", 3, BatchEnd::kCloseA},
+  };
+  constexpr int kBatch = 3;
+  for (const BatchCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Side a, b;
+    uint16_t port = b.Listen();
+    GXPtr<IGXConn> toB = a.Connect(port);
+    GXPtr<IGXConn> fromA = b.Accepted();
+    std::vector<GXPtr<IGXEvent>> events(kBatch);
+    for (int i = 0; i < kBatch; ++i)
+      ASSERT_EQ(toB->SendBufferRequest(kReqType, BufferOf("q" + std::to_string(i)).get(), events[i].put()), GX_OK);
+    std::this_thread::sleep_for(100ms);  // all of them wait at B when it reads
+
+    std::vector<unsigned long> keys;
+    for (int i = 0; i < kBatch; ++i) {
+      unsigned long f, type, key;
+      GXPtr<IGXBuffer> request;
+      ASSERT_EQ(fromA->RecvBuffer(&f, &type, &key, request.put()), GX_OK);
+      EXPECT_EQ(TextOf(request.get()), "q" + std::to_string(i));
+      keys.push_back(key);
+    }
+    if (c.end == BatchEnd::kCloseA) {
+      toB->Close();
+      std::this_thread::sleep_for(50ms);
+    }
+    for (int i = 0; i < c.answered; ++i) {
+      HRESULT hr = fromA->SendBuffer(GXCONN_LAST_REPLY, 0, keys[i], BufferOf("a" + std::to_string(i)).get(), 0);
+      EXPECT_TRUE(hr == GX_OK || (c.end == BatchEnd::kCloseA && hr == GXE_CONN_CLOSED)) << std::hex << hr;
+    }
+    HRESULT received = GX_OK;
+    std::thread receiver;
+    if (c.end == BatchEnd::kReceiveAgain)
+      receiver = std::thread([&] {  // blocks: nothing more comes until A closes
+        unsigned long f, type, key;
+        GXPtr<IGXBuffer> request;
+        received = fromA->RecvBuffer(&f, &type, &key, request.put());
+      });
+    else if (c.end == BatchEnd::kCloseB)
+      fromA->Close();
+
+    for (int i = 0; i < kBatch; ++i) {
+      GXPtr<IGXBuffer> reply;
+      HRESULT hr = toB->GetNextBuffer(events[i].get(), 5000, reply.put(), nullptr);
+      if (i < c.answered && c.end != BatchEnd::kCloseA) {
+        EXPECT_EQ(hr, GXCONN_S_LAST) << i;
+        EXPECT_EQ(TextOf(reply.get()), "a" + std::to_string(i));
+      } else {
+        EXPECT_EQ(hr, GXE_CONN_CLOSED) << i;
+      }
+    }
+    if (c.end == BatchEnd::kReceiveAgain) {
+      toB->Close();
+      receiver.join();
+      EXPECT_EQ(received, GXE_CONN_CLOSED);
+    } else {
+      unsigned long f, type, key;
+      GXPtr<IGXBuffer> request;
+      EXPECT_EQ(fromA->RecvBuffer(&f, &type, &key, request.put()), GXE_CONN_CLOSED);
+    }
+  }
 }
 
 }  // namespace
