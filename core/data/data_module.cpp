@@ -61,6 +61,22 @@ HRESULT GXDataModule::Start(IGXContext* context) {
   return GX_OK;
 }
 
+// Each loaded driver got one Init from the front end and gets its Uninit
+// here. The drivers and the context are let go: the context holds the front
+// end under its name, and a driver may hold the context as well.
+void GXDataModule::Stop() {
+  std::map<unsigned long, DriverEl> drivers;
+  {
+    std::lock_guard lock(m_driverMutex);
+    drivers.swap(m_drivers);
+  }
+  GXPtr<IGXContext> context = Context();
+  for (auto& [id, el] : drivers) el.module->Uninit(context.get());
+  drivers.clear();
+  context.reset();
+  ReleaseContext();
+}
+
 void GXDataModule::CreateDriverPriorityList(IGXContext* context) {
   GXDriverPriorityList slots;
   std::vector<GXPriorityEvent> events;
@@ -212,9 +228,10 @@ HRESULT GXDataModule::LoadDAD(unsigned long loadFlag, unsigned long, unsigned lo
 // load it once.
 HRESULT GXDataModule::LoadLocked(unsigned long driverId, GXPtr<IGXModuleData>* out) {
   GXPtr<IGXBinder> binder = m_binder.Get();
-  if (!binder) return GXE_NOTAVAILABLE;
+  GXPtr<IGXContext> context = Context();
+  if (!binder || !context) return GXE_NOTAVAILABLE;
   const std::string key = DriverKey(driverId);
-  const std::string guidText = ReadText(Context().get(), key, "GUID", kLoadTextSize);
+  const std::string guidText = ReadText(context.get(), key, "GUID", kLoadTextSize);
   if (guidText.empty()) return GXE_DA_NOCLASSID;
   GUID classId{};
   if (GXStringToGUID(guidText.c_str(), &classId) != GX_OK || classId == IID_INULL) return GXE_DA_BADCLASSID;
@@ -222,8 +239,8 @@ HRESULT GXDataModule::LoadLocked(unsigned long driverId, GXPtr<IGXModuleData>* o
   if (binder->Bind(classId, 0x10000, 0, nullptr, object.put()) != GX_OK || !object) return GXE_DA_BINDFAILED;
   auto module = object.as<IGXModuleData>(IID_IGXModuleData);
   if (!module) return GXE_DA_NOTADRIVER;
-  if (module->Init(Context().get()) != GX_OK) return GXE_DA_DRIVERINIT;
-  std::string name = ReadText(Context().get(), key, "NAME", kLoadTextSize);
+  if (module->Init(context.get()) != GX_OK) return GXE_DA_DRIVERINIT;
+  std::string name = ReadText(context.get(), key, "NAME", kLoadTextSize);
   m_drivers.emplace(driverId, DriverEl{driverId, classId, std::move(name), module});
   *out = std::move(module);
   return GX_OK;

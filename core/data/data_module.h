@@ -12,7 +12,9 @@
 //   DAE\DATASOURCES    <data source> = <NAME of its driver>
 //
 // A driver module is bound, asked for IGXModuleData and Init-ed on first use
-// (LoadDAD) and kept until the front end goes; CreateConn hands out a
+// (LoadDAD) and kept until the front end's last Uninit, which gives each
+// loaded driver its Uninit back, lets the drivers go and lets the context go
+// (the context holds the front end under its name); CreateConn hands out a
 // logical connection (data_conn.h) bound to the first driver of the order
 // whose connection test succeeds.
 #pragma once
@@ -86,7 +88,7 @@ class GXDataModule final : public GXModuleBase<IGXModuleData>, public GXDataErro
   // 0x8016000A id 0, 0x80160009 no GUID configured, 0x80160008 a GUID that
   // is not one, 0x80160003 bind failed, 0x80160004 no IGXModuleData,
   // 0x80160005 its Init failed, 0x8024000D not loaded and no load asked (or
-  // no binder). A null out: the module is loaded and 0 returned.
+  // no binder, or no context: not started or stopped). A null out: the module is loaded and 0 returned.
   HRESULT LoadDAD(unsigned long loadFlag, unsigned long flags, unsigned long driverId, IGXModuleData** out);
 
   HRESULT SetBinder(IGXObject* binder) { return m_binder.Set(binder); }
@@ -114,6 +116,7 @@ class GXDataModule final : public GXModuleBase<IGXModuleData>, public GXDataErro
 
   ~GXDataModule() override;
   HRESULT Start(IGXContext* context) override;
+  void Stop() override;
   IUnknown* Face(const GUID& iid) override;
   void CreateDriverPriorityList(IGXContext* context);
   // The driver id that the "DSN" property's data source names, or 0 when

@@ -130,7 +130,6 @@ class DataTest : public ::testing::Test {
   void Stop() {
     if (module) module->Uninit(nullptr);
     module.reset();
-    if (context) context->RemoveObject(GX_DATA_MODULE_NAME);  // the module holds the context too
     context.reset();
   }
 

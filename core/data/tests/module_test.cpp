@@ -153,6 +153,44 @@ TEST_F(DataTest, DriverListsAndSupportedIds) {
   EXPECT_EQ(module->GetDataSources(0, 16, sources.put()), GXE_DA_NOCLASSID);
 }
 
+// The context holds the front end under its name, and a driver the front
+// end loaded may hold the context too: a front end that kept the context or
+// its drivers past its last Uninit kept them all alive for good.
+TEST_F(DataTest, TheLastUninitGivesTheDriversTheirUninitAndLetsTheContextGo) {
+  struct Case {
+    const char* what;
+    int inits, uninits;
+    bool loadDriver;
+    bool stopped;
+  } cases[] = {
+      {"one Init, one Uninit, a driver loaded", 1, 1, true, true},
+      {"one Init, one Uninit, no driver loaded", 1, 1, false, true},
+      {"two Inits, two Uninits", 2, 2, true, true},
+      {"two Inits, one Uninit: still in use", 2, 1, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartPlain();
+    for (int i = 1; i < c.inits; ++i) module->Init(context.get());
+    if (c.loadDriver) ASSERT_EQ(module->LoadDAD(1, 0, 1, nullptr), GX_OK);
+    const unsigned long uninitsBefore = gx::testdriver::Count().uninits;
+    for (int i = 0; i < c.uninits; ++i) module->Uninit(nullptr);
+
+    // Only the test holds the context once the front end has let it go.
+    const unsigned long contextRefs = context->AddRef() - 1;
+    context->Release();
+    EXPECT_EQ(contextRefs, c.stopped ? 1u : 2u);
+    EXPECT_EQ(gx::testdriver::Count().uninits - uninitsBefore, c.stopped && c.loadDriver ? 1u : 0u);
+    EXPECT_EQ(module->LoadedCount(), c.stopped ? 0u : 1u);
+    if (c.stopped) {
+      // A stopped front end loads no driver it could not give back.
+      const int binds = binder->binds;
+      EXPECT_EQ(module->LoadDAD(1, 0, 1, nullptr), GXE_NOTAVAILABLE);
+      EXPECT_EQ(binder->binds, binds);
+    }
+  }
+}
+
 TEST_F(DataTest, TheModuleRegistersItselfAndAnswersItsFaces) {
   StartPlain();
   GXPtr<IGXObject> found;

@@ -53,6 +53,7 @@ namespace gx::testdriver {
 
 struct Counters {
   std::atomic<unsigned long> inits{0}, connections{0}, alive{0}, queries{0};
+  std::atomic<unsigned long> uninits{0};  // Uninit calls
 };
 Counters& Count();
 

@@ -35,7 +35,10 @@ HRESULT GXTestSqliteModule::Init(IGXObject*) {
   return GX_OK;
 }
 
-HRESULT GXTestSqliteModule::Uninit(IGXObject*) { return GX_OK; }
+HRESULT GXTestSqliteModule::Uninit(IGXObject*) {
+  Count().uninits++;
+  return GX_OK;
+}
 
 HRESULT GXTestSqliteModule::CreateQuery(IGXQuery** out) {
   if (!out) return GXE_POINTER;
