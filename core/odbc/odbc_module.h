@@ -165,6 +165,8 @@ class GXDSODBCModule final : public GXModuleBase<IGXModuleData>, public GXDSODBC
   ~GXDSODBCModule() override;
 
   HRESULT Start(IGXContext* context) override;
+  // The context holds the module under its name: the last Uninit lets it go.
+  void Stop() override { ReleaseContext(); }
   IUnknown* Face(const GUID& iid) override;
   void MakeRequestManager(IGXContext* context);
 

@@ -119,8 +119,10 @@ TEST(ModuleBase, AFailingStartIsLoggedOnceAndLeavesNothingRegistered) {
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0].severity, GX_SEV_ERROR);
   EXPECT_EQ(records[0].text, "Module Probe: start failed (0x80240008)");
+  EXPECT_EQ(module->Context().get(), engine.context.get()) << "kept while the module is in use";
   module->Uninit(nullptr);
   EXPECT_EQ(module->stops, 0) << "a failed start is not stopped";
+  EXPECT_FALSE(module->Context()) << "the last Uninit lets the context go";
 }
 
 TEST(ModuleBase, AnswersItsInterfacesInOrderWithItsCodeSet) {

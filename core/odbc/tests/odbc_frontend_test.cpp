@@ -64,10 +64,6 @@ class FrontEndOdbc : public OdbcTest {
   void TearDown() override {
     if (front) front->Uninit(nullptr);
     front.reset();
-    if (context) {
-      context->RemoveObject(GX_DATA_MODULE_NAME);
-      context->RemoveObject(GX_BINDER_NAME);
-    }
     binder.reset();
     OdbcTest::TearDown();
   }

@@ -142,6 +142,33 @@ TEST_F(OdbcModule, ModuleAnswers) {
   EXPECT_EQ(Records("no SQL parser"), 1u);
 }
 
+// The context holds the module under its name: a module that kept the
+// context past its last Uninit kept both alive for good.
+TEST_F(OdbcModule, TheLastUninitLetsTheContextGo) {
+  struct Case {
+    const char* what;
+    bool library;  // without one the start fails
+    int inits, uninits;
+    bool stopped;
+  } cases[] = {
+      {"started, one Init, one Uninit", true, 1, 1, true},
+      {"started, two Inits, two Uninits", true, 2, 2, true},
+      {"started, two Inits, one Uninit: still in use", true, 2, 1, false},
+      {"a failed start, one Uninit", false, 1, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Start(c.library ? Conf().Library(1, GX_FAKE_ODBC) : Conf());
+    ASSERT_EQ(module->LoadedDriverCount(), c.library ? 1 : 0);
+    for (int i = 1; i < c.inits; ++i) module->Init(context.get());
+    for (int i = 0; i < c.uninits; ++i) module->Uninit(nullptr);
+    const unsigned long contextRefs = context->AddRef() - 1;
+    context->Release();
+    EXPECT_EQ(contextRefs, c.stopped ? 1u : 2u);
+    Stop();
+  }
+}
+
 // --- Data sources -------------------------------------------------------------------
 
 TEST_F(OdbcModule, DataSourcesKeepTheNumberOfEveryCallEvenForAnEmptyName) {

@@ -177,10 +177,6 @@ class OdbcTest : public ::testing::Test {
   }
   void Stop() {
     if (module) module->Uninit(nullptr);
-    if (context) {
-      context->RemoveObject(GX_ODBC_MODULE_NAME);
-      context->RemoveObject("IID_IGXEventMgr");
-    }
     module.reset();
     events.reset();
     context.reset();

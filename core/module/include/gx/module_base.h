@@ -29,7 +29,8 @@
 //             asks for one) and calls Start. A Start that fails is logged and
 //             every name registered so far is removed again. Init always
 //             answers 0, as the loader expects.
-//   Uninit    counts down (never below 0); the last one calls Stop.
+//   Uninit    counts down (never below 0); the last one calls Stop, or,
+//             after a failed start, lets the context go.
 //   destroy   sets the count to 0 (no Stop), detaches and releases the
 //             administration object, releases the context and the database.
 //   QueryInterface   IUnknown, IGXObject, IGXModule and the surface's own
@@ -120,6 +121,10 @@ class GXModuleBase : public Interface {
     if (last && m_started) {
       m_started = false;
       Stop();
+    } else if (last) {
+      // A failed start has no Stop to let the context go, and the context
+      // may hold whoever still holds the module.
+      ReleaseContext();
     }
     return GX_OK;
   }
