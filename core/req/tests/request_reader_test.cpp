@@ -7,6 +7,7 @@
 #include "req_test_support.h"
 
 #include "gx/conn.h"
+#include "gx/forwarding_val_list.h"
 #include "gx/loadb.h"
 #include "gx/stream.h"
 #include "request_text_reader.h"
@@ -287,29 +288,6 @@ TEST_F(RequestReader, ManyNamesAreJoinedAndGuardedAsAFewAre) {
   ExpectValue(outcome.input.get(), Num("f8", 3));
 }
 
-// A list that counts the text bytes it is asked to copy.
-class CopyCountingList final : public IGXValList {
- public:
-  HRESULT QueryInterface(const GUID& iid, void** out) override { return m_list->QueryInterface(iid, out); }
-  unsigned long AddRef() override { return 1; }
-  unsigned long Release() override { return 1; }
-  HRESULT ResetPosition() override { return m_list->ResetPosition(); }
-  HRESULT GetNextKey(char* name, unsigned long size) override { return m_list->GetNextKey(name, size); }
-  unsigned long GetCount() override { return m_list->GetCount(); }
-  HRESULT GetVal(const char* name, tagGXVAL* out) override { return m_list->GetVal(name, out); }
-  HRESULT GetValByRef(const char* name, tagGXVAL* out) override { return m_list->GetValByRef(name, out); }
-  HRESULT SetVal(const char* name, const tagGXVAL* value) override {
-    if ((value->vt & GXVT_TYPEMASK) == GXVT_STR && value->pstrVal) copied += std::strlen(value->pstrVal);
-    return m_list->SetVal(name, value);
-  }
-  HRESULT SetValByRef(const char* name, tagGXVAL* value) override { return m_list->SetValByRef(name, value); }
-  HRESULT RemoveVal(const char* name) override { return m_list->RemoveVal(name); }
-  size_t copied = 0;
-
- private:
-  GXPtr<IGXValList> m_list = GXPtr<IGXValList>::Adopt(GXCreateValList());
-};
-
 // Repeated fields of a megabyte-sized text are joined with one copy of the
 // joined value, not one copy per repeat.
 TEST(RequestTextReader, JoiningRepeatedFieldsCopiesLinearly) {
@@ -320,10 +298,10 @@ TEST(RequestTextReader, JoiningRepeatedFieldsCopiesLinearly) {
     text += "[THDR]Fc=" + digit + "\n";
     expected += (expected.empty() ? "" : ";") + digit;
   }
-  CopyCountingList list;
+  GXForwardingValList list;  // counts the text bytes it is asked to copy
   GXRequestTextReader(&list, true).Read(text);
   ExpectValue(&list, Txt("c", expected));
-  EXPECT_LE(list.copied, 2 * expected.size());
+  EXPECT_LE(list.textBytes, 2 * expected.size());
 }
 
 // What the list holds before the text is read decides as a value read

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "gx/forwarding_val_list.h"
 #include "value_test_support.h"
 
 using namespace valuetest;
@@ -290,29 +291,6 @@ std::vector<std::string> Contents(IGXValList* list) {
   return out;
 }
 
-// A list of another maker: every call passed on to a list of the base library.
-class ForeignList final : public IGXValList {
- public:
-  HRESULT QueryInterface(const GUID& iid, void** out) override { return m_list->QueryInterface(iid, out); }
-  unsigned long AddRef() override { return 1; }
-  unsigned long Release() override { return 1; }
-  HRESULT ResetPosition() override { return m_list->ResetPosition(); }
-  HRESULT GetNextKey(char* name, unsigned long size) override { return m_list->GetNextKey(name, size); }
-  unsigned long GetCount() override { return m_list->GetCount(); }
-  HRESULT GetVal(const char* name, tagGXVAL* out) override { return m_list->GetVal(name, out); }
-  HRESULT GetValByRef(const char* name, tagGXVAL* out) override { return m_list->GetValByRef(name, out); }
-  HRESULT SetVal(const char* name, const tagGXVAL* value) override {
-    ++sets;
-    return m_list->SetVal(name, value);
-  }
-  HRESULT SetValByRef(const char* name, tagGXVAL* value) override { return m_list->SetValByRef(name, value); }
-  HRESULT RemoveVal(const char* name) override { return m_list->RemoveVal(name); }
-  int sets = 0;
-
- private:
-  GXPtr<IGXValList> m_list = NewList();
-};
-
 // Texts set together end as the same texts set one at a time would, on an
 // empty list and on one that holds values, for a few names and for many.
 TEST(ValueListFunctions, TextsSetTogetherEndAsTextsSetOneByOne) {
@@ -338,7 +316,7 @@ TEST(ValueListFunctions, TextsSetTogetherEndAsTextsSetOneByOne) {
     SCOPED_TRACE(c.what);
     auto together = NewList();
     auto oneByOne = NewList();
-    ForeignList foreign;
+    GXForwardingValList foreign;  // a list of another maker
     for (IGXValList* list : {together.get(), oneByOne.get(), static_cast<IGXValList*>(&foreign)}) {
       for (const auto& [name, text] : c.preset) {
         if (text[0] == '=') GXSetValListInt(list, name.c_str(), std::stoi(text.substr(1)));
