@@ -49,11 +49,17 @@ class GXCondValList {
   // expressions, in any order (this list's every criterion is in `other`, and
   // `other` has no more than this one).
   bool IsSameExpr(const GXCondValList& other) const;
+  // Whether this list was parsed from exactly this text (a list parsed from
+  // it again would be the same), so a policy that repeats its criteria with
+  // every result is not parsed again.
+  bool ParsedFrom(const char* criteria) const { return m_parsed && criteria && m_text == criteria; }
 
  private:
   void Parse(const std::string& text);
 
   std::vector<GXCondVal> m_items;
   std::string m_key;
+  std::string m_text;  // the text parsed, when parsed from one
+  bool m_parsed = false;
   bool m_valid = true;
 };

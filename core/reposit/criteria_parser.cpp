@@ -9,7 +9,9 @@ GXCondValList::GXCondValList(const char* criteria) {
     m_valid = false;
     return;
   }
-  Parse(criteria);
+  m_text = criteria;
+  m_parsed = true;
+  Parse(m_text);
 }
 
 void GXCondValList::Parse(const std::string& text) {

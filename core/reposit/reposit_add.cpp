@@ -17,6 +17,14 @@ bool SameKindOfTable(uint32_t oldWord, uint32_t newWord) {
   return ((oldWord ^ newWord) & GX_REPOSIT_TIMEOUT_STATIC) == 0;
 }
 
+// Whether criteria given again leave the entry's criteria as they are. The
+// same text as the entry's own, parsed, would give the same valid list.
+bool SameCriteria(const GXCondValList& kept, const char* text) {
+  if (kept.Valid() && kept.ParsedFrom(text)) return true;
+  const GXCondValList criteria(text);
+  return criteria.Valid() && criteria.IsSameExpr(kept);
+}
+
 }  // namespace
 
 HRESULT GXReposit::Add(const GUID* classId, IGXObject* inputs, IGXObject* output, char* added) {
@@ -54,8 +62,7 @@ GXPtr<GXRepositEl> GXReposit::ApplyPolicy(const GUID& classId, const RepositPoli
     DeleteEntry(&classId);
     return {};
   }
-  const GXCondValList criteria(policy.criteria.c_str());
-  if (!criteria.Valid() || !criteria.IsSameExpr(entry->Criteria()) ||
+  if (!SameCriteria(entry->Criteria(), policy.criteria.c_str()) ||
       !SameKindOfTable(entry->TimeoutWord(), policy.timeoutWord)) {
     entry.reset();
     return Recreate(classId, policy);

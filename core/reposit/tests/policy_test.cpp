@@ -119,6 +119,34 @@ TEST_F(Policy, ChangedCriteriaDiscardEveryResultOfTheAppLogic) {
   EXPECT_EQ(cache->EntryCount(), 1u);
 }
 
+// An AppLogic gives its criteria with every result: given again they keep the
+// stored results only when they name the same inputs with the same expressions.
+TEST_F(Policy, CriteriaGivenAgainKeepTheResultsOnlyWhileTheyMeanTheSame) {
+  const std::string overlong(GX_CRITERIA_TEXT_MAX + 1, 'q');
+  const struct {
+    std::string criteria;
+    bool kept;
+  } cases[] = {
+      {"qty=1-9,region", true},   // the very text
+      {"region,qty=1-9", true},   // the same items in another order
+      {"qty=1-8,region", false},  // another expression
+      {"qty,region", false},      // no expression is "*", not "1-9"
+      {"qty=1-9", false},         // fewer names
+      {"qty=1-9,region,x", false},
+      {"qty=1-9,region ", false},  // " " is part of the name
+      {overlong, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.criteria);
+    cache->DeleteEntry(&kAppLogic);
+    const GXPtr<IGXValList> first = List({{"qty", 3}, {"region", "EU"}});
+    ASSERT_TRUE(Store(first.get(), Output("qty=1-9,region", 60, 10, "first").get()));
+    const GXPtr<IGXValList> second = List({{"qty", 4}, {"region", "EU"}, {"x", "1"}, {"region ", "EU"}});
+    Store(second.get(), Output(c.criteria.c_str(), 60, 10, "second").get());
+    EXPECT_EQ(Lookup(first.get()), c.kept ? "first" : "");
+  }
+}
+
 TEST_F(Policy, AChangedSizeLimitTrimsTheOldestAndOneChangeIsTakenPerCall) {
   for (int q = 1; q <= 4; ++q) ASSERT_TRUE(Store(Q(q).get(), Output("qty", 60, 10).get()));
   ASSERT_TRUE(Store(Q(5).get(), Output("qty", 60, 3).get()));
