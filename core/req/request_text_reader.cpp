@@ -57,16 +57,21 @@ void GXRequestTextReader::Read(std::string_view text) {
     // is refused a control value's name; those are the system's to set.
     const bool fromClient = token.kind == 'F' || token.kind == 'B' || token.kind == 'V';
     if (fromClient && GXIsControlValueName(name)) continue;
-    if (fromClient && m_fromConnector.Find(name) != NameIndex::npos) {
-      ++m_dropped;
-      continue;
+    if (fromClient) {
+      const size_t known = m_pendingIndex.Find(name);
+      if (known != NameIndex::npos && m_pending[known].fromConnector) {
+        ++m_dropped;
+        continue;
+      }
     }
-    if (token.kind == 'E' && m_fromConnector.Find(name) == NameIndex::npos) m_fromConnector.Add(name, 0);
+    bool added = false;
+    const size_t at = Entry(name, &added);
+    if (token.kind == 'E') m_pending[at].fromConnector = true;
     switch (token.kind) {
       case 'E':
-      case 'F': StoreText(name, token.value); break;
-      case 'V': StoreNumber(name, token.value); break;
-      case 'B': StoreBytes(name, token.value); break;
+      case 'F': StoreText(at, added, token.value); break;
+      case 'V': StoreNumber(at, added, token.value); break;
+      case 'B': StoreBytes(at, added, token.value); break;
     }
   }
   Flush();
@@ -108,41 +113,42 @@ const char* GXRequestTextReader::CName(std::string_view name) {
   return m_name.c_str();
 }
 
-GXRequestTextReader::Joined& GXRequestTextReader::Pending(std::string_view name, bool* fresh) {
-  *fresh = false;
-  size_t at = m_pendingIndex.Find(name);
-  if (at == NameIndex::npos) {
-    m_pendingIndex.Add(name, m_pending.size());
-    Joined& joined = m_pending.Add(name);
-    if (m_heldKnown && !HeldBefore(name)) {
-      *fresh = true;
-      return joined;
-    }
-    at = m_pending.size() - 1;
-  } else if (!m_pending[at].gone) {
-    return m_pending[at];
-  }
-  // A name met first in a list that held values, or again after a number or
-  // bytes took it over: what the list holds under it decides.
-  Joined& joined = m_pending[at];
-  joined = Joined(name);
+size_t GXRequestTextReader::Entry(std::string_view name, bool* added) {
+  const size_t at = m_pendingIndex.Find(name);
+  *added = at == NameIndex::npos;
+  if (!*added) return at;
+  const size_t position = m_pending.size();
+  m_pendingIndex.Add(name, position);
+  m_pending.Add(name);
+  return position;
+}
+
+bool GXRequestTextReader::AskList(Joined& joined) {
+  const bool fromConnector = joined.fromConnector;
+  joined = Joined(joined.name);
+  joined.fromConnector = fromConnector;
   uint16_t type = 0;
   GXVALUE present{};
-  if (GXGetValList(m_input, CName(name), &type, &present) != GX_OK) {
-    *fresh = true;
-  } else if ((type & GXVT_TYPEMASK) != GXVT_STR) {
+  if (GXGetValList(m_input, CName(joined.name), &type, &present) != GX_OK) return true;
+  if ((type & GXVT_TYPEMASK) != GXVT_STR) {
     joined.stays = true;
   } else if (present.pstrVal) {
     joined.joined = present.pstrVal;
     joined.many = true;
   }
-  return joined;
+  return false;
 }
 
-void GXRequestTextReader::StoreText(std::string_view name, std::string_view value) {
+void GXRequestTextReader::StoreText(size_t at, bool added, std::string_view value) {
   const std::string_view text = value.substr(0, value.find('\0'));
+  Joined& joined = m_pending[at];
+  // A name met first in a list that held values, or again after a number or
+  // bytes took it over: what the list holds under it decides.
   bool fresh = false;
-  Joined& joined = Pending(name, &fresh);
+  if (added)
+    fresh = (m_heldKnown && !HeldBefore(joined.name)) || AskList(joined);
+  else if (joined.gone)
+    fresh = AskList(joined);
   if (joined.stays) return;
   if (fresh) {
     joined.first = text;
@@ -180,26 +186,24 @@ void GXRequestTextReader::Flush() {
 
 // A number or bytes replace whatever text was being joined under the name,
 // and a text that comes later finds them in the list.
-void GXRequestTextReader::Taken(std::string_view name) {
-  size_t at = m_pendingIndex.Find(name);
-  if (at == NameIndex::npos) {
-    at = m_pending.size();
-    m_pendingIndex.Add(name, at);
-    m_pending.Add(name);
-  } else {
-    m_pending[at] = Joined(name);
+void GXRequestTextReader::Taken(size_t at, bool added) {
+  Joined& joined = m_pending[at];
+  if (!added) {
+    const bool fromConnector = joined.fromConnector;
+    joined = Joined(joined.name);
+    joined.fromConnector = fromConnector;
   }
-  m_pending[at].gone = true;
+  joined.gone = true;
 }
 
-void GXRequestTextReader::StoreNumber(std::string_view name, std::string_view number) {
-  Taken(name);
+void GXRequestTextReader::StoreNumber(size_t at, bool added, std::string_view number) {
+  Taken(at, added);
   GXVALUE value{};
   value.ulVal = static_cast<uint32_t>(GXRequestTokenNumber(number));
-  GXSetValList(m_input, CName(name), GXVT_UI4, value);
+  GXSetValList(m_input, CName(m_pending[at].name), GXVT_UI4, value);
 }
 
-void GXRequestTextReader::StoreBytes(std::string_view name, std::string_view bytes) {
-  Taken(name);
-  GXSetValListBLOB(m_input, CName(name), bytes.data(), bytes.size());
+void GXRequestTextReader::StoreBytes(size_t at, bool added, std::string_view bytes) {
+  Taken(at, added);
+  GXSetValListBLOB(m_input, CName(m_pending[at].name), bytes.data(), bytes.size());
 }

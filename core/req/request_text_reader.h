@@ -37,6 +37,7 @@ class GXRequestTextReader {
     bool many = false;
     bool stays = false;      // the list holds a value of another type, which stays
     bool gone = false;       // a number or bytes took the name over
+    bool fromConnector = false;  // an E token set it: no client token joins it
   };
 
   // A request of the front door carries about a dozen names, a form a few
@@ -72,12 +73,16 @@ class GXRequestTextReader {
     std::vector<Joined> m_more;
   };
 
-  void StoreText(std::string_view name, std::string_view value);
-  void StoreNumber(std::string_view name, std::string_view number);
-  void StoreBytes(std::string_view name, std::string_view bytes);
-  Joined& Pending(std::string_view name, bool* fresh);
+  // The position of the name's entry, added (and *added set) when new.
+  size_t Entry(std::string_view name, bool* added);
+  void StoreText(size_t at, bool added, std::string_view value);
+  void StoreNumber(size_t at, bool added, std::string_view number);
+  void StoreBytes(size_t at, bool added, std::string_view bytes);
+  // The entry starts again from what the list holds under its name; true
+  // when the list holds nothing there.
+  bool AskList(Joined& joined);
   // A name that a number or bytes took: no text joins it from now on.
-  void Taken(std::string_view name);
+  void Taken(size_t at, bool added);
   void Flush();
   // `name` as a C string, in a buffer the reader keeps.
   const char* CName(std::string_view name);
@@ -86,7 +91,6 @@ class GXRequestTextReader {
   bool m_keepDuplicates;
   PendingList m_pending;
   NameIndex m_pendingIndex;
-  NameIndex m_fromConnector;  // names E tokens set
   // The names the list held when the reading began, when they were few and
   // short: a name not among them, nor stored by the reader as a number or
   // bytes, is absent without asking the list.

@@ -195,6 +195,9 @@ TEST_F(RequestReader, TokensBecomeInputValues) {
        {Txt("PATH", "/a;/b")}},
       {"a form field never joins an environment value", "[THDR]EREMOTE_ADDR=127.0.0.1\n[THDR]FREMOTE_ADDR=10.9.9.9\n",
        false, {Txt("REMOTE_ADDR", "127.0.0.1")}},
+      {"one that came before is joined by it", "[THDR]FPATH=x\n[THDR]EPATH=/a\n[THDR]FPATH=y\n", false,
+       {Txt("PATH", "x;/a")}},
+      {"a number that came before stays", "[THDR]Vn=5\n[THDR]En=x\n[THDR]Vn=6\n", false, {Num("n", 5)}},
       {"nor do bytes or numbers replace one", "[THDR]EHTTP_HOST=h\n[THDR]BHTTP_HOST=1=x[THDR]VHTTP_HOST=5\n",
        false, {Txt("HTTP_HOST", "h")}},
       {"numbers: the last one wins", "[THDR]Vcount=42\n[THDR]Vcount=7\n", false, {Num("count", 7)}},
@@ -309,11 +312,13 @@ TEST(RequestTextReader, JoiningRepeatedFieldsCopiesLinearly) {
 // once for the names of a few short ones and per name otherwise; a name the
 // reader filled with a number or bytes itself is still asked.
 TEST(RequestTextReader, ValuesTheListHeldBeforeAreJoinedOrKept) {
+  // "env" is the connector's (an E token): a held value joins it, the
+  // client's field of that name does not.
   const std::vector<Value> held = {Txt("color", "red;blue"), Num("n", 5), Txt("new", "1"), Num("v", 9),
-                                   Blob("b", "xy")};
+                                   Blob("b", "xy"), Txt("env", "h;e")};
   struct Case {
     const char* what;
-    bool preset;       // color = "red", n = 5 before the reading
+    bool preset;       // color = "red", n = 5, env = "h" before the reading
     int others;        // more values before the reading
     size_t otherName;  // their names' length
     std::vector<Value> expected;
@@ -321,7 +326,8 @@ TEST(RequestTextReader, ValuesTheListHeldBeforeAreJoinedOrKept) {
       {"two held before", true, 0, 8, held},
       {"more held before than are read at once", true, 20, 8, held},
       {"a long name held before", true, 1, 100, held},
-      {"empty before", false, 0, 8, {Txt("color", "blue"), Txt("n", "x"), Txt("new", "1"), Num("v", 9), Blob("b", "xy")}},
+      {"empty before", false, 0, 8,
+       {Txt("color", "blue"), Txt("n", "x"), Txt("new", "1"), Num("v", 9), Blob("b", "xy"), Txt("env", "e")}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -331,6 +337,7 @@ TEST(RequestTextReader, ValuesTheListHeldBeforeAreJoinedOrKept) {
       GXVALUE five{};
       five.ulVal = 5;
       GXSetValList(list.get(), "n", GXVT_UI4, five);
+      GXSetValListString(list.get(), "env", "h");
     }
     for (int i = 0; i < c.others; ++i) {
       std::string name = "other" + std::to_string(i);
@@ -338,9 +345,10 @@ TEST(RequestTextReader, ValuesTheListHeldBeforeAreJoinedOrKept) {
       GXSetValListString(list.get(), name.c_str(), "o");
     }
     GXRequestTextReader(list.get(), false)
-        .Read("[THDR]Vv=9\n[THDR]Bb=2=xy[THDR]Fcolor=blue\n[THDR]Fn=x\n[THDR]Fnew=1\n[THDR]Fv=late\n[THDR]Fb=late\n");
+        .Read("[THDR]Vv=9\n[THDR]Bb=2=xy[THDR]Fcolor=blue\n[THDR]Fn=x\n[THDR]Fnew=1\n[THDR]Fv=late\n[THDR]Fb=late\n"
+              "[THDR]Eenv=e\n[THDR]Fenv=forged\n");
     for (const Value& v : c.expected) ExpectValue(list.get(), v);
-    EXPECT_EQ(list->GetCount(), (c.preset ? 2u : 0u) + c.others + (c.preset ? 3u : 5u));
+    EXPECT_EQ(list->GetCount(), (c.preset ? 3u : 0u) + c.others + (c.preset ? 3u : 6u));
   }
 }
 
