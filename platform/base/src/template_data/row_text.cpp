@@ -71,6 +71,13 @@ bool EscapedEntry(const char* p, const char** end, RowColumns& columns) {
 
 HRESULT ParseRowText(const char* text, RowColumns& out) {
   RowColumns columns;
+  // A row holds a few columns: room for as many as it has separators (up to
+  // a few dozen; a longer row grows as it is read), so that the list is
+  // mostly made once.
+  constexpr size_t kFewColumns = 32;
+  size_t entries = 1;
+  for (const char* p = std::strchr(text, ';'); p && entries < kFewColumns; p = std::strchr(p + 1, ';')) ++entries;
+  columns.reserve(entries);
   const char* p = text;
   while (true) {
     const size_t span = std::strcspn(p, "\\;");
