@@ -85,6 +85,10 @@ class GXTemplate : public IGXTemplate {
   // True when the template was read from a file whose size and modification
   // time are still the ones recorded at reading.
   bool IsValid() const;
+  // The same for a file whose size and modification time were just read.
+  bool IsFileAsRead(unsigned long size, unsigned long mtime) const {
+    return !m_path.empty() && size == m_fileSize && mtime == m_fileTime;
+  }
 
  protected:
   virtual ~GXTemplate();

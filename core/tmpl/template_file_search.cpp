@@ -7,14 +7,15 @@
 
 std::vector<std::string> GXSplitSearchPath(const std::string& setting) { return GXSplitSearchPath(setting, false); }
 
-bool GXFindTemplateFile(const std::string& path, const GXTemplateSearch& search,
+bool GXFindTemplateFile(const std::string& path, const GXFileSearch& search,
                         IGXNLSEnvironment* environment, bool wantCharset, GXTemplateFile* out) {
-  GXFileSearch options;
-  options.directories = search.directories;
-  options.confined = search.confined;
   GXFoundFile found;
-  const bool isFound = GXFindFileAlongPath(path, options, environment, wantCharset, &found);
-  if (isFound) out->realPath = found.path;
+  const bool isFound = GXFindFileAlongPath(path, search, environment, wantCharset, &found);
+  if (isFound) {
+    out->realPath = std::move(found.path);
+    out->size = found.size;
+    out->mtime = found.mtime;
+  }
   if (wantCharset && environment) out->charset = found.charset;
   return isFound;
 }

@@ -18,16 +18,10 @@ inline constexpr size_t GX_TMPL_LOCALE_MAX = GX_SEARCH_LOCALE_MAX;
 inline constexpr size_t GX_TMPL_FILE_CHARSET_MAX = GX_SEARCH_CHARSET_MAX;
 inline constexpr size_t GX_TMPL_FALLBACKS_MAX = GX_SEARCH_FALLBACKS_MAX;
 
-struct GXTemplateSearch {
-  std::vector<std::string> directories;  // the search path, in order
-  // Only candidates below a search-path directory count (names that come
-  // from template data; the caller has refused absolute and ".." names).
-  bool confined = false;
-};
-
 struct GXTemplateFile {
   std::string realPath;
   std::string charset;  // set only when asked for
+  unsigned long size = 0, mtime = 0;  // as the search found the file
 };
 
 // The search path from its setting text (directories separated by ';';
@@ -36,7 +30,10 @@ std::vector<std::string> GXSplitSearchPath(const std::string& setting);
 
 // GetFileReal: true with the file found for `path`; with `wantCharset` the
 // file's character set comes from the environment's locale table.
-bool GXFindTemplateFile(const std::string& path, const GXTemplateSearch& search,
+// The search's options: its directories, and whether only candidates below
+// one of them count (names that come from template data; the caller has
+// refused absolute and ".." names).
+bool GXFindTemplateFile(const std::string& path, const GXFileSearch& search,
                         IGXNLSEnvironment* environment, bool wantCharset, GXTemplateFile* out);
 
 // True for a name that stays below the directory it is joined to: not

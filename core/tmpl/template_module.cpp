@@ -50,8 +50,16 @@ void GXTemplateModule::ReloadSettings() {
   ReadLimit(context.get(), "TileMinMax", &limits.tileMinMax);
   ReadLimit(context.get(), "MaxTagEvaluations", &limits.tagEvaluations);
   ReadLimit(context.get(), "MaxOutputBytes", &limits.outputBytes);
+  std::shared_ptr<const GXFileSearch> search[2];
+  for (bool confined : {false, true}) {
+    auto options = std::make_shared<GXFileSearch>();
+    options->directories = GXSplitSearchPath(text);
+    options->confined = confined;
+    search[confined] = std::move(options);
+  }
   GXMutexGuard lock(m_settingsMutex);
-  m_searchPath = text;
+  m_search[0] = std::move(search[0]);
+  m_search[1] = std::move(search[1]);
   m_limits = limits;
 }
 
@@ -69,9 +77,15 @@ GXTemplateLimits GXTemplateModule::Limits() const {
   return m_limits;
 }
 
-GXTemplateSearch GXTemplateModule::Search(bool confined) const {
-  GXMutexGuard lock(m_settingsMutex);
-  return {GXSplitSearchPath(m_searchPath), confined};
+std::shared_ptr<const GXFileSearch> GXTemplateModule::Search(bool confined) const {
+  {
+    GXMutexGuard lock(m_settingsMutex);
+    if (m_search[confined]) return m_search[confined];
+  }
+  // Before the settings were first read: no search path.
+  auto options = std::make_shared<GXFileSearch>();
+  options->confined = confined;
+  return options;
 }
 
 HRESULT GXTemplateModule::Purge() {

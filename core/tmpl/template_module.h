@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -84,7 +85,8 @@ class GXTemplateModule final : public GXModuleBase<IGXModuleTemplate>,
   HRESULT Start(IGXContext* context) override;
   void Stop() override;
   IUnknown* Face(const GUID& iid) override;
-  GXTemplateSearch Search(bool confined) const;
+  // The search options of the search path as last read, confined or not.
+  std::shared_ptr<const GXFileSearch> Search(bool confined) const;
   template <typename Number>
   void ReadLimit(IGXContext* context, const char* name, Number* limit) const;
   // The cached load behind Load and LoadIncluded.
@@ -98,6 +100,6 @@ class GXTemplateModule final : public GXModuleBase<IGXModuleTemplate>,
   std::atomic<uint32_t> m_loadCount{0};
   GXTemplateCache m_cache;
   mutable mutex_t m_settingsMutex;
-  std::string m_searchPath;   // TEMPLATE\PATH as read
+  std::shared_ptr<const GXFileSearch> m_search[2];  // TEMPLATE\PATH as read: [0] plain, [1] confined
   GXTemplateLimits m_limits;  // TEMPLATE\TileMinMax, MaxTagEvaluations, MaxOutputBytes
 };

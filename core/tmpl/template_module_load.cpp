@@ -52,7 +52,7 @@ HRESULT GXTemplateModule::LoadFile(const char* path, const char* charset, bool c
   GXPtr<IGXNLSEnvironment> environment = GXPtr<IGXNLSEnvironment>::Adopt(GXGetThreadNLSEnvironment());
   const bool wantCharset = !charset || !*charset;
   GXTemplateFile file;
-  if (!GXFindTemplateFile(path, Search(confined), environment.get(), wantCharset, &file)) {
+  if (!GXFindTemplateFile(path, *Search(confined), environment.get(), wantCharset, &file)) {
     LogTemplateMessage(GXMSG_TMPL_NOTFOUND, path);
     return GXE_TMPL_NOTFOUND;
   }
@@ -61,7 +61,10 @@ HRESULT GXTemplateModule::LoadFile(const char* path, const char* charset, bool c
   if (GXPtr<GXTemplate> cached = m_cache.Find(key)) {
     // A template converted from another character set than the one asked
     // for now is not this request's text: read the file again.
-    if (cached->IsValid() && cached->Charset() == ConvertedCharset(file.charset, environment.get())) {
+    // The file was looked at by the search just now: its size and time tell
+    // whether it changed since it was read.
+    if (cached->Path() == file.realPath && cached->IsFileAsRead(file.size, file.mtime) &&
+        cached->Charset() == ConvertedCharset(file.charset, environment.get())) {
       *out = cached.detach();
       return GX_OK;
     }
