@@ -33,15 +33,15 @@ StepOutcome RunStep(GXRequestAdmin& request, IGXRequestStep* step, IGXThread* th
   HRESULT hr = step->ExecStep(request.Face());
   // A step that suspended or re-queued the request gave it away, whatever
   // it returns: the request is ended only by the thread that still owns it.
-  if (!request.IsThreadAssigned(thread)) return StepOutcome::Lost;
+  const GXRequestAdmin::RunView view = request.View(thread);
+  if (!view.assigned) return StepOutcome::Lost;
   if (hr != GX_OK) {
     request.EndRun(hr == GXSTEP_HANDED_ON ? GXREQ_END_STEP5 : GXREQ_END_FAILED);
     return StepOutcome::Ended;
   }
-  if (request.State() != GXREQ_STATE_RUNNING) return StepOutcome::Ended;  // suspended, queued or ended by the step
+  if (view.state != GXREQ_STATE_RUNNING) return StepOutcome::Ended;  // suspended, queued or ended by the step
   // A step that chose a different step itself keeps it.
-  GXPtr<IGXObject> current = request.Step();
-  if (current.get() == static_cast<IGXObject*>(step)) {
+  if (view.step.get() == static_cast<IGXObject*>(step)) {
     GXPtr<IGXRequestStep> next;
     step->NextStep(request.Face(), next.put());
     request.SetStep(next.get());
@@ -52,9 +52,10 @@ StepOutcome RunStep(GXRequestAdmin& request, IGXRequestStep* step, IGXThread* th
 // The step loop of one turn. False when the request was lost to another thread.
 bool RunSteps(GXReqMgr& manager, GXRequestAdmin& request, IGXThread* thread) {
   for (int64_t count = 0;; ++count) {
-    if (!request.IsThreadAssigned(thread)) return false;
-    if (request.State() != GXREQ_STATE_RUNNING) return true;
-    GXPtr<IGXObject> current = request.Step();
+    const GXRequestAdmin::RunView view = request.View(thread);
+    if (!view.assigned) return false;
+    if (view.state != GXREQ_STATE_RUNNING) return true;
+    const GXPtr<IGXObject>& current = view.step;
     if (!current) {
       request.EndRun(GXREQ_END_DONE);
       return true;

@@ -247,6 +247,15 @@ void GXRequestAdmin::GiveBackHereSlot() {
   if (slot) slot->HereEnds();
 }
 
+GXRequestAdmin::RunView GXRequestAdmin::View(IGXThread* thread) const {
+  RunView view;
+  std::lock_guard<std::mutex> hold(m_mutex);
+  view.assigned = m_thread.get() == thread;
+  view.state = m_state;
+  if (view.assigned && m_state == GXREQ_STATE_RUNNING) view.step = m_step;
+  return view;
+}
+
 bool GXRequestAdmin::IsThreadAssigned(IGXThread* thread) const {
   std::lock_guard<std::mutex> hold(m_mutex);
   return m_thread.get() == thread;

@@ -76,6 +76,14 @@ class GXRequestAdmin final : public IGXRequestAdmin {
   // Detaches the thread when it is still `thread`.
   void LeaveThread(IGXThread* thread);
   GXPtr<IGXObject> Step() const;
+  // Whether `thread` holds the request, its state and its step, read together
+  // (what the step loop asks before and after each step).
+  struct RunView {
+    bool assigned = false;
+    unsigned long state = 0;
+    GXPtr<IGXObject> step;  // read only while assigned and running
+  };
+  RunView View(IGXThread* thread) const;
   IGXRequest* Face() { return &m_face; }
   const tagGXRequestID& Id() const { return m_id; }
 
