@@ -257,6 +257,8 @@ TEST(UrlDecodingTest, DecodesPercentEscapesAndPlusWhereFormsUseIt) {
       {"a%20b+c", true, "a b c"}, {"a%20b+c", false, "a b+c"},
       {"%41%6a", true, "Aj"},     {"100%", true, "100%"},
       {"%g1%4", true, "%g1%4"},   {"%00x", true, std::string("\0x", 2)},
+      {"ab%41cd+ef%42", true, "abAcd efB"}, {"/a%2Fb/c+d", false, "/a/b/c+d"},
+      {"plain text", true, "plain text"},   {"", true, ""},
   };
   for (const Case& c : cases) EXPECT_EQ(PercentDecode(c.in, c.plusIsSpace), c.out) << c.in;
 }

@@ -1,6 +1,5 @@
 #include "http/http_request_text.h"
 
-#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -30,39 +29,28 @@ std::string ServerName(const Source& s) {
   return host->substr(0, host->find(':'));
 }
 
-// An environment value, or none when the request has nothing for it.
-using Value = std::optional<std::string>;
-
-Value ContentLength(const Source& s) {
-  if (s.request.body.empty() && !s.request.Header("Content-Length")) return std::nullopt;
-  return std::to_string(s.request.body.size());
+// The connector's environment, in the order written; the values the
+// request holds as they are go in without a copy of their own.
+void WriteEnvironment(const Source& s, RequestTextWriter* writer) {
+  const auto put = [writer](std::string_view name, std::string_view value) {
+    writer->Text(RequestTextWriter::kEnvironment, name, value);
+  };
+  const HttpRequest& r = s.request;
+  put("REQUEST_METHOD", r.method);
+  put("REQUEST_URI", r.target);
+  if (r.path.find('%') == std::string::npos)
+    put("PATH_INFO", r.path);
+  else
+    put("PATH_INFO", PercentDecode(r.path, false));
+  put("QUERY_STRING", r.query);
+  put("SERVER_PROTOCOL", "HTTP/1." + std::to_string(r.minorVersion));
+  put("SERVER_NAME", ServerName(s));
+  put("SERVER_PORT", std::to_string(s.ends.local.port));
+  put("REMOTE_ADDR", s.ends.peer.address);
+  put("REMOTE_PORT", std::to_string(s.ends.peer.port));
+  if (const std::string* type = r.Header("Content-Type")) put("CONTENT_TYPE", *type);
+  if (!r.body.empty() || r.Header("Content-Length")) put("CONTENT_LENGTH", std::to_string(r.body.size()));
 }
-
-Value ContentType(const Source& s) {
-  const std::string* type = s.request.Header("Content-Type");
-  return type ? Value(*type) : std::nullopt;
-}
-
-struct EnvironmentRow {
-  const char* name;
-  Value (*value)(const Source&);
-};
-
-// The connector's environment, in the order written.
-const EnvironmentRow kEnvironment[] = {
-    {"REQUEST_METHOD", [](const Source& s) -> Value { return s.request.method; }},
-    {"REQUEST_URI", [](const Source& s) -> Value { return s.request.target; }},
-    {"PATH_INFO", [](const Source& s) -> Value { return PercentDecode(s.request.path, false); }},
-    {"QUERY_STRING", [](const Source& s) -> Value { return s.request.query; }},
-    {"SERVER_PROTOCOL",
-     [](const Source& s) -> Value { return "HTTP/1." + std::to_string(s.request.minorVersion); }},
-    {"SERVER_NAME", [](const Source& s) -> Value { return ServerName(s); }},
-    {"SERVER_PORT", [](const Source& s) -> Value { return std::to_string(s.ends.local.port); }},
-    {"REMOTE_ADDR", [](const Source& s) -> Value { return s.ends.peer.address; }},
-    {"REMOTE_PORT", [](const Source& s) -> Value { return std::to_string(s.ends.peer.port); }},
-    {"CONTENT_TYPE", ContentType},
-    {"CONTENT_LENGTH", ContentLength},
-};
 
 // Headers with an environment name of their own above.
 bool HasOwnName(const std::string& header) {
@@ -133,9 +121,9 @@ size_t CountFormPieces(std::string_view encoded) {
   return count;
 }
 
-bool WriteFields(std::string_view encoded, const char* where, RequestTextWriter* writer,
+bool WriteFields(std::string_view encoded, size_t pieces, const char* where, RequestTextWriter* writer,
                  std::string* problem) {
-  for (const FormField& field : ParseFormFields(encoded)) {
+  for (const FormField& field : ParseFormFields(encoded, pieces)) {
     if (field.name.empty()) continue;
     if (!writer->Text(RequestTextWriter::kForm, field.name, field.value)) {
       *problem = std::string("A field name of the ") + where + " holds '=' or a token header.";
@@ -153,7 +141,9 @@ bool WriteRequestText(const HttpRequest& request, const GUID& classId, const Htt
   const bool formBody = type && IsUrlEncodedForm(*type);
   // Counted before anything is decoded, so that a body of a million tiny
   // fields costs one scan and a refusal.
-  const size_t fields = CountFormPieces(request.query) + (formBody ? CountFormPieces(request.body) : 0);
+  const size_t queryFields = CountFormPieces(request.query);
+  const size_t bodyFields = formBody ? CountFormPieces(request.body) : 0;
+  const size_t fields = queryFields + bodyFields;
   if (fields > maxFormFields) {
     *problem = "The request carries more than " + std::to_string(maxFormFields) + " form fields.";
     return false;
@@ -168,17 +158,14 @@ bool WriteRequestText(const HttpRequest& request, const GUID& classId, const Htt
   GXGUIDToString(&classId, id);
   writer.Text(RequestTextWriter::kEnvironment, GX_APPLOGIC_TOKEN, id);
 
-  const Source source{request, ends};
-  for (const EnvironmentRow& row : kEnvironment)
-    if (Value value = row.value(source))
-      writer.Text(RequestTextWriter::kEnvironment, row.name, *value);
+  WriteEnvironment(Source{request, ends}, &writer);
   for (const auto& [name, value] : HeaderVariables(request))
     writer.Text(RequestTextWriter::kEnvironment, name, value);
   WriteCookies(request, &writer);
 
-  if (!WriteFields(request.query, "query string", &writer, problem)) return false;
+  if (!WriteFields(request.query, queryFields, "query string", &writer, problem)) return false;
   if (formBody) {
-    if (!WriteFields(request.body, "form body", &writer, problem)) return false;
+    if (!WriteFields(request.body, bodyFields, "form body", &writer, problem)) return false;
   } else if (!request.body.empty()) {
     writer.Bytes("REQUEST_BODY", request.body);
   }

@@ -14,26 +14,32 @@ int HexValue(char c) {
 
 }  // namespace
 
+// The text between escapes is copied as whole spans.
 std::string PercentDecode(std::string_view text, bool plusIsSpace) {
   std::string decoded;
   decoded.reserve(text.size());
+  size_t copied = 0;  // the text before it is in decoded
   for (size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     if (c == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 &&
         HexValue(text[i + 2]) >= 0) {
+      decoded.append(text.substr(copied, i - copied));
       decoded.push_back(static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2])));
       i += 2;
+      copied = i + 1;
     } else if (c == '+' && plusIsSpace) {
+      decoded.append(text.substr(copied, i - copied));
       decoded.push_back(' ');
-    } else {
-      decoded.push_back(c);
+      copied = i + 1;
     }
   }
+  decoded.append(text.substr(copied));
   return decoded;
 }
 
-std::vector<FormField> ParseFormFields(std::string_view text) {
+std::vector<FormField> ParseFormFields(std::string_view text, size_t expected) {
   std::vector<FormField> fields;
+  fields.reserve(expected);
   while (!text.empty()) {
     const size_t amp = text.find('&');
     const std::string_view piece = text.substr(0, amp);

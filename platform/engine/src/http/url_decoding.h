@@ -20,7 +20,8 @@ struct FormField {
 
 // The decoded fields of "a=1&b=2&c", in order ("c" has the empty value).
 // Empty pieces between '&'s are skipped; names are not checked here.
-std::vector<FormField> ParseFormFields(std::string_view text);
+// expected: how many fields to make room for (a count made beforehand).
+std::vector<FormField> ParseFormFields(std::string_view text, size_t expected = 0);
 
 // True when a Content-Type value names the urlencoded form type (parameters
 // and case ignored).
