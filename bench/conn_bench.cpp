@@ -93,6 +93,7 @@ int ListenPlain(uint16_t* port) {
       getrusage(RUSAGE_SELF, &use);
       if (!WriteAll(reportFd, &use, sizeof use)) break;
     }
+    _exit(0);  // the measuring process is done (an orderly end, so a profiler writes its counts)
   }).detach();
   Engine b;
   GXPtr<IGXConnAccept> listener;
@@ -350,7 +351,7 @@ int main(int argc, char** argv) {
       std::fflush(stdout);
     }
   std::printf("ratio: connection / plain, socket each; ratio1: connection / plain, one socket\n");
-  kill(child, SIGKILL);
+  close(stats[1]);
   waitpid(child, nullptr, 0);
   return 0;
 }

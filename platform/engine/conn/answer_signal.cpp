@@ -14,6 +14,23 @@ void AnswerSignal::Raise(uint32_t value) {
     ::syscall(SYS_futex, &m_word, FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
 }
 
+void AnswerSignal::RaiseAnswers(AnswerSignal* const* signals, size_t count) {
+  std::atomic<uint32_t>* sleeper = nullptr;  // raised, its wake-up still owed
+  for (size_t i = 0; i < count; ++i) {
+    std::atomic<uint32_t>& word = signals[i]->m_word;
+    if (!sleeper) {
+      if (word.exchange(kAnswer, std::memory_order_acq_rel) == kSleeping) sleeper = &word;
+      continue;
+    }
+    // Wakes the owed sleeper, sets this word to kAnswer and wakes its
+    // sleeper when it was kSleeping: Raise(kAnswer) for both in one call.
+    ::syscall(SYS_futex, sleeper, FUTEX_WAKE_OP_PRIVATE, 1, 1, &word,
+              FUTEX_OP(FUTEX_OP_SET, kAnswer, FUTEX_OP_CMP_EQ, kSleeping));
+    sleeper = nullptr;
+  }
+  if (sleeper) ::syscall(SYS_futex, sleeper, FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+}
+
 bool AnswerSignal::Sleep(const Deadline* deadline) {
   timespec left{};
   if (deadline) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 #include "frame.h"
@@ -22,6 +23,10 @@ class AnswerSignal {
   void Reset() { m_word.store(kNone, std::memory_order_relaxed); }
   uint32_t Value() const { return m_word.load(std::memory_order_acquire); }
   void Raise(uint32_t value);
+  // Raises each of `count` slots with kAnswer, waking their sleepers two to
+  // a system call (the kernel sets the second word and wakes its sleeper
+  // with the first's wake-up).
+  static void RaiseAnswers(AnswerSignal* const* signals, size_t count);
   // Until raised; false when the deadline (if any) passed first.
   bool Wait(const Deadline* deadline);
   // Until the answer is handed over (after the waiter saw, under the lock,

@@ -352,27 +352,38 @@ bool GXTcpConn::ReadOne(std::unique_lock<std::mutex>& hold) {
   size_t room = std::min(kReadBatch, kMaxQueuedMessages - std::min(kMaxQueuedMessages, m_incoming.size()));
   m_reading = true;
   hold.unlock();
+  // Left unmade: one frame is the usual case.
   struct Read {
-    FrameHeader header;
-    GXPtr<IGXBuffer> body;
+    uint8_t header[sizeof(FrameHeader)];
+    IGXBuffer* body;  // owned
   } frames[kReadBatch];
   size_t count = 0;
   HRESULT hr;
   do {
-    Read& next = frames[count];
-    hr = ReadFrame(&next.header, &next.body);
+    FrameHeader header;
+    GXPtr<IGXBuffer> body;
+    hr = ReadFrame(&header, &body);
     if (hr != GX_OK) break;
-    ++count;
+    std::memcpy(frames[count].header, &header, sizeof header);
+    frames[count++].body = body.detach();
   } while (count < room && FrameBuffered());
   hold.lock();
   m_reading = false;
   std::vector<Answered> answered;
-  for (size_t i = 0; i < count && !m_broken; ++i) Deliver(hold, frames[i].header, std::move(frames[i].body), &answered);
+  for (size_t i = 0; i < count; ++i) {
+    FrameHeader header;
+    std::memcpy(&header, frames[i].header, sizeof header);
+    auto body = GXPtr<IGXBuffer>::Adopt(frames[i].body);
+    if (!m_broken) Deliver(hold, header, std::move(body), &answered);
+  }
   if (hr != GX_OK || !answered.empty()) {
     hold.unlock();
     // A raised slot is its waiter's again (it may return at once).
+    AnswerSignal* slots[kReadBatch];
+    size_t raised = 0;
     for (const Answered& answer : answered)
-      if (answer.slot) answer.slot->signal.Raise(AnswerSignal::kAnswer);
+      if (answer.slot) slots[raised++] = &answer.slot->signal;
+    AnswerSignal::RaiseAnswers(slots, raised);
     for (const Answered& answer : answered) answer.pending->event->Set();
     if (hr != GX_OK) Break(hr == GXE_CONN_TOOBIG ? hr : GXE_CONN_CLOSED);
     hold.lock();
