@@ -336,6 +336,15 @@ TEST(ValueListFunctions, TextsSetTogetherEndAsTextsSetOneByOne) {
     EXPECT_EQ(Contents(&foreign), Contents(oneByOne.get()));
     EXPECT_EQ(foreign.sets, static_cast<int>(texts.size())) << "another list is given every text through SetVal";
     EXPECT_EQ(together->GetCount(), oneByOne->GetCount());
+    // Texts set over them afterwards, a shorter and a longer one (copied in
+    // place where the text set together has room), end the same way too.
+    for (const char* later : {"", "a text longer than any of the texts set together above"}) {
+      for (const auto& [name, text] : c.texts) {
+        const std::string cname(name.c_str());
+        for (IGXValList* list : {together.get(), oneByOne.get()}) GXSetValListString(list, cname.c_str(), later);
+      }
+      EXPECT_EQ(Contents(together.get()), Contents(oneByOne.get())) << later;
+    }
   }
 
   // An object a text replaces is released; nothing given is nothing done.

@@ -188,6 +188,7 @@ HRESULT GXValList::SetTextChunk(const GXNamedText* texts, size_t count) {
     std::string name;
     size_t hash;
     OwnedValue value;
+    size_t textCapacity;  // bytes of the text's copy, its zero included
   };
   // Only the items made are constructed and destroyed.
   struct Items {
@@ -228,10 +229,12 @@ HRESULT GXValList::SetTextChunk(const GXNamedText* texts, size_t count) {
       v.vt = GXVT_STR;
       v.pstrVal = copy;
       item.value = OwnedValue(v);
+      item.textCapacity = text.size() + 1;
     }
     std::lock_guard guard(m_lock);
     m_table.Reserve(items.made);  // all or nothing: after it no Exchange fails
-    for (size_t i = 0; i < items.made; ++i) m_table.Exchange(std::move(items[i].name), items[i].hash, items[i].value);
+    for (size_t i = 0; i < items.made; ++i)
+      m_table.ExchangeReserved(std::move(items[i].name), items[i].hash, items[i].value, items[i].textCapacity);
   } catch (const std::bad_alloc&) {
     return GXE_OUTOFMEMORY;  // nothing stored; the copies made are freed with items
   }

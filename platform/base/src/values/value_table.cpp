@@ -178,6 +178,16 @@ void ValueTable::Exchange(std::string&& name, size_t hash, OwnedValue& value) {
   Append(Entry{std::move(name), hash, std::move(value), 0});
 }
 
+void ValueTable::ExchangeReserved(std::string&& name, size_t hash, OwnedValue& value, size_t textCapacity) {
+  size_t i = Find(NameKey{name, hash});
+  if (i != npos) {
+    Swap(i, value);
+    return;
+  }
+  m_entries.push_back(Entry{std::move(name), hash, std::move(value), textCapacity});  // within capacity
+  if (!m_slots.empty()) IndexInsert(m_entries.size() - 1);
+}
+
 void ValueTable::MergeFrom(ValueTable& other) {
   Reserve(other.size());
   for (Entry& e : other.m_entries) Exchange(std::move(e.name), e.hash, e.value);

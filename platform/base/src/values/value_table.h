@@ -57,6 +57,9 @@ class ValueTable {
   // one goes last) and hands back in value what it replaced, or an empty
   // value. Cannot fail after Reserve.
   void Exchange(std::string&& name, size_t hash, OwnedValue& value);
+  // Exchange within the room Reserve made, for a value whose owned text's
+  // capacity the caller knows (it just made the copy).
+  void ExchangeReserved(std::string&& name, size_t hash, OwnedValue& value, size_t textCapacity);
   // Moves every value of other into this table as Exchange does; the values
   // they replace are left in other. Throws std::bad_alloc before any change.
   void MergeFrom(ValueTable& other);
