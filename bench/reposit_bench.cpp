@@ -74,11 +74,20 @@ IGXEventLog* FileLog() {
     options.console = GXEventLogOptions::Console::Never;
     IGXEventLog* made = nullptr;
     if (GXCreateEventLog(options, &made) != GX_OK) std::abort();
-    std::atexit([] { std::remove(LogPath().c_str()); });
+    // The path is set before the handler is registered, so that it is
+    // still there when the handler runs.
     LogPath() = options.path;
+    std::atexit([] { std::remove(LogPath().c_str()); });
     return made;
   }();
   return log;
+}
+
+void TrimLog() {
+  constexpr std::uintmax_t kMost = 256u << 20;
+  std::error_code error;
+  if (std::filesystem::file_size(LogPath(), error) > kMost && !error)
+    std::filesystem::resize_file(LogPath(), 0, error);
 }
 
 // A filled cache for the whole program, one per log.
@@ -118,9 +127,13 @@ void HitGets(benchmark::State& state, IGXEventLog* log) {
   std::vector<GUID> ids;
   for (int a = 0; a < kAppLogics; ++a) ids.push_back(AppLogic(a));
 
+  // The file is emptied now and then, as rotation would, so that a run at
+  // millions of records a second does not fill the disk.
+  const bool trims = state.thread_index() == 0 && log == FileLog();
   unsigned long i = static_cast<unsigned long>(state.thread_index()) * 977;
   for (auto _ : state) {
     ++i;
+    if (trims && (i & 0xFFFF) == 0) TrimLog();
     IGXObject* out = nullptr;
     char hit = 0;
     cache->Get(&ids[i % kAppLogics], inputs[(i / kAppLogics) % kKeys].get(), &out, &hit);

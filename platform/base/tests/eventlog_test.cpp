@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -224,6 +225,73 @@ TEST_F(EventLog, ConcurrentThreadsWriteWholeLines) {
     seen.emplace(std::stoi(m[1]), std::stoi(m[2]));
   }
   EXPECT_EQ(seen.size(), static_cast<size_t>(kThreads * kRecords));
+}
+
+// Records of every size from many threads at once: the text empty, short,
+// over a slot of the log's ring, over the longest line the ring copies in,
+// and as long as the ring. Every record reaches the file whole and once, and
+// each thread's records keep their order. The message id carries the thread
+// and the record's number, so the empty text is told apart too.
+TEST_F(EventLog, ConcurrentThreadsWriteEveryRecordWholeOnceInOrder) {
+  fs::path file = m_dir / "sizes.log";
+  GXPtr<IGXEventLog> log = FileLog(file);
+  ASSERT_TRUE(log);
+  const std::vector<size_t> sizes = {0, 20, 200, 16 * 1024 + 1, 512 * 1024};
+  constexpr int kThreads = 8, kRounds = 2;
+  auto text = [&](int i) { return std::string(sizes[i % sizes.size()], static_cast<char>('a' + i % 26)); };
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kRounds * static_cast<int>(sizes.size()); ++i)
+        log->WriteRecord(0x80000000ul | (static_cast<unsigned long>(t) << 16) | static_cast<unsigned long>(i),
+                         GX_SEV_INFO, 0, text(i).c_str());
+    });
+  for (std::thread& th : threads) th.join();
+
+  std::vector<int> next(kThreads, 0);
+  size_t lines = 0;
+  for (const std::string& line : Lines(file)) {
+    ++lines;
+    const size_t id = line.find(" 0x8");
+    ASSERT_NE(id, std::string::npos) << line.substr(0, 80);
+    const unsigned long value = std::stoul(line.substr(id + 1, 10), nullptr, 16);
+    const int t = static_cast<int>((value >> 16) & 0xFF), i = static_cast<int>(value & 0xFFFF);
+    ASSERT_LT(t, kThreads);
+    ASSERT_EQ(i, next[t]) << "thread " << t << ": a record lost or out of order";
+    ++next[t];
+    EXPECT_EQ(line.substr(id + 12), text(i)) << "thread " << t << " record " << i << " torn or mixed";
+    EXPECT_TRUE(std::regex_match(line.substr(0, id + 12) + "x", kRecordLine)) << line.substr(0, 80);
+  }
+  EXPECT_EQ(lines, static_cast<size_t>(kThreads * kRounds) * sizes.size());
+}
+
+// Flush returns once the records logged before it are in the file, while
+// other threads keep logging (a bounded number of records, a few MB). Each
+// round reads only what the file gained since the last.
+TEST_F(EventLog, FlushUnderLoadFindsTheRecordInTheFile) {
+  fs::path file = m_dir / "flush.log";
+  GXPtr<IGXEventLog> log = FileLog(file);
+  ASSERT_TRUE(log);
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> loggers;
+  for (int t = 0; t < 4; ++t)
+    loggers.emplace_back([&] {
+      for (int i = 0; !stop && i < 50000; ++i) log->WriteRecord(0x800B0001, GX_SEV_INFO, 0, "busy");
+    });
+  std::ifstream in(file, std::ios::binary);
+  std::string seen;
+  for (int i = 0; i < 20; ++i) {
+    const std::string mine = " 0x800B0002 flushed " + std::to_string(i) + "\n";
+    log->WriteRecord(0x800B0002, GX_SEV_INFO, 0, mine.substr(12, mine.size() - 13).c_str());
+    ASSERT_EQ(log->Flush(), GX_OK);
+    // The tail of the last read is kept, in case a line was cut there.
+    in.clear();
+    const std::string gained((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    seen = seen.substr(seen.size() > 256 ? seen.size() - 256 : 0) + gained;
+    ASSERT_NE(seen.find(mine), std::string::npos) << i;
+  }
+  stop = true;
+  for (std::thread& th : loggers) th.join();
 }
 
 // A file that stops taking records (a full disk; here the process's file

@@ -1,10 +1,11 @@
 // The engine's event log: one line per record, appended to the log file and,
 // when interactive, copied to stderr. A record is formatted by the thread
-// that logs it, outside any lock, and appended whole to the lines waiting
-// for the file. The thread that finds no write under way writes what waits,
-// in one append, and goes on until nothing waits; the others return at once.
-// Many threads logging at once thus cost one short lock each and few writes,
-// instead of queueing on the file one write at a time.
+// that logs it, outside any lock, into a buffer of its own, and copied whole
+// into the log's ring (log_ring.h). The thread that finds no write under way
+// writes the complete lines in one append and goes on while more wait; the
+// others return at once. Alone, a thread writes its record itself before it
+// returns; many threads logging at once cost one atomic add and one copy
+// each, and few writes.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -12,21 +13,23 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <string>
+#include <string_view>
 
 #include "gx/eventlog.h"
 #include "gx/iids.h"
 #include "gx/object.h"
 #include "log_record_line.h"
+#include "log_ring.h"
 
 namespace gx {
 namespace {
 
 // Writes all of `line`; a short write is continued, an error gives false.
-bool WriteAll(int fd, const std::string& line) {
+bool WriteAll(int fd, std::string_view line) {
   size_t done = 0;
   while (done < line.size()) {
     ssize_t n = ::write(fd, line.data() + done, line.size() - done);
@@ -41,14 +44,21 @@ int OpenForAppend(const std::string& path) {
   return ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0640);
 }
 
-class EventLogFile final : public IGXEventLog {
+// The ring's size, the longest line copied into it (longer ones are kept
+// aside) and the most written in one append.
+constexpr size_t kRingBytes = 512 * 1024, kDirectMax = 16 * 1024, kBatchBytes = 64 * 1024;
+
+class EventLogFile final : public IGXEventLog, private LogRing::Output {
  public:
   EventLogFile(std::string path, int fd, bool toConsole, long minSeverity, unsigned long alwaysFacility)
       : m_path(std::move(path)),
         m_fd(fd),
         m_toConsole(toConsole || fd < 0),
         m_minSeverity(minSeverity),
-        m_alwaysFacility(alwaysFacility) {}
+        m_alwaysFacility(alwaysFacility) {
+    if (!m_path.empty())
+      m_ring = std::make_unique<LogRing>(static_cast<LogRing::Output&>(*this), kRingBytes, kDirectMax, kBatchBytes);
+  }
 
   HRESULT QueryInterface(const GUID& iid, void** out) override {
     return GXQueryTable(iid, out, {{&IID_IUnknown, this}, {&IID_IGXObject, this}, {&IID_IGXEventLog, this}});
@@ -83,72 +93,58 @@ class EventLogFile final : public IGXEventLog {
   HRESULT WriteRecord(unsigned long id, long severity, unsigned long, const char* text) override {
     if (severity < m_minSeverity && (m_alwaysFacility == 0 || ((id >> 16) & 0xFF) != m_alwaysFacility))
       return GX_OK;  // below the level: not written
+    // Each thread formats into a buffer of its own, kept between records
+    // unless a long record made it large.
+    thread_local std::string t_line;
     try {
-      Write(FormatLogRecordLine(std::chrono::system_clock::now(), id, severity, text));
-      return GX_OK;
+      t_line.clear();
+      AppendLogRecordLine(t_line, std::chrono::system_clock::now(), id, severity, text);
+      Log(t_line);
     } catch (const std::bad_alloc&) {
+      t_line = std::string();
       return GXE_OUTOFMEMORY;
     }
+    if (t_line.capacity() > kDirectMax) t_line = std::string();
+    return GX_OK;
   }
 
   // Waits until every record logged before the call is in the file.
   HRESULT Flush() override {
-    {
-      std::unique_lock lock(m_pendingMutex);
-      m_written.wait(lock, [this] { return !m_writing; });
-      if (!m_pending.empty() && m_fd.load() >= 0) Drain(lock);
-    }
+    if (m_ring) m_ring->Flush();
     const int fd = m_fd.load();
     if (fd >= 0 && ::fsync(fd) != 0 && errno != EINVAL) return GXE_NOTAVAILABLE;
     return GX_OK;
   }
 
  private:
+  // The ring writes out what it holds before the file is closed.
   ~EventLogFile() {
+    m_ring.reset();
     if (m_fd >= 0) ::close(m_fd);
   }
 
-  void Write(const std::string& line) {
+  void Log(std::string_view line) {
     if (m_toConsole) WriteAll(STDERR_FILENO, line);
-    const int fd = m_fd.load(std::memory_order_acquire);
-    if (fd < 0) return;
-    std::unique_lock lock(m_pendingMutex);
-    m_pending += line;
-    if (m_writing) return;  // the writing thread takes this line with the rest
-    Drain(lock);
+    if (m_ring) m_ring->Put(line);
   }
 
-  // Writes what waits, round after round until nothing does: a line handed
-  // over is in the file once its writer returns, whether more lines come or
-  // not. Each round's lines arrived while the last one was written, so the
-  // rounds end as soon as the others pause.
-  void Drain(std::unique_lock<std::mutex>& lock) {
-    m_writing = true;
-    std::string batch;
-    while (!m_pending.empty()) {
-      batch.clear();
-      batch.swap(m_pending);
-      lock.unlock();
-      Append(batch);
-      lock.lock();
-    }
-    m_writing = false;
-    m_written.notify_all();
-  }
-
-  // Called by the one writing thread. A failed append (a full disk) leaves
-  // the lines on stderr; stderr is told once why, and the file, once it
-  // takes records again, how many it missed.
-  void Append(const std::string& batch) {
+  // Called by the ring's one writing thread. A failed append (a full disk)
+  // leaves the lines on stderr; stderr is told once why, and the file, once
+  // it takes records again, how many it missed.
+  void Write(std::string_view batch) noexcept override {
     const int fd = m_fd.load(std::memory_order_acquire);
     if (m_failing) {
-      const std::string notice = FormatLogRecordLine(
-          std::chrono::system_clock::now(), 0, GX_SEV_WARNING,
-          (std::to_string(m_lost) + " records could not be written to this file; they went to standard error")
-              .c_str());
-      if (WriteAll(fd, notice)) {
-        m_failing = false;
-        m_lost = 0;
+      try {
+        const std::string notice = FormatLogRecordLine(
+            std::chrono::system_clock::now(), 0, GX_SEV_WARNING,
+            (std::to_string(m_lost) + " records could not be written to this file; they went to standard error")
+                .c_str());
+        if (WriteAll(fd, notice)) {
+          m_failing = false;
+          m_lost = 0;
+        }
+      } catch (const std::bad_alloc&) {
+        // The notice waits for the next append.
       }
     }
     if (!m_failing && WriteAll(fd, batch)) return;
@@ -156,17 +152,15 @@ class EventLogFile final : public IGXEventLog {
     if (!m_toConsole) WriteAll(STDERR_FILENO, batch);
     m_lost += static_cast<uint64_t>(std::count(batch.begin(), batch.end(), '\n'));
     if (!m_failing) {
-      WriteAll(STDERR_FILENO, "event log: records cannot be written to " + m_path + " (" + std::strerror(error) +
-                                  "); they go to standard error until the file takes them again\n");
+      const char* parts[] = {"event log: records cannot be written to ", m_path.c_str(), " (", std::strerror(error),
+                             "); they go to standard error until the file takes them again\n"};
+      for (const char* part : parts) WriteAll(STDERR_FILENO, part);
     }
     m_failing = true;
   }
 
   GXBasic m_ref;
-  std::mutex m_pendingMutex;
-  std::condition_variable m_written;
-  std::string m_pending;   // lines not yet handed to the file, under m_pendingMutex
-  bool m_writing = false;  // a thread is writing them, under m_pendingMutex
+  std::unique_ptr<LogRing> m_ring;  // the lines on their way to the file; none without a file
   bool m_failing = false;  // the file refused the last append; by the writing thread
   uint64_t m_lost = 0;     // records that missed the file since it began to refuse
   std::mutex m_reopenMutex;  // one reopen at a time

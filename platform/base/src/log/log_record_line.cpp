@@ -103,9 +103,15 @@ void AppendEscaped(std::string& out, const char* text) {
 
 std::string FormatLogRecordLine(std::chrono::system_clock::time_point when, unsigned long id, long severity,
                                 const char* text) {
-  if (!text) text = "";
   std::string line;
-  line.reserve(48 + std::strlen(text));
+  AppendLogRecordLine(line, when, id, severity, text);
+  return line;
+}
+
+void AppendLogRecordLine(std::string& line, std::chrono::system_clock::time_point when, unsigned long id,
+                         long severity, const char* text) {
+  if (!text) text = "";
+  line.reserve(line.size() + 48 + std::strlen(text));
   AppendTime(line, when);
   line += ' ';
   AppendSeverity(line, severity);
@@ -114,7 +120,6 @@ std::string FormatLogRecordLine(std::chrono::system_clock::time_point when, unsi
   line += ' ';
   AppendEscaped(line, text);
   line += '\n';
-  return line;
 }
 
 }  // namespace gx

@@ -11,5 +11,8 @@ namespace gx {
 // escaped (\n, \r, \xHH) so that one record is always exactly one line.
 std::string FormatLogRecordLine(std::chrono::system_clock::time_point when, unsigned long id, long severity,
                                 const char* text);
+// The same line appended to `line`.
+void AppendLogRecordLine(std::string& line, std::chrono::system_clock::time_point when, unsigned long id,
+                         long severity, const char* text);
 
 }  // namespace gx
