@@ -1,6 +1,7 @@
 #include "log_ring.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <thread>
 
@@ -15,6 +16,11 @@ uint64_t MarkOf(size_t length, bool aside) {
   return (static_cast<uint64_t>(length) << 2) | kComplete | (aside ? kAside : 0);
 }
 
+// The slots of a line of `size` bytes after its mark.
+uint64_t SlotsOf(size_t size) {
+  return (sizeof(uint64_t) + size + LogRing::kSlot - 1) / LogRing::kSlot;
+}
+
 // Polls before sleeping: the writer frees room within a few microseconds
 // unless its output is slow.
 constexpr int kPolls = 64;
@@ -23,12 +29,11 @@ constexpr int kPolls = 64;
 
 LogRing::LogRing(Output& output, size_t bytes, size_t directMax, size_t batchBytes)
     : m_output(output),
-      m_slots(std::max<uint64_t>(4, (bytes + kSlot - 1) / kSlot)),
+      m_slots(std::bit_ceil(std::max<uint64_t>(4, (bytes + kSlot - 1) / kSlot))),
+      m_mask(m_slots - 1),
       m_directMax(std::min<size_t>(directMax, m_slots * kSlot / 4)),
       m_batchBytes(std::max(batchBytes, m_directMax)),
-      m_ring(new Slot[m_slots]),
-      m_marks(new std::atomic<uint64_t>[m_slots]) {
-  for (uint64_t i = 0; i < m_slots; ++i) m_marks[i].store(0, std::memory_order_relaxed);
+      m_ring(new Slot[m_slots]()) {
   m_batch.reserve(m_batchBytes);
 }
 
@@ -41,19 +46,19 @@ void LogRing::Put(std::string_view line) {
   const bool aside = line.size() > m_directMax;
   std::unique_ptr<std::string> kept;
   if (aside) kept = std::make_unique<std::string>(line);
-  const uint64_t slots = aside ? 1 : (line.size() + kSlot - 1) / kSlot;
+  const uint64_t slots = aside ? 1 : SlotsOf(line.size());
   const uint64_t first = m_reserved.value.fetch_add(slots, std::memory_order_relaxed);
   WaitForRoom(first + slots);
   if (aside) {
     std::string* held = kept.release();
-    std::memcpy(m_ring[first % m_slots].bytes, &held, sizeof held);
+    CopyIn(first, &held, sizeof held);
   } else {
     CopyIn(first, line.data(), line.size());
   }
   // seq_cst with the load below and with the writer's release and check of
   // the head (TryWrite): either this thread sees no writer, or the writer
   // sees this line.
-  m_marks[first % m_slots].store(MarkOf(line.size(), aside), std::memory_order_seq_cst);
+  Mark(first).store(MarkOf(line.size(), aside), std::memory_order_seq_cst);
   if (!m_writing.load(std::memory_order_seq_cst)) TryWrite();
 }
 
@@ -84,18 +89,22 @@ void LogRing::WaitForRoom(uint64_t end) {
   }
 }
 
-void LogRing::CopyIn(uint64_t first, const char* data, size_t size) {
-  const uint64_t start = first % m_slots;
-  const size_t before = std::min<size_t>(size, (m_slots - start) * kSlot);
-  std::memcpy(m_ring[start].bytes, data, before);
-  if (before < size) std::memcpy(m_ring[0].bytes, data + before, size - before);
+// The bytes after the mark of slot `first`, on past the ring's end to its
+// start.
+void LogRing::CopyIn(uint64_t first, const void* data, size_t size) {
+  char* ring = reinterpret_cast<char*>(m_ring.get());
+  const size_t at = (first & m_mask) * kSlot + sizeof(uint64_t);
+  const size_t before = std::min(size, m_slots * kSlot - at);
+  std::memcpy(ring + at, data, before);
+  if (before < size) std::memcpy(ring, static_cast<const char*>(data) + before, size - before);
 }
 
 void LogRing::CopyOut(uint64_t first, size_t size) {
-  const uint64_t start = first % m_slots;
-  const size_t before = std::min<size_t>(size, (m_slots - start) * kSlot);
-  m_batch.append(m_ring[start].bytes, before);
-  if (before < size) m_batch.append(m_ring[0].bytes, size - before);
+  const char* ring = reinterpret_cast<const char*>(m_ring.get());
+  const size_t at = (first & m_mask) * kSlot + sizeof(uint64_t);
+  const size_t before = std::min(size, m_slots * kSlot - at);
+  m_batch.append(ring + at, before);
+  if (before < size) m_batch.append(ring, size - before);
 }
 
 void LogRing::TryWrite() {
@@ -105,7 +114,7 @@ void LogRing::TryWrite() {
     m_writing.store(false, std::memory_order_seq_cst);
     // A line completed after the head was looked at, by a thread that saw
     // this thread still writing: it is left to this thread.
-    if (m_marks[head % m_slots].load(std::memory_order_seq_cst) == 0) return;
+    if (Mark(head).load(std::memory_order_seq_cst) == 0) return;
     // Lines wait still (or again): while others log, one of them takes the
     // writing over, so that no thread writes for the others for long.
     for (int i = 0; i < kPolls; ++i) {
@@ -121,23 +130,23 @@ void LogRing::WriteComplete() {
   const uint64_t start = m_taken.value.load(std::memory_order_relaxed);
   uint64_t head = start;
   while (head - start < m_slots) {
-    std::atomic<uint64_t>& mark = m_marks[head % m_slots];
-    const uint64_t value = mark.load(std::memory_order_acquire);
+    const uint64_t value = Mark(head).load(std::memory_order_acquire);
     if (value == 0) break;
     const size_t length = static_cast<size_t>(value >> 2);
     if (value & kAside) {
       if (!m_batch.empty()) Deliver(head, m_batch);
       std::string* held;
-      std::memcpy(&held, m_ring[head % m_slots].bytes, sizeof held);
+      std::memcpy(&held, m_ring[head & m_mask].rest, sizeof held);
       const std::unique_ptr<std::string> line(held);
-      mark.store(0, std::memory_order_relaxed);
+      Mark(head).store(0, std::memory_order_relaxed);
       Deliver(++head, *line);
       continue;
     }
     if (m_batch.size() + length > m_batchBytes) Deliver(head, m_batch);
     CopyOut(head, length);
-    mark.store(0, std::memory_order_relaxed);
-    head += (length + kSlot - 1) / kSlot;
+    // Every slot the line held may start a line on the next round.
+    for (const uint64_t end = head + SlotsOf(length); head != end; ++head)
+      Mark(head).store(0, std::memory_order_relaxed);
   }
   if (!m_batch.empty()) Deliver(head, m_batch);
 }

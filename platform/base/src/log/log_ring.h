@@ -34,11 +34,13 @@ class LogRing {
     ~Output() = default;
   };
 
-  // Room is taken in slots of this many bytes; a line starts a slot, so two
-  // threads rarely write to one cache line.
+  // Room is taken in slots of this many bytes: a line takes the slots that
+  // hold it and a word of 8 bytes before it, and starts a slot of its own,
+  // so two threads rarely write to one cache line.
   static constexpr size_t kSlot = 64;
 
-  // `bytes`: the ring's size (rounded up to whole slots, at least 4 slots).
+  // `bytes`: the ring's size (rounded up to a power of two of slots, at
+  // least 4 slots).
   // Lines longer than `directMax` (clamped to a quarter of the ring) are kept
   // aside and take one slot. `batchBytes`: the most handed to the output in
   // one call, but a longer line goes out alone (at least `directMax`).
@@ -58,15 +60,20 @@ class LogRing {
   void Flush();
 
  private:
+  // The first word of the slot where a line starts is its mark: nonzero
+  // once the line is complete (its length, and whether it is kept aside).
+  // The writer clears the first word of every slot it frees.
   struct alignas(kSlot) Slot {
-    char bytes[kSlot];
+    uint64_t mark;
+    char rest[kSlot - sizeof(uint64_t)];
   };
   struct alignas(kSlot) Position {
     std::atomic<uint64_t> value{0};
   };
 
   void WaitForRoom(uint64_t end);
-  void CopyIn(uint64_t first, const char* data, size_t size);
+  std::atomic_ref<uint64_t> Mark(uint64_t slot) { return std::atomic_ref<uint64_t>(m_ring[slot & m_mask].mark); }
+  void CopyIn(uint64_t first, const void* data, size_t size);
   void CopyOut(uint64_t first, size_t size);
   // Becomes the writer unless someone is, and writes while complete lines
   // wait at the head.
@@ -79,13 +86,11 @@ class LogRing {
   void Wake();
 
   Output& m_output;
-  const uint64_t m_slots;
+  const uint64_t m_slots;  // a power of two
+  const uint64_t m_mask;
   const size_t m_directMax;
   const size_t m_batchBytes;
   std::unique_ptr<Slot[]> m_ring;
-  // Per slot: nonzero where a complete line starts (its length and whether
-  // it is kept aside); cleared by the writer once the line is taken out.
-  std::unique_ptr<std::atomic<uint64_t>[]> m_marks;
   Position m_reserved;  // slots taken by the threads logging
   Position m_taken;     // slots the writer has copied out (free again)
   Position m_written;   // slots whose lines the output has
