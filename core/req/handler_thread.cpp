@@ -105,6 +105,11 @@ HRESULT GXHandlerTurn(GXReqMgr& manager, IGXThread* thread) {
 
 namespace {
 
+// One of this library's requests, asked for by its admin face; null otherwise.
+GXRequestAdmin* AsOwnRequest(IGXRequestAdmin* request) {
+  return request ? dynamic_cast<GXRequestAdmin*>(request) : nullptr;
+}
+
 GXPtr<IGXThread> CallingThread(GXReqMgr& manager) {
   GXPtr<IGXThread> self;
   if (GXPtr<IGXModuleThread> threads = manager.ThreadMod()) threads->GetCurrentThread(self.put());
@@ -129,14 +134,15 @@ HRESULT GXReqMgrRunHere::Take(IGXRequestAdmin* request) {
   // A manager given a callback marks its handler threads (ThreadInit): its
   // requests run only there.
   if (!request || m_owner->Callback()) return GXE_NOTAVAILABLE;
-  GXPtr<GXRequestAdmin> own = OwnRequest(GXPtr<IGXObject>::Share(request));
+  GXRequestAdmin* own = AsOwnRequest(request);  // the caller holds it
+  if (!own) return GXE_NOTAVAILABLE;
   GXPtr<IGXThread> self = CallingThread(*m_owner);
-  if (!own || !self) return GXE_NOTAVAILABLE;
+  if (!self) return GXE_NOTAVAILABLE;
   return own->TakeHere(m_owner, self.get());
 }
 
 HRESULT GXReqMgrRunHere::Run(IGXRequestAdmin* request) {
-  GXPtr<GXRequestAdmin> own = request ? OwnRequest(GXPtr<IGXObject>::Share(request)) : GXPtr<GXRequestAdmin>();
+  GXPtr<GXRequestAdmin> own = GXPtr<GXRequestAdmin>::Share(AsOwnRequest(request));
   GXPtr<IGXThread> self = CallingThread(*m_owner);
   if (!own || !self || !own->IsThreadAssigned(self.get())) return GXE_REQ_NOTALLOWED;
   // The thread place is given back once the steps return, however they ended.

@@ -72,15 +72,16 @@ HRESULT GXRequestAdmin::Kill(unsigned long) {
 }
 
 void GXRequestAdmin::KillInternal() {
-  GXPtr<GXReqMgr> manager;
+  GXPtr<GXReqMgr> manager, slot;
   bool wasSuspended = false;
   {
     std::lock_guard<std::mutex> hold(m_mutex);
     wasSuspended = m_state == GXREQ_STATE_SUSPENDED;
     m_state = GXREQ_STATE_IDLE;
     manager = std::move(m_manager);
+    slot = std::move(m_hereSlot);
   }
-  GiveBackHereSlot();
+  if (slot) slot->HereEnds();
   if (!manager) return;
   const uint64_t now = GXGetTimeNS();
   manager->OnRequestKilled(m_id, this, now >= m_startNs ? now - m_startNs : 0, wasSuspended);
@@ -238,12 +239,7 @@ bool GXRequestAdmin::ClaimHereSlot() {
   return slot.get() != nullptr;
 }
 
-void GXRequestAdmin::GiveBackHereSlot() {
-  GXPtr<GXReqMgr> slot;
-  {
-    std::lock_guard<std::mutex> hold(m_mutex);
-    slot = std::move(m_hereSlot);
-  }
+void GXRequestAdmin::GiveBackHereSlot(GXPtr<GXReqMgr> slot) {
   if (slot) slot->HereEnds();
 }
 

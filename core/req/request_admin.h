@@ -101,7 +101,9 @@ class GXRequestAdmin final : public IGXRequestAdmin {
  private:
   ~GXRequestAdmin();
   void KillInternal();
-  void GiveBackHereSlot();
+  // Gives back the thread place a taken request held (m_hereSlot, moved out
+  // under the mutex by the caller); nothing for an empty one.
+  static void GiveBackHereSlot(GXPtr<GXReqMgr> slot);
   HRESULT Queue(unsigned long current);
   HRESULT Suspend(unsigned long current);
 

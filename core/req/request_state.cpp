@@ -15,7 +15,7 @@
 
 HRESULT GXRequestAdmin::SetState(unsigned long next) {
   unsigned long current;
-  GXPtr<GXReqMgr> manager;
+  GXPtr<GXReqMgr> manager, slot;
   {
     std::lock_guard<std::mutex> hold(m_mutex);
     current = m_state;
@@ -24,11 +24,12 @@ HRESULT GXRequestAdmin::SetState(unsigned long next) {
     if (next == GXREQ_STATE_IDLE) {
       m_state = GXREQ_STATE_IDLE;
       GXPtr<IGXThread> old = std::move(m_thread);
+      slot = std::move(m_hereSlot);
     }
   }
   switch (next) {
     case GXREQ_STATE_IDLE:
-      GiveBackHereSlot();
+      GiveBackHereSlot(std::move(slot));
       if (manager) manager->TrackStateChange(next, current);
       return GX_OK;
     case GXREQ_STATE_QUEUED:
@@ -45,7 +46,7 @@ HRESULT GXRequestAdmin::SetState(unsigned long next) {
 
 HRESULT GXRequestAdmin::Queue(unsigned long current) {
   if (current == GXREQ_STATE_IDLE) return GXE_REQ_NOTALLOWED;
-  GXPtr<GXReqMgr> manager;
+  GXPtr<GXReqMgr> manager, slot;
   GXPtr<IGXThread> thread;
   {
     std::lock_guard<std::mutex> hold(m_mutex);
@@ -54,6 +55,7 @@ HRESULT GXRequestAdmin::Queue(unsigned long current) {
     manager = m_manager;
     m_state = GXREQ_STATE_QUEUED;
     thread = std::move(m_thread);
+    slot = std::move(m_hereSlot);
   }
   HRESULT hr = manager->QueueRequest(this);
   if (hr != GX_OK) {
@@ -63,10 +65,11 @@ HRESULT GXRequestAdmin::Queue(unsigned long current) {
     if (m_state == GXREQ_STATE_QUEUED && !m_thread) {
       m_state = current;
       m_thread = std::move(thread);
+      m_hereSlot = std::move(slot);
     }
     return hr;
   }
-  GiveBackHereSlot();  // taken to run on its caller's thread, then queued instead
+  GiveBackHereSlot(std::move(slot));  // taken to run on its caller's thread, then queued instead
   manager->TrackStateChange(GXREQ_STATE_QUEUED, current);
   return GX_OK;
 }
@@ -79,7 +82,7 @@ HRESULT GXRequestAdmin::Suspend(unsigned long current) {
     GXPtr<IGXRequestStep> asStep = step.as<IGXRequestStep>(IID_IGXRequestStep);
     if (asStep) asStep->NextStep(Face(), next.put());
   }
-  GXPtr<GXReqMgr> manager;
+  GXPtr<GXReqMgr> manager, slot;
   {
     GXPtr<IGXObject> oldStep;
     GXPtr<IGXThread> oldThread;
@@ -87,10 +90,11 @@ HRESULT GXRequestAdmin::Suspend(unsigned long current) {
     if (m_state != current) return GXE_REQ_NOTALLOWED;  // changed meanwhile
     oldStep = std::exchange(m_step, GXPtr<IGXObject>::Adopt(next.detach()));
     oldThread = std::move(m_thread);
+    slot = std::move(m_hereSlot);
     m_state = GXREQ_STATE_SUSPENDED;
     manager = m_manager;
   }
-  GiveBackHereSlot();
+  GiveBackHereSlot(std::move(slot));
   if (manager) manager->TrackStateChange(GXREQ_STATE_SUSPENDED, current);
   return GX_OK;
 }

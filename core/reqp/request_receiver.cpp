@@ -85,7 +85,11 @@ HRESULT GXRequestPNotify::Start(IGXBuffer* buffer) {
 bool GXRequestPNotify::RunHere(IGXRequestMgr* manager, IGXRequestAdmin* request) {
   // On the receive thread that got the message, once another thread receives
   // on the connection: no hand-over to a handler thread, nor a later message
-  // held up. Otherwise the request is queued (from running too).
+  // held up. Otherwise the request is queued (from running too). With more
+  // messages waiting (a burst) the hand-off is refused anyway: the request
+  // goes to the handler threads without being taken first.
+  unsigned long waiting = 0;
+  if (m_conn && m_conn->WaitingMessages(&waiting) == GX_OK && waiting > 0) return false;
   GXPtr<IGXRequestRunHere> here;
   if (manager->QueryInterface(IID_IGXRequestRunHere, here.put_void()) != GX_OK || !here) return false;
   GXPtr<IGXProtHandOff> handOff = m_module->HandOff();
