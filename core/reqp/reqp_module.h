@@ -72,6 +72,10 @@ class GXReqPModule final : public GXModuleBase<IGXModuleReqRemote>, public IGXNe
 
   // 0 when proxies wait without a bound.
   int32_t ReplyTimeoutSeconds() const { return m_replyTimeout.load(std::memory_order_relaxed); }
+  // Requests received from peers whose final reply has not gone yet.
+  void ReceivedBegins() { m_received.fetch_add(1, std::memory_order_relaxed); }
+  void ReceivedEnds() { m_received.fetch_sub(1, std::memory_order_relaxed); }
+  int32_t ReceivedRunning() const { return m_received.load(std::memory_order_relaxed); }
   gx::reqp::ReplyTimer& Timer() { return m_timer; }
 
   // Administration (reqp_admin.cpp): the number of proxy managers, and
@@ -96,6 +100,7 @@ class GXReqPModule final : public GXModuleBase<IGXModuleReqRemote>, public IGXNe
   ConnMgrHolder m_cc{this};
   GXServiceSlot<IGXProtHandOff> m_handOff{IID_IGXProtHandOff, m_serviceMutex};
   std::atomic<int32_t> m_replyTimeout{0};
+  std::atomic<int32_t> m_received{0};
   GXAdminSettings m_settings;
   gx::reqp::ReplyTimer m_timer;
   mutable std::mutex m_tableMutex;

@@ -26,6 +26,7 @@ HRESULT GXRequestPNotify::MsgRecv(IGXConn* conn, unsigned long, unsigned long, u
     m_conn = GXPtr<IGXConn>::Share(conn);
     m_requestKey = requestKey;
   }
+  if (m_module && !m_inFlight.exchange(true)) m_module->ReceivedBegins();
   HRESULT hr = Start(buffer);
   if (hr == GX_OK) return GX_OK;
   MsgSend(kStatusFailed, m_output.get());
@@ -85,9 +86,12 @@ HRESULT GXRequestPNotify::Start(IGXBuffer* buffer) {
 bool GXRequestPNotify::RunHere(IGXRequestMgr* manager, IGXRequestAdmin* request) {
   // On the receive thread that got the message, once another thread receives
   // on the connection: no hand-over to a handler thread, nor a later message
-  // held up. Otherwise the request is queued (from running too). With more
-  // messages waiting (a burst) the hand-off is refused anyway: the request
-  // goes to the handler threads without being taken first.
+  // held up. Otherwise the request is queued (from running too). Only a lone
+  // request runs here: while others received run, or more messages wait on
+  // the connection (a burst), handing receiving to the next thread would
+  // put its wake between each message and the next, so the request goes to
+  // the handler threads, as without a hand-off.
+  if (m_module->ReceivedRunning() > 1) return false;
   unsigned long waiting = 0;
   if (m_conn && m_conn->WaitingMessages(&waiting) == GX_OK && waiting > 0) return false;
   GXPtr<IGXRequestRunHere> here;
@@ -99,7 +103,12 @@ bool GXRequestPNotify::RunHere(IGXRequestMgr* manager, IGXRequestAdmin* request)
   return true;
 }
 
+void GXRequestPNotify::Answered() {
+  if (m_module && m_inFlight.exchange(false)) m_module->ReceivedEnds();
+}
+
 HRESULT GXRequestPNotify::MsgSend(unsigned long status, IGXObject* output) {
+  Answered();  // its request has ended
   GXPtr<IGXConn> conn;
   GXPtr<IGXStream> stream;
   uint8_t header[kHeaderBytes];

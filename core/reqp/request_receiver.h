@@ -42,8 +42,10 @@ class GXRequestPNotify final : public IGXNotify {
   HRESULT MsgSend(unsigned long status, IGXObject* output);
 
  private:
-  ~GXRequestPNotify() = default;
+  ~GXRequestPNotify() { Answered(); }
   HRESULT Start(IGXBuffer* buffer);
+  // The request no longer counts among the module's received ones.
+  void Answered();
   // The manager that runs the request (request_routing.cpp).
   HRESULT Route(const GUID& classId, IGXValList* input, IGXRequestMgr** out);
   HRESULT StepList(bool bean, IGXObject** out);
@@ -60,6 +62,7 @@ class GXRequestPNotify final : public IGXNotify {
   unsigned long m_requestKey = 0;
   GXPtr<IGXValList> m_input, m_output;
   std::atomic<bool> m_replied{false};
+  std::atomic<bool> m_inFlight{false};  // counted in the module's received requests
 };
 
 }  // namespace gx::reqp

@@ -148,13 +148,21 @@ TEST(RemoteRequest, ALostPeerEndsEachProxyFailedOncePromptly) {
 
 // A request received alone runs on the thread that received it, counted as
 // one of B's request manager's threads (no handler thread is made: ThreadMin
-// 0); while it runs, the connection goes on: another request runs on B, its
-// pieces and its reply reach A, and a second held request runs beside it.
+// 0); while it runs, the connection goes on: another request runs on B (on a
+// handler thread, since it is not alone), its pieces and its reply reach A,
+// and a second held request runs beside it.
 TEST(RemoteRequest, ARequestRunOnTheReceivingThreadHoldsUpNoOtherMessage) {
   TestConfig config("ThreadMin = 0\n");
   Gate gate;
   ReqPSide a, b(&gate);
   uint16_t port = b.Listen();
+  for (Form form : {Form::Notified, Form::Waiting, Form::Notified}) {
+    Sent s = Send(a, port, kEchoClass, form);
+    EXPECT_EQ(s.ends->Await(), kDone);
+    s.proxy->Kill(0);
+  }
+  EXPECT_TRUE(WaitFor([&] { return b.ManagerThreads() == 0; }))
+      << "requests one after the other each ran on the receiving thread: no handler thread was made";
   Sent held = Send(a, port, kHoldClass);
   ASSERT_EQ(held.queued, GX_OK);
   ASSERT_TRUE(gate.AwaitWaiting(1));
@@ -171,13 +179,11 @@ TEST(RemoteRequest, ARequestRunOnTheReceivingThreadHoldsUpNoOtherMessage) {
   }
   Sent second = Send(a, port, kHoldClass);
   ASSERT_TRUE(gate.AwaitWaiting(2)) << "a second held request runs beside the first";
-  EXPECT_EQ(b.ManagerThreads(), 2);
+  EXPECT_GE(b.ManagerThreads(), 2);
   EXPECT_EQ(held.ends->Count(), 0u);
   gate.Open();
   EXPECT_EQ(held.ends->Await(), kDone);
   EXPECT_EQ(second.ends->Await(), kDone);
-  EXPECT_TRUE(WaitFor([&] { return b.ManagerThreads() == 0; }))
-      << "every request ran on a receiving thread, none was queued for a handler thread";
   held.proxy->Kill(0);
   second.proxy->Kill(0);
 }
