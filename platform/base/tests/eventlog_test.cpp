@@ -20,6 +20,8 @@
 #include "gx/object.h"
 #include "gx/ptr.h"
 
+#include "../src/log/log_record_line.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -200,6 +202,30 @@ TEST_F(EventLog, FileLogAppendsOneWellFormedLinePerRecord) {
   EXPECT_TRUE(lines[3].ends_with(" INFO 0x800B0001 tab\tand bell\\x07")) << lines[3];
 }
 
+// Every control character and DEL is escaped wherever it stands in the
+// text (the scan looks at eight bytes at a time), tabs and bytes of 0x80 and
+// above are kept.
+TEST(LogRecordLine, EscapesControlCharactersAtEveryPosition) {
+  struct Case {
+    char c;
+    const char* escaped;
+  } cases[] = {{'\n', "\\n"}, {'\r', "\\r"}, {'\x01', "\\x01"}, {'\x1F', "\\x1F"}, {'\x7F', "\\x7F"},
+               {'\t', "\t"},   {' ', " "},      {'\x80', "\x80"},   {'\xFF', "\xFF"},   {'~', "~"}};
+  const auto when = std::chrono::system_clock::time_point{};
+  const std::string head = "1970-01-01T00:00:00.000Z INFO 0x00000001 ";
+  for (const Case& c : cases) {
+    for (size_t at = 0; at < 19; ++at) {
+      std::string text(19, 'q');
+      text[at] = c.c;
+      const std::string expected = head + text.substr(0, at) + c.escaped + text.substr(at + 1) + "\n";
+      EXPECT_EQ(gx::FormatLogRecordLine(when, 1, GX_SEV_INFO, text.c_str()), expected)
+          << static_cast<int>(static_cast<unsigned char>(c.c)) << " at " << at;
+    }
+  }
+  EXPECT_EQ(gx::FormatLogRecordLine(when, 1, GX_SEV_INFO, "\x01\x02\n\x7F\t\xC3\xA9"),
+            head + "\\x01\\x02\\n\\x7F\t\xC3\xA9\n");
+}
+
 TEST_F(EventLog, ConcurrentThreadsWriteWholeLines) {
   fs::path file = m_dir / "busy.log";
   GXPtr<IGXEventLog> log = FileLog(file);
@@ -229,14 +255,14 @@ TEST_F(EventLog, ConcurrentThreadsWriteWholeLines) {
 
 // Records of every size from many threads at once: the text empty, short,
 // over a slot of the log's ring, over the longest line the ring copies in,
-// and as long as the ring. Every record reaches the file whole and once, and
+// as long as a lane of the ring, and longer than all of them. Every record reaches the file whole and once, and
 // each thread's records keep their order. The message id carries the thread
 // and the record's number, so the empty text is told apart too.
 TEST_F(EventLog, ConcurrentThreadsWriteEveryRecordWholeOnceInOrder) {
   fs::path file = m_dir / "sizes.log";
   GXPtr<IGXEventLog> log = FileLog(file);
   ASSERT_TRUE(log);
-  const std::vector<size_t> sizes = {0, 20, 200, 16 * 1024 + 1, 512 * 1024};
+  const std::vector<size_t> sizes = {0, 20, 200, 16 * 1024 + 1, 64 * 1024, 512 * 1024};
   constexpr int kThreads = 8, kRounds = 2;
   auto text = [&](int i) { return std::string(sizes[i % sizes.size()], static_cast<char>('a' + i % 26)); };
   std::vector<std::thread> threads;

@@ -1,5 +1,5 @@
 // The event log's ring: many threads putting lines of every size through
-// small rings, every line out whole and once, each thread's in order, and
+// small lanes, every line out whole and once, each thread's in order, and
 // flushes while others log.
 #include <gtest/gtest.h>
 
@@ -76,13 +76,15 @@ void ExpectEveryLineOnceInOrder(const std::string& text, int threads, const std:
 TEST(LogRing, ManyThreadsPutLinesOfEverySizeWholeOnceAndInOrder) {
   struct Case {
     const char* name;
-    size_t ring, directMax, batch;
-    std::chrono::microseconds pause;  // a slow output fills the ring
+    size_t lanes, ring, directMax, batch;
+    std::chrono::microseconds pause;  // a slow output fills the lanes
   } cases[] = {
-      {"small ring", 1024, 256, 512, {}},
-      {"small ring, slow output", 1024, 256, 512, std::chrono::microseconds(200)},
-      {"fewest slots", 1, 64, 1, {}},
-      {"roomy ring", 64 * 1024, 4096, 16 * 1024, {}},
+      {"one small lane", 1, 1024, 256, 512, {}},
+      {"one small lane, slow output", 1, 1024, 256, 512, std::chrono::microseconds(200)},
+      {"three lanes of the fewest slots", 3, 1, 64, 1, {}},
+      {"three small lanes, slow output", 3, 1024, 256, 512, std::chrono::microseconds(100)},
+      {"a lane per thread", 8, 2048, 512, 1024, {}},
+      {"roomy lanes", 4, 64 * 1024, 4096, 16 * 1024, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -92,7 +94,7 @@ TEST(LogRing, ManyThreadsPutLinesOfEverySizeWholeOnceAndInOrder) {
                                        c.directMax + 1, c.ring, 3 * c.ring + 7};
     constexpr int kThreads = 8, kRounds = 30;
     Collector output(c.pause);
-    gx::LogRing ring(output, c.ring, c.directMax, c.batch);
+    gx::LogRing ring(output, c.lanes, c.ring, c.directMax, c.batch);
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
       threads.emplace_back([&, t] {
@@ -111,7 +113,7 @@ TEST(LogRing, ManyThreadsPutLinesOfEverySizeWholeOnceAndInOrder) {
 // A thread alone writes its own line before Put returns, in one write.
 TEST(LogRing, ALoneThreadsLineIsWrittenBeforePutReturns) {
   Collector output;
-  gx::LogRing ring(output, 4096, 1024, 2048);
+  gx::LogRing ring(output, 4, 4096, 1024, 2048);
   for (size_t size : {1, 100, 1024, 5000}) {
     const int before = output.writes;
     const std::string line = Line(0, 0, size);
@@ -127,7 +129,7 @@ TEST(LogRing, ALoneThreadsLineIsWrittenBeforePutReturns) {
 // before it, are out, while other threads keep logging.
 TEST(LogRing, FlushUnderLoadWaitsForEveryEarlierLine) {
   Collector output(std::chrono::microseconds(50));
-  gx::LogRing ring(output, 2048, 512, 1024);
+  gx::LogRing ring(output, 3, 2048, 512, 1024);
   std::atomic<bool> stop{false};
   std::vector<std::thread> loggers;
   for (int t = 1; t <= 6; ++t)

@@ -18,6 +18,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "gx/eventlog.h"
 #include "gx/iids.h"
@@ -44,9 +45,12 @@ int OpenForAppend(const std::string& path) {
   return ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0640);
 }
 
-// The ring's size, the longest line copied into it (longer ones are kept
-// aside) and the most written in one append.
-constexpr size_t kRingBytes = 512 * 1024, kDirectMax = 16 * 1024, kBatchBytes = 64 * 1024;
+// The ring's lanes (threads logging at once rarely share one), each lane's
+// size, the longest line copied in (longer ones are kept aside) and the most
+// written in one append.
+constexpr size_t kMostLanes = 16, kLaneBytes = 64 * 1024, kDirectMax = 16 * 1024, kBatchBytes = 64 * 1024;
+
+size_t Lanes() { return std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kMostLanes); }
 
 class EventLogFile final : public IGXEventLog, private LogRing::Output {
  public:
@@ -57,7 +61,8 @@ class EventLogFile final : public IGXEventLog, private LogRing::Output {
         m_minSeverity(minSeverity),
         m_alwaysFacility(alwaysFacility) {
     if (!m_path.empty())
-      m_ring = std::make_unique<LogRing>(static_cast<LogRing::Output&>(*this), kRingBytes, kDirectMax, kBatchBytes);
+      m_ring = std::make_unique<LogRing>(static_cast<LogRing::Output&>(*this), Lanes(), kLaneBytes, kDirectMax,
+                                         kBatchBytes);
   }
 
   HRESULT QueryInterface(const GUID& iid, void** out) override {

@@ -1,5 +1,6 @@
 #include "log_record_line.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -76,26 +77,50 @@ void AppendId(std::string& out, unsigned long id) {
 
 bool NeedsEscape(unsigned char c) { return (c < 0x20 && c != '\t') || c == 0x7F; }
 
+// Whether any of the 8 bytes of `word` is below 0x20 or is 0x7F. Exact as to
+// whether there is one, not as to where; a tab is among them.
+bool MayNeedEscape(uint64_t word) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+  const uint64_t below = (word - 0x20 * kOnes) & ~word & kHigh;
+  const uint64_t del = word ^ (0x7F * kOnes);
+  return ((below | ((del - kOnes) & ~del & kHigh)) != 0);
+}
+
+// The first byte of text[from, size) that needs an escape, or size. Eight
+// bytes at a time while none of them can.
+size_t NextEscape(const char* text, size_t from, size_t size) {
+  size_t i = from;
+  for (; i + 8 <= size; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, text + i, 8);
+    if (!MayNeedEscape(word)) continue;
+    for (size_t j = i; j < i + 8; ++j)
+      if (NeedsEscape(static_cast<unsigned char>(text[j]))) return j;
+  }
+  for (; i < size; ++i)
+    if (NeedsEscape(static_cast<unsigned char>(text[i]))) return i;
+  return size;
+}
+
 // Texts may carry outside input (paths, SQL, user names): a newline in one
 // must not start what looks like a record of its own. Runs without such
 // characters are copied whole.
-void AppendEscaped(std::string& out, const char* text) {
-  const char* run = text;
-  for (const char* p = text;; ++p) {
-    const unsigned char c = static_cast<unsigned char>(*p);
-    if (c != 0 && !NeedsEscape(c)) continue;
-    out.append(run, p);
-    if (c == 0) return;
+void AppendEscaped(std::string& out, const char* text, size_t size) {
+  for (size_t run = 0;;) {
+    const size_t at = NextEscape(text, run, size);
+    out.append(text + run, at - run);
+    if (at == size) return;
+    const unsigned char c = static_cast<unsigned char>(text[at]);
     if (c == '\n') {
       out += "\\n";
     } else if (c == '\r') {
       out += "\\r";
     } else {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", c);
-      out += hex;
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      const char hex[4] = {'\\', 'x', kHex[c >> 4], kHex[c & 0xF]};
+      out.append(hex, 4);
     }
-    run = p + 1;
+    run = at + 1;
   }
 }
 
@@ -111,14 +136,15 @@ std::string FormatLogRecordLine(std::chrono::system_clock::time_point when, unsi
 void AppendLogRecordLine(std::string& line, std::chrono::system_clock::time_point when, unsigned long id,
                          long severity, const char* text) {
   if (!text) text = "";
-  line.reserve(line.size() + 48 + std::strlen(text));
+  const size_t size = std::strlen(text);
+  line.reserve(line.size() + 48 + size);
   AppendTime(line, when);
   line += ' ';
   AppendSeverity(line, severity);
   line += ' ';
   AppendId(line, id & 0xFFFFFFFFul);
   line += ' ';
-  AppendEscaped(line, text);
+  AppendEscaped(line, text, size);
   line += '\n';
 }
 
