@@ -11,6 +11,11 @@ HRESULT GXDataPModule::Start(IGXContext* context) {
   return GX_OK;
 }
 
+void GXDataPModule::Stop() {
+  m_evalMgr.Set(nullptr);
+  ReleaseContext();
+}
+
 IUnknown* GXDataPModule::Face(const GUID& iid) {
   return iid == IID_IGXEvalMgrClient ? static_cast<IGXEvalMgrClient*>(&m_evalHolder) : nullptr;
 }

@@ -2,6 +2,10 @@
 // hierarchical queries and holds the two services their joins use: the event
 // log and the expression evaluator, with which a join reads the parent row's
 // column values. The evaluator must be registered before the first Init.
+// The last Uninit lets the evaluator and the context go (the context holds
+// the module under its name, and the evaluator's module may hold the
+// context): a join run after it that reads its parent leaves the child
+// empty, as without an evaluator.
 #pragma once
 
 #include "gx/eval.h"
@@ -44,6 +48,7 @@ class GXDataPModule final : public GXModuleBase<IGXModuleDataProcess> {
  private:
   ~GXDataPModule() override { m_evalHolder.Detach(); }
   HRESULT Start(IGXContext* context) override;
+  void Stop() override;
   IUnknown* Face(const GUID& iid) override;
 
   mutex_t m_serviceMutex;

@@ -62,7 +62,7 @@ class HierTest : public datatest::DataTest {
     evaluator.reset();
     // The modules and the context hold each other through these names.
     if (context)
-      for (const char* name : {GX_DATAP_MODULE_NAME, GX_EVAL_MODULE_NAME, GX_EVAL_MGR_NAME, GX_TEMPLATE_MODULE_NAME,
+      for (const char* name : {GX_EVAL_MODULE_NAME, GX_EVAL_MGR_NAME, GX_TEMPLATE_MODULE_NAME,
                                GX_EVAL_TEMPLATE_NAME, GX_EVAL_TEMPLATE_TILE_NAME})
         context->RemoveObject(name);
     DataTest::TearDown();

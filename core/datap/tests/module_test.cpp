@@ -33,6 +33,50 @@ TEST_F(HierTest, TheModuleRegistersItselfAndHoldsTheEvaluator) {
   EXPECT_EQ(datap->CreateHierQuery(nullptr), GXE_CF_POINTER);
 }
 
+// References an object holds, the caller's own left out.
+unsigned long Refs(IUnknown* object) {
+  const unsigned long refs = object->AddRef() - 1;
+  object->Release();
+  return refs;
+}
+
+// The context holds the module under its name, and the evaluator's module
+// may hold the context: a module that kept the context or the evaluator past
+// its last Uninit kept them all alive for good.
+TEST_F(HierTest, TheLastUninitLetsTheEvaluatorAndTheContextGo) {
+  struct Case {
+    const char* what;
+    int inits, uninits;
+    bool stopped;
+  } cases[] = {
+      {"one Init, one Uninit", 1, 1, true},
+      {"two Inits, two Uninits", 2, 2, true},
+      {"two Inits, one Uninit: still in use", 2, 1, false},
+  };
+  GXPtr<IGXEvalMgr> evalMgr = datap->EvalMgr();
+  ASSERT_TRUE(evalMgr);
+  const unsigned long evalRefs = Refs(evalMgr.get());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // A context of the case's own, with the fixture's evaluator in it.
+    auto own = GXPtr<IGXContext>::Adopt(GXCreateContext());
+    own->SetObject(GX_EVAL_MGR_NAME, 0, 0, 0, evalMgr.get(), 0, 0, 0);
+    auto probe = GXPtr<GXDataPModule>::Adopt(new GXDataPModule);
+    for (int i = 0; i < c.inits; ++i) probe->Init(own.get());
+    ASSERT_TRUE(probe->EvalMgr());
+    for (int i = 0; i < c.uninits; ++i) probe->Uninit(nullptr);
+
+    EXPECT_EQ(Refs(own.get()), c.stopped ? 1u : 2u) << "only the test holds the context";
+    EXPECT_EQ(Refs(evalMgr.get()), evalRefs + 1 + (c.stopped ? 0 : 1)) << "the case's context and the module";
+    EXPECT_EQ(!probe->EvalMgr(), c.stopped);
+    // The context ends with the test's reference and lets the module go.
+    own.reset();
+    EXPECT_EQ(Refs(probe.get()), c.stopped ? 1u : 2u) << "only the test holds the module";
+    while (probe->InitCount() > 0) probe->Uninit(nullptr);
+  }
+  EXPECT_EQ(Refs(evalMgr.get()), evalRefs);
+}
+
 TEST(HierModuleLibrary, LoadedByClassIdLikeTheEngine) {
   GXPtr<IGXModule> module = LoadModule(GX_HIERDATA_LIBRARY, CLSID_GXModuleDataP_Basic);
   ASSERT_TRUE(module);
