@@ -2,6 +2,8 @@
 // refreshes, purges and a moving clock in between: every hit must be the
 // result stored for its own key, and the counts must add up afterwards.
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -82,6 +84,38 @@ TEST_F(Concurrency, SixteenThreadsGetAndAddWithoutMixingOrLosingResults) {
   EXPECT_EQ(cache->EntryCount(), held);
   EXPECT_EQ(cache->Purge(), GX_OK);
   EXPECT_EQ(cache->EntryCount(), 0u);
+}
+
+// A log that, while it writes the hit record, has another thread make an
+// entry, which takes the table lock exclusively: it can only finish while
+// the record is written if the lookup no longer holds the lock.
+class LockProbeLog final : public GXEventLogCapture {
+ public:
+  explicit LockProbeLog(GXReposit* cache) : m_cache(cache) {}
+  HRESULT WriteRecord(unsigned long id, long severity, unsigned long flag, const char* text) override {
+    if (id == GXMSG_REPOSIT_HIT && !m_probe.valid()) {
+      m_probe = std::async(std::launch::async, [this] { return m_cache->CreateEntry(&kOtherAppLogic, 20, 8, "k"); });
+      madeWhileWriting = m_probe.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    }
+    return GXEventLogCapture::WriteRecord(id, severity, flag, text);
+  }
+  HRESULT Probed() { return m_probe.get(); }
+  bool madeWhileWriting = false;
+
+ private:
+  GXReposit* m_cache;
+  std::future<HRESULT> m_probe;
+};
+
+TEST_F(Concurrency, TheHitRecordIsWrittenAfterTheTableLockIsReleased) {
+  auto probe = GXPtr<LockProbeLog>::Adopt(new LockProbeLog(cache.get()));
+  cache->SetEventLog(probe.get());
+  ASSERT_TRUE(Store(List({{"k", 1}}).get(), Output("k", 20, 8).get()));
+  EXPECT_EQ(Lookup(List({{"k", 1}}).get()), "run");
+  EXPECT_TRUE(probe->madeWhileWriting);
+  EXPECT_EQ(probe->Probed(), GX_OK);
+  EXPECT_EQ(probe->RecordsOf(GXMSG_REPOSIT_HIT).size(), 1u);
+  cache->SetEventLog(nullptr);
 }
 
 }  // namespace
