@@ -367,9 +367,11 @@ bool GXTcpConn::ReadOne(std::unique_lock<std::mutex>& hold) {
     std::memcpy(frames[count].header, &header, sizeof header);
     frames[count++].body = body.detach();
   } while (count < room && FrameBuffered());
+  // Its room is made, and the requests it holds let go, outside the lock.
+  std::vector<Answered> answered;
+  answered.reserve(count);
   hold.lock();
   m_reading = false;
-  std::vector<Answered> answered;
   for (size_t i = 0; i < count; ++i) {
     FrameHeader header;
     std::memcpy(&header, frames[i].header, sizeof header);
@@ -385,6 +387,7 @@ bool GXTcpConn::ReadOne(std::unique_lock<std::mutex>& hold) {
       if (answer.slot) slots[raised++] = &answer.slot->signal;
     AnswerSignal::RaiseAnswers(slots, raised);
     for (const Answered& answer : answered) answer.pending->event->Set();
+    answered.clear();
     if (hr != GX_OK) Break(hr == GXE_CONN_TOOBIG ? hr : GXE_CONN_CLOSED);
     hold.lock();
   }
@@ -688,7 +691,7 @@ void GXTcpConn::Deliver(std::unique_lock<std::mutex>& hold, const FrameHeader& h
   } else {
     pending->replies.push_back({header.first, header.type, std::move(body)});
   }
-  answered->push_back({std::move(pending), slot});  // raised and its event set after unlocking
+  answered->push_back({std::move(pending), slot});  // raised and its event set after unlocking  // raised and its event set after unlocking
 }
 
 void GXTcpConn::Break(HRESULT reason) {
