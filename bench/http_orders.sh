@@ -1,6 +1,6 @@
 # The Orders rows of bench/http_bench, sourced by it after the hello page's
-# rates: it uses its work directory, build, nginx (port $nport), rate, ratio,
-# free_port and engine_pids (which cleans up after it).
+# rates: it uses its work directory, build, nginx (port $nport), rate, cpu_rate,
+# ratio, free_port and engine_pids (which cleans up after it).
 #   - cache hit: one URL, answered by engine 0's result cache;
 #   - miss: the same page under a URL the cache never keeps, so every request
 #     is rendered on engine 1 (ID 3000) and handed on by engine 0's unit binder;
@@ -50,25 +50,6 @@ start_orders() {
   [ -n "$port" ] || { echo "http_bench: the Orders engines did not start" >&2; cat "$dir"/e*/console.txt "$dir"/e*/engine.log >&2; exit 1; }
   orders="http://127.0.0.1:$port"
 }
-# CPU time of processes in clock ticks (user and system, all threads).
-cpu_ticks() {
-  local pid total=0
-  for pid in "$@"; do
-    total=$(( total + $(awk '{ print $14 + $15 }' "/proc/$pid/stat" 2>/dev/null || echo 0) ))
-  done
-  echo "$total"
-}
-# cpu_rate URL PIDS...: rate's three figures and the CPU time in microseconds
-# per request that the processes spent under the load.
-cpu_rate() {
-  local url="$1" before after r p m
-  shift
-  before="$(cpu_ticks "$@")"
-  read -r r p m <<<"$(rate "$url")"
-  after="$(cpu_ticks "$@")"
-  echo "$r $p $m $(awk -v t=$(( after - before )) -v hz="$(getconf CLK_TCK)" -v n="$r" -v s="$seconds" \
-    'BEGIN { x = (n > 0) ? t * 1e6 / hz / (n * s) : 0; printf "%.0f", x }')"
-}
 stop_orders() {
   local pid
   for pid in "${orders_pids[@]}"; do kill -0 "$pid" 2>/dev/null && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null; done
@@ -92,17 +73,17 @@ chmod a+r "$work/nginx/html/orders.html"
 orders_page "engine 1 (ID 3000)" "$miss_page"
 cmp -s "$work/orders_page.html" "$work/nginx/html/orders.html" ||
   { echo "http_bench: $hit_page and $miss_page differ" >&2; exit 1; }
-read -r ohit ohit99 ohit50 ohitcpu <<<"$(cpu_rate "$orders$hit_page" "${orders_pids[@]}")"
-read -r omiss omiss99 omiss50 omisscpu <<<"$(cpu_rate "$orders$miss_page" "${orders_pids[@]}")"
+read -r ohit ohit99 ohit50 ohitcpu <<<"$(cpu_rate "${orders_pids[*]}" "$orders$hit_page")"
+read -r omiss omiss99 omiss50 omisscpu <<<"$(cpu_rate "${orders_pids[*]}" "$orders$miss_page")"
 # One connection: a request's own time, without others to overlap with.
 read -r omiss1 omiss1_99 omiss1_50 <<<"$(threads=1 connections=1 rate "$orders$miss_page")"
 stop_orders
 start_orders alone "14"
 orders_page "engine 0 (ID 0)" "$miss_page"
-read -r oalone oalone99 oalone50 oalonecpu <<<"$(cpu_rate "$orders$miss_page" "${orders_pids[@]}")"
+read -r oalone oalone99 oalone50 oalonecpu <<<"$(cpu_rate "${orders_pids[*]}" "$orders$miss_page")"
 read -r oalone1 oalone1_99 oalone1_50 <<<"$(threads=1 connections=1 rate "$orders$miss_page")"
 stop_orders
-read -r ongx ongx99 ongx50 ongxcpu <<<"$(cpu_rate "http://127.0.0.1:$nport/orders.html" $(pgrep -P "$nginx_pid"))"
+read -r ongx ongx99 ongx50 ongxcpu <<<"$(cpu_rate "$(pgrep -P "$nginx_pid" | tr '\n' ' ')" "http://127.0.0.1:$nport/orders.html")"
 printf '%-40s %9s req/s  p50 %7s ms  p99 %7s ms  CPU %5s us/req\n' "Orders, cache hit (engine 0's cache)" \
   "$ohit" "$ohit50" "$ohit99" "$ohitcpu"
 printf '%-40s %9s req/s  p50 %7s ms  p99 %7s ms  CPU %5s us/req\n' "Orders, miss: on engine 1 via engine 0" \
