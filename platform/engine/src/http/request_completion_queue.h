@@ -1,7 +1,7 @@
 // How finished requests get back to the front door's event loop: handler
 // threads push completions (from OnNotify; pushing only takes this queue's
-// own mutex and writes an eventfd), and the loop takes them all when the
-// eventfd turns readable.
+// own mutex and, for the first completion the loop has not taken yet, writes
+// an eventfd), and the loop takes them all when the eventfd turns readable.
 #pragma once
 
 #include <cstdint>
