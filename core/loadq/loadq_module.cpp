@@ -10,9 +10,14 @@
 
 GXLoadQueryModule::~GXLoadQueryModule() { EmptyCache(); }
 
-// The cached sets hold the module: the last Uninit empties the cache, so
-// that the module can end once its users let it go.
-void GXLoadQueryModule::Stop() { EmptyCache(); }
+// The cached sets hold the module and the context holds it under its names:
+// the last Uninit lets the context go, then empties the cache (a load still
+// running caches nothing once the context is gone), so that the module can
+// end once its users let it go.
+void GXLoadQueryModule::Stop() {
+  ReleaseContext();
+  EmptyCache();
+}
 
 void GXLoadQueryModule::EmptyCache() {
   std::unordered_map<std::string, Record> cache;
@@ -72,6 +77,8 @@ GXPtr<GXQuerySet> GXLoadQueryModule::CheckQueryCache(const std::string& key) {
 HRESULT GXLoadQueryModule::LoadSet(const char* file, const std::string& fileCharset, GXPtr<GXQuerySet>* out) {
   if (!file || !out) return GXE_POINTER;
   out->reset();
+  GXPtr<IGXContext> context = Context();
+  if (!context) return GXE_NOTAVAILABLE;  // not started, or stopped
   GXPtr<IGXNLSEnvironment> environment;
   char envCharset[GX_CHARSET_NAME_MAX + 1] = {};
   if (GXIsInternational()) {
@@ -87,7 +94,6 @@ HRESULT GXLoadQueryModule::LoadSet(const char* file, const std::string& fileChar
     }
 
   // QUERY\PATH: an empty entry is a directory (the file from the root).
-  GXPtr<IGXContext> context = Context();
   char setting[GX_LQ_QUERYPATH_MAX + 1] = {};
   const bool pathRead =
       GXGDSCurrentGetString(context.get(), "QUERY", "PATH", setting, sizeof setting, nullptr) == GX_OK;
@@ -111,10 +117,15 @@ HRESULT GXLoadQueryModule::LoadSet(const char* file, const std::string& fileChar
   if (cacheable) {
     Record replaced;
     std::lock_guard<std::mutex> hold(m_cacheMutex);
+    // A stop lets the context go before it empties the cache: a set cached
+    // after that would keep the module alive.
+    const bool running = static_cast<bool>(Context());
     try {
-      Record& slot = m_cache[key];
-      replaced = std::move(slot);
-      slot = Record{found.path, found.size, found.mtime, set};
+      if (running) {
+        Record& slot = m_cache[key];
+        replaced = std::move(slot);
+        slot = Record{found.path, found.size, found.mtime, set};
+      }
     } catch (const std::bad_alloc&) {
       // Served uncached.
     }
@@ -128,10 +139,11 @@ HRESULT GXLoadQueryModule::LoadQuery(const char* file, const char* queryName, un
   if (!out) return GXE_POINTER;
   *out = nullptr;
   if (!file) return GXE_POINTER;
+  GXPtr<IGXContext> context = Context();
+  if (!context) return GXE_NOTAVAILABLE;
   GXPtr<GXQuerySet> set;
   if (HRESULT hr = LoadSet(file, CharsetOf(values), &set); hr != GX_OK) return hr;
   if (!set) return GXE_NOTAVAILABLE;
-  GXPtr<IGXContext> context = Context();
   return set->BuildQuery(context.get(), queryName, flags, values, out);
 }
 
@@ -140,9 +152,10 @@ HRESULT GXLoadQueryModule::LoadHierQuery(const char* file, IGXDataConnSet* conne
   if (!out) return GXE_POINTER;
   *out = nullptr;
   if (!file) return GXE_POINTER;
+  GXPtr<IGXContext> context = Context();
+  if (!context) return GXE_NOTAVAILABLE;
   GXPtr<GXQuerySet> set;
   if (HRESULT hr = LoadSet(file, CharsetOf(values), &set); hr != GX_OK) return hr;
   if (!set) return GXE_NOTAVAILABLE;
-  GXPtr<IGXContext> context = Context();
   return set->BuildHierQuery(context.get(), connections, flags, values, out);
 }

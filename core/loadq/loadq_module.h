@@ -2,7 +2,9 @@
 // named queries and whole files from query files found along the locale
 // directories and QUERY\PATH, keeps parsed files in a cache keyed by the
 // file name and the thread's character set (refreshed when the file's size
-// or modification time change), and makes data connection sets.
+// or modification time change), and makes data connection sets. Its last
+// Uninit lets the context go and empties the cache; loads after it answer
+// GXE_NOTAVAILABLE (as before the first Init).
 //
 // Setting (below the instance key): QUERY\PATH, text of up to 500 bytes,
 // directories separated by ';' (no default).
@@ -53,7 +55,7 @@ class GXLoadQueryModule final : public GXModuleBase<IGXModuleLoadQuery>, public 
 
   // The cached load: the parsed file for `file` in the thread's character
   // set, read again when it changed; `fileCharset` (may be empty) overrides
-  // the character set the search finds.
+  // the character set the search finds. GXE_NOTAVAILABLE without a context.
   HRESULT LoadSet(const char* file, const std::string& fileCharset, GXPtr<GXQuerySet>* out);
   size_t CachedCount() const;
   unsigned long ParseCount() const { return m_parses; }

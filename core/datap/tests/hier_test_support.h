@@ -34,6 +34,13 @@ inline GXPtr<IGXModule> LoadModule(const char* library, const GUID& classId) {
   return module;  // the library stays loaded, as in the engine
 }
 
+// The references an object holds, the caller's own left out.
+inline unsigned long Refs(IUnknown* object) {
+  const unsigned long refs = object->AddRef() - 1;
+  object->Release();
+  return refs;
+}
+
 class HierTest : public datatest::DataTest {
  protected:
   void SetUp() override {

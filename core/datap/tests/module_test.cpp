@@ -33,13 +33,6 @@ TEST_F(HierTest, TheModuleRegistersItselfAndHoldsTheEvaluator) {
   EXPECT_EQ(datap->CreateHierQuery(nullptr), GXE_CF_POINTER);
 }
 
-// References an object holds, the caller's own left out.
-unsigned long Refs(IUnknown* object) {
-  const unsigned long refs = object->AddRef() - 1;
-  object->Release();
-  return refs;
-}
-
 // The context holds the module under its name, and the evaluator's module
 // may hold the context: a module that kept the context or the evaluator past
 // its last Uninit kept them all alive for good.

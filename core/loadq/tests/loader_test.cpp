@@ -77,8 +77,6 @@ class LoaderTest : public hiertest::HierTest {
   void TearDown() override {
     if (loader) loader->Uninit(nullptr);
     loader.reset();
-    if (context)  // the loader and the context hold each other through these names
-      for (const char* name : {GX_LOADQUERY_MODULE_NAME, GX_DATACONNSET_FACTORY_NAME}) context->RemoveObject(name);
     EXPECT_EQ(chdir(m_cwd.c_str()), 0);
     HierTest::TearDown();
   }
@@ -222,6 +220,51 @@ TEST_F(LoaderTest, MissingEmptyAndMalformedFiles) {
   bool osText = false;
   for (const GXLogRecord& r : log->Records()) osText |= r.text.find("operating system error") != std::string::npos;
   EXPECT_TRUE(osText);
+}
+
+// The context holds the loader under its names and the cached sets hold the
+// loader: a loader that kept the context or its cache past its last Uninit
+// kept them all alive for good. Loads after it are refused.
+TEST_F(LoaderTest, TheLastUninitLetsTheContextAndTheCacheGo) {
+  struct Case {
+    const char* what;
+    int inits, uninits;
+    bool stopped;
+  } cases[] = {
+      {"one Init, one Uninit", 1, 1, true},
+      {"two Inits, two Uninits", 2, 2, true},
+      {"two Inits, one Uninit: still in use", 2, 1, false},
+  };
+  StartLoader(nullptr);
+  Write("ok.gxq", "query q\nselect 1\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto own = GXPtr<IGXContext>::Adopt(GXCreateContext());
+    auto probe = GXPtr<GXLoadQueryModule>::Adopt(new GXLoadQueryModule);
+    for (int i = 0; i < c.inits; ++i) probe->Init(own.get());
+    GXPtr<GXQuerySet> set;
+    ASSERT_EQ(probe->LoadSet("ok.gxq", "", &set), GX_OK);
+    set.reset();
+    ASSERT_EQ(probe->CachedCount(), 1u);
+    for (int i = 0; i < c.uninits; ++i) probe->Uninit(nullptr);
+
+    EXPECT_EQ(hiertest::Refs(own.get()), c.stopped ? 1u : 2u) << "only the test holds the context";
+    EXPECT_EQ(probe->CachedCount(), c.stopped ? 0u : 1u);
+    if (c.stopped) {
+      const unsigned long parses = probe->ParseCount();
+      EXPECT_EQ(probe->LoadSet("ok.gxq", "", &set), GXE_NOTAVAILABLE);
+      GXPtr<IGXQuery> query;
+      EXPECT_EQ(probe->LoadQuery("ok.gxq", "q", 0, nullptr, query.put()), GXE_NOTAVAILABLE);
+      GXPtr<IGXHierQuery> hq;
+      EXPECT_EQ(probe->LoadHierQuery("ok.gxq", nullptr, 0, nullptr, hq.put()), GXE_NOTAVAILABLE);
+      EXPECT_EQ(probe->ParseCount(), parses) << "nothing read after the stop";
+      EXPECT_EQ(probe->CachedCount(), 0u);
+      // The context ends with the test's reference and lets the loader go.
+      own.reset();
+      EXPECT_EQ(hiertest::Refs(static_cast<IGXModuleLoadQuery*>(probe.get())), 1u) << "only the test holds the loader";
+    }
+    while (probe->InitCount() > 0) probe->Uninit(nullptr);
+  }
 }
 
 TEST_F(LoaderTest, ParametersComeFromTheValues) {
