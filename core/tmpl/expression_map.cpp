@@ -75,11 +75,17 @@ GXPtr<IGXBuffer> GXTMEval::Evaluate(const char* name, IGXObject* data, HRESULT* 
 
 GXTMEval::DataAnswer GXTMEval::FromData(const char* name, IGXObject* data, GXPtr<IGXBuffer>* buffer) const {
   if (!m_plainNames || !data || !IsPlainName(name)) return DataAnswer::kAsk;
-  GXPtr<IGXTemplateData> td;
-  if (data->QueryInterface(IID_IGXTemplateData, td.put_void()) != GX_OK || !td) return DataAnswer::kAsk;
-  // A result set is read by column, whatever else the object is.
-  if (Answers(data, IID_IGXHierResultSet) || Answers(data, IID_IGXResultSet)) return DataAnswer::kAsk;
-  td->GetValue(name, buffer->put());
+  if (data != m_lastData.get()) {
+    m_lastData = GXPtr<IGXObject>::Share(data);
+    m_lastReadable.reset();
+    GXPtr<IGXTemplateData> td;
+    // A result set is read by column, whatever else the object is.
+    if (data->QueryInterface(IID_IGXTemplateData, td.put_void()) == GX_OK && td &&
+        !Answers(data, IID_IGXHierResultSet) && !Answers(data, IID_IGXResultSet))
+      m_lastReadable = std::move(td);
+  }
+  if (!m_lastReadable) return DataAnswer::kAsk;
+  m_lastReadable->GetValue(name, buffer->put());
   return *buffer ? DataAnswer::kFound : DataAnswer::kAbsent;
 }
 

@@ -42,4 +42,10 @@ class GXTMEval final : public IGXTemplateMap {
   GXPtr<IGXValList> m_options;
   GXPtr<IGXValList> m_results;
   bool m_plainNames = false;  // the evaluator reads plain names from the data
+  // The data object FromData last looked at (held, so that no other object
+  // can take its address), and its template-data face when plain names are
+  // read from it: a page asks one object for cell after cell. One page is
+  // made on one thread.
+  mutable GXPtr<IGXObject> m_lastData;
+  mutable GXPtr<IGXTemplateData> m_lastReadable;
 };

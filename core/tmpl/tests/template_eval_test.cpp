@@ -2,6 +2,7 @@
 // with and without the evaluator, include tags loading their files, and the
 // refusal of include names from template data that would leave the path.
 #include "gx/eval.h"
+#include "expression_map.h"
 #include "module_test_support.h"
 
 namespace {
@@ -184,6 +185,28 @@ TEST(TemplateModule, PlainNamesAreReadFromTheDataWhenTheEvaluatorWouldReadThemSo
   EXPECT_EQ(unmarked.calls, (std::vector<std::string>{"name", "inmap", "f", "rows.name", "calc.x", "9a", "item",
                                                       "item"}));
   engine.context->SetObject(GX_EVAL_MGR_NAME, 0, 0, 0, nullptr, 0, 0, 0);
+}
+
+// The names map of one page asks each data object it is given for the name,
+// the one before it or not.
+TEST(TemplateModule, PlainNamesAreReadFromTheDataObjectEachCellIsGiven) {
+  PlainNamesEvaluator marked;
+  GXPtr<IGXTemplateMap> names = GXPtr<IGXTemplateMap>::Adopt(new GXTMEval(nullptr, &marked, nullptr));
+  const auto dataOf = [](const char* row) {
+    GXPtr<GXTemplateDataBasic> data = GXPtr<GXTemplateDataBasic>::Adopt(GXCreateTemplateDataBasic("d"));
+    EXPECT_EQ(data->RowAppend(row), GX_OK);
+    return data;
+  };
+  const GXPtr<GXTemplateDataBasic> ann = dataOf("name=Ann"), bob = dataOf("name=Bob"), none = dataOf("other=x");
+  const auto get = [&](GXTemplateDataBasic* data) {
+    GXPtr<IGXBuffer> value;
+    names->Get("name", data, nullptr, value.put());  // an absent name is an error, and no value
+    return value ? std::string(reinterpret_cast<const char*>(value->GetAddress())) : std::string("(none)");
+  };
+  for (const auto& [data, expected] : std::vector<std::pair<GXTemplateDataBasic*, std::string>>{
+           {ann.get(), "Ann"}, {bob.get(), "Bob"}, {bob.get(), "Bob"}, {none.get(), "(none)"}, {ann.get(), "Ann"}})
+    EXPECT_EQ(get(data), expected);
+  EXPECT_TRUE(marked.inner.calls.empty()) << "plain names of template data need no evaluator";
 }
 
 TEST(TemplateModule, TagsOfUnrecognisedTypeAreNeverEvaluated) {
