@@ -1,5 +1,8 @@
 // GXEvalModule: the evaluator module (libexpreval). The evaluator logs
-// through the module's event log and its message database "gxeval".
+// through the module's event log and its message database "gxeval". The
+// context holds the evaluator, which holds the module: the last Uninit lets
+// the context go. The evaluator needs no context and serves on for those
+// who still hold it.
 #pragma once
 
 #include "gx/eval.h"
@@ -30,4 +33,5 @@ class GXEvalModule final : public GXModuleBase<IGXModuleEval> {
  private:
   ~GXEvalModule() override = default;
   HRESULT Start(IGXContext* context) override;
+  void Stop() override { ReleaseContext(); }
 };

@@ -34,13 +34,6 @@ inline GXPtr<IGXModule> LoadModule(const char* library, const GUID& classId) {
   return module;  // the library stays loaded, as in the engine
 }
 
-// The references an object holds, the caller's own left out.
-inline unsigned long Refs(IUnknown* object) {
-  const unsigned long refs = object->AddRef() - 1;
-  object->Release();
-  return refs;
-}
-
 class HierTest : public datatest::DataTest {
  protected:
   void SetUp() override {
@@ -67,10 +60,9 @@ class HierTest : public datatest::DataTest {
     templates.reset();
     if (evaluator) evaluator->Uninit(nullptr);
     evaluator.reset();
-    // The modules and the context hold each other through these names.
+    // The template module and the context hold each other through these names.
     if (context)
-      for (const char* name : {GX_EVAL_MODULE_NAME, GX_EVAL_MGR_NAME, GX_TEMPLATE_MODULE_NAME,
-                               GX_EVAL_TEMPLATE_NAME, GX_EVAL_TEMPLATE_TILE_NAME})
+      for (const char* name : {GX_TEMPLATE_MODULE_NAME, GX_EVAL_TEMPLATE_NAME, GX_EVAL_TEMPLATE_TILE_NAME})
         context->RemoveObject(name);
     DataTest::TearDown();
   }

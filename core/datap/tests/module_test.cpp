@@ -1,6 +1,7 @@
 // The module: what it registers, the services it is handed, and the library
 // loaded by its class id.
 #include "hier_test_support.h"
+#include "gx/last_uninit_cases.h"
 
 namespace hiertest {
 namespace {
@@ -37,19 +38,10 @@ TEST_F(HierTest, TheModuleRegistersItselfAndHoldsTheEvaluator) {
 // may hold the context: a module that kept the context or the evaluator past
 // its last Uninit kept them all alive for good.
 TEST_F(HierTest, TheLastUninitLetsTheEvaluatorAndTheContextGo) {
-  struct Case {
-    const char* what;
-    int inits, uninits;
-    bool stopped;
-  } cases[] = {
-      {"one Init, one Uninit", 1, 1, true},
-      {"two Inits, two Uninits", 2, 2, true},
-      {"two Inits, one Uninit: still in use", 2, 1, false},
-  };
   GXPtr<IGXEvalMgr> evalMgr = datap->EvalMgr();
   ASSERT_TRUE(evalMgr);
-  const unsigned long evalRefs = Refs(evalMgr.get());
-  for (const Case& c : cases) {
+  const unsigned long evalRefs = GXRefsHeld(evalMgr.get());
+  for (const GXUninitCase& c : kGXUninitCases) {
     SCOPED_TRACE(c.what);
     // A context of the case's own, with the fixture's evaluator in it.
     auto own = GXPtr<IGXContext>::Adopt(GXCreateContext());
@@ -59,15 +51,15 @@ TEST_F(HierTest, TheLastUninitLetsTheEvaluatorAndTheContextGo) {
     ASSERT_TRUE(probe->EvalMgr());
     for (int i = 0; i < c.uninits; ++i) probe->Uninit(nullptr);
 
-    EXPECT_EQ(Refs(own.get()), c.stopped ? 1u : 2u) << "only the test holds the context";
-    EXPECT_EQ(Refs(evalMgr.get()), evalRefs + 1 + (c.stopped ? 0 : 1)) << "the case's context and the module";
+    EXPECT_EQ(GXRefsHeld(own.get()), c.stopped ? 1u : 2u) << "only the test holds the context";
+    EXPECT_EQ(GXRefsHeld(evalMgr.get()), evalRefs + 1 + (c.stopped ? 0 : 1)) << "the case's context and the module";
     EXPECT_EQ(!probe->EvalMgr(), c.stopped);
     // The context ends with the test's reference and lets the module go.
     own.reset();
-    EXPECT_EQ(Refs(probe.get()), c.stopped ? 1u : 2u) << "only the test holds the module";
+    EXPECT_EQ(GXRefsHeld(probe.get()), c.stopped ? 1u : 2u) << "only the test holds the module";
     while (probe->InitCount() > 0) probe->Uninit(nullptr);
   }
-  EXPECT_EQ(Refs(evalMgr.get()), evalRefs);
+  EXPECT_EQ(GXRefsHeld(evalMgr.get()), evalRefs);
 }
 
 TEST(HierModuleLibrary, LoadedByClassIdLikeTheEngine) {

@@ -106,7 +106,7 @@ TEST(Locales, AFurtherLocaleIsLogged) {
   ASSERT_EQ(log->Count(), 1u);
   EXPECT_EQ(log->Records()[0].id, GXM_EVAL_LOCALEADDED);
   EXPECT_NE(log->Records()[0].text.find("de_DE.UTF-8"), std::string::npos);
-  for (const char* name : {GX_EVAL_MODULE_NAME, GX_EVAL_MGR_NAME}) context->RemoveObject(name);
+  module->Uninit(nullptr);
 }
 
 }  // namespace

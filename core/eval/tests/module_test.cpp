@@ -5,12 +5,14 @@
 #include <dlfcn.h>
 
 #include <limits>
+#include <vector>
 
 #include "eval_module.h"
 #include "eval_test_support.h"
 #include "gx/context_functions.h"
 #include "gx/eventlog.h"
 #include "gx/factory.h"
+#include "gx/last_uninit_cases.h"
 
 namespace {
 
@@ -23,9 +25,13 @@ struct Engine {
     log = GXPtr<GXEventLogCapture>::Adopt(new GXEventLogCapture);
     context->SetObject("IID_IGXEventLog", 0, 0, 0, log.get(), 0, 0, 0);
   }
-  // The module and the context hold each other through its names.
+  // Each module Init-ed here gets one Uninit for each Init at the end.
   ~Engine() {
-    for (const char* name : {GX_EVAL_MODULE_NAME, GX_EVAL_MGR_NAME}) context->RemoveObject(name);
+    for (const GXPtr<IGXModule>& module : inited) module->Uninit(nullptr);
+  }
+  HRESULT Init(IGXModule* module) {
+    inited.push_back(GXPtr<IGXModule>::Share(module));
+    return module->Init(context.get());
   }
   GXPtr<IGXEvalMgr> Evaluator() const {
     GXPtr<IGXEvalMgr> mgr;
@@ -34,6 +40,7 @@ struct Engine {
   }
   GXPtr<IGXContext> context;
   GXPtr<GXEventLogCapture> log;
+  std::vector<GXPtr<IGXModule>> inited;
 };
 
 GXPtr<GXEvalModule> NewModule() { return GXPtr<GXEvalModule>::Adopt(new GXEvalModule); }
@@ -41,7 +48,7 @@ GXPtr<GXEvalModule> NewModule() { return GXPtr<GXEvalModule>::Adopt(new GXEvalMo
 TEST(EvalModule, InitRegistersTheModuleAndAnEvaluatorWithItsFunctions) {
   Engine engine;
   GXPtr<GXEvalModule> module = NewModule();
-  ASSERT_EQ(module->Init(engine.context.get()), GX_OK);
+  ASSERT_EQ(engine.Init(module.get()), GX_OK);
 
   GXPtr<IGXModuleEval> registered;
   EXPECT_EQ(GXContextGetObject(engine.context.get(), GX_EVAL_MODULE_NAME, IID_IGXModuleEval, registered.put_void()),
@@ -69,9 +76,9 @@ TEST(EvalModule, InitRegistersTheModuleAndAnEvaluatorWithItsFunctions) {
 TEST(EvalModule, InitCountsAndRegistersOnce) {
   Engine engine;
   GXPtr<GXEvalModule> module = NewModule();
-  module->Init(engine.context.get());
+  engine.Init(module.get());
   GXPtr<IGXEvalMgr> first = engine.Evaluator();
-  module->Init(engine.context.get());
+  engine.Init(module.get());
   EXPECT_EQ(module->InitCount(), 2u);
   EXPECT_EQ(engine.Evaluator().get(), first.get());
   module->Uninit(nullptr);
@@ -83,6 +90,36 @@ TEST(EvalModule, InitCountsAndRegistersOnce) {
   EXPECT_EQ(bare->Init(nullptr), GX_OK);
   EXPECT_EQ(bare->InitCount(), 1u);
   EXPECT_EQ(bare->MsgDB(), nullptr);
+}
+
+// The context holds the evaluator, which holds the module: a module that
+// kept the context past its last Uninit kept all three alive for good. The
+// evaluator serves on after it.
+TEST(EvalModule, TheLastUninitLetsTheContextGo) {
+  for (const GXUninitCase& c : kGXUninitCases) {
+    SCOPED_TRACE(c.what);
+    Engine engine;
+    GXPtr<GXEvalModule> module = NewModule();
+    for (int i = 0; i < c.inits; ++i) module->Init(engine.context.get());
+    GXPtr<IGXEvalMgr> mgr = engine.Evaluator();
+    ASSERT_TRUE(mgr);
+    for (int i = 0; i < c.uninits; ++i) module->Uninit(nullptr);
+
+    EXPECT_EQ(GXRefsHeld(engine.context.get()), c.stopped ? 1u : 2u) << "only the test holds the context";
+    GXPtr<IGXValList> data = NewList();
+    GXSetValListInt(data.get(), "price", 5);
+    EXPECT_EQ(EvalText(mgr.get(), "price, format(#,##0.00)", data.get()).text, "5.00");
+    if (c.stopped) {
+      // The context ends with the test's reference and lets the evaluator
+      // go; the module is then held by the test and the test's evaluator.
+      engine.context.reset();
+      EXPECT_EQ(GXRefsHeld(mgr.get()), 1u);
+      EXPECT_EQ(GXRefsHeld(module.get()), 2u);
+      mgr.reset();
+      EXPECT_EQ(GXRefsHeld(module.get()), 1u);
+    }
+    while (module->InitCount() > 0) module->Uninit(nullptr);
+  }
 }
 
 TEST(EvalModule, InterfacesAndTheEventLogHolder) {
@@ -120,7 +157,7 @@ TEST(EvalModule, InterfacesAndTheEventLogHolder) {
 TEST(EvalModule, CreateEvalMgrGivesASeparateEvaluatorWithoutFunctions) {
   Engine engine;
   GXPtr<GXEvalModule> module = NewModule();
-  module->Init(engine.context.get());
+  engine.Init(module.get());
   GXPtr<IGXObject> object;
   ASSERT_EQ(module->CreateEvalMgr(object.put()), GX_OK);
   EXPECT_EQ(module->CreateEvalMgr(nullptr), GXE_CF_POINTER);
@@ -141,7 +178,7 @@ TEST(EvalModule, CreateEvalMgrGivesASeparateEvaluatorWithoutFunctions) {
 TEST(EvalModule, FailuresAreLoggedOnceWithTheirText) {
   Engine engine;
   GXPtr<GXEvalModule> module = NewModule();
-  module->Init(engine.context.get());
+  engine.Init(module.get());
   GXPtr<IGXEvalMgr> mgr = engine.Evaluator();
   GXPtr<IGXValList> data = NewList();
   GXSetValListString(data.get(), "when", "2024");
@@ -210,7 +247,7 @@ TEST(EvalModule, LoadedByClassIdLikeTheEngine) {
   factory.reset();
 
   Engine engine;
-  ASSERT_EQ(module->Init(engine.context.get()), GX_OK);
+  ASSERT_EQ(engine.Init(module.get()), GX_OK);
   GXPtr<IGXValList> data = NewList();
   GXSetValListInt(data.get(), "price", 1234);
   EXPECT_EQ(EvalText(engine.Evaluator().get(), "price, format(#,##0.00)", data.get()).text, "1,234.00");

@@ -6,6 +6,7 @@
 
 #include "data_conn_set.h"
 #include "gx/file_search.h"
+#include "gx/last_uninit_cases.h"
 #include "gx/nls.h"
 #include "hier_test_support.h"
 #include "loadq_module.h"
@@ -226,18 +227,9 @@ TEST_F(LoaderTest, MissingEmptyAndMalformedFiles) {
 // loader: a loader that kept the context or its cache past its last Uninit
 // kept them all alive for good. Loads after it are refused.
 TEST_F(LoaderTest, TheLastUninitLetsTheContextAndTheCacheGo) {
-  struct Case {
-    const char* what;
-    int inits, uninits;
-    bool stopped;
-  } cases[] = {
-      {"one Init, one Uninit", 1, 1, true},
-      {"two Inits, two Uninits", 2, 2, true},
-      {"two Inits, one Uninit: still in use", 2, 1, false},
-  };
   StartLoader(nullptr);
   Write("ok.gxq", "query q\nselect 1\n");
-  for (const Case& c : cases) {
+  for (const GXUninitCase& c : kGXUninitCases) {
     SCOPED_TRACE(c.what);
     auto own = GXPtr<IGXContext>::Adopt(GXCreateContext());
     auto probe = GXPtr<GXLoadQueryModule>::Adopt(new GXLoadQueryModule);
@@ -248,7 +240,7 @@ TEST_F(LoaderTest, TheLastUninitLetsTheContextAndTheCacheGo) {
     ASSERT_EQ(probe->CachedCount(), 1u);
     for (int i = 0; i < c.uninits; ++i) probe->Uninit(nullptr);
 
-    EXPECT_EQ(hiertest::Refs(own.get()), c.stopped ? 1u : 2u) << "only the test holds the context";
+    EXPECT_EQ(GXRefsHeld(own.get()), c.stopped ? 1u : 2u) << "only the test holds the context";
     EXPECT_EQ(probe->CachedCount(), c.stopped ? 0u : 1u);
     if (c.stopped) {
       const unsigned long parses = probe->ParseCount();
@@ -261,7 +253,7 @@ TEST_F(LoaderTest, TheLastUninitLetsTheContextAndTheCacheGo) {
       EXPECT_EQ(probe->CachedCount(), 0u);
       // The context ends with the test's reference and lets the loader go.
       own.reset();
-      EXPECT_EQ(hiertest::Refs(static_cast<IGXModuleLoadQuery*>(probe.get())), 1u) << "only the test holds the loader";
+      EXPECT_EQ(GXRefsHeld(static_cast<IGXModuleLoadQuery*>(probe.get())), 1u) << "only the test holds the loader";
     }
     while (probe->InitCount() > 0) probe->Uninit(nullptr);
   }
