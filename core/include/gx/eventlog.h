@@ -107,9 +107,12 @@ struct GXEventLogOptions {
 };
 // Creates the log; nonzero and a null *out when the file cannot be opened.
 // Every record is one line, "2024-05-01T09:30:00.123Z ERROR 0x800B000C text",
-// written with one write call as it comes, so lines of concurrent threads
-// never mix; control characters in the text are escaped so a record stays one
-// line. When writing the file fails, the record goes to stderr instead.
+// handed to the file whole: a thread logging alone writes its record before
+// WriteRecord returns; of threads logging at once, one writes the records of
+// all in batches, each thread's in the order it logged them, so lines never
+// mix and none is lost. Control characters in the text are escaped so a
+// record stays one line. When writing the file fails, the record goes to
+// stderr instead.
 HRESULT GXCreateEventLog(const GXEventLogOptions& options, IGXEventLog** out);
 
 // A record as the capturing log keeps it.
