@@ -192,12 +192,13 @@ HRESULT GXCreateEventLog(const GXEventLogOptions& options, IGXEventLog** out) {
     fd = gx::OpenForAppend(options.path);
     if (fd < 0) return GXE_NOTAVAILABLE;
   }
-  IGXEventLog* log = new (std::nothrow) gx::EventLogFile(options.path, fd, gx::WantsConsole(options.console),
-                                                         options.minSeverity, options.alwaysFacility);
-  if (!log) {
+  // The log's ring is allocated by its constructor, which may throw.
+  try {
+    *out = new gx::EventLogFile(options.path, fd, gx::WantsConsole(options.console), options.minSeverity,
+                                options.alwaysFacility);
+    return GX_OK;
+  } catch (const std::bad_alloc&) {
     if (fd >= 0) ::close(fd);
     return GXE_OUTOFMEMORY;
   }
-  *out = log;
-  return GX_OK;
 }
