@@ -24,12 +24,15 @@
 // bytes; frames sent meanwhile go into the send queue whole and the writer
 // takes them along with its next writev, so concurrent senders share their
 // writes. A receive thread that takes
-// a message while more are already buffered holds its answers back until
-// it has taken the last of them (or must wait for the socket), and the
-// batch goes out in one write; the connection's own thread writes held
-// answers that wait longer than a millisecond. Nothing is held while
-// requests with callbacks are pending (that thread reads for them then). Large frames are written
-// from the caller's bytes in their turn.
+// a message while more are already buffered holds its answers back (the
+// answer to the last of them too) until it would wait for the socket, and
+// the batch goes out in one write; the connection's own thread writes held
+// answers that wait longer than a millisecond, and another thread that
+// receives ends the hold. Nothing is held while requests with callbacks
+// are pending (that thread reads for them then). Large frames are written
+// from the caller's bytes in their turn. Close writes what the queue holds
+// before the connection ends. A reader wakes the waiters of the answers it
+// read two to a system call.
 #pragma once
 
 #include <atomic>
