@@ -57,10 +57,6 @@ struct Fixture {
     context->SetObject("IID_IGXReposit", 0, 0, 0, admin.get(), 0, 0, 0);
     context->SetObject("IID_IGXConnMgr", 0, 0, 0, plain.get(), 0, 0, 0);
   }
-  ~Fixture() {
-    context->RemoveObject("IID_IGXReposit");
-    context->RemoveObject("IID_IGXConnMgr");
-  }
   HRESULT Run(const char* name, IGXObject* request) {
     auto in = GXPtr<IGXValList>::Adopt(GXCreateValList());
     if (name) GXSetValListString(in.get(), GXADMIN_ADMIN, name);
