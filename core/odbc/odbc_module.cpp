@@ -58,7 +58,10 @@ HRESULT GXDSODBCModule::Start(IGXContext* context) {
   GXUseContext(Self(), context, "IID_IGXEventMgr", &IID_IGXEventMgrClient);
   if (ReadConfigParams() != GX_OK) return GXE_NOTAVAILABLE;
   MakeRequestManager(context);
-  if (LoadVectorTable() != GX_OK) return GXE_NOTAVAILABLE;
+  if (LoadVectorTable() != GX_OK) {
+    DropRequestManager();  // no Stop follows a failed start
+    return GXE_NOTAVAILABLE;
+  }
   {
     std::lock_guard hold(m_envMutex);
     m_environments.assign(m_vectors.size(), SQL_NULL_HENV);
@@ -66,6 +69,22 @@ HRESULT GXDSODBCModule::Start(IGXContext* context) {
   LoadSQLParser();
   StartCacheCleaner();
   return GX_OK;
+}
+
+void GXDSODBCModule::Stop() {
+  DropRequestManager();
+  ReleaseContext();
+}
+
+void GXDSODBCModule::DropRequestManager() {
+  GXPtr<IGXRequestMgr> manager;
+  {
+    std::lock_guard hold(m_reqMgrMutex);
+    std::swap(manager, m_reqMgr);
+  }
+  // Operations queued before go on running on the manager's threads, which
+  // hold it; nothing there needs the context.
+  if (manager) manager->Shutdown();
 }
 
 // --- Settings ---------------------------------------------------------------
@@ -105,14 +124,18 @@ void GXDSODBCModule::MakeRequestManager(IGXContext* context) {
   GXUseContext(manager.get(), context, "IID_IGXModuleThread", &IID_IGXModuleThreadClient);
   void* rm = nullptr;
   if (manager->QueryInterface(IID_IGXRequestMgr, &rm) != GX_OK || !rm) return;
-  m_reqMgr = GXPtr<IGXRequestMgr>::Adopt(static_cast<IGXRequestMgr*>(rm));
+  auto made = GXPtr<IGXRequestMgr>::Adopt(static_cast<IGXRequestMgr*>(rm));
+  {
+    std::lock_guard hold(m_reqMgrMutex);
+    m_reqMgr = made;
+  }
   ReadConfigParamsRM();
-  m_reqMgr->Startup();
+  made->Startup();
 }
 
 HRESULT GXDSODBCModule::ReadConfigParamsRM() {
   GXPtr<IGXContext> context = Context();
-  if (!m_reqMgr || !context) return GXE_CF_FAIL;
+  if (!RequestMgr() || !context) return GXE_CF_FAIL;
   const uint32_t min = GXDSODBCReadConfigValue(context.get(), "DAE\\ODBC", GX_ODBC_KEY_MIN_THREADS);
   const uint32_t max = GXDSODBCReadConfigValue(context.get(), "DAE\\ODBC", GX_ODBC_KEY_MAX_THREADS);
   SendThreadLimit(context.get(), 10, min);
@@ -123,8 +146,9 @@ HRESULT GXDSODBCModule::ReadConfigParamsRM() {
 // Command 100 to the module's own request manager, with the flag that tells
 // it not to store the value in its configuration.
 void GXDSODBCModule::SendThreadLimit(IGXContext* context, uint16_t id, uint32_t value) {
+  GXPtr<IGXRequestMgr> manager = RequestMgr();
   void* a = nullptr;
-  if (!m_reqMgr || m_reqMgr->QueryInterface(IID_IGXAdmin, &a) != GX_OK || !a) return;
+  if (!manager || manager->QueryInterface(IID_IGXAdmin, &a) != GX_OK || !a) return;
   GXPtr<IGXAdmin> admin = GXPtr<IGXAdmin>::Adopt(static_cast<IGXAdmin*>(a));
   GXPtr<IGXValList> in = GXPtr<IGXValList>::Adopt(GXCreateValList());
   GXPtr<IGXValList> out = GXPtr<IGXValList>::Adopt(GXCreateValList());

@@ -139,7 +139,11 @@ class GXDSODBCModule final : public GXModuleBase<IGXModuleData>, public GXDSODBC
   Cache& ConnCache() { return m_cache; }
   GXPtr<IGXEventMgr> EventMgr() const { return m_eventMgr.Get(); }
   GXPtr<IGXSQLParser> SQLParser() const { return m_parser.Get(); }
-  GXPtr<IGXRequestMgr> RequestMgr() const { return m_reqMgr; }
+  // Empty before the start and after the stop.
+  GXPtr<IGXRequestMgr> RequestMgr() const {
+    std::lock_guard hold(m_reqMgrMutex);
+    return m_reqMgr;
+  }
 
   // Event-log records: message `id` of "gxodbc" with its argument pairs.
   void LogRecord(int32_t driver, uint32_t severity, const std::string& text);
@@ -165,8 +169,13 @@ class GXDSODBCModule final : public GXModuleBase<IGXModuleData>, public GXDSODBC
   ~GXDSODBCModule() override;
 
   HRESULT Start(IGXContext* context) override;
-  // The context holds the module under its name: the last Uninit lets it go.
-  void Stop() override { ReleaseContext(); }
+  // The last Uninit: shuts down the request manager the start made and
+  // lets it and the context go (the context holds the module under its
+  // name, the manager holds the request module, which holds the context).
+  // Operations asked after it are refused as without a manager.
+  void Stop() override;
+  // Shuts down the module's request manager and lets it go.
+  void DropRequestManager();
   IUnknown* Face(const GUID& iid) override;
   void MakeRequestManager(IGXContext* context);
 
@@ -197,6 +206,7 @@ class GXDSODBCModule final : public GXModuleBase<IGXModuleData>, public GXDSODBC
   std::mutex m_transMutex;
   std::map<IGXTrans*, GXDSODBCConn*> m_transactions;
 
+  mutable std::mutex m_reqMgrMutex;
   GXPtr<IGXRequestMgr> m_reqMgr;
   GXDSODBCAsync m_async{this};
   std::mutex m_cleanerMutex;

@@ -1,10 +1,14 @@
 // Operations that run on the module's own request manager: a query's result
 // set is in its slot before its order is done, failures complete the order
-// with their cause, orders cannot be cancelled, and the refusals at the call.
+// with their cause, orders cannot be cancelled, the refusals at the call, and
+// the manager shut down and let go at the module's last Uninit.
 #include <chrono>
 #include <thread>
+#include <vector>
 
+#include "gx/last_uninit_cases.h"
 #include "gx/order.h"
+#include "gx/reqmgr.h"
 #include "gx/thread.h"
 #include "odbc_table.h"
 #include "odbc_test_support.h"
@@ -39,6 +43,58 @@ class SlotWatch final : public IGXNotify {
   IGXResultSet** m_slot;
 };
 
+// A request manager that counts what it is asked and queues nothing.
+class CountingMgr final : public IGXRequestMgr {
+ public:
+  HRESULT QueryInterface(const GUID& iid, void** out) override {
+    return GXQueryTable(iid, out, {{&IID_IUnknown, this}, {&IID_IGXObject, this}, {&IID_IGXRequestMgr, this}});
+  }
+  GX_REFCOUNTED_IMPL(m_ref)
+  HRESULT NewRequest(const GUID&, unsigned long, unsigned long, IGXObject*, IGXObject*, IGXObject*, IGXObject*,
+                     unsigned long, unsigned long, IGXRequestAdmin** out) override {
+    ++requests;
+    *out = nullptr;
+    return GXE_NOTAVAILABLE;
+  }
+  HRESULT GetRequest(IGXObject*, tagGXRequestID*, IGXRequestAdmin**) override { return GXE_NOTAVAILABLE; }
+  HRESULT Startup() override {
+    ++startups;
+    return GX_OK;
+  }
+  HRESULT Shutdown() override {
+    ++shutdowns;
+    return GX_OK;
+  }
+  int requests = 0, startups = 0, shutdowns = 0;
+
+ private:
+  ~CountingMgr() = default;
+  GXBasic m_ref;
+};
+
+// A request module whose managers are one CountingMgr.
+class CountingReqModule final : public IGXModuleReq {
+ public:
+  HRESULT QueryInterface(const GUID& iid, void** out) override {
+    return GXQueryTable(iid, out,
+                        {{&IID_IUnknown, this}, {&IID_IGXObject, this}, {&IID_IGXModule, this},
+                         {&IID_IGXModuleReq, this}});
+  }
+  GX_REFCOUNTED_IMPL(m_ref)
+  HRESULT Init(IGXObject*) override { return GX_OK; }
+  HRESULT Uninit(IGXObject*) override { return GX_OK; }
+  HRESULT CreateReqMgr(IGXObject** out) override {
+    *out = GXPtr<CountingMgr>(manager).detach();
+    return GX_OK;
+  }
+  HRESULT CreateReqMgrByName(const char*, IGXReqMgrCB*, IGXObject** out) override { return CreateReqMgr(out); }
+  GXPtr<CountingMgr> manager = GXPtr<CountingMgr>::Adopt(new CountingMgr());
+
+ private:
+  ~CountingReqModule() = default;
+  GXBasic m_ref;
+};
+
 class AsyncOdbc : public OdbcTest {
  protected:
   void StartWithRequests(bool withRequestManager) {
@@ -59,12 +115,7 @@ class AsyncOdbc : public OdbcTest {
   void TearDown() override {
     async.reset();
     Stop();
-    if (requests) {
-      requests->Uninit(nullptr);
-      for (const char* name : {GX_MODULEREQ_NAME, GX_REQUESTMGR_NAME, GX_UNBOUNDEDREQUESTMGR_NAME, GX_XAREQUESTMGR_NAME,
-                               "IID_IGXLoadB"})
-        if (context) context->RemoveObject(name);
-    }
+    if (requests) requests->Uninit(nullptr);
     requests.reset();
     threads.reset();
     OdbcTest::TearDown();
@@ -180,6 +231,68 @@ TEST_F(AsyncOdbc, RowWritesRunOnTheirOwnConnection) {
   }
   EXPECT_EQ(count, 1u) << AllRecords();
   EXPECT_EQ(async->AsyncDelete(GXAsyncFlags(0, 1), props.get(), table.get(), nullptr), 0x80240011u);
+}
+
+TEST_F(AsyncOdbc, AnOperationQueuedBeforeTheLastUninitStillRuns) {
+  StartWithRequests(true);
+  IGXResultSet* slot = nullptr;
+  GXPtr<IGXOrder> order;
+  ASSERT_EQ(async->AsyncQuery(GXAsyncFlags(0, 1), Query("SELECT 5").get(), props.get(), nullptr, nullptr, &slot,
+                              order.put()),
+            GX_OK);
+  module->Uninit(nullptr);
+  EXPECT_FALSE(module->RequestMgr());
+  ASSERT_TRUE(Wait(order.get()));
+  unsigned long state = 0, status = 1;
+  order->GetState(&state, &status);
+  EXPECT_EQ(status, 0u) << AllRecords();
+  ASSERT_NE(slot, nullptr);
+  unsigned long value = 0;
+  slot->GetValueInt(1, &value);
+  EXPECT_EQ(value, 5u);
+  slot->Release();
+}
+
+TEST_F(AsyncOdbc, TheLastUninitShutsDownTheRequestManagerAndLetsItGo) {
+  WriteSharedDataSources("");
+  struct Row {
+    GXUninitCase c;
+    bool library;  // without one the start fails
+  };
+  std::vector<Row> rows;
+  for (const GXUninitCase& c : kGXUninitCases) rows.push_back({c, true});
+  rows.push_back({{"a failed start: let go before any Uninit", 1, 0, true}, false});
+  for (const auto& [c, library] : rows) {
+    SCOPED_TRACE(c.what);
+    auto requestModule = GXPtr<CountingReqModule>::Adopt(new CountingReqModule());
+    CountingMgr* manager = requestModule->manager.get();
+    beforeInit = [&](IGXContext* context) {
+      context->SetObject(GX_MODULEREQ_NAME, 0, 0, 0, requestModule.get(), 0, 0, 0);
+    };
+    Start(library ? Conf().Library(1, kDriverManager) : Conf());
+    ASSERT_EQ(module->QueryInterface(IID_IGXAsyncDAEOp, async.put_void()), GX_OK);
+    ASSERT_EQ(manager->startups, 1);
+    for (int i = 1; i < c.inits; ++i) module->Init(context.get());
+    for (int i = 0; i < c.uninits; ++i) module->Uninit(nullptr);
+
+    EXPECT_EQ(manager->shutdowns, c.stopped ? 1 : 0);
+    EXPECT_EQ(GXRefsHeld(manager), c.stopped ? 1u : 2u);  // the request module's, and the ODBC module's
+    // After the stop an operation is refused as without a manager; before it
+    // reaches the manager (which refuses it).
+    IGXResultSet* slot = nullptr;
+    IGXOrder* order = nullptr;
+    EXPECT_EQ(async->AsyncQuery(GXAsyncFlags(0, 1), Query("SELECT 1").get(), nullptr, nullptr, nullptr, &slot,
+                                &order),
+              c.stopped ? 0x80240011u : GXE_NOTAVAILABLE);
+    EXPECT_EQ(order, nullptr);
+    EXPECT_EQ(async->AsyncInsert(GXAsyncFlags(0, 1), nullptr, nullptr),
+              c.stopped ? 0x80240011u : GXE_NOTAVAILABLE);
+    EXPECT_EQ(manager->requests, c.stopped ? 0 : 2);
+    async.reset();
+    Stop();
+    EXPECT_EQ(manager->shutdowns, 1);
+    beforeInit = nullptr;
+  }
 }
 
 }  // namespace
