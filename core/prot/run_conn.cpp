@@ -68,11 +68,22 @@ HRESULT GXRunConn::HandOff(IGXConn* conn) {
   unsigned long waiting = 0;
   if (conn->WaitingMessages(&waiting) == GX_OK && waiting > 0) return GXE_NOTAVAILABLE;
   GXConnThreads& shared = *run->m_threads;
+  bool wake = false;
   {
     std::lock_guard<std::mutex> hold(shared.mutex);
     if (shared.closed) return GXE_NOTAVAILABLE;
     if (shared.idle > shared.turns) {
-      ++shared.turns;
+      if (!shared.lazyOwner) {
+        // Nobody is woken unless no idle thread looks for it already.
+        const auto now = std::chrono::steady_clock::now();
+        shared.lazyOwner = run;
+        shared.lazySince = now;
+        shared.tickUntil = now + kLazyTicking;
+        wake = shared.ticking == 0;
+      } else {
+        ++shared.turns;
+        wake = true;
+      }
       run->m_handedOff = true;
     } else if (shared.threads >= kMaxConnThreads) {
       return GXE_NOTAVAILABLE;
@@ -81,7 +92,7 @@ HRESULT GXRunConn::HandOff(IGXConn* conn) {
     }
   }
   if (run->m_handedOff) {
-    shared.turn.notify_one();
+    if (wake) shared.turn.notify_one();
     return GX_OK;
   }
   HRESULT hr = ForkRun<GXRunConn, IGXConn>(
@@ -98,13 +109,38 @@ HRESULT GXRunConn::HandOff(IGXConn* conn) {
 }
 
 bool GXRunConn::AwaitTurn() {
+  using Clock = std::chrono::steady_clock;
   GXConnThreads& shared = *m_threads;
   std::unique_lock<std::mutex> hold(shared.mutex);
   ++shared.idle;
-  shared.turn.wait_for(hold, kIdleConnThread, [&] { return shared.turns > 0 || shared.closed; });
+  const auto idleEnds = Clock::now() + kIdleConnThread;
+  bool taken = false;
+  while (!shared.closed) {
+    if (shared.turns > 0) {
+      --shared.turns;
+      taken = true;
+      break;
+    }
+    const auto now = Clock::now();
+    if (shared.lazyOwner && now >= shared.lazySince + kLazyHandOff) {
+      shared.lazyOwner = nullptr;  // its dispatch runs long: receiving is this thread's now
+      taken = true;
+      break;
+    }
+    // One idle thread looks for a hand-off without a wake; the others wait
+    // for a wake or their end.
+    const bool look = shared.ticking == 0 && (shared.lazyOwner || now < shared.tickUntil);
+    if (!look && now >= idleEnds) break;
+    if (look) {
+      ++shared.ticking;
+      shared.turn.wait_until(hold, shared.lazyOwner ? shared.lazySince + kLazyHandOff : now + kLazyHandOff);
+      --shared.ticking;
+    } else {
+      shared.turn.wait_until(hold, idleEnds);
+    }
+  }
   --shared.idle;
-  if (shared.turns > 0 && !shared.closed) {
-    --shared.turns;
+  if (taken) {
     m_handedOff = false;
     return true;
   }
@@ -133,6 +169,14 @@ HRESULT GXRunConn::Main() {
     m_manager->Dispatch(m_conn.get(), first, type, key, buffer.get());
     t_dispatching = nullptr;
     // Handed off: another thread receives now; this one waits for its turn.
+    // A hand-off that no thread took yet is taken back: this one receives on.
+    if (m_handedOff) {
+      std::lock_guard<std::mutex> hold(m_threads->mutex);
+      if (m_threads->lazyOwner == this) {
+        m_threads->lazyOwner = nullptr;
+        m_handedOff = false;
+      }
+    }
     if (m_handedOff && !AwaitTurn()) return GX_OK;
   }
 }

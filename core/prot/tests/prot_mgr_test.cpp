@@ -402,6 +402,92 @@ TEST(ProtMgrTest, AHandOffIsRefusedWhileMoreMessagesWaitOnTheConnection) {
   state->changed.notify_all();
 }
 
+// A hand-off wakes nobody at once: a dispatch that ends quickly keeps
+// receiving on its thread (no switch of receivers per message), while one
+// that runs long has an idle thread take receiving over, and later
+// messages still arrive while it runs.
+TEST(ProtMgrTest, AQuickDispatchTakesItsHandOffBackAndALongOneGivesReceivingAway) {
+  ProtSide a, b;
+  GXPtr<IGXProtHandOff> handOff = b.protocols.as<IGXProtHandOff>(IID_IGXProtHandOff);
+  ASSERT_TRUE(handOff);
+  struct State {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool open = false;
+    int holding = 0;
+    std::vector<std::pair<HRESULT, std::thread::id>> quick;
+    std::vector<std::thread::id> plain;
+  };
+  auto state = std::make_shared<State>();
+  IGXProtHandOff* face = handOff.get();
+  TestProt& hold = Keep(new TestProt([state, face](IGXConn* conn, unsigned long, const std::string&) {
+    HRESULT hr = face->HandOff(conn);
+    std::unique_lock<std::mutex> lock(state->mutex);
+    ++state->holding;
+    state->changed.notify_all();
+    if (hr == GX_OK) state->changed.wait_for(lock, 10s, [&] { return state->open; });
+    --state->holding;
+    state->changed.notify_all();
+    return GX_OK;
+  }));
+  TestProt& quick = Keep(new TestProt([state, face](IGXConn* conn, unsigned long, const std::string&) {
+    HRESULT hr = face->HandOff(conn);
+    std::lock_guard<std::mutex> lock(state->mutex);
+    state->quick.push_back({hr, std::this_thread::get_id()});
+    state->changed.notify_all();
+    return GX_OK;
+  }));
+  TestProt& plain = Keep(new TestProt([state](IGXConn*, unsigned long, const std::string&) {
+    std::lock_guard<std::mutex> lock(state->mutex);
+    state->plain.push_back(std::this_thread::get_id());
+    state->changed.notify_all();
+    return GX_OK;
+  }));
+  b.Add(hold, 6);
+  b.Add(quick, 7);
+  b.Add(plain, 9);
+  GXPtr<IGXConn> toB = a.Connect(b.Listen());
+  auto await = [&](auto done) {
+    std::unique_lock<std::mutex> lock(state->mutex);
+    return state->changed.wait_for(lock, 10s, [&] { return done(*state); });
+  };
+  // Two holds at once leave the connection with idle threads once they end.
+  SendKind(toB.get(), 6, 1, "hold");
+  ASSERT_TRUE(await([](State& s) { return s.holding == 1; }));
+  SendKind(toB.get(), 6, 1, "hold");
+  ASSERT_TRUE(await([](State& s) { return s.holding == 2; }));
+  {
+    std::lock_guard<std::mutex> lock(state->mutex);
+    state->open = true;
+    state->changed.notify_all();
+  }
+  ASSERT_TRUE(await([](State& s) { return s.holding == 0; }));
+  constexpr size_t kRounds = 10;
+  for (size_t i = 0; i < kRounds; ++i) {
+    SendKind(toB.get(), 7, 1, "quick");
+    ASSERT_TRUE(await([&](State& s) { return s.quick.size() == i + 1; }));
+    SendKind(toB.get(), 9, 1, "plain");
+    ASSERT_TRUE(await([&](State& s) { return s.plain.size() == i + 1; }));
+  }
+  {
+    std::lock_guard<std::mutex> lock(state->mutex);
+    for (size_t i = 0; i < kRounds; ++i) {
+      EXPECT_EQ(state->quick[i].first, GX_OK);
+      EXPECT_EQ(state->quick[i].second, state->plain[i]) << "the quick dispatch's thread received on, round " << i;
+    }
+    state->open = false;
+  }
+  // A long one: an idle thread takes receiving over and the next message
+  // arrives while it still runs.
+  SendKind(toB.get(), 6, 1, "hold");
+  ASSERT_TRUE(await([](State& s) { return s.holding == 1; }));
+  SendKind(toB.get(), 9, 1, "plain");
+  EXPECT_TRUE(await([&](State& s) { return s.plain.size() == kRounds + 1; }));
+  std::lock_guard<std::mutex> lock(state->mutex);
+  state->open = true;
+  state->changed.notify_all();
+}
+
 // A listener whose socket failed for good.
 class DeadListener final : public IGXConnAccept {
  public:
