@@ -39,6 +39,13 @@ struct IGXEventLog : IGXObject {
     (void)id;
     return WriteLog(severity, flag, text);
   }
+  // Whether a record of this id and severity would be written: GXLogMsgEL
+  // makes no text for one that would not. The default says every record is.
+  virtual bool WantsRecord(unsigned long id, long severity) {
+    (void)id;
+    (void)severity;
+    return true;
+  }
 
  protected:
   ~IGXEventLog() = default;

@@ -144,8 +144,28 @@ GXPtr<IGXEventLog> FileLog(const fs::path& path) {
   return log;
 }
 
+// A message database that counts how often a text is asked of it.
+class CountingMsgDB final : public IGXMsgDB {
+ public:
+  HRESULT QueryInterface(const GUID& iid, void** out) override {
+    return GXQueryTable(iid, out, {{&IID_IUnknown, this}});
+  }
+  unsigned long AddRef() override { return 1; }
+  unsigned long Release() override { return 1; }
+  HRESULT GetMessageText(unsigned long, const char** text) override {
+    ++lookups;
+    *text = "formatted %d";
+    return GX_OK;
+  }
+  HRESULT GetPrefix(const char** prefix) override {
+    *prefix = "COUNT";
+    return GX_OK;
+  }
+  int lookups = 0;
+};
+
 // Records below the log's level are not written, except those of the
-// facility that is always written.
+// facility that is always written; GXLogMsgEL makes no text for them.
 TEST_F(EventLog, RecordsBelowTheLevelAreNotWritten) {
   struct Case {
     long level;
@@ -171,6 +191,13 @@ TEST_F(EventLog, RecordsBelowTheLevelAreNotWritten) {
     log->WriteRecord(0x800B0002, GX_SEV_WARNING, 0, "warning");
     log->WriteRecord(0x800B0003, GX_SEV_ERROR, 0, "error");
     log->WriteRecord(0x80400014, GX_SEV_INFO, 0, "always");
+    CountingMsgDB db;
+    const struct {
+      unsigned long id;
+      long severity;
+    } logged[] = {{0x800B0011, GX_SEV_INFO}, {0x800B0012, GX_SEV_WARNING}, {0x800B0013, GX_SEV_ERROR},
+                  {0x80400015, GX_SEV_INFO}};
+    for (const auto& r : logged) GXLogMsgEL(log.get(), &db, r.id, r.severity, 0, 2, 7L, -1);
     log->Flush();
     const std::string text = [&] {
       std::string all;
@@ -178,7 +205,15 @@ TEST_F(EventLog, RecordsBelowTheLevelAreNotWritten) {
       return all;
     }();
     const char* ids[] = {"0x800B0001", "0x800B0002", "0x800B0003", "0x80400014"};
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(text.find(ids[i]) != std::string::npos, c.written[i]) << ids[i];
+    const char* formatted[] = {"0x800B0011 formatted 7", "0x800B0012 formatted 7", "0x800B0013 formatted 7",
+                               "0x80400015 formatted 7"};
+    int written = 0;
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(text.find(ids[i]) != std::string::npos, c.written[i]) << ids[i];
+      EXPECT_EQ(text.find(formatted[i]) != std::string::npos, c.written[i]) << formatted[i];
+      written += c.written[i];
+    }
+    EXPECT_EQ(db.lookups, written);  // a text only for the records written
   }
 }
 

@@ -95,9 +95,12 @@ class EventLogFile final : public IGXEventLog, private LogRing::Output {
     return WriteRecord(0, severity, flag, text);
   }
 
+  bool WantsRecord(unsigned long id, long severity) override {
+    return severity >= m_minSeverity || (m_alwaysFacility != 0 && ((id >> 16) & 0xFF) == m_alwaysFacility);
+  }
+
   HRESULT WriteRecord(unsigned long id, long severity, unsigned long, const char* text) override {
-    if (severity < m_minSeverity && (m_alwaysFacility == 0 || ((id >> 16) & 0xFF) != m_alwaysFacility))
-      return GX_OK;  // below the level: not written
+    if (!WantsRecord(id, severity)) return GX_OK;  // below the level: not written
     // Each thread formats into a buffer of its own, kept between records
     // unless a long record made it large.
     thread_local std::string t_line;

@@ -28,7 +28,6 @@ HRESULT GXLogMsgELVaArg(IGXEventLog* log, IGXMsgDB* database, unsigned long id, 
                         unsigned long flag, va_list args) {
   if (t_quiet) return GX_OK;
   try {
-    std::string text = gx::FormatMessageById(database, id, gx::CollectMsgArgs(args));
     // The caller holds the log it names for the call: no count of a log
     // that every thread writes to is moved per record.
     GXPtr<IGXEventLog> fallback;
@@ -37,6 +36,10 @@ HRESULT GXLogMsgELVaArg(IGXEventLog* log, IGXMsgDB* database, unsigned long id, 
       fallback = GXPtr<IGXEventLog>::Adopt(GXGetDefaultEventLog());
       target = fallback.get();
     }
+    // A record below the log's level costs no text: a cache hit's INFO
+    // record is logged on every hit and written only when asked for.
+    if (target && !target->WantsRecord(id, static_cast<long>(severity))) return GX_OK;
+    std::string text = gx::FormatMessageById(database, id, gx::CollectMsgArgs(args));
     if (target)
       target->WriteRecord(id, static_cast<long>(severity), flag, text.c_str());
     else
