@@ -19,6 +19,7 @@ bool GXTemplateCache::Insert(const std::string& key, GXTemplate* tmpl) {
   GXPtr<GXTemplate> replaced;  // released after the mutex is left
   try {
     GXMutexGuard lock(m_mutex);
+    if (!m_open) return true;
     GXPtr<GXTemplate>& slot = m_entries[key];
     replaced = std::move(slot);
     slot = GXPtr<GXTemplate>::Share(tmpl);
@@ -34,6 +35,18 @@ void GXTemplateCache::Purge() {
     GXMutexGuard lock(m_mutex);
     dropped.swap(m_entries);
   }
+}
+
+void GXTemplateCache::Open() {
+  GXMutexGuard lock(m_mutex);
+  m_open = true;
+}
+
+void GXTemplateCache::Close() {
+  std::unordered_map<std::string, GXPtr<GXTemplate>> dropped;  // released after the mutex is left
+  GXMutexGuard lock(m_mutex);
+  m_open = false;
+  dropped.swap(m_entries);
 }
 
 size_t GXTemplateCache::Size() const {

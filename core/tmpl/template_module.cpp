@@ -27,14 +27,16 @@ IUnknown* GXTemplateModule::Face(const GUID& iid) {
 }
 
 HRESULT GXTemplateModule::Start(IGXContext*) {
+  m_cache.Open();
   ReloadSettings();
   return GX_OK;
 }
 
 // The context holds the module under its three names, so holding it beyond
-// the last Uninit would keep both alive.
+// the last Uninit would keep both alive; so would a template cached after
+// it (each holds the module). A load after the stop is served uncached.
 void GXTemplateModule::Stop() {
-  Purge();
+  m_cache.Close();
   ReleaseContext();
 }
 

@@ -60,10 +60,6 @@ class HierTest : public datatest::DataTest {
     templates.reset();
     if (evaluator) evaluator->Uninit(nullptr);
     evaluator.reset();
-    // The template module and the context hold each other through these names.
-    if (context)
-      for (const char* name : {GX_TEMPLATE_MODULE_NAME, GX_EVAL_TEMPLATE_NAME, GX_EVAL_TEMPLATE_TILE_NAME})
-        context->RemoveObject(name);
     DataTest::TearDown();
   }
 

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <thread>
 
+#include "gx/last_uninit_cases.h"
 #include "module_test_support.h"
 
 namespace {
@@ -147,6 +148,37 @@ TEST(TemplateCache, PurgeAndLastUninitEmptyTheCache) {
   engine.module->Init(engine.context.get());
   engine.module->Uninit(nullptr);
   EXPECT_EQ(engine.module->CachedCount(), 1u);  // one Init still open
+}
+
+// Each cached template holds the module: the last Uninit lets the context
+// go and empties the cache, and a load after it is served but not cached,
+// or the module would hold itself.
+TEST(TemplateCache, TheLastUninitLetsTheContextGoAndNothingIsCachedAfterIt) {
+  TemplateTree tree({"a"});
+  tree.Write("a/x.html", "x");
+  for (const GXUninitCase& c : kGXUninitCases) {
+    SCOPED_TRACE(c.what);
+    GXPtr<IGXContext> context = GXPtr<IGXContext>::Adopt(GXCreateContext());
+    GXPtr<GXEventLogCapture> log = GXPtr<GXEventLogCapture>::Adopt(new GXEventLogCapture);
+    context->SetObject("IID_IGXEventLog", 0, 0, 0, log.get(), 0, 0, 0);
+    GXPtr<GXTemplateModule> module = GXPtr<GXTemplateModule>::Adopt(new GXTemplateModule);
+    for (int i = 0; i < c.inits; ++i) ASSERT_EQ(module->Init(context.get()), GX_OK);
+    GXPtr<IGXTemplate> t;
+    ASSERT_EQ(module->Load("x.html", nullptr, t.put()), GX_OK);
+    t.reset();
+    ASSERT_EQ(module->CachedCount(), 1u);
+    for (int i = 0; i < c.uninits; ++i) module->Uninit(nullptr);
+    EXPECT_EQ(GXRefsHeld(context.get()), c.stopped ? 1u : 2u);
+    EXPECT_EQ(module->CachedCount(), c.stopped ? 0u : 1u);
+    ASSERT_EQ(module->Load("x.html", nullptr, t.put()), GX_OK);
+    EXPECT_EQ(tmpltest::SourceOf(GXTemplate::From(t.get())), "x");
+    EXPECT_EQ(module->CachedCount(), c.stopped ? 0u : 1u);
+    t.reset();
+    for (int i = c.uninits; i < c.inits; ++i) module->Uninit(nullptr);
+    context.reset();
+    EXPECT_EQ(module->CachedCount(), 0u);
+    EXPECT_EQ(GXRefsHeld(static_cast<IGXModuleTemplate*>(module.get())), 1u);  // the test's alone
+  }
 }
 
 TEST(TemplateCache, VanishedFileIsNotServedFromTheCache) {
