@@ -29,6 +29,12 @@ HRESULT GXReqModule::Start(IGXContext* context) {
   return GX_OK;
 }
 
+// The context holds the module and its managers, which hold the module, so
+// holding the context past the last Uninit would keep them all alive. What
+// reads it later (a manager's settings, a request's chore on a handler
+// thread) takes an empty context as none configured.
+void GXReqModule::Stop() { ReleaseContext(); }
+
 HRESULT GXReqModule::MakeManager(const char* name, IGXReqMgrCB* callback, IGXObject** out) {
   if (!out) return GXE_POINTER;
   *out = nullptr;

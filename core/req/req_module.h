@@ -8,7 +8,8 @@
 //   "IID_IGXRequestMgr"            the default manager, not started here
 //   "IID_IGXUnboundedRequestMgr"   "UnboundedReqMgr", started (no thread limit)
 // and CreateReqMgrByName("XAReqMgr") adds "IID_IGXXARequestMgr". Every
-// manager is handed the event log and the thread module.
+// manager is handed the event log and the thread module. The last Uninit
+// lets the context go; managers made after it are registered nowhere.
 inline constexpr GXModuleName kReqNames[] = {
     {GX_MODULEREQ_NAME, &IID_IGXModuleReq},
 };
@@ -30,5 +31,6 @@ class GXReqModule final : public GXModuleBase<IGXModuleReq> {
  private:
   ~GXReqModule() override = default;
   HRESULT Start(IGXContext* context) override;
+  void Stop() override;
   HRESULT MakeManager(const char* name, IGXReqMgrCB* callback, IGXObject** out);
 };

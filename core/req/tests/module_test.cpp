@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include "gx/factory.h"
+#include "gx/last_uninit_cases.h"
 #include "req_test_support.h"
 
 using namespace reqtest;
@@ -105,6 +106,29 @@ TEST(ReqModule, StartupWithThreadMinZeroStartsNothing) {
   EXPECT_TRUE(standard->Started());
   EXPECT_EQ(standard->ThreadCount(), 0u);
   EXPECT_TRUE(ctx.log->RecordsOf(GXMSG_REQ_STARTUP_FEW).empty());
+}
+
+// The context holds the module and its managers under their names, and every
+// manager holds the module: the last Uninit lets the context go. Managers made
+// after it work on, unregistered.
+TEST(ReqModule, TheLastUninitLetsTheContextGo) {
+  for (const GXUninitCase& c : kGXUninitCases) {
+    SCOPED_TRACE(c.what);
+    TestContext tc;
+    auto module = GXPtr<GXReqModule>::Adopt(new GXReqModule());
+    for (int i = 0; i < c.inits; ++i) ASSERT_EQ(module->Init(tc.context.get()), GX_OK);
+    for (int i = 0; i < c.uninits; ++i) module->Uninit(nullptr);
+    EXPECT_EQ(GXRefsHeld(tc.context.get()), c.stopped ? 1u : 2u);
+    GXPtr<GXReqMgr> later = NamedManager(module.get(), GX_XAREQMGR);
+    ASSERT_TRUE(later);
+    GXPtr<IGXRequestAdmin> request;
+    ASSERT_EQ(later->NewRequest(IID_INULL, 0, 0, nullptr, nullptr, nullptr, nullptr, 0, 0, request.put()), GX_OK);
+    request->Kill(0);
+    GXPtr<IGXObject> registered;
+    EXPECT_EQ(GXContextGetObject(tc.context.get(), GX_XAREQUESTMGR_NAME, IID_IGXObject, registered.put_void()) ==
+                  GX_OK && registered,
+              !c.stopped);
+  }
 }
 
 TEST(ReqModule, TheLibraryHandsOutItsModuleByClassId) {

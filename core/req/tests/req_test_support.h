@@ -119,11 +119,12 @@ struct TestContext {
   void UseThreads(IGXModuleThread* service) {
     context->SetObject("IID_IGXModuleThread", 0, 0, 0, service, 0, 0, 0);
   }
+  // The request module the test started here gets its Uninit, which lets
+  // the context go.
   ~TestContext() {
-    // The module, its managers and the context refer to each other.
-    for (const char* name : {GX_MODULEREQ_NAME, GX_REQUESTMGR_NAME, GX_UNBOUNDEDREQUESTMGR_NAME,
-                             GX_XAREQUESTMGR_NAME, "IID_IGXLoadB"})
-      context->RemoveObject(name);
+    GXPtr<IGXModule> module;
+    if (GXContextGetObject(context.get(), GX_MODULEREQ_NAME, IID_IGXModule, module.put_void()) == GX_OK && module)
+      module->Uninit(nullptr);
   }
 
   GXPtr<IGXContext> context;
