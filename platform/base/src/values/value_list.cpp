@@ -37,7 +37,7 @@ HRESULT GXValList::QueryInterface(const GUID& iid, void** out) {
                        {&IID_IGXMarshal, static_cast<IGXMarshal*>(this)}});
 }
 
-void GXValList::Discard(OwnedValue& value) {
+void GXValList::DiscardOwned(OwnedValue& value) {
   if (IsHeavy(value.get())) {
     while (m_pins.load(std::memory_order_acquire) != 0) std::this_thread::yield();
   }

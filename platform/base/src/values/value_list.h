@@ -61,7 +61,10 @@ class GXValList final : public IGXValList, public IGXMarshal {
   const tagGXVAL* FindLocked(const NameKey& key) const;
   // Frees a value taken out of the list, after every reader copying a heavy
   // value it found has done so.
-  void Discard(OwnedValue& value);
+  void Discard(OwnedValue& value) {
+    if (OwnsPayload(value.get())) DiscardOwned(value);  // most replaced values own nothing
+  }
+  void DiscardOwned(OwnedValue& value);
   void Discard(ValueTable& values);
   static constexpr size_t kTextChunk = 32;  // texts copied ahead of one locking
   HRESULT SetTextChunk(const GXNamedText* texts, size_t count);
