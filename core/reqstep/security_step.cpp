@@ -96,14 +96,17 @@ bool Refuses(Verdict verdict, IGXContext* context, const std::string& applicatio
 }  // namespace
 
 HRESULT GXReqStep_Security::ExecStep(IGXRequest* request) {
-  GXPtr<IGXContext> context = Context();
-  if (!context || !request) return GX_OK;
+  if (!request) return GX_OK;
   GUID classId = IID_INULL;
   if (request->GetCLSID(&classId) != GX_OK || classId == IID_INULL) return GX_OK;  // nothing to run
   char acl[GX_GUID_STRING_SIZE] = "";
   GXGUIDToString(&classId, acl, sizeof acl);
   GXPtr<IGXObject> input;
   if (request->GetDataIn(input.put()) != GX_OK || !input) return GX_OK;  // nothing can be bound
+  // The module has stopped: nothing is there to judge the caller with, and
+  // the steps behind may still run.
+  GXPtr<IGXContext> context = Context();
+  if (!context) return GXE_NOTAVAILABLE;
 
   const std::string application = ApplicationOf(context.get(), classId, input.get());
   if (!Refuses(AskAuthorizor(context.get(), acl, input.get(), application), context.get(), application))

@@ -37,11 +37,6 @@ struct Pipeline : StepContext {
     steps = StartStepModule();
     security = StartSecurityModule();
   }
-  ~Pipeline() {
-    for (const char* name : {GX_MODULEREQ_NAME, GX_REQUESTMGR_NAME, GX_UNBOUNDEDREQUESTMGR_NAME})
-      context->RemoveObject(name);
-  }
-
   void StartRequestManager() {
     const char* build = getenv("GX_BUILD_DIR");
     ASSERT_NE(build, nullptr);
@@ -55,8 +50,8 @@ struct Pipeline : StepContext {
     GXPtr<IGXModule> module;
     ASSERT_EQ(factory->CreateInstance(nullptr, IID_IGXModule, module.put_void()), GX_OK);
     module->Init(context.get());
-    // The module stays registered in the context; the unbounded manager runs
-    // every request on a thread of its own.
+    started.push_back(module);
+    // The unbounded manager runs every request on a thread of its own.
     ASSERT_EQ(GXContextGetObject(context.get(), GX_UNBOUNDEDREQUESTMGR_NAME, IID_IGXRequestMgr, manager.put_void()),
               GX_OK);
   }

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "gx/factory.h"
+#include "gx/last_uninit_cases.h"
 #include "step_lists.h"
 #include "step_test_support.h"
 
@@ -131,6 +132,39 @@ TEST(StepModules, LaterInitsOnlyCount) {
   EXPECT_TRUE(ctx.Step(GXREQ_STEP_BIND)) << "Uninit unregisters nothing";
 }
 
+// The context holds the steps and each step its module: a module that kept
+// the context past its last Uninit kept it alive for good. The security step
+// of a stopped module cannot judge anyone and refuses.
+TEST(StepModules, TheLastUninitLetsTheContextGoAndTheSecurityStepThenRefuses) {
+  for (const GXUninitCase& c : kGXUninitCases) {
+    SCOPED_TRACE(c.what);
+    StepContext ctx;
+    auto steps = ctx.StartStepModule();
+    auto security = ctx.StartSecurityModule();
+    for (int i = 1; i < c.inits; ++i)
+      for (GXReqStepModule* module : {steps.get(), security.get()}) module->Init(ctx.context.get());
+    GXPtr<IGXRequestStep> check = ctx.Step(GXREQ_STEP_SECURITY);
+    GXPtr<IGXRequestStep> basic = ctx.Step(GXREQ_STEPLIST_BASIC);
+    ASSERT_TRUE(check && basic);
+    for (int i = 0; i < c.uninits; ++i)
+      for (GXReqStepModule* module : {security.get(), steps.get()}) module->Uninit(ctx.context.get());
+
+    EXPECT_EQ(GXRefsHeld(ctx.context.get()), c.stopped ? 1u : 3u) << "the test's, and each module's in use";
+    auto request = NewRequest(kClassId, NewList().get(), NewList().get());
+    EXPECT_EQ(check->ExecStep(request.get()), c.stopped ? GXE_NOTAVAILABLE : GX_OK);
+    EXPECT_EQ(basic->ExecStep(request.get()), c.stopped ? GXE_NOTAVAILABLE : GX_OK) << "the list's copy";
+    EXPECT_EQ(check->ExecStep(NewRequest(IID_INULL, NewList().get(), NewList().get()).get()), GX_OK)
+        << "a request without class still passes";
+    if (!c.stopped) continue;
+    check.reset();
+    basic.reset();
+    ctx.context.reset();
+    // Held by the test and the fixture alone: the steps went with the context.
+    EXPECT_EQ(GXRefsHeld(steps.get()), 2u);
+    EXPECT_EQ(GXRefsHeld(security.get()), 2u);
+  }
+}
+
 TEST(StepModules, InitWithoutContextRegistersNothingButCounts) {
   auto module = GXPtr<GXReqStepModule>::Adopt(new GXReqStepModule());
   EXPECT_EQ(module->Init(NewObject().get()), GX_OK);
@@ -254,6 +288,7 @@ TEST(StepLibrary, ServesBothModulesByClassId) {
       GXPtr<IGXModule> module;
       ASSERT_EQ(factory->CreateInstance(nullptr, IID_IGXModule, module.put_void()), GX_OK);
       EXPECT_EQ(module->Init(ctx.context.get()), GX_OK);
+      ctx.started.push_back(module);
     }
     EXPECT_EQ(Walk(ctx.Step(GXREQ_STEPLIST_HTTP).get()).size(), 6u);
     EXPECT_EQ(Walk(ctx.Step(GXREQ_STEPLIST_REQP).get()).size(), 5u);
@@ -261,7 +296,7 @@ TEST(StepLibrary, ServesBothModulesByClassId) {
     EXPECT_TRUE(ctx.Step(GXREQ_STEP_SECURITY));
     EXPECT_EQ(canUnload(), 1u);
   }
-  EXPECT_EQ(canUnload(), 0u) << "every step and module is gone with the context's names";
+  EXPECT_EQ(canUnload(), 0u) << "every step and module is gone after their Uninits and the context";
 }
 
 }  // namespace

@@ -114,11 +114,6 @@ class ConfigFile {
 
 // --- The context and the modules -----------------------------------------
 
-inline const char* const kStepNames[] = {
-    GXREQ_STEP_SHIPORPREP, GXREQ_STEP_SECURITY, GXREQ_STEP_DCCHECK, GXREQ_STEP_BIND,
-    GXREQ_STEP_EXEC,       GXREQ_STEP_DCCACHE,  GXREQ_STEP_BEAN,    GXREQ_STEP_INTERNALBEAN,
-    GXREQ_STEPLIST_HTTP,   GXREQ_STEPLIST_REQP, GXREQ_STEPLIST_BASIC};
-
 struct StepContext {
   explicit StepContext(const std::string& configuration = "") : config(configuration) {
     context = GXPtr<IGXContext>::Adopt(GXCreateContext());
@@ -128,22 +123,26 @@ struct StepContext {
     GXCreateModuleNLS(nls.put());
     Register("IID_IGXModuleNLS", nls.get());
   }
-  // The steps hold their module, which holds the context.
+  // Each module started on the context gets its Uninits, the last started
+  // first; a step module until its count is 0 (a test may Init it again).
   ~StepContext() {
-    for (const char* name : kStepNames) context->RemoveObject(name);
+    for (auto module = started.rbegin(); module != started.rend(); ++module) {
+      auto* own = dynamic_cast<GXReqStepModule*>(module->get());
+      do (*module)->Uninit(context.get());
+      while (own && own->InitCount() > 0);
+    }
   }
 
   void Register(const char* name, IGXObject* object) { context->SetObject(name, 0, 0, 0, object, 0, 0, 0); }
   void RegisterResultCache() { Register(kResultCacheName, NewObject().get()); }
 
-  GXPtr<GXReqStepModule> StartStepModule() {
-    auto module = GXPtr<GXReqStepModule>::Adopt(new GXReqStepModule());
+  GXPtr<GXReqStepModule> StartStepModule() { return Start(new GXReqStepModule()); }
+  GXPtr<GXReqStepModule> StartSecurityModule() { return Start(new GXReqStepSecurityModule()); }
+  // Inits `module` on the context and keeps it for its Uninit at the end.
+  GXPtr<GXReqStepModule> Start(GXReqStepModule* made) {
+    auto module = GXPtr<GXReqStepModule>::Adopt(made);
     module->Init(context.get());
-    return module;
-  }
-  GXPtr<GXReqStepModule> StartSecurityModule() {
-    auto module = GXPtr<GXReqStepModule>::Adopt(new GXReqStepSecurityModule());
-    module->Init(context.get());
+    started.push_back(GXPtr<IGXModule>::Share(module.get()));
     return module;
   }
 
@@ -162,6 +161,7 @@ struct StepContext {
   ConfigFile config;
   GXPtr<IGXContext> context;
   GXPtr<GXEventLogCapture> log;
+  std::vector<GXPtr<IGXModule>> started;
 };
 
 // Short names of steps: "Bind" for GXReqStep_Bind.
