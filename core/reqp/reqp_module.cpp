@@ -31,6 +31,10 @@ IUnknown* GXReqPModule::Face(const GUID& iid) {
 }
 
 HRESULT GXReqPModule::Start(IGXContext* context) {
+  {
+    std::lock_guard<std::mutex> hold(m_tableMutex);
+    m_managersOpen = true;
+  }
   m_settings.Load(context);
   GXUseContext(Self(), context, GX_CONNMGR_NAME, &IID_IGXConnMgrClient);
   auto protocol = GXPtr<gx::reqp::GXRequestPProt>::Adopt(new (std::nothrow) gx::reqp::GXRequestPProt(this));
@@ -52,7 +56,12 @@ void GXReqPModule::Stop() {
   {
     std::lock_guard<std::mutex> hold(m_tableMutex);
     managers.swap(m_managers);
+    m_managersOpen = false;
   }
+  // The connection manager holds the context (its environment does), and
+  // the context holds this module under its names: let both go.
+  m_connMgr.Set(nullptr);
+  ReleaseContext();
 }
 
 HRESULT GXReqPModule::FindReqMgr(unsigned long address, unsigned short port, IGXObject** out) {
@@ -66,6 +75,7 @@ HRESULT GXReqPModule::FindReqMgr(unsigned long address, unsigned short port, IGX
   const uint32_t host = static_cast<uint32_t>(address);
   const uint64_t key = (uint64_t{host} << 16) | port;
   std::lock_guard<std::mutex> hold(m_tableMutex);
+  if (!m_managersOpen) return GXE_CF_FAIL;
   auto& slot = m_managers[key];
   if (!slot) {
     static std::atomic<uint32_t> tokens{1};

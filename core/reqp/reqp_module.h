@@ -9,7 +9,9 @@
 // protocol manager must be started before it.
 //
 // Proxy managers are kept by the whole address and port of their engine and
-// live as long as the module is started.
+// live as long as the module is started. The last Uninit lets them, the
+// connection manager and the context go; a peer's manager asked for after
+// it is refused.
 #pragma once
 
 #include <atomic>
@@ -105,4 +107,7 @@ class GXReqPModule final : public GXModuleBase<IGXModuleReqRemote>, public IGXNe
   gx::reqp::ReplyTimer m_timer;
   mutable std::mutex m_tableMutex;
   std::map<uint64_t, GXPtr<gx::reqp::GXReqPMgr>> m_managers;  // by address << 16 | port
+  // From Start to Stop: each proxy manager holds the module, so one kept
+  // after the stop would keep the module alive for good.
+  bool m_managersOpen = false;
 };

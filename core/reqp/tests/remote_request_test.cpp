@@ -5,6 +5,7 @@
 #include "reqp_test_support.h"
 
 #include "gx/bigendian.h"
+#include "gx/last_uninit_cases.h"
 #include "remote_messages.h"
 
 namespace gx::reqp::test {
@@ -439,6 +440,37 @@ TEST(RemoteRequest, FindReqMgrGivesTheLocalManagerOrOneProxyManagerPerAddressAnd
   }
   EXPECT_EQ(a.module->ManagerCount(), 3u);
   EXPECT_EQ(a.module->FindReqMgr(1, 1, nullptr), GXE_CF_POINTER);
+}
+
+// The context holds the module under its names; the module held the
+// context, the connection manager (its environment holds the context) and
+// the proxy managers, each of which holds the module.
+TEST(RemoteRequest, TheLastUninitLetsTheContextAndTheConnectionManagerGoAndKeepsNoProxy) {
+  TestConfig config;
+  for (const GXUninitCase& c : kGXUninitCases) {
+    SCOPED_TRACE(c.what);
+    Side side;
+    IGXConnMgr* connMgr = side.manager.get();
+    side.context->SetObject(GX_CONNMGR_NAME, 0, 0, 0, connMgr, 0, 0, 0);
+    const unsigned long contextRefs = GXRefsHeld(side.context.get());
+    const unsigned long connMgrRefs = GXRefsHeld(connMgr);
+    auto module = GXPtr<GXReqPModule>::Adopt(new GXReqPModule());
+    for (int i = 0; i < c.inits; ++i) module->Init(side.context.get());
+    GXPtr<IGXObject> proxy;
+    ASSERT_EQ(module->FindReqMgr(0x0A000105, 9000, proxy.put()), GX_OK);
+    proxy.reset();
+    for (int i = 0; i < c.uninits; ++i) module->Uninit(side.context.get());
+
+    const unsigned long held = c.stopped ? 0 : 1;
+    EXPECT_EQ(GXRefsHeld(side.context.get()), contextRefs + held);
+    EXPECT_EQ(GXRefsHeld(connMgr), connMgrRefs + held);
+    EXPECT_EQ(module->ManagerCount(), held);
+    GXPtr<IGXObject> late;
+    EXPECT_EQ(module->FindReqMgr(0x0A000105, 9001, late.put()), c.stopped ? GXE_CF_FAIL : GX_OK);
+    EXPECT_EQ(module->ManagerCount(), 2 * held) << "a proxy made after the stop would hold the module";
+    for (int i = c.uninits; i < c.inits; ++i) module->Uninit(side.context.get());
+    side.context->RemoveObject(GX_CONNMGR_NAME);
+  }
 }
 
 TEST(RemoteRequest, AdministrationCountsAndListsThePeerEngines) {

@@ -215,10 +215,9 @@ struct ReqPSide : Side {
     if (requests) requests->Uninit(context.get());
     protModule->Uninit(context.get());
     manager->Shutdown();
-    for (const char* name : {GX_MODULEREQREMOTE_NAME, GX_NEWREQUEST_NAME, GX_PROT_REQ_NAME, GX_PROTMGR_NAME,
-                             GX_MODULEPROTMGR_NAME, GX_CONNMGR_NAME, GX_MODULEREQ_NAME, GX_REQUESTMGR_NAME,
-                             GX_UNBOUNDEDREQUESTMGR_NAME, "GXRequest_StepList_REQP", "GXRequest_StepList_Basic"})
-      context->RemoveObject(name);
+    // The side's connection manager, registered above, holds the context
+    // through its environment.
+    context->RemoveObject(GX_CONNMGR_NAME);
   }
   void Register(const char* name, IGXObject* object) { context->SetObject(name, 0, 0, 0, object, 0, 0, 0); }
 
