@@ -10,15 +10,14 @@
 #include "req_mgr.h"
 #include "request_admin.h"
 
-namespace {
-
-// The item as one of this library's requests; null for anything else.
-GXPtr<GXRequestAdmin> OwnRequest(const GXPtr<IGXObject>& item) {
+GXPtr<GXRequestAdmin> GXOwnRequest(const GXPtr<IGXObject>& item) {
   GXPtr<IGXRequest> face = item.as<IGXRequest>(IID_IGXRequest);
   GXPtr<IGXRequestAdmin> admin = item.as<IGXRequestAdmin>(IID_IGXRequestAdmin);
   if (!face || !admin) return {};
   return GXPtr<GXRequestAdmin>::Share(dynamic_cast<GXRequestAdmin*>(admin.get()));
 }
+
+namespace {
 
 void RecordStepMax(GXReqMgr& manager, GXRequestAdmin& request) {
   GXReqError(request.Face(), GXE_NOTAVAILABLE, GXMsgText(manager.MsgDB(), GXMSG_REQ_STEPMAX).c_str());
@@ -88,14 +87,15 @@ HRESULT GXHandlerTurn(GXReqMgr& manager, IGXThread* thread) {
   GXPtr<IGXThread> hold = GXPtr<IGXThread>::Share(thread);
 
   GXPtr<IGXObject> item;
-  manager.WaitBegins();
-  HRESULT hr = queue->GetHead(GXQUEUE_WAIT, reinterpret_cast<unsigned long>(thread), item.put());
+  // A manager shutting down has its threads take what is queued, never wait.
+  const bool stopping = manager.WaitBegins();
+  HRESULT hr = queue->GetHead(stopping ? 0 : GXQUEUE_WAIT, reinterpret_cast<unsigned long>(thread), item.put());
   manager.WaitEnds();
   if (hr == GXE_REQ_WAITTIMEOUT) return hr;
-  if (!item) return GX_OK;
+  if (!item) return stopping ? GXE_REQ_SHUTDOWN : GX_OK;
 
   // A request killed, suspended or taken by another thread while it waited is dropped.
-  GXPtr<GXRequestAdmin> request = OwnRequest(item);
+  GXPtr<GXRequestAdmin> request = GXOwnRequest(item);
   if (!request || !request->TakeForRun(thread)) return GX_OK;
   if (RunSteps(manager, *request.get(), thread)) request->LeaveThread(thread);
   return GX_OK;
@@ -156,6 +156,7 @@ unsigned long GXRequestProc(void* argument) {
   std::unique_ptr<GXHandlerThreadArg> record(static_cast<GXHandlerThreadArg*>(argument));
   GXPtr<GXReqMgr> manager = GXPtr<GXReqMgr>::Adopt(record->manager);
   GXPtr<IGXThread> thread = GXPtr<IGXThread>::Adopt(record->thread);
+  std::shared_ptr<GXHandlerGate> gate = std::move(record->gate);
   record.reset();
 
   GXPtr<IGXReqMgrCB> callback = manager->Callback();
@@ -165,5 +166,13 @@ unsigned long GXRequestProc(void* argument) {
     hr = GXHandlerTurn(*manager.get(), thread.get());
   } while (hr == GX_OK || hr == GXE_REQ_WAITTIMEOUT);
   if (callback) callback->ThreadRelease();
+  callback.reset();
+  manager->HandlerEnds(thread.get());
+  thread.reset();
+  manager.reset();
+  // Nothing of the manager is touched after this: a Shutdown waiting for
+  // this thread may return, and its caller unload the module.
+  gate->Leave();
   return 0;
 }
+

@@ -88,6 +88,7 @@ HRESULT GXReqMgr::NewRequest(const GUID& classId, unsigned long a, unsigned long
   if (!out) return GXE_POINTER;
   *out = nullptr;
   if (a || b) return GXE_NONZERO_ARG;
+  if (ShuttingDown()) return GXE_REQ_SHUTDOWN;
   const uint64_t number = m_nextId.fetch_add(1);
   const tagGXRequestID id{static_cast<uint32_t>(number), static_cast<uint32_t>(number >> 32)};
   GXRequestAdmin* request = new (std::nothrow) GXRequestAdmin(this, classId, id, step, dataIn, dataOut, extra);
@@ -142,6 +143,7 @@ void GXReqMgr::TrackStateChange(unsigned long next, unsigned long previous) {
 // --- Start -----------------------------------------------------------------
 
 HRESULT GXReqMgr::Startup() {
+  if (ShuttingDown()) return GXE_REQ_SHUTDOWN;
   HRESULT hr = GX_OK;
   const int32_t wanted = m_settings.threadMin.load();
   int32_t added = 0;
@@ -153,5 +155,3 @@ HRESULT GXReqMgr::Startup() {
   m_started.store(true);
   return hr;
 }
-
-HRESULT GXReqMgr::Shutdown() { return GX_OK; }

@@ -1,12 +1,25 @@
 // GXReqMgr: a request manager. It makes requests by class id, keeps them in
 // its request table, queues them in its wait queue and runs them on its
 // handler threads (handler_thread.cpp), between ThreadMin and ThreadMax.
+//
+// Shutdown (req_mgr_shutdown.cpp) ends the manager for good: it refuses new
+// requests and threads, its handler threads run what is queued and what they
+// run to its end and then end, and what is still queued once they have all
+// ended (or when none runs) ends failed. Called from any other thread it
+// returns once every handler thread has let the manager go; called on one of
+// the manager's own handler threads it does not wait (that thread ends when
+// its turn is over). The wait is bounded: threads still running a request
+// after kShutdownWait are logged and left to end with their request.
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "gx/admin.h"
 #include "gx/basic.h"
@@ -31,6 +44,20 @@ class GXWaitQueue;
 class GXRequestAdmin;
 
 // The statistics of command 140 that requests keep up to date.
+// Counts the handler threads that have not yet ended. Each thread holds it
+// beside the manager and leaves it as the very last thing it does, after it
+// has let the manager go, so that Shutdown can wait for that.
+struct GXHandlerGate {
+  std::mutex mutex;
+  std::condition_variable none;
+  uint32_t live = 0;
+
+  void Enter();
+  void Leave();
+  // The threads still live when `limit` ran out first, else 0.
+  uint32_t AwaitNone(std::chrono::milliseconds limit);
+};
+
 struct GXReqMgrCounters {
   std::atomic<uint32_t> created{0};
   std::atomic<uint32_t> alive{0};
@@ -43,6 +70,9 @@ struct GXReqMgrCounters {
 
 class GXReqMgr final : public IGXRequestMgr {
  public:
+  // How long Shutdown waits for handler threads still running a request.
+  static constexpr std::chrono::milliseconds kShutdownWait{5000};
+
   // name may be null; the module and the callback are counted.
   GXReqMgr(GXReqModule* module, const char* name, IGXReqMgrCB* callback);
 
@@ -62,8 +92,15 @@ class GXReqMgr final : public IGXRequestMgr {
   HRESULT ThreadDel();
   // Queues a request (SetState(3)) and adds a thread when the queue needs one.
   HRESULT QueueRequest(GXRequestAdmin* request);
-  void WaitBegins();
+  // Around a handler thread's wait in the queue; WaitBegins answers whether
+  // the manager is shutting down (the thread then takes only what is queued).
+  bool WaitBegins();
   void WaitEnds();
+  // A handler thread's end, while it still holds the manager; the last one
+  // to end after a Shutdown closes the queue.
+  void HandlerEnds(IGXThread* thread);
+  const std::shared_ptr<GXHandlerGate>& Gate() const { return m_gate; }
+  bool ShuttingDown() const { return m_stopping.load(std::memory_order_acquire); }
   // A caller's thread running one of the requests (IGXRequestRunHere)
   // counts as a handler thread while it runs: false at ThreadMax. Its end
   // adds a handler thread when requests queued meanwhile need one.
@@ -103,6 +140,7 @@ class GXReqMgr final : public IGXRequestMgr {
   GXPtr<IGXContext> Context() const;
   IGXMsgDB* MsgDB() const;
   const std::string& Name() const { return m_name; }
+  const GXReqModule* Module() const { return m_module.get(); }
 
   // Logs a message of "gxreq" (flag 1) through the manager's event log; the
   // arguments are texts and integers (gx/log_args.h).
@@ -113,11 +151,14 @@ class GXReqMgr final : public IGXRequestMgr {
   }
 
  private:
-  friend struct GXReqMgrTestAccess;  // tests set the id the next request gets
+  friend struct GXReqMgrTestAccess;  // tests set the id the next request gets and the shutdown wait
 
   ~GXReqMgr();
   void AddThreadOnDemand();
   bool QueueNeedsThread(IGXQueue* queue) const;
+  // Shutdown's parts (req_mgr_shutdown.cpp).
+  void WakeHandlers(const std::vector<GXPtr<IGXThread>>& handlers);
+  void CloseQueue();
 
   GXBasic m_ref;
   GXDllLock m_lock;
@@ -135,6 +176,11 @@ class GXReqMgr final : public IGXRequestMgr {
   mutable std::mutex m_threadMutex;  // the thread counters and the ThreadMax test
   uint32_t m_threadCount = 0;
   uint32_t m_waitingCount = 0;
+  std::vector<GXPtr<IGXThread>> m_handlers;  // the handler threads not yet ended
+  std::atomic<bool> m_stopping{false};       // set once, under m_threadMutex
+  std::atomic<bool> m_queueClosed{false};    // every handler thread has ended since
+  std::shared_ptr<GXHandlerGate> m_gate = std::make_shared<GXHandlerGate>();
+  std::chrono::milliseconds m_shutdownWait = kShutdownWait;
 
   mutex_t m_serviceMutex;  // declared before the slots that use it
   GXServiceSlot<IGXEventLog> m_eventLog{IID_IGXEventLog, m_serviceMutex};

@@ -1,6 +1,7 @@
 // GXReqMgr: its handler threads, between ThreadMin and ThreadMax, made on
 // demand once the manager has been started.
 #include <new>
+#include <vector>
 
 #include "handler_thread.h"
 #include "req_mgr.h"
@@ -12,33 +13,44 @@ HRESULT GXReqMgr::ThreadAdd() {
   if (!threads) return GXE_REQ_NOTHREADMOD;
   {
     // The slot is taken before the thread is made, so that concurrent calls
-    // never pass ThreadMax.
+    // never pass ThreadMax; the gate is entered under the same lock as the
+    // shutdown test, so that a Shutdown waits for every thread it let in.
     std::lock_guard<std::mutex> hold(m_threadMutex);
+    if (m_stopping.load(std::memory_order_relaxed)) return GXE_REQ_SHUTDOWN;
     if (int64_t{m_threadCount} >= int64_t{m_settings.threadMax.load()}) return GXE_REQ_THREADMAX;
     ++m_threadCount;
+    m_gate->Enter();
   }
-  auto giveBack = [this] {
-    std::lock_guard<std::mutex> hold(m_threadMutex);
-    --m_threadCount;
+  IGXThread* thread = nullptr;
+  auto giveBack = [this, &thread] {
+    HandlerEnds(thread);  // as a thread that ended at once
+    m_gate->Leave();
   };
-  auto* record = new (std::nothrow) GXHandlerThreadArg{GXPtr<GXReqMgr>::Share(this).detach(), nullptr};
+  auto* record = new (std::nothrow) GXHandlerThreadArg{GXPtr<GXReqMgr>::Share(this).detach(), nullptr, m_gate};
   if (!record) {
     giveBack();
     return GXE_OUTOFMEMORY;
   }
-  IGXThread* thread = nullptr;
   HRESULT hr = threads->CreateThread(&thread, &GXRequestProc, record);
   if (hr == GX_OK && !thread) hr = GXE_NOTAVAILABLE;
   if (hr == GX_OK) {
     record->thread = thread;  // the record takes over the creator's reference
+    try {
+      std::lock_guard<std::mutex> hold(m_threadMutex);
+      m_handlers.push_back(GXPtr<IGXThread>::Share(thread));  // before it runs: Shutdown may post to it
+    } catch (const std::bad_alloc&) {
+      hr = GXE_OUTOFMEMORY;
+    }
+  }
+  if (hr == GX_OK) {
     hr = thread->Start();
     if (hr != GX_OK) thread->Abandon();
   }
   if (hr != GX_OK) {
+    giveBack();
     if (thread) thread->Release();
     Release();  // the thread's reference to the manager
     delete record;
-    giveBack();
     return hr;
   }
   Log(GXMSG_REQ_THREAD_ADDED, GX_SEV_INFO);
@@ -55,9 +67,10 @@ HRESULT GXReqMgr::ThreadDel() {
   return GX_OK;
 }
 
-void GXReqMgr::WaitBegins() {
+bool GXReqMgr::WaitBegins() {
   std::lock_guard<std::mutex> hold(m_threadMutex);
   ++m_waitingCount;
+  return m_stopping.load(std::memory_order_relaxed);
 }
 
 void GXReqMgr::WaitEnds() {
@@ -93,6 +106,8 @@ uint32_t GXReqMgr::WaitingThreadCount() const {
 HRESULT GXReqMgr::QueueRequest(GXRequestAdmin* request) {
   GXPtr<IGXQueue> queue = Queue();
   if (!queue) return GXE_REQ_NOQUEUE;
+  // The manager's own queue refuses by itself once closed, under its lock.
+  if (m_queueClosed.load(std::memory_order_acquire)) return GXE_REQ_SHUTDOWN;
   HRESULT hr = queue->AddTail(static_cast<IGXRequestAdmin*>(request));
   if (hr != GX_OK) return hr;
   AddThreadOnDemand();
@@ -107,7 +122,7 @@ void GXReqMgr::AddThreadOnDemand() {
   if (!queue || !QueueNeedsThread(queue.get())) return;
   if (int64_t{ThreadCount()} >= int64_t{m_settings.threadMax.load()}) return;
   HRESULT hr = ThreadAdd();
-  if (hr != GX_OK && hr != GXE_REQ_THREADMAX)
+  if (hr != GX_OK && hr != GXE_REQ_THREADMAX && hr != GXE_REQ_SHUTDOWN)
     Log(GXMSG_REQ_QUEUE_NOTHREAD, GX_SEV_INFO, hr);
 }
 

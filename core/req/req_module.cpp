@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "req_mgr.h"
 
@@ -29,11 +30,25 @@ HRESULT GXReqModule::Start(IGXContext* context) {
   return GX_OK;
 }
 
+// The managers this module registered are shut down: their handler threads
+// run this library's code, which may be unloaded after the last Uninit.
+// Managers handed to callers unregistered are theirs to shut down.
+//
 // The context holds the module and its managers, which hold the module, so
 // holding the context past the last Uninit would keep them all alive. What
 // reads it later (a manager's settings, a request's chore on a handler
 // thread) takes an empty context as none configured.
-void GXReqModule::Stop() { ReleaseContext(); }
+void GXReqModule::Stop() {
+  if (GXPtr<IGXContext> context = Context()) {
+    for (const std::string& name : RegisteredNames()) {
+      GXPtr<IGXRequestMgr> registered;
+      GXContextGetObject(context.get(), name.c_str(), IID_IGXRequestMgr, registered.put_void());
+      auto* manager = dynamic_cast<GXReqMgr*>(registered.get());
+      if (manager && manager->Module() == this) manager->Shutdown();
+    }
+  }
+  ReleaseContext();
+}
 
 HRESULT GXReqModule::MakeManager(const char* name, IGXReqMgrCB* callback, IGXObject** out) {
   if (!out) return GXE_POINTER;

@@ -9,7 +9,8 @@
 //   "IID_IGXUnboundedRequestMgr"   "UnboundedReqMgr", started (no thread limit)
 // and CreateReqMgrByName("XAReqMgr") adds "IID_IGXXARequestMgr". Every
 // manager is handed the event log and the thread module. The last Uninit
-// lets the context go; managers made after it are registered nowhere.
+// shuts down the managers the module registered (their handler threads end)
+// and lets the context go; managers made after it are registered nowhere.
 inline constexpr GXModuleName kReqNames[] = {
     {GX_MODULEREQ_NAME, &IID_IGXModuleReq},
 };

@@ -265,6 +265,20 @@ void GXRequestAdmin::EndRun(unsigned long how) {
   NotifyClients(how, 0, 0);
 }
 
+bool GXRequestAdmin::FailUnowned(unsigned long expected, HRESULT code, const char* text) {
+  GXPtr<GXReqMgr> manager;
+  {
+    std::lock_guard<std::mutex> hold(m_mutex);
+    if (m_state != expected || m_thread) return false;
+    m_state = GXREQ_STATE_IDLE;
+    manager = m_manager;
+  }
+  if (manager) manager->TrackStateChange(GXREQ_STATE_IDLE, expected);
+  GXReqError(Face(), code, text);
+  NotifyClients(GXREQ_END_FAILED, 0, 0);
+  return true;
+}
+
 void GXRequestAdmin::LeaveThread(IGXThread* thread) {
   GXPtr<IGXThread> old;
   std::lock_guard<std::mutex> hold(m_mutex);

@@ -73,6 +73,10 @@ class GXRequestAdmin final : public IGXRequestAdmin {
   unsigned long State() const;
   // Ends the request: state 0, then the clients hear how (GXREQ_END_...).
   void EndRun(unsigned long how);
+  // Ends a request that is in state `expected` with no thread holding it as
+  // failed: the error recorded on it, then its clients hear GXREQ_END_FAILED.
+  // False, and nothing done, when it is in another state or held.
+  bool FailUnowned(unsigned long expected, HRESULT code, const char* text);
   // Detaches the thread when it is still `thread`.
   void LeaveThread(IGXThread* thread);
   GXPtr<IGXObject> Step() const;

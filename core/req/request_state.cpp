@@ -10,6 +10,7 @@
 #include "gx/reqmgr.h"
 #include "gx/request_step.h"
 #include "gx/iids.h"
+#include "gx/log_args.h"
 #include "req_mgr.h"
 #include "request_admin.h"
 
@@ -61,12 +62,18 @@ HRESULT GXRequestAdmin::Queue(unsigned long current) {
   if (hr != GX_OK) {
     // The queue refused it: the request goes back to where it was rather
     // than stay "queued" in no queue.
-    std::lock_guard<std::mutex> hold(m_mutex);
-    if (m_state == GXREQ_STATE_QUEUED && !m_thread) {
-      m_state = current;
-      m_thread = std::move(thread);
-      m_hereSlot = std::move(slot);
+    {
+      std::lock_guard<std::mutex> hold(m_mutex);
+      if (m_state == GXREQ_STATE_QUEUED && !m_thread) {
+        m_state = current;
+        m_thread = std::move(thread);
+        m_hereSlot = std::move(slot);
+      }
     }
+    // A manager that has shut down runs it never again: one that no thread
+    // holds ends failed here (a running one ends as its failing step's).
+    if (hr == GXE_REQ_SHUTDOWN)
+      FailUnowned(current, hr, GXMsgText(manager->MsgDB(), GXE_REQ_SHUTDOWN).c_str());
     return hr;
   }
   GiveBackHereSlot(std::move(slot));  // taken to run on its caller's thread, then queued instead

@@ -50,3 +50,11 @@ size_t GXRequestTable::Count() const {
   std::lock_guard<std::mutex> hold(m_mutex);
   return m_entries.size();
 }
+
+std::vector<GXPtr<GXRequestAdmin>> GXRequestTable::All() const {
+  std::vector<GXPtr<GXRequestAdmin>> all;
+  std::lock_guard<std::mutex> hold(m_mutex);
+  all.reserve(m_entries.size());
+  for (const auto& [key, request] : m_entries) all.push_back(GXPtr<GXRequestAdmin>::Share(request));
+  return all;
+}

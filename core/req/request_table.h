@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 #include "gx/ptr.h"
 #include "gx/request.h"
@@ -30,6 +31,8 @@ class GXRequestTable {
   // holds); the table's reference is released after the mutex is given back.
   bool Remove(const tagGXRequestID& id, const GXRequestAdmin* request);
   size_t Count() const;
+  // Every request in the table, each with a reference for the caller.
+  std::vector<GXPtr<GXRequestAdmin>> All() const;
 
  private:
   mutable std::mutex m_mutex;

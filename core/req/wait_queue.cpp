@@ -47,7 +47,12 @@ HRESULT GXWaitQueue::Add(IGXObject* object, bool atHead) {
   GXWaitQueueEl* taken = nullptr;
   GXPtr<IGXThread> wake;
   {
-    std::lock_guard<std::mutex> hold(m_listMutex);
+    std::unique_lock<std::mutex> hold(m_listMutex);
+    if (m_mode == Mode::Closed) {
+      hold.unlock();
+      m_spares.FreeQueueEl(el);
+      return GXE_REQ_SHUTDOWN;
+    }
     if (m_waiters.empty()) {
       if (atHead) m_items.push_front(el); else m_items.push_back(el);
       ++m_itemCount;
@@ -96,14 +101,14 @@ HRESULT GXWaitQueue::GetHead(unsigned long flags, unsigned long thread, IGXObjec
     if (!m_items.empty()) {
       head = m_items.pop_front();
       --m_itemCount;
-    } else if (wait) {
+    } else if (wait && m_mode == Mode::Open) {
       hold.unlock();  // the thread service is not called under the list mutex
       self = WaitingThread(thread);
       hold.lock();
       if (!m_items.empty()) {
         head = m_items.pop_front();
         --m_itemCount;
-      } else if (self) {
+      } else if (self && m_mode == Mode::Open) {
         el->thread = self;
         el->waiting = true;
         m_waiters.push_front(el);
@@ -118,7 +123,7 @@ HRESULT GXWaitQueue::GetHead(unsigned long flags, unsigned long thread, IGXObjec
     m_spares.FreeQueueEl(el);
     return GX_OK;
   }
-  if (!waits) {  // nothing queued and no wait asked for, or no thread to wait on
+  if (!waits) {  // nothing queued and no wait asked for (or allowed), or no thread to wait on
     m_spares.FreeQueueEl(el);
     return GX_OK;
   }
@@ -158,6 +163,37 @@ HRESULT GXWaitQueue::WaitingCount(unsigned long* out) {
 unsigned long GXWaitQueue::WaiterCount() const {
   std::lock_guard<std::mutex> hold(m_listMutex);
   return m_waiterCount;
+}
+
+void GXWaitQueue::StopWaiting() {
+  for (;;) {
+    GXPtr<IGXThread> wake;
+    {
+      std::lock_guard<std::mutex> hold(m_listMutex);
+      if (m_mode == Mode::Open) m_mode = Mode::NoWait;
+      GXWaitQueueEl* waiter = m_waiters.pop_front();
+      if (!waiter) return;
+      --m_waiterCount;
+      waiter->waiting = false;  // woken with no object: its GetHead answers a time-out
+      wake = waiter->thread;
+    }
+    wake->Post(1);
+  }
+}
+
+void GXWaitQueue::Close(const std::function<void(GXPtr<IGXObject>)>& left) {
+  GXWaitQueueList items;
+  {
+    std::lock_guard<std::mutex> hold(m_listMutex);
+    m_mode = Mode::Closed;
+    while (GXWaitQueueEl* el = m_items.pop_front()) items.push_back(el);
+    m_itemCount = 0;
+  }
+  while (GXWaitQueueEl* el = items.pop_front()) {
+    GXPtr<IGXObject> object = std::move(el->object);
+    m_spares.FreeQueueEl(el);
+    left(std::move(object));
+  }
 }
 
 void GXWaitQueue::DetachManager() {

@@ -3,6 +3,7 @@
 // thread that began waiting last.
 #pragma once
 
+#include <functional>
 #include <mutex>
 
 #include "gx/basic.h"
@@ -36,6 +37,13 @@ class GXWaitQueue final : public IGXQueue {
   // Threads blocked in GetHead that no object has been handed to yet.
   unsigned long WaiterCount() const;
   void DetachManager();
+  // What the manager's shutdown does with its queue. StopWaiting wakes
+  // every waiting thread empty-handed, and from then on GetHead never
+  // waits: queued objects are still taken and added. Close then refuses
+  // every Add (GXE_REQ_SHUTDOWN) and hands each object still queued to
+  // `left`, outside the queue's lock; a second Close finds none.
+  void StopWaiting();
+  void Close(const std::function<void(GXPtr<IGXObject>)>& left);
   size_t SpareCount() const { return m_spares.Count(); }
 
  private:
@@ -54,6 +62,7 @@ class GXWaitQueue final : public IGXQueue {
   unsigned long m_itemCount = 0;
   GXWaitQueueList m_waiters;  // newest first
   unsigned long m_waiterCount = 0;
+  enum class Mode { Open, NoWait, Closed } m_mode = Mode::Open;
 
   GXWaitQueueFreeList m_spares;
 

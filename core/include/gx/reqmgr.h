@@ -76,6 +76,7 @@ constexpr HRESULT GXE_REQ_NOTALLOWED = 0x800B0004;    // state change not allowe
 constexpr HRESULT GXE_REQ_NOQUEUE = 0x800B0005;       // no manager, or the manager has no queue
 constexpr HRESULT GXE_REQ_THREADMAX = 0x800B0006;     // ThreadMax reached
 constexpr HRESULT GXE_REQ_THREADMIN = 0x800B0007;     // ThreadMin reached
+constexpr HRESULT GXE_REQ_SHUTDOWN = 0x800B0008;      // the manager has been shut down
 constexpr HRESULT GXE_REQ_WAITTIMEOUT = 0x800B0009;   // a wait in the queue timed out
 
 // Message ids (texts in "gxreq").
@@ -87,3 +88,4 @@ constexpr unsigned long GXMSG_REQ_QUEUE_NOTHREAD = 0x800B000E;  // queueing coul
 constexpr unsigned long GXMSG_REQ_QUEUE_NOSELF = 0x800B000F;    // the queue could not get the calling thread
 constexpr unsigned long GXMSG_REQ_REDIRECTED = 0x800B0010;      // sent to another engine (host, port, hops)
 constexpr unsigned long GXMSG_REQ_NOCLASS = 0x800B0011;         // the request text names no class
+constexpr unsigned long GXMSG_REQ_SHUTDOWN_BUSY = 0x800B0012;   // Shutdown left threads running a request (count)

@@ -43,6 +43,8 @@
 struct GXReqMgrTestAccess {
   // The id the next request gets.
   static void SetNextRequestId(GXReqMgr& manager, uint64_t next) { manager.m_nextId.store(next); }
+  // How long Shutdown waits for threads still running a request.
+  static void SetShutdownWait(GXReqMgr& manager, std::chrono::milliseconds wait) { manager.m_shutdownWait = wait; }
 };
 
 namespace reqtest {
