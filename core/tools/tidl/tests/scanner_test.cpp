@@ -152,6 +152,20 @@ TEST(Scanner, DepthsAndLinesAcrossDirectives) {
   EXPECT_EQ(at(7), "dir/q\"uote.idl:2");  // the name without quotes, escapes or flags
 }
 
+// Bytes above 127 (a definition file in another encoding, or garbage) are
+// characters like any other that no rule names: each is a token of its own,
+// and the scan goes on to the end. The scanner's tables once had room for
+// 7-bit input only: such a byte was read past a table and could loop forever.
+TEST(Scanner, BytesAboveSevenBitsAreSingleCharacters) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"a \xF3 b", "ID a | '\xF3' | ID b"},
+      {"\xF3\n\x17\n", "'\xF3' | '\x17'"},
+      {"x\xFF\x80y", "ID x | '\xFF' | '\x80' | ID y"},
+      {"\"\xE9t\xE9\"", "STR \"\xE9t\xE9\""},
+  };
+  for (const auto& [text, expected] : cases) EXPECT_EQ(ScanText(text).tokens, expected) << text;
+}
+
 TEST(Scanner, ALongLineIsOneLine) {
   std::string name(20000, 'n');
   Scan scan = ScanText("a " + name + " b\nc");
