@@ -177,6 +177,7 @@ class GXReqMgr final : public IGXRequestMgr {
   uint32_t m_threadCount = 0;
   uint32_t m_waitingCount = 0;
   std::vector<GXPtr<IGXThread>> m_handlers;  // the handler threads not yet ended
+  GXPtr<IGXThread> m_closingThread;          // the last of them while it closes the queue
   std::atomic<bool> m_stopping{false};       // set once, under m_threadMutex
   std::atomic<bool> m_queueClosed{false};    // every handler thread has ended since
   std::shared_ptr<GXHandlerGate> m_gate = std::make_shared<GXHandlerGate>();

@@ -43,8 +43,9 @@ HRESULT GXReqMgr::Shutdown() {
     std::lock_guard<std::mutex> hold(m_threadMutex);
     m_stopping.store(true, std::memory_order_release);
     noneRuns = m_handlers.empty();
-    onHandler = self && std::any_of(m_handlers.begin(), m_handlers.end(),
-                                    [&](const GXPtr<IGXThread>& t) { return t.get() == self.get(); });
+    onHandler = self && (self.get() == m_closingThread.get() ||
+                         std::any_of(m_handlers.begin(), m_handlers.end(),
+                                     [&](const GXPtr<IGXThread>& t) { return t.get() == self.get(); }));
     handlers = m_handlers;
   }
   WakeHandlers(handlers);
@@ -75,8 +76,15 @@ void GXReqMgr::HandlerEnds(IGXThread* thread) {
     std::erase_if(m_handlers, [&](const GXPtr<IGXThread>& t) { return t.get() == thread; });
     if (m_threadCount) --m_threadCount;
     last = m_handlers.empty() && m_stopping.load(std::memory_order_relaxed);
+    // Still a handler while it closes: a client told of a failed request
+    // may call Shutdown from here, which must not wait for this thread.
+    if (last) m_closingThread = GXPtr<IGXThread>::Share(thread);
   }
-  if (last) CloseQueue();
+  if (!last) return;
+  CloseQueue();
+  GXPtr<IGXThread> closed;
+  std::lock_guard<std::mutex> hold(m_threadMutex);
+  closed = std::move(m_closingThread);
 }
 
 void GXReqMgr::CloseQueue() {
