@@ -293,29 +293,6 @@ class HeldWakeThreads final : public IGXModuleThread {
   GXPtr<IGXModuleThread> m_real;
 };
 
-// A queue registered in the manager's place: it passes every call on to the
-// manager's own queue, but is not that class.
-class ForwardingQueue final : public IGXQueue {
- public:
-  explicit ForwardingQueue(IGXQueue* inner) : m_inner(GXPtr<IGXQueue>::Share(inner)) {}
-  HRESULT QueryInterface(const GUID& iid, void** out) override {
-    return GXQueryTable(iid, out, {{&IID_IUnknown, this}, {&IID_IGXObject, this}, {&IID_IGXQueue, this}});
-  }
-  GX_REFCOUNTED_IMPL(m_ref)
-  HRESULT AddHead(IGXObject* object) override { return m_inner->AddHead(object); }
-  HRESULT AddTail(IGXObject* object) override { return m_inner->AddTail(object); }
-  HRESULT GetHead(unsigned long flags, unsigned long thread, IGXObject** out) override {
-    return m_inner->GetHead(flags, thread, out);
-  }
-  HRESULT Count(unsigned long* out) override { return m_inner->Count(out); }
-  HRESULT WaitingCount(unsigned long* out) override { return m_inner->WaitingCount(out); }
-
- private:
-  ~ForwardingQueue() = default;
-  GXBasic m_ref;
-  GXPtr<IGXQueue> m_inner;
-};
-
 // The idle thread is handed the first request but is held before it wakes;
 // the second request must get a thread of its own all the same, whichever
 // queue the manager queues through.

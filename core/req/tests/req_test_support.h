@@ -30,6 +30,7 @@
 #include "gx/msgdb.h"
 #include "gx/object.h"
 #include "gx/ptr.h"
+#include "gx/queue.h"
 #include "gx/reqmgr.h"
 #include "gx/request.h"
 #include "gx/request_step.h"
@@ -233,6 +234,29 @@ inline std::vector<GXPtr<TestStep>> Chain(int length, TestStep::Body body = {}) 
   for (int i = 0; i + 1 < length; ++i) steps[i]->NextStepInit(steps[i + 1].get());
   return steps;
 }
+
+// A queue registered in the manager's place: it passes every call on to the
+// manager's own queue, but is not that class.
+class ForwardingQueue final : public IGXQueue {
+ public:
+  explicit ForwardingQueue(IGXQueue* inner) : m_inner(GXPtr<IGXQueue>::Share(inner)) {}
+  HRESULT QueryInterface(const GUID& iid, void** out) override {
+    return GXQueryTable(iid, out, {{&IID_IUnknown, this}, {&IID_IGXObject, this}, {&IID_IGXQueue, this}});
+  }
+  GX_REFCOUNTED_IMPL(m_ref)
+  HRESULT AddHead(IGXObject* object) override { return m_inner->AddHead(object); }
+  HRESULT AddTail(IGXObject* object) override { return m_inner->AddTail(object); }
+  HRESULT GetHead(unsigned long flags, unsigned long thread, IGXObject** out) override {
+    return m_inner->GetHead(flags, thread, out);
+  }
+  HRESULT Count(unsigned long* out) override { return m_inner->Count(out); }
+  HRESULT WaitingCount(unsigned long* out) override { return m_inner->WaitingCount(out); }
+
+ private:
+  ~ForwardingQueue() = default;
+  GXBasic m_ref;
+  GXPtr<IGXQueue> m_inner;
+};
 
 // A notification client that records what it hears.
 class NotifyRecorder final : public IGXNotify {

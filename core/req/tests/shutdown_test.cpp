@@ -32,6 +32,12 @@ uint32_t LiveHandlers(GXReqMgr& manager) {
 
 class Shutdown : public ::testing::Test {
  protected:
+  // Puts a queue of another class in the manager's place, before a thread waits.
+  void ReplaceQueue(GXReqMgr* manager) {
+    GXPtr<IGXQueue> own = manager->Queue();
+    auto forwarding = GXPtr<ForwardingQueue>::Adopt(new ForwardingQueue(own.get()));
+    ASSERT_EQ(manager->SetQueue(forwarding.get()), GX_OK);
+  }
   GXPtr<GXReqMgr> Manager(const std::string& reqLines, const char* name = "TestReqMgr") {
     config.Write(ReqSection(reqLines));
     if (!module) module = StartModule(ctx.context.get());
@@ -55,14 +61,19 @@ class Shutdown : public ::testing::Test {
 };
 
 // Idle threads wait on a clock that never moves, so only the shutdown can
-// end them; a second Shutdown finds nothing left and returns too.
+// end them; a second Shutdown finds nothing left and returns too. A queue
+// put in the manager's place cannot be told to stop waiting: its threads
+// are woken one by one.
 TEST_F(Shutdown, EveryHandlerThreadEndsBeforeItReturns) {
   struct Case {
     int threadMin, shutdowns;
+    bool replaced;
   };
-  for (const Case c : {Case{1, 1}, Case{4, 1}, Case{3, 2}}) {
-    SCOPED_TRACE(testing::Message() << "ThreadMin " << c.threadMin << ", " << c.shutdowns << " Shutdown calls");
+  for (const Case c : {Case{1, 1, false}, Case{4, 1, false}, Case{3, 2, false}, Case{3, 1, true}}) {
+    SCOPED_TRACE(testing::Message() << "ThreadMin " << c.threadMin << ", " << c.shutdowns << " Shutdown calls"
+                                    << (c.replaced ? ", a queue in the manager's place" : ""));
     GXPtr<GXReqMgr> manager = Manager("ThreadMin = " + std::to_string(c.threadMin) + "\n");
+    if (c.replaced) ReplaceQueue(manager.get());
     const size_t before = ProcessThreads();
     ASSERT_EQ(manager->Startup(), GX_OK);
     ASSERT_TRUE(Eventually([&] { return manager->WaitingThreadCount() == uint32_t(c.threadMin); }));
@@ -130,11 +141,14 @@ TEST_F(Shutdown, WhatRunsAndWhatIsQueuedRunToTheirEndThenNewWorkIsRefused) {
 TEST_F(Shutdown, RequestsThatCanNoLongerRunEndFailedOnce) {
   struct Case {
     const char* what;
-    bool started;  // the manager had handler threads
+    bool started;   // the manager had handler threads
+    bool replaced;  // a queue of another class in the manager's place
   };
-  for (const Case c : {Case{"never started", false}, Case{"started", true}}) {
+  for (const Case c : {Case{"never started", false, false}, Case{"started", true, false},
+                       Case{"never started, a queue in the manager's place", false, true}}) {
     SCOPED_TRACE(c.what);
     GXPtr<GXReqMgr> manager = Manager("ThreadMin = 1\nThreadMax = 1\n");
+    if (c.replaced) ReplaceQueue(manager.get());
     auto steps = Chain(1);
     GXPtr<GXRequestAdmin> suspended;
     auto suspending = Chain(2);
