@@ -88,8 +88,8 @@ struct ProtSide : Side {
     for (unsigned long cookie : cookies) protocols->DelProt(cookie);  // they live on the test's stack
     module->Uninit(context.get());  // leaves the connection manager's notices
     manager->Shutdown();
-    context->RemoveObject(GX_PROTMGR_NAME);
-    context->RemoveObject(GX_MODULEPROTMGR_NAME);
+    // The side's connection manager, registered above, holds the context
+    // through its environment.
     context->RemoveObject(GX_CONNMGR_NAME);
   }
   unsigned long Add(TestProt& p, unsigned long kind) {
