@@ -106,7 +106,6 @@ struct Side {
   ~Side() {
     manager->DelNotify(noticeCookie);
     manager->Shutdown();
-    context->RemoveObject("IID_IGXEventMgr");
   }
 
   // Listens on a free port and gives it.
