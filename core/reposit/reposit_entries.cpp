@@ -31,7 +31,9 @@ HRESULT GXReposit::CreateEntryLocked(const GUID& classId, uint32_t timeoutWord, 
     log.Exists();
     return GXE_REPOSIT_EXISTS;
   }
-  RepositEnv env{m_clock, &m_entryCount, std::move(log), m_module ? m_module->Context().get() : nullptr};
+  // Held until the entry is made: once the module has stopped, nothing else may hold the context.
+  GXPtr<IGXContext> context = m_module ? m_module->Context() : GXPtr<IGXContext>();
+  RepositEnv env{m_clock, &m_entryCount, std::move(log), context.get()};
   auto* entry = new GXRepositEl(classId, timeoutWord, sizeLimit, std::move(parsed), std::move(env));
   m_entries.insert(entry);
   return GX_OK;

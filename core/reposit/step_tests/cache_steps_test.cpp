@@ -100,7 +100,6 @@ struct CacheSteps : StepContext {
     check = OwnStep(GXREQ_STEP_DCCHECK);
     store = OwnStep(GXREQ_STEP_DCCACHE);
   }
-  ~CacheSteps() { context->RemoveObject(GX_REPOSIT_NAME); }
 
   // One request for qty, its reply written to a stream buffer of its own.
   struct Request {
@@ -219,7 +218,6 @@ TEST(CacheSteps, AFailedRunIsNeitherStoredNorReported) {
     ASSERT_EQ(s.store->ExecStep(r.request.get()), GX_OK);
     EXPECT_EQ(s.cache->EntryCount(), c.stored ? 1u : 0u) << c.what;
     EXPECT_EQ(balancer->reports.size(), c.stored ? 1u : 0u) << c.what;
-    s.context->RemoveObject(GX_LOADB_NAME);
   }
 }
 

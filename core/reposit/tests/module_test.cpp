@@ -8,6 +8,7 @@
 #include "gx/admin.h"
 #include "gx/context_functions.h"
 #include "gx/factory.h"
+#include "gx/last_uninit_cases.h"
 #include "reposit_module.h"
 #include "reposit_test_support.h"
 
@@ -64,10 +65,9 @@ struct Engine {
     module = GXPtr<GXRepositModule>::Adopt(new GXRepositModule());
     module->SetClock(clock);
   }
+  // The module gets an Uninit for each Init a test gave it.
   ~Engine() {
-    // The module, its cache and the context refer to one another.
-    context->RemoveObject(GX_REPOSIT_NAME);
-    context->RemoveObject(GX_MODULEREPOSIT_NAME);
+    while (module->InitCount() > 0) module->Uninit(context.get());
   }
   GXPtr<GXReposit> Cache() {
     GXPtr<IGXReposit> cache;
@@ -150,6 +150,29 @@ TEST(RepositModule, WithoutAnEventManagerExpiredResultsGoOnlyWhenLookedUp) {
   EXPECT_EQ(cache->EntryCount(), 0u);
 }
 
+// The context holds the cache and the cache its module: a module that kept
+// the context past its last Uninit kept all three alive for good.
+TEST(RepositModule, TheLastUninitLetsTheContextGoAndTheCacheServesOn) {
+  for (const GXUninitCase& c : kGXUninitCases) {
+    SCOPED_TRACE(c.what);
+    Engine engine(true);
+    for (int i = 0; i < c.inits; ++i) engine.module->Init(engine.context.get());
+    GXPtr<GXReposit> cache = engine.Cache();
+    ASSERT_TRUE(cache);
+    for (int i = 0; i < c.uninits; ++i) engine.module->Uninit(engine.context.get());
+
+    EXPECT_EQ(GXRefsHeld(engine.context.get()), c.stopped ? 1u : 2u);
+    engine.StoreExpiring(cache.get());
+    EXPECT_EQ(cache->EntryCount(), 1u) << "the cache still takes results";
+    engine.clock->Advance(std::chrono::seconds(60));
+    EXPECT_EQ(cache->EntryCount(), 0u) << "and its refresh still runs";
+    if (!c.stopped) continue;
+    cache.reset();
+    engine.context.reset();
+    EXPECT_EQ(GXRefsHeld(engine.module.get()), 1u) << "the cache went with the context";
+  }
+}
+
 TEST(RepositModule, TheLibraryHandsOutItsModuleByClassId) {
   const char* build = std::getenv("GX_BUILD_DIR");
   ASSERT_NE(build, nullptr);
@@ -174,6 +197,7 @@ TEST(RepositModule, TheLibraryHandsOutItsModuleByClassId) {
   ASSERT_EQ(cache->Add(&kAppLogic, List({{"k", 1}}).get(), Output("k", 60, 10).get(), &added), GX_OK);
   EXPECT_EQ(added, 1);
   // The library stays loaded: its cache lives in the context until the end.
+  EXPECT_EQ(module->Uninit(engine.context.get()), GX_OK);
 }
 
 }  // namespace
