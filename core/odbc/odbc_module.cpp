@@ -25,17 +25,7 @@ GXDSODBCModule::~GXDSODBCModule() {
   m_spc.Detach();
   {
     std::lock_guard hold(m_cleanerMutex);
-    if (m_cleanerTimer) {
-      GXPtr<IGXEventTimer> timer;
-      if (m_cleanerTimer->QueryInterface(IID_IGXEventTimer, reinterpret_cast<void**>(timer.put())) == GX_OK && timer)
-        timer->Cancel();  // no pass runs after this
-      m_cleanerTimer.reset();
-    }
-    if (m_cleaner) {
-      m_cleaner->Detach();
-      m_cleaner->Release();
-      m_cleaner = nullptr;
-    }
+    DropCacheCleanerLocked();
   }
   m_cache.Clear();
   for (size_t id = 0; id < m_environments.size(); ++id) {
@@ -238,15 +228,27 @@ HRESULT GXDSODBCModule::LoadSQLParser() {
   return GX_OK;
 }
 
+// Cancelled, not only released: the event manager may hold the handle too,
+// and the timer would then fire on for good with its cleaner detached.
+void GXDSODBCModule::DropCacheCleanerLocked() {
+  if (m_cleanerTimer) {
+    GXPtr<IGXEventTimer> timer;
+    if (m_cleanerTimer->QueryInterface(IID_IGXEventTimer, reinterpret_cast<void**>(timer.put())) == GX_OK && timer)
+      timer->Cancel();  // no pass runs after this
+    m_cleanerTimer.reset();
+  }
+  if (m_cleaner) {
+    m_cleaner->Detach();
+    m_cleaner->Release();
+    m_cleaner = nullptr;
+  }
+}
+
 HRESULT GXDSODBCModule::StartCacheCleaner() {
   GXPtr<IGXEventMgr> manager = EventMgr();
   if (!manager) return GXE_CF_FAIL;
   std::lock_guard hold(m_cleanerMutex);
-  m_cleanerTimer.reset();
-  if (m_cleaner) {
-    m_cleaner->Detach();
-    m_cleaner->Release();
-  }
+  DropCacheCleanerLocked();  // of an earlier start or reload
   m_cleaner = new (std::nothrow) GXConnCacheCB<GXDSODBCModule>(this);
   if (!m_cleaner) return GXE_OUTOFMEMORY;
   if (manager->CreateTimer(GX_TIMER_PERIODIC, ConfigRow(0).cacheCleanInterval, m_cleaner, m_cleanerTimer.put()) ==

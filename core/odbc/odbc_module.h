@@ -96,6 +96,8 @@ class GXDSODBCModule final : public GXModuleBase<IGXModuleData>, public GXDSODBC
   HRESULT ReadConfigParams();
   HRESULT ReadConfigParamsRM();
   HRESULT LoadVectorTable();
+  // Starts the periodic cleaner of the connection cache, cancelling the one
+  // of an earlier start or reload first.
   HRESULT StartCacheCleaner();
   HRESULT LoadSQLParser();
   // Command 100 to the module's own request manager (thread limits 10 and 20).
@@ -209,6 +211,8 @@ class GXDSODBCModule final : public GXModuleBase<IGXModuleData>, public GXDSODBC
   mutable std::mutex m_reqMgrMutex;
   GXPtr<IGXRequestMgr> m_reqMgr;
   GXDSODBCAsync m_async{this};
+  // Cancels the cleaner's timer and detaches the cleaner; m_cleanerMutex held.
+  void DropCacheCleanerLocked();
   std::mutex m_cleanerMutex;
   GXPtr<IGXEvent> m_cleanerTimer;
   GXConnCacheCB<GXDSODBCModule>* m_cleaner = nullptr;

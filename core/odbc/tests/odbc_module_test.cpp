@@ -1,5 +1,7 @@
 // The module's start: its settings, the libraries it loads and refuses, the
 // data sources it lists, and the records and error codes of its failures.
+#include "gx/admin.h"
+#include "gx/forwarding_event_mgr.h"
 #include "odbc_test_support.h"
 
 namespace odbctest {
@@ -166,6 +168,53 @@ TEST_F(OdbcModule, TheLastUninitLetsTheContextGo) {
     context->Release();
     EXPECT_EQ(contextRefs, c.stopped ? 1u : 2u);
     Stop();
+  }
+}
+
+// A start after the last Uninit and a reload start the cleaner again. The
+// timer before must stop even where the event manager keeps its handle, or
+// it fires on for good with its cleaner detached.
+TEST_F(OdbcModule, StartingTheCleanerAgainCancelsTheTimerBefore) {
+  enum class Again { None, InitAfterTheLastUninit, Reload };
+  const struct {
+    const char* what;
+    Again again;
+    size_t timersMade;
+  } cases[] = {
+      {"one start", Again::None, 1},
+      {"Init after the last Uninit", Again::InitAfterTheLastUninit, 2},
+      {"the reload command", Again::Reload, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto manual = std::make_shared<GXManualClock>();
+    clock = manual;
+    GXPtr<GXForwardingEventMgr> keeping;
+    beforeInit = [&](IGXContext* made) {
+      keeping = GXPtr<GXForwardingEventMgr>::Adopt(new GXForwardingEventMgr(events.get(), true));
+      made->SetObject("IID_IGXEventMgr", 0, 0, 0, keeping.get(), 0, 0, 0);
+    };
+    Start(Conf().Library(1, GX_FAKE_ODBC).Line("DAE\\ODBC", "CacheCleanInterval = 10"));
+    ASSERT_TRUE(keeping);
+    if (c.again == Again::InitAfterTheLastUninit) {
+      module->Uninit(nullptr);
+      module->Init(context.get());
+    } else if (c.again == Again::Reload) {
+      GXPtr<IGXAdmin> admin;
+      ASSERT_EQ(module->QueryInterface(IID_IGXAdmin, admin.put_void()), GX_OK);
+      auto in = GXPtr<IGXValList>::Adopt(GXCreateValList());
+      auto out = GXPtr<IGXValList>::Adopt(GXCreateValList());
+      GXSetValListInt(in.get(), GXADMIN_SPECCMD, GXADMIN_CMD_RELOAD);
+      ASSERT_EQ(admin->Execute(0, in.get(), out.get(), nullptr, 0, 0, 0, context.get(), nullptr), GX_OK);
+    }
+    EXPECT_EQ(keeping->timers.size(), c.timersMade);
+    manual->Advance(std::chrono::seconds(10));
+    EXPECT_EQ(keeping->TimersDue(), 1u) << "only the cleaner's last timer runs";
+    manual->Advance(std::chrono::seconds(10));
+    EXPECT_EQ(keeping->TimersDue(), 1u);
+    Stop();
+    keeping.reset();
+    beforeInit = nullptr;
   }
 }
 

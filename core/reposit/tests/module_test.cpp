@@ -8,6 +8,7 @@
 #include "gx/admin.h"
 #include "gx/context_functions.h"
 #include "gx/factory.h"
+#include "gx/forwarding_event_mgr.h"
 #include "gx/last_uninit_cases.h"
 #include "reposit_module.h"
 #include "reposit_test_support.h"
@@ -15,38 +16,6 @@
 using namespace repotest;
 
 namespace {
-
-// Passes everything to a real event manager and records the timers asked for.
-class CountingEventMgr final : public IGXEventMgr {
- public:
-  explicit CountingEventMgr(IGXEventMgr* real) : m_real(GXPtr<IGXEventMgr>::Share(real)) {}
-  HRESULT QueryInterface(const GUID& iid, void** out) override {
-    return GXQueryTable(iid, out, {{&IID_IUnknown, this}, {&IID_IGXObject, this}, {&IID_IGXEventMgr, this}});
-  }
-  GX_REFCOUNTED_IMPL(m_ref)
-  HRESULT CreateEvent(IGXEvent** out) override { return m_real->CreateEvent(out); }
-  HRESULT CreateTimer(unsigned long flags, unsigned long seconds, IGXEventTimerCallback* callback,
-                      IGXEvent** out) override {
-    timers.push_back({flags, seconds});
-    return m_real->CreateTimer(flags, seconds, callback, out);
-  }
-  HRESULT GetEvent(unsigned long wait, unsigned long mask, unsigned long* received) override {
-    return m_real->GetEvent(wait, mask, received);
-  }
-  HRESULT SetEvent(IGXThread* thread, unsigned long mask) override { return m_real->SetEvent(thread, mask); }
-  HRESULT ClearEvents(IGXThread* thread) override { return m_real->ClearEvents(thread); }
-  HRESULT CreateAlarm(unsigned long flags, unsigned long seconds, IGXEventTimerCallback* callback,
-                      IGXObject** out) override {
-    return m_real->CreateAlarm(flags, seconds, callback, out);
-  }
-
-  std::vector<std::pair<unsigned long, unsigned long>> timers;
-
- private:
-  ~CountingEventMgr() = default;
-  GXBasic m_ref;
-  GXPtr<IGXEventMgr> m_real;
-};
 
 // A context with a capturing log and, optionally, an event manager on a
 // manual clock; the module started on it with that clock.
@@ -59,7 +28,7 @@ struct Engine {
     if (withEventMgr) {
       GXPtr<IGXEventMgr> real;
       GXCreateEventMgr(real.put(), clock);
-      manager = GXPtr<CountingEventMgr>::Adopt(new CountingEventMgr(real.get()));
+      manager = GXPtr<GXForwardingEventMgr>::Adopt(new GXForwardingEventMgr(real.get()));
       context->SetObject("IID_IGXEventMgr", 0, 0, 0, manager.get(), 0, 0, 0);
     }
     module = GXPtr<GXRepositModule>::Adopt(new GXRepositModule());
@@ -83,7 +52,7 @@ struct Engine {
   GXPtr<IGXContext> context;
   std::shared_ptr<GXManualClock> clock;
   GXPtr<GXEventLogCapture> log;
-  GXPtr<CountingEventMgr> manager;
+  GXPtr<GXForwardingEventMgr> manager;
   GXPtr<GXRepositModule> module;
 };
 
