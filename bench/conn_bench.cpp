@@ -57,7 +57,7 @@ struct Engine {
     context->SetObject("IID_IGXEventMgr", 0, 0, 0, events.get(), 0, 0, 0);
     env = std::make_shared<ConnEnvironment>();
     env->key.assign(32, 0x5A);
-    env->context = context;
+    env->SetContext(context);
     manager = GXPtr<GXConnMgr>::Adopt(new GXConnMgr(env));
   }
   GXPtr<IGXContext> context;

@@ -108,7 +108,7 @@ struct Engine {
     Register("IID_IGXModuleThread", threads.get());
     env = std::make_shared<ConnEnvironment>();
     env->key.assign(32, 0x5A);
-    env->context = context;
+    env->SetContext(context);
     manager = GXPtr<GXConnMgr>::Adopt(new GXConnMgr(env));
     Register(GX_CONNMGR_NAME, static_cast<IGXConnMgr*>(manager.get()));
     if (serving) {

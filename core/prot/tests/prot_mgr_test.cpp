@@ -88,9 +88,6 @@ struct ProtSide : Side {
     for (unsigned long cookie : cookies) protocols->DelProt(cookie);  // they live on the test's stack
     module->Uninit(context.get());  // leaves the connection manager's notices
     manager->Shutdown();
-    // The side's connection manager, registered above, holds the context
-    // through its environment.
-    context->RemoveObject(GX_CONNMGR_NAME);
   }
   unsigned long Add(TestProt& p, unsigned long kind) {
     unsigned long cookie = 0;

@@ -469,7 +469,6 @@ TEST(RemoteRequest, TheLastUninitLetsTheContextAndTheConnectionManagerGoAndKeeps
     EXPECT_EQ(module->FindReqMgr(0x0A000105, 9001, late.put()), c.stopped ? GXE_CF_FAIL : GX_OK);
     EXPECT_EQ(module->ManagerCount(), 2 * held) << "a proxy made after the stop would hold the module";
     for (int i = c.uninits; i < c.inits; ++i) module->Uninit(side.context.get());
-    side.context->RemoveObject(GX_CONNMGR_NAME);
   }
 }
 

@@ -215,9 +215,6 @@ struct ReqPSide : Side {
     if (requests) requests->Uninit(context.get());
     protModule->Uninit(context.get());
     manager->Shutdown();
-    // The side's connection manager, registered above, holds the context
-    // through its environment.
-    context->RemoveObject(GX_CONNMGR_NAME);
   }
   void Register(const char* name, IGXObject* object) { context->SetObject(name, 0, 0, 0, object, 0, 0, 0); }
 

@@ -34,7 +34,16 @@ struct ConnEnvironment {
   std::vector<uint8_t> key;  // empty: no usable key, nothing connects
   std::atomic<int32_t> maxMessageBytes{16777216};
   std::atomic<int32_t> connectTimeoutSeconds{10};
-  GXPtr<IGXContext> context;
+  // The context, counted; empty before the module's start and after its
+  // last Uninit (the context holds the manager, the manager this).
+  GXPtr<IGXContext> Context() const {
+    std::lock_guard<std::mutex> hold(contextMutex);
+    return context;
+  }
+  void SetContext(GXPtr<IGXContext> made) {
+    std::lock_guard<std::mutex> hold(contextMutex);
+    std::swap(context, made);  // the one replaced goes outside the lock
+  }
   GXPtr<IGXEventLog> log;
   GXPtr<IGXMsgDB> messages;
 
@@ -46,6 +55,10 @@ struct ConnEnvironment {
   void Log(unsigned long id, unsigned long severity, const Args&... args) const {
     GXLogMsg(log.get(), messages.get(), id, severity, 0, args...);
   }
+
+ private:
+  mutable std::mutex contextMutex;
+  GXPtr<IGXContext> context;
 };
 
 // "a.b.c.d:port" of an address in host order.

@@ -17,7 +17,7 @@ GXConnModule::GXConnModule() : GXModuleBase(kConnSurface) {
 }
 
 HRESULT GXConnModule::Start(IGXContext* context) {
-  m_env->context = GXPtr<IGXContext>::Share(context);
+  m_env->SetContext(GXPtr<IGXContext>::Share(context));
   m_env->log = EventLog();
   m_env->messages = GXPtr<IGXMsgDB>::Share(MsgDB());
   m_settings.Load(context);
@@ -25,6 +25,14 @@ HRESULT GXConnModule::Start(IGXContext* context) {
   auto manager = GXPtr<GXConnMgr>::Adopt(new (std::nothrow) GXConnMgr(m_env));
   if (!manager) return GXE_CF_FAIL;
   return Register(GX_CONNMGR_NAME, static_cast<IGXConnMgr*>(manager.get()));
+}
+
+void GXConnModule::Stop() {
+  // The context holds the connection manager, whose environment held the
+  // context. Connections made from now on find no event manager: a request
+  // sent on one is refused (GXContextCreateEvent without a context).
+  m_env->SetContext({});
+  ReleaseContext();
 }
 
 void GXConnModule::LoadKey() {

@@ -36,6 +36,8 @@ class GXConnModule final : public GXModuleBase<IGXModule> {
  private:
   ~GXConnModule() override = default;
   HRESULT Start(IGXContext* context) override;
+  // The last Uninit lets the context go, the environment's too.
+  void Stop() override;
   void LoadKey();
 
   std::shared_ptr<ConnEnvironment> m_env = std::make_shared<ConnEnvironment>();

@@ -63,7 +63,8 @@ HRESULT GXTcpConn::Open(int fd, std::string peer, std::shared_ptr<ConnEnvironmen
 GXTcpConn::GXTcpConn(int fd, std::string peer, std::shared_ptr<ConnEnvironment> env)
     : m_fd(fd), m_peer(std::move(peer)), m_env(std::move(env)) {
   GXPtr<IGXObject> object;
-  if (m_env->context && m_env->context->GetObject("IID_IGXEventMgr", 0, 0, 0, object.put(), 0) == GX_OK && object)
+  GXPtr<IGXContext> context = m_env->Context();
+  if (context && context->GetObject("IID_IGXEventMgr", 0, 0, 0, object.put(), 0) == GX_OK && object)
     m_events = object.as<IGXEventMgr>(IID_IGXEventMgr);
   std::lock_guard<std::mutex> hold(m_env->liveMutex);
   m_env->live.insert(this);
@@ -247,7 +248,7 @@ HRESULT GXTcpConn::StartRequest(uint32_t first, uint32_t type, IGXBuffer* buffer
   if (!buffer) return GXE_POINTER;
   GXPtr<IGXEvent> made;
   HRESULT created =
-      m_events ? m_events->CreateEvent(made.put()) : GXContextCreateEvent(m_env->context.get(), made.put());
+      m_events ? m_events->CreateEvent(made.put()) : GXContextCreateEvent(m_env->Context().get(), made.put());
   if (created != GX_OK) return created;
   auto pending = std::make_shared<Pending>();
   pending->event = made;

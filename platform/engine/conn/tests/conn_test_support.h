@@ -98,7 +98,7 @@ struct Side {
     env = std::make_shared<ConnEnvironment>();
     env->key = std::move(key);
     env->connectTimeoutSeconds = timeoutSeconds;
-    env->context = context;
+    env->SetContext(context);
     env->log = GXPtr<IGXEventLog>::Share(log.get());
     manager = GXPtr<GXConnMgr>::Adopt(new GXConnMgr(env));
     manager->AddNotify(recorder.get(), 0, 0, 0, &noticeCookie);
@@ -106,6 +106,7 @@ struct Side {
   ~Side() {
     manager->DelNotify(noticeCookie);
     manager->Shutdown();
+    env->SetContext({});  // as the connection module's last Uninit does
   }
 
   // Listens on a free port and gives it.
