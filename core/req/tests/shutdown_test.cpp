@@ -13,8 +13,12 @@ using namespace reqtest;
 
 namespace {
 
-// The threads of this process, as the kernel lists them.
+// The threads of this process, as the kernel lists them. A runtime that
+// starts a helper thread with the process's first thread (a sanitizer's) has
+// started it before the first count.
 size_t ProcessThreads() {
+  static const bool warmed = (std::thread([] {}).join(), true);
+  (void)warmed;
   size_t count = 0;
   if (DIR* dir = opendir("/proc/self/task")) {
     while (dirent* entry = readdir(dir))
