@@ -159,6 +159,8 @@ class GXReqMgr final : public IGXRequestMgr {
   // Shutdown's parts (req_mgr_shutdown.cpp).
   void WakeHandlers(const std::vector<GXPtr<IGXThread>>& handlers);
   void CloseQueue();
+  // The manager's own wait queue when it is the queue in use, else empty.
+  GXPtr<GXWaitQueue> OwnQueueInUse();
 
   GXBasic m_ref;
   GXDllLock m_lock;

@@ -3,8 +3,9 @@
 // Shutdown marks the manager as shutting down (under the thread mutex, the
 // lock each handler turn takes before it waits), wakes the threads idle in
 // the queue and, unless it runs on one of them, waits for every handler
-// thread to end (for a while: see kShutdownWait). A thread that finds the manager shutting down takes only
-// what is queued, without waiting; it ends once the queue is empty. The last
+// thread to end (for a while: see kShutdownWait). A thread that finds the
+// manager shutting down takes only what is queued, without waiting; it ends
+// once the queue is empty. The last
 // one to end (or Shutdown itself, when no thread runs) closes the queue: what
 // is still queued then ends failed, and the queue refuses from then on; the
 // requests that have ended and were never killed are killed.
@@ -58,10 +59,16 @@ HRESULT GXReqMgr::Shutdown() {
   return GX_OK;
 }
 
+GXPtr<GXWaitQueue> GXReqMgr::OwnQueueInUse() {
+  GXMutexGuard hold(m_serviceMutex);
+  GXPtr<IGXQueue> queue = m_queue.Get();
+  if (!m_ownQueue || queue.get() != static_cast<IGXQueue*>(m_ownQueue.get())) return {};
+  return m_ownQueue;
+}
+
 void GXReqMgr::WakeHandlers(const std::vector<GXPtr<IGXThread>>& handlers) {
-  GXPtr<IGXQueue> queue = Queue();
-  if (m_ownQueue && queue.get() == static_cast<IGXQueue*>(m_ownQueue.get())) {
-    m_ownQueue->StopWaiting();
+  if (GXPtr<GXWaitQueue> own = OwnQueueInUse()) {
+    own->StopWaiting();
     return;
   }
   // Another queue cannot be told to stop waiting: a post wakes a thread in
@@ -95,8 +102,8 @@ void GXReqMgr::CloseQueue() {
       request->FailUnowned(GXREQ_STATE_QUEUED, GXE_REQ_SHUTDOWN, text.c_str());
   };
   GXPtr<IGXQueue> queue = Queue();
-  if (queue && m_ownQueue && queue.get() == static_cast<IGXQueue*>(m_ownQueue.get())) {
-    m_ownQueue->Close(fail);
+  if (GXPtr<GXWaitQueue> own = OwnQueueInUse()) {
+    own->Close(fail);
   } else if (queue) {
     // Another queue is emptied here; the manager queues nothing into it any more.
     for (;;) {
