@@ -58,8 +58,10 @@ HRESULT GXNewRequestCli::Init(unsigned long what) {
 
 HRESULT GXNewRequestCli::Wait() {
   if (!m_event) return GXE_NOTAVAILABLE;
+  // The event stays until the client goes: the handler thread that raised
+  // it may still be inside its Set when Get returns here, and it reads
+  // m_event without a lock, so the member never changes after Init.
   m_event->Get(1, nullptr);
-  m_event.reset();
   return GX_OK;
 }
 
