@@ -197,18 +197,17 @@ HRESULT GXReqPModule::NewRequest(char* name, IGXObject* in, IGXObject* out, unsi
                                                0, a, b, request.put());
       hr != GX_OK)
     return hr;
-  HRESULT result;
-  if (wait) {
-    GXPtr<IGXNotifySource> source = SourceOf(request.get());
-    unsigned long cookie = 0;
-    result = source ? source->AddNotify(client.get(), 0, 0, 0, &cookie) : GXE_NOTAVAILABLE;
-    if (result == GX_OK) result = request->SetState(GXREQ_STATE_QUEUED);
-    if (result == GX_OK) {
-      client->Wait();
-      result = client->Ending() == GXREQ_END_DONE ? GX_OK : GXE_NOTAVAILABLE;
-    }
-  } else {
-    result = request->SetState(GXREQ_STATE_QUEUED);
+  // The client kills the request once it ended, waited for or not: else the
+  // manager's table would keep a request made without waiting (its lists and
+  // capture buffer too) for the manager's life. Without waiting it has no
+  // event and leaves the capture in the input's "GX_stream".
+  GXPtr<IGXNotifySource> source = SourceOf(request.get());
+  unsigned long cookie = 0;
+  HRESULT result = source ? source->AddNotify(client.get(), 0, 0, 0, &cookie) : GXE_NOTAVAILABLE;
+  if (result == GX_OK) result = request->SetState(GXREQ_STATE_QUEUED);
+  if (result == GX_OK && wait) {
+    client->Wait();
+    result = client->Ending() == GXREQ_END_DONE ? GX_OK : GXE_NOTAVAILABLE;
   }
   if (result != GX_OK) request->Kill(0);
   return result;

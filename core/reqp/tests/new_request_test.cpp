@@ -2,6 +2,8 @@
 // with an order, and the capture of its output into "gx_stream_data".
 #include "reqp_test_support.h"
 
+#include <vector>
+
 #include "gx/order.h"
 
 namespace gx::reqp::test {
@@ -108,6 +110,55 @@ TEST(NewRequest, WithoutWaitingItReturnsOnceQueuedAndTheCaptureStaysInTheInput) 
     return n == kAll.size();
   }));
   EXPECT_EQ(CapturedData(out.get()), "<none>");
+}
+
+// The references an object has (the caller's among them).
+unsigned long RefsOf(IGXObject* object) {
+  object->AddRef();
+  return object->Release();
+}
+
+// A request made without waiting is killed once it ended, done or failed:
+// the manager counts it no more, lets its input go, and the capture stays
+// in the input for the caller.
+TEST(NewRequest, WithoutWaitingTheRequestGoesOnceItEnded) {
+  TestConfig config;
+  ReqPSide side;
+  struct Case {
+    const char* name;
+    bool runs;
+  } cases[] = {
+      {"Echo", true},
+      {"Fails", false},
+  };
+  constexpr int kRequests = 3;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int32_t before = side.ManagerRequests();
+    ASSERT_GE(before, 0);
+    const int runsBefore = side.step->runs.load();
+    std::vector<GXPtr<IGXValList>> inputs;
+    for (int i = 0; i < kRequests; ++i) {
+      auto in = NewList(), out = NewList();
+      GXSetValListInt(in.get(), "gx_stream_catch", 1);
+      ASSERT_EQ(side.module->NewRequest(const_cast<char*>(c.name), in.get(), out.get(), 0, 0, GXNEWREQ_NOWAIT),
+                GX_OK);
+      inputs.push_back(in);
+    }
+    if (!WaitFor([&] { return side.ManagerRequests() == before; })) {
+      ADD_FAILURE() << side.ManagerRequests() - before << " requests still alive";
+      continue;
+    }
+    for (const GXPtr<IGXValList>& in : inputs) {
+      EXPECT_TRUE(WaitFor([&] { return RefsOf(in.get()) == 1; })) << "the request still holds its input";
+      GXPtr<IGXStreamBuffer> capture = StreamOf(in.get()).as<IGXStreamBuffer>(IID_IGXStreamBuffer);
+      ASSERT_TRUE(capture) << "the capture stays the input's GX_stream";
+      unsigned long size = 0;
+      capture->GetSize(&size);
+      EXPECT_EQ(size, c.runs ? kAll.size() : 0u);
+    }
+    EXPECT_EQ(side.step->runs.load() - runsBefore, c.runs ? kRequests : 0);
+  }
 }
 
 TEST(NewRequest, AsynchronousRequestsGiveAnOrderThatIsDoneAtTheEnd) {

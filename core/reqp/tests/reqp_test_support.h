@@ -237,12 +237,17 @@ struct ReqPSide : Side {
 
   // The local request manager's threads (statistic 70 of command 140):
   // its handler threads and the receiving threads running its requests.
-  int32_t ManagerThreads() {
+  int32_t ManagerThreads() { return ManagerStatistic(70); }
+  // Its requests alive (statistic 30): made and not yet killed.
+  int32_t ManagerRequests() { return ManagerStatistic(30); }
+
+  // A statistic of command 140 on the local request manager; -1 when it fails.
+  int32_t ManagerStatistic(uint16_t id) {
     GXPtr<IGXRequestMgr> local;
     GXContextGetObject(context.get(), GX_REQUESTMGR_NAME, IID_IGXRequestMgr, local.put_void());
     GXPtr<IGXAdmin> admin = local.as<IGXAdmin>(IID_IGXAdmin);
     if (!admin) return -1;
-    const uint8_t ask[4] = {0, 1, 0, 70};
+    const uint8_t ask[4] = {0, 1, static_cast<uint8_t>(id >> 8), static_cast<uint8_t>(id)};
     uint8_t answer[4] = {0xEE, 0xEE, 0xEE, 0xEE};
     auto in = NewList(), out = NewList();
     auto inbuf = GXPtr<IGXBuffer>::Adopt(GXCreateBuffer()), outbuf = GXPtr<IGXBuffer>::Adopt(GXCreateBuffer());
