@@ -9,6 +9,7 @@
 #include "gx/admin.h"
 #include "gx/context_functions.h"
 #include "gx/eventlog.h"
+#include "gx/last_uninit_cases.h"
 #include "gx/module_base.h"
 #include "gx/value.h"
 
@@ -91,9 +92,28 @@ TEST(ModuleBase, FirstInitStartsOnceLaterOnesCountAndTheLastUninitStops) {
   EXPECT_EQ(module->InitCount(), 0u) << "never below 0";
   EXPECT_EQ(module->stops, 1);
   EXPECT_TRUE(engine.Has("Probe.Module")) << "registered services stay with the context";
-  engine.context->RemoveObject("Probe.Module");
-  engine.context->RemoveObject("Probe.Self");
-  engine.context->RemoveObject("Probe.Made");
+}
+
+// The probe's Stop keeps the context, as a module without a Stop of its own
+// does: the last Uninit still lets it go, and the module then lives only as
+// long as whoever holds it, the context under its names among them.
+TEST(ModuleBase, TheLastUninitLetsTheContextGoWhatEverStopDid) {
+  for (const GXUninitCase& c : kGXUninitCases) {
+    SCOPED_TRACE(c.what);
+    Engine engine;
+    GXPtr<ProbeModule> module = NewProbe();
+    const unsigned long contextRefs = GXRefsHeld(engine.context.get());
+    const unsigned long moduleRefs = GXRefsHeld(module.get());
+    for (int i = 0; i < c.inits; ++i) ASSERT_EQ(module->Init(engine.context.get()), GX_OK);
+    for (int i = 0; i < c.uninits; ++i) module->Uninit(nullptr);
+    EXPECT_EQ(module->stops, c.stopped ? 1 : 0);
+    EXPECT_EQ(GXRefsHeld(engine.context.get()), contextRefs + (c.stopped ? 0 : 1)) << "the module's hold";
+    EXPECT_EQ(static_cast<bool>(module->Context()), !c.stopped);
+    EXPECT_EQ(GXRefsHeld(module.get()), moduleRefs + 3) << "the context holds the module under its three names";
+    engine.context = {};
+    if (c.stopped) EXPECT_EQ(GXRefsHeld(module.get()), moduleRefs) << "the dropped context let the module go";
+    while (module->InitCount() != 0) module->Uninit(nullptr);
+  }
 }
 
 TEST(ModuleBase, InitWithoutAContextOnlyCounts) {

@@ -39,15 +39,12 @@ struct ModuleRow {
   const char* library;
   const GUID* clsid;
   const char* adminName;  // the context name of the object that answers the settings; null: the module
-  std::vector<const char*> names;  // what its start registers (the context and the module hold each other)
 };
 
-const ModuleRow kReq{"libreqmanager.so", &CLSID_GXModuleReq_Basic, GX_REQUESTMGR_NAME,
-                     {GX_MODULEREQ_NAME, GX_REQUESTMGR_NAME, GX_UNBOUNDEDREQUESTMGR_NAME}};
-const ModuleRow kConn{"libgxconn.so", &CLSID_GXModuleConn_Basic, nullptr, {GX_CONNMGR_NAME}};
-const ModuleRow kTemplate{"libtemplates.so", &CLSID_GXModuleTemplate_Basic, nullptr,
-                          {GX_TEMPLATE_MODULE_NAME, GX_EVAL_TEMPLATE_NAME, GX_EVAL_TEMPLATE_TILE_NAME}};
-const ModuleRow kData{"libdataaccess.so", &CLSID_GXModuleData_Basic, nullptr, {GX_DATA_MODULE_NAME}};
+const ModuleRow kReq{"libreqmanager.so", &CLSID_GXModuleReq_Basic, GX_REQUESTMGR_NAME};
+const ModuleRow kConn{"libgxconn.so", &CLSID_GXModuleConn_Basic, nullptr};
+const ModuleRow kTemplate{"libtemplates.so", &CLSID_GXModuleTemplate_Basic, nullptr};
+const ModuleRow kData{"libdataaccess.so", &CLSID_GXModuleData_Basic, nullptr};
 
 GXPtr<IGXModule> MakeModule(const ModuleRow& row) {
   const std::string path = std::string(GX_MODULE_LIB_DIR) + "/" + row.library;
@@ -96,8 +93,6 @@ class ModuleSettings : public ::testing::Test {
   void TearDown() override {
     for (GXPtr<IGXModule>& module : m_modules) module->Uninit(nullptr);
     m_modules.clear();
-    for (const ModuleRow* row : m_started)
-      for (const char* name : row->names) m_context->RemoveObject(name);
     m_context = {};
     GXGDSSetConfigFile(nullptr);
     std::error_code ec;
@@ -110,7 +105,6 @@ class ModuleSettings : public ::testing::Test {
     if (!module) return {};
     EXPECT_EQ(module->Init(m_context.get()), GX_OK);
     m_modules.push_back(module);
-    m_started.push_back(&row);
     GXPtr<IGXObject> holder = GXPtr<IGXObject>::Share(module.get());
     if (row.adminName) {
       holder = {};
@@ -166,7 +160,6 @@ class ModuleSettings : public ::testing::Test {
   std::string m_dir;
   GXPtr<IGXContext> m_context;
   std::vector<GXPtr<IGXModule>> m_modules;
-  std::vector<const ModuleRow*> m_started;
 };
 
 TEST_F(ModuleSettings, NumbersOutsideTheirBoundsAreRefusedAndNeverStored) {

@@ -458,7 +458,6 @@ TEST(ContextCreateEvent, UsesTheContextsEventManager) {
   unsigned long mask = 0;
   event->Get(1, &mask);
   EXPECT_EQ(mask, GX_EVENT_SET);
-  context->RemoveObject("IID_IGXEventMgr");
 }
 
 }  // namespace

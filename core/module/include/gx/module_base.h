@@ -29,8 +29,8 @@
 //             asks for one) and calls Start. A Start that fails is logged and
 //             every name registered so far is removed again. Init always
 //             answers 0, as the loader expects.
-//   Uninit    counts down (never below 0); the last one calls Stop, or,
-//             after a failed start, lets the context go.
+//   Uninit    counts down (never below 0); the last one calls Stop (not
+//             after a failed start), then lets the context go.
 //   destroy   sets the count to 0 (no Stop), detaches and releases the
 //             administration object, releases the context and the database.
 //   QueryInterface   IUnknown, IGXObject, IGXModule and the surface's own
@@ -118,14 +118,14 @@ class GXModuleBase : public Interface {
       if (m_initCount == 0) return GX_OK;
       last = --m_initCount == 0;
     }
-    if (last && m_started) {
+    if (!last) return GX_OK;
+    if (m_started) {
       m_started = false;
       Stop();
-    } else if (last) {
-      // A failed start has no Stop to let the context go, and the context
-      // may hold whoever still holds the module.
-      ReleaseContext();
     }
+    // The context holds the module under its names (and may hold whoever
+    // still holds the module): it goes here whether or not Stop let it go.
+    ReleaseContext();
     return GX_OK;
   }
 
@@ -208,8 +208,8 @@ class GXModuleBase : public Interface {
   }
   GXAdmin* Admin() const { return m_admin; }
 
-  // Lets the context go (a module that keeps nothing alive past its last
-  // Uninit calls it from Stop: the context holds the module under its names).
+  // Lets the context go; the last Uninit does it after Stop, a Stop may do
+  // it earlier (the context holds the module under its names).
   void ReleaseContext() {
     GXPtr<IGXContext> old;
     std::lock_guard<std::mutex> hold(m_mutex);
