@@ -77,7 +77,7 @@ class ServiceUser final : public IGXObject {
   ~ServiceUser() { --g_live; }
 
   GXBasic m_ref;
-  int m_sets = 0;
+  std::atomic<int> m_sets{0};  // the concurrent test's writers set it from two threads
   mutex_t m_mutex;
   GXServiceSlot<ITestService> m_service{IID_ITestService, m_mutex};
   GXServiceSlot<IGXEventLog> m_log{IID_IGXEventLog, m_mutex};
