@@ -7,6 +7,10 @@
 #include <cerrno>
 #include <ctime>
 
+#if defined(__SANITIZE_THREAD__)
+#include <sanitizer/tsan_interface.h>
+#endif
+
 namespace gx::conn {
 
 void AnswerSignal::Raise(uint32_t value) {
@@ -24,6 +28,13 @@ void AnswerSignal::RaiseAnswers(AnswerSignal* const* signals, size_t count) {
     }
     // Wakes the owed sleeper, sets this word to kAnswer and wakes its
     // sleeper when it was kSleeping: Raise(kAnswer) for both in one call.
+#if defined(__SANITIZE_THREAD__)
+    // The kernel stores this word, out of the thread sanitizer's sight; the
+    // store is a locked read-modify-write after everything this thread wrote
+    // before the call (the handed answer), and the waiter reads the word with
+    // acquire, so the answer is published as by Raise. Tell the tool so.
+    __tsan_release(&word);
+#endif
     ::syscall(SYS_futex, sleeper, FUTEX_WAKE_OP_PRIVATE, 1, 1, &word,
               FUTEX_OP(FUTEX_OP_SET, kAnswer, FUTEX_OP_CMP_EQ, kSleeping));
     sleeper = nullptr;
