@@ -62,8 +62,8 @@ HRESULT GXDataModule::Start(IGXContext* context) {
 }
 
 // Each loaded driver got one Init from the front end and gets its Uninit
-// here. The drivers and the context are let go: the context holds the front
-// end under its name, and a driver may hold the context as well.
+// here, and they are let go before the base lets the context go: the context
+// holds the front end under its name, and a driver may hold the context too.
 void GXDataModule::Stop() {
   std::map<unsigned long, DriverEl> drivers;
   {
@@ -73,8 +73,6 @@ void GXDataModule::Stop() {
   GXPtr<IGXContext> context = Context();
   for (auto& [id, el] : drivers) el.module->Uninit(context.get());
   drivers.clear();
-  context.reset();
-  ReleaseContext();
 }
 
 void GXDataModule::CreateDriverPriorityList(IGXContext* context) {

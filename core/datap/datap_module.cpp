@@ -13,7 +13,6 @@ HRESULT GXDataPModule::Start(IGXContext* context) {
 
 void GXDataPModule::Stop() {
   m_evalMgr.Set(nullptr);
-  ReleaseContext();
 }
 
 IUnknown* GXDataPModule::Face(const GUID& iid) {

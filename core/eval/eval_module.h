@@ -33,5 +33,4 @@ class GXEvalModule final : public GXModuleBase<IGXModuleEval> {
  private:
   ~GXEvalModule() override = default;
   HRESULT Start(IGXContext* context) override;
-  void Stop() override { ReleaseContext(); }
 };

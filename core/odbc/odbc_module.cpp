@@ -63,7 +63,6 @@ HRESULT GXDSODBCModule::Start(IGXContext* context) {
 
 void GXDSODBCModule::Stop() {
   DropRequestManager();
-  ReleaseContext();
 }
 
 void GXDSODBCModule::DropRequestManager() {

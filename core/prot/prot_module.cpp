@@ -30,9 +30,6 @@ void GXProtMgrModule::Stop() {
   m_source.reset();
   if (source) source->DelNotify(m_cookie);
   m_cookie = 0;
-  // The context holds this module under its name: let it go, or the two
-  // keep each other alive after the engine's last Uninit.
-  ReleaseContext();
 }
 
 HRESULT GXProtMgrModule::CreateProtMgr(IGXObject** out) {

@@ -39,9 +39,6 @@ class GXRepositModule final : public GXModuleBase<IGXModuleReposit> {
  private:
   ~GXRepositModule() override = default;
   HRESULT Start(IGXContext* context) override;
-  // The last Uninit lets the context go: the context holds the cache and the
-  // cache its module. The cache serves on; its purges stay local from then.
-  void Stop() override { ReleaseContext(); }
 
   std::mutex m_clockMutex;
   std::shared_ptr<GXClock> m_clock;

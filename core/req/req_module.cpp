@@ -34,10 +34,10 @@ HRESULT GXReqModule::Start(IGXContext* context) {
 // run this library's code, which may be unloaded after the last Uninit.
 // Managers handed to callers unregistered are theirs to shut down.
 //
-// The context holds the module and its managers, which hold the module, so
-// holding the context past the last Uninit would keep them all alive. What
-// reads it later (a manager's settings, a request's chore on a handler
-// thread) takes an empty context as none configured.
+// The base lets the context go after this (it holds the module and its
+// managers, which hold the module). What reads it later (a manager's
+// settings, a request's chore on a handler thread) takes an empty context as
+// none configured.
 void GXReqModule::Stop() {
   if (GXPtr<IGXContext> context = Context()) {
     for (const std::string& name : RegisteredNames()) {
@@ -47,7 +47,6 @@ void GXReqModule::Stop() {
       if (manager && manager->Module() == this) manager->Shutdown();
     }
   }
-  ReleaseContext();
 }
 
 HRESULT GXReqModule::MakeManager(const char* name, IGXReqMgrCB* callback, IGXObject** out) {

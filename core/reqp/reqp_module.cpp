@@ -59,9 +59,8 @@ void GXReqPModule::Stop() {
     m_managersOpen = false;
   }
   // The connection manager holds the context (its environment does), and
-  // the context holds this module under its names: let both go.
+  // the context holds this module under its names.
   m_connMgr.Set(nullptr);
-  ReleaseContext();
 }
 
 HRESULT GXReqPModule::FindReqMgr(unsigned long address, unsigned short port, IGXObject** out) {

@@ -22,7 +22,4 @@ class GXReqStepModule : public GXModuleBase<IGXModule> {
   ~GXReqStepModule() override = default;
   // Registers the steps and the step lists.
   HRESULT Start(IGXContext* context) override;
-  // The last Uninit lets the context go: the context holds the steps, each
-  // step its module. A step of a stopped module finds no context.
-  void Stop() override { ReleaseContext(); }
 };

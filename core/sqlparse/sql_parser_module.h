@@ -25,8 +25,5 @@ class GXSQLParser final : public GXModuleBase<IGXSQLParser> {
 
  private:
   ~GXSQLParser() override = default;
-  // The context holds the parser under its name, so keeping the context
-  // past the last Uninit would keep both (and all the context holds) alive.
-  void Stop() override { ReleaseContext(); }
   static HRESULT Convert(const char* dbName, const char* in, char* out, unsigned long size);
 };

@@ -37,7 +37,6 @@ HRESULT GXTemplateModule::Start(IGXContext*) {
 // it (each holds the module). A load after the stop is served uncached.
 void GXTemplateModule::Stop() {
   m_cache.Close();
-  ReleaseContext();
 }
 
 void GXTemplateModule::ReloadSettings() {

@@ -32,7 +32,6 @@ void GXConnModule::Stop() {
   // context. Connections made from now on find no event manager: a request
   // sent on one is refused (GXContextCreateEvent without a context).
   m_env->SetContext({});
-  ReleaseContext();
 }
 
 void GXConnModule::LoadKey() {
