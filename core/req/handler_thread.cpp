@@ -175,4 +175,3 @@ unsigned long GXRequestProc(void* argument) {
   gate->Leave();
   return 0;
 }
-

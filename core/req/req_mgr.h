@@ -43,7 +43,6 @@ class GXReqModule;
 class GXWaitQueue;
 class GXRequestAdmin;
 
-// The statistics of command 140 that requests keep up to date.
 // Counts the handler threads that have not yet ended. Each thread holds it
 // beside the manager and leaves it as the very last thing it does, after it
 // has let the manager go, so that Shutdown can wait for that.
@@ -58,6 +57,7 @@ struct GXHandlerGate {
   uint32_t AwaitNone(std::chrono::milliseconds limit);
 };
 
+// The statistics of command 140 that requests keep up to date.
 struct GXReqMgrCounters {
   std::atomic<uint32_t> created{0};
   std::atomic<uint32_t> alive{0};

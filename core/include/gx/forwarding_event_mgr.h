@@ -54,7 +54,7 @@ class GXForwardingEventMgr final : public IGXEventMgr {
   std::vector<GXPtr<IGXEvent>> handles;
 
  private:
-  ~GXForwardingEventMgr() { handles.clear(); }
+  ~GXForwardingEventMgr() = default;
   GXBasic m_ref;
   GXPtr<IGXEventMgr> m_real;
   const bool m_keepHandles;

@@ -111,7 +111,9 @@ TEST(ModuleBase, TheLastUninitLetsTheContextGoWhatEverStopDid) {
     EXPECT_EQ(static_cast<bool>(module->Context()), !c.stopped);
     EXPECT_EQ(GXRefsHeld(module.get()), moduleRefs + 3) << "the context holds the module under its three names";
     engine.context = {};
-    if (c.stopped) EXPECT_EQ(GXRefsHeld(module.get()), moduleRefs) << "the dropped context let the module go";
+    if (c.stopped) {
+      EXPECT_EQ(GXRefsHeld(module.get()), moduleRefs) << "the dropped context let the module go";
+    }
     while (module->InitCount() != 0) module->Uninit(nullptr);
   }
 }

@@ -241,8 +241,9 @@ TEST_F(Shutdown, ARequestThatDoesNotFinishHoldsItBackOnlyForAWhile) {
   EXPECT_TRUE(client->Heard().empty()) << "still running";
   const auto records = ctx.log->RecordsOf(GXMSG_REQ_SHUTDOWN_BUSY);
   EXPECT_EQ(records.size(), 1u);
-  if (!records.empty())
+  if (!records.empty()) {
     EXPECT_NE(records[0].text.find("with 1 handler threads"), std::string::npos) << records[0].text;
+  }
   EXPECT_EQ(LiveHandlers(*manager.get()), 1u);
   EXPECT_TRUE(manager->ShuttingDown());
   gate.Open();

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "gx/last_uninit_cases.h"
 #include "gx/order.h"
 
 namespace gx::reqp::test {
@@ -112,12 +113,6 @@ TEST(NewRequest, WithoutWaitingItReturnsOnceQueuedAndTheCaptureStaysInTheInput) 
   EXPECT_EQ(CapturedData(out.get()), "<none>");
 }
 
-// The references an object has (the caller's among them).
-unsigned long RefsOf(IGXObject* object) {
-  object->AddRef();
-  return object->Release();
-}
-
 // A request made without waiting is killed once it ended, done or failed:
 // the manager counts it no more, lets its input go, and the capture stays
 // in the input for the caller.
@@ -150,7 +145,7 @@ TEST(NewRequest, WithoutWaitingTheRequestGoesOnceItEnded) {
       continue;
     }
     for (const GXPtr<IGXValList>& in : inputs) {
-      EXPECT_TRUE(WaitFor([&] { return RefsOf(in.get()) == 1; })) << "the request still holds its input";
+      EXPECT_TRUE(WaitFor([&] { return GXRefsHeld(in.get()) == 1; })) << "the request still holds its input";
       GXPtr<IGXStreamBuffer> capture = StreamOf(in.get()).as<IGXStreamBuffer>(IID_IGXStreamBuffer);
       ASSERT_TRUE(capture) << "the capture stays the input's GX_stream";
       unsigned long size = 0;
