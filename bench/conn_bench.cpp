@@ -1,13 +1,17 @@
 // conn_bench: round trips per second between two processes on loopback over
 // an engine connection (a request with SendBufferRequest, its answer with
 // GetNextBuffer, the other process answering from RecvBuffer), beside a plain
-// TCP ping-pong of the same payloads in the same run. 1 and 16 requesters;
-// the engine connection is the one MakeConn hands every requester, the plain
-// ping-pong gives each requester its own socket (and its own answering
-// thread), as a plain client would. A second plain peer has the same need as
-// the connection: every requester on one socket, a request number in each
-// message, one thread reading the answers and handing each to its requester,
-// one thread answering on the other side.
+// TCP ping-pong of the same payloads in the same run. 1 and 16 requesters.
+// "request connections": each round trip on the connection MakeRequestConn
+// gives for it (a remote request takes its connection so), the one MakeConn
+// gives while it is idle and otherwise one of the others requests share,
+// each answered by its own thread on the other side. "one connection": every
+// round trip on the one MakeConn hands every requester. The plain ping-pong
+// gives each requester its own socket (and its own answering thread), as a
+// plain client would. A second plain peer has the one connection's need:
+// every requester on one socket, a request number in each message, one
+// thread reading the answers and handing each to its requester, one thread
+// answering on the other side.
 //
 // Each figure has its CPU time and its context switches per round trip
 // beside it (both processes, every thread), which a busy machine changes
@@ -15,7 +19,7 @@
 //
 //   conn_bench [seconds per run [payload requesters [connection]]]
 //
-// "connection" as the last word runs the engine connection alone (for a
+// "connection" as the last word runs the engine connections alone (for a
 // profiler or callgrind; the plain peers then print 0).
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -241,7 +245,10 @@ double RunShared(uint16_t port, size_t payload, int requesters, double seconds) 
   return trips / seconds;
 }
 
-double RunConn(Engine& a, uint16_t port, size_t payload, int requesters, double seconds) {
+// `shared` false: every round trip on the connection MakeConn hands every
+// requester. True: each round trip on the connection MakeRequestConn gives
+// for it, as a remote request takes one.
+double RunConn(Engine& a, uint16_t port, size_t payload, int requesters, double seconds, bool shared) {
   std::atomic<long> trips{0};
   std::atomic<bool> stop{false};
   std::vector<std::thread> threads;
@@ -254,6 +261,7 @@ double RunConn(Engine& a, uint16_t port, size_t payload, int requesters, double 
       std::memset(request->GetAddress(), 'p', payload);
       long n = 0;
       while (!stop.load(std::memory_order_relaxed)) {
+        if (shared && a.manager->MakeRequestConn(kLoopback, port, conn.put(), nullptr) != GX_OK) break;
         GXPtr<IGXEvent> event;
         if (conn->SendBufferRequest(0x7F010001, request.get(), event.put()) != GX_OK) break;
         GXPtr<IGXBuffer> reply;
@@ -329,8 +337,8 @@ int main(int argc, char** argv) {
   double load[3] = {};
   if (getloadavg(load, 3) > 0) std::printf("load average %.1f %.1f %.1f\n", load[0], load[1], load[2]);
   std::printf("round trips/s (CPU us, context switches per round trip, both processes)\n");
-  std::printf("%-8s %-10s %26s %26s %26s %7s %7s\n", "payload", "requesters", "plain, socket each",
-              "plain, one socket", "connection", "ratio", "ratio1");
+  std::printf("%-8s %-10s %26s %26s %26s %26s %7s %7s\n", "payload", "requesters", "plain, socket each",
+              "plain, one socket", "one connection", "request connections", "ratio", "ratio1");
   for (size_t payload : {size_t{64}, size_t{16384}})
     for (int requesters : {1, 16}) {
       if (onlyPayload && (payload != onlyPayload || requesters != onlyRequesters)) continue;
@@ -339,18 +347,21 @@ int main(int argc, char** argv) {
         plain = Measure(stats[1], report[0], seconds, [&] { return RunPlain(ports[1], payload, requesters, seconds); });
         shared = Measure(stats[1], report[0], seconds, [&] { return RunShared(ports[2], payload, requesters, seconds); });
       }
-      Figure conn = Measure(stats[1], report[0], seconds, [&] { return RunConn(a, ports[0], payload, requesters, seconds); });
+      Figure one = Measure(stats[1], report[0], seconds,
+                           [&] { return RunConn(a, ports[0], payload, requesters, seconds, false); });
+      Figure conn = Measure(stats[1], report[0], seconds,
+                            [&] { return RunConn(a, ports[0], payload, requesters, seconds, true); });
       auto cell = [](const Figure& f) {
         char text[48];
         std::snprintf(text, sizeof text, "%.0f (%.1f, %.2f)", f.rate, f.cpuMicros, f.switches);
         return std::string(text);
       };
-      std::printf("%-8zu %-10d %26s %26s %26s %7.2f %7.2f\n", payload, requesters, cell(plain).c_str(),
-                  cell(shared).c_str(), cell(conn).c_str(), plain.rate > 0 ? conn.rate / plain.rate : 0,
-                  shared.rate > 0 ? conn.rate / shared.rate : 0);
+      std::printf("%-8zu %-10d %26s %26s %26s %26s %7.2f %7.2f\n", payload, requesters, cell(plain).c_str(),
+                  cell(shared).c_str(), cell(one).c_str(), cell(conn).c_str(),
+                  plain.rate > 0 ? conn.rate / plain.rate : 0, shared.rate > 0 ? one.rate / shared.rate : 0);
       std::fflush(stdout);
     }
-  std::printf("ratio: connection / plain, socket each; ratio1: connection / plain, one socket\n");
+  std::printf("ratio: request connections / plain, socket each; ratio1: one connection / plain, one socket\n");
   close(stats[1]);
   waitpid(child, nullptr, 0);
   return 0;

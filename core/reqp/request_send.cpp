@@ -44,7 +44,7 @@ HRESULT GXRequestPAdmin::Send(Waiting* waiting) {
   GXPtr<IGXConnMgr> connMgr = module->ConnMgr();
   if (!connMgr) return GXE_CF_FAIL;
   GXPtr<IGXConn> conn;
-  if (HRESULT hr = connMgr->MakeConn(manager->Address(), manager->Port(), conn.put(), nullptr); hr != GX_OK)
+  if (HRESULT hr = connMgr->MakeRequestConn(manager->Address(), manager->Port(), conn.put(), nullptr); hr != GX_OK)
     return hr;
   if (!conn) return GXE_CF_FAIL;
   auto callback = GXPtr<GXRequestPCC>::Adopt(new (std::nothrow) GXRequestPCC(this, stream.get()));

@@ -69,6 +69,19 @@ struct IGXConnMgr : IGXObject {
   // success *out holds one reference and *made (when not null) is nonzero.
   virtual HRESULT MakeConn(unsigned long address, unsigned short port, IGXConn** out,
                            unsigned short* made) = 0;
+  // A connection to the same engine for one request (SendBufferRequest or
+  // SendBufferRequestCallback) and its answers: of the connections to the
+  // peer that requests share, MakeConn's among them, one with the fewest
+  // requests in flight (the calling thread's last one while it is idle); a
+  // new one is made while every one has a request in
+  // flight and there are fewer than CONN\MaxRequestConnections. The peer
+  // handles the messages of one connection in order and those of different
+  // connections side by side, so only a request that depends on the order of
+  // no other message may use it. Otherwise as MakeConn.
+  virtual HRESULT MakeRequestConn(unsigned long address, unsigned short port, IGXConn** out,
+                                  unsigned short* made) {
+    return MakeConn(address, port, out, made);
+  }
 
  protected:
   ~IGXConnMgr() = default;

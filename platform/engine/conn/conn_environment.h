@@ -34,6 +34,7 @@ struct ConnEnvironment {
   std::vector<uint8_t> key;  // empty: no usable key, nothing connects
   std::atomic<int32_t> maxMessageBytes{16777216};
   std::atomic<int32_t> connectTimeoutSeconds{10};
+  std::atomic<int32_t> maxRequestConnections{16};
   // The context, counted; empty before the module's start and after its
   // last Uninit (the context holds the manager, the manager this).
   GXPtr<IGXContext> Context() const {

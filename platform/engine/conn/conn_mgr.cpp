@@ -78,13 +78,7 @@ HRESULT GXConnMgr::MakeConn(unsigned long address, unsigned short port, IGXConn*
   if (made) *made = 0;
   if (m_env->key.empty()) return GXE_CONN_NOKEY;
   if (address == 0 || address > 0xFFFFFFFFul || port == 0) return GXE_CONN_UNREACHABLE;
-  std::shared_ptr<PeerSlot> slot;
-  {
-    std::lock_guard<std::mutex> hold(m_mutex);
-    auto& entry = m_peers[{static_cast<uint32_t>(address), port}];
-    if (!entry) entry = std::make_shared<PeerSlot>();
-    slot = entry;
-  }
+  std::shared_ptr<PeerSlot> slot = SlotOf(static_cast<uint32_t>(address), port);
   GXPtr<GXTcpConn> conn;
   bool fresh = false;
   {
@@ -105,6 +99,91 @@ HRESULT GXConnMgr::MakeConn(unsigned long address, unsigned short port, IGXConn*
   // Told outside the peer's mutex, so a client may call MakeConn itself.
   if (fresh) m_hub->Notify(Self(), GXCONN_NOTIFY_CONN, static_cast<IGXConn*>(conn.get()), true);
   *out = conn.detach();
+  if (made) *made = 1;
+  return GX_OK;
+}
+
+namespace {
+// The peer and the place of the connection this thread took from
+// MakeRequestConn last; only compared, never followed.
+struct LastUsed {
+  const void* slot = nullptr;
+  size_t at = 0;
+};
+thread_local LastUsed t_lastUsed;
+}  // namespace
+
+std::shared_ptr<GXConnMgr::PeerSlot> GXConnMgr::SlotOf(uint32_t address, uint16_t port) {
+  std::lock_guard<std::mutex> hold(m_mutex);
+  auto& entry = m_peers[{address, port}];
+  if (!entry) entry = std::make_shared<PeerSlot>();
+  return entry;
+}
+
+HRESULT GXConnMgr::MakeRequestConn(unsigned long address, unsigned short port, IGXConn** out,
+                                   unsigned short* made) {
+  size_t most = static_cast<size_t>(m_env->maxRequestConnections.load(std::memory_order_relaxed));
+  if (!out || most <= 1 || address == 0 || address > 0xFFFFFFFFul || port == 0 || m_env->key.empty())
+    return MakeConn(address, port, out, made);  // its checks and answers
+  *out = nullptr;
+  if (made) *made = 0;
+  std::shared_ptr<PeerSlot> slot = SlotOf(static_cast<uint32_t>(address), port);
+  GXPtr<GXTcpConn> chosen;
+  bool grow = false;
+  {
+    std::lock_guard<std::mutex> hold(slot->mutex);
+    std::erase_if(slot->more, [](const GXPtr<GXTcpConn>& conn) { return conn->Gone(); });
+    if (slot->conn && !slot->conn->Gone()) {
+      // The one this thread used last while it is idle (its requests stay
+      // on one connection, answered by one thread over there); else the
+      // least busy, looking from a different one each time, so that callers
+      // coming at once take different idle connections.
+      const size_t count = 1 + slot->more.size();
+      size_t fewest = SIZE_MAX;
+      size_t start = slot->turn++;
+      if (t_lastUsed.slot == slot.get() && t_lastUsed.at < count) start = t_lastUsed.at;
+      for (size_t i = 0; i < count && fewest > 0; ++i) {
+        size_t at = (start + i) % count;
+        GXTcpConn* conn = at == 0 ? slot->conn.get() : slot->more[at - 1].get();
+        if (size_t busy = conn->RequestsInFlight(); busy < fewest) {
+          fewest = busy;
+          chosen = GXPtr<GXTcpConn>::Share(conn);
+          t_lastUsed = {slot.get(), at};
+        }
+      }
+      if (fewest > 0 && count < most && !slot->connecting &&
+          std::chrono::steady_clock::now() >= slot->retryAfter) {
+        slot->connecting = true;
+        grow = true;
+      }
+    }
+  }
+  // No connection to the peer yet (or it went): MakeConn makes it.
+  if (!chosen) return MakeConn(address, port, out, made);
+  if (grow) {
+    // Outside the peer's mutex: meanwhile the others use what there is.
+    GXTcpConn* fresh = nullptr;
+    HRESULT hr = Connect(static_cast<uint32_t>(address), port, &fresh);
+    {
+      std::lock_guard<std::mutex> hold(slot->mutex);
+      slot->connecting = false;
+      if (hr == GX_OK) {
+        slot->more.push_back(GXPtr<GXTcpConn>::Share(fresh));
+        t_lastUsed = {slot.get(), slot->more.size()};
+      }
+      else
+        slot->retryAfter = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    }
+    if (hr == GX_OK) {
+      chosen = GXPtr<GXTcpConn>::Adopt(fresh);
+      m_hub->Notify(Self(), GXCONN_NOTIFY_CONN, static_cast<IGXConn*>(chosen.get()), true);
+    } else {
+      m_env->Log(MSG_CONN_UNREACHABLE, GX_SEV_WARNING, PeerName(address, port), hr);
+    }
+  }
+  // A connection whose peer closed it is seen here, as MakeConn sees it.
+  if (!chosen->Alive()) return MakeConn(address, port, out, made);
+  *out = chosen.detach();
   if (made) *made = 1;
   return GX_OK;
 }

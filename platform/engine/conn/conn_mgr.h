@@ -1,8 +1,10 @@
 // GXConnMgr: the connection manager ("IID_IGXConnMgr"). It makes listeners
-// and connections, keeps one connection per peer for MakeConn, and tells
-// its notify clients of each new one (gx/connmgr.h).
+// and connections, keeps one connection per peer for MakeConn and beside it
+// up to MaxRequestConnections - 1 more that MakeRequestConn shares out among
+// requests, and tells its notify clients of each new one (gx/connmgr.h).
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -32,6 +34,8 @@ class GXConnMgr final : public IGXConnMgr, public IGXNotifySource {
   HRESULT Shutdown() override;
   HRESULT MakeConnAccept(unsigned short port, IGXConnAccept** out) override;
   HRESULT MakeConn(unsigned long address, unsigned short port, IGXConn** out, unsigned short* made) override;
+  HRESULT MakeRequestConn(unsigned long address, unsigned short port, IGXConn** out,
+                          unsigned short* made) override;
 
   HRESULT AddNotify(IGXNotify* client, unsigned long a, unsigned long b, unsigned long value,
                     unsigned long* cookie) override;
@@ -45,9 +49,15 @@ class GXConnMgr final : public IGXConnMgr, public IGXNotifySource {
   struct PeerSlot {
     std::mutex mutex;
     GXPtr<GXTcpConn> conn;
+    // MakeRequestConn's connections besides conn, made while all were busy.
+    std::vector<GXPtr<GXTcpConn>> more;
+    size_t turn = 0;          // where the next choice starts, so callers spread
+    bool connecting = false;  // a caller is making one more
+    std::chrono::steady_clock::time_point retryAfter{};  // after a failed attempt
   };
 
   ~GXConnMgr();
+  std::shared_ptr<PeerSlot> SlotOf(uint32_t address, uint16_t port);
   HRESULT Connect(uint32_t address, uint16_t port, GXTcpConn** out);
   IGXObject* Self() { return static_cast<IGXConnMgr*>(this); }
 

@@ -8,6 +8,7 @@
 //
 //   CONN\MaxMessageBytes        16777216  1024-1073741824  largest message either way
 //   CONN\ConnectTimeoutSeconds  10        1-300            connecting and the key proof
+//   CONN\MaxRequestConnections  16        1-256            connections to one peer that requests share
 //
 // and, for the whole installation, SOFTWARE\Brevanta\Application Server\CONN
 // "KeyFile" (text): the key file, "gx.key" beside gx.conf by default
@@ -46,6 +47,7 @@ class GXConnModule final : public GXModuleBase<IGXModule> {
                                  // id  value name               value                            default   min   max
                                  {10, "MaxMessageBytes", &m_env->maxMessageBytes, 16777216, 1024, 1073741824},
                                  {20, "ConnectTimeoutSeconds", &m_env->connectTimeoutSeconds, 10, 1, 300},
+                                 {30, "MaxRequestConnections", &m_env->maxRequestConnections, 16, 1, 256},
                              }};
 };
 
