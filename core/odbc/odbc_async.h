@@ -66,7 +66,7 @@ class GXDSODBCStepCopy final : public IGXCopy {
 };
 
 // The one step of an operation's request.
-class GXDSODBCStep : public IGXRequestStep {
+class GXDSODBCStep final : public IGXRequestStep {
  public:
   enum class Kind { Query, Insert, Update, Delete };
   GXDSODBCStep(GXDSODBCModule* module, Kind kind, unsigned long flags, IGXValList* connProps);

@@ -172,7 +172,9 @@ TEST_F(DataTest, TheLastUninitGivesTheDriversTheirUninitAndLetsTheContextGo) {
     SCOPED_TRACE(c.what);
     StartPlain();
     for (int i = 1; i < c.inits; ++i) module->Init(context.get());
-    if (c.loadDriver) ASSERT_EQ(module->LoadDAD(1, 0, 1, nullptr), GX_OK);
+    if (c.loadDriver) {
+      ASSERT_EQ(module->LoadDAD(1, 0, 1, nullptr), GX_OK);
+    }
     const unsigned long uninitsBefore = gx::testdriver::Count().uninits;
     for (int i = 0; i < c.uninits; ++i) module->Uninit(nullptr);
 

@@ -41,7 +41,9 @@ class PreparedOdbc : public OdbcTest, public ::testing::WithParamInterface<const
   void SetUp() override {
     OdbcTest::SetUp();
     const std::string db = GetParam();
-    if (!(db == "sqlite")) ASSERT_TRUE(g_pg.Running());
+    if (db != "sqlite") {
+      ASSERT_TRUE(g_pg.Running());
+    }
     WriteSharedDataSources(g_pg.DataSource("pgbooks"));
     Start(Conf().Library(1, kDriverManager));
     auto props = GXPtr<IGXValList>::Adopt(GXCreateValList());

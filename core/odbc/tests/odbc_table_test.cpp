@@ -18,7 +18,9 @@ class TableOdbc : public OdbcTest, public ::testing::WithParamInterface<const ch
   void SetUp() override {
     OdbcTest::SetUp();
     sqlite = std::string(GetParam()) == "sqlite";
-    if (!(sqlite)) ASSERT_TRUE(g_pg.Running());
+    if (!sqlite) {
+      ASSERT_TRUE(g_pg.Running());
+    }
     WriteSharedDataSources(g_pg.DataSource("pgbooks"));
     Start(Conf().Library(1, kDriverManager));
     conn = Connect();

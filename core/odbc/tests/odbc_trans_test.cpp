@@ -14,7 +14,9 @@ class TransOdbc : public OdbcTest, public ::testing::WithParamInterface<const ch
  protected:
   void SetUp() override {
     OdbcTest::SetUp();
-    if (!(std::string(GetParam()) == "sqlite")) ASSERT_TRUE(g_pg.Running());
+    if (std::string(GetParam()) != "sqlite") {
+      ASSERT_TRUE(g_pg.Running());
+    }
     WriteSharedDataSources(g_pg.DataSource("pgbooks"));
     Start(Conf().Library(1, kDriverManager));
     first = Connect();

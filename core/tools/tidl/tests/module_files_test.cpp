@@ -141,7 +141,9 @@ TEST(ModuleFiles, CoclassStepsInTheirOrder) {
     SetClassStepWriter(nullptr);
     EXPECT_FALSE(run.failed) << run.printed;
     EXPECT_EQ(g_steps, c.steps);
-    if (!c.steps.empty()) EXPECT_EQ(g_entries, "IA IB IGXPoolObject IGXCreateIntrospection ");
+    if (!c.steps.empty()) {
+      EXPECT_EQ(g_entries, "IA IB IGXPoolObject IGXCreateIntrospection ");
+    }
   }
 }
 
