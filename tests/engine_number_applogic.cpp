@@ -4,12 +4,13 @@
 //     ('a', 'b', 'c') to "GX_stream"; its output list gets "engine" = n and
 //     "peer" = the input's "GX_frompeer".
 //   EngineFails records 0x80161234 on the request and fails.
-//   EngineHolds creates "held" in the engine's working directory and waits
-//     (at most 30 s) until "release" exists there, then does what
-//     EngineNumber does.
+//   EngineHolds adds a byte to "held" in the engine's working directory (so
+//     its size counts the requests held) and waits (at most 30 s) until
+//     "release" exists there, then does what EngineNumber does.
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <thread>
 
@@ -80,7 +81,10 @@ class EngineHolds final : public GXObjectBase<IGXExec, IID_IGXExec> {
  public:
   HRESULT Execute(unsigned long, IGXObject* input, IGXObject* output, IGXObject*, unsigned long, unsigned long,
                   unsigned long, IGXObject*, IGXObject*) override {
-    if (FILE* held = fopen("held", "w")) fclose(held);
+    if (FILE* held = fopen("held", "a")) {
+      std::fputc('h', held);
+      std::fclose(held);
+    }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (access("release", F_OK) != 0 && std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));

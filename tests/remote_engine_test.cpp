@@ -5,6 +5,7 @@
 // order, the output list, failures with B's error, many callers at once,
 // and B killed mid-request.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <thread>
@@ -113,7 +114,15 @@ TEST_F(RemoteEngineTest, KillingThePeerMidRequestEndsItsProxiesFailedOncePromptl
   Request second(a, m_portOfB, CLSID_EngineNumberAppLogic);
   ASSERT_EQ(first.queued, GX_OK);
   ASSERT_EQ(second.ends->Await(), kDone) << "a request beside the held one is answered";
-  ASSERT_TRUE(WaitFor([&] { return access((m_engines->Dir(1) + "/held").c_str(), F_OK) == 0; }, kGenerousWait))
+  // Both held requests run on B (the second may have gone out on a
+  // connection of its own, made meanwhile) before B is killed.
+  const std::string held = m_engines->Dir(1) + "/held";
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        struct stat about {};
+        return stat(held.c_str(), &about) == 0 && about.st_size >= 2;
+      },
+      kGenerousWait))
       << m_engines->Dump();
   const auto before = std::chrono::steady_clock::now();
   m_engines->Kill(1);
