@@ -8,53 +8,50 @@
 
 GXRequestTable::~GXRequestTable() {
   std::vector<GXRequestAdmin*> left;
-  {
-    std::lock_guard<std::mutex> hold(m_mutex);
-    for (auto& [key, request] : m_entries) left.push_back(request);
-    m_entries.clear();
-  }
+  m_entries.EachShard([&](auto& map) {
+    for (auto& [key, request] : map) left.push_back(request);
+    map.clear();
+  });
   for (GXRequestAdmin* request : left) request->Release();
 }
 
 bool GXRequestTable::Add(const tagGXRequestID& id, GXRequestAdmin* request) {
   if (!request) return false;
   try {
-    std::lock_guard<std::mutex> hold(m_mutex);
-    if (!m_entries.emplace(Key(id), request).second) return false;
-    request->AddRef();
+    return m_entries.With(Key(id), [&](auto& map) {
+      if (!map.emplace(Key(id), request).second) return false;
+      request->AddRef();
+      return true;
+    });
   } catch (const std::bad_alloc&) {
     return false;
   }
-  return true;
 }
 
 GXPtr<GXRequestAdmin> GXRequestTable::Find(const tagGXRequestID& id) const {
-  std::lock_guard<std::mutex> hold(m_mutex);
-  auto it = m_entries.find(Key(id));
-  return it == m_entries.end() ? GXPtr<GXRequestAdmin>() : GXPtr<GXRequestAdmin>::Share(it->second);
+  return m_entries.With(Key(id), [&](const auto& map) {
+    auto it = map.find(Key(id));
+    return it == map.end() ? GXPtr<GXRequestAdmin>() : GXPtr<GXRequestAdmin>::Share(it->second);
+  });
 }
 
 bool GXRequestTable::Remove(const tagGXRequestID& id, const GXRequestAdmin* request) {
-  GXPtr<GXRequestAdmin> removed;
-  {
-    std::lock_guard<std::mutex> hold(m_mutex);
-    auto it = m_entries.find(Key(id));
-    if (it == m_entries.end() || (request && it->second != request)) return false;
+  GXPtr<GXRequestAdmin> removed;  // released after the mutex is given back
+  return m_entries.With(Key(id), [&](auto& map) {
+    auto it = map.find(Key(id));
+    if (it == map.end() || (request && it->second != request)) return false;
     removed = GXPtr<GXRequestAdmin>::Adopt(it->second);
-    m_entries.erase(it);
-  }
-  return true;
+    map.erase(it);
+    return true;
+  });
 }
 
-size_t GXRequestTable::Count() const {
-  std::lock_guard<std::mutex> hold(m_mutex);
-  return m_entries.size();
-}
+size_t GXRequestTable::Count() const { return m_entries.Size(); }
 
 std::vector<GXPtr<GXRequestAdmin>> GXRequestTable::All() const {
   std::vector<GXPtr<GXRequestAdmin>> all;
-  std::lock_guard<std::mutex> hold(m_mutex);
-  all.reserve(m_entries.size());
-  for (const auto& [key, request] : m_entries) all.push_back(GXPtr<GXRequestAdmin>::Share(request));
+  m_entries.EachShard([&](const auto& map) {
+    for (const auto& [key, request] : map) all.push_back(GXPtr<GXRequestAdmin>::Share(request));
+  });
   return all;
 }

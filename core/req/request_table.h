@@ -4,12 +4,11 @@
 #pragma once
 
 #include <cstdint>
-#include <mutex>
-#include <unordered_map>
 #include <vector>
 
 #include "gx/ptr.h"
 #include "gx/request.h"
+#include "gx/sharded_map.h"
 
 class GXRequestAdmin;
 
@@ -25,7 +24,7 @@ class GXRequestTable {
   // Enters the request with a reference of the table's; false when memory
   // runs out or the id is already taken.
   bool Add(const tagGXRequestID& id, GXRequestAdmin* request);
-  // The request with one reference for the caller, taken under the mutex.
+  // The request with one reference for the caller, taken under its shard's mutex.
   GXPtr<GXRequestAdmin> Find(const tagGXRequestID& id) const;
   // Takes out the entry of that id when it holds `request` (null: whatever it
   // holds); the table's reference is released after the mutex is given back.
@@ -35,6 +34,5 @@ class GXRequestTable {
   std::vector<GXPtr<GXRequestAdmin>> All() const;
 
  private:
-  mutable std::mutex m_mutex;
-  std::unordered_map<uint64_t, GXRequestAdmin*> m_entries;
+  GXShardedMap<GXRequestAdmin*> m_entries;  // each entry holds a reference
 };

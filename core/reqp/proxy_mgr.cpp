@@ -24,18 +24,15 @@ HRESULT GXReqPMgr::NewRequest(const GUID& classId, unsigned long a, unsigned lon
   if (!out) return GXE_CF_POINTER;
   *out = nullptr;
   if (a != 0 || b != 0) return GXE_CF_FAIL;
+  const uint64_t next = m_nextId.fetch_add(1, std::memory_order_relaxed);
   tagGXRequestID id;
-  {
-    std::lock_guard<std::mutex> hold(m_idMutex);
-    id = m_nextId;
-    if (++m_nextId.low == 0) ++m_nextId.high;
-  }
+  id.high = static_cast<uint32_t>(next >> 32);
+  id.low = static_cast<uint32_t>(next);
   auto proxy = GXPtr<GXRequestPAdmin>::Adopt(
       new (std::nothrow) GXRequestPAdmin(this, classId, id, step, dataIn, dataOut, extra));
   if (!proxy) return GXE_CF_FAIL;
   try {
-    std::lock_guard<std::mutex> hold(m_tableMutex);
-    m_requests[KeyOf(id)] = proxy;
+    m_requests.With(KeyOf(id), [&](auto& map) { map[KeyOf(id)] = proxy; });
   } catch (const std::bad_alloc&) {
     return GXE_CF_FAIL;
   }
@@ -47,25 +44,24 @@ HRESULT GXReqPMgr::GetRequest(IGXObject*, tagGXRequestID* id, IGXRequestAdmin** 
   if (!out) return GXE_CF_POINTER;
   *out = nullptr;
   if (!id) return GXE_CF_FAIL;
-  std::lock_guard<std::mutex> hold(m_tableMutex);
-  auto found = m_requests.find(KeyOf(*id));
-  if (found == m_requests.end()) return GXE_CF_FAIL;
-  *out = GXPtr<GXRequestPAdmin>(found->second).detach();
-  return GX_OK;
+  return m_requests.With(KeyOf(*id), [&](auto& map) {
+    auto found = map.find(KeyOf(*id));
+    if (found == map.end()) return GXE_CF_FAIL;
+    *out = GXPtr<GXRequestPAdmin>(found->second).detach();
+    return HRESULT{GX_OK};
+  });
 }
 
 void GXReqPMgr::Forget(const tagGXRequestID& id) {
   GXPtr<GXRequestPAdmin> gone;  // released after the mutex
-  std::lock_guard<std::mutex> hold(m_tableMutex);
-  auto found = m_requests.find(KeyOf(id));
-  if (found == m_requests.end()) return;
-  gone = std::move(found->second);
-  m_requests.erase(found);
+  m_requests.With(KeyOf(id), [&](auto& map) {
+    auto found = map.find(KeyOf(id));
+    if (found == map.end()) return;
+    gone = std::move(found->second);
+    map.erase(found);
+  });
 }
 
-size_t GXReqPMgr::RequestCount() const {
-  std::lock_guard<std::mutex> hold(m_tableMutex);
-  return m_requests.size();
-}
+size_t GXReqPMgr::RequestCount() const { return m_requests.Size(); }
 
 }  // namespace gx::reqp

@@ -3,15 +3,15 @@
 // keeps each proxy by its whole request id until the proxy is killed.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
-#include <map>
-#include <mutex>
 
 #include "gx/basic.h"
 #include "gx/object.h"
 #include "gx/module_glue.h"
 #include "gx/ptr.h"
 #include "gx/request.h"
+#include "gx/sharded_map.h"
 
 class GXReqPModule;
 
@@ -50,10 +50,8 @@ class GXReqPMgr final : public IGXRequestMgr {
   const uint32_t m_address;
   const uint16_t m_port;
   const uint32_t m_token;
-  std::mutex m_idMutex;
-  tagGXRequestID m_nextId{0, 0};
-  mutable std::mutex m_tableMutex;
-  std::map<uint64_t, GXPtr<GXRequestPAdmin>> m_requests;
+  std::atomic<uint64_t> m_nextId{0};  // high << 32 | low of the next proxy's id
+  GXShardedMap<GXPtr<GXRequestPAdmin>> m_requests;
 };
 
 }  // namespace gx::reqp
