@@ -170,9 +170,9 @@ HRESULT GXConnMgr::MakeRequestConn(unsigned long address, unsigned short port, I
       if (hr == GX_OK) {
         slot->more.push_back(GXPtr<GXTcpConn>::Share(fresh));
         t_lastUsed = {slot.get(), slot->more.size()};
-      }
-      else
+      } else {
         slot->retryAfter = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+      }
     }
     if (hr == GX_OK) {
       chosen = GXPtr<GXTcpConn>::Adopt(fresh);
