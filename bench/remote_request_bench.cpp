@@ -111,10 +111,13 @@ struct Engine {
     env->SetContext(context);
     manager = GXPtr<GXConnMgr>::Adopt(new GXConnMgr(env));
     Register(GX_CONNMGR_NAME, static_cast<IGXConnMgr*>(manager.get()));
+    // Both engines have their protocol manager, as every engine of the
+    // installation loads it: its receive thread on each connection reads
+    // what comes, on A the replies too.
+    prot = GXPtr<GXProtMgrModule>::Adopt(new GXProtMgrModule());
+    prot->Init(context.get());
     if (serving) {
       Register("GXRequest_StepList_REQP", &step);
-      prot = GXPtr<GXProtMgrModule>::Adopt(new GXProtMgrModule());
-      prot->Init(context.get());
       requests = LoadRequestManager();
       if (!requests) _exit(3);
       requests->Init(context.get());
