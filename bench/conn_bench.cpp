@@ -17,10 +17,15 @@
 // beside it (both processes, every thread), which a busy machine changes
 // less than the rate.
 //
-//   conn_bench [seconds per run [payload requesters [connection]]]
+//   conn_bench [seconds per run [payload requesters [connection] [receiving]]]
 //
-// "connection" as the last word runs the engine connections alone (for a
-// profiler or callgrind; the plain peers then print 0).
+// "connection" runs the engine connections alone (for a profiler or
+// callgrind; the plain peers then print 0). "receiving" (or the environment
+// variable GX_BENCH_RECEIVING) puts a receive thread in RecvBuffer on each
+// connection of the requesting side, as an engine's protocol manager keeps
+// one: an answer is then read by it or by its requester, whoever holds the
+// reader's place, and handed over when it is not the requester. Without it
+// each requester reads its own answers.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -64,6 +69,31 @@ struct Engine {
     env->SetContext(context);
     manager = GXPtr<GXConnMgr>::Adopt(new GXConnMgr(env));
   }
+  // On the requesting side, a receive thread in RecvBuffer on every
+  // connection made, as the protocol manager keeps one on each: it takes the
+  // reader's place when it is free, and hands the answers it reads to their
+  // requesters.
+  void ReceiveOnEach() {
+    unsigned long cookie;
+    manager->AddNotify(&receivers, 0, 0, 0, &cookie);
+  }
+  struct Receivers final : IGXNotify {
+    HRESULT QueryInterface(const GUID&, void**) override { return GXE_NOINTERFACE; }
+    unsigned long AddRef() override { return 2; }
+    unsigned long Release() override { return 1; }
+    HRESULT OnNotify(IGXObject*, unsigned long kind, unsigned long object, unsigned long, unsigned long) override {
+      if (kind != GXCONN_NOTIFY_CONN) return GX_OK;
+      auto conn = GXPtr<IGXConn>::Adopt(reinterpret_cast<IGXConn*>(object));
+      std::thread([conn] {
+        for (;;) {
+          unsigned long first, type, key;
+          GXPtr<IGXBuffer> message;
+          if (conn->RecvBuffer(&first, &type, &key, message.put()) != GX_OK) return;
+        }
+      }).detach();
+      return GX_OK;
+    }
+  } receivers;
   GXPtr<IGXContext> context;
   GXPtr<IGXEventMgr> events;
   std::shared_ptr<ConnEnvironment> env;
@@ -319,7 +349,11 @@ int main(int argc, char** argv) {
   double seconds = argc > 1 ? std::atof(argv[1]) : 2.0;
   size_t onlyPayload = argc > 3 ? std::strtoul(argv[2], nullptr, 10) : 0;
   int onlyRequesters = argc > 3 ? std::atoi(argv[3]) : 0;
-  bool connOnly = argc > 4 && std::strcmp(argv[4], "connection") == 0;
+  bool connOnly = false, receiving = std::getenv("GX_BENCH_RECEIVING") != nullptr;
+  for (int i = 4; i < argc; ++i) {
+    connOnly = connOnly || std::strcmp(argv[i], "connection") == 0;
+    receiving = receiving || std::strcmp(argv[i], "receiving") == 0;
+  }
   int report[2], stats[2];
   if (pipe(report) != 0 || pipe(stats) != 0) return 1;
   pid_t child = fork();
@@ -334,8 +368,11 @@ int main(int argc, char** argv) {
   if (!ReadAll(report[0], ports, sizeof ports)) return 1;
 
   Engine a;
+  if (receiving) a.ReceiveOnEach();
   double load[3] = {};
   if (getloadavg(load, 3) > 0) std::printf("load average %.1f %.1f %.1f\n", load[0], load[1], load[2]);
+  std::printf("requesting side: %s\n", receiving ? "a receive thread in RecvBuffer on each connection"
+                                                 : "each requester reads its own answers");
   std::printf("round trips/s (CPU us, context switches per round trip, both processes)\n");
   std::printf("%-8s %-10s %26s %26s %26s %26s %7s %7s\n", "payload", "requesters", "plain, socket each",
               "plain, one socket", "one connection", "request connections", "ratio", "ratio1");
