@@ -701,7 +701,6 @@ void GXTcpConn::Break(HRESULT reason) {
     std::lock_guard<std::mutex> hold(m_mutex);
     if (m_broken) return;
     m_broken = true;
-    m_gone.store(true, std::memory_order_relaxed);
     m_callbacks = 0;
     for (auto it = m_pending.begin(); it != m_pending.end();) {
       lost.push_back(it->second);

@@ -139,7 +139,7 @@ class GXTcpConn final : public IGXConn {
   // The same without the connection's lock: a moment's figure.
   size_t RequestsInFlight() const { return m_pending.SizeNow(); }
   // The connection broke, as far as this thread can tell without the lock.
-  bool Gone() const { return m_gone.load(std::memory_order_relaxed); }
+  bool Gone() const { return m_broken.load(std::memory_order_relaxed); }
   // False when the connection broke, or its peer has closed it (seen
   // without reading).
   bool Alive();
@@ -256,8 +256,7 @@ class GXTcpConn final : public IGXConn {
   std::thread::id m_holder;
 
   std::mutex m_mutex;  // everything below
-  bool m_broken = false;
-  std::atomic<bool> m_gone{false};  // m_broken, for Gone
+  std::atomic<bool> m_broken{false};  // set under m_mutex; Gone reads it without
   uint32_t m_nextKey = 1;
   SizedMap<uint32_t, std::shared_ptr<Pending>> m_pending;  // by request key
   std::unordered_map<IGXEvent*, uint32_t> m_keyOfEvent;
