@@ -10,6 +10,27 @@
 
 using gx::reqp::GXReqPMgr;
 
+namespace {
+
+// Connections lie apart in memory: their address, mixed so that its low
+// bits spread them over the count's shards.
+uint64_t ReceivedKey(const IGXConn* conn) { return reinterpret_cast<uintptr_t>(conn) * 0x9E3779B97F4A7C15ull; }
+
+}  // namespace
+
+int32_t GXReqPModule::ReceivedBegins(const IGXConn* conn) {
+  const uint64_t key = ReceivedKey(conn);
+  return m_received.With(key, [&](auto& counts) { return ++counts[key]; });
+}
+
+void GXReqPModule::ReceivedEnds(const IGXConn* conn) {
+  const uint64_t key = ReceivedKey(conn);
+  m_received.With(key, [&](auto& counts) {
+    auto it = counts.find(key);
+    if (it != counts.end() && --it->second <= 0) counts.erase(it);
+  });
+}
+
 GXReqPModule::GXReqPModule()
     : GXModuleBase(kReqPSurface),
       m_settings(GXREQP_SETTINGS_PATH, {

@@ -25,6 +25,7 @@
 #include "gx/module_base.h"
 #include "gx/protmgr.h"
 #include "gx/reqremote.h"
+#include "gx/sharded_map.h"
 #include "reply_timer.h"
 
 namespace gx::reqp {
@@ -74,10 +75,10 @@ class GXReqPModule final : public GXModuleBase<IGXModuleReqRemote>, public IGXNe
 
   // 0 when proxies wait without a bound.
   int32_t ReplyTimeoutSeconds() const { return m_replyTimeout.load(std::memory_order_relaxed); }
-  // Requests received from peers whose final reply has not gone yet.
-  void ReceivedBegins() { m_received.fetch_add(1, std::memory_order_relaxed); }
-  void ReceivedEnds() { m_received.fetch_sub(1, std::memory_order_relaxed); }
-  int32_t ReceivedRunning() const { return m_received.load(std::memory_order_relaxed); }
+  // Requests received on a connection whose final reply has not gone yet:
+  // Begins gives their number with the new one.
+  int32_t ReceivedBegins(const IGXConn* conn);
+  void ReceivedEnds(const IGXConn* conn);
   gx::reqp::ReplyTimer& Timer() { return m_timer; }
 
   // Administration (reqp_admin.cpp): the number of proxy managers, and
@@ -102,7 +103,7 @@ class GXReqPModule final : public GXModuleBase<IGXModuleReqRemote>, public IGXNe
   ConnMgrHolder m_cc{this};
   GXServiceSlot<IGXProtHandOff> m_handOff{IID_IGXProtHandOff, m_serviceMutex};
   std::atomic<int32_t> m_replyTimeout{0};
-  std::atomic<int32_t> m_received{0};
+  GXShardedMap<int32_t> m_received;  // by ReceivedKey of the connection; none at 0
   GXAdminSettings m_settings;
   gx::reqp::ReplyTimer m_timer;
   mutable std::mutex m_tableMutex;

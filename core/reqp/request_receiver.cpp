@@ -26,7 +26,7 @@ HRESULT GXRequestPNotify::MsgRecv(IGXConn* conn, unsigned long, unsigned long, u
     m_conn = GXPtr<IGXConn>::Share(conn);
     m_requestKey = requestKey;
   }
-  if (m_module && !m_inFlight.exchange(true)) m_module->ReceivedBegins();
+  if (m_module && !m_inFlight.exchange(true)) m_alone = m_module->ReceivedBegins(conn) == 1;
   HRESULT hr = Start(buffer);
   if (hr == GX_OK) return GX_OK;
   MsgSend(kStatusFailed, m_output.get());
@@ -87,11 +87,13 @@ bool GXRequestPNotify::RunHere(IGXRequestMgr* manager, IGXRequestAdmin* request)
   // On the receive thread that got the message, once another thread receives
   // on the connection: no hand-over to a handler thread, nor a later message
   // held up. Otherwise the request is queued (from running too). Only a lone
-  // request runs here: while others received run, or more messages wait on
-  // the connection (a burst), handing receiving to the next thread would
-  // put its wake between each message and the next, so the request goes to
-  // the handler threads, as without a hand-off.
-  if (m_module->ReceivedRunning() > 1) return false;
+  // request of its connection runs here: while others received on it run,
+  // or more messages wait on it (a burst), handing receiving to the next
+  // thread would put its wake between each message and the next, so the
+  // request goes to the handler threads, as without a hand-off. Requests of
+  // other connections do not count: each connection has its own receive
+  // thread.
+  if (!m_alone) return false;
   unsigned long waiting = 0;
   if (m_conn && m_conn->WaitingMessages(&waiting) == GX_OK && waiting > 0) return false;
   GXPtr<IGXRequestRunHere> here;
@@ -104,7 +106,7 @@ bool GXRequestPNotify::RunHere(IGXRequestMgr* manager, IGXRequestAdmin* request)
 }
 
 void GXRequestPNotify::Answered() {
-  if (m_module && m_inFlight.exchange(false)) m_module->ReceivedEnds();
+  if (m_module && m_inFlight.exchange(false)) m_module->ReceivedEnds(m_conn.get());
 }
 
 HRESULT GXRequestPNotify::MsgSend(unsigned long status, IGXObject* output) {

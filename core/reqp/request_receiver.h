@@ -44,7 +44,8 @@ class GXRequestPNotify final : public IGXNotify {
  private:
   ~GXRequestPNotify() { Answered(); }
   HRESULT Start(IGXBuffer* buffer);
-  // The request no longer counts among the module's received ones.
+  // The request no longer counts among the module's received ones of its
+  // connection.
   void Answered();
   // The manager that runs the request (request_routing.cpp).
   HRESULT Route(const GUID& classId, IGXValList* input, IGXRequestMgr** out);
@@ -62,7 +63,8 @@ class GXRequestPNotify final : public IGXNotify {
   unsigned long m_requestKey = 0;
   GXPtr<IGXValList> m_input, m_output;
   std::atomic<bool> m_replied{false};
-  std::atomic<bool> m_inFlight{false};  // counted in the module's received requests
+  std::atomic<bool> m_inFlight{false};  // counted in the module's received requests of m_conn
+  bool m_alone = false;                 // the only one of m_conn when it came
 };
 
 }  // namespace gx::reqp

@@ -147,11 +147,12 @@ TEST(RemoteRequest, ALostPeerEndsEachProxyFailedOncePromptly) {
   }
 }
 
-// A request received alone runs on the thread that received it, counted as
-// one of B's request manager's threads (no handler thread is made: ThreadMin
-// 0); while it runs, the connection goes on: another request runs on B (on a
-// handler thread, since it is not alone), its pieces and its reply reach A,
-// and a second held request runs beside it.
+// A request received alone on its connection runs on the thread that
+// received it, counted as one of B's request manager's threads (no handler
+// thread is made: ThreadMin 0); while it runs, requests go on: the next ones
+// come on a connection of their own, alone there, and run on its receiving
+// thread too (requests of other connections do not count), their pieces and
+// replies reach A, and a second held request runs beside the first.
 TEST(RemoteRequest, ARequestRunOnTheReceivingThreadHoldsUpNoOtherMessage) {
   TestConfig config("ThreadMin = 0\n");
   Gate gate;
@@ -178,6 +179,8 @@ TEST(RemoteRequest, ARequestRunOnTheReceivingThreadHoldsUpNoOtherMessage) {
                 std::string(kPieceBytes, 'a') + std::string(kPieceBytes, 'b') + std::string(kPieceBytes, 'c'));
     s.proxy->Kill(0);
   }
+  EXPECT_TRUE(WaitFor([&] { return b.ManagerThreads() == 1; }))
+      << "the requests beside the held one ran on their connection's receiving thread: no handler thread was made";
   Sent second = Send(a, port, kHoldClass);
   ASSERT_TRUE(gate.AwaitWaiting(2)) << "a second held request runs beside the first";
   EXPECT_GE(b.ManagerThreads(), 2);
