@@ -78,9 +78,11 @@ class Ended final : public IGXNotify {
   }
   GX_REFCOUNTED_IMPL(m_ref)
   HRESULT OnNotify(IGXObject*, unsigned long kind, unsigned long, unsigned long, unsigned long) override {
-    std::lock_guard<std::mutex> hold(mutex);
-    this->kind = kind;
-    changed.notify_one();
+    {
+      std::lock_guard<std::mutex> hold(mutex);
+      this->kind = kind;
+    }
+    changed.notify_one();  // after the unlock: the woken caller does not wait for the mutex
     return GX_OK;
   }
   unsigned long Await() {

@@ -292,7 +292,10 @@ HRESULT GXTcpConn::SendBufferRequestCallback(unsigned long type, IGXBuffer* buff
     if (m_broken) return GXE_CONN_CLOSED;
     key = NewKeyLocked();
     m_pending.emplace(key, pending);
-    if (++m_callbacks == 1) m_readerWanted.notify_one();
+    // The connection's own thread reads for callbacks only while the
+    // reader's place is free and nobody waits for it; a thread in that place
+    // (or the waiter who takes it next) wakes it when it leaves.
+    if (++m_callbacks == 1 && !m_reading && m_waiters.empty()) m_readerWanted.notify_one();
   }
   callback->AddReq();
   HRESULT hr = WriteFrame(GXCONN_ONEWAY, static_cast<uint32_t>(type), key, buffer->GetAddress(),
