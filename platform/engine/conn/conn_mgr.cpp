@@ -45,7 +45,7 @@ HRESULT GXConnMgr::Shutdown() {
   std::vector<GXPtr<GXConnAcceptor>> listeners;
   std::map<std::pair<uint32_t, uint16_t>, std::shared_ptr<PeerSlot>> peers;
   {
-    std::lock_guard<std::mutex> hold(m_mutex);
+    std::lock_guard<std::shared_mutex> hold(m_mutex);
     listeners.swap(m_listeners);
     peers.swap(m_peers);
   }
@@ -63,7 +63,7 @@ HRESULT GXConnMgr::MakeConnAccept(unsigned short port, IGXConnAccept** out) {
   if (HRESULT hr = GXConnAcceptor::Listen(port, m_env, m_hub, Self(), &made); hr != GX_OK) return hr;
   auto listener = GXPtr<GXConnAcceptor>::Adopt(made);
   {
-    std::lock_guard<std::mutex> hold(m_mutex);
+    std::lock_guard<std::shared_mutex> hold(m_mutex);
     m_listeners.push_back(listener);
   }
   m_hub->Notify(Self(), GXCONN_NOTIFY_LISTENER, static_cast<IGXConnAccept*>(made), false);
@@ -82,7 +82,7 @@ HRESULT GXConnMgr::MakeConn(unsigned long address, unsigned short port, IGXConn*
   GXPtr<GXTcpConn> conn;
   bool fresh = false;
   {
-    std::lock_guard<std::mutex> hold(slot->mutex);
+    std::lock_guard<std::shared_mutex> hold(slot->mutex);
     if (!slot->conn || !slot->conn->Alive()) {
       slot->conn.reset();
       GXTcpConn* made = nullptr;
@@ -114,7 +114,11 @@ thread_local LastUsed t_lastUsed;
 }  // namespace
 
 std::shared_ptr<GXConnMgr::PeerSlot> GXConnMgr::SlotOf(uint32_t address, uint16_t port) {
-  std::lock_guard<std::mutex> hold(m_mutex);
+  {
+    std::shared_lock<std::shared_mutex> hold(m_mutex);
+    if (auto found = m_peers.find({address, port}); found != m_peers.end()) return found->second;
+  }
+  std::lock_guard<std::shared_mutex> hold(m_mutex);
   auto& entry = m_peers[{address, port}];
   if (!entry) entry = std::make_shared<PeerSlot>();
   return entry;
@@ -129,10 +133,12 @@ HRESULT GXConnMgr::MakeRequestConn(unsigned long address, unsigned short port, I
   if (made) *made = 0;
   std::shared_ptr<PeerSlot> slot = SlotOf(static_cast<uint32_t>(address), port);
   GXPtr<GXTcpConn> chosen;
-  bool grow = false;
+  bool grow = false, gone = false;
   {
-    std::lock_guard<std::mutex> hold(slot->mutex);
-    std::erase_if(slot->more, [](const GXPtr<GXTcpConn>& conn) { return conn->Gone(); });
+    // Callers choose side by side: the choice only reads the list (and
+    // counts read without the connections' locks); changing it takes the
+    // mutex alone.
+    std::shared_lock<std::shared_mutex> hold(slot->mutex);
     if (slot->conn && !slot->conn->Gone()) {
       // The one this thread used last while it is idle (its requests stay
       // on one connection, answered by one thread over there); else the
@@ -140,23 +146,29 @@ HRESULT GXConnMgr::MakeRequestConn(unsigned long address, unsigned short port, I
       // coming at once take different idle connections.
       const size_t count = 1 + slot->more.size();
       size_t fewest = SIZE_MAX;
-      size_t start = slot->turn++;
+      size_t start = slot->turn.fetch_add(1, std::memory_order_relaxed);
       if (t_lastUsed.slot == slot.get() && t_lastUsed.at < count) start = t_lastUsed.at;
       for (size_t i = 0; i < count && fewest > 0; ++i) {
         size_t at = (start + i) % count;
         GXTcpConn* conn = at == 0 ? slot->conn.get() : slot->more[at - 1].get();
+        if (conn->Gone()) {
+          gone = true;
+          continue;
+        }
         if (size_t busy = conn->RequestsInFlight(); busy < fewest) {
           fewest = busy;
           chosen = GXPtr<GXTcpConn>::Share(conn);
           t_lastUsed = {slot.get(), at};
         }
       }
-      if (fewest > 0 && count < most && !slot->connecting &&
-          std::chrono::steady_clock::now() >= slot->retryAfter) {
-        slot->connecting = true;
+      if (fewest > 0 && count < most && std::chrono::steady_clock::now() >= slot->retryAfter &&
+          !slot->connecting.exchange(true))
         grow = true;
-      }
     }
+  }
+  if (gone) {
+    std::lock_guard<std::shared_mutex> hold(slot->mutex);
+    std::erase_if(slot->more, [](const GXPtr<GXTcpConn>& conn) { return conn->Gone(); });
   }
   // No connection to the peer yet (or it went): MakeConn makes it.
   if (!chosen) return MakeConn(address, port, out, made);
@@ -165,7 +177,7 @@ HRESULT GXConnMgr::MakeRequestConn(unsigned long address, unsigned short port, I
     GXTcpConn* fresh = nullptr;
     HRESULT hr = Connect(static_cast<uint32_t>(address), port, &fresh);
     {
-      std::lock_guard<std::mutex> hold(slot->mutex);
+      std::lock_guard<std::shared_mutex> hold(slot->mutex);
       slot->connecting = false;
       if (hr == GX_OK) {
         slot->more.push_back(GXPtr<GXTcpConn>::Share(fresh));
@@ -181,8 +193,10 @@ HRESULT GXConnMgr::MakeRequestConn(unsigned long address, unsigned short port, I
       m_env->Log(MSG_CONN_UNREACHABLE, GX_SEV_WARNING, PeerName(address, port), hr);
     }
   }
-  // A connection whose peer closed it is seen here, as MakeConn sees it.
-  if (!chosen->Alive()) return MakeConn(address, port, out, made);
+  // A connection whose peer closed it is seen here, as MakeConn sees it;
+  // one that a thread reads is broken by that thread once the close comes,
+  // without a look at the socket for each request.
+  if (chosen->Gone() || (!chosen->Watched() && !chosen->Alive())) return MakeConn(address, port, out, made);
   *out = chosen.detach();
   if (made) *made = 1;
   return GX_OK;

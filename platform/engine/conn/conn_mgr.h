@@ -4,10 +4,12 @@
 // requests, and tells its notify clients of each new one (gx/connmgr.h).
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <utility>
 #include <vector>
 
@@ -46,13 +48,15 @@ class GXConnMgr final : public IGXConnMgr, public IGXNotifySource {
  private:
   // One peer of MakeConn: its mutex makes callers for the same peer wait for
   // one connection attempt instead of each making its own.
+  // MakeRequestConn reads the slot under the mutex shared; every change
+  // takes it alone.
   struct PeerSlot {
-    std::mutex mutex;
+    std::shared_mutex mutex;
     GXPtr<GXTcpConn> conn;
     // MakeRequestConn's connections besides conn, made while all were busy.
     std::vector<GXPtr<GXTcpConn>> more;
-    size_t turn = 0;          // where the next choice starts, so callers spread
-    bool connecting = false;  // a caller is making one more
+    std::atomic<size_t> turn{0};          // where the next choice starts, so callers spread
+    std::atomic<bool> connecting{false};  // a caller is making one more
     std::chrono::steady_clock::time_point retryAfter{};  // after a failed attempt
   };
 
@@ -66,7 +70,7 @@ class GXConnMgr final : public IGXConnMgr, public IGXNotifySource {
   const std::shared_ptr<ConnEnvironment> m_env;
   const std::shared_ptr<NotifyHub> m_hub = std::make_shared<NotifyHub>();
 
-  std::mutex m_mutex;  // the tables below
+  std::shared_mutex m_mutex;  // the tables below (the peers read shared)
   std::map<std::pair<uint32_t, uint16_t>, std::shared_ptr<PeerSlot>> m_peers;
   std::vector<GXPtr<GXConnAcceptor>> m_listeners;
 };

@@ -354,7 +354,7 @@ bool GXTcpConn::ReadOne(std::unique_lock<std::mutex>& hold) {
   // delivered under one lock; their waiters are woken together after it.
   // Never more than the queue of unreceived messages has room for.
   size_t room = std::min(kReadBatch, kMaxQueuedMessages - std::min(kMaxQueuedMessages, m_incoming.size()));
-  m_reading = true;
+  m_reading.store(true, std::memory_order_relaxed);
   hold.unlock();
   // Left unmade: one frame is the usual case.
   struct Read {
@@ -375,7 +375,7 @@ bool GXTcpConn::ReadOne(std::unique_lock<std::mutex>& hold) {
   std::vector<Answered> answered;
   answered.reserve(count);
   hold.lock();
-  m_reading = false;
+  m_reading.store(false, std::memory_order_relaxed);
   for (size_t i = 0; i < count; ++i) {
     FrameHeader header;
     std::memcpy(&header, frames[i].header, sizeof header);
@@ -421,13 +421,13 @@ GXTcpConn::Awaited GXTcpConn::AwaitInput(std::unique_lock<std::mutex>& hold, Wai
       if (deadline && m_readStart == m_readEnd) {
         // Holds the reader's place while it waits for a frame to begin, so
         // the wait keeps its bound and nobody reads the frame from under it.
-        m_reading = true;
+        m_reading.store(true, std::memory_order_relaxed);
         hold.unlock();
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
         pollfd p{m_fd, POLLIN, 0};
         int n = left.count() > 0 ? ::poll(&p, 1, static_cast<int>(left.count())) : 0;
         hold.lock();
-        m_reading = false;
+        m_reading.store(false, std::memory_order_relaxed);
         if (n == 0) {
           WakeNextReader();
           return ready() ? Awaited::kReady : Awaited::kTimedOut;
@@ -670,12 +670,12 @@ void GXTcpConn::Deliver(std::unique_lock<std::mutex>& hold, const FrameHeader& h
       --m_callbacks;
     }
     // On the reading thread, in order: the next frame is read only after it.
-    m_reading = true;
+    m_reading.store(true, std::memory_order_relaxed);
     hold.unlock();
     pending->callback->Execute(body.get(), 0, header.first, header.key, header.type);
     if (last) pending->callback->RemoveReq();
     hold.lock();
-    m_reading = false;
+    m_reading.store(false, std::memory_order_relaxed);
     return;
   }
   auto waiter = std::find_if(m_waiters.begin(), m_waiters.end(),

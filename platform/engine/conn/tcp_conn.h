@@ -143,6 +143,10 @@ class GXTcpConn final : public IGXConn {
   // False when the connection broke, or its peer has closed it (seen
   // without reading).
   bool Alive();
+  // A thread is in the reader's place: it reads the socket (or will, once
+  // the callback it runs returns), so it sees the peer's close as soon as it
+  // comes and breaks the connection.
+  bool Watched() const { return m_reading.load(std::memory_order_relaxed); }
   const std::string& Peer() const { return m_peer; }
   // Makes the reader see the end of the socket (used by Shutdown under the
   // live-set lock, where nothing may call back).
@@ -261,7 +265,8 @@ class GXTcpConn final : public IGXConn {
   SizedMap<uint32_t, std::shared_ptr<Pending>> m_pending;  // by request key
   std::unordered_map<IGXEvent*, uint32_t> m_keyOfEvent;
   std::deque<Incoming> m_incoming;
-  bool m_reading = false;                          // a thread is reading the socket
+  // A thread is in the reader's place (set under m_mutex; Alive reads it without).
+  std::atomic<bool> m_reading{false};
   // Read ahead from the socket; used only by the thread in the reader's place.
   std::vector<uint8_t> m_readAhead = std::vector<uint8_t>(64 * 1024);
   size_t m_readStart = 0;
