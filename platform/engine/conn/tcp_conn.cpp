@@ -28,8 +28,6 @@ namespace {
 constexpr size_t kCopyLimit = 64 * 1024;
 // Senders wait for the writer while the queue holds this much.
 constexpr size_t kQueueLimit = 1024 * 1024;
-// A reader takes at most this many frames out of the read-ahead at a time.
-constexpr size_t kReadBatch = 32;
 // A receive thread holds back at most this much before it writes.
 constexpr size_t kHoldLimit = 256 * 1024;
 // Held answers go out at the latest after this pause.
@@ -372,8 +370,7 @@ bool GXTcpConn::ReadOne(std::unique_lock<std::mutex>& hold) {
     frames[count++].body = body.detach();
   } while (count < room && FrameBuffered());
   // Its room is made, and the requests it holds let go, outside the lock.
-  std::vector<Answered> answered;
-  answered.reserve(count);
+  AnsweredBatch answered;
   hold.lock();
   m_reading.store(false, std::memory_order_relaxed);
   for (size_t i = 0; i < count; ++i) {
@@ -382,7 +379,7 @@ bool GXTcpConn::ReadOne(std::unique_lock<std::mutex>& hold) {
     auto body = GXPtr<IGXBuffer>::Adopt(frames[i].body);
     if (!m_broken) Deliver(hold, header, std::move(body), &answered);
   }
-  if (hr != GX_OK || !answered.empty()) {
+  if (hr != GX_OK || answered.size() > 0) {
     hold.unlock();
     // A raised slot is its waiter's again (it may return at once).
     AnswerSignal* slots[kReadBatch];
@@ -652,7 +649,7 @@ bool GXTcpConn::Alive() {
 }
 
 void GXTcpConn::Deliver(std::unique_lock<std::mutex>& hold, const FrameHeader& header, GXPtr<IGXBuffer> body,
-                        std::vector<Answered>* answered) {
+                        AnsweredBatch* answered) {
   bool answer = (header.first == GXCONN_LAST_REPLY || header.first == GXCONN_MORE_REPLY) && header.key != 0;
   if (!answer) {
     m_incoming.push_back({header.first, header.type, header.key, std::move(body)});

@@ -39,7 +39,9 @@
 #include <condition_variable>
 #include <deque>
 #include <memory>
+#include <memory_resource>
 #include <mutex>
+#include <new>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -60,7 +62,8 @@ namespace gx::conn {
 template <class Key, class Value>
 class SizedMap {
  public:
-  using Map = std::unordered_map<Key, Value>;
+  using Map = std::pmr::unordered_map<Key, Value>;
+  explicit SizedMap(std::pmr::memory_resource* nodes) : m_map(nodes) {}
   using iterator = typename Map::iterator;
   iterator begin() { return m_map.begin(); }
   iterator end() { return m_map.end(); }
@@ -100,6 +103,34 @@ class SizedMap {
 // Messages waiting for RecvBuffer; the connection's own reader stops reading
 // beyond this, so a peer cannot make the queue grow while nobody receives.
 inline constexpr size_t kMaxQueuedMessages = 4096;
+// A reader takes at most this many frames out of the read-ahead at a time.
+inline constexpr size_t kReadBatch = 32;
+
+// A queue in a vector: no allocation while it stays empty (most requests'
+// answers are handed over or go to a callback), and taking from the front
+// moves nothing; the space taken is given back once the queue is empty or
+// half of it is taken.
+template <class T>
+class FrontQueue {
+ public:
+  bool empty() const { return m_head == m_items.size(); }
+  T& front() { return m_items[m_head]; }
+  void push_back(T item) { m_items.push_back(std::move(item)); }
+  void pop_front() {
+    m_items[m_head++] = T{};
+    if (m_head == m_items.size()) {
+      m_items.clear();
+      m_head = 0;
+    } else if (m_head >= 16 && m_head * 2 >= m_items.size()) {
+      m_items.erase(m_items.begin(), m_items.begin() + static_cast<std::ptrdiff_t>(m_head));
+      m_head = 0;
+    }
+  }
+
+ private:
+  std::vector<T> m_items;
+  size_t m_head = 0;
+};
 
 class GXTcpConn final : public IGXConn {
  public:
@@ -169,7 +200,7 @@ class GXTcpConn final : public IGXConn {
     bool forgotten = false;           // ForgetRequest took it from the table
     GXPtr<IGXEvent> event;            // answers collected with GetNextBuffer
     GXPtr<IGXConnCallback> callback;  // or handed to the callback
-    std::deque<Reply> replies;
+    FrontQueue<Reply> replies;
   };
   // Where a GetNextBuffer caller sleeping on its answer (on its own stack)
   // gets it from the reader.
@@ -191,7 +222,29 @@ class GXTcpConn final : public IGXConn {
   // raised after the reader unlocks.
   struct Answered {
     std::shared_ptr<Pending> pending;
-    AnswerSlot* slot;
+    AnswerSlot* slot = nullptr;
+  };
+  // The answers of one read (one at most for each frame), kept on the
+  // reader's stack; made only as they come (most reads bring none).
+  class AnsweredBatch {
+   public:
+    AnsweredBatch() = default;
+    AnsweredBatch(const AnsweredBatch&) = delete;
+    AnsweredBatch& operator=(const AnsweredBatch&) = delete;
+    ~AnsweredBatch() { clear(); }
+    void push_back(Answered answer) { new (Items() + m_count++) Answered(std::move(answer)); }
+    void clear() {
+      for (size_t i = 0; i < m_count; ++i) Items()[i].~Answered();
+      m_count = 0;
+    }
+    size_t size() const { return m_count; }
+    const Answered* begin() { return Items(); }
+    const Answered* end() { return Items() + m_count; }
+
+   private:
+    Answered* Items() { return std::launder(reinterpret_cast<Answered*>(m_storage)); }
+    alignas(Answered) unsigned char m_storage[sizeof(Answered) * kReadBatch];
+    size_t m_count = 0;
   };
   // How AwaitInput ended.
   enum class Awaited { kReady, kBroken, kTimedOut, kHandedOver };
@@ -216,7 +269,7 @@ class GXTcpConn final : public IGXConn {
   // Hands the frame on; an answer to a GetNextBuffer request goes into
   // `answered`.
   void Deliver(std::unique_lock<std::mutex>& hold, const FrameHeader& header, GXPtr<IGXBuffer> body,
-               std::vector<Answered>* answered);
+               AnsweredBatch* answered);
   // Waits as `self` until `ready`, reading frames whenever the reader's
   // place is free. Returns with `hold` locked, except for kHandedOver: the
   // reader handed the answer to self.slot, and the lock is not held.
@@ -262,8 +315,11 @@ class GXTcpConn final : public IGXConn {
   std::mutex m_mutex;  // everything below
   std::atomic<bool> m_broken{false};  // set under m_mutex; Gone reads it without
   uint32_t m_nextKey = 1;
-  SizedMap<uint32_t, std::shared_ptr<Pending>> m_pending;  // by request key
-  std::unordered_map<IGXEvent*, uint32_t> m_keyOfEvent;
+  // The nodes of the two tables below: kept for reuse, so a request costs
+  // no allocation for them.
+  std::pmr::unsynchronized_pool_resource m_nodes;
+  SizedMap<uint32_t, std::shared_ptr<Pending>> m_pending{&m_nodes};  // by request key
+  std::pmr::unordered_map<IGXEvent*, uint32_t> m_keyOfEvent{&m_nodes};
   std::deque<Incoming> m_incoming;
   // A thread is in the reader's place (set under m_mutex; Alive reads it without).
   std::atomic<bool> m_reading{false};
