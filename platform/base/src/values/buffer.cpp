@@ -19,7 +19,8 @@ class GXBuffer final : public IGXBuffer {
   GX_REFCOUNTED_IMPL(m_ref)
 
   // A refused or failed Alloc leaves the buffer as it was. Short sizes (most
-  // buffers hold one value's text) live inside the object: one allocation.
+  // buffers hold one value's text, or a short message between engines) live
+  // inside the object: one allocation.
   HRESULT Alloc(unsigned long size) override {
     if (size > GX_BUFFER_MAX) return GXE_OUTOFMEMORY;
     if (size <= kInline) {
@@ -44,7 +45,7 @@ class GXBuffer final : public IGXBuffer {
   uint8_t* GetAddress() override { return m_address; }
 
  private:
-  static constexpr size_t kInline = 48;
+  static constexpr size_t kInline = 136;  // the object takes 192 bytes
   ~GXBuffer() = default;
 
   GXBasic m_ref;
