@@ -50,6 +50,7 @@ TEST(GuidText, RefusesMalformedText) {
       "{13159090-AB90-11CF-9714-0020AFED9A6 }",
       "{ 3159090-AB90-11CF-9714-0020AFED9A65}",
       "{0x159090-AB90-11CF-9714-0020AFED9A65}",
+      "{13159090-AB90-11CF-9714-0020AFED9A\xB6" "5}",  // a byte above 0x7F
   };
   for (const char* text : bad) {
     GUID g = kAdminClass;

@@ -1,4 +1,5 @@
 // GUID text in the registry form {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}.
+#include <cstdint>
 #include <cstring>
 
 #include "gx/value.h"
@@ -10,17 +11,25 @@ constexpr size_t kTextLength = GX_GUID_STRING_SIZE - 1;
 constexpr size_t kBytePositions[16] = {1, 3, 5, 7, 10, 12, 15, 17, 20, 22, 25, 27, 29, 31, 33, 35};
 constexpr size_t kDashPositions[4] = {9, 14, 19, 24};
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
+// The value of each hex digit, 0xFF for every other character: one look a
+// character (class ids are parsed for each request between engines).
+constexpr auto kHexValues = [] {
+  struct Table {
+    uint8_t value[256];
+  } table{};
+  for (int c = 0; c < 256; ++c) {
+    table.value[c] = c >= '0' && c <= '9'   ? static_cast<uint8_t>(c - '0')
+                     : c >= 'a' && c <= 'f' ? static_cast<uint8_t>(c - 'a' + 10)
+                     : c >= 'A' && c <= 'F' ? static_cast<uint8_t>(c - 'A' + 10)
+                                            : uint8_t{0xFF};
+  }
+  return table;
+}();
 
 bool ReadByte(const char* p, uint8_t& out) {
-  int hi = HexValue(p[0]);
-  int lo = HexValue(p[1]);
-  if (hi < 0 || lo < 0) return false;
+  uint8_t hi = kHexValues.value[static_cast<unsigned char>(p[0])];
+  uint8_t lo = kHexValues.value[static_cast<unsigned char>(p[1])];
+  if ((hi | lo) & 0xF0) return false;
   out = static_cast<uint8_t>(hi << 4 | lo);
   return true;
 }
