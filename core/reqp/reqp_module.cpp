@@ -24,10 +24,14 @@ int32_t GXReqPModule::ReceivedBegins(const IGXConn* conn) {
 }
 
 void GXReqPModule::ReceivedEnds(const IGXConn* conn) {
+  // A count back at 0 stays while its shard holds few, so that a connection's
+  // next request finds it instead of making it again; a connection gone
+  // leaves at most that many behind.
+  constexpr size_t kIdleKept = 64;
   const uint64_t key = ReceivedKey(conn);
   m_received.With(key, [&](auto& counts) {
     auto it = counts.find(key);
-    if (it != counts.end() && --it->second <= 0) counts.erase(it);
+    if (it != counts.end() && --it->second <= 0 && counts.size() > kIdleKept) counts.erase(it);
   });
 }
 

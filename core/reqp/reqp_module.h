@@ -103,7 +103,7 @@ class GXReqPModule final : public GXModuleBase<IGXModuleReqRemote>, public IGXNe
   ConnMgrHolder m_cc{this};
   GXServiceSlot<IGXProtHandOff> m_handOff{IID_IGXProtHandOff, m_serviceMutex};
   std::atomic<int32_t> m_replyTimeout{0};
-  GXShardedMap<int32_t> m_received;  // by ReceivedKey of the connection; none at 0
+  GXShardedMap<int32_t> m_received;  // by ReceivedKey of the connection
   GXAdminSettings m_settings;
   gx::reqp::ReplyTimer m_timer;
   mutable std::mutex m_tableMutex;
