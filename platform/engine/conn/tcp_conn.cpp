@@ -111,7 +111,7 @@ void GXTcpConn::WriteQueuedBeforeClose() {
   auto deadline = std::chrono::steady_clock::now() +
                   std::chrono::seconds(m_env->connectTimeoutSeconds.load(std::memory_order_relaxed));
   std::unique_lock<std::mutex> out(m_outMutex);
-  m_holding = false;
+  m_holding.store(false, std::memory_order_relaxed);
   ++m_outWaiters;
   bool free = m_outRoom.wait_until(out, deadline, [this] { return m_outClosed || !m_writing; });
   --m_outWaiters;
@@ -196,25 +196,28 @@ HRESULT GXTcpConn::Drain(std::unique_lock<std::mutex>& out, const uint8_t* heade
 
 void GXTcpConn::FlushQueued(bool stopHolding) {
   std::unique_lock<std::mutex> out(m_outMutex);
-  if (stopHolding) m_holding = false;
+  if (stopHolding) m_holding.store(false, std::memory_order_relaxed);
   if (!m_writing && !m_outClosed && !m_out.empty()) Drain(out, nullptr, nullptr, 0);
 }
 
 void GXTcpConn::HoldAnswers(Hold how) {
+  // Nothing held and no hold to start (every receive that finds no more
+  // messages buffered): nothing to do, without the lock.
+  if (how != Hold::kStart && !m_holding.load(std::memory_order_relaxed)) return;
   std::unique_lock<std::mutex> out(m_outMutex);
   std::thread::id self = std::this_thread::get_id();
   // A hold ends when another thread receives: the holder has left receiving
   // (its protocol handed receiving off), and its answers need not wait.
   bool other = m_holding && m_holder != self;
   if (how == Hold::kStart) {
-    m_holding = true;
+    m_holding.store(true, std::memory_order_relaxed);
     m_holder = self;
     if (!other) return;
   } else if (how == Hold::kKeep && !other) {
     return;  // its own hold (if any) goes on
   } else {
     if (!m_holding) return;
-    m_holding = false;
+    m_holding.store(false, std::memory_order_relaxed);
   }
   if (!m_writing && !m_outClosed && !m_out.empty()) Drain(out, nullptr, nullptr, 0);
 }

@@ -309,7 +309,9 @@ class GXTcpConn final : public IGXConn {
   bool m_writing = false;             // a sender is the writer
   bool m_outClosed = false;           // the connection broke: nothing more is written
   size_t m_outWaiters = 0;
-  bool m_holding = false;             // m_holder holds its answers back
+  // m_holder holds its answers back (set under m_outMutex; HoldAnswers
+  // looks without it first).
+  std::atomic<bool> m_holding{false};
   std::thread::id m_holder;
 
   std::mutex m_mutex;  // everything below
