@@ -32,7 +32,7 @@ StepOutcome RunStep(GXRequestAdmin& request, IGXRequestStep* step, IGXThread* th
   HRESULT hr = step->ExecStep(request.Face());
   // A step that suspended or re-queued the request gave it away, whatever
   // it returns: the request is ended only by the thread that still owns it.
-  const GXRequestAdmin::RunView view = request.View(thread);
+  const GXRequestAdmin::RunView view = request.View(thread, false);
   if (!view.assigned) return StepOutcome::Lost;
   if (hr != GX_OK) {
     request.EndRun(hr == GXSTEP_HANDED_ON ? GXREQ_END_STEP5 : GXREQ_END_FAILED);
@@ -40,7 +40,7 @@ StepOutcome RunStep(GXRequestAdmin& request, IGXRequestStep* step, IGXThread* th
   }
   if (view.state != GXREQ_STATE_RUNNING) return StepOutcome::Ended;  // suspended, queued or ended by the step
   // A step that chose a different step itself keeps it.
-  if (view.step.get() == static_cast<IGXObject*>(step)) {
+  if (view.stepAt == static_cast<IGXObject*>(step)) {
     GXPtr<IGXRequestStep> next;
     step->NextStep(request.Face(), next.put());
     request.SetStep(next.get());
@@ -143,12 +143,13 @@ HRESULT GXReqMgrRunHere::Take(IGXRequestAdmin* request) {
 
 HRESULT GXReqMgrRunHere::Run(IGXRequestAdmin* request) {
   GXPtr<GXRequestAdmin> own = GXPtr<GXRequestAdmin>::Share(AsOwnRequest(request));
-  GXPtr<IGXThread> self = CallingThread(*m_owner);
-  if (!own || !self || !own->IsThreadAssigned(self.get())) return GXE_REQ_NOTALLOWED;
-  // The thread place is given back once the steps return, however they ended.
-  const bool slot = own->ClaimHereSlot();
-  if (RunSteps(*m_owner, *own.get(), self.get())) own->LeaveThread(self.get());
-  if (slot) m_owner->HereEnds();
+  if (!own) return GXE_REQ_NOTALLOWED;
+  // Only the thread that took the request runs it; the thread place is given
+  // back once the steps return, however they ended.
+  const GXRequestAdmin::HereRun run = own->BeginHereRun();
+  if (!run.thread) return GXE_REQ_NOTALLOWED;
+  if (RunSteps(*m_owner, *own.get(), run.thread.get())) own->LeaveThread(run.thread.get());
+  if (run.slot) m_owner->HereEnds();
   return GX_OK;
 }
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include <atomic>
-#include <memory>
+#include <cstdint>
 #include <mutex>
 #include <vector>
 
@@ -16,7 +16,7 @@ class GXNotifyList {
   // 0 and the new cookie (from 1 up); GXE_OUTOFMEMORY.
   HRESULT Add(IGXNotify* client, unsigned long value, unsigned long* cookie);
   // Removes every entry of that cookie; a client removed while a notification
-  // is under way on this thread is not called any more by it.
+  // is under way is not called any more by it.
   void Remove(unsigned long cookie);
   // Calls OnNotify(source, kind, a, b, value) on each client registered when
   // the call began, newest first, skipping those removed meanwhile.
@@ -27,12 +27,16 @@ class GXNotifyList {
  private:
   struct Entry {
     GXPtr<IGXNotify> client;
-    unsigned long value;
-    unsigned long cookie;
-    std::atomic<bool> removed{false};
+    unsigned long value = 0;
+    unsigned long cookie = 0;
   };
+  // Whether the entry of `cookie` is still registered.
+  bool Holds(unsigned long cookie) const;
 
   mutable std::mutex m_mutex;
-  std::vector<std::shared_ptr<Entry>> m_entries;  // oldest first: new ones go to the back
+  std::vector<Entry> m_entries;  // oldest first: new ones go to the back
   unsigned long m_nextCookie = 1;
+  // Counts removals (and clears), so that a notification looks its clients
+  // up again only when one may have gone since it took its snapshot.
+  std::atomic<uint64_t> m_removals{0};
 };

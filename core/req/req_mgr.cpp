@@ -33,6 +33,7 @@ GXReqMgr::~GXReqMgr() {
   m_tc.Detach();
   m_qc.Detach();
   if (m_ownQueue) m_ownQueue->DetachManager();
+  for (const GXPtr<GXWaitQueue>& queue : m_formerQueues) queue->DetachManager();
 }
 
 HRESULT GXReqMgr::QueryInterface(const GUID& iid, void** out) {
@@ -62,7 +63,18 @@ IGXMsgDB* GXReqMgr::MsgDB() const { return m_module ? m_module->MsgDB() : nullpt
 
 HRESULT GXReqMgr::SetEventLog(IGXObject* log) { return m_eventLog.Set(log); }
 HRESULT GXReqMgr::GetEventLog(IGXObject** out) { return m_eventLog.GetObject(out); }
-HRESULT GXReqMgr::SetQueue(IGXObject* queue) { return m_queue.Set(queue); }
+HRESULT GXReqMgr::SetQueue(IGXObject* queue) {
+  HRESULT hr = m_queue.Set(queue);
+  NoteQueueInUse();
+  return hr;
+}
+
+void GXReqMgr::NoteQueueInUse() {
+  GXMutexGuard hold(m_serviceMutex);
+  GXPtr<IGXQueue> queue = m_queue.Get();
+  const bool own = m_ownQueue && queue.get() == static_cast<IGXQueue*>(m_ownQueue.get());
+  m_ownQueueInUse.store(own ? m_ownQueue.get() : nullptr);
+}
 HRESULT GXReqMgr::GetQueue(IGXObject** out) { return m_queue.GetObject(out); }
 HRESULT GXReqMgr::GetThreadMod(IGXObject** out) { return m_threadMod.GetObject(out); }
 
@@ -73,10 +85,17 @@ HRESULT GXReqMgr::SetThreadMod(IGXObject* threads) {
   GXMutexGuard hold(m_serviceMutex);
   GXPtr<IGXModuleThread> service = m_threadMod.Get();
   if (!service || m_queue.Get()) return GX_OK;
+  // The manager stays without a queue when memory runs out; SetState(3) reports it.
+  try {
+    if (m_ownQueue) m_formerQueues.push_back(m_ownQueue);
+  } catch (const std::bad_alloc&) {
+    return GX_OK;
+  }
   GXWaitQueue* queue = new (std::nothrow) GXWaitQueue(service.get(), this);
-  if (!queue) return GX_OK;  // the manager stays without a queue; SetState(3) reports it
+  if (!queue) return GX_OK;
   m_ownQueue = GXPtr<GXWaitQueue>::Adopt(queue);
   m_queue.Set(queue);
+  NoteQueueInUse();
   return GX_OK;
 }
 
@@ -125,17 +144,13 @@ void GXReqMgr::OnRequestCreated() {
 
 void GXReqMgr::OnRequestKilled(const tagGXRequestID& id, const GXRequestAdmin* request,
                                uint64_t elapsedNs, bool wasSuspended) {
-  {
-    std::lock_guard<std::mutex> hold(m_threadMutex);
-    m_counters.alive.fetch_sub(1);
-    if (wasSuspended) m_counters.suspended.fetch_sub(1);
-    m_counters.totalRequestMs.fetch_add(elapsedNs / 1000000);
-  }
+  m_counters.alive.fetch_sub(1);
+  if (wasSuspended) m_counters.suspended.fetch_sub(1);
+  m_counters.totalRequestMs.fetch_add(elapsedNs / 1000000);
   TableRequestDel(&id, request);
 }
 
 void GXReqMgr::TrackStateChange(unsigned long next, unsigned long previous) {
-  std::lock_guard<std::mutex> hold(m_threadMutex);
   if (next == GXREQ_STATE_SUSPENDED) m_counters.suspended.fetch_add(1);
   if (previous == GXREQ_STATE_SUSPENDED) m_counters.suspended.fetch_sub(1);
 }

@@ -156,6 +156,10 @@ class GXReqMgr final : public IGXRequestMgr {
   ~GXReqMgr();
   void AddThreadOnDemand();
   bool QueueNeedsThread(IGXQueue* queue) const;
+  // One more thread place, below `limit` (ThreadMax): false at it.
+  bool TakeThreadPlace(int64_t limit);
+  // Rewrites m_ownQueueInUse from the queue slot.
+  void NoteQueueInUse();
   // Shutdown's parts (req_mgr_shutdown.cpp).
   void WakeHandlers(const std::vector<GXPtr<IGXThread>>& handlers);
   void CloseQueue();
@@ -175,8 +179,12 @@ class GXReqMgr final : public IGXRequestMgr {
   std::atomic<bool> m_started{false};
   GXRequestTable m_table;
 
-  mutable std::mutex m_threadMutex;  // the thread counters and the ThreadMax test
-  uint32_t m_threadCount = 0;
+  // The thread count changes only through TakeThreadPlace and the other
+  // compare-and-swap loops of req_mgr_threads.cpp, so ThreadMax holds
+  // without a lock; the mutex keeps the waiting count, the handler list and
+  // the shutdown test.
+  mutable std::mutex m_threadMutex;
+  std::atomic<uint32_t> m_threadCount{0};
   uint32_t m_waitingCount = 0;
   std::vector<GXPtr<IGXThread>> m_handlers;  // the handler threads not yet ended
   GXPtr<IGXThread> m_closingThread;          // the last of them while it closes the queue
@@ -190,6 +198,12 @@ class GXReqMgr final : public IGXRequestMgr {
   GXServiceSlot<IGXModuleThread> m_threadMod{IID_IGXModuleThread, m_serviceMutex};
   GXServiceSlot<IGXQueue> m_queue{IID_IGXQueue, m_serviceMutex};
   GXPtr<GXWaitQueue> m_ownQueue;  // the queue this manager made, which logs through it
+  // Queues it made before (a later thread service after the queue was
+  // cleared makes a new one): kept, since m_ownQueueInUse may still be read.
+  std::vector<GXPtr<GXWaitQueue>> m_formerQueues;
+  // m_ownQueue while it is the queue in use, else null; rewritten under
+  // m_serviceMutex whenever a slot changes, read without it by HereEnds.
+  std::atomic<GXWaitQueue*> m_ownQueueInUse{nullptr};
 
   GXHolder<GXReqMgr, IGXEventLogClient, &GXReqMgr::SetEventLog, &GXReqMgr::GetEventLog> m_ec{this};
   GXHolder<GXReqMgr, IGXModuleThreadClient, &GXReqMgr::SetThreadMod, &GXReqMgr::GetThreadMod> m_tc{this};

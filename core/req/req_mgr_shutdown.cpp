@@ -81,7 +81,8 @@ void GXReqMgr::HandlerEnds(IGXThread* thread) {
   {
     std::lock_guard<std::mutex> hold(m_threadMutex);
     std::erase_if(m_handlers, [&](const GXPtr<IGXThread>& t) { return t.get() == thread; });
-    if (m_threadCount) --m_threadCount;
+    for (uint32_t count = m_threadCount.load(); count && !m_threadCount.compare_exchange_weak(count, count - 1);) {
+    }
     last = m_handlers.empty() && m_stopping.load(std::memory_order_relaxed);
     // Still a handler while it closes: a client told of a failed request
     // may call Shutdown from here, which must not wait for this thread.

@@ -17,8 +17,7 @@ HRESULT GXReqMgr::ThreadAdd() {
     // shutdown test, so that a Shutdown waits for every thread it let in.
     std::lock_guard<std::mutex> hold(m_threadMutex);
     if (m_stopping.load(std::memory_order_relaxed)) return GXE_REQ_SHUTDOWN;
-    if (int64_t{m_threadCount} >= int64_t{m_settings.threadMax.load()}) return GXE_REQ_THREADMAX;
-    ++m_threadCount;
+    if (!TakeThreadPlace(m_settings.threadMax.load())) return GXE_REQ_THREADMAX;
     m_gate->Enter();
   }
   IGXThread* thread = nullptr;
@@ -57,12 +56,20 @@ HRESULT GXReqMgr::ThreadAdd() {
   return GX_OK;
 }
 
+bool GXReqMgr::TakeThreadPlace(int64_t limit) {
+  uint32_t count = m_threadCount.load();
+  do {
+    if (int64_t{count} >= limit) return false;
+  } while (!m_threadCount.compare_exchange_weak(count, count + 1));
+  return true;
+}
+
 HRESULT GXReqMgr::ThreadDel() {
-  {
-    std::lock_guard<std::mutex> hold(m_threadMutex);
-    if (int64_t{m_threadCount} <= int64_t{m_settings.threadMin.load()}) return GXE_REQ_THREADMIN;
-    --m_threadCount;
-  }
+  const int64_t floor = m_settings.threadMin.load();
+  uint32_t count = m_threadCount.load();
+  do {
+    if (int64_t{count} <= floor) return GXE_REQ_THREADMIN;
+  } while (!m_threadCount.compare_exchange_weak(count, count - 1));
   Log(GXMSG_REQ_THREAD_DELETED, GX_SEV_INFO);
   return GX_OK;
 }
@@ -78,25 +85,19 @@ void GXReqMgr::WaitEnds() {
   --m_waitingCount;
 }
 
-bool GXReqMgr::HereBegins() {
-  std::lock_guard<std::mutex> hold(m_threadMutex);
-  if (int64_t{m_threadCount} >= int64_t{m_settings.threadMax.load()}) return false;
-  ++m_threadCount;
-  return true;
-}
+bool GXReqMgr::HereBegins() { return TakeThreadPlace(m_settings.threadMax.load()); }
 
 void GXReqMgr::HereEnds() {
-  {
-    std::lock_guard<std::mutex> hold(m_threadMutex);
-    --m_threadCount;
-  }
+  --m_threadCount;
+  // Nothing queued in the manager's own queue: no thread to add. A request
+  // queued meanwhile is counted there before its AddThreadOnDemand reads the
+  // thread count, and this place was given back before the queue is read,
+  // so one of the two sees the other (both sequentially consistent).
+  if (GXWaitQueue* own = m_ownQueueInUse.load(); own && own->QueuedCount() == 0) return;
   AddThreadOnDemand();
 }
 
-uint32_t GXReqMgr::ThreadCount() const {
-  std::lock_guard<std::mutex> hold(m_threadMutex);
-  return m_threadCount;
-}
+uint32_t GXReqMgr::ThreadCount() const { return m_threadCount.load(); }
 
 uint32_t GXReqMgr::WaitingThreadCount() const {
   std::lock_guard<std::mutex> hold(m_threadMutex);

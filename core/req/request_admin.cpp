@@ -72,17 +72,17 @@ HRESULT GXRequestAdmin::Kill(unsigned long) {
 }
 
 void GXRequestAdmin::KillInternal() {
-  GXPtr<GXReqMgr> manager, slot;
-  bool wasSuspended = false;
+  GXPtr<GXReqMgr> manager;
+  bool wasSuspended = false, slot = false;
   {
     std::lock_guard<std::mutex> hold(m_mutex);
     wasSuspended = m_state == GXREQ_STATE_SUSPENDED;
     m_state = GXREQ_STATE_IDLE;
     manager = std::move(m_manager);
-    slot = std::move(m_hereSlot);
+    slot = std::exchange(m_hereSlot, false);
   }
-  if (slot) slot->HereEnds();
   if (!manager) return;
+  GiveBackHereSlot(slot, manager.get());
   const uint64_t now = GXGetTimeNS();
   manager->OnRequestKilled(m_id, this, now >= m_startNs ? now - m_startNs : 0, wasSuspended);
 }
@@ -228,27 +228,36 @@ HRESULT GXRequestAdmin::TakeHere(GXReqMgr* manager, IGXThread* thread) {
   if (!manager->HereBegins()) return GXE_REQ_THREADMAX;
   m_state = GXREQ_STATE_RUNNING;
   m_thread = GXPtr<IGXThread>::Share(thread);
-  m_hereSlot = GXPtr<GXReqMgr>::Share(manager);
+  m_hereSlot = true;
+  m_hereThread = thread;
+  m_hereOwner = std::this_thread::get_id();
   return GX_OK;
 }
 
-bool GXRequestAdmin::ClaimHereSlot() {
-  GXPtr<GXReqMgr> slot;
+GXRequestAdmin::HereRun GXRequestAdmin::BeginHereRun() {
+  HereRun run;
   std::lock_guard<std::mutex> hold(m_mutex);
-  slot = std::move(m_hereSlot);
-  return slot.get() != nullptr;
+  // The thread service gives each thread one thread object: the request is
+  // the caller's while it names the object it was taken for on this thread.
+  // That object stays alive while the request names it, so its address
+  // cannot have been reused.
+  if (!m_thread || m_thread.get() != m_hereThread || m_hereOwner != std::this_thread::get_id()) return run;
+  run.thread = m_thread;
+  run.slot = std::exchange(m_hereSlot, false);
+  return run;
 }
 
-void GXRequestAdmin::GiveBackHereSlot(GXPtr<GXReqMgr> slot) {
-  if (slot) slot->HereEnds();
+void GXRequestAdmin::GiveBackHereSlot(bool slot, GXReqMgr* manager) {
+  if (slot && manager) manager->HereEnds();
 }
 
-GXRequestAdmin::RunView GXRequestAdmin::View(IGXThread* thread) const {
+GXRequestAdmin::RunView GXRequestAdmin::View(IGXThread* thread, bool countedStep) const {
   RunView view;
   std::lock_guard<std::mutex> hold(m_mutex);
   view.assigned = m_thread.get() == thread;
   view.state = m_state;
-  if (view.assigned && m_state == GXREQ_STATE_RUNNING) view.step = m_step;
+  view.stepAt = m_step.get();
+  if (countedStep && view.assigned && m_state == GXREQ_STATE_RUNNING) view.step = m_step;
   return view;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <thread>
 
 #include "gx/basic.h"
 #include "gx/conn.h"
@@ -66,9 +67,16 @@ class GXRequestAdmin final : public IGXRequestAdmin {
   // leaves the thread otherwise (queued, suspended, ended, killed).
   // GXE_NOTAVAILABLE when it cannot be taken, GXE_REQ_THREADMAX at ThreadMax.
   HRESULT TakeHere(GXReqMgr* manager, IGXThread* thread);
-  // The thread place a taken request holds, for Run to give back when the
-  // steps return; false when it holds none (any more).
-  bool ClaimHereSlot();
+  // What Run takes over from TakeHere, under one lock: the thread the
+  // request was taken for, when the calling thread took it and it still
+  // names that thread (else empty), and the thread place it holds, moved out
+  // for Run to give back when the steps return (false when it holds none
+  // any more, or the request is not the caller's).
+  struct HereRun {
+    GXPtr<IGXThread> thread;
+    bool slot = false;
+  };
+  HereRun BeginHereRun();
   bool IsThreadAssigned(IGXThread* thread) const;
   unsigned long State() const;
   // Ends the request: state 0, then the clients hear how (GXREQ_END_...).
@@ -85,9 +93,10 @@ class GXRequestAdmin final : public IGXRequestAdmin {
   struct RunView {
     bool assigned = false;
     unsigned long state = 0;
-    GXPtr<IGXObject> step;  // read only while assigned and running
+    const IGXObject* stepAt = nullptr;  // the step's address, to compare only
+    GXPtr<IGXObject> step;              // counted only when asked, and while assigned and running
   };
-  RunView View(IGXThread* thread) const;
+  RunView View(IGXThread* thread, bool countedStep = true) const;
   IGXRequest* Face() { return &m_face; }
   const tagGXRequestID& Id() const { return m_id; }
 
@@ -105,9 +114,9 @@ class GXRequestAdmin final : public IGXRequestAdmin {
  private:
   ~GXRequestAdmin();
   void KillInternal();
-  // Gives back the thread place a taken request held (m_hereSlot, moved out
-  // under the mutex by the caller); nothing for an empty one.
-  static void GiveBackHereSlot(GXPtr<GXReqMgr> slot);
+  // Gives back the thread place a taken request held (m_hereSlot, taken out
+  // under the mutex by the caller, with the manager it was read with).
+  static void GiveBackHereSlot(bool slot, GXReqMgr* manager);
   HRESULT Queue(unsigned long current);
   HRESULT Suspend(unsigned long current);
 
@@ -126,7 +135,11 @@ class GXRequestAdmin final : public IGXRequestAdmin {
   GXPtr<IGXObject> m_dataOut;
   GXPtr<IGXObject> m_extra;
   Prepared m_prepared;
-  GXPtr<GXReqMgr> m_hereSlot;  // the manager whose thread place a taken request holds
+  // A taken request holds one of its manager's thread places (always
+  // m_manager's: Kill clears both), and records who took it.
+  bool m_hereSlot = false;
+  const IGXThread* m_hereThread = nullptr;  // compared only
+  std::thread::id m_hereOwner;
 
   GXNotifyList m_notify;
   GXRequest m_face{this};

@@ -16,7 +16,9 @@
 
 HRESULT GXRequestAdmin::SetState(unsigned long next) {
   unsigned long current;
-  GXPtr<GXReqMgr> manager, slot;
+  GXPtr<GXReqMgr> manager;
+  GXPtr<IGXThread> old;  // released after the mutex
+  bool slot = false;
   {
     std::lock_guard<std::mutex> hold(m_mutex);
     current = m_state;
@@ -24,13 +26,13 @@ HRESULT GXRequestAdmin::SetState(unsigned long next) {
     if (next == current) return GX_OK;
     if (next == GXREQ_STATE_IDLE) {
       m_state = GXREQ_STATE_IDLE;
-      GXPtr<IGXThread> old = std::move(m_thread);
-      slot = std::move(m_hereSlot);
+      old = std::move(m_thread);
+      slot = std::exchange(m_hereSlot, false);
     }
   }
   switch (next) {
     case GXREQ_STATE_IDLE:
-      GiveBackHereSlot(std::move(slot));
+      GiveBackHereSlot(slot, manager.get());
       if (manager) manager->TrackStateChange(next, current);
       return GX_OK;
     case GXREQ_STATE_QUEUED:
@@ -47,8 +49,9 @@ HRESULT GXRequestAdmin::SetState(unsigned long next) {
 
 HRESULT GXRequestAdmin::Queue(unsigned long current) {
   if (current == GXREQ_STATE_IDLE) return GXE_REQ_NOTALLOWED;
-  GXPtr<GXReqMgr> manager, slot;
+  GXPtr<GXReqMgr> manager;
   GXPtr<IGXThread> thread;
+  bool slot = false;
   {
     std::lock_guard<std::mutex> hold(m_mutex);
     if (m_state != current) return GXE_REQ_NOTALLOWED;  // changed meanwhile
@@ -56,27 +59,29 @@ HRESULT GXRequestAdmin::Queue(unsigned long current) {
     manager = m_manager;
     m_state = GXREQ_STATE_QUEUED;
     thread = std::move(m_thread);
-    slot = std::move(m_hereSlot);
+    slot = std::exchange(m_hereSlot, false);
   }
   HRESULT hr = manager->QueueRequest(this);
   if (hr != GX_OK) {
     // The queue refused it: the request goes back to where it was rather
-    // than stay "queued" in no queue.
+    // than stay "queued" in no queue. Changed meanwhile (killed, ended), it
+    // stays as it is and its thread place is given back here.
     {
       std::lock_guard<std::mutex> hold(m_mutex);
       if (m_state == GXREQ_STATE_QUEUED && !m_thread) {
         m_state = current;
         m_thread = std::move(thread);
-        m_hereSlot = std::move(slot);
+        m_hereSlot = std::exchange(slot, false);
       }
     }
+    GiveBackHereSlot(slot, manager.get());
     // A manager that has shut down runs it never again: one that no thread
     // holds ends failed here (a running one ends as its failing step's).
     if (hr == GXE_REQ_SHUTDOWN)
       FailUnowned(current, hr, GXMsgText(manager->MsgDB(), GXE_REQ_SHUTDOWN).c_str());
     return hr;
   }
-  GiveBackHereSlot(std::move(slot));  // taken to run on its caller's thread, then queued instead
+  GiveBackHereSlot(slot, manager.get());  // taken to run on its caller's thread, then queued instead
   manager->TrackStateChange(GXREQ_STATE_QUEUED, current);
   return GX_OK;
 }
@@ -89,7 +94,8 @@ HRESULT GXRequestAdmin::Suspend(unsigned long current) {
     GXPtr<IGXRequestStep> asStep = step.as<IGXRequestStep>(IID_IGXRequestStep);
     if (asStep) asStep->NextStep(Face(), next.put());
   }
-  GXPtr<GXReqMgr> manager, slot;
+  GXPtr<GXReqMgr> manager;
+  bool slot = false;
   {
     GXPtr<IGXObject> oldStep;
     GXPtr<IGXThread> oldThread;
@@ -97,11 +103,11 @@ HRESULT GXRequestAdmin::Suspend(unsigned long current) {
     if (m_state != current) return GXE_REQ_NOTALLOWED;  // changed meanwhile
     oldStep = std::exchange(m_step, GXPtr<IGXObject>::Adopt(next.detach()));
     oldThread = std::move(m_thread);
-    slot = std::move(m_hereSlot);
+    slot = std::exchange(m_hereSlot, false);
     m_state = GXREQ_STATE_SUSPENDED;
     manager = m_manager;
   }
-  GiveBackHereSlot(std::move(slot));
+  GiveBackHereSlot(slot, manager.get());
   if (manager) manager->TrackStateChange(GXREQ_STATE_SUSPENDED, current);
   return GX_OK;
 }

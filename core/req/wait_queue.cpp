@@ -17,7 +17,8 @@ GXWaitQueue::~GXWaitQueue() {
     std::lock_guard<std::mutex> hold(m_listMutex);
     while (GXWaitQueueEl* el = m_items.pop_front()) leftovers.push_back(el);
     while (GXWaitQueueEl* el = m_waiters.pop_front()) leftovers.push_back(el);
-    m_itemCount = m_waiterCount = 0;
+    m_itemCount = 0;
+    m_waiterCount = 0;
   }
   while (GXWaitQueueEl* el = leftovers.pop_front()) delete el;
 }
@@ -149,8 +150,7 @@ HRESULT GXWaitQueue::GetHead(unsigned long flags, unsigned long thread, IGXObjec
 
 HRESULT GXWaitQueue::Count(unsigned long* out) {
   if (!out) return GXE_POINTER;
-  std::lock_guard<std::mutex> hold(m_listMutex);
-  *out = m_itemCount;
+  *out = QueuedCount();
   return GX_OK;
 }
 
@@ -160,10 +160,7 @@ HRESULT GXWaitQueue::WaitingCount(unsigned long* out) {
   return GX_OK;
 }
 
-unsigned long GXWaitQueue::WaiterCount() const {
-  std::lock_guard<std::mutex> hold(m_listMutex);
-  return m_waiterCount;
-}
+unsigned long GXWaitQueue::WaiterCount() const { return m_waiterCount.load(); }
 
 void GXWaitQueue::StopWaiting() {
   for (;;) {

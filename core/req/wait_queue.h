@@ -3,6 +3,7 @@
 // thread that began waiting last.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 
@@ -36,6 +37,11 @@ class GXWaitQueue final : public IGXQueue {
 
   // Threads blocked in GetHead that no object has been handed to yet.
   unsigned long WaiterCount() const;
+  // The objects queued, read without the queue's lock. Every change is made
+  // under the lock as one sequentially consistent step, so a thread that
+  // changes a count of its own and then reads this one, against a thread
+  // that queues and then reads that count, never misses both.
+  unsigned long QueuedCount() const { return m_itemCount.load(); }
   void DetachManager();
   // What the manager's shutdown does with its queue. StopWaiting wakes
   // every waiting thread empty-handed, and from then on GetHead never
@@ -59,9 +65,9 @@ class GXWaitQueue final : public IGXQueue {
 
   mutable std::mutex m_listMutex;  // items and waiters
   GXWaitQueueList m_items;
-  unsigned long m_itemCount = 0;
-  GXWaitQueueList m_waiters;  // newest first
-  unsigned long m_waiterCount = 0;
+  std::atomic<unsigned long> m_itemCount{0};  // changed under the mutex, read without it
+  GXWaitQueueList m_waiters;                  // newest first
+  std::atomic<unsigned long> m_waiterCount{0};
   enum class Mode { Open, NoWait, Closed } m_mode = Mode::Open;
 
   GXWaitQueueFreeList m_spares;

@@ -514,3 +514,40 @@ TEST_F(RunHere, ATakenRequestThatIsNotRunGivesItsThreadPlaceBack) {
   }
   EXPECT_EQ(steps[0]->runs.load(), 0);
 }
+
+// Run belongs to the thread that took the request: from any other thread it
+// runs nothing and leaves the request, and the thread place, to the taker.
+TEST_F(RunHere, OnlyTheThreadThatTookARequestRunsIt) {
+  GXPtr<GXReqMgr> manager = Manager("ThreadMin = 0\n");  // not started: no handler thread
+  GXPtr<IGXRequestRunHere> here = Face(manager.get());
+  auto onOther = [](const std::function<void()>& f) { std::thread(f).join(); };
+  auto onThis = [](const std::function<void()>& f) { f(); };
+  struct Case {
+    const char* what;
+    std::function<void(const std::function<void()>&)> take, refused;
+    bool takerRuns;  // else the taker has ended: the request is killed
+  };
+  const Case cases[] = {
+      {"taken here, run on another thread", onThis, onOther, true},
+      {"taken on another thread, run here", onOther, onThis, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto steps = Chain(1);
+    GXPtr<GXRequestAdmin> request = NewRequest(manager.get(), steps[0].get());
+    GXPtr<NotifyRecorder> client = Listen(request.get());
+    c.take([&] { ASSERT_EQ(here->Take(request.get()), GX_OK); });
+    c.refused([&] { EXPECT_EQ(here->Run(request.get()), GXE_REQ_NOTALLOWED); });
+    EXPECT_EQ(steps[0]->runs.load(), 0);
+    EXPECT_EQ(StateOf(request.get()), GXREQ_STATE_RUNNING);
+    EXPECT_EQ(manager->ThreadCount(), 1u) << "the taker keeps its place";
+    if (c.takerRuns) {
+      EXPECT_EQ(here->Run(request.get()), GX_OK);
+      EXPECT_EQ(steps[0]->runs.load(), 1);
+      ASSERT_EQ(client->Heard().size(), 1u);
+      EXPECT_EQ(client->Heard()[0].first, 0x40003u);
+    }
+    request->Kill(0);
+    EXPECT_EQ(manager->ThreadCount(), 0u);
+  }
+}
