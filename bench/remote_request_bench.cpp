@@ -21,11 +21,9 @@
 #include <csignal>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -77,24 +75,18 @@ class Ended final : public IGXNotify {
     return GXQueryTable(iid, out, {{&IID_IUnknown, this}, {&IID_IGXObject, this}, {&IID_IGXNotify, this}});
   }
   GX_REFCOUNTED_IMPL(m_ref)
+  // The caller sleeps on the word itself: no mutex between it and the
+  // thread that notifies, so neither waits for the other's unlock.
   HRESULT OnNotify(IGXObject*, unsigned long kind, unsigned long, unsigned long, unsigned long) override {
-    {
-      std::lock_guard<std::mutex> hold(mutex);
-      this->kind = kind;
-    }
-    changed.notify_one();  // after the unlock: the woken caller does not wait for the mutex
+    this->kind.store(kind, std::memory_order_release);
+    this->kind.notify_one();
     return GX_OK;
   }
   unsigned long Await() {
-    std::unique_lock<std::mutex> hold(mutex);
-    changed.wait(hold, [this] { return kind != 0; });
-    unsigned long k = kind;
-    kind = 0;
-    return k;
+    kind.wait(0, std::memory_order_acquire);
+    return kind.exchange(0, std::memory_order_acq_rel);
   }
-  std::mutex mutex;
-  std::condition_variable changed;
-  unsigned long kind = 0;
+  std::atomic<unsigned long> kind{0};
 
  private:
   ~Ended() = default;
