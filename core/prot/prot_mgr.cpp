@@ -121,7 +121,7 @@ HRESULT GXProtMgr::AddProt(IGXProt* protocol, unsigned long kind, unsigned long,
     made = m_nextCookie++;
     list->push_back({GXPtr<IGXProt>::Share(protocol), kind, value, made});
     list->insert(list->end(), m_list->begin(), m_list->end());
-    m_list = std::move(list);
+    Replace(std::move(list));
   } catch (const std::bad_alloc&) {
     m_listLock.Unlock(1);
     return GXE_CF_FAIL;
@@ -138,25 +138,40 @@ HRESULT GXProtMgr::DelProt(unsigned long cookie) {
   auto list = std::make_shared<List>();
   for (const Node& node : *m_list)
     if (node.cookie != cookie) list->push_back(node);
-  old = std::exchange(m_list, std::move(list));
+  old = m_list;
+  Replace(std::move(list));
   m_listLock.Unlock(1);
   LogMsg(GXMSG_PROT_REMOVED, GX_SEV_INFO, cookie);
   return GX_OK;
 }
 
-std::shared_ptr<const GXProtMgr::List> GXProtMgr::Snapshot() {
+void GXProtMgr::Replace(std::shared_ptr<const List> list) {
+  m_list = std::move(list);
+  m_version.store(m_version.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+}
+
+std::shared_ptr<const GXProtMgr::List> GXProtMgr::Snapshot(SnapshotCache* cache) {
+  if (cache && cache->version == m_version.load(std::memory_order_acquire)) {
+    // Still the list of that version; it lives while the manager holds it.
+    if (std::shared_ptr<const List> list = cache->list.lock()) return list;
+  }
   m_listLock.Lock(0);
   std::shared_ptr<const List> list = m_list;
+  const uint64_t version = m_version.load(std::memory_order_relaxed);
   m_listLock.Unlock(0);
+  if (cache) {
+    cache->version = version;
+    cache->list = list;
+  }
   return list;
 }
 
 size_t GXProtMgr::ProtocolCount() { return Snapshot()->size(); }
 
 void GXProtMgr::Dispatch(IGXConn* conn, unsigned long first, unsigned long type, unsigned long key,
-                         IGXBuffer* buffer) {
+                         IGXBuffer* buffer, SnapshotCache* cache) {
   const unsigned long kind = GXProtKindOf(type);
-  std::shared_ptr<const List> list = Snapshot();
+  std::shared_ptr<const List> list = Snapshot(cache);
   bool found = false;
   for (const Node& node : *list) {
     if (node.kind != kind) continue;

@@ -7,9 +7,15 @@
 // Protocols are called on a counted snapshot of the list taken under the
 // shared lock, never under the lock itself: a slow protocol holds up
 // neither AddProt nor, behind a waiting writer, the other connections, and
-// a protocol may add or remove protocols while it runs.
+// a protocol may add or remove protocols while it runs. Each receive thread
+// keeps the snapshot it took, uncounted, with the list's version: while the
+// list has not changed since, a dispatch takes that one again without the
+// lock (the list in its state when the message came, as under the lock);
+// after a change it takes a new one under the lock.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -85,8 +91,18 @@ class GXProtMgr final : public IGXProtMgr {
 
   // A notice of the connection manager (GXProtMgrN).
   HRESULT OnConnNotify(unsigned long kind, IGXObject* object);
-  // Hands one received message to the protocols of its kind.
-  void Dispatch(IGXConn* conn, unsigned long first, unsigned long type, unsigned long key, IGXBuffer* buffer);
+  struct Node;
+  using List = std::vector<Node>;  // newest first
+  // A receive thread's last snapshot: uncounted, so that the list a change
+  // replaced goes (with the protocols only it held) once no dispatch holds it.
+  struct SnapshotCache {
+    uint64_t version = 0;  // none before the first
+    std::weak_ptr<const List> list;
+  };
+  // Hands one received message to the protocols of its kind; `cache` is the
+  // receive thread's.
+  void Dispatch(IGXConn* conn, unsigned long first, unsigned long type, unsigned long key, IGXBuffer* buffer,
+                SnapshotCache* cache = nullptr);
   // Tells every kind-8 protocol that receiving on `conn` failed.
   void TellConnBroken(IGXConn* conn, unsigned long first, unsigned long key, IGXBuffer* buffer);
   size_t ProtocolCount();
@@ -100,18 +116,20 @@ class GXProtMgr final : public IGXProtMgr {
     GXLogMsg(Log().get(), Messages(), id, severity, 1, numbers...);
   }
 
- private:
   struct Node {
     GXPtr<IGXProt> protocol;
     unsigned long kind;
     unsigned long value;
     unsigned long cookie;
   };
-  using List = std::vector<Node>;  // newest first
 
+ private:
   ~GXProtMgr();
   // The list as it stands, counted: its nodes live while the caller holds it.
-  std::shared_ptr<const List> Snapshot();
+  // With a cache whose version is the list's, its list, without the lock.
+  std::shared_ptr<const List> Snapshot(SnapshotCache* cache = nullptr);
+  // Under the exclusive lock: the list is `list` from now on.
+  void Replace(std::shared_ptr<const List> list);
 
   GXBasic m_ref;
   GXDllLock m_lock;
@@ -119,6 +137,7 @@ class GXProtMgr final : public IGXProtMgr {
 
   GXRWLock m_listLock;  // the list and the next cookie
   std::shared_ptr<const List> m_list = std::make_shared<const List>();
+  std::atomic<uint64_t> m_version{1};  // counts up with each new list, under the exclusive lock
   unsigned long m_nextCookie = 1;
 
   mutable mutex_t m_serviceMutex;

@@ -15,14 +15,15 @@
 namespace {
 
 // Makes the object and its thread, and starts it; the thread owns the object
-// from then on.
+// from then on. Without a thread service nothing runs and the result is
+// `withoutThreads`.
 template <class Run, class Held>
 HRESULT ForkRun(GXProtMgr* manager, Held* held, GXPtr<Held> Run::*slot, GXPtr<GXProtMgr> Run::*owner,
                 GXPtr<IGXThread> Run::*threadSlot, GXThreadProc proc, void (*prepare)(Run*, void*) = nullptr,
-                void* argument = nullptr) {
+                void* argument = nullptr, HRESULT withoutThreads = GX_OK) {
   if (!manager || !held) return GXE_CF_FAIL;
   GXPtr<IGXModuleThread> threads = manager->Threads();
-  if (!threads) return GX_OK;  // no thread service: nothing runs
+  if (!threads) return withoutThreads;
   Run* run = new (std::nothrow) Run();
   if (!run) return GXE_OUTOFMEMORY;
   if (prepare) prepare(run, argument);
@@ -61,8 +62,7 @@ unsigned long GXRunConn::Proc(void* argument) {
 
 HRESULT GXRunConn::HandOff(IGXConn* conn) {
   GXRunConn* run = t_dispatching;
-  if (!run || !conn || run->m_conn.get() != conn || run->m_handedOff || !run->m_manager->Threads())
-    return GXE_NOTAVAILABLE;
+  if (!run || !conn || run->m_conn.get() != conn || run->m_handedOff) return GXE_NOTAVAILABLE;
   // With more messages waiting, the next receiver would have to wake
   // before they are read: the caller had better not stay.
   unsigned long waiting = 0;
@@ -95,10 +95,11 @@ HRESULT GXRunConn::HandOff(IGXConn* conn) {
     if (wake) shared.turn.notify_one();
     return GX_OK;
   }
+  // A thread more, which needs the thread service: without one, no hand-off.
   HRESULT hr = ForkRun<GXRunConn, IGXConn>(
       run->m_manager.get(), conn, &GXRunConn::m_conn, &GXRunConn::m_manager, &GXRunConn::m_thread,
       &GXRunConn::Proc, [](GXRunConn* made, void* from) { made->m_threads = static_cast<GXRunConn*>(from)->m_threads; },
-      run);
+      run, GXE_NOTAVAILABLE);
   if (hr != GX_OK) {
     std::lock_guard<std::mutex> hold(shared.mutex);
     --shared.threads;
@@ -166,7 +167,7 @@ HRESULT GXRunConn::Main() {
       return hr;
     }
     t_dispatching = this;
-    m_manager->Dispatch(m_conn.get(), first, type, key, buffer.get());
+    m_manager->Dispatch(m_conn.get(), first, type, key, buffer.get(), &m_protocols);
     t_dispatching = nullptr;
     // Handed off: another thread receives now; this one waits for its turn.
     // A hand-off that no thread took yet is taken back: this one receives on.

@@ -12,8 +12,7 @@
 #include "gx/connmgr.h"
 #include "gx/ptr.h"
 #include "gx/thread.h"
-
-class GXProtMgr;
+#include "prot_mgr.h"
 
 // Threads of one connection at most: the receiving one and those that were
 // handed off (running a protocol's long work, or idle).
@@ -71,6 +70,7 @@ class GXRunConn {
   GXPtr<IGXThread> m_thread;
   std::shared_ptr<GXConnThreads> m_threads = std::make_shared<GXConnThreads>();
   bool m_handedOff = false;
+  GXProtMgr::SnapshotCache m_protocols;  // this thread's last look at the protocol list
 };
 
 class GXRunConnAccept {
