@@ -65,18 +65,31 @@ HRESULT GXReqPModule::Start(IGXContext* context) {
   auto protocol = GXPtr<gx::reqp::GXRequestPProt>::Adopt(new (std::nothrow) gx::reqp::GXRequestPProt(this));
   if (!protocol) return GX_OK;  // the module serves this engine's own callers all the same
   if (HRESULT hr = Register(GX_PROT_REQ_NAME, protocol.get()); hr != GX_OK) return hr;
+  // Received requests find the context and the hand-off from before the
+  // protocol's first message.
   GXPtr<IGXProtMgr> protocols;
-  if (GXContextGetObject(context, GX_PROTMGR_NAME, IID_IGXProtMgr, protocols.put_void()) == GX_OK && protocols) {
+  GXContextGetObject(context, GX_PROTMGR_NAME, IID_IGXProtMgr, protocols.put_void());
+  {
+    GXPtr<IGXProtHandOff> handOff = protocols.as<IGXProtHandOff>(IID_IGXProtHandOff);  // none: requests are queued
+    std::unique_lock<std::shared_mutex> hold(m_liveMutex);
+    m_liveContext = context;
+    std::swap(m_liveHandOff, handOff);
+  }
+  if (protocols) {
     unsigned long cookie = 0;
     protocols->AddProt(protocol.get(), GXPROT_KIND_REQ, 0, 0, &cookie);
-    m_handOff.Set(protocols.get());  // none: requests are queued for the handler threads
   }
   return GX_OK;
 }
 
 void GXReqPModule::Stop() {
   m_timer.Stop();
-  m_handOff.Set(nullptr);
+  GXPtr<IGXProtHandOff> handOff;  // let go after the lock
+  {
+    std::unique_lock<std::shared_mutex> hold(m_liveMutex);
+    m_liveContext = nullptr;
+    std::swap(m_liveHandOff, handOff);
+  }
   std::map<uint64_t, GXPtr<GXReqPMgr>> managers;  // they hold the module: let them go
   {
     std::lock_guard<std::mutex> hold(m_tableMutex);
@@ -89,10 +102,15 @@ void GXReqPModule::Stop() {
 }
 
 HRESULT GXReqPModule::FindReqMgr(unsigned long address, unsigned short port, IGXObject** out) {
+  if (address == 0 && port == 0) return FindReqMgrIn(Context().get(), 0, 0, out);
+  return FindReqMgrIn(nullptr, address, port, out);
+}
+
+HRESULT GXReqPModule::FindReqMgrIn(IGXContext* context, unsigned long address, unsigned short port,
+                                   IGXObject** out) {
   if (!out) return GXE_CF_POINTER;
   *out = nullptr;
   if (address == 0 && port == 0) {
-    GXPtr<IGXContext> context = Context();
     if (!context) return GXE_CF_FAIL;
     return context->GetObject(GX_REQUESTMGR_NAME, 0, 0, 0, out, 0);
   }

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <shared_mutex>
 
 #include "gx/admin_settings.h"
 #include "gx/connmgr.h"
@@ -69,9 +70,21 @@ class GXReqPModule final : public GXModuleBase<IGXModuleReqRemote>, public IGXNe
   HRESULT SetConnMgr(IGXObject* manager) { return m_connMgr.Set(manager); }
   HRESULT GetConnMgr(IGXObject** out) { return m_connMgr.GetObject(out); }
 
-  // The protocol manager's hand-off, for running a received request on its
-  // receive thread; empty without one.
-  GXPtr<IGXProtHandOff> HandOff() const { return m_handOff.Get(); }
+  // FindReqMgr with the context at hand (a received request's).
+  HRESULT FindReqMgrIn(IGXContext* context, unsigned long address, unsigned short port, IGXObject** out);
+
+  // What a received request needs of the started module, read in one go:
+  // the context, and the protocol manager's hand-off for running the
+  // request on its receive thread (empty without one). Both empty before
+  // Start and after Stop.
+  struct Started {
+    GXPtr<IGXContext> context;
+    GXPtr<IGXProtHandOff> handOff;
+  };
+  Started Live() const {
+    std::shared_lock<std::shared_mutex> hold(m_liveMutex);
+    return {GXPtr<IGXContext>::Share(m_liveContext), m_liveHandOff};
+  }
 
   // 0 when proxies wait without a bound.
   int32_t ReplyTimeoutSeconds() const { return m_replyTimeout.load(std::memory_order_relaxed); }
@@ -101,9 +114,13 @@ class GXReqPModule final : public GXModuleBase<IGXModuleReqRemote>, public IGXNe
   mutex_t m_serviceMutex;
   GXServiceSlot<IGXConnMgr> m_connMgr{IID_IGXConnMgr, m_serviceMutex};
   ConnMgrHolder m_cc{this};
-  GXServiceSlot<IGXProtHandOff> m_handOff{IID_IGXProtHandOff, m_serviceMutex};
+  // Read by every received request and changed only by Start and Stop, so
+  // readers share the lock and never wait for one another.
+  mutable std::shared_mutex m_liveMutex;
+  IGXContext* m_liveContext = nullptr;  // the base's, which it holds from before Start to after Stop
+  GXPtr<IGXProtHandOff> m_liveHandOff;
   std::atomic<int32_t> m_replyTimeout{0};
-  GXShardedMap<int32_t> m_received;  // by ReceivedKey of the connection
+  GXShardedMap<int32_t, 64> m_received;  // by ReceivedKey of the connection
   GXAdminSettings m_settings;
   gx::reqp::ReplyTimer m_timer;
   mutable std::mutex m_tableMutex;

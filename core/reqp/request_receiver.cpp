@@ -58,10 +58,11 @@ HRESULT GXRequestPNotify::Start(IGXBuffer* buffer) {
     }
   }
 
+  const GXReqPModule::Started live = m_module->Live();
   GXPtr<IGXObject> steps;
-  if (HRESULT hr = StepList(bean != 0, steps.put()); hr != GX_OK) return hr;
+  if (HRESULT hr = StepList(live.context.get(), bean != 0, steps.put()); hr != GX_OK) return hr;
   GXPtr<IGXRequestMgr> manager;
-  if (HRESULT hr = Route(classId, m_input.get(), manager.put()); hr != GX_OK) return hr;
+  if (HRESULT hr = Route(live.context.get(), classId, m_input.get(), manager.put()); hr != GX_OK) return hr;
   GXPtr<IGXRequestAdmin> request;
   if (HRESULT hr = manager->NewRequest(classId, 0, 0, steps.get(), m_input.get(), m_output.get(), nullptr, 0, 0,
                                        request.put());
@@ -75,7 +76,7 @@ HRESULT GXRequestPNotify::Start(IGXBuffer* buffer) {
     request->Kill(0);
     return GXE_CF_FAIL;
   }
-  if (RunHere(manager.get(), request.get())) return GX_OK;
+  if (RunHere(live.handOff.get(), manager.get(), request.get())) return GX_OK;
   if (request->SetState(GXREQ_STATE_QUEUED) != GX_OK) {
     request->Kill(0);
     return GXE_CF_FAIL;
@@ -83,7 +84,7 @@ HRESULT GXRequestPNotify::Start(IGXBuffer* buffer) {
   return GX_OK;
 }
 
-bool GXRequestPNotify::RunHere(IGXRequestMgr* manager, IGXRequestAdmin* request) {
+bool GXRequestPNotify::RunHere(IGXProtHandOff* handOff, IGXRequestMgr* manager, IGXRequestAdmin* request) {
   // On the receive thread that got the message, once another thread receives
   // on the connection: no hand-over to a handler thread, nor a later message
   // held up. Otherwise the request is queued (from running too). Only a lone
@@ -93,13 +94,12 @@ bool GXRequestPNotify::RunHere(IGXRequestMgr* manager, IGXRequestAdmin* request)
   // request goes to the handler threads, as without a hand-off. Requests of
   // other connections do not count: each connection has its own receive
   // thread.
-  if (!m_alone) return false;
+  if (!m_alone || !handOff) return false;
   unsigned long waiting = 0;
   if (m_conn && m_conn->WaitingMessages(&waiting) == GX_OK && waiting > 0) return false;
   GXPtr<IGXRequestRunHere> here;
   if (manager->QueryInterface(IID_IGXRequestRunHere, here.put_void()) != GX_OK || !here) return false;
-  GXPtr<IGXProtHandOff> handOff = m_module->HandOff();
-  if (!handOff || here->Take(request) != GX_OK) return false;
+  if (here->Take(request) != GX_OK) return false;
   if (handOff->HandOff(m_conn.get()) != GX_OK) return false;
   here->Run(request);
   return true;

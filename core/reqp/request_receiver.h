@@ -14,6 +14,7 @@
 #include "gx/conn.h"
 #include "gx/module_glue.h"
 #include "gx/notify.h"
+#include "gx/protmgr.h"
 #include "gx/ptr.h"
 #include "gx/reqmgr.h"
 #include "gx/request.h"
@@ -47,11 +48,12 @@ class GXRequestPNotify final : public IGXNotify {
   // The request no longer counts among the module's received ones of its
   // connection.
   void Answered();
-  // The manager that runs the request (request_routing.cpp).
-  HRESULT Route(const GUID& classId, IGXValList* input, IGXRequestMgr** out);
-  HRESULT StepList(bool bean, IGXObject** out);
+  // The manager that runs the request, and its step list, both from the
+  // module's context (request_routing.cpp).
+  HRESULT Route(IGXContext* context, const GUID& classId, IGXValList* input, IGXRequestMgr** out);
+  static HRESULT StepList(IGXContext* context, bool bean, IGXObject** out);
   // Runs the taken request on the calling thread; false when it is to be queued.
-  bool RunHere(IGXRequestMgr* manager, IGXRequestAdmin* request);
+  bool RunHere(IGXProtHandOff* handOff, IGXRequestMgr* manager, IGXRequestAdmin* request);
 
   GXBasic m_ref;
   GXDllLock m_lock;

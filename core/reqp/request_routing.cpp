@@ -25,26 +25,25 @@ HRESULT ContextManager(IGXContext* context, const char* name, IGXRequestMgr** ou
 
 }  // namespace
 
-HRESULT GXRequestPNotify::StepList(bool bean, IGXObject** out) {
-  GXPtr<IGXContext> context = m_module->Context();
+HRESULT GXRequestPNotify::StepList(IGXContext* context, bool bean, IGXObject** out) {
   if (!context) return GXE_CF_FAIL;
   for (const char* name : {"GXRequest_StepList_REQP", bean ? "GXRequest_Step_Bean" : "GXRequest_StepList_Basic"}) {
     *out = nullptr;
-    if (GXContextGetObject(context.get(), name, IID_IGXObject, reinterpret_cast<void**>(out)) == GX_OK && *out)
+    if (GXContextGetObject(context, name, IID_IGXObject, reinterpret_cast<void**>(out)) == GX_OK && *out)
       return GX_OK;
   }
   return GXE_CF_FAIL;
 }
 
-HRESULT GXRequestPNotify::Route(const GUID& classId, IGXValList* input, IGXRequestMgr** out) {
+HRESULT GXRequestPNotify::Route(IGXContext* context, const GUID& classId, IGXValList* input,
+                                IGXRequestMgr** out) {
   *out = nullptr;
-  GXPtr<IGXContext> context = m_module->Context();
   if (!context) return GXE_CF_FAIL;
 
   unsigned long address = 0;
   unsigned short port = 0;
   GXPtr<IGXLoadB> balancer;
-  if (GXContextGetObject(context.get(), GX_LOADB_NAME, IID_IGXLoadB, balancer.put_void()) == GX_OK && balancer) {
+  if (GXContextGetObject(context, GX_LOADB_NAME, IID_IGXLoadB, balancer.put_void()) == GX_OK && balancer) {
     GUID id = classId;
     unsigned long host = 0, x = 0, y = 0;
     unsigned short chosenPort = 0;
@@ -64,17 +63,17 @@ HRESULT GXRequestPNotify::Route(const GUID& classId, IGXValList* input, IGXReque
   const char* named = nullptr;
   GXPtr<IGXObject> manager;
   if (GXGetValListString(input, "GXRequestMgr", &named) != GX_OK || !named) {
-    if (HRESULT hr = m_module->FindReqMgr(address, port, manager.put()); hr != GX_OK) return hr;
+    if (HRESULT hr = m_module->FindReqMgrIn(context, address, port, manager.put()); hr != GX_OK) return hr;
   } else if (std::strcmp(named, GX_UNBOUNDEDREQMGR) == 0) {
     bool mainEngine = GXGetMainEngineHost() == GXGetThisEngineHost() && GXGetMainEnginePort() == GXGetThisEnginePort();
     if (address != 0 || port != 0 || mainEngine) {
-      if (HRESULT hr = m_module->FindReqMgr(address, port, manager.put()); hr != GX_OK) return hr;
+      if (HRESULT hr = m_module->FindReqMgrIn(context, address, port, manager.put()); hr != GX_OK) return hr;
     } else {
       input->RemoveVal("GXRequestMgr");
-      return ContextManager(context.get(), GX_UNBOUNDEDREQUESTMGR_NAME, out);
+      return ContextManager(context, GX_UNBOUNDEDREQUESTMGR_NAME, out);
     }
   } else if (IsRequestMgrName(named)) {
-    return ContextManager(context.get(), named, out);
+    return ContextManager(context, named, out);
   } else {
     return GXE_CF_FAIL;
   }
