@@ -17,6 +17,16 @@ GXPtr<IGXMarshal> MarshalOf(IGXValList* list) {
   return marshal;
 }
 
+// The class id's text as this thread last wrote or read it: a caller sends
+// the same AppLogic again and again, and the text form costs more than the
+// rest of the header.
+struct ClassIdText {
+  bool valid = false;
+  GUID id;
+  char text[kClassIdBytes];
+};
+thread_local ClassIdText t_written, t_read;
+
 HRESULT NewBuffer(unsigned long size, GXPtr<IGXBuffer>* out) {
   *out = GXPtr<IGXBuffer>::Adopt(GXCreateBuffer());
   if (!*out) return GXE_CF_FAIL;
@@ -48,9 +58,15 @@ HRESULT WriteRequest(const MessageHeader& header, const GUID& classId, IGXValLis
   if (HRESULT hr = NewBuffer(size + kRequestBodyOffset, &buffer); hr != GX_OK) return hr;
   uint8_t* at = buffer->GetAddress();
   WriteHeader(at, header);
-  char text[GX_GUID_STRING_SIZE];
-  if (HRESULT hr = GXGUIDToString(&classId, text, sizeof text); hr != GX_OK) return hr;
-  std::memcpy(at + kHeaderBytes, text, kClassIdBytes);
+  if (!t_written.valid || !(t_written.id == classId)) {
+    char text[GX_GUID_STRING_SIZE];
+    t_written.valid = false;
+    if (HRESULT hr = GXGUIDToString(&classId, text, sizeof text); hr != GX_OK) return hr;
+    std::memcpy(t_written.text, text, kClassIdBytes);
+    t_written.id = classId;
+    t_written.valid = true;
+  }
+  std::memcpy(at + kHeaderBytes, t_written.text, kClassIdBytes);
   if (HRESULT hr = marshal->MarshalBuffer(buffer.get(), kRequestBodyOffset); hr != GX_OK) return hr;
   *out = buffer.detach();
   return GX_OK;
@@ -63,8 +79,16 @@ HRESULT ReadRequest(IGXBuffer* message, uint8_t (&rawHeader)[kHeaderBytes], GUID
   const uint8_t* at = message->GetAddress();
   std::memcpy(rawHeader, at, kHeaderBytes);
   if (be::get32(at) != kHeaderBytes) return GXE_CF_FAIL;
-  if (GXStringToGUID(reinterpret_cast<const char*>(at + kHeaderBytes), kClassIdBytes, classId) != GX_OK)
-    return GXE_CF_FAIL;
+  const char* text = reinterpret_cast<const char*>(at + kHeaderBytes);
+  if (t_read.valid && std::memcmp(t_read.text, text, kClassIdBytes) == 0) {
+    *classId = t_read.id;
+  } else {
+    t_read.valid = false;
+    if (GXStringToGUID(text, kClassIdBytes, classId) != GX_OK) return GXE_CF_FAIL;
+    std::memcpy(t_read.text, text, kClassIdBytes);
+    t_read.id = *classId;
+    t_read.valid = true;
+  }
   if (*classId == IID_INULL) return GXE_CF_FAIL;
   GXPtr<IGXMarshal> marshal = MarshalOf(input);
   if (!marshal || marshal->UnmarshalBuffer(message, kRequestBodyOffset) != GX_OK) return GXE_CF_FAIL;

@@ -312,6 +312,32 @@ std::vector<uint8_t> GoodMessage() {
   return std::vector<uint8_t>(at, at + message->GetSize());
 }
 
+// One thread writes and reads one class id after another: each message
+// carries the text of its own id and reads back as that id, whatever the
+// messages before it carried.
+TEST(RemoteRequest, EachRequestMessageCarriesItsOwnClassId) {
+  auto input = NewList();
+  GXSetValListString(input.get(), "question", "q");
+  const GUID ids[] = {kEchoClass, kFailClass, kFailClass, kEchoClass, kHoldClass, kEchoClass};
+  for (const GUID& id : ids) {
+    GXPtr<IGXBuffer> message;
+    ASSERT_EQ(WriteRequest({kLoopback, 4242, 7, {1, 0}}, id, input.get(), message.put()), GX_OK);
+    char text[GX_GUID_STRING_SIZE];
+    ASSERT_EQ(GXGUIDToString(&id, text, sizeof text), GX_OK);
+    EXPECT_EQ(0, std::memcmp(message->GetAddress() + kHeaderBytes, text, kClassIdBytes)) << text;
+    uint8_t header[kHeaderBytes];
+    GUID read = IID_INULL;
+    auto list = NewList();
+    ASSERT_EQ(ReadRequest(message.get(), header, &read, list.get()), GX_OK);
+    EXPECT_TRUE(read == id) << text;
+    // One digit off is another class id, or none.
+    message->GetAddress()[kHeaderBytes + 8] ^= 0x01;
+    GUID other = IID_INULL;
+    ReadRequest(message.get(), header, &other, list.get());
+    EXPECT_FALSE(other == id) << text;
+  }
+}
+
 TEST(RemoteRequest, MalformedRequestMessagesAreAnsweredFailedUnderTheirKey) {
   TestConfig config;
   ReqPSide a, b;
