@@ -2,6 +2,7 @@
 #include "handler_thread.h"
 
 #include <memory>
+#include <typeinfo>
 
 #include "gx/iids.h"
 #include "gx/msgdb.h"
@@ -43,7 +44,7 @@ StepOutcome RunStep(GXRequestAdmin& request, IGXRequestStep* step, IGXThread* th
   if (view.stepAt == static_cast<IGXObject*>(step)) {
     GXPtr<IGXRequestStep> next;
     step->NextStep(request.Face(), next.put());
-    request.SetStep(next.get());
+    request.AdoptStep(GXPtr<IGXObject>::Adopt(next.detach()));  // its reference passes to the request
   }
   return StepOutcome::Next;
 }
@@ -106,8 +107,9 @@ HRESULT GXHandlerTurn(GXReqMgr& manager, IGXThread* thread) {
 namespace {
 
 // One of this library's requests, asked for by its admin face; null otherwise.
+// The class is final: its exact type tells it, without a cast's search.
 GXRequestAdmin* AsOwnRequest(IGXRequestAdmin* request) {
-  return request ? dynamic_cast<GXRequestAdmin*>(request) : nullptr;
+  return request && typeid(*request) == typeid(GXRequestAdmin) ? static_cast<GXRequestAdmin*>(request) : nullptr;
 }
 
 GXPtr<IGXThread> CallingThread(GXReqMgr& manager) {

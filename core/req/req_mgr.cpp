@@ -37,15 +37,16 @@ GXReqMgr::~GXReqMgr() {
 }
 
 HRESULT GXReqMgr::QueryInterface(const GUID& iid, void** out) {
+  // The faces asked for on every request first.
   return GXQueryTable(iid, out,
-                      {{&IID_IUnknown, this},
-                       {&IID_IGXObject, this},
+                      {{&IID_IGXRequestRunHere, &m_runHere},
                        {&IID_IGXRequestMgr, this},
+                       {&IID_IUnknown, this},
+                       {&IID_IGXObject, this},
                        {&IID_IGXModuleThreadClient, &m_tc},
                        {&IID_IGXEventLogClient, &m_ec},
                        {&IID_IGXQueueClient, &m_qc},
-                       {&IID_IGXAdmin, m_admin.get()},
-                       {&IID_IGXRequestRunHere, &m_runHere}});
+                       {&IID_IGXAdmin, m_admin.get()}});
 }
 
 unsigned long GXReqMgr::AddRef() { return m_ref.IncrRefCount(); }
@@ -137,16 +138,13 @@ bool GXReqMgr::TableRequestDel(const tagGXRequestID* id, const GXRequestAdmin* r
   return id && m_table.Remove(*id, request);
 }
 
-void GXReqMgr::OnRequestCreated() {
-  m_counters.created.fetch_add(1);
-  m_counters.alive.fetch_add(1);
-}
+void GXReqMgr::OnRequestCreated() { m_counters.createdAlive.fetch_add(GXReqMgrCounters::kOneCreated | 1); }
 
 void GXReqMgr::OnRequestKilled(const tagGXRequestID& id, const GXRequestAdmin* request,
                                uint64_t elapsedNs, bool wasSuspended) {
-  m_counters.alive.fetch_sub(1);
+  m_counters.createdAlive.fetch_sub(1);  // alive: never 0 here, each kill follows its creation
   if (wasSuspended) m_counters.suspended.fetch_sub(1);
-  m_counters.totalRequestMs.fetch_add(elapsedNs / 1000000);
+  if (const uint64_t ms = elapsedNs / 1000000) m_counters.totalRequestMs.fetch_add(ms);
   TableRequestDel(&id, request);
 }
 

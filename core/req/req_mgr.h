@@ -59,8 +59,12 @@ struct GXHandlerGate {
 
 // The statistics of command 140 that requests keep up to date.
 struct GXReqMgrCounters {
-  std::atomic<uint32_t> created{0};
-  std::atomic<uint32_t> alive{0};
+  // Requests created (high half, modulo 2^32) and alive (low half), changed
+  // together in one step and read as one pair.
+  static constexpr uint64_t kOneCreated = uint64_t{1} << 32;
+  std::atomic<uint64_t> createdAlive{0};
+  uint32_t Created() const { return static_cast<uint32_t>(createdAlive.load() >> 32); }
+  uint32_t Alive() const { return static_cast<uint32_t>(createdAlive.load()); }
   std::atomic<uint32_t> suspended{0};
   std::atomic<uint64_t> totalRequestMs{0};
   // Client values (form, byte and number tokens) dropped because the

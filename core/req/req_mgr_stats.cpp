@@ -21,8 +21,8 @@ struct Statistic {
 };
 
 const Statistic kStatistics[] = {
-    {20, [](const GXReqMgr& m) { return Word(m.Counters().created.load()); }},    // requests created
-    {30, [](const GXReqMgr& m) { return Word(m.Counters().alive.load()); }},      // requests alive
+    {20, [](const GXReqMgr& m) { return Word(m.Counters().Created()); }},        // requests created
+    {30, [](const GXReqMgr& m) { return Word(m.Counters().Alive()); }},          // requests alive
     {40, [](const GXReqMgr& m) { return Word(m.Counters().suspended.load()); }},  // requests suspended
     {50, QueuedRequests},                                                          // waiting in the queue
     {60, [](const GXReqMgr& m) { return ComputeAvgReqTime(&m); }},                 // average request time, ms
@@ -37,8 +37,9 @@ const Statistic kStatistics[] = {
 int32_t ComputeAvgReqTime(const GXReqMgr* manager) {
   if (!manager) return 0;
   const GXReqMgrCounters& c = manager->Counters();
-  const uint32_t created = c.created.load();
-  const uint32_t alive = c.alive.load();
+  const uint64_t pair = c.createdAlive.load();
+  const uint32_t created = static_cast<uint32_t>(pair >> 32);
+  const uint32_t alive = static_cast<uint32_t>(pair);
   const uint64_t ended = created > alive ? created - alive : 1;
   return Word(c.totalRequestMs.load() / ended);
 }

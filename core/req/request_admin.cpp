@@ -31,12 +31,13 @@ GXRequestAdmin::~GXRequestAdmin() {
 }
 
 HRESULT GXRequestAdmin::QueryInterface(const GUID& iid, void** out) {
+  // The faces asked for on every request first.
   return GXQueryTable(iid, out,
-                      {{&IID_IUnknown, static_cast<IGXRequestAdmin*>(this)},
-                       {&IID_IGXObject, static_cast<IGXRequestAdmin*>(this)},
+                      {{&IID_IGXRequest, &m_face},
                        {&IID_IGXRequestAdmin, static_cast<IGXRequestAdmin*>(this)},
-                       {&IID_IGXRequest, &m_face},
-                       {&IID_IGXNotifySource, &m_notifyFace}});
+                       {&IID_IGXNotifySource, &m_notifyFace},
+                       {&IID_IUnknown, static_cast<IGXRequestAdmin*>(this)},
+                       {&IID_IGXObject, static_cast<IGXRequestAdmin*>(this)}});
 }
 
 unsigned long GXRequestAdmin::AddRef() { return m_ref.IncrRefCount(); }
@@ -121,12 +122,14 @@ HRESULT CopyOut(std::mutex& mutex, const GXPtr<IGXObject>& slot, IGXObject** out
   return GX_OK;
 }
 
-// Stores a counted new value; the old one is released after the mutex.
-HRESULT Replace(std::mutex& mutex, GXPtr<IGXObject>& slot, IGXObject* value) {
-  GXPtr<IGXObject> old = GXPtr<IGXObject>::Share(value);
+// Stores a new value with its reference; the old one is released after the mutex.
+HRESULT Replace(std::mutex& mutex, GXPtr<IGXObject>& slot, GXPtr<IGXObject> value) {
   std::lock_guard<std::mutex> hold(mutex);
-  std::swap(old, slot);
+  std::swap(value, slot);
   return GX_OK;
+}
+HRESULT Replace(std::mutex& mutex, GXPtr<IGXObject>& slot, IGXObject* value) {
+  return Replace(mutex, slot, GXPtr<IGXObject>::Share(value));
 }
 
 }  // namespace
@@ -174,6 +177,8 @@ HRESULT GXRequestAdmin::GetStep(IGXObject** out) {
   return CopyOut(m_mutex, m_step, out);
 }
 HRESULT GXRequestAdmin::SetStep(IGXObject* step) { return Replace(m_mutex, m_step, step); }
+
+void GXRequestAdmin::AdoptStep(GXPtr<IGXObject> step) { Replace(m_mutex, m_step, std::move(step)); }
 HRESULT GXRequestAdmin::GetDataOut(IGXObject** out) {
   if (!out) return GXE_NOTAVAILABLE;
   return CopyOut(m_mutex, m_dataOut, out);

@@ -47,6 +47,8 @@ class GXRequestAdmin final : public IGXRequestAdmin {
   HRESULT SetCLSID(const GUID& classId);
   HRESULT GetStep(IGXObject** out);
   HRESULT SetStep(IGXObject* step);
+  // SetStep with the caller's reference, which passes to the request.
+  void AdoptStep(GXPtr<IGXObject> step);
   HRESULT GetDataOut(IGXObject** out);
   HRESULT SetDataOut(IGXObject* data);
   HRESULT GetDataIn(IGXObject** out);
