@@ -44,13 +44,15 @@ class GXReqPMgr final : public IGXRequestMgr {
   ~GXReqPMgr();
   static uint64_t KeyOf(const tagGXRequestID& id) { return (uint64_t{id.high} << 32) | id.low; }
 
-  GXBasic m_ref;
-  GXDllLock m_lock;
+  // Read by every proxy; apart from the counts below, which every caller
+  // writes, so that reading them does not wait for those lines.
   GXPtr<GXReqPModule> m_module;
   const uint32_t m_address;
   const uint16_t m_port;
   const uint32_t m_token;
-  std::atomic<uint64_t> m_nextId{0};  // high << 32 | low of the next proxy's id
+  GXDllLock m_lock;
+  alignas(64) GXBasic m_ref;
+  alignas(64) std::atomic<uint64_t> m_nextId{0};  // high << 32 | low of the next proxy's id
   GXShardedMap<GXPtr<GXRequestPAdmin>> m_requests;
 };
 

@@ -112,16 +112,14 @@ HRESULT GXRequestPAdmin::Kill(unsigned long) {
   {
     std::lock_guard<std::mutex> hold(m_mutex);
     m_state = GXREQ_STATE_IDLE;
+    m_ended.store(true, std::memory_order_release);
     manager = std::move(m_manager);
   }
   if (manager) manager->Forget(m_id);  // may drop the table's reference to this proxy
   return GX_OK;
 }
 
-bool GXRequestPAdmin::Ended() const {
-  std::lock_guard<std::mutex> hold(m_mutex);
-  return m_state == GXREQ_STATE_IDLE;
-}
+bool GXRequestPAdmin::Ended() const { return m_ended.load(std::memory_order_acquire); }
 
 void GXRequestPAdmin::End(unsigned long status, IGXBuffer* reply) { Finish(status, reply, GX_OK); }
 
@@ -133,6 +131,7 @@ void GXRequestPAdmin::Finish(unsigned long status, IGXBuffer* reply, HRESULT err
     std::lock_guard<std::mutex> hold(m_mutex);
     if (m_state == GXREQ_STATE_IDLE) return;
     m_state = GXREQ_STATE_IDLE;
+    m_ended.store(true, std::memory_order_release);
     m_endStatus = status;
     output = m_dataOut;
   }

@@ -5,6 +5,7 @@
 // ends once: later answers find it ended and change nothing.
 #pragma once
 
+#include <atomic>
 #include <mutex>
 
 #include "../req/notify_list.h"
@@ -137,6 +138,7 @@ class GXRequestPAdmin final : public IGXRequestAdmin {
   GXDllLock m_lock;
   mutable std::mutex m_mutex;  // the fields below
   unsigned long m_state = GXREQ_STATE_NEW;
+  std::atomic<bool> m_ended{false};  // m_state is idle: set with it, read without the mutex
   unsigned long m_endStatus = 1;  // how it ended (3 done, 1 failed)
   GUID m_classId;
   const tagGXRequestID m_id;
