@@ -19,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+#include "conn_threads.h"
 #include "gx/admin.h"
 #include "gx/basic.h"
 #include "gx/eventlog.h"
@@ -108,6 +109,7 @@ class GXProtMgr final : public IGXProtMgr {
   size_t ProtocolCount();
 
   GXPtr<IGXModuleThread> Threads() const { return m_threads.Get(); }
+  GXLazyWatch& LazyWatch() { return m_watch; }
   GXPtr<IGXEventLog> Log() const { return m_log.Get(); }
   IGXMsgDB* Messages() const;
   IGXContext* Context() const;
@@ -149,4 +151,5 @@ class GXProtMgr final : public IGXProtMgr {
   GXProtMgrN m_notify{this};
   GXProtMgrHandOff m_handOff{this};
   GXOwnedAdmin<GXProtMgrAdmin> m_admin;
+  GXLazyWatch m_watch{this};
 };

@@ -2,7 +2,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <new>
+#include <thread>
+#include <vector>
 
 #include "gx/context_functions.h"
 #include "gx/engine_identity.h"
@@ -14,21 +17,10 @@
 
 namespace {
 
-// Makes the object and its thread, and starts it; the thread owns the object
-// from then on. Without a thread service nothing runs and the result is
-// `withoutThreads`.
-template <class Run, class Held>
-HRESULT ForkRun(GXProtMgr* manager, Held* held, GXPtr<Held> Run::*slot, GXPtr<GXProtMgr> Run::*owner,
-                GXPtr<IGXThread> Run::*threadSlot, GXThreadProc proc, void (*prepare)(Run*, void*) = nullptr,
-                void* argument = nullptr, HRESULT withoutThreads = GX_OK) {
-  if (!manager || !held) return GXE_CF_FAIL;
-  GXPtr<IGXModuleThread> threads = manager->Threads();
-  if (!threads) return withoutThreads;
-  Run* run = new (std::nothrow) Run();
-  if (!run) return GXE_OUTOFMEMORY;
-  if (prepare) prepare(run, argument);
-  run->*owner = GXPtr<GXProtMgr>::Share(manager);
-  run->*slot = GXPtr<Held>::Share(held);
+// Makes `run`'s thread on the thread service and starts it; the thread owns
+// `run` from then on. On failure `run` is deleted.
+template <class Run>
+HRESULT StartRun(Run* run, IGXModuleThread* threads, GXPtr<IGXThread> Run::*threadSlot, GXThreadProc proc) {
   GXPtr<IGXThread> thread;
   HRESULT hr = threads->CreateThread(thread.put(), proc, run);
   if (hr != GX_OK) {
@@ -42,6 +34,29 @@ HRESULT ForkRun(GXProtMgr* manager, Held* held, GXPtr<Held> Run::*slot, GXPtr<GX
   }
   return hr;
 }
+
+// Makes the object and its thread, and starts it. Without a thread service
+// nothing runs and the result is `withoutThreads`.
+template <class Run, class Held>
+HRESULT ForkRun(GXProtMgr* manager, Held* held, GXPtr<Held> Run::*slot, GXPtr<GXProtMgr> Run::*owner,
+                GXPtr<IGXThread> Run::*threadSlot, GXThreadProc proc, void (*prepare)(Run*, void*) = nullptr,
+                void* argument = nullptr, HRESULT withoutThreads = GX_OK) {
+  if (!manager || !held) return GXE_CF_FAIL;
+  GXPtr<IGXModuleThread> threads = manager->Threads();
+  if (!threads) return withoutThreads;
+  Run* run = new (std::nothrow) Run();
+  if (!run) return GXE_OUTOFMEMORY;
+  if (prepare) prepare(run, argument);
+  run->*owner = GXPtr<GXProtMgr>::Share(manager);
+  run->*slot = GXPtr<Held>::Share(held);
+  return StartRun(run, threads.get(), threadSlot, proc);
+}
+
+// The watch's thread, which holds the manager while it runs.
+struct WatchRun {
+  GXPtr<GXProtMgr> manager;
+  GXPtr<IGXThread> thread;
+};
 
 // The run whose thread is dispatching a message now.
 thread_local GXRunConn* t_dispatching = nullptr;
@@ -73,13 +88,13 @@ HRESULT GXRunConn::HandOff(IGXConn* conn) {
     std::lock_guard<std::mutex> hold(shared.mutex);
     if (shared.closed) return GXE_NOTAVAILABLE;
     if (shared.idle > shared.turns) {
-      if (!shared.lazyOwner) {
-        // Nobody is woken unless no idle thread looks for it already.
+      if (!shared.lazyOwner && (shared.watched || run->m_manager->LazyWatch().Watch(run->m_threads))) {
+        // Nobody is woken: the manager's watch looks at the connection.
         const auto now = std::chrono::steady_clock::now();
         shared.lazyOwner = run;
         shared.lazySince = now;
         shared.tickUntil = now + kLazyTicking;
-        wake = shared.ticking == 0;
+        shared.watched = true;
       } else {
         ++shared.turns;
         wake = true;
@@ -128,17 +143,10 @@ bool GXRunConn::AwaitTurn() {
       taken = true;
       break;
     }
-    // One idle thread looks for a hand-off without a wake; the others wait
-    // for a wake or their end.
-    const bool look = shared.ticking == 0 && (shared.lazyOwner || now < shared.tickUntil);
-    if (!look && now >= idleEnds) break;
-    if (look) {
-      ++shared.ticking;
-      shared.turn.wait_until(hold, shared.lazyOwner ? shared.lazySince + kLazyHandOff : now + kLazyHandOff);
-      --shared.ticking;
-    } else {
-      shared.turn.wait_until(hold, idleEnds);
-    }
+    // The watch wakes an idle thread once a lazy hand-off is due; none ends
+    // while one is pending (past its end, it looks for that one itself).
+    if (!shared.lazyOwner && now >= idleEnds) break;
+    shared.turn.wait_until(hold, shared.lazyOwner && now >= idleEnds ? shared.lazySince + kLazyHandOff : idleEnds);
   }
   --shared.idle;
   if (taken) {
@@ -179,6 +187,78 @@ HRESULT GXRunConn::Main() {
       }
     }
     if (m_handedOff && !AwaitTurn()) return GX_OK;
+  }
+}
+
+bool GXLazyWatch::Watch(const std::shared_ptr<GXConnThreads>& threads) {
+  std::lock_guard<std::mutex> hold(m_mutex);
+  try {
+    m_conns.push_back(threads);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  if (m_running) return true;
+  GXPtr<IGXModuleThread> service = m_manager->Threads();
+  auto* run = service ? new (std::nothrow) WatchRun{GXPtr<GXProtMgr>::Share(m_manager), {}} : nullptr;
+  if (!run || StartRun(run, service.get(), &WatchRun::thread, &GXLazyWatch::Proc) != GX_OK) {
+    m_conns.pop_back();
+    return false;
+  }
+  m_running = true;
+  return true;
+}
+
+unsigned long GXLazyWatch::Proc(void* argument) {
+  auto* run = static_cast<WatchRun*>(argument);
+  run->manager->LazyWatch().Main();
+  delete run;  // may let the manager go
+  return 0;
+}
+
+void GXLazyWatch::Main() {
+  using Clock = std::chrono::steady_clock;
+  for (;;) {
+    std::vector<std::weak_ptr<GXConnThreads>> conns;
+    {
+      std::lock_guard<std::mutex> hold(m_mutex);
+      std::erase_if(m_conns, [](const std::weak_ptr<GXConnThreads>& conn) { return conn.expired(); });
+      if (m_conns.empty()) {
+        m_running = false;
+        return;
+      }
+      try {
+        conns = m_conns;
+      } catch (const std::bad_alloc&) {
+        // Looked at on the next round.
+      }
+    }
+    const auto now = Clock::now();
+    auto next = now + kLazyHandOff;
+    for (const std::weak_ptr<GXConnThreads>& weak : conns)
+      if (std::shared_ptr<GXConnThreads> conn = weak.lock()) {
+        bool wake = false;
+        {
+          std::lock_guard<std::mutex> hold(conn->mutex);
+          if (!conn->watched) continue;
+          if (conn->closed || (!conn->lazyOwner && now >= conn->tickUntil)) {
+            conn->watched = false;
+            std::lock_guard<std::mutex> list(m_mutex);
+            std::erase_if(m_conns, [&](const std::weak_ptr<GXConnThreads>& entry) {
+              return !entry.owner_before(conn) && !conn.owner_before(entry);
+            });
+            continue;
+          }
+          if (conn->lazyOwner) {
+            const auto due = conn->lazySince + kLazyHandOff;
+            if (now >= due)
+              wake = conn->idle > conn->turns;  // the idle thread woken takes receiving over
+            else
+              next = std::min(next, due);
+          }
+        }
+        if (wake) conn->turn.notify_one();
+      }
+    std::this_thread::sleep_until(next);
   }
 }
 

@@ -485,6 +485,78 @@ TEST(ProtMgrTest, AQuickDispatchTakesItsHandOffBackAndALongOneGivesReceivingAway
   state->changed.notify_all();
 }
 
+// What a test's holding protocol shares with the test, and with receive
+// threads that may outlive it by a moment: a hold hands receiving off and,
+// when that was granted, waits for the gate to open.
+struct Holds {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool open = false;
+  int holding = 0;
+  std::vector<HRESULT> results;  // of each hold's HandOff
+
+  static TestProt& Protocol(const std::shared_ptr<Holds>& holds, IGXProtHandOff* face) {
+    return Keep(new TestProt([holds, face](IGXConn* conn, unsigned long, const std::string&) {
+      HRESULT hr = face->HandOff(conn);
+      std::unique_lock<std::mutex> lock(holds->mutex);
+      holds->results.push_back(hr);
+      ++holds->holding;
+      holds->changed.notify_all();
+      if (hr == GX_OK) holds->changed.wait_for(lock, 10s, [&] { return holds->open; });
+      --holds->holding;
+      holds->changed.notify_all();
+      return GX_OK;
+    }));
+  }
+  bool AwaitHolding(int n) {
+    std::unique_lock<std::mutex> lock(mutex);
+    return changed.wait_for(lock, 10s, [&] { return holding == n; });
+  }
+  void Gate(bool opened) {
+    std::lock_guard<std::mutex> lock(mutex);
+    open = opened;
+    changed.notify_all();
+  }
+};
+
+// The connections of one manager that run long dispatches at the same time
+// after handing off without a wake: each has an idle thread take receiving
+// over, so a later message arrives on every one of them while all of the
+// long dispatches still run.
+TEST(ProtMgrTest, LongDispatchesOnSeveralConnectionsAtOnceEachGiveReceivingAway) {
+  constexpr int kConns = 3;
+  ProtSide b, a[kConns];
+  GXPtr<IGXProtHandOff> face = b.protocols.as<IGXProtHandOff>(IID_IGXProtHandOff);
+  auto holds = std::make_shared<Holds>();
+  TestProt& plain = Keep(new TestProt());
+  b.Add(Holds::Protocol(holds, face.get()), 6);
+  b.Add(plain, 9);
+  const uint16_t port = b.Listen();
+  GXPtr<IGXConn> to[kConns];
+  for (int i = 0; i < kConns; ++i) to[i] = a[i].Connect(port);
+  // A hold that ran leaves an idle thread on each connection.
+  for (int i = 0; i < kConns; ++i) {
+    SendKind(to[i].get(), 6, 1, "hold");
+    ASSERT_TRUE(holds->AwaitHolding(i + 1));
+  }
+  holds->Gate(true);
+  ASSERT_TRUE(holds->AwaitHolding(0));
+  holds->Gate(false);
+  // Now each connection's hold hands off to its idle thread, lazily.
+  for (int i = 0; i < kConns; ++i) SendKind(to[i].get(), 6, 1, "hold");
+  ASSERT_TRUE(holds->AwaitHolding(kConns));
+  for (int i = 0; i < kConns; ++i) SendKind(to[i].get(), 9, 1, std::to_string(i));
+  EXPECT_TRUE(WaitFor([&] { return plain.Count() == static_cast<size_t>(kConns); }))
+      << "every connection receives on while its long dispatch runs";
+  {
+    std::lock_guard<std::mutex> lock(holds->mutex);
+    EXPECT_EQ(holds->holding, kConns);
+    EXPECT_EQ(std::count(holds->results.begin(), holds->results.end(), GX_OK), 2 * kConns);
+  }
+  holds->Gate(true);
+  EXPECT_TRUE(holds->AwaitHolding(0));
+}
+
 // A listener whose socket failed for good.
 class DeadListener final : public IGXConnAccept {
  public:
