@@ -2,6 +2,7 @@
 
 #include <linux/futex.h>
 #include <sys/syscall.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -55,6 +56,20 @@ bool AnswerSignal::Sleep(const Deadline* deadline) {
 }
 
 bool AnswerSignal::Wait(const Deadline* deadline) {
+  // A short look before sleeping, as the C++ library's own atomic waits do:
+  // a few pauses, then a few yields of the processor. On a busy machine a
+  // yield lets the threads that bring the answer run, and the answer is
+  // often there once this thread runs again: no sleep and no wake-up, two
+  // system calls and a switch fewer. On an idle one it costs a few
+  // microseconds before the sleep.
+  for (int i = 0; i < 16; ++i) {
+    uint32_t seen = m_word.load(std::memory_order_acquire);
+    if (seen == kLook || seen == kAnswer) return true;
+    if (i < 12)
+      __builtin_ia32_pause();
+    else
+      sched_yield();
+  }
   for (;;) {
     uint32_t seen = m_word.load(std::memory_order_acquire);
     if (seen == kLook || seen == kAnswer) return true;

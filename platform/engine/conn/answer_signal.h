@@ -2,7 +2,8 @@
 // the connection's lock. The reader that hands it its answer raises it
 // (kAnswer), as do a thread offering it the reader's place and a break
 // (kLook: look again under the lock). Raising wakes the sleeper with one
-// futex call, and costs none when the waiter has not gone to sleep yet.
+// futex call, and costs none when the waiter has not gone to sleep yet; the
+// waiter looks a short while before it sleeps.
 #pragma once
 
 #include <atomic>
