@@ -39,7 +39,6 @@
 #include <condition_variable>
 #include <deque>
 #include <memory>
-#include <memory_resource>
 #include <mutex>
 #include <new>
 #include <string>
@@ -62,8 +61,7 @@ namespace gx::conn {
 template <class Key, class Value>
 class SizedMap {
  public:
-  using Map = std::pmr::unordered_map<Key, Value>;
-  explicit SizedMap(std::pmr::memory_resource* nodes) : m_map(nodes) {}
+  using Map = std::unordered_map<Key, Value>;
   using iterator = typename Map::iterator;
   iterator begin() { return m_map.begin(); }
   iterator end() { return m_map.end(); }
@@ -317,11 +315,8 @@ class GXTcpConn final : public IGXConn {
   std::mutex m_mutex;  // everything below
   std::atomic<bool> m_broken{false};  // set under m_mutex; Gone reads it without
   uint32_t m_nextKey = 1;
-  // The nodes of the two tables below: kept for reuse, so a request costs
-  // no allocation for them.
-  std::pmr::unsynchronized_pool_resource m_nodes;
-  SizedMap<uint32_t, std::shared_ptr<Pending>> m_pending{&m_nodes};  // by request key
-  std::pmr::unordered_map<IGXEvent*, uint32_t> m_keyOfEvent{&m_nodes};
+  SizedMap<uint32_t, std::shared_ptr<Pending>> m_pending;  // by request key
+  std::unordered_map<IGXEvent*, uint32_t> m_keyOfEvent;
   std::deque<Incoming> m_incoming;
   // A thread is in the reader's place (set under m_mutex; Alive reads it without).
   std::atomic<bool> m_reading{false};
