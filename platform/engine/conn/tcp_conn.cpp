@@ -538,7 +538,7 @@ HRESULT GXTcpConn::RecvBuffer(unsigned long* first, unsigned long* type, unsigne
   if (!first || !type || !requestKey || !out) return GXE_POINTER;
   *out = nullptr;
   std::unique_lock<std::mutex> hold(m_mutex);
-  if (m_incoming.empty()) {
+  if (m_incoming.empty() && m_holding.load(std::memory_order_relaxed)) {
     // This thread may wait for the socket: answers it held back go first.
     hold.unlock();
     HoldAnswers(Hold::kStop);
