@@ -441,44 +441,59 @@ TEST_F(RunHere, ARequestGivenAwayByItsStepOrNotRunGoesOnOnAHandlerThread) {
 
 // A caller running a request is one of the manager's threads: at ThreadMax
 // the next request cannot be taken and waits queued, and the caller's end
-// gives the queued one a handler thread rather than leaving it stranded.
+// gives the queued one a handler thread rather than leaving it stranded,
+// in the manager's own queue as in another one set as its queue.
 TEST_F(RunHere, ACallerRunningARequestCountsAsAHandlerThreadUpToThreadMax) {
-  GXPtr<GXReqMgr> manager = Manager("ThreadMin = 0\nThreadMax = 1\n");
-  ASSERT_EQ(manager->Startup(), GX_OK);
-  GXPtr<IGXRequestRunHere> here = Face(manager.get());
-  Gate gate;
-  std::atomic<int> running{0}, most{0};
-  auto steps = Chain(1, [&](IGXRequest*) {
-    int now = ++running;
-    for (int seen = most.load(); now > seen && !most.compare_exchange_weak(seen, now);) {
+  const struct {
+    const char* what;
+    const char* manager;
+    bool ownQueue;
+  } cases[] = {{"its own queue", "TestReqMgr", true}, {"another queue", "OtherQueueReqMgr", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    GXPtr<GXReqMgr> manager = Manager("ThreadMin = 0\nThreadMax = 1\n", c.manager);
+    if (!c.ownQueue) {
+      GXPtr<IGXModuleThread> threads = manager->ThreadMod();
+      auto other = GXPtr<GXWaitQueue>::Adopt(new GXWaitQueue(threads.get(), nullptr));
+      ASSERT_EQ(manager->SetQueue(other.get()), GX_OK);
     }
-    gate.Pass();
-    --running;
-    return GX_OK;
-  });
-  GXPtr<GXRequestAdmin> first = NewRequest(manager.get(), steps[0].get());
-  GXPtr<GXRequestAdmin> second = NewRequest(manager.get(), steps[0].get());
-  GXPtr<NotifyRecorder> firstHeard = Listen(first.get()), secondHeard = Listen(second.get());
-  std::thread caller([&] {
-    ASSERT_EQ(here->Take(first.get()), GX_OK);
-    here->Run(first.get());
-  });
-  ASSERT_TRUE(gate.AwaitEntered(1));
-  EXPECT_EQ(Stat(manager.get(), 70), 1) << "the caller is counted as a handler thread";
-  EXPECT_EQ(here->Take(second.get()), GXE_REQ_THREADMAX);
-  EXPECT_EQ(StateOf(second.get()), GXREQ_STATE_NEW) << "left as it was";
-  ASSERT_EQ(second->SetState(3), GX_OK);
-  EXPECT_EQ(manager->ThreadCount(), 1u) << "no handler thread beyond ThreadMax";
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_EQ(gate.Entered(), 1) << "the queued request waits";
-  gate.Open();
-  caller.join();
-  EXPECT_EQ(firstHeard->AwaitKind(), 0x40003u);
-  EXPECT_EQ(secondHeard->AwaitKind(), 0x40003u) << "a handler thread takes the queued request";
-  EXPECT_EQ(most.load(), 1) << "never more than ThreadMax at once";
-  EXPECT_EQ(manager->ThreadCount(), 1u) << "the caller's place was given back";
-  first->Kill(0);
-  second->Kill(0);
+    ASSERT_EQ(manager->Startup(), GX_OK);
+    GXPtr<IGXRequestRunHere> here = Face(manager.get());
+    Gate gate;
+    std::atomic<int> running{0}, most{0};
+    auto steps = Chain(1, [&](IGXRequest*) {
+      int now = ++running;
+      for (int seen = most.load(); now > seen && !most.compare_exchange_weak(seen, now);) {
+      }
+      gate.Pass();
+      --running;
+      return GX_OK;
+    });
+    GXPtr<GXRequestAdmin> first = NewRequest(manager.get(), steps[0].get());
+    GXPtr<GXRequestAdmin> second = NewRequest(manager.get(), steps[0].get());
+    GXPtr<NotifyRecorder> firstHeard = Listen(first.get()), secondHeard = Listen(second.get());
+    std::thread caller([&] {
+      ASSERT_EQ(here->Take(first.get()), GX_OK);
+      here->Run(first.get());
+    });
+    ASSERT_TRUE(gate.AwaitEntered(1));
+    EXPECT_EQ(Stat(manager.get(), 70), 1) << "the caller is counted as a handler thread";
+    EXPECT_EQ(here->Take(second.get()), GXE_REQ_THREADMAX);
+    EXPECT_EQ(StateOf(second.get()), GXREQ_STATE_NEW) << "left as it was";
+    ASSERT_EQ(second->SetState(3), GX_OK);
+    EXPECT_EQ(manager->ThreadCount(), 1u) << "no handler thread beyond ThreadMax";
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(gate.Entered(), 1) << "the queued request waits";
+    gate.Open();
+    caller.join();
+    EXPECT_EQ(firstHeard->AwaitKind(), 0x40003u);
+    EXPECT_EQ(secondHeard->AwaitKind(), 0x40003u) << "a handler thread takes the queued request";
+    EXPECT_EQ(most.load(), 1) << "never more than ThreadMax at once";
+    EXPECT_EQ(manager->ThreadCount(), 1u) << "the caller's place was given back";
+    first->Kill(0);
+    second->Kill(0);
+    manager->Shutdown();
+  }
 }
 
 // However a taken request leaves its caller without being run, the thread
