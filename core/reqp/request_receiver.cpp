@@ -35,11 +35,11 @@ HRESULT GXRequestPNotify::MsgRecv(IGXConn* conn, unsigned long, unsigned long, u
 
 HRESULT GXRequestPNotify::Start(IGXBuffer* buffer) {
   if (!m_conn || !m_module || !m_input || !m_output) return GXE_CF_FAIL;
+  // Until AddNotify below no other thread knows this object: the header and
+  // the stream are set without the mutex, and the notification list's lock
+  // publishes them to the thread that ends the request.
   GUID classId;
-  {
-    std::lock_guard<std::mutex> hold(m_mutex);
-    if (HRESULT hr = ReadRequest(buffer, m_header, &classId, m_input.get()); hr != GX_OK) return hr;
-  }
+  if (HRESULT hr = ReadRequest(buffer, m_header, &classId, m_input.get()); hr != GX_OK) return hr;
   GXVALUE yes{};
   yes.boolVal = 1;
   if (HRESULT hr = GXSetValList(m_input.get(), GX_FROMPEER, GXVT_BOOL, yes); hr != GX_OK) return hr;
@@ -53,7 +53,6 @@ HRESULT GXRequestPNotify::Start(IGXBuffer* buffer) {
       GXVALUE stream{};
       stream.punkVal = buffered.get();
       GXSetValList(m_input.get(), "GX_stream", GXVT_UNKNOWN, stream);
-      std::lock_guard<std::mutex> hold(m_mutex);
       m_stream = buffered;
     }
   }

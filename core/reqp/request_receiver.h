@@ -58,7 +58,7 @@ class GXRequestPNotify final : public IGXNotify {
   GXBasic m_ref;
   GXDllLock m_lock;
   GXPtr<GXReqPModule> m_module;
-  std::mutex m_mutex;  // the connection, the stream and the header
+  std::mutex m_mutex;  // the connection, the stream and the header, once other threads may see them
   uint8_t m_header[kHeaderBytes] = {};
   GXPtr<IGXConn> m_conn;
   GXPtr<IGXStream> m_stream;
