@@ -318,7 +318,7 @@ class GXTcpConn final : public IGXConn {
   SizedMap<uint32_t, std::shared_ptr<Pending>> m_pending;  // by request key
   std::unordered_map<IGXEvent*, uint32_t> m_keyOfEvent;
   std::deque<Incoming> m_incoming;
-  // A thread is in the reader's place (set under m_mutex; Alive reads it without).
+  // A thread is in the reader's place (set under m_mutex; Watched reads it without).
   std::atomic<bool> m_reading{false};
   // Read ahead from the socket; used only by the thread in the reader's place.
   std::vector<uint8_t> m_readAhead = std::vector<uint8_t>(64 * 1024);
