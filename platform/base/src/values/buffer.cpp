@@ -58,4 +58,5 @@ class GXBuffer final : public IGXBuffer {
 }  // namespace
 }  // namespace gx::values
 
-IGXBuffer* GXCreateBuffer() { return new (std::nothrow) gx::values::GXBuffer(); }
+// Default-initialised: the inline bytes are written by Alloc as it gives them out.
+IGXBuffer* GXCreateBuffer() { return new (std::nothrow) gx::values::GXBuffer; }
