@@ -123,6 +123,9 @@ class GXReqMgr final : public IGXRequestMgr {
   GXPtr<IGXEventLog> EventLog() const { return m_eventLog.Get(); }
   GXPtr<IGXModuleThread> ThreadMod() const { return m_threadMod.Get(); }
   GXPtr<IGXQueue> Queue() const { return m_queue.Get(); }
+  // Whether a queue is set: the manager's own while it is in use, without
+  // reading the slot.
+  bool HasQueue() const { return m_ownQueueInUse.load() || Queue(); }
 
   // The request table, by the full request id.
   bool TableRequestAdd(const tagGXRequestID* id, GXRequestAdmin* request);
@@ -159,6 +162,8 @@ class GXReqMgr final : public IGXRequestMgr {
 
   ~GXReqMgr();
   void AddThreadOnDemand();
+  // The same for the queue a request was just added to, held by the caller.
+  void AddThreadOnDemand(IGXQueue* queue);
   bool QueueNeedsThread(IGXQueue* queue) const;
   // One more thread place, below `limit` (ThreadMax): false at it.
   bool TakeThreadPlace(int64_t limit);

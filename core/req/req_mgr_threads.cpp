@@ -111,16 +111,19 @@ HRESULT GXReqMgr::QueueRequest(GXRequestAdmin* request) {
   if (m_queueClosed.load(std::memory_order_acquire)) return GXE_REQ_SHUTDOWN;
   HRESULT hr = queue->AddTail(static_cast<IGXRequestAdmin*>(request));
   if (hr != GX_OK) return hr;
-  AddThreadOnDemand();
+  AddThreadOnDemand(queue.get());
   return GX_OK;
 }
 
-// More requests queued than threads idle: one more thread, while the manager
-// is started and below ThreadMax.
 void GXReqMgr::AddThreadOnDemand() {
   if (!Started()) return;
-  GXPtr<IGXQueue> queue = Queue();
-  if (!queue || !QueueNeedsThread(queue.get())) return;
+  if (GXPtr<IGXQueue> queue = Queue()) AddThreadOnDemand(queue.get());
+}
+
+// More requests queued in `queue` than threads idle: one more thread, while
+// the manager is started and below ThreadMax.
+void GXReqMgr::AddThreadOnDemand(IGXQueue* queue) {
+  if (!Started() || !QueueNeedsThread(queue)) return;
   if (int64_t{ThreadCount()} >= int64_t{m_settings.threadMax.load()}) return;
   HRESULT hr = ThreadAdd();
   if (hr != GX_OK && hr != GXE_REQ_THREADMAX && hr != GXE_REQ_SHUTDOWN)

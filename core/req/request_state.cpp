@@ -55,7 +55,7 @@ HRESULT GXRequestAdmin::Queue(unsigned long current) {
   {
     std::lock_guard<std::mutex> hold(m_mutex);
     if (m_state != current) return GXE_REQ_NOTALLOWED;  // changed meanwhile
-    if (!m_manager || !m_manager->Queue()) return GXE_REQ_NOQUEUE;
+    if (!m_manager || !m_manager->HasQueue()) return GXE_REQ_NOQUEUE;
     manager = m_manager;
     m_state = GXREQ_STATE_QUEUED;
     thread = std::move(m_thread);
