@@ -59,8 +59,10 @@ class GXServerContext final : public IGXContext {
     if (!out) return GXE_POINTER;
     *out = nullptr;
     if (!name) return GXE_POINTER;
+    // Measured once, before the lock: the table hashes and compares the view.
+    const std::string_view key(name);
     std::shared_lock lock(m_mutex);
-    auto it = m_objects.find(name);
+    auto it = m_objects.find(key);
     if (it == m_objects.end()) return GXE_NOTAVAILABLE;
     // Counted under the lock, so a concurrent replacement cannot free it first.
     it->second->AddRef();
