@@ -13,12 +13,17 @@ extern "C" {
 
 GX_EXPORT uint32_t GXDllLockInc() { return g_cLock.fetch_add(1, std::memory_order_relaxed) + 1; }
 
-// Never goes below 0.
+// Never goes below 0. Every object counted holds one, so a decrement finds
+// the count above 0 but for a surplus call: one subtraction, not a loop of
+// compare-and-swaps that the library's threads retry against each other; a
+// surplus call puts its 1 back.
 GX_EXPORT uint32_t GXDllLockDec() {
   uint32_t n = g_cLock.load(std::memory_order_relaxed);
-  while (n > 0 && !g_cLock.compare_exchange_weak(n, n - 1, std::memory_order_acq_rel)) {
-  }
-  return n > 0 ? n - 1 : 0;
+  if (n == 0) return 0;
+  n = g_cLock.fetch_sub(1, std::memory_order_acq_rel);
+  if (n > 0) return n - 1;
+  g_cLock.fetch_add(1, std::memory_order_relaxed);  // a surplus call raced another one to 0
+  return 0;
 }
 
 GX_EXPORT uint32_t GXDllCanUnload() { return g_cLock.load(std::memory_order_relaxed) > 0 ? 1 : 0; }
