@@ -43,11 +43,25 @@ HRESULT GXConnMgr::DelNotify(unsigned long cookie) { return m_hub->Remove(cookie
 
 HRESULT GXConnMgr::Shutdown() {
   std::vector<GXPtr<GXConnAcceptor>> listeners;
-  std::map<std::pair<uint32_t, uint16_t>, std::shared_ptr<PeerSlot>> peers;
+  std::vector<GXPtr<GXTcpConn>> conns;  // let go at the end, outside the locks
   {
     std::lock_guard<std::shared_mutex> hold(m_mutex);
     listeners.swap(m_listeners);
-    peers.swap(m_peers);
+    // The peers' slots stay until the manager goes, emptied (a caller's
+    // thread may still know one: MakeRequestConn keeps its last), and
+    // later callers get new ones. A slot busy with a connect keeps what it
+    // holds until then.
+    for (auto& [where, slot] : m_peers) {
+      std::unique_lock<std::shared_mutex> inSlot(slot->mutex, std::try_to_lock);
+      if (inSlot) {
+        if (slot->conn) conns.push_back(std::move(slot->conn));
+        for (auto& more : slot->more) conns.push_back(std::move(more));
+        slot->more.clear();
+      }
+      m_retired.push_back(std::move(slot));
+    }
+    m_peers.clear();
+    m_generation.fetch_add(1, std::memory_order_relaxed);
   }
   for (auto& listener : listeners) listener->Close();
   std::lock_guard<std::mutex> hold(m_env->liveMutex);
@@ -78,7 +92,7 @@ HRESULT GXConnMgr::MakeConn(unsigned long address, unsigned short port, IGXConn*
   if (made) *made = 0;
   if (m_env->key.empty()) return GXE_CONN_NOKEY;
   if (address == 0 || address > 0xFFFFFFFFul || port == 0) return GXE_CONN_UNREACHABLE;
-  std::shared_ptr<PeerSlot> slot = SlotOf(static_cast<uint32_t>(address), port);
+  PeerSlot* slot = SlotOf(static_cast<uint32_t>(address), port);
   GXPtr<GXTcpConn> conn;
   bool fresh = false;
   {
@@ -104,24 +118,49 @@ HRESULT GXConnMgr::MakeConn(unsigned long address, unsigned short port, IGXConn*
 }
 
 namespace {
-// The peer and the place of the connection this thread took from
-// MakeRequestConn last; only compared, never followed.
+
+std::atomic<uint64_t> g_nextSerial{1};
+
+// The peer slot this thread used last in MakeRequestConn, of which manager
+// (its serial, and its generation: Shutdown begins a new one) and peer, and
+// the place of the connection it took there. The slot lives as long as its
+// manager, which the caller holds.
 struct LastUsed {
-  const void* slot = nullptr;
+  uint64_t serial = 0;
+  uint64_t generation = 0;
+  uint32_t address = 0;
+  uint16_t port = 0;
+  void* slot = nullptr;
   size_t at = 0;
 };
 thread_local LastUsed t_lastUsed;
+
 }  // namespace
 
-std::shared_ptr<GXConnMgr::PeerSlot> GXConnMgr::SlotOf(uint32_t address, uint16_t port) {
+uint64_t GXConnMgr::NextSerial() { return g_nextSerial.fetch_add(1, std::memory_order_relaxed); }
+
+GXConnMgr::PeerSlot* GXConnMgr::SlotOf(uint32_t address, uint16_t port) {
   {
     std::shared_lock<std::shared_mutex> hold(m_mutex);
-    if (auto found = m_peers.find({address, port}); found != m_peers.end()) return found->second;
+    if (auto found = m_peers.find({address, port}); found != m_peers.end()) return found->second.get();
   }
   std::lock_guard<std::shared_mutex> hold(m_mutex);
   auto& entry = m_peers[{address, port}];
-  if (!entry) entry = std::make_shared<PeerSlot>();
-  return entry;
+  if (!entry) entry = std::make_unique<PeerSlot>();
+  return entry.get();
+}
+
+GXConnMgr::PeerSlot* GXConnMgr::RequestSlotOf(uint32_t address, uint16_t port) {
+  // The same peer as last time on this thread, as a caller's requests
+  // mostly are: no look at the shared table (its lock's word is written by
+  // every caller).
+  const uint64_t generation = m_generation.load(std::memory_order_relaxed);
+  LastUsed& last = t_lastUsed;
+  if (last.serial == m_serial && last.generation == generation && last.address == address && last.port == port)
+    return static_cast<PeerSlot*>(last.slot);
+  PeerSlot* slot = SlotOf(address, port);
+  last = {m_serial, generation, address, port, slot, 0};
+  return slot;
 }
 
 HRESULT GXConnMgr::MakeRequestConn(unsigned long address, unsigned short port, IGXConn** out,
@@ -131,7 +170,7 @@ HRESULT GXConnMgr::MakeRequestConn(unsigned long address, unsigned short port, I
     return MakeConn(address, port, out, made);  // its checks and answers
   *out = nullptr;
   if (made) *made = 0;
-  std::shared_ptr<PeerSlot> slot = SlotOf(static_cast<uint32_t>(address), port);
+  PeerSlot* slot = RequestSlotOf(static_cast<uint32_t>(address), port);
   GXPtr<GXTcpConn> chosen;
   bool grow = false, gone = false;
   {
@@ -147,7 +186,7 @@ HRESULT GXConnMgr::MakeRequestConn(unsigned long address, unsigned short port, I
       const size_t count = 1 + slot->more.size();
       size_t fewest = SIZE_MAX;
       size_t start = slot->turn.fetch_add(1, std::memory_order_relaxed);
-      if (t_lastUsed.slot == slot.get() && t_lastUsed.at < count) start = t_lastUsed.at;
+      if (t_lastUsed.at < count) start = t_lastUsed.at;
       for (size_t i = 0; i < count && fewest > 0; ++i) {
         size_t at = (start + i) % count;
         GXTcpConn* conn = at == 0 ? slot->conn.get() : slot->more[at - 1].get();
@@ -158,7 +197,7 @@ HRESULT GXConnMgr::MakeRequestConn(unsigned long address, unsigned short port, I
         if (size_t busy = conn->RequestsInFlight(); busy < fewest) {
           fewest = busy;
           chosen = GXPtr<GXTcpConn>::Share(conn);
-          t_lastUsed = {slot.get(), at};
+          t_lastUsed.at = at;
         }
       }
       if (fewest > 0 && count < most && std::chrono::steady_clock::now() >= slot->retryAfter &&
@@ -181,7 +220,7 @@ HRESULT GXConnMgr::MakeRequestConn(unsigned long address, unsigned short port, I
       slot->connecting = false;
       if (hr == GX_OK) {
         slot->more.push_back(GXPtr<GXTcpConn>::Share(fresh));
-        t_lastUsed = {slot.get(), slot->more.size()};
+        t_lastUsed.at = slot->more.size();
       } else {
         slot->retryAfter = std::chrono::steady_clock::now() + std::chrono::seconds(1);
       }

@@ -61,7 +61,11 @@ class GXConnMgr final : public IGXConnMgr, public IGXNotifySource {
   };
 
   ~GXConnMgr();
-  std::shared_ptr<PeerSlot> SlotOf(uint32_t address, uint16_t port);
+  // The peer's slot, made the first time; it lives as long as the manager.
+  PeerSlot* SlotOf(uint32_t address, uint16_t port);
+  // The same, through the calling thread's last one when it is this peer's.
+  PeerSlot* RequestSlotOf(uint32_t address, uint16_t port);
+  static uint64_t NextSerial();
   HRESULT Connect(uint32_t address, uint16_t port, GXTcpConn** out);
   IGXObject* Self() { return static_cast<IGXConnMgr*>(this); }
 
@@ -70,8 +74,11 @@ class GXConnMgr final : public IGXConnMgr, public IGXNotifySource {
   const std::shared_ptr<ConnEnvironment> m_env;
   const std::shared_ptr<NotifyHub> m_hub = std::make_shared<NotifyHub>();
 
+  const uint64_t m_serial = NextSerial();  // told apart from a manager made later at the same address
+  std::atomic<uint64_t> m_generation{0};   // Shutdowns so far
   std::shared_mutex m_mutex;  // the tables below (the peers read shared)
-  std::map<std::pair<uint32_t, uint16_t>, std::shared_ptr<PeerSlot>> m_peers;
+  std::map<std::pair<uint32_t, uint16_t>, std::unique_ptr<PeerSlot>> m_peers;
+  std::vector<std::unique_ptr<PeerSlot>> m_retired;  // the peers' slots before a Shutdown, emptied
   std::vector<GXPtr<GXConnAcceptor>> m_listeners;
 };
 
