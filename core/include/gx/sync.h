@@ -16,8 +16,10 @@
 // An operating-system mutex with the owner words that make gxmutex_lock
 // re-entrant. It is usable as soon as it is constructed (a static mutex_t
 // needs no start-up code); owners still call mutex_init and mutex_destroy.
+// It spins a little before it sleeps: what it guards (service pointers,
+// mostly) is held for a few instructions, and many threads read it.
 struct mutex_t {
-  pthread_mutex_t handle = PTHREAD_MUTEX_INITIALIZER;
+  pthread_mutex_t handle = PTHREAD_ADAPTIVE_MUTEX_INITIALIZER_NP;
   std::atomic<std::thread::id> owner{};  // set only while held through gxmutex_lock
   unsigned long depth = 0;               // gxmutex_lock nesting of the owner
 

@@ -12,7 +12,12 @@ int mutex_init(mutex_t* mutex) {
   if (!mutex) return EINVAL;
   mutex->owner.store(std::thread::id(), std::memory_order_relaxed);
   mutex->depth = 0;
-  return pthread_mutex_init(&mutex->handle, nullptr);
+  pthread_mutexattr_t adaptive;
+  pthread_mutexattr_init(&adaptive);
+  pthread_mutexattr_settype(&adaptive, PTHREAD_MUTEX_ADAPTIVE_NP);
+  int rc = pthread_mutex_init(&mutex->handle, &adaptive);
+  pthread_mutexattr_destroy(&adaptive);
+  return rc;
 }
 
 int mutex_destroy(mutex_t* mutex) {
