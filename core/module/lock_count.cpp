@@ -14,15 +14,13 @@ extern "C" {
 GX_EXPORT uint32_t GXDllLockInc() { return g_cLock.fetch_add(1, std::memory_order_relaxed) + 1; }
 
 // Never goes below 0. Every object counted holds one, so a decrement finds
-// the count above 0 but for a surplus call: one subtraction, not a loop of
-// compare-and-swaps that the library's threads retry against each other; a
-// surplus call puts its 1 back.
+// the count above 0 but for a surplus call: one subtraction (no read of the
+// shared word before it, nor a loop of compare-and-swaps that the library's
+// threads retry against each other); a surplus call puts its 1 back.
 GX_EXPORT uint32_t GXDllLockDec() {
-  uint32_t n = g_cLock.load(std::memory_order_relaxed);
-  if (n == 0) return 0;
-  n = g_cLock.fetch_sub(1, std::memory_order_acq_rel);
+  const uint32_t n = g_cLock.fetch_sub(1, std::memory_order_acq_rel);
   if (n > 0) return n - 1;
-  g_cLock.fetch_add(1, std::memory_order_relaxed);  // a surplus call raced another one to 0
+  g_cLock.fetch_add(1, std::memory_order_relaxed);
   return 0;
 }
 

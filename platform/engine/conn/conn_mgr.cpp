@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <thread>
 
 #include "gx/iids.h"
 #include "gx/object.h"
@@ -49,10 +50,12 @@ HRESULT GXConnMgr::Shutdown() {
     listeners.swap(m_listeners);
     // The peers' slots stay until the manager goes, emptied (a caller's
     // thread may still know one: MakeRequestConn keeps its last), and
-    // later callers get new ones. A slot busy with a connect keeps what it
-    // holds until then.
+    // later callers get new ones. A caller choosing holds a slot for a
+    // moment and is waited for; a slot busy with a connect (which may take
+    // the connect time-out) keeps what it holds until the manager goes.
     for (auto& [where, slot] : m_peers) {
-      std::unique_lock<std::shared_mutex> inSlot(slot->mutex, std::try_to_lock);
+      std::unique_lock<std::shared_mutex> inSlot(slot->mutex, std::defer_lock);
+      for (int tries = 0; tries < 100 && !inSlot.try_lock(); ++tries) std::this_thread::yield();
       if (inSlot) {
         if (slot->conn) conns.push_back(std::move(slot->conn));
         for (auto& more : slot->more) conns.push_back(std::move(more));
