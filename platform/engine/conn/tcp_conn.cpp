@@ -296,7 +296,8 @@ HRESULT GXTcpConn::SendBufferRequestCallback(unsigned long type, IGXBuffer* buff
     // The connection's own thread reads for callbacks only while the
     // reader's place is free and nobody waits for it; a thread in that place
     // (or the waiter who takes it next) wakes it when it leaves.
-    if (++m_callbacks == 1 && !m_reading && m_waiters.empty()) m_readerWanted.notify_one();
+    // A receiver that left the place to GetNextBuffer callers reads again now.
+    if (++m_callbacks == 1 && !m_reading) WakeNextReader();
   }
   callback->AddReq();
   HRESULT hr = WriteFrame(GXCONN_ONEWAY, static_cast<uint32_t>(type), key, buffer->GetAddress(),
@@ -340,13 +341,21 @@ void GXTcpConn::Waiter::Wake() const {
 }
 
 void GXTcpConn::WakeNextReader() {
-  if (!m_waiters.empty())
-    m_waiters.front().Wake();
-  else if (m_callbacks > 0)
-    m_readerWanted.notify_one();
-  // Without pending callbacks the connection's own thread has nothing to
-  // read for: waking it would cost a switch per message for nothing (a
-  // break or held answers wake it on their own).
+  if (m_waiters.empty()) {
+    // Without pending callbacks the connection's own thread has nothing to
+    // read for: waking it would cost a switch per message for nothing (a
+    // break or held answers wake it on their own).
+    if (m_callbacks > 0) m_readerWanted.notify_one();
+    return;
+  }
+  // The oldest waiter that would read; receivers that leave the place to
+  // GetNextBuffer callers wake on their own when the lead runs out.
+  const bool defer = ReceiversDefer(std::chrono::steady_clock::now());
+  for (const Waiter& waiter : m_waiters)
+    if (waiter.slot || !defer) {
+      waiter.Wake();
+      return;
+    }
 }
 
 bool GXTcpConn::ReadOne(std::unique_lock<std::mutex>& hold) {
@@ -417,18 +426,33 @@ GXTcpConn::Awaited GXTcpConn::AwaitInput(std::unique_lock<std::mutex>& hold, Wai
     }
     if (m_broken) return Awaited::kBroken;
     // A full queue of messages waits for its receiver before more is read.
-    if (!m_reading && m_incoming.size() < kMaxQueuedMessages) {
+    // A receiver leaves the place to GetNextBuffer callers for a while after
+    // one waited (they read their own answers, and what else comes with them).
+    // Such a receiver is passed over when the place is given on
+    // (WakeNextReader), so on a connection where callers collect answers it
+    // never waits longer than the lead at a time.
+    bool canRead = !m_reading && m_incoming.size() < kMaxQueuedMessages;
+    Deadline deferUntil{};
+    if (!self.slot && m_collectedAt != Deadline{}) {
+      const auto now = std::chrono::steady_clock::now();
+      if (ReceiversDefer(now)) {
+        deferUntil = m_collectedAt + kAnswerLead;
+        canRead = false;
+      } else if (!canRead) {
+        deferUntil = now + kAnswerLead;
+      }
+    }
+    if (canRead) {
       if (deadline && m_readStart == m_readEnd) {
         // Holds the reader's place while it waits for a frame to begin, so
         // the wait keeps its bound and nobody reads the frame from under it.
         m_reading.store(true, std::memory_order_relaxed);
         hold.unlock();
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
-        pollfd p{m_fd, POLLIN, 0};
-        int n = left.count() > 0 ? ::poll(&p, 1, static_cast<int>(left.count())) : 0;
+        HRESULT begun = left.count() > 0 ? BeginFrame(static_cast<int>(left.count())) : GXE_CONN_TIMEOUT;
         hold.lock();
         m_reading.store(false, std::memory_order_relaxed);
-        if (n == 0) {
+        if (begun == GXE_CONN_TIMEOUT) {
           WakeNextReader();
           return ready() ? Awaited::kReady : Awaited::kTimedOut;
         }
@@ -454,6 +478,12 @@ GXTcpConn::Awaited GXTcpConn::AwaitInput(std::unique_lock<std::mutex>& hold, Wai
         passOn.conn = nullptr;
         return Awaited::kHandedOver;
       }
+    } else if (deferUntil != Deadline{}) {
+      // Its deadline (if any) is looked at when it loops.
+      m_deferring.fetch_add(1, std::memory_order_relaxed);
+      self.cv->wait_until(hold, deadline ? std::min(*deadline, deferUntil) : deferUntil);
+      m_deferring.fetch_sub(1, std::memory_order_relaxed);
+      late = deadline && std::chrono::steady_clock::now() >= *deadline;
     } else {
       late = deadline && self.cv->wait_until(hold, *deadline) == std::cv_status::timeout;
       if (!deadline) self.cv->wait(hold);
@@ -475,7 +505,9 @@ HRESULT GXTcpConn::GetNextBuffer(IGXEvent* event, unsigned long wait, IGXBuffer*
   std::shared_ptr<Pending> pending = m_pending[key];
   if (pending->replies.empty() && !m_broken) {
     if (wait == 0) return GXE_CONN_NOREPLY;
-    Deadline until = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait);
+    const auto now = std::chrono::steady_clock::now();
+    m_collectedAt = now;  // receivers leave the reader's place to this caller
+    Deadline until = now + std::chrono::milliseconds(wait);
     AnswerSlot slot;
     Awaited how = AwaitInput(hold, {nullptr, pending.get(), &slot},
                              [&] { return !pending->replies.empty() || pending->forgotten; },
@@ -564,7 +596,37 @@ HRESULT GXTcpConn::RecvBuffer(unsigned long* first, unsigned long* type, unsigne
   return GX_OK;
 }
 
+void GXTcpConn::SetRecvTimeout(int ms) {
+  timeval limit{ms / 1000, (ms % 1000) * 1000};
+  if (::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit) == 0) m_recvTimeoutMs = ms;
+}
+
+HRESULT GXTcpConn::BeginFrame(int leftMs) {
+  // The wait is bounded by the socket's receive time-out rather than a poll
+  // before the read: one system call a wait instead of two. The time-out
+  // set last is kept while it ends the wait in time and not much earlier
+  // (a caller's waits mostly have one length), so it is seldom set.
+  if (m_recvTimeoutMs == 0 || m_recvTimeoutMs > leftMs + 1 || m_recvTimeoutMs * 2 < leftMs) SetRecvTimeout(leftMs);
+  if (m_recvTimeoutMs == 0) {  // not set: a poll bounds the wait
+    pollfd p{m_fd, POLLIN, 0};
+    int n = ::poll(&p, 1, leftMs);
+    return n == 0 ? GXE_CONN_TIMEOUT : GX_OK;
+  }
+  ssize_t got;
+  do got = ::read(m_fd, m_readAhead.data(), m_readAhead.size());
+  while (got < 0 && errno == EINTR);
+  if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return GXE_CONN_TIMEOUT;
+  if (got <= 0) {
+    m_readEnded = true;
+    return GX_OK;
+  }
+  m_readStart = 0;
+  m_readEnd = static_cast<size_t>(got);
+  return GX_OK;
+}
+
 HRESULT GXTcpConn::ReadBytes(uint8_t* data, size_t n) {
+  if (m_readEnded) return GXE_CONN_CLOSED;
   while (n > 0) {
     if (m_readStart < m_readEnd) {
       size_t take = std::min(n, m_readEnd - m_readStart);
@@ -574,10 +636,19 @@ HRESULT GXTcpConn::ReadBytes(uint8_t* data, size_t n) {
       n -= take;
       continue;
     }
-    if (n >= m_readAhead.size()) return ReadFull(m_fd, data, n);  // a large body goes straight in
+    if (n >= m_readAhead.size()) {  // a large body goes straight in
+      if (m_recvTimeoutMs != 0) SetRecvTimeout(0);
+      return ReadFull(m_fd, data, n);
+    }
     ssize_t got;
     do got = ::read(m_fd, m_readAhead.data(), m_readAhead.size());
     while (got < 0 && errno == EINTR);
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && m_recvTimeoutMs != 0) {
+      // A caller's wait left its time-out on the socket: this read waits as
+      // long as it takes (within a frame, or a receiver's wait).
+      SetRecvTimeout(0);
+      continue;
+    }
     if (got <= 0) return GXE_CONN_CLOSED;
     m_readStart = 0;
     m_readEnd = static_cast<size_t>(got);

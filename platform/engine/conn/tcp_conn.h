@@ -36,6 +36,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -103,6 +104,13 @@ class SizedMap {
 inline constexpr size_t kMaxQueuedMessages = 4096;
 // A reader takes at most this many frames out of the read-ahead at a time.
 inline constexpr size_t kReadBatch = 32;
+// After a GetNextBuffer caller waited for its answer, the connection's
+// receivers (RecvBuffer) leave the reader's place to such callers for this
+// long: a caller that reads its own answer needs no second thread woken and
+// no hand-over. A receiver waits its turn meanwhile (messages for it that a
+// caller reads wake it at once); an answer nobody collects with GetNextBuffer
+// is read at the latest when the lead runs out.
+inline constexpr auto kAnswerLead = std::chrono::milliseconds(2);
 
 // A queue in a vector: no allocation while it stays empty (most requests'
 // answers are handed over or go to a callback), and taking from the front
@@ -175,7 +183,11 @@ class GXTcpConn final : public IGXConn {
   // A thread is in the reader's place: it reads the socket (or will, once
   // the callback it runs returns), so it sees the peer's close as soon as it
   // comes and breaks the connection.
-  bool Watched() const { return m_reading.load(std::memory_order_relaxed); }
+  // A receiver that leaves the place to GetNextBuffer callers counts too: it
+  // reads once the lead runs out.
+  bool Watched() const {
+    return m_reading.load(std::memory_order_relaxed) || m_deferring.load(std::memory_order_relaxed) != 0;
+  }
   const std::string& Peer() const { return m_peer; }
   // Makes the reader see the end of the socket (used by Shutdown under the
   // live-set lock, where nothing may call back).
@@ -260,6 +272,12 @@ class GXTcpConn final : public IGXConn {
   // n bytes from the socket through the read-ahead buffer, so that frames
   // which arrived together cost one read.
   HRESULT ReadBytes(uint8_t* data, size_t n);
+  // In the reader's place with the read-ahead empty: what comes within
+  // `leftMs` (at least 1) goes into the read-ahead, with one read.
+  // GXE_CONN_TIMEOUT when nothing came; GX_OK else (an end of the socket is
+  // then seen by the next ReadBytes).
+  HRESULT BeginFrame(int leftMs);
+  void SetRecvTimeout(int ms);
   // Reads one frame in the reader's place and delivers it with the frames
   // read ahead with it; called and returning with `hold` locked. False when
   // the connection broke.
@@ -274,6 +292,10 @@ class GXTcpConn final : public IGXConn {
   template <class Ready>
   Awaited AwaitInput(std::unique_lock<std::mutex>& hold, Waiter self, Ready ready, const Deadline* deadline);
   void WakeNextReader();
+  // Receivers leave the reader's place to GetNextBuffer callers now (under m_mutex).
+  bool ReceiversDefer(std::chrono::steady_clock::time_point now) const {
+    return m_callbacks == 0 && now < m_collectedAt + kAnswerLead;
+  }
   // A whole frame waits in the read-ahead (in the reader's place, or with
   // m_mutex while nobody reads).
   bool FrameBuffered() const;
@@ -320,10 +342,18 @@ class GXTcpConn final : public IGXConn {
   std::deque<Incoming> m_incoming;
   // A thread is in the reader's place (set under m_mutex; Watched reads it without).
   std::atomic<bool> m_reading{false};
+  // Receivers waiting while GetNextBuffer callers read (changed under m_mutex).
+  std::atomic<unsigned> m_deferring{0};
+  // When a GetNextBuffer caller last began to wait for its answer.
+  std::chrono::steady_clock::time_point m_collectedAt;
   // Read ahead from the socket; used only by the thread in the reader's place.
   std::vector<uint8_t> m_readAhead = std::vector<uint8_t>(64 * 1024);
   size_t m_readStart = 0;
   size_t m_readEnd = 0;
+  // The socket's receive time-out as last set (0: none), and whether a read
+  // found its end; both the reader's alone, like the read-ahead.
+  int m_recvTimeoutMs = 0;
+  bool m_readEnded = false;
   std::vector<Waiter> m_waiters;                   // threads waiting for input, oldest first
   size_t m_callbacks = 0;                          // pending requests with callbacks
   std::condition_variable m_readerWanted;          // the connection's own thread

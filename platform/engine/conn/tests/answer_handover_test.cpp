@@ -16,12 +16,7 @@ namespace {
 constexpr unsigned long kReqType = 0x06010001;
 
 // A connected pair; B's side of every request by its text.
-struct Pair {
-  Pair() {
-    uint16_t port = b.Listen();
-    toB = a.Connect(port);
-    fromA = b.Accepted();
-  }
+struct Pair : ConnectedPair {
   GXPtr<IGXEvent> Request(const std::string& text) {
     GXPtr<IGXEvent> event;
     EXPECT_EQ(toB->SendBufferRequest(kReqType, BufferOf(text).get(), event.put()), GX_OK);
@@ -40,8 +35,6 @@ struct Pair {
     ASSERT_EQ(fromA->Send(first, 0, keys.at(text), reinterpret_cast<const uint8_t*>(answer.data()), answer.size(), 0),
               GX_OK);
   }
-  Side a, b;
-  GXPtr<IGXConn> toB, fromA;
   std::map<std::string, unsigned long> keys;
 };
 

@@ -3,7 +3,11 @@
 // its environment and its manager; both share one key unless told not to.
 #pragma once
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -15,11 +19,13 @@
 #include <vector>
 
 #include "conn_mgr.h"
+#include "gx/bigendian.h"
 #include "gx/context_functions.h"
 #include "gx/eventlog.h"
 #include "gx/eventmgr.h"
 #include "gx/iids.h"
 #include "gx/value.h"
+#include "key_proof.h"
 
 namespace gx::conn::test {
 
@@ -145,6 +151,17 @@ struct Side {
   GXPtr<IGXConnAccept> listener;
 };
 
+// A connection from A to B's listener, with both of its ends.
+struct ConnectedPair {
+  ConnectedPair() {
+    uint16_t port = b.Listen();
+    toB = a.Connect(port);
+    fromA = b.Accepted();
+  }
+  Side a, b;
+  GXPtr<IGXConn> toB, fromA;
+};
+
 // A reply callback that records what reaches it.
 class RecordingCallback final : public IGXConnCallback {
  public:
@@ -200,5 +217,75 @@ class RecordingCallback final : public IGXConnCallback {
   std::string m_chunks;
   std::string m_final;
 };
+
+// A socket to the listener, driven by hand.
+class RawPeer {
+ public:
+  explicit RawPeer(uint16_t port) {
+    m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(kLoopback);
+    address.sin_port = htons(port);
+    EXPECT_EQ(::connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    timeval limit{5, 0};
+    setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+  }
+  ~RawPeer() { ::close(m_fd); }
+
+  void Write(const std::string& bytes) { ASSERT_EQ(::write(m_fd, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+  // Plays the connector's side of the key proof with `key`.
+  bool Prove(const std::vector<uint8_t>& key) {
+    uint8_t mine[kHelloBytes] = {'G', 'X', 'C', '1'};
+    for (size_t i = 4; i < kHelloBytes; ++i) mine[i] = static_cast<uint8_t>(i * 37);
+    Write(std::string(reinterpret_cast<char*>(mine), sizeof mine));
+    uint8_t theirs[kHelloBytes];
+    if (!ReadAll(theirs, sizeof theirs)) return false;
+    uint8_t proof[kProofBytes];
+    KeyProof(key, Role::Connector, mine + 4, theirs + 4, proof);
+    Write(std::string(reinterpret_cast<char*>(proof), sizeof proof));
+    uint8_t back[kProofBytes];
+    return ReadAll(back, sizeof back);
+  }
+  // True when the listener closed this socket (end of stream).
+  bool ClosedByPeer() {
+    char byte;
+    for (;;) {
+      ssize_t n = ::read(m_fd, &byte, 1);
+      if (n == 0) return true;
+      if (n < 0) return errno == ECONNRESET;
+    }
+  }
+
+  bool ReadAll(uint8_t* p, size_t n) {
+    while (n) {
+      ssize_t got = ::read(m_fd, p, n);
+      if (got <= 0) return false;
+      p += got;
+      n -= static_cast<size_t>(got);
+    }
+    return true;
+  }
+  // The next frame's header (the key in `key`) and body.
+  bool ReadFrame(uint32_t* key, std::string* body) {
+    uint8_t header[16];
+    if (!ReadAll(header, sizeof header)) return false;
+    *key = be::get32(header + 8);
+    body->resize(be::get32(header + 12));
+    return body->empty() || ReadAll(reinterpret_cast<uint8_t*>(body->data()), body->size());
+  }
+
+ private:
+  int m_fd = -1;
+};
+
+inline std::string Header(uint32_t first, uint32_t type, uint32_t key, uint32_t length) {
+  uint8_t bytes[16];
+  be::put32(bytes, first);
+  be::put32(bytes + 4, type);
+  be::put32(bytes + 8, key);
+  be::put32(bytes + 12, length);
+  return std::string(reinterpret_cast<char*>(bytes), sizeof bytes);
+}
 
 }  // namespace gx::conn::test

@@ -2,82 +2,15 @@
 // that are not a hello, silence, and bad frames after a good proof. Each
 // closes its own connection only; the listener and the other connections
 // go on.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <functional>
 
 #include "conn_test_support.h"
-#include "gx/bigendian.h"
-#include "key_proof.h"
 
 namespace gx::conn::test {
 namespace {
-
-// A socket to the listener, driven by hand.
-class RawPeer {
- public:
-  explicit RawPeer(uint16_t port) {
-    m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(kLoopback);
-    address.sin_port = htons(port);
-    EXPECT_EQ(::connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    timeval limit{5, 0};
-    setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-  }
-  ~RawPeer() { ::close(m_fd); }
-
-  void Write(const std::string& bytes) { ASSERT_EQ(::write(m_fd, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
-  // Plays the connector's side of the key proof with `key`.
-  bool Prove(const std::vector<uint8_t>& key) {
-    uint8_t mine[kHelloBytes] = {'G', 'X', 'C', '1'};
-    for (size_t i = 4; i < kHelloBytes; ++i) mine[i] = static_cast<uint8_t>(i * 37);
-    Write(std::string(reinterpret_cast<char*>(mine), sizeof mine));
-    uint8_t theirs[kHelloBytes];
-    if (!ReadAll(theirs, sizeof theirs)) return false;
-    uint8_t proof[kProofBytes];
-    KeyProof(key, Role::Connector, mine + 4, theirs + 4, proof);
-    Write(std::string(reinterpret_cast<char*>(proof), sizeof proof));
-    uint8_t back[kProofBytes];
-    return ReadAll(back, sizeof back);
-  }
-  // True when the listener closed this socket (end of stream).
-  bool ClosedByPeer() {
-    char byte;
-    for (;;) {
-      ssize_t n = ::read(m_fd, &byte, 1);
-      if (n == 0) return true;
-      if (n < 0) return errno == ECONNRESET;
-    }
-  }
-
- private:
-  bool ReadAll(uint8_t* p, size_t n) {
-    while (n) {
-      ssize_t got = ::read(m_fd, p, n);
-      if (got <= 0) return false;
-      p += got;
-      n -= static_cast<size_t>(got);
-    }
-    return true;
-  }
-  int m_fd = -1;
-};
-
-std::string Header(uint32_t first, uint32_t type, uint32_t key, uint32_t length) {
-  uint8_t bytes[16];
-  be::put32(bytes, first);
-  be::put32(bytes + 4, type);
-  be::put32(bytes + 8, key);
-  be::put32(bytes + 12, length);
-  return std::string(reinterpret_cast<char*>(bytes), sizeof bytes);
-}
 
 // A good connection from A still carries a request after the bad peer.
 void ExpectGoodConnectionWorks(Side& a, Side& b, uint16_t port) {
