@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "gx/id_table.h"
 #include "gx/ptr.h"
 #include "gx/request.h"
-#include "gx/sharded_map.h"
 
 class GXRequestAdmin;
 
@@ -24,7 +24,7 @@ class GXRequestTable {
   // Enters the request with a reference of the table's; false when memory
   // runs out or the id is already taken.
   bool Add(const tagGXRequestID& id, GXRequestAdmin* request);
-  // The request with one reference for the caller, taken under its shard's mutex.
+  // The request with one reference for the caller, taken under its entry's lock.
   GXPtr<GXRequestAdmin> Find(const tagGXRequestID& id) const;
   // Takes out the entry of that id when it holds `request` (null: whatever it
   // holds); the table's reference is released after the mutex is given back.
@@ -34,5 +34,5 @@ class GXRequestTable {
   std::vector<GXPtr<GXRequestAdmin>> All() const;
 
  private:
-  GXShardedMap<GXRequestAdmin*> m_entries;  // each entry holds a reference
+  GXIdTable<GXRequestAdmin*> m_entries;  // each entry holds a reference
 };

@@ -31,8 +31,9 @@ HRESULT GXReqPMgr::NewRequest(const GUID& classId, unsigned long a, unsigned lon
   auto proxy = GXPtr<GXRequestPAdmin>::Adopt(
       new (std::nothrow) GXRequestPAdmin(this, classId, id, step, dataIn, dataOut, extra));
   if (!proxy) return GXE_CF_FAIL;
+  GXPtr<GXRequestPAdmin> tabled = proxy;
   try {
-    m_requests.With(KeyOf(id), [&](auto& map) { map[KeyOf(id)] = proxy; });
+    if (!m_requests.Add(KeyOf(id), tabled)) return GXE_CF_FAIL;  // ids are never handed out twice
   } catch (const std::bad_alloc&) {
     return GXE_CF_FAIL;
   }
@@ -44,22 +45,15 @@ HRESULT GXReqPMgr::GetRequest(IGXObject*, tagGXRequestID* id, IGXRequestAdmin** 
   if (!out) return GXE_CF_POINTER;
   *out = nullptr;
   if (!id) return GXE_CF_FAIL;
-  return m_requests.With(KeyOf(*id), [&](auto& map) {
-    auto found = map.find(KeyOf(*id));
-    if (found == map.end()) return GXE_CF_FAIL;
-    *out = GXPtr<GXRequestPAdmin>(found->second).detach();
-    return HRESULT{GX_OK};
+  bool found = m_requests.Find(KeyOf(*id), [&](const GXPtr<GXRequestPAdmin>& proxy) {
+    *out = GXPtr<GXRequestPAdmin>(proxy).detach();
   });
+  return found ? GX_OK : GXE_CF_FAIL;
 }
 
 void GXReqPMgr::Forget(const tagGXRequestID& id) {
-  GXPtr<GXRequestPAdmin> gone;  // released after the mutex
-  m_requests.With(KeyOf(id), [&](auto& map) {
-    auto found = map.find(KeyOf(id));
-    if (found == map.end()) return;
-    gone = std::move(found->second);
-    map.erase(found);
-  });
+  GXPtr<GXRequestPAdmin> gone;  // released after the entry's lock
+  m_requests.Take(KeyOf(id), &gone);
 }
 
 size_t GXReqPMgr::RequestCount() const { return m_requests.Size(); }

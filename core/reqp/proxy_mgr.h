@@ -7,11 +7,11 @@
 #include <cstdint>
 
 #include "gx/basic.h"
+#include "gx/id_table.h"
 #include "gx/object.h"
 #include "gx/module_glue.h"
 #include "gx/ptr.h"
 #include "gx/request.h"
-#include "gx/sharded_map.h"
 
 class GXReqPModule;
 
@@ -53,7 +53,7 @@ class GXReqPMgr final : public IGXRequestMgr {
   GXDllLock m_lock;
   alignas(64) GXBasic m_ref;
   alignas(64) std::atomic<uint64_t> m_nextId{0};  // high << 32 | low of the next proxy's id
-  GXShardedMap<GXPtr<GXRequestPAdmin>> m_requests;
+  GXIdTable<GXPtr<GXRequestPAdmin>> m_requests;
 };
 
 }  // namespace gx::reqp

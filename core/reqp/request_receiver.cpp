@@ -9,6 +9,17 @@
 
 namespace gx::reqp {
 
+namespace {
+
+// The receiver whose Start runs on this thread now. A request that ends
+// within it (run on the receiving thread) has its final reply sent once
+// Start has returned: the request's end and its release come before the
+// reply, so the receiving thread goes straight back to reading after it,
+// and the peer's thread, woken by the reply, need not wait for them.
+thread_local GXRequestPNotify* t_starting = nullptr;
+
+}  // namespace
+
 GXRequestPNotify::GXRequestPNotify(GXReqPModule* module)
     : m_module(GXPtr<GXReqPModule>::Share(module)),
       m_input(GXPtr<IGXValList>::Adopt(GXCreateValList())),
@@ -27,7 +38,11 @@ HRESULT GXRequestPNotify::MsgRecv(IGXConn* conn, unsigned long, unsigned long, u
     m_requestKey = requestKey;
   }
   if (m_module && !m_inFlight.exchange(true)) m_alone = m_module->ReceivedBegins(conn) == 1;
+  GXRequestPNotify* outer = t_starting;
+  t_starting = this;
   HRESULT hr = Start(buffer);
+  t_starting = outer;
+  if (GXPtr<IGXBuffer> reply = std::move(m_lateReply)) conn->SendBuffer(GXCONN_LAST_REPLY, 0, requestKey, reply.get(), 0);
   if (hr == GX_OK) return GX_OK;
   MsgSend(kStatusFailed, m_output.get());
   return GXE_CF_FAIL;
@@ -126,7 +141,10 @@ HRESULT GXRequestPNotify::MsgSend(unsigned long status, IGXObject* output) {
   output->QueryInterface(IID_IGXValList, list.put_void());
   GXPtr<IGXBuffer> reply;
   if (HRESULT hr = WriteReply(header, static_cast<uint32_t>(status), list.get(), reply.put()); hr != GX_OK) return hr;
-  conn->SendBuffer(GXCONN_LAST_REPLY, 0, m_requestKey, reply.get(), 0);
+  if (t_starting == this)
+    m_lateReply = std::move(reply);
+  else
+    conn->SendBuffer(GXCONN_LAST_REPLY, 0, m_requestKey, reply.get(), 0);
   return GX_OK;
 }
 

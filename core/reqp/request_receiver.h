@@ -65,6 +65,9 @@ class GXRequestPNotify final : public IGXNotify {
   unsigned long m_requestKey = 0;
   GXPtr<IGXValList> m_input, m_output;
   std::atomic<bool> m_replied{false};
+  // The final reply of a request that ended on the receiving thread within
+  // Start: sent once Start has returned (that thread's alone).
+  GXPtr<IGXBuffer> m_lateReply;
   std::atomic<bool> m_inFlight{false};  // counted in the module's received requests of m_conn
   bool m_alone = false;                 // the only one of m_conn when it came
 };
