@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "gx/factory.h"
 #include "gx/iids.h"
@@ -148,11 +150,56 @@ TEST_P(GlueTest, ModuleKeepsLibraryLockedAndCountsInit) {
   EXPECT_EQ(m_canUnload(), 0u);
 }
 
+// Modules made on some threads and let go on others (each thread counts
+// objects apart): the count sees them all while they live, and none after.
+IGXModule* MadeModule(IClassFactory* f) {
+  void* out = nullptr;
+  EXPECT_EQ(f->CreateInstance(nullptr, IID_IGXModule, &out), 0u);
+  return static_cast<IGXModule*>(out);
+}
+
+TEST_P(GlueTest, ObjectsMadeAndLetGoOnOtherThreadsCount) {
+  IClassFactory* f = factory();
+  ASSERT_NE(f, nullptr);
+  constexpr int kThreads = 6, kEach = 50;
+  std::vector<IGXModule*> made(kThreads * kEach);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kEach; ++i) made[static_cast<size_t>(t * kEach + i)] = MadeModule(f);
+    });
+  for (auto& thread : threads) thread.join();
+  f->Release();
+  EXPECT_EQ(count(), static_cast<uint32_t>(kThreads * kEach));
+  threads.clear();
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {  // each lets go of another thread's modules
+      for (int i = 0; i < kEach; ++i) made[static_cast<size_t>(((t + 1) % kThreads) * kEach + i)]->Release();
+    });
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(count(), 0u);
+  EXPECT_EQ(m_canUnload(), 0u);
+}
+
 TEST_P(GlueTest, LockCountNeverGoesBelowZero) {
   EXPECT_EQ(m_dec(), 0u);
   EXPECT_EQ(m_dec(), 0u);
   EXPECT_EQ(m_inc(), 1u);
   EXPECT_EQ(m_dec(), 0u);
+  // Surplus unlocks while a module lives take the count to 0; the module's
+  // end leaves it there, and a lock then holds the library again.
+  IClassFactory* f = factory();
+  ASSERT_NE(f, nullptr);
+  IGXModule* module = MadeModule(f);
+  f->Release();
+  EXPECT_EQ(m_dec(), 0u);
+  EXPECT_EQ(m_dec(), 0u);
+  module->Release();
+  EXPECT_EQ(m_canUnload(), 0u);
+  EXPECT_EQ(m_inc(), 1u);
+  EXPECT_EQ(m_canUnload(), 1u);
+  EXPECT_EQ(m_dec(), 0u);
+  EXPECT_EQ(m_canUnload(), 0u);
 }
 
 const Codes kInline{0x80240002, 0x8024000D, 0x80240003, 0x80240002, 0x80240003, 0x80240002, 0x80240002, 0x80240003};

@@ -26,13 +26,18 @@ GX_EXPORT uint32_t GXDllLockDec();
 GX_EXPORT uint32_t GXDllCanUnload();
 }
 
+// The objects' part of the library's lock count (each library its own:
+// not exported, so a library's objects never count in another's).
+__attribute__((visibility("hidden"))) void GXDllLockObjects(int delta);
+
 // Embedded in every class of a module library: counts the object's life in
-// the library's lock count. Copies count too.
+// the library's lock count (what GXDllLockInc and GXDllCanUnload see).
+// Copies count too.
 struct GXDllLock {
-  GXDllLock() { GXDllLockInc(); }
-  GXDllLock(const GXDllLock&) { GXDllLockInc(); }
+  GXDllLock() { GXDllLockObjects(1); }
+  GXDllLock(const GXDllLock&) { GXDllLockObjects(1); }
   GXDllLock& operator=(const GXDllLock&) = default;
-  ~GXDllLock() { GXDllLockDec(); }
+  ~GXDllLock() { GXDllLockObjects(-1); }
 };
 
 namespace gx::glue {
