@@ -239,7 +239,7 @@ uint32_t GXTcpConn::NewKeyLocked() {
   // Keys of requests still waiting are skipped when the counter wraps.
   for (;;) {
     uint32_t key = m_nextKey++;
-    if (key != 0 && !m_pending.count(key)) return key;
+    if (key != 0 && !m_pending.Contains(key)) return key;
   }
 }
 
@@ -258,13 +258,13 @@ HRESULT GXTcpConn::StartRequest(uint32_t first, uint32_t type, IGXBuffer* buffer
     std::lock_guard<std::mutex> hold(m_mutex);
     if (m_broken) return GXE_CONN_CLOSED;
     key = NewKeyLocked();
-    m_pending.emplace(key, pending);
+    m_pending.Put(key, pending);
     m_keyOfEvent.emplace(made.get(), key);
   }
   HRESULT hr = WriteFrame(first, type, key, buffer->GetAddress(), buffer->GetSize(), false);
   if (hr != GX_OK) {
     std::lock_guard<std::mutex> hold(m_mutex);
-    m_pending.erase(key);
+    m_pending.Erase(key);
     m_keyOfEvent.erase(made.get());
     return hr;
   }
@@ -292,7 +292,7 @@ HRESULT GXTcpConn::SendBufferRequestCallback(unsigned long type, IGXBuffer* buff
     std::lock_guard<std::mutex> hold(m_mutex);
     if (m_broken) return GXE_CONN_CLOSED;
     key = NewKeyLocked();
-    m_pending.emplace(key, pending);
+    m_pending.Put(key, pending);
     // The connection's own thread reads for callbacks only while the
     // reader's place is free and nobody waits for it; a thread in that place
     // (or the waiter who takes it next) wakes it when it leaves.
@@ -308,7 +308,7 @@ HRESULT GXTcpConn::SendBufferRequestCallback(unsigned long type, IGXBuffer* buff
     bool mine;
     {
       std::lock_guard<std::mutex> hold(m_mutex);
-      mine = m_pending.erase(key) != 0;
+      mine = m_pending.Erase(key);
       if (mine) --m_callbacks;
     }
     if (mine) callback->RemoveReq();
@@ -502,7 +502,7 @@ HRESULT GXTcpConn::GetNextBuffer(IGXEvent* event, unsigned long wait, IGXBuffer*
   auto found = m_keyOfEvent.find(event);
   if (found == m_keyOfEvent.end()) return GXE_CONN_UNKNOWN;
   uint32_t key = found->second;
-  std::shared_ptr<Pending> pending = m_pending[key];
+  std::shared_ptr<Pending> pending = *m_pending.Find(key);  // there while its event is known
   if (pending->replies.empty() && !m_broken) {
     if (wait == 0) return GXE_CONN_NOREPLY;
     const auto now = std::chrono::steady_clock::now();
@@ -523,7 +523,7 @@ HRESULT GXTcpConn::GetNextBuffer(IGXEvent* event, unsigned long wait, IGXBuffer*
   }
   if (pending->forgotten) return GXE_CONN_UNKNOWN;  // meanwhile; its key may be another request's now
   if (pending->replies.empty()) {  // broken
-    m_pending.erase(key);
+    m_pending.Erase(key);
     m_keyOfEvent.erase(event);
     return GXE_CONN_CLOSED;
   }
@@ -531,7 +531,7 @@ HRESULT GXTcpConn::GetNextBuffer(IGXEvent* event, unsigned long wait, IGXBuffer*
   pending->replies.pop_front();
   bool last = reply.first == GXCONN_LAST_REPLY;
   if (last) {
-    m_pending.erase(key);
+    m_pending.Erase(key);
     m_keyOfEvent.erase(event);
   }
   *out = reply.buffer.detach();
@@ -552,9 +552,8 @@ HRESULT GXTcpConn::ForgetRequest(IGXEvent* event) {
     std::lock_guard<std::mutex> hold(m_mutex);
     auto found = m_keyOfEvent.find(event);
     if (found == m_keyOfEvent.end()) return GXE_CONN_UNKNOWN;
-    auto entry = m_pending.find(found->second);
-    pending = std::move(entry->second);
-    m_pending.erase(entry);
+    pending = std::move(*m_pending.Find(found->second));
+    m_pending.Erase(found->second);
     m_keyOfEvent.erase(found);
     pending->forgotten = true;
     // Threads waiting for it look again (their slots are valid only while
@@ -731,13 +730,13 @@ void GXTcpConn::Deliver(std::unique_lock<std::mutex>& hold, const FrameHeader& h
       if (waiter.cv) waiter.cv->notify_one();
     return;
   }
-  auto found = m_pending.find(header.key);
-  if (found == m_pending.end()) return;  // its request has ended
-  std::shared_ptr<Pending> pending = found->second;
+  std::shared_ptr<Pending>* found = m_pending.Find(header.key);
+  if (!found) return;  // its request has ended
+  std::shared_ptr<Pending> pending = *found;
   bool last = header.first == GXCONN_LAST_REPLY;
   if (pending->callback) {
     if (last) {
-      m_pending.erase(found);
+      m_pending.Erase(header.key);
       --m_callbacks;
     }
     // On the reading thread, in order: the next frame is read only after it.
@@ -761,7 +760,7 @@ void GXTcpConn::Deliver(std::unique_lock<std::mutex>& hold, const FrameHeader& h
     m_waiters.erase(waiter);
     if (last) {
       m_keyOfEvent.erase(pending->event.get());
-      m_pending.erase(found);
+      m_pending.Erase(header.key);
     }
   } else {
     pending->replies.push_back({header.first, header.type, std::move(body)});
@@ -776,13 +775,11 @@ void GXTcpConn::Break(HRESULT reason) {
     if (m_broken) return;
     m_broken = true;
     m_callbacks = 0;
-    for (auto it = m_pending.begin(); it != m_pending.end();) {
-      lost.push_back(it->second);
-      if (it->second->callback)
-        it = m_pending.erase(it);
-      else
-        ++it;  // its waiter takes GXE_CONN_CLOSED and removes it
-    }
+    // A waiter's request stays: its waiter takes GXE_CONN_CLOSED and removes it.
+    m_pending.EraseIf([&](const std::shared_ptr<Pending>& pending) {
+      lost.push_back(pending);
+      return static_cast<bool>(pending->callback);
+    });
     for (const Waiter& waiter : m_waiters) waiter.Wake();
     m_readerWanted.notify_all();
   }

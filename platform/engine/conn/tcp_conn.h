@@ -55,49 +55,9 @@
 #include "gx/eventmgr.h"
 #include "gx/module_glue.h"
 #include "gx/ptr.h"
+#include "pending_table.h"
 
 namespace gx::conn {
-
-// A map whose size may be read without the lock that guards the map.
-template <class Key, class Value>
-class SizedMap {
- public:
-  using Map = std::unordered_map<Key, Value>;
-  using iterator = typename Map::iterator;
-  iterator begin() { return m_map.begin(); }
-  iterator end() { return m_map.end(); }
-  iterator find(const Key& key) { return m_map.find(key); }
-  size_t count(const Key& key) const { return m_map.count(key); }
-  size_t size() const { return m_map.size(); }
-  Value& operator[](const Key& key) {
-    Value& value = m_map[key];
-    Sync();
-    return value;
-  }
-  template <class... Args>
-  auto emplace(Args&&... args) {
-    auto made = m_map.emplace(std::forward<Args>(args)...);
-    Sync();
-    return made;
-  }
-  size_t erase(const Key& key) {
-    size_t n = m_map.erase(key);
-    Sync();
-    return n;
-  }
-  iterator erase(iterator at) {
-    iterator next = m_map.erase(at);
-    Sync();
-    return next;
-  }
-  // The size as of the last change, from any thread.
-  size_t SizeNow() const { return m_size.load(std::memory_order_relaxed); }
-
- private:
-  void Sync() { m_size.store(m_map.size(), std::memory_order_relaxed); }
-  Map m_map;
-  std::atomic<size_t> m_size{0};
-};
 
 // Messages waiting for RecvBuffer; the connection's own reader stops reading
 // beyond this, so a peer cannot make the queue grow while nobody receives.
@@ -337,7 +297,7 @@ class GXTcpConn final : public IGXConn {
   std::mutex m_mutex;  // everything below
   std::atomic<bool> m_broken{false};  // set under m_mutex; Gone reads it without
   uint32_t m_nextKey = 1;
-  SizedMap<uint32_t, std::shared_ptr<Pending>> m_pending;  // by request key
+  PendingTable<std::shared_ptr<Pending>> m_pending;  // by request key
   std::unordered_map<IGXEvent*, uint32_t> m_keyOfEvent;
   std::deque<Incoming> m_incoming;
   // A thread is in the reader's place (set under m_mutex; Watched reads it without).
