@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <new>
 #include <thread>
@@ -449,10 +450,14 @@ GXTcpConn::Awaited GXTcpConn::AwaitInput(std::unique_lock<std::mutex>& hold, Wai
         m_reading.store(true, std::memory_order_relaxed);
         hold.unlock();
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
-        HRESULT begun = left.count() > 0 ? BeginFrame(static_cast<int>(left.count())) : GXE_CONN_TIMEOUT;
+        HRESULT begun = left.count() > 0 ? BeginFrame(static_cast<int>(std::min<int64_t>(left.count(), INT_MAX)))
+                                         : GXE_CONN_TIMEOUT;
         hold.lock();
         m_reading.store(false, std::memory_order_relaxed);
         if (begun == GXE_CONN_TIMEOUT) {
+          // The socket's time-out, kept from an earlier wait, may end this
+          // one before its deadline: it goes on until the deadline.
+          if (std::chrono::steady_clock::now() + std::chrono::milliseconds(1) < *deadline) continue;
           WakeNextReader();
           return ready() ? Awaited::kReady : Awaited::kTimedOut;
         }

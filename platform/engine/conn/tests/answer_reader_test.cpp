@@ -232,5 +232,34 @@ TEST(AnswerReaderTest, BoundedWaitsThatRunOutLeaveTheConnectionWhole) {
   EXPECT_FALSE(static_cast<GXTcpConn*>(conn.get())->Broken());
 }
 
+// A wait's bound holds whatever receive time-out an earlier wait left on
+// the socket: a longer bound is not cut short by it, and a bound too large
+// for the socket's time-out waits for the answer.
+TEST(AnswerReaderTest, EachBoundedWaitKeepsItsOwnBound) {
+  Side a;
+  uint16_t port = a.Listen();
+  RawPeer peer(port);
+  ASSERT_TRUE(peer.Prove(KeyOf(7)));
+  GXPtr<IGXConn> conn = a.Accepted();
+  GXPtr<IGXEvent> event;
+  ASSERT_EQ(conn->SendBufferRequest(kReqType, BufferOf("q").get(), event.put()), GX_OK);
+  uint32_t key = 0;
+  std::string request;
+  ASSERT_TRUE(peer.ReadFrame(&key, &request));
+  GXPtr<IGXBuffer> reply;
+  EXPECT_EQ(conn->GetNextBuffer(event.get(), 100, reply.put(), nullptr), GXE_CONN_TIMEOUT);
+  const auto begun = std::chrono::steady_clock::now();
+  EXPECT_EQ(conn->GetNextBuffer(event.get(), 190, reply.put(), nullptr), GXE_CONN_TIMEOUT);
+  EXPECT_GE(std::chrono::steady_clock::now() - begun, 180ms) << "the wait ended with the earlier wait's time-out";
+
+  std::thread answerer([&] {
+    std::this_thread::sleep_for(150ms);
+    peer.Write(Header(GXCONN_LAST_REPLY, 0, key, 6) + "answer");
+  });
+  EXPECT_EQ(conn->GetNextBuffer(event.get(), 3000000000ul, reply.put(), nullptr), GXCONN_S_LAST);
+  answerer.join();
+  EXPECT_EQ(TextOf(reply.get()), "answer");
+}
+
 }  // namespace
 }  // namespace gx::conn::test
