@@ -610,7 +610,8 @@ HRESULT GXTcpConn::BeginFrame(int leftMs) {
   // before the read: one system call a wait instead of two. The time-out
   // set last is kept while it ends the wait in time and not much earlier
   // (a caller's waits mostly have one length), so it is seldom set.
-  if (m_recvTimeoutMs == 0 || m_recvTimeoutMs > leftMs + 1 || m_recvTimeoutMs * 2 < leftMs) SetRecvTimeout(leftMs);
+  const int64_t kept = m_recvTimeoutMs, left = leftMs;
+  if (kept == 0 || kept > left + 1 || kept * 2 < left) SetRecvTimeout(leftMs);
   if (m_recvTimeoutMs == 0) {  // not set: a poll bounds the wait
     pollfd p{m_fd, POLLIN, 0};
     int n = ::poll(&p, 1, leftMs);
