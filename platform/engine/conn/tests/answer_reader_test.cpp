@@ -181,15 +181,36 @@ TEST(AnswerReaderTest, AnswersNobodyCollectsArriveWhileReceiversWait) {
   }
 }
 
+// A's end of a connection from a raw peer that answers by hand.
+struct RawAnswerer {
+  // Null when the peer's proof failed (no connection to accept).
+  GXPtr<IGXConn> Accepted() {
+    if (!peer.Prove(KeyOf(7))) {
+      ADD_FAILURE() << "the raw peer's key proof failed";
+      return {};
+    }
+    return a.Accepted();
+  }
+  // Sends a request, which the peer reads: its key (0 when that failed).
+  uint32_t Ask(GXPtr<IGXEvent>* event) {
+    EXPECT_EQ(conn->SendBufferRequest(kReqType, BufferOf("q").get(), event->put()), GX_OK);
+    uint32_t key = 0;
+    std::string request;
+    EXPECT_TRUE(peer.ReadFrame(&key, &request));
+    return key;
+  }
+  Side a;
+  RawPeer peer{a.Listen()};
+  GXPtr<IGXConn> conn = Accepted();
+};
+
 // A raw peer answers by hand: late, in two pieces with a pause between
 // them longer than the caller's bound, and with a body larger than the
 // read-ahead. The caller waits 20 ms at a time throughout.
 TEST(AnswerReaderTest, BoundedWaitsThatRunOutLeaveTheConnectionWhole) {
-  Side a;
-  uint16_t port = a.Listen();
-  RawPeer peer(port);
-  ASSERT_TRUE(peer.Prove(KeyOf(7)));
-  GXPtr<IGXConn> conn = a.Accepted();
+  RawAnswerer raw;
+  ASSERT_TRUE(raw.conn);
+  IGXConn* conn = raw.conn.get();
   struct Case {
     const char* name;
     size_t bodyBytes;
@@ -204,20 +225,18 @@ TEST(AnswerReaderTest, BoundedWaitsThatRunOutLeaveTheConnectionWhole) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     GXPtr<IGXEvent> event;
-    ASSERT_EQ(conn->SendBufferRequest(kReqType, BufferOf("q").get(), event.put()), GX_OK);
-    uint32_t key = 0;
-    std::string request;
-    ASSERT_TRUE(peer.ReadFrame(&key, &request));
+    const uint32_t key = raw.Ask(&event);
+    ASSERT_NE(key, 0u);
     std::string body(c.bodyBytes, 'x');
     for (size_t i = 0; i < body.size(); i += 4093) body[i] = static_cast<char>('a' + i % 26);
     std::thread answerer([&] {
       std::this_thread::sleep_for(60ms);
       std::string frame = Header(GXCONN_LAST_REPLY, 0, key, static_cast<uint32_t>(body.size())) + body;
       size_t cut = c.stallsMidway ? 16 + body.size() / 2 : frame.size();
-      peer.Write(frame.substr(0, cut));
+      raw.peer.Write(frame.substr(0, cut));
       if (cut < frame.size()) {
         std::this_thread::sleep_for(80ms);
-        peer.Write(frame.substr(cut));
+        raw.peer.Write(frame.substr(cut));
       }
     });
     int timedOut = 0;
@@ -229,23 +248,19 @@ TEST(AnswerReaderTest, BoundedWaitsThatRunOutLeaveTheConnectionWhole) {
     EXPECT_EQ(TextOf(reply.get()), body);
     EXPECT_GE(timedOut, 1);  // the answer came after the first bound ran out
   }
-  EXPECT_FALSE(static_cast<GXTcpConn*>(conn.get())->Broken());
+  EXPECT_FALSE(static_cast<GXTcpConn*>(conn)->Broken());
 }
 
 // A wait's bound holds whatever receive time-out an earlier wait left on
 // the socket: a longer bound is not cut short by it, and a bound too large
 // for the socket's time-out waits for the answer.
 TEST(AnswerReaderTest, EachBoundedWaitKeepsItsOwnBound) {
-  Side a;
-  uint16_t port = a.Listen();
-  RawPeer peer(port);
-  ASSERT_TRUE(peer.Prove(KeyOf(7)));
-  GXPtr<IGXConn> conn = a.Accepted();
+  RawAnswerer raw;
+  ASSERT_TRUE(raw.conn);
+  IGXConn* conn = raw.conn.get();
   GXPtr<IGXEvent> event;
-  ASSERT_EQ(conn->SendBufferRequest(kReqType, BufferOf("q").get(), event.put()), GX_OK);
-  uint32_t key = 0;
-  std::string request;
-  ASSERT_TRUE(peer.ReadFrame(&key, &request));
+  const uint32_t key = raw.Ask(&event);
+  ASSERT_NE(key, 0u);
   GXPtr<IGXBuffer> reply;
   EXPECT_EQ(conn->GetNextBuffer(event.get(), 100, reply.put(), nullptr), GXE_CONN_TIMEOUT);
   const auto begun = std::chrono::steady_clock::now();
@@ -254,7 +269,7 @@ TEST(AnswerReaderTest, EachBoundedWaitKeepsItsOwnBound) {
 
   std::thread answerer([&] {
     std::this_thread::sleep_for(150ms);
-    peer.Write(Header(GXCONN_LAST_REPLY, 0, key, 6) + "answer");
+    raw.peer.Write(Header(GXCONN_LAST_REPLY, 0, key, 6) + "answer");
   });
   EXPECT_EQ(conn->GetNextBuffer(event.get(), 3000000000ul, reply.put(), nullptr), GXCONN_S_LAST);
   answerer.join();
