@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/conn_cache.h"
+#include "driver_kit/conn_cache.h"
 
 namespace {
 

@@ -21,7 +21,10 @@
 #   reach the classes behind the interfaces.
 #
 # gx_add_tests(<dir> LINK <libraries...>)
-#   Every <dir>/*_test.cpp becomes one GoogleTest program registered with ctest.
+#   Every <dir>/*_test.cpp becomes one GoogleTest program registered with ctest,
+#   named <prefix>_<file>. The prefix is GX_TEST_PREFIX where the module's
+#   folder sets it (the short names the tests are known by, kept when the
+#   folders were grouped and renamed), else the name of the folder above <dir>.
 
 set(GX_ENTRY_GLUE
   DllGetClassObject GXDllGetClassFactory GXDllLockInc GXDllLockDec GXDllCanUnload DllCanUnloadNow)
@@ -110,8 +113,12 @@ function(gx_add_tests dir)
   file(GLOB tests CONFIGURE_DEPENDS ${dir}/*_test.cpp)
   foreach(src IN LISTS tests)
     get_filename_component(base ${src} NAME_WE)
-    get_filename_component(owner ${dir} DIRECTORY)
-    get_filename_component(owner ${owner} NAME)
+    if(GX_TEST_PREFIX)
+      set(owner ${GX_TEST_PREFIX})
+    else()
+      get_filename_component(owner ${dir} DIRECTORY)
+      get_filename_component(owner ${owner} NAME)
+    endif()
     set(target ${owner}_${base})
     add_executable(${target} ${src})
     target_link_libraries(${target} PRIVATE gx_headers ${T_LINK} GTest::gtest_main GTest::gmock Threads::Threads)

@@ -27,6 +27,6 @@ endfunction()
 
 gx_engines_test(remote_engine_test
   LINK reqremote_objects protocols_objects gxconn_objects gx_module_glue
-  INCLUDE ${CMAKE_SOURCE_DIR}/core/reqp/tests ${CMAKE_SOURCE_DIR}/platform/engine/conn/tests)
+  INCLUDE ${CMAKE_SOURCE_DIR}/core/requests/remote/tests ${CMAKE_SOURCE_DIR}/platform/engine/conn/tests)
 
 gx_engines_test(unit_binder_engines_test)

@@ -52,7 +52,7 @@
 #include "gx/iids.h"
 #include "gx/ptr.h"
 #include "gx/results.h"
-#include "kit/conn_cache_threads.h"
+#include "driver_kit/conn_cache_threads.h"
 
 // The message numbers of the cache (low 16 bits; the facility is the driver's).
 enum : uint32_t {

@@ -8,7 +8,7 @@
 #include <atomic>
 #include <mutex>
 
-#include "../req/notify_list.h"
+#include "../manager/notify_list.h"
 #include "gx/basic.h"
 #include "gx/conn.h"
 #include "gx/eventmgr.h"

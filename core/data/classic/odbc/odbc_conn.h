@@ -15,7 +15,7 @@
 #include "gx/basic.h"
 #include "gx/dataaccess.h"
 #include "gx/module_glue.h"
-#include "kit/conn_cache.h"
+#include "driver_kit/conn_cache.h"
 #include "odbc_api.h"
 #include "odbc_error.h"
 #include "odbc_library.h"

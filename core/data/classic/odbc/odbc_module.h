@@ -26,7 +26,7 @@
 #include "gx/module_base.h"
 #include "gx/request.h"
 #include "gx/sqlparser.h"
-#include "kit/conn_cache.h"
+#include "driver_kit/conn_cache.h"
 #include "odbc_async.h"
 #include "odbc_config.h"
 #include "odbc_conn.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <limits>
 
-#include "kit/date_parser.h"
+#include "driver_kit/date_parser.h"
 #include "odbc_module.h"
 #include "odbc_result_set.h"
 #include "odbc_text.h"

@@ -17,7 +17,7 @@
 
 #include "gx/clock.h"
 #include "gx/object.h"
-#include "kit/conn_cache.h"
+#include "driver_kit/conn_cache.h"
 
 namespace {
 

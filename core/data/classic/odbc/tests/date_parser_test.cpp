@@ -2,7 +2,7 @@
 // the texts it refuses.
 #include <gtest/gtest.h>
 
-#include "kit/date_parser.h"
+#include "driver_kit/date_parser.h"
 
 namespace {
 
