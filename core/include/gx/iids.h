@@ -161,9 +161,26 @@ GX_DEFINE_IID(IGXDataConnSet, 0x1852);
 GX_DEFINE_IID(IGXSQLParser, 0x1880);
 GX_DEFINE_IID(IGXSQLParserClient, 0x1881);
 // 0x2000-0x27FF: JDBC-style data access and its drivers.
+// 0x2000-0x203F: the interfaces of the family (gx/data2.h).
+GX_DEFINE_IID(IGXData2Module, 0x2000);
+GX_DEFINE_IID(IGXDBDriver, 0x2001);
+GX_DEFINE_IID(IGXDBConnection, 0x2002);
+GX_DEFINE_IID(IGXDBStatement, 0x2003);
+GX_DEFINE_IID(IGXDBPreparedStatement, 0x2004);
+GX_DEFINE_IID(IGXDBCallableStatement, 0x2005);
+GX_DEFINE_IID(IGXDBResultSet, 0x2006);
+GX_DEFINE_IID(IGXDBResultSetMetaData, 0x2007);
+GX_DEFINE_IID(IGXDBDatabaseMetaData, 0x2008);
+GX_DEFINE_IID(IGXDBError, 0x2009);
+GX_DEFINE_IID(IGXDBStream, 0x200A);
 // 0x2800-0x2FFF: transactions, state synchronisation, state, sessions, locks, pools.
-// 0x2800-0x280F: the transaction coordinator and its resources (gx/trans.h).
+// 0x2800-0x281F: transactions (gx/trans.h): the coordinator and its resources,
 GX_DEFINE_IID(IGXTransCoord, 0x2800);
 GX_DEFINE_IID(IGXTransResource, 0x2801);
+// then the transaction manager and its completion listeners.
+GX_DEFINE_IID(IGXTxnMgrModule, 0x2802);
+GX_DEFINE_IID(IGXTxnMgr, 0x2803);
+GX_DEFINE_IID(IGXTxnResource, 0x2804);
+GX_DEFINE_IID(IGXTxnListener, 0x2805);
 // 0x3000-0x37FF: events, mail, load balancing, group messaging.
 // 0x3800-0x3FFF: interface compiler object model, Java bridges.

@@ -1,3 +1,5 @@
+// The transaction interfaces that the data-access modules use.
+//
 // The transaction coordinator as the data-access drivers see it: a driver
 // asks the IGXTrans it is handed for IGXTransCoord and registers one
 // IGXTransResource with it; the coordinator's commit asks the resource to
@@ -5,7 +7,10 @@
 // Commit or Rollback, and its rollback calls Rollback.
 #pragma once
 
+#include <cstdint>
+
 #include "gx/iids.h"
+#include "gx/module.h"
 #include "gx/types.h"
 #include "gx/unknown.h"
 
@@ -34,3 +39,90 @@ struct IGXTransCoord : IGXObject {
 
 // Votes of IGXTransResource::Prepare.
 enum : unsigned long { GX_TRANS_VOTE_COMMIT = 0, GX_TRANS_VOTE_READONLY = 2 };
+
+// ---------------------------------------------------------------------------
+// The distributed transaction manager, registered in the context as
+// "IID_IGXTxnMgrModule", as the data-access modules call it.
+
+inline constexpr const char* GX_TXNMGR_MODULE_NAME = "IID_IGXTxnMgrModule";
+
+struct IGXTxnMgr;
+struct IGXTxnAssocMgr;
+
+// A global transaction identifier as the transaction kit gives it.
+struct tagGXGlobalTid {
+  uint32_t length;  // at most 128
+  unsigned char data[128];
+};
+
+// The completion listener that the JDBC-style front end registers with the
+// manager (IGXTxnMgr::RegisterResource): BeforeCompletion is called with
+// `ok` preset to 1 and the transaction is aborted when it comes back 0; then
+// AfterCompletion, and later AfterFinish.
+struct IGXTxnResource : IGXObject {
+  virtual HRESULT BeforeCompletion(unsigned long tid, char* ok) = 0;
+  virtual HRESULT AfterCompletion(unsigned long tid, char committed) = 0;
+  virtual HRESULT AfterFinish(unsigned long tid) = 0;
+
+ protected:
+  ~IGXTxnResource() = default;
+};
+
+// The manager's one transaction listener (the association manager).
+struct IGXTxnListener : IGXObject {
+  virtual HRESULT BeforeCompletion(unsigned long tid) = 0;
+  virtual HRESULT AfterCompletion(unsigned long tid, char committed) = 0;
+  virtual HRESULT AfterFinish(unsigned long tid) = 0;
+
+ protected:
+  ~IGXTxnListener() = default;
+};
+
+// Init (4) and Uninit (5) are IGXModule's.
+struct IGXTxnMgrModule : IGXModule {
+  // 6: the transaction service with one reference; null before Init.
+  virtual HRESULT GetTxnMgr(IGXTxnMgr** out) = 0;
+  virtual HRESULT GetTxnAssocMgr(IGXTxnAssocMgr** out) = 0;
+  // Whether the calling thread is a handler thread of the XA request manager.
+  virtual HRESULT IsXAThread(char* out) = 0;
+  // 9: opens the resource managers registered so far; 0x8024000D when the
+  // manager is unavailable.
+  virtual HRESULT FinishInit() = 0;
+  virtual HRESULT IsGlblTxnSupported(char* out) = 0;
+  // 11: registers an XA resource manager (before FinishInit); the manager's
+  // id in `rmid`. Any failure is 0x8024000D.
+  virtual HRESULT RegisterResource(const char* openInfo, const char* closeInfo, void* xaSwitch,
+                                   unsigned long flags, unsigned long* rmid) = 0;
+
+ protected:
+  ~IGXTxnMgrModule() = default;
+};
+
+// The transaction service. Results: 0 success, 1 no transaction, 5 failure
+// unless noted.
+struct IGXTxnMgr : IGXObject {
+  virtual HRESULT Begin() = 0;
+  virtual HRESULT Commit() = 0;
+  virtual HRESULT Rollback() = 0;
+  virtual HRESULT RollbackTid(unsigned long tid) = 0;
+  virtual HRESULT Associate(unsigned long tid) = 0;
+  virtual HRESULT Disassociate() = 0;
+  // 10: the calling thread's global transaction, 0 when it has none.
+  virtual HRESULT GetTid(unsigned long* tid) = 0;
+  virtual HRESULT GetGlobalTid(unsigned long tid, tagGXGlobalTid* out) = 0;
+  virtual HRESULT GetStatus(unsigned long* status) = 0;
+  virtual HRESULT GetTidStatus(unsigned long tid, unsigned long* status) = 0;
+  virtual HRESULT SetRollbackOnly() = 0;
+  virtual HRESULT CheckIfRolledBack(unsigned long tid, char* rolledBack) = 0;
+  virtual HRESULT SetTimeOut(unsigned long seconds) = 0;
+  virtual HRESULT SetTxnTimeOut(unsigned long tid, unsigned long seconds) = 0;
+  virtual HRESULT RegisterListener(IGXTxnListener* listener) = 0;
+  // 19: keeps one completion resource with a reference, releasing the one
+  // kept before (null clears it).
+  virtual HRESULT RegisterResource(IGXTxnResource* resource) = 0;
+  virtual HRESULT HandleTxnArrival(unsigned long tid) = 0;
+  virtual HRESULT GetGlobConnCount(unsigned long* count) = 0;
+
+ protected:
+  ~IGXTxnMgr() = default;
+};

@@ -1,0 +1,35 @@
+// Small helpers that the drivers share: a qualified name split at its first
+// dot, the calling thread's global transaction as text, and the SQL text a
+// trace line shows.
+#pragma once
+
+#include <cstring>
+
+#include "gx/context.h"
+#include "gx/types.h"
+#include "jdbc/common/dbcommon_export.h"
+
+// Splits `name` at its first dot: the part before it into `first`, the rest
+// (further dots included) into `second`; without a dot the whole name into
+// `first` and an empty `second`. Each part is cut to fit its buffer and
+// terminated. 0; 0x80240002 for a null or empty name or a null or
+// zero-size buffer (nothing written).
+GX_DBCOMMON_API HRESULT GXParseSchemaName(const char* name, char* first, unsigned long firstSize, char* second,
+                                          unsigned long secondSize);
+
+// Writes the id of the calling thread's global transaction, from the
+// transaction manager registered in `context` as "IID_IGXTxnMgrModule", as a
+// signed decimal (an id of 2^31 or more prints negative), cut to the buffer
+// and terminated; the text 0 when the thread has none. Without a
+// transaction manager in the context (or without its service) 0 and the
+// buffer untouched. 0x80240002 for a null context, a null buffer or size 0;
+// a failing call's result otherwise (GetTid's is returned after the write).
+GX_DBCOMMON_API HRESULT GXGetCurrentTxnTid(IGXContext* context, char* buffer, unsigned long size);
+
+// The SQL text that a driver's trace line shows: the text itself, or
+// "<UNPRINTABLE QUERY>" when it holds a '%'. The trace passes it to the log
+// as an argument, never as a format.
+inline const char* GXTraceSQLText(const char* sql) {
+  if (!sql) return "";
+  return std::strchr(sql, '%') ? "<UNPRINTABLE QUERY>" : sql;
+}
