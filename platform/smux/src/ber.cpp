@@ -152,7 +152,7 @@ HeaderState ReadTlvSize(const uint8_t* data, size_t size, size_t limit, size_t& 
     header += n;
   }
   if (length > limit || header + length > limit) {
-    why = "a value larger than allowed";
+    why = kTooLong;
     return HeaderState::kBad;
   }
   total = header + length;

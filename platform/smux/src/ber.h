@@ -89,6 +89,7 @@ class BerReader {
 // length, a length form beyond four bytes, a multi-byte tag or a TLV larger
 // than `limit`.
 enum class HeaderState { kNeedMore, kReady, kBad };
+inline constexpr const char* kTooLong = "a length beyond the bytes that hold it";
 HeaderState ReadTlvSize(const uint8_t* data, size_t size, size_t limit, size_t& total, const char*& why);
 
 // Dotted text ("1.3.6.1", a leading dot allowed) to an OID; false when it is

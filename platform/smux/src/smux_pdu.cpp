@@ -17,7 +17,9 @@ HeaderState MasterPduSize(const uint8_t* data, size_t size, size_t& total, const
         return HeaderState::kBad;
     }
   }
-  return ReadTlvSize(data, size, kMaxPdu, total, why);
+  const HeaderState state = ReadTlvSize(data, size, kMaxPdu, total, why);
+  if (state == HeaderState::kBad && why == kTooLong) why = "a PDU larger than 64 KiB";
+  return state;
 }
 
 bool DecodePduBody(BerReader& body, SnmpPdu& out, const char*& why) {

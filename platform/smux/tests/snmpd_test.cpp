@@ -158,11 +158,12 @@ TEST_F(SnmpdTest, TrapReachesTheTrapReceiver) {
 
 TEST_F(SnmpdTest, PasswordOfAPeer) {
   {
+    // Its own group (the test MIB is the fixture's already), made before the
+    // subagent that serves it and so dropped after it.
+    mgmt_group other = sub->mib.scalars;
+    other.base = {1, 3, 6, 1, 4, 1, 32473, 10};
     Subagent right(agents->smux_port, "1.3.6.1.4.1.32473.3", "secret");
     ASSERT_NE(right.session, nullptr);
-    // Its own group (the test MIB is the fixture's already).
-    mgmt_group other = right.mib.scalars;
-    other.base = {1, 3, 6, 1, 4, 1, 32473, 10};
     ASSERT_NE(mgmt_new_instance(right.session, &other, &right.mib), nullptr) << agents->SnmpdLog();
     right.StartPolling();
     std::string out;
