@@ -20,6 +20,11 @@ void BerWriter::Header(uint8_t tag, size_t length) {
 }
 
 void BerWriter::Integer(int64_t value, uint8_t tag) {
+  if (value >= -128 && value <= 127) {
+    const uint8_t small[3] = {tag, 1, static_cast<uint8_t>(value)};
+    m_bytes.insert(m_bytes.end(), small, small + 3);
+    return;
+  }
   uint8_t digits[8];
   int n = 8;
   for (int i = 0; i < 8; ++i) digits[7 - i] = static_cast<uint8_t>(static_cast<uint64_t>(value) >> (8 * i));
@@ -236,6 +241,7 @@ bool BerReader::ObjectId(Oid& oid) {
   if (!Take(MGMT_OID, c, n)) return false;
   if (n == 0) return Fail("an empty OID");
   oid.clear();
+  oid.reserve(n + 1);
   size_t i = 0;
   bool first = true;
   while (i < n) {

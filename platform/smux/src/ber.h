@@ -33,6 +33,8 @@ enum : uint8_t {
 
 class BerWriter {
  public:
+  BerWriter() { m_bytes.reserve(256); }  // a typical PDU without a reallocation
+
   void Integer(int64_t value, uint8_t tag = MGMT_INTEGER);
   void Unsigned(uint32_t value, uint8_t tag);
   void Octets(std::string_view bytes, uint8_t tag = MGMT_OCTETS);

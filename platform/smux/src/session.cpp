@@ -116,11 +116,12 @@ int ServeInbox(mgmt_session& s) {
       break;
     }
     if (state == HeaderState::kNeedMore || s.inbox.size() < total) break;
-    // Taken out before it is served: a callback may read the socket again.
-    const std::vector<uint8_t> bytes(s.inbox.begin(), s.inbox.begin() + static_cast<std::ptrdiff_t>(total));
-    s.inbox.erase(s.inbox.begin(), s.inbox.begin() + static_cast<std::ptrdiff_t>(total));
+    // Decoded, then taken out of the inbox before it is served: a callback
+    // may read the socket again.
     MasterPdu pdu;
-    if (!DecodeMasterPdu(bytes.data(), bytes.size(), pdu, why)) {
+    const bool decoded = DecodeMasterPdu(s.inbox.data(), total, pdu, why);
+    s.inbox.erase(s.inbox.begin(), s.inbox.begin() + static_cast<std::ptrdiff_t>(total));
+    if (!decoded) {
       Send(s, EncodeClose(kCloseProtocolError));
       End(s, why);
       break;

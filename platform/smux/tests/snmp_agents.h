@@ -103,6 +103,7 @@ class SnmpAgents {
   }
 
   void StopSnmpd() { Stop(m_snmpd); }
+  pid_t SnmpdPid() const { return m_snmpd; }
 
   // Runs a client tool of the snmp package ("snmpget -v2c -c public") on the
   // agent with the arguments that follow; its exit status, its output in `out`.
