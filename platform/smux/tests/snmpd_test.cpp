@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <memory>
+#include <mutex>
+#include <vector>
 #include <thread>
 
 #include "snmp_agents.h"
@@ -54,8 +56,7 @@ class SnmpdTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(started);
     sub = std::make_unique<Subagent>(agents->smux_port);
-    ASSERT_NE(sub->session, nullptr) << agents->SnmpdLog();
-    ASSERT_TRUE(sub->Register()) << agents->SnmpdLog();
+    ASSERT_TRUE(sub->Open()) << agents->SnmpdLog();
     sub->StartPolling();
   }
   int Run(const std::string& tool, const std::string& args, std::string& out) {
@@ -156,20 +157,18 @@ TEST_F(SnmpdTest, TrapReachesTheTrapReceiver) {
   EXPECT_NE(mgmt_trap(sub->session, &sub->mib.trap), 0);
 }
 
+std::mutex g_log_lock;
+std::vector<std::string> g_log;
+void Capture(const char* line) {
+  std::lock_guard<std::mutex> hold(g_log_lock);
+  g_log.emplace_back(line);
+}
+
 TEST_F(SnmpdTest, PasswordOfAPeer) {
-  {
-    // Its own group (the test MIB is the fixture's already), made before the
-    // subagent that serves it and so dropped after it.
-    mgmt_group other = sub->mib.scalars;
-    other.base = {1, 3, 6, 1, 4, 1, 32473, 10};
-    Subagent right(agents->smux_port, "1.3.6.1.4.1.32473.3", "secret");
-    ASSERT_NE(right.session, nullptr);
-    ASSERT_NE(mgmt_new_instance(right.session, &other, &right.mib), nullptr) << agents->SnmpdLog();
-    right.StartPolling();
-    std::string out;
-    EXPECT_EQ(Run("snmpget -v2c -c public", ".1.3.6.1.4.1.32473.10.1.0", out), 0);
-    EXPECT_EQ(out, ".1.3.6.1.4.1.32473.10.1.0 = INTEGER: 7\n");
-  }
+  // Wrong passwords first, while nobody holds the identity: snmpd answers
+  // the Open with a Close and the session ends.
+  g_log.clear();
+  mgmt_set_log(Capture);
   for (const char* password : {"wrong", ""}) {
     mgmt_session* s = mgmt_init_env(nullptr, "1.3.6.1.4.1.32473.3", "kit test", password, 0, agents->smux_port);
     if (s) {
@@ -181,6 +180,23 @@ TEST_F(SnmpdTest, PasswordOfAPeer) {
       mgmt_term_env(s);
     }
   }
+  {
+    std::lock_guard<std::mutex> hold(g_log_lock);
+    mgmt_set_log(nullptr);
+    ASSERT_EQ(g_log.size(), 2u);
+    for (const std::string& line : g_log)  // authenticationFailure
+      EXPECT_NE(line.find("a Close from the master agent (reason 5)"), std::string::npos) << line;
+  }
+  // The right one: the session serves a group of its own (the test MIB is
+  // the fixture's already), made before the subagent and so dropped after it.
+  mgmt_group other = sub->mib.scalars;
+  other.base = {1, 3, 6, 1, 4, 1, 32473, 10};
+  Subagent right(agents->smux_port, "1.3.6.1.4.1.32473.3", "secret");
+  ASSERT_TRUE(right.Open({&other})) << agents->SnmpdLog();
+  right.StartPolling();
+  std::string out;
+  EXPECT_EQ(Run("snmpget -v2c -c public", ".1.3.6.1.4.1.32473.10.1.0", out), 0);
+  EXPECT_EQ(out, ".1.3.6.1.4.1.32473.10.1.0 = INTEGER: 7\n");
 }
 
 TEST(SnmpdStop, PollEndsWhenSnmpdStops) {
@@ -188,7 +204,7 @@ TEST(SnmpdStop, PollEndsWhenSnmpdStops) {
   std::string error;
   ASSERT_TRUE(agents.Start(error)) << error;
   Subagent sub(agents.smux_port);
-  ASSERT_TRUE(sub.Register());
+  ASSERT_TRUE(sub.Open());
   EXPECT_EQ(mgmt_poll(sub.session, 50), 0);
   agents.StopSnmpd();
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <thread>
+#include <vector>
 
 #include "smux_kit.h"
 #include "test_group.h"
@@ -14,15 +16,28 @@ namespace smuxtest {
 class Subagent {
  public:
   Subagent(int smux_port, const char* identity = nullptr, const char* password = nullptr)
-      : session(mgmt_init_env("127.0.0.1", identity, "kit test", password, 0, smux_port)) {}
+      : m_port(smux_port), m_identity(identity), m_password(password) {}
   ~Subagent() {
     Stop();
     mgmt_term_env(session);
   }
 
-  // Registers the scalars and the table; true when both are.
-  bool Register() {
-    return session && mgmt_new_instance(session, &mib.scalars, &mib) && mgmt_new_instance(session, &mib.table, &mib);
+  // Opens the session and registers the groups (none given: the test MIB's
+  // scalars and table); true when all are registered. snmpd serves one
+  // session per identity and may not have let the previous test's session go
+  // yet, so a session it refuses is tried again for up to 5 s.
+  bool Open(std::vector<const mgmt_group*> groups = {}) {
+    if (groups.empty()) groups = {&mib.scalars, &mib.table};
+    for (int attempt = 0; attempt < 50; ++attempt) {
+      session = mgmt_init_env("127.0.0.1", m_identity, "kit test", m_password, 0, m_port);
+      bool registered = session != nullptr;
+      for (const mgmt_group* g : groups) registered = registered && mgmt_new_instance(session, g, &mib);
+      if (registered) return true;
+      mgmt_term_env(session);
+      session = nullptr;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
   }
   void StartPolling() {
     m_poller = std::thread([this] {
@@ -40,10 +55,13 @@ class Subagent {
   }
 
   TestMib mib;
-  mgmt_session* session;
+  mgmt_session* session = nullptr;
   std::atomic<bool> ended{false};
 
  private:
+  int m_port;
+  const char* m_identity;
+  const char* m_password;
   std::atomic<bool> m_stop{false};
   std::thread m_poller;
 };
