@@ -700,3 +700,16 @@ struct IGXDBStream : IGXObject {
  protected:
   ~IGXDBStream() = default;
 };
+
+// One connection property a driver expects, as IGXDBDriver::GetPropertyInfo
+// lists them: each is stored under its name as a value of type 24 (a plain
+// pointer) to a record that the driver object owns for its life.
+struct GXDBPropertyInfo {
+  char name[64];
+  char description[1024];
+  char required;  // 1 required, 0 optional
+  // The value and the choices of the property; left empty.
+  char* value;
+  char** choices;
+  unsigned long choiceCount;
+};

@@ -8,6 +8,7 @@
 #include "gx/context_functions.h"
 #include "gx/object.h"
 #include "gx/ptr.h"
+#include "fake_txn_mgr.h"
 #include "gx/trans.h"
 #include "jdbc/common/db_helpers.h"
 #include "jdbc/common/escape_functions.h"
@@ -122,65 +123,6 @@ TEST(TraceSQLText, ATextWithAPercentIsNotShown) {
   EXPECT_STREQ(GXTraceSQLText(nullptr), "");
 }
 
-// The transaction manager module and its service, as far as GetTid goes.
-class FakeTxnMgr final : public IGXTxnMgrModule, public IGXTxnMgr {
- public:
-  explicit FakeTxnMgr(unsigned long tid, bool hasService = true) : m_tid(tid), m_hasService(hasService) {}
-  HRESULT QueryInterface(const GUID& iid, void** out) override {
-    return GXQueryTable(iid, out,
-                        {{&IID_IUnknown, static_cast<IGXTxnMgrModule*>(this)},
-                         {&IID_IGXObject, static_cast<IGXTxnMgrModule*>(this)},
-                         {&IID_IGXTxnMgrModule, static_cast<IGXTxnMgrModule*>(this)},
-                         {&IID_IGXTxnMgr, static_cast<IGXTxnMgr*>(this)}});
-  }
-  GX_REFCOUNTED_IMPL(m_ref)
-  unsigned long References() const { return m_ref.RefCount(); }
-
-  HRESULT GetTxnMgr(IGXTxnMgr** out) override {
-    *out = m_hasService ? this : nullptr;
-    if (*out) AddRef();
-    return GX_OK;
-  }
-  HRESULT GetTid(unsigned long* tid) override {
-    *tid = m_tid;
-    return GX_OK;
-  }
-
-#define NOT_USED(...) \
-  HRESULT __VA_ARGS__ override { return GXE_NOTAVAILABLE; }
-  NOT_USED(Init(IGXObject*))
-  NOT_USED(Uninit(IGXObject*))
-  NOT_USED(GetTxnAssocMgr(IGXTxnAssocMgr**))
-  NOT_USED(IsXAThread(char*))
-  NOT_USED(FinishInit())
-  NOT_USED(IsGlblTxnSupported(char*))
-  NOT_USED(RegisterResource(const char*, const char*, void*, unsigned long, unsigned long*))
-  NOT_USED(Begin())
-  NOT_USED(Commit())
-  NOT_USED(Rollback())
-  NOT_USED(RollbackTid(unsigned long))
-  NOT_USED(Associate(unsigned long))
-  NOT_USED(Disassociate())
-  NOT_USED(GetGlobalTid(unsigned long, tagGXGlobalTid*))
-  NOT_USED(GetStatus(unsigned long*))
-  NOT_USED(GetTidStatus(unsigned long, unsigned long*))
-  NOT_USED(SetRollbackOnly())
-  NOT_USED(CheckIfRolledBack(unsigned long, char*))
-  NOT_USED(SetTimeOut(unsigned long))
-  NOT_USED(SetTxnTimeOut(unsigned long, unsigned long))
-  NOT_USED(RegisterListener(IGXTxnListener*))
-  NOT_USED(RegisterResource(IGXTxnResource*))
-  NOT_USED(HandleTxnArrival(unsigned long))
-  NOT_USED(GetGlobConnCount(unsigned long*))
-#undef NOT_USED
-
- private:
-  ~FakeTxnMgr() = default;
-  GXBasic m_ref;
-  const unsigned long m_tid;
-  const bool m_hasService;
-};
-
 TEST(CurrentTxnTid, WritesTheThreadsTransactionAsSignedDecimal) {
   struct Case {
     const char* name;
@@ -202,7 +144,9 @@ TEST(CurrentTxnTid, WritesTheThreadsTransactionAsSignedDecimal) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     GXPtr<IGXContext> context = GXPtr<IGXContext>::Adopt(GXCreateContext());
-    GXPtr<FakeTxnMgr> manager = GXPtr<FakeTxnMgr>::Adopt(new FakeTxnMgr(c.tid, c.hasService));
+    GXPtr<FakeTxnMgr> manager = GXPtr<FakeTxnMgr>::Adopt(new FakeTxnMgr);
+    manager->SetThreadTid(c.tid);
+    manager->noService = !c.hasService;
     if (c.registered)
       context->SetObject(GX_TXNMGR_MODULE_NAME, 0, 0, 0, static_cast<IGXTxnMgrModule*>(manager.get()), 0, 0, 0);
     char buffer[40] = "#";

@@ -1,0 +1,142 @@
+// A transaction manager module for the JDBC-style family's tests, standing in for
+// the engine's ("IID_IGXTxnMgrModule"): transaction ids per thread, the
+// resource managers registered with it, and the one completion resource,
+// driven by Complete.
+#pragma once
+
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "gx/object.h"
+#include "gx/ptr.h"
+#include "gx/trans.h"
+
+class FakeTxnMgr final : public IGXTxnMgrModule, public IGXTxnMgr {
+ public:
+  struct Registration {
+    std::string openInfo, closeInfo;
+    void* xaSwitch;
+    unsigned long flags;
+  };
+  struct Outcome {
+    char ok;            // what BeforeCompletion answered through its flag
+    bool committed;     // what AfterCompletion was told
+    HRESULT before, after, finish;
+  };
+
+  HRESULT QueryInterface(const GUID& iid, void** out) override {
+    return GXQueryTable(iid, out,
+                        {{&IID_IUnknown, static_cast<IGXTxnMgrModule*>(this)},
+                         {&IID_IGXObject, static_cast<IGXTxnMgrModule*>(this)},
+                         {&IID_IGXModule, static_cast<IGXTxnMgrModule*>(this)},
+                         {&IID_IGXTxnMgrModule, static_cast<IGXTxnMgrModule*>(this)},
+                         {&IID_IGXTxnMgr, static_cast<IGXTxnMgr*>(this)}});
+  }
+  GX_REFCOUNTED_IMPL(m_ref)
+  unsigned long References() const { return m_ref.RefCount(); }
+
+  // The calling thread's transaction from now on (0: none).
+  void SetThreadTid(unsigned long tid) {
+    std::lock_guard<std::mutex> hold(m_mutex);
+    m_tids[std::this_thread::get_id()] = tid;
+  }
+  // Ends transaction `tid` as the manager does: asks the registered resource
+  // whether it may commit (a 0 rolls it back), then tells it the outcome.
+  Outcome Complete(unsigned long tid, bool commit) {
+    GXPtr<IGXTxnResource> resource = Resource();
+    Outcome o{1, false, GX_OK, GX_OK, GX_OK};
+    if (!resource) return o;
+    o.before = resource->BeforeCompletion(tid, &o.ok);
+    o.committed = commit && o.ok;
+    o.after = resource->AfterCompletion(tid, o.committed ? 1 : 0);
+    o.finish = resource->AfterFinish(tid);
+    return o;
+  }
+  GXPtr<IGXTxnResource> Resource() {
+    std::lock_guard<std::mutex> hold(m_mutex);
+    return m_resource;
+  }
+  std::vector<Registration> Registrations() {
+    std::lock_guard<std::mutex> hold(m_mutex);
+    return m_registrations;
+  }
+  int finishInits = 0;
+  bool noService = false;  // GetTxnMgr hands out none
+
+  // IGXTxnMgrModule
+  HRESULT Init(IGXObject*) override { return GX_OK; }
+  HRESULT Uninit(IGXObject*) override { return GX_OK; }
+  HRESULT GetTxnMgr(IGXTxnMgr** out) override {
+    if (!out) return GXE_POINTER;
+    *out = noService ? nullptr : static_cast<IGXTxnMgr*>(this);
+    if (*out) AddRef();
+    return GX_OK;
+  }
+  HRESULT GetTxnAssocMgr(IGXTxnAssocMgr** out) override {
+    if (out) *out = nullptr;
+    return GXE_NOTAVAILABLE;
+  }
+  HRESULT IsXAThread(char* out) override {
+    if (out) *out = 0;
+    return GX_OK;
+  }
+  HRESULT FinishInit() override {
+    ++finishInits;
+    return GX_OK;
+  }
+  HRESULT IsGlblTxnSupported(char* out) override {
+    if (out) *out = 1;
+    return GX_OK;
+  }
+  HRESULT RegisterResource(const char* openInfo, const char* closeInfo, void* xaSwitch, unsigned long flags,
+                           unsigned long* rmid) override {
+    std::lock_guard<std::mutex> hold(m_mutex);
+    m_registrations.push_back({openInfo ? openInfo : "", closeInfo ? closeInfo : "", xaSwitch, flags});
+    if (rmid) *rmid = m_registrations.size();
+    return GX_OK;
+  }
+
+  // IGXTxnMgr
+  HRESULT GetTid(unsigned long* tid) override {
+    if (!tid) return GXE_POINTER;
+    std::lock_guard<std::mutex> hold(m_mutex);
+    auto it = m_tids.find(std::this_thread::get_id());
+    *tid = it == m_tids.end() ? 0 : it->second;
+    return GX_OK;
+  }
+  HRESULT RegisterResource(IGXTxnResource* resource) override {
+    std::lock_guard<std::mutex> hold(m_mutex);
+    m_resource = GXPtr<IGXTxnResource>::Share(resource);
+    return GX_OK;
+  }
+#define NOT_USED(...) \
+  HRESULT __VA_ARGS__ override { return 5; }
+  NOT_USED(Begin())
+  NOT_USED(Commit())
+  NOT_USED(Rollback())
+  NOT_USED(RollbackTid(unsigned long))
+  NOT_USED(Associate(unsigned long))
+  NOT_USED(Disassociate())
+  NOT_USED(GetGlobalTid(unsigned long, tagGXGlobalTid*))
+  NOT_USED(GetStatus(unsigned long*))
+  NOT_USED(GetTidStatus(unsigned long, unsigned long*))
+  NOT_USED(SetRollbackOnly())
+  NOT_USED(CheckIfRolledBack(unsigned long, char*))
+  NOT_USED(SetTimeOut(unsigned long))
+  NOT_USED(SetTxnTimeOut(unsigned long, unsigned long))
+  NOT_USED(RegisterListener(IGXTxnListener*))
+  NOT_USED(HandleTxnArrival(unsigned long))
+  NOT_USED(GetGlobConnCount(unsigned long*))
+#undef NOT_USED
+
+ private:
+  ~FakeTxnMgr() = default;
+  GXBasic m_ref;
+  std::mutex m_mutex;
+  std::map<std::thread::id, unsigned long> m_tids;
+  std::vector<Registration> m_registrations;
+  GXPtr<IGXTxnResource> m_resource;
+};
