@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <new>
 
+#include "data2_admin.h"
 #include "gx/context_functions.h"
 #include "gx/value.h"
 #include "jdbc_driver.h"
@@ -18,7 +19,9 @@ unsigned long KindOf(unsigned long message) { return message == GXM_DA_SLOTTAKEN
 GXData2Module::GXData2Module()
     : GXModuleBase(kData2ModuleSurface), m_error(GXPtr<GXJDBCDataError>::Adopt(new (std::nothrow) GXJDBCDataError())) {
   mutex_init(&m_binderMutex);
-  if (GXAdmin* admin = Admin()) admin->AddRel(IID_IGXBinderClient, IID_IGXBinder, 0, "for driver loading");
+  auto* admin = new (std::nothrow) GXData2ModuleAdmin(this);
+  if (admin) admin->AddRel(IID_IGXBinderClient, IID_IGXBinder, 0, "for driver loading");
+  UseAdmin(admin);
 }
 
 GXData2Module::~GXData2Module() {

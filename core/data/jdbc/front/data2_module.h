@@ -43,8 +43,6 @@ inline constexpr GXModuleSurface kData2ModuleSurface{
     .ownIid = &IID_IGXData2Module,
     .names = kData2ModuleNames,
     .msgDB = "gxdata",
-    .adminName = "Module Data Basic",
-    .adminDescription = "provides DAE services",
     .eventLog = true,
 };
 
