@@ -44,6 +44,9 @@ const Oid kBenchBase{1, 3, 6, 1, 4, 1, 32473, 8};
 const Oid kBareBase{1, 3, 6, 1, 4, 1, 32473, 7};
 
 std::atomic<uint64_t> g_gets{0};
+// Set by a measurement that failed; main then stops, so that the agents'
+// fixture still stops snmpd and snmptrapd.
+bool g_failed = false;
 
 int GetScalar(void*, mgmt_index*, mgmt_value* v) {
   v->number = static_cast<int64_t>(++g_gets & 0x7FFFFFFF);
@@ -235,7 +238,8 @@ Figure Measure(Manager& manager, const std::vector<Oid>& names, double seconds, 
     const int got = manager.Get(names);
     if (got != kVarbinds) {
       std::fprintf(stderr, "smux_bench: a request got %d of %d values\n", got, kVarbinds);
-      std::exit(1);
+      g_failed = true;
+      return f;
     }
     varbinds += got;
     ++f.requests;
@@ -255,7 +259,8 @@ double MeasureTool(const smuxtest::SnmpAgents& agents, const std::vector<Oid>& n
     std::string out;
     if (agents.Run("snmpget -v2c -c public", args, out) != 0) {
       std::fprintf(stderr, "smux_bench: snmpget failed: %s\n", out.c_str());
-      std::exit(1);
+      g_failed = true;
+      return 0;
     }
   }
   const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
@@ -268,6 +273,57 @@ std::string LoadAverage() {
   in >> one >> five >> fifteen;
   return one + " " + five + " " + fifteen;
 }
+
+// The bench group alone, for callgrind.
+int KitOnly(Manager& manager, int n) {
+  const std::vector<Oid> names = BenchNames();
+  for (int i = 0; i < n; ++i)
+    if (manager.Get(names) != kVarbinds) return 1;
+  std::printf("%d requests of %d scalars\n", n, kVarbinds);
+  return 0;
+}
+
+// The three sources in alternated rounds, then through snmpget.
+int Rounds(Manager& manager, const smuxtest::SnmpAgents& agents, double seconds) {
+  std::printf("load average before: %s\n", LoadAverage().c_str());
+  const std::vector<Oid> bench = BenchNames(), own = SnmpdNames();
+  Measure(manager, bench, 0.3, agents.SnmpdPid());  // warm-up
+  Measure(manager, own, 0.3, agents.SnmpdPid());
+  const std::vector<Oid> bare_names = BenchNames(kBareBase);
+  Measure(manager, bare_names, 0.3, agents.SnmpdPid());
+  if (g_failed) return 1;
+  std::printf("GetRequest of %d scalars over UDP, %g s a round, rounds alternated; CPU per request\n", kVarbinds,
+              seconds);
+  std::printf("%-6s %14s %14s %14s %8s %8s %24s %24s\n", "round", "kit vb/s", "bare peer vb/s", "snmpd own vb/s",
+              "kit/own", "bare/own", "snmpd CPU kit|bare|own", "bench CPU kit|bare|own");
+  double kit_sum = 0, bare_sum = 0, own_sum = 0;
+  for (int round = 1; round <= 3; ++round) {
+    const Figure k = Measure(manager, bench, seconds, agents.SnmpdPid());
+    const Figure b = Measure(manager, bare_names, seconds, agents.SnmpdPid());
+    const Figure s = Measure(manager, own, seconds, agents.SnmpdPid());
+    if (g_failed) return 1;
+    kit_sum += k.varbinds_per_second;
+    bare_sum += b.varbinds_per_second;
+    own_sum += s.varbinds_per_second;
+    std::printf("%-6d %14.0f %14.0f %14.0f %7.2fx %7.2fx %8.0f|%5.0f|%5.0f us %8.0f|%5.0f|%5.0f us\n", round,
+                k.varbinds_per_second, b.varbinds_per_second, s.varbinds_per_second,
+                k.varbinds_per_second / s.varbinds_per_second, b.varbinds_per_second / s.varbinds_per_second,
+                k.snmpd_cpu_us, b.snmpd_cpu_us, s.snmpd_cpu_us, k.own_cpu_us, b.own_cpu_us, s.own_cpu_us);
+  }
+  std::printf("mean: kit %.0f varbinds/s, bare peer %.0f, snmpd's own %.0f; kit/own %.2fx (target >= 0.5x), "
+              "bare/own %.2fx, kit/bare %.2fx\n",
+              kit_sum / 3, bare_sum / 3, own_sum / 3, kit_sum / own_sum, bare_sum / own_sum, kit_sum / bare_sum);
+
+  const int runs = 20;
+  const double tool_kit = MeasureTool(agents, bench, runs);
+  const double tool_own = MeasureTool(agents, own, runs);
+  if (g_failed) return 1;
+  std::printf("snmpget, %d runs of %d scalars each: kit %.0f varbinds/s, snmpd's own %.0f varbinds/s, ratio %.2fx\n",
+              runs, kVarbinds, tool_kit, tool_own, tool_kit / tool_own);
+  std::printf("load average after: %s\n", LoadAverage().c_str());
+  return 0;
+}
+
 
 }  // namespace
 
@@ -284,11 +340,13 @@ int main(int argc, char** argv) {
   const mgmt_group group = BenchGroup();
   if (!session || !mgmt_new_instance(session, &group, nullptr)) {
     std::fprintf(stderr, "smux_bench: the bench group is not registered\n%s\n", agents.SnmpdLog().c_str());
+    mgmt_term_env(session);
     return 1;
   }
   BarePeer bare;
   if (!bare.Start(agents.smux_port)) {
     std::fprintf(stderr, "smux_bench: the bare peer cannot connect\n");
+    mgmt_term_env(session);
     return 1;
   }
   std::atomic<bool> stop{false};
@@ -298,53 +356,9 @@ int main(int argc, char** argv) {
   });
 
   Manager manager(agents.snmp_port);
-  if (kit_only) {
-    const int n = std::atoi(argv[2]);
-    const std::vector<Oid> names = BenchNames();
-    for (int i = 0; i < n; ++i)
-      if (manager.Get(names) != kVarbinds) return 1;
-    std::printf("%d requests of %d scalars\n", n, kVarbinds);
-    stop = true;
-    poller.join();
-    mgmt_term_env(session);
-    return 0;
-  }
-  std::printf("load average before: %s\n", LoadAverage().c_str());
-  const std::vector<Oid> bench = BenchNames(), own = SnmpdNames();
-  Measure(manager, bench, 0.3, agents.SnmpdPid());  // warm-up
-  Measure(manager, own, 0.3, agents.SnmpdPid());
-  const std::vector<Oid> bare_names = BenchNames(kBareBase);
-  Measure(manager, bare_names, 0.3, agents.SnmpdPid());
-  std::printf("GetRequest of %d scalars over UDP, %g s a round, rounds alternated; CPU per request\n", kVarbinds,
-              seconds);
-  std::printf("%-6s %14s %14s %14s %8s %8s %24s %24s\n", "round", "kit vb/s", "bare peer vb/s", "snmpd own vb/s",
-              "kit/own", "bare/own", "snmpd CPU kit|bare|own", "bench CPU kit|bare|own");
-  double kit_sum = 0, bare_sum = 0, own_sum = 0;
-  for (int round = 1; round <= 3; ++round) {
-    const Figure k = Measure(manager, bench, seconds, agents.SnmpdPid());
-    const Figure b = Measure(manager, bare_names, seconds, agents.SnmpdPid());
-    const Figure s = Measure(manager, own, seconds, agents.SnmpdPid());
-    kit_sum += k.varbinds_per_second;
-    bare_sum += b.varbinds_per_second;
-    own_sum += s.varbinds_per_second;
-    std::printf("%-6d %14.0f %14.0f %14.0f %7.2fx %7.2fx %8.0f|%5.0f|%5.0f us %8.0f|%5.0f|%5.0f us\n", round,
-                k.varbinds_per_second, b.varbinds_per_second, s.varbinds_per_second,
-                k.varbinds_per_second / s.varbinds_per_second, b.varbinds_per_second / s.varbinds_per_second,
-                k.snmpd_cpu_us, b.snmpd_cpu_us, s.snmpd_cpu_us, k.own_cpu_us, b.own_cpu_us, s.own_cpu_us);
-  }
-  std::printf("mean: kit %.0f varbinds/s, bare peer %.0f, snmpd's own %.0f; kit/own %.2fx (target >= 0.5x), "
-              "bare/own %.2fx, kit/bare %.2fx\n",
-              kit_sum / 3, bare_sum / 3, own_sum / 3, kit_sum / own_sum, bare_sum / own_sum, kit_sum / bare_sum);
-
-  const int runs = 20;
-  const double tool_kit = MeasureTool(agents, bench, runs);
-  const double tool_own = MeasureTool(agents, own, runs);
-  std::printf("snmpget, %d runs of %d scalars each: kit %.0f varbinds/s, snmpd's own %.0f varbinds/s, ratio %.2fx\n",
-              runs, kVarbinds, tool_kit, tool_own, tool_kit / tool_own);
-  std::printf("load average after: %s\n", LoadAverage().c_str());
-
+  const int status = kit_only ? KitOnly(manager, std::atoi(argv[2])) : Rounds(manager, agents, seconds);
   stop = true;
   poller.join();
   mgmt_term_env(session);
-  return 0;
+  return status;
 }
