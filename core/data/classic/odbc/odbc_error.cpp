@@ -10,26 +10,6 @@
 
 namespace {
 
-constexpr size_t kCodeSize = 20;      // with its terminator
-constexpr size_t kMessageSize = 256;  // with its terminator
-constexpr char kFacility[] = "ODBC DAD";
-constexpr HRESULT GXE_ODBC_NOERROROBJECT = 0x80240001;
-
-HRESULT CopyOut(const std::string& text, char* buffer, unsigned long size) {
-  if (!buffer) return GXE_POINTER;
-  if (size == 0) return GX_OK;
-  const size_t n = std::min<size_t>(text.size(), size - 1);
-  std::memcpy(buffer, text.data(), n);
-  buffer[n] = 0;
-  return GX_OK;
-}
-
-std::string Bounded(const char* text, unsigned long length, size_t limit) {
-  if (!text) return {};
-  const size_t n = std::min<size_t>(length, limit);
-  return std::string(text, strnlen(text, n));
-}
-
 bool IsWarning(const char* sqlstate) {
   return std::strcmp(sqlstate, "01004") == 0 || std::strcmp(sqlstate, "22003") == 0;
 }
@@ -40,7 +20,7 @@ int Record(GXDSODBCModule* module, int32_t driver, const char* context, const ch
   std::snprintf(text, sizeof text, "%s: (%s): %s (DB Error: %ld)", context ? context : "", sqlstate, message, native);
   module->LogRecord(driver, 2, text);
   if (error) {
-    char code[kCodeSize + 16];
+    char code[40];
     std::snprintf(code, sizeof code, "%s %ld", sqlstate, native);
     error->Set(code, message);
   }
@@ -48,74 +28,6 @@ int Record(GXDSODBCModule* module, int32_t driver, const char* context, const ch
 }
 
 }  // namespace
-
-// --- GXDSODBCError ------------------------------------------------------------
-
-HRESULT GXDSODBCError::QueryInterface(const GUID& iid, void** out) {
-  return GXQueryTable(iid, out, {{&IID_IUnknown, this}, {&IID_IGXObject, this}, {&IID_IGXError, this}});
-}
-
-unsigned long GXDSODBCError::Release() {
-  unsigned long n = m_ref.DecrRefCount();
-  if (n == 0) delete this;
-  return n;
-}
-
-HRESULT GXDSODBCError::GetErrorCode(char* buffer, unsigned long size) {
-  std::lock_guard hold(m_mutex);
-  return CopyOut(m_code, buffer, size);
-}
-
-HRESULT GXDSODBCError::GetErrorCodeNum(unsigned long* out) {
-  if (!out) return GXE_POINTER;
-  std::lock_guard hold(m_mutex);
-  *out = static_cast<unsigned long>(std::atol(m_code.c_str()));
-  return GX_OK;
-}
-
-HRESULT GXDSODBCError::GetErrorMessage(char*, char* buffer, unsigned long size) {
-  std::lock_guard hold(m_mutex);
-  return CopyOut(m_message, buffer, size);
-}
-
-HRESULT GXDSODBCError::GetErrorFacility(char* buffer, unsigned long size) { return CopyOut(kFacility, buffer, size); }
-
-HRESULT GXDSODBCError::SetCode(const char* text, unsigned long length) {
-  std::lock_guard hold(m_mutex);
-  m_code = Bounded(text, length, kCodeSize - 1);
-  return GX_OK;
-}
-
-HRESULT GXDSODBCError::SetMessage(const char* text, unsigned long length) {
-  std::lock_guard hold(m_mutex);
-  m_message = Bounded(text, length, kMessageSize - 1);
-  return GX_OK;
-}
-
-void GXDSODBCError::Set(const std::string& code, const std::string& message) {
-  std::lock_guard hold(m_mutex);
-  m_code = code.substr(0, kCodeSize - 1);
-  m_message = message.substr(0, kMessageSize - 1);
-}
-
-// --- GXDSODBCErrorFace ----------------------------------------------------------
-
-GXDSODBCErrorFace::GXDSODBCErrorFace() : m_error(new (std::nothrow) GXDSODBCError) {}
-GXDSODBCErrorFace::~GXDSODBCErrorFace() {
-  if (m_error) m_error->Release();
-}
-HRESULT GXDSODBCErrorFace::GetErrorCode(char* buffer, unsigned long size) {
-  return m_error ? m_error->GetErrorCode(buffer, size) : GXE_ODBC_NOERROROBJECT;
-}
-HRESULT GXDSODBCErrorFace::GetErrorCodeNum(unsigned long* out) {
-  return m_error ? m_error->GetErrorCodeNum(out) : GXE_ODBC_NOERROROBJECT;
-}
-HRESULT GXDSODBCErrorFace::GetErrorMessage(char* code, char* buffer, unsigned long size) {
-  return m_error ? m_error->GetErrorMessage(code, buffer, size) : GXE_ODBC_NOERROROBJECT;
-}
-HRESULT GXDSODBCErrorFace::GetErrorFacility(char* buffer, unsigned long size) {
-  return m_error ? m_error->GetErrorFacility(buffer, size) : GXE_ODBC_NOERROROBJECT;
-}
 
 // --- Logging ----------------------------------------------------------------
 

@@ -6,12 +6,10 @@
 #pragma once
 
 #include <cstdint>
-#include <mutex>
 #include <string>
 
-#include "gx/basic.h"
+#include "driver_kit/driver_error.h"
 #include "gx/dataaccess.h"
-#include "gx/module_glue.h"
 #include "odbc_api.h"
 
 class GXDSODBCModule;
@@ -19,49 +17,21 @@ class GXDSODBCModule;
 constexpr uint32_t GXM_ODBC_NODIAG = 0x801B0001;
 constexpr uint32_t GXM_ODBC_RECORD = 0x801B0002;
 
-// Code (at most 19 characters: SQLSTATE, a blank and the native error, or
-// "002") and message (at most 255) of the last failure, kept as one pair.
-class GXDSODBCError final : public IGXError {
- public:
-  HRESULT QueryInterface(const GUID& iid, void** out) override;
-  unsigned long AddRef() override { return m_ref.IncrRefCount(); }
-  unsigned long Release() override;
-  HRESULT GetErrorCode(char* buffer, unsigned long size) override;
-  HRESULT GetErrorCodeNum(unsigned long* out) override;
-  HRESULT GetErrorMessage(char* code, char* buffer, unsigned long size) override;
-  HRESULT GetErrorFacility(char* buffer, unsigned long size) override;
+// The driver's error object: the kit's, with the facility "ODBC DAD" and
+// codes of at most 19 characters (SQLSTATE, a blank and the native error,
+// or "002").
+inline constexpr GXErrorFacility kOdbcErrorFacility{"ODBC DAD", 19};
 
-  HRESULT SetCode(const char* text, unsigned long length);
-  HRESULT SetMessage(const char* text, unsigned long length);
-  // Both at once, so that a reader never sees the code of one failure with
-  // the message of another.
-  void Set(const std::string& code, const std::string& message);
+class GXDSODBCError final : public GXFacilityError<GXDSODBCError, kOdbcErrorFacility> {
+ public:
+  GXDSODBCError() = default;
 
  private:
-  ~GXDSODBCError() = default;
-  GXBasic m_ref;
-  GXDllLock m_lock;
-  mutable std::mutex m_mutex;
-  std::string m_code;
-  std::string m_message;
+  ~GXDSODBCError() override = default;
 };
 
 // Answers IGXError for an object by passing the calls to its error object.
-class GXDSODBCErrorFace : public IGXError {
- public:
-  HRESULT GetErrorCode(char* buffer, unsigned long size) override;
-  HRESULT GetErrorCodeNum(unsigned long* out) override;
-  HRESULT GetErrorMessage(char* code, char* buffer, unsigned long size) override;
-  HRESULT GetErrorFacility(char* buffer, unsigned long size) override;
-  GXDSODBCError* Error() const { return m_error; }
-
- protected:
-  GXDSODBCErrorFace();
-  ~GXDSODBCErrorFace();
-
- private:
-  GXDSODBCError* m_error;
-};
+using GXDSODBCErrorFace = GXDriverErrorFace<GXDSODBCError>;
 
 // Result of the logging functions: 2 a warning the caller may pass over
 // (SQLSTATE 01004 or 22003), 4 an error.
