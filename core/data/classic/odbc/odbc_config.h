@@ -1,32 +1,34 @@
 // The driver's settings: one block per supported driver, read below
-// "DAE\<driver name>", and the request manager's thread limits below DAE\ODBC.
+// "DAE\<driver name>" by the kit's table reader (driver_kit/
+// driver_settings.h), and the request manager's thread limits below DAE\ODBC.
 //
-//   value name            default  a read value is taken
-//   ConnGiveUpTime        60       when not 0   (seconds a connect waits for the cache)
-//   CacheInitSlots        16       when not 0   (first size of a cache item)
-//   CacheFreeSlots        16       always       (free connections kept per item)
-//   CacheConnTimeOut      120      when not 0   (idle seconds before the cleaner closes one)
-//   CacheCleanInterval    120      when not 0   (cleaner period, first block)
-//   CacheMaxConn          0        when not 0   (connections per data source; 0 no limit)
-//   RSBufferMaxRows       100      when not 0
-//   RSBufferMaxSize       32768    when not 0
-//   RSBufferInitRows      25       when not 0
-//   RSBufferMaxBuffSize   0        when not 0   (0: the result set uses 65536000)
-//   CacheDebugMsgs        0        always
-//   SQLDebugMsgs          0        always
-//   EnableSQLParser       1        always
+//   id   value name            default  a read 0 gives
+//   10   RMThreadMin           0        the default   (DAE\ODBC only)
+//   20   RMThreadMax           32       the default   (DAE\ODBC only)
+//   30   CacheMaxConn          0        the default   (connections per data source; 0 no limit)
+//   40   CacheFreeSlots        16       0             (free connections kept per item)
+//   50   CacheInitSlots        16       the default   (first size of a cache item)
+//   60   CacheConnTimeOut      120      the default   (idle seconds before the cleaner closes one)
+//   70   CacheCleanInterval    120      the default   (cleaner period, first block)
+//   80   CacheDebugMsgs        0        0
+//   90   RSBufferInitRows      25       the default
+//   100  RSBufferMaxRows       100      the default
+//   110  RSBufferMaxSize       32768    the default
+//   120  RSBufferMaxBuffSize   0        the default   (0: the result set uses 65536000)
+//   130  ConnGiveUpTime        60       the default   (seconds a connect waits for the cache)
+//   140  SQLDebugMsgs          0        0
+//   150  EnableSQLParser       1        0
 //   LogicalNull (below DAE, the engine's own key first)   0
 //   users per data source: always 1, not configurable
 //
-//   DAE\ODBC  RMThreadMin 0, RMThreadMax 32 (when not 0)
 //   DAE\DRIVERS\<id>  LIBRARY (path of the library), NAME (its display name)
 #pragma once
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 
-#include "gx/context.h"
+#include "driver_kit/driver_admin.h"
+#include "driver_kit/driver_settings.h"
 
 struct GXDSODBCSupportedDriver {
   uint32_t id;
@@ -35,38 +37,32 @@ struct GXDSODBCSupportedDriver {
 inline constexpr std::array<GXDSODBCSupportedDriver, 3> GX_ODBC_SUPPORTED_DRIVERS{{
     {1, "ODBC"}, {128, "INFORMIX_CLI"}, {256, "DB2_CLI"}}};
 
-struct GXDSODBCConfigBlock {
-  std::atomic<uint32_t> giveUpTime{60};  // administration id 130 stores it at once
-  uint32_t cacheInitSlots = 16;
-  uint32_t cacheFreeSlots = 16;
-  uint32_t usersPerDataSource = 1;
-  uint32_t cacheConnTimeOut = 120;
-  uint32_t cacheCleanInterval = 120;
-  uint32_t cacheMaxConn = 0;
-  uint32_t rsBufferMaxRows = 100;
-  uint32_t rsBufferMaxSize = 32768;
-  uint32_t rsBufferInitRows = 25;
-  uint32_t rsBufferMaxBuffSize = 0;
-  uint32_t cacheDebugMsgs = 0;
-  uint32_t sqlDebugMsgs = 0;
-  uint32_t enableSQLParser = 1;
-  uint32_t logicalNull = 0;
+using GXDSODBCConfigBlock = GXDriverSettings;
+
+inline constexpr GXDriverSetting kOdbcSettings[] = {
+    {10, "RMThreadMin", 0, kZeroDefault, GXSettingThreads},
+    {20, "RMThreadMax", 32, kZeroDefault, GXSettingThreads},
+    {30, "CacheMaxConn", 0, kZeroDefault, &GXDriverSettings::cacheMaxConn},
+    {40, "CacheFreeSlots", 16, kZeroKept, &GXDriverSettings::cacheFreeSlots},
+    {50, "CacheInitSlots", 16, kZeroDefault, &GXDriverSettings::cacheInitSlots},
+    {60, "CacheConnTimeOut", 120, kZeroDefault, &GXDriverSettings::cacheConnTimeOut},
+    {70, "CacheCleanInterval", 120, kZeroDefault, &GXDriverSettings::cacheCleanInterval},
+    {80, "CacheDebugMsgs", 0, kZeroKept, &GXDriverSettings::cacheDebugMsgs},
+    {90, "RSBufferInitRows", 25, kZeroDefault, &GXDriverSettings::rsBufferInitRows},
+    {100, "RSBufferMaxRows", 100, kZeroDefault, &GXDriverSettings::rsBufferMaxRows},
+    {110, "RSBufferMaxSize", 32768, kZeroDefault, &GXDriverSettings::rsBufferMaxSize},
+    {120, "RSBufferMaxBuffSize", 0, kZeroDefault, &GXDriverSettings::rsBufferMaxBuffSize},
+    {130, "ConnGiveUpTime", 60, kZeroDefault, GXSettingGiveUp},
+    {140, "SQLDebugMsgs", 0, kZeroKept, &GXDriverSettings::sqlDebugMsgs},
+    {150, "EnableSQLParser", 1, kZeroKept, &GXDriverSettings::enableSQLParser},
 };
 
-// One row of the key table; the reader and the administration commands share it.
-struct GXDSODBCConfigKey {
-  const char* name;
-  uint32_t defaultValue;
-  bool zeroMeansDefault;  // a read 0 gives the default
+// A set writes below the key of every supported driver; a get reads DAE\ODBC.
+inline constexpr const char* kOdbcSettingPaths[] = {"DAE\\ODBC", "DAE\\INFORMIX_CLI", "DAE\\DB2_CLI"};
+
+inline constexpr GXDriverAdminSpec kOdbcAdminSpec{
+    .name = "Module ODBC Data Basic",
+    .description = "provides ODBC DAD services",
+    .settings = kOdbcSettings,
+    .paths = kOdbcSettingPaths,
 };
-inline constexpr GXDSODBCConfigKey GX_ODBC_KEY_GIVEUP_TIME{"ConnGiveUpTime", 60, true};
-inline constexpr GXDSODBCConfigKey GX_ODBC_KEY_MIN_THREADS{"RMThreadMin", 0, true};
-inline constexpr GXDSODBCConfigKey GX_ODBC_KEY_MAX_THREADS{"RMThreadMax", 32, true};
-
-// Reads the block of `driverName` ("ODBC" ...). Without a context every
-// field keeps its default.
-void GXDSODBCReadConfigBlock(IGXContext* context, const char* driverName, GXDSODBCConfigBlock* block);
-
-// One value by the key table's rule: the read value, or the default when it
-// cannot be read (or is 0 where 0 means the default).
-uint32_t GXDSODBCReadConfigValue(IGXContext* context, const char* path, const GXDSODBCConfigKey& key);

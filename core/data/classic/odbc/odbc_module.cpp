@@ -10,13 +10,13 @@
 #include "gx/log_args.h"
 #include "gx/reqmgr.h"
 #include "gx/value.h"
-#include "odbc_admin.h"
 #include "odbc_conn.h"
 
 GXDSODBCModule::GXDSODBCModule()
     : GXModuleBase(kOdbcModuleSurface), m_clock(GXSteadyClock()) {
-  UseAdmin(new (std::nothrow) GXDSODBCModuleAdmin(this, Self()));
+  UseAdmin(new (std::nothrow) GXDriverAdmin(kOdbcAdminSpec, this, Self()));
   m_configSets.push_back(std::make_unique<Blocks>());
+  for (GXDSODBCConfigBlock& block : *m_configSets.back()) GXDriverSettingsDefaults(kOdbcSettings, &block);
   m_config = m_configSets.back().get();
 }
 
@@ -83,7 +83,7 @@ HRESULT GXDSODBCModule::ReadConfigParams() {
   if (!context) return GXE_CF_FAIL;
   auto set = std::make_unique<Blocks>();
   for (size_t row = 0; row < GX_ODBC_SUPPORTED_DRIVERS.size(); ++row)
-    GXDSODBCReadConfigBlock(context.get(), GX_ODBC_SUPPORTED_DRIVERS[row].name, &(*set)[row]);
+    GXDriverReadSettings(context.get(), kOdbcSettingPaths[row], kOdbcSettings, &(*set)[row]);
   m_config = set.get();
   m_configSets.push_back(std::move(set));
   return GX_OK;
@@ -99,6 +99,12 @@ const GXDSODBCConfigBlock& GXDSODBCModule::Config(int32_t id) const {
     for (size_t row = 0; row < GX_ODBC_SUPPORTED_DRIVERS.size(); ++row)
       if (GX_ODBC_SUPPORTED_DRIVERS[row].id == v->driverId) return ConfigRow(row);
   return ConfigRow(0);
+}
+
+void GXDSODBCModule::AdminReload() {
+  ReadConfigParams();
+  ReadConfigParamsRM();
+  StartCacheCleaner();
 }
 
 void GXDSODBCModule::MakeRequestManager(IGXContext* context) {
@@ -125,8 +131,8 @@ void GXDSODBCModule::MakeRequestManager(IGXContext* context) {
 HRESULT GXDSODBCModule::ReadConfigParamsRM() {
   GXPtr<IGXContext> context = Context();
   if (!RequestMgr() || !context) return GXE_CF_FAIL;
-  const uint32_t min = GXDSODBCReadConfigValue(context.get(), "DAE\\ODBC", GX_ODBC_KEY_MIN_THREADS);
-  const uint32_t max = GXDSODBCReadConfigValue(context.get(), "DAE\\ODBC", GX_ODBC_KEY_MAX_THREADS);
+  const uint32_t min = GXDriverReadSetting(context.get(), kOdbcSettingPaths[0], *GXDriverFindSetting(kOdbcSettings, 10));
+  const uint32_t max = GXDriverReadSetting(context.get(), kOdbcSettingPaths[0], *GXDriverFindSetting(kOdbcSettings, 20));
   SendThreadLimit(context.get(), 10, min);
   SendThreadLimit(context.get(), 20, max);
   return GX_OK;

@@ -67,14 +67,11 @@ enum : uint32_t {
 constexpr HRESULT GXE_ODBC_NOENV = 0x8024000F;  // the driver's ODBC environment cannot be made
 
 // The module's counters (administration command 140).
-struct GXDSODBCStats {
-  std::atomic<uint32_t> queriesRun{0};
-  std::atomic<uint32_t> preparedExecutions{0};
-  std::atomic<uint32_t> connectionsMade{0};
-  std::atomic<uint32_t> connectionsOpen{0};
-};
+using GXDSODBCStats = GXDriverStats;
 
-class GXDSODBCModule final : public GXModuleBase<IGXModuleData>, public GXDSODBCErrorFace {
+class GXDSODBCModule final : public GXModuleBase<IGXModuleData>,
+                             public GXDSODBCErrorFace,
+                             private GXDriverAdminHost {
  public:
   using Cache = GXConnCache<GXDSODBCModule, GXDSODBCConn>;
   using CacheItem = Cache::Item;
@@ -158,6 +155,14 @@ class GXDSODBCModule final : public GXModuleBase<IGXModuleData>, public GXDSODBC
   uint32_t CacheNowSeconds() const { return static_cast<uint32_t>(m_clock->WallMs() / 1000); }
   void CacheLog(int32_t driver, uint32_t id, uint32_t severity, bool debugOnly, const GXCacheLogArg& arg);
   void CacheClean() { m_cache.Clean(); }
+
+  // What the administration object asks of its module.
+  void AdminReload() override;
+  void AdminThreadLimit(IGXContext* context, uint16_t id, uint32_t value) override {
+    SendThreadLimit(context, id, value);
+  }
+  void AdminGiveUpTime(uint32_t seconds) override { FirstBlock().giveUpTime = seconds; }
+  GXDriverStats& AdminStats() override { return m_stats; }
 
   // Tests drive the cache's clock.
   void SetClock(std::shared_ptr<GXClock> clock) { m_clock = std::move(clock); }
