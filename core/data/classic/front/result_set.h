@@ -7,6 +7,7 @@
 
 #include "data_conn.h"
 #include "data_error.h"
+#include "driver_kit/result_set_forward.h"
 #include "gx/dataaccess.h"
 #include "gx/module_glue.h"
 #include "gx/order.h"
@@ -14,7 +15,7 @@
 
 class GXDataModule;
 
-class GXResultSet final : public IGXResultSet, public GXDataErrorFace {
+class GXResultSet final : public GXResultSetForward<GXResultSet>, public GXDataErrorFace {
  public:
   // A wrapper without driver result set and order, one reference, or null.
   static GXResultSet* Make(GXDataModule* module, GXDataConn* conn);
@@ -27,32 +28,6 @@ class GXResultSet final : public IGXResultSet, public GXDataErrorFace {
   HRESULT CancelOrder(IGXOrder* order) override;
   HRESULT GetStatus(unsigned long* out) override;
 
-  HRESULT GetRowNumber(unsigned long* out) override;
-  HRESULT FetchNext() override;
-  HRESULT MoveTo(unsigned long row) override;
-  HRESULT RowCount(unsigned long* out) override;
-  HRESULT GetNumColumns(unsigned long* out) override;
-  HRESULT GetValue(const char* column, char* buffer, unsigned long size) override;
-  HRESULT GetValueBuff(const char* column, IGXBuffer** out) override;
-  HRESULT GetValueByOrd(unsigned long ordinal, char* buffer, unsigned long size) override;
-  HRESULT GetValueBuffByOrd(unsigned long ordinal, IGXBuffer** out) override;
-  HRESULT GetValuePieceByOrd(unsigned long ordinal, IGXBuffer** out, unsigned long pieceSize, unsigned long* length) override;
-  HRESULT EnumColumns(IGXColumn** out) override;
-  HRESULT EnumColumnReset() override;
-  HRESULT GetColumn(const char* column, IGXColumn** out) override;
-  HRESULT GetColumnByOrd(unsigned long ordinal, IGXColumn** out) override;
-  HRESULT GetColumnOrdinal(const char* column, unsigned long* out) override;
-  HRESULT GetValueSize(unsigned long ordinal, unsigned long* out) override;
-  HRESULT Close(unsigned long flags) override;
-  HRESULT GetValueInt(unsigned long ordinal, unsigned long* out) override;
-  HRESULT GetValueDouble(unsigned long ordinal, double* out) override;
-  HRESULT GetValueString(unsigned long ordinal, char* buffer, unsigned long size) override;
-  HRESULT GetValueDateString(unsigned long ordinal, char* buffer, unsigned long size) override;
-  HRESULT GetValueText(unsigned long ordinal, char* buffer, unsigned long size) override;
-  HRESULT GetValueTextPiece(unsigned long ordinal, unsigned long pieceSize, char* buffer, unsigned long size) override;
-  HRESULT GetValueBinary(unsigned long ordinal, unsigned char* buffer, unsigned long size) override;
-  HRESULT GetValueBinaryPiece(unsigned long ordinal, unsigned long pieceSize, unsigned char* buffer, unsigned long size) override;
-  HRESULT WasNull(unsigned long ordinal, char* out) override;
   HRESULT Flush() override { return Close(0); }
 
   // The out-places of an execution: the driver writes its result set and
@@ -66,8 +41,18 @@ class GXResultSet final : public IGXResultSet, public GXDataErrorFace {
   ~GXResultSet();
   bool OrderComplete();
 
+  // Every data operation: the guard, then the driver.
+  friend GXResultSetForward<GXResultSet>;
   template <class Op>
-  HRESULT Guarded(Op op);
+  HRESULT Forward(Op op) {
+    if (m_conn->Closed()) return GXE_DA_CLOSED;
+    if (m_order && !OrderComplete()) return GXE_DA_NOTCOMPLETE;
+    IGXResultSet* driver = m_driver;
+    if (!driver) return GX_OK;
+    const HRESULT hr = op(driver);
+    if (GXFailed(hr)) [[unlikely]] GXSaveError(driver, m_error.get());
+    return hr;
+  }
 
   GXBasic m_ref;
   GXDllLock m_lock;

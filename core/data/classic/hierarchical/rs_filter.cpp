@@ -14,11 +14,6 @@ bool Clear(T* out) {
 
 }  // namespace
 
-#define GX_FORWARD(call) return Inner() ? Inner()->call : GXE_NOTAVAILABLE
-#define GX_FORWARD_OUT(out, call)         \
-  if (!Clear(out)) return GXE_POINTER;    \
-  GX_FORWARD(call)
-
 HRESULT GXRSFilter::QueryInterface(const GUID& iid, void** out) {
   return GXQueryTable(iid, out, {{&IID_IUnknown, this}, {&IID_IGXObject, this}, {&IID_IGXResultSet, this}});
 }
@@ -29,72 +24,18 @@ unsigned long GXRSFilter::Release() {
   return count;
 }
 
-HRESULT GXRSFilter::GetOrder(IGXOrder** out) { GX_FORWARD_OUT(out, GetOrder(out)); }
-HRESULT GXRSFilter::CancelOrder(IGXOrder* order) { GX_FORWARD(CancelOrder(order)); }
-HRESULT GXRSFilter::GetStatus(unsigned long* out) { GX_FORWARD_OUT(out, GetStatus(out)); }
-HRESULT GXRSFilter::GetRowNumber(unsigned long* out) { GX_FORWARD_OUT(out, GetRowNumber(out)); }
-HRESULT GXRSFilter::FetchNext() { GX_FORWARD(FetchNext()); }
-HRESULT GXRSFilter::MoveTo(unsigned long row) { GX_FORWARD(MoveTo(row)); }
-HRESULT GXRSFilter::RowCount(unsigned long* out) { GX_FORWARD_OUT(out, RowCount(out)); }
-HRESULT GXRSFilter::GetNumColumns(unsigned long* out) { GX_FORWARD_OUT(out, GetNumColumns(out)); }
-HRESULT GXRSFilter::GetValue(const char* column, char* buffer, unsigned long size) {
-  GX_FORWARD_OUT(buffer, GetValue(column, buffer, size));
+HRESULT GXRSFilter::GetOrder(IGXOrder** out) {
+  return ForwardOut(out, [&](IGXResultSet* r) { return r->GetOrder(out); });
 }
-HRESULT GXRSFilter::GetValueBuff(const char* column, IGXBuffer** out) { GX_FORWARD_OUT(out, GetValueBuff(column, out)); }
-HRESULT GXRSFilter::GetValueByOrd(unsigned long ordinal, char* buffer, unsigned long size) {
-  GX_FORWARD_OUT(buffer, GetValueByOrd(ordinal, buffer, size));
+HRESULT GXRSFilter::CancelOrder(IGXOrder* order) {
+  return Forward([&](IGXResultSet* r) { return r->CancelOrder(order); });
 }
-HRESULT GXRSFilter::GetValueBuffByOrd(unsigned long ordinal, IGXBuffer** out) {
-  GX_FORWARD_OUT(out, GetValueBuffByOrd(ordinal, out));
+HRESULT GXRSFilter::GetStatus(unsigned long* out) {
+  return ForwardOut(out, [&](IGXResultSet* r) { return r->GetStatus(out); });
 }
-HRESULT GXRSFilter::GetValuePieceByOrd(unsigned long ordinal, IGXBuffer** out, unsigned long pieceSize,
-                                       unsigned long* length) {
-  GX_FORWARD_OUT(out, GetValuePieceByOrd(ordinal, out, pieceSize, length));
+HRESULT GXRSFilter::Flush() {
+  return Forward([](IGXResultSet* r) { return r->Flush(); });
 }
-HRESULT GXRSFilter::EnumColumns(IGXColumn** out) { GX_FORWARD_OUT(out, EnumColumns(out)); }
-HRESULT GXRSFilter::EnumColumnReset() { GX_FORWARD(EnumColumnReset()); }
-HRESULT GXRSFilter::GetColumn(const char* column, IGXColumn** out) { GX_FORWARD_OUT(out, GetColumn(column, out)); }
-HRESULT GXRSFilter::GetColumnByOrd(unsigned long ordinal, IGXColumn** out) {
-  GX_FORWARD_OUT(out, GetColumnByOrd(ordinal, out));
-}
-HRESULT GXRSFilter::GetColumnOrdinal(const char* column, unsigned long* out) {
-  GX_FORWARD_OUT(out, GetColumnOrdinal(column, out));
-}
-HRESULT GXRSFilter::GetValueSize(unsigned long ordinal, unsigned long* out) {
-  GX_FORWARD_OUT(out, GetValueSize(ordinal, out));
-}
-HRESULT GXRSFilter::Close(unsigned long flags) { GX_FORWARD(Close(flags)); }
-HRESULT GXRSFilter::GetValueInt(unsigned long ordinal, unsigned long* out) {
-  GX_FORWARD_OUT(out, GetValueInt(ordinal, out));
-}
-HRESULT GXRSFilter::GetValueDouble(unsigned long ordinal, double* out) {
-  GX_FORWARD_OUT(out, GetValueDouble(ordinal, out));
-}
-HRESULT GXRSFilter::GetValueString(unsigned long ordinal, char* buffer, unsigned long size) {
-  GX_FORWARD_OUT(buffer, GetValueString(ordinal, buffer, size));
-}
-HRESULT GXRSFilter::GetValueDateString(unsigned long ordinal, char* buffer, unsigned long size) {
-  GX_FORWARD_OUT(buffer, GetValueDateString(ordinal, buffer, size));
-}
-HRESULT GXRSFilter::GetValueText(unsigned long ordinal, char* buffer, unsigned long size) {
-  GX_FORWARD_OUT(buffer, GetValueText(ordinal, buffer, size));
-}
-HRESULT GXRSFilter::GetValueTextPiece(unsigned long ordinal, unsigned long pieceSize, char* buffer,
-                                      unsigned long size) {
-  GX_FORWARD_OUT(buffer, GetValueTextPiece(ordinal, pieceSize, buffer, size));
-}
-HRESULT GXRSFilter::GetValueBinary(unsigned long ordinal, unsigned char* buffer, unsigned long size) {
-  GX_FORWARD_OUT(buffer, GetValueBinary(ordinal, buffer, size));
-}
-HRESULT GXRSFilter::GetValueBinaryPiece(unsigned long ordinal, unsigned long pieceSize, unsigned char* buffer,
-                                        unsigned long size) {
-  GX_FORWARD_OUT(buffer, GetValueBinaryPiece(ordinal, pieceSize, buffer, size));
-}
-HRESULT GXRSFilter::WasNull(unsigned long ordinal, char* out) { GX_FORWARD_OUT(out, WasNull(ordinal, out)); }
-HRESULT GXRSFilter::Flush() { GX_FORWARD(Flush()); }
-
-#undef GX_FORWARD_OUT
-#undef GX_FORWARD
 
 // ---------------------------------------------------------------------------
 

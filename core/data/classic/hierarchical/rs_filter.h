@@ -10,12 +10,13 @@
 
 #include <mutex>
 
+#include "driver_kit/result_set_forward.h"
 #include "gx/basic.h"
 #include "gx/dataaccess.h"
 #include "gx/module_glue.h"
 #include "gx/ptr.h"
 
-class GXRSFilter : public IGXResultSet {
+class GXRSFilter : public GXResultSetForward<GXRSFilter> {
  public:
   explicit GXRSFilter(IGXResultSet* inner) : m_inner(GXPtr<IGXResultSet>::Share(inner)) {}
 
@@ -26,36 +27,19 @@ class GXRSFilter : public IGXResultSet {
   HRESULT GetOrder(IGXOrder** out) override;
   HRESULT CancelOrder(IGXOrder* order) override;
   HRESULT GetStatus(unsigned long* out) override;
-  HRESULT GetRowNumber(unsigned long* out) override;
-  HRESULT FetchNext() override;
-  HRESULT MoveTo(unsigned long row) override;
-  HRESULT RowCount(unsigned long* out) override;
-  HRESULT GetNumColumns(unsigned long* out) override;
-  HRESULT GetValue(const char* column, char* buffer, unsigned long size) override;
-  HRESULT GetValueBuff(const char* column, IGXBuffer** out) override;
-  HRESULT GetValueByOrd(unsigned long ordinal, char* buffer, unsigned long size) override;
-  HRESULT GetValueBuffByOrd(unsigned long ordinal, IGXBuffer** out) override;
-  HRESULT GetValuePieceByOrd(unsigned long ordinal, IGXBuffer** out, unsigned long pieceSize,
-                             unsigned long* length) override;
-  HRESULT EnumColumns(IGXColumn** out) override;
-  HRESULT EnumColumnReset() override;
-  HRESULT GetColumn(const char* column, IGXColumn** out) override;
-  HRESULT GetColumnByOrd(unsigned long ordinal, IGXColumn** out) override;
-  HRESULT GetColumnOrdinal(const char* column, unsigned long* out) override;
-  HRESULT GetValueSize(unsigned long ordinal, unsigned long* out) override;
-  HRESULT Close(unsigned long flags) override;
-  HRESULT GetValueInt(unsigned long ordinal, unsigned long* out) override;
-  HRESULT GetValueDouble(unsigned long ordinal, double* out) override;
-  HRESULT GetValueString(unsigned long ordinal, char* buffer, unsigned long size) override;
-  HRESULT GetValueDateString(unsigned long ordinal, char* buffer, unsigned long size) override;
-  HRESULT GetValueText(unsigned long ordinal, char* buffer, unsigned long size) override;
-  HRESULT GetValueTextPiece(unsigned long ordinal, unsigned long pieceSize, char* buffer,
-                            unsigned long size) override;
-  HRESULT GetValueBinary(unsigned long ordinal, unsigned char* buffer, unsigned long size) override;
-  HRESULT GetValueBinaryPiece(unsigned long ordinal, unsigned long pieceSize, unsigned char* buffer,
-                              unsigned long size) override;
-  HRESULT WasNull(unsigned long ordinal, char* out) override;
   HRESULT Flush() override;
+
+  // The forwarding of every row and value operation (result_set_forward.h).
+  template <class Op>
+  HRESULT Forward(Op op) {
+    return m_inner ? op(m_inner.get()) : GXE_NOTAVAILABLE;
+  }
+  template <class T, class Op>
+  HRESULT ForwardOut(T* out, Op op) {
+    if (!out) return GXE_POINTER;
+    *out = T{};
+    return Forward(op);
+  }
 
  protected:
   virtual ~GXRSFilter() = default;

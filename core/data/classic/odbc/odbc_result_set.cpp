@@ -688,22 +688,6 @@ HRESULT GXDSODBCResultSet::GetColumnOrdinal(const char* column, unsigned long* o
   return GXE_NOTAVAILABLE;
 }
 
-HRESULT GXDSODBCResultSet::GetValue(const char* column, char* buffer, unsigned long size) {
-  if (!buffer) return GXE_POINTER;
-  if (size) buffer[0] = 0;
-  unsigned long ordinal = 0;
-  if (HRESULT hr = GetColumnOrdinal(column, &ordinal); hr != GX_OK) return hr;
-  return GetValueByOrd(ordinal, buffer, size);
-}
-
-HRESULT GXDSODBCResultSet::GetValueBuff(const char* column, IGXBuffer** out) {
-  if (!out) return GXE_POINTER;
-  *out = nullptr;
-  unsigned long ordinal = 0;
-  if (HRESULT hr = GetColumnOrdinal(column, &ordinal); hr != GX_OK) return hr;
-  return GetValueBuffByOrd(ordinal, out);
-}
-
 HRESULT GXDSODBCResultSet::GetColumnByOrd(unsigned long ordinal, IGXColumn** out) {
   if (!out) return GXE_POINTER;
   *out = nullptr;
@@ -711,14 +695,6 @@ HRESULT GXDSODBCResultSet::GetColumnByOrd(unsigned long ordinal, IGXColumn** out
   if (ordinal == 0 || ordinal > m_columns.size()) return GXE_NOTAVAILABLE;
   *out = GXPtr<GXDSODBCColumn>(m_columns[ordinal - 1].desc).detach();
   return GX_OK;
-}
-
-HRESULT GXDSODBCResultSet::GetColumn(const char* column, IGXColumn** out) {
-  if (!out) return GXE_POINTER;
-  *out = nullptr;
-  unsigned long ordinal = 0;
-  if (HRESULT hr = GetColumnOrdinal(column, &ordinal); hr != GX_OK) return hr;
-  return GetColumnByOrd(ordinal, out);
 }
 
 HRESULT GXDSODBCResultSet::EnumColumns(IGXColumn** out) {
@@ -758,7 +734,4 @@ HRESULT GXDSODBCResultSet::Close(unsigned long) {
   ReleaseRSConn();
   return GX_OK;
 }
-HRESULT GXDSODBCResultSet::Flush() { return Close(0); }
-HRESULT GXDSODBCResultSet::GetOrder(IGXOrder**) { return GXE_NOTAVAILABLE; }
-HRESULT GXDSODBCResultSet::CancelOrder(IGXOrder*) { return GXE_NOTAVAILABLE; }
-HRESULT GXDSODBCResultSet::GetStatus(unsigned long*) { return GXE_NOTAVAILABLE; }
+

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "driver_kit/result_set_forward.h"
 #include "gx/basic.h"
 #include "gx/dataaccess.h"
 #include "gx/module_glue.h"
@@ -55,7 +56,7 @@ SQLSMALLINT SQLTypeToSQLCType(SQLSMALLINT sqlType);
 // Bytes of one value of a fixed-size C type; 0 for text and binary.
 size_t GXDSODBCCTypeSize(SQLSMALLINT cType);
 
-class GXDSODBCResultSet final : public IGXResultSet, public GXDSODBCErrorFace {
+class GXDSODBCResultSet final : public GXDriverResultSetBase, public GXDSODBCErrorFace {
  public:
   // ownsStatement: the statement is this result set's alone (else a
   // prepared statement's, which keeps it for its next execution).
@@ -66,23 +67,17 @@ class GXDSODBCResultSet final : public IGXResultSet, public GXDSODBCErrorFace {
   unsigned long AddRef() override { return m_ref.IncrRefCount(); }
   unsigned long Release() override;
 
-  HRESULT GetOrder(IGXOrder** out) override;
-  HRESULT CancelOrder(IGXOrder* order) override;
-  HRESULT GetStatus(unsigned long* out) override;
   HRESULT GetRowNumber(unsigned long* out) override;
   HRESULT FetchNext() override;
   HRESULT MoveTo(unsigned long row) override;
   HRESULT RowCount(unsigned long* out) override;
   HRESULT GetNumColumns(unsigned long* out) override;
-  HRESULT GetValue(const char* column, char* buffer, unsigned long size) override;
-  HRESULT GetValueBuff(const char* column, IGXBuffer** out) override;
   HRESULT GetValueByOrd(unsigned long ordinal, char* buffer, unsigned long size) override;
   HRESULT GetValueBuffByOrd(unsigned long ordinal, IGXBuffer** out) override;
   HRESULT GetValuePieceByOrd(unsigned long ordinal, IGXBuffer** out, unsigned long pieceSize,
                              unsigned long* length) override;
   HRESULT EnumColumns(IGXColumn** out) override;
   HRESULT EnumColumnReset() override;
-  HRESULT GetColumn(const char* column, IGXColumn** out) override;
   HRESULT GetColumnByOrd(unsigned long ordinal, IGXColumn** out) override;
   HRESULT GetColumnOrdinal(const char* column, unsigned long* out) override;
   HRESULT GetValueSize(unsigned long ordinal, unsigned long* out) override;
@@ -98,7 +93,6 @@ class GXDSODBCResultSet final : public IGXResultSet, public GXDSODBCErrorFace {
   HRESULT GetValueBinaryPiece(unsigned long ordinal, unsigned long pieceSize, unsigned char* buffer,
                               unsigned long size) override;
   HRESULT WasNull(unsigned long ordinal, char* out) override;
-  HRESULT Flush() override;
 
   // The current row's value as a date and time; 0 and a cleared value for a
   // column that is no date.

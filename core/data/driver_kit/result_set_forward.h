@@ -1,0 +1,159 @@
+// Two bases for classic result sets, so that no result set writes the same
+// forwarding again:
+//
+// GXResultSetForward<Derived>: every row and value operation passed to
+// another result set. The derived class says how, with
+//
+//   template <class Op> HRESULT Forward(Op op);    // op(IGXResultSet*) -> HRESULT
+//
+// and, where out-pointers need a check or clearing first,
+//
+//   template <class T, class Op> HRESULT ForwardOut(T* out, Op op);
+//
+// (by default ForwardOut is Forward), both reachable from the base (public,
+// or the base a friend). The order operations (GetOrder,
+// CancelOrder, GetStatus), Flush and QueryInterface/AddRef/Release stay the
+// derived class's. The front end's wrapper and the result-set filter stand
+// on it.
+//
+// GXDriverResultSetBase: what a driver's own result set answers the same way
+// in every driver: the operations by column name go through
+// GetColumnOrdinal to their ordinal forms, the order operations answer
+// 0x8024000D (a driver's result set has no order of its own), and Flush is
+// Close(0).
+#pragma once
+
+#include "gx/dataaccess.h"
+#include "gx/results.h"
+
+template <class Derived>
+class GXResultSetForward : public IGXResultSet {
+ public:
+  HRESULT GetRowNumber(unsigned long* out) override {
+    return Self().ForwardOut(out, [&](IGXResultSet* r) { return r->GetRowNumber(out); });
+  }
+  HRESULT FetchNext() override {
+    return Self().Forward([](IGXResultSet* r) { return r->FetchNext(); });
+  }
+  HRESULT MoveTo(unsigned long row) override {
+    return Self().Forward([&](IGXResultSet* r) { return r->MoveTo(row); });
+  }
+  HRESULT RowCount(unsigned long* out) override {
+    return Self().ForwardOut(out, [&](IGXResultSet* r) { return r->RowCount(out); });
+  }
+  HRESULT GetNumColumns(unsigned long* out) override {
+    return Self().ForwardOut(out, [&](IGXResultSet* r) { return r->GetNumColumns(out); });
+  }
+  HRESULT GetValue(const char* column, char* buffer, unsigned long size) override {
+    return Self().ForwardOut(buffer, [&](IGXResultSet* r) { return r->GetValue(column, buffer, size); });
+  }
+  HRESULT GetValueBuff(const char* column, IGXBuffer** out) override {
+    return Self().ForwardOut(out, [&](IGXResultSet* r) { return r->GetValueBuff(column, out); });
+  }
+  HRESULT GetValueByOrd(unsigned long ordinal, char* buffer, unsigned long size) override {
+    return Self().ForwardOut(buffer, [&](IGXResultSet* r) { return r->GetValueByOrd(ordinal, buffer, size); });
+  }
+  HRESULT GetValueBuffByOrd(unsigned long ordinal, IGXBuffer** out) override {
+    return Self().ForwardOut(out, [&](IGXResultSet* r) { return r->GetValueBuffByOrd(ordinal, out); });
+  }
+  HRESULT GetValuePieceByOrd(unsigned long ordinal, IGXBuffer** out, unsigned long pieceSize,
+                             unsigned long* length) override {
+    return Self().ForwardOut(out, [&](IGXResultSet* r) { return r->GetValuePieceByOrd(ordinal, out, pieceSize, length); });
+  }
+  HRESULT EnumColumns(IGXColumn** out) override {
+    return Self().ForwardOut(out, [&](IGXResultSet* r) { return r->EnumColumns(out); });
+  }
+  HRESULT EnumColumnReset() override {
+    return Self().Forward([](IGXResultSet* r) { return r->EnumColumnReset(); });
+  }
+  HRESULT GetColumn(const char* column, IGXColumn** out) override {
+    return Self().ForwardOut(out, [&](IGXResultSet* r) { return r->GetColumn(column, out); });
+  }
+  HRESULT GetColumnByOrd(unsigned long ordinal, IGXColumn** out) override {
+    return Self().ForwardOut(out, [&](IGXResultSet* r) { return r->GetColumnByOrd(ordinal, out); });
+  }
+  HRESULT GetColumnOrdinal(const char* column, unsigned long* out) override {
+    return Self().ForwardOut(out, [&](IGXResultSet* r) { return r->GetColumnOrdinal(column, out); });
+  }
+  HRESULT GetValueSize(unsigned long ordinal, unsigned long* out) override {
+    return Self().ForwardOut(out, [&](IGXResultSet* r) { return r->GetValueSize(ordinal, out); });
+  }
+  HRESULT Close(unsigned long flags) override {
+    return Self().Forward([&](IGXResultSet* r) { return r->Close(flags); });
+  }
+  HRESULT GetValueInt(unsigned long ordinal, unsigned long* out) override {
+    return Self().ForwardOut(out, [&](IGXResultSet* r) { return r->GetValueInt(ordinal, out); });
+  }
+  HRESULT GetValueDouble(unsigned long ordinal, double* out) override {
+    return Self().ForwardOut(out, [&](IGXResultSet* r) { return r->GetValueDouble(ordinal, out); });
+  }
+  HRESULT GetValueString(unsigned long ordinal, char* buffer, unsigned long size) override {
+    return Self().ForwardOut(buffer, [&](IGXResultSet* r) { return r->GetValueString(ordinal, buffer, size); });
+  }
+  HRESULT GetValueDateString(unsigned long ordinal, char* buffer, unsigned long size) override {
+    return Self().ForwardOut(buffer, [&](IGXResultSet* r) { return r->GetValueDateString(ordinal, buffer, size); });
+  }
+  HRESULT GetValueText(unsigned long ordinal, char* buffer, unsigned long size) override {
+    return Self().ForwardOut(buffer, [&](IGXResultSet* r) { return r->GetValueText(ordinal, buffer, size); });
+  }
+  HRESULT GetValueTextPiece(unsigned long ordinal, unsigned long pieceSize, char* buffer,
+                            unsigned long size) override {
+    return Self().ForwardOut(buffer,
+                             [&](IGXResultSet* r) { return r->GetValueTextPiece(ordinal, pieceSize, buffer, size); });
+  }
+  HRESULT GetValueBinary(unsigned long ordinal, unsigned char* buffer, unsigned long size) override {
+    return Self().ForwardOut(buffer, [&](IGXResultSet* r) { return r->GetValueBinary(ordinal, buffer, size); });
+  }
+  HRESULT GetValueBinaryPiece(unsigned long ordinal, unsigned long pieceSize, unsigned char* buffer,
+                              unsigned long size) override {
+    return Self().ForwardOut(
+        buffer, [&](IGXResultSet* r) { return r->GetValueBinaryPiece(ordinal, pieceSize, buffer, size); });
+  }
+  HRESULT WasNull(unsigned long ordinal, char* out) override {
+    return Self().ForwardOut(out, [&](IGXResultSet* r) { return r->WasNull(ordinal, out); });
+  }
+
+  // The default: out-pointers go to the inner result set as they are.
+  template <class T, class Op>
+  HRESULT ForwardOut(T*, Op op) {
+    return Self().Forward(op);
+  }
+
+ protected:
+  ~GXResultSetForward() = default;
+
+ private:
+  Derived& Self() { return static_cast<Derived&>(*this); }
+};
+
+class GXDriverResultSetBase : public IGXResultSet {
+ public:
+  HRESULT GetValue(const char* column, char* buffer, unsigned long size) override {
+    if (!buffer) return GXE_POINTER;
+    if (size) buffer[0] = 0;
+    unsigned long ordinal = 0;
+    if (HRESULT hr = GetColumnOrdinal(column, &ordinal); hr != GX_OK) return hr;
+    return GetValueByOrd(ordinal, buffer, size);
+  }
+  HRESULT GetValueBuff(const char* column, IGXBuffer** out) override {
+    if (!out) return GXE_POINTER;
+    *out = nullptr;
+    unsigned long ordinal = 0;
+    if (HRESULT hr = GetColumnOrdinal(column, &ordinal); hr != GX_OK) return hr;
+    return GetValueBuffByOrd(ordinal, out);
+  }
+  HRESULT GetColumn(const char* column, IGXColumn** out) override {
+    if (!out) return GXE_POINTER;
+    *out = nullptr;
+    unsigned long ordinal = 0;
+    if (HRESULT hr = GetColumnOrdinal(column, &ordinal); hr != GX_OK) return hr;
+    return GetColumnByOrd(ordinal, out);
+  }
+  HRESULT GetOrder(IGXOrder**) override { return GXE_NOTAVAILABLE; }
+  HRESULT CancelOrder(IGXOrder*) override { return GXE_NOTAVAILABLE; }
+  HRESULT GetStatus(unsigned long*) override { return GXE_NOTAVAILABLE; }
+  HRESULT Flush() override { return Close(0); }
+
+ protected:
+  ~GXDriverResultSetBase() = default;
+};
