@@ -16,6 +16,7 @@
 #include "gx/dataaccess.h"
 #include "gx/module_glue.h"
 #include "driver_kit/conn_cache.h"
+#include "driver_kit/sql_values.h"
 #include "odbc_api.h"
 #include "odbc_error.h"
 #include "odbc_library.h"
@@ -32,16 +33,7 @@ struct GXDSODBCStmtParams {
   ~GXDSODBCStmtParams() = default;
 };
 
-enum GXDSODBCDbmsKind : int32_t {
-  GX_DBMS_UNKNOWN = 0,
-  GX_DBMS_ORACLE = 1,
-  GX_DBMS_INGRES = 2,
-  GX_DBMS_INFORMIX = 3,
-  GX_DBMS_SYBASE = 4,
-  GX_DBMS_ACCESS = 5,
-  GX_DBMS_SQLSERVER = 6,
-  GX_DBMS_DB2 = 7,
-};
+using GXDSODBCDbmsKind = GXDbmsKind;
 
 // The kind of a DBMS name (any case), and the DB2 version kind of a version text.
 int32_t GXDSODBCDbmsKindOf(const std::string& dbmsName);
