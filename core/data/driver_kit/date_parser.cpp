@@ -27,144 +27,147 @@ constexpr Zone kZones[] = {
     {"U", -8},    {"V", -9},    {"W", -10},   {"X", -11},   {"Y", -12},
 };
 
-constexpr const char* kWeekdays[] = {"Sun ", "Mon ", "Tue ", "Wed ", "Thu ", "Fri ", "Sat "};
-constexpr const char* kMonths[] = {"Jan ", "Feb ", "Mar ", "Apr ", "May ", "Jun ",
-                                   "Jul ", "Aug ", "Sep ", "Oct ", "Nov ", "Dec "};
+constexpr const char* kWeekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 bool StartsWith(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
-
-// atoi's reading, bounded: white space, a sign, digits. Values far out of
-// every range are clamped so that no overflow happens on long digit runs.
-long Number(const char* p) {
-  while (std::isspace(static_cast<unsigned char>(*p))) ++p;
-  bool negative = false;
-  if (*p == '+' || *p == '-') negative = *p++ == '-';
-  long value = 0;
-  for (; std::isdigit(static_cast<unsigned char>(*p)); ++p)
-    if (value < 100000) value = value * 10 + (*p - '0');
-  return negative ? -value : value;
-}
-
-void Store(int16_t* field, long value, long low, long high) {
-  if (value >= low && value <= high) *field = static_cast<int16_t>(value);
-}
-
-const char* SkipNumber(const char* p) {
-  while (std::isspace(static_cast<unsigned char>(*p))) ++p;
-  if (*p == '+' || *p == '-') ++p;
-  while (std::isdigit(static_cast<unsigned char>(*p))) ++p;
+bool IsDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+const char* SkipBlanks(const char* p) {
+  while (IsBlank(*p)) ++p;
   return p;
+}
+
+// A three-letter name followed by a blank, in any letter case.
+bool NameAt(const char* p, const char* name) {
+  for (int i = 0; i < 3; ++i)
+    if (std::tolower(static_cast<unsigned char>(p[i])) != std::tolower(static_cast<unsigned char>(name[i])))
+      return false;
+  return IsBlank(p[3]);
+}
+
+// An unsigned number of digits at *p, moved past; false without a digit.
+// Long runs are clamped so that no overflow happens.
+bool Digits(const char** p, long* value) {
+  if (!IsDigit(**p)) return false;
+  long v = 0;
+  for (; IsDigit(**p); ++*p)
+    if (v < 100000) v = v * 10 + (**p - '0');
+  *value = v;
+  return true;
+}
+
+// A field read at *p and stored when in [low, high]; false when there is
+// no number or it is out of range (nothing stored).
+bool Field(const char** p, int16_t* field, long low, long high) {
+  long v = 0;
+  if (!Digits(p, &v) || v < low || v > high) return false;
+  *field = static_cast<int16_t>(v);
+  return true;
+}
+
+// The digits after a decimal point as a fraction of a second: .5 is 500
+// milliseconds, .25 is 250, .005 is 5; digits past the third are dropped.
+bool Fraction(const char** p, int16_t* millisecond) {
+  if (!IsDigit(**p)) return false;
+  long ms = 0;
+  int n = 0;
+  for (; IsDigit(**p); ++*p, ++n)
+    if (n < 3) ms = ms * 10 + (**p - '0');
+  for (; n < 3; ++n) ms *= 10;
+  *millisecond = static_cast<int16_t>(ms);
+  return true;
 }
 
 const char* ToDigit(const char* p) {
-  while (*p && !std::isdigit(static_cast<unsigned char>(*p))) ++p;
+  while (*p && !IsDigit(*p)) ++p;
   return p;
 }
 
-void FreeForm(const char* p, tagGXDATETIME* out) {
+// [Wkd ]Mon dd hh:mm:ss[.fff] [ZONE ][yyyy], blanks in runs.
+HRESULT FreeForm(const char* p, tagGXDATETIME* out) {
+  p = SkipBlanks(p);
   for (const char* w : kWeekdays)
-    if (StartsWith(p, w)) {
-      p += 4;
+    if (NameAt(p, w)) {
+      p = SkipBlanks(p + 4);
       break;
     }
-  for (int m = 0; m < 12; ++m)
-    if (StartsWith(p, kMonths[m])) {
-      out->month = static_cast<int16_t>(m + 1);
-      p += 4;
-      break;
-    }
-  if (!*p) return;
-  Store(&out->day, Number(p), 1, 31);
-  p = std::strchr(p, ' ');
-  if (!p) return;
-  ++p;
-  Store(&out->hour, Number(p), 0, 23);
-  for (int16_t* field : {&out->minute, &out->second}) {
-    p = std::strchr(p, ':');
-    if (!p) return;
-    ++p;
-    Store(field, Number(p), 0, 59);
-  }
-  p += std::strcspn(p, ". ");
-  if (*p == '.') {
-    Store(&out->millisecond, Number(p + 1), 0, 999);
-    p += std::strcspn(p, " ");
-  }
-  if (!*p) return;
-  ++p;
+  int month = 0;
+  for (int m = 0; m < 12 && !month; ++m)
+    if (NameAt(p, kMonths[m])) month = m + 1;
+  if (!month) return GXE_NOTAVAILABLE;
+  out->month = static_cast<int16_t>(month);
+  p = SkipBlanks(p + 4);
+  if (!Field(&p, &out->day, 1, 31)) return GXE_NOTAVAILABLE;
+  if (!IsBlank(*p)) return GXE_NOTAVAILABLE;
+  p = SkipBlanks(p);
+  if (!Field(&p, &out->hour, 0, 23) || *p++ != ':' || !Field(&p, &out->minute, 0, 59) || *p++ != ':' ||
+      !Field(&p, &out->second, 0, 59))
+    return GXE_NOTAVAILABLE;
+  if (*p == '.' && (++p, !Fraction(&p, &out->millisecond))) return GXE_NOTAVAILABLE;
+  if (*p && !IsBlank(*p)) return GXE_NOTAVAILABLE;
+  p = SkipBlanks(p);
   if (std::isalpha(static_cast<unsigned char>(*p))) {
     for (const Zone& z : kZones)
       if (StartsWith(p, z.name)) {
         out->zone = z.hoursWest;
         p += std::strlen(z.name);
       }
-    p = std::strchr(p, ' ');
-    if (!p) return;
-    ++p;
+    while (*p && !IsBlank(*p)) ++p;
+    p = SkipBlanks(p);
   }
-  if (!*p) return;
-  Store(&out->year, Number(p), 0, 9999);
+  if (!*p) return GX_OK;
+  return Field(&p, &out->year, 0, 9999) ? GX_OK : GXE_NOTAVAILABLE;
 }
 
 }  // namespace
 
 HRESULT ParseDateInDate(const char** cursor, tagGXDATETIME* out) {
   const char* p = *cursor;
-  Store(&out->year, Number(p), 0, 9999);
-  const char* dash = std::strchr(p, '-');
-  if (!dash) return GXE_NOTAVAILABLE;
-  Store(&out->month, Number(dash + 1), 1, 12);
-  dash = std::strchr(dash + 1, '-');
-  if (!dash) return GXE_NOTAVAILABLE;
-  Store(&out->day, Number(dash + 1), 1, 31);
-  *cursor = SkipNumber(dash + 1);
+  if (!Field(&p, &out->year, 0, 9999) || *p++ != '-' || !Field(&p, &out->month, 1, 12) || *p++ != '-' ||
+      !Field(&p, &out->day, 1, 31))
+    return GXE_NOTAVAILABLE;
+  *cursor = p;
   return GX_OK;
 }
 
 HRESULT ParseTimeInDate(const char** cursor, tagGXDATETIME* out) {
   const char* p = *cursor;
-  Store(&out->hour, Number(p), 0, 23);
-  const char* colon = std::strchr(p, ':');
-  if (!colon) return GXE_NOTAVAILABLE;
-  Store(&out->minute, Number(colon + 1), 0, 59);
-  colon = std::strchr(colon + 1, ':');
-  if (!colon) return GXE_NOTAVAILABLE;
-  Store(&out->second, Number(colon + 1), 0, 59);
-  const char* q = colon + 1 + std::strcspn(colon + 1, ". ");
-  if (*q == '.') {
-    Store(&out->millisecond, Number(q + 1), 0, 999);
-    *cursor = q + 1;
-  }
+  if (!Field(&p, &out->hour, 0, 23) || *p++ != ':' || !Field(&p, &out->minute, 0, 59) || *p++ != ':' ||
+      !Field(&p, &out->second, 0, 59))
+    return GXE_NOTAVAILABLE;
+  if (*p == '.' && (++p, !Fraction(&p, &out->millisecond))) return GXE_NOTAVAILABLE;
+  *cursor = p;
   return GX_OK;
 }
 
 HRESULT GXParseDate(tagGXDATETIME* out, const char* text, unsigned long) {
   if (!out) return GXE_POINTER;
   if (!text) return GXE_NOTAVAILABLE;
-  const char* p = text;
-  if (StartsWith(text, "{ts")) {
-    p = ToDigit(text + 3);
+  const char* p = SkipBlanks(text);
+  if (StartsWith(p, "{ts")) {
+    p = ToDigit(p + 3);
     if (HRESULT hr = ParseDateInDate(&p, out); hr != GX_OK) return hr;
     p = ToDigit(p);
     return ParseTimeInDate(&p, out);
   }
-  if (StartsWith(text, "{d")) {
-    p = ToDigit(text + 2);
+  if (StartsWith(p, "{d")) {
+    p = ToDigit(p + 2);
     return ParseDateInDate(&p, out);
   }
-  if (StartsWith(text, "{t")) {
-    p = ToDigit(text + 2);
+  if (StartsWith(p, "{t")) {
+    p = ToDigit(p + 2);
     return ParseTimeInDate(&p, out);
   }
-  if (std::isdigit(static_cast<unsigned char>(*text))) {
+  if (IsDigit(*p)) {
     if (HRESULT hr = ParseDateInDate(&p, out); hr != GX_OK) return hr;
-    const char* blank = std::strchr(p, ' ');
-    if (blank && std::isdigit(static_cast<unsigned char>(blank[1]))) {
-      p = blank + 1;
+    // A time after a blank or an ISO "T"; anything after it is not read.
+    if ((IsBlank(*p) || *p == 'T') && IsDigit(p[1])) {
+      ++p;
       return ParseTimeInDate(&p, out);
     }
     return GX_OK;
   }
-  FreeForm(text, out);
-  return GX_OK;
+  return FreeForm(p, out);
 }

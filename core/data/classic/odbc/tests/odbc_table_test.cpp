@@ -198,6 +198,12 @@ TEST_P(TableOdbc, DatesKeepTheirYearAndMilliseconds) {
        "Dec 31 9999 23:59:59"},
       {"2024-03-05 06:07:08.050", "2024-03-05 06:07:08.05", {2024, 3, 5, 6, 7, 8, 50, 0}, "Mar 05 2024 06:07:08"},
       {"0001-01-01 00:00:01", "0001-01-01 00:00:01", {1, 1, 1, 0, 0, 1, 0, 0}, "Jan 01 0001 00:00:01"},
+      // A fraction is a fraction of a second; blanks in runs; an ISO "T"; names in any case.
+      {"{ts '2024-01-01 10:00:00.5'}", "2024-01-01 10:00:00.5", {2024, 1, 1, 10, 0, 0, 500, 0},
+       "Jan 01 2024 10:00:00"},
+      {"Sun Jan  5 23:59:58 PST 1999", "1999-01-05 23:59:58", {1999, 1, 5, 23, 59, 58, 0, 0}, "Jan 05 1999 23:59:58"},
+      {"2024-01-01T10:20:30", "2024-01-01 10:20:30", {2024, 1, 1, 10, 20, 30, 0, 0}, "Jan 01 2024 10:20:30"},
+      {" mon feb 2 01:02:03 2004", "2004-02-02 01:02:03", {2004, 2, 2, 1, 2, 3, 0, 0}, "Feb 02 2004 01:02:03"},
   };
   unsigned long id = 0;
   for (const Case& c : cases) {
@@ -263,6 +269,8 @@ TEST_P(TableOdbc, RefusalsChangeNothing) {
       {"text into an integer", table->SetValueString(1, "12"), 0x8024000D},
       {"piece for a column that is not long", table->SetValueTextPiece(2, "x", 0, 1), 0x8024000D},
       {"date that does not parse", table->SetValueDateString(4, "1999-12"), 0x8024000D},
+      {"date out of range", table->SetValueDateString(4, "2000-13-45"), 0x8024000D},
+      {"free form without its time", table->SetValueDateString(4, "Sun Jan 31 1999"), 0x8024000D},
       {"binary into text", table->SetValueBinary(2, reinterpret_cast<const unsigned char*>("x"), 0, 1), 0x8024000D},
   };
   for (const auto& c : cases) EXPECT_EQ(c.got, c.want) << c.what;
