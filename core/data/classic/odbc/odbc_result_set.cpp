@@ -484,7 +484,29 @@ HRESULT GXDSODBCResultSet::WasNull(unsigned long ordinal, char* out) {
   const uint8_t* v;
   SQLLEN length;
   if (Slot(ordinal, &c, &v, &length)) *out = length == SQL_NULL_DATA ? 1 : 0;
+  else if (c->desc->IsLong()) *out = LongIsNull(ordinal) ? 1 : 0;
   return GX_OK;
+}
+
+// A long column is not bound: its null comes from the indicator of its first
+// piece, read with no room (which reads no data) when no piece was read yet.
+bool GXDSODBCResultSet::LongIsNull(unsigned long ordinal) {
+  LongState& state = LongStateOf(ordinal);
+  if (state.row == m_currentRow) return state.isNull;
+  if (!Statement()) return false;
+  const Column& c = m_columns[ordinal - 1];
+  uint8_t none[1];
+  SQLLEN indicator = 0;
+  const SQLRETURN rc = Odbc()->SQLGetData(Statement(), static_cast<SQLUSMALLINT>(ordinal), c.cType ? c.cType : SQL_C_CHAR,
+                                          none, 0, &indicator);
+  if (!GXOdbcOk(rc)) return false;
+  state = {m_currentRow, indicator == SQL_NULL_DATA};
+  return state.isNull;
+}
+
+GXDSODBCResultSet::LongState& GXDSODBCResultSet::LongStateOf(unsigned long ordinal) {
+  if (m_longState.size() < m_columns.size()) m_longState.resize(m_columns.size());
+  return m_longState[ordinal - 1];
 }
 
 HRESULT GXDSODBCResultSet::GetValueDateTime(unsigned long ordinal, tagGXDATETIME* out) {
@@ -624,6 +646,7 @@ HRESULT GXDSODBCResultSet::GetValuePieceByOrd(unsigned long ordinal, IGXBuffer**
   unsigned long n = 0;
   if (rc != SQL_NO_DATA && indicator != SQL_NULL_DATA)
     n = indicator == SQL_NO_TOTAL ? maxLength : static_cast<unsigned long>(std::min<SQLLEN>(maxLength, indicator));
+  if (rc != SQL_NO_DATA) LongStateOf(ordinal) = {m_currentRow, indicator == SQL_NULL_DATA};
   m_pieceOffset += n;
   if (length) *length = n;
   *out = buffer.detach();

@@ -146,6 +146,13 @@ class GXDSODBCResultSet final : public GXDriverResultSetBase, public GXDSODBCErr
     *length = m_blocks.length[m_rowBlock * m_blockLengths + c.lengthOffset + m_rowIndex];
     return true;
   }
+  // Whether the current row's value of a long column is null.
+  struct LongState {
+    unsigned long row = 0;  // the row it was learnt on
+    bool isNull = false;
+  };
+  bool LongIsNull(unsigned long ordinal);
+  LongState& LongStateOf(unsigned long ordinal);
   HRESULT CheckOrdinal(unsigned long ordinal) const {
     if (!m_allocated || m_currentRow == 0) return GXE_NOTAVAILABLE;
     if (ordinal == 0 || ordinal > m_columns.size()) return GXE_CF_POINTER;
@@ -182,4 +189,5 @@ class GXDSODBCResultSet final : public GXDriverResultSetBase, public GXDSODBCErr
   int32_t m_driver;
   int32_t m_dbmsKind;
   size_t m_enum = 0;
+  std::vector<LongState> m_longState;  // by ordinal - 1, made on first use
 };

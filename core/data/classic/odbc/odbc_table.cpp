@@ -426,6 +426,9 @@ HRESULT GXDSODBCTable::SetValByOrd(unsigned long ordinal, const char* value, uns
   }
   Value& v = m_row[ordinal - 1];
   v.bytes.reset();
+  // A whole value takes the place of pieces given before.
+  v.pieces.clear();
+  v.pieceLengths.clear();
   if (!value) {
     v.length = kNull;
   } else if (length == 0) {
@@ -462,6 +465,15 @@ HRESULT GXDSODBCTable::SetValPieceByOrd(unsigned long ordinal, IGXBuffer* piece,
   if (!piece) return GX_OK;
   Value& v = m_row[ordinal - 1];
   if (v.pieces.size() >= GX_ODBC_MAX_PIECES || length > piece->GetSize()) return GXE_NOTAVAILABLE;
+  // Pieces after a whole value go on from it: the whole value is the first piece.
+  if (v.pieces.empty() && v.bytes && v.length > 0) {
+    GXPtr<IGXBuffer> first = GXPtr<IGXBuffer>::Adopt(GXCreateBuffer());
+    if (!first || first->Alloc(static_cast<unsigned long>(v.length)) != GX_OK) return GXE_OUTOFMEMORY;
+    std::memcpy(first->GetAddress(), v.bytes.get(), static_cast<size_t>(v.length));
+    v.pieces.push_back(std::move(first));
+    v.pieceLengths.push_back(static_cast<unsigned long>(v.length));
+  }
+  v.bytes.reset();
   v.pieces.push_back(GXPtr<IGXBuffer>::Share(piece));
   v.pieceLengths.push_back(length);
   v.length = kPieces;

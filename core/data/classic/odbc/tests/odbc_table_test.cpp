@@ -2,6 +2,7 @@
 // values that look like SQL are stored as given and leave the table intact,
 // long values go in pieces, refusals change nothing.
 #include <cstring>
+#include <functional>
 
 #include "odbc_result_set.h"
 #include "odbc_table.h"
@@ -242,6 +243,84 @@ TEST_P(TableOdbc, ALongValueGoesInPieces) {
   ASSERT_EQ(table->SetValueInt(1, 2), GX_OK);
   ASSERT_EQ(ops->AddRow(0, nullptr, conn.get()), GX_OK);
   EXPECT_EQ(Count(" WHERE id = 2 AND note IS NULL"), 1u);
+}
+
+TEST_P(TableOdbc, EveryMixOfWholeValuesAndPiecesStoresEveryByte) {
+  const std::string whole(300000, 'w'), piece(748576, 'p'), other(1000, 'o');
+  auto setText = [&](const std::string& t) {
+    return table->SetValueText(5, t.c_str(), 0, static_cast<unsigned long>(t.size()));
+  };
+  auto addPiece = [&](const std::string& t) {
+    return table->SetValueTextPiece(5, t.c_str(), 0, static_cast<unsigned long>(t.size()));
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> fill;
+    std::string stored;
+  } cases[] = {
+      {"whole, then a piece", [&] { ASSERT_EQ(setText(whole), GX_OK); ASSERT_EQ(addPiece(piece), GX_OK); },
+       whole + piece},
+      {"pieces, then a whole value", [&] { ASSERT_EQ(addPiece(piece), GX_OK); ASSERT_EQ(setText(other), GX_OK); },
+       other},
+      {"whole, whole, piece", [&] {
+         ASSERT_EQ(setText(other), GX_OK);
+         ASSERT_EQ(setText(whole), GX_OK);
+         ASSERT_EQ(addPiece(other), GX_OK);
+       },
+       whole + other},
+      {"a whole megabyte", [&] { ASSERT_EQ(setText(whole + piece), GX_OK); }, whole + piece},
+  };
+  unsigned long id = 10;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(table->AllocRow(), GX_OK);
+    ASSERT_EQ(table->SetValueInt(1, ++id), GX_OK);
+    c.fill();
+    ASSERT_EQ(ops->AddRow(0, nullptr, conn.get()), GX_OK) << AllRecords();
+    GXPtr<IGXResultSet> rs = Select("SELECT note FROM people WHERE id = " + std::to_string(id));
+    ASSERT_TRUE(rs);
+    std::string stored;
+    for (unsigned long n = 1; n != 0;) {
+      GXPtr<IGXBuffer> part;
+      ASSERT_EQ(rs->GetValuePieceByOrd(1, part.put(), 1 << 16, &n), GX_OK);
+      stored.append(reinterpret_cast<char*>(part->GetAddress()), n);
+    }
+    EXPECT_EQ(stored.size(), c.stored.size());
+    EXPECT_TRUE(stored == c.stored);
+  }
+}
+
+TEST_P(TableOdbc, ALongColumnTellsANullFromAnEmptyText) {
+  Exec("INSERT INTO people (id, note) VALUES (1, NULL)");
+  Exec("INSERT INTO people (id, note) VALUES (2, '')");
+  Exec("INSERT INTO people (id, note) VALUES (3, 'text')");
+  GXPtr<IGXResultSet> rs = Select("SELECT id, note FROM people ORDER BY id");
+  ASSERT_TRUE(rs);
+  const char expected[] = {1, 0, 0};
+  for (int row = 0; row < 3; ++row) {
+    SCOPED_TRACE(row);
+    char isNull = 9;
+    EXPECT_EQ(rs->WasNull(2, &isNull), GX_OK);
+    EXPECT_EQ(isNull, expected[row]);
+    // Asking first reads no data: the value is still there whole.
+    GXPtr<IGXBuffer> piece;
+    unsigned long n = 99;
+    EXPECT_EQ(rs->GetValuePieceByOrd(2, piece.put(), 100, &n), GX_OK);
+    EXPECT_EQ(n, row == 2 ? 4u : 0u);
+    EXPECT_EQ(rs->WasNull(2, &isNull), GX_OK);
+    EXPECT_EQ(isNull, expected[row]);
+    if (row < 2) {
+      EXPECT_EQ(rs->FetchNext(), GX_OK);
+    }
+  }
+  // Read before asking: the piece's indicator answers.
+  rs = Select("SELECT note FROM people WHERE id = 1");
+  GXPtr<IGXBuffer> piece;
+  unsigned long n = 0;
+  EXPECT_EQ(rs->GetValuePieceByOrd(1, piece.put(), 100, &n), GX_OK);
+  char isNull = 0;
+  EXPECT_EQ(rs->WasNull(1, &isNull), GX_OK);
+  EXPECT_EQ(isNull, 1);
 }
 
 TEST_P(TableOdbc, RefusalsChangeNothing) {
