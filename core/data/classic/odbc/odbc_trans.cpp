@@ -1,17 +1,23 @@
 #include "odbc_trans.h"
 
+#include "gx/log_args.h"
+
 #include "odbc_conn.h"
 #include "odbc_module.h"
 
 GXDSODBCTransRes::GXDSODBCTransRes(GXDSODBCModule* module, GXDSODBCConn* conn, IGXTrans* trans)
     : m_module(module), m_conn(conn), m_trans(trans) {
+  m_module->AddRef();
   m_conn->AddRef();
-  m_trans->AddRef();
 }
 
 GXDSODBCTransRes::~GXDSODBCTransRes() {
-  m_trans->Release();
+  if (!m_ended) {
+    DSODBCLogNonODBCError(m_module, m_conn->Driver(), GXM_ODBC_TRANS_ABANDONED, 2, nullptr, GX_MSGARG_END);
+    End(SQL_ROLLBACK, "Rollback");
+  }
   m_conn->Release();
+  m_module->Release();
 }
 
 HRESULT GXDSODBCTransRes::QueryInterface(const GUID& iid, void** out) {
@@ -36,6 +42,7 @@ HRESULT GXDSODBCTransRes::Prepare(unsigned long* vote) {
 }
 
 HRESULT GXDSODBCTransRes::End(SQLUSMALLINT type, const char* context) {
+  m_ended = true;
   const odbc_vector_t* v = m_conn->Odbc();
   const int32_t driver = m_conn->Driver();
   const SQLRETURN rc = v->SQLTransact(m_module->Environment(driver), m_conn->Handle(), type);
@@ -43,7 +50,7 @@ HRESULT GXDSODBCTransRes::End(SQLUSMALLINT type, const char* context) {
   if (v->SQLSetConnectOption(m_conn->Handle(), SQL_AUTOCOMMIT, SQL_AUTOCOMMIT_ON) != SQL_SUCCESS)
     DSODBCLogError(m_module, m_conn->Handle(), SQL_NULL_HSTMT, driver, context, m_conn->Error());
   m_module->EndTrans(m_trans);
-  return static_cast<HRESULT>(static_cast<int32_t>(rc));
+  return GXOdbcOk(rc) ? GX_OK : GXE_NOTAVAILABLE;
 }
 
 HRESULT GXDSODBCTransRes::Commit() { return End(SQL_COMMIT, "Commit"); }
@@ -86,7 +93,10 @@ HRESULT GXDSODBCModule::RegisterTrans(int32_t, IGXTrans* trans, GXDSODBCConn* co
       hr = GXE_NOTAVAILABLE;
     }
   }
-  if (hr != GX_OK) v->SQLSetConnectOption(conn->Handle(), SQL_AUTOCOMMIT, SQL_AUTOCOMMIT_ON);
+  if (hr != GX_OK) {
+    if (resource) resource->Disown();
+    v->SQLSetConnectOption(conn->Handle(), SQL_AUTOCOMMIT, SQL_AUTOCOMMIT_ON);
+  }
   return hr;
 }
 

@@ -94,7 +94,68 @@ TEST_P(TransOdbc, ARefusedRegistrationLeavesNothingBehind) {
   EXPECT_EQ(Count(second.get()), 2u);
 }
 
+TEST_P(TransOdbc, ATransactionLetGoUnfinishedIsRolledBack) {
+  auto trans = GXPtr<OneResourceTrans>::Adopt(new OneResourceTrans);
+  ASSERT_EQ(Run(first.get(), "INSERT INTO moves VALUES (1)", trans.get()), GX_OK) << AllRecords();
+  trans.reset();  // neither Commit nor Rollback
+  EXPECT_EQ(Records("let go without commit or rollback"), 1u) << AllRecords();
+
+  GXPtr<IGXDataConn> second = Connect();
+  EXPECT_EQ(Count(second.get()), 0u);
+  if (std::string(GetParam()) == "postgres") {
+    GXPtr<IGXResultSet> rs;
+    ASSERT_EQ(second->ExecuteQuery(0,
+                                   Query("SELECT count(*) FROM pg_stat_activity WHERE state LIKE 'idle in transaction%'")
+                                       .get(),
+                                   nullptr, nullptr, rs.put()),
+              GX_OK);
+    unsigned long idle = 9;
+    rs->GetValueInt(1, &idle);
+    EXPECT_EQ(idle, 0u);
+    rs.reset();
+    // No lock is left behind: a table change of another connection is granted.
+    EXPECT_EQ(Run(second.get(), "SET lock_timeout = '5s'"), GX_OK);
+    EXPECT_EQ(Run(second.get(), "ALTER TABLE moves ADD COLUMN note integer"), GX_OK) << AllRecords();
+  } else {
+    EXPECT_EQ(Run(second.get(), "INSERT INTO moves VALUES (7)"), GX_OK) << AllRecords();
+  }
+  // The first connection is back in auto-commit.
+  ASSERT_EQ(Run(first.get(), "INSERT INTO moves VALUES (2)"), GX_OK);
+  EXPECT_EQ(Count(second.get()), std::string(GetParam()) == "postgres" ? 1u : 2u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Databases, TransOdbc, ::testing::Values("sqlite", "postgres"));
+
+// The codes of the resource's Commit and Rollback, from the scripted
+// library's SQLTransact: success (with information too) is 0, a failure
+// 0x8024000D with its record.
+TEST_F(OdbcTest, CommitAndRollbackAnswerTheSystemsCodes) {
+  Start(Conf().Library(1, GX_FAKE_ODBC, "FAKE"));
+  Fake fake(GX_FAKE_ODBC);
+  fake.Script("setconnectoption.rc", "0");
+  fake.Script("execdirect.rc", "0");
+  fake.Script("prepare.rc", "0");
+  fake.Script("execute.rc", "0");
+  auto props = GXPtr<IGXValList>::Adopt(GXCreateValList());
+  GXSetValListString(props.get(), "DSN", "fake");
+  GXPtr<IGXDataConn> conn;
+  ASSERT_EQ(module->CreateConn(0x1, 1, props.get(), conn.put()), GX_OK) << AllRecords();
+  const struct {
+    const char* rc;
+    bool commit;
+    HRESULT result;
+  } cases[] = {{"0", true, GX_OK}, {"1", true, GX_OK}, {"-1", true, 0x8024000D}, {"1", false, GX_OK},
+               {"-1", false, 0x8024000D}, {"-2", false, 0x8024000D}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.rc) + (c.commit ? " commit" : " rollback"));
+    auto trans = GXPtr<OneResourceTrans>::Adopt(new OneResourceTrans);
+    GXPtr<IGXResultSet> rs;
+    ASSERT_EQ(conn->ExecuteQuery(0, Query("UPDATE t SET a = 1").get(), trans.get(), nullptr, rs.put()), GX_OK)
+        << AllRecords();
+    fake.Script("transact.rc", c.rc);
+    EXPECT_EQ(c.commit ? trans->Commit() : trans->Rollback(), c.result);
+  }
+}
 
 }  // namespace
 }  // namespace odbctest
