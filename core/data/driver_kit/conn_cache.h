@@ -13,6 +13,11 @@
 // own (stolen). Connects in flight count towards CacheMaxConn, so that the
 // caller can open the database connection outside the cache lock.
 //
+// The health hook: a driver whose call on a connection fails with a
+// connection-class error (GXIsConnectionLost, conn_health.h) marks it dead
+// (GXCacheEntry::MarkDead). A dead connection is closed at its last
+// release, with the free entries of its item, and never handed out again.
+//
 // One lock, the cache lock (GXConnCache::Hold), guards the table and every
 // item; connections closed under it are closed after it is given back.
 // Waiting requests hold no lock while they wait. Keys and logins carry a
@@ -113,6 +118,13 @@ struct GXCacheEntry {
   size_t loginHash = 0;
   uint32_t lastRelease = 0;   // seconds since 1970 when it became free
   void* reservedBy = nullptr; // the thread slot it is reserved in (under the cache lock)
+  // Set by the driver (MarkDead) when a call on the connection failed with a
+  // connection-class error: the connection is closed at its last release,
+  // never handed out again.
+  std::atomic<bool> dead{false};
+
+  void MarkDead() { dead.store(true, std::memory_order_relaxed); }
+  bool Dead() const { return dead.load(std::memory_order_relaxed); }
 
   void SetLogin(const GXCacheLogin& login) {
     user = login.user;
@@ -261,6 +273,7 @@ class GXConnCacheItem {
       r->state.exchange(Slot::kNone, std::memory_order_acq_rel);  // out, so in no other hands
       Ended(r);
     }
+    if (c->CacheEntry().Dead()) return CloseDead(static_cast<int32_t>(slotNo));
     if (m_head) {
       Log(GXCACHE_RELEASE_HANDOVER, 1, true, GXCacheLogArg::Number(slotNo));
       return NotifyConnRequest(slotNo);
@@ -516,6 +529,28 @@ class GXConnCacheItem {
     if (parked) InsertFree(parked);
   }
 
+  // A connection found dead is closed at its release, and with it the free
+  // entries released before (the database that cut it cut them too, most
+  // likely: the next request then opens a new connection rather than find
+  // the next dead one). A waiter is woken to open its own in the room won.
+  void CloseDead(int32_t slotNo) {
+    Log(GXCACHE_RELEASE_CLOSE, 1, true, GXCacheLogArg::Number(slotNo));
+    Close(Empty(slotNo));
+    VisitReservations(false, [this](Conn* c) {
+      Close(Empty(static_cast<int32_t>(c->CacheEntry().slot)));
+      return false;
+    });
+    for (const FreeSlot& f : m_freeSlots) Close(Empty(f.slot));
+    m_freeSlots.clear();
+    m_free = 0;
+    if (tagGXCacheWaitEl* w = m_head) {
+      Unlink(w);
+      w->stolen = true;
+      w->event->Set();
+      Log(GXCACHE_STOLEN, 1, true, GXCacheLogArg::Number(slotNo));
+    }
+  }
+
   void NotifyConnRequest(uint32_t slotNo) {
     const GXCacheEntry& e = m_slots[slotNo]->CacheEntry();
     for (tagGXCacheWaitEl* w = m_head; w; w = w->next) {
@@ -645,6 +680,7 @@ class GXConnCache {
   // 1), in the calling thread's slot when the slot holds its reservation.
   // False when it cannot (then RemoveEntry under the lock).
   bool GiveBackLocal(Conn* c, uint32_t now) {
+    if (c->CacheEntry().Dead()) return false;  // closed the locked way
     Slot* s = m_shared->Mine();
     if (!s || s->conn != c || s->state.load(std::memory_order_relaxed) != Slot::kInUse) return false;
     // Once parked the connection may be closed and its item dropped: what

@@ -48,7 +48,8 @@
   X(SQLMoreResults, R) \
   X(SQLProcedureColumns, R) \
   X(SQLBindParameter, B) \
-  X(SQLDriverConnect, R)
+  X(SQLDriverConnect, R) \
+  X(SQLGetConnectAttr, S)
 
 // The type of an entry point: the standard's prototype, as the system's
 // headers declare it (only its type is taken; nothing is linked).

@@ -55,12 +55,14 @@ char GXDSODBCLiteralQuote(bool known, char identifierQuote) {
 GXDSODBCConn::GXDSODBCConn(GXDSODBCModule* module, SQLHDBC hdbc, const GXCacheLogin& login, int32_t driver)
     : m_module(module), m_hdbc(hdbc), m_driver(driver) {
   m_entry.SetLogin(login);
+  m_module->Opened(m_hdbc, this);
   m_module->Stats().connectionsMade++;
   m_module->Stats().connectionsOpen++;
 }
 
 GXDSODBCConn::~GXDSODBCConn() {
   if (m_hdbc) {
+    m_module->Closed(m_hdbc);
     if (const odbc_vector_t* v = Odbc()) {
       if (!GXOdbcOk(v->SQLDisconnect(m_hdbc))) Log(SQL_NULL_HSTMT, "Disconnect");
       if (!GXOdbcOk(v->SQLFreeConnect(m_hdbc))) Log(SQL_NULL_HSTMT, "FreeConnect");
@@ -72,7 +74,7 @@ GXDSODBCConn::~GXDSODBCConn() {
 const odbc_vector_t* GXDSODBCConn::Odbc() const { return m_module->Vector(m_driver); }
 
 int GXDSODBCConn::Log(SQLHSTMT stmt, const char* context) {
-  return DSODBCLogError(m_module, stmt ? SQL_NULL_HDBC : m_hdbc, stmt, m_driver, context, Error());
+  return DSODBCLogError(m_module, m_hdbc, stmt, m_driver, context, Error());
 }
 
 bool GXDSODBCConn::SqlDebug() const { return m_module->Config(m_driver).sqlDebugMsgs != 0; }
@@ -172,6 +174,7 @@ HRESULT GXDSODBCConn::Execute(const char* sql, SQLHSTMT* out, GXDSODBCStmtParams
                         sizeof message, &length) == SQL_SUCCESS) {
           success = native == 100;
           if (!success) {
+            m_module->CheckConnection(m_driver, m_hdbc, reinterpret_cast<char*>(state));
             DSODBCLogError2(m_module, m_driver, "Execute Execute", (char*)state, native, (char*)message, rc, Error());
             failed = "";
           }
@@ -401,7 +404,9 @@ HRESULT GXDSODBCConn::CloseConn(unsigned long) {
       hr = GXE_NOTAVAILABLE;
     }
   }
+  m_module->Closed(m_hdbc);
   m_hdbc = SQL_NULL_HDBC;
+  m_entry.MarkDead();  // closed: never handed out of the cache again
   return hr;
 }
 

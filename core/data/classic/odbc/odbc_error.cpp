@@ -48,6 +48,8 @@ int DSODBCLogError(GXDSODBCModule* module, SQLHDBC hdbc, SQLHSTMT hstmt, int32_t
     return GX_ODBC_LOG_ERROR;
   }
   message[sizeof message - 1] = 0;
+  // A connection the database has dropped is never handed out again.
+  if (hdbc != SQL_NULL_HDBC) module->CheckConnection(driver, hdbc, reinterpret_cast<char*>(sqlstate));
   return Record(module, driver, context, reinterpret_cast<char*>(sqlstate), native, reinterpret_cast<char*>(message),
                 error);
 }

@@ -39,7 +39,9 @@ constexpr int GX_ODBC_LOG_WARNING = 2;
 constexpr int GX_ODBC_LOG_ERROR = 4;
 
 // The first diagnostic of a failed call on (hdbc, hstmt) of internal driver
-// `driver` (-1: none fetched), logged under the step's name `context`.
+// `driver` (-1: none fetched), logged under the step's name `context`. A
+// connection-class SQLSTATE marks the connection of `hdbc` dead (pass it
+// with a statement handle too: the statement's diagnostic is the one read).
 int DSODBCLogError(GXDSODBCModule* module, SQLHDBC hdbc, SQLHSTMT hstmt, int32_t driver,
                    const char* context, GXDSODBCError* error);
 // A diagnostic the caller fetched already; the record goes to the event log only.

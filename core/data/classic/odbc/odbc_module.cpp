@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "driver_kit/conn_health.h"
 #include "gx/admin.h"
 #include "gx/admin_codec.h"
 #include "gx/context_functions.h"
@@ -313,6 +314,33 @@ HRESULT GXDSODBCModule::GetDataSources(unsigned long, unsigned long driver, IGXV
   if (rc != SQL_NO_DATA && rc != SQL_SUCCESS_WITH_INFO) return GXE_CF_FAIL;
   *out = list.detach();
   return GX_OK;
+}
+
+// --- Connections by handle -------------------------------------------------------
+
+void GXDSODBCModule::Opened(SQLHDBC hdbc, GXDSODBCConn* conn) {
+  std::lock_guard hold(m_openMutex);
+  m_open[hdbc] = conn;
+}
+
+void GXDSODBCModule::Closed(SQLHDBC hdbc) {
+  std::lock_guard hold(m_openMutex);
+  m_open.erase(hdbc);
+}
+
+void GXDSODBCModule::ConnectionLost(SQLHDBC hdbc) {
+  std::lock_guard hold(m_openMutex);
+  if (auto it = m_open.find(hdbc); it != m_open.end()) it->second->CacheEntry().MarkDead();
+}
+
+void GXDSODBCModule::CheckConnection(int32_t driver, SQLHDBC hdbc, const char* sqlstate) {
+  if (GXIsConnectionLost(sqlstate)) return ConnectionLost(hdbc);
+  const odbc_vector_t* v = Vector(driver);
+  if (!v || !v->SQLGetConnectAttr) return;
+  SQLUINTEGER dead = SQL_CD_FALSE;
+  if (v->SQLGetConnectAttr(hdbc, SQL_ATTR_CONNECTION_DEAD, &dead, SQL_IS_UINTEGER, nullptr) == SQL_SUCCESS &&
+      dead == SQL_CD_TRUE)
+    ConnectionLost(hdbc);
 }
 
 // --- Logging ----------------------------------------------------------------

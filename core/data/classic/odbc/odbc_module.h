@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <unordered_map>
 #include <cstdarg>
 #include <map>
 #include <memory>
@@ -144,6 +145,16 @@ class GXDSODBCModule final : public GXModuleBase<IGXModuleData>,
     return m_reqMgr;
   }
 
+  // The live connections by handle, so that a failure logged on a handle
+  // marks its connection dead (the connection cache's health hook).
+  void Opened(SQLHDBC hdbc, GXDSODBCConn* conn);
+  void Closed(SQLHDBC hdbc);
+  void ConnectionLost(SQLHDBC hdbc);
+  // After a failed call on `hdbc`: a connection-class SQLSTATE, or the
+  // driver's own word that the connection is dead (SQL_ATTR_CONNECTION_DEAD,
+  // where the library has SQLGetConnectAttr), marks it dead.
+  void CheckConnection(int32_t driver, SQLHDBC hdbc, const char* sqlstate);
+
   // Event-log records: message `id` of "gxodbc" with its argument pairs.
   void LogRecord(int32_t driver, uint32_t severity, const std::string& text);
   void LogNoDiagnostic(int32_t driver);
@@ -208,6 +219,9 @@ class GXDSODBCModule final : public GXModuleBase<IGXModuleData>,
       m_emc{this};
   GXHolder<GXDSODBCModule, IGXSQLParserClient, &GXDSODBCModule::SetSQLParser, &GXDSODBCModule::GetSQLParser>
       m_spc{this};
+
+  std::mutex m_openMutex;
+  std::unordered_map<SQLHDBC, GXDSODBCConn*> m_open;
 
   // The transactions with a connection enrolled (odbc_trans.cpp).
   std::mutex m_transMutex;

@@ -188,7 +188,7 @@ HRESULT GXDSODBCPreparedQuery::Bind(IGXValList* values, std::vector<GXDSODBCPara
             : v->SQLSetParam(m_statement->Handle(), static_cast<SQLUSMALLINT>(n), p.cType, p.sqlType, p.columnSize,
                              p.decimalDigits, p.data.get(), &p.indicator);
     if (!GXOdbcOk(rc)) {
-      DSODBCLogError(m_module, SQL_NULL_HDBC, m_statement->Handle(), driver, "PreparedQuery BindParameter", Error());
+      DSODBCLogError(m_module, m_connection->Handle(), m_statement->Handle(), driver, "PreparedQuery BindParameter", Error());
       Reset();
       return GXE_NOTAVAILABLE;
     }
@@ -232,7 +232,7 @@ HRESULT GXDSODBCPreparedQuery::Execute(unsigned long flags, IGXValList* values, 
                           GX_MSGARG_STRING, m_sql.c_str(), GX_MSGARG_END);
   // A notice comes as success with information: still a success.
   if (!GXOdbcOk(v->SQLExecute(m_statement->Handle()))) {
-    DSODBCLogError(m_module, SQL_NULL_HDBC, m_statement->Handle(), driver, "SQLExecute", Error());
+    DSODBCLogError(m_module, m_connection->Handle(), m_statement->Handle(), driver, "SQLExecute", Error());
     Reset();
     return GXE_NOTAVAILABLE;
   }

@@ -154,6 +154,7 @@ unsigned long GXDSODBCResultSet::Release() {
 }
 
 const odbc_vector_t* GXDSODBCResultSet::Odbc() const { return m_module->Vector(m_driver); }
+SQLHDBC GXDSODBCResultSet::ConnHandle() const { return m_connection ? m_connection->Handle() : SQL_NULL_HDBC; }
 SQLHSTMT GXDSODBCResultSet::Statement() const { return m_statement ? m_statement->Handle() : SQL_NULL_HSTMT; }
 
 void GXDSODBCResultSet::ReleaseRSConn() {
@@ -178,7 +179,7 @@ HRESULT GXDSODBCResultSet::Describe() {
   SQLHSTMT stmt = Statement();
   SQLSMALLINT count = 0;
   if (v->SQLNumResultCols(stmt, &count) != SQL_SUCCESS) {
-    DSODBCLogError(m_module, SQL_NULL_HDBC, stmt, m_driver, "NumResultCols", Error());
+    DSODBCLogError(m_module, ConnHandle(), stmt, m_driver, "NumResultCols", Error());
     return GXE_NOTAVAILABLE;
   }
   for (SQLUSMALLINT i = 1; i <= count; ++i) {
@@ -187,7 +188,7 @@ HRESULT GXDSODBCResultSet::Describe() {
     SQLULEN precision = 0;
     if (!GXOdbcOk(v->SQLDescribeCol(stmt, i, name, sizeof name, &nameLength, &sqlType, &precision, &scale,
                                     &nullable))) {
-      DSODBCLogError(m_module, SQL_NULL_HDBC, stmt, m_driver, "DescribeCol", Error());
+      DSODBCLogError(m_module, ConnHandle(), stmt, m_driver, "DescribeCol", Error());
       m_columns.clear();
       m_table.reset();
       return GXE_NOTAVAILABLE;
@@ -197,7 +198,7 @@ HRESULT GXDSODBCResultSet::Describe() {
     if (columnName.empty()) columnName = "column" + std::to_string(i);
     SQLLEN display = 0;
     if (!GXOdbcOk(v->SQLColAttributes(stmt, i, SQL_COLUMN_DISPLAY_SIZE, nullptr, 0, nullptr, &display))) {
-      DSODBCLogError(m_module, SQL_NULL_HDBC, stmt, m_driver, "ColAttributes", Error());
+      DSODBCLogError(m_module, ConnHandle(), stmt, m_driver, "ColAttributes", Error());
       m_columns.clear();
       m_table.reset();
       return GXE_NOTAVAILABLE;
@@ -318,16 +319,16 @@ HRESULT GXDSODBCResultSet::BindBuffer() {
   const odbc_vector_t* v = Odbc();
   SQLHSTMT stmt = Statement();
   if (!GXOdbcOk(v->SQLFreeStmt(stmt, SQL_UNBIND)))
-    DSODBCLogError(m_module, SQL_NULL_HDBC, stmt, m_driver, "BindBuffer: SQLFreeStmt", Error());
+    DSODBCLogError(m_module, ConnHandle(), stmt, m_driver, "BindBuffer: SQLFreeStmt", Error());
   if (m_blockFetch && !GXOdbcOk(v->SQLSetStmtOption(stmt, SQL_ROWSET_SIZE, m_rowsPerBlock)))
-    DSODBCLogError(m_module, SQL_NULL_HDBC, stmt, m_driver, "BindBuffer: SQLSetStmtOption", Error());
+    DSODBCLogError(m_module, ConnHandle(), stmt, m_driver, "BindBuffer: SQLSetStmtOption", Error());
   const Blocks& bound = m_buffering ? m_stage : m_blocks;
   for (size_t i = 0; i < m_columns.size(); ++i) {
     Column& c = m_columns[i];
     if (c.width == 0) continue;
     if (!GXOdbcOk(v->SQLBindCol(stmt, static_cast<SQLUSMALLINT>(i + 1), c.cType, bound.data.get() + c.offset,
                                 static_cast<SQLLEN>(c.stride), bound.length.get() + c.lengthOffset)) &&
-        DSODBCLogError(m_module, SQL_NULL_HDBC, stmt, m_driver, "BindBuffer: SQLBindCol", Error()) != 2)
+        DSODBCLogError(m_module, ConnHandle(), stmt, m_driver, "BindBuffer: SQLBindCol", Error()) != 2)
       return GXE_NOTAVAILABLE;
   }
   m_bound = true;
@@ -391,6 +392,7 @@ HRESULT GXDSODBCResultSet::FetchNext() {
     SQLSMALLINT length = 0;
     Odbc()->SQLError(m_module->Environment(m_driver), SQL_NULL_HDBC, Statement(), state, &native, message,
                      sizeof message, &length);
+    if (m_connection) m_module->CheckConnection(m_driver, m_connection->Handle(), reinterpret_cast<char*>(state));
     ReleaseRSConn();
     return std::strcmp(reinterpret_cast<char*>(state), "24000") == 0 ? GX_DA_NOMOREROWS : GXE_NOTAVAILABLE;
   }
@@ -640,7 +642,7 @@ HRESULT GXDSODBCResultSet::GetValuePieceByOrd(unsigned long ordinal, IGXBuffer**
   const SQLRETURN rc = Odbc()->SQLGetData(Statement(), static_cast<SQLUSMALLINT>(ordinal), c.cType ? c.cType : SQL_C_CHAR,
                                           buffer->GetAddress(), static_cast<SQLLEN>(size), &indicator);
   if (!GXOdbcOk(rc) && rc != SQL_NO_DATA) {
-    DSODBCLogError(m_module, SQL_NULL_HDBC, Statement(), m_driver, "ResultSet GetValuePieceByOrd", Error());
+    DSODBCLogError(m_module, ConnHandle(), Statement(), m_driver, "ResultSet GetValuePieceByOrd", Error());
     return GXE_NOTAVAILABLE;
   }
   unsigned long n = 0;

@@ -134,6 +134,8 @@ class GXDSODBCResultSet final : public GXDriverResultSetBase, public GXDSODBCErr
   SQLRETURN FetchData();
   void ReleaseRSConn();
   const odbc_vector_t* Odbc() const;
+  // The connection's handle while the result set holds it, for the log.
+  SQLHDBC ConnHandle() const;
   SQLHSTMT Statement() const;
   // Makes `row` (1 and up) the current row.
   void SetRow(unsigned long row);

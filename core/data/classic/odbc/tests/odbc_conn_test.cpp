@@ -230,3 +230,57 @@ TEST_F(OdbcConn, QueryTextsAreTranslatedForTheDatabaseWhenTheParserIsOnAndBound)
 
 }  // namespace
 }  // namespace odbctest
+
+namespace odbctest {
+namespace {
+
+// The cache's health hook on the scripted library: a statement that fails
+// with a connection-class SQLSTATE marks its connection dead; its release
+// closes it and the free connections cached beside it, and the next
+// CreateConn opens a new one.
+TEST_F(OdbcConn, AConnectionTheDatabaseDroppedIsNeverHandedOutAgain) {
+  const Conf conf = Conf().Library(1, GX_FAKE_ODBC, "FAKE");
+  GXPtr<IGXDataConn> conn = Connect(conf);
+  Fake fake(GX_FAKE_ODBC);
+  auto props = GXPtr<IGXValList>::Adopt(GXCreateValList());
+  GXSetValListString(props.get(), "DSN", "books");
+  GXSetValListString(props.get(), "DB", "main");
+  GXSetValListString(props.get(), "USER", "ann");
+  GXSetValListString(props.get(), "PSWD", "pw");
+  GXPtr<IGXDataConn> other;
+  ASSERT_EQ(module->CreateConn(0, 1, props.get(), other.put()), GX_OK);
+  other.reset();  // cached free beside the one in use
+  ASSERT_EQ(module->Stats().connectionsOpen.load(), 2u);
+
+  for (const char* state : {"08S01", "57P01"}) {
+    SCOPED_TRACE(state);
+    fake.Script("execute.rc", "-1");
+    fake.Script("error", std::string(state) + ",0,connection lost");
+    GXPtr<IGXResultSet> rs;
+    EXPECT_NE(conn->ExecuteQuery(0, Query("SELECT 1").get(), nullptr, nullptr, rs.put()), GX_OK);
+    conn.reset();
+    EXPECT_EQ(module->Stats().connectionsOpen.load(), 0u);  // closed, with the free one
+    const uint32_t made = module->Stats().connectionsMade.load();
+    fake.Script("execute.rc", "0");
+    ASSERT_EQ(module->CreateConn(0, 1, props.get(), conn.put()), GX_OK);
+    EXPECT_EQ(module->Stats().connectionsMade.load(), made + 1);
+  }
+  // Another failure leaves the connection in the cache.
+  fake.Script("execute.rc", "-1");
+  fake.Script("error", "42S02,208,no such table");
+  GXPtr<IGXResultSet> rs;
+  EXPECT_NE(conn->ExecuteQuery(0, Query("SELECT 1").get(), nullptr, nullptr, rs.put()), GX_OK);
+  conn.reset();
+  EXPECT_EQ(module->Stats().connectionsOpen.load(), 1u);
+  // A connection its user closed is not handed out either.
+  const uint32_t made = module->Stats().connectionsMade.load();
+  ASSERT_EQ(module->CreateConn(0, 1, props.get(), conn.put()), GX_OK);
+  EXPECT_EQ(module->Stats().connectionsMade.load(), made);
+  EXPECT_EQ(conn->CloseConn(0), GX_OK);
+  conn.reset();
+  ASSERT_EQ(module->CreateConn(0, 1, props.get(), conn.put()), GX_OK);
+  EXPECT_EQ(module->Stats().connectionsMade.load(), made + 1);
+}
+
+}  // namespace
+}  // namespace odbctest

@@ -66,6 +66,39 @@ TEST_F(PostgresOdbc, AStatementThatRaisesANoticeSucceeds) {
   EXPECT_EQ(value, 42u);
 }
 
+// A server restarted under cached connections: the first query after it
+// may meet a connection the server dropped; that connection and the free
+// ones cached with it are closed, and the next query runs on a new one.
+TEST_F(PostgresOdbc, ARestartedServerIsReachedAgainAtTheNextQuery) {
+  {
+    GXPtr<IGXDataConn> a = Connect(), b = Connect();
+    Run(a.get(), "SELECT 1");
+    Run(b.get(), "SELECT 1");
+  }
+  ASSERT_EQ(module->Stats().connectionsOpen.load(), 2u);  // both cached
+  for (const char* how : {"restart", "stop, then start"}) {
+    SCOPED_TRACE(how);
+    ASSERT_TRUE(g_pg.Stop());
+    ASSERT_TRUE(g_pg.Start());
+    const uint32_t made = module->Stats().connectionsMade.load();
+    {
+      // The driver reports the server's end of the session in its own words
+      // (S1000 "terminating connection ..."), and knows the connection dead.
+      GXPtr<IGXDataConn> conn = Connect();
+      GXPtr<IGXResultSet> rs;
+      conn->ExecuteQuery(0, Query("SELECT 1").get(), nullptr, nullptr, rs.put());
+    }
+    for (int i = 0; i < 20; ++i) {
+      GXPtr<IGXDataConn> conn = Connect();
+      GXPtr<IGXResultSet> rs;
+      ASSERT_EQ(conn->ExecuteQuery(0, Query("SELECT 1").get(), nullptr, nullptr, rs.put()), GX_OK)
+          << i << AllRecords();
+    }
+    EXPECT_GT(module->Stats().connectionsMade.load(), made);
+    EXPECT_EQ(module->Stats().connectionsOpen.load(), 1u);  // the dead ones are gone
+  }
+}
+
 TEST_F(PostgresOdbc, ARefusedLoginIsReportedWithItsLabel) {
   auto props = GXPtr<IGXValList>::Adopt(GXCreateValList());
   GXSetValListString(props.get(), "DSN", "ledger");

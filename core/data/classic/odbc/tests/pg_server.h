@@ -39,13 +39,22 @@ class PgServer final : public ::testing::Environment {
     ASSERT_EQ(Run(Bin("initdb") + " -D " + m_dir + "/data -U gxtest -A trust -E UTF8 --no-sync --no-instructions"),
               0)
         << Log();
+    ASSERT_TRUE(Start()) << Log();
+  }
+
+  // Starts the stopped server again on its port; true when it runs.
+  bool Start() {
     const std::string options = "-p " + std::to_string(m_port) + " -k " + m_dir +
                                 " -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=60";
-    ASSERT_EQ(Run(Bin("pg_ctl") + " -D " + m_dir + "/data -l " + m_dir + "/server.log -w -t 60 -o '" + options +
-                  "' start"),
-              0)
-        << Log();
-    m_running = true;
+    m_running = Run(Bin("pg_ctl") + " -D " + m_dir + "/data -l " + m_dir + "/server.log -w -t 60 -o '" + options +
+                    "' start") == 0;
+    return m_running;
+  }
+  // Stops the server as an operator does (fast: every session is ended).
+  bool Stop() {
+    const bool stopped = Run(Bin("pg_ctl") + " -D " + m_dir + "/data -m fast -w -t 60 stop") == 0;
+    if (stopped) m_running = false;
+    return stopped;
   }
 
   void TearDown() override {
