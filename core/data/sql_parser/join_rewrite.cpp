@@ -1,6 +1,8 @@
 // Outer-join rewriting, one marker at a time from the start of the text.
 #include "join_rewrite.h"
 
+#include "join_on_rewrite.h"
+
 #include <array>
 #include <cstring>
 
@@ -90,10 +92,10 @@ void StarEqualsLeft(std::string& t) {
   }
 }
 
-// Family OuterKeyword or JoinOn, for the marker at `m`: blanks it, finds the
-// marked table and rewrites the FROM list. Returns how many characters were
-// inserted before the marker.
-size_t RewriteMarker(std::string& t, size_t m, JoinFamily family, bool right) {
+// Family OuterKeyword, for the marker at `m`: blanks it, finds the marked
+// table and puts OUTER before it in the FROM list. Returns how many
+// characters were inserted before the marker.
+size_t RewriteMarker(std::string& t, size_t m) {
   t.replace(m, kMarker.size(), kMarker.size(), ' ');
   size_t p = m;
   while (p > 0 && IsBlank(t[p - 1])) --p;
@@ -104,26 +106,17 @@ size_t RewriteMarker(std::string& t, size_t m, JoinFamily family, bool right) {
 
   const size_t where = WhereBefore(t, p);
   if (where == std::string::npos) return 0;
-  if (family == JoinFamily::JoinOn) t.replace(where, 5, " ON  ");
   const size_t table = WordBefore(t, where, qualifier);
   if (table == std::string::npos) return 0;
   JoinPlace place;
   if (!CommaOrFromBefore(t, table, place)) return 0;
-
-  if (family == JoinFamily::OuterKeyword) {
-    t.insert(place.comma ? place.at + 1 : place.at + 4, " OUTER ");
-    return 7;
-  }
-  const size_t comma = place.comma ? place.at : t.find(',', place.at + 4);
-  if (comma == std::string::npos) return 0;
-  const std::string_view join = right ? " RIGHT OUTER JOIN " : " LEFT OUTER JOIN ";
-  t.replace(comma, 1, join);
-  return join.size() - 1;
+  t.insert(place.comma ? place.at + 1 : place.at + 4, " OUTER ");
+  return 7;
 }
 
-void RewriteEveryMarker(std::string& t, JoinFamily family, bool right) {
+void RewriteEveryMarker(std::string& t) {
   for (size_t m = t.find(kMarker); m != std::string::npos;) {
-    m += RewriteMarker(t, m, family, right);
+    m += RewriteMarker(t, m);
     m = t.find(kMarker, m + kMarker.size());
   }
 }
@@ -147,17 +140,23 @@ bool DropsAs(std::string_view db) {
   return Contains(db, "sql server") || Contains(db, "sqlserver") || Contains(db, "sybase") || Contains(db, "db2");
 }
 
-bool ReplaceJoins(std::string& text, JoinFamily family, unsigned rightMarkers, unsigned leftMarkers) {
-  if (family == JoinFamily::None || (rightMarkers == 0 && leftMarkers == 0)) return true;
-  if (CountMarkers(text, kMaxJoinMarkers) > kMaxJoinMarkers) return false;
-  if (family == JoinFamily::StarEquals) {
-    if (rightMarkers > 0) StarEqualsRight(text);
-    if (leftMarkers > 0) StarEqualsLeft(text);
-    return true;
+JoinRewrite ReplaceJoins(std::string& text, JoinFamily family, unsigned rightMarkers, unsigned leftMarkers) {
+  if (family == JoinFamily::None || (rightMarkers == 0 && leftMarkers == 0)) return JoinRewrite::Done;
+  if (CountMarkers(text, kMaxJoinMarkers) > kMaxJoinMarkers) return JoinRewrite::TooMany;
+  switch (family) {
+    case JoinFamily::StarEquals:
+      if (rightMarkers > 0) StarEqualsRight(text);
+      if (leftMarkers > 0) StarEqualsLeft(text);
+      return JoinRewrite::Done;
+    case JoinFamily::OuterKeyword:
+      RewriteEveryMarker(text);
+      return JoinRewrite::Done;
+    case JoinFamily::JoinOn:
+      return RewriteJoinsOn(text) ? JoinRewrite::Done : JoinRewrite::Refused;
+    case JoinFamily::None:
+      break;
   }
-  if (rightMarkers > 0) RewriteEveryMarker(text, family, true);
-  if (leftMarkers > 0) RewriteEveryMarker(text, family, false);
-  return true;
+  return JoinRewrite::Done;
 }
 
 }  // namespace gx::sqlparse

@@ -13,7 +13,7 @@ enum class JoinFamily {
   None,          // markers stay
   StarEquals,    // a *= b, a =* b
   OuterKeyword,  // OUTER before the marked table in the FROM list
-  JoinOn,        // LEFT/RIGHT OUTER JOIN for the comma, ON for the WHERE
+  JoinOn,        // a LEFT OUTER JOIN ... ON for each marked table (join_on_rewrite.h)
 };
 
 // The family a database name asks for (case-sensitive searches, in order:
@@ -29,9 +29,14 @@ bool DropsAs(std::string_view dbName);
 // to a bounded multiple of the text's length.
 inline constexpr size_t kMaxJoinMarkers = 256;
 
+enum class JoinRewrite {
+  Done,     // rewritten, or nothing to rewrite
+  TooMany,  // more than kMaxJoinMarkers markers: `text` untouched
+  Refused,  // the statement's meaning cannot be kept (join_on_rewrite.h): `text` untouched
+};
+
 // Runs the right rewrite when `rightMarkers` > 0, then the left one when
-// `leftMarkers` > 0. False, with `text` untouched, when the text holds more
-// than kMaxJoinMarkers markers.
-bool ReplaceJoins(std::string& text, JoinFamily family, unsigned rightMarkers, unsigned leftMarkers);
+// `leftMarkers` > 0; the JoinOn family rewrites every marker at once.
+JoinRewrite ReplaceJoins(std::string& text, JoinFamily family, unsigned rightMarkers, unsigned leftMarkers);
 
 }  // namespace gx::sqlparse

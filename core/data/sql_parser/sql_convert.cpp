@@ -23,15 +23,23 @@ std::string Translation(std::string_view text, const std::vector<TextRange>& dro
 
 }  // namespace
 
-std::string ConvertStatement(std::string_view dbName, std::string_view statement) {
+std::string ConvertStatement(std::string_view dbName, std::string_view statement, bool* refused) {
+  if (refused) *refused = false;
   SqlParse parse(statement, DropsAs(dbName));
   std::string out;
-  bool rewritten = false;
   if (ParseStatement(parse)) {
     out = Translation(statement, parse.scanner.Dropped());
-    rewritten = ReplaceJoins(out, JoinFamilyOf(dbName), parse.rightMarkers, parse.leftMarkers);
+    // Comments go first, so that the join rewrite reads only SQL.
+    StripComments(out);
+    switch (ReplaceJoins(out, JoinFamilyOf(dbName), parse.rightMarkers, parse.leftMarkers)) {
+      case JoinRewrite::Done: return out;
+      case JoinRewrite::TooMany: break;
+      case JoinRewrite::Refused:
+        if (refused) *refused = true;
+        break;
+    }
   }
-  if (!rewritten) out.assign(statement);
+  out.assign(statement);
   StripComments(out);
   return out;
 }

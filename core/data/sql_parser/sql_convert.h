@@ -10,7 +10,9 @@ namespace gx::sqlparse {
 
 // The translation of `statement` for the database `dbName`. A statement the
 // grammar refuses (or one with too many join markers) comes back as it was,
-// less its comments. Throws std::bad_alloc when memory runs out.
-std::string ConvertStatement(std::string_view dbName, std::string_view statement);
+// less its comments. So does one whose outer joins the target's form cannot
+// express faithfully; then *refused (when given) is set, and the caller
+// must not run the statement. Throws std::bad_alloc when memory runs out.
+std::string ConvertStatement(std::string_view dbName, std::string_view statement, bool* refused = nullptr);
 
 }  // namespace gx::sqlparse

@@ -21,11 +21,13 @@ HRESULT GXSQLParser::NativeSQLToTavoSQL(char* dbName, char*, char* in, char* out
 HRESULT GXSQLParser::Convert(const char* dbName, const char* in, char* out, unsigned long size) {
   if (!in) return GXE_POINTER;
   std::string result;
+  bool refused = false;
   try {
-    result = gx::sqlparse::ConvertStatement(dbName ? dbName : "", in);
+    result = gx::sqlparse::ConvertStatement(dbName ? dbName : "", in, &refused);
   } catch (const std::bad_alloc&) {
     return GXE_OUTOFMEMORY;
   }
+  if (refused) return GXE_SQLPARSER_NOREWRITE;
   if (!out) return GX_OK;
   if (result.size() > size) return GXE_SQLPARSER_NOROOM;
   std::memcpy(out, result.data(), result.size());

@@ -8,7 +8,7 @@
 // database name picks the rewrite, by case-sensitive searches:
 //   "SQL Server", "SQLServer", "Sybase"  a *= b, a =* b
 //   "Informix"                          OUTER before the marked table
-//   "db2", "DB2"                        LEFT/RIGHT OUTER JOIN … ON
+//   "db2", "DB2"                        a LEFT OUTER JOIN … ON for each marked table
 // and "sql server", "sqlserver", "sybase" or "db2" drop the keyword AS.
 // Comments are removed; quoted literals and ODBC escapes are kept.
 #pragma once
@@ -27,6 +27,10 @@ inline constexpr char GX_SQLPARSER_NAME[] = "IID_IGXSQLParser";
 // The converted statement is longer than the caller's output size; the
 // caller's buffer is left as it was.
 constexpr HRESULT GXE_SQLPARSER_NOROOM = 0x80240006;
+// The statement's outer joins cannot be written in the target's form
+// without changing what it selects: the caller's buffer is left as it was,
+// and the statement must not run.
+constexpr HRESULT GXE_SQLPARSER_NOREWRITE = 0x80240007;
 
 struct IGXSQLParser : IGXModule {
   // Converts the C string `in` for the database named `dbName` (null: none)
@@ -36,8 +40,9 @@ struct IGXSQLParser : IGXModule {
   // with zero bytes. A statement the grammar refuses comes back unchanged
   // except that its comments go. 0; GXE_POINTER for a null `in`;
   // GXE_OUTOFMEMORY; GXE_SQLPARSER_NOROOM when the result is longer than
-  // `size` (nothing written). With a null `out` nothing is copied and the
-  // result is 0.
+  // `size`, GXE_SQLPARSER_NOREWRITE when its outer joins cannot be written
+  // faithfully for the database (nothing written in either case). With a
+  // null `out` nothing is copied and the result is 0 (or the refusal).
   virtual HRESULT TavoSQLToNativeSQL(char* dbName, char* dbVersion, char* in, char* out, unsigned long size) = 0;
   // The same conversion: there is no way back to the portable dialect.
   virtual HRESULT NativeSQLToTavoSQL(char* dbName, char* dbVersion, char* in, char* out, unsigned long size) = 0;

@@ -207,8 +207,15 @@ HRESULT GXDSODBCConn::QueryToString(IGXQuery* query, char* text, size_t capacity
   if (m_module->Config(m_driver).enableSQLParser) {
     if (GXPtr<IGXSQLParser> parser = m_module->SQLParser()) {
       std::string name = m_dbmsName, version = m_dbmsVersion;
-      // A translation that fails (or would not fit) leaves the text as it was.
-      parser->TavoSQLToNativeSQL(name.data(), version.data(), text, text, static_cast<unsigned long>(capacity - 1));
+      // A translation that fails (or would not fit) leaves the text as it
+      // was; one whose outer joins would select other rows is refused.
+      if (parser->TavoSQLToNativeSQL(name.data(), version.data(), text, text, static_cast<unsigned long>(capacity - 1)) ==
+          GXE_SQLPARSER_NOREWRITE) {
+        DSODBCLogNonODBCError(m_module, m_driver, 0x801B002F, 2, Error(), GX_MSGARG_STRING,
+                              (std::string("outer joins cannot be written for this database: ") + text).c_str(),
+                              GX_MSGARG_END);
+        return GXE_NOTAVAILABLE;
+      }
     }
   }
   return GX_OK;

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "join_on_rewrite.h"
 #include "join_rewrite.h"
 #include "sql_convert.h"
 
@@ -40,14 +41,30 @@ TEST(SqlConversion, OuterJoinsPerFamily) {
       {"Informix Dynamic Server", "SELECT * FROM t1 a, t2 b WHERE a.x = b.y(+)",
        "SELECT * FROM t1 a, OUTER  t2 b WHERE a.x = b.y   "},
       {"Informix", "SELECT * FROM a, b WHERE a.x = c.y(+)", "SELECT * FROM a, b WHERE a.x = c.y   "},
-      // LEFT/RIGHT OUTER JOIN for the comma, ON for the WHERE.
-      {"DB2", "SELECT * FROM a, b WHERE a.x = b.y(+)", "SELECT * FROM a LEFT OUTER JOIN  b  ON   a.x = b.y   "},
-      {"db2/6000", "SELECT * FROM a, b WHERE a.x(+) = b.y",
-       "SELECT * FROM a RIGHT OUTER JOIN  b  ON   a.x    = b.y"},
-      {"DB2", "SELECT * FROM b WHERE a.x = b.y(+)", "SELECT * FROM b  ON   a.x = b.y   "},
-      // The WHERE is gone after the first marker: the second is only blanked.
+      // A LEFT OUTER JOIN ... ON for each marked table, in order; the other
+      // conditions stay in the WHERE clause.
+      {"DB2", "SELECT * FROM a, b WHERE a.x = b.y(+)", "SELECT * FROM a LEFT OUTER JOIN b ON a.x = b.y"},
+      {"db2/6000", "SELECT a.k, b.k FROM a, b WHERE a.x(+) = b.y",
+       "SELECT a.k, b.k FROM b LEFT OUTER JOIN a ON a.x = b.y"},
       {"DB2", "SELECT * FROM a, b, c WHERE a.x = b.y(+) AND a.z = c.w(+)",
-       "SELECT * FROM a LEFT OUTER JOIN  b, c  ON   a.x = b.y    AND a.z = c.w   "},
+       "SELECT * FROM a LEFT OUTER JOIN b ON a.x = b.y LEFT OUTER JOIN c ON a.z = c.w"},
+      {"DB2", "SELECT * FROM t1 x, t2 y WHERE x.k = y.k(+) AND x.v = 1 ORDER BY x.v",
+       "SELECT * FROM t1 x LEFT OUTER JOIN t2 y ON x.k = y.k WHERE x.v = 1 ORDER BY x.v"},
+      {"DB2", "SELECT a.k FROM a, b WHERE a.x = b.y(+) AND a.k BETWEEN 1 AND 2",
+       "SELECT a.k FROM a LEFT OUTER JOIN b ON a.x = b.y WHERE a.k BETWEEN 1 AND 2"},
+      {"DB2", "SELECT * FROM a, b, c WHERE a.x = b.y(+) AND a.z = c.w",
+       "SELECT * FROM a LEFT OUTER JOIN b ON a.x = b.y CROSS JOIN c WHERE a.z = c.w"},
+      {"DB2", "SELECT a.k FROM s.a, b WHERE a.x = b.y(+) AND b.z(+) = 1",
+       "SELECT a.k FROM s.a LEFT OUTER JOIN b ON a.x = b.y AND b.z = 1"},
+      // Forms whose meaning the joins cannot keep are refused, as they came.
+      {"DB2", "SELECT * FROM b WHERE a.x = b.y(+)", "SELECT * FROM b WHERE a.x = b.y(+)"},
+      {"DB2", "SELECT * FROM a, b WHERE a.x(+) = b.y", "SELECT * FROM a, b WHERE a.x(+) = b.y"},
+      {"DB2", "SELECT * FROM a, b WHERE a.x = b.y(+) AND a.z(+) = b.w",
+       "SELECT * FROM a, b WHERE a.x = b.y(+) AND a.z(+) = b.w"},
+      {"DB2", "SELECT * FROM a, b WHERE x = b.y(+)", "SELECT * FROM a, b WHERE x = b.y(+)"},
+      {"DB2", "SELECT * FROM a, b WHERE a.x = b.y(+) OR a.z = 1", "SELECT * FROM a, b WHERE a.x = b.y(+) OR a.z = 1"},
+      {"DB2", "SELECT * FROM a WHERE a.k IN (SELECT c.k FROM b, c WHERE b.x = c.y(+))",
+       "SELECT * FROM a WHERE a.k IN (SELECT c.k FROM b, c WHERE b.x = c.y(+))"},
   };
   ExpectConversions(std::begin(cases), std::end(cases));
 }
@@ -62,8 +79,7 @@ TEST(SqlConversion, AsIsDroppedForTheDatabasesThatTakeNone) {
       // A refused statement is copied as it came, AS and all.
       {"sqlserver", "SELECT a AS x FROM t;", "SELECT a AS x FROM t;"},
       // The DB2 family and AS dropping together.
-      {"db2", "SELECT a.x AS k FROM a, b WHERE a.x = b.y(+)",
-       "SELECT a.x  k FROM a LEFT OUTER JOIN  b  ON   a.x = b.y   "},
+      {"db2", "SELECT a.x AS k FROM a, b WHERE a.x = b.y(+)", "SELECT a.x  k FROM a LEFT OUTER JOIN b ON a.x = b.y"},
   };
   ExpectConversions(std::begin(cases), std::end(cases));
 }
@@ -120,6 +136,32 @@ TEST(SqlConversion, TooManyMarkersPassTheStatementOnUnchanged) {
   EXPECT_NE(ConvertStatement("Informix", within), within);
   const std::string beyond = statement(gx::sqlparse::kMaxJoinMarkers + 1);
   EXPECT_EQ(ConvertStatement("Informix", beyond), beyond);
+}
+
+}  // namespace
+
+namespace {
+
+// The join rewrite on its own, for texts the grammar does not reach: quoted
+// texts are values, and a marker inside brackets is refused.
+TEST(SqlConversion, JoinOnReadsQuotedTextsAsValues) {
+  struct {
+    const char* in;
+    const char* out;  // null: refused
+  } cases[] = {
+      {"SELECT a.k FROM a, b WHERE a.x = b.y(+) AND b.z(+) = 'x AND y(+)' AND a.t = 'it''s (+)'",
+       "SELECT a.k FROM a LEFT OUTER JOIN b ON a.x = b.y AND b.z = 'x AND y(+)' WHERE a.t = 'it''s (+)'"},
+      {"SELECT a.k FROM a, b WHERE (a.x = b.y(+))", nullptr},
+      {"SELECT a.k FROM a, b WHERE a.x = b.y(+) UNION SELECT 1 FROM c", nullptr},
+      {"SELECT a.k FROM a LEFT JOIN c ON a.k = c.k, b WHERE a.x = b.y(+)", nullptr},
+      {"SELECT a.k FROM a, b WHERE a.x = b.y(+) AND b.z(+) = c.w", nullptr},
+      {"SELECT count(*) FROM a, b WHERE a.x(+) = b.y", "SELECT count(*) FROM b LEFT OUTER JOIN a ON a.x = b.y"},
+  };
+  for (const auto& c : cases) {
+    std::string text = c.in;
+    EXPECT_EQ(gx::sqlparse::RewriteJoinsOn(text), c.out != nullptr) << c.in;
+    EXPECT_EQ(text, c.out ? c.out : c.in);
+  }
 }
 
 }  // namespace

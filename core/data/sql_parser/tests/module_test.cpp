@@ -60,7 +60,12 @@ TEST(SqlParserModule, InitRegistersTheParserForTheDrivers) {
   std::strcpy(buffer, "SELECT * FROM a, b WHERE a.x = b.y(+) {}");
   char db[] = "DB2/LINUX", version[] = "11.5";
   ASSERT_EQ(held->TavoSQLToNativeSQL(db, version, buffer, buffer, sizeof buffer - 1), GX_OK);
-  EXPECT_STREQ(buffer, "SELECT * FROM a LEFT OUTER JOIN  b  ON   a.x = b.y    ");
+  EXPECT_STREQ(buffer, "SELECT * FROM a LEFT OUTER JOIN b ON a.x = b.y");
+  // A statement whose joins cannot be written faithfully is refused, the
+  // buffer as it was.
+  std::strcpy(buffer, "SELECT * FROM a, b WHERE a.x = b.y(+) AND a.z(+) = b.w");
+  EXPECT_EQ(held->TavoSQLToNativeSQL(db, version, buffer, buffer, sizeof buffer - 1), GXE_SQLPARSER_NOREWRITE);
+  EXPECT_STREQ(buffer, "SELECT * FROM a, b WHERE a.x = b.y(+) AND a.z(+) = b.w");
   context->SetObject(GX_SQLPARSER_NAME, 0, 0, 0, nullptr, 0, 0, 0);
 }
 
@@ -178,11 +183,9 @@ TEST(SqlParserModule, ThreadsConvertAtOnce) {
   for (int i = 0; i < 8; ++i) {
     std::string n = std::to_string(i);
     switch (i % 4) {
-      case 0: work.push_back({"DB2", "SELECT * FROM a" + n + ", b WHERE a" + n + ".x = b.y(+)",
-                              "SELECT * FROM a" + n + " RIGHT OUTER JOIN  b  ON   a" + n + ".x = b.y   "});
-        // one marker of each kind: the right rewrite takes every marker
-        work.back().in += " AND a" + n + ".z(+) = b.w";
-        work.back().out += " AND a" + n + ".z    = b.w";
+      case 0: work.push_back({"DB2", "SELECT * FROM a" + n + ", b WHERE a" + n + ".x = b.y(+) AND a" + n + ".z = 1",
+                              "SELECT * FROM a" + n + " LEFT OUTER JOIN b ON a" + n + ".x = b.y WHERE a" + n +
+                                  ".z = 1"});
         break;
       case 1: work.push_back({"Sybase", "SELECT c" + n + " FROM a, b WHERE a.x(+) = b.y" + n,
                               "SELECT c" + n + " FROM a, b WHERE a.x =*   b.y" + n}); break;

@@ -1,8 +1,7 @@
 // The DB2 form of outer joins runs on a real SQL engine (SQLite, which has
-// LEFT, RIGHT and FULL joins): each rewritten statement is valid there and
-// selects the rows its text says. The conditions after WHERE become the ON
-// condition, so the expected rows follow the rewritten text, not the
-// original one.
+// LEFT and CROSS joins): each rewritten statement is valid there and selects
+// the rows the portable statement means: a marked table's rows may be
+// missing, and every other condition still filters the joined rows.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -60,23 +59,48 @@ struct JoinCase {
 TEST_F(OuterJoinOnSqlite, RewrittenJoinsSelectTheirRows) {
   const JoinCase cases[] = {
       {"SELECT a.id, b.id, 0 FROM a, b WHERE a.id = b.aid(+)",
-       "SELECT a.id, b.id, 0 FROM a LEFT OUTER JOIN  b  ON   a.id = b.aid   ",
+       "SELECT a.id, b.id, 0 FROM a LEFT OUTER JOIN b ON a.id = b.aid",
        {"1|10|0", "2|20|0", "3|-|0"}},
+      // The table with the marker is the one outer-joined: here a.
       {"SELECT a.id, b.id, 0 FROM a, b WHERE a.id(+) = b.aid",
-       "SELECT a.id, b.id, 0 FROM a RIGHT OUTER JOIN  b  ON   a.id    = b.aid",
+       "SELECT a.id, b.id, 0 FROM b LEFT OUTER JOIN a ON a.id = b.aid",
        {"-|30|0", "1|10|0", "2|20|0"}},
-      // A further condition joins the ON condition: it limits b's rows only.
+      // A further condition filters the joined rows: the rows b lacks are gone.
       {"SELECT a.id, b.id, 0 FROM a, b WHERE a.id = b.aid(+) AND b.id > 10",
-       "SELECT a.id, b.id, 0 FROM a LEFT OUTER JOIN  b  ON   a.id = b.aid    AND b.id > 10",
+       "SELECT a.id, b.id, 0 FROM a LEFT OUTER JOIN b ON a.id = b.aid WHERE b.id > 10",
+       {"2|20|0"}},
+      // A marked condition of the same table joins the ON condition.
+      {"SELECT a.id, b.id, 0 FROM a, b WHERE a.id = b.aid(+) AND b.id(+) = 20",
+       "SELECT a.id, b.id, 0 FROM a LEFT OUTER JOIN b ON a.id = b.aid AND b.id = 20",
        {"1|-|0", "2|20|0", "3|-|0"}},
-      // Three tables: the comma before the marked table becomes the join.
+      // Three tables, one marker: a and b inner-joined, c outer-joined to b.
       {"SELECT a.id, b.id, c.id FROM a, b, c WHERE b.id = c.bid(+) AND a.id = b.aid",
-       "SELECT a.id, b.id, c.id FROM a, b LEFT OUTER JOIN  c  ON   b.id = c.bid    AND a.id = b.aid",
-       {"1|10|100", "1|20|-", "1|30|-", "2|10|-", "2|20|-", "2|30|-", "3|10|-", "3|20|-", "3|30|-"}},
+       "SELECT a.id, b.id, c.id FROM a CROSS JOIN b LEFT OUTER JOIN c ON b.id = c.bid WHERE a.id = b.aid",
+       {"1|10|100", "2|20|-"}},
       {"SELECT a.id, b.id, c.id FROM a, b, c WHERE a.id = b.aid AND b.id(+) = c.bid",
-       "SELECT a.id, b.id, c.id FROM a RIGHT OUTER JOIN  b, c  ON   a.id = b.aid AND b.id    = c.bid",
+       "SELECT a.id, b.id, c.id FROM a CROSS JOIN c LEFT OUTER JOIN b ON b.id = c.bid WHERE a.id = b.aid",
        {"1|10|100"}},
+      // Two markers, a chain: every marker its own join, in order.
+      {"SELECT a.id, b.id, c.id FROM a, b, c WHERE a.id = b.aid(+) AND b.id = c.bid(+)",
+       "SELECT a.id, b.id, c.id FROM a LEFT OUTER JOIN b ON a.id = b.aid LEFT OUTER JOIN c ON b.id = c.bid",
+       {"1|10|100", "2|20|-", "3|-|-"}},
+      {"SELECT a.id, b.id, c.id FROM c, b, a WHERE b.id = c.bid(+) AND a.id = b.aid(+)",
+       "SELECT a.id, b.id, c.id FROM a LEFT OUTER JOIN b ON a.id = b.aid LEFT OUTER JOIN c ON b.id = c.bid",
+       {"1|10|100", "2|20|-", "3|-|-"}},
   };
+  // What each statement means, run as the database that wrote it would.
+  const char* meanings[] = {
+      "SELECT a.id, b.id, 0 FROM a LEFT JOIN b ON a.id = b.aid",
+      "SELECT a.id, b.id, 0 FROM b LEFT JOIN a ON a.id = b.aid",
+      "SELECT a.id, b.id, 0 FROM a LEFT JOIN b ON a.id = b.aid WHERE b.id > 10",
+      "SELECT a.id, b.id, 0 FROM a LEFT JOIN (SELECT * FROM b WHERE id = 20) b ON a.id = b.aid",
+      "SELECT a.id, b.id, c.id FROM a JOIN b ON a.id = b.aid LEFT JOIN c ON b.id = c.bid",
+      "SELECT a.id, b.id, c.id FROM c LEFT JOIN b ON b.id = c.bid JOIN a ON a.id = b.aid",
+      "SELECT a.id, b.id, c.id FROM a LEFT JOIN b ON a.id = b.aid LEFT JOIN c ON b.id = c.bid",
+      "SELECT a.id, b.id, c.id FROM a LEFT JOIN b ON a.id = b.aid LEFT JOIN c ON b.id = c.bid",
+  };
+  static_assert(std::size(meanings) == std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(Rows(meanings[i]), cases[i].rows) << meanings[i];
   for (const JoinCase& c : cases) {
     const std::string converted = gx::sqlparse::ConvertStatement("DB2", c.portable);
     EXPECT_EQ(converted, c.db2);

@@ -221,6 +221,19 @@ TEST_F(OdbcConn, QueryTextsAreTranslatedForTheDatabaseWhenTheParserIsOnAndBound)
     } else {
       EXPECT_EQ(ran, portable);
     }
+    // Joins that the database's form cannot express faithfully: nothing runs.
+    fake.Script("last.prepared", "");
+    const char* cyclic = "SELECT * FROM a, b WHERE a.x = b.y(+) AND a.z(+) = b.w";
+    rs.reset();
+    const HRESULT hr = conn->ExecuteQuery(0, Query(cyclic).get(), nullptr, nullptr, rs.put());
+    if (c.translated) {
+      EXPECT_EQ(hr, 0x8024000Du);
+      EXPECT_EQ(fake.Get("last.prepared"), "");
+      EXPECT_EQ(Records("outer joins cannot be written"), 1u) << AllRecords();
+    } else {
+      EXPECT_EQ(hr, GX_OK);
+      EXPECT_EQ(fake.Get("last.prepared"), cyclic);
+    }
     rs.reset();
     conn.reset();
     Stop();
