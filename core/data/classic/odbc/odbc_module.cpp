@@ -343,6 +343,26 @@ void GXDSODBCModule::CheckConnection(int32_t driver, SQLHDBC hdbc, const char* s
     ConnectionLost(hdbc);
 }
 
+HRESULT GXDSODBCModule::InitDataSources(int32_t id) {
+  const odbc_vector_t* v = Vector(id);
+  if (!v || ValidateODBCEnvironment(id) != GX_OK) return GXE_CF_FAIL;
+  if (!v->SQLDataSources) return GX_OK;
+  for (SQLUSMALLINT direction = SQL_FETCH_FIRST;; direction = SQL_FETCH_NEXT) {
+    SQLCHAR name[100] = "", description[200] = "";
+    SQLSMALLINT nameLength = 0, descriptionLength = 0;
+    if (!GXOdbcOk(v->SQLDataSources(Environment(id), direction, name, sizeof name, &nameLength, description,
+                                    sizeof description, &descriptionLength)))
+      break;
+    name[sizeof name - 1] = description[sizeof description - 1] = 0;
+    AddDataSourceName(reinterpret_cast<char*>(name), reinterpret_cast<char*>(description));
+  }
+  return GX_OK;
+}
+
+void GXDSODBCModule::AddDataSourceName(const char* name, const char* description) {
+  m_dataSources.Add(name ? name : "", description ? description : "");
+}
+
 // --- Logging ----------------------------------------------------------------
 
 void GXDSODBCModule::LogRecord(int32_t driver, uint32_t severity, const std::string& text) {

@@ -28,6 +28,7 @@
 #include "gx/request.h"
 #include "gx/sqlparser.h"
 #include "driver_kit/conn_cache.h"
+#include "driver_kit/data_source_names.h"
 #include "odbc_async.h"
 #include "odbc_config.h"
 #include "odbc_conn.h"
@@ -114,6 +115,13 @@ class GXDSODBCModule final : public GXModuleBase<IGXModuleData>,
   void EndTrans(IGXTrans* trans);
   // Whether the connection is enrolled in a transaction.
   bool InTrans(const GXDSODBCConn* conn);
+
+  // The module's own data source list: every name and description the
+  // library of internal driver `id` lists (0x80240011 without its ODBC
+  // environment), and one pair added.
+  HRESULT InitDataSources(int32_t id);
+  void AddDataSourceName(const char* name, const char* description);
+  const GXDataSourceNames& DataSourceNames() const { return m_dataSources; }
 
   // The position of `driverId` among the loaded libraries, or -1.
   int32_t GetInternalDriverId(unsigned long driverId) const;
@@ -208,6 +216,7 @@ class GXDSODBCModule final : public GXModuleBase<IGXModuleData>,
   std::vector<SQLHENV> m_environments;
 
   GXDSODBCStats m_stats;
+  GXDataSourceNames m_dataSources;
   std::shared_ptr<GXClock> m_clock;
   Cache m_cache{this};
 

@@ -252,6 +252,21 @@ TEST_F(OdbcModule, DataSourcesKeepTheNumberOfEveryCallEvenForAnEmptyName) {
   fake.Reset();
 }
 
+TEST_F(OdbcModule, TheModulesOwnListTakesEveryNameTheLibraryGives) {
+  Start(Conf().Library(1, GX_FAKE_ODBC).Library(256, GX_FAKE_ODBC_NODATASOURCES, "DB2_CLI"));
+  Fake fake(GX_FAKE_ODBC);
+  fake.Script("datasources", "a,,b");
+  ASSERT_EQ(module->InitDataSources(0), GX_OK);
+  module->AddDataSourceName("extra", nullptr);
+  using Pairs = std::vector<std::pair<std::string, std::string>>;
+  EXPECT_EQ(module->DataSourceNames().Entries(),
+            (Pairs{{"a", "fake a"}, {"", "fake "}, {"b", "fake b"}, {"extra", ""}}));
+  EXPECT_EQ(module->InitDataSources(1), GX_OK);  // a library without SQLDataSources adds nothing
+  EXPECT_EQ(module->DataSourceNames().Entries().size(), 4u);
+  EXPECT_EQ(module->InitDataSources(7), 0x80240011u);
+  fake.Reset();
+}
+
 TEST_F(OdbcModule, AnEnvironmentThatCannotBeMadeRefusesTheDataSources) {
   Fake fake(GX_FAKE_ODBC);
   Start(Conf().Library(1, GX_FAKE_ODBC));
