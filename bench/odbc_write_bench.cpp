@@ -6,6 +6,10 @@
 //                          SQLExecute, SQLFreeStmt
 //   BM_Insert/raw_prepared the same inserts on one statement prepared once (a
 //                          bound of what any per-row statement can reach)
+// and each of them again with the 10,000 rows in one transaction (".../trans":
+// the table's through a one-resource coordinator, the raw ones with
+// auto-commit off and one SQLEndTran), where SQLite's commit per row no
+// longer hides the driver's own cost.
 // Read items_per_second as rows per second. The table is emptied before each
 // batch of 10,000, outside the timing.
 #include <benchmark/benchmark.h>
@@ -25,6 +29,7 @@
 #include "gx/value.h"
 #include "odbc_module.h"
 #include "odbc_table.h"
+#include "one_resource_trans.h"
 #include "query.h"
 
 namespace {
@@ -102,20 +107,27 @@ std::string Name(int i) { return "name " + std::to_string(i); }
 
 void BM_InsertTable(benchmark::State& state) {
   Fixture& f = F();
+  const bool inTrans = state.range(0) != 0;
   for (auto _ : state) {
     state.PauseTiming();
     f.Exec("DELETE FROM rows");
     state.ResumeTiming();
+    GXPtr<OneResourceTrans> trans;
+    if (inTrans) trans = GXPtr<OneResourceTrans>::Adopt(new OneResourceTrans);
     for (int i = 0; i < kRows; ++i) {
       const std::string name = Name(i);
       f.table->AllocRow();
       f.table->SetValueInt(1, static_cast<unsigned long>(i));
       f.table->SetValueString(2, name.c_str());
       f.table->SetValueDouble(3, i * 0.5);
-      if (f.ops->AddRow(0, nullptr, f.conn.get()) != GX_OK) {
+      if (f.ops->AddRow(0, trans.get(), f.conn.get()) != GX_OK) {
         state.SkipWithError("AddRow failed");
         return;
       }
+    }
+    if (trans && trans->Commit() != GX_OK) {
+      state.SkipWithError("Commit failed");
+      return;
     }
   }
   state.SetItemsProcessed(state.iterations() * kRows);
@@ -131,10 +143,13 @@ void BindRow(SQLHSTMT stmt, SQLINTEGER* id, char* name, SQLLEN* nameLength, doub
 void BM_InsertRaw(benchmark::State& state) {
   Fixture& f = F();
   const bool once = state.range(0) != 0;
+  const bool inTrans = state.range(1) != 0;
   for (auto _ : state) {
     state.PauseTiming();
     f.Exec("DELETE FROM rows");
     state.ResumeTiming();
+    if (inTrans)
+      SQLSetConnectAttr(f.dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
     SQLINTEGER id = 0;
     char name[40];
     SQLLEN nameLength = 0;
@@ -163,13 +178,24 @@ void BM_InsertRaw(benchmark::State& state) {
       if (!once) SQLFreeHandle(SQL_HANDLE_STMT, stmt);
     }
     if (once) SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    if (inTrans) {
+      SQLEndTran(SQL_HANDLE_DBC, f.dbc, SQL_COMMIT);
+      SQLSetConnectAttr(f.dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+    }
   }
   state.SetItemsProcessed(state.iterations() * kRows);
 }
 
 }  // namespace
 
-BENCHMARK(BM_InsertTable)->Name("BM_Insert/table")->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_InsertRaw)->Name("BM_Insert/raw")->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_InsertRaw)->Name("BM_Insert/raw_prepared")->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_InsertTable)->Name("BM_Insert/table")->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_InsertRaw)->Name("BM_Insert/raw")->Args({0, 0})->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_InsertRaw)->Name("BM_Insert/raw_prepared")->Args({1, 0})->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_InsertTable)->Name("BM_Insert/table/trans")->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_InsertRaw)->Name("BM_Insert/raw/trans")->Args({0, 1})->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_InsertRaw)
+    ->Name("BM_Insert/raw_prepared/trans")
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
 BENCHMARK_MAIN();

@@ -45,6 +45,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -91,6 +92,30 @@ struct GXCacheLogArg {
   static GXCacheLogArg Text(const char* t) { return {Kind::Text, 0, t}; }
 };
 
+// Whole, case-sensitive equality of two short texts (keys, users,
+// passwords) in a few word compares, the library's memcmp for longer ones:
+// the compares run on every hand-out.
+inline bool GXSameText(const std::string& a, const std::string& b) {
+  const size_t n = a.size();
+  if (n != b.size()) return false;
+  const char* x = a.data();
+  const char* y = b.data();
+  auto word8 = [](const char* p) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+  };
+  auto word4 = [](const char* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+  };
+  if (n >= 8 && n <= 16) return word8(x) == word8(y) && word8(x + n - 8) == word8(y + n - 8);
+  if (n >= 4 && n < 8) return word4(x) == word4(y) && word4(x + n - 4) == word4(y + n - 4);
+  if (n < 4) return n == 0 || (x[0] == y[0] && x[n / 2] == y[n / 2] && x[n - 1] == y[n - 1]);
+  return std::memcmp(x, y, n) == 0;
+}
+
 // A user and password as the cache compares them: both whole and
 // case-sensitive, behind a hash made once so that most mismatches cost one
 // comparison under the cache lock.
@@ -132,7 +157,7 @@ struct GXCacheEntry {
     loginHash = login.hash;
   }
   bool Matches(const GXCacheLogin& login) const {
-    return loginHash == login.hash && user == login.user && password == login.password;
+    return loginHash == login.hash && GXSameText(user, login.user) && GXSameText(password, login.password);
   }
 };
 
@@ -665,7 +690,7 @@ class GXConnCache {
     c->AddRef();
     Item* item = s->item;
     GXCacheEntry& e = c->CacheEntry();
-    if (item->Key() != key.text || !e.Matches(login)) {  // the hashes met, the names do not
+    if (!GXSameText(item->Key(), key.text) || !e.Matches(login)) {  // the hashes met, the names do not
       if (!GiveBackLocal(c, e.lastRelease)) {
         Held hold(*this);
         item->RemoveEntry(e.slot, e.lastRelease);

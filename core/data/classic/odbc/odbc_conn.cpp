@@ -61,6 +61,7 @@ GXDSODBCConn::GXDSODBCConn(GXDSODBCModule* module, SQLHDBC hdbc, const GXCacheLo
 }
 
 GXDSODBCConn::~GXDSODBCConn() {
+  DropKept();
   if (m_hdbc) {
     m_module->Closed(m_hdbc);
     if (const odbc_vector_t* v = Odbc()) {
@@ -156,33 +157,8 @@ HRESULT GXDSODBCConn::Execute(const char* sql, SQLHSTMT* out, GXDSODBCStmtParams
     DSODBCLogNonODBCError(m_module, m_driver, 0x801B0057, 1, nullptr, GX_MSGARG_STRING, "Connection Execute",
                           GX_MSGARG_STRING, sql, GX_MSGARG_END);
   const char* failed = nullptr;
-  // A notice (PostgreSQL's RAISE NOTICE) comes as success with information.
   if (!GXOdbcOk(v->SQLPrepare(stmt, (SQLCHAR*)sql, SQL_NTS))) failed = "Execute Prepare";
-  if (!failed && params && params->Bind(stmt) != GX_OK) failed = "";  // logged by the binder
-  if (!failed) {
-    SQLRETURN rc = v->SQLExecute(stmt);
-    if (rc == SQL_NEED_DATA && params && params->PutData(stmt) != GX_OK) failed = "";
-    if (rc == SQL_NEED_DATA) rc = SQL_SUCCESS;
-    if (!GXOdbcOk(rc) && rc != SQL_NO_DATA) {
-      bool success = false;
-      if (m_dbmsKind == GX_DBMS_INFORMIX) {
-        SQLCHAR state[6] = "";
-        SQLINTEGER native = 0;
-        SQLCHAR message[512] = "";
-        SQLSMALLINT length = 0;
-        if (v->SQLError(m_module->Environment(m_driver), SQL_NULL_HDBC, stmt, state, &native, message,
-                        sizeof message, &length) == SQL_SUCCESS) {
-          success = native == 100;
-          if (!success) {
-            m_module->CheckConnection(m_driver, m_hdbc, reinterpret_cast<char*>(state));
-            DSODBCLogError2(m_module, m_driver, "Execute Execute", (char*)state, native, (char*)message, rc, Error());
-            failed = "";
-          }
-        }
-      }
-      if (!success && !failed) failed = "Execute Execute";
-    }
-  }
+  if (!failed) failed = Run(stmt, params);
   if (!failed) {
     *out = stmt;
     return GX_OK;
@@ -191,6 +167,60 @@ HRESULT GXDSODBCConn::Execute(const char* sql, SQLHSTMT* out, GXDSODBCStmtParams
   if (!GXOdbcOk(v->SQLFreeStmt(stmt, SQL_DROP))) Log(SQL_NULL_HSTMT, "Execute FreeStmt");
   DSODBCLogNonODBCError(m_module, m_driver, 0x801B002F, 2, nullptr, GX_MSGARG_STRING, sql, GX_MSGARG_END);
   return GXE_CF_FAIL;
+}
+
+// Binds and executes a prepared statement: null on success, else the step
+// to log ("" when logged already).
+const char* GXDSODBCConn::Run(SQLHSTMT stmt, GXDSODBCStmtParams* params) {
+  const odbc_vector_t* v = Odbc();
+  if (params && params->Bind(stmt) != GX_OK) return "";  // logged by the binder
+  SQLRETURN rc = v->SQLExecute(stmt);
+  if (rc == SQL_NEED_DATA && params && params->PutData(stmt) != GX_OK) return "";
+  if (rc == SQL_NEED_DATA) rc = SQL_SUCCESS;
+  // A notice (PostgreSQL's RAISE NOTICE) comes as success with information.
+  if (GXOdbcOk(rc) || rc == SQL_NO_DATA) return nullptr;
+  if (m_dbmsKind == GX_DBMS_INFORMIX) {
+    SQLCHAR state[6] = "";
+    SQLINTEGER native = 0;
+    SQLCHAR message[512] = "";
+    SQLSMALLINT length = 0;
+    if (v->SQLError(m_module->Environment(m_driver), SQL_NULL_HDBC, stmt, state, &native, message, sizeof message,
+                    &length) == SQL_SUCCESS) {
+      if (native == 100) return nullptr;
+      m_module->CheckConnection(m_driver, m_hdbc, reinterpret_cast<char*>(state));
+      DSODBCLogError2(m_module, m_driver, "Execute Execute", (char*)state, native, (char*)message, rc, Error());
+      return "";
+    }
+  }
+  return "Execute Execute";
+}
+
+HRESULT GXDSODBCConn::ExecuteKept(const std::string& sql, GXDSODBCStmtParams* params) {
+  const odbc_vector_t* v = Odbc();
+  if (!v || !m_hdbc) return GXE_CF_FAIL;
+  if (m_kept.stmt != SQL_NULL_HSTMT && m_kept.sql == sql) {
+    Error()->Set("", "");
+    if (SqlDebug())
+      DSODBCLogNonODBCError(m_module, m_driver, 0x801B0057, 1, nullptr, GX_MSGARG_STRING, "Connection Execute",
+                            GX_MSGARG_STRING, sql.c_str(), GX_MSGARG_END);
+    const char* failed = Run(m_kept.stmt, params);
+    if (!failed) return GX_OK;
+    if (*failed) Log(m_kept.stmt, failed);
+    DropKept();
+    DSODBCLogNonODBCError(m_module, m_driver, 0x801B002F, 2, nullptr, GX_MSGARG_STRING, sql.c_str(), GX_MSGARG_END);
+    return GXE_CF_FAIL;
+  }
+  DropKept();
+  SQLHSTMT stmt = SQL_NULL_HSTMT;
+  if (HRESULT hr = Execute(sql.c_str(), &stmt, params); hr != GX_OK) return hr;
+  m_kept = {sql, stmt};
+  return GX_OK;
+}
+
+void GXDSODBCConn::DropKept() {
+  if (m_kept.stmt == SQL_NULL_HSTMT) return;
+  if (const odbc_vector_t* v = Odbc()) v->SQLFreeStmt(m_kept.stmt, SQL_DROP);
+  m_kept = {};
 }
 
 HRESULT GXDSODBCConn::QueryToString(IGXQuery* query, char* text, size_t capacity) {
@@ -400,6 +430,7 @@ HRESULT GXDSODBCConn::PrepareCall(unsigned long, IGXQuery* query, IGXTrans* tran
 
 HRESULT GXDSODBCConn::CloseConn(unsigned long) {
   if (!m_hdbc) return GX_OK;
+  DropKept();
   HRESULT hr = GX_OK;
   if (const odbc_vector_t* v = Odbc()) {
     if (!GXOdbcOk(v->SQLDisconnect(m_hdbc))) {

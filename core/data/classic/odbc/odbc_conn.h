@@ -85,6 +85,11 @@ class GXDSODBCConn final : public IGXDataConn, public GXDSODBCErrorFace {
   // given); *out is the statement, the caller's to free, on success only.
   HRESULT Execute(const char* sql, SQLHSTMT* out, GXDSODBCStmtParams* params = nullptr);
 
+  // Runs `sql` like Execute, on a statement the connection keeps prepared
+  // for the next call with the same text (a table's writes of one row after
+  // another); the statement is dropped with the connection.
+  HRESULT ExecuteKept(const std::string& sql, GXDSODBCStmtParams* params);
+
   // What the connection cache asks of its connections.
   GXCacheEntry& CacheEntry() { return m_entry; }
   unsigned long CacheRefCount() const { return m_ref.RefCount(); }
@@ -105,6 +110,8 @@ class GXDSODBCConn final : public IGXDataConn, public GXDSODBCErrorFace {
   int Log(SQLHSTMT stmt, const char* context);
   bool SqlDebug() const;
   HRESULT ExecDirect(const std::string& sql, const char* context);
+  const char* Run(SQLHSTMT stmt, GXDSODBCStmtParams* params);
+  void DropKept();
 
   GXBasic m_ref;
   GXDllLock m_lock;
@@ -117,4 +124,8 @@ class GXDSODBCConn final : public IGXDataConn, public GXDSODBCErrorFace {
   std::string m_dbmsVersion;
   char m_quote = '\'';
   GXCacheEntry m_entry;
+  struct Kept {
+    std::string sql;
+    SQLHSTMT stmt = SQL_NULL_HSTMT;
+  } m_kept;
 };

@@ -37,7 +37,7 @@ bool IsLongType(SQLSMALLINT t) { return t == SQL_LONGVARCHAR || t == SQL_LONGVAR
 // --- GXDSODBCColumn -------------------------------------------------------------
 
 GXDSODBCColumn::GXDSODBCColumn(GXDSODBCColumnDesc desc, GXDSODBCTable* table)
-    : m_desc(std::move(desc)), m_table(table) {}
+    : m_nameIsIdentifier(GXDSODBCIsIdentifier(desc.name.c_str())), m_desc(std::move(desc)), m_table(table) {}
 
 bool GXDSODBCColumn::IsLong() const { return IsLongType(m_desc.sqlType); }
 
@@ -110,7 +110,9 @@ HRESULT GXDSODBCColumn::GetNullsAllowed(char* out) {
 // its markers; long columns are sent at execution.
 class GXDSODBCTable::Binder final : public GXDSODBCStmtParams {
  public:
-  Binder(GXDSODBCTable* table, GXDSODBCConn* connection) : m_table(table), m_conn(connection) {}
+  Binder(GXDSODBCTable* table, GXDSODBCConn* connection) : m_table(table), m_conn(connection) {
+    m_params.reserve(table->m_row.size());  // never moved once filled: the driver keeps their addresses
+  }
 
   // Converts a column's stored value; false when it cannot be bound.
   bool Add(unsigned long ordinal) {
@@ -119,7 +121,7 @@ class GXDSODBCTable::Binder final : public GXDSODBCStmtParams {
     Param p;
     p.ordinal = ordinal;
     p.sqlType = column->SqlType();
-    const uint8_t* bytes = value.bytes.get();
+    const uint8_t* bytes = value.bytes.data();
     const long n = value.length == kEmpty ? 0 : value.length;
     if (column->IsLong()) {
       p.cType = column->SqlType() == SQL_LONGVARBINARY ? SQL_C_BINARY : SQL_C_CHAR;
@@ -131,23 +133,37 @@ class GXDSODBCTable::Binder final : public GXDSODBCStmtParams {
       p.columnSize = std::max<SQLULEN>(static_cast<SQLULEN>(total), 1);
       p.indicator = SQL_LEN_DATA_AT_EXEC(total);
       p.atExecution = true;
-      m_params.push_back(std::move(p));
+      m_params.push_back(p);
       return true;
     }
-    auto store = [&](SQLSMALLINT cType, const void* data, size_t size, SQLULEN columnSize) {
+    // Texts and bytes are bound where the row keeps them (it outlives the
+    // execution); numbers and dates converted into the parameter itself.
+    auto bind = [&](SQLSMALLINT cType, const void* data, size_t size, SQLULEN columnSize) {
+      static const uint8_t kNone = 0;  // an empty value is no null pointer
       p.cType = cType;
-      p.data.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
-      p.data.reserve(1);  // an empty value is no null pointer
+      p.buffer = size ? data : &kNone;
+      p.bufferLength = static_cast<SQLLEN>(size);
       p.indicator = static_cast<SQLLEN>(size);
       p.columnSize = columnSize;
-      m_params.push_back(std::move(p));
+      m_params.push_back(p);
+      return true;
+    };
+    auto store = [&](SQLSMALLINT cType, const void* data, size_t size, SQLULEN columnSize) {
+      m_params.push_back(p);
+      Param& q = m_params.back();
+      std::memcpy(q.scalar, data, size);
+      q.cType = cType;
+      q.buffer = q.scalar;
+      q.bufferLength = static_cast<SQLLEN>(size);
+      q.indicator = static_cast<SQLLEN>(size);
+      q.columnSize = columnSize;
       return true;
     };
     switch (SQLTypeToDBType(column->SqlType())) {
       case GXDT_TEXT:
-        return store(SQL_C_CHAR, bytes, static_cast<size_t>(n), std::max<SQLULEN>(static_cast<SQLULEN>(n), 1));
+        return bind(SQL_C_CHAR, bytes, static_cast<size_t>(n), std::max<SQLULEN>(static_cast<SQLULEN>(n), 1));
       case GXDT_BINARY:
-        return store(SQL_C_BINARY, bytes, static_cast<size_t>(n), std::max<SQLULEN>(static_cast<SQLULEN>(n), 1));
+        return bind(SQL_C_BINARY, bytes, static_cast<size_t>(n), std::max<SQLULEN>(static_cast<SQLULEN>(n), 1));
       case GXDT_INT:
         if (n == 4) { int32_t v; std::memcpy(&v, bytes, 4); return store(SQL_C_LONG, &v, 4, 10); }
         if (n == 2) { int16_t v; std::memcpy(&v, bytes, 2); return store(SQL_C_SHORT, &v, 2, 5); }
@@ -195,10 +211,9 @@ class GXDSODBCTable::Binder final : public GXDSODBCStmtParams {
     for (Param& p : m_params) {
       ++number;
       SQLPOINTER buffer = p.atExecution ? reinterpret_cast<SQLPOINTER>(static_cast<uintptr_t>(p.ordinal))
-                                        : static_cast<SQLPOINTER>(p.data.data());
+                                        : const_cast<void*>(p.buffer);
       const SQLRETURN rc = v->SQLBindParameter(statement, number, SQL_PARAM_INPUT, p.cType, p.sqlType, p.columnSize,
-                                               0, buffer, p.atExecution ? 0 : static_cast<SQLLEN>(p.data.size()),
-                                               &p.indicator);
+                                               0, buffer, p.atExecution ? 0 : p.bufferLength, &p.indicator);
       if (!GXOdbcOk(rc)) {
         DSODBCLogError(m_table->m_module, m_conn->Handle(), statement, m_table->m_driver, "Table BindLongParams",
                        m_table->Error());
@@ -224,7 +239,7 @@ class GXDSODBCTable::Binder final : public GXDSODBCStmtParams {
       } else {
         static uint8_t none = 0;
         const SQLLEN n = value.length > 0 ? value.length : 0;
-        if (!GXOdbcOk(v->SQLPutData(statement, n ? value.bytes.get() : &none, n))) return Fail(statement);
+        if (!GXOdbcOk(v->SQLPutData(statement, n ? const_cast<uint8_t*>(value.bytes.data()) : &none, n))) return Fail(statement);
       }
     }
     if (rc == SQL_ERROR) return Fail(statement);
@@ -237,7 +252,9 @@ class GXDSODBCTable::Binder final : public GXDSODBCStmtParams {
     SQLSMALLINT cType = SQL_C_CHAR;
     SQLSMALLINT sqlType = SQL_CHAR;
     SQLULEN columnSize = 0;
-    std::vector<uint8_t> data;
+    const void* buffer = nullptr;  // the row's bytes, or `scalar`
+    SQLLEN bufferLength = 0;
+    alignas(8) uint8_t scalar[sizeof(TIMESTAMP_STRUCT) > 8 ? sizeof(TIMESTAMP_STRUCT) : 8] = {};
     SQLLEN indicator = 0;
     bool atExecution = false;
   };
@@ -406,14 +423,13 @@ HRESULT GXDSODBCTable::GetType(unsigned long* out) {
 // --- The row ------------------------------------------------------------------------------------
 
 HRESULT GXDSODBCTable::AllocRow() {
-  std::vector<Value> row(m_columns.size());
-  // Pieces stay until the next write consumes them.
-  for (size_t i = 0; i < m_row.size() && i < row.size(); ++i) {
-    row[i].pieces = std::move(m_row[i].pieces);
-    row[i].pieceLengths = std::move(m_row[i].pieceLengths);
-    if (!row[i].pieces.empty()) row[i].length = kPieces;
+  // Every value is unset again (the room of its bytes stays for the next
+  // row); pieces stay until the next write consumes them.
+  m_row.resize(m_columns.size());
+  for (Value& v : m_row) {
+    v.bytes.clear();
+    v.length = v.pieces.empty() ? kNotSet : kPieces;
   }
-  m_row = std::move(row);
   m_rowAllocated = true;
   return GX_OK;
 }
@@ -425,7 +441,7 @@ HRESULT GXDSODBCTable::SetValByOrd(unsigned long ordinal, const char* value, uns
     return GXE_CF_FAIL;
   }
   Value& v = m_row[ordinal - 1];
-  v.bytes.reset();
+  v.bytes.clear();
   // A whole value takes the place of pieces given before.
   v.pieces.clear();
   v.pieceLengths.clear();
@@ -435,9 +451,12 @@ HRESULT GXDSODBCTable::SetValByOrd(unsigned long ordinal, const char* value, uns
     v.length = kEmpty;
   } else {
     if (length > static_cast<unsigned long>(std::numeric_limits<int32_t>::max())) return GXE_CF_FAIL;
-    v.bytes.reset(new (std::nothrow) uint8_t[length]);
-    if (!v.bytes) return GXE_OUTOFMEMORY;
-    std::memcpy(v.bytes.get(), value, length);
+    try {
+      v.bytes.assign(reinterpret_cast<const uint8_t*>(value), reinterpret_cast<const uint8_t*>(value) + length);
+    } catch (const std::bad_alloc&) {
+      v.length = kNotSet;
+      return GXE_OUTOFMEMORY;
+    }
     v.length = static_cast<long>(length);
   }
   return GX_OK;
@@ -466,14 +485,14 @@ HRESULT GXDSODBCTable::SetValPieceByOrd(unsigned long ordinal, IGXBuffer* piece,
   Value& v = m_row[ordinal - 1];
   if (v.pieces.size() >= GX_ODBC_MAX_PIECES || length > piece->GetSize()) return GXE_NOTAVAILABLE;
   // Pieces after a whole value go on from it: the whole value is the first piece.
-  if (v.pieces.empty() && v.bytes && v.length > 0) {
+  if (v.pieces.empty() && !v.bytes.empty() && v.length > 0) {
     GXPtr<IGXBuffer> first = GXPtr<IGXBuffer>::Adopt(GXCreateBuffer());
     if (!first || first->Alloc(static_cast<unsigned long>(v.length)) != GX_OK) return GXE_OUTOFMEMORY;
-    std::memcpy(first->GetAddress(), v.bytes.get(), static_cast<size_t>(v.length));
+    std::memcpy(first->GetAddress(), v.bytes.data(), static_cast<size_t>(v.length));
     v.pieces.push_back(std::move(first));
     v.pieceLengths.push_back(static_cast<unsigned long>(v.length));
   }
-  v.bytes.reset();
+  v.bytes.clear();
   v.pieces.push_back(GXPtr<IGXBuffer>::Share(piece));
   v.pieceLengths.push_back(length);
   v.length = kPieces;
@@ -592,7 +611,7 @@ HRESULT GXDSODBCTable::SetValueBinaryPiece(unsigned long ordinal, const unsigned
 // --- Writes ---------------------------------------------------------------------------------------
 
 HRESULT GXDSODBCTable::CheckName(GXDSODBCConn*, const std::string& name) {
-  if (GXDSODBCIsIdentifier(name.c_str())) return GX_OK;
+  if (&name == &m_name ? m_nameIsIdentifier : GXDSODBCIsIdentifier(name.c_str())) return GX_OK;
   DSODBCLogNonODBCError(m_module, m_driver, GXM_ODBC_TABLE_BADNAME, 2, Error(), GX_MSGARG_STRING,
                         name.substr(0, 128).c_str(), GX_MSGARG_END);
   return GXE_CF_FAIL;
@@ -611,7 +630,7 @@ HRESULT GXDSODBCTable::TakeColumns(GXDSODBCConn*, Binder* binder, std::vector<un
     const GXDSODBCColumn* c = Column(ordinal);
     const Value& v = m_row[ordinal - 1];
     if (!c || v.length == kNotSet) continue;
-    if (CheckName(nullptr, c->Name()) != GX_OK) return GXE_CF_FAIL;
+    if (!c->NameIsIdentifier() && CheckName(nullptr, c->Name()) != GX_OK) return GXE_CF_FAIL;
     if (v.length != kNull && !binder->Add(ordinal)) {
       DSODBCLogNonODBCError(m_module, m_driver, GXM_ODBC_TABLE_BADTYPE, 2, Error(), GX_MSGARG_NUMBER,
                             static_cast<long>(c->SqlType()), GX_MSGARG_END);
@@ -623,13 +642,14 @@ HRESULT GXDSODBCTable::TakeColumns(GXDSODBCConn*, Binder* binder, std::vector<un
 }
 
 HRESULT GXDSODBCTable::Run(GXDSODBCConn* connection, const std::string& sql, Binder* binder) {
-  m_lastSql = sql;
-  SQLHSTMT statement = SQL_NULL_HSTMT;
-  if (connection->Execute(sql.c_str(), &statement, binder) != GX_OK) {
+  if (&sql != &m_lastSql) {
+    m_lastSql = sql;
+    m_lastShape = {};  // a statement of no write shape
+  }
+  if (connection->ExecuteKept(m_lastSql, binder) != GX_OK) {
     GXDSODBCCopyError(connection->Error(), Error());
     return GXE_CF_FAIL;
   }
-  connection->Odbc()->SQLFreeStmt(statement, SQL_DROP);
   return GX_OK;
 }
 
@@ -660,6 +680,18 @@ HRESULT GXDSODBCTable::WriteRow(bool insert, const char* condition, IGXTrans* tr
     DSODBCLogNonODBCError(m_module, m_driver, GXM_ODBC_TABLE_NOCOLUMN, 2, Error(), GX_MSGARG_END);
     return GXE_CF_FAIL;
   }
+  return Run(connection, WriteStatement(insert, condition, taken), &binder);
+}
+
+const std::string& GXDSODBCTable::WriteStatement(bool insert, const char* condition,
+                                                 const std::vector<unsigned long>& taken) {
+  Shape shape;
+  shape.insert = insert;
+  if (!insert && condition) shape.condition = condition;
+  shape.columns.reserve(taken.size());
+  for (unsigned long ordinal : taken)
+    shape.columns.push_back(m_row[ordinal - 1].length == kNull ? -static_cast<long>(ordinal) : static_cast<long>(ordinal));
+  if (shape == m_lastShape && !m_lastSql.empty()) return m_lastSql;
   std::string columns, values;
   for (unsigned long ordinal : taken) {
     const char* value = m_row[ordinal - 1].length == kNull ? "NULL" : "?";
@@ -668,11 +700,18 @@ HRESULT GXDSODBCTable::WriteRow(bool insert, const char* condition, IGXTrans* tr
     if (insert) values += value;
     else columns += std::string("=") + value;
   }
-  if (insert) return Run(connection, "INSERT INTO " + m_name + " (" + columns + ") VALUES (" + values + ")", &binder);
-  std::string sql = "UPDATE " + m_name + " SET " + columns;
+  std::string sql = insert ? "INSERT INTO " + m_name + " (" + columns + ") VALUES (" + values + ")"
+                           : "UPDATE " + m_name + " SET " + columns;
   // The condition is the caller's SQL by design.
-  if (condition && *condition) sql += std::string(" WHERE ") + condition;
-  return Run(connection, sql, &binder);
+  if (!insert && condition && *condition) sql += std::string(" WHERE ") + condition;
+  m_lastShape = std::move(shape);
+  m_lastSql = std::move(sql);
+  return m_lastSql;
+}
+
+void GXDSODBCTable::SetTableName(const char* name) {
+  m_name = name ? name : "";
+  m_nameIsIdentifier = GXDSODBCIsIdentifier(m_name.c_str());
 }
 
 HRESULT GXDSODBCTable::AddRowExec(unsigned long, IGXTrans* trans, GXDSODBCConn* connection) {

@@ -84,10 +84,13 @@ class GXDSODBCColumn final : public IGXColumn {
   unsigned long Scale() const { return m_desc.scale; }
   unsigned long Precision() const { return m_desc.precision; }
   bool IsLong() const;
+  // Whether the name may stand in a statement (checked once).
+  bool NameIsIdentifier() const { return m_nameIsIdentifier; }
 
  private:
   friend class GXDSODBCTable;
   ~GXDSODBCColumn() = default;
+  bool m_nameIsIdentifier;
   std::mutex m_mutex;
   unsigned long m_count = 1;  // the table's reference
   GXDllLock m_lock;
@@ -136,7 +139,7 @@ class GXDSODBCTable final : public IGXTable, public GXDSODBCErrorFace {
   // Filling.
   HRESULT AddColumn(const char* name, SQLSMALLINT sqlType, unsigned long width, unsigned long precision,
                     unsigned long scale, SQLSMALLINT nullable, unsigned long ordinal);
-  void SetTableName(const char* name) { m_name = name ? name : ""; }
+  void SetTableName(const char* name);
   void SetTableType(unsigned long type) { m_type = type; }
   // The column at an ordinal (not counted), or null.
   GXDSODBCColumn* Column(unsigned long ordinal) const;
@@ -163,7 +166,7 @@ class GXDSODBCTable final : public IGXTable, public GXDSODBCErrorFace {
 
   enum : long { kNotSet = 0, kNull = -1, kEmpty = -2, kPieces = 1 };
   struct Value {
-    std::unique_ptr<uint8_t[]> bytes;
+    std::vector<uint8_t> bytes;  // its room stays from row to row
     long length = kNotSet;  // kNotSet, kNull, kEmpty, or the byte count (kPieces with pieces)
     std::vector<GXPtr<IGXBuffer>> pieces;
     std::vector<unsigned long> pieceLengths;
@@ -172,6 +175,9 @@ class GXDSODBCTable final : public IGXTable, public GXDSODBCErrorFace {
 
   HRESULT Lookup(unsigned long ordinal, unsigned long* type) const;
   HRESULT CheckName(GXDSODBCConn* connection, const std::string& name);
+  // The statement of a write of the columns `taken` (their nulls written as
+  // NULL), made again only when the columns or the null ones change.
+  const std::string& WriteStatement(bool insert, const char* condition, const std::vector<unsigned long>& taken);
   HRESULT Register(IGXTrans* trans, GXDSODBCConn* connection, const char* operation);
   // Column and value lists of the set columns; the values go to the binder.
   HRESULT TakeColumns(GXDSODBCConn* connection, Binder* binder, std::vector<unsigned long>* taken);
@@ -194,6 +200,15 @@ class GXDSODBCTable final : public IGXTable, public GXDSODBCErrorFace {
   bool m_rowAllocated = false;
   int32_t m_driver;
   std::string m_lastSql;
+  bool m_nameIsIdentifier = false;
+  // What m_lastSql was made for: insert or update, the condition, and each
+  // column written (its ordinal, negated for a NULL).
+  struct Shape {
+    bool insert = false;
+    std::string condition;
+    std::vector<long> columns;
+    bool operator==(const Shape&) const = default;
+  } m_lastShape;
 };
 
 class GXDSODBCTableOps final : public IGXTableOps, public GXDSODBCErrorFace {
