@@ -96,7 +96,9 @@ enum {
   GXOCI_INVALID_LOGIN = 1017,    /* wrong user name or password                        */
   GXOCI_UNKNOWN_ALIAS = 12154,   /* the connect string names no known database         */
   GXOCI_INVALID_CURSOR = 1001,
-  GXOCI_NOT_LOGGED_ON = 1012
+  GXOCI_NOT_LOGGED_ON = 1012,
+  GXOCI_CANCELLED = 1013,        /* the call was interrupted by ocan                   */
+  GXOCI_WOULD_BLOCK = 3123       /* a non-blocking call is still running: call again   */
 };
 
 /* Piece codes of ogetpi and osetpi. */
@@ -137,6 +139,11 @@ GXOCI_API int32_t oclose(cda_def* cursor);
 GXOCI_API int32_t oparse(cda_def* cursor, const char* sql, int32_t sqll, int32_t defflg, uint32_t lngflg);
 /* Runs the parsed statement with the values the bound buffers hold now. */
 GXOCI_API int32_t oexec(cda_def* cursor);
+/* Runs an INSERT, UPDATE, DELETE or block once for each element of the bound
+ * arrays from `rowoff` up to `iters` - 1 (at most 32767), in one transaction;
+ * `rows_processed` counts the rows of all of them (on a failure, of those
+ * before it, which stay). Other statements take one element. */
+GXOCI_API int32_t oexn(cda_def* cursor, int32_t iters, int32_t rowoff);
 /* Runs a query and fetches `nrows` rows; `cancel` closes the query after the
  * fetch; `exact` makes more than `nrows` rows an error (1422). */
 GXOCI_API int32_t oexfet(cda_def* cursor, uint32_t nrows, int32_t cancel, int32_t exact);
@@ -144,8 +151,17 @@ GXOCI_API int32_t oexfet(cda_def* cursor, uint32_t nrows, int32_t cancel, int32_
  * (also together with the last rows); `rows_processed` counts every row fetched. */
 GXOCI_API int32_t ofen(cda_def* cursor, int32_t nrows);
 GXOCI_API int32_t ofetch(cda_def* cursor);
-/* Ends the open query of the cursor; the statement stays parsed. */
+/* Interrupts the cursor's running call, from any thread and without waiting
+ * for it (the call answers 1013); with nothing running, ends the cursor's
+ * open query, the statement staying parsed. */
 GXOCI_API int32_t ocan(cda_def* cursor);
+
+/* Non-blocking mode of a login: oexec, oexn, oexfet, ofen and ofetch run on
+ * the login's own thread and answer 3123 until their work is done; the same
+ * call made again then answers its result. Other calls on the login answer
+ * 3123 meanwhile. onbclr returns to blocking calls. */
+GXOCI_API int32_t onbset(lda_def* lda);
+GXOCI_API int32_t onbclr(lda_def* lda);
 
 /* Describes select-list item `pos` (from 1): size, internal type, name (in:
  * buffer size; out: name length), display size, precision, scale, nullability.
@@ -168,7 +184,9 @@ GXOCI_API int32_t odefinps(cda_def* cursor, uint8_t opcode, int32_t pos, void* b
                            int32_t len_skip, int32_t rc_skip);
 
 /* Binds placeholder ":n" to a buffer read when the statement runs. An
- * indicator of -1 binds a null. */
+ * indicator of -1 binds a null. For oexn the buffer is an array: element i at
+ * `progv` + i * `progvl`, its indicator and length at `indp` + i and `alen` + i.
+ * External type 11 (ROWID) binds the 16 bytes of a data area's `rowid`. */
 GXOCI_API int32_t obndrn(cda_def* cursor, int32_t sqlvn, void* progv, int32_t progvl, int32_t ftype,
                          int32_t scale, int16_t* indp, const char* fmt, int32_t fmtl, int32_t fmtt);
 /* Binds a placeholder by name (with or without its colon); for a procedure
@@ -195,6 +213,16 @@ GXOCI_API int32_t osetpi(cda_def* cursor, uint8_t piece, void* bufp, uint32_t* l
  * byte `offset` on; `*retl` gets the number copied. */
 GXOCI_API int32_t oflng(cda_def* cursor, int32_t pos, void* buf, int32_t bufl, int32_t dtype, uint32_t* retl,
                         int32_t offset);
+
+/* The login the global-transaction switch `xaosw` opened for the calling
+ * thread and the database name ("DB=" of its open string; `length` null or
+ * -1: zero-terminated): written into `lda`, which then serves as a logged-on
+ * data area; the login belongs to the switch (no ologof). Without one, 1012. */
+GXOCI_API int32_t sqlld2(lda_def* lda, const char* name, int32_t* length);
+
+/* The X/Open XA switch of the library (xa.h of the transaction kit). */
+struct xa_switch_t;
+GXOCI_API extern struct xa_switch_t xaosw;
 
 #ifdef __cplusplus
 }

@@ -12,7 +12,20 @@ namespace gxoci {
 enum CallNumber : uint8_t {
   kCallOlog = 1, kCallOlogof, kCallOcon, kCallOcof, kCallOcom, kCallOrol, kCallOopen, kCallOclose,
   kCallOparse, kCallOexec, kCallOexfet, kCallOfen, kCallOfetch, kCallOcan, kCallOdescr, kCallOdefin,
-  kCallObind, kCallOgetpi, kCallOsetpi, kCallOflng
+  kCallObind, kCallOgetpi, kCallOsetpi, kCallOflng, kCallOexn, kCallOnbset, kCallOnbclr, kCallSqlld2
+};
+
+// What a call leaves in the cursor data area besides its code.
+struct Outcome {
+  uint16_t code = 0;
+  uint32_t rows = 0;
+  bool rows_set = false;
+  int64_t rowid = 0;
+  bool rowid_set = false;
+  uint16_t parse_offset = 0;
+  bool truncated = false;
+  uint16_t sql_kind = 0;
+  uint32_t backend_code = 0;
 };
 
 inline int32_t answer(cda_def* area, int code, uint8_t call) {

@@ -73,6 +73,7 @@ int32_t on_login(lda_def* lda, const char* name, uint8_t call, Body body) {
   if (int code = enter_call(name)) return answer(lda, code, call);
   auto login = find_login(lda);
   if (!login) return answer(lda, kNotLoggedOn, call);
+  if (login->background().busy()) return answer(lda, kWouldBlock, call);  // a non-blocking call is pending
   std::lock_guard lock(login->mutex);
   if (!login->open()) return answer(lda, kNotLoggedOn, call);
   return answer(lda, body(*login), call);
@@ -104,6 +105,7 @@ int32_t olog(lda_def* lda, void* hda, const char* uid, int32_t uidl, const char*
              const char* conn, int32_t connl, uint32_t) {
   if (!lda) return -kNotLoggedOn;
   if (auto old = find_login(lda)) {  // a second logon on a live data area ends the first
+    old->stop_background();
     std::lock_guard lock(old->mutex);
     log_off(old, lda->handle);
   }
@@ -137,6 +139,7 @@ int32_t ologof(lda_def* lda) {
   if (int code = enter_call("ologof")) return answer(lda, code, kCallOlogof);
   auto login = find_login(lda);
   if (!login) return answer(lda, kNotLoggedOn, kCallOlogof);
+  login->stop_background();
   std::lock_guard lock(login->mutex);
   log_off(login, lda->handle);
   return answer(lda, kOk, kCallOlogof);
@@ -157,6 +160,26 @@ int32_t oerhms(lda_def* lda, int16_t rcode, char* buf, int32_t bufsiz) {
   std::memcpy(buf, text.data(), n);
   buf[n] = 0;
   return static_cast<int32_t>(n);
+}
+
+// Non-blocking mode on and off: from onbset on, the long calls (oexec, oexn,
+// oexfet, ofen) answer 3123 until their work is done.
+int32_t onbset(lda_def* lda) {
+  if (!lda) return -kNotLoggedOn;
+  if (int code = enter_call("onbset")) return answer(lda, code, kCallOnbset);
+  auto login = find_login(lda);
+  if (!login) return answer(lda, kNotLoggedOn, kCallOnbset);
+  login->nonblocking = true;
+  return answer(lda, kOk, kCallOnbset);
+}
+
+int32_t onbclr(lda_def* lda) {
+  if (!lda) return -kNotLoggedOn;
+  if (int code = enter_call("onbclr")) return answer(lda, code, kCallOnbclr);
+  auto login = find_login(lda);
+  if (!login) return answer(lda, kNotLoggedOn, kCallOnbclr);
+  login->nonblocking = false;
+  return answer(lda, kOk, kCallOnbclr);
 }
 
 int32_t ocon(lda_def* lda) {
@@ -187,6 +210,7 @@ int32_t oopen(cda_def* cursor, lda_def* lda, const char*, int32_t, int32_t, cons
   if (int code = enter_call("oopen")) return answer(cursor, code, kCallOopen);
   auto login = lda ? find_login(lda) : nullptr;
   if (!login) return answer(cursor, kNotLoggedOn, kCallOopen);
+  if (login->background().busy()) return answer(cursor, kWouldBlock, kCallOopen);
   std::lock_guard lock(login->mutex);
   if (!login->open()) return answer(cursor, kNotLoggedOn, kCallOopen);
   const uint64_t id = add_cursor(std::make_shared<Cursor>(login));
@@ -201,6 +225,12 @@ int32_t oclose(cda_def* cursor) {
   if (int code = enter_call("oclose")) return answer(cursor, code, kCallOclose);
   auto c = find_cursor(cursor);
   if (!c) return answer(cursor, kInvalidCursor, kCallOclose);
+  Login& login = c->login();
+  const uint64_t id = cursor->handle;
+  if (login.background().pending(id, 0) == Background::Pending::This)
+    login.background().drop(id, [&] { login.interrupt(id); });  // its pending call ends with it
+  else if (login.background().busy())
+    return answer(cursor, kWouldBlock, kCallOclose);
   {
     std::lock_guard lock(c->login().mutex);
     c->close();

@@ -25,6 +25,15 @@ void put_at(void* base, size_t index, size_t skip, T value) {
   if (base) std::memcpy(static_cast<uint8_t*>(base) + index * skip, &value, sizeof value);
 }
 
+template <typename T>
+T get_at(const void* base, size_t index, size_t skip) {
+  T value;
+  std::memcpy(&value, static_cast<const uint8_t*>(base) + index * skip, sizeof value);
+  return value;
+}
+
+constexpr int32_t kMaxIterations = 32767;
+
 gxoci_test::Value to_value(const Cell& c) {
   switch (c.kind) {
     case Cell::Int: return gxoci_test::Value::integer(c.i);
@@ -86,6 +95,7 @@ uint16_t Cursor::sql_kind() const {
     case StatementKind::Delete: return GXOCI_SQL_DELETE;
     case StatementKind::Block: return GXOCI_SQL_BLOCK;
     case StatementKind::Other:
+    case StatementKind::SetTransaction:
     case StatementKind::Commit:
     case StatementKind::Rollback: return GXOCI_SQL_OTHER;
     default: return GXOCI_SQL_DDL;
@@ -107,6 +117,7 @@ int Cursor::fail_sqlite() { return login_->fail_from_sqlite(); }
 int Cursor::finish_own_transaction(bool ok) {
   if (!own_transaction_) return kOk;
   own_transaction_ = false;
+  if (sqlite3_get_autocommit(login_->db())) return kOk;  // SQLite ended it already (an interrupted write)
   return login_->exec(ok ? "COMMIT" : "ROLLBACK");
 }
 
@@ -128,9 +139,13 @@ void Cursor::reset_statement() {
   parsed_ = false;
   st_ = Statement{};
   block_ = Block{};
+  for (sqlite3_stmt* st : block_stmts_) sqlite3_finalize(st);
+  block_stmts_.clear();
   defines_.clear();
   binds_.clear();
   rows_ = 0;
+  hidden_rowid_ = false;
+  last_rowid_ = 0;
 }
 
 void Cursor::close() {
@@ -150,7 +165,7 @@ int Cursor::parse(const char* sql, int32_t len, Outcome& out) {
   RewriteError err;
   if (!rewrite_statement(text_, st_, err)) {
     out.parse_offset = static_cast<uint16_t>(std::min<size_t>(err.offset, 65535));
-    return fail(err.code);
+    return err.message.empty() ? fail(err.code) : fail_text(err.code, err.message);
   }
   if (st_.kind == StatementKind::Block) {
     std::string message;
@@ -158,6 +173,7 @@ int Cursor::parse(const char* sql, int32_t len, Outcome& out) {
       out.parse_offset = static_cast<uint16_t>(std::min<size_t>(err.offset, 65535));
       return fail_text(err.code, message);
     }
+    if (int code = prepare_block_statements(out)) return code;
   }
   // The statements the library runs itself have no SQLite form; DROP TRIGGER
   // and CREATE OR REPLACE are prepared when they run.
@@ -167,8 +183,13 @@ int Cursor::parse(const char* sql, int32_t len, Outcome& out) {
                            k == StatementKind::DropTable;
   if (prepare_now) {
     const char* tail = nullptr;
-    if (sqlite3_prepare_v3(login_->db(), st_.sql.c_str(), static_cast<int>(st_.sql.size()), 0, &stmt_, &tail) !=
-        SQLITE_OK) {
+    int rc = sqlite3_prepare_v3(login_->db(), st_.sql.c_str(), static_cast<int>(st_.sql.size()), 0, &stmt_, &tail);
+    hidden_rowid_ = st_.rowid_column && rc == SQLITE_OK;
+    if (rc != SQLITE_OK && st_.rowid_column) {  // a view, or a table without rowids
+      rc = sqlite3_prepare_v3(login_->db(), st_.sql_plain.c_str(), static_cast<int>(st_.sql_plain.size()), 0, &stmt_,
+                              &tail);
+    }
+    if (rc != SQLITE_OK) {
       const int offset = sqlite3_error_offset(login_->db());
       out.parse_offset = static_cast<uint16_t>(offset > 0 ? std::min(offset, 65535) : 0);
       return fail_sqlite();
@@ -191,14 +212,50 @@ int Cursor::parse(const char* sql, int32_t len, Outcome& out) {
   return kOk;
 }
 
+int Cursor::prepare_block_statements(Outcome& out) {
+  block_stmts_.assign(block_.calls.size(), nullptr);
+  for (size_t i = 0; i < block_.calls.size(); ++i) {
+    const BlockCall& call = block_.calls[i];
+    if (!call.statement) continue;
+    const std::string& sql = call.statement->sql;
+    if (sqlite3_prepare_v3(login_->db(), sql.c_str(), static_cast<int>(sql.size()), 0, &block_stmts_[i], nullptr) !=
+        SQLITE_OK) {
+      const int offset = sqlite3_error_offset(login_->db());
+      out.parse_offset = static_cast<uint16_t>(std::min<size_t>(call.offset + (offset > 0 ? offset : 0), 65535));
+      return fail_sqlite();
+    }
+    if (!block_stmts_[i]) return fail(kInvalidSql);
+  }
+  return kOk;
+}
+
 int Cursor::next_piece_bind() const {
   for (size_t i = 0; i < binds_.size(); ++i)
     if (binds_[i].set && binds_[i].piecewise && !binds_[i].complete) return static_cast<int>(i);
   return -1;
 }
 
-int Cursor::execute(Outcome& out) {
+int Cursor::execute(Outcome& out) { return execute_array(out, 1, 0); }
+
+int Cursor::execute_array(Outcome& out, int32_t iterations, int32_t rowoff) {
   if (!parsed_) return fail(kNoStatement);
+  if (phase_ != Phase::SendingPieces) {
+    if (iterations < 1 || iterations > kMaxIterations)
+      return fail_text(kInvalidOperation, "invalid call in this state: oexn takes 1 to 32767 iterations");
+    if (rowoff < 0 || rowoff >= iterations)
+      return fail_text(kInvalidOperation, "invalid call in this state: the row offset of oexn lies outside its arrays");
+    iter_from_ = static_cast<size_t>(rowoff);
+    iter_count_ = static_cast<size_t>(iterations - rowoff);
+    const bool arrays = st_.kind == StatementKind::Insert || st_.kind == StatementKind::Update ||
+                        st_.kind == StatementKind::Delete || st_.kind == StatementKind::Block;
+    if (iter_count_ > 1 && !arrays)
+      return fail_text(kInvalidOperation,
+                       "invalid call in this state: only INSERT, UPDATE, DELETE and blocks run for several elements");
+    if (iter_count_ > 1)
+      for (const auto& b : binds_)
+        if (b.piecewise)
+          return fail_text(kInvalidOperation, "invalid call in this state: a value sent in pieces takes one iteration");
+  }
   if (phase_ == Phase::SendingPieces) {
     piece_bind_ = next_piece_bind();
     if (piece_bind_ >= 0) return kNeedPiece;
@@ -223,6 +280,7 @@ int Cursor::run(Outcome& out) {
     case StatementKind::Block: return run_block(out);
     case StatementKind::Commit: return login_->commit();
     case StatementKind::Rollback: return login_->rollback();
+    case StatementKind::SetTransaction: return run_set_transaction();
     case StatementKind::CreateSequence:
     case StatementKind::DropSequence:
     case StatementKind::AlterTrigger:
@@ -233,9 +291,9 @@ int Cursor::run(Outcome& out) {
   }
 }
 
-int Cursor::read_bind(size_t index, Cell& value) {
+int Cursor::read_bind(size_t index, Cell& value, size_t iteration) {
   Bind& b = binds_[index];
-  if (b.ind && *b.ind < 0) {
+  if (b.ind && get_at<int16_t>(b.ind, iteration, b.ind_skip) < 0) {
     value = Cell::null();
     return kOk;
   }
@@ -245,41 +303,46 @@ int Cursor::read_bind(size_t index, Cell& value) {
     return kOk;
   }
   int32_t len = b.len;
-  if (b.alen && b.ftype != 5) len = *b.alen;
-  return read_value(b.ftype, b.buf, len, value, b.scratch);
+  if (b.alen && b.ftype != 5) len = get_at<uint16_t>(b.alen, iteration, b.alen_skip);
+  const void* element = b.buf ? static_cast<const uint8_t*>(b.buf) + iteration * b.buf_skip : nullptr;
+  return read_value(b.ftype, element, len, value, b.scratch);
 }
 
-int Cursor::write_bind(size_t index, const Cell& value) {
+int Cursor::write_bind(size_t index, const Cell& value, size_t iteration) {
   Bind& b = binds_[index];
   if (b.piecewise) return kOk;  // pieces go in only
-  const Stored s = store_value(value, b.ftype, b.buf, b.len);
+  void* element = b.buf ? static_cast<uint8_t*>(b.buf) + iteration * b.buf_skip : nullptr;
+  int16_t* ind = b.ind ? reinterpret_cast<int16_t*>(reinterpret_cast<uint8_t*>(b.ind) + iteration * b.ind_skip) : nullptr;
+  const Stored s = store_value(value, b.ftype, element, b.len);
   if (s.code == kNullValue) {
-    if (!b.ind) return fail(kNullValue);
-    *b.ind = -1;
-    if (b.alen) *b.alen = 0;
-    if (b.arcode) *b.arcode = kNullValue;
+    if (!ind) return fail(kNullValue);
+    put_at<int16_t>(ind, 0, 0, -1);
+    put_at<uint16_t>(b.alen, iteration, b.alen_skip, 0);
+    put_at<uint16_t>(b.arcode, iteration, b.rc_skip, kNullValue);
     return kOk;
   }
-  if (b.ind) *b.ind = s.code == kTruncated ? s.indicator : 0;
-  if (b.alen) *b.alen = s.length;
-  if (b.arcode) *b.arcode = s.code;
+  put_at<int16_t>(ind, 0, 0, s.code == kTruncated ? s.indicator : 0);
+  put_at<uint16_t>(b.alen, iteration, b.alen_skip, s.length);
+  put_at<uint16_t>(b.arcode, iteration, b.rc_skip, s.code);
   if (s.code == kTruncated) return fail_text(kValueError, "PL/SQL: numeric or value error: character string buffer too small");
   if (s.code) return fail(s.code);
   return kOk;
 }
 
-int Cursor::bind_values() {
-  for (size_t i = 0; i < binds_.size(); ++i) {
+int Cursor::bind_values(sqlite3_stmt* st, const std::vector<size_t>* map, size_t iteration) {
+  const int count = sqlite3_bind_parameter_count(st);
+  for (int k = 0; k < count; ++k) {
+    const size_t index = map ? (*map)[static_cast<size_t>(k)] - 1 : static_cast<size_t>(k);
     Cell v;
-    if (int code = read_bind(i, v)) return fail(code);
-    const int at = static_cast<int>(i + 1);
+    if (int code = read_bind(index, v, iteration)) return fail(code);
+    const int at = k + 1;
     int rc;
     switch (v.kind) {
-      case Cell::Int: rc = sqlite3_bind_int64(stmt_, at, v.i); break;
-      case Cell::Real: rc = sqlite3_bind_double(stmt_, at, v.r); break;
-      case Cell::Text: rc = sqlite3_bind_text64(stmt_, at, v.p ? v.p : "", v.n, SQLITE_TRANSIENT, SQLITE_UTF8); break;
-      case Cell::Blob: rc = sqlite3_bind_blob64(stmt_, at, v.p ? v.p : "", v.n, SQLITE_TRANSIENT); break;
-      default: rc = sqlite3_bind_null(stmt_, at); break;
+      case Cell::Int: rc = sqlite3_bind_int64(st, at, v.i); break;
+      case Cell::Real: rc = sqlite3_bind_double(st, at, v.r); break;
+      case Cell::Text: rc = sqlite3_bind_text64(st, at, v.p ? v.p : "", v.n, SQLITE_TRANSIENT, SQLITE_UTF8); break;
+      case Cell::Blob: rc = sqlite3_bind_blob64(st, at, v.p ? v.p : "", v.n, SQLITE_TRANSIENT); break;
+      default: rc = sqlite3_bind_null(st, at); break;
     }
     if (rc != SQLITE_OK) return fail_sqlite();
   }
@@ -290,41 +353,49 @@ int Cursor::run_sql(Outcome& out) {
   const bool query = column_count() > 0;
   const bool dml = st_.kind == StatementKind::Insert || st_.kind == StatementKind::Update ||
                    st_.kind == StatementKind::Delete;
+  out.rows_set = true;
+  out.rows = 0;
+  rows_ = 0;
   if (is_ddl(st_.kind)) {
     if (int code = login_->commit_before_ddl()) return code;
   } else {
+    if (!sqlite3_stmt_readonly(stmt_) && login_->read_only_transaction()) return fail(kReadOnlyTransaction);
     bool began = false;
-    const bool writes = st_.uses_sequences || (!login_->autocommit() && dml);
+    // an array runs in one transaction, committed with its last element
+    const bool writes = st_.uses_sequences || (dml && (!login_->autocommit() || iter_count_ > 1));
     if (int code = login_->begin_for_statement(writes, began)) return code;
     own_transaction_ = began && login_->autocommit();
   }
-  if (int code = bind_values()) {
-    finish_own_transaction(false);
-    return code;
+  if (query) {
+    out.rowid = 0;  // a fetch sets the row's own, if the query has one
+    out.rowid_set = true;
   }
-  const int64_t changes_before = sqlite3_total_changes64(login_->db());
-  const int rc = sqlite3_step(stmt_);
-  if (rc == SQLITE_ROW && query) {
-    pending_row_ = true;
-    phase_ = Phase::Open;
-    rows_ = 0;
-    out.rows_set = true;
-    return kOk;
+  int rc = SQLITE_DONE;
+  for (size_t n = 0; n < iter_count_; ++n) {
+    if (int code = bind_values(stmt_, nullptr, iter_from_ + n)) {
+      finish_own_transaction(n > 0);  // the elements before it stay, as their count says
+      return code;
+    }
+    const int64_t changes_before = sqlite3_total_changes64(login_->db());
+    rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW && query) {
+      pending_row_ = true;
+      phase_ = Phase::Open;
+      return kOk;
+    }
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) break;
+    if (!query && !is_ddl(st_.kind) && sqlite3_total_changes64(login_->db()) != changes_before) {
+      // rows this statement changed (its triggers' rows not counted)
+      out.rows += static_cast<uint32_t>(sqlite3_changes64(login_->db()));
+    }
+    if (st_.kind == StatementKind::Insert) {
+      out.rowid = sqlite3_last_insert_rowid(login_->db());
+      out.rowid_set = true;
+    }
+    sqlite3_reset(stmt_);
   }
   if (rc == SQLITE_ROW || rc == SQLITE_DONE) {
-    rows_ = 0;
-    out.rows_set = true;
-    if (query) {
-      phase_ = Phase::Ended;
-    } else {
-      // rows this statement changed (its triggers' rows not counted)
-      out.rows = is_ddl(st_.kind) ? 0 : static_cast<uint32_t>(sqlite3_changes64(login_->db()));
-      if (sqlite3_total_changes64(login_->db()) == changes_before) out.rows = 0;
-      if (st_.kind == StatementKind::Insert) {
-        out.rowid = sqlite3_last_insert_rowid(login_->db());
-        out.rowid_set = true;
-      }
-    }
+    if (query) phase_ = Phase::Ended;
     sqlite3_reset(stmt_);
     if (int code = finish_own_transaction(true)) return code;
     if (st_.kind == StatementKind::DropTable && !st_.object.empty()) return forget_disabled_triggers(*login_, st_.object);
@@ -332,8 +403,14 @@ int Cursor::run_sql(Outcome& out) {
   }
   const int code = fail_sqlite();
   sqlite3_reset(stmt_);
-  finish_own_transaction(false);
+  finish_own_transaction(out.rows > 0);
   return code;
+}
+
+int Cursor::run_set_transaction() {
+  if (!sqlite3_get_autocommit(login_->db())) return fail(kSetTransactionFirst);
+  if (login_->autocommit()) return kOk;  // in auto-commit the statement is its own transaction
+  return login_->begin_transaction(st_.transaction == TransactionMode::ReadOnly);
 }
 
 int Cursor::run_native(Outcome& out) {
@@ -365,7 +442,66 @@ int Cursor::run_native(Outcome& out) {
 }
 
 int Cursor::run_block(Outcome& out) {
-  for (const BlockCall& call : block_.calls) {
+  const bool statements = std::any_of(block_.calls.begin(), block_.calls.end(),
+                                      [](const BlockCall& c) { return c.statement != nullptr; });
+  out.rows_set = true;
+  out.rows = 0;
+  if (statements) {
+    if (login_->read_only_transaction()) return fail(kReadOnlyTransaction);
+    bool began = false;
+    if (int code = login_->begin_for_statement(true, began)) return code;
+    own_transaction_ = began && login_->autocommit();
+  }
+  for (size_t n = 0; n < iter_count_; ++n) {
+    // each run of the block is all or nothing
+    if (statements)
+      if (int code = login_->exec("SAVEPOINT gxoci_block")) {
+        finish_own_transaction(n > 0);
+        return code;
+      }
+    uint32_t rows = 0;
+    const int code = run_block_once(iter_from_ + n, rows);
+    if (statements) {
+      if (code) {
+        const int keep_code = login_->last_code();
+        std::string keep_text = login_->last_text();
+        if (!sqlite3_get_autocommit(login_->db())) {
+          login_->exec("ROLLBACK TO gxoci_block");
+          login_->exec("RELEASE gxoci_block");
+        }
+        login_->fail(keep_code, std::move(keep_text));
+      } else if (int release = login_->exec("RELEASE gxoci_block")) {
+        finish_own_transaction(false);
+        return release;
+      }
+    }
+    if (code) {
+      finish_own_transaction(n > 0);
+      return code;
+    }
+    out.rows += statements ? rows : 1;
+  }
+  return finish_own_transaction(true);
+}
+
+int Cursor::run_block_once(size_t iteration, uint32_t& rows) {
+  for (size_t step = 0; step < block_.calls.size(); ++step) {
+    const BlockCall& call = block_.calls[step];
+    if (call.statement) {
+      sqlite3_stmt* st = block_stmts_[step];
+      if (int code = bind_values(st, &call.binds, iteration)) return code;
+      const int64_t changes_before = sqlite3_total_changes64(login_->db());
+      const int rc = sqlite3_step(st);
+      if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        const int code = fail_sqlite();
+        sqlite3_reset(st);
+        return code;
+      }
+      if (sqlite3_total_changes64(login_->db()) != changes_before)
+        rows += static_cast<uint32_t>(sqlite3_changes64(login_->db()));
+      sqlite3_reset(st);
+      continue;
+    }
     const auto& modes = call.procedure->modes;
     gxoci_test::Call c;
     c.args.reserve(call.args.size());
@@ -375,7 +511,7 @@ int Cursor::run_block(Outcome& out) {
       if (arg.bind) {
         v = Cell::null();
         if (modes[a] & gxoci_test::In)
-          if (int code = read_bind(arg.bind - 1, v)) return fail(code);
+          if (int code = read_bind(arg.bind - 1, v, iteration)) return fail(code);
       }
       c.args.push_back(to_value(v));
     }
@@ -389,12 +525,10 @@ int Cursor::run_block(Outcome& out) {
     if (rc) return fail_text(rc, c.error);
     for (size_t a = 0; a < call.args.size(); ++a)
       if (modes[a] & gxoci_test::Out)
-        if (int code = write_bind(call.args[a].bind - 1, to_cell(c.args[a]))) return code;
+        if (int code = write_bind(call.args[a].bind - 1, to_cell(c.args[a]), iteration)) return code;
     if (call.target)
-      if (int code = write_bind(call.target - 1, to_cell(c.result))) return code;
+      if (int code = write_bind(call.target - 1, to_cell(c.result), iteration)) return code;
   }
-  out.rows = 1;
-  out.rows_set = true;
   return kOk;
 }
 
@@ -510,6 +644,7 @@ int Cursor::fetch_row(size_t row, bool& pieces_pending, uint16_t& soft) {
     put_at<uint16_t>(d.rlen, row, d.len_skip, s.length);
     put_at<uint16_t>(d.rcode, row, d.rc_skip, s.code);
   }
+  if (hidden_rowid_) last_rowid_ = sqlite3_column_int64(stmt_, column_count());
   pieces_pending = !piece_columns_.empty();
   piece_at_ = 0;
   piece_offset_ = 0;
@@ -583,6 +718,8 @@ int Cursor::fetch(int32_t nrows, Outcome& out) {
       return code;
     }
     ++got;
+    out.rowid = hidden_rowid_ ? last_rowid_ : 0;
+    out.rowid_set = true;
     if (pieces) {
       rows_ += static_cast<uint32_t>(got);
       out.rows = rows_;
@@ -705,8 +842,15 @@ int Cursor::bind(const char* name, int32_t name_len, int32_t number, const Bind&
   if (!index) return fail_text(kIllegalVariable, "illegal variable name/number: " + key);
   if (!known_external_type(b.ftype)) return fail(kUnsupportedType);
   if (!b.piecewise && b.len > 0 && !b.buf) return fail(kInvalidOperation);
-  binds_[index - 1] = b;
-  binds_[index - 1].set = true;
+  if (b.ftype == 11 && !b.piecewise && b.len < 8)
+    return fail_text(kInvalidRowid, "invalid ROWID: a ROWID bind holds 16 bytes");
+  Bind& slot = binds_[index - 1];
+  slot = b;
+  slot.set = true;
+  if (!slot.buf_skip) slot.buf_skip = b.len > 0 ? static_cast<size_t>(b.len) : 0;
+  if (!slot.ind_skip) slot.ind_skip = sizeof(int16_t);
+  if (!slot.alen_skip) slot.alen_skip = sizeof(uint16_t);
+  if (!slot.rc_skip) slot.rc_skip = sizeof(uint16_t);
   return kOk;
 }
 

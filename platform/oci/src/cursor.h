@@ -3,6 +3,7 @@
 // sent and fetched in pieces.
 #pragma once
 
+#include "call_result.h"
 #include "cell.h"
 #include "column_type.h"
 #include "plsql_block.h"
@@ -36,6 +37,8 @@ struct Define {
   Fast fast = Fast::None;
 };
 
+// A bound buffer: one element, or an array for oexn (element i of each of
+// the four arrays `i * skip` bytes from its start).
 struct Bind {
   bool set = false;
   bool piecewise = false;
@@ -45,6 +48,7 @@ struct Bind {
   int16_t* ind = nullptr;
   uint16_t* alen = nullptr;
   uint16_t* arcode = nullptr;
+  size_t buf_skip = 0, ind_skip = 2, alen_skip = 2, rc_skip = 2;  // 0: the element's size
   void* ctx = nullptr;
   std::string pieces;  // piecewise: what osetpi handed so far
   bool complete = false;
@@ -55,17 +59,6 @@ struct ColumnInfo {
   std::string name;
   ColumnType type;
   bool nullable = true;
-};
-
-// What a call leaves in the cursor data area.
-struct Outcome {
-  uint16_t code = 0;
-  uint32_t rows = 0;
-  bool rows_set = false;
-  int64_t rowid = 0;
-  bool rowid_set = false;
-  uint16_t parse_offset = 0;
-  bool truncated = false;
 };
 
 class Cursor {
@@ -84,6 +77,9 @@ class Cursor {
   // the login's mutex.
   int parse(const char* sql, int32_t len, Outcome& out);
   int execute(Outcome& out);
+  // oexn: runs the statement once for each element from `rowoff` up to
+  // `iterations` - 1 of the bound arrays.
+  int execute_array(Outcome& out, int32_t iterations, int32_t rowoff);
   int fetch(int32_t rows, Outcome& out);
   int exec_fetch(uint32_t rows, bool cancel, bool exact, Outcome& out);
   int cancel();
@@ -108,15 +104,21 @@ class Cursor {
   int run_sql(Outcome& out);
   int run_native(Outcome& out);
   int run_block(Outcome& out);
-  int bind_values();
-  int read_bind(size_t index, Cell& value);
-  int write_bind(size_t index, const Cell& value);
+  int run_block_once(size_t iteration, uint32_t& rows);
+  int run_set_transaction();
+  int prepare_block_statements(Outcome& out);
+  // Binds the parameters of `st` from element `iteration` of the binds;
+  // `map` gives the bind of each parameter (from 1), else parameter k is bind k.
+  int bind_values(sqlite3_stmt* st, const std::vector<size_t>* map, size_t iteration);
+  int read_bind(size_t index, Cell& value, size_t iteration = 0);
+  int write_bind(size_t index, const Cell& value, size_t iteration = 0);
   int next_piece_bind() const;
   Cell column_cell(int col);
   inline bool store_fast(const Define& d, int col, size_t row);
   int fetch_row(size_t row, bool& pieces_pending, uint16_t& soft);
   int deliver_piece();
-  int column_count() const { return stmt_ ? sqlite3_column_count(stmt_) : 0; }
+  // Select-list items, without the rowid the library adds for itself.
+  int column_count() const { return stmt_ ? sqlite3_column_count(stmt_) - (hidden_rowid_ ? 1 : 0) : 0; }
 
   std::shared_ptr<Login> login_;
   bool closed_ = false;
@@ -127,6 +129,10 @@ class Cursor {
   sqlite3_stmt* stmt_ = nullptr;
   std::vector<Define> defines_;
   std::vector<Bind> binds_;
+  std::vector<sqlite3_stmt*> block_stmts_;  // per block step: its statement, or null for a call
+  size_t iter_from_ = 0, iter_count_ = 1;   // the elements of the binds the execution uses
+  bool hidden_rowid_ = false;  // the query's last column is its table's rowid
+  int64_t last_rowid_ = 0;     // the rowid of the last row fetched
   Phase phase_ = Phase::Idle;
   bool pending_row_ = false;  // the query's first row, stepped by execute, not yet fetched
   bool own_transaction_ = false;

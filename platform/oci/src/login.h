@@ -2,8 +2,12 @@
 // text of its last failure.
 #pragma once
 
+#include "background.h"
+
 #include <sqlite3.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -14,7 +18,7 @@ namespace gxoci {
 
 class Login {
  public:
-  Login(sqlite3* db, std::string user) : db_(db), user_(std::move(user)) {}
+  Login(sqlite3* db, std::string user);
   ~Login();
   Login(const Login&) = delete;
   Login& operator=(const Login&) = delete;
@@ -40,6 +44,33 @@ class Login {
   int begin_for_statement(bool writes, bool& began);
   // Ends pending work before DDL, which commits it as a side effect.
   int commit_before_ddl();
+  // SET TRANSACTION in manual commit: opens the transaction, read-only or not.
+  int begin_transaction(bool read_only);
+  // A READ ONLY transaction is open: statements that write answer 1456.
+  bool read_only_transaction();
+  // Inside a global (XA) transaction branch the branch's end commits or rolls
+  // back: COMMIT, ROLLBACK, DDL and auto-commit answer 2089.
+  bool in_branch() const { return in_branch_; }
+  void set_in_branch(bool on) { in_branch_ = on; }
+  // Whether the open transaction has written.
+  bool transaction_wrote() const;
+
+  // The call running on the login, so that ocan from another thread can
+  // interrupt it (SQLite's progress and busy handlers, and pauses, check).
+  void begin_work(uint64_t cursor, bool cancelled);
+  void end_work();
+  // Interrupts the work of `cursor` if it is running; true when it was.
+  bool interrupt(uint64_t cursor);
+  bool interrupted() const { return interrupted_.load(std::memory_order_relaxed); }
+  // Waits `milliseconds` unless interrupted first; false when interrupted.
+  bool pause(int milliseconds);
+
+  // Non-blocking mode (onbset, onbclr) and its worker.
+  std::atomic<bool> nonblocking{false};
+  Background& background() { return background_; }
+  // Cancels and waits for the worker's call, then ends the worker; called
+  // without the login's lock before logging off.
+  void stop_background();
 
   // Runs SQL text without results; returns 0 or the code of its failure
   // (recorded as the last failure).
@@ -61,9 +92,18 @@ class Login {
   void close();
 
  private:
+  int subordinate();  // answers 2089 for a commit inside a branch
+
   sqlite3* db_;
   std::string user_;
   bool autocommit_ = true;
+  bool read_only_ = false;
+  bool in_branch_ = false;
+  std::mutex run_mutex_;
+  std::condition_variable run_cv_;
+  uint64_t running_ = 0;
+  std::atomic<bool> interrupted_{false};
+  Background background_;
   int last_code_ = 0;
   std::string last_text_;
 };

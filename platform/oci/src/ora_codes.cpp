@@ -34,6 +34,7 @@ constexpr CodeText kTexts[] = {
     {kNotAllBound, "not all variables bound"},
     {kInvalidOperation, "invalid call in this state"},
     {kNotLoggedOn, "not logged on"},
+    {kCancelled, "user requested cancel of current operation"},
     {kInvalidLogin, "invalid username/password; logon denied"},
     {kIllegalVariable, "illegal variable name/number"},
     {kStringTooLong, "result of string concatenation is too long"},
@@ -44,6 +45,15 @@ constexpr CodeText kTexts[] = {
     {kExactFetch, "exact fetch returns more than requested number of rows"},
     {kIntegerOverflow, "converting column overflows integer datatype"},
     {kInvalidHex, "invalid hex number"},
+    {kInvalidRowid, "invalid ROWID"},
+    {kOuterJoinTwoTables, "two tables cannot be outer-joined to each other"},
+    {kEscapeLength, "escape character must be character string of length 1"},
+    {kSetTransactionFirst, "SET TRANSACTION must be first statement of transaction"},
+    {kReadOnlyTransaction, "may not perform insert/delete/update operation inside a READ ONLY transaction"},
+    {kOuterJoinOnePredicate, "a predicate may reference only one outer-joined table"},
+    {kOuterJoinOr, "outer join operator (+) not allowed in operand of OR or IN"},
+    {kSubordinateCommit, "COMMIT is not allowed in a subordinate session"},
+    {kWouldBlock, "operation would block"},
     {kQuoteNotTerminated, "quoted string not properly terminated"},
     {kInvalidNumber, "invalid number"},
     {kBadDate, "literal does not match format string"},
@@ -139,6 +149,8 @@ int code_for_sqlite(int extended_rc, const char* message) {
       return kIoError;
     case SQLITE_RANGE:
       return kIllegalVariable;
+    case SQLITE_INTERRUPT:
+      return kCancelled;
     default:
       break;
   }
@@ -146,6 +158,7 @@ int code_for_sqlite(int extended_rc, const char* message) {
   if (has("no such column")) return kInvalidColumn;
   if (has("already exists")) return kNameUsed;
   if (has("no such trigger")) return kTriggerMissing;
+  if (has("ESCAPE expression must be a single character")) return kEscapeLength;
   return kInvalidSql;
 }
 

@@ -24,7 +24,21 @@ class BlockParser {
         if (!expect_punct(';')) return false;
         continue;
       }
+      if (i_ < t_.size() && t_[i_].punct(';')) {  // an empty step
+        ++i_;
+        continue;
+      }
       BlockCall call;
+      if (at_word("INSERT") || at_word("UPDATE") || at_word("DELETE")) {
+        if (!parse_statement(call)) return false;
+        out.calls.push_back(std::move(call));
+        continue;
+      }
+      if (at_word("SELECT")) return fail("PLS-00428: an INTO clause is expected in this SELECT statement");
+      if (refused_word()) {
+        return fail("PLS-00103: encountered the symbol \"" + t_[i_].name +
+                    "\": a block holds only INSERT, UPDATE, DELETE and procedure calls");
+      }
       if (!parse_call(call)) return false;
       out.calls.push_back(std::move(call));
     }
@@ -43,7 +57,7 @@ class BlockParser {
   bool at_word(const char* w) const { return i_ < t_.size() && t_[i_].is(w); }
   size_t offset() const { return i_ < t_.size() ? t_[i_].offset : (t_.empty() ? 0 : t_.back().offset); }
   bool fail(const std::string& pls) {
-    err_ = {kPlsqlError, offset()};
+    err_ = {kPlsqlError, offset(), {}};
     message_ = "line 1, column " + std::to_string(offset() + 1) + ": " + pls;
     return false;
   }
@@ -57,6 +71,41 @@ class BlockParser {
     skip();
     if (i_ >= t_.size() || !t_[i_].punct(c)) return fail(std::string("PLS-00103: expected '") + c + "'");
     ++i_;
+    return true;
+  }
+
+  bool refused_word() const {
+    static const char* const kWords[] = {"CREATE", "DROP",  "ALTER", "TRUNCATE", "COMMIT",  "ROLLBACK", "SAVEPOINT",
+                                         "SET",    "GRANT", "LOCK",  "BEGIN",    "DECLARE", "WITH",     "RELEASE"};
+    for (const char* w : kWords)
+      if (at_word(w)) return true;
+    return false;
+  }
+
+  // An INSERT, UPDATE or DELETE up to its ';', rewritten on its own; its
+  // placeholders are the block's.
+  bool parse_statement(BlockCall& call) {
+    const size_t first = i_;
+    int depth = 0;
+    for (; i_ < t_.size(); ++i_) {
+      if (t_[i_].punct('(')) ++depth;
+      if (t_[i_].punct(')')) --depth;
+      if (depth == 0 && t_[i_].punct(';')) break;
+    }
+    if (i_ >= t_.size()) return fail("PLS-00103: expected ';' after the statement");
+    const char* begin = t_[first].text.data();
+    const std::string_view text(begin, static_cast<size_t>(t_[i_].text.data() - begin));
+    ++i_;  // the ';'
+    auto statement = std::make_shared<Statement>();
+    RewriteError sub;
+    if (!rewrite_statement(text, *statement, sub)) {
+      err_ = {sub.code, t_[first].offset + sub.offset, sub.message};
+      message_ = sub.message;
+      return false;
+    }
+    for (const auto& name : statement->placeholders) call.binds.push_back(placeholder_index(st_, name));
+    call.offset = t_[first].offset;
+    call.statement = std::move(statement);
     return true;
   }
 

@@ -1,6 +1,7 @@
-// Anonymous blocks: "BEGIN [:r :=] name(args); ... END;" where each name is a
-// registered procedure or function and each argument a placeholder or a
-// literal (number, text, NULL).
+// Anonymous blocks: "BEGIN step; ... END;" where each step is a call
+// "[:r :=] name(args)" of a registered procedure or function (each argument
+// a placeholder or a literal: number, text, NULL), or an INSERT, UPDATE or
+// DELETE statement. A block runs as one unit.
 #pragma once
 
 #include "cell.h"
@@ -26,6 +27,12 @@ struct BlockCall {
   size_t target = 0;  // placeholder receiving a function's result; 0 for a procedure
   std::shared_ptr<const Procedure> procedure;
   std::vector<BlockArg> args;
+  // A statement instead of a call: as rewritten for SQLite, where it starts
+  // in the block's text, and the block's placeholder (from 1) of each of its
+  // parameters.
+  std::shared_ptr<const Statement> statement;
+  size_t offset = 0;
+  std::vector<size_t> binds;
 };
 
 struct Block {

@@ -1,6 +1,7 @@
 #include "sql_rewrite.h"
 
 #include "ora_codes.h"
+#include "outer_join.h"
 #include "sqlite_query.h"
 
 #include <cctype>
@@ -65,13 +66,13 @@ bool read_integer(const Reader& r, size_t& i, int64_t& v) {
 bool parse_create_sequence(const Reader& r, size_t i, const std::vector<Token>& t, SequenceOptions& s,
                            RewriteError& err) {
   if (!read_object_name(r, i, s.owner, s.name)) {
-    err = {kInvalidSql, i < t.size() ? t[i].offset : 0};
+    err = {kInvalidSql, i < t.size() ? t[i].offset : 0, {}};
     return false;
   }
   for (i = r.next(i); i < t.size(); i = r.next(i)) {
     const Token& w = t[i];
     auto fail = [&] {
-      err = {kInvalidSql, w.offset};
+      err = {kInvalidSql, w.offset, {}};
       return false;
     };
     if (w.punct(';')) {
@@ -138,13 +139,15 @@ StatementKind classify(const Reader& r, size_t first) {
     return StatementKind::Ddl;
   }
   if (t->is("TRUNCATE")) return StatementKind::Ddl;
+  if (t->is("SET") && r.word(second, "TRANSACTION")) return StatementKind::SetTransaction;
   return StatementKind::Other;
 }
 
 bool keyword_statement(const Token* t) {
   static const char* const kAllowed[] = {"SELECT",   "WITH",    "INSERT", "UPDATE",    "DELETE",
                                          "BEGIN",    "DECLARE", "COMMIT", "ROLLBACK",  "SAVEPOINT",
-                                         "RELEASE",  "CREATE",  "DROP",   "ALTER",     "TRUNCATE"};
+                                         "RELEASE",  "CREATE",  "DROP",   "ALTER",     "TRUNCATE",
+                                         "SET"};
   if (!t || t->kind != TokenKind::Word) return false;
   for (const char* w : kAllowed)
     if (t->name == w) return true;
@@ -155,6 +158,106 @@ size_t add_placeholder(Statement& st, const std::string& name) {
   auto [it, added] = st.placeholder_numbers.emplace(name, st.placeholders.size() + 1);
   if (added) st.placeholders.push_back(name);
   return it->second;
+}
+
+// SET TRANSACTION READ ONLY | READ WRITE | ISOLATION LEVEL READ COMMITTED |
+// ISOLATION LEVEL SERIALIZABLE, from the word after TRANSACTION.
+bool parse_set_transaction(const Reader& r, size_t i, const std::vector<Token>& t, Statement& st, RewriteError& err) {
+  auto at = [&](size_t k) { return k < t.size() ? t[k].offset : (t.empty() ? 0 : t.back().offset); };
+  const size_t a = r.next(i), b = r.next(a + 1), c = r.next(b + 1), d = r.next(c + 1);
+  size_t end;
+  if (r.word(a, "READ") && r.word(b, "ONLY")) {
+    st.transaction = TransactionMode::ReadOnly, end = b + 1;
+  } else if (r.word(a, "READ") && r.word(b, "WRITE")) {
+    st.transaction = TransactionMode::ReadWrite, end = b + 1;
+  } else if (r.word(a, "ISOLATION") && r.word(b, "LEVEL") && r.word(c, "SERIALIZABLE")) {
+    st.transaction = TransactionMode::Serializable, end = c + 1;
+  } else if (r.word(a, "ISOLATION") && r.word(b, "LEVEL") && r.word(c, "READ") && r.word(d, "COMMITTED")) {
+    st.transaction = TransactionMode::ReadCommitted, end = d + 1;
+  } else {
+    err = {kInvalidSql, at(a), {}};
+    return false;
+  }
+  end = r.next(end);
+  if (end < t.size() && t[end].punct(';')) end = r.next(end + 1);
+  if (end < t.size()) {
+    err = {kNotProperlyEnded, at(end), {}};
+    return false;
+  }
+  return true;
+}
+
+bool is_aggregate(const Token& t) {
+  static const char* const kAggregates[] = {"COUNT", "SUM",    "AVG",      "MIN",    "MAX",
+                                            "TOTAL", "STDDEV", "VARIANCE", "GROUP_CONCAT"};
+  if (t.kind != TokenKind::Word) return false;
+  for (const char* a : kAggregates)
+    if (t.name == a) return true;
+  return false;
+}
+
+bool ends_table_entry(const Token* t) {
+  static const char* const kWords[] = {"WHERE", "ORDER", "GROUP",   "HAVING", "UNION", "INTERSECT", "EXCEPT", "MINUS",
+                                       "LIMIT", "FOR",   "JOIN",    "LEFT",   "INNER", "CROSS",     "NATURAL", "ON",
+                                       "USING", "START", "CONNECT", "WINDOW"};
+  if (!t || t->kind != TokenKind::Word) return false;
+  for (const char* w : kWords)
+    if (t->name == w) return true;
+  return false;
+}
+
+// For "SELECT list FROM table [[AS] alias] [WHERE ...] [ORDER BY ...]" (no
+// DISTINCT, grouping, aggregate, compound or second table): the index of the
+// top-level FROM and of the token naming the table in the list.
+bool single_table_query(const std::vector<Token>& t, const Reader& r, size_t first, size_t& from, size_t& qualifier) {
+  if (!r.word(first, "SELECT")) return false;
+  const size_t after_select = r.next(first + 1);
+  if (r.word(after_select, "DISTINCT") || r.word(after_select, "UNIQUE")) return false;
+  int depth = 0;
+  from = 0;
+  for (size_t i = first + 1; i < t.size(); ++i) {
+    const Token& k = t[i];
+    if (k.punct('(')) ++depth;
+    if (k.punct(')')) --depth;
+    if (is_aggregate(k) && r.at(r.next(i + 1)) && r.at(r.next(i + 1))->punct('(')) return false;
+    if (depth != 0 || k.kind != TokenKind::Word) continue;
+    if (k.is("FROM") && !from) from = i;
+    if (k.is("GROUP") || k.is("HAVING") || k.is("UNION") || k.is("INTERSECT") || k.is("EXCEPT") || k.is("MINUS") ||
+        k.is("JOIN") || k.is("CONNECT"))
+      return false;
+  }
+  if (!from) return false;
+  size_t i = r.next(from + 1);
+  if (!is_name(r.at(i))) return false;
+  qualifier = i;
+  i = r.next(i + 1);
+  if (r.at(i) && r.at(i)->punct('.')) {
+    i = r.next(i + 1);
+    if (!is_name(r.at(i))) return false;
+    qualifier = i;
+    i = r.next(i + 1);
+  }
+  if (r.word(i, "AS")) i = r.next(i + 1);
+  if (is_name(r.at(i)) && !ends_table_entry(r.at(i))) {
+    qualifier = i;
+    i = r.next(i + 1);
+  }
+  const Token* rest = r.at(i);
+  return !rest || rest->punct(';') || rest->is("WHERE") || rest->is("ORDER") || rest->is("LIMIT");
+}
+
+// Drops a trailing "FOR UPDATE [OF ...] [NOWAIT]": SQLite's transactions lock
+// what the query reads already.
+void drop_for_update(std::vector<Token>& t, const Reader& r) {
+  int depth = 0;
+  for (size_t i = 0; i < t.size(); ++i) {
+    if (t[i].punct('(')) ++depth;
+    if (t[i].punct(')')) --depth;
+    if (depth == 0 && t[i].is("FOR") && r.word(r.next(i + 1), "UPDATE")) {
+      t.resize(i);
+      return;
+    }
+  }
 }
 
 // Writes the statement for SQLite from the tokens.
@@ -175,7 +278,7 @@ bool build_sqlite_text(const std::vector<Token>& t, const Reader& r, size_t firs
     const Token& k = t[i];
     switch (k.kind) {
       case TokenKind::Question:
-        err = {kInvalidCharacter, k.offset};
+        err = {kInvalidCharacter, k.offset, {}};
         return false;
       case TokenKind::Placeholder: {
         const size_t dot = r.next(i + 1);
@@ -235,13 +338,13 @@ bool rewrite_statement(std::string_view text, Statement& st, RewriteError& err) 
   std::vector<Token> tokens;
   LexError lex;
   if (!lex_sql(text, tokens, lex)) {
-    err = {lex.code, lex.offset};
+    err = {lex.code, lex.offset, {}};
     return false;
   }
   Reader r(tokens);
   const size_t first = r.next(0);
   if (!keyword_statement(r.at(first))) {
-    err = {kInvalidSql, first < tokens.size() ? tokens[first].offset : 0};
+    err = {kInvalidSql, first < tokens.size() ? tokens[first].offset : 0, {}};
     return false;
   }
   st.kind = classify(r, first);
@@ -257,7 +360,7 @@ bool rewrite_statement(std::string_view text, Statement& st, RewriteError& err) 
     case StatementKind::DropSequence: {
       size_t i = second + 1;
       if (!read_object_name(r, i, st.sequence.owner, st.sequence.name)) {
-        err = {kInvalidSql, tokens[second].offset};
+        err = {kInvalidSql, tokens[second].offset, {}};
         return false;
       }
       break;
@@ -265,14 +368,14 @@ bool rewrite_statement(std::string_view text, Statement& st, RewriteError& err) 
     case StatementKind::CreateOrReplace: {
       const size_t rep = r.next(second + 1), trg = r.next(rep + 1);
       if (!r.word(rep, "REPLACE") || !(r.word(trg, "TRIGGER") || r.word(trg, "VIEW"))) {
-        err = {kInvalidSql, tokens[second].offset};
+        err = {kInvalidSql, tokens[second].offset, {}};
         return false;
       }
       st.object_type = tokens[trg].name;
       std::string owner;
       size_t i = trg + 1;
       if (!read_object_name(r, i, owner, st.object)) {
-        err = {kInvalidSql, tokens[trg].offset};
+        err = {kInvalidSql, tokens[trg].offset, {}};
         return false;
       }
       break;
@@ -281,14 +384,14 @@ bool rewrite_statement(std::string_view text, Statement& st, RewriteError& err) 
       std::string owner;
       size_t i = second + 1;
       if (!read_object_name(r, i, owner, st.object)) {
-        err = {kInvalidSql, tokens[second].offset};
+        err = {kInvalidSql, tokens[second].offset, {}};
         return false;
       }
       i = r.next(i);
       if (r.word(i, "ENABLE") || r.word(i, "DISABLE")) {
         st.enable = r.word(i, "ENABLE");
       } else {
-        err = {kInvalidSql, i < tokens.size() ? tokens[i].offset : text.size()};
+        err = {kInvalidSql, i < tokens.size() ? tokens[i].offset : text.size(), {}};
         return false;
       }
       return true;
@@ -297,7 +400,7 @@ bool rewrite_statement(std::string_view text, Statement& st, RewriteError& err) 
       std::string owner;
       size_t i = second + 1;
       if (!read_object_name(r, i, owner, st.object)) {
-        err = {kInvalidSql, tokens[second].offset};
+        err = {kInvalidSql, tokens[second].offset, {}};
         return false;
       }
       const size_t verb = r.next(i), all = r.next(verb + 1), trg = r.next(all + 1);
@@ -314,7 +417,7 @@ bool rewrite_statement(std::string_view text, Statement& st, RewriteError& err) 
       size_t i = second + 1;
       if (r.word(r.next(i), "IF")) break;  // DROP ... IF EXISTS: SQLite's own form
       if (!read_object_name(r, i, owner, st.object)) {
-        err = {kInvalidSql, tokens[second].offset};
+        err = {kInvalidSql, tokens[second].offset, {}};
         return false;
       }
       break;
@@ -326,11 +429,40 @@ bool rewrite_statement(std::string_view text, Statement& st, RewriteError& err) 
     std::string owner, table;
     size_t i = second + 1;
     if (!r.word(second, "TABLE") || !read_object_name(r, i, owner, table)) {
-      err = {kInvalidSql, tokens[first].offset};
+      err = {kInvalidSql, tokens[first].offset, {}};
       return false;
     }
     st.sql = "DELETE FROM \"" + table + "\"";
     return true;
+  }
+  if (st.kind == StatementKind::SetTransaction) return parse_set_transaction(r, r.next(second + 1), tokens, st, err);
+  if (st.kind == StatementKind::Delete && !r.word(second, "FROM")) {
+    // "DELETE t WHERE ..." deletes from t
+    static constexpr std::string_view kFrom = " FROM";
+    tokens.insert(tokens.begin() + static_cast<std::ptrdiff_t>(first) + 1,
+                  Token{TokenKind::Space, kFrom, tokens[first].offset, {}});
+  }
+  if (st.kind == StatementKind::Query) {
+    drop_for_update(tokens, r);
+    if (has_outer_join_marker(tokens)) {
+      std::vector<Token> joined;
+      if (!rewrite_outer_joins(tokens, joined, err)) return false;
+      Reader jr(joined);
+      return build_sqlite_text(joined, jr, jr.next(0), st, err);
+    }
+    size_t from = 0, qualifier = 0;
+    if (single_table_query(tokens, r, first, from, qualifier)) {
+      if (!build_sqlite_text(tokens, r, first, st, err)) return false;
+      st.sql_plain = std::move(st.sql);
+      const std::string column = ", " + std::string(tokens[qualifier].text) + ".rowid ";
+      std::vector<Token> with_rowid(tokens);
+      with_rowid.insert(with_rowid.begin() + static_cast<std::ptrdiff_t>(from),
+                        Token{TokenKind::Space, column, tokens[from].offset, {}});
+      Reader wr(with_rowid);
+      if (!build_sqlite_text(with_rowid, wr, first, st, err)) return false;
+      st.rowid_column = true;
+      return true;
+    }
   }
   return build_sqlite_text(tokens, r, first, st, err);
 }

@@ -30,7 +30,10 @@ enum class StatementKind {
   CreateOrReplace,  // CREATE OR REPLACE TRIGGER | VIEW
   DropTrigger,
   DropTable,
+  SetTransaction,  // SET TRANSACTION READ ONLY | READ WRITE | ISOLATION LEVEL ...
 };
+
+enum class TransactionMode { ReadWrite, ReadOnly, ReadCommitted, Serializable };
 
 struct SequenceOptions {
   std::string owner;  // upper case, empty when not given
@@ -54,12 +57,19 @@ struct Statement {
   std::string object;       // the trigger, table or view a native statement names
   std::string object_type;  // CREATE OR REPLACE: "TRIGGER" or "VIEW"
   bool enable = false;
+  TransactionMode transaction = TransactionMode::ReadWrite;
+  // A query over one table: `sql` also selects the table's rowid as its last
+  // column; `sql_plain` is the query without it (for views and tables
+  // without rowids, where SQLite refuses the column).
+  bool rowid_column = false;
+  std::string sql_plain;
   std::vector<Token> tokens;  // kept for blocks
 };
 
 struct RewriteError {
   int code = 0;
   size_t offset = 0;
+  std::string message;  // the text of the failure, when not the code's standard one
 };
 
 bool rewrite_statement(std::string_view text, Statement& out, RewriteError& err);

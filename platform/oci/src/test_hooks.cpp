@@ -40,7 +40,8 @@ Hooks& hooks() {
 
 }  // namespace
 
-int enter_call(const char* name) {
+int enter_call(const char* name, int* delay_ms) {
+  if (delay_ms) *delay_ms = 0;
   Hooks& h = hooks();
   if (!h.in_use.load(std::memory_order_relaxed)) return 0;
   int delay = 0, failure = 0;
@@ -59,7 +60,8 @@ int enter_call(const char* name) {
       h.rearm();
     }
   }
-  if (delay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+  if (delay_ms) *delay_ms = delay;
+  else if (delay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
   return failure;
 }
 

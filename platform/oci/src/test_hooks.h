@@ -8,8 +8,9 @@
 namespace gxoci {
 
 // Counts a call of `name`, waits for a delay armed for it and returns the
-// code of a failure armed for it (0 when none).
-int enter_call(const char* name);
+// code of a failure armed for it (0 when none). With `delay_ms` the delay is
+// handed to the caller instead, which waits it as part of the call's work.
+int enter_call(const char* name, int* delay_ms = nullptr);
 
 // The next scripted logon answer, or -1 when none is scripted.
 int next_logon_answer();

@@ -220,10 +220,24 @@ Stored store_date(const Cell& v, uint8_t* buf, int32_t bufl) {
   return done(kOk, 7);
 }
 
+// A ROWID (external type 11): the row's 64-bit rowid, little-endian, in the
+// first 8 of its 16 bytes.
+Stored store_rowid(const Cell& v, uint8_t* buf, int32_t bufl) {
+  bool is_int;
+  int64_t i = 0;
+  double d = 0;
+  if (int code = numeric(v, is_int, i, d)) return done(static_cast<uint16_t>(code), 0);
+  if (!is_int || bufl < 8) return done(kInvalidRowid, 0);
+  const size_t n = static_cast<size_t>(bufl) < kRowidBytes ? static_cast<size_t>(bufl) : kRowidBytes;
+  std::memset(buf, 0, n);
+  std::memcpy(buf, &i, 8);
+  return done(kOk, n);
+}
+
 }  // namespace
 
 bool known_external_type(int t) {
-  return is_char_type(t) || is_raw_type(t) || t == 2 || t == 3 || t == 4 || t == 12;
+  return is_char_type(t) || is_raw_type(t) || t == 2 || t == 3 || t == 4 || t == 11 || t == 12;
 }
 
 std::string number_text(const Cell& v) {
@@ -243,6 +257,7 @@ Stored store_value(const Cell& v, int ftype, void* out, int32_t bufl) {
     case 2: return store_number(v, buf, bufl);
     case 3: return store_integer(v, buf, bufl);
     case 4: return store_float(v, buf, bufl);
+    case 11: return store_rowid(v, buf, bufl);
     case 12: return store_date(v, buf, bufl);
     default: return done(kUnsupportedType, 0);
   }
@@ -307,6 +322,13 @@ int read_value(int ftype, const void* in, int32_t len, Cell& out, std::string& s
       int64_t i;
       if (!decode_number(buf, n, d, is_int, i)) return kInvalidNumber;
       out = is_int ? Cell::integer(i) : Cell::real(d);
+      return kOk;
+    }
+    case 11: {
+      if (n < 8) return kInvalidRowid;
+      int64_t v;
+      std::memcpy(&v, buf, 8);
+      out = Cell::integer(v);
       return kOk;
     }
     case 12: {

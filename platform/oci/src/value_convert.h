@@ -10,6 +10,8 @@ namespace gxoci {
 
 bool known_external_type(int ftype);
 
+constexpr size_t kRowidBytes = 16;  // external type 11
+
 // What storing one value into a caller's buffer gave.
 struct Stored {
   uint16_t code = 0;  // 0; 1405 null; 1406 truncated; or the code of a failed conversion
