@@ -105,10 +105,33 @@ bool parse_date_text(const char* p, size_t n, DateFields& out) {
 }
 
 std::string date_text(const DateFields& d) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", d.year % 10000, d.month % 100, d.day % 100,
-                d.hour % 100, d.minute % 100, d.second % 100);
-  return buf;
+  std::string out;
+  write_date_text(d, out);
+  return out;
+}
+
+void write_date_text(const DateFields& d, std::string& out) {
+  const int fields[6] = {d.year % 10000, d.month % 100, d.day % 100, d.hour % 100, d.minute % 100, d.second % 100};
+  for (int f : fields) {
+    if (f < 0) {  // not a date the library stores; written as printf would
+      char buf[64];
+      std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", fields[0], fields[1], fields[2], fields[3],
+                    fields[4], fields[5]);
+      out = buf;
+      return;
+    }
+  }
+  char buf[19] = {0, 0, 0, 0, '-', 0, 0, '-', 0, 0, ' ', 0, 0, ':', 0, 0, ':', 0, 0};
+  auto put = [&](int at, int value, int digits) {
+    for (int k = digits - 1; k >= 0; --k, value /= 10) buf[at + k] = static_cast<char>('0' + value % 10);
+  };
+  put(0, fields[0], 4);
+  put(5, fields[1], 2);
+  put(8, fields[2], 2);
+  put(11, fields[3], 2);
+  put(14, fields[4], 2);
+  put(17, fields[5], 2);
+  out.assign(buf, sizeof buf);
 }
 
 void date_to_bytes(const DateFields& d, uint8_t out[7]) {

@@ -19,6 +19,8 @@ bool parse_date_text(const char* p, size_t n, DateFields& out);
 // The stored form exactly, "YYYY-MM-DD HH:MM:SS", read quickly.
 bool parse_date_text_exact(const char* p, size_t n, DateFields& out);
 std::string date_text(const DateFields& d);
+// The same into `out`, reusing its room.
+void write_date_text(const DateFields& d, std::string& out);
 void date_to_bytes(const DateFields& d, uint8_t out[7]);
 bool date_from_bytes(const uint8_t in[7], DateFields& out);
 

@@ -334,7 +334,7 @@ int read_value(int ftype, const void* in, int32_t len, Cell& out, std::string& s
     case 12: {
       DateFields d;
       if (n < 7 || !date_from_bytes(buf, d)) return kBadDate;
-      scratch = date_text(d);
+      write_date_text(d, scratch);
       out = Cell::text(scratch.data(), scratch.size());
       return kOk;
     }
