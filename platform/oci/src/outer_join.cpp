@@ -81,7 +81,7 @@ class Query {
     for (size_t i = first + 1; i < t_.size(); ++i) {
       size_t after;
       if (marker(i, t_.size(), after)) {
-        if (!where_ || tail_ || depth != 0) return refuse(i, "only in the conditions of the WHERE clause");
+        if (!where_ || tail_) return refuse(i, "only in the conditions of the WHERE clause");
         i = after - 1;
         continue;
       }
