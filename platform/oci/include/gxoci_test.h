@@ -1,6 +1,6 @@
 // Test control of the client library (tests only): procedures that anonymous
 // blocks call, scripted answers and failures of calls, delays, the log of
-// parsed texts and call counts, and database users.
+// parsed texts and call counts, database users, grants and the banner.
 #pragma once
 
 #include "oci7.h"
@@ -62,5 +62,14 @@ GXOCI_API void reset();
 // users table when there is none. The password is stored as a salted hash.
 // Returns 0, or SQLite's result code.
 GXOCI_API int add_user(const std::string& db_path, const std::string& user, const std::string& password);
+
+// Records in the database file a grant the dictionary lists: of a table
+// (all_tab_privs) or, with a column, of a column (all_col_privs). An empty
+// grantor stands for the owner, the user logged on. Returns 0 or SQLite's code.
+GXOCI_API int grant(const std::string& db_path, const std::string& table, const std::string& privilege,
+                    const std::string& grantee, const std::string& column = {}, bool grantable = false,
+                    const std::string& grantor = {});
+// Sets the banner v$version shows for the database file.
+GXOCI_API int set_banner(const std::string& db_path, const std::string& text);
 
 }  // namespace gxoci_test

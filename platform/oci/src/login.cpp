@@ -1,6 +1,7 @@
 #include "login.h"
 
 #include "ora_codes.h"
+#include "dictionary_views.h"
 #include "session_setup.h"
 
 #include <algorithm>

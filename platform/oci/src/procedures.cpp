@@ -26,6 +26,14 @@ std::shared_ptr<const Procedure> find_procedure(const std::string& upper_name) {
   return it == table().end() ? nullptr : it->second;
 }
 
+std::vector<std::shared_ptr<const Procedure>> all_procedures() {
+  std::lock_guard lock(g_mutex);
+  std::vector<std::shared_ptr<const Procedure>> out;
+  out.reserve(table().size());
+  for (const auto& [name, p] : table()) out.push_back(p);
+  return out;
+}
+
 void clear_procedures() {
   std::lock_guard lock(g_mutex);
   table().clear();

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace gxoci {
 
@@ -18,5 +19,7 @@ struct Procedure {
 void register_procedure(Procedure p);
 std::shared_ptr<const Procedure> find_procedure(const std::string& upper_name);
 void clear_procedures();
+// Every registered procedure and function, by name.
+std::vector<std::shared_ptr<const Procedure>> all_procedures();
 
 }  // namespace gxoci

@@ -4,17 +4,13 @@
 #include "date_format.h"
 #include "login.h"
 #include "ora_codes.h"
+#include "dictionary_views.h"
 #include "sequences.h"
 
 #include <string>
 
 namespace gxoci {
 namespace {
-
-// Objects of the library itself, hidden from the dictionary views.
-#define GXOCI_USER_OBJECT(alias)                                                                      \
-  alias ".name NOT LIKE 'sqlite\\_%' ESCAPE '\\' AND " alias ".name NOT LIKE 'gxoci\\_%' ESCAPE '\\' AND " \
-  "lower(" alias ".name) <> 'dual'"
 
 const char* const kLibraryTables[] = {
     "CREATE TABLE IF NOT EXISTS gxoci_sequences(name TEXT PRIMARY KEY, next_value INTEGER NOT NULL, "
@@ -24,34 +20,11 @@ const char* const kLibraryTables[] = {
     "tbl_name TEXT NOT NULL, sql TEXT NOT NULL)",
     // a table, so that views and triggers of the database can select from it too
     "CREATE TABLE IF NOT EXISTS dual(DUMMY VARCHAR2(1))",
+    // settings of the database (the version banner) and the grants the dictionary lists
+    "CREATE TABLE IF NOT EXISTS gxoci_settings(name TEXT PRIMARY KEY, value TEXT)",
+    "CREATE TABLE IF NOT EXISTS gxoci_grants(grantor TEXT, grantee TEXT NOT NULL, "
+    "table_name TEXT NOT NULL, column_name TEXT, privilege TEXT NOT NULL, grantable TEXT NOT NULL)",
     "INSERT INTO dual SELECT 'X' WHERE NOT EXISTS (SELECT 1 FROM dual)",
-};
-
-const char* const kViews[] = {
-    "CREATE TEMP VIEW all_objects AS "
-    "SELECT gxoci_user() AS OWNER, upper(m.name) AS OBJECT_NAME, upper(m.type) AS OBJECT_TYPE, "
-    "'VALID' AS STATUS FROM main.sqlite_schema m WHERE " GXOCI_USER_OBJECT("m") " "
-    "UNION ALL SELECT gxoci_user(), s.name, 'SEQUENCE', 'VALID' FROM main.gxoci_sequences s "
-    "UNION ALL SELECT gxoci_user(), upper(d.name), 'TRIGGER', 'VALID' FROM main.gxoci_disabled_triggers d",
-    "CREATE TEMP VIEW all_tables AS "
-    "SELECT gxoci_user() AS OWNER, upper(m.name) AS TABLE_NAME FROM main.sqlite_schema m "
-    "WHERE m.type = 'table' AND " GXOCI_USER_OBJECT("m"),
-    "CREATE TEMP VIEW all_tab_columns AS "
-    "SELECT gxoci_user() AS OWNER, upper(m.name) AS TABLE_NAME, upper(p.name) AS COLUMN_NAME, "
-    "gxoci_type_name(p.type) AS DATA_TYPE, gxoci_type_length(p.type) AS DATA_LENGTH, "
-    "gxoci_type_precision(p.type) AS DATA_PRECISION, gxoci_type_scale(p.type) AS DATA_SCALE, "
-    "CASE WHEN p.\"notnull\" THEN 'N' ELSE 'Y' END AS NULLABLE, p.cid + 1 AS COLUMN_ID "
-    "FROM main.sqlite_schema m JOIN pragma_table_info(m.name, 'main') p "
-    "WHERE m.type IN ('table', 'view') AND " GXOCI_USER_OBJECT("m"),
-    "CREATE TEMP VIEW all_triggers AS "
-    "SELECT gxoci_user() AS OWNER, upper(m.name) AS TRIGGER_NAME, upper(m.tbl_name) AS TABLE_NAME, "
-    "'ENABLED' AS STATUS, m.sql AS TRIGGER_BODY FROM main.sqlite_schema m WHERE m.type = 'trigger' "
-    "UNION ALL SELECT gxoci_user(), upper(d.name), upper(d.tbl_name), 'DISABLED', d.sql "
-    "FROM main.gxoci_disabled_triggers d",
-    "CREATE TEMP VIEW all_sequences AS "
-    "SELECT gxoci_user() AS SEQUENCE_OWNER, s.name AS SEQUENCE_NAME, s.min_value AS MIN_VALUE, "
-    "s.max_value AS MAX_VALUE, s.increment AS INCREMENT_BY, CASE WHEN s.cycle THEN 'Y' ELSE 'N' END AS CYCLE_FLAG, "
-    "'N' AS ORDER_FLAG, s.cache AS CACHE_SIZE, s.next_value AS LAST_NUMBER FROM main.gxoci_sequences s",
 };
 
 Login* login_of(sqlite3_context* ctx) { return static_cast<Login*>(sqlite3_user_data(ctx)); }
@@ -152,19 +125,14 @@ int ensure_library_tables(sqlite3* db) {
   int count = 0;
   if (sqlite3_prepare_v2(db,
                          "SELECT count(*) FROM main.sqlite_schema WHERE type = 'table' AND "
-                         "name IN ('gxoci_sequences', 'gxoci_disabled_triggers', 'dual')",
+                         "name IN ('gxoci_sequences', 'gxoci_disabled_triggers', 'dual', 'gxoci_settings', "
+                         "'gxoci_grants')",
                          -1, &st, nullptr) == SQLITE_OK &&
       sqlite3_step(st) == SQLITE_ROW)
     count = sqlite3_column_int(st, 0);
   sqlite3_finalize(st);
-  if (count == 3) return SQLITE_OK;
+  if (count == 5) return SQLITE_OK;
   for (const char* sql : kLibraryTables)
-    if (int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr)) return rc;
-  return SQLITE_OK;
-}
-
-int create_dictionary_views(sqlite3* db) {
-  for (const char* sql : kViews)
     if (int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr)) return rc;
   return SQLITE_OK;
 }
@@ -183,6 +151,7 @@ int register_sql_functions(sqlite3* db, Login* login) {
       {"gxoci_currval", 1, fn_currval, false},  {"gxoci_currval", 2, fn_currval, false},
       {"gxoci_type_name", 1, fn_type_name, true}, {"gxoci_type_length", 1, fn_type_length, true},
       {"gxoci_type_precision", 1, fn_type_precision, true}, {"gxoci_type_scale", 1, fn_type_scale, true},
+      {"gxoci_procedures", 0, procedures_json, false},
   };
   for (const Fn& f : kFunctions) {
     const int flags = SQLITE_UTF8 | (f.deterministic ? SQLITE_DETERMINISTIC : 0);

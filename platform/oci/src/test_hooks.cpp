@@ -3,12 +3,14 @@
 #include "gxoci_test.h"
 #include "password_hash.h"
 #include "procedures.h"
+#include "session_setup.h"
 
 #include <sqlite3.h>
 
 #include <atomic>
 #include <chrono>
 #include <deque>
+#include <initializer_list>
 #include <map>
 #include <mutex>
 #include <string>
@@ -158,29 +160,73 @@ void reset() {
   h.rearm();
 }
 
-int add_user(const std::string& db_path, const std::string& user, const std::string& password) {
+namespace {
+
+// Opens the database file (made when missing), runs `body` on it, closes it.
+template <typename Body>
+int with_database(const std::string& db_path, Body body) {
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(db_path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (rc == SQLITE_OK) {
     sqlite3_busy_timeout(db, 5000);
-    rc = sqlite3_exec(db,
-                      "CREATE TABLE IF NOT EXISTS gxoci_users(username TEXT PRIMARY KEY COLLATE NOCASE, "
-                      "password_hash TEXT NOT NULL)",
-                      nullptr, nullptr, nullptr);
+    rc = body(db);
   }
-  sqlite3_stmt* st = nullptr;
-  if (rc == SQLITE_OK)
-    rc = sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO gxoci_users(username, password_hash) VALUES (upper(?1), ?2)",
-                            -1, &st, nullptr);
-  if (rc == SQLITE_OK) {
-    const std::string hash = gxoci::hash_password(password);
-    sqlite3_bind_text(st, 1, user.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(st, 2, hash.c_str(), -1, SQLITE_TRANSIENT);
-    rc = sqlite3_step(st) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db);
-  }
-  sqlite3_finalize(st);
   sqlite3_close(db);
   return rc;
+}
+
+// Runs one statement with text parameters (an empty optional one as NULL).
+int run(sqlite3* db, const char* sql, std::initializer_list<const std::string*> params) {
+  sqlite3_stmt* st = nullptr;
+  int rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+  int at = 1;
+  for (const std::string* p : params) {
+    if (p) sqlite3_bind_text(st, at, p->c_str(), static_cast<int>(p->size()), SQLITE_TRANSIENT);
+    ++at;
+  }
+  if (rc == SQLITE_OK) rc = sqlite3_step(st) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db);
+  sqlite3_finalize(st);
+  return rc;
+}
+
+}  // namespace
+
+int add_user(const std::string& db_path, const std::string& user, const std::string& password) {
+  return with_database(db_path, [&](sqlite3* db) {
+    int rc = sqlite3_exec(db,
+                          "CREATE TABLE IF NOT EXISTS gxoci_users(username TEXT PRIMARY KEY COLLATE NOCASE, "
+                          "password_hash TEXT NOT NULL)",
+                          nullptr, nullptr, nullptr);
+    const std::string hash = gxoci::hash_password(password);
+    if (rc == SQLITE_OK)
+      rc = run(db, "INSERT OR REPLACE INTO gxoci_users(username, password_hash) VALUES (upper(?1), ?2)",
+               {&user, &hash});
+    return rc;
+  });
+}
+
+int grant(const std::string& db_path, const std::string& table, const std::string& privilege,
+          const std::string& grantee, const std::string& column, bool grantable, const std::string& grantor) {
+  return with_database(db_path, [&](sqlite3* db) {
+    int rc = gxoci::ensure_library_tables(db);
+    const std::string yes_no = grantable ? "YES" : "NO";
+    if (rc == SQLITE_OK)
+      rc = run(db,
+               "INSERT INTO gxoci_grants(grantor, grantee, table_name, column_name, privilege, grantable) "
+               "VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
+               {grantor.empty() ? nullptr : &grantor, &grantee, &table, column.empty() ? nullptr : &column,
+                &privilege, &yes_no});
+    return rc;
+  });
+}
+
+int set_banner(const std::string& db_path, const std::string& text) {
+  return with_database(db_path, [&](sqlite3* db) {
+    int rc = gxoci::ensure_library_tables(db);
+    if (rc == SQLITE_OK)
+      rc = run(db, "INSERT OR REPLACE INTO gxoci_settings(name, value) VALUES ('banner', ?1)", {&text});
+    return rc;
+  });
 }
 
 }  // namespace gxoci_test

@@ -78,6 +78,35 @@ class Session {
     return out;
   }
   std::string error(int code) { return message(&lda, code); }
+  // Every row of a query (up to 12 columns as text), fields separated by ','
+  // and rows by ' ', a null as '-'; "<rc>" on a failure.
+  std::string rows(const std::string& sql) {
+    cda_def c{};
+    oopen(&c, &lda, nullptr, -1, -1, nullptr, -1);
+    constexpr int kMax = 12;
+    char cols[kMax][256];
+    int16_t ind[kMax];
+    std::string out;
+    if (oparse(&c, sql.c_str(), -1, 0, 1)) out = "<" + std::to_string(c.rc) + ">";
+    int n = 0;
+    while (out.empty() && n < kMax && odescr(&c, n + 1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                            nullptr, nullptr) == 0)
+      ++n;
+    for (int k = 0; out.empty() && k < n; ++k)
+      odefin(&c, k + 1, cols[k], sizeof cols[k], 5, 0, &ind[k], nullptr, 0, 0, nullptr, nullptr);
+    if (out.empty() && oexec(&c)) out = "<" + std::to_string(c.rc) + ">";
+    bool first = true;
+    while (out.empty() || out[0] != '<') {
+      if (ofen(&c, 1)) break;
+      if (!first) out += ' ';
+      first = false;
+      for (int k = 0; k < n; ++k) out += (k ? "," : "") + std::string(ind[k] < 0 ? "-" : cols[k]);
+    }
+    if (out.empty() || out[0] != '<')
+      if (c.rc != 1403) out += "<" + std::to_string(c.rc) + ">";
+    oclose(&c);
+    return out;
+  }
 
   lda_def lda{};
   hda_def hda{};

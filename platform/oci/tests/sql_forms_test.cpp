@@ -22,22 +22,7 @@ class SqlForms : public ::testing::Test {
                             "INSERT INTO bonus VALUES ('ann', 5)"})
       ASSERT_EQ(s.run(sql), 0);
   }
-  // Every row of a query, fields separated by ',' and rows by ' '.
-  std::string rows(const std::string& sql) {
-    Cursor cur(s);
-    if (int rc = cur.parse(sql)) return "<" + std::to_string(rc) + ">";
-    char cols[4][32];
-    int16_t ind[4];
-    int n = 0;
-    while (n < 4 && odefin(&cur.cda, n + 1, cols[n], 32, 5, 0, &ind[n], nullptr, 0, 0, nullptr, nullptr) == 0) ++n;
-    if (oexec(&cur.cda)) return "<" + std::to_string(cur.cda.rc) + ">";
-    std::string out;
-    while (ofen(&cur.cda, 1) == 0) {
-      if (!out.empty()) out += ' ';
-      for (int c = 0; c < n; ++c) out += (c ? "," : "") + std::string(ind[c] < 0 ? "-" : cols[c]);
-    }
-    return cur.cda.rc == 1403 ? out : out + "<" + std::to_string(cur.cda.rc) + ">";
-  }
+  std::string rows(const std::string& sql) { return s.rows(sql); }
   int64_t rid_of(const cda_def& cda) {
     int64_t v;
     std::memcpy(&v, cda.rowid, 8);
