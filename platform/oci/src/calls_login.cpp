@@ -52,7 +52,10 @@ int open_database(const LogonParts& parts, sqlite3*& db) {
   return kOk;
 }
 
-// Closes every cursor of the login, then the login itself.
+}  // namespace
+
+// Closes every cursor of the login, then the login itself; the caller holds
+// the login's lock.
 void log_off(const std::shared_ptr<Login>& login, uint64_t id) {
   for (uint64_t cursor_id : login->cursors) {
     cda_def probe{};
@@ -65,6 +68,21 @@ void log_off(const std::shared_ptr<Login>& login, uint64_t id) {
   login->close();
   remove_login(id);
 }
+
+int log_on(const LogonParts& parts, std::shared_ptr<Login>& login, uint64_t& id) {
+  sqlite3* db = nullptr;
+  if (int code = open_database(parts, db)) return code;
+  auto made = std::make_shared<Login>(db, parts.user);
+  if (int code = made->prepare_session()) {
+    note_thread_failure(code, made->last_text());
+    return code;
+  }
+  id = add_login(made);
+  login = std::move(made);
+  return kOk;
+}
+
+namespace {
 
 // Runs `body` on the login of `lda` under its lock.
 template <typename Body>
@@ -116,14 +134,9 @@ int32_t olog(lda_def* lda, void* hda, const char* uid, int32_t uidl, const char*
   if (int code = next_logon_answer(); code > 0) return answer(lda, code, kCallOlog);
   LogonParts parts;
   if (!split_logon(uid, uidl, pswd, pswdl, conn, connl, parts)) return answer(lda, kInvalidLogin, kCallOlog);
-  sqlite3* db = nullptr;
-  if (int code = open_database(parts, db)) return answer(lda, code, kCallOlog);
-  auto login = std::make_shared<Login>(db, parts.user);
-  if (int code = login->prepare_session()) {
-    note_thread_failure(code, login->last_text());
-    return answer(lda, code, kCallOlog);
-  }
-  const uint64_t id = add_login(login);
+  std::shared_ptr<Login> login;
+  uint64_t id = 0;
+  if (int code = log_on(parts, login, id)) return answer(lda, code, kCallOlog);
   lda->magic = kLoginMagic;
   lda->handle = id;
   if (hda) {
@@ -139,6 +152,8 @@ int32_t ologof(lda_def* lda) {
   if (int code = enter_call("ologof")) return answer(lda, code, kCallOlogof);
   auto login = find_login(lda);
   if (!login) return answer(lda, kNotLoggedOn, kCallOlogof);
+  if (login->owned_by_switch)
+    return answer(lda, kInvalidOperation, kCallOlogof);  // the XA switch logs it off at xa_close
   login->stop_background();
   std::lock_guard lock(login->mutex);
   log_off(login, lda->handle);

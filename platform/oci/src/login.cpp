@@ -147,6 +147,13 @@ int Login::rollback() {
   return exec("ROLLBACK");
 }
 
+int Login::finish_branch(bool commit) {
+  in_branch_ = false;
+  read_only_ = false;
+  if (sqlite3_get_autocommit(db_)) return kOk;
+  return exec(commit ? "COMMIT" : "ROLLBACK");
+}
+
 int Login::subordinate() {
   fail(kSubordinateCommit, "COMMIT is not allowed in a subordinate session: the global transaction ends it");
   return kSubordinateCommit;

@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -65,6 +66,11 @@ class Login {
   // Waits `milliseconds` unless interrupted first; false when interrupted.
   bool pause(int milliseconds);
 
+  // A login the XA switch opened (sqlld2 hands it out; ologof refuses it).
+  bool owned_by_switch = false;
+  // Ends a global transaction branch: commits or rolls back its transaction.
+  int finish_branch(bool commit);
+
   // Non-blocking mode (onbset, onbclr) and its worker.
   std::atomic<bool> nonblocking{false};
   Background& background() { return background_; }
@@ -107,5 +113,12 @@ class Login {
   int last_code_ = 0;
   std::string last_text_;
 };
+
+// A logon with checked parts: 0 with the login, registered under `id`, or
+// the code the logon answers.
+struct LogonParts;
+int log_on(const LogonParts& parts, std::shared_ptr<Login>& login, uint64_t& id);
+// Closes the login's cursors and the login; the caller holds its lock.
+void log_off(const std::shared_ptr<Login>& login, uint64_t id);
 
 }  // namespace gxoci

@@ -25,8 +25,10 @@ struct xid_t {
 typedef struct xid_t XID;
 
 /* The resource manager's switch: its name, its capabilities (flags), version
- * 0, and its entry points. */
+ * 0, and its entry points. An open or close string (xa_info) holds at most
+ * MAXINFOSIZE bytes with its terminator. */
 #define RMNAMESZ 32
+#define MAXINFOSIZE 256
 
 struct xa_switch_t {
   char name[RMNAMESZ];
