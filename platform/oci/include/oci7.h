@@ -152,8 +152,8 @@ GXOCI_API int32_t oexfet(cda_def* cursor, uint32_t nrows, int32_t cancel, int32_
 GXOCI_API int32_t ofen(cda_def* cursor, int32_t nrows);
 GXOCI_API int32_t ofetch(cda_def* cursor);
 /* Interrupts the cursor's running call, from any thread and without waiting
- * for it (the call answers 1013); with nothing running, ends the cursor's
- * open query, the statement staying parsed. */
+ * for it (the call answers 1013; ocan then leaves the data area to it); with
+ * nothing running, ends the cursor's open query, the statement staying parsed. */
 GXOCI_API int32_t ocan(cda_def* cursor);
 
 /* Non-blocking mode of a login: oexec, oexn, oexfet, ofen and ofetch run on

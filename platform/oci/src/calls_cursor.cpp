@@ -161,8 +161,9 @@ int32_t ocan(cda_def* cursor) {
   if (!c) return answer(cursor, kInvalidCursor, kCallOcan);
   Login& login = c->login();
   const uint64_t id = cursor->handle;
-  if (login.interrupt(id)) return answer(cursor, kOk, kCallOcan);  // the running call answers 1013
-  if (login.background().cancel(id, [&] { login.interrupt(id); })) return answer(cursor, kOk, kCallOcan);
+  // A running call answers 1013; the data area stays the running call's to write.
+  if (login.interrupt(id)) return 0;
+  if (login.background().cancel(id, [&] { login.interrupt(id); })) return 0;
   if (login.background().busy()) return answer(cursor, kWouldBlock, kCallOcan);
   Outcome out;
   auto body = [](Cursor& k, Outcome&) { return k.cancel(); };

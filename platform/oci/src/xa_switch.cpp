@@ -96,10 +96,13 @@ int open_login(const LogonParts& parts, OpenLogin& out) {
 }
 
 void close_login(OpenLogin& open) {
-  if (!open.login) return;
-  open.login->stop_background();
-  std::lock_guard lock(open.login->mutex);
-  log_off(open.login, open.id);
+  const std::shared_ptr<Login> login = std::move(open.login);  // lives until after its lock is let go
+  if (!login) return;
+  login->stop_background();
+  {
+    std::lock_guard lock(login->mutex);
+    log_off(login, open.id);
+  }
   open = OpenLogin{};
 }
 

@@ -37,11 +37,11 @@ class SqlForms : public ::testing::Test {
 TEST_F(SqlForms, AFetchedRowsRowidUpdatesExactlyThatRow) {
   Cursor q(s);
   ASSERT_EQ(q.parse("SELECT ename FROM emp WHERE sal >= 200 ORDER BY sal"), 0);
-  char name[21];
-  ASSERT_EQ(odefin(&q.cda, 1, name, sizeof name, 5, 0, nullptr, nullptr, 0, 0, nullptr, nullptr), 0);
+  char name[2][21];  // room for a block of two
+  ASSERT_EQ(odefin(&q.cda, 1, name, sizeof name[0], 5, 0, nullptr, nullptr, 0, 0, nullptr, nullptr), 0);
   ASSERT_EQ(oexec(&q.cda), 0);
   ASSERT_EQ(ofen(&q.cda, 1), 0);
-  ASSERT_STREQ(name, "bob");
+  ASSERT_STREQ(name[0], "bob");
   EXPECT_NE(rid_of(q.cda), 0);
   Cursor u(s);
   ASSERT_EQ(u.parse("UPDATE emp SET sal = :2 WHERE ROWID = :1"), 0);

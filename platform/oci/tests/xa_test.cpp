@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <set>
 #include <thread>
 
 using namespace oci_test;
@@ -103,7 +104,8 @@ TEST_F(Xa, TwoThreadsPrepareTheirOwnBranchesForAnotherToComplete) {
 
   XID found[4];
   ASSERT_EQ(xaosw.xa_recover_entry(found, 4, 1, TMSTARTRSCAN | TMENDRSCAN), 2);
-  EXPECT_EQ(gtrid_of(found[0]) + " " + gtrid_of(found[1]), "tx-a tx-b");
+  std::set<std::string> listed = {gtrid_of(found[0]), gtrid_of(found[1])};
+  EXPECT_EQ(listed, (std::set<std::string>{"tx-a", "tx-b"}));
   XID a_xid = make_xid("tx-a"), b_xid = make_xid("tx-b");
   EXPECT_EQ(xaosw.xa_commit_entry(&a_xid, 1, TMNOFLAGS), XA_OK);
   EXPECT_EQ(xaosw.xa_rollback_entry(&b_xid, 1, TMNOFLAGS), XA_OK);
