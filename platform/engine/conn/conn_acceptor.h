@@ -1,23 +1,32 @@
-// GXConnAcceptor: a listener on one TCP port. Its accept thread takes each
-// client and runs the key proof on a short-lived thread of its own (at most
-// kMaxProofsRunning at once), so a slow or silent client holds up nobody.
-// A client that passes becomes a connection: the manager's clients are
-// told (GXCONN_NOTIFY_CONN) and Accept hands it out. Transient accept
-// failures (no descriptors, an aborted client) are logged and retried; any
-// other failure ends the listener, and Accept then gives GXE_CONN_LISTEN.
+// GXConnAcceptor: a listener on one TCP address and port. One thread
+// accepts clients and runs their key proofs side by side in one poll loop,
+// so a slow or silent client holds up nobody and costs no thread. At most
+// kMaxProofsRunning proofs are pending, and at most CONN\MaxProofsPerAddress
+// of one source address; a newcomer beyond either closes the oldest pending
+// proof (of its address, else of all), so clients that never prove cannot
+// keep a key holder out. A proof must finish within
+// CONN\ProofTimeoutSeconds. A client that passes becomes a connection: the
+// manager's clients are told (GXCONN_NOTIFY_CONN) and Accept hands it out.
+// Transient accept failures (no descriptors, an aborted client) are logged
+// and retried; any other failure ends the listener, and Accept then gives
+// GXE_CONN_LISTEN.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "conn_environment.h"
 #include "gx/basic.h"
 #include "gx/connmgr.h"
 #include "gx/module_glue.h"
 #include "gx/ptr.h"
+#include "key_proof.h"
 #include "notify_hub.h"
 
 namespace gx::conn {
@@ -29,9 +38,11 @@ inline constexpr size_t kMaxUntaken = 256;
 
 class GXConnAcceptor final : public IGXConnAccept {
  public:
-  // Listens on the port (0: a free one) and starts the accept thread.
-  static HRESULT Listen(uint16_t port, std::shared_ptr<ConnEnvironment> env, std::shared_ptr<NotifyHub> hub,
-                        IGXObject* source, GXConnAcceptor** out);
+  // Listens on the address (IPv4, host order) and port (0: a free one) and
+  // starts the accept thread; the proofs say this end is `self` (its port 0:
+  // the port taken).
+  static HRESULT Listen(uint32_t address, uint16_t port, EngineIdentity self, std::shared_ptr<ConnEnvironment> env,
+                        std::shared_ptr<NotifyHub> hub, IGXObject* source, GXConnAcceptor** out);
 
   HRESULT QueryInterface(const GUID& iid, void** out) override;
   unsigned long AddRef() override { return m_ref.IncrRefCount(); }
@@ -40,27 +51,51 @@ class GXConnAcceptor final : public IGXConnAccept {
   HRESULT Accept(IGXConn** out) override;
 
   uint16_t Port() const { return m_port; }
+  EngineIdentity Self() const { return m_self; }
 
  private:
-  GXConnAcceptor(int fd, uint16_t port, std::shared_ptr<ConnEnvironment> env, std::shared_ptr<NotifyHub> hub,
-                 IGXObject* source);
+  using Clock = std::chrono::steady_clock;
+  // A client proving the key.
+  struct Proving {
+    int fd;
+    uint32_t address;
+    std::string name;
+    Clock::time_point deadline;
+    std::unique_ptr<KeyExchange> exchange;
+    uint8_t message[kHelloBytes];
+    size_t have = 0;
+  };
+
+  GXConnAcceptor(int fd, int wake, uint16_t port, EngineIdentity self, std::shared_ptr<ConnEnvironment> env,
+                 std::shared_ptr<NotifyHub> hub, IGXObject* source);
   ~GXConnAcceptor();
-  void AcceptMain();
-  void Prove(int fd, std::string peer);
+  void LoopMain();
+  // Takes the clients waiting on the listening socket; false when it failed for good.
+  bool AcceptWaiting();
+  void Admit(int fd, uint32_t address, uint16_t port);
+  // Reads what came; true when the proof is over (passed or failed).
+  bool Advance(Proving& p);
+  void Passed(Proving& p);
+  void Drop(size_t at);
   void End(bool dead);
+  bool Ending();
 
   GXBasic m_ref;
   GXDllLock m_lock;
   const int m_fd;
+  const int m_wake;  // an eventfd that Close writes
   const uint16_t m_port;
+  const EngineIdentity m_self;
   const std::shared_ptr<ConnEnvironment> m_env;
   const std::shared_ptr<NotifyHub> m_hub;
   const GXPtr<IGXObject> m_source;  // the manager, named in notices (Shutdown ends the cycle)
 
+  std::vector<Proving> m_proving;  // the accept thread's, oldest first
+  Clock::time_point m_acceptPausedUntil{};
+
   std::mutex m_mutex;
   std::condition_variable m_ready;
   std::deque<GXPtr<IGXConn>> m_untaken;
-  int m_proofsRunning = 0;
   bool m_closed = false;
   bool m_dead = false;
 };

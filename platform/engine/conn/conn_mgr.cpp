@@ -10,6 +10,9 @@
 #include <cerrno>
 #include <thread>
 
+#include "frame_seal.h"
+#include "gx/engine_identity.h"
+#include "gx/gds.h"
 #include "gx/iids.h"
 #include "gx/object.h"
 #include "key_proof.h"
@@ -72,13 +75,33 @@ HRESULT GXConnMgr::Shutdown() {
   return GX_OK;
 }
 
+uint32_t GXConnMgr::ListenAddress() {
+  char text[64] = {};
+  GXPtr<IGXGDSKey> engine = GXPtr<IGXGDSKey>::Adopt(GXGDSCurrentEngine(nullptr));
+  if (!engine || GXGDSGetKeyValueString(engine.get(), "Address", text, sizeof text) != GX_OK || !text[0])
+    return INADDR_LOOPBACK;
+  in_addr parsed{};
+  if (::inet_pton(AF_INET, text, &parsed) != 1) {
+    m_env->Log(MSG_CONN_BAD_ADDRESS, GX_SEV_WARNING, text);
+    return INADDR_LOOPBACK;
+  }
+  return ntohl(parsed.s_addr);
+}
+
 HRESULT GXConnMgr::MakeConnAccept(unsigned short port, IGXConnAccept** out) {
   if (!out) return GXE_POINTER;
   *out = nullptr;
   if (m_env->key.empty()) return GXE_CONN_NOKEY;
+  // On this engine's own port the listener is the engine of its ENG entry;
+  // on another, the address and port it takes.
+  EngineIdentity self;
+  if (port != 0 && port == GXGetThisEnginePort()) self = {GXGetThisEngineHost(), port};
   GXConnAcceptor* made = nullptr;
-  if (HRESULT hr = GXConnAcceptor::Listen(port, m_env, m_hub, Self(), &made); hr != GX_OK) return hr;
+  if (HRESULT hr = GXConnAcceptor::Listen(ListenAddress(), port, self, m_env, m_hub, Self(), &made); hr != GX_OK)
+    return hr;
   auto listener = GXPtr<GXConnAcceptor>::Adopt(made);
+  // The first listener names this process in the hellos it sends from now on.
+  if (m_env->Self().IsTool()) m_env->SetSelf(made->Self());
   {
     std::lock_guard<std::shared_mutex> hold(m_mutex);
     m_listeners.push_back(listener);
@@ -291,13 +314,19 @@ HRESULT GXConnMgr::Connect(uint32_t address, uint16_t port, GXTcpConn** out) {
   int fd = -1;
   if (HRESULT hr = ConnectSocket(address, port, deadline, &fd); hr != GX_OK) return hr;
   SetLowDelay(fd);
-  if (HRESULT hr = ProveKey(fd, m_env->key, Role::Connector, deadline); hr != GX_OK) {
+  const EngineIdentity dialled{address, port};
+  KeyExchange exchange(m_env->key, Role::Connector, m_env->Self(), dialled);
+  if (HRESULT hr = ProveKey(fd, exchange, deadline); hr != GX_OK) {
     ::close(fd);
-    if (hr == GXE_CONN_PROOF)
-      m_env->Log(MSG_CONN_PROOF_FAILED, GX_SEV_WARNING, PeerName(address, port), hr);
+    if (hr == GXE_CONN_PROOF) m_env->LogProofFailed(PeerName(address, port), hr, exchange.Problem());
     return hr;
   }
-  return GXTcpConn::Open(fd, PeerName(address, port), m_env, out);
+  std::unique_ptr<FrameSeal> seal = FrameSeal::Make(exchange.Keys(), Role::Connector);
+  if (!seal) {
+    ::close(fd);
+    return GXE_OUTOFMEMORY;
+  }
+  return GXTcpConn::Open(fd, PeerName(address, port), m_env, out, std::move(seal), exchange.Peer());
 }
 
 }  // namespace gx::conn

@@ -67,6 +67,9 @@ class GXConnMgr final : public IGXConnMgr, public IGXNotifySource {
   PeerSlot* RequestSlotOf(uint32_t address, uint16_t port);
   static uint64_t NextSerial();
   HRESULT Connect(uint32_t address, uint16_t port, GXTcpConn** out);
+  // This engine's ENG\<n> "Address" (numeric IPv4; 127.0.0.1 when missing
+  // or not one, the latter logged): where its listener listens.
+  uint32_t ListenAddress();
   IGXObject* Self() { return static_cast<IGXConnMgr*>(this); }
 
   GXBasic m_ref;

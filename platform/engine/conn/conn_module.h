@@ -9,7 +9,12 @@
 //   CONN\MaxMessageBytes        16777216  1024-1073741824  largest message either way
 //   CONN\ConnectTimeoutSeconds  10        1-300            connecting and the key proof
 //   CONN\MaxRequestConnections  16        1-256            connections to one peer that requests share
+//   CONN\ProofTimeoutSeconds    3         1-60             a listener's client proves the key within this
+//   CONN\MaxProofsPerAddress    8         1-64             clients of one address proving at once
 //
+// and, below this engine's own key, ENG\<n>\Address (text, numeric IPv4,
+// default "127.0.0.1"): where the engine's listener listens ("0.0.0.0":
+// every interface).
 // and, for the whole installation, SOFTWARE\Brevanta\Application Server\CONN
 // "KeyFile" (text): the key file, "gx.key" beside gx.conf by default
 // (install_key.h). A refused key file is logged; the manager then makes and
@@ -48,6 +53,8 @@ class GXConnModule final : public GXModuleBase<IGXModule> {
                                  {10, "MaxMessageBytes", &m_env->maxMessageBytes, 16777216, 1024, 1073741824},
                                  {20, "ConnectTimeoutSeconds", &m_env->connectTimeoutSeconds, 10, 1, 300},
                                  {30, "MaxRequestConnections", &m_env->maxRequestConnections, 16, 1, 256},
+                                 {40, "ProofTimeoutSeconds", &m_env->proofTimeoutSeconds, 3, 1, 60},
+                                 {50, "MaxProofsPerAddress", &m_env->maxProofsPerAddress, 8, 1, 64},
                              }};
 };
 

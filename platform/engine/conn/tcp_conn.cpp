@@ -36,9 +36,10 @@ constexpr auto kHoldPause = std::chrono::milliseconds(1);
 
 }  // namespace
 
-HRESULT GXTcpConn::Open(int fd, std::string peer, std::shared_ptr<ConnEnvironment> env, GXTcpConn** out) {
+HRESULT GXTcpConn::Open(int fd, std::string peer, std::shared_ptr<ConnEnvironment> env, GXTcpConn** out,
+                        std::unique_ptr<FrameSeal> seal, EngineIdentity peerEngine) {
   *out = nullptr;
-  GXTcpConn* conn = new (std::nothrow) GXTcpConn(fd, std::move(peer), std::move(env));
+  GXTcpConn* conn = new (std::nothrow) GXTcpConn(fd, std::move(peer), std::move(env), std::move(seal), peerEngine);
   if (!conn) {
     ::close(fd);
     return GXE_OUTOFMEMORY;
@@ -59,8 +60,9 @@ HRESULT GXTcpConn::Open(int fd, std::string peer, std::shared_ptr<ConnEnvironmen
   return GX_OK;
 }
 
-GXTcpConn::GXTcpConn(int fd, std::string peer, std::shared_ptr<ConnEnvironment> env)
-    : m_fd(fd), m_peer(std::move(peer)), m_env(std::move(env)) {
+GXTcpConn::GXTcpConn(int fd, std::string peer, std::shared_ptr<ConnEnvironment> env,
+                     std::unique_ptr<FrameSeal> seal, EngineIdentity peerEngine)
+    : m_fd(fd), m_peer(std::move(peer)), m_env(std::move(env)), m_seal(std::move(seal)), m_peerEngine(peerEngine) {
   GXPtr<IGXObject> object;
   GXPtr<IGXContext> context = m_env->Context();
   if (context && context->GetObject("IID_IGXEventMgr", 0, 0, 0, object.put(), 0) == GX_OK && object)
@@ -152,9 +154,9 @@ HRESULT GXTcpConn::WriteFrame(uint32_t first, uint32_t type, uint32_t key, const
   if (m_outClosed) return GXE_CONN_CLOSED;
   bool wasEmpty = m_out.empty();
   bool holds = mayHold && m_holding && m_holder == std::this_thread::get_id();
-  if (!m_writing && wasEmpty && !holds) return Drain(out, header, data, length);  // from the caller's bytes
-  m_out.insert(m_out.end(), header, header + sizeof header);
-  if (length) m_out.insert(m_out.end(), data, data + length);
+  // From the caller's bytes (sealed by the writer outside the lock).
+  if (!m_writing && wasEmpty && !holds) return Drain(out, header, data, length);
+  if (!Enqueue(header, data, length)) return GXE_OUTOFMEMORY;
   if (m_writing) return GX_OK;  // the writer at work takes it along
   if (holds && m_out.size() < kHoldLimit) {
     out.unlock();
@@ -168,17 +170,77 @@ HRESULT GXTcpConn::WriteFrame(uint32_t first, uint32_t type, uint32_t key, const
   return Drain(out, nullptr, nullptr, 0);
 }
 
+bool GXTcpConn::Enqueue(const uint8_t* header, const uint8_t* data, size_t length) {
+  const size_t at = m_out.size();
+  const size_t tag = m_seal ? kSealTagBytes : 0;
+  try {
+    m_out.resize(at + kFrameHeaderBytes + length + tag);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  std::memcpy(m_out.data() + at, header, kFrameHeaderBytes);
+  if (!m_seal) {
+    if (length) std::memcpy(m_out.data() + at + kFrameHeaderBytes, data, length);
+    return true;
+  }
+  return m_seal->sendQueued.Seal(m_sendCounter++, header, data, length, m_out.data() + at + kFrameHeaderBytes);
+}
+
+HRESULT GXTcpConn::WriteSealed(std::vector<uint8_t>& queued, uint64_t counter, const uint8_t* header,
+                               const uint8_t* data, size_t length) {
+  FrameCipher& cipher = m_seal->sendOwn;
+  if (length <= kCopyLimit) {  // sealed behind the queued frames, all in one write
+    const size_t at = queued.size();
+    try {
+      queued.resize(at + kFrameHeaderBytes + length + kSealTagBytes);
+    } catch (const std::bad_alloc&) {
+      return GXE_CONN_CLOSED;
+    }
+    std::memcpy(queued.data() + at, header, kFrameHeaderBytes);
+    if (!cipher.Seal(counter, header, data, length, queued.data() + at + kFrameHeaderBytes)) return GXE_CONN_CLOSED;
+    iovec piece{queued.data(), queued.size()};
+    return WriteFull(m_fd, &piece, 1);
+  }
+  // A large body goes out in sealed pieces, the tag with the last.
+  constexpr size_t kPiece = 64 * 1024;
+  if (!cipher.Begin(counter, header)) return GXE_CONN_CLOSED;
+  try {
+    m_sealScratch.resize(kPiece);
+  } catch (const std::bad_alloc&) {
+    return GXE_CONN_CLOSED;
+  }
+  iovec first[2] = {{queued.data(), queued.size()}, {const_cast<uint8_t*>(header), kFrameHeaderBytes}};
+  if (HRESULT hr = WriteFull(m_fd, first, 2); hr != GX_OK) return hr;
+  uint8_t tag[kSealTagBytes];
+  for (size_t done = 0; done < length;) {
+    const size_t n = std::min(kPiece, length - done);
+    if (!cipher.Update(data + done, n, m_sealScratch.data())) return GXE_CONN_CLOSED;
+    done += n;
+    const bool last = done == length;
+    if (last && !cipher.FinishSeal(tag)) return GXE_CONN_CLOSED;
+    iovec pieces[2] = {{m_sealScratch.data(), n}, {tag, last ? kSealTagBytes : 0}};
+    if (HRESULT hr = WriteFull(m_fd, pieces, 2); hr != GX_OK) return hr;
+  }
+  return GX_OK;
+}
+
 HRESULT GXTcpConn::Drain(std::unique_lock<std::mutex>& out, const uint8_t* header, const uint8_t* data,
                          size_t length) {
   m_writing = true;
   HRESULT hr = GX_OK;
+  // The caller's frame takes its number now, after the frames queued so far.
+  const uint64_t counter = header && m_seal ? m_sendCounter++ : 0;
   while (!m_out.empty() || header) {
     m_outBatch.swap(m_out);
     out.unlock();
-    iovec pieces[3] = {{m_outBatch.data(), m_outBatch.size()},
-                       {const_cast<uint8_t*>(header), header ? kFrameHeaderBytes : 0},
-                       {const_cast<uint8_t*>(data), length}};
-    hr = WriteFull(m_fd, pieces, 3);
+    if (header && m_seal) {
+      hr = WriteSealed(m_outBatch, counter, header, data, length);
+    } else {
+      iovec pieces[3] = {{m_outBatch.data(), m_outBatch.size()},
+                         {const_cast<uint8_t*>(header), header ? kFrameHeaderBytes : 0},
+                         {const_cast<uint8_t*>(data), length}};
+      hr = WriteFull(m_fd, pieces, 3);
+    }
     header = nullptr;
     length = 0;
     out.lock();
@@ -544,6 +606,13 @@ HRESULT GXTcpConn::GetNextBuffer(IGXEvent* event, unsigned long wait, IGXBuffer*
   return last ? GXCONN_S_LAST : GX_OK;
 }
 
+HRESULT GXTcpConn::GetPeerEngine(unsigned long* host, unsigned short* port) {
+  if (!host || !port) return GXE_POINTER;
+  *host = m_peerEngine.address;
+  *port = m_peerEngine.port;
+  return GX_OK;
+}
+
 HRESULT GXTcpConn::WaitingMessages(unsigned long* count) {
   if (!count) return GXE_POINTER;
   std::lock_guard<std::mutex> hold(m_mutex);
@@ -667,21 +736,29 @@ HRESULT GXTcpConn::ReadFrame(FrameHeader* header, GXPtr<IGXBuffer>* body) {
   *header = DecodeFrameHeader(bytes);
   int32_t max = m_env->maxMessageBytes.load(std::memory_order_relaxed);
   if (header->length > static_cast<uint32_t>(max)) {
-    m_env->Log(MSG_CONN_BAD_FRAME, GX_SEV_ERROR, m_peer.c_str(),
-               ("a message of " + std::to_string(header->length) + " bytes, over CONN\\MaxMessageBytes").c_str());
+    m_env->LogBadFrame(m_peer, "a message of " + std::to_string(header->length) + " bytes, over CONN\\MaxMessageBytes");
     return GXE_CONN_TOOBIG;
   }
   *body = GXPtr<IGXBuffer>::Adopt(GXCreateBuffer());
   if (!*body || (*body)->Alloc(header->length) != GX_OK) return GXE_OUTOFMEMORY;
-  if (header->length == 0) return GX_OK;
-  return ReadBytes((*body)->GetAddress(), header->length);
+  if (header->length > 0)
+    if (HRESULT hr = ReadBytes((*body)->GetAddress(), header->length); hr != GX_OK) return hr;
+  return m_seal ? OpenFrame(bytes, body->get(), header->length) : GX_OK;
+}
+
+HRESULT GXTcpConn::OpenFrame(const uint8_t* header, IGXBuffer* body, size_t length) {
+  uint8_t tag[kSealTagBytes];
+  if (HRESULT hr = ReadBytes(tag, sizeof tag); hr != GX_OK) return hr;
+  if (m_seal->receive.Open(m_receiveCounter++, header, body->GetAddress(), length, tag)) return GX_OK;
+  m_env->LogBadFrame(m_peer, "a frame that does not open: altered, replayed, out of order or not sealed");
+  return GXE_CONN_CLOSED;
 }
 
 bool GXTcpConn::FrameBuffered() const {
   size_t have = m_readEnd - m_readStart;
   if (have < kFrameHeaderBytes) return false;
   uint32_t length = be::get32(m_readAhead.data() + m_readStart + 12);
-  return length > MaxMessageBytes() || have - kFrameHeaderBytes >= length;
+  return length > MaxMessageBytes() || have - kFrameHeaderBytes >= length + (m_seal ? kSealTagBytes : 0);
 }
 
 void GXTcpConn::ReaderMain() {

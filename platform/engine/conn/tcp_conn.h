@@ -19,6 +19,11 @@
 // MaxMessageBytes), the connection breaks: each pending callback gets
 // Cancel once, waiters and RecvBuffer get GXE_CONN_CLOSED.
 //
+// A connection whose key proof passed seals every frame (frame_seal.h): a
+// frame that fails to open breaks the connection (logged, at most a few
+// times a minute). One made without a seal (tests, tools that prove no key)
+// carries frames in clear.
+//
 // Sends may come from any thread. A sender that finds nobody writing and
 // nothing queued becomes the writer and writes its frame from its own
 // bytes; frames sent meanwhile go into the send queue whole and the writer
@@ -50,6 +55,8 @@
 #include "answer_signal.h"
 #include "conn_environment.h"
 #include "frame.h"
+#include "frame_seal.h"
+#include "key_proof.h"
 #include "gx/basic.h"
 #include "gx/conn.h"
 #include "gx/eventmgr.h"
@@ -100,9 +107,11 @@ class FrontQueue {
 
 class GXTcpConn final : public IGXConn {
  public:
-  // Takes over a connected socket whose proof passed and starts its reader.
-  // The socket is closed on failure.
-  static HRESULT Open(int fd, std::string peer, std::shared_ptr<ConnEnvironment> env, GXTcpConn** out);
+  // Takes over a connected socket whose proof passed and starts its reader;
+  // `peerEngine` is the identity the peer proved, `seal` (null: frames in
+  // clear) the ciphers of this end. The socket is closed on failure.
+  static HRESULT Open(int fd, std::string peer, std::shared_ptr<ConnEnvironment> env, GXTcpConn** out,
+                      std::unique_ptr<FrameSeal> seal = nullptr, EngineIdentity peerEngine = {});
 
   HRESULT QueryInterface(const GUID& iid, void** out) override;
   unsigned long AddRef() override { return m_ref.IncrRefCount(); }
@@ -129,6 +138,7 @@ class GXTcpConn final : public IGXConn {
   HRESULT ConnBreakDetection(unsigned long on) override;
   HRESULT ForgetRequest(IGXEvent* event) override;
   HRESULT WaitingMessages(unsigned long* count) override;
+  HRESULT GetPeerEngine(unsigned long* host, unsigned short* port) override;
 
   bool Broken();
   // Requests sent from this side whose last answer has not come.
@@ -225,7 +235,8 @@ class GXTcpConn final : public IGXConn {
     GXPtr<IGXBuffer> buffer;
   };
 
-  GXTcpConn(int fd, std::string peer, std::shared_ptr<ConnEnvironment> env);
+  GXTcpConn(int fd, std::string peer, std::shared_ptr<ConnEnvironment> env, std::unique_ptr<FrameSeal> seal,
+            EngineIdentity peerEngine);
   ~GXTcpConn();
   void ReaderMain();
   HRESULT ReadFrame(FrameHeader* header, GXPtr<IGXBuffer>* body);
@@ -262,6 +273,16 @@ class GXTcpConn final : public IGXConn {
   // Writes what the queue holds, and then the frame given (if any), as the
   // writer; called with m_outMutex held and nobody writing.
   HRESULT Drain(std::unique_lock<std::mutex>& out, const uint8_t* header, const uint8_t* data, size_t length);
+  // Appends one frame to the send queue (sealed when the connection seals),
+  // under m_outMutex; false when memory runs out.
+  bool Enqueue(const uint8_t* header, const uint8_t* data, size_t length);
+  // The writer's own frame, numbered `counter`, sealed outside the lock and
+  // written after `queued` (the frames the queue held before it).
+  HRESULT WriteSealed(std::vector<uint8_t>& queued, uint64_t counter, const uint8_t* header, const uint8_t* data,
+                      size_t length);
+  // The frame's sealed body and tag: opened in place, or the connection is
+  // broken (GXE_CONN_CLOSED, logged).
+  HRESULT OpenFrame(const uint8_t* header, IGXBuffer* body, size_t length);
   // Writes the queue unless a writer is at it (and ends the holding back
   // when told).
   void FlushQueued(bool stopHolding);
@@ -279,6 +300,8 @@ class GXTcpConn final : public IGXConn {
   const int m_fd;
   const std::string m_peer;
   const std::shared_ptr<ConnEnvironment> m_env;
+  const std::unique_ptr<FrameSeal> m_seal;  // null: frames in clear
+  const EngineIdentity m_peerEngine;
 
   GXPtr<IGXEventMgr> m_events;  // for request events, found once
 
@@ -289,6 +312,8 @@ class GXTcpConn final : public IGXConn {
   bool m_writing = false;             // a sender is the writer
   bool m_outClosed = false;           // the connection broke: nothing more is written
   size_t m_outWaiters = 0;
+  uint64_t m_sendCounter = 0;         // frames sealed so far, in the order they go out
+  std::vector<uint8_t> m_sealScratch; // the writer's: a large frame's pieces, sealed
   // m_holder holds its answers back (set under m_outMutex; HoldAnswers
   // looks without it first).
   std::atomic<bool> m_holding{false};
@@ -314,6 +339,7 @@ class GXTcpConn final : public IGXConn {
   // found its end; both the reader's alone, like the read-ahead.
   int m_recvTimeoutMs = 0;
   bool m_readEnded = false;
+  uint64_t m_receiveCounter = 0;  // frames opened so far (the reader's alone)
   std::vector<Waiter> m_waiters;                   // threads waiting for input, oldest first
   size_t m_callbacks = 0;                          // pending requests with callbacks
   std::condition_variable m_readerWanted;          // the connection's own thread

@@ -23,12 +23,17 @@ constexpr char kTestProtId[] = "{5A3E0050-1111-2222-3344-556677889950}";
 
 class Engine {
  public:
-  Engine(const std::string& keyFile, uint16_t port, const std::string& peerPort) {
+  // Each engine's configuration lists the other as its engine 1 (a listener
+  // takes connections from the installation's engines only); with
+  // `connect` it connects to the other.
+  Engine(const std::string& keyFile, uint16_t port, uint16_t otherPort, bool connect) {
     const std::string instance = std::string(kServerRoot) + "TEST";
+    const std::string peerPort = connect ? std::to_string(otherPort) : "";
     ConfText()
         .Key(instance)
         .Key(instance + "\\ENG").Text("Main", "0")
         .Key(instance + "\\ENG\\0").Text("Host", "127.0.0.1").Number("Port", port).Number("ID", 3000)
+        .Key(instance + "\\ENG\\1").Text("Host", "127.0.0.1").Number("Port", otherPort).Number("ID", 3000)
         .Key(instance + "\\HTTP").Number("Port", 0)
         .Key(instance + "\\ENGINE")
         .Text("LogFile", Log())
@@ -78,10 +83,10 @@ TEST(ProtEnginesTest, KindsFlowBothWaysAndKillingThePeerTellsKindEightOncePerCon
   }
   ASSERT_EQ(chmod(keyFile.c_str(), 0600), 0);
 
-  uint16_t portOfB = FreePort();
-  Engine b(keyFile, portOfB, "");
+  const uint16_t portOfB = FreePort(), portOfA = FreePort();
+  Engine b(keyFile, portOfB, portOfA, false);
   ASSERT_TRUE(b.Listening()) << b.Dump();
-  Engine a(keyFile, FreePort(), std::to_string(portOfB));
+  Engine a(keyFile, portOfA, portOfB, true);
   ASSERT_TRUE(a.Listening()) << a.Dump();
 
   // B takes each kind from A, in order, past the kind nobody registered.

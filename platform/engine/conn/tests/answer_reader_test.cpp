@@ -231,7 +231,7 @@ TEST(AnswerReaderTest, BoundedWaitsThatRunOutLeaveTheConnectionWhole) {
     for (size_t i = 0; i < body.size(); i += 4093) body[i] = static_cast<char>('a' + i % 26);
     std::thread answerer([&] {
       std::this_thread::sleep_for(60ms);
-      std::string frame = Header(GXCONN_LAST_REPLY, 0, key, static_cast<uint32_t>(body.size())) + body;
+      std::string frame = raw.peer.Frame(GXCONN_LAST_REPLY, 0, key, body);
       size_t cut = c.stallsMidway ? 16 + body.size() / 2 : frame.size();
       raw.peer.Write(frame.substr(0, cut));
       if (cut < frame.size()) {
@@ -269,7 +269,7 @@ TEST(AnswerReaderTest, EachBoundedWaitKeepsItsOwnBound) {
 
   std::thread answerer([&] {
     std::this_thread::sleep_for(150ms);
-    raw.peer.Write(Header(GXCONN_LAST_REPLY, 0, key, 6) + "answer");
+    raw.peer.Write(raw.peer.Frame(GXCONN_LAST_REPLY, 0, key, "answer"));
   });
   EXPECT_EQ(conn->GetNextBuffer(event.get(), 3000000000ul, reply.put(), nullptr), GXCONN_S_LAST);
   answerer.join();

@@ -25,6 +25,7 @@
 #include "gx/eventmgr.h"
 #include "gx/iids.h"
 #include "gx/value.h"
+#include "frame_seal.h"
 #include "key_proof.h"
 
 namespace gx::conn::test {
@@ -104,6 +105,7 @@ struct Side {
     env = std::make_shared<ConnEnvironment>();
     env->key = std::move(key);
     env->connectTimeoutSeconds = timeoutSeconds;
+    env->proofTimeoutSeconds = timeoutSeconds;
     env->SetContext(context);
     env->log = GXPtr<IGXEventLog>::Share(log.get());
     manager = GXPtr<GXConnMgr>::Adopt(new GXConnMgr(env));
@@ -218,11 +220,18 @@ class RecordingCallback final : public IGXConnCallback {
   std::string m_final;
 };
 
-// A socket to the listener, driven by hand.
+// A socket to the listener, driven by hand; from another loopback address
+// when given one.
 class RawPeer {
  public:
-  explicit RawPeer(uint16_t port) {
+  explicit RawPeer(uint16_t port, uint32_t from = 0) : m_port(port) {
     m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (from != 0) {
+      sockaddr_in source{};
+      source.sin_family = AF_INET;
+      source.sin_addr.s_addr = htonl(from);
+      EXPECT_EQ(::bind(m_fd, reinterpret_cast<sockaddr*>(&source), sizeof source), 0);
+    }
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(kLoopback);
@@ -232,20 +241,17 @@ class RawPeer {
     setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
   }
   ~RawPeer() { ::close(m_fd); }
+  RawPeer(const RawPeer&) = delete;
+  RawPeer& operator=(const RawPeer&) = delete;
 
   void Write(const std::string& bytes) { ASSERT_EQ(::write(m_fd, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
-  // Plays the connector's side of the key proof with `key`.
-  bool Prove(const std::vector<uint8_t>& key) {
-    uint8_t mine[kHelloBytes] = {'G', 'X', 'C', '1'};
-    for (size_t i = 4; i < kHelloBytes; ++i) mine[i] = static_cast<uint8_t>(i * 37);
-    Write(std::string(reinterpret_cast<char*>(mine), sizeof mine));
-    uint8_t theirs[kHelloBytes];
-    if (!ReadAll(theirs, sizeof theirs)) return false;
-    uint8_t proof[kProofBytes];
-    KeyProof(key, Role::Connector, mine + 4, theirs + 4, proof);
-    Write(std::string(reinterpret_cast<char*>(proof), sizeof proof));
-    uint8_t back[kProofBytes];
-    return ReadAll(back, sizeof back);
+  // Plays the connector's side of the key proof with `key`, as `self`;
+  // afterwards Frame and ReadFrame seal and open as the listener expects.
+  bool Prove(const std::vector<uint8_t>& key, EngineIdentity self = {}) {
+    KeyExchange exchange(key, Role::Connector, self, {kLoopback, m_port});
+    if (ProveKey(m_fd, exchange, std::chrono::steady_clock::now() + 5s) != GX_OK) return false;
+    m_seal = FrameSeal::Make(exchange.Keys(), Role::Connector);
+    return m_seal != nullptr;
   }
   // True when the listener closed this socket (end of stream).
   bool ClosedByPeer() {
@@ -255,6 +261,17 @@ class RawPeer {
       if (n == 0) return true;
       if (n < 0) return errno == ECONNRESET;
     }
+  }
+  // Every byte the listener sends before it closes (at most `most`).
+  std::string ReadToEnd(size_t most = 4096) {
+    std::string got;
+    char buffer[256];
+    while (got.size() < most) {
+      ssize_t n = ::read(m_fd, buffer, sizeof buffer);
+      if (n <= 0) break;
+      got.append(buffer, static_cast<size_t>(n));
+    }
+    return got;
   }
 
   bool ReadAll(uint8_t* p, size_t n) {
@@ -266,17 +283,36 @@ class RawPeer {
     }
     return true;
   }
-  // The next frame's header (the key in `key`) and body.
+  // The next frame's header (the key in `key`) and body, opened.
   bool ReadFrame(uint32_t* key, std::string* body) {
     uint8_t header[16];
     if (!ReadAll(header, sizeof header)) return false;
     *key = be::get32(header + 8);
     body->resize(be::get32(header + 12));
-    return body->empty() || ReadAll(reinterpret_cast<uint8_t*>(body->data()), body->size());
+    if (!body->empty() && !ReadAll(reinterpret_cast<uint8_t*>(body->data()), body->size())) return false;
+    if (!m_seal) return true;
+    uint8_t tag[kSealTagBytes];
+    return ReadAll(tag, sizeof tag) &&
+           m_seal->receive.Open(m_received++, header, reinterpret_cast<uint8_t*>(body->data()), body->size(), tag);
+  }
+  // The bytes of this peer's next frame, sealed (counted as sent).
+  std::string Frame(uint32_t first, uint32_t type, uint32_t key, const std::string& body) {
+    uint8_t header[16];
+    EncodeFrameHeader({first, type, key, static_cast<uint32_t>(body.size())}, header);
+    std::string frame(reinterpret_cast<char*>(header), sizeof header);
+    if (!m_seal) return frame + body;
+    std::string sealed(body.size() + kSealTagBytes, '\0');
+    EXPECT_TRUE(m_seal->sendQueued.Seal(m_sent++, header, reinterpret_cast<const uint8_t*>(body.data()), body.size(),
+                                        reinterpret_cast<uint8_t*>(sealed.data())));
+    return frame + sealed;
   }
 
  private:
   int m_fd = -1;
+  uint16_t m_port;
+  std::unique_ptr<FrameSeal> m_seal;
+  uint64_t m_sent = 0;
+  uint64_t m_received = 0;
 };
 
 inline std::string Header(uint32_t first, uint32_t type, uint32_t key, uint32_t length) {

@@ -37,7 +37,12 @@ TEST(HostilePeerTest, PeersThatDoNotProveTheKeyAreClosedAndLogged) {
       {"bytes before the proof", [](RawPeer& p) { p.Write("GET / HTTP/1.1\r\nHost: x\r\n\r\n" + std::string(40, 'x')); }},
       {"a frame instead of a hello", [](RawPeer& p) { p.Write(Header(GXCONN_ONEWAY, 0x06010001, 0, 4) + "ping" + std::string(40, 0)); }},
       {"silence", [](RawPeer&) {}},
-      {"a hello and then silence", [](RawPeer& p) { p.Write(std::string("GXC1") + std::string(32, 'n')); }},
+      {"a hello and then silence", [](RawPeer& p) {
+         uint8_t nonce[kNonceBytes] = {1, 2, 3};
+         uint8_t hello[kHelloBytes];
+         EncodeHello(nonce, {}, hello);
+         p.Write(std::string(reinterpret_cast<char*>(hello), sizeof hello));
+       }},
   };
   size_t refused = 0;
   for (const Case& c : cases) {
