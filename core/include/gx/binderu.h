@@ -28,6 +28,8 @@ constexpr HRESULT GXE_BINDU_NOKEY = 0x80040007;      // no instance configuratio
 // Messages.
 constexpr unsigned long GXMSG_BINDU_TABLEFULL = 0x80040008;  // MaxEngines; also an engine of another ID
 constexpr unsigned long GXMSG_BINDU_PENDING = 0x80040009;    // host, port: an engine to enable still has binds
+constexpr unsigned long GXMSG_BINDU_DOWN = 0x8004000A;       // "host:port", result: marked down, tried again
+constexpr unsigned long GXMSG_BINDU_UP = 0x8004000B;         // "host:port": proved again, used again
 
 // Engine types.
 constexpr long GXBINDU_TYPE_JAVA = 1000;

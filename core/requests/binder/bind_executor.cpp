@@ -113,13 +113,14 @@ HRESULT GXBindU_Exec::Run(IGXObject* input, IGXObject* output, IGXObject* extra,
   unsigned long id = 0;
   hr = source ? source->AddNotify(&m_notifier, 0, 0, reinterpret_cast<unsigned long>(local.get()), &id)
               : GXE_NOINTERFACE;
-  // An engine that cannot be reached is dropped before the local request
-  // ends: its client's next request must not be bound to it again.
+  // An engine that cannot be reached is marked down before the local
+  // request ends: its client's next request goes elsewhere until it proves
+  // its key again.
   bool dropped = false;
   auto dropUnreachable = [&] {
     if (dropped || ((hr >> 16) & 0x7FF) != GX_FAC_CONN) return;
     dropped = true;
-    m_binder->DropPeer(true, m_type, m_port, m_host);
+    m_binder->MarkDown(m_type, m_port, m_host, hr);
   };
   if (hr == GX_OK) {
     local->AddRef();  // given back when the peer request ends
@@ -157,13 +158,13 @@ HRESULT GXBindU_Exec::Notifier::OnNotify(IGXObject* source, unsigned long kind, 
     local->SetState(GXREQ_STATE_QUEUED);
   } else {
     // Its connection broke (the engine stopped while running it): the engine
-    // is dropped like one that cannot be reached, so the next request does
-    // not meet it again.
+    // is marked down like one that cannot be reached, so the next request
+    // does not meet it again before it proves its key again.
     GXPtr<IGXRequest> face;
     HRESULT peerError = GX_OK;
     if (source->QueryInterface(IID_IGXRequest, face.put_void()) == GX_OK && face &&
         GXReqGetError(face.get(), &peerError, nullptr) == GX_OK && peerError == GXE_CONN_CLOSED)
-      m_owner->m_binder->DropPeer(true, m_owner->m_type, m_owner->m_port, m_owner->m_host);
+      m_owner->m_binder->MarkDown(m_owner->m_type, m_owner->m_port, m_owner->m_host, peerError);
     FailLocal(local, kPeerFailed, "the request failed on the engine that ran it");
   }
   local->Release();  // the reference Execute added

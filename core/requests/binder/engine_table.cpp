@@ -12,7 +12,7 @@ void EngineTable::Clear() {
 
 bool EngineTable::Append(uint32_t host, uint16_t port) {
   if (m_count >= m_entries.size()) return false;
-  m_entries[m_count++] = EngineEntry{host, port, 1, 0, 0};
+  m_entries[m_count++] = EngineEntry{host, port, 1, 0, 0, false};
   return true;
 }
 

@@ -17,7 +17,8 @@ struct EngineEntry {
   int16_t enabled = 0;   // 1 in use, -1 dropped
   uint32_t pending = 0;  // executors handed out whose Execute has not finished
   uint32_t sticky = 0;   // sticky clients tied to the engine
-  bool Usable() const { return enabled >= 0 && host != 0 && port != 0; }
+  bool down = false;     // could not be reached: left out until it proves again
+  bool Usable() const { return enabled >= 0 && !down && host != 0 && port != 0; }
 };
 
 class EngineTable {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -11,6 +12,8 @@
 #include "binderu_admin.h"
 #include "gx/binderu.h"
 #include "gx/class_table.h"
+#include "gx/connmgr.h"
+#include "gx/context_functions.h"
 #include "gx/engine_identity.h"
 #include "gx/gds.h"
 #include "gx/log_args.h"
@@ -23,6 +26,11 @@ namespace {
 constexpr size_t kDefaultMaxEngines = 34;
 
 const char* TokenName(long type) { return type == GXBINDU_TYPE_JAVA ? GX_REQ_JST : GX_REQ_CST; }
+
+std::string PeerText(uint32_t host, uint16_t port) {
+  return std::to_string(host >> 24) + "." + std::to_string((host >> 16) & 0xFF) + "." +
+         std::to_string((host >> 8) & 0xFF) + "." + std::to_string(host & 0xFF) + ":" + std::to_string(port);
+}
 
 bool HasValue(IGXValList* list, const char* name) {
   uint16_t type = 0;
@@ -84,6 +92,7 @@ HRESULT GXBinderU::FindPeers() {
     m_cpp.Clear();
     m_java.Clear();
   }
+  m_prober.ForgetAll();
   if (!m_env.module || !m_env.context) return GXE_BINDU_NOMODULE;
   auto instance = GXPtr<IGXGDSKey>::Adopt(GXGDSCurrent(m_env.context.get()));
   if (!instance) return GXE_BINDU_NOKEY;
@@ -136,7 +145,46 @@ void GXBinderU::DropPeer(bool force, long type, uint16_t port, uint32_t host) {
   if (auto i = table.Find(host, port, true)) table[*i].enabled = -1;
 }
 
+void GXBinderU::MarkDown(long type, uint16_t port, uint32_t host, HRESULT why) {
+  bool marked = false;
+  {
+    std::lock_guard<std::mutex> hold(m_tableMutex);
+    EngineTable& table = TableOf(type);
+    for (size_t i = 0; i < table.Count(); ++i)
+      if (table[i].host == host && table[i].port == port && !table[i].down) {
+        table[i].down = true;
+        marked = true;
+      }
+  }
+  if (!marked) return;
+  GXLogMsg(m_env.log.get(), m_env.msgDB, GXMSG_BINDU_DOWN, GX_SEV_WARNING, 1, PeerText(host, port), why);
+  GXPtr<IGXConnMgr> connections;
+  if (m_env.context)
+    GXContextGetObject(m_env.context.get(), GX_CONNMGR_NAME, IID_IGXConnMgr, connections.put_void());
+  m_prober.Watch({type, host, port}, std::move(connections));
+}
+
+void GXBinderU::TakeRecovered() {
+  const uint64_t changes = m_prober.Changes();
+  if (m_recoveredSeen.load(std::memory_order_relaxed) == changes) return;
+  m_recoveredSeen.store(changes, std::memory_order_relaxed);
+  for (const PeerProber::Peer& peer : m_prober.Recovered()) {
+    bool back = false;
+    {
+      std::lock_guard<std::mutex> hold(m_tableMutex);
+      EngineTable& table = TableOf(peer.type);
+      for (size_t i = 0; i < table.Count(); ++i)
+        if (table[i].host == peer.host && table[i].port == peer.port && table[i].down) {
+          table[i].down = false;
+          back = true;
+        }
+    }
+    if (back) GXLogMsg(m_env.log.get(), m_env.msgDB, GXMSG_BINDU_UP, GX_SEV_WARNING, 1, PeerText(peer.host, peer.port));
+  }
+}
+
 void GXBinderU::EnablePeer(long type, uint16_t port, uint32_t host) {
+  m_prober.Forget({type, host, port});
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::seconds(kEnableWaitSeconds);
   for (int attempts = 0;; ++attempts) {
@@ -152,12 +200,13 @@ void GXBinderU::EnablePeer(long type, uint16_t port, uint32_t host) {
       if (auto i = table.Find(host, port, false)) {
         if (table[*i].pending == 0 || late) {
           table[*i].enabled = 1;
+          table[*i].down = false;
           outcome = table[*i].pending == 0 ? kEnabled : kEnabledLate;
         } else {
           outcome = kWaiting;
         }
       } else if (auto dropped = table.LastDropped()) {
-        table[*dropped] = EngineEntry{host, port, 1, 0, 0};
+        table[*dropped] = EngineEntry{host, port, 1, 0, 0, false};
         outcome = kEnabled;
       } else {
         outcome = table.Append(host, port) ? kEnabled : kFull;
@@ -194,6 +243,7 @@ size_t GXBinderU::EngineCount() {
 }
 
 EngineEntry GXBinderU::Entry(long type, size_t index) {
+  TakeRecovered();
   std::lock_guard<std::mutex> hold(m_tableMutex);
   EngineTable& table = TableOf(type);
   return index < table.Count() ? table[index] : EngineEntry{};
@@ -289,17 +339,20 @@ HRESULT GXBinderU::Bind(const GUID& classId, unsigned long flags, unsigned long 
     return Delegate(classId, flags, reserved, out);
   const long type = ClassType(classId, flags);
   if (type != GXBINDU_TYPE_JAVA && type != GXBINDU_TYPE_CPP) return Delegate(classId, flags, reserved, out);
+  TakeRecovered();
 
   const bool sticky = HasValue(list.get(), GX_REQ_STICKY);
-  std::optional<uint16_t> token;
+  // The table index the client's sticky token names, -1 without one.
+  long token = -1;
   if (sticky) {
     const char* text = nullptr;
-    if (GXGetValListString(list.get(), TokenName(type), &text) == GX_OK && text) token = TokenIndex(text);
-    if (!token && HasValue(list.get(), TokenName(type))) list->RemoveVal(TokenName(type));  // not a token
+    if (GXGetValListString(list.get(), TokenName(type), &text) == GX_OK && text)
+      if (std::optional<uint16_t> index = TokenIndex(text)) token = *index;
+    if (token < 0 && HasValue(list.get(), TokenName(type))) list->RemoveVal(TokenName(type));  // not a token
   }
   auto dropToken = [&] {
     list->RemoveVal(TokenName(type));
-    token.reset();
+    token = -1;
   };
 
   EngineTable& table = TableOf(type);
@@ -308,7 +361,7 @@ HRESULT GXBinderU::Bind(const GUID& classId, unsigned long flags, unsigned long 
     std::lock_guard<std::mutex> hold(m_tableMutex);
     start = table.ChooseStart(sticky);
   };
-  if (!token) choose();
+  if (token < 0) choose();
   size_t tries = 0;
   for (;;) {
     size_t index;
@@ -318,14 +371,14 @@ HRESULT GXBinderU::Bind(const GUID& classId, unsigned long flags, unsigned long 
       std::lock_guard<std::mutex> hold(m_tableMutex);
       count = table.Count();
       if (tries >= count) break;
-      if (token && *token >= count) {
+      if (token >= 0 && static_cast<size_t>(token) >= count) {
         index = count;  // stale: placed again below
       } else {
-        index = token ? *token : (start + tries) % count;
+        index = token >= 0 ? static_cast<size_t>(token) : (start + tries) % count;
         entry = table[index];
       }
     }
-    if (token && index >= count) {
+    if (token >= 0 && index >= count) {
       dropToken();
       choose();
       continue;
@@ -333,7 +386,7 @@ HRESULT GXBinderU::Bind(const GUID& classId, unsigned long flags, unsigned long 
     HRESULT hr = entry.Usable() ? TryEntry(classId, flags, reserved, type, index, entry.host, entry.port, out)
                                 : GXE_NOTAVAILABLE;
     if (hr == GX_OK) {
-      const bool newSticky = sticky && !token;
+      const bool newSticky = sticky && token < 0;
       if (newSticky && list) {
         GXVALUE v{};
         v.ulVal = static_cast<uint32_t>(index);
@@ -344,7 +397,7 @@ HRESULT GXBinderU::Bind(const GUID& classId, unsigned long flags, unsigned long 
       if (newSticky) IncrPeerStuck(type, index);
       return GX_OK;
     }
-    if (token) {
+    if (token >= 0) {
       DecrPeerStuck(type, index);
       dropToken();
       choose();

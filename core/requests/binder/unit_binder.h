@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "engine_table.h"
+#include "peer_prober.h"
 #include "gx/admin.h"
 #include "gx/basic.h"
 #include "gx/binder.h"
@@ -54,6 +55,12 @@ class GXBinderU final : public IGXBinder {
   // Rebuilds both tables from "ENG".
   HRESULT FindPeers();
   void DropPeer(bool force, long type, uint16_t port, uint32_t host);
+  // An engine that could not be reached (a refused or timed-out connection,
+  // one that broke, an answer that did not come in time): left out of the
+  // choice, logged, and tried again with growing pauses until it proves the
+  // installation key, and then used again. Unlike DropPeer it waits for no
+  // administrator.
+  void MarkDown(long type, uint16_t port, uint32_t host, HRESULT why);
   // Waits (at most kEnableWaitSeconds) until the engine has no pending binds.
   void EnablePeer(long type, uint16_t port, uint32_t host);
   void IncrPeerLoad(long type, size_t index) { Adjust(type, index, &EngineEntry::pending, +1); }
@@ -90,6 +97,8 @@ class GXBinderU final : public IGXBinder {
   HRESULT TryEntry(const GUID& classId, unsigned long flags, unsigned long reserved, long type, size_t index,
                    uint32_t host, uint16_t port, IGXObject** out);
   void Log(unsigned long id, long a, long b = 0, bool two = false);
+  // Engines the prober saw prove again are used again (under no lock).
+  void TakeRecovered();
 
   GXBasic m_ref;
   GXDllLock m_lock;
@@ -102,6 +111,8 @@ class GXBinderU final : public IGXBinder {
   GXAdmin* m_admin = nullptr;
   std::mutex m_tableMutex;
   EngineTable m_cpp, m_java;
+  PeerProber m_prober;
+  std::atomic<uint64_t> m_recoveredSeen{0};  // the prober's Changes() taken so far
   std::atomic<uint32_t> m_binds{0};
   std::atomic<int32_t> m_executors{0};
 };

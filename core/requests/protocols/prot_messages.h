@@ -5,7 +5,7 @@
 enum GXProtMessage : unsigned long {
   GXMSG_PROT_RECV_FAILED = 0x800F0001,    // result
   GXMSG_PROT_FAILED = 0x800F0002,         // kind, type, result
-  GXMSG_PROT_NO_PROTOCOL = 0x800F0003,    // kind, type
+  GXMSG_PROT_NO_PROTOCOL = 0x800F0003,    // kind, type, records held back
   GXMSG_PROT_ADDED = 0x800F0004,          // kind, cookie
   GXMSG_PROT_REMOVED = 0x800F0005,        // cookie
   GXMSG_PROT_RECV_STARTED = 0x800F0006,   //

@@ -182,7 +182,10 @@ void GXProtMgr::Dispatch(IGXConn* conn, unsigned long first, unsigned long type,
     LogMsg(GXMSG_PROT_FAILED, GX_SEV_WARNING, kind, type, hr);
     return;
   }
-  if (!found) LogMsg(GXMSG_PROT_NO_PROTOCOL, GX_SEV_WARNING, kind, type);
+  // A peer that proved the key may still send kinds nobody serves, fast:
+  // a few records a minute, with the count of those held back.
+  unsigned long held = 0;
+  if (!found && m_unknownKinds.Allow(&held)) LogMsg(GXMSG_PROT_NO_PROTOCOL, GX_SEV_WARNING, kind, type, held);
 }
 
 void GXProtMgr::TellConnBroken(IGXConn* conn, unsigned long first, unsigned long key, IGXBuffer* buffer) {

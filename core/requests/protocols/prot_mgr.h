@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "conn_threads.h"
+#include "gx/log_limit.h"
 #include "gx/admin.h"
 #include "gx/basic.h"
 #include "gx/eventlog.h"
@@ -152,4 +153,5 @@ class GXProtMgr final : public IGXProtMgr {
   GXProtMgrHandOff m_handOff{this};
   GXOwnedAdmin<GXProtMgrAdmin> m_admin;
   GXLazyWatch m_watch{this};
+  GXLogLimit m_unknownKinds;  // 0x800F0003
 };

@@ -223,9 +223,11 @@ void GXConnAcceptor::Admit(int fd, uint32_t address, uint16_t port) {
     m_env->LogProofFailed(m_proving[*evict].name, GXE_CONN_TIMEOUT, "not proved when a newer client came");
     Drop(*evict);
   }
+  // This engine itself (a connection of the process to itself) or one the
+  // installation lists.
   const std::shared_ptr<ConnEnvironment>& env = m_env;
-  IdentityCheck check = [env](const EngineIdentity& who) {
-    return env->knownEngine ? env->knownEngine(who) : IsInstallationEngine(who);
+  IdentityCheck check = [env, self = m_self](const EngineIdentity& who) {
+    return who == self || (env->knownEngine ? env->knownEngine(who) : IsInstallationEngine(who));
   };
   Proving p{fd, address, PeerName(address, port), {}, nullptr, {}, 0};
   p.deadline = Clock::now() + std::chrono::seconds(std::clamp(

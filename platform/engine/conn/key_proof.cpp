@@ -92,6 +92,7 @@ KeyExchange::KeyExchange(const std::vector<uint8_t>& key, Role role, EngineIdent
 KeyExchange::~KeyExchange() {
   if (m_registered) Open().Remove(this);
   OPENSSL_cleanse(&m_keys, sizeof m_keys);
+  OPENSSL_cleanse(const_cast<uint8_t*>(m_key.data()), m_key.size());
 }
 
 void KeyExchange::MakeHello(uint8_t* out) {

@@ -98,7 +98,7 @@ class KeyExchange {
   void Proof(Role role, uint8_t* out) const;
   void DeriveKeys();
 
-  const std::vector<uint8_t>& m_key;
+  const std::vector<uint8_t> m_key;  // a copy: the caller's may not outlive the exchange
   const Role m_role;
   const EngineIdentity m_self;
   const EngineIdentity m_dialled;

@@ -8,7 +8,9 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <set>
 #include <thread>
 
 #include "bind_executor.h"
@@ -26,6 +28,8 @@
 
 namespace gx::bindu::test {
 namespace {
+
+using namespace std::chrono_literals;
 
 constexpr GUID kCppClass = GX_GUID(0x7E5B0001, 0, 0x4000, 0x80, 0, 0, 0, 0, 0, 0, 1);
 constexpr GUID kJavaClass = GX_GUID(0x7E5B0002, 0, 0x4000, 0x80, 0, 0, 0, 0, 0, 0, 2);
@@ -554,8 +558,10 @@ TEST(UnitBinder, TheLocalRequestWaitsForThePeerAndNeverEndsAsSuccessWhenThePeerF
     GXSetValListInt(peer.output.get(), GX_REQ_ERRCODE, static_cast<int32_t>(GXE_CONN_CLOSED));
     peer.End(GXREQ_END_FAILED);
     EXPECT_TRUE(e.local->step) << "failed";
-    EXPECT_EQ(rig.binder->Entry(GXBINDU_TYPE_CPP, 0).enabled, -1);
+    EXPECT_TRUE(rig.binder->Entry(GXBINDU_TYPE_CPP, 0).down) << "left out until it proves again";
+    EXPECT_EQ(rig.binder->Entry(GXBINDU_TYPE_CPP, 0).enabled, 1) << "not dropped for good";
     rig.binder->EnablePeer(GXBINDU_TYPE_CPP, kFirstPort, kLoopback);
+    EXPECT_FALSE(rig.binder->Entry(GXBINDU_TYPE_CPP, 0).down);
   }
   {
     Executed e = Execute(rig, GXE_CONN_UNREACHABLE);
@@ -563,7 +569,8 @@ TEST(UnitBinder, TheLocalRequestWaitsForThePeerAndNeverEndsAsSuccessWhenThePeerF
     EXPECT_EQ(e.local->states.back(), GXREQ_STATE_QUEUED) << "never left suspended";
     EXPECT_TRUE(e.local->step);
     EXPECT_EQ(static_cast<HRESULT>(GXGetValListInt(e.local->output.get(), GX_REQ_ERRCODE)), GXE_CONN_UNREACHABLE);
-    EXPECT_EQ(rig.binder->Entry(GXBINDU_TYPE_CPP, 0).enabled, -1) << "an engine that cannot be reached is dropped";
+    EXPECT_TRUE(rig.binder->Entry(GXBINDU_TYPE_CPP, 0).down) << "an engine that cannot be reached is left out";
+    EXPECT_EQ(rig.binder->Entry(GXBINDU_TYPE_CPP, 0).enabled, 1);
     EXPECT_EQ(rig.remote->managers[kFirstPort]->last->kills, 1);
   }
   GXPtr<IGXExec> exec = rig.executor.as<IGXExec>(IID_IGXExec);
@@ -583,6 +590,98 @@ TEST(UnitBinder, TheLocalRequestWaitsForThePeerAndNeverEndsAsSuccessWhenThePeerF
                             c.request ? static_cast<IGXRequestAdmin*>(local.get()) : nullptr),
               c.result);
   }
+}
+
+// The connection manager as the binder's prober uses it: engines that
+// prove (MakeConn succeeds) once `up` says so.
+class FakeConnMgr final : public IGXConnMgr {
+ public:
+  class Conn final : public IGXConn {
+   public:
+    HRESULT QueryInterface(const GUID& iid, void** out) override {
+      return GXQueryTable(iid, out, {{&IID_IUnknown, this}, {&IID_IGXObject, this}, {&IID_IGXConn, this}});
+    }
+    GX_REFCOUNTED_IMPL(m_ref)
+    HRESULT Close() override { return GX_OK; }
+    HRESULT Send(unsigned long, unsigned long, unsigned long, const uint8_t*, unsigned long, unsigned long) override {
+      return GXE_NOTAVAILABLE;
+    }
+    HRESULT SendBuffer(unsigned long, unsigned long, unsigned long, IGXBuffer*, unsigned long) override {
+      return GXE_NOTAVAILABLE;
+    }
+    HRESULT SendBufferRequest(unsigned long, IGXBuffer*, IGXEvent**) override { return GXE_NOTAVAILABLE; }
+    HRESULT SendBufferRequestCallback(unsigned long, IGXBuffer*, IGXConnCallback*, unsigned long) override {
+      return GXE_NOTAVAILABLE;
+    }
+    HRESULT GetNextBuffer(IGXEvent*, unsigned long, IGXBuffer**, unsigned long*) override { return GXE_NOTAVAILABLE; }
+    HRESULT RecvBuffer(unsigned long*, unsigned long*, unsigned long*, IGXBuffer**) override { return GXE_NOTAVAILABLE; }
+    HRESULT CreateStream(unsigned long, unsigned long, IGXStream**) override { return GXE_NOTAVAILABLE; }
+    HRESULT SendBufferWithEvent(unsigned long, unsigned long, unsigned long, unsigned long, IGXBuffer*,
+                                IGXEvent**) override {
+      return GXE_NOTAVAILABLE;
+    }
+    HRESULT ConnBreakDetection(unsigned long) override { return GX_OK; }
+
+   private:
+    ~Conn() = default;
+    GXBasic m_ref;
+  };
+  HRESULT QueryInterface(const GUID& iid, void** out) override {
+    return GXQueryTable(iid, out, {{&IID_IUnknown, this}, {&IID_IGXObject, this}, {&IID_IGXConnMgr, this}});
+  }
+  GX_REFCOUNTED_IMPL(m_ref)
+  HRESULT Shutdown() override { return GX_OK; }
+  HRESULT MakeConnAccept(unsigned short, IGXConnAccept**) override { return GXE_NOTAVAILABLE; }
+  HRESULT MakeConn(unsigned long, unsigned short port, IGXConn** out, unsigned short*) override {
+    ++tries[port];
+    if (!up) return GXE_CONN_UNREACHABLE;
+    *out = new Conn();
+    return GX_OK;
+  }
+  std::atomic<bool> up{false};
+  std::map<unsigned short, std::atomic<int>> tries;
+
+ private:
+  ~FakeConnMgr() = default;
+  GXBasic m_ref;
+};
+
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+// A connect that is refused or times out (load or a restart look the
+// same) leaves the engine out until the binder's prober sees it prove its
+// key again; then binds reach it again without an administrator.
+TEST(UnitBinder, AnEngineMarkedDownIsTriedAgainAndUsedOnceItProves) {
+  Rig rig(EngineSections({{3000, 9001}, {3000, 9002}}));
+  auto connections = GXPtr<FakeConnMgr>::Adopt(new FakeConnMgr());
+  rig.context->SetObject(GX_CONNMGR_NAME, 0, 0, 0, static_cast<IGXConnMgr*>(connections.get()), 0, 0, 0);
+  connections->tries[9001] = 0;  // both there before the prober's thread counts
+  connections->tries[9002] = 0;
+  Executed e = Execute(rig, GXE_CONN_TIMEOUT);
+  EXPECT_EQ(e.result, GXE_CONN_TIMEOUT);
+  EXPECT_TRUE(rig.binder->Entry(GXBINDU_TYPE_CPP, 0).down);
+  EXPECT_EQ(rig.log->RecordsOf(GXMSG_BINDU_DOWN).size(), 1u);
+  auto plain = NewList();
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(rig.Bind(plain.get()), 1) << "only the engine that is up";
+  // The first try comes after a pause and fails; the engine stays out.
+  ASSERT_TRUE(WaitFor([&] { return connections->tries[9001] >= 1; }, 5s));
+  EXPECT_TRUE(rig.binder->Entry(GXBINDU_TYPE_CPP, 0).down);
+  connections->up = true;
+  // The next try (two seconds later) proves it.
+  ASSERT_TRUE(WaitFor([&] { return !rig.binder->Entry(GXBINDU_TYPE_CPP, 0).down; }, 6s));
+  EXPECT_EQ(connections->tries[9002], 0) << "an engine that is up is not probed";
+  EXPECT_EQ(rig.log->RecordsOf(GXMSG_BINDU_UP).size(), 1u);
+  std::set<int> chosen;
+  for (int i = 0; i < 4; ++i) chosen.insert(rig.Bind(plain.get()));
+  EXPECT_EQ(chosen, (std::set<int>{0, 1}));
+  EXPECT_EQ(rig.binder->Entry(GXBINDU_TYPE_CPP, 0).enabled, 1);
 }
 
 // --- administration ------------------------------------------------------------------------

@@ -155,6 +155,12 @@ TEST(ProtMgrTest, AnUnknownKindIsLoggedEachTimeAndTheNextMessageStillArrives) {
   SendKind(toB.get(), 6, 1, "somebody");
   ASSERT_TRUE(WaitFor([&] { return known.Count() == 1; }));
   EXPECT_EQ(b.log->RecordsOf(GXMSG_PROT_NO_PROTOCOL).size(), 2u);
+  // A peer that keeps sending them fills the log no further than a few
+  // records a minute.
+  for (int i = 0; i < 200; ++i) SendKind(toB.get(), 7, 1, "flood");
+  SendKind(toB.get(), 6, 1, "after the flood");
+  ASSERT_TRUE(WaitFor([&] { return known.Count() == 2; }));
+  EXPECT_EQ(b.log->RecordsOf(GXMSG_PROT_NO_PROTOCOL).size(), 10u);
 }
 
 TEST(ProtMgrTest, AFailingProtocolIsLoggedAndTheConnectionGoesOn) {

@@ -247,9 +247,9 @@ class RawPeer {
   void Write(const std::string& bytes) { ASSERT_EQ(::write(m_fd, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
   // Plays the connector's side of the key proof with `key`, as `self`;
   // afterwards Frame and ReadFrame seal and open as the listener expects.
-  bool Prove(const std::vector<uint8_t>& key, EngineIdentity self = {}) {
+  bool Prove(const std::vector<uint8_t>& key, EngineIdentity self = {}, std::chrono::milliseconds within = 5s) {
     KeyExchange exchange(key, Role::Connector, self, {kLoopback, m_port});
-    if (ProveKey(m_fd, exchange, std::chrono::steady_clock::now() + 5s) != GX_OK) return false;
+    if (ProveKey(m_fd, exchange, std::chrono::steady_clock::now() + within) != GX_OK) return false;
     m_seal = FrameSeal::Make(exchange.Keys(), Role::Connector);
     return m_seal != nullptr;
   }
@@ -282,6 +282,13 @@ class RawPeer {
       n -= static_cast<size_t>(got);
     }
     return true;
+  }
+  // The next frame's bytes as they come, not opened.
+  bool ReadRawFrame(std::string* bytes) {
+    uint8_t header[16];
+    if (!ReadAll(header, sizeof header)) return false;
+    bytes->resize(be::get32(header + 12) + (m_seal ? kSealTagBytes : 0));
+    return ReadAll(reinterpret_cast<uint8_t*>(bytes->data()), bytes->size());
   }
   // The next frame's header (the key in `key`) and body, opened.
   bool ReadFrame(uint32_t* key, std::string* body) {
