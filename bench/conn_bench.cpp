@@ -36,6 +36,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -345,6 +346,46 @@ Figure Measure(int askFd, int answerFd, double seconds, Run run) {
 
 }  // namespace
 
+// New connections one after another: each by a manager of its own
+// (MakeConn: the TCP connect, the key proof both ways, the session keys,
+// the connection's reader started), beside a plain TCP connect to the
+// echo's port. Microseconds at the 50th and 99th percentile.
+void MeasureNewConnections(uint16_t port, uint16_t plainPort) {
+  constexpr int kConnections = 300;
+  Engine fresh;  // its own environment: a manager's Shutdown ends the connections of its environment
+  std::vector<double> proved, plain;
+  for (int i = 0; i < kConnections; ++i) {
+    auto manager = GXPtr<GXConnMgr>::Adopt(new GXConnMgr(fresh.env));
+    auto begun = Clock::now();
+    GXPtr<IGXConn> conn;
+    if (manager->MakeConn(kLoopback, port, conn.put(), nullptr) != GX_OK) {
+      std::printf("new connection: MakeConn failed\n");
+      return;
+    }
+    proved.push_back(std::chrono::duration<double, std::micro>(Clock::now() - begun).count());
+    conn->Close();
+    conn.reset();
+    manager->Shutdown();
+    begun = Clock::now();
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(kLoopback);
+    a.sin_port = htons(plainPort);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0)
+      plain.push_back(std::chrono::duration<double, std::micro>(Clock::now() - begun).count());
+    ::close(fd);
+  }
+  auto at = [](std::vector<double>& v, double q) {
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, static_cast<size_t>(q * static_cast<double>(v.size())))];
+  };
+  std::printf("new connection (connect and key proof), %d in a row: p50 %.0f us, p99 %.0f us; "
+              "plain TCP connect p50 %.0f us, p99 %.0f us\n",
+              kConnections, at(proved, 0.5), at(proved, 0.99), at(plain, 0.5), at(plain, 0.99));
+}
+
 int main(int argc, char** argv) {
   double seconds = argc > 1 ? std::atof(argv[1]) : 2.0;
   size_t onlyPayload = argc > 3 ? std::strtoul(argv[2], nullptr, 10) : 0;
@@ -399,6 +440,7 @@ int main(int argc, char** argv) {
       std::fflush(stdout);
     }
   std::printf("ratio: request connections / plain, socket each; ratio1: one connection / plain, one socket\n");
+  if (!onlyPayload) MeasureNewConnections(ports[0], ports[1]);
   close(stats[1]);
   waitpid(child, nullptr, 0);
   return 0;

@@ -186,7 +186,7 @@ bool GXTcpConn::Enqueue(const uint8_t* header, const uint8_t* data, size_t lengt
   return m_seal->sendQueued.Seal(m_sendCounter++, header, data, length, m_out.data() + at + kFrameHeaderBytes);
 }
 
-HRESULT GXTcpConn::WriteSealed(std::vector<uint8_t>& queued, uint64_t counter, const uint8_t* header,
+HRESULT GXTcpConn::WriteSealed(FrameBytes& queued, uint64_t counter, const uint8_t* header,
                                const uint8_t* data, size_t length) {
   FrameCipher& cipher = m_seal->sendOwn;
   if (length <= kCopyLimit) {  // sealed behind the queued frames, all in one write

@@ -105,6 +105,25 @@ class FrontQueue {
   size_t m_head = 0;
 };
 
+// Bytes of frames on their way out: room grown without being zeroed first,
+// since sealing or copying writes every byte of it.
+template <class T>
+struct UninitializedAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = UninitializedAllocator<U>;
+  };
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+using FrameBytes = std::vector<uint8_t, UninitializedAllocator<uint8_t>>;
+
 class GXTcpConn final : public IGXConn {
  public:
   // Takes over a connected socket whose proof passed and starts its reader;
@@ -278,7 +297,7 @@ class GXTcpConn final : public IGXConn {
   bool Enqueue(const uint8_t* header, const uint8_t* data, size_t length);
   // The writer's own frame, numbered `counter`, sealed outside the lock and
   // written after `queued` (the frames the queue held before it).
-  HRESULT WriteSealed(std::vector<uint8_t>& queued, uint64_t counter, const uint8_t* header, const uint8_t* data,
+  HRESULT WriteSealed(FrameBytes& queued, uint64_t counter, const uint8_t* header, const uint8_t* data,
                       size_t length);
   // The frame's sealed body and tag: opened in place, or the connection is
   // broken (GXE_CONN_CLOSED, logged).
@@ -307,13 +326,13 @@ class GXTcpConn final : public IGXConn {
 
   std::mutex m_outMutex;              // the send queue below
   std::condition_variable m_outRoom;  // senders waiting for room or for the writer's place
-  std::vector<uint8_t> m_out;         // whole frames waiting for the writer
-  std::vector<uint8_t> m_outBatch;    // what the writer writes now (keeps its room)
+  FrameBytes m_out;                   // whole frames waiting for the writer
+  FrameBytes m_outBatch;              // what the writer writes now (keeps its room)
   bool m_writing = false;             // a sender is the writer
   bool m_outClosed = false;           // the connection broke: nothing more is written
   size_t m_outWaiters = 0;
   uint64_t m_sendCounter = 0;         // frames sealed so far, in the order they go out
-  std::vector<uint8_t> m_sealScratch; // the writer's: a large frame's pieces, sealed
+  FrameBytes m_sealScratch;           // the writer's: a large frame's pieces, sealed
   // m_holder holds its answers back (set under m_outMutex; HoldAnswers
   // looks without it first).
   std::atomic<bool> m_holding{false};

@@ -47,11 +47,15 @@ TEST(SealedFrameTest, AFrameOpensOnlyAsItWasSealed) {
     std::memcpy(wire.data(), header, 16);
     ASSERT_TRUE(connector->sendQueued.Seal(7, header, reinterpret_cast<const uint8_t*>(body.data()), c.body,
                                            wire.data() + 16));
-    if (c.body) EXPECT_NE(std::memcmp(wire.data() + 16, body.data(), c.body), 0) << "the body went in clear";
+    if (c.body) {
+      EXPECT_NE(std::memcmp(wire.data() + 16, body.data(), c.body), 0) << "the body went in clear";
+    }
     if (c.flip != SIZE_MAX) wire[c.flip] ^= 0x01;
     EXPECT_EQ(acceptor->receive.Open(c.openedAs, wire.data(), wire.data() + 16, c.body, wire.data() + 16 + c.body),
               c.opens);
-    if (c.opens) EXPECT_EQ(std::string(wire.begin() + 16, wire.begin() + 16 + static_cast<long>(c.body)), body);
+    if (c.opens) {
+      EXPECT_EQ(std::string(wire.begin() + 16, wire.begin() + 16 + static_cast<long>(c.body)), body);
+    }
   }
   // A body sealed in pieces opens as one.
   std::string large(300 * 1024, 'L');
