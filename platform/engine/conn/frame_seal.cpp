@@ -1,5 +1,6 @@
 #include "frame_seal.h"
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 
 #include <algorithm>
@@ -13,6 +14,12 @@ namespace gx::conn {
 namespace {
 
 constexpr int kIvBytes = 12;
+
+// Connections live on threads that nobody joins, which may still seal or
+// open a frame while the process exits: libcrypto must not free its tables
+// at exit under them. Set as the library loads, before any other use of
+// libcrypto in the process decides otherwise.
+const bool kCryptoStaysAtExit = OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr) == 1;
 
 void IvOf(uint64_t counter, uint8_t* iv) {
   be::put32(iv, 0);
