@@ -1,6 +1,8 @@
 // Loading driver modules by their configured class ids.
 #include "front_kit/driver_loader.h"
 
+#include <algorithm>
+
 #include "front_kit/driver_table.h"
 #include "gx/dataaccess.h"
 #include "gx/value.h"
@@ -63,6 +65,7 @@ std::vector<GXLoadedDriver> GXDriverLoader::Loaded() {
   std::shared_lock hold(m_tableMutex);
   std::vector<GXLoadedDriver> list;
   for (const Entry& e : m_entries) list.push_back({e.id, e.name});
+  std::sort(list.begin(), list.end(), [](const GXLoadedDriver& a, const GXLoadedDriver& b) { return a.id < b.id; });
   return list;
 }
 

@@ -57,8 +57,8 @@ class GXDriverLoader {
     return hr;
   }
 
-  // The loaded drivers in the order they were loaded (taken under the
-  // loading lock, so a load under way is either in or out whole).
+  // The loaded drivers by id (taken under the loading lock, so a load under
+  // way is either in or out whole).
   std::vector<GXLoadedDriver> Loaded();
   size_t Count();
   // Empties the table and gives its modules to the caller (the front end's

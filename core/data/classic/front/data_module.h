@@ -8,7 +8,7 @@
 //                      GUID      braced GUID   the driver module's class id;
 //                                              without it the driver is skipped
 //                      PRIORITY  number, 0     the place in the order of trial
-//                                              (gx/../priority_list.h)
+//                                              (front_kit/driver_priority.h)
 //   DAE\DATASOURCES    <data source> = <NAME of its driver>
 //
 // A driver module is bound, asked for IGXModuleData and Init-ed on first use
@@ -26,6 +26,8 @@
 #include <vector>
 
 #include "data_error.h"
+#include "front_kit/driver_loader.h"
+#include "front_kit/driver_table.h"
 #include "gx/admin.h"
 #include "gx/binder.h"
 #include "gx/context.h"
@@ -55,12 +57,6 @@ inline constexpr GXModuleSurface kDataModuleSurface{
     .names = kDataModuleNames,
     .msgDB = "gxdata",
     .eventLog = true,
-};
-
-// One loaded driver, as the administration listing shows it.
-struct GXLoadedDriver {
-  unsigned long id;
-  std::string name;
 };
 
 // The module's administration object is GXDataModuleAdmin (data_admin.h);
@@ -101,19 +97,12 @@ class GXDataModule final : public GXModuleBase<IGXModuleData>, public GXDataErro
   }
 
   GXDataStats& Stats() { return m_stats; }
-  const std::vector<unsigned long>& PriorityList() const { return m_priorityList; }
-  int32_t ConfiguredPriority(unsigned index) const { return m_priorities[index]; }
-  std::vector<GXLoadedDriver> LoadedDrivers();
-  uint32_t LoadedCount();
+  const std::vector<unsigned long>& PriorityList() const { return m_drivers.order; }
+  int32_t ConfiguredPriority(unsigned index) const { return m_drivers.drivers[index].priority; }
+  std::vector<GXLoadedDriver> LoadedDrivers() { return m_loader.Loaded(); }
+  uint32_t LoadedCount() { return static_cast<uint32_t>(m_loader.Count()); }
 
  private:
-  struct DriverEl {
-    unsigned long id;
-    GUID classId;
-    std::string name;
-    GXPtr<IGXModuleData> module;
-  };
-
   ~GXDataModule() override;
   HRESULT Start(IGXContext* context) override;
   void Stop() override;
@@ -122,7 +111,6 @@ class GXDataModule final : public GXModuleBase<IGXModuleData>, public GXDataErro
   // The driver id that the "DSN" property's data source names, or 0 when
   // CreateConn must fail (logged).
   unsigned long DriverOfDataSource(IGXValList* properties);
-  HRESULT LoadLocked(unsigned long driverId, GXPtr<IGXModuleData>* out);
 
   GXDataStats m_stats;
   mutex_t m_binderMutex;
@@ -130,10 +118,7 @@ class GXDataModule final : public GXModuleBase<IGXModuleData>, public GXDataErro
   GXHolder<GXDataModule, IGXBinderClient, &GXDataModule::SetBinder, &GXDataModule::GetBinder> m_bc{this};
 
   // Written by the first Init only, read without a lock afterwards.
-  int32_t m_priorities[GX_DA_DRIVER_COUNT] = {};
-  std::vector<unsigned long> m_priorityList;
-  std::map<std::string, unsigned long> m_driverNames;
+  GXDriverTable m_drivers;
 
-  std::mutex m_driverMutex;  // guards the loaded drivers; held across a whole load
-  std::map<unsigned long, DriverEl> m_drivers;
+  GXDriverLoader m_loader{"DAE", IID_IGXModuleData};
 };

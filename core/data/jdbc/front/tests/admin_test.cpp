@@ -79,7 +79,7 @@ TEST_F(AdminTest, DriversAreLoadedAndTheLoadedOnesListed) {
   EXPECT_EQ(Command(520, GXADMIN_FLAG_SPECIFIC, {0, 0, 0, 1, 0, 32}), GXE_DA_NOCLASSID);
   EXPECT_EQ(Command(520, GXADMIN_FLAG_SPECIFIC, {0, 0, 0, 2, 0, 1}), GXE_NOTAVAILABLE) << "fewer ids than counted";
   ASSERT_EQ(Command(530, GXADMIN_FLAG_SPECIFIC, {}, &out), GX_OK);
-  EXPECT_EQ(Prefix(out, 22), (Bytes{0, 21, 0, 0, 0, 2, 0, 0, 0, 16, 'O', 'R', 'A', 0, 0, 0, 0, 1, 'O', 'D', 'B', 'C'}));
+  EXPECT_EQ(Prefix(out, 22), (Bytes{0, 21, 0, 0, 0, 2, 0, 0, 0, 1, 'O', 'D', 'B', 'C', 0, 0, 0, 0, 16, 'O', 'R', 'A'}));
 
   // Statistic 50: the drivers loaded.
   ASSERT_EQ(Command(140, 0, {0, 2, 0, 50, 0, 50}, &out), GX_OK);

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "gx/dataaccess.h"
-#include "priority_list.h"
+#include "front_kit/driver_priority.h"
 
 namespace {
 
