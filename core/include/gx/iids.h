@@ -183,4 +183,7 @@ GX_DEFINE_IID(IGXTxnMgr, 0x2803);
 GX_DEFINE_IID(IGXTxnResource, 0x2804);
 GX_DEFINE_IID(IGXTxnListener, 0x2805);
 // 0x3000-0x37FF: events, mail, load balancing, group messaging.
+// 0x3000-0x303F: application events (gx/appevents.h).
+GX_DEFINE_IID(IGXAppEventMgr, 0x3000);
+GX_DEFINE_IID(IGXAppEventObj, 0x3001);
 // 0x3800-0x3FFF: interface compiler object model, Java bridges.
