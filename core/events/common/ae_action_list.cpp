@@ -3,7 +3,6 @@
 #include <new>
 
 #include "gx/bigendian.h"
-#include "val_list_copy.h"
 
 namespace {
 
@@ -25,7 +24,7 @@ HRESULT GXAEActionList::AddAction(IGXValList* action) {
   if (!action) return GXE_NOTAVAILABLE;
   try {
     std::lock_guard guard(m_mutex);
-    m_actions.push_back(GXPtr<IGXValList>::Share(action));
+    m_actions.emplace_back(action);
   } catch (const std::bad_alloc&) {
     return GXE_OUTOFMEMORY;
   }
@@ -47,7 +46,7 @@ HRESULT GXAEActionList::EnumActions(IGXEnumObject** out) {
   } catch (const std::bad_alloc&) {
     return GXE_OUTOFMEMORY;
   }
-  for (const GXPtr<IGXValList>& a : m_actions) objects.push_back(a.get());
+  for (const GXAEHeldList& a : m_actions) objects.push_back(a.list.get());
   *out = GXCreateEnumObject(objects.data(), objects.size());
   return *out ? GX_OK : GXE_OUTOFMEMORY;
 }
@@ -56,9 +55,9 @@ HRESULT GXAEActionList::MarshalSize(unsigned long* size) {
   if (!size) return GXE_NOTAVAILABLE;
   std::lock_guard guard(m_mutex);
   unsigned long total = kWord;
-  for (const GXPtr<IGXValList>& a : m_actions) {
+  for (const GXAEHeldList& a : m_actions) {
     unsigned long s = 0;
-    if (HRESULT r = GXAEListMarshalSize(a.get(), &s)) return r;
+    if (HRESULT r = a.MarshalSize(&s)) return r;
     if (s > UINT32_MAX) return GXE_NOTAVAILABLE;  // the size field has 32 bits
     total += kWord + s;
   }
@@ -72,31 +71,24 @@ HRESULT GXAEActionList::Marshal(uint8_t* out, unsigned long size) {
   if (size < kWord) return GXE_VAL_TOOSMALL;
   gx::be::put32(out, static_cast<uint32_t>(m_actions.size()));
   unsigned long at = kWord;
-  for (const GXPtr<IGXValList>& a : m_actions) {
+  for (const GXAEHeldList& a : m_actions) {
+    if (size - at < kWord) return GXE_VAL_TOOSMALL;
     unsigned long s = 0;
-    if (HRESULT r = GXAEListMarshalSize(a.get(), &s)) return r;
-    if (s > UINT32_MAX || size - at < kWord || size - at - kWord < s) return GXE_VAL_TOOSMALL;
+    if (HRESULT r = a.MarshalInto(out + at + kWord, size - at - kWord, &s)) return r;
+    if (s > UINT32_MAX) return GXE_NOTAVAILABLE;  // the size field has 32 bits
     gx::be::put32(out + at, static_cast<uint32_t>(s));
-    at += kWord;
-    if (HRESULT r = GXAEListMarshal(a.get(), out + at, s)) return r;
-    at += s;
+    at += kWord + s;
   }
   return GX_OK;
 }
 
-HRESULT GXAEActionList::Unmarshal(const uint8_t* in, unsigned long size) {
-  std::vector<GXPtr<IGXValList>> read;
-  {
-    std::lock_guard guard(m_mutex);
-    read.swap(m_actions);  // dropped after the lock is released
-  }
-  read.clear();
+HRESULT GXAEActionList::Read(const uint8_t* in, unsigned long size, std::vector<GXAEHeldList>& out) {
   if (!in) return GXE_NOTAVAILABLE;
   gx::be::Reader r(in, size);
   uint32_t count = 0;
   if (!r.u32(count) || count == 0 || count > r.remaining() / kWord) return GXE_NOTAVAILABLE;
   try {
-    read.reserve(count);
+    out.reserve(count);
   } catch (const std::bad_alloc&) {
     return GXE_OUTOFMEMORY;
   }
@@ -105,14 +97,21 @@ HRESULT GXAEActionList::Unmarshal(const uint8_t* in, unsigned long size) {
     const uint8_t* bytes = nullptr;
     if (!r.u32(s) || !r.bytes(bytes, s)) return GXE_NOTAVAILABLE;
     if (s == 0) continue;  // an action with nothing in it
-    GXPtr<IGXValList> action;
-    if (HRESULT e = GXAEListUnmarshal(bytes, s, action.put())) return ReadFailure(e);
-    read.push_back(std::move(action));
+    GXAEHeldList action;
+    if (HRESULT e = GXAEHeldList::Unmarshal(bytes, s, action)) return ReadFailure(e);
+    out.push_back(std::move(action));
   }
   if (r.remaining() != 0) return GXE_NOTAVAILABLE;  // bytes after the last action
+  return GX_OK;
+}
+
+HRESULT GXAEActionList::Unmarshal(const uint8_t* in, unsigned long size) {
+  std::vector<GXAEHeldList> read;  // after the swap: the actions held before, dropped after the lock
+  const HRESULT r = Read(in, size, read);
+  if (r) read.clear();
   std::lock_guard guard(m_mutex);
   m_actions.swap(read);
-  return GX_OK;
+  return r;
 }
 
 HRESULT GXAEActionList::UnmarshalFrom(const uint8_t* in, unsigned long size, GXAEActionList** out) {
@@ -120,9 +119,10 @@ HRESULT GXAEActionList::UnmarshalFrom(const uint8_t* in, unsigned long size, GXA
   *out = nullptr;
   GXAEActionList* list = new (std::nothrow) GXAEActionList();
   if (!list) return GXE_OUTOFMEMORY;
-  if (HRESULT r = list->Unmarshal(in, size)) {
+  // Nobody else holds the new list yet: it is filled without its lock.
+  if (HRESULT r = Read(in, size, list->m_actions)) {
     list->Release();
-    return r == GXE_OUTOFMEMORY ? r : GXE_NOTAVAILABLE;
+    return r;
   }
   *out = list;
   return GX_OK;
@@ -136,13 +136,13 @@ HRESULT GXAEActionList::Copy(GXAEActionList** out) {
   std::lock_guard guard(m_mutex);
   try {
     copy->m_actions.reserve(m_actions.size());
-    for (const GXPtr<IGXValList>& a : m_actions) {
+    for (const GXAEHeldList& a : m_actions) {
       GXPtr<IGXValList> clone;
-      if (HRESULT r = GXAECloneValList(a.get(), clone.put())) {
+      if (HRESULT r = GXAECloneValList(a.list.get(), clone.put())) {
         copy->Release();
         return r;
       }
-      copy->m_actions.push_back(std::move(clone));
+      copy->m_actions.emplace_back(clone.get());
     }
   } catch (const std::bad_alloc&) {
     copy->Release();

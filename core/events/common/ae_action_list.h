@@ -14,6 +14,7 @@
 #include "gx/enum_object.h"
 #include "gx/ptr.h"
 #include "gx/value.h"
+#include "val_list_copy.h"
 
 class GXAEActionList final {
  public:
@@ -45,8 +46,10 @@ class GXAEActionList final {
 
  private:
   ~GXAEActionList() = default;
+  // Reads the marshalled form into `out`; the result of Unmarshal.
+  static HRESULT Read(const uint8_t* in, unsigned long size, std::vector<GXAEHeldList>& out);
 
   GXBasic m_ref;
   std::mutex m_mutex;  // serialises enumeration, counting and marshalling
-  std::vector<GXPtr<IGXValList>> m_actions;
+  std::vector<GXAEHeldList> m_actions;
 };

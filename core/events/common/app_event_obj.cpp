@@ -19,11 +19,13 @@ constexpr GXCodeSet kEventCodes{GXE_CF_POINTER, 0x8024000E, GXE_NOTAVAILABLE};
 GXAppEventObj* GXAppEventObj::CreateEmpty() {
   GXAppEventObj* e = new (std::nothrow) GXAppEventObj();
   if (!e) return nullptr;
-  e->m_attributes = GXPtr<IGXValList>::Adopt(GXCreateValList());
-  if (!e->m_attributes) {
+  IGXValList* attributes = GXCreateValList();
+  if (!attributes) {
     e->Release();
     return nullptr;
   }
+  e->m_attributes = GXAEHeldList(attributes);
+  attributes->Release();
   return e;
 }
 
@@ -45,7 +47,7 @@ GXAppEventObj::~GXAppEventObj() {
   if (m_actions) m_actions->Release();
 }
 
-GXAppEventObj::Parts GXAppEventObj::Take() {
+GXAppEventObj::Parts GXAppEventObj::Take(uint8_t* name, unsigned long room) {
   Parts p;
   std::lock_guard guard(m_mutex);
   p.attributes = m_attributes;
@@ -53,20 +55,11 @@ GXAppEventObj::Parts GXAppEventObj::Take() {
     m_actions->AddRef();
     p.actions = m_actions;
   }
-  return p;
-}
-
-void GXAppEventObj::Clear() {
-  GXPtr<IGXValList> attributes;
-  GXAEActionList* actions;
-  {
-    std::lock_guard guard(m_mutex);
-    m_name.clear();
-    m_hasName = false;
-    attributes = std::move(m_attributes);
-    actions = std::exchange(m_actions, nullptr);
+  if (m_hasName) {
+    p.nameSize = m_name.size() + 1;
+    if (name && p.nameSize <= room) std::memcpy(name, m_name.c_str(), p.nameSize);
   }
-  if (actions) actions->Release();
+  return p;
 }
 
 HRESULT GXAppEventObj::QueryInterface(const GUID& iid, void** out) {
@@ -92,12 +85,12 @@ HRESULT GXAppEventObj::GetName(char* buffer, unsigned long size) {
 HRESULT GXAppEventObj::GetAttributes(IGXValList** out) {
   if (!out) return GXE_NOTAVAILABLE;
   std::lock_guard guard(m_mutex);
-  *out = GXPtr<IGXValList>(m_attributes).detach();
+  *out = GXPtr<IGXValList>(m_attributes.list).detach();
   return GX_OK;
 }
 
 HRESULT GXAppEventObj::SetAttributes(IGXValList* list) {
-  GXPtr<IGXValList> old = GXPtr<IGXValList>::Share(list);  // after the swap: the old list, released outside the lock
+  GXAEHeldList old(list);  // after the swap: the old list, released outside the lock
   {
     std::lock_guard guard(m_mutex);
     std::swap(old, m_attributes);
@@ -156,7 +149,9 @@ HRESULT GXAppEventObj::Copy(GXAppEventObj** out) {
     return GXE_OUTOFMEMORY;
   }
   if (p.attributes) {
-    if (HRESULT r = GXAECloneValList(p.attributes.get(), copy->m_attributes.put())) return r;
+    GXPtr<IGXValList> attributes;
+    if (HRESULT r = GXAECloneValList(p.attributes.list.get(), attributes.put())) return r;
+    copy->m_attributes = GXAEHeldList(attributes.get());
   }
   if (p.actions) {
     if (HRESULT r = p.actions->Copy(&copy->m_actions)) return r;
@@ -169,45 +164,32 @@ HRESULT GXAppEventObj::Copy(GXAppEventObj** out) {
 HRESULT GXAppEventObj::MarshalSize(unsigned long* size) {
   if (!size) return GXE_NOTAVAILABLE;
   Parts p = Take();
-  unsigned long nameSize;
-  {
-    std::lock_guard guard(m_mutex);
-    if (!m_hasName) return GXE_NOTAVAILABLE;
-    nameSize = m_name.size() + 1;
-  }
-  if (!p.attributes || !p.actions) return GXE_NOTAVAILABLE;
+  if (!p.nameSize || !p.attributes || !p.actions) return GXE_NOTAVAILABLE;
   unsigned long attributes = 0, actions = 0;
-  if (HRESULT r = GXAEListMarshalSize(p.attributes.get(), &attributes)) return r;
+  if (HRESULT r = p.attributes.MarshalSize(&attributes)) return r;
   if (attributes > UINT32_MAX) return GXE_NOTAVAILABLE;  // the length field has 32 bits
   if (HRESULT r = p.actions->MarshalSize(&actions)) return r;
-  *size = nameSize + kWord + attributes + actions;
+  *size = p.nameSize + kWord + attributes + actions;
   return GX_OK;
 }
 
 HRESULT GXAppEventObj::Marshal(uint8_t* out, unsigned long size) {
   if (!out) return GXE_NOTAVAILABLE;
-  Parts p = Take();
-  if (!p.attributes || !p.actions) return GXE_NOTAVAILABLE;
-  unsigned long at;
-  {
-    std::lock_guard guard(m_mutex);
-    if (!m_hasName) return GXE_NOTAVAILABLE;
-    at = m_name.size() + 1;
-    if (size < at) return GXE_VAL_TOOSMALL;
-    std::memcpy(out, m_name.c_str(), at);
-  }
+  Parts p = Take(out, size);
+  if (!p.nameSize || !p.attributes || !p.actions) return GXE_NOTAVAILABLE;
+  unsigned long at = p.nameSize;
+  if (size < at) return GXE_VAL_TOOSMALL;
+  if (size - at < kWord) return GXE_VAL_TOOSMALL;
   unsigned long attributes = 0;
-  if (HRESULT r = GXAEListMarshalSize(p.attributes.get(), &attributes)) return r;
-  if (attributes > UINT32_MAX || size - at < kWord || size - at - kWord < attributes) return GXE_VAL_TOOSMALL;
+  if (HRESULT r = p.attributes.MarshalInto(out + at + kWord, size - at - kWord, &attributes)) return r;
+  if (attributes > UINT32_MAX) return GXE_NOTAVAILABLE;  // the length field has 32 bits
   gx::be::put32(out + at, static_cast<uint32_t>(attributes));
-  at += kWord;
-  if (HRESULT r = GXAEListMarshal(p.attributes.get(), out + at, attributes)) return r;
-  at += attributes;
+  at += kWord + attributes;
   return p.actions->Marshal(out + at, size - at);
 }
 
-HRESULT GXAppEventObj::Unmarshal(const uint8_t* in, unsigned long size) {
-  Clear();
+HRESULT GXAppEventObj::Read(const uint8_t* in, unsigned long size, std::string& name, GXAEHeldList& attributes,
+                            GXAEActionList*& actions) {
   if (!in) return GXE_NOTAVAILABLE;
   const void* zero = std::memchr(in, 0, size < GXAE_NAME_MAX + 1 ? size : GXAE_NAME_MAX + 1);
   if (!zero) return GXE_NOTAVAILABLE;  // no terminator, or a name too long
@@ -216,22 +198,30 @@ HRESULT GXAppEventObj::Unmarshal(const uint8_t* in, unsigned long size) {
   uint32_t length = 0;
   const uint8_t* attributeBytes = nullptr;
   if (!r.u32(length) || !r.bytes(attributeBytes, length)) return GXE_NOTAVAILABLE;
-  GXPtr<IGXValList> attributes;
-  if (HRESULT e = GXAEListUnmarshal(attributeBytes, length, attributes.put())) return e;
-  GXAEActionList* actions = nullptr;
+  if (HRESULT e = GXAEHeldList::Unmarshal(attributeBytes, length, attributes)) return e;
   if (HRESULT e = GXAEActionList::UnmarshalFrom(r.position(), r.remaining(), &actions)) return e;
   try {
-    std::lock_guard guard(m_mutex);
-    m_name.assign(reinterpret_cast<const char*>(in), nameSize - 1);
-    m_hasName = true;
-    std::swap(m_attributes, attributes);
-    std::swap(m_actions, actions);
+    name.assign(reinterpret_cast<const char*>(in), nameSize - 1);
   } catch (const std::bad_alloc&) {
-    actions->Release();
     return GXE_OUTOFMEMORY;
   }
-  if (actions) actions->Release();  // what a caller added meanwhile
   return GX_OK;
+}
+
+HRESULT GXAppEventObj::Unmarshal(const uint8_t* in, unsigned long size) {
+  Parts read;  // what is read; after the swap, what the event held
+  std::string name;
+  const HRESULT r = Read(in, size, name, read.attributes, read.actions);
+  if (r) {
+    read = Parts();
+    name.clear();
+  }
+  std::lock_guard guard(m_mutex);
+  m_name.swap(name);
+  m_hasName = r == GX_OK;
+  std::swap(m_attributes, read.attributes);
+  std::swap(m_actions, read.actions);
+  return r;
 }
 
 HRESULT GXAppEventObj::MarshalBuffer(IGXBuffer*, unsigned long) { return GXE_NOTAVAILABLE; }
@@ -240,12 +230,14 @@ HRESULT GXAppEventObj::UnmarshalBuffer(IGXBuffer*, unsigned long) { return GXE_N
 HRESULT GXAppEventObj::UnmarshalFrom(const uint8_t* in, unsigned long size, GXAppEventObj** out) {
   if (!out) return GXE_NOTAVAILABLE;
   *out = nullptr;
-  GXAppEventObj* e = CreateEmpty();
+  GXAppEventObj* e = new (std::nothrow) GXAppEventObj();
   if (!e) return GXE_OUTOFMEMORY;
-  if (HRESULT r = e->Unmarshal(in, size)) {
+  // Nobody else holds the new event yet: it is filled without its lock.
+  if (HRESULT r = Read(in, size, e->m_name, e->m_attributes, e->m_actions)) {
     e->Release();
     return r;
   }
+  e->m_hasName = true;
   *out = e;
   return GX_OK;
 }

@@ -10,12 +10,14 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include "ae_action_list.h"
 #include "gx/appevents.h"
 #include "gx/basic.h"
 #include "gx/object.h"
 #include "gx/ptr.h"
+#include "val_list_copy.h"
 
 class GXAppEventObj final : public IGXAppEventObj, public IGXMarshal {
  public:
@@ -61,17 +63,30 @@ class GXAppEventObj final : public IGXAppEventObj, public IGXMarshal {
   // What the event holds, taken under the lock so that a call that swaps
   // one of them never frees it under another call's feet.
   struct Parts {
-    GXPtr<IGXValList> attributes;
+    GXAEHeldList attributes;
     GXAEActionList* actions = nullptr;  // one reference of the caller's
+    unsigned long nameSize = 0;         // with the terminator; 0: no name
+    Parts() = default;
+    Parts(Parts&& o) noexcept
+        : attributes(std::move(o.attributes)), actions(std::exchange(o.actions, nullptr)), nameSize(o.nameSize) {}
+    Parts& operator=(Parts&& o) noexcept {
+      std::swap(attributes, o.attributes);
+      std::swap(actions, o.actions);
+      nameSize = o.nameSize;
+      return *this;
+    }
     ~Parts() { if (actions) actions->Release(); }
   };
-  Parts Take();
-  void Clear();
+  // Also copies the name with its terminator into `name` when it fits in `room`.
+  Parts Take(uint8_t* name = nullptr, unsigned long room = 0);
+  // Reads the marshalled form into the parts given; the result of Unmarshal.
+  static HRESULT Read(const uint8_t* in, unsigned long size, std::string& name, GXAEHeldList& attributes,
+                      GXAEActionList*& actions);
 
   GXBasic m_ref;
   std::string m_name;
   bool m_hasName = false;
   std::mutex m_mutex;  // guards the two pointers below, never held across a call into them
-  GXPtr<IGXValList> m_attributes;
+  GXAEHeldList m_attributes;
   GXAEActionList* m_actions = nullptr;  // owned; created by the first AddAction
 };

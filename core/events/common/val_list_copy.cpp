@@ -33,46 +33,35 @@ HRESULT GXAECloneValList(IGXValList* source, IGXValList** out) {
   return GX_OK;
 }
 
-namespace {
-
-// The list's marshalled form through its own interface. The base library's
-// lists answer it; a foreign list that does not has no marshalled form.
-GXPtr<IGXMarshal> MarshalOf(IGXValList* list) {
-  GXPtr<IGXMarshal> m;
-  if (list) list->QueryInterface(IID_IGXMarshal, m.put_void());
-  return m;
+GXAEHeldList::GXAEHeldList(IGXValList* l) : list(GXPtr<IGXValList>::Share(l)) {
+  if (l && l->QueryInterface(IID_IGXMarshal, reinterpret_cast<void**>(&marshal)) == GX_OK && marshal)
+    marshal->Release();  // the list's reference holds the object
+  else
+    marshal = nullptr;
 }
 
-}  // namespace
-
-HRESULT GXAEListMarshalSize(IGXValList* list, unsigned long* size) {
-  GXPtr<IGXMarshal> m = MarshalOf(list);
-  if (!m) return GXE_NOTAVAILABLE;
-  return m->MarshalSize(size);
+HRESULT GXAEHeldList::MarshalSize(unsigned long* size) const {
+  if (!list || !marshal) return GXE_NOTAVAILABLE;
+  return marshal->MarshalSize(size);
 }
 
-HRESULT GXAEListMarshal(IGXValList* list, uint8_t* out, unsigned long size) {
-  GXPtr<IGXMarshal> m = MarshalOf(list);
-  if (!m) return GXE_NOTAVAILABLE;
-  // The size is asked again: a list changed since its size was taken would
-  // leave the bytes short or cut them off.
-  unsigned long now = 0;
-  if (HRESULT r = m->MarshalSize(&now)) return r;
-  if (now != size) return GXE_NOTAVAILABLE;
-  return m->Marshal(out, size);
+HRESULT GXAEHeldList::MarshalInto(uint8_t* out, unsigned long room, unsigned long* written) const {
+  if (!list || !marshal) return GXE_NOTAVAILABLE;
+  return GXMarshalValList(list.get(), out, room, written);
 }
 
-HRESULT GXAEListUnmarshal(const uint8_t* in, unsigned long size, IGXValList** out) {
-  *out = nullptr;
-  GXPtr<IGXValList> list = GXPtr<IGXValList>::Adopt(GXCreateValList());
-  if (!list) return GXE_OUTOFMEMORY;
+HRESULT GXAEHeldList::Unmarshal(const uint8_t* in, unsigned long size, GXAEHeldList& out) {
+  out = GXAEHeldList();
+  IGXValList* made = GXCreateValList();
+  if (!made) return GXE_OUTOFMEMORY;
+  GXAEHeldList held(made);
+  made->Release();
+  if (!held.marshal) return GXE_NOTAVAILABLE;
   if (size != 0) {
-    GXPtr<IGXMarshal> m = MarshalOf(list.get());
-    if (!m) return GXE_NOTAVAILABLE;
-    HRESULT r = m->Unmarshal(in, size);
+    const HRESULT r = held.marshal->Unmarshal(in, size);
     if (r == GXE_OUTOFMEMORY) return r;
     if (r != GX_OK) return GXE_NOTAVAILABLE;
   }
-  *out = list.detach();
+  out = std::move(held);
   return GX_OK;
 }

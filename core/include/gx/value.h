@@ -180,6 +180,12 @@ static_assert(sizeof(GXVALUE) == 8, "GXVALUE must be 8 bytes");
 // IID_IGXMarshal); null when memory runs out.
 IGXValList* GXCreateValList();
 
+// Writes the list's marshalled form (IGXMarshal's) into the room of `out`
+// and its length into *written, in one pass over the list: for a caller
+// that puts the length in front of the form. GXE_VAL_TOOSMALL when the room
+// is short; a list without IGXMarshal gives GXE_NOINTERFACE.
+HRESULT GXMarshalValList(IGXValList* list, uint8_t* out, unsigned long room, unsigned long* written);
+
 // The type word and the value itself, by reference (an object gains no
 // reference, text is not copied); 0 when found.
 HRESULT GXGetValList(IGXValList* list, const char* name, uint16_t* type, GXVALUE* value);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "gx/forwarding_val_list.h"
 #include "value_test_support.h"
 
 // The largest single allocation since the last reset, for the test of what
@@ -294,6 +295,32 @@ TEST(Marshal, BuffersAndSizesAreChecked) {
   const char* text = nullptr;
   ASSERT_EQ(GXGetValListString(back.get(), "GXRequestMgr", &text), GX_OK);
   EXPECT_STREQ(text, "UnboundedReqMgr");
+}
+
+// GXMarshalValList writes what Marshal writes, in room to spare, and says how
+// long it is; a list of another maker goes through its IGXMarshal.
+TEST(Marshal, MarshalValListReportsWhatItWrote) {
+  GXForwardingValList foreign;
+  for (IGXValList* list : {NewList().detach(), static_cast<IGXValList*>(&foreign)}) {
+    GXSetValListString(list, "Time", "0:0:0 */1/*");
+    GXSetValListInt(list, "Enable", 1);
+    unsigned long size = 0;
+    ASSERT_EQ(MarshalOf(GXPtr<IGXValList>::Share(list))->MarshalSize(&size), GX_OK);
+    Bytes expected(size), room(size + 10, 0xEE);
+    ASSERT_EQ(MarshalOf(GXPtr<IGXValList>::Share(list))->Marshal(expected.data(), size), GX_OK);
+    unsigned long written = 0;
+    ASSERT_EQ(GXMarshalValList(list, room.data(), room.size(), &written), GX_OK);
+    EXPECT_EQ(written, size);
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), room.begin()));
+    EXPECT_EQ(room[size], 0xEE) << "nothing written past the form";
+    EXPECT_EQ(GXMarshalValList(list, room.data(), size - 1, &written), GXE_VAL_TOOSMALL);
+    EXPECT_EQ(GXMarshalValList(list, room.data(), size, nullptr), GXE_POINTER);
+    list->Release();
+  }
+  auto empty = NewList();
+  unsigned long written = 7;
+  EXPECT_EQ(GXMarshalValList(empty.get(), nullptr, 0, &written), GX_OK);
+  EXPECT_EQ(written, 0u);
 }
 
 }  // namespace

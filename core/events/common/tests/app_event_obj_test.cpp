@@ -10,7 +10,7 @@ namespace {
 
 unsigned long SizeOf(IGXValList* list) {
   unsigned long size = 0;
-  EXPECT_EQ(GXAEListMarshalSize(list, &size), GX_OK);
+  EXPECT_EQ(GXAEHeldList(list).MarshalSize(&size), GX_OK);
   return size;
 }
 
@@ -55,6 +55,17 @@ TEST(AppEventObj, NameAttributesAndActions) {
   EXPECT_EQ(e->AddAction(ListOf({{"NewReq", "a"}}).get()), GX_OK);
   EXPECT_EQ(e->AddAction(ListOf({{"NewReq", "b"}}).get()), GX_OK);
   EXPECT_EQ(ActionsOf(e.get()), (std::vector<std::string>{"NewReq=a", "NewReq=b"}));
+  // The enumeration is a snapshot: an action added later is not in it.
+  ASSERT_EQ(e->EnumActions(actions.put()), GX_OK);
+  e->AddAction(ListOf({{"NewReq", "c"}}).get());
+  EXPECT_EQ(actions->EnumCount(), 2u);
+  GXPtr<IGXObject> item;
+  while (actions->EnumNext(item.put()) == GX_OK) {
+  }
+  EXPECT_FALSE(item) << "the end gives a null object";
+  EXPECT_EQ(actions->EnumReset(), GX_OK);
+  EXPECT_EQ(actions->EnumNext(item.put()), GX_OK);
+  EXPECT_EQ(Entries(item.as<IGXValList>(IID_IGXValList).get()), "NewReq=a");
   EXPECT_EQ(e->DeleteActions(), GX_OK);
   EXPECT_EQ(e->EnumActions(actions.put()), GXE_NOTAVAILABLE);
 

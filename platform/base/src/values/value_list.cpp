@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <typeinfo>
 
 #include "gx/iids.h"
 #include "marshal_codec.h"
@@ -276,6 +277,17 @@ HRESULT GXValList::Marshal(uint8_t* out, unsigned long size) {
   return GX_OK;
 }
 
+HRESULT GXValList::MarshalInto(uint8_t* out, unsigned long room, unsigned long* written) {
+  uint64_t needed;
+  std::lock_guard guard(m_lock);
+  if (HRESULT r = MarshalledSize(m_table, needed)) return r;
+  if (needed > room) return GXE_VAL_TOOSMALL;
+  if (needed != 0 && !out) return GXE_POINTER;
+  if (needed != 0) WriteMarshalled(m_table, out, needed);
+  *written = needed;
+  return GX_OK;
+}
+
 HRESULT GXValList::Unmarshal(const uint8_t* in, unsigned long size) {
   if (size == 0) return GX_OK;
   if (!in) return GXE_POINTER;
@@ -318,4 +330,19 @@ HRESULT GXValList::UnmarshalBuffer(IGXBuffer* buffer, unsigned long offset) {
 
 IGXValList* GXCreateValList() {
   return new (std::nothrow) gx::values::GXValList();
+}
+
+HRESULT GXMarshalValList(IGXValList* list, uint8_t* out, unsigned long room, unsigned long* written) {
+  if (!list || !written) return GXE_POINTER;
+  // The library's own list, told by its exact type (GXValList is final).
+  if (typeid(*list) == typeid(gx::values::GXValList))
+    return static_cast<gx::values::GXValList*>(list)->MarshalInto(out, room, written);
+  IGXMarshal* m = nullptr;  // another list: through its IGXMarshal, when it has one
+  if (list->QueryInterface(IID_IGXMarshal, reinterpret_cast<void**>(&m)) != GX_OK || !m) return GXE_NOINTERFACE;
+  unsigned long size = 0;
+  HRESULT r = m->MarshalSize(&size);
+  if (r == GX_OK) r = size > room ? GXE_VAL_TOOSMALL : m->Marshal(out, size);
+  m->Release();
+  if (r == GX_OK) *written = size;
+  return r;
 }

@@ -50,6 +50,8 @@ class GXValList final : public IGXValList, public IGXMarshal {
   HRESULT Unmarshal(const uint8_t* in, unsigned long size) override;
   HRESULT MarshalBuffer(IGXBuffer* buffer, unsigned long offset) override;
   HRESULT UnmarshalBuffer(IGXBuffer* buffer, unsigned long offset) override;
+  // GXMarshalValList: the form written in one pass, its length reported.
+  HRESULT MarshalInto(uint8_t* out, unsigned long room, unsigned long* written);
 
  private:
   ~GXValList() = default;
