@@ -182,6 +182,16 @@ GX_DEFINE_IID(IGXTxnMgrModule, 0x2802);
 GX_DEFINE_IID(IGXTxnMgr, 0x2803);
 GX_DEFINE_IID(IGXTxnResource, 0x2804);
 GX_DEFINE_IID(IGXTxnListener, 0x2805);
+// 0x2870-0x287F: object pools (libobjpoolmgr, gx/objpool.h).
+GX_DEFINE_IID(IGXObjectPoolManager, 0x2870);
+GX_DEFINE_IID(IGXObjectPool, 0x2871);
+GX_DEFINE_IID(IGXPoolHash, 0x2872);
+GX_DEFINE_IID(IGXPoolElement, 0x2873);
+GX_DEFINE_IID(IGXPoolAlgo, 0x2874);
+GX_DEFINE_IID(IGXPoolAgent, 0x2875);
+GX_DEFINE_IID(IGXPoolQueue, 0x2876);
+GX_DEFINE_IID(IGXObjectEvaluation, 0x2877);
+GX_DEFINE_IID(IGXPoolObject, 0x2878);
 // 0x3000-0x37FF: events, mail, load balancing, group messaging.
 // 0x3000-0x303F: application events (gx/appevents.h).
 GX_DEFINE_IID(IGXAppEventMgr, 0x3000);
