@@ -144,7 +144,7 @@ void GXSaveJDBCError(IGXObject* source, GXJDBCDataError* target) {
   }
 }
 
-void GXLogNonDBErrorVaArg(IGXEventLog* log, IGXMsgDB* database, GXJDBCDataError* error, unsigned long id,
+void GXLogNonDBErrorVaArg(IGXEventLog* log, IGXMsgDB* database, IGXDBError* error, unsigned long id,
                           unsigned long kind, va_list args) {
   if (log && database) {
     va_list forLog;
@@ -166,7 +166,7 @@ void GXLogNonDBErrorVaArg(IGXEventLog* log, IGXMsgDB* database, GXJDBCDataError*
   error->SetNextError(kind, nullptr, text, 0);
 }
 
-void GXLogNonDBError(IGXEventLog* log, IGXMsgDB* database, GXJDBCDataError* error, unsigned long id,
+void GXLogNonDBError(IGXEventLog* log, IGXMsgDB* database, IGXDBError* error, unsigned long id,
                      unsigned long kind, ...) {
   va_list args;
   va_start(args, kind);

@@ -100,7 +100,7 @@ GX_DBCOMMON_API void GXSaveJDBCError(IGXObject* source, GXJDBCDataError* target)
 // The message arguments are the (type, value) pairs of gx/msgdb.h, closed by
 // -1. Without a log or a database, only the error gets a text: "Message Id =
 // <id>, message text can not be printed ." Any argument may be null.
-GX_DBCOMMON_API void GXLogNonDBError(IGXEventLog* log, IGXMsgDB* database, GXJDBCDataError* error,
+GX_DBCOMMON_API void GXLogNonDBError(IGXEventLog* log, IGXMsgDB* database, IGXDBError* error,
                                      unsigned long id, unsigned long kind, ...);
-GX_DBCOMMON_API void GXLogNonDBErrorVaArg(IGXEventLog* log, IGXMsgDB* database, GXJDBCDataError* error,
+GX_DBCOMMON_API void GXLogNonDBErrorVaArg(IGXEventLog* log, IGXMsgDB* database, IGXDBError* error,
                                           unsigned long id, unsigned long kind, va_list args);

@@ -1,5 +1,7 @@
 #include "fake_driver_module.h"
 
+#include "fake_connection.h"
+
 #include <new>
 #include <thread>
 
@@ -42,7 +44,9 @@ HRESULT GXFakeData2Driver::Uninit(IGXObject*) {
 HRESULT GXFakeData2Driver::CreateConn(unsigned long, unsigned long, IGXValList*, IGXDBConnection** out) {
   if (!out) return GXE_POINTER;
   *out = nullptr;
-  return Fail(GXE_NOTAVAILABLE, "the fake driver makes no connections");
+  if (m_script->connectResult != GX_OK) return Fail(m_script->connectResult, "connection refused");
+  *out = new (std::nothrow) GXFakeConnection(m_log->activity);
+  return *out ? GX_OK : GXE_OUTOFMEMORY;
 }
 
 HRESULT GXFakeData2Driver::CreateJDBCDriver(IGXContext*, IGXDBDriver** out) {

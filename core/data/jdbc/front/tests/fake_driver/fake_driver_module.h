@@ -1,7 +1,8 @@
 // A scripted driver module of the JDBC-style family for the front end's
 // tests: it answers IGXData2Module, counts its Inits, records the resource
-// managers and transaction completions it is told of, and fails where its
-// script says. The tests make it in-process through their binder; the
+// managers and transaction completions it is told of, makes connections
+// (fake_connection.h) over the tables of its log's activity, and fails
+// where its script says. The tests make it in-process through their binder; the
 // library (gxtest_jdbc) carries it for a real engine.
 #pragma once
 
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "fake_table.h"
 #include "gx/basic.h"
 #include "gx/data2.h"
 #include "gx/module_glue.h"
@@ -32,6 +34,7 @@ struct GXFakeDriverScript {
   unsigned long rmid = 77;  // what RegisterResource writes back
   HRESULT completionResult = GX_OK;
   HRESULT dataSourcesResult = GX_OK;
+  HRESULT connectResult = GX_OK;
 };
 
 // What the fake was told.
@@ -46,6 +49,8 @@ struct GXFakeDriverLog {
   std::mutex mutex;
   std::vector<Registration> registrations;
   std::vector<unsigned long> completions;
+  // The tables, failures and updates of the connections the driver makes.
+  std::shared_ptr<GXFakeDriverActivity> activity = std::make_shared<GXFakeDriverActivity>();
 };
 
 class GXFakeData2Driver final : public IGXData2Module {

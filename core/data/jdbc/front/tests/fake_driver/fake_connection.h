@@ -1,0 +1,112 @@
+// The fake driver's connection and statement: a statement's ExecuteQuery
+// serves the table the script gives for the SQL text, as a result set of the
+// statement's type and concurrency; the fetch size and maximum rows are the
+// statement's (10 and 0 unless set). Operations the script fails answer its
+// code and record an error in the object's chain.
+#pragma once
+
+#include <memory>
+
+#include "fake_table.h"
+#include "gx/basic.h"
+#include "gx/data2.h"
+#include "gx/module_glue.h"
+#include "gx/object.h"
+#include "gx/ptr.h"
+#include "jdbc/common/jdbc_error.h"
+
+class GXFakeStatement final : public IGXDBStatement {
+ public:
+  GXFakeStatement(int type, int concurrency, std::shared_ptr<GXFakeDriverActivity> activity);
+
+  HRESULT QueryInterface(const GUID& iid, void** out) override;
+  GX_REFCOUNTED_IMPL(m_ref)
+
+  HRESULT ExecuteQuery(const char* sql, IGXDBResultSet** out) override;
+  HRESULT ExecuteUpdate(const char* sql, unsigned long* rowCount) override;
+  HRESULT Close() override;
+  HRESULT GetMaxFieldSize(unsigned long* out) override;
+  HRESULT SetMaxFieldSize(unsigned long size) override;
+  HRESULT GetMaxRows(int* out) override;
+  HRESULT SetMaxRows(int rows) override;
+  HRESULT SetEscapeProcessing(char on) override;
+  HRESULT GetQueryTimeout(unsigned long* seconds) override;
+  HRESULT SetQueryTimeout(unsigned long seconds) override;
+  HRESULT Cancel() override;
+  HRESULT ClearWarnings() override;
+  HRESULT SetCursorName(const char* name) override;
+  HRESULT Execute(const char* sql, char* hasResultSet) override;
+  HRESULT GetResultSet(IGXDBResultSet** out) override;
+  HRESULT GetUpdateCount(unsigned long* out) override;
+  HRESULT GetMoreResults(char* out) override;
+  HRESULT AddBatch(const char* sql) override;
+  HRESULT ClearBatch() override;
+  HRESULT ExecuteBatch(IGXValList** results) override;
+  HRESULT SetFetchDirection(int direction) override;
+  HRESULT GetFetchDirection(int* out) override;
+  HRESULT SetFetchSize(int rows) override;
+  HRESULT GetFetchSize(int* out) override;
+  HRESULT GetResultSetConcurrency(int* out) override;
+  HRESULT GetResultSetType(int* out) override;
+
+ private:
+  ~GXFakeStatement() = default;
+  HRESULT Scripted(const char* operation);
+
+  GXBasic m_ref;
+  GXDllLock m_lock;
+  std::shared_ptr<GXFakeDriverActivity> m_activity;
+  GXPtr<GXJDBCDataError> m_error;
+  int m_type, m_concurrency;
+  int m_fetchSize = 10;
+  int m_maxRows = 0;
+  unsigned long m_timeout = 0;
+  GXPtr<IGXDBResultSet> m_last;
+};
+
+class GXFakeConnection final : public IGXDBConnection {
+ public:
+  explicit GXFakeConnection(std::shared_ptr<GXFakeDriverActivity> activity);
+
+  HRESULT QueryInterface(const GUID& iid, void** out) override;
+  unsigned long AddRef() override { return m_ref.IncrRefCount(); }
+  unsigned long Release() override {
+    unsigned long n = m_ref.DecrRefCount();
+    if (n == 0) delete this;
+    return n;
+  }
+
+  HRESULT CreateStatement(int type, int concurrency, IGXDBStatement** out) override;
+  HRESULT PrepareStatement(const char* sql, int type, int concurrency, IGXDBPreparedStatement** out) override;
+  HRESULT PrepareCall(const char* sql, int type, int concurrency, IGXDBCallableStatement** out) override;
+  HRESULT NativeSQL(const char* sql, char* buffer, unsigned long size) override;
+  HRESULT SetAutoCommit(char on) override;
+  HRESULT GetAutoCommit(char* out) override;
+  HRESULT Commit() override;
+  HRESULT Rollback() override;
+  HRESULT Close() override;
+  HRESULT IsClosed(char* out) override;
+  HRESULT GetMetaData(IGXDBDatabaseMetaData** out) override;
+  HRESULT SetReadOnly(char on) override;
+  HRESULT IsReadOnly(char* out) override;
+  HRESULT SetCatalog(const char* catalog) override;
+  HRESULT GetCatalog(char* buffer, unsigned long size) override;
+  HRESULT SetTransactionIsolation(unsigned long level) override;
+  HRESULT GetTransactionIsolation(unsigned long* out) override;
+  HRESULT IsXaConnection(char* out) override;
+  unsigned long IncRef() override { return m_ref.IncrRefCount(); }
+  unsigned long DecRef() override { return m_ref.DecrRefCount(); }
+  unsigned long GetRef() override { return m_ref.RefCount(); }
+
+ private:
+  ~GXFakeConnection() = default;
+  HRESULT Scripted(const char* operation);
+
+  GXBasic m_ref;
+  GXDllLock m_lock;
+  std::shared_ptr<GXFakeDriverActivity> m_activity;
+  GXPtr<GXJDBCDataError> m_error;
+  bool m_closed = false;
+  char m_autoCommit = 1, m_readOnly = 0;
+  unsigned long m_isolation = GX_JDBC_TRANSACTION_READ_COMMITTED;
+};
