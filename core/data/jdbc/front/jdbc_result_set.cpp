@@ -6,7 +6,7 @@
 
 namespace {
 
-using Lock = std::lock_guard<std::recursive_mutex>;
+using Lock = std::lock_guard<GXReentrantLock>;
 
 // The wrapper's lock is taken by the check and held for the operation.
 #define GX_RS_CHECK(name)                           \
@@ -67,7 +67,8 @@ HRESULT GXJDBCResultSet::CheckErrors(const char* name) {
   return GX_OK;
 }
 
-HRESULT GXJDBCResultSet::CheckGetErrors(unsigned long column, const void* out, unsigned long size, const char* name) {
+// The getters' refusal, once the inline check has found something wrong.
+HRESULT GXJDBCResultSet::RefuseGet(unsigned long column, const void* out, unsigned long size, const char* name) {
   if (HRESULT hr = CheckErrors(name); hr != GX_OK) return hr;
   if (column < 1 || column > m_columns || !out || size == 0) return Refuse(GXM_DA2_RS_BADARG, GXE_POINTER, name);
   if (!OnRow()) return Refuse(GXM_DA2_RS_NOROW, GXE_NOTAVAILABLE);
@@ -96,6 +97,14 @@ HRESULT GXJDBCResultSet::Next(char* hasRow) {
   GX_RS_CHECK("GXJDBCResultSet::Next");
   if (m_type == GX_JDBC_TYPE_SCROLL_INSENSITIVE) {
     if (m_flags & GX_RS_AFTER_LAST) return NoRow(m_flags, hasRow);
+    // The next row in the current page: what Absolute would do, without its checks.
+    const int next = m_currentRow + m_pageFirst;
+    if (OnRow() && m_pageFirst > 0 && next <= m_pageLast) {
+      m_driver->SetRow(++m_currentRow);
+      m_flags = m_countKnown && next == m_rowCount ? GX_RS_LAST : 0ul;
+      *hasRow = 1;
+      return GX_OK;
+    }
     return (m_flags & GX_RS_BEFORE_FIRST) ? Absolute(1, hasRow) : Relative(1, hasRow);
   }
   if (m_currentRow >= m_rowsFetched) {
@@ -122,7 +131,7 @@ HRESULT GXJDBCResultSet::Next(char* hasRow) {
     }
     if (m_countKnown) m_rowCount = m_rowsFetched;
   }
-  SetRow(m_currentRow + 1);
+  m_driver->SetRow(++m_currentRow);
   m_flags = (m_currentRow == 1 ? GX_RS_FIRST : 0ul) | (m_countKnown && m_currentRow == m_rowCount ? GX_RS_LAST : 0ul);
   *hasRow = 1;
   return GX_OK;

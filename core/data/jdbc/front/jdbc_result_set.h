@@ -32,6 +32,7 @@
 #include "gx/msgdb.h"
 #include "gx/object.h"
 #include "gx/ptr.h"
+#include "reentrant_lock.h"
 #include "result_set_cache.h"
 
 // Message ids of "gxdata" (kind 2; those with an argument take the
@@ -151,7 +152,12 @@ class GXJDBCResultSet final : public IGXDBResultSet {
 
   // The checks; 0 when the operation may go on.
   HRESULT CheckErrors(const char* name);
-  HRESULT CheckGetErrors(unsigned long column, const void* out, unsigned long size, const char* name);
+  HRESULT CheckGetErrors(unsigned long column, const void* out, unsigned long size, const char* name) {
+    if (m_closed || !m_driver || column < 1 || column > m_columns || !out || size == 0 || !OnRow())
+      return RefuseGet(column, out, size, name);
+    return GX_OK;
+  }
+  HRESULT RefuseGet(unsigned long column, const void* out, unsigned long size, const char* name);
   HRESULT CheckUpdateErrors(unsigned long column, const char* name);
   HRESULT Refuse(unsigned long message, HRESULT code, const char* name = nullptr);
   bool OnRow() const { return !(m_flags & (GX_RS_BEFORE_FIRST | GX_RS_AFTER_LAST | GX_RS_INSERT_ROW)); }
@@ -162,7 +168,7 @@ class GXJDBCResultSet final : public IGXDBResultSet {
 
   GXBasic m_ref;
   GXDllLock m_lock;
-  std::recursive_mutex m_mutex;
+  GXReentrantLock m_mutex;
   GXPtr<IGXData2Module> m_module;
   GXPtr<IGXDBResultSet> m_driver;
   GXPtr<IGXDBError> m_error;

@@ -65,15 +65,23 @@ HRESULT GXResultSetCache::WriteBuffers(unsigned long bufferIndex) {
     std::setvbuf(m_file, nullptr, _IONBF, 0);
   }
   // After the last whole page: a write that failed half-way is overwritten.
-  if (std::fseek(m_file, (m_highest + 1) * static_cast<long>(m_pageSize), SEEK_SET) != 0)
-    return Fail("GXResultSetCache::WriteBuffer");
+  // A forward walk appends page after page, so the file is mostly there already.
+  const long end = (m_highest + 1) * static_cast<long>(m_pageSize);
+  if (m_position != end) {
+    m_position = -1;
+    if (std::fseek(m_file, end, SEEK_SET) != 0) return Fail("GXResultSetCache::WriteBuffer");
+    m_position = end;
+  }
   for (long p = m_highest + 1; p <= last; ++p) {
     const unsigned long index = static_cast<unsigned long>(p) % m_count;
     // Every page between the mark and this one is still in its buffer: a
     // buffer is only reused after the pages below its own were written.
     if (!m_buffers[index] || m_page[index] != p) return Fail("GXResultSetCache::WriteBuffer");
-    if (std::fwrite(m_buffers[index].get(), 1, m_pageSize, m_file) != m_pageSize)
+    if (std::fwrite(m_buffers[index].get(), 1, m_pageSize, m_file) != m_pageSize) {
+      m_position = -1;  // part of the page may be in the file
       return Fail("GXResultSetCache::WriteBuffer");
+    }
+    m_position += static_cast<long>(m_pageSize);
     m_dirty[index] = 0;
     m_highest = p;
     ++m_writes;
@@ -88,6 +96,7 @@ HRESULT GXResultSetCache::ReadBuffer(long page, unsigned long bufferIndex) {
   m_page[bufferIndex] = -1;
   m_dirty[bufferIndex] = 0;
   if (!m_file || page > m_highest) return Fail("GXResultSetCache::ReadBuffer");
+  m_position = -1;  // the read moves it
   if (std::fseek(m_file, static_cast<long>(page) * static_cast<long>(m_pageSize), SEEK_SET) != 0 ||
       std::fread(m_buffers[bufferIndex].get(), 1, m_pageSize, m_file) != m_pageSize)
     return Fail("GXResultSetCache::ReadBuffer");

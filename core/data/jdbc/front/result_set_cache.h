@@ -57,6 +57,7 @@ class GXResultSetCache {
   const unsigned long m_count;
   long m_highest = -1;  // 32-bit at least: a result may have more than 32,767 pages
   std::FILE* m_file = nullptr;
+  long m_position = -1;  // the file's position when known
   std::vector<std::unique_ptr<unsigned char[]>> m_buffers;
   std::vector<long> m_page;
   std::vector<char> m_dirty;

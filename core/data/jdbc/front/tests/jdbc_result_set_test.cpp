@@ -5,7 +5,9 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <atomic>
 #include <random>
+#include <thread>
 
 #include "data2_test_support.h"
 #include "fake_driver/fake_connection.h"
@@ -307,9 +309,28 @@ TEST_F(ResultSetTest, AfterCloseEveryOperationIsRefused) {
   EXPECT_EQ(rs->Cache(), nullptr) << "the cache and its file are gone";
 }
 
+TEST_F(ResultSetTest, ThreadsSharingAResultSetTakeItsLockInTurn) {
+  GXPtr<GXJDBCResultSet> rs = Open(100, kScroll, kRead);
+  char hasRow = 0;
+  ASSERT_EQ(rs->Absolute(55, &hasRow), GX_OK);
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 2000; ++i) {
+        char has = 0;
+        if (t == 0 && rs->Absolute(55, &has) != GX_OK) ++wrong;  // moves, to the same row
+        int id = 0;
+        if (rs->GetInt(1, &id) != GX_OK || id != 55) ++wrong;
+      }
+    });
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(wrong, 0);
+}
+
 TEST_F(ResultSetTest, TheWrapperAnswersTheDriversErrorChain) {
   GXPtr<GXJDBCResultSet> rs = Open(25, kScroll, kRead);
-  activity->failures["FetchData"] = 0x80240099;
+  activity->Fail("FetchData", 0x80240099);
   char hasRow = 0;
   EXPECT_EQ(rs->Absolute(3, &hasRow), 0x80240099u) << "the driver's failure unchanged";
   GXPtr<IGXDBError> chain = rs.as<IGXDBError>(IID_IGXDBError);

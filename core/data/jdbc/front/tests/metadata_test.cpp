@@ -100,7 +100,7 @@ TEST_F(MetadataTest, CatalogResultSetsAreHandedOutInTheFrontEndsWrapper) {
   int id = 0;
   EXPECT_EQ(tables->GetInt(9, &id), GXE_POINTER) << "and checks its columns";
 
-  activity->failures["GetTables"] = 0x80240099;
+  activity->Fail("GetTables", 0x80240099);
   IGXDBResultSet* failed = reinterpret_cast<IGXDBResultSet*>(&failed);
   EXPECT_EQ(metadata->GetTables(nullptr, nullptr, nullptr, nullptr, 0, &failed), 0x80240099u);
   EXPECT_EQ(failed, nullptr);
@@ -122,7 +122,7 @@ TEST_F(MetadataTest, GetConnectionGivesTheWrapperAndTheRestIsPassedOn) {
   char yes = 0;
   EXPECT_EQ(metadata->SupportsBatchUpdates(&yes), GX_OK);
   EXPECT_EQ(yes, 1);
-  activity->failures["SupportsUnion"] = 0x80240099;
+  activity->Fail("SupportsUnion", 0x80240099);
   EXPECT_EQ(metadata->SupportsUnion(&yes), 0x80240099u) << "the driver's result unchanged";
 
   void* out = nullptr;

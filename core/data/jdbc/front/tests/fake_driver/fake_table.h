@@ -3,6 +3,7 @@
 // cost no memory). Column 1 is the row's id by convention of the tests.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -56,13 +57,21 @@ struct GXFakeUpdate {
 struct GXFakeDriverActivity {
   std::mutex mutex;
   std::map<std::string, HRESULT> failures;
+  std::atomic<bool> anyFailure{false};
   std::map<std::string, std::shared_ptr<GXFakeTable>> tables;  // by SQL text
   std::vector<GXFakeUpdate> updates;
   std::vector<std::string> calls;  // metadata operations called
   long fetches = 0;
   long rowsServed = 0;
 
-  HRESULT FailureOf(const std::string& operation) {
+  // Set a failure through Fail, so that operations without one cost nothing.
+  void Fail(const std::string& operation, HRESULT code) {
+    std::lock_guard<std::mutex> hold(mutex);
+    failures[operation] = code;
+    anyFailure = true;
+  }
+  HRESULT FailureOf(const char* operation) {
+    if (!anyFailure.load(std::memory_order_relaxed)) return GX_OK;
     std::lock_guard<std::mutex> hold(mutex);
     auto it = failures.find(operation);
     return it == failures.end() ? GX_OK : it->second;
