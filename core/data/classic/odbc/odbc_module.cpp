@@ -24,17 +24,14 @@ GXDSODBCModule::GXDSODBCModule()
 GXDSODBCModule::~GXDSODBCModule() {
   m_emc.Detach();
   m_spc.Detach();
-  {
-    std::lock_guard hold(m_cleanerMutex);
-    DropCacheCleanerLocked();
-  }
+  m_cleaner.Stop();
   m_cache.Clear();
   for (size_t id = 0; id < m_environments.size(); ++id) {
     if (!m_environments[id]) continue;
     if (m_vectors[id]->SQLFreeEnv(m_environments[id]) != SQL_SUCCESS)
       DSODBCLogError(this, SQL_NULL_HDBC, SQL_NULL_HSTMT, static_cast<int32_t>(id), "FreeEnv", nullptr);
   }
-  m_reqMgr.reset();
+  m_reqMgr.Drop();
 }
 
 IUnknown* GXDSODBCModule::Face(const GUID& iid) {
@@ -48,9 +45,9 @@ IUnknown* GXDSODBCModule::Face(const GUID& iid) {
 HRESULT GXDSODBCModule::Start(IGXContext* context) {
   GXUseContext(Self(), context, "IID_IGXEventMgr", &IID_IGXEventMgrClient);
   if (ReadConfigParams() != GX_OK) return GXE_NOTAVAILABLE;
-  MakeRequestManager(context);
+  m_reqMgr.Make(context, [this] { ReadConfigParamsRM(); });
   if (LoadVectorTable() != GX_OK) {
-    DropRequestManager();  // no Stop follows a failed start
+    m_reqMgr.Drop();  // no Stop follows a failed start
     return GXE_NOTAVAILABLE;
   }
   {
@@ -63,18 +60,9 @@ HRESULT GXDSODBCModule::Start(IGXContext* context) {
 }
 
 void GXDSODBCModule::Stop() {
-  DropRequestManager();
-}
-
-void GXDSODBCModule::DropRequestManager() {
-  GXPtr<IGXRequestMgr> manager;
-  {
-    std::lock_guard hold(m_reqMgrMutex);
-    std::swap(manager, m_reqMgr);
-  }
   // Operations queued before go on running on the manager's threads, which
   // hold it; nothing there needs the context.
-  if (manager) manager->Shutdown();
+  m_reqMgr.Drop();
 }
 
 // --- Settings ---------------------------------------------------------------
@@ -108,27 +96,6 @@ void GXDSODBCModule::AdminReload() {
   StartCacheCleaner();
 }
 
-void GXDSODBCModule::MakeRequestManager(IGXContext* context) {
-  GXPtr<IGXModuleReq> req;
-  if (GXContextGetObject(context, GX_MODULEREQ_NAME, IID_IGXModuleReq, reinterpret_cast<void**>(req.put())) !=
-          GX_OK ||
-      !req)
-    return;
-  GXPtr<IGXObject> manager;
-  if (req->CreateReqMgr(manager.put()) != GX_OK || !manager) return;
-  GXUseContext(manager.get(), context, "IID_IGXEventLog", &IID_IGXEventLogClient);
-  GXUseContext(manager.get(), context, "IID_IGXModuleThread", &IID_IGXModuleThreadClient);
-  void* rm = nullptr;
-  if (manager->QueryInterface(IID_IGXRequestMgr, &rm) != GX_OK || !rm) return;
-  auto made = GXPtr<IGXRequestMgr>::Adopt(static_cast<IGXRequestMgr*>(rm));
-  {
-    std::lock_guard hold(m_reqMgrMutex);
-    m_reqMgr = made;
-  }
-  ReadConfigParamsRM();
-  made->Startup();
-}
-
 HRESULT GXDSODBCModule::ReadConfigParamsRM() {
   GXPtr<IGXContext> context = Context();
   if (!RequestMgr() || !context) return GXE_CF_FAIL;
@@ -139,22 +106,8 @@ HRESULT GXDSODBCModule::ReadConfigParamsRM() {
   return GX_OK;
 }
 
-// Command 100 to the module's own request manager, with the flag that tells
-// it not to store the value in its configuration.
 void GXDSODBCModule::SendThreadLimit(IGXContext* context, uint16_t id, uint32_t value) {
-  GXPtr<IGXRequestMgr> manager = RequestMgr();
-  void* a = nullptr;
-  if (!manager || manager->QueryInterface(IID_IGXAdmin, &a) != GX_OK || !a) return;
-  GXPtr<IGXAdmin> admin = GXPtr<IGXAdmin>::Adopt(static_cast<IGXAdmin*>(a));
-  GXPtr<IGXValList> in = GXPtr<IGXValList>::Adopt(GXCreateValList());
-  GXPtr<IGXValList> out = GXPtr<IGXValList>::Adopt(GXCreateValList());
-  GXPtr<IGXBuffer> buffer = GXPtr<IGXBuffer>::Adopt(GXCreateBuffer());
-  if (!in || !out || !buffer) return;
-  const GXAdminValue values[] = {{id, static_cast<int32_t>(value)}};
-  if (GXAdminWriteSetRequest(buffer.get(), 1, values) != GX_OK) return;
-  GXSetValListInt(in.get(), GXADMIN_GENCMD, GXADMIN_CMD_SET);
-  GXAdminSetBuffer(in.get(), GXADMIN_INBUF, buffer.get());
-  admin->Execute(0, in.get(), out.get(), nullptr, 0, 0, 0, context, nullptr);
+  m_reqMgr.SendThreadLimit(context, id, value);
 }
 
 // --- Libraries --------------------------------------------------------------
@@ -234,37 +187,9 @@ HRESULT GXDSODBCModule::LoadSQLParser() {
   return GX_OK;
 }
 
-// Cancelled, not only released: the event manager may hold the handle too,
-// and the timer would then fire on for good with its cleaner detached.
-void GXDSODBCModule::DropCacheCleanerLocked() {
-  if (m_cleanerTimer) {
-    GXPtr<IGXEventTimer> timer;
-    if (m_cleanerTimer->QueryInterface(IID_IGXEventTimer, reinterpret_cast<void**>(timer.put())) == GX_OK && timer)
-      timer->Cancel();  // no pass runs after this
-    m_cleanerTimer.reset();
-  }
-  if (m_cleaner) {
-    m_cleaner->Detach();
-    m_cleaner->Release();
-    m_cleaner = nullptr;
-  }
-}
-
 HRESULT GXDSODBCModule::StartCacheCleaner() {
   GXPtr<IGXEventMgr> manager = EventMgr();
-  if (!manager) return GXE_CF_FAIL;
-  std::lock_guard hold(m_cleanerMutex);
-  DropCacheCleanerLocked();  // of an earlier start or reload
-  m_cleaner = new (std::nothrow) GXConnCacheCB<GXDSODBCModule>(this);
-  if (!m_cleaner) return GXE_OUTOFMEMORY;
-  if (manager->CreateTimer(GX_TIMER_PERIODIC, ConfigRow(0).cacheCleanInterval, m_cleaner, m_cleanerTimer.put()) ==
-          GX_OK &&
-      m_cleanerTimer)
-    return GX_OK;
-  m_cleaner->Release();
-  m_cleaner = nullptr;
-  m_cleanerTimer.reset();
-  return GXE_OUTOFMEMORY;
+  return m_cleaner.Start(this, manager.get(), ConfigRow(0).cacheCleanInterval);
 }
 
 // --- IGXModuleData ------------------------------------------------------------

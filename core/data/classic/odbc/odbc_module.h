@@ -29,6 +29,7 @@
 #include "gx/sqlparser.h"
 #include "driver_kit/conn_cache.h"
 #include "driver_kit/data_source_names.h"
+#include "driver_kit/driver_services.h"
 #include "odbc_async.h"
 #include "odbc_config.h"
 #include "odbc_conn.h"
@@ -148,10 +149,7 @@ class GXDSODBCModule final : public GXModuleBase<IGXModuleData>,
   GXPtr<IGXEventMgr> EventMgr() const { return m_eventMgr.Get(); }
   GXPtr<IGXSQLParser> SQLParser() const { return m_parser.Get(); }
   // Empty before the start and after the stop.
-  GXPtr<IGXRequestMgr> RequestMgr() const {
-    std::lock_guard hold(m_reqMgrMutex);
-    return m_reqMgr;
-  }
+  GXPtr<IGXRequestMgr> RequestMgr() const { return m_reqMgr.Get(); }
 
   // The live connections by handle, so that a failure logged on a handle
   // marks its connection dead (the connection cache's health hook).
@@ -200,10 +198,7 @@ class GXDSODBCModule final : public GXModuleBase<IGXModuleData>,
   // name, the manager holds the request module, which holds the context).
   // Operations asked after it are refused as without a manager.
   void Stop() override;
-  // Shuts down the module's request manager and lets it go.
-  void DropRequestManager();
   IUnknown* Face(const GUID& iid) override;
-  void MakeRequestManager(IGXContext* context);
 
   using Blocks = std::array<GXDSODBCConfigBlock, GX_ODBC_SUPPORTED_DRIVERS.size()>;
   // Every set read stays allocated, since running requests may still read
@@ -236,12 +231,7 @@ class GXDSODBCModule final : public GXModuleBase<IGXModuleData>,
   std::mutex m_transMutex;
   std::map<IGXTrans*, GXDSODBCConn*> m_transactions;
 
-  mutable std::mutex m_reqMgrMutex;
-  GXPtr<IGXRequestMgr> m_reqMgr;
+  GXDriverRequestMgr m_reqMgr;
   GXDSODBCAsync m_async{this};
-  // Cancels the cleaner's timer and detaches the cleaner; m_cleanerMutex held.
-  void DropCacheCleanerLocked();
-  std::mutex m_cleanerMutex;
-  GXPtr<IGXEvent> m_cleanerTimer;
-  GXConnCacheCB<GXDSODBCModule>* m_cleaner = nullptr;
+  GXDriverCleaner<GXDSODBCModule> m_cleaner;
 };
