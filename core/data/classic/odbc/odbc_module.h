@@ -28,6 +28,7 @@
 #include "gx/request.h"
 #include "gx/sqlparser.h"
 #include "driver_kit/conn_cache.h"
+#include "driver_kit/connect_cascade.h"
 #include "driver_kit/data_source_names.h"
 #include "driver_kit/driver_services.h"
 #include "odbc_async.h"
@@ -103,11 +104,10 @@ class GXDSODBCModule final : public GXModuleBase<IGXModuleData>,
   // Command 100 to the module's own request manager (thread limits 10 and 20).
   void SendThreadLimit(IGXContext* context, uint16_t id, uint32_t value);
 
-  // The connect cascade's steps (odbc_connect.cpp).
-  HRESULT CheckConnCache(const GXCacheKey& key, const GXCacheLogin& login, int32_t id, bool steal, bool wait,
+  // One new ODBC connection of internal driver `id`, tried `retries` times
+  // while the data source is busy (then 0x80240019); odbc_connect.cpp.
+  HRESULT OpenConnection(const std::string& dsn, const GXCacheLogin& login, int retries, int32_t id,
                          GXDSODBCConn** out);
-  HRESULT CreateConnInternal(unsigned long flags, const GXCacheKey& key, const std::string& dsn,
-                             const GXCacheLogin& login, int retries, int32_t id, GXDSODBCConn** out);
   void ConnectError(const std::string& dsn, const std::string& db, const std::string& user,
                     const std::string& password, const char* label, int32_t driver);
   // Enrols the connection in the transaction; 0 for no transaction.
@@ -172,6 +172,11 @@ class GXDSODBCModule final : public GXModuleBase<IGXModuleData>,
   uint32_t CacheNowSeconds() const { return static_cast<uint32_t>(m_clock->WallMs() / 1000); }
   void CacheLog(int32_t driver, uint32_t id, uint32_t severity, bool debugOnly, const GXCacheLogArg& arg);
   void CacheClean() { m_cache.Clean(); }
+  // What the connect cascade asks of its module (driver_kit/connect_cascade.h).
+  uint64_t CascadeNowMs() const { return m_clock->NowMs(); }
+  uint32_t CascadeGiveUpSeconds(int32_t) const { return (*m_config.load())[0].giveUpTime; }
+  GXCacheItemSizes CascadeItemSizes(int32_t driver) const;
+  void CascadeWaitLog(int32_t driver, bool noEvent, uint32_t giveUpSeconds);
 
   // What the administration object asks of its module.
   void AdminReload() override;
