@@ -114,8 +114,10 @@ enum {
 GXOCI_API int32_t opinit(int32_t mode);
 
 /* Logs on. `uid` holds "user/password@alias", "user/password" (the alias
- * "default") or the user name alone with `pswd` and `conn` separate; a length
- * of -1 means a zero-terminated text. Auto-commit is on after a logon. */
+ * "default") when `pswd` and `conn` are both null; otherwise it is the user
+ * name alone, with `pswd` and `conn` taken as they are ('/' and '@' in any of
+ * the three are no separators). A length of -1 means a zero-terminated text.
+ * Auto-commit is on after a logon. */
 GXOCI_API int32_t olog(lda_def* lda, void* hda, const char* uid, int32_t uidl, const char* pswd,
                        int32_t pswdl, const char* conn, int32_t connl, uint32_t mode);
 /* Logs off: closes the login's cursors and rolls back uncommitted work. */

@@ -95,8 +95,9 @@ bool split_logon(const char* uid, int32_t uidl, const char* pswd, int32_t pswdl,
                  LogonParts& out) {
   std::string u, p, c;
   if (!take_text(uid, uidl, u) || !take_text(pswd, pswdl, p) || !take_text(conn, connl, c)) return false;
-  if (p.empty()) {
-    // "user/password@alias" or "user/password" or "user@alias"
+  if (!pswd && !conn) {
+    // "user/password@alias" or "user/password" or "user@alias"; texts
+    // given apart are taken as they are (a '/' or '@' in them is no separator)
     const size_t at = u.find('@');
     if (at != std::string::npos && c.empty()) c = u.substr(at + 1);
     if (at != std::string::npos) u.resize(at);

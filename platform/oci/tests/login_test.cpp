@@ -45,6 +45,20 @@ TEST(Logon, TakesThreeSeparateTextsAndGivesTheFixedTexts) {
   EXPECT_EQ(message(&lda, 12154), "ORA-12154: TNS:could not resolve service name");
 }
 
+// Texts given apart are never split: a '/' or '@' in a password or user
+// name cannot name another password or database.
+TEST(Logon, SeparateTextsAreTakenWhole) {
+  TestDatabase db;
+  ASSERT_EQ(gxoci_test::add_user(db.path(), "eve", "pw/x@missing"), 0);
+  lda_def lda{};
+  hda_def hda{};
+  EXPECT_EQ(olog(&lda, &hda, "eve", -1, "pw/x@missing", -1, "main", -1, 0), 0);
+  ologof(&lda);
+  EXPECT_EQ(olog(&lda, &hda, "eve", -1, "pw", -1, "main", -1, 0), -1017);
+  EXPECT_EQ(olog(&lda, &hda, "scott@missing", -1, "tiger", -1, "main", -1, 0), -1017);  // no user "scott@missing"
+  EXPECT_EQ(olog(&lda, &hda, "scott/tiger", -1, "", -1, "main", -1, 0), -1017);
+}
+
 TEST(Logon, ScriptedAnswersComeFirstAndInOrder) {
   TestDatabase db;
   gxoci_test::script_logons({20, 20, 568, 1017});
