@@ -1,0 +1,25 @@
+// SQL text the Oracle driver rewrites before it parses a statement: the
+// parameter markers numbered, and an ODBC call escape turned into an
+// anonymous PL/SQL block. Shared with the JDBC-style Oracle driver.
+#pragma once
+
+#include <string>
+
+#include "gx/types.h"
+
+struct IGXValList;
+
+// Numbers the markers of `text` (":name", "?" and "&name"; ':' before '=' is
+// PL/SQL's assignment and stays): the n-th becomes ":n", and a new list
+// under *markers keeps its text (at most 127 characters) under the key "n".
+// Quoted texts, quoted names and comments are not read; the scan ends at a
+// closing brace. Without markers no list is made and *markers stays as it
+// was. 0; 0x80240014 for markers but no out-pointer; 0x80240008.
+HRESULT ResolveORCLParams(std::string* text, IGXValList** markers);
+
+// A call escape that starts the text, "{[? =] call name(args)}" (any case,
+// blanks around), becomes "BEGIN [? :=] name(args);END;". A text without a
+// brace, or whose first character is no brace, stays as it is (0).
+// 0x80240001 for an escape without "call", without its closing brace, or
+// with text after it.
+HRESULT ODBCToORCLQuery(std::string* text);
