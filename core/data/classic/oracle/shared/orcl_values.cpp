@@ -229,7 +229,8 @@ HRESULT GXStringToORCLDate(const char* text, uint8_t date[7]) {
   const char* close = std::strchr(text, '}');
   if (!close) return GXE_ORCL_VALUE;
   // The escape's own text, parsed as the date parser reads escapes.
-  const std::string escape(text, static_cast<size_t>(close - text + 1));
+  std::string escape(text, static_cast<size_t>(close - text + 1));
+  escape.replace(0, 3, "{ts");  // the parser reads the escape's lower-case form
   tagGXDATETIME when{0, 0, 0, 0, 0, 0, 0, 0};
   if (GXParseDate(&when, escape.c_str(), static_cast<unsigned long>(escape.size())) != GX_OK) return GXE_NOTAVAILABLE;
   if (!GXORCLDateFromDateTime(when, date)) return GXE_NOTAVAILABLE;
