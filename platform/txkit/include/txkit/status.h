@@ -1,0 +1,68 @@
+/* Statuses of the transaction kit. Every kit call returns 0 or one of these;
+ * encina_StatusToString gives the text of each. The high 16 bits name the
+ * service that answered (transactions, resource managers, trace, log,
+ * volumes, restart files). */
+#ifndef TXKIT_STATUS_H
+#define TXKIT_STATUS_H
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef unsigned int encina_status_t;
+
+#define ENCINA_OK 0u
+
+/* Transactions and thread association. */
+#define TRAN_NOT_INITIALIZED 0x77968001u     /* tran_Init has not run */
+#define TRAN_NOT_READY 0x77968002u           /* tran_Ready has not run */
+#define TRAN_BAD_ARGUMENT 0x77968003u        /* a null or out-of-range argument */
+#define TRAN_NESTED_UNSUPPORTED 0x77968004u  /* tran_Begin with a parent */
+#define TRAN_ALREADY_ENDED 0x77968005u       /* tran_End of an ended transaction */
+#define TRAN_ALREADY_ABORTED 0x77968006u     /* the transaction is being rolled back */
+#define TRAN_TOO_LATE_TO_ABORT 0x77968007u   /* the transaction has been decided */
+#define TRAN_TOO_LATE 0x77968008u            /* the callback's phase has passed */
+#define TRAN_NOT_ACTIVE 0x77968009u          /* the transaction is resolving or resolved */
+#define TRAN_BRANCH_START_FAILED 0x7796800Au /* a resource manager refused the branch */
+#define TRAN_NO_TRANSACTION 0x7796800Bu      /* threadTid_End on an empty stack */
+#define TRAN_ALREADY_READY 0x7796800Cu       /* tran_Ready ran before */
+#define TRAN_ALREADY_INITIALIZED 0x7796800Du /* tran_Init ran before */
+#define TRAN_NOT_FORCEABLE 0x7796800Eu       /* nothing to force for the transaction */
+#define TRAN_BAD_PROPERTY_KEY 0x7796800Fu    /* not a property the kit keeps */
+#define TRAN_STACK_TOO_DEEP 0x77968010u      /* more than 64 nested associations */
+#define TRAN_VALUE_NOT_OWNED 0x77968011u     /* the value belongs to the kit */
+#define TRAN_TOO_MANY_TRANSACTIONS 0x77968012u /* the table is full */
+#define TRAN_NO_RECOVERY_SERVICE 0x77968013u /* no recovery service is registered */
+#define TRAN_RECOVERY_REFUSED 0x77968014u    /* the recovery service refused a record */
+#define TRAN_BAD_LOG_RECORD 0x77968015u      /* a replayed record that does not parse */
+#define TRAN_UNKNOWN_TID 0x77968064u         /* no transaction of that id */
+
+/* Resource managers (XA). */
+#define TMXA_BAD_SWITCH 0x77A2C001u          /* a null switch or a null entry */
+#define TMXA_INFO_TOO_LONG 0x77A2C002u       /* an open or close string over 256 bytes */
+#define TMXA_REGISTRATION_CLOSED 0x77A2C003u /* registration after tmxa_Init */
+#define TMXA_ALREADY_INITIALIZED 0x77A2C004u /* tmxa_Init ran before */
+#define TMXA_NOT_INITIALIZED 0x77A2C005u     /* tmxa_OpenRMIs before tmxa_Init */
+#define TMXA_OPEN_FAILED 0x77A2C006u         /* a resource manager refused xa_open */
+#define TMXA_TOO_MANY_RMS 0x77A2C007u        /* more than 32 resource managers */
+#define TMXA_BAD_ARGUMENT 0x77A2C008u        /* a null out-pointer */
+
+/* Trace. */
+#define TRACE_BAD_SPECIFICATION 0x78C9E001u /* a trace specification that does not parse */
+#define TRACE_UNKNOWN_MODULE 0x78C9E002u    /* no trace module of that name */
+#define TRACE_UNKNOWN_COMPONENT 0x78C9E003u /* the module has no such component */
+#define TRACE_BAD_ARGUMENT 0x78C9E004u      /* a null or over-long argument */
+#define TRACE_MODULE_EXISTS 0x78C9E005u     /* a module of that name is registered */
+#define TRACE_TOO_MANY 0x78C9E006u          /* too many modules, components or upcalls */
+#define TRACE_NOT_REGISTERED 0x78C9E007u    /* trace_Unregister of an unknown upcall */
+#define TRACE_FILE_FAILED 0x78C9E008u       /* a trace file could not be opened or written */
+
+/* The text of a status, at most 255 characters; never null. Texts of
+ * statuses the kit does not know name the number. */
+const char* encina_StatusToString(encina_status_t status);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
