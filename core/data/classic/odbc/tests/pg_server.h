@@ -1,6 +1,7 @@
 // A PostgreSQL 15 server of the tests' own: initdb and pg_ctl into a
 // temporary directory, a free loopback port, the socket in that directory,
-// trust authentication for the user "gxtest". Run as root (CI), the server
+// trust authentication for the user "gxtest", prepared transactions enabled
+// (64 at a time). Run as root (CI), the server
 // runs as the user postgres on a directory it owns. Stopped at the end of
 // the test program.
 #pragma once
@@ -45,7 +46,8 @@ class PgServer final : public ::testing::Environment {
   // Starts the stopped server again on its port; true when it runs.
   bool Start() {
     const std::string options = "-p " + std::to_string(m_port) + " -k " + m_dir +
-                                " -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=60";
+                                " -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=60"
+                                " -c max_prepared_transactions=64";
     m_running = Run(Bin("pg_ctl") + " -D " + m_dir + "/data -l " + m_dir + "/server.log -w -t 60 -o '" + options +
                     "' start") == 0;
     return m_running;
