@@ -1,7 +1,6 @@
 // The thread's association with transactions: its stack (threadTid_*), the
 // branches that start, suspend and resume with it, and dynamic registration
 // (ax_reg, ax_unreg) for switches with TMREGISTER.
-#include <algorithm>
 #include <atomic>
 #include <utility>
 
@@ -17,15 +16,18 @@ namespace {
 std::atomic<uint64_t> g_nextSerial{1};
 
 Assoc* FindAssoc(Branch& b, uint64_t thread) {
-  for (Assoc& a : b.assocs)
-    if (a.thread == thread) return &a;
+  for (size_t i = 0; i < b.assocs.size(); ++i)
+    if (b.assocs[i].thread == thread) return &b.assocs[i];
   return nullptr;
 }
 
 void DropAssoc(Branch& b, uint64_t thread) {
-  b.assocs.erase(std::remove_if(b.assocs.begin(), b.assocs.end(), [&](const Assoc& a) { return a.thread == thread; }),
-                 b.assocs.end());
+  for (size_t i = 0; i < b.assocs.size(); ++i)
+    if (b.assocs[i].thread == thread) return b.assocs.erase(i);
 }
+
+// The branches a call works on outside the lock, with its flags.
+using BranchCalls = SmallList<std::pair<unsigned, long>, 4>;
 
 // Associates the thread with `tid`: the branches of statically registered
 // resource managers start (TMNOFLAGS), resume (TMRESUME) or join (TMJOIN) on
@@ -39,7 +41,7 @@ encina_status_t Associate(ThreadState& self, tran_tid_t tid, bool* counted) {
     int state = 0, heuristic = 0;
     return FinishedOutcome(tid, &state, &heuristic) ? TRAN_NOT_ACTIVE : TRAN_UNKNOWN_TID;
   }
-  std::vector<std::pair<unsigned, long>> starts;
+  BranchCalls starts;
   {
     std::lock_guard lock(t->mutex);
     if (t->resolving || t->finished) return TRAN_NOT_ACTIVE;
@@ -56,11 +58,12 @@ encina_status_t Associate(ThreadState& self, tran_tid_t tid, bool* counted) {
       else
         b.assocs.push_back({self.serial, true});
       b.started = true;
-      starts.emplace_back(i, flag);
+      starts.push_back({i, flag});
     }
   }
   bool failed = false;
-  for (auto [i, flag] : starts) {
+  for (size_t n = 0; n < starts.size(); ++n) {
+    auto [i, flag] = starts[n];
     XID xid;
     MakeXid(*t, i, &xid);
     int rc = XaStart(i, &xid, flag);
@@ -85,7 +88,7 @@ encina_status_t Associate(ThreadState& self, tran_tid_t tid, bool* counted) {
 void Disassociate(ThreadState& self, tran_tid_t tid) {
   TxnPtr t = FindTransaction(tid);
   if (!t) return;
-  std::vector<std::pair<unsigned, long>> ends;
+  BranchCalls ends;
   {
     std::lock_guard lock(t->mutex);
     for (unsigned i = 0; i < t->branches.size(); ++i) {
@@ -93,16 +96,17 @@ void Disassociate(ThreadState& self, tran_tid_t tid) {
       Assoc* a = FindAssoc(b, self.serial);
       if (!a || !a->active) continue;
       if (Rm(i).NoMigrate()) {
-        ends.emplace_back(i, TMSUCCESS);
+        ends.push_back({i, TMSUCCESS});
         DropAssoc(b, self.serial);
       } else {
-        ends.emplace_back(i, TMSUSPEND | TMMIGRATE);
+        ends.push_back({i, TMSUSPEND | TMMIGRATE});
         a->active = false;
       }
     }
   }
   bool failed = false;
-  for (auto [i, flag] : ends) {
+  for (size_t n = 0; n < ends.size(); ++n) {
+    auto [i, flag] = ends[n];
     XID xid;
     MakeXid(*t, i, &xid);
     if (XaEnd(i, &xid, flag) == XA_OK) continue;

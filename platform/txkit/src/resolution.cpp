@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kit.h"
+#include "small_list.h"
 #include "resource_managers.h"
 #include "test_control.h"
 
@@ -59,9 +60,11 @@ bool Aborting(Transaction& t) {
   return t.abortRequested;
 }
 
+using BranchList = SmallList<unsigned, TMXA_MAX_RMS>;
+
 // Branches in an outcome of the list, with a started branch.
-std::vector<unsigned> Branches(Transaction& t, std::initializer_list<Outcome> outcomes) {
-  std::vector<unsigned> found;
+BranchList Branches(Transaction& t, std::initializer_list<Outcome> outcomes) {
+  BranchList found;
   std::lock_guard lock(t.mutex);
   for (unsigned i = 0; i < t.branches.size(); ++i) {
     const Branch& b = t.branches[i];
@@ -73,7 +76,7 @@ std::vector<unsigned> Branches(Transaction& t, std::initializer_list<Outcome> ou
 // Ends every association (all are suspended by now: no thread is in the
 // transaction). False when one cannot end with success.
 bool EndAssociations(Transaction& t, long flag) {
-  std::vector<unsigned> ends;
+  SmallList<unsigned, TMXA_MAX_RMS> ends;
   {
     std::lock_guard lock(t.mutex);
     for (unsigned i = 0; i < t.branches.size(); ++i) {
@@ -83,7 +86,8 @@ bool EndAssociations(Transaction& t, long flag) {
     }
   }
   bool ok = true;
-  for (unsigned i : ends) {
+  for (size_t n = 0; n < ends.size(); ++n) {
+    const unsigned i = ends[n];
     XID xid;
     MakeXid(t, i, &xid);
     int rc = XaEnd(i, &xid, flag);
@@ -96,7 +100,7 @@ bool EndAssociations(Transaction& t, long flag) {
 
 // Phase 1, or the one-phase commit. True when the commit is decided.
 bool Vote(Transaction& t) {
-  std::vector<unsigned> voters = Branches(t, {Outcome::kOpen});
+  BranchList voters = Branches(t, {Outcome::kOpen});
   XID xid;
   if (voters.size() == 1) {
     const unsigned i = voters[0];
@@ -128,7 +132,8 @@ bool Vote(Transaction& t) {
     return true;
   }
   if (voters.size() > 1) SetState(t, TRAN_STATE_PREPARING);
-  for (unsigned i : voters) {
+  for (size_t n = 0; n < voters.size(); ++n) {
+    const unsigned i = voters[n];
     if (Aborting(t)) return false;
     MakeXid(t, i, &xid);
     int rc = XaPrepare(i, &xid);
@@ -189,8 +194,9 @@ bool CompleteBranch(Transaction& t, unsigned i, bool commit) {
 // Phase 2 on the branches in `outcomes`; true when nothing is left to retry.
 bool CompleteBranches(Transaction& t, bool commit, std::initializer_list<Outcome> outcomes) {
   bool done = true;
-  for (unsigned i : Branches(t, outcomes))
-    if (!CompleteBranch(t, i, commit)) done = false;
+  BranchList list = Branches(t, outcomes);
+  for (size_t n = 0; n < list.size(); ++n)
+    if (!CompleteBranch(t, list[n], commit)) done = false;
   return done;
 }
 

@@ -19,6 +19,11 @@ constexpr size_t kMaxLive = 1u << 20;
 // Outcomes of the last 2^18 transaction ids stay readable after they
 // finish: a tid is found by tid mod the size and checked.
 constexpr size_t kOutcomes = 1u << 18;
+// The table is cut into shards by tid, each with its own lock, so that
+// threads running their own transactions seldom meet on one. An outcome's
+// slot (tid mod kOutcomes) belongs to the shard of its tid.
+constexpr size_t kShards = 64;
+static_assert(kOutcomes % kShards == 0);
 
 struct FinishedEntry {
   tran_tid_t tid = 0;
@@ -26,17 +31,24 @@ struct FinishedEntry {
   uint8_t heuristic = 0;
 };
 
-struct Table {
+struct alignas(64) Shard {
   std::mutex mutex;
   std::unordered_map<tran_tid_t, TxnPtr> live;
+};
+
+struct Table {
+  Shard shards[kShards];
   std::vector<FinishedEntry> finished = std::vector<FinishedEntry>(kOutcomes);
   std::atomic<tran_tid_t> next{1};
+  std::atomic<size_t> liveCount{0};
 };
 
 Table& TheTable() {
   static Table* table = new Table;  // never destroyed: threads leave transactions at exit
   return *table;
 }
+
+Shard& ShardOf(Table& t, tran_tid_t tid) { return t.shards[tid % kShards]; }
 
 tran_tid_t NextTid(Table& t) {
   for (;;) {
@@ -80,26 +92,33 @@ encina_status_t ReadState(tran_tid_t tid, int* state, int* heuristic) {
 }  // namespace
 
 TxnPtr FindTransaction(tran_tid_t tid) {
-  Table& table = TheTable();
-  std::lock_guard lock(table.mutex);
-  auto it = table.live.find(tid);
-  return it == table.live.end() ? nullptr : it->second;
+  Shard& shard = ShardOf(TheTable(), tid);
+  std::lock_guard lock(shard.mutex);
+  auto it = shard.live.find(tid);
+  return it == shard.live.end() ? nullptr : it->second;
 }
 
 void Retire(Transaction& t) {
   Table& table = TheTable();
-  std::lock_guard lock(table.mutex);
+  int state, heuristic;
+  {
+    std::lock_guard lock(t.mutex);
+    state = t.state;
+    heuristic = t.heuristic;
+  }
+  Shard& shard = ShardOf(table, t.tid);
+  std::lock_guard lock(shard.mutex);
   FinishedEntry& e = table.finished[t.tid % kOutcomes];
   e.tid = t.tid;
-  e.state = static_cast<uint8_t>(t.state);
-  e.heuristic = static_cast<uint8_t>(t.heuristic);
-  table.live.erase(t.tid);
+  e.state = static_cast<uint8_t>(state);
+  e.heuristic = static_cast<uint8_t>(heuristic);
+  if (shard.live.erase(t.tid)) table.liveCount.fetch_sub(1, std::memory_order_relaxed);
 }
 
 bool FinishedOutcome(tran_tid_t tid, int* state, int* heuristic) {
   if (tid == 0) return false;
   Table& table = TheTable();
-  std::lock_guard lock(table.mutex);
+  std::lock_guard lock(ShardOf(table, tid).mutex);
   const FinishedEntry& e = table.finished[tid % kOutcomes];
   if (e.tid != tid) return false;
   *state = e.state;
@@ -108,11 +127,11 @@ bool FinishedOutcome(tran_tid_t tid, int* state, int* heuristic) {
 }
 
 std::vector<TxnPtr> LiveTransactions() {
-  Table& table = TheTable();
-  std::lock_guard lock(table.mutex);
   std::vector<TxnPtr> all;
-  all.reserve(table.live.size());
-  for (auto& [tid, t] : table.live) all.push_back(t);
+  for (Shard& shard : TheTable().shards) {
+    std::lock_guard lock(shard.mutex);
+    for (auto& [tid, t] : shard.live) all.push_back(t);
+  }
   return all;
 }
 
@@ -126,14 +145,15 @@ void MakeXid(const Transaction& t, unsigned index, XID* out) {
 }
 
 void FireOnce(Transaction& t, CallbackKind kind) {
-  std::vector<Callback> callbacks;
+  SmallList<Callback, 2> callbacks;
   {
     std::lock_guard lock(t.mutex);
     if (t.fired[kind]) return;
     t.fired[kind] = true;
-    callbacks.swap(t.callbacks[kind]);
+    callbacks = t.callbacks[kind];
+    t.callbacks[kind].clear();
   }
-  for (const Callback& c : callbacks) c.fn(t.tid, c.arg);
+  for (size_t i = 0; i < callbacks.size(); ++i) callbacks[i].fn(t.tid, callbacks[i].arg);
 }
 
 encina_status_t Doom(const TxnPtr& t) {
@@ -175,14 +195,17 @@ extern "C" encina_status_t tran_Begin(tran_tid_t parent, tran_tid_t* tid) {
   t->branches.resize(RmCount());
   std::memcpy(t->gtrid, kit.applId, kApplIdBytes);
   Table& table = TheTable();
-  {
-    std::lock_guard lock(table.mutex);
-    if (table.live.size() >= kMaxLive) return TRAN_TOO_MANY_TRANSACTIONS;
-    do t->tid = NextTid(table);
-    while (table.live.count(t->tid));
-    table.live.emplace(t->tid, t);
+  if (table.liveCount.fetch_add(1, std::memory_order_relaxed) >= kMaxLive) {
+    table.liveCount.fetch_sub(1, std::memory_order_relaxed);
+    return TRAN_TOO_MANY_TRANSACTIONS;
   }
-  for (int i = 0; i < 4; ++i) t->gtrid[kApplIdBytes + i] = static_cast<uint8_t>(t->tid >> (24 - 8 * i));
+  for (bool added = false; !added;) {
+    t->tid = NextTid(table);  // after a wrap, a tid still live is passed over
+    for (int i = 0; i < 4; ++i) t->gtrid[kApplIdBytes + i] = static_cast<uint8_t>(t->tid >> (24 - 8 * i));
+    Shard& shard = ShardOf(table, t->tid);
+    std::lock_guard lock(shard.mutex);
+    added = shard.live.emplace(t->tid, t).second;
+  }
   *tid = t->tid;
   TXKIT_TRACE(kTraceTran, "tran_Begin: tid %u", t->tid);
   return 0;

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <vector>
 
+#include "small_list.h"
 #include "txkit/tran.h"
 #include "xa.h"
 
@@ -32,7 +33,7 @@ enum class Outcome : uint8_t {
 
 struct Branch {
   bool started = false;  // xa_start(TMNOFLAGS) succeeded, or ax_reg registered it
-  std::vector<Assoc> assocs;
+  SmallList<Assoc, 2> assocs;
   Outcome outcome = Outcome::kOpen;
   bool failed = false;   // an XA call failed: the resource manager may still hold it
   bool retried = false;  // a phase-2 call has been tried before
@@ -63,7 +64,7 @@ struct Transaction {
   bool prompt = false;
   int activeThreads = 0;     // threads associated with it now
   std::vector<Branch> branches;  // one per resource manager, by index
-  std::vector<Callback> callbacks[kCallbackKinds];
+  SmallList<Callback, 2> callbacks[kCallbackKinds];
   bool fired[kCallbackKinds] = {};
 };
 

@@ -4,10 +4,12 @@
 // recovery scans. No lock is held while a statement runs: a branch being
 // worked on is marked busy instead.
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -21,21 +23,62 @@ constexpr size_t kMaxScan = 100000;  // xids one recovery scan keeps
 
 enum class State { kActive, kSuspended, kIdle, kRollbackOnly, kPrepared };
 
+// A branch id as the table's key: the XID's bytes, compared and hashed
+// without making its gid text.
+struct XidKey {
+  size_t hash = 0;  // of the bytes, made once by MakeKey
+  uint8_t size = 0;
+  uint8_t bytes[6 + XIDDATASIZE];  // format id (4), the two lengths (1 each), the data
+  bool operator==(const XidKey& o) const { return size == o.size && std::memcmp(bytes, o.bytes, size) == 0; }
+};
+
+struct XidKeyHash {
+  size_t operator()(const XidKey& k) const { return k.hash; }
+};
+
+// False for an XID that no gid can hold (the lengths pgxa_format_gid takes).
+bool MakeKey(const XID* xid, XidKey* key) {
+  if (!xid || xid->formatID == -1 || xid->gtrid_length < 1 || xid->gtrid_length > MAXGTRIDSIZE ||
+      xid->bqual_length < 0 || xid->bqual_length > MAXBQUALSIZE ||
+      13 + 2 * (xid->gtrid_length + xid->bqual_length) > PGXA_GID_MAX)
+    return false;
+  const uint32_t format = static_cast<uint32_t>(xid->formatID);
+  for (int i = 0; i < 4; ++i) key->bytes[i] = static_cast<uint8_t>(format >> (24 - 8 * i));
+  key->bytes[4] = static_cast<uint8_t>(xid->gtrid_length);
+  key->bytes[5] = static_cast<uint8_t>(xid->bqual_length);
+  const size_t n = static_cast<size_t>(xid->gtrid_length + xid->bqual_length);
+  std::memcpy(key->bytes + 6, xid->data, n);
+  key->size = static_cast<uint8_t>(6 + n);
+  key->hash = std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(key->bytes), key->size));
+  return true;
+}
+
 struct Branch {
-  std::string gid;
+  XidKey key;
+  std::string gid;  // made once, for the statements that name it
   PGconn* conn = nullptr;  // null for a prepared branch whose connection broke
   State state = State::kActive;
   uint64_t owner = 0;      // the thread holding it active
   bool busy = false;       // a statement runs on it
 };
 
+// Branches are kept in shards by gid, each with its own lock, so that
+// threads working on their own branches seldom meet on one.
+struct alignas(64) BranchShard {
+  std::mutex mutex;
+  std::unordered_map<XidKey, std::unique_ptr<Branch>, XidKeyHash> branches;
+};
+constexpr size_t kBranchShards = 16;
+
 struct Rm {
   std::string info;
-  std::mutex mutex;  // everything below
+  std::mutex poolMutex;  // the pool and the count of threads that opened it
   std::vector<PGconn*> idle;
   int openThreads = 0;
-  std::unordered_map<std::string, std::unique_ptr<Branch>> branches;
+  BranchShard shards[kBranchShards];
 };
+
+BranchShard& ShardOf(Rm& rm, const XidKey& key) { return rm.shards[(key.hash >> 7) % kBranchShards]; }
 
 struct Slot {
   int rmid;
@@ -56,9 +99,15 @@ struct ThreadSlots {
 thread_local ThreadSlots* t_slots = nullptr;
 std::atomic<uint64_t> g_nextSerial{1};
 
+// Resource managers are never freed: branches may outlive every thread's
+// xa_close. Ids below kDirect are found without a lock (every call looks
+// its resource manager up).
+constexpr int kDirect = 256;
+
 struct Registry {
+  std::atomic<Rm*> direct[kDirect] = {};
   std::mutex mutex;
-  std::unordered_map<int, Rm*> rms;  // never freed: branches may outlive every thread's xa_close
+  std::unordered_map<int, Rm*> others;
 };
 
 Registry& Rms() {
@@ -68,9 +117,30 @@ Registry& Rms() {
 
 Rm* FindRm(int rmid) {
   Registry& r = Rms();
+  if (rmid >= 0 && rmid < kDirect) return r.direct[rmid].load(std::memory_order_acquire);
   std::lock_guard lock(r.mutex);
-  auto it = r.rms.find(rmid);
-  return it == r.rms.end() ? nullptr : it->second;
+  auto it = r.others.find(rmid);
+  return it == r.others.end() ? nullptr : it->second;
+}
+
+// The resource manager of that id, made with `info` when new; null when it
+// exists with another connection string.
+Rm* FindOrMakeRm(int rmid, const char* info) {
+  Registry& r = Rms();
+  std::lock_guard lock(r.mutex);
+  Rm* rm = rmid >= 0 && rmid < kDirect ? r.direct[rmid].load() : nullptr;
+  if (!rm && !(rmid >= 0 && rmid < kDirect)) {
+    auto it = r.others.find(rmid);
+    if (it != r.others.end()) rm = it->second;
+  }
+  if (rm) return rm->info == info ? rm : nullptr;
+  rm = new Rm;
+  rm->info = info;
+  if (rmid >= 0 && rmid < kDirect)
+    r.direct[rmid].store(rm, std::memory_order_release);
+  else
+    r.others.emplace(rmid, rm);
+  return rm;
 }
 
 Slot* FindSlot(int rmid) {
@@ -105,7 +175,7 @@ PGconn* Connect(const std::string& info) {
 PGconn* TakeConn(Rm& rm) {
   PGconn* conn = nullptr;
   {
-    std::lock_guard lock(rm.mutex);
+    std::lock_guard lock(rm.poolMutex);
     if (!rm.idle.empty()) {
       conn = rm.idle.back();
       rm.idle.pop_back();
@@ -121,7 +191,7 @@ PGconn* TakeConn(Rm& rm) {
 void GiveBack(Rm& rm, PGconn* conn) {
   if (!conn) return;
   if (PQstatus(conn) == CONNECTION_OK && PQtransactionStatus(conn) == PQTRANS_IDLE) {
-    std::lock_guard lock(rm.mutex);
+    std::lock_guard lock(rm.poolMutex);
     if (rm.idle.size() <= static_cast<size_t>(rm.openThreads)) {
       rm.idle.push_back(conn);
       return;
@@ -133,61 +203,88 @@ void GiveBack(Rm& rm, PGconn* conn) {
 struct Outcome {
   bool ok = false;
   bool broken = false;  // the connection is gone: the server's state is unknown
-  std::string sqlstate;
-  std::string tag;
-  std::string value;  // the first field of a row result
+  bool isTrue = false;  // a row result whose first field is "t"
+  char sqlstate[6] = "";
+  char tag[24] = "";    // the command's tag, cut
+  bool Is(const char* state) const { return std::strcmp(sqlstate, state) == 0; }
+  bool Class(const char* two) const { return sqlstate[0] == two[0] && sqlstate[1] == two[1]; }
 };
+
+// A bounded copy, always terminated.
+void Copy(char* out, size_t size, const char* text) {
+  size_t n = 0;
+  while (n + 1 < size && text[n]) {
+    out[n] = text[n];
+    ++n;
+  }
+  out[n] = 0;
+}
 
 Outcome Read(PGconn* conn, PGresult* r) {
   Outcome o;
   ExecStatusType status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
   o.ok = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
   if (r) {
-    if (const char* s = PQresultErrorField(r, PG_DIAG_SQLSTATE)) o.sqlstate = s;
-    o.tag = PQcmdStatus(r);
-    if (status == PGRES_TUPLES_OK && PQntuples(r) > 0 && PQnfields(r) > 0) o.value = PQgetvalue(r, 0, 0);
+    if (const char* s = PQresultErrorField(r, PG_DIAG_SQLSTATE)) Copy(o.sqlstate, sizeof o.sqlstate, s);
+    Copy(o.tag, sizeof o.tag, PQcmdStatus(r));
+    o.isTrue = status == PGRES_TUPLES_OK && PQntuples(r) > 0 && PQnfields(r) > 0 && PQgetvalue(r, 0, 0)[0] == 't';
   }
   o.broken = PQstatus(conn) != CONNECTION_OK;
   return o;
 }
 
-Outcome Exec(PGconn* conn, const std::string& sql) {
-  PGresult* r = PQexec(conn, sql.c_str());
+Outcome Exec(PGconn* conn, const char* sql) {
+  PGresult* r = PQexec(conn, sql);
   Outcome o = Read(conn, r);
   PQclear(r);
   return o;
 }
 
-// The results of a query of several statements, in order.
-std::vector<Outcome> ExecAll(PGconn* conn, const std::string& sql) {
-  std::vector<Outcome> all;
-  if (!PQsendQuery(conn, sql.c_str())) {
-    Outcome o;
-    o.broken = PQstatus(conn) != CONNECTION_OK;
-    all.push_back(o);
-    return all;
+// The results of a query of two statements; `count` how many came (a third
+// or later is read and dropped). With none, the second tells why.
+struct TwoOutcomes {
+  Outcome at[2];
+  int count = 0;
+};
+
+TwoOutcomes ExecTwo(PGconn* conn, const char* sql) {
+  TwoOutcomes all;
+  if (PQsendQuery(conn, sql)) {
+    while (PGresult* r = PQgetResult(conn)) {
+      if (all.count < 2) all.at[all.count] = Read(conn, r);
+      ++all.count;
+      PQclear(r);
+    }
   }
-  while (PGresult* r = PQgetResult(conn)) {
-    all.push_back(Read(conn, r));
-    PQclear(r);
-  }
-  if (all.empty()) {
-    Outcome o;
-    o.broken = PQstatus(conn) != CONNECTION_OK;
-    all.push_back(o);
-  }
+  if (all.count == 0) all.at[1].broken = PQstatus(conn) != CONNECTION_OK;
   return all;
 }
 
 // The XA code for a transaction the server rolled back.
-int RollbackCode(const std::string& sqlstate) {
-  if (sqlstate.compare(0, 2, "23") == 0) return XA_RBINTEGRITY;
-  if (sqlstate == "40P01") return XA_RBDEADLOCK;
-  if (sqlstate == "57014" || sqlstate == "25P03") return XA_RBTIMEOUT;
-  if (sqlstate.compare(0, 2, "08") == 0) return XA_RBCOMMFAIL;
-  if (sqlstate.compare(0, 2, "40") == 0) return XA_RBROLLBACK;
+int RollbackCode(const Outcome& o) {
+  if (!o.sqlstate[0]) return XA_RBROLLBACK;
+  if (o.Class("23")) return XA_RBINTEGRITY;
+  if (o.Is("40P01")) return XA_RBDEADLOCK;
+  if (o.Is("57014") || o.Is("25P03")) return XA_RBTIMEOUT;
+  if (o.Class("08")) return XA_RBCOMMFAIL;
+  if (o.Class("40")) return XA_RBROLLBACK;
   return XA_RBOTHER;
 }
+
+// A statement naming a gid: "<verb> '<gid>'" (a gid holds only hexadecimal
+// digits, "gx" and ':', so it is quoted as it stands).
+struct Statement {
+  char text[128 + PGXA_GID_MAX];
+  Statement(const char* verb, const char* gid) {
+    size_t n = std::strlen(verb);
+    std::memcpy(text, verb, n);
+    text[n++] = ' ';
+    text[n++] = '\'';
+    for (const char* g = gid; *g && n + 3 < sizeof text; ++g) text[n++] = *g;
+    text[n++] = '\'';
+    text[n] = 0;
+  }
+};
 
 // Leaves the connection outside any transaction.
 void EndBlock(PGconn* conn) {
@@ -203,41 +300,46 @@ bool Gid(const XID* xid, std::string* gid) {
 
 // The branch, marked busy, under the resource manager's lock; XAER_NOTA or
 // XAER_PROTO when it is missing or in use.
-int Claim(Rm& rm, const std::string& gid, Branch** out) {
-  auto it = rm.branches.find(gid);
-  if (it == rm.branches.end()) return XAER_NOTA;
+int Claim(Rm& rm, const XidKey& key, Branch** out) {
+  BranchShard& shard = ShardOf(rm, key);
+  auto it = shard.branches.find(key);
+  if (it == shard.branches.end()) return XAER_NOTA;
   if (it->second->busy) return XAER_PROTO;
   *out = it->second.get();
   return XA_OK;
 }
 
 void Drop(Rm& rm, Branch* b) {
-  std::lock_guard lock(rm.mutex);
-  rm.branches.erase(b->gid);
+  BranchShard& shard = ShardOf(rm, b->key);
+  std::lock_guard lock(shard.mutex);
+  shard.branches.erase(b->key);
 }
 
 void Release(Rm& rm, Branch* b) {
-  std::lock_guard lock(rm.mutex);
+  std::lock_guard lock(ShardOf(rm, b->key).mutex);
   b->busy = false;
 }
 
 // COMMIT PREPARED or ROLLBACK PREPARED, on the branch's connection when it
 // has one. `b` may be null (a branch known only to the server).
-int FinishPrepared(Rm& rm, Branch* b, const std::string& gid, const char* verb) {
+int FinishPrepared(Rm& rm, Branch* b, const XID* xid, const char* verb) {
+  char text[PGXA_GID_MAX + 1] = "";
+  if (!b) pgxa_format_gid(xid, text, sizeof text);
+  const Statement statement(verb, b ? b->gid.c_str() : text);
   PGconn* conn = b && b->conn ? b->conn : TakeConn(rm);
   if (b) b->conn = nullptr;
   if (!conn) {
     if (b) Release(rm, b);
     return XAER_RMFAIL;
   }
-  Outcome o = Exec(conn, std::string(verb) + " '" + gid + "'");
+  Outcome o = Exec(conn, statement.text);
   if (o.broken) {
     PQfinish(conn);
     if (b) Release(rm, b);
     return XAER_RMFAIL;
   }
   GiveBack(rm, conn);
-  if (o.ok || o.sqlstate == "42704") {
+  if (o.ok || o.Is("42704")) {
     if (b) Drop(rm, b);
     return o.ok ? XA_OK : XAER_NOTA;
   }
@@ -259,31 +361,19 @@ int RollbackOpen(Rm& rm, Branch* b, int answer) {
 int Open(char* info, int rmid, long flags) {
   if (flags & TMASYNC) return XAER_ASYNC;
   if (!info || std::strlen(info) > kMaxInfo) return XAER_INVAL;
-  Rm* rm;
-  {
-    Registry& r = Rms();
-    std::lock_guard lock(r.mutex);
-    auto it = r.rms.find(rmid);
-    if (it == r.rms.end()) {
-      rm = new Rm;
-      rm->info = info;
-      r.rms.emplace(rmid, rm);
-    } else {
-      rm = it->second;
-      if (rm->info != info) return XAER_INVAL;
-    }
-  }
+  Rm* rm = FindOrMakeRm(rmid, info);
+  if (!rm) return XAER_INVAL;
   Slot& slot = MakeSlot(rmid);
   if (slot.open) return XA_OK;
   bool connected;
   {
-    std::lock_guard lock(rm->mutex);
+    std::lock_guard lock(rm->poolMutex);
     connected = !rm->idle.empty();
   }
   PGconn* first = nullptr;
   if (!connected && !(first = Connect(rm->info))) return XAER_RMERR;
   slot.open = true;
-  std::lock_guard lock(rm->mutex);
+  std::lock_guard lock(rm->poolMutex);
   ++rm->openThreads;
   if (first) rm->idle.push_back(first);
   return XA_OK;
@@ -298,7 +388,7 @@ int Close(char*, int rmid, long flags) {
   if (Rm* rm = FindRm(rmid)) {
     std::vector<PGconn*> closing;
     {
-      std::lock_guard lock(rm->mutex);
+      std::lock_guard lock(rm->poolMutex);
       if (--rm->openThreads == 0) closing.swap(rm->idle);
     }
     for (PGconn* c : closing) PQfinish(c);
@@ -319,16 +409,20 @@ int Start(XID* xid, int rmid, long flags) {
   Rm* rm = FindRm(rmid);
   if (!slot || !slot->open || !rm) return XAER_PROTO;
   if (slot->current) return XAER_PROTO;
-  std::string gid;
-  if (!Gid(xid, &gid)) return XAER_INVAL;
+  XidKey key;
+  if (!MakeKey(xid, &key)) return XAER_INVAL;
+  BranchShard& shard = ShardOf(*rm, key);
   if (!(flags & (TMJOIN | TMRESUME))) {
+    std::string gid;
+    Gid(xid, &gid);
     Branch* b;
     {
-      std::lock_guard lock(rm->mutex);
-      auto [it, added] = rm->branches.emplace(gid, std::make_unique<Branch>());
+      std::lock_guard lock(shard.mutex);
+      auto [it, added] = shard.branches.emplace(key, std::make_unique<Branch>());
       if (!added) return XAER_DUPID;
       b = it->second.get();
-      b->gid = gid;
+      b->key = key;
+      b->gid = std::move(gid);
       b->owner = Me();
       b->busy = true;
     }
@@ -346,15 +440,15 @@ int Start(XID* xid, int rmid, long flags) {
       Drop(*rm, b);
       return XAER_RMFAIL;
     }
-    std::lock_guard lock(rm->mutex);
+    std::lock_guard lock(shard.mutex);
     b->conn = conn;
     b->busy = false;
     slot->current = b;
     return XA_OK;
   }
-  std::lock_guard lock(rm->mutex);
+  std::lock_guard lock(shard.mutex);
   Branch* b = nullptr;
-  if (int rc = Claim(*rm, gid, &b)) return rc;
+  if (int rc = Claim(*rm, key, &b)) return rc;
   switch (b->state) {
     case State::kSuspended: break;
     case State::kIdle:
@@ -374,13 +468,14 @@ int End(XID* xid, int rmid, long flags) {
   const long action = flags & (TMSUSPEND | TMSUCCESS | TMFAIL);
   if (action != TMSUSPEND && action != TMSUCCESS && action != TMFAIL) return XAER_INVAL;
   Rm* rm = FindRm(rmid);
-  std::string gid;
+  XidKey key;
   if (!rm) return XAER_PROTO;
-  if (!Gid(xid, &gid)) return XAER_INVAL;
+  if (!MakeKey(xid, &key)) return XAER_INVAL;
+  BranchShard& shard = ShardOf(*rm, key);
   Slot* slot = FindSlot(rmid);
-  std::lock_guard lock(rm->mutex);
+  std::lock_guard lock(shard.mutex);
   Branch* b = nullptr;
-  if (int rc = Claim(*rm, gid, &b)) return rc;
+  if (int rc = Claim(*rm, key, &b)) return rc;
   const bool mine = b->state == State::kActive && b->owner == Me();
   if (b->state == State::kActive && !mine) return XAER_PROTO;
   if (mine && slot) slot->current = nullptr;
@@ -412,33 +507,32 @@ int End(XID* xid, int rmid, long flags) {
 int Prepare(XID* xid, int rmid, long flags) {
   if (flags & TMASYNC) return XAER_ASYNC;
   Rm* rm = FindRm(rmid);
-  std::string gid;
+  XidKey key;
   if (!rm) return XAER_PROTO;
-  if (!Gid(xid, &gid)) return XAER_INVAL;
+  if (!MakeKey(xid, &key)) return XAER_INVAL;
+  BranchShard& shard = ShardOf(*rm, key);
   Branch* b = nullptr;
   {
-    std::lock_guard lock(rm->mutex);
-    if (int rc = Claim(*rm, gid, &b)) return rc;
+    std::lock_guard lock(shard.mutex);
+    if (int rc = Claim(*rm, key, &b)) return rc;
     if (b->state != State::kIdle && b->state != State::kRollbackOnly) return XAER_PROTO;
     b->busy = true;
   }
   if (b->state == State::kRollbackOnly) return RollbackOpen(*rm, b, XA_RBROLLBACK);
   // One round trip: whether the branch changed anything, and its prepare.
-  std::vector<Outcome> r =
-      ExecAll(b->conn, "SELECT pg_current_xact_id_if_assigned() IS NULL; PREPARE TRANSACTION '" + gid + "'");
-  const Outcome& last = r.back();
+  const TwoOutcomes r =
+      ExecTwo(b->conn, Statement("SELECT pg_current_xact_id_if_assigned() IS NULL; PREPARE TRANSACTION", b->gid.c_str()).text);
+  const Outcome& last = r.at[1];
   if (last.broken) {
     PQfinish(b->conn);
     b->conn = nullptr;
     Drop(*rm, b);
     return XAER_RMFAIL;  // prepared or not: the caller rolls it back
   }
-  if (r.size() != 2 || !r[0].ok || !last.ok || last.tag != "PREPARE TRANSACTION") {
-    const std::string& state = !r[0].ok ? r[0].sqlstate : last.sqlstate;
-    return RollbackOpen(*rm, b, state.empty() ? XA_RBROLLBACK : RollbackCode(state));
-  }
-  if (r[0].value == "t") {
-    Outcome done = Exec(b->conn, "COMMIT PREPARED '" + gid + "'");
+  if (r.count != 2 || !r.at[0].ok || !last.ok || std::strcmp(last.tag, "PREPARE TRANSACTION") != 0)
+    return RollbackOpen(*rm, b, RollbackCode(!r.at[0].ok ? r.at[0] : last));
+  if (r.at[0].isTrue) {
+    Outcome done = Exec(b->conn, Statement("COMMIT PREPARED", b->gid.c_str()).text);
     if (done.ok) {
       GiveBack(*rm, b->conn);
       b->conn = nullptr;
@@ -450,7 +544,7 @@ int Prepare(XID* xid, int rmid, long flags) {
       b->conn = nullptr;
     }
   }
-  std::lock_guard lock(rm->mutex);
+  std::lock_guard lock(shard.mutex);
   b->state = State::kPrepared;
   b->busy = false;
   return XA_OK;
@@ -459,13 +553,14 @@ int Prepare(XID* xid, int rmid, long flags) {
 int Commit(XID* xid, int rmid, long flags) {
   if (flags & TMASYNC) return XAER_ASYNC;
   Rm* rm = FindRm(rmid);
-  std::string gid;
+  XidKey key;
   if (!rm) return XAER_PROTO;
-  if (!Gid(xid, &gid)) return XAER_INVAL;
+  if (!MakeKey(xid, &key)) return XAER_INVAL;
+  BranchShard& shard = ShardOf(*rm, key);
   Branch* b = nullptr;
   {
-    std::lock_guard lock(rm->mutex);
-    int rc = Claim(*rm, gid, &b);
+    std::lock_guard lock(shard.mutex);
+    int rc = Claim(*rm, key, &b);
     if (flags & TMONEPHASE) {
       if (rc) return rc;
       if (b->state != State::kIdle && b->state != State::kRollbackOnly) return XAER_PROTO;
@@ -475,7 +570,7 @@ int Commit(XID* xid, int rmid, long flags) {
     }
     if (b) b->busy = true;
   }
-  if (!(flags & TMONEPHASE)) return FinishPrepared(*rm, b, gid, "COMMIT PREPARED");
+  if (!(flags & TMONEPHASE)) return FinishPrepared(*rm, b, xid, "COMMIT PREPARED");
   if (b->state == State::kRollbackOnly) return RollbackOpen(*rm, b, XA_RBROLLBACK);
   Outcome o = Exec(b->conn, "COMMIT");
   if (o.broken) {
@@ -484,20 +579,21 @@ int Commit(XID* xid, int rmid, long flags) {
     Drop(*rm, b);
     return XAER_RMFAIL;  // the commit may or may not have happened
   }
-  if (!o.ok) return RollbackOpen(*rm, b, RollbackCode(o.sqlstate));
-  return RollbackOpen(*rm, b, o.tag == "COMMIT" ? XA_OK : XA_RBROLLBACK);
+  if (!o.ok) return RollbackOpen(*rm, b, RollbackCode(o));
+  return RollbackOpen(*rm, b, std::strcmp(o.tag, "COMMIT") == 0 ? XA_OK : XA_RBROLLBACK);
 }
 
 int Rollback(XID* xid, int rmid, long flags) {
   if (flags & TMASYNC) return XAER_ASYNC;
   Rm* rm = FindRm(rmid);
-  std::string gid;
+  XidKey key;
   if (!rm) return XAER_PROTO;
-  if (!Gid(xid, &gid)) return XAER_INVAL;
+  if (!MakeKey(xid, &key)) return XAER_INVAL;
+  BranchShard& shard = ShardOf(*rm, key);
   Branch* b = nullptr;
   {
-    std::lock_guard lock(rm->mutex);
-    int rc = Claim(*rm, gid, &b);
+    std::lock_guard lock(shard.mutex);
+    int rc = Claim(*rm, key, &b);
     if (rc == XAER_PROTO) return rc;
     if (b && b->state == State::kActive) {
       if (b->owner != Me()) return XAER_PROTO;
@@ -506,7 +602,7 @@ int Rollback(XID* xid, int rmid, long flags) {
     if (b) b->busy = true;
   }
   if (b && b->state != State::kPrepared) return RollbackOpen(*rm, b, XA_OK);
-  return FinishPrepared(*rm, b, gid, "ROLLBACK PREPARED");
+  return FinishPrepared(*rm, b, xid, "ROLLBACK PREPARED");
 }
 
 int Recover(XID* xids, long count, int rmid, long flags) {
