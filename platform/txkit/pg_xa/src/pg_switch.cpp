@@ -356,6 +356,47 @@ int RollbackOpen(Rm& rm, Branch* b, int answer) {
   return answer;
 }
 
+// A branch's connection broke: the server has dropped its transaction.
+int Lose(Rm& rm, Branch* b, int answer) {
+  PQfinish(b->conn);
+  b->conn = nullptr;
+  Drop(rm, b);
+  return answer;
+}
+
+// What a call on a branch works on.
+struct Target {
+  Rm* rm = nullptr;
+  XidKey key;
+  BranchShard* shard = nullptr;
+};
+
+// The call's resource manager and branch key; an XA code when it cannot go on.
+int Find(const XID* xid, int rmid, long flags, Target* t) {
+  if (flags & TMASYNC) return XAER_ASYNC;
+  t->rm = FindRm(rmid);
+  if (!t->rm) return XAER_PROTO;
+  if (!MakeKey(xid, &t->key)) return XAER_INVAL;
+  t->shard = &ShardOf(*t->rm, t->key);
+  return XA_OK;
+}
+
+// Finds the branch of a call and marks it busy for it. `check`, under the
+// shard's lock, is given the lookup's answer and the branch (null when
+// missing) and answers XA_OK for the call to go on.
+template <typename Check>
+int ClaimFor(XID* xid, int rmid, long flags, Rm** rm, Branch** b, Check check) {
+  Target t;
+  if (int rc = Find(xid, rmid, flags, &t)) return rc;
+  *rm = t.rm;
+  *b = nullptr;
+  std::lock_guard lock(t.shard->mutex);
+  const int found = Claim(*t.rm, t.key, b);
+  if (int rc = check(found, *b)) return rc;
+  if (*b) (*b)->busy = true;
+  return XA_OK;
+}
+
 // ---- the entry points ------------------------------------------------------
 
 int Open(char* info, int rmid, long flags) {
@@ -464,14 +505,13 @@ int Start(XID* xid, int rmid, long flags) {
 }
 
 int End(XID* xid, int rmid, long flags) {
-  if (flags & TMASYNC) return XAER_ASYNC;
   const long action = flags & (TMSUSPEND | TMSUCCESS | TMFAIL);
-  if (action != TMSUSPEND && action != TMSUCCESS && action != TMFAIL) return XAER_INVAL;
-  Rm* rm = FindRm(rmid);
-  XidKey key;
-  if (!rm) return XAER_PROTO;
-  if (!MakeKey(xid, &key)) return XAER_INVAL;
-  BranchShard& shard = ShardOf(*rm, key);
+  if (!(flags & TMASYNC) && action != TMSUSPEND && action != TMSUCCESS && action != TMFAIL) return XAER_INVAL;
+  Target target;
+  if (int rc = Find(xid, rmid, flags, &target)) return rc;
+  Rm* rm = target.rm;
+  const XidKey& key = target.key;
+  BranchShard& shard = *target.shard;
   Slot* slot = FindSlot(rmid);
   std::lock_guard lock(shard.mutex);
   Branch* b = nullptr;
@@ -505,30 +545,19 @@ int End(XID* xid, int rmid, long flags) {
 }
 
 int Prepare(XID* xid, int rmid, long flags) {
-  if (flags & TMASYNC) return XAER_ASYNC;
-  Rm* rm = FindRm(rmid);
-  XidKey key;
-  if (!rm) return XAER_PROTO;
-  if (!MakeKey(xid, &key)) return XAER_INVAL;
-  BranchShard& shard = ShardOf(*rm, key);
-  Branch* b = nullptr;
-  {
-    std::lock_guard lock(shard.mutex);
-    if (int rc = Claim(*rm, key, &b)) return rc;
-    if (b->state != State::kIdle && b->state != State::kRollbackOnly) return XAER_PROTO;
-    b->busy = true;
-  }
+  Rm* rm;
+  Branch* b;
+  int rc = ClaimFor(xid, rmid, flags, &rm, &b, [](int found, Branch* b) {
+    if (found) return found;
+    return b->state == State::kIdle || b->state == State::kRollbackOnly ? XA_OK : XAER_PROTO;
+  });
+  if (rc) return rc;
   if (b->state == State::kRollbackOnly) return RollbackOpen(*rm, b, XA_RBROLLBACK);
   // One round trip: whether the branch changed anything, and its prepare.
   const TwoOutcomes r =
       ExecTwo(b->conn, Statement("SELECT pg_current_xact_id_if_assigned() IS NULL; PREPARE TRANSACTION", b->gid.c_str()).text);
   const Outcome& last = r.at[1];
-  if (last.broken) {
-    PQfinish(b->conn);
-    b->conn = nullptr;
-    Drop(*rm, b);
-    return XAER_RMFAIL;  // prepared or not: the caller rolls it back
-  }
+  if (last.broken) return Lose(*rm, b, XAER_RMFAIL);  // prepared or not: the caller rolls it back
   if (r.count != 2 || !r.at[0].ok || !last.ok || std::strcmp(last.tag, "PREPARE TRANSACTION") != 0)
     return RollbackOpen(*rm, b, RollbackCode(!r.at[0].ok ? r.at[0] : last));
   if (r.at[0].isTrue) {
@@ -544,63 +573,44 @@ int Prepare(XID* xid, int rmid, long flags) {
       b->conn = nullptr;
     }
   }
-  std::lock_guard lock(shard.mutex);
+  std::lock_guard lock(ShardOf(*rm, b->key).mutex);
   b->state = State::kPrepared;
   b->busy = false;
   return XA_OK;
 }
 
 int Commit(XID* xid, int rmid, long flags) {
-  if (flags & TMASYNC) return XAER_ASYNC;
-  Rm* rm = FindRm(rmid);
-  XidKey key;
-  if (!rm) return XAER_PROTO;
-  if (!MakeKey(xid, &key)) return XAER_INVAL;
-  BranchShard& shard = ShardOf(*rm, key);
-  Branch* b = nullptr;
-  {
-    std::lock_guard lock(shard.mutex);
-    int rc = Claim(*rm, key, &b);
+  Rm* rm;
+  Branch* b;
+  int rc = ClaimFor(xid, rmid, flags, &rm, &b, [flags](int found, Branch* b) {
     if (flags & TMONEPHASE) {
-      if (rc) return rc;
-      if (b->state != State::kIdle && b->state != State::kRollbackOnly) return XAER_PROTO;
-    } else {
-      if (rc == XAER_PROTO) return rc;
-      if (b && b->state != State::kPrepared) return XAER_PROTO;
+      if (found) return found;
+      return b->state == State::kIdle || b->state == State::kRollbackOnly ? XA_OK : XAER_PROTO;
     }
-    if (b) b->busy = true;
-  }
+    if (found == XAER_PROTO) return found;
+    return b && b->state != State::kPrepared ? XAER_PROTO : XA_OK;  // unknown: maybe prepared by another process
+  });
+  if (rc) return rc;
   if (!(flags & TMONEPHASE)) return FinishPrepared(*rm, b, xid, "COMMIT PREPARED");
   if (b->state == State::kRollbackOnly) return RollbackOpen(*rm, b, XA_RBROLLBACK);
   Outcome o = Exec(b->conn, "COMMIT");
-  if (o.broken) {
-    PQfinish(b->conn);
-    b->conn = nullptr;
-    Drop(*rm, b);
-    return XAER_RMFAIL;  // the commit may or may not have happened
-  }
+  if (o.broken) return Lose(*rm, b, XAER_RMFAIL);  // the commit may or may not have happened
   if (!o.ok) return RollbackOpen(*rm, b, RollbackCode(o));
   return RollbackOpen(*rm, b, std::strcmp(o.tag, "COMMIT") == 0 ? XA_OK : XA_RBROLLBACK);
 }
 
 int Rollback(XID* xid, int rmid, long flags) {
-  if (flags & TMASYNC) return XAER_ASYNC;
-  Rm* rm = FindRm(rmid);
-  XidKey key;
-  if (!rm) return XAER_PROTO;
-  if (!MakeKey(xid, &key)) return XAER_INVAL;
-  BranchShard& shard = ShardOf(*rm, key);
-  Branch* b = nullptr;
-  {
-    std::lock_guard lock(shard.mutex);
-    int rc = Claim(*rm, key, &b);
-    if (rc == XAER_PROTO) return rc;
+  Rm* rm;
+  Branch* b;
+  int rc = ClaimFor(xid, rmid, flags, &rm, &b, [rmid](int found, Branch* b) {
+    if (found == XAER_PROTO) return found;
     if (b && b->state == State::kActive) {
       if (b->owner != Me()) return XAER_PROTO;
       if (Slot* slot = FindSlot(rmid)) slot->current = nullptr;
     }
-    if (b) b->busy = true;
-  }
+    return XA_OK;
+  });
+  if (rc) return rc;
   if (b && b->state != State::kPrepared) return RollbackOpen(*rm, b, XA_OK);
   return FinishPrepared(*rm, b, xid, "ROLLBACK PREPARED");
 }
