@@ -211,6 +211,7 @@ class Language : public Batch {
       case StatementKind::kCommitTran: ok = session_.CommitTran(error); break;
       case StatementKind::kRollbackTran: ok = session_.RollbackTran(s.name, error); break;
       case StatementKind::kSaveTran: ok = session_.SaveTran(s.name, error); break;
+      case StatementKind::kSetIsolation: session_.SetIsolation(s.level); break;
       case StatementKind::kIdentityInsert: ok = session_.SetIdentityInsert(s.name, s.on, error); break;
       case StatementKind::kCreateTrigger: ok = session_.CreateTrigger(s, error); break;
       case StatementKind::kDropTrigger: ok = session_.DropTrigger(s.name, error); break;

@@ -79,6 +79,11 @@ bool ReadTextPointer(const CS_BYTE* in, CS_INT length, int64_t& rowid);
 bool RunProcedure(CS_CONNECTION* con, Session& session, const std::string& name, std::vector<Param>& params,
                   std::deque<Item>& items);
 
+// The registered procedures by name, and the object id sysobjects gives the
+// one at `index` of that list.
+std::vector<std::string> RegisteredProcedureNames();
+inline int64_t ProcedureObjectId(size_t index) { return -1000 - static_cast<int64_t>(index); }
+
 // Binds a parameter value to a statement position (1-based).
 bool BindParam(sqlite3_stmt* st, int position, const Param& p, std::string& error);
 

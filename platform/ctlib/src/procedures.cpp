@@ -81,6 +81,14 @@ CS_INT OutputLength(const CS_DATAFMT& f) {
 
 }  // namespace
 
+std::vector<std::string> RegisteredProcedureNames() {
+  auto& r = Procedures();
+  std::lock_guard lock(r.mu);
+  std::vector<std::string> names;
+  for (const auto& [name, proc] : r.procedures) names.push_back(name);
+  return names;
+}
+
 bool RunProcedure(CS_CONNECTION* con, Session& session, const std::string& name, std::vector<Param>& params,
                   std::deque<Item>& items) {
   Registered proc;

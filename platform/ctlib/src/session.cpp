@@ -7,22 +7,13 @@
 #include <filesystem>
 #include <utility>
 
+#include "catalog.h"
 #include "values.h"
 
 namespace gxct {
 namespace {
 
 constexpr int kBusyTimeoutMs = 10000;
-
-// The catalogue views every connection sees in every database.
-constexpr const char* kCatalogue =
-    "CREATE TEMP VIEW sysobjects AS"
-    " SELECT name, CASE type WHEN 'table' THEN 'U' WHEN 'view' THEN 'V' ELSE 'TR' END AS type,"
-    " 1 AS uid, rowid AS id FROM main.sqlite_master"
-    " WHERE type IN ('table','view','trigger') AND name NOT LIKE 'sqlite!_%' ESCAPE '!'"
-    " AND name NOT LIKE 'gxct!_%' ESCAPE '!'"
-    " UNION ALL SELECT 'sysobjects', 'S', 1, -1 UNION ALL SELECT 'sysusers', 'S', 1, -2;"
-    "CREATE TEMP VIEW sysusers AS SELECT 1 AS uid, 'dbo' AS name;";
 
 void GetDate(sqlite3_context* ctx, int, sqlite3_value**) {
   std::time_t now = std::time(nullptr);
@@ -74,6 +65,8 @@ std::string NameText(const Token& t) {
 
 std::string Quote(const std::string& name) { return "\"" + name + "\""; }
 
+bool IsName(const Token& t) { return t.kind == TokenKind::kWord || t.kind == TokenKind::kQuotedName; }
+
 }  // namespace
 
 std::string LowerCase(std::string_view s) {
@@ -119,10 +112,9 @@ bool Session::OpenDatabase(const std::string& database, ServerError& error) {
   }
   sqlite3_busy_timeout(db, kBusyTimeoutMs);
   sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
-  char* msg = nullptr;
-  if (sqlite3_exec(db, kCatalogue, nullptr, nullptr, &msg) != SQLITE_OK) {
-    error = {911, 11, std::string("Cannot prepare the catalogue of '") + database + "': " + (msg ? msg : "")};
-    sqlite3_free(msg);
+  std::string msg;
+  if (!CreateCatalogue(db, this, msg)) {
+    error = {911, 11, "Cannot prepare the catalogue of '" + database + "': " + msg};
     sqlite3_close_v2(db);
     return false;
   }
@@ -163,10 +155,7 @@ bool Session::BeginTran(const std::string& name, ServerError& error) {
 }
 
 bool Session::CommitTran(ServerError& error) {
-  if (trancount_ == 0) {
-    error = {3902, 16, "The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION."};
-    return false;
-  }
+  if (trancount_ == 0) return true;  // nothing open: a connection taken for reuse is reset this way
   if (trancount_ == 1 && !Exec("COMMIT", error)) return false;
   if (--trancount_ == 0) savepoints_.clear();
   return true;
@@ -181,10 +170,7 @@ bool Session::RollbackTran(const std::string& name, ServerError& error) {
     }
     return Exec(("ROLLBACK TO " + Quote(lower)).c_str(), error);
   }
-  if (trancount_ == 0) {
-    error = {3903, 16, "The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION."};
-    return false;
-  }
+  if (trancount_ == 0) return true;  // nothing open: a connection taken for reuse is reset this way
   trancount_ = 0;
   savepoints_.clear();
   return Exec("ROLLBACK", error);
@@ -344,6 +330,7 @@ bool Session::Prepare(std::string_view text, const std::vector<Token>& tk, Prepa
       std::string value;
       if (v == "@@identity") value = std::to_string(last_identity_);
       else if (v == "@@trancount") value = std::to_string(trancount_);
+      else if (v == "@@isolation") value = std::to_string(isolation_);
       else if (v == "@@rowcount") value = std::to_string(rowcount_);
       else if (v == "@@servername") value = "'" + server_ + "'";
       else if (v == "@@version") value = "'gxct on SQLite " + std::string(sqlite3_libversion()) + "'";
@@ -354,6 +341,14 @@ bool Session::Prepare(std::string_view text, const std::vector<Token>& tk, Prepa
       edits.push_back({t.begin, t.end, value});
     } else if (IsWord(t, "syb_identity")) {
       edits.push_back({t.begin, t.end, "_rowid_"});
+    } else if (IsName(t) && i + 4 < tk.size() && tk[i + 1].text == "." && IsWord(tk[i + 2], "dbo") &&
+               tk[i + 3].text == "." && IsName(tk[i + 4]) &&
+               (LowerCase(NameText(t)) == LowerCase(database_) || IsWord(tk[i + 4], "sysdatabases"))) {
+      // db.dbo.name of this database, and the server's sysdatabases from any database
+      edits.push_back({t.begin, tk[i + 3].end, ""});
+      i += 3;
+    } else if (i == 0 && IsWord(t, "insert") && tk.size() > 1 && !IsWord(tk[1], "into")) {
+      edits.push_back({t.end, t.end, " INTO"});  // INSERT table ... is INSERT INTO table ...
     } else if (IsWord(t, "dbo") && i + 2 < tk.size() && tk[i + 1].text == "." &&
                (tk[i + 2].kind == TokenKind::kWord || tk[i + 2].kind == TokenKind::kQuotedName)) {
       edits.push_back({t.begin, tk[i + 1].end, ""});  // the owner of every object

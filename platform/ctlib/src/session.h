@@ -58,6 +58,7 @@ class Session {
   sqlite3* db() const { return db_; }
   const std::string& server() const { return server_; }
   const std::string& database() const { return database_; }
+  const std::string& directory() const { return directory_; }
   int trancount() const { return trancount_; }
 
   bool Use(const std::string& database, ServerError& error);
@@ -65,6 +66,9 @@ class Session {
   bool CommitTran(ServerError& error);
   bool RollbackTran(const std::string& name, ServerError& error);
   bool SaveTran(const std::string& name, ServerError& error);
+  // SET TRANSACTION ISOLATION LEVEL: kept as @@isolation (SQLite is serializable).
+  void SetIsolation(int level) { isolation_ = level; }
+  int isolation() const { return isolation_; }
   bool SetIdentityInsert(const std::string& table, bool on, ServerError& error);
   bool CreateTrigger(const Statement& s, ServerError& error);
   bool DropTrigger(const std::string& name, ServerError& error);
@@ -90,6 +94,7 @@ class Session {
   sqlite3* db_ = nullptr;
   std::string server_, directory_, database_;
   int trancount_ = 0;
+  int isolation_ = 1;
   std::string tran_name_;
   std::set<std::string> savepoints_;
   std::string identity_insert_;  // table with IDENTITY_INSERT on (lower case)

@@ -256,6 +256,16 @@ bool Classify(std::string_view text, const std::vector<Token>& tk, Statement& ou
     out.on = IsWord(tk[3], "on");
     return true;
   }
+  if (IsWord(first, "set") && tk.size() >= 2 && IsWord(tk[1], "transaction")) {
+    if (tk.size() != 5 || !IsWord(tk[2], "isolation") || !IsWord(tk[3], "level") ||
+        (tk[4].text != "0" && tk[4].text != "1" && tk[4].text != "3")) {
+      error = "SET TRANSACTION ISOLATION LEVEL needs the level 0, 1 or 3.";
+      return false;
+    }
+    out.kind = StatementKind::kSetIsolation;
+    out.level = tk[4].text[0] - '0';
+    return true;
+  }
   if (IsWord(first, "create") && tk.size() >= 2 && IsWord(tk[1], "trigger")) {
     return ClassifyTrigger(text, tk, out, error) && error.empty();
   }

@@ -45,13 +45,14 @@ struct Literal {
 
 enum class StatementKind {
   kSql, kBeginTran, kCommitTran, kRollbackTran, kSaveTran, kUse, kIdentityInsert,
-  kCreateTrigger, kDropTrigger, kExec, kPrint,
+  kCreateTrigger, kDropTrigger, kExec, kPrint, kSetIsolation,
 };
 
 struct Statement {
   StatementKind kind = StatementKind::kSql;
   std::string name;   // savepoint, database, table, trigger or procedure
   bool on = false;    // SET IDENTITY_INSERT ... ON
+  int level = 0;      // SET TRANSACTION ISOLATION LEVEL 0 | 1 | 3
   std::string table;  // CREATE TRIGGER: its table
   std::vector<std::string> events;  // CREATE TRIGGER: insert, update, delete
   std::string body;   // CREATE TRIGGER: the statements; PRINT: the text

@@ -104,8 +104,11 @@ TEST_F(ServerSqlTest, CatalogueViews) {
   Run(con_, "create table orders (id int); create view big as select * from orders where id > 10");
   Run(con_, "create table log (what varchar(10))");
   Run(con_, "CREATE TRIGGER trg1 ON orders FOR INSERT AS  PRINT 1");
-  EXPECT_EQ(Query(con_, "select name, type from sysobjects order by name"),
-            (Rows{{"big", "V"}, {"log", "U"}, {"orders", "U"}, {"sysobjects", "S"}, {"sysusers", "S"}, {"trg1", "TR"}}));
+  EXPECT_EQ(Query(con_, "select name, type from sysobjects where type <> 'S' order by name"),
+            (Rows{{"big", "V"}, {"log", "U"}, {"orders", "U"}, {"trg1", "TR"}}));
+  EXPECT_EQ(Query(con_, "select name from sysobjects where type = 'S' order by name"),
+            (Rows{{"syscolumns"}, {"sysdatabases"}, {"sysindexes"}, {"syskeys"}, {"sysobjects"}, {"systypes"},
+                  {"sysusers"}}));
   EXPECT_EQ(Query(con_, "select type from sysobjects where name like 'orders'"), (Rows{{"U"}}));
   EXPECT_EQ(Query(con_,
                   "select sysobjects.name from sysobjects, sysusers where sysusers.uid=sysobjects.uid and "

@@ -43,8 +43,8 @@ TEST_F(TransactionsTest, NestingAndSavepoints) {
       {"use other", kFail, "1"},  // not inside a transaction
       {"rollback tran nosuchpoint", kFail, "1"},
       {"commit tran", kOk, "0"},
-      {"commit tran", kFail, "0"},
-      {"rollback tran", kFail, "0"},
+      {"commit tran", kOk, "0"},    // with none open, as a connection's reset before reuse
+      {"rollback tran", kOk, "0"},
       {"save tran outside", kFail, "0"},
   };
   for (const Step& s : steps) {
