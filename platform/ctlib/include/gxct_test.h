@@ -23,6 +23,19 @@ void gxct_script_login(const char* server, const char* user, int answer, int tim
 /* A server message delivered with the next command sent on any connection. */
 void gxct_script_server_message(CS_INT number, CS_INT severity, const char* text);
 
+/* From the next command on, every connection of `user` to `server` fails
+ * as lost: CS_FAIL with client message 167 (until gxct_reset). */
+void gxct_script_disconnect(const char* server, const char* user);
+
+/* Records a grant in a database of the server directory, which the
+ * catalogue procedures sp_table_privileges (no column) and
+ * sp_column_privileges (a column) list; an empty grantor is "dbo". */
+CS_RETCODE gxct_grant(const char* server_directory, const char* database, const char* table,
+                      const char* privilege, const char* grantee, const char* column, CS_BOOL grantable,
+                      const char* grantor);
+/* Sets the status a database shows in sysdatabases (kept in master.db). */
+CS_RETCODE gxct_set_database_status(const char* server_directory, const char* database, CS_INT status);
+
 /* The next call of the named function (such as "ct_send") answers CS_FAIL
  * with a client message. */
 void gxct_fail_next(const char* call);

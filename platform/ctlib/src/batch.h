@@ -7,6 +7,7 @@
 
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,23 @@ bool ReadTextPointer(const CS_BYTE* in, CS_INT length, int64_t& rowid);
 // its results; false when no such procedure is registered.
 bool RunProcedure(CS_CONNECTION* con, Session& session, const std::string& name, std::vector<Param>& params,
                   std::deque<Item>& items);
+
+}  // namespace gxct
+
+struct gxct_call;
+typedef CS_INT (*gxct_procedure)(gxct_call* call, void* user);
+
+namespace gxct {
+
+// The procedures the server itself provides (catalog_procedures.cpp): the
+// function of `name`, or null.
+gxct_procedure BuiltinProcedure(const std::string& name);
+// What they use of a call: its session, the text of parameter `index` (from
+// 1; none for NULL, an empty text or no such parameter), and a SELECT run
+// with text values bound in order, whose rows become the call's row result.
+Session& CallSession(gxct_call* call);
+std::optional<std::string> CallText(gxct_call* call, CS_INT index);
+CS_RETCODE CallRows(gxct_call* call, const std::string& select, const std::vector<std::optional<std::string>>& values);
 
 // The registered procedures by name, and the object id sysobjects gives the
 // one at `index` of that list.

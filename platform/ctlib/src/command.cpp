@@ -162,6 +162,10 @@ extern "C" CS_RETCODE ct_send(CS_COMMAND* cmd) {
   }
   if (!con->session) return ApiError(con, ClientError::kNotConnected, "ct_send: the connection is not open");
   if (ScriptedFailure(con, "ct_send")) return CS_FAIL;
+  if (IsDisconnected(con->session->server(), con->user)) {
+    ClientMessage(con, ClientError::kDisconnected, CS_SV_COMM_FAIL, "ct_send(): the connection to the server is lost");
+    return CS_FAIL;
+  }
   Session& s = *con->session;
   switch (cmd->type) {
     case CS_LANG_CMD:

@@ -24,6 +24,7 @@ enum class ClientError : CS_INT {
   kConfiguration = 11,  // configuration file unreadable or invalid
   kLimit = 12,          // connection limit reached
   kUnsupported = 13,    // property, option or type not provided
+  kDisconnected = 167,  // the connection to the server is lost
 };
 
 // One connection's collected messages (kept when ct_diag CS_INIT was called).

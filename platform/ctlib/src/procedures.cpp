@@ -81,6 +81,51 @@ CS_INT OutputLength(const CS_DATAFMT& f) {
 
 }  // namespace
 
+Session& CallSession(gxct_call* call) { return *call->session; }
+
+std::optional<std::string> CallText(gxct_call* call, CS_INT index) {
+  if (!ValidIndex(call, index)) return std::nullopt;
+  char buffer[256];
+  CS_DATAFMT f = MakeFormat("", CS_CHAR_TYPE, sizeof buffer);
+  CS_INT length = 0;
+  CS_SMALLINT indicator = 0;
+  if (gxct_param_get(call, index, &f, buffer, &length, &indicator) != CS_SUCCEED || indicator == -1) return std::nullopt;
+  std::string text(buffer, static_cast<size_t>(std::clamp<CS_INT>(length, 0, sizeof buffer)));
+  if (text.empty()) return std::nullopt;
+  return text;
+}
+
+CS_RETCODE CallRows(gxct_call* call, const std::string& select, const std::vector<std::optional<std::string>>& values) {
+  Prepared p;
+  ServerError error;
+  if (PrepareForCall(call, select.c_str(), p, error)) {
+    for (size_t i = 0; i < values.size(); ++i) {
+      if (values[i]) sqlite3_bind_text(p.stmt, static_cast<int>(i + 1), values[i]->c_str(), -1, SQLITE_TRANSIENT);
+    }
+    int rc = sqlite3_step(p.stmt);
+    auto rows = std::make_unique<MemoryRows>();
+    DescribeStatement(*call->session, p, rc == SQLITE_ROW, call->con->textsize, *rows);
+    int n = static_cast<int>(rows->formats.size()), offset = p.hidden_rowid ? 1 : 0;
+    for (; rc == SQLITE_ROW; rc = sqlite3_step(p.stmt)) {
+      std::vector<HeldValue> row;
+      for (int c = 0; c < n; ++c) row.push_back(HeldValue::From(ColumnValue(p.stmt, c + offset)));
+      rows->data.push_back(std::move(row));
+    }
+    if (rc == SQLITE_DONE) {
+      CS_INT count = static_cast<CS_INT>(rows->data.size());
+      Item item;
+      item.type = CS_ROW_RESULT;
+      item.rows = std::move(rows);
+      Push(call, std::move(item));
+      PushResult(call, CS_CMD_DONE, count);
+      return CS_SUCCEED;
+    }
+    error = call->session->FromSqlite(rc);
+  }
+  call->messages.push_back(MakeServerMessage(error.number, error.severity, error.text, call->session->server()));
+  return CS_FAIL;
+}
+
 std::vector<std::string> RegisteredProcedureNames() {
   auto& r = Procedures();
   std::lock_guard lock(r.mu);
@@ -91,14 +136,14 @@ std::vector<std::string> RegisteredProcedureNames() {
 
 bool RunProcedure(CS_CONNECTION* con, Session& session, const std::string& name, std::vector<Param>& params,
                   std::deque<Item>& items) {
-  Registered proc;
+  Registered proc{BuiltinProcedure(name), nullptr};
   {
     auto& r = Procedures();
     std::lock_guard lock(r.mu);
     auto it = r.procedures.find(name);
-    if (it == r.procedures.end()) return false;
-    proc = it->second;
+    if (it != r.procedures.end()) proc = it->second;  // a registered one stands in for the server's own
   }
+  if (!proc.fn) return false;
   gxct_call call{&session, con, &params, std::vector<std::optional<HeldValue>>(params.size()), &items, {}};
   CS_INT status = proc.fn(&call, proc.user);
 
@@ -197,31 +242,7 @@ extern "C" CS_RETCODE gxct_param_set(gxct_call* call, CS_INT index, CS_DATAFMT* 
 
 extern "C" CS_RETCODE gxct_call_rows(gxct_call* call, const char* select) {
   if (!call || !select) return CS_FAIL;
-  Prepared p;
-  ServerError error;
-  if (PrepareForCall(call, select, p, error)) {
-    int rc = sqlite3_step(p.stmt);
-    auto rows = std::make_unique<MemoryRows>();
-    DescribeStatement(*call->session, p, rc == SQLITE_ROW, call->con->textsize, *rows);
-    int n = static_cast<int>(rows->formats.size()), offset = p.hidden_rowid ? 1 : 0;
-    for (; rc == SQLITE_ROW; rc = sqlite3_step(p.stmt)) {
-      std::vector<HeldValue> row;
-      for (int c = 0; c < n; ++c) row.push_back(HeldValue::From(ColumnValue(p.stmt, c + offset)));
-      rows->data.push_back(std::move(row));
-    }
-    if (rc == SQLITE_DONE) {
-      CS_INT count = static_cast<CS_INT>(rows->data.size());
-      Item item;
-      item.type = CS_ROW_RESULT;
-      item.rows = std::move(rows);
-      Push(call, std::move(item));
-      PushResult(call, CS_CMD_DONE, count);
-      return CS_SUCCEED;
-    }
-    error = call->session->FromSqlite(rc);
-  }
-  call->messages.push_back(MakeServerMessage(error.number, error.severity, error.text, call->session->server()));
-  return CS_FAIL;
+  return CallRows(call, select, {});
 }
 
 extern "C" CS_RETCODE gxct_call_exec(gxct_call* call, const char* statement) {

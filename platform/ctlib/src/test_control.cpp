@@ -4,6 +4,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <set>
 #include <utility>
 
 #include "gxct_test.h"
@@ -20,6 +21,7 @@ struct Control {
   std::map<std::pair<std::string, std::string>, std::pair<int, int>> logins;  // -> answer, times
   std::vector<CS_SERVERMSG> server_messages;
   std::deque<std::string> sent;
+  std::set<std::pair<std::string, std::string>> disconnected;  // server, user
 };
 
 Control& State() {
@@ -63,6 +65,12 @@ std::vector<CS_SERVERMSG> TakeScriptedServerMessages(const std::string& server) 
   return out;
 }
 
+bool IsDisconnected(const std::string& server, const std::string& user) {
+  auto& c = State();
+  std::lock_guard lock(c.mu);
+  return !c.disconnected.empty() && c.disconnected.count({server, user}) > 0;
+}
+
 void LogSent(const std::string& text) {
   auto& c = State();
   std::lock_guard lock(c.mu);
@@ -85,6 +93,13 @@ extern "C" void gxct_script_server_message(CS_INT number, CS_INT severity, const
   auto& c = State();
   std::lock_guard lock(c.mu);
   c.server_messages.push_back(gxct::MakeServerMessage(number, severity, text ? text : "", ""));
+}
+
+extern "C" void gxct_script_disconnect(const char* server, const char* user) {
+  if (!server || !user) return;
+  auto& c = State();
+  std::lock_guard lock(c.mu);
+  c.disconnected.insert({server, user});
 }
 
 extern "C" void gxct_fail_next(const char* call) {
@@ -120,4 +135,5 @@ extern "C" void gxct_reset(void) {
   c.logins.clear();
   c.server_messages.clear();
   c.sent.clear();
+  c.disconnected.clear();
 }
