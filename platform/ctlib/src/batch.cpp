@@ -57,7 +57,7 @@ bool Batch::Next(Event& e) {
     RowSource& rows = *current_;
     ServerError error;
     bool broken = false;
-    if (!rows.cancelled) {
+    if (!rows.cancelled && !rows.kept) {
       while (true) {  // rows the caller did not fetch still count
         int rc = rows.Advance(error);
         if (rc == 0) break;
@@ -136,24 +136,59 @@ bool BindParam(sqlite3_stmt* st, int position, const Param& p, std::string& erro
   return rc == SQLITE_OK;
 }
 
-void Batch::RunSql(std::string_view text, const std::vector<Token>& tokens, const std::vector<Param>* params) {
-  auto p = std::make_unique<Prepared>();
+std::string ParamName(const Param& p) {
+  std::string name(p.fmt.name, static_cast<size_t>(std::clamp(p.fmt.namelen, 0, CS_MAX_NAME - 1)));
+  if (name.empty()) return name;
+  if (name[0] != '@') name.insert(name.begin(), '@');
+  return LowerCase(name);
+}
+
+bool Batch::Start(std::string_view text, const std::vector<Token>& tokens, const std::vector<Param>* params,
+                  std::unique_ptr<Prepared>& p, int& rc, const std::string& rowid_of) {
+  p = std::make_unique<Prepared>();
+  p->rowid_of = rowid_of;
   ServerError error;
-  if (!session_.Prepare(text, tokens, *p, error)) return Fail(error);
+  auto fail = [&](ServerError e) {
+    Fail(e);
+    return false;
+  };
+  const bool named = params && !params->empty() && !ParamName(params->front()).empty();
+  std::vector<std::string> names;
+  if (named)
+    for (const Param& param : *params) names.push_back(ParamName(param));
+  if (!session_.Prepare(text, tokens, *p, error, named ? &names : nullptr)) return fail(error);
   int expected = sqlite3_bind_parameter_count(p->stmt);
   size_t given = params ? params->size() : 0;
-  if (static_cast<size_t>(expected) != given) {
-    return Fail({7823, 16, "The statement expects " + std::to_string(expected) + " parameters, " +
+  if (named) {
+    // each @name of the statement from the parameter of that name
+    for (int k = 1; k <= expected; ++k) {
+      const char* want = sqlite3_bind_parameter_name(p->stmt, k);
+      auto it = want ? std::find(names.begin(), names.end(), want) : names.end();
+      if (it == names.end()) return fail({7823, 16, "The statement's parameter " + std::to_string(k) + " has no value."});
+      std::string why;
+      const Param& value = (*params)[static_cast<size_t>(it - names.begin())];
+      if (!BindParam(p->stmt, k, value, why)) return fail({257, 16, "Parameter " + *it + " cannot be used: " + why});
+    }
+  } else if (static_cast<size_t>(expected) != given) {
+    return fail({7823, 16, "The statement expects " + std::to_string(expected) + " parameters, " +
                                std::to_string(given) + " were given."});
   }
-  for (size_t i = 0; i < given; ++i) {
+  for (size_t i = 0; !named && i < given; ++i) {
     std::string why;
     if (!BindParam(p->stmt, static_cast<int>(i + 1), (*params)[i], why)) {
-      return Fail({257, 16, "Parameter " + std::to_string(i + 1) + " cannot be used: " + why});
+      return fail({257, 16, "Parameter " + std::to_string(i + 1) + " cannot be used: " + why});
     }
   }
-  int rc = sqlite3_step(p->stmt);
-  if (rc != SQLITE_ROW && rc != SQLITE_DONE) return Fail(session_.FromSqlite(rc));
+  rc = sqlite3_step(p->stmt);
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) return fail(session_.FromSqlite(rc));
+  return true;
+}
+
+void Batch::RunSql(std::string_view text, const std::vector<Token>& tokens, const std::vector<Param>* params) {
+  std::unique_ptr<Prepared> p;
+  int rc = 0;
+  if (!Start(text, tokens, params, p, rc)) return;
+  ServerError error;
   if (sqlite3_column_count(p->stmt) > 0) {
     Item item;
     item.type = CS_ROW_RESULT;
@@ -174,8 +209,8 @@ namespace {
 
 class Language : public Batch {
  public:
-  Language(CS_CONNECTION* con, Session& session, std::string text)
-      : Batch(con, session), text_(std::move(text)) {
+  Language(CS_CONNECTION* con, Session& session, std::string text, std::vector<Param> params)
+      : Batch(con, session), text_(std::move(text)), params_(std::move(params)) {
     std::vector<Token> tokens;
     if (!Tokenize(text_, tokens, error_)) return;
     statements_ = SplitBatch(text_, tokens);
@@ -206,7 +241,7 @@ class Language : public Batch {
     ServerError error;
     bool ok = true;
     switch (s.kind) {
-      case StatementKind::kSql: return RunSql(stmt, tokens, nullptr);
+      case StatementKind::kSql: return RunSql(stmt, tokens, params_.empty() ? nullptr : &params_);
       case StatementKind::kBeginTran: ok = session_.BeginTran(s.name, error); break;
       case StatementKind::kCommitTran: ok = session_.CommitTran(error); break;
       case StatementKind::kRollbackTran: ok = session_.RollbackTran(s.name, error); break;
@@ -269,6 +304,7 @@ class Language : public Batch {
   }
 
   std::string text_;
+  std::vector<Param> params_;
   std::vector<std::string_view> statements_;
   size_t next_ = 0;
   std::string error_;
@@ -413,8 +449,8 @@ class SendData : public Batch {
 
 }  // namespace
 
-std::unique_ptr<Batch> LanguageBatch(CS_CONNECTION* con, Session& session, std::string text) {
-  return std::make_unique<Language>(con, session, std::move(text));
+std::unique_ptr<Batch> LanguageBatch(CS_CONNECTION* con, Session& session, std::string text, std::vector<Param> params) {
+  return std::make_unique<Language>(con, session, std::move(text), std::move(params));
 }
 std::unique_ptr<Batch> PrepareBatch(CS_CONNECTION* con, Session& session, std::string id, std::string text) {
   return std::make_unique<DynamicPrepare>(con, session, std::move(id), std::move(text));

@@ -49,8 +49,13 @@ class Batch {
   virtual void Produce() = 0;
   void Fail(const ServerError& error);
   void Succeed(CS_INT count);
-  // Runs one SQL statement, with parameters bound by position when given.
+  // Runs one SQL statement, with parameters bound (by name when they have
+  // names, else by position) when given.
   void RunSql(std::string_view text, const std::vector<Token>& tokens, const std::vector<Param>* params);
+  // Prepares (the rowid of `rowid_of` first when given), binds and steps a
+  // statement once; on a failure adds it and answers false.
+  bool Start(std::string_view text, const std::vector<Token>& tokens, const std::vector<Param>* params,
+             std::unique_ptr<Prepared>& p, int& rc, const std::string& rowid_of = {});
   CS_SERVERMSG Message(const ServerError& error) const;
 
   CS_CONNECTION* con_;
@@ -63,7 +68,9 @@ class Batch {
   bool current_done_after_ = false;
 };
 
-std::unique_ptr<Batch> LanguageBatch(CS_CONNECTION* con, Session& session, std::string text);
+// A language batch; `params` (named "@name") are bound in each statement that names them.
+std::unique_ptr<Batch> LanguageBatch(CS_CONNECTION* con, Session& session, std::string text,
+                                     std::vector<Param> params = {});
 std::unique_ptr<Batch> PrepareBatch(CS_CONNECTION* con, Session& session, std::string id, std::string text);
 std::unique_ptr<Batch> ExecuteBatch(CS_CONNECTION* con, Session& session, std::string id, std::vector<Param> params);
 std::unique_ptr<Batch> DeallocBatch(CS_CONNECTION* con, Session& session, std::string id);
@@ -101,6 +108,9 @@ CS_RETCODE CallRows(gxct_call* call, const std::string& select, const std::vecto
 // one at `index` of that list.
 std::vector<std::string> RegisteredProcedureNames();
 inline int64_t ProcedureObjectId(size_t index) { return -1000 - static_cast<int64_t>(index); }
+
+// A parameter's name in lower case with its '@', or empty when it has none.
+std::string ParamName(const Param& p);
 
 // Binds a parameter value to a statement position (1-based).
 bool BindParam(sqlite3_stmt* st, int position, const Param& p, std::string& error);

@@ -99,6 +99,13 @@ extern "C" CS_RETCODE ct_dynamic(CS_COMMAND* cmd, CS_INT type, CS_CHAR* id, CS_I
                                  CS_INT buflen) {
   GXCT_COMMAND(cmd, "ct_dynamic");
   CS_CONNECTION* con = cmd->con;
+  if (type == CS_CURSOR_DECLARE) {  // a cursor over a prepared statement: its id, then the cursor's name
+    std::string statement;
+    if (!TextArgument(id, idlen, kMaxIdBytes, statement) || statement.empty()) {
+      return ApiError(con, ClientError::kBadArgument, "ct_dynamic: bad statement id");
+    }
+    return DeclareCursor(cmd, buffer, buflen, {}, std::move(statement), CS_UNUSED);
+  }
   if (Busy(cmd)) return ApiError(con, ClientError::kOutOfOrder, "ct_dynamic: results of the last command are pending");
   if (type != CS_PREPARE && type != CS_EXECUTE && type != CS_DEALLOC) {
     return ApiError(con, ClientError::kUnsupported, "ct_dynamic: operation " + std::to_string(type) + " is not provided");
@@ -123,13 +130,18 @@ extern "C" CS_RETCODE ct_param(CS_COMMAND* cmd, CS_DATAFMT* datafmt, CS_VOID* da
                                CS_SMALLINT indicator) {
   GXCT_COMMAND(cmd, "ct_param");
   CS_CONNECTION* con = cmd->con;
-  if (cmd->state != _cs_command::State::kBuilding || (cmd->type != CS_RPC_CMD && cmd->type != CS_EXECUTE)) {
-    return ApiError(con, ClientError::kOutOfOrder, "ct_param: no RPC or dynamic execution is being built");
+  if (cmd->state != _cs_command::State::kBuilding ||
+      (cmd->type != CS_RPC_CMD && cmd->type != CS_EXECUTE && cmd->type != CS_LANG_CMD && !ParamsForCursor(cmd))) {
+    return ApiError(con, ClientError::kOutOfOrder,
+                    "ct_param: no language command, RPC, dynamic execution or cursor command is being built");
   }
   if (!datafmt || !IsKnownType(datafmt->datatype)) {
     return ApiError(con, ClientError::kBadArgument, "ct_param: no format or an unknown data type");
   }
   if (cmd->params.size() >= kMaxParams) return ApiError(con, ClientError::kTooLarge, "ct_param: more than 1024 parameters");
+  if (cmd->type == CS_LANG_CMD && (datafmt->namelen == 0 || datafmt->name[0] == '\0')) {
+    return ApiError(con, ClientError::kBadArgument, "ct_param: a parameter of a language command needs its @name");
+  }
   Param p;
   p.fmt = *datafmt;
   p.fmt.locale = nullptr;
@@ -170,7 +182,7 @@ extern "C" CS_RETCODE ct_send(CS_COMMAND* cmd) {
   switch (cmd->type) {
     case CS_LANG_CMD:
       LogSent(cmd->text);
-      cmd->batch = LanguageBatch(con, s, cmd->text);
+      cmd->batch = LanguageBatch(con, s, cmd->text, std::move(cmd->params));
       break;
     case CS_RPC_CMD:
       LogSent("rpc " + cmd->text);
@@ -187,6 +199,11 @@ extern "C" CS_RETCODE ct_send(CS_COMMAND* cmd) {
     case CS_DEALLOC:
       LogSent("deallocate " + cmd->dyn_id);
       cmd->batch = DeallocBatch(con, s, cmd->dyn_id);
+      break;
+    case kCursorCommand:
+      LogSent("cursor " + (cmd->cursor ? cmd->cursor->name : std::string()));
+      cmd->batch = CursorBatch(cmd, std::move(cmd->cursor_ops), std::move(cmd->params));
+      cmd->cursor_ops.clear();
       break;
     case CS_SEND_DATA_CMD:
       if (!cmd->iodesc_set) return ApiError(con, ClientError::kOutOfOrder, "ct_send: ct_data_info did not set the descriptor");

@@ -10,19 +10,9 @@
 #include <vector>
 
 #include "batch.h"
+#include "binding.h"
+#include "cursor.h"
 #include "handles.h"
-
-struct Binding {
-  // Pairs of column and bind type that copy without a conversion.
-  enum class Plan { kConvert, kInt, kFloat, kChar };
-  bool set = false;
-  Plan plan = Plan::kConvert;
-  CS_INT stride = 0;  // bytes of one array element
-  CS_DATAFMT fmt;
-  CS_VOID* buffer = nullptr;
-  CS_INT* copied = nullptr;
-  CS_SMALLINT* indicator = nullptr;
-};
 
 struct _cs_command {
   enum class State { kIdle, kBuilding, kSent };
@@ -40,6 +30,10 @@ struct _cs_command {
   gxct::Event current;
   CS_INT row_count = CS_NO_COUNT;
   bool canceled_all = false;  // the next ct_results answers CS_CANCELED
+
+  std::unique_ptr<gxct::Cursor> cursor;  // declared by ct_cursor or ct_dynamic CS_CURSOR_DECLARE
+  std::vector<gxct::CursorOp> cursor_ops;  // cursor commands built since the last send
+  CS_INT netio = CS_SYNC_IO;  // ct_cmd_props CS_NETIO
 
   std::vector<Binding> binds;  // by column, 0-based
   bool row_ready = false;      // a fetched row is current
@@ -62,7 +56,7 @@ namespace gxct {
 inline bool Fetchable(const _cs_command* cmd) {
   return cmd->state == _cs_command::State::kSent && cmd->current.rows &&
          (cmd->current.type == CS_ROW_RESULT || cmd->current.type == CS_PARAM_RESULT ||
-          cmd->current.type == CS_STATUS_RESULT);
+          cmd->current.type == CS_STATUS_RESULT || cmd->current.type == CS_CURSOR_RESULT);
 }
 
 CS_RETCODE ApiError(CS_CONNECTION* con, ClientError error, const std::string& text);

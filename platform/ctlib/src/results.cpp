@@ -289,6 +289,7 @@ extern "C" CS_RETCODE ct_bind(CS_COMMAND* cmd, CS_INT item, CS_DATAFMT* datafmt,
   b.indicator = indicator;
   b.plan = PlanFor(cmd->current.rows->formats[col], b.fmt);
   b.stride = Stride(b.fmt);
+  if (cmd->current.type == CS_CURSOR_RESULT && cmd->cursor) cmd->cursor->binds = cmd->binds;  // kept across its updates
   return CS_SUCCEED;
 }
 
@@ -299,7 +300,16 @@ extern "C" CS_RETCODE ct_fetch(CS_COMMAND* cmd, CS_INT type, CS_INT offset, CS_I
   if (type != CS_UNUSED || offset != CS_UNUSED || option != CS_UNUSED) {
     return ApiError(con, ClientError::kBadArgument, "ct_fetch: type, offset and option must be CS_UNUSED");
   }
-  if (!Fetchable(cmd)) return ApiError(con, ClientError::kOutOfOrder, "ct_fetch: the current result has no rows");
+  Cursor* cursor = cmd->cursor.get();
+  const bool open_cursor = cursor && cursor->stage == Cursor::Stage::kOpen && cursor->source;
+  if (!Fetchable(cmd) && open_cursor && cmd->state != _cs_command::State::kBuilding) {
+    // after the results of an update or delete through the cursor, its rows go on
+    if (!cursor->view) cursor->view = CursorRows(*cursor);
+    cmd->current = Event{CS_CURSOR_RESULT, cursor->view.get(), CS_NO_COUNT};
+    cmd->binds = cursor->binds;
+  } else if (!Fetchable(cmd)) {
+    return ApiError(con, ClientError::kOutOfOrder, "ct_fetch: the current result has no rows");
+  }
   if (ScriptedFailure(con, "ct_fetch")) return CS_FAIL;
   RowSource& src = *cmd->current.rows;
   if (src.cancelled) return CS_CANCELED;
@@ -307,6 +317,7 @@ extern "C" CS_RETCODE ct_fetch(CS_COMMAND* cmd, CS_INT type, CS_INT offset, CS_I
   for (const Binding& b : cmd->binds) {
     if (b.set) count = b.fmt.count;
   }
+  if (cmd->current.type == CS_CURSOR_RESULT && cursor) count = std::min(count, cursor->rows);
   CS_INT n = 0;
   bool row_failed = false;
   cmd->row_ready = false;
@@ -326,6 +337,7 @@ extern "C" CS_RETCODE ct_fetch(CS_COMMAND* cmd, CS_INT type, CS_INT offset, CS_I
     ++n;
   }
   if (rows_read) *rows_read = n;
+  if (n == 0 && cmd->current.type == CS_CURSOR_RESULT && cursor) cursor->has_current = false;
   if (n == 0) return CS_END_DATA;
   cmd->row_ready = true;
   cmd->data_cache.clear();

@@ -34,6 +34,7 @@ class RowSource {
   int64_t rows = 0;                 // rows read so far
   bool cancelled = false;
   bool ended = false;
+  bool kept = false;  // a cursor's rows: they stay when the results move on
 };
 
 // The value of column c of a statement's current row.

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <filesystem>
 #include <utility>
+#include <algorithm>
 
 #include "catalog.h"
 #include "values.h"
@@ -312,7 +313,8 @@ bool Session::RewriteInsert(const std::vector<Token>& tk, std::string_view text,
   return true;
 }
 
-bool Session::Prepare(std::string_view text, const std::vector<Token>& tk, Prepared& p, ServerError& error) {
+bool Session::Prepare(std::string_view text, const std::vector<Token>& tk, Prepared& p, ServerError& error,
+                      const std::vector<std::string>* parameters) {
   if (tk.empty()) {
     error = {102, 15, "Incorrect syntax: empty statement."};
     return false;
@@ -334,6 +336,9 @@ bool Session::Prepare(std::string_view text, const std::vector<Token>& tk, Prepa
       else if (v == "@@rowcount") value = std::to_string(rowcount_);
       else if (v == "@@servername") value = "'" + server_ + "'";
       else if (v == "@@version") value = "'gxct on SQLite " + std::string(sqlite3_libversion()) + "'";
+      else if (parameters && v.rfind("@@", 0) != 0 &&
+               std::find(parameters->begin(), parameters->end(), v) != parameters->end())
+        value = v;  // a parameter of the command: bound by name
       else {
         error = {137, 15, "Must declare variable '" + std::string(t.text) + "'."};
         return false;
@@ -427,8 +432,8 @@ bool Session::Prepare(std::string_view text, const std::vector<Token>& tk, Prepa
 
   // A result with text or image columns of one table carries that table's
   // rowid in a hidden first column, for the text pointers.
-  std::string text_table;
-  int n = sqlite3_column_count(p.stmt);
+  std::string text_table = p.rowid_of;
+  int n = p.rowid_of.empty() ? sqlite3_column_count(p.stmt) : 0;
   for (int c = 0; c < n; ++c) {
     const char* decl = sqlite3_column_decltype(p.stmt, c);
     const char* table = sqlite3_column_table_name(p.stmt, c);

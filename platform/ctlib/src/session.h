@@ -39,6 +39,7 @@ struct Prepared {
   std::string dropped_table;     // DROP TABLE of this table
   bool ddl = false;
   std::string from_table;        // the single table after FROM, for computed columns
+  std::string rowid_of;          // set before Prepare: the table (or alias) whose rowid leads the columns
   Prepared() = default;
   Prepared(const Prepared&) = delete;
   Prepared& operator=(const Prepared&) = delete;
@@ -73,8 +74,11 @@ class Session {
   bool CreateTrigger(const Statement& s, ServerError& error);
   bool DropTrigger(const std::string& name, ServerError& error);
 
-  // Rewrites one SQL statement for SQLite and prepares it.
-  bool Prepare(std::string_view text, const std::vector<Token>& tokens, Prepared& out, ServerError& error);
+  // Rewrites one SQL statement for SQLite and prepares it. `parameters`:
+  // the names (lower case, with '@') that @name in the text may use; they
+  // stay SQLite's named parameters.
+  bool Prepare(std::string_view text, const std::vector<Token>& tokens, Prepared& out, ServerError& error,
+               const std::vector<std::string>* parameters = nullptr);
   // Bookkeeping after a statement ran to its end.
   bool Finished(const Prepared& p, ServerError& error);
   void SetRowCount(int64_t n) { rowcount_ = n; }
