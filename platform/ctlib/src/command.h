@@ -62,6 +62,10 @@ inline bool Fetchable(const _cs_command* cmd) {
 CS_RETCODE ApiError(CS_CONNECTION* con, ClientError error, const std::string& text);
 
 void CloseConnection(CS_CONNECTION* con);
+// cs_objects and cs_ctx_global (objects.cpp).
+void ForgetObjectsOf(CS_CONNECTION* con);
+void ForgetGlobalContext(CS_CONTEXT* ctx);
+bool ThreadResource(CS_INT action, CS_VOID* buffer, CS_INT* outlen);
 void DropCommand(CS_COMMAND* cmd);
 void DropConnection(CS_CONNECTION* con);
 

@@ -38,6 +38,7 @@ void DropCommand(CS_COMMAND* cmd) {
 void DropConnection(CS_CONNECTION* con) {
   CloseConnection(con);
   while (!con->commands.empty()) DropCommand(*con->commands.begin());
+  ForgetObjectsOf(con);
   {
     std::lock_guard lock(con->ctx->mu);
     con->ctx->connections.erase(con);

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "command.h"
+#include "gxct_ext.h"
 
 using namespace gxct;
 
@@ -35,12 +36,12 @@ extern "C" CS_RETCODE cs_ctx_alloc(CS_INT version, CS_CONTEXT** ctx) {
   return CS_SUCCEED;
 }
 
-extern "C" CS_RETCODE cs_ctx_global(CS_INT version, CS_CONTEXT** ctx) { return cs_ctx_alloc(version, ctx); }
 
 extern "C" CS_RETCODE cs_ctx_drop(CS_CONTEXT* ctx) {
   if (!IsLive(ctx, HandleKind::kContext)) return CS_FAIL;
   if (ctx->initialised) return CS_FAIL;  // ct_exit first
   DropAll(ctx);
+  ForgetGlobalContext(ctx);
   UnregisterHandle(ctx);
   delete ctx;
   return CS_SUCCEED;
@@ -120,8 +121,9 @@ extern "C" CS_RETCODE ct_callback(CS_CONTEXT* ctx, CS_CONNECTION* con, CS_INT ac
 extern "C" CS_RETCODE cs_config(CS_CONTEXT* ctx, CS_INT action, CS_INT property, CS_VOID* buffer, CS_INT buflen,
                                 CS_INT* outlen) {
   (void)buflen;
-  (void)outlen;
-  if (!IsLive(ctx, HandleKind::kContext) || property != CS_MESSAGE_CB) return CS_FAIL;
+  if (!IsLive(ctx, HandleKind::kContext)) return CS_FAIL;
+  if (property == CS_THREAD_RESOURCE) return ThreadResource(action, buffer, outlen) ? CS_SUCCEED : CS_FAIL;
+  if (property != CS_MESSAGE_CB) return CS_FAIL;
   if (action == CS_SET) ctx->cslib_cb = reinterpret_cast<CS_CSLIBMSG_FUNC>(buffer);
   else if (action == CS_GET && buffer) *static_cast<CS_CSLIBMSG_FUNC*>(buffer) = ctx->cslib_cb;
   else if (action == CS_CLEAR) ctx->cslib_cb = nullptr;

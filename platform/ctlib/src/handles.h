@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <map>
 #include <string>
 
 #include "messages.h"
@@ -26,8 +27,9 @@ struct _cs_context {
   CS_CLIENTMSG_FUNC client_cb = nullptr;
   CS_SERVERMSG_FUNC server_cb = nullptr;
   CS_CSLIBMSG_FUNC cslib_cb = nullptr;
-  std::mutex mu;  // guards connections: threads allocate and drop connections of one context
+  std::mutex mu;  // guards connections and objects: threads allocate and drop connections of one context
   std::set<_cs_connection*> connections;
+  std::map<std::string, CS_OBJDATA> objects;  // cs_objects, by type, name and thread
 };
 
 struct _cs_connection {
