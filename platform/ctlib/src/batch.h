@@ -43,6 +43,11 @@ class Batch {
   virtual ~Batch() = default;
   // The next result; false at the end of the results.
   bool Next(Event& e);
+  // Does the work up to the first result, delivering nothing yet (for an
+  // asynchronous send).
+  void Prime() {
+    if (items_.empty() && !failed_ && !current_) Produce();
+  }
 
  protected:
   // Adds the items of the next piece of work; adds none when all is done.

@@ -36,6 +36,7 @@ extern "C" CS_RETCODE ct_cmd_alloc(CS_CONNECTION* con, CS_COMMAND** cmd) {
   if (!cmd) return IsLive(con, HandleKind::kConnection) ? ApiError(con, ClientError::kBadArgument, "ct_cmd_alloc: no result pointer") : CS_FAIL;
   *cmd = nullptr;
   if (!IsLive(con, HandleKind::kConnection)) return CS_FAIL;
+  WaitIdle(con);
   if (ScriptedFailure(con, "ct_cmd_alloc")) return CS_FAIL;
   if (con->commands.size() >= kCommandsPerConnection) {
     return ApiError(con, ClientError::kLimit, "ct_cmd_alloc: too many commands on the connection");
@@ -220,11 +221,27 @@ extern "C" CS_RETCODE ct_send(CS_COMMAND* cmd) {
   cmd->ResetResult();
   cmd->row_count = CS_NO_COUNT;
   cmd->state = _cs_command::State::kSent;
+  if (cmd->netio == CS_ASYNC_IO) {
+    // the work up to the first result runs on the connection's worker
+    con->async->Start(cmd, [con, cmd] {
+      Work work(con, cmd);
+      cmd->batch->Prime();
+      return work.Cancelled() ? CS_CANCELED : CS_SUCCEED;
+    });
+    return CS_PENDING;
+  }
   return CS_SUCCEED;
 }
 
 extern "C" CS_RETCODE ct_cancel(CS_CONNECTION* con, CS_COMMAND* cmd, CS_INT type) {
   if (type != CS_CANCEL_CURRENT && type != CS_CANCEL_ALL && type != CS_CANCEL_ATTN) return CS_FAIL;
+  // Work running on another thread (a call, or an asynchronous send) is
+  // interrupted without waiting for it; it ends CS_CANCELED.
+  if (type != CS_CANCEL_CURRENT) {
+    CS_CONNECTION* owner = cmd && IsLive(cmd, HandleKind::kCommand) ? cmd->con
+                           : !cmd && IsLive(con, HandleKind::kConnection) ? con : nullptr;
+    if (owner && CancelRunning(owner, cmd)) return CS_SUCCEED;
+  }
   if (cmd) {
     GXCT_COMMAND(cmd, "ct_cancel");
     if (type == CS_CANCEL_CURRENT) {
@@ -236,6 +253,7 @@ extern "C" CS_RETCODE ct_cancel(CS_CONNECTION* con, CS_COMMAND* cmd, CS_INT type
     return CS_SUCCEED;
   }
   if (!IsLive(con, HandleKind::kConnection)) return CS_FAIL;
+  WaitIdle(con);
   if (type == CS_CANCEL_CURRENT) return ApiError(con, ClientError::kBadArgument, "ct_cancel: CS_CANCEL_CURRENT needs a command");
   for (CS_COMMAND* c : con->commands) c->CancelAll();
   return CS_SUCCEED;

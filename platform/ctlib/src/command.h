@@ -12,6 +12,7 @@
 #include "batch.h"
 #include "binding.h"
 #include "cursor.h"
+#include "async_send.h"
 #include "handles.h"
 
 struct _cs_command {
@@ -51,7 +52,8 @@ namespace gxct {
 #define GXCT_COMMAND(cmd, call)                                 \
   if (!::gxct::IsLive((cmd), ::gxct::HandleKind::kCommand)) {   \
     return ::gxct::BadHandle((cmd), (call));                    \
-  }
+  }                                                             \
+  ::gxct::WaitIdle((cmd)->con);
 
 inline bool Fetchable(const _cs_command* cmd) {
   return cmd->state == _cs_command::State::kSent && cmd->current.rows &&

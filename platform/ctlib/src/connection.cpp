@@ -74,6 +74,7 @@ extern "C" CS_RETCODE ct_con_alloc(CS_CONTEXT* ctx, CS_CONNECTION** con) {
   *con = nullptr;
   if (!IsLive(ctx, HandleKind::kContext) || !ctx->initialised) return CS_FAIL;
   auto* c = new CS_CONNECTION;
+  c->async = std::make_unique<AsyncSend>();
   c->ctx = ctx;
   {
     std::lock_guard lock(ctx->mu);
@@ -86,6 +87,7 @@ extern "C" CS_RETCODE ct_con_alloc(CS_CONTEXT* ctx, CS_CONNECTION** con) {
 
 extern "C" CS_RETCODE ct_con_drop(CS_CONNECTION* con) {
   GXCT_CONNECTION(con);
+  WaitIdle(con);
   DropConnection(con);
   return CS_SUCCEED;
 }
@@ -229,6 +231,7 @@ extern "C" CS_RETCODE ct_connect(CS_CONNECTION* con, CS_CHAR* servername, CS_INT
 
 extern "C" CS_RETCODE ct_close(CS_CONNECTION* con, CS_INT option) {
   GXCT_CONNECTION(con);
+  WaitIdle(con);
   if (!con->session) return ApiError(con, ClientError::kNotConnected, "ct_close: the connection is not open");
   if (option != CS_FORCE_CLOSE) {
     for (CS_COMMAND* cmd : con->commands) {
@@ -267,6 +270,7 @@ extern "C" CS_RETCODE ct_options(CS_CONNECTION* con, CS_INT action, CS_INT optio
 
 extern "C" CS_RETCODE ct_diag(CS_CONNECTION* con, CS_INT operation, CS_INT type, CS_INT idx, CS_VOID* buffer) {
   GXCT_CONNECTION(con);
+  WaitIdle(con);
   if (operation == CS_INIT) {
     con->inline_messages = true;
     return CS_SUCCEED;

@@ -13,6 +13,7 @@
 #include "messages.h"
 
 namespace gxct {
+class AsyncSend;
 class Session;
 class Batch;
 struct Command;
@@ -46,6 +47,10 @@ struct _cs_connection {
   CS_SERVERMSG_FUNC server_cb = nullptr;
   std::unique_ptr<gxct::Session> session;  // set while connected
   std::set<_cs_command*> commands;
+  std::unique_ptr<gxct::AsyncSend> async;  // the worker of asynchronous sends
+  std::mutex work_mu;  // guards running and cancel_requested
+  _cs_command* running = nullptr;  // the command whose work a call is doing
+  bool cancel_requested = false;   // ct_cancel reached the running or sent work
 };
 
 struct _cs_command;  // defined in command.h

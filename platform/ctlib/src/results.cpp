@@ -215,7 +215,16 @@ extern "C" CS_RETCODE ct_results(CS_COMMAND* cmd, CS_INT* result_type) {
   cmd->data_loaded.clear();
   cmd->data_offset.clear();
   Event e;
-  if (!cmd->batch->Next(e)) {
+  bool more;
+  {
+    Work work(con, cmd);
+    more = cmd->batch->Next(e);
+  }
+  if (TakeCancel(con, cmd)) {  // a cancel from another thread ended the work
+    cmd->canceled_all = false;
+    return CS_CANCELED;
+  }
+  if (!more) {
     cmd->current = Event{};
     cmd->batch.reset();
     cmd->state = _cs_command::State::kIdle;
@@ -323,10 +332,12 @@ extern "C" CS_RETCODE ct_fetch(CS_COMMAND* cmd, CS_INT type, CS_INT offset, CS_I
   cmd->row_ready = false;
 
   ServerError error;
+  Work work(con, cmd);
   while (n < count) {
     int rc = src.Advance(error);
     if (rc == 0) break;
     if (rc < 0) {
+      if (work.Cancelled()) break;  // interrupted by a cancel: no failure of its own
       ServerMessage(con, MakeServerMessage(error.number, error.severity, error.text, con->session->server()));
       if (n == 0) return CS_FAIL;
       break;
@@ -337,6 +348,10 @@ extern "C" CS_RETCODE ct_fetch(CS_COMMAND* cmd, CS_INT type, CS_INT offset, CS_I
     ++n;
   }
   if (rows_read) *rows_read = n;
+  if (work.Cancelled()) {
+    TakeCancel(con, cmd);
+    return CS_CANCELED;
+  }
   if (n == 0 && cmd->current.type == CS_CURSOR_RESULT && cursor) cursor->has_current = false;
   if (n == 0) return CS_END_DATA;
   cmd->row_ready = true;

@@ -15,6 +15,7 @@ namespace gxct {
 namespace {
 
 constexpr int kBusyTimeoutMs = 10000;
+constexpr int kProgressSteps = 1000;  // SQLite instructions between two looks at a cancel
 
 void GetDate(sqlite3_context* ctx, int, sqlite3_value**) {
   std::time_t now = std::time(nullptr);
@@ -112,6 +113,8 @@ bool Session::OpenDatabase(const std::string& database, ServerError& error) {
     return false;
   }
   sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  sqlite3_progress_handler(
+      db, kProgressSteps, [](void* s) { return static_cast<Session*>(s)->interrupt.load() ? 1 : 0; }, this);
   sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
   std::string msg;
   if (!CreateCatalogue(db, this, msg)) {

@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <optional>
@@ -87,6 +88,9 @@ class Session {
   ServerError FromSqlite(int rc) const;
 
   std::map<std::string, DynamicStatement> dynamic;
+  // Set by a cancel from another thread: SQLite's progress handler ends the
+  // running statement.
+  std::atomic<bool> interrupt{false};
 
  private:
   Session() = default;
