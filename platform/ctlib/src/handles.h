@@ -4,6 +4,7 @@
 
 #include <ctpublic.h>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -21,7 +22,7 @@ struct Command;
 
 struct _cs_context {
   CS_INT version = 0;
-  bool initialised = false;  // ct_init done, ct_exit not yet
+  std::atomic<bool> initialised{false};  // ct_init done, ct_exit not yet (threads may ask while another sets it)
   CS_INT max_connect = 25;
   CS_INT open = 0;  // connections open
   CS_INT netio = CS_SYNC_IO;
