@@ -22,6 +22,7 @@
 #include "gx/dataaccess.h"
 #include "gx/iids.h"
 #include "gx/module.h"
+#include "gx/records.h"
 #include "gx/results.h"
 #include "gx/types.h"
 #include "gx/unknown.h"
@@ -172,35 +173,8 @@ constexpr HRESULT GXE_JDBC_NOPHYSCONN = 0x8016000B;    // the connection has no 
 // ---------------------------------------------------------------------------
 // Dates and times. All fields are 32-bit signed.
 //
-// Which year and month a field holds depends on the operation:
-// - the getters (IGXDBResultSet::GetDate..., IGXDBCallableStatement::GetDate...)
-//   and the bound-array setters under the prepared statements' SetDate...
-//   use the full year and the month 1-12;
-// - the row updates of the updatable result sets (IGXDBResultSet::UpdateDate,
-//   UpdateTimestamp) read the year counted from 1900 and the month from 0,
-//   as C's struct tm does.
-// The fraction of a timestamp is in nanoseconds.
-
-struct tagGXDate {
-  int32_t year;
-  int32_t month;
-  int32_t day;
-};
-struct tagGXTime {
-  int32_t hour;
-  int32_t minute;
-  int32_t second;
-};
-struct tagGXTimestamp {
-  int32_t year;
-  int32_t month;
-  int32_t day;
-  int32_t hour;
-  int32_t minute;
-  int32_t second;
-  int32_t fraction;
-};
-static_assert(sizeof(tagGXDate) == 12 && sizeof(tagGXTime) == 12 && sizeof(tagGXTimestamp) == 28);
+// tagGXDate, tagGXTime and tagGXTimestamp: gx/records.h (the year and month
+// each operation reads are told there).
 
 // ---------------------------------------------------------------------------
 // Interfaces, in slot order.

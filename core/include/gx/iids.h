@@ -197,3 +197,6 @@ GX_DEFINE_IID(IGXPoolObject, 0x2878);
 GX_DEFINE_IID(IGXAppEventMgr, 0x3000);
 GX_DEFINE_IID(IGXAppEventObj, 0x3001);
 // 0x3800-0x3FFF: interface compiler object model, Java bridges.
+// 0x3800-0x380F: native objects with a Java twin (gx/java_wrapper.h).
+GX_DEFINE_IID(IGXJavaWrapper, 0x3800);
+GX_DEFINE_IID(IGXJavaFinalizer, 0x3801);

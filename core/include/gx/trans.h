@@ -11,6 +11,7 @@
 
 #include "gx/iids.h"
 #include "gx/module.h"
+#include "gx/records.h"
 #include "gx/types.h"
 #include "gx/unknown.h"
 
@@ -49,11 +50,6 @@ inline constexpr const char* GX_TXNMGR_MODULE_NAME = "IID_IGXTxnMgrModule";
 struct IGXTxnMgr;
 struct IGXTxnAssocMgr;
 
-// A global transaction identifier as the transaction kit gives it.
-struct tagGXGlobalTid {
-  uint32_t length;  // at most 128
-  unsigned char data[128];
-};
 
 // The completion listener that the JDBC-style front end registers with the
 // manager (IGXTxnMgr::RegisterResource): BeforeCompletion is called with

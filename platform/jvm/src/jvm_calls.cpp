@@ -1,4 +1,4 @@
-// Classes, static calls and exceptions on the calling thread's environment.
+// Classes and exceptions on the calling thread's environment.
 #include <jni.h>
 
 #include <cstdarg>
@@ -13,8 +13,6 @@ using gx::jvm::Env;
 
 namespace {
 
-constexpr size_t kMaxArguments = 32;
-
 // Classes by name, as global references: a lookup from a native thread makes
 // a local reference that nothing would free, so each class is kept once.
 std::mutex g_classMutex;
@@ -23,56 +21,14 @@ std::map<std::string, jclass>& Classes() {
   return *classes;
 }
 
-// Raises an IllegalArgumentException for a call this library cannot make.
-void Refuse(JNIEnv* env, const char* why) {
+}  // namespace
+
+void gx::jvm::Refuse(JNIEnv* env, const char* why) {
   if (jclass c = env->FindClass("java/lang/IllegalArgumentException")) {
     env->ThrowNew(c, why);
     env->DeleteLocalRef(c);
   }
 }
-
-// Reads the arguments of `signature` from `args`; the result type in *result.
-// False for a signature this library does not take.
-bool ReadArguments(const char* signature, va_list args, jvalue* values, size_t* count, char* result) {
-  const char* p = signature;
-  if (*p++ != '(') return false;
-  size_t n = 0;
-  while (*p && *p != ')') {
-    if (n == kMaxArguments) return false;
-    switch (*p) {
-      case 'Z': values[n].z = static_cast<jboolean>(va_arg(args, int) != 0); break;
-      case 'B': values[n].b = static_cast<jbyte>(va_arg(args, int)); break;
-      case 'C': values[n].c = static_cast<jchar>(va_arg(args, int)); break;
-      case 'S': values[n].s = static_cast<jshort>(va_arg(args, int)); break;
-      case 'I': values[n].i = static_cast<jint>(va_arg(args, int)); break;
-      case 'J': values[n].j = static_cast<jlong>(va_arg(args, long)); break;
-      case 'F': values[n].f = static_cast<jfloat>(va_arg(args, double)); break;
-      case 'D': values[n].d = va_arg(args, double); break;
-      case 'L':
-      case '[': {
-        values[n].l = va_arg(args, jobject);
-        while (*p == '[') ++p;
-        if (*p == 'L') {
-          p = std::strchr(p, ';');
-          if (!p) return false;
-        } else if (!*p || *p == ')') {
-          return false;
-        }
-        break;
-      }
-      default: return false;
-    }
-    ++p;
-    ++n;
-  }
-  if (*p != ')') return false;
-  *result = p[1];
-  if (!*result || p[2]) return false;
-  *count = n;
-  return true;
-}
-
-}  // namespace
 
 extern "C" ClassClass* FindClass(ExecEnv* ee, const char* name, int) {
   JNIEnv* env = Env(ee);
@@ -94,45 +50,6 @@ extern "C" ClassClass* FindClass(ExecEnv* ee, const char* name, int) {
   return reinterpret_cast<ClassClass*>(it->second);
 }
 
-extern "C" long execute_java_static_method(ExecEnv* ee, ClassClass* cls, const char* name, const char* signature,
-                                           ...) {
-  JNIEnv* env = Env(ee);
-  if (!env || env->ExceptionCheck()) return 0;
-  if (!cls || !name || !signature) {
-    Refuse(env, "no class, method name or signature");
-    return 0;
-  }
-  auto clazz = reinterpret_cast<jclass>(cls);
-  jvalue values[kMaxArguments];
-  size_t count = 0;
-  char result = 0;
-  va_list args;
-  va_start(args, signature);
-  const bool readable = ReadArguments(signature, args, values, &count, &result);
-  va_end(args);
-  if (!readable || !std::strchr("ZBCSIJV", result)) {
-    Refuse(env, "a signature the native call cannot take");
-    return 0;
-  }
-  jmethodID method = env->GetStaticMethodID(clazz, name, signature);
-  if (!method) return 0;  // NoSuchMethodError pending
-  // Whatever local references the call leaves are freed with its frame.
-  if (env->PushLocalFrame(16) != JNI_OK) return 0;
-  long out = 0;
-  switch (result) {
-    case 'Z': out = env->CallStaticBooleanMethodA(clazz, method, values) ? 1 : 0; break;
-    case 'B': out = env->CallStaticByteMethodA(clazz, method, values); break;
-    case 'C': out = env->CallStaticCharMethodA(clazz, method, values); break;
-    case 'S': out = env->CallStaticShortMethodA(clazz, method, values); break;
-    case 'I': out = env->CallStaticIntMethodA(clazz, method, values); break;
-    case 'J': out = static_cast<long>(env->CallStaticLongMethodA(clazz, method, values)); break;
-    default: env->CallStaticVoidMethodA(clazz, method, values); break;
-  }
-  env->PopLocalFrame(nullptr);
-  if (env->ExceptionCheck()) return 0;
-  return out;
-}
-
 extern "C" int exceptionOccurred(ExecEnv* ee) {
   JNIEnv* env = Env(ee);
   return env && env->ExceptionCheck() ? 1 : 0;
@@ -144,6 +61,16 @@ extern "C" void exceptionDescribe(ExecEnv* ee) {
 
 extern "C" void exceptionClear(ExecEnv* ee) {
   if (JNIEnv* env = Env(ee)) env->ExceptionClear();
+}
+
+extern "C" void SignalError(ExecEnv* ee, const char* className, const char* message) {
+  JNIEnv* env = Env(ee);
+  if (!env || !className) return;
+  env->ExceptionClear();  // the error replaces whatever was pending
+  jclass c = env->FindClass(className);
+  if (!c) return;  // NoClassDefFoundError pending instead
+  env->ThrowNew(c, message ? message : "");
+  env->DeleteLocalRef(c);
 }
 
 bool GXJvmTakeException(ExecEnv* ee, char* buffer, size_t size) {

@@ -43,13 +43,17 @@ JavaVM* CurrentVM() {
   return vm;
 }
 
+// A thread this library attached is detached again when it ends (its
+// thread-local objects are destroyed on the thread itself).
+struct Attachment {
+  JavaVM* vm = nullptr;
+  ~Attachment() {
+    if (vm) vm->DetachCurrentThread();
+  }
+};
+thread_local Attachment t_attachment;
+
 }  // namespace
-
-namespace gx::jvm {
-
-JNIEnv* Env(ExecEnv* ee) { return reinterpret_cast<JNIEnv*>(ee); }
-
-}  // namespace gx::jvm
 
 extern "C" ExecEnv* EE() {
   JavaVM* vm = CurrentVM();
@@ -60,11 +64,14 @@ extern "C" ExecEnv* EE() {
     char name[] = "gx native thread";
     JavaVMAttachArgs args{JNI_VERSION_1_8, name, nullptr};
     if (vm->AttachCurrentThreadAsDaemon(reinterpret_cast<void**>(&env), &args) != JNI_OK) return nullptr;
+    t_attachment.vm = vm;
   } else if (r != JNI_OK) {
     return nullptr;
   }
   return reinterpret_cast<ExecEnv*>(env);
 }
+
+JNIEnv* GXJvmEnv(ExecEnv* ee) { return gx::jvm::Env(ee); }
 
 HRESULT GXJvmStart(const char* const* options, size_t count) {
   std::lock_guard<std::mutex> hold(g_startMutex);

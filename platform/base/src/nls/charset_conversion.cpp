@@ -6,27 +6,48 @@
 
 #include <bit>
 #include <cerrno>
+#include <string>
 
 #include "gx/nls.h"
 
 namespace gx::nls {
 namespace {
 
-// Owns one iconv descriptor.
-class IconvHandle {
+// The calling thread's iconv descriptors, a few pairs of character sets
+// kept open (opening one costs more than most conversions); each is put
+// back into its initial state before it is used again.
+class IconvCache {
  public:
-  IconvHandle(const char* from, const char* to) : m_cd(iconv_open(to, from)) {}
-  ~IconvHandle() {
-    if (valid()) iconv_close(m_cd);
+  ~IconvCache() {
+    for (Entry& e : m_entries)
+      if (e.cd != kInvalid) iconv_close(e.cd);
   }
-  IconvHandle(const IconvHandle&) = delete;
-  IconvHandle& operator=(const IconvHandle&) = delete;
+  // The descriptor from `from` to `to`, or kInvalid.
+  iconv_t Get(const char* from, const char* to) {
+    for (Entry& e : m_entries) {
+      if (e.cd != kInvalid && e.from == from && e.to == to) {
+        iconv(e.cd, nullptr, nullptr, nullptr, nullptr);
+        return e.cd;
+      }
+    }
+    iconv_t cd = iconv_open(to, from);
+    if (cd == kInvalid) return kInvalid;
+    Entry& slot = m_entries[m_next++ % kEntries];
+    if (slot.cd != kInvalid) iconv_close(slot.cd);
+    slot = {from, to, cd};
+    return cd;
+  }
 
-  bool valid() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
-  iconv_t get() const { return m_cd; }
+  static inline const iconv_t kInvalid = reinterpret_cast<iconv_t>(-1);
 
  private:
-  iconv_t m_cd;
+  static constexpr size_t kEntries = 4;
+  struct Entry {
+    std::string from, to;
+    iconv_t cd = kInvalid;
+  };
+  Entry m_entries[kEntries];
+  size_t m_next = 0;
 };
 
 // One iconv call into the free tail of `out`; grows `out` on E2BIG. With a
@@ -64,15 +85,16 @@ HRESULT ConvertCharset(const char* fromCharset, const char* toCharset, std::stri
   output.clear();
   if (!IsAllowedCharsetName(fromCharset) || !IsAllowedCharsetName(toCharset))
     return GXE_NLS_BADCHARSET;
-  IconvHandle cd(fromCharset, toCharset);
-  if (!cd.valid()) return GXE_NLS_BADCHARSET;
+  thread_local IconvCache cache;
+  iconv_t cd = cache.Get(fromCharset, toCharset);
+  if (cd == IconvCache::kInvalid) return GXE_NLS_BADCHARSET;
 
   std::string out(input.size() * 2 + 16, '\0');
   size_t used = 0;
   char* in = const_cast<char*>(input.data());  // iconv's signature; it only reads
   size_t inLeft = input.size();
-  HRESULT hr = Step(cd.get(), &in, &inLeft, out, used);
-  if (GXSucceeded(hr)) hr = Step(cd.get(), nullptr, nullptr, out, used);
+  HRESULT hr = Step(cd, &in, &inLeft, out, used);
+  if (GXSucceeded(hr)) hr = Step(cd, nullptr, nullptr, out, used);
   if (GXFailed(hr)) return hr;
   out.resize(used);
   output = std::move(out);

@@ -1,0 +1,64 @@
+// What the helper set's files share: the classes, fields and methods looked
+// up when the library loads.
+#pragma once
+
+#include <jni.h>
+
+#include "jxhelper.h"
+
+namespace gx::jb {
+
+struct Record {
+  jclass cls = nullptr;
+  jmethodID make = nullptr;  // "()V"
+  jfieldID fields[8] = {};
+};
+
+struct Kit {
+  bool loaded = false;
+  jclass string = nullptr;
+  jmethodID stringFromBytes = nullptr;  // String(byte[])
+  jmethodID getBytes = nullptr;         // String.getBytes()
+  jclass com = nullptr;
+  jfieldID comPointer = nullptr;  // long
+  jfieldID comHeld = nullptr;     // COM.Held
+  jfieldID heldPointer = nullptr;
+  jfieldID heldCount = nullptr;
+  Record guid;  // Data1, Data2, Data3, Data4
+  Record requestId, messageHdr, date, time, timestamp, datetime;
+  Record globalTid;  // length, data
+  Record gxval;      // type, reserved1..3, value
+  Record valtag;     // tag, type
+  // GXVALtag accessors by member.
+  struct Accessor {
+    jmethodID set = nullptr;
+    jmethodID get = nullptr;
+  };
+  Accessor iVal, uiVal, lVal, ulVal, codeVal, pvoidVal, fltVal, dblVal, boolVal, cVal, bVal, punkVal, pstrVal,
+      pbyteVal;
+  jmethodID creatorCreate = nullptr, creatorAdd = nullptr, creatorRemove = nullptr;
+};
+
+// The kit of this library (filled by GXJavaKitLoad).
+const Kit& K();
+
+// The environment of the helpers; null without a VM.
+inline JNIEnv* Env() { return GXJvmCurrentEnv(); }
+
+// The native pointer of a COM object under its guard, with `take` run on it
+// while the guard is held; null (and `take` not run) without one.
+template <class Take>
+void* WithPointer(JNIEnv* env, jobject object, Take&& take) {
+  const Kit& k = K();
+  if (!env || !object || !k.com || !env->IsInstanceOf(object, k.com)) return nullptr;
+  auto* p = reinterpret_cast<IUnknown*>(env->GetLongField(object, k.comPointer));
+  if (!p) return nullptr;
+  GXJvmPointerHold hold(p);
+  if (reinterpret_cast<IUnknown*>(env->GetLongField(object, k.comPointer)) != p) return nullptr;  // cleared meanwhile
+  return take(p);
+}
+
+// Stores a pointer with the one reference the object takes on it.
+bool HoldPointer(JNIEnv* env, jobject com, IUnknown* pointer);
+
+}  // namespace gx::jb

@@ -1,0 +1,103 @@
+// Interfaces behind Java objects, Java objects made from native code, and
+// the calls and exceptions of the helper set.
+#include <cstdarg>
+#include <cstring>
+
+#include "jx_internal.h"
+
+using namespace gx::jb;
+
+namespace {
+
+// A new object of the class made with "()", or null with nothing pending.
+jobject Construct(JNIEnv* env, const char* className) {
+  if (!env || !className || env->ExceptionCheck()) return nullptr;
+  HObject* made = execute_java_constructor(reinterpret_cast<ExecEnv*>(env), className, nullptr, "()V");
+  if (env->ExceptionCheck()) {
+    env->ExceptionClear();
+    return nullptr;
+  }
+  return made;
+}
+
+}  // namespace
+
+bool gx::jb::HoldPointer(JNIEnv* env, jobject com, IUnknown* pointer) {
+  const Kit& k = K();
+  jobject held = env->GetObjectField(com, k.comHeld);
+  if (!held) return false;
+  pointer->AddRef();
+  env->SetLongField(com, k.comPointer, reinterpret_cast<jlong>(pointer));
+  env->SetLongField(held, k.heldPointer, reinterpret_cast<jlong>(pointer));
+  env->SetIntField(held, k.heldCount, 1);
+  env->DeleteLocalRef(held);
+  return true;
+}
+
+void* GXJavaGetInterface(Hcom_tavoware_types_COM* object, const GUID& iid) {
+  return WithPointer(Env(), GXJvmRef(object), [&](IUnknown* p) -> void* {
+    void* out = nullptr;
+    if (p->QueryInterface(iid, &out) != GX_OK) out = nullptr;
+    return out;
+  });
+}
+
+HObject* GXJavaConstructorCOM(const char* className, IUnknown* pointer) {
+  JNIEnv* env = Env();
+  if (!className || !pointer || !K().com) return nullptr;
+  jobject made = Construct(env, className);
+  if (!made) return nullptr;
+  // Only a COM holds a pointer; and it takes its one reference here.
+  if (!env->IsInstanceOf(made, K().com) || !HoldPointer(env, made, pointer)) {
+    env->DeleteLocalRef(made);
+    return nullptr;
+  }
+  return GXJvmHandle<HObject>(made);
+}
+
+HObject* GXJavaConstructorCOM(char* className, IUnknown* pointer) {
+  return GXJavaConstructorCOM(static_cast<const char*>(className), pointer);
+}
+
+HObject* GXJavaConstructor(const char* className) { return GXJvmHandle<HObject>(Construct(Env(), className)); }
+
+HObject* GXJavaConstructor(char* className) { return GXJavaConstructor(static_cast<const char*>(className)); }
+
+HObject* GXJavaGetJavaObject(IUnknown* pointer) {
+  if (!pointer) return nullptr;
+  IGXJavaWrapper* wrapper = nullptr;
+  if (pointer->QueryInterface(IID_IGXJavaWrapper, reinterpret_cast<void**>(&wrapper)) != GX_OK || !wrapper)
+    return nullptr;
+  void* handle = nullptr;
+  if (wrapper->GetJavaHandle(&handle) != GX_OK) handle = nullptr;
+  wrapper->Release();
+  return static_cast<HObject*>(handle);
+}
+
+double execute_double_java_dynamic_method(execenv* ee, HObject* object, const char* name, const char* signature,
+                                          ...) {
+  JNIEnv* env = GXJvmEnv(ee);
+  if (!env) return 0.0;
+  va_list args;
+  va_start(args, signature);
+  long high = 0;
+  const long bits = do_execute_java_method_vararg(ee, object, name, signature, nullptr, 0, args, &high, 0);
+  va_end(args);
+  if (env->ExceptionCheck()) {
+    env->ExceptionClear();
+    return 0.0;
+  }
+  const uint64_t word = (static_cast<uint64_t>(high) << 32) | (static_cast<uint64_t>(bits) & 0xFFFFFFFFu);
+  double out;
+  std::memcpy(&out, &word, sizeof out);
+  return out;
+}
+
+HRESULT GXJavaExceptionToRC() {
+  JNIEnv* env = Env();
+  if (!env || !env->ExceptionCheck()) return GX_OK;
+  env->ExceptionClear();
+  return GXE_NOTAVAILABLE;
+}
+
+void GXJavaSignalError(execenv* ee, const char* className, const char* message) { SignalError(ee, className, message); }

@@ -1,0 +1,164 @@
+// Strings between Java and native code, with language support: the thread's
+// environment converts between UTF-16 and the operating character set; a
+// process without it (or an environment that needs no conversion) takes one
+// byte a character.
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "gx/nls.h"
+#include "gx/ptr.h"
+#include "jx_internal.h"
+
+using namespace gx::jb;
+
+namespace {
+
+// The language environment the conversions use, and whether to convert.
+struct Language {
+  GXPtr<IGXNLSEnvironment> environment;
+  bool international = false;
+
+  Language() {
+    international = GXIsInternational();
+    if (international) environment = GXPtr<IGXNLSEnvironment>::Adopt(GXGetThreadNLSEnvironment());
+  }
+  bool Plain() const { return !international || (environment && environment->CanSkipConversion()); }
+};
+
+char* Copy(const char* bytes, size_t n) {
+  char* out = new (std::nothrow) char[n + 1];
+  if (!out) return nullptr;
+  if (n) std::memcpy(out, bytes, n);
+  out[n] = '\0';
+  return out;
+}
+
+// One byte a character (the low byte of each).
+char* PlainCString(JNIEnv* env, Hjava_lang_String* string) {
+  constexpr jsize kStackUnits = 512;
+  const jsize n = env->GetStringLength(GXJvmRef(string));
+  char* out = new (std::nothrow) char[n + 1];
+  if (!out) return nullptr;
+  jchar stack[kStackUnits];
+  std::unique_ptr<jchar[]> heap;
+  jchar* units = stack;
+  if (n > kStackUnits) {
+    heap.reset(new (std::nothrow) jchar[n]);
+    if (!heap) {
+      delete[] out;
+      return nullptr;
+    }
+    units = heap.get();
+  }
+  env->GetStringRegion(GXJvmRef(string), 0, n, units);
+  for (jsize i = 0; i < n; ++i) out[i] = static_cast<char>(units[i]);
+  out[n] = '\0';
+  return out;
+}
+
+// The string's bytes in the VM's default encoding; null when that fails.
+char* BytesCString(JNIEnv* env, Hjava_lang_String* string) {
+  auto bytes = static_cast<jbyteArray>(env->CallObjectMethod(GXJvmRef(string), K().getBytes));
+  if (env->ExceptionCheck()) {
+    env->ExceptionClear();
+    return nullptr;
+  }
+  if (!bytes) return nullptr;
+  const jsize n = env->GetArrayLength(bytes);
+  char* out = new (std::nothrow) char[n + 1];
+  if (out) {
+    env->GetByteArrayRegion(bytes, 0, n, reinterpret_cast<jbyte*>(out));
+    out[n] = '\0';
+  }
+  env->DeleteLocalRef(bytes);
+  return out;
+}
+
+// The environment's conversion; null when it gives nothing.
+char* ConvertedCString(IGXNLSEnvironment* environment, Hjava_lang_String* string) {
+  const int n = javaStringLength(string);
+  if (n == 0) return Copy("", 0);
+  std::unique_ptr<unicode[]> units(new (std::nothrow) unicode[n + 1]);
+  if (!units) return nullptr;
+  javaString2unicode(string, units.get(), n);
+  units[n] = 0;
+  char* text = nullptr;
+  if (GXConvertUnicodeToOperatingCharset(environment, units.get(), static_cast<unsigned long>(n), &text) != GX_OK) {
+    delete[] text;
+    return nullptr;
+  }
+  return text;
+}
+
+jstring NewFromUnits(JNIEnv* env, const jchar* units, jsize count) { return env->NewString(units, count); }
+
+// The text's bytes through String(byte[]) in the VM's default encoding; the
+// plain string when that fails (nothing left pending).
+jstring FromBytes(JNIEnv* env, const char* text) {
+  const auto n = static_cast<jsize>(std::strlen(text));
+  jbyteArray bytes = env->NewByteArray(n);
+  if (!bytes) {
+    env->ExceptionClear();
+    return GXJvmRef(makeJavaString(text, n));
+  }
+  env->SetByteArrayRegion(bytes, 0, n, reinterpret_cast<const jbyte*>(text));
+  jobject made = env->NewObject(K().string, K().stringFromBytes, bytes);
+  const bool thrown = env->ExceptionCheck();
+  env->DeleteLocalRef(bytes);
+  if (thrown || !made) {
+    env->ExceptionClear();
+    return GXJvmRef(makeJavaString(text, n));
+  }
+  return static_cast<jstring>(made);
+}
+
+}  // namespace
+
+char* GXJavaStringToCString(Hjava_lang_String* string) {
+  JNIEnv* env = Env();
+  if (!string || !env || env->ExceptionCheck()) return nullptr;
+  Language language;
+  if (language.Plain()) return PlainCString(env, string);
+  if (language.environment) {
+    if (char* text = ConvertedCString(language.environment.get(), string)) return text;
+  } else {
+    std::fputs("Unable to get thread NLSEnvironment !", stderr);
+  }
+  if (K().getBytes) {
+    if (char* text = BytesCString(env, string)) return text;
+  }
+  return PlainCString(env, string);
+}
+
+Hjava_lang_String* GXMakeJavaString(char* text) { return GXMakeJavaString(static_cast<const char*>(text)); }
+
+Hjava_lang_String* GXMakeJavaString(const char* text) {
+  JNIEnv* env = Env();
+  if (!text || !env || env->ExceptionCheck()) return nullptr;
+  Language language;
+  if (language.Plain()) return makeJavaString(text, static_cast<int>(std::strlen(text)));
+  if (language.environment) {
+    if (!*text) return GXJvmHandle<Hjava_lang_String>(NewFromUnits(env, nullptr, 0));
+    uint16_t* units = nullptr;
+    unsigned long count = 0;
+    jstring made = nullptr;
+    if (GXConvertOperatingCharsetToUnicode(language.environment.get(), text, &units, &count) == GX_OK && units &&
+        count > 0)
+      made = NewFromUnits(env, reinterpret_cast<const jchar*>(units), static_cast<jsize>(count));
+    delete[] units;
+    if (env->ExceptionCheck()) env->ExceptionClear();
+    if (made) return GXJvmHandle<Hjava_lang_String>(made);
+  }
+  if (!K().stringFromBytes) return makeJavaString(text, static_cast<int>(std::strlen(text)));
+  return GXJvmHandle<Hjava_lang_String>(FromBytes(env, text));
+}
+
+Hjava_lang_String* GXMakeJavaString(unsigned short* units, long count) {
+  JNIEnv* env = Env();
+  if (!units || count < 0 || !env || env->ExceptionCheck()) return nullptr;
+  jstring made = env->NewString(reinterpret_cast<const jchar*>(units), static_cast<jsize>(count));
+  if (!made) env->ExceptionClear();
+  return GXJvmHandle<Hjava_lang_String>(made);
+}

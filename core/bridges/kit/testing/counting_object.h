@@ -1,0 +1,26 @@
+// A native object for the bridge tests that counts its references and
+// answers IUnknown and IGXObject only.
+#pragma once
+
+#include <atomic>
+
+#include "gx/iids.h"
+#include "gx/results.h"
+#include "gx/unknown.h"
+
+class CountingObject final : public IGXObject {
+ public:
+  HRESULT QueryInterface(const GUID& iid, void** out) override {
+    if (!out) return GXE_POINTER;
+    *out = nullptr;
+    if (iid != IID_IUnknown && iid != IID_IGXObject) return GXE_CF_NOINTERFACE;
+    AddRef();
+    *out = static_cast<IGXObject*>(this);
+    return GX_OK;
+  }
+  unsigned long AddRef() override { return ++refs; }
+  // Never deletes itself: the test owns it and reads the count.
+  unsigned long Release() override { return --refs; }
+
+  std::atomic<long> refs{1};
+};
