@@ -196,6 +196,9 @@ GX_DEFINE_IID(IGXPoolObject, 0x2878);
 // 0x3000-0x303F: application events (gx/appevents.h).
 GX_DEFINE_IID(IGXAppEventMgr, 0x3000);
 GX_DEFINE_IID(IGXAppEventObj, 0x3001);
+// 0x3040-0x304F: the mailbox (gx/mailbox.h).
+GX_DEFINE_IID(IGXModuleMailbox, 0x3040);
+GX_DEFINE_IID(IGXMailbox, 0x3041);
 // 0x3800-0x3FFF: interface compiler object model, Java bridges.
 // 0x3800-0x380F: native objects with a Java twin (gx/java_wrapper.h).
 GX_DEFINE_IID(IGXJavaWrapper, 0x3800);
