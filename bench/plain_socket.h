@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <string>
 
 inline bool ReadAll(int fd, void* data, size_t n) {
   auto* p = static_cast<uint8_t*>(data);
@@ -28,3 +30,37 @@ inline bool WriteAll(int fd, const void* data, size_t n) {
   }
   return true;
 }
+
+// Lines from a plain socket through a read buffer, for the benchmarks'
+// plain text-protocol peers (a POP3 reader): each line with its line feed.
+class PlainLineReader {
+ public:
+  explicit PlainLineReader(int fd) : m_fd(fd) {}
+  bool Line(std::string& line) {
+    for (;;) {
+      const void* lf = std::memchr(m_buffer.data() + m_scanned, '\n', m_buffer.size() - m_scanned);
+      if (lf) {
+        const size_t end = static_cast<size_t>(static_cast<const char*>(lf) - m_buffer.data()) + 1;
+        line.assign(m_buffer, m_begin, end - m_begin);
+        m_begin = m_scanned = end;
+        return true;
+      }
+      m_scanned = m_buffer.size();
+      if (m_begin > 0 && m_begin * 2 >= m_buffer.size()) {
+        m_buffer.erase(0, m_begin);
+        m_scanned -= m_begin;
+        m_begin = 0;
+      }
+      const size_t had = m_buffer.size();
+      m_buffer.resize(had + 16384);
+      const ssize_t got = ::read(m_fd, m_buffer.data() + had, 16384);
+      m_buffer.resize(had + (got > 0 ? static_cast<size_t>(got) : 0));
+      if (got <= 0) return false;
+    }
+  }
+
+ private:
+  int m_fd;
+  std::string m_buffer;
+  size_t m_begin = 0, m_scanned = 0;
+};

@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/time.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -33,7 +34,6 @@ bool GXMailLink::Wait(short events, Clock deadline) {
 
 GXMailLink::Connected GXMailLink::Connect(uint32_t address, uint16_t port, int timeoutMs) {
   Close();
-  m_timeoutMs = timeoutMs;
   m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (m_fd < 0) return Connected::NoSocket;
   const int on = 1;
@@ -54,6 +54,15 @@ GXMailLink::Connected GXMailLink::Connect(uint32_t address, uint16_t port, int t
       return Connected::No;
     }
   }
+  // From here on the socket blocks, each read and write at most the
+  // time-out: one system call a read, where waiting first would take three.
+  const timeval limit{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
+  if (::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) & ~O_NONBLOCK) != 0 ||
+      ::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit) != 0 ||
+      ::setsockopt(m_fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit) != 0) {
+    Close();
+    return Connected::No;
+  }
   return Connected::Yes;
 }
 
@@ -69,14 +78,13 @@ void GXMailLink::Close() {
   m_begin = 0;
 }
 
-bool GXMailLink::SendRaw(const char* data, size_t size, Clock deadline) {
+// A send or receive that the socket's time-out ended fails with EAGAIN.
+bool GXMailLink::SendRaw(const char* data, size_t size) {
   while (size > 0) {
     const ssize_t n = ::send(m_fd, data, size, MSG_NOSIGNAL);
     if (n > 0) {
       data += n;
       size -= static_cast<size_t>(n);
-    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      if (!Wait(POLLOUT, deadline)) return false;
     } else if (n < 0 && errno == EINTR) {
       continue;
     } else {
@@ -86,29 +94,28 @@ bool GXMailLink::SendRaw(const char* data, size_t size, Clock deadline) {
   return true;
 }
 
-long GXMailLink::RecvRaw(char* out, size_t size, Clock deadline) {
+long GXMailLink::RecvRaw(char* out, size_t size) {
   for (;;) {
     const ssize_t n = ::recv(m_fd, out, size, 0);
     if (n >= 0) return static_cast<long>(n);
     if (errno == EINTR) continue;
-    if (errno != EAGAIN && errno != EWOULDBLOCK) return -2;
-    if (!Wait(POLLIN, deadline)) return -1;
+    return errno == EAGAIN || errno == EWOULDBLOCK ? -1 : -2;
   }
 }
 
-bool GXMailLink::FlushTls(Clock deadline) {
+bool GXMailLink::FlushTls() {
   char chunk[kBuffer];
   while (BIO_ctrl_pending(m_out) > 0) {
     const int n = BIO_read(m_out, chunk, sizeof chunk);
     if (n <= 0) return false;
-    if (!SendRaw(chunk, static_cast<size_t>(n), deadline)) return false;
+    if (!SendRaw(chunk, static_cast<size_t>(n))) return false;
   }
   return true;
 }
 
-bool GXMailLink::FeedTls(Clock deadline) {
+bool GXMailLink::FeedTls() {
   char chunk[kBuffer];
-  const long n = RecvRaw(chunk, sizeof chunk, deadline);
+  const long n = RecvRaw(chunk, sizeof chunk);
   if (n <= 0) {
     m_fault = n == 0 ? Got::Closed : n == -1 ? Got::TimedOut : Got::Failed;
     return false;
@@ -118,20 +125,19 @@ bool GXMailLink::FeedTls(Clock deadline) {
 
 bool GXMailLink::Write(const char* data, size_t size) {
   if (m_fd < 0) return false;
-  const Clock deadline = Now() + m_timeoutMs;
-  if (!m_ssl) return SendRaw(data, size, deadline);
+  if (!m_ssl) return SendRaw(data, size);
   while (size > 0) {
     const int chunk = size > (1u << 20) ? (1 << 20) : static_cast<int>(size);
     const int n = SSL_write(m_ssl, data, chunk);  // into memory: only a broken session refuses
     if (n <= 0) return false;
-    if (!FlushTls(deadline)) return false;
+    if (!FlushTls()) return false;
     data += n;
     size -= static_cast<size_t>(n);
   }
   return true;
 }
 
-bool GXMailLink::Fill(Clock deadline) {
+bool GXMailLink::Fill() {
   if (m_begin > 0 && m_begin * 2 >= m_buffer.size()) {  // drop what was handed out
     m_buffer.erase(0, m_begin);
     m_begin = 0;
@@ -141,7 +147,7 @@ bool GXMailLink::Fill(Clock deadline) {
   char* room = m_buffer.data() + had;
   long got;
   if (!m_ssl) {
-    got = RecvRaw(room, kBuffer, deadline);
+    got = RecvRaw(room, kBuffer);
     if (got <= 0) m_fault = got == 0 ? Got::Closed : got == -1 ? Got::TimedOut : Got::Failed;
   } else {
     for (;;) {
@@ -152,9 +158,9 @@ bool GXMailLink::Fill(Clock deadline) {
       }
       const int error = SSL_get_error(m_ssl, n);
       if (error == SSL_ERROR_WANT_READ) {
-        if (!FlushTls(deadline)) {
+        if (!FlushTls()) {
           m_fault = Got::Failed;
-        } else if (FeedTls(deadline)) {
+        } else if (FeedTls()) {
           continue;
         }
       } else {
@@ -168,24 +174,28 @@ bool GXMailLink::Fill(Clock deadline) {
   return got > 0;
 }
 
-GXMailLink::Got GXMailLink::ReadLine(std::string& line, size_t maxBytes) {
+GXMailLink::Got GXMailLink::AppendLine(std::string& out, size_t maxBytes) {
   if (m_fd < 0) return Got::Closed;
-  const Clock deadline = Now() + m_timeoutMs;
   size_t scanned = m_begin;  // bytes before it hold no line feed
   for (;;) {
     const void* lf = std::memchr(m_buffer.data() + scanned, '\n', m_buffer.size() - scanned);
     if (lf) {
       const size_t end = static_cast<const char*>(lf) - m_buffer.data() + 1;
       if (end - m_begin > maxBytes) return Got::TooLong;
-      line.assign(m_buffer, m_begin, end - m_begin);
+      out.append(m_buffer, m_begin, end - m_begin);
       m_begin = end;
       return Got::Line;
     }
     if (m_buffer.size() - m_begin >= maxBytes) return Got::TooLong;
     const size_t offset = m_begin;
-    if (!Fill(deadline)) return m_fault;
+    if (!Fill()) return m_fault;
     scanned = scanned - offset + m_begin;  // Fill may have moved the unread bytes to the front
   }
+}
+
+GXMailLink::Got GXMailLink::ReadLine(std::string& line, size_t maxBytes) {
+  line.clear();
+  return AppendLine(line, maxBytes);
 }
 
 bool GXMailLink::StartTls(const std::string& caFile, const std::string& serverName, std::string& why) {
@@ -232,21 +242,20 @@ bool GXMailLink::StartTls(const std::string& caFile, const std::string& serverNa
     why = "the server name cannot be checked";
     return false;
   }
-  const Clock deadline = Now() + m_timeoutMs;
   for (;;) {
     const int r = SSL_connect(m_ssl);
     if (r == 1) {
-      if (FlushTls(deadline)) return true;
+      if (FlushTls()) return true;
       why = "the handshake could not be sent";
       return false;
     }
     const int error = SSL_get_error(m_ssl, r);
     if (error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE) {
-      if (!FlushTls(deadline)) {
+      if (!FlushTls()) {
         why = "the handshake could not be sent";
         return false;
       }
-      if (error == SSL_ERROR_WANT_READ && !FeedTls(deadline)) {
+      if (error == SSL_ERROR_WANT_READ && !FeedTls()) {
         why = m_fault == Got::TimedOut ? "the handshake timed out" : "the server closed the handshake";
         return false;
       }
@@ -255,7 +264,7 @@ bool GXMailLink::StartTls(const std::string& caFile, const std::string& serverNa
     const long verified = SSL_get_verify_result(m_ssl);
     why = verified != X509_V_OK ? std::string("certificate: ") + X509_verify_cert_error_string(verified)
                                 : "the TLS handshake failed";
-    FlushTls(deadline);  // the alert, when there is one
+    FlushTls();  // the alert, when there is one
     ERR_clear_error();
     return false;
   }

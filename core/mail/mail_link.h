@@ -1,6 +1,6 @@
 // GXMailLink: one TCP connection to a mail server, plain or under TLS, with
-// every connect, read and write bounded by a time-out, and a read buffer
-// that hands out whole lines (never one recv per byte).
+// the connect and every read and write bounded by a time-out, and a read
+// buffer that hands out whole lines (never one recv per byte).
 //
 // TLS runs over memory buffers: the link moves the bytes between OpenSSL
 // and the socket itself, so the same time-outs hold for the handshake and
@@ -36,6 +36,9 @@ class GXMailLink {
   // line feed within maxBytes; the line is then not taken and the link is
   // to be closed. The whole line must come within the time-out.
   Got ReadLine(std::string& line, size_t maxBytes);
+  // The same, appending the line to `out` (a message read line by line
+  // without a copy of each line on the way).
+  Got AppendLine(std::string& out, size_t maxBytes);
 
   // Puts the connection under TLS: the server's certificate must chain to a
   // certificate of caFile (empty: the system's store) and name serverName
@@ -49,20 +52,20 @@ class GXMailLink {
  private:
   using Clock = long long;  // milliseconds of the monotonic clock
   static Clock Now();
-  // Waits until the socket is ready for `events` or the deadline passes.
+  // Waits until the socket is ready for `events` or the deadline passes
+  // (the connect; afterwards the socket blocks with its own time-outs).
   bool Wait(short events, Clock deadline);
-  bool SendRaw(const char* data, size_t size, Clock deadline);
+  bool SendRaw(const char* data, size_t size);
   // Some bytes from the socket into `out`: >0 bytes, 0 closed, -1 timed
   // out, -2 failed.
-  long RecvRaw(char* out, size_t size, Clock deadline);
+  long RecvRaw(char* out, size_t size);
   // More bytes into the line buffer; false with m_fault set.
-  bool Fill(Clock deadline);
-  bool FlushTls(Clock deadline);
-  bool FeedTls(Clock deadline);
+  bool Fill();
+  bool FlushTls();
+  bool FeedTls();
 
   static constexpr size_t kBuffer = 16384;
   int m_fd = -1;
-  int m_timeoutMs = 60000;
   SSL_CTX* m_ctx = nullptr;
   SSL* m_ssl = nullptr;
   BIO* m_in = nullptr;   // bytes from the server, for OpenSSL (owned by m_ssl)

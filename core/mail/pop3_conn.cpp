@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <set>
 #include <new>
 
@@ -25,6 +26,19 @@ unsigned long NumberAtStart(const std::string& text) {
   char* end = nullptr;
   const unsigned long n = std::strtoul(p, &end, 10);
   return end == p ? 0 : n;
+}
+
+// The text into the list under the key, handed over without another copy
+// through the list.
+bool Store(IGXValList* list, const std::string& key, const std::string& text) {
+  tagGXVAL value{};
+  value.vt = GXVT_STR;
+  value.pstrVal = new (std::nothrow) char[text.size() + 1];
+  if (!value.pstrVal) return false;
+  std::memcpy(value.pstrVal, text.c_str(), text.size() + 1);
+  const HRESULT r = list->SetValByRef(key.c_str(), &value);
+  GXVALClear(&value);  // empty when taken over
+  return r == GX_OK;
 }
 
 }  // namespace
@@ -123,17 +137,22 @@ bool GXMailboxConnPOP::ReadMessage(std::string& text, size_t sizeHint) {
   const size_t limit = m_box.Settings().maxMessageBytes;
   text.clear();
   try {
-    text.reserve(sizeHint < limit ? sizeHint : limit);
+    text.reserve((sizeHint < limit ? sizeHint : limit) + 3);
   } catch (const std::bad_alloc&) {
   }
-  std::string line;
   for (;;) {
     // A line may take what is left of the limit, and the final dot line fits always.
-    if (m_link.ReadLine(line, limit - text.size() + 3) != GXMailLink::Got::Line) break;
-    if (IsDotLine(line)) return true;
-    const size_t skip = line.compare(0, 2, "..") == 0 ? 1 : 0;
-    if (text.size() + line.size() - skip > limit) break;
-    text.append(line, skip, std::string::npos);
+    const size_t start = text.size();
+    if (m_link.AppendLine(text, limit - start + 3) != GXMailLink::Got::Line) break;
+    const size_t length = text.size() - start;
+    if (text[start] == '.') {
+      if ((length == 3 && text[start + 1] == '\r') || length == 2) {  // the final dot line
+        text.resize(start);
+        return true;
+      }
+      if (text[start + 1] == '.') text.erase(start, 1);
+    }
+    if (text.size() > limit) break;
   }
   Drop();
   return false;
@@ -181,12 +200,12 @@ HRESULT GXMailboxConnPOP::Retrieve(bool onlyNew, bool remove, IGXValList** out) 
   if (!list) return 0x8024000F;
   HRESULT result = GX_OK;
   size_t read = 0;
+  std::string message;  // one buffer for every message
   for (size_t i = 0; i < numbers.size(); ++i) {
     const std::string n = std::to_string(numbers[i]);
     if (CmdPOP("RETR " + n, &text)) {
-      std::string message;
       if (!ReadMessage(message, NumberAtStart(text))) return GXE_MAILBOX_NOPOP3;  // nothing given out
-      if (GXSetValListString(list.get(), n.c_str(), message.c_str()) != GX_OK) return 0x8024000F;
+      if (!Store(list.get(), n, message)) return 0x8024000F;
     } else if (!Connected()) {
       return GXE_MAILBOX_NOPOP3;
     }
