@@ -54,6 +54,12 @@ GXMailLink::Connected GXMailLink::Connect(uint32_t address, uint16_t port, int t
       return Connected::No;
     }
   }
+  return Adopt(m_fd, timeoutMs) ? Connected::Yes : Connected::No;
+}
+
+bool GXMailLink::Adopt(int fd, int timeoutMs) {
+  if (fd != m_fd) Close();
+  m_fd = fd;
   // From here on the socket blocks, each read and write at most the
   // time-out: one system call a read, where waiting first would take three.
   const timeval limit{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
@@ -61,9 +67,9 @@ GXMailLink::Connected GXMailLink::Connect(uint32_t address, uint16_t port, int t
       ::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit) != 0 ||
       ::setsockopt(m_fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit) != 0) {
     Close();
-    return Connected::No;
+    return false;
   }
-  return Connected::Yes;
+  return true;
 }
 
 void GXMailLink::Close() {

@@ -25,6 +25,9 @@ class GXMailLink {
 
   // Connects to the IPv4 address (host order) and port; an open link is closed first.
   Connected Connect(uint32_t address, uint16_t port, int timeoutMs);
+  // Takes over a connected stream socket (closed with the link), blocking
+  // with the same time-outs as one Connect made.
+  bool Adopt(int fd, int timeoutMs);
   bool IsOpen() const { return m_fd >= 0; }
   bool IsTls() const { return m_ssl != nullptr; }
 

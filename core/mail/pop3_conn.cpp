@@ -99,6 +99,11 @@ HRESULT GXMailboxConnPOP::Open(uint32_t address, const char* user, const char* p
     case GXMailLink::Connected::No: m_box.Log(GXE_MAILBOX_POP3CONNECT); return GXE_MAILBOX_POP3CONNECT;
     case GXMailLink::Connected::Yes: break;
   }
+  return Begin(user, password);
+}
+
+HRESULT GXMailboxConnPOP::Begin(const char* user, const char* password) {
+  const GXMailSettings& s = m_box.Settings();
   if (!CmdPOPResult()) return Refuse("the greeting");
   // STLS as POP3TLS asks: 0 never, 1 when the server offers it, 2 always.
   // Nothing of the login is sent before the certificate has passed.
@@ -187,22 +192,24 @@ HRESULT GXMailboxConnPOP::Retrieve(bool onlyNew, bool remove, IGXValList** out) 
   unsigned long count = 0;
   if (Connected() && CmdPOP("STAT", &text)) count = NumberAtStart(text);
   if (!Connected()) return GXE_MAILBOX_NOPOP3;
+  // Only-new through UIDL lists the numbers to read; otherwise they run
+  // from first + 1 to the count, never made into a list of the size a
+  // server's reply claims.
   std::vector<unsigned long> numbers;
   std::vector<std::string> uidls;
   if (byUidl) {
     if (!NewByUidl(count, numbers, uidls)) return Connected() ? GX_OK : GXE_MAILBOX_NOPOP3;
-  } else {
-    for (unsigned long n = first + 1; n <= count; ++n) numbers.push_back(n);
   }
-  if (numbers.empty()) return GX_OK;
+  const size_t total = byUidl ? numbers.size() : count > first ? count - first : 0;
+  if (total == 0) return GX_OK;
 
   GXPtr<IGXValList> list = GXPtr<IGXValList>::Adopt(GXCreateValList());
   if (!list) return 0x8024000F;
   HRESULT result = GX_OK;
   size_t read = 0;
   std::string message;  // one buffer for every message
-  for (size_t i = 0; i < numbers.size(); ++i) {
-    const std::string n = std::to_string(numbers[i]);
+  for (size_t i = 0; i < total; ++i) {
+    const std::string n = std::to_string(byUidl ? numbers[i] : first + 1 + i);
     if (CmdPOP("RETR " + n, &text)) {
       if (!ReadMessage(message, NumberAtStart(text))) return GXE_MAILBOX_NOPOP3;  // nothing given out
       if (!Store(list.get(), n, message)) return 0x8024000F;
@@ -236,3 +243,5 @@ HRESULT GXMailboxConnPOP::Close() {
   m_box.Log(GXE_MAILBOX_POP3QUIT);
   return GXE_MAILBOX_POP3QUIT;
 }
+
+void GXMailboxConnPOP::Adopt(int fd) { m_link.Adopt(fd, m_box.Settings().timeoutMs); }

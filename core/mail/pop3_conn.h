@@ -20,6 +20,10 @@ class GXMailboxConnPOP {
   // Connects, reads the greeting, goes under TLS as POP3TLS says and logs
   // in: 0, or the code (logged).
   HRESULT Open(uint32_t address, const char* user, const char* password);
+  // The dialogue of Open after the connect, on a connection handed over
+  // with Adopt (the fuzz target's way in).
+  HRESULT Begin(const char* user, const char* password);
+  void Adopt(int fd);
   bool Connected() const { return m_link.IsOpen(); }
 
   // Sends one command and reads its reply: true when it is "+OK"; *text

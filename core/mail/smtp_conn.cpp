@@ -82,6 +82,10 @@ HRESULT GXMailboxConnSMTP::Open(uint32_t address, const std::string& localHost) 
     case GXMailLink::Connected::No: return Fail(GXE_MAILBOX_SMTPCONNECT);
     case GXMailLink::Connected::Yes: break;
   }
+  return Begin(localHost);
+}
+
+HRESULT GXMailboxConnSMTP::Begin(const std::string& localHost) {
   m_inTransaction = false;
   if (CmdSMTPResult() == 220 && CmdSMTP("HELO " + localHost)) return GX_OK;
   if (Connected()) CmdSMTP("QUIT");
@@ -115,3 +119,5 @@ HRESULT GXMailboxConnSMTP::Close() {
   Drop();
   return code == 221 ? GX_OK : Fail(GXE_MAILBOX_SMTPQUIT);
 }
+
+void GXMailboxConnSMTP::Adopt(int fd) { m_link.Adopt(fd, m_box.Settings().timeoutMs); }

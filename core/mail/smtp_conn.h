@@ -22,6 +22,10 @@ class GXMailboxConnSMTP {
 
   // Connects, reads the greeting and says HELO: 0, or the code (logged).
   HRESULT Open(uint32_t address, const std::string& localHost);
+  // The dialogue of Open after the connect, on a connection handed over
+  // with Adopt (the fuzz target's way in).
+  HRESULT Begin(const std::string& localHost);
+  void Adopt(int fd);
   bool Connected() const { return m_link.IsOpen(); }
 
   // Sends one command and reads the whole reply: its code when the reply is

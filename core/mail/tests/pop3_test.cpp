@@ -161,6 +161,9 @@ TEST_F(PeerTest, BrokenRepliesCloseTheConnection) {
        Script(R"("+OK")", R"(["STAT", ["+OK 1 10"]], ["RETR", ["+OK", "line one", "<close>"]], )"), false},
       {"an over-long reply line",
        Script(R"("+OK")", "[\"STAT\", [\"" + longLine + "\"]], "), false},
+      {"a count of four thousand million, then a close",
+       Script(R"("+OK")", R"(["STAT", ["+OK 4000000000 1"]], ["RETR 1", ["+OK", "one", "."]], ["RETR 2", ["<close>"]], )"),
+       false},
       {"a message over MaxMessageBytes",
        Script(R"("+OK")", "[\"STAT\", [\"+OK 1 2000\"]], [\"RETR\", [\"+OK\", \"" + std::string(900, 'y') +
                               "\", \"" + std::string(900, 'z') + "\", \".\"]], "),
