@@ -71,6 +71,7 @@ struct alignas(64) BranchShard {
 constexpr size_t kBranchShards = 16;
 
 struct Rm {
+  int rmid = 0;
   std::string info;
   std::mutex poolMutex;  // the pool and the count of threads that opened it
   std::vector<PGconn*> idle;
@@ -84,6 +85,10 @@ struct Slot {
   int rmid;
   bool open = false;
   Branch* current = nullptr;  // held active by this thread
+  // The idle connection this thread used last: its next branch takes it
+  // again, so each thread keeps talking to the same server process, as a
+  // client with connections of its own does.
+  PGconn* home = nullptr;
   bool scanning = false;
   std::vector<XID> scan;
   size_t scanPos = 0;
@@ -135,6 +140,7 @@ Rm* FindOrMakeRm(int rmid, const char* info) {
   }
   if (rm) return rm->info == info ? rm : nullptr;
   rm = new Rm;
+  rm->rmid = rmid;
   rm->info = info;
   if (rmid >= 0 && rmid < kDirect)
     r.direct[rmid].store(rm, std::memory_order_release);
@@ -174,7 +180,10 @@ PGconn* Connect(const std::string& info) {
 
 PGconn* TakeConn(Rm& rm) {
   PGconn* conn = nullptr;
-  {
+  if (Slot* slot = FindSlot(rm.rmid); slot && slot->home) {
+    conn = slot->home;
+    slot->home = nullptr;
+  } else {
     std::lock_guard lock(rm.poolMutex);
     if (!rm.idle.empty()) {
       conn = rm.idle.back();
@@ -186,11 +195,16 @@ PGconn* TakeConn(Rm& rm) {
   return Connect(rm.info);
 }
 
-// Back to the pool when it is usable and outside a transaction; the pool
-// keeps at most one idle connection per open thread and one more.
+// Kept by the thread or back to the pool when it is usable and outside a
+// transaction; the pool keeps at most one idle connection per open thread
+// and one more.
 void GiveBack(Rm& rm, PGconn* conn) {
   if (!conn) return;
   if (PQstatus(conn) == CONNECTION_OK && PQtransactionStatus(conn) == PQTRANS_IDLE) {
+    if (Slot* slot = FindSlot(rm.rmid); slot && slot->open && !slot->home) {
+      slot->home = conn;
+      return;
+    }
     std::lock_guard lock(rm.poolMutex);
     if (rm.idle.size() <= static_cast<size_t>(rm.openThreads)) {
       rm.idle.push_back(conn);
@@ -426,10 +440,13 @@ int Close(char*, int rmid, long flags) {
   if (!slot || !slot->open) return XA_OK;
   if (slot->current) return XAER_PROTO;
   slot->open = false;
+  PGconn* home = slot->home;
+  slot->home = nullptr;
   if (Rm* rm = FindRm(rmid)) {
     std::vector<PGconn*> closing;
     {
       std::lock_guard lock(rm->poolMutex);
+      if (home) rm->idle.push_back(home);  // another thread's now
       if (--rm->openThreads == 0) closing.swap(rm->idle);
     }
     for (PGconn* c : closing) PQfinish(c);
