@@ -17,13 +17,15 @@ void Log(unsigned long id, const MsgArgs& args = {}) {
   GXLogMsgEL(nullptr, g_pMsgDB(), id, TIDL_SEV_INFO, 0, args);
 }
 
-// An argument starting with '-', or with '/' without naming an existing
-// file, is an option.
+// An argument starting with '-' is an option. One starting with '/' is the
+// slash form of an option ("/gih") only when it is a valid option and names
+// nothing on disk: any other absolute path is an input file, even a missing
+// one or a directory, and then fails as a file.
 bool IsOption(const char* arg) {
   if (arg[0] == '-') return true;
   if (arg[0] != '/') return false;
   std::error_code ec;
-  return !std::filesystem::is_regular_file(arg, ec);
+  return IsRecognisedOption(arg) && !std::filesystem::exists(arg, ec);
 }
 
 // Runs `step`; whatever it throws is reported (model errors and internal

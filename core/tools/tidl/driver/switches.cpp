@@ -182,8 +182,29 @@ void ParseSwitch(GlobalSwitches& switches, const char* arg) {
   ReportInvalid(arg);
 }
 
+bool IsRecognisedOption(const char* arg) {
+  if (!arg || !arg[0]) return false;
+  std::string_view rest(arg + 1);
+  if (rest == "TET" || rest == "tet") return true;
+  switch (Up(arg[1])) {
+    case 'D':
+    case 'I':
+    case 'Q':
+    case 'W':
+      return true;
+    case 'S':
+      return Up(arg[2]) == 'I';
+    case 'U':
+      return Up(arg[2]) == 'P';
+    case 'G':
+      return FindGenerator(arg + 2) != nullptr;
+    default:
+      return false;
+  }
+}
+
 bool SelectsMissingGenerator(const char* arg) {
-  if (!arg || arg[0] != '-' || Up(arg[1]) != 'G') return false;
+  if (!arg || (arg[0] != '-' && arg[0] != '/') || Up(arg[1]) != 'G') return false;
   bool S::*member = FindGenerator(arg + 2);
   return member && member != &S::genD && !GeneratorProvided(member);
 }

@@ -97,6 +97,9 @@ void ParseSwitch(GlobalSwitches& switches, const char* arg);
 // The same for the current argument of the command line, applied to the
 // session's switches; it neither consumes nor changes the arguments.
 void ParseSwitch(int& argc, char**& argv);
+// Whether ParseSwitch takes `arg` (its lead character aside) as a valid
+// option.
+bool IsRecognisedOption(const char* arg);
 // Whether the option selects a generator whose writer this build lacks.
 bool SelectsMissingGenerator(const char* arg);
 

@@ -102,7 +102,8 @@ void TParser::Preprocess(const std::string& input, const std::string& output, co
 
 bool TParser::SetFile(const char* name) {
   if (!name) return false;
-  if (!std::ifstream(name)) return false;
+  std::error_code ec;
+  if (std::filesystem::is_directory(name, ec) || !std::ifstream(name)) return false;
   m_fileName = name;
   m_sharedFileName = nullptr;
   m_hasFile = true;
@@ -142,7 +143,7 @@ void TParser::StartInput(std::string text) {
   m_linePos = 0;
   m_newlineDelivered = false;
   m_pending = {};
-  m_lineNo = 0;
+  m_lineNo = 1;
   m_sawEOF = true;
   m_sourceLine.clear();
   m_token = {};
@@ -183,7 +184,7 @@ GXString TParser::GetCurrentFileNameBase() const {
 
 bool TParser::ConsumeControlLine(std::string_view line) {
   if (auto directive = ParseLineDirective(line)) {
-    unsigned number = directive->number > 0 ? directive->number - 1 : 0;
+    unsigned number = directive->number;
     if (m_newlineDelivered) {
       m_pending = {true, number, DirectiveName(directive->rest)};
     } else {

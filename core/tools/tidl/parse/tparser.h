@@ -152,7 +152,7 @@ class TParser {
   C_YaccToken& ErrorToken() { return m_errorToken; }
 
  protected:
-  // Makes `text` (preprocessed) the input; the scanner restarts at line 0.
+  // Makes `text` (preprocessed) the input; the scanner restarts at line 1.
   void StartInput(std::string text);
 
   // The input state.

@@ -34,9 +34,28 @@ TEST(TidlProgram, NoArgumentsPrintsTheFourUsageLines) {
 }
 
 TEST(TidlProgram, OptionsOnlySucceedEvenWhenInvalid) {
-  ProgramRun run = RunTidl("-Q -W2 -gd -DX=1 -x /no/such/file");
+  ProgramRun run = RunTidl("-Q -W2 -gd -DX=1 -x /Q /gih");
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, "tidl: invalid option -x ignored\ntidl: invalid option /no/such/file ignored\n");
+  EXPECT_EQ(run.out, "tidl: invalid option -x ignored\n");
+}
+
+// An argument starting with '/' is an option only in the slash form of a
+// valid option; any other absolute path is an input file and fails as one.
+TEST(TidlProgram, SlashArgumentsThatAreNoOptionFailAsInputFiles) {
+  TempDir dir;
+  const struct {
+    std::string arg, out;
+  } cases[] = {
+      {"/no/such/file.idl", "error: cannot read input file /no/such/file.idl\n"},
+      {"/nothing.idl", "error: cannot read input file /nothing.idl\n"},
+      {"'" + dir.path().string() + "'", "error: cannot read input file " + dir.path().string() + "\n"},
+      {"/gjw", "tidl: option /gjw selects a generator this build does not provide\n"},
+  };
+  for (const auto& c : cases) {
+    ProgramRun run = RunTidl(c.arg, dir.path());
+    EXPECT_EQ(run.status, 1) << c.arg;
+    EXPECT_EQ(run.out, c.out) << c.arg;
+  }
 }
 
 TEST(TidlProgram, AMissingFileFailsAndTheNextIsStillHandled) {
@@ -57,7 +76,7 @@ TEST(TidlProgram, BadInputFailsWithAMessageAndLeavesNoTemporaryFile) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"missing.idl", "error: cannot read input file missing.idl\n"},
       {"include.idl", "error: the preprocessor failed:\ninclude.idl:2:10: fatal error: nowhere.idl"},
-      {"string.idl", "string.idl (1): error TIDL-015: Unterminated string\n  \"open\n"},
+      {"string.idl", "string.idl (2): error TIDL-015: Unterminated string\n  \"open\n"},
   };
   for (const auto& [file, message] : cases) {
     ProgramRun run = RunTidl("-Q " + file + " good.idl", dir.path(), tmp.path());

@@ -425,7 +425,7 @@ TEST_F(BeanRules, EachRulePrintsItsTextByLevel) {
        kStateful, "CartHome", "Cart", AtEveryLevel("", 0)},
       {"a sound entity bean", Entity(), kNone, "CartHome", "Cart", AtEveryLevel("", 0)},
       {"interfaces the object-model module left without their bean", sound, kStateful, "CartHome", "Cart",
-       AtEveryLevel("t.idl (16): error: interface CartHome belongs to no bean coclass\n", 1), false},
+       AtEveryLevel("t.idl (17): error: interface CartHome belongs to no bean coclass\n", 1), false},
       {"an entity remote method named ejbFindAll", Entity([](Bean& b) {
          b.remote += " void ejbFindAll() raises(RemoteException);";
          b.bean += " void ejbFindAll();";
@@ -718,13 +718,13 @@ TEST_F(BeanRules, BeanNamesNeedTheBean) {
     testing::internal::CaptureStdout();
     EXPECT_THROW((home->*name)(), C_YaccToken*);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "t.idl (16): error: interface CartHome belongs to no bean coclass\n");
+              "t.idl (17): error: interface CartHome belongs to no bean coclass\n");
   }
   C_Interface* cart = Interface("Cart");
   cart->m_ejb = nullptr;
   testing::internal::CaptureStdout();
   EXPECT_THROW(cart->GetMangledEJBName(), C_YaccToken*);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "t.idl (15): error: interface Cart belongs to no bean coclass\n");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "t.idl (16): error: interface Cart belongs to no bean coclass\n");
 }
 
 // An interface or a bean coclass whose qualified name was asked goes away

@@ -82,35 +82,35 @@ TEST(Grammar, ErrorFormsReportAndRecoverOrGiveUp) {
     bool gaveUp;
   };
   const std::vector<Case> cases = {
-      {"coclass C {};", "t.idl (0): error TIDL-015: syntax error at coclass\ncoclass C {};\n", true},
-      {"module M { };", "t.idl (0): error TIDL-015: syntax error at }\nmodule M { };\n", true},
+      {"coclass C {};", "t.idl (1): error TIDL-015: syntax error at coclass\ncoclass C {};\n", true},
+      {"module M { };", "t.idl (1): error TIDL-015: syntax error at }\nmodule M { };\n", true},
       {"[] interface J {};",
-       "t.idl (0): error TIDL-015: syntax error at ]\n[] interface J {};\n"
-       "t.idl (0): error TIDL-015: Error in attribute list\n[] interface J {};\n",
+       "t.idl (1): error TIDL-015: syntax error at ]\n[] interface J {};\n"
+       "t.idl (1): error TIDL-015: Error in attribute list\n[] interface J {};\n",
        false},
       {"[use_no_lock] interface J {};",
-       "t.idl (0): error TIDL-015: syntax error at use_no_lock\n[use_no_lock] interface J {};\n"
-       "t.idl (0): error TIDL-015: Error in attribute list\n[use_no_lock] interface J {};\n",
+       "t.idl (1): error TIDL-015: syntax error at use_no_lock\n[use_no_lock] interface J {};\n"
+       "t.idl (1): error TIDL-015: Error in attribute list\n[use_no_lock] interface J {};\n",
        false},
       {"interface I { void f(long a long b); };",
-       "t.idl (0): error TIDL-015: syntax error at long\ninterface I { void f(long a long b); };\n"
-       "t.idl (0): error TIDL-015: Error: I::f parameter list\n",
+       "t.idl (1): error TIDL-015: syntax error at long\ninterface I { void f(long a long b); };\n"
+       "t.idl (1): error TIDL-015: Error: I::f parameter list\n",
        false},
       {"interface I { void f() raises(A B); };",
-       "t.idl (0): error TIDL-015: syntax error at B\ninterface I { void f() raises(A B); };\n"
-       "t.idl (0): error TIDL-015: Error: I::f exception list\n",
+       "t.idl (1): error TIDL-015: syntax error at B\ninterface I { void f() raises(A B); };\n"
+       "t.idl (1): error TIDL-015: Error: I::f exception list\n",
        false},
       {Decorated("coclass C { interface I { f(a b); }; };"),
-       "t.idl (0): error TIDL-015: syntax error at b\n",
+       "t.idl (1): error TIDL-015: syntax error at b\n",
        false},
       {Decorated("coclass C { interface I [ }; };"),
-       "t.idl (0): error TIDL-015: syntax error at [\n" + Decorated("coclass C { interface I [ }; };\n") +
-           "t.idl (0): error TIDL-015: Error in C::I interface specification\n",
+       "t.idl (1): error TIDL-015: syntax error at [\n" + Decorated("coclass C { interface I [ }; };\n") +
+           "t.idl (1): error TIDL-015: Error in C::I interface specification\n",
        true},
       // A reserved word, or a number no rule takes, where a method starts: the
       // modifier error forms report it until the eleventh error.
-      {"interface I { implements long x; };", "t.idl (0): error TIDL-015: syntax error at implements\n", true},
-      {"interface I { 1.5 f(); };", "t.idl (0): error TIDL-015: syntax error at 1.5\n", true},
+      {"interface I { implements long x; };", "t.idl (1): error TIDL-015: syntax error at implements\n", true},
+      {"interface I { 1.5 f(); };", "t.idl (1): error TIDL-015: syntax error at 1.5\n", true},
   };
   for (const Case& c : cases) {
     Parse parse = ParseText(c.text);

@@ -94,7 +94,7 @@ TEST_F(InputTest, LineDirectivesSetLineAndFile) {
   ASSERT_EQ(all.size(), 2u);
   EXPECT_EQ(all[0].text, "foo");
   EXPECT_EQ(all[0].file, "x.idl");
-  EXPECT_EQ(all[0].line, 11u);
+  EXPECT_EQ(all[0].line, 12u);
   EXPECT_EQ(all[1].text, "bar");
   EXPECT_EQ(all[1].file, "");
   EXPECT_EQ(all[1].line, 0u);
@@ -113,7 +113,7 @@ TEST_F(InputTest, DefinesAndIncludeDirectoriesReachThePreprocessor) {
   EXPECT_EQ(all[2].number, 42);
   EXPECT_EQ(all[3].text, "named");
   EXPECT_TRUE(all[3].file.ends_with("defines.idl")) << all[3].file;
-  EXPECT_EQ(all[3].line, 1u);
+  EXPECT_EQ(all[3].line, 2u);
 }
 
 TEST_F(InputTest, ImportsAreExpandedOnlyWhenAskedFor) {
@@ -128,12 +128,12 @@ TEST_F(InputTest, ImportsAreExpandedOnlyWhenAskedFor) {
   EXPECT_EQ(all[0].importFile, "a.idl");
   EXPECT_TRUE(all[0].file.ends_with("a.idl")) << all[0].file;
   EXPECT_EQ(all[4].text, "y");
-  EXPECT_EQ(all[4].line, 1u);
+  EXPECT_EQ(all[4].line, 2u);
   EXPECT_EQ(all[6].importFile, "a.idl");
   EXPECT_EQ(all[8].text, "interface");
   EXPECT_EQ(all[8].importFile, "");
   EXPECT_TRUE(all[8].file.ends_with("main.idl")) << all[8].file;
-  EXPECT_EQ(all[8].line, 3u) << "line 4 of main.idl, as without the expansion";
+  EXPECT_EQ(all[8].line, 4u) << "line 4 of main.idl, as without the expansion";
   EXPECT_FALSE(m_parser->IsInsideImportFile());
   EXPECT_EQ(m_parser->topLevel, std::vector<std::string>{"\"a.idl\""});
 }

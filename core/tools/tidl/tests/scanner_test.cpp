@@ -115,7 +115,7 @@ TEST(Scanner, IntegerLiteralsKeepSixtyFourBits) {
     EXPECT_EQ(scan.errors, c.errors) << c.text;
   }
   EXPECT_EQ(ScanText("x = 18446744073709551616;").printed,
-            " (0): error TIDL-015: Integer constant out of range\nx = 18446744073709551616;\n");
+            " (1): error TIDL-015: Integer constant out of range\nx = 18446744073709551616;\n");
 }
 
 TEST(Scanner, AGuidWithAShortGroupIsNoGuid) {
@@ -129,8 +129,8 @@ TEST(Scanner, UnterminatedLiteralsAreReportedAndKept) {
   EXPECT_EQ(scan.tokens, "KW interface=262 | STR \"abc | CHR 'q | ID next");
   EXPECT_EQ(scan.errors, 2);
   EXPECT_EQ(scan.printed,
-            " (1): error TIDL-015: Unterminated string\n  \"abc\n"
-            " (2): error TIDL-015: Unterminated character\n'q\n");
+            " (2): error TIDL-015: Unterminated string\n  \"abc\n"
+            " (3): error TIDL-015: Unterminated character\n'q\n");
   // At the end of the input (no newline follows) the quote stands alone.
   EXPECT_EQ(ScanText("\"abc").tokens, "'\"' | ID abc");
 }
@@ -145,11 +145,11 @@ TEST(Scanner, DepthsAndLinesAcrossDirectives) {
   EXPECT_EQ(parser->BraceDepth(), 2);
   EXPECT_EQ(parser->ParenDepth(), 0);
   auto at = [&](size_t i) { return all[i].file + ":" + std::to_string(all[i].line); };
-  EXPECT_EQ(at(0), ":0");          // before any directive
-  EXPECT_EQ(at(2), "x.idl:11");    // the directive for line 12: n - 1 while line 12 is scanned
-  EXPECT_EQ(at(5), "x.idl:12");
+  EXPECT_EQ(at(0), ":1");          // before any directive: the first line
+  EXPECT_EQ(at(2), "x.idl:12");    // the directive for line 12
+  EXPECT_EQ(at(5), "x.idl:13");
   EXPECT_EQ(at(6), ":0");          // any # line is a directive
-  EXPECT_EQ(at(7), "dir/q\"uote.idl:2");  // the name without quotes, escapes or flags
+  EXPECT_EQ(at(7), "dir/q\"uote.idl:3");  // the name without quotes, escapes or flags
 }
 
 // Bytes above 127 (a definition file in another encoding, or garbage) are

@@ -40,31 +40,31 @@ TEST(SemanticMessages, EachFaultPrintsItsMessageWithFileAndLineAndFailsTheFile) 
                             "[uuid(11111111-2222-3333-4444-555555555555)] coclass C { interface IA { g; f(b); }; };\n";
   const std::vector<Case> cases = {
       {"an entry naming no interface", "", std::string(kRoot) + "[uuid(11111111-2222-3333-4444-555555555555)] coclass C {\n  interface INone;\n};\n",
-       "t.idl (2): error: coclass C: interface spec INone names no interface\n", 1},
+       "t.idl (3): error: coclass C: interface spec INone names no interface\n", 1},
       {"a base that is not an interface", "", "struct S { long a; };\ninterface IA : S { };\n",
-       "t.idl (1): error: base interface S of IA is not a defined interface\n", 1},
+       "t.idl (2): error: base interface S of IA is not a defined interface\n", 1},
       {"a coclass where IGXObject is not defined", "", "interface IA { };\n[uuid(11111111-2222-3333-4444-555555555555)] coclass C { interface IA; };\n",
-       "t.idl (1): error: coclass C needs the coclass GXCOM, which is made only where the interface IGXObject is "
+       "t.idl (2): error: coclass C needs the coclass GXCOM, which is made only where the interface IGXObject is "
        "defined\n",
        1},
       {"a parameter type that names nothing", "", "interface IA {\n  HRESULT f([in] Nowhere* n);\n};\n",
-       "t.idl (1): error: type Nowhere is not defined\n", 1},
+       "t.idl (2): error: type Nowhere is not defined\n", 1},
       {"stray entries at -W0 are silent", "-W0", stray, "", 0},
       {"stray entries at -W3 are warnings", "-W3", stray,
-       "t.idl (2): warning: C::IA::f: parameter spec b names no parameter of the method\n"
-       "t.idl (2): warning: coclass C, interface spec IA: method spec g names no method of the interface or its "
+       "t.idl (3): warning: C::IA::f: parameter spec b names no parameter of the method\n"
+       "t.idl (3): warning: coclass C, interface spec IA: method spec g names no method of the interface or its "
        "bases\n",
        0},
       {"stray entries at -W4 are errors, the first ends the file", "-W4", stray,
-       "t.idl (2): error: C::IA::f: parameter spec b names no parameter of the method\n", 1},
+       "t.idl (3): error: C::IA::f: parameter spec b names no parameter of the method\n", 1},
       {"an inheritance cycle", "", "interface IA : IB { };\ninterface IB : IA { };\n",
-       "t.idl (0): error: interface IA inherits from itself\n", 1},
+       "t.idl (1): error: interface IA inherits from itself\n", 1},
       {"an interface deriving from itself", "", "interface IA : IA { };\n",
-       "t.idl (0): error: interface IA inherits from itself\n", 1},
+       "t.idl (1): error: interface IA inherits from itself\n", 1},
       {"a coclass naming itself as base", "", std::string(kRoot) + "[uuid(11111111-2222-3333-4444-555555555555)] coclass C : C { };\n",
-       "t.idl (1): error: coclass C inherits from itself\n", 1},
+       "t.idl (2): error: coclass C inherits from itself\n", 1},
       {"an unknown base coclass", "", std::string(kRoot) + "[uuid(11111111-2222-3333-4444-555555555555)] coclass C : Nobody { };\n",
-       "t.idl (1): error: coclass C: base coclass Nobody is not a defined coclass\n", 1},
+       "t.idl (2): error: coclass C: base coclass Nobody is not a defined coclass\n", 1},
       {"a sound definition", "",
        std::string(kRoot) + "interface IB : IGXObject { };\ninterface IA : IB { HRESULT f([out] long* r); };\n"
                             "[uuid(11111111-2222-3333-4444-555555555556)] coclass D : C { interface IA; };\n"
@@ -484,8 +484,8 @@ TEST_F(Semantics, ImplementationClassesOfParameterEntries) {
   };
   for (const Case& c : std::vector<Case>{
            {0, "", false},
-           {2, "t.idl (2): warning: C::IA::f: parameter b has no Java implementation class\n", false},
-           {4, "t.idl (2): error: C::IA::f: parameter b has no Java implementation class\n", true}}) {
+           {2, "t.idl (3): warning: C::IA::f: parameter b has no Java implementation class\n", false},
+           {4, "t.idl (3): error: C::IA::f: parameter b has no Java implementation class\n", true}}) {
     SCOPED_TRACE(c.level);
     theSwitches()->level = c.level;
     testing::internal::CaptureStdout();
@@ -506,7 +506,7 @@ TEST_F(Semantics, ImplementationClassesOfParameterEntries) {
   testing::internal::CaptureStdout();
   EXPECT_EQ(p.GetNode(2)->GetClassImpl(), nullptr);
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "t.idl (2): warning: C::IA::f: out parameter c has no C++ implementation class\n");
+            "t.idl (3): warning: C::IA::f: out parameter c has no C++ implementation class\n");
 
   C_Parameter* data = f->m_method->m_parameters->m_parameters.GetNode(4);
   EXPECT_EQ(f->GetCoupledSize(data), nullptr) << "n has no default value";
