@@ -4,6 +4,11 @@
 
 namespace tidl {
 
+std::string PlaceOf(C_YaccToken& element) {
+  GXString* file = element.GetFileName();
+  return (file ? file->str() : std::string()) + " (" + std::to_string(element.GetLineNo()) + ")";
+}
+
 void ReportSemantic(C_YaccToken& at, unsigned long id, long severity, const MsgArgs& args) {
   if (at.SetErrorMsg(g_pMsgDB(), id, severity, 0, args)) GXPrint(at.GetErrorMessage().str());
   if (severity == TIDL_SEV_ERROR) throw &at;

@@ -3,10 +3,15 @@
 // error throws the element (the phase ends there); a warning goes on.
 #pragma once
 
+#include <string>
+
 #include "diag/messages.h"
 #include "diag/ytoken.h"
 
 namespace tidl {
+
+// Where `element` stands, as the messages show it: "file (line)".
+std::string PlaceOf(C_YaccToken& element);
 
 // Prints message `id` for `at`; severity TIDL_SEV_ERROR throws `at`.
 void ReportSemantic(C_YaccToken& at, unsigned long id, long severity, const MsgArgs& args);

@@ -47,6 +47,7 @@ const std::vector<TidlMessage>& TidlMessages() {
       {0x80390043, "error: interface %s inherits from itself\n"},
       {0x80390044, "error: coclass %s inherits from itself\n"},
       {0x80390045, "error: coclass %s: its interface entries unfold to more than %d base entries\n"},
+      {0x8039003D, "error: %s %s is defined a second time in its scope; %s defines it first\n"},
   };
   return table;
 }

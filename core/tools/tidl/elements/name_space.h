@@ -46,10 +46,13 @@ class C_NameSpace : public C_YaccToken {
   // The decoration flag n; false without decorations.
   char IsSet(int n) { return m_decorations ? m_decorations->IsSet(n) : 0; }
 
-  // Semantic phase (unit_semantics.cpp): the interfaces' checks, the
-  // coclasses' checks, then the forward list: coclasses, each interface
+  // Semantic phase (unit_semantics.cpp): the names, the interfaces' checks,
+  // the coclasses' checks, then the forward list: coclasses, each interface
   // with the types its methods need, structs and unions with theirs.
   virtual void CheckSemantics();
+  // A name defined twice among the scope's elements of one kind is an
+  // error (a module opened again in its file is one scope).
+  void CheckNames();
   void CheckInterfaces();
   void CheckClasses();
   void PopulateInterfaces();

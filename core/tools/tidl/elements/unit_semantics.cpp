@@ -1,7 +1,11 @@
 // The semantic phase of the scopes: a unit adds the types the generated
 // code relies on, then each scope checks its interfaces and coclasses and
 // fills its forward list; the lock levels of units and modules.
+#include <string_view>
+#include <unordered_map>
+
 #include "base/names.h"
+#include "diag/semantic_report.h"
 #include "driver/session.h"
 #include "elements/coclass.h"
 #include "elements/name_space.h"
@@ -23,7 +27,29 @@ void CheckEach(C_NameSpace& scope, C_List<T>& list) {
   }
 }
 
+// A second element of one name in `list` (one kind of one scope) is an
+// error at the second.
+template <class T>
+void CheckNamesOnce(C_List<T>& list, const char* kind) {
+  std::unordered_map<std::string_view, T*> seen;
+  for (T* element : list) {
+    if (!element || !element->GetName()) continue;
+    auto [first, fresh] = seen.emplace(element->GetName()->str(), element);
+    if (!fresh)
+      ReportSemantic(*element, TIDL_MSG_DEFINED_TWICE, TIDL_SEV_ERROR, {kind, *element->GetName(), PlaceOf(*first->second)});
+  }
+}
+
 }  // namespace
+
+void C_NameSpace::CheckNames() {
+  CheckNamesOnce(m_interfaces, "interface");
+  CheckNamesOnce(m_classes, "coclass");
+  CheckNamesOnce(m_structs, "struct");
+  CheckNamesOnce(m_unions, "union");
+  CheckNamesOnce(m_enums, "enum");
+  CheckNamesOnce(m_typeDefs, "typedef");
+}
 
 void C_NameSpace::CheckInterfaces() { CheckEach(*this, m_interfaces); }
 void C_NameSpace::CheckClasses() { CheckEach(*this, m_classes); }
@@ -48,6 +74,7 @@ void C_NameSpace::Populate() {
 }
 
 void C_NameSpace::CheckSemantics() {
+  CheckNames();
   CheckInterfaces();
   CheckClasses();
   Populate();

@@ -7,19 +7,10 @@
 #include "driver/session.h"
 #include "gen/forwards.h"
 #include "gen/frame.h"
+#include "diag/semantic_report.h"
 #include "model/symbol.h"
 
 namespace tidl {
-
-namespace {
-
-// The place of `symbol` as the messages show it.
-std::string Place(C_Symbol& symbol) {
-  GXString* file = symbol.GetFileName();
-  return (file ? file->str() : std::string()) + " (" + std::to_string(symbol.GetLineNo()) + ")";
-}
-
-}  // namespace
 
 void C_Symbol::Generate() {
   GlobalSwitches& sw = *theSwitches();
@@ -43,7 +34,7 @@ void C_Symbol::GenJavaType() {
   TIDL_ASSERT(m_identifier.get(), 0);
   CheckFileName(*this, *m_identifier);
   std::string name = m_identifier->str() + ".java";
-  if (const std::string* first = Session::Current().ClaimConstantFile(name, Place(*this))) {
+  if (const std::string* first = Session::Current().ClaimConstantFile(name, PlaceOf(*this))) {
     LogMessage(nullptr, g_pMsgDB(), TIDL_MSG_CONSTANT_FILE_AGAIN, TIDL_SEV_ERROR, 0,
                {*GetFileName(), GetLineNo(), *m_identifier, name, *first});
   }

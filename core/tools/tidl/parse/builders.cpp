@@ -15,20 +15,18 @@
 namespace tidl {
 namespace {
 
-// Takes a name the grammar handed over.
-std::unique_ptr<GXString> Own(GXString* name) { return std::unique_ptr<GXString>(name); }
-
 std::unique_ptr<GXString> CopyOf(const GXString* text) {
   return text ? std::make_unique<GXString>(*text) : nullptr;
 }
 
 // The text of a quote: between its first character and its last double
-// quote, with a line end.
-std::unique_ptr<GXString> QuoteText(GXString* quote) {
-  std::unique_ptr<GXString> owned(quote);
+// quote, with a line end. A quote may also hold a name (cpp_quote(name)):
+// its text is the name.
+std::unique_ptr<GXString> QuoteText(std::unique_ptr<GXString> owned) {
   TIDL_ASSERT(owned != nullptr);
   std::string text = owned->str();
   TIDL_ASSERT(!text.empty());
+  if (text[0] != '"' && text.find('"') == std::string::npos) return std::make_unique<GXString>(text + '\n');
   text.erase(0, 1);
   size_t close = text.rfind('"');
   TIDL_ASSERT(close != std::string::npos);
@@ -115,6 +113,27 @@ int32_t* NumberOf(C_Decorations& d, int flag) {
 
 }  // namespace
 
+GXString* OMLParser::NewName(std::string text) {
+  auto name = std::make_unique<GXString>(std::move(text));
+  m_names.push_back(name.get());
+  return name.release();
+}
+
+std::unique_ptr<GXString> OMLParser::Own(GXString* name) {
+  if (!name) return nullptr;
+  for (auto it = m_names.rbegin(); it != m_names.rend(); ++it) {
+    if (*it != name) continue;
+    m_names.erase(std::next(it).base());
+    break;
+  }
+  return std::unique_ptr<GXString>(name);
+}
+
+void OMLParser::DropNames() {
+  for (GXString* name : m_names) delete name;
+  m_names.clear();
+}
+
 template <class T>
 T* OMLParser::Hold(std::unique_ptr<T> element) {
   T* raw = element.get();
@@ -176,24 +195,49 @@ void OMLParser::PushUnit() {
 void OMLParser::PushNameSpaceUnit() { PushNameSpace(m_unit.get()); }
 void OMLParser::PushNameSpaceModule() { PushNameSpace(m_module); }
 
+namespace {
+
+const GXString* ImportFileOf(C_Decorations* decorations) {
+  return decorations && decorations->IsSet(DEC_import_file) ? decorations->importFile.get() : nullptr;
+}
+
+bool SameText(const GXString* a, const GXString* b) { return a == b || (a && b && a->equals(*b, 1)); }
+
+}  // namespace
+
 C_Module* OMLParser::PushModule(GXString* name) {
   std::unique_ptr<GXString> owned = Own(name);
   TIDL_ASSERT(owned != nullptr);
-  auto module = std::make_unique<C_Module>();
   // Decorations made only to carry the import mark are the module's alone:
   // nothing after it takes them.
   bool made = MarkImported();
-  module->SetDecorations(TakeDecorations());
+  std::unique_ptr<C_Decorations> decorations = TakeDecorations();
   if (made) m_decorations = nullptr;
+  // A module opened again in the same file adds to the first one.
+  auto [first, last] = m_openedModules.equal_range(owned->str());
+  for (auto it = first; it != last; ++it) {
+    C_Module* open = it->second;
+    if (!SameText(ImportFileOf(open->GetDecorations()), ImportFileOf(decorations.get()))) continue;
+    if (!open->GetDecorations()) {
+      open->SetDecorations(std::move(decorations));
+    } else {
+      open->GetDecorations()->Merge(decorations.get());
+    }
+    m_module = open;
+    return m_module;
+  }
+  auto module = std::make_unique<C_Module>();
+  module->SetDecorations(std::move(decorations));
   module->SetName(std::move(owned));
   module->m_outerScope = m_unit.get();
   m_module = module.get();
+  m_openedModules.emplace(m_module->GetName()->str(), m_module);
   m_unit->m_modules.Append(std::move(module));
   return m_module;
 }
 
 void OMLParser::SetDocument(GXString* quote) {
-  std::unique_ptr<GXString> text = QuoteText(quote);
+  std::unique_ptr<GXString> text = QuoteText(Own(quote));
   if (!m_pendingDocument) {
     m_pendingDocument = std::move(text);
   } else {
@@ -214,7 +258,14 @@ void OMLParser::TakeDocument(DocumentTaker taker) {
     case DocumentTaker::MethodSpec: element = m_methodSpec; break;
     case DocumentTaker::Method: element = m_method; break;
   }
-  if (element && m_pendingDocument) element->SetDocument(std::move(m_pendingDocument));
+  if (!element || !m_pendingDocument) return;
+  // A module opened again keeps the document of each opening.
+  if (taker == DocumentTaker::Module && element->GetDocument()) {
+    element->GetDocument()->concat(*m_pendingDocument);
+    m_pendingDocument.reset();
+    return;
+  }
+  element->SetDocument(std::move(m_pendingDocument));
 }
 
 void OMLParser::SetUnitDecorations() { m_unit->SetDecorations(TakeDecorations()); }
@@ -503,7 +554,7 @@ C_Struct* OMLParser::PopStruct() {
 }
 
 void OMLParser::SetStructDocument(GXString* quote) {
-  std::unique_ptr<GXString> text = QuoteText(quote);
+  std::unique_ptr<GXString> text = QuoteText(Own(quote));
   if (m_struct) m_struct->SetDocument(std::move(text));
 }
 
@@ -537,7 +588,7 @@ C_Union* OMLParser::PopUnion(GXString* name) {
 }
 
 void OMLParser::SetUnionDocument(GXString* quote) {
-  std::unique_ptr<GXString> text = QuoteText(quote);
+  std::unique_ptr<GXString> text = QuoteText(Own(quote));
   if (m_union) m_union->SetDocument(std::move(text));
 }
 
@@ -565,7 +616,7 @@ C_Enum* OMLParser::PopEnum(GXString* name) {
 }
 
 void OMLParser::SetEnumDocument(GXString* quote) {
-  std::unique_ptr<GXString> text = QuoteText(quote);
+  std::unique_ptr<GXString> text = QuoteText(Own(quote));
   if (m_enum) m_enum->SetDocument(std::move(text));
 }
 
@@ -625,7 +676,7 @@ C_Exception* OMLParser::PopException(GXString* name) {
 }
 
 void OMLParser::SetExceptionDocument(GXString* quote) {
-  std::unique_ptr<GXString> text = QuoteText(quote);
+  std::unique_ptr<GXString> text = QuoteText(Own(quote));
   if (m_exception) m_exception->SetDocument(std::move(text));
 }
 
@@ -761,9 +812,8 @@ GXString* OMLParser::PopGUID(GXString* text) {
     TIDL_ASSERT(guid.size() <= 36);
   }
   TIDL_ASSERT(guid.size() == 36);
-  auto result = std::make_unique<GXString>(guid);
-  m_guid = result.get();
-  return result.release();
+  m_guid = NewName(guid);
+  return m_guid;
 }
 
 void OMLParser::PopPackage(GXString* name) {
@@ -802,6 +852,15 @@ void OMLParser::Decorate(int flag, GXString* value) {
   TIDL_ASSERT(m_decorations != nullptr);
   if (C_Decorations::Text* slot = TextOf(*m_decorations, flag); slot && owned) *slot = std::move(owned);
   m_decorations->SetFlag(flag, 1);
+}
+
+void OMLParser::DecorateWithQuoted(int flag, GXString* literal) {
+  std::unique_ptr<GXString> owned = Own(literal);
+  TIDL_ASSERT(owned != nullptr);
+  std::string text = owned->str();
+  size_t open = text.find('"');
+  if (open != std::string::npos && text.size() > open + 1 && text.back() == '"') text = text.substr(open + 1, text.size() - open - 2);
+  Decorate(flag, NewName(text));
 }
 
 void OMLParser::DecorateWithNumber(int flag, int value) {

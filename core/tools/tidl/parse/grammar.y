@@ -231,7 +231,7 @@ static void tidl_yyerror(tidl::OMLParser* p, const char* message);
 
 // Names the error recovery pops are freed; a mid-rule action that hands a
 // name to a builder clears it on the stack.
-%destructor { delete $$; } <name>
+%destructor { p->DropName($$); } <name>
 
 %type <name> Name Directory Quote Guid Value Assignment SingleInheritence KeyWord
 %type <strings> Inheritence StringList
@@ -486,7 +486,7 @@ ExceptionSection
   | MemberSymbol OptionalSemicolon { p->AppendExceptionMember($1); }
   ;
 Sequence
-  : TOK_SEQUENCE '<' TypeDecl SequenceOptionalParam CloseAngle { delete $1; $$ = p->TypeOf(p->PopSequence($3, $4)); }
+  : TOK_SEQUENCE '<' TypeDecl SequenceOptionalParam CloseAngle { p->DropName($1); $$ = p->TypeOf(p->PopSequence($3, $4)); }
   ;
 SequenceOptionalParam : %empty { $$ = 0; } | ',' _INT { $$ = p->LiteralIn($2, INT32_MIN, INT32_MAX); } ;
 MemberSymbol
@@ -561,7 +561,7 @@ Assignment
   | '=' '(' Value CloseParen { $$ = $3; }
   ;
 Value
-  : _INT { $$ = new tidl::GXString(std::to_string($1)); }
+  : _INT { $$ = p->NewName(std::to_string($1)); }
   | _CHAR
   | Name
   ;
@@ -661,7 +661,7 @@ Decoration
   | TOK_LOCAL { p->Decorate(4); }
   | TOK_STDCALL { p->Decorate(5); }
   | TOK_CALL_AS '(' Name CloseParen { p->Decorate(6, $3); }
-  | TOK_OBJECT { delete $1; p->Decorate(7); }
+  | TOK_OBJECT { p->DropName($1); p->Decorate(7); }
   | TOK_IID_IS '(' Name CloseParen { p->Decorate(8, $3); }
   | TOK_SIZE_IS '(' Name CloseParen { p->Decorate(9, $3); }
   | TOK_LENGTH_IS '(' Name CloseParen { p->Decorate(10, $3); }
@@ -669,10 +669,10 @@ Decoration
   | TOK_PTR { p->DecorateWithNumber(12, 1); }
   | TOK_REF { p->DecorateWithNumber(12, 0); }
   | TOK_UNIQUE { p->DecorateWithNumber(12, 2); }
-  | TOK_ENDPOINT '(' _STRING CloseParen { p->Decorate(13, $3); }
-  | TOK_HELPSTRING '(' _STRING CloseParen { p->Decorate(14, $3); }
+  | TOK_ENDPOINT '(' _STRING CloseParen { p->DecorateWithQuoted(13, $3); }
+  | TOK_HELPSTRING '(' _STRING CloseParen { p->DecorateWithQuoted(14, $3); }
   | TOK_HELPCONTEXT '(' _INT CloseParen { p->DecorateWithNumber(15, p->LiteralIn($3, INT32_MIN, INT32_MAX)); }
-  | TOK_VERSION '(' _VERSION CloseParen { delete $1; p->Decorate(16, $3); }
+  | TOK_VERSION '(' _VERSION CloseParen { p->DropName($1); p->Decorate(16, $3); }
   | TOK_APPOBJECT { p->Decorate(17); }
   | TOK_UUID '(' Guid CloseParen { p->Decorate(18, $3); }
   | TOK_GARBAGE_COLLECT { p->Decorate(19); }
@@ -788,7 +788,7 @@ static int tidl_yylex(TIDL_YYSTYPE* value, tidl::OMLParser* p) {
     case tidl::_IDENT: case tidl::_STRING: case tidl::_DIRECTORY: case tidl::_CHAR: case tidl::_UID:
     case tidl::_VERSION: case tidl::_REAL: case tidl::_RANGE: case tidl::_NOTINT:
     case tidl::TOK_OBJECT: case tidl::TOK_VERSION: case tidl::TOK_CLASS: case tidl::TOK_SEQUENCE:
-      value->name = new tidl::GXString(token.text);
+      value->name = p->NewName(token.text);
       break;
     case tidl::_INT:
       value->number = token.number;

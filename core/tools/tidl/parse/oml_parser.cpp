@@ -49,6 +49,7 @@ void OMLParser::Reset() {
 void OMLParser::ClearBuilderFields() {
   m_currentNameSpace = m_previousNameSpace = nullptr;
   m_module = nullptr;
+  m_openedModules.clear();
   m_interface = nullptr;
   m_coclass = nullptr;
   m_interfaceSpec = nullptr;
@@ -105,6 +106,7 @@ void OMLParser::EndParse(bool accepted) {
   // What the grammar made and no element took (dropped by recovery, or
   // never placed) goes now.
   DropHeld();
+  DropNames();
   ClearBuilderFields();
   if (!accepted) m_unit = std::move(m_savedUnit);
 }

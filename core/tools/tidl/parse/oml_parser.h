@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "elements/coclass.h"
@@ -164,6 +165,8 @@ class OMLParser : public TParser {
   void SetScopePackage();
 
   void Decorate(int flag, GXString* value = nullptr);
+  // The same with the text between the quotes of a string literal.
+  void DecorateWithQuoted(int flag, GXString* literal);
   void DecorateWithNumber(int flag, int value);
   void DecorateWithPackageName(int flag);
   void DecorateWithJavaImpl();
@@ -180,7 +183,18 @@ class OMLParser : public TParser {
   void ReportMethodError();
   void ReportParameterListError();
 
+ public:
+  // The names the scanner and the grammar make belong to the parser until a
+  // builder takes one (Own) or the grammar drops it (DropName); whatever is
+  // left when the parse ends, however it ends (an exception thrown through
+  // the grammar too), is freed then.
+  GXString* NewName(std::string text);
+  std::unique_ptr<GXString> Own(GXString* name);
+  void DropName(GXString* name) { Own(name).reset(); }
+
  private:
+  // Deletes every name still owned.
+  void DropNames();
   // Elements made and not yet placed, with how to delete each.
   template <class T>
   T* Hold(std::unique_ptr<T> element);
@@ -258,6 +272,11 @@ class OMLParser : public TParser {
   // only while the declarations inside them are read), so the search runs
   // from the end; the list stays as short as declarations nest.
   std::vector<Held> m_held;
+  // The names not yet taken, in the order they were made; taken ones are
+  // nearly always among the last few (the grammar's stack holds the rest).
+  std::vector<GXString*> m_names;
+  // The modules this parse opened, by name: one opened again adds to them.
+  std::unordered_multimap<std::string, C_Module*> m_openedModules;
 };
 
 // Runs the grammar over the parser's input: 0 when it was accepted.

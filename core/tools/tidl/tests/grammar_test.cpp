@@ -35,6 +35,8 @@ Parse ParseText(const std::string& text) {
     parser->SyntaxPhase();
   } catch (C_YaccToken*) {
     gaveUp = true;
+  } catch (const InternalError&) {
+    gaveUp = true;
   }
   return {testing::internal::GetCapturedStdout(), parser->NumErrors(), gaveUp};
 }
@@ -61,6 +63,7 @@ TEST(Grammar, AcceptsEveryDeclarationForm) {
       "enum E { A, B = 3, C = 'c', }; union { short s; } ; struct T;",
       "import a.b.*; import \"x.idl\"; package com.x;",
       "cpp_quote(\"doc\") module M { interface I { }; };",
+      "cpp_quote(doc) module M { cpp_quote(object) interface I { }; };",
       "global cpp_quote(\"unit\") global [extension_name(ext), gen_dir(/tmp/out/)] interface I;",
       "[gen_dir(out\\), project_file(C:\\proj\\ com.x), synch_level(use_module_lock), "
       "extension_language(java_code), pointer_default(unique), version(1.0), helpcontext(7), "
@@ -136,6 +139,16 @@ TEST(Grammar, AMethodWithoutItsSemicolonRepeatsUntilTheEleventhError) {
     EXPECT_EQ(parse.errors, 11) << text;
     EXPECT_NE(parse.printed.find("Error in I method definition"), std::string::npos) << parse.printed;
     EXPECT_NE(parse.printed.find("too many errors"), std::string::npos) << parse.printed;
+  }
+}
+
+// A builder's check that fails throws through the grammar while it holds
+// names (the look-ahead here is the name x): the parse ends, and under the
+// sanitizers nothing it made is left behind.
+TEST(Grammar, AFailingBuilderEndsTheParseWithoutLeaks) {
+  for (const char* text : {"package a; package b x;", "package a.b; interface I { }; package c.d e"}) {
+    Parse parse = ParseText(text);
+    EXPECT_TRUE(parse.gaveUp) << text;
   }
 }
 

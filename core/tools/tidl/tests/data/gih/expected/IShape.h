@@ -30,7 +30,7 @@ EXTERN_C const IID IID_IShape;
 
 /*
 [object,
-helpstring(""ends *\/ early""),
+helpstring("ends *\/ early"),
 uuid(11111111-2222-3333-4444-555555555555)]
 */
 // A shape that can be drawn.
