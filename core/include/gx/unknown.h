@@ -3,6 +3,11 @@
 
 #include "gx/types.h"
 
+// The interface compiler writes IUnknown.h for a definition of the same
+// three operations under this guard: whichever comes first declares it, so
+// a module includes the server's headers and generated ones together.
+#ifndef _IUnknown_h
+#define _IUnknown_h
 struct IUnknown {
   virtual HRESULT QueryInterface(const GUID& iid, void** out) = 0;
   virtual unsigned long AddRef() = 0;
@@ -12,6 +17,7 @@ struct IUnknown {
   // Objects are destroyed by their last Release, never through an interface.
   ~IUnknown() = default;
 };
+#endif
 
 // The general object type that operations pass around.
 struct IGXObject : IUnknown {

@@ -3,7 +3,9 @@
 // lists (C_ParameterSpecs).
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <ostream>
 #include <vector>
 
 #include "elements/interface.h"
@@ -135,6 +137,12 @@ class C_InterfaceSpec : public C_YaccToken, public DeepDummy {
   char IsA(GXString* name);
   char Implements(GXString& name);
   int UseLock();
+  // The entry of each base interface of the entry's interface, in order.
+  C_List<C_InterfaceSpec>& GetSupers() { return m_supers; }
+  // The interface the entry names once resolved, else null.
+  C_Interface* GetInterface() { return m_interface; }
+  C_Class* GetClass() { return m_class; }
+  C_List<C_MethodSpec>* GetMethods() { return m_methodSpecs; }
   // `gen` on each method entry; with -gkd also on the base entries' (depth
   // first, in order).
   void GenMethodSpecs(std::ostream& out, void (C_MethodSpec::*gen)(std::ostream&));
@@ -208,6 +216,44 @@ class C_Class : public C_Type {
   int HasA(GXString& name, C_InterfaceSpec** found);
   // A base coclass (not this one) lists `interface`.
   char IsDuplicate(C_Interface* interface);
+  // This coclass or a base lists `interface`: the bases first, then the
+  // coclass's own entries.
+  char IsDuplicateHelper(C_Interface* interface);
+  // The bean's two interfaces, in the order given (the bean rules put the
+  // home interface first); the object-model module sets them.
+  void SetEJBInterfaces(C_Interface* first, C_Interface* second) {
+    m_ejbHome = first;
+    m_ejbRemote = second;
+  }
+
+  // The walks over the entries, in list order, each entry asserted: `fn`
+  // (a member function of the entry, or any callable, invoked with the
+  // entry and the stream) on every entry, on every entry but those named
+  // IUnknown, or (a member function of the interface) on each entry's
+  // interface, asserted resolved.
+  template <class Fn>
+  void GenInterfaceSpecs(std::ostream& out, Fn fn) {
+    EachSpec([&](C_InterfaceSpec& spec) { std::invoke(fn, spec, out); });
+  }
+  template <class Fn>
+  void GenNoIUnknownInterfaceSpecs(std::ostream& out, Fn fn) {
+    EachSpec([&](C_InterfaceSpec& spec) {
+      if (!spec.GetName() || !spec.GetName()->equals(GXString("IUnknown"), 1)) std::invoke(fn, spec, out);
+    });
+  }
+  template <class Fn>
+  void GenInterfaces(std::ostream& out, Fn fn) {
+    EachSpec([&](C_InterfaceSpec& spec) {
+      spec.TIDL_ASSERT(spec.GetInterface(), 0);
+      std::invoke(fn, *spec.GetInterface(), out);
+    });
+  }
+  // "#include \"<corba name>.idl\"" for the declared base coclass, then for
+  // each entry's interface.
+  void GenCorbaIncludes(std::ostream& out);
+  // The decorations in source form for a coclass (asserted).
+  void GenDecorations(std::ostream& out) { C_TypeSpec::GenDecorations(out, DB_Class); }
+  using C_TypeSpec::GenDecorations;
   // PatchSuper, the entries resolved; a coclass implementing IGXModule
   // takes GXBinderBase as implementation base.
   void CheckSemantics();
@@ -242,6 +288,15 @@ class C_Class : public C_Type {
   // An empty m_flatMethods filled from the entries' interfaces
   // (flat_methods.cpp): each interface's deep walk, each method once.
   void FlattenMethods();
+
+  template <class Visit>
+  void EachSpec(Visit visit) {
+    if (!m_interfaceSpecs) return;
+    for (C_InterfaceSpec* spec : *m_interfaceSpecs) {
+      TIDL_ASSERT(spec, 0);
+      visit(*spec);
+    }
+  }
 
   std::unique_ptr<C_List<C_InterfaceSpec>> m_interfaceSpecs;
   std::unique_ptr<GXString> m_superName;

@@ -127,9 +127,20 @@ void C_Class::GenBaseDefinition(std::ostream&) { TIDL_ASSERT(false, 0); }
 
 void C_Class::GenCLSIDDefinition(std::ostream& out) {
   if (!IsSet(DEC_uuid)) return;
-  out << std::endl << "const CLSID CLSID_" << *GetName() << " = { ";
+  // Defined as the IIDs are: with C linkage, so that the extern declaration
+  // of the module header finds it (a const object alone has internal
+  // linkage in C++).
+  out << std::endl << "#ifdef __cplusplus\nextern \"C\"\n#endif\nconst CLSID CLSID_" << *GetName() << " = { ";
   GetDecorations()->GenGUID(out);
   out << " };" << std::endl << std::endl;
+}
+
+void C_Class::GenCorbaIncludes(std::ostream& out) {
+  if (m_super) out << "#include \"" << *m_super->GetCorbaName() << ".idl\"\n";
+  EachSpec([&](C_InterfaceSpec& spec) {
+    spec.TIDL_ASSERT(spec.GetInterface(), 0);
+    out << "#include \"" << *spec.GetInterface()->GetCorbaName() << ".idl\"\n";
+  });
 }
 
 void C_Class::GenCLSIDExtern(std::ostream& out) {

@@ -394,6 +394,14 @@ char C_Class::IsDuplicate(C_Interface* interface) {
   return 0;
 }
 
+char C_Class::IsDuplicateHelper(C_Interface* interface) {
+  if (IsDuplicate(interface)) return 1;
+  if (m_interfaceSpecs)
+    for (C_InterfaceSpec* spec : *m_interfaceSpecs)
+      if (spec && spec->m_interface == interface) return 1;
+  return 0;
+}
+
 void C_Class::CheckSemantics() {
   PatchSuper();
   CheckInterfaceSpecs();

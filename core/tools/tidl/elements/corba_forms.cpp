@@ -152,8 +152,6 @@ void C_Enum::GenCorbaForward(std::ostream& out) {
   Guarded(*this, "ENUM", out, [&] { GenCorbaDefinition(out); });
 }
 
-// C++ has no forward declaration of an enum without its definition.
-void C_Enum::GenCppForward(std::ostream&) {}
 void C_Enum::GenForward(std::ostream& out) {
   TIDL_ASSERT(GetName(), 0);
   out << "enum " << *GetName() << ';' << std::endl;
@@ -237,14 +235,32 @@ void C_TypeDef::GenOrbixJavaProxyTypeDecl(std::ostream& out) {
   Delegate([&] { m_targetType->GenOrbixJavaProxyTypeDecl(out); });
 }
 
+Declarator DeclaratorOf(C_TypeSpec* declaration) {
+  auto* decl = dynamic_cast<C_TypeDecl*>(declaration);
+  uint32_t code = decl ? decl->GetIndirection() : IND_None;
+  if (code & IND_FixedArray) return {"", "[" + std::to_string(code & ~IND_FixedArray) + "]"};
+  switch (code) {
+    case IND_Reference: return {"&", ""};
+    case IND_Pointer: return {"*", ""};
+    case IND_PointerPointer: return {"**", ""};
+    case IND_PointerReference: return {"*&", ""};
+    case IND_PointerArray: return {"*", "[]"};
+    case IND_Array: return {"", "[]"};
+    case IND_ArrayArray: return {"", "[][]"};
+    case IND_ArrayPointer: return {"*", "[]"};
+    default: return {};
+  }
+}
+
 void C_TypeDef::GenForward(std::ostream& out) {
   TIDL_ASSERT(m_declaration, 0);
   TIDL_ASSERT(GetName(), 0);
+  Declarator declarator = DeclaratorOf(m_declaration);
   out << Tabs() << "typedef ";
   if (const char* keyword = m_declaration->GetDS()) out << keyword << ' ';
   out << ' ';
   if (GXString* name = m_declaration->GetName()) out << *name;
-  out << ' ' << *GetName() << ';' << std::endl;
+  out << declarator.pointer << ' ' << *GetName() << declarator.array << ';' << std::endl;
 }
 
 void C_TypeDef::GenCorbaForward(std::ostream& out) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <unordered_set>
 
@@ -100,6 +101,11 @@ class C_Method : public C_YaccToken, public DeepDummy {
   // urlDecode) in an IGX interface or a package of the maker's, else the
   // name as written; cached.
   GXString* GetJavaName();
+  // The name, Java name and qualified name of what implements the method:
+  // its interface, else its coclass (null without either).
+  GXString* GetImplName();
+  GXString* GetJavaImplName();
+  GXString* GetQualifiedImplName();
   // The unique name of the remote-call protocol: Java name, "__", the return
   // type's mangled name, "__" and each parameter's (or "__void"); past 80
   // characters the first 68, "__" and the name's hash in decimal.
@@ -225,6 +231,65 @@ class C_Interface : public C_Type {
   // interface's own; the ancestors from `stop` up are left out.
   void DeepEnumMethods(const std::function<void(C_Method*)>& visit, std::unordered_set<std::string>& seen,
                        C_Interface* stop = nullptr);
+
+  // The member walks every generator goes through. Each applies `fn` to
+  // every element of one list in order, the element asserted. `fn` is a
+  // member function of the element or any callable, invoked with the
+  // element, then the stream, then the interface where one is given.
+  template <class Fn>
+  void GenEnums(std::ostream& out, Fn fn) { Each(m_enums, [&](C_Enum& e) { std::invoke(fn, e, out); }); }
+  template <class Fn>
+  void GenExceptions(std::ostream& out, Fn fn) { Each(m_exceptions, [&](C_Exception& e) { std::invoke(fn, e, out); }); }
+  template <class Fn>
+  void GenVariables(std::ostream& out, Fn fn) { Each(m_variables, [&](C_Symbol& v) { std::invoke(fn, v, out); }); }
+  template <class Fn>
+  void GenAttributes(std::ostream& out, Fn fn) { Each(m_attributes, [&](C_Attribute& a) { std::invoke(fn, a, out); }); }
+  template <class Fn>
+  void GenMethods(std::ostream& out, Fn fn) { Each(m_methods, [&](C_Method& m) { std::invoke(fn, m, out); }); }
+  template <class Fn>
+  void GenMethodsInterface(std::ostream& out, C_Interface* interface, Fn fn) {
+    Each(m_methods, [&](C_Method& m) { std::invoke(fn, m, out, interface); });
+  }
+  template <class Fn>
+  void EnumMethods(Fn fn) { Each(m_methods, [&](C_Method& m) { std::invoke(fn, m); }); }
+  // The deep walk of DeepEnumMethods with the stream (and `interface`).
+  template <class Fn>
+  void DeepGenMethods(std::ostream& out, std::unordered_set<std::string>& seen, Fn fn) {
+    DeepEnumMethods([&](C_Method* m) { std::invoke(fn, *m, out); }, seen);
+  }
+  template <class Fn>
+  void DeepGenMethodsInterface(std::ostream& out, C_Interface* interface, std::unordered_set<std::string>& seen, Fn fn,
+                               C_Interface* stop) {
+    DeepEnumMethods([&](C_Method* m) { std::invoke(fn, *m, out, interface); }, seen, stop);
+  }
+  // The forward list, leaving out the types marked java_gen_only, no_gen
+  // or no_cpp_gen.
+  template <class Fn>
+  void GenForwards(std::ostream& out, Fn fn) {
+    Each(m_forwards, [&](C_TypeSpec& t) {
+      if (!t.IsSet(DEC_java_gen_only) && !t.IsSet(DEC_no_gen) && !t.IsSet(DEC_no_cpp_gen)) std::invoke(fn, t, out);
+    });
+  }
+  // The CORBA forward of each listed type not marked java_gen_only or
+  // no_gen (no_cpp_gen does not keep a type out of CORBA IDL).
+  void GenCorbaForwards(std::ostream& out);
+
+  // The interface's short texts (interface_forms.cpp): an include line per
+  // declared base ("#include \"<base>.h\""), the CORBA one
+  // ("#include \"corba_<base>.idl\""), the include of each composite type,
+  // the IID declaration ("EXTERN_C const IID IID_<name>;") and the
+  // decorations in source form (asserted).
+  void GenIncludes(std::ostream& out);
+  void GenCorbaIncludes(std::ostream& out);
+  void GenCompositeIncludes(std::ostream& out);
+  void GenIIDExtern(std::ostream& out);
+  void GenDecorations(std::ostream& out);
+  using C_TypeSpec::GenDecorations;
+
+  // The bean the object-model module makes: the interface's bean coclass
+  // and, for a home interface, its remote interface beside it.
+  void SetEJB(C_Class* bean) { m_ejb = bean; }
+  void SetSiblingEJB(C_Interface* sibling) { m_siblingEJB = sibling; }
   // The bases (not no_gen) and the types the methods need, into
   // m_forwards, then all of m_forwards appended to `out`; the count.
   int PopulateForwards(C_List<C_TypeSpec>& out);
@@ -299,6 +364,14 @@ class C_Interface : public C_Type {
   GXString* GetEJBName();
   GXString* GetQualifiedEJBName();
   GXString* GetMangledEJBName();
+
+  template <class T, class Visit>
+  void Each(C_List<T>& list, Visit visit) {
+    for (T* element : list) {
+      TIDL_ASSERT(element, 0);
+      visit(*element);
+    }
+  }
 
   std::unique_ptr<GXStringList> m_superNames;
   C_List<C_Interface> m_supers{0};

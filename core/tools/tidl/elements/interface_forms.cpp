@@ -3,6 +3,7 @@
 // definition and the Java forms.
 #include "base/file_helpers.h"
 #include "base/names.h"
+#include "diag/semantic_report.h"
 #include "driver/session.h"
 #include "elements/coclass.h"
 #include "elements/enum_constants.h"
@@ -108,9 +109,42 @@ void C_Interface::GenInclude(std::ostream& out) { out << "#include \"" << *GetNa
 
 void C_Interface::GenBaseDefinition(std::ostream&) { TIDL_ASSERT(false, 0); }
 
+void C_Interface::GenIncludes(std::ostream& out) {
+  if (!m_superNames) return;
+  for (GXString* base : *m_superNames) {
+    TIDL_ASSERT(base, 0);
+    out << "#include \"" << *base << ".h\"\n";
+  }
+}
+
+void C_Interface::GenCorbaIncludes(std::ostream& out) {
+  if (!m_superNames) return;
+  for (GXString* base : *m_superNames) {
+    TIDL_ASSERT(base, 0);
+    out << "#include \"" << CorbaPrefix << *base << ".idl\"\n";
+  }
+}
+
+void C_Interface::GenCompositeIncludes(std::ostream& out) {
+  Each(m_structs, [&](C_Struct& type) { type.GenInclude(out); });
+}
+
+void C_Interface::GenCorbaForwards(std::ostream& out) {
+  Each(m_forwards, [&](C_TypeSpec& type) {
+    if (!type.IsSet(DEC_java_gen_only) && !type.IsSet(DEC_no_gen)) type.GenCorbaForward(out);
+  });
+}
+
+void C_Interface::GenIIDExtern(std::ostream& out) {
+  TIDL_ASSERT(GetName(), 0);
+  out << "EXTERN_C const IID IID_" << *GetName() << ';' << std::endl;
+}
+
+void C_Interface::GenDecorations(std::ostream& out) { C_TypeSpec::GenDecorations(out, DB_Interface); }
+
 void C_Interface::GenIIDDefinition(std::ostream& out) {
   C_Decorations* decorations = GetDecorations();
-  TIDL_ASSERT(decorations, 0);
+  if (!IsSet(DEC_uuid) || !decorations->uuid) ReportSemantic(*this, TIDL_MSG_NO_UUID, TIDL_SEV_ERROR, {*GetName()});
   out << "#ifdef __cplusplus\n"
       << "extern \"C\"\n"
       << "#endif\n"

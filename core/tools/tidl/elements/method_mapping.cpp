@@ -7,6 +7,7 @@
 
 #include "base/names.h"
 #include "driver/session.h"
+#include "elements/coclass.h"
 #include "elements/interface.h"
 #include "elements/name_space.h"
 #include "diag/pretty_print.h"
@@ -38,6 +39,29 @@ bool Carries(C_Parameter* parameter, int flag) {
 }
 
 }  // namespace
+
+namespace {
+
+// What implements a method: its interface, else its coclass.
+C_TypeSpec* Implementer(C_Method& method) {
+  if (method.m_interface) return method.m_interface;
+  return method.m_class;
+}
+
+}  // namespace
+
+GXString* C_Method::GetImplName() {
+  C_TypeSpec* owner = Implementer(*this);
+  return owner ? owner->GetName() : nullptr;
+}
+GXString* C_Method::GetJavaImplName() {
+  C_TypeSpec* owner = Implementer(*this);
+  return owner ? owner->GetJavaName() : nullptr;
+}
+GXString* C_Method::GetQualifiedImplName() {
+  C_TypeSpec* owner = Implementer(*this);
+  return owner ? owner->GetQualifiedName() : nullptr;
+}
 
 GXString* C_Method::GetJavaName() {
   if (m_javaName) return m_javaName.get();

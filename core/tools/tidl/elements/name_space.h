@@ -61,6 +61,9 @@ class C_NameSpace : public C_YaccToken {
   void MapTypes() {}
   // The lock level of generated code: 3 (no lock) unless the scope says.
   virtual int UseLock() { return 3; }
+  // The first coclass of the scope, in order, that IsA(name); null when
+  // none does.
+  C_Class* FindClassThatImplements(GXString* name);
 
   // Population of the forward list (population.cpp): coclasses, enums,
   // structs (each followed by the types it needs) and unions, each unless
@@ -141,6 +144,9 @@ class C_TranslationUnit : public C_NameSpace {
   void CheckSemantics() override;
   // Only the modules' checks, in order.
   void CheckModulesSemantics();
+  // A typedef that comes back to itself through the typedefs it names is
+  // an error (0x80390035), in the unit and every module.
+  void CheckTypeDefs();
   // Adds GXCOM (where IGXObject is defined), GXBinderBase (where IGXModule
   // is) and _GUID when the unit lacks them, each in a module of its own
   // that is not generated.

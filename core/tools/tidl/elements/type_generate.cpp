@@ -2,8 +2,10 @@
 // enums and typedefs write into the open module, MIDL and interface-language
 // files.
 #include <string>
-#include <string_view>
+#include <unordered_set>
+#include <vector>
 
+#include "diag/semantic_report.h"
 #include "driver/session.h"
 #include "elements/types.h"
 
@@ -104,12 +106,107 @@ void C_Exception::GenBaseDefinition(std::ostream& out) {
   out << Tabs() << '}';
 }
 
+void C_Enum::GenDefinition(std::ostream& out) {
+  TIDL_ASSERT(GetName(), 0);
+  out << "#ifndef _" << *GetName() << "_ENUM\n#define _" << *GetName() << "_ENUM\n";
+  C_Type::GenDefinition(out);
+  out << "#endif" << std::endl;
+}
+
+// A typedef written with a sequence declares the sequence itself; one the
+// parameter mapping makes for an array holds it as its target.
+C_Sequence* C_TypeDef::GetSequence() {
+  if (auto* sequence = dynamic_cast<C_Sequence*>(m_declaration)) return sequence;
+  return dynamic_cast<C_Sequence*>(m_targetType);
+}
+
+namespace {
+
+// The type a use stands for once resolved; null for a built-in scalar or a
+// name the unit does not define.
+C_TypeSpec* Named(C_TypeSpec* use) {
+  auto* decl = dynamic_cast<C_TypeDecl*>(use);
+  if (!decl) return use;
+  if (dynamic_cast<C_ScalarTypeDecl*>(decl)) return nullptr;
+  decl->ResolveType();
+  return decl->UnresolvedGetRealType();
+}
+
+// What a typedef's C++ line needs declared before it: the type it names
+// (for a sequence, its element's type).
+C_TypeSpec* CppDependency(C_TypeDef& typeDef) {
+  if (C_Sequence* sequence = typeDef.GetSequence()) return Named(sequence->GetElementType());
+  return Named(typeDef.GetDeclaration());
+}
+
+// "typedef sequence<element[, bound]> name;", the element in C++ form: a
+// scalar's C++ spelling, another type's name with the pointers written.
+void GenCppSequence(std::ostream& out, C_TypeDef& typeDef, C_Sequence& sequence) {
+  C_TypeDecl* element = sequence.GetElementType();
+  typeDef.TIDL_ASSERT(element, 0);
+  typeDef.TIDL_ASSERT(element->GetName(), 0);
+  out << Tabs() << "typedef sequence<";
+  if (dynamic_cast<C_ScalarTypeDecl*>(element)) {
+    out << *element->GetTypeDeclString();
+  } else {
+    out << *element->GetName() << DeclaratorOf(element).pointer;
+  }
+  if (sequence.GetBound() != 0) out << ", " << sequence.GetBound();
+  out << "> " << *typeDef.GetName() << ';' << std::endl;
+}
+
+}  // namespace
+
+void C_TypeDef::GenCppForward(std::ostream& out) {
+  TIDL_ASSERT(m_declaration, 0);
+  TIDL_ASSERT(GetName(), 0);
+  // The chain of typedefs this one names, walked without recursion (an
+  // input decides its length), up to the first type that is no typedef.
+  std::vector<C_TypeDef*> chain{this};
+  std::unordered_set<C_TypeSpec*> seen{this};
+  C_TypeSpec* last = CppDependency(*this);
+  while (auto* next = dynamic_cast<C_TypeDef*>(last)) {
+    if (!seen.insert(next).second) {
+      last = nullptr;
+      break;
+    }
+    chain.push_back(next);
+    last = CppDependency(*next);
+  }
+  if (last) {
+    switch (last->GetTypeTag()) {
+      case TT_Struct:
+      case TT_Union:
+      case TT_Enum:
+      case TT_Interface:
+      case TT_Class:
+        if (!last->IsSet(DEC_java_gen_only) && !last->IsSet(DEC_no_gen) && !last->IsSet(DEC_no_cpp_gen))
+          last->GenCppForward(out);
+        break;
+      default:
+        break;
+    }
+  }
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    C_TypeDef& typeDef = **it;
+    if (C_Sequence* sequence = typeDef.GetSequence()) {
+      GenCppSequence(out, typeDef, *sequence);
+    } else {
+      typeDef.GenForward(out);
+    }
+  }
+}
+
 void C_Struct::Generate() {
   if (!IsSet(DEC_java_gen_only) && !IsSet(DEC_no_cpp_gen)) GenModuleDefinitions(*this);
 }
 
 void C_Enum::Generate() {
-  if (!IsSet(DEC_java_gen_only) && !IsSet(DEC_no_cpp_gen)) GenModuleDefinitions(*this);
+  if (IsSet(DEC_java_gen_only) || IsSet(DEC_no_cpp_gen)) return;
+  GlobalSwitches& sw = *theSwitches();
+  bool written = (sw.genModuleSource && Streams().dcModuleSource) || (sw.genModuleHeader && Streams().dcModuleHeader);
+  if (written && !GetName()) ReportSemantic(*this, TIDL_MSG_UNNAMED_ENUM, TIDL_SEV_ERROR, {});
+  GenModuleDefinitions(*this);
 }
 
 void C_TypeDef::Generate() {
@@ -122,10 +219,9 @@ void C_TypeDef::Generate() {
     TIDL_ASSERT(Streams().dcTIDL.get(), 0);
     GenForward(Streams().dcTIDL->stream());
   }
-  // A sequence has no C++ form: its typedef line ("typedef sequence ...")
-  // would not compile in the module files.
-  const char* keyword = m_declaration ? m_declaration->GetDS() : nullptr;
-  bool cpp = !(keyword && std::string_view(keyword) == "sequence");
+  // A typedef of a sequence has no line in the module files: the types
+  // there are defined in C++, which has no sequences.
+  bool cpp = GetSequence() == nullptr;
   bool javaOnly = IsSet(DEC_java_gen_only) || IsSet(DEC_no_gen);
   if (cpp && sw.genModuleSource && Streams().dcModuleSource && !javaOnly && !IsSet(DEC_no_cpp_gen))
     GenForward(Streams().dcModuleSource->stream());

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "model/list.h"
 #include "model/symbol.h"
@@ -134,15 +135,21 @@ class C_Enum : public C_Type {
   // CORBA IDL: the enumerators without values; the guarded form around it.
   void GenCorbaDefinition(std::ostream& out);
   void GenCorbaForward(std::ostream& out) override;
-  void GenCppForward(std::ostream& out) override;
+  // C++ cannot declare an enum ahead of its definition, so its C++ forward
+  // is the definition, guarded as every C++ definition of an enum is
+  // (type_generate.cpp): a header that names the enum compiles alone and
+  // beside the module header that defines it.
+  void GenCppForward(std::ostream& out) override { GenDefinition(out); }
   void GenForward(std::ostream& out) override;
   void GenJavaForward(std::ostream& out) override;
   // The C++ definition into the open module files unless java_gen_only or
-  // no_cpp_gen.
+  // no_cpp_gen; an enum without a name cannot be written there (0x8039003F).
   void Generate();
   // "enum <name>", then, with enumerators, the braces and "name = value"
   // lines separated by ",".
   void GenBaseDefinition(std::ostream& out) override;
+  // The definition between "#ifndef _<name>_ENUM" and "#endif".
+  void GenDefinition(std::ostream& out) override;
 
   C_List<C_Symbol> m_members{1};
 };
@@ -183,6 +190,16 @@ class C_Sequence : public C_Type {
   int32_t m_bound;
 };
 
+// The declarator parts of a C++ declaration for the indirection a use was
+// written with: the pointer text after the type's name, the array text
+// after the declared name ("typedef long* P;", "typedef long A[4];"). None
+// for anything but a type use.
+struct Declarator {
+  const char* pointer = "";
+  std::string array;
+};
+Declarator DeclaratorOf(C_TypeSpec* use);
+
 class C_TypeDef : public C_TypeSpec {
  public:
   // `declaration` is what the new name stands for, `target` the type the
@@ -219,10 +236,17 @@ class C_TypeDef : public C_TypeSpec {
   void GenNativeCForward(std::ostream&) override {}
   void GenInclude(std::ostream&) override {}
   void GenCorbaInclude(std::ostream&) override {}
-  // "typedef ", the declaration's keyword and " ", " ", its name, " ", the
-  // new name, ";": the typedef line of the C++ and interface-language files.
+  // "typedef ", the declaration's keyword and " ", " ", its name and its
+  // pointer text, " ", the new name and its array text, ";": the typedef
+  // line of the C++ and interface-language files.
   void GenForward(std::ostream& out) override;
-  void GenCppForward(std::ostream& out) override { GenForward(out); }
+  // The line a C++ header declares the typedef with: the C++ forward of the
+  // type it names first (a header may know it by the typedef alone), then
+  // the typedef line; a typedef of a sequence names the platform's
+  // sequence template with the element's C++ type.
+  void GenCppForward(std::ostream& out) override;
+  // The sequence the typedef names, or null.
+  C_Sequence* GetSequence();
   // The target's own guarded form first, then the guarded CORBA typedef.
   void GenCorbaForward(std::ostream& out) override;
   // The typedef line into the MIDL and interface-language files (asserted

@@ -1,14 +1,17 @@
 // The semantic phase of the scopes: a unit adds the types the generated
 // code relies on, then each scope checks its interfaces and coclasses and
 // fills its forward list; the lock levels of units and modules.
+#include <cstdint>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "base/names.h"
 #include "diag/semantic_report.h"
 #include "driver/session.h"
 #include "elements/coclass.h"
 #include "elements/name_space.h"
+#include "elements/types.h"
 #include "parse/oml_parser.h"
 
 namespace tidl {
@@ -52,6 +55,12 @@ void C_NameSpace::CheckNames() {
 }
 
 void C_NameSpace::CheckInterfaces() { CheckEach(*this, m_interfaces); }
+
+C_Class* C_NameSpace::FindClassThatImplements(GXString* name) {
+  for (C_Class* type : m_classes)
+    if (type && type->IsA(name)) return type;
+  return nullptr;
+}
 void C_NameSpace::CheckClasses() { CheckEach(*this, m_classes); }
 
 void C_NameSpace::PopulateInterfaces() {
@@ -80,8 +89,45 @@ void C_NameSpace::CheckSemantics() {
   Populate();
 }
 
+namespace {
+
+// The typedef a typedef's declaration names, or null.
+C_TypeDef* NamedTypeDef(C_TypeDef& typeDef) {
+  auto* decl = dynamic_cast<C_TypeDecl*>(typeDef.GetDeclaration());
+  if (!decl || dynamic_cast<C_ScalarTypeDecl*>(decl)) return nullptr;
+  decl->ResolveType();
+  return dynamic_cast<C_TypeDef*>(decl->UnresolvedGetRealType());
+}
+
+}  // namespace
+
+void C_TranslationUnit::CheckTypeDefs() {
+  // Each typedef is walked once: a chain stops at a typedef already known
+  // to end, and one that reaches a typedef of its own walk is a cycle.
+  enum State : uint8_t { Walking, Ends };
+  std::unordered_map<C_TypeDef*, State> state;
+  auto check = [&](C_NameSpace& scope) {
+    for (C_TypeDef* first : scope.m_typeDefs) {
+      std::vector<C_TypeDef*> walk;
+      for (C_TypeDef* at = first; at; at = NamedTypeDef(*at)) {
+        auto [entry, fresh] = state.emplace(at, Walking);
+        if (!fresh) {
+          if (entry->second == Walking) ReportSemantic(*at, TIDL_MSG_TYPEDEF_CYCLE, TIDL_SEV_ERROR, {*at->GetName()});
+          break;
+        }
+        walk.push_back(at);
+      }
+      for (C_TypeDef* walked : walk) state[walked] = Ends;
+    }
+  };
+  check(*this);
+  for (C_Module* module : m_modules)
+    if (module) check(*module);
+}
+
 void C_TranslationUnit::CheckSemantics() {
   PopulateGeneratedTypes();
+  CheckTypeDefs();
   C_NameSpace::CheckSemantics();
   CheckModulesSemantics();
 }

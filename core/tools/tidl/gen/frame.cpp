@@ -7,7 +7,7 @@
 #include "base/names.h"
 #include "driver/session.h"
 #include "gen/coclass_generation.h"
-#include "gen/forwards.h"
+#include "gen/file_names.h"
 #include "gen/generation.h"
 #include "parse/oml_parser.h"
 
@@ -191,10 +191,15 @@ void GenIncludes(C_NameSpace& scope, std::ostream& out) {
   out << '\n';
 }
 
+// The scope's forward list in C++. An enum's C++ forward is its definition,
+// which the scope's own file writes in its place (before the types that
+// use it): it is left out here.
 void GenCppForwards(C_NameSpace& scope, std::ostream& out) {
   for (C_TypeSpec* type : scope.m_forwards) {
     scope.TIDL_ASSERT(type, 0);
-    if (!type->IsSet(DEC_no_cpp_gen)) GenCppForward(out, *type);
+    if (type->GetTypeTag() == TT_Enum) continue;
+    if (!type->IsSet(DEC_java_gen_only) && !type->IsSet(DEC_no_gen) && !type->IsSet(DEC_no_cpp_gen))
+      type->GenCppForward(out);
   }
   out << '\n';
 }

@@ -5,7 +5,7 @@
 
 #include "base/names.h"
 #include "driver/session.h"
-#include "gen/forwards.h"
+#include "gen/file_names.h"
 #include "gen/frame.h"
 #include "diag/semantic_report.h"
 #include "model/symbol.h"

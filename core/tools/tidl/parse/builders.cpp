@@ -657,7 +657,10 @@ void OMLParser::PopEnumMember(GXString* text) {
   TIDL_ASSERT(m_enumMember != nullptr && owned != nullptr);
   char c = CharacterOf(owned->str());
   m_enumValue = static_cast<signed char>(c);
-  m_enumMember->SetValue(std::make_unique<GXString>(std::string(1, c)));
+  // The value as every language the member is written in reads it: a
+  // character literal for a plain printable character, else its code.
+  bool plain = c >= 0x20 && c < 0x7f && c != '\'' && c != '\\';
+  m_enumMember->SetValue(std::make_unique<GXString>(plain ? std::string{'\'', c, '\''} : std::to_string(m_enumValue)));
 }
 
 void OMLParser::AppendEnumMember(C_Symbol* member) {

@@ -9,7 +9,7 @@
 #include "driver/session.h"
 #include "elements/name_space.h"
 #include "elements/types.h"
-#include "gen/forwards.h"
+#include "gen/file_names.h"
 #include "unit_fixture.h"
 
 namespace {
@@ -103,11 +103,10 @@ TEST_F(CorbaForms, EnumsAndSequences) {
   EXPECT_EQ(Written([&](std::ostream& o) {
               none.GenCorbaDefinition(o);
               none.GenForward(o);
-              none.GenCppForward(o);  // C++ has no enum forward: nothing
-              GenCppForward(o, none);
+              none.GenCppForward(o);  // C++ has no enum forward: the guarded definition
               none.GenJavaForward(o);
             }),
-            "enum corba_E;\nenum E;\nclass E;\n");
+            "enum corba_E;\nenum E;\n#ifndef _E_ENUM\n#define _E_ENUM\nenum E;\n#endif\nclass E;\n");
 
   auto element = std::make_unique<C_ScalarTypeDecl>(Scalar_long);
   struct Bound {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "compile_check.h"
 #include "driver/session.h"
 #include "gen/interface_header.h"
 #include "parse/oml_parser.h"
@@ -31,7 +32,6 @@ using tidltest::TempDir;
 fs::path Data(const std::string& name) {
   return fs::path(std::getenv("GX_SOURCE_DIR")) / "core/tools/tidl/tests/data/gih" / name;
 }
-fs::path StandIn() { return fs::path(std::getenv("GX_SOURCE_DIR")) / "core/tools/tidl/tests/standin"; }
 
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path);
@@ -104,19 +104,14 @@ TEST(InterfaceHeader, HeadersMatchTheirGoldenText) {
 // own header would give), and a unit overriding every method of every
 // struct compiles: the declarations are what an implementation needs.
 TEST(InterfaceHeader, HeadersCompile) {
-  if (std::system("g++ --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "no g++";
   Workspace space;
   GenerateAll(space);
   for (const std::string& name : space.Headers()) {
     SCOPED_TRACE(name);
-    fs::path check = space.Write("check_" + name + ".cpp", "struct Hidden;\n#include \"" + name + "\"\n");
-    std::string command = "g++ -std=c++17 -fsyntax-only -Werror -I'" + StandIn().string() + "' -I'" +
-                          space.path().string() + "' '" + check.string() + "' 2>&1";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    space.Write("check_" + name + ".cpp", "struct Hidden;\n#include \"" + name + "\"\n");
+    EXPECT_EQ(tidltest::CompileCpp(space.path(), "check_" + name + ".cpp"), 0);
   }
-  std::string command = "g++ -std=c++17 -fsyntax-only -Wall -Werror -Wno-unused-variable -I'" + StandIn().string() +
-                        "' -I'" + space.path().string() + "' '" + (space.path() / "impl.cpp").string() + "' 2>&1";
-  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  EXPECT_EQ(tidltest::CompileCpp(space.path(), "-Wno-unused-variable impl.cpp"), 0);
 }
 
 // Failures: a status of 1, the message, and no header written or replaced.

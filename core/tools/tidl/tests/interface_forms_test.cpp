@@ -163,7 +163,8 @@ TEST_F(InterfaceForms, CoclassTextsAndInterfaceLists) {
               type.GenCLSIDDefinition(o);
               type.GenCLSIDExtern(o);
             }),
-            "\nconst CLSID CLSID_Shapes = { 0x2cb7f1a0,0xd852,0x11d0,{0xa6,0x4f,0x00,0x60,0x97,0x05,0x6c,0x40} };\n\n"
+            "\n#ifdef __cplusplus\nextern \"C\"\n#endif\n"
+            "const CLSID CLSID_Shapes = { 0x2cb7f1a0,0xd852,0x11d0,{0xa6,0x4f,0x00,0x60,0x97,0x05,0x6c,0x40} };\n\n"
             "\nEXTERN_C const IID CLSID_Shapes;\n\n");
 
   std::vector<std::unique_ptr<C_Interface>> interfaces;

@@ -144,10 +144,11 @@ TEST_F(ModelTest, BuilderRules) {
     std::vector<std::string> absent;
   };
   const std::vector<Case> cases = {
-      {"enum values continue from the last explicit one",
+      {"enum values continue from the last explicit one; a character is kept as a literal every language reads, or "
+       "its code",
        "enum E { A, B = 5, C, D = 'x', F, G = '\\n', H = '\\101', K };",
-       {"member int A = 0", "member int B = 5", "member int C = 6", "member int D = x", "member int F = 121",
-        "member int H = A", "member int K = 66"},
+       {"member int A = 0", "member int B = 5", "member int C = 6", "member int D = 'x'", "member int F = 121",
+        "member int G = 10", "member int H = 'A'", "member int K = 66"},
        {}},
       {"a call_as method is dropped with its parameters",
        "interface I { [call_as(f)] long g([in] long a); void f(); };",

@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "compile_check.h"
 #include "elements/coclass.h"
 #include "gen/coclass_generation.h"
 #include "generation_run.h"
@@ -24,29 +26,63 @@ using S = GlobalSwitches;
 fs::path Data(const std::string& name) {
   return fs::path(std::getenv("GX_SOURCE_DIR")) / "core/tools/tidl/tests/data/module" / name;
 }
-fs::path StandIn() { return fs::path(std::getenv("GX_SOURCE_DIR")) / "core/tools/tidl/tests/standin"; }
+int Compile(const fs::path& dir, const std::string& file) { return CompileCpp(dir, file); }
 
-int Compile(const fs::path& dir, const std::string& file) {
-  std::string command = "cd '" + dir.string() + "' && g++ -std=c++17 -fsyntax-only -Wall -Werror -I'" +
-                        StandIn().string() + "' -I. " + file + " 2>&1";
-  return std::system(command.c_str());
-}
-
+// Each fixture's module files and interface headers against their golden
+// text (TIDL_UPDATE_GOLDEN=1 rewrites them); each header compiles alone,
+// the module source compiles, and a user of the module header compiles (a
+// program linked with the module source where the fixture has one).
 TEST(ModuleFiles, GoldenFilesThatCompile) {
-  TempDir space;
-  for (const char* name : {"base.idl", "shapes.idl"}) fs::copy_file(Data(name), space.path() / name);
-  ProgramRun base = RunTidl("-Q -gih base.idl", space.path());
-  ASSERT_EQ(base.status, 0) << base.out;
-  ProgramRun run = RunTidl("-gih -gmh -gms -si shapes.idl", space.path());
-  ASSERT_EQ(run.status, 0) << run.out;
-  EXPECT_EQ(run.out, "creating Shapes.cpp\ncreating Shapes.h\ncreating IShape.h\ncreating IPainter.h\n");
-  for (const char* name : {"Shapes.h", "Shapes.cpp"}) {
-    SCOPED_TRACE(name);
-    EXPECT_EQ(ReadFile(space.path() / name), ReadFile(Data("expected") / name));
+  struct Fixture {
+    const char* idl;
+    std::vector<std::string> golden;
+    std::string user;      // a unit using the module header
+    const char* program;   // a program to link with the module source and run, or null
+  };
+  const Fixture fixtures[] = {
+      {"shapes.idl",
+       {"Shapes.h", "Shapes.cpp"},
+       "#include \"Shapes.h\"\nShape s;\nColor k = Blue;\nSpot at = {1, 2};\nlong limit = Limit + Offset;\n"
+       "LPCSTR title = Title;\n",
+       nullptr},
+      {"kinds.idl", {"Kinds.h", "Kinds.cpp", "IKinds.h"}, "", "kinds_user.cpp"},
+  };
+  for (const Fixture& f : fixtures) {
+    SCOPED_TRACE(f.idl);
+    TempDir space;
+    for (const char* name : {"base.idl", f.idl}) fs::copy_file(Data(name), space.path() / name);
+    ProgramRun base = RunTidl("-Q -gih base.idl", space.path());
+    ASSERT_EQ(base.status, 0) << base.out;
+    ProgramRun run = RunTidl(std::string("-Q -gih -gmh -gms -si ") + f.idl, space.path());
+    ASSERT_EQ(run.status, 0) << run.out;
+    for (const std::string& name : f.golden) {
+      SCOPED_TRACE(name);
+      std::string text = ReadFile(space.path() / name);
+      if (std::getenv("TIDL_UPDATE_GOLDEN")) {
+        std::ofstream(Data("expected") / name) << text;
+        continue;
+      }
+      EXPECT_EQ(text, ReadFile(Data("expected") / name));
+    }
+    for (const auto& entry : fs::directory_iterator(space.path())) {
+      std::string name = entry.path().filename().string();
+      if (entry.path().extension() != ".h") continue;
+      SCOPED_TRACE(name);
+      space.Write("alone_" + name + ".cpp", "#include \"" + name + "\"\n");
+      EXPECT_EQ(Compile(space.path(), "alone_" + name + ".cpp"), 0);
+    }
+    std::string source = fs::path(f.golden[1]).string();
+    EXPECT_EQ(Compile(space.path(), source), 0);
+    if (!f.user.empty()) {
+      space.Write("use.cpp", f.user);
+      EXPECT_EQ(Compile(space.path(), "use.cpp"), 0);
+    }
+    if (f.program) {
+      fs::copy_file(Data(f.program), space.path() / f.program);
+      ASSERT_EQ(CompileCpp(space.path(), std::string(f.program) + " " + source, "-o user"), 0);
+      EXPECT_EQ(std::system(("cd '" + space.path().string() + "' && ./user").c_str()), 0);
+    }
   }
-  space.Write("use.cpp", "#include \"gxplat.h\"\n#include \"Shapes.h\"\nShape s;\nColor k = Blue;\nSpot at = {1, 2};\nlong limit = Limit + Offset;\nLPCSTR title = Title;\n");
-  EXPECT_EQ(Compile(space.path(), "Shapes.cpp"), 0);
-  EXPECT_EQ(Compile(space.path(), "use.cpp"), 0);
 }
 
 TEST(ModuleFiles, AFailureLeavesNoModuleFile) {
@@ -58,7 +94,7 @@ TEST(ModuleFiles, AFailureLeavesNoModuleFile) {
   space.Write("M.h", "older\n");
   ProgramRun run = RunTidl("-Q -gmh -gms bad.idl", space.path());
   EXPECT_EQ(run.status, 1) << run.out;
-  EXPECT_NE(run.out.find("Internal compiler error"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out, "bad.idl (3): error: interface IB has no uuid, so its IID cannot be defined in the module source\n");
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(space.path())) names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
@@ -83,8 +119,9 @@ TEST(ModuleFiles, DecorationsKeepTypesOut) {
       {"java_gen_only: nothing", "typedef [java_gen_only] long JavaCount; typedef [java_gen_only] struct J { long j; } JT;",
        "", ""},
       {"no_gen: nothing", "typedef [no_gen] struct N { long n; } NT;", "", ""},
-      {"undecorated: both", "enum E { A }; typedef E Kind;", "enum E\n{\n\tA = 0\n};\ntypedef  E Kind;\n",
-       "enum E\n{\n\tA = 0\n};\ntypedef  E Kind;\n"},
+      {"undecorated: both", "enum E { A }; typedef E Kind;",
+       "#ifndef _E_ENUM\n#define _E_ENUM\nenum E\n{\n\tA = 0\n};\n#endif\ntypedef  E Kind;\n",
+       "#ifndef _E_ENUM\n#define _E_ENUM\nenum E\n{\n\tA = 0\n};\n#endif\ntypedef  E Kind;\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -24,12 +24,15 @@ struct Point;
 
 //	Definitions
 typedef  long Count;
+#ifndef _Color_ENUM
+#define _Color_ENUM
 enum Color
 {
 	Red = 1,
 	Green = 2,
 	Blue = 7
 };
+#endif
 struct Point
 {
 	long x;
@@ -49,7 +52,7 @@ struct Shape
 	enum Color palette[3];
 	long weights[2];
 };
-typedef  Point Spot;
+typedef struct  Point Spot;
 #ifdef __cplusplus
 extern "C"
 #endif
@@ -59,5 +62,8 @@ extern "C"
 #endif
 const IID IID_IPainter = { 0x2cb7f1a0,0xd852,0x11d0,{0xa6,0x4f,0x00,0x60,0x97,0x05,0x6c,0x40} };
 
+#ifdef __cplusplus
+extern "C"
+#endif
 const CLSID CLSID_Painter = { 0xCE3416C0,0x3078,0x11D1,{0xAB,0x56,0x00,0x60,0x08,0x2D,0xAC,0xBE} };
 

@@ -42,12 +42,15 @@ typedef  long Count;
 #define _Raw_
 #define	Raw	8
 #endif
+#ifndef _Color_ENUM
+#define _Color_ENUM
 enum Color
 {
 	Red = 1,
 	Green = 2,
 	Blue = 7
 };
+#endif
 struct Point
 {
 	long x;
@@ -67,7 +70,7 @@ struct Shape
 	enum Color palette[3];
 	long weights[2];
 };
-typedef  Point Spot;
+typedef struct  Point Spot;
 #include "IShape.h"
 #include "IPainter.h"
 
