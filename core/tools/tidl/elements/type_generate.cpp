@@ -1,19 +1,17 @@
-// The C++ texts of structs, unions, enums and exceptions, and what structs,
-// enums and typedefs write into the open module, MIDL and interface-language
-// files.
+// The C++ texts of structs, unions, enums, exceptions and typedefs; what
+// each writes where is gen/element_generation.cpp's table.
 #include <string>
 #include <unordered_set>
 #include <vector>
 
-#include "diag/semantic_report.h"
 #include "driver/session.h"
 #include "elements/types.h"
+#include "gen/element_generation.h"
 
 namespace tidl {
 
 namespace {
 
-OutputStreams& Streams() { return Session::Current().streams; }
 const std::string& Tabs() { return indent().Text(); }
 
 // A member as a C++ declaration. A fixed array of a named type is written
@@ -38,15 +36,6 @@ void GenMembers(C_TypeSpec& owner, C_List<C_Symbol>& members, std::ostream& out)
     GenMember(*member, out);
     out << ";\n";
   }
-}
-
-// The C++ definition into the module source and header files that are open
-// under their switches. Whether the type has C++ text at all is decided by
-// the caller, once, before any line is written.
-void GenModuleDefinitions(C_Type& type) {
-  GlobalSwitches& sw = *theSwitches();
-  if (sw.genModuleSource && Streams().dcModuleSource) type.GenDefinition(Streams().dcModuleSource->stream());
-  if (sw.genModuleHeader && Streams().dcModuleHeader) type.GenDefinition(Streams().dcModuleHeader->stream());
 }
 
 }  // namespace
@@ -197,36 +186,9 @@ void C_TypeDef::GenCppForward(std::ostream& out) {
   }
 }
 
-void C_Struct::Generate() {
-  if (!IsSet(DEC_java_gen_only) && !IsSet(DEC_no_cpp_gen)) GenModuleDefinitions(*this);
-}
-
-void C_Enum::Generate() {
-  if (IsSet(DEC_java_gen_only) || IsSet(DEC_no_cpp_gen)) return;
-  GlobalSwitches& sw = *theSwitches();
-  bool written = (sw.genModuleSource && Streams().dcModuleSource) || (sw.genModuleHeader && Streams().dcModuleHeader);
-  if (written && !GetName()) ReportSemantic(*this, TIDL_MSG_UNNAMED_ENUM, TIDL_SEV_ERROR, {});
-  GenModuleDefinitions(*this);
-}
-
-void C_TypeDef::Generate() {
-  GlobalSwitches& sw = *theSwitches();
-  if (sw.genMIDL) {
-    TIDL_ASSERT(Streams().dcMIDL.get(), 0);
-    GenForward(Streams().dcMIDL->stream());
-  }
-  if (sw.genTIDL) {
-    TIDL_ASSERT(Streams().dcTIDL.get(), 0);
-    GenForward(Streams().dcTIDL->stream());
-  }
-  // A typedef of a sequence has no line in the module files: the types
-  // there are defined in C++, which has no sequences.
-  bool cpp = GetSequence() == nullptr;
-  bool javaOnly = IsSet(DEC_java_gen_only) || IsSet(DEC_no_gen);
-  if (cpp && sw.genModuleSource && Streams().dcModuleSource && !javaOnly && !IsSet(DEC_no_cpp_gen))
-    GenForward(Streams().dcModuleSource->stream());
-  if (cpp && sw.genModuleHeader && Streams().dcModuleHeader && !javaOnly)
-    GenForward(Streams().dcModuleHeader->stream());
-}
+void C_Struct::Generate() { GenerateElement(*this); }
+void C_Union::Generate() { GenerateElement(*this); }
+void C_Enum::Generate() { GenerateElement(*this); }
+void C_TypeDef::Generate() { GenerateElement(*this); }
 
 }  // namespace tidl

@@ -87,8 +87,8 @@ class C_Struct : public C_Type {
   // Appends the types the members need declared first (non-scalar, found,
   // not no_gen; repeats kept), then each inner union and what it needs.
   void PopulateForwards(C_List<C_TypeSpec>& forwards);
-  // Into the run's outputs (type_generate.cpp): the C++ definition into the
-  // open module files unless java_gen_only or no_cpp_gen.
+  // Into the run's outputs (gen/element_generation.cpp): the C++ definition
+  // into the open module files unless java_gen_only or no_cpp_gen.
   void Generate();
   // "struct <name>", the braces, the inner unions indented one more tab,
   // then each member.
@@ -117,7 +117,7 @@ class C_Union : public C_Type {
   void PopulateForwards(C_List<C_TypeSpec>& forwards);
   // A union writes its C++ text inside the struct that holds it; on its own
   // it only has a CORBA file, which this build does not write.
-  void Generate() {}
+  void Generate();
   // "union <name>", then, with members, the braces and each member.
   void GenBaseDefinition(std::ostream& out) override;
 
@@ -250,7 +250,7 @@ class C_TypeDef : public C_TypeSpec {
   // The target's own guarded form first, then the guarded CORBA typedef.
   void GenCorbaForward(std::ostream& out) override;
   // The typedef line into the MIDL and interface-language files (asserted
-  // open) and the open module files.
+  // open) and the open module files (gen/element_generation.cpp).
   void Generate();
 
  private:

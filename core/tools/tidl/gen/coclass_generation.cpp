@@ -68,6 +68,13 @@ void MovePoolingEntriesLast(C_Class& type) {
 
 void SetClassStepWriter(ClassWriterFn write) { StepWriter() = write; }
 
+WriterRows ClassStepRowsOf(bool GlobalSwitches::*generator) {
+  WriterRows rows;
+  for (const ClassStep& step : kClassSteps)
+    if (step.generator == generator) ++(step.write ? rows.written : rows.unwritten);
+  return rows;
+}
+
 void GenClasses(C_NameSpace& scope) {
   for (C_Class* type : scope.m_classes) {
     scope.TIDL_ASSERT(type, 0);

@@ -8,6 +8,8 @@
 
 #include <ostream>
 
+#include "gen/generation.h"
+
 namespace tidl {
 
 class C_Class;
@@ -21,6 +23,9 @@ void GenerateClass(C_Class& type);
 // steps before them (-1 the definition into the module source, 0 the
 // declaration into the module header).
 using ClassWriterFn = void (*)(C_Class& type, int step);
+// What the coclass steps hold for `generator`.
+WriterRows ClassStepRowsOf(bool GlobalSwitches::*generator);
+
 // For tests of the order: `write` runs for every step whose switch and
 // stream allow it, after the step's own writer if it has one; null removes
 // it.

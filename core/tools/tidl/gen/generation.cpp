@@ -3,14 +3,15 @@
 #include <vector>
 
 #include "driver/session.h"
+#include "gen/coclass_generation.h"
+#include "gen/element_generation.h"
 #include "gen/interface_header.h"
 #include "parse/oml_parser.h"
 
 namespace tidl {
 namespace {
 
-// The element writers of an interface, in the order they run; a switch
-// without a row here selects a generator this build does not have.
+// The writers of an interface, in the order they run.
 struct InterfaceWriter {
   bool GlobalSwitches::*generator;
   void (*write)(C_Interface&);
@@ -25,10 +26,24 @@ void WriteIIDDefinition(C_Interface& type) {
   if (OutputFile* file = Session::Current().streams.dcModuleSource.get()) type.GenIIDDefinition(file->stream());
 }
 
+using S = GlobalSwitches;
 const InterfaceWriter kInterfaceWriters[] = {
-    {&GlobalSwitches::genInterfaceHeader, GenInterfaceHeader},
-    {&GlobalSwitches::genModuleHeader, WriteModuleHeaderInclude},
-    {&GlobalSwitches::genModuleSource, WriteIIDDefinition},
+    {&S::genInterfaceHeader, GenInterfaceHeader},
+    {&S::genModuleHeader, WriteModuleHeaderInclude},
+    {&S::genModuleSource, WriteIIDDefinition},
+    {&S::genCorbaIDL, nullptr},
+    {&S::genMIDL, nullptr},
+    {&S::genJavaInterface, nullptr},
+    {&S::genSkeleton, nullptr},
+    {&S::genTIDL, nullptr},
+    {&S::genGxm, nullptr},
+    {&S::genEJBStub, nullptr},
+    {&S::genEJBRef, nullptr},
+    {&S::genEJBQCPStub, nullptr},
+    {&S::genEJBQCPSkel, nullptr},
+    {&S::genEJBHomeImpl, nullptr},
+    {&S::genEJBHomeFac, nullptr},
+    {&S::genEJBRMICorbaBridge, nullptr},
 };
 
 std::vector<InterfaceWriter>& AddedWriters() {
@@ -47,15 +62,20 @@ void AddInterfaceWriter(bool GlobalSwitches::*generator, InterfaceWriterFn write
 }
 
 bool HasWriter(bool GlobalSwitches::*generator) {
+  WriterRows rows;
   for (const InterfaceWriter& writer : kInterfaceWriters)
-    if (writer.generator == generator) return true;
-  return false;
+    if (writer.generator == generator) ++(writer.write ? rows.written : rows.unwritten);
+  for (const WriterRows& more : {ClassStepRowsOf(generator), ElementRowsOf(generator)}) {
+    rows.written += more.written;
+    rows.unwritten += more.unwritten;
+  }
+  return rows.written > 0 && rows.unwritten == 0;
 }
 
 void GenerateInterface(C_Interface& type) {
   GlobalSwitches& switches = *theSwitches();
   for (const InterfaceWriter& writer : kInterfaceWriters)
-    if (switches.*writer.generator) writer.write(type);
+    if (writer.write && switches.*writer.generator) writer.write(type);
   for (const InterfaceWriter& writer : AddedWriters())
     if (switches.*writer.generator) writer.write(type);
 }

@@ -5,6 +5,7 @@
 
 #include "base/names.h"
 #include "driver/session.h"
+#include "gen/element_generation.h"
 #include "gen/file_names.h"
 #include "gen/frame.h"
 #include "diag/semantic_report.h"
@@ -12,20 +13,7 @@
 
 namespace tidl {
 
-void C_Symbol::Generate() {
-  GlobalSwitches& sw = *theSwitches();
-  OutputStreams& streams = Session::Current().streams;
-  if (sw.genJavaWrapper || sw.genJavaDLMStub) {
-    GenJavaType();
-    if (streams.dcJavaConst) GenJavaConst(streams.dcJavaConst->stream());
-  }
-  if (sw.genModuleHeader && streams.dcModuleHeader) GenMacro(streams.dcModuleHeader->stream());
-  if (sw.genTIDL && streams.dcTIDL) {
-    std::ostream& out = streams.dcTIDL->stream();
-    GenSymbol(out);
-    out << ";\n";
-  }
-}
+void C_Symbol::Generate() { GenerateElement(*this); }
 
 void C_Symbol::GenJavaType() {
   C_TypeDecl* type = GetTypeDecl();

@@ -7,6 +7,7 @@
 
 #include "driver/session.h"
 #include "driver/switches.h"
+#include "gen/generation.h"
 
 namespace {
 
@@ -90,6 +91,25 @@ TEST(ParseSwitch, EveryTableOptionSetsExactlyItsOwnFlag) {
       EXPECT_EQ(s.*g.member, expected) << option << " / " << g.name;
     }
   }
+}
+
+// A generator is provided when some table has its writer and none names it
+// without one: constants and typedefs write MIDL, Java and interface-language
+// lines, yet -gmd, -gjw and -gkd stay refused while the interfaces and
+// coclasses have no writer for them; a coclass-only generator counts too.
+TEST(GlobalSwitches, AGeneratorIsProvidedWhenEveryTableHasItsWriter) {
+  using S = GlobalSwitches;
+  const struct {
+    bool S::*generator;
+    const char* name;
+    bool provided;
+  } cases[] = {
+      {&S::genInterfaceHeader, "-gih", true}, {&S::genModuleHeader, "-gmh", true},
+      {&S::genModuleSource, "-gms", true},    {&S::genMIDL, "-gmd", false},
+      {&S::genTIDL, "-gkd", false},           {&S::genJavaWrapper, "-gjw", false},
+      {&S::genCppDLMBase, "-gcw", false},     {&S::genGxp, "-gxp", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(tidl::HasWriter(c.generator), c.provided) << c.name;
 }
 
 TEST(GlobalSwitches, FlagBitsFollowTheTableAndResetKeepsMapParameters) {

@@ -1,0 +1,140 @@
+#include "gen/element_generation.h"
+
+#include <memory>
+#include <ostream>
+
+#include "diag/semantic_report.h"
+#include "driver/session.h"
+#include "elements/types.h"
+
+namespace tidl {
+namespace {
+
+using Slot = std::unique_ptr<OutputFile> OutputStreams::*;
+
+// One generator's row for elements of kind T: it runs when its switch (or
+// the second one) is set, its file is open (a file that must be open and
+// is not is an internal error) and `takes` accepts the element.
+template <class T>
+struct ElementStep {
+  bool GlobalSwitches::*generator;
+  bool GlobalSwitches::*orGenerator;  // a second switch that selects the row; may be null
+  Slot stream;                        // null: the writer opens its own file
+  bool mustBeOpen;
+  bool (*takes)(T&);                  // null: every element
+  void (*write)(T&, std::ostream*);   // null: a generator this build lacks
+};
+
+// The C++ definition goes to the module files unless the type is Java only
+// or has no C++ form.
+template <class T>
+bool HasCpp(T& type) {
+  return !type.IsSet(DEC_java_gen_only) && !type.IsSet(DEC_no_cpp_gen);
+}
+
+void DefineStruct(C_Struct& type, std::ostream* out) { type.GenDefinition(*out); }
+
+// An enum without a name has no C++ definition the module files can hold.
+void DefineEnum(C_Enum& type, std::ostream* out) {
+  if (!type.GetName()) ReportSemantic(type, TIDL_MSG_UNNAMED_ENUM, TIDL_SEV_ERROR, {});
+  type.GenDefinition(*out);
+}
+
+void TypeDefLine(C_TypeDef& type, std::ostream* out) { type.GenForward(*out); }
+
+// A typedef of a sequence has no line in the module files: C++ has no
+// sequences, and the types there are C++ definitions.
+bool InModuleSource(C_TypeDef& type) {
+  return !type.GetSequence() && !type.IsSet(DEC_java_gen_only) && !type.IsSet(DEC_no_gen) &&
+         !type.IsSet(DEC_no_cpp_gen);
+}
+bool InModuleHeader(C_TypeDef& type) {
+  return !type.GetSequence() && !type.IsSet(DEC_java_gen_only) && !type.IsSet(DEC_no_gen);
+}
+
+// A constant's own Java class, and its line in the constants class when
+// that file is open.
+void ConstantJava(C_Symbol& constant, std::ostream*) {
+  constant.GenJavaType();
+  if (OutputFile* file = Session::Current().streams.dcJavaConst.get()) constant.GenJavaConst(file->stream());
+}
+void ConstantMacro(C_Symbol& constant, std::ostream* out) { constant.GenMacro(*out); }
+void ConstantLine(C_Symbol& constant, std::ostream* out) {
+  constant.GenSymbol(*out);
+  *out << ";\n";
+}
+
+using S = GlobalSwitches;
+using OS = OutputStreams;
+
+const ElementStep<C_Struct> kStructSteps[] = {
+    {&S::genModuleSource, nullptr, &OS::dcModuleSource, false, HasCpp<C_Struct>, DefineStruct},
+    {&S::genModuleHeader, nullptr, &OS::dcModuleHeader, false, HasCpp<C_Struct>, DefineStruct},
+};
+// A union writes its C++ text inside the struct that holds it.
+const ElementStep<C_Union> kUnionSteps[] = {
+    {&S::genCorbaIDL, nullptr, nullptr, false, nullptr, nullptr},
+};
+const ElementStep<C_Enum> kEnumSteps[] = {
+    {&S::genModuleSource, nullptr, &OS::dcModuleSource, false, HasCpp<C_Enum>, DefineEnum},
+    {&S::genModuleHeader, nullptr, &OS::dcModuleHeader, false, HasCpp<C_Enum>, DefineEnum},
+    {&S::genJavaWrapper, nullptr, nullptr, false, nullptr, nullptr},
+};
+const ElementStep<C_TypeDef> kTypeDefSteps[] = {
+    {&S::genMIDL, nullptr, &OS::dcMIDL, true, nullptr, TypeDefLine},
+    {&S::genTIDL, nullptr, &OS::dcTIDL, true, nullptr, TypeDefLine},
+    {&S::genModuleSource, nullptr, &OS::dcModuleSource, false, InModuleSource, TypeDefLine},
+    {&S::genModuleHeader, nullptr, &OS::dcModuleHeader, false, InModuleHeader, TypeDefLine},
+};
+const ElementStep<C_Symbol> kConstantSteps[] = {
+    {&S::genJavaWrapper, &S::genJavaDLMStub, nullptr, false, nullptr, ConstantJava},
+    {&S::genModuleHeader, nullptr, &OS::dcModuleHeader, false, nullptr, ConstantMacro},
+    {&S::genTIDL, nullptr, &OS::dcTIDL, false, nullptr, ConstantLine},
+};
+
+template <class T, size_t N>
+void Run(const ElementStep<T> (&steps)[N], T& element) {
+  GlobalSwitches& sw = *theSwitches();
+  OutputStreams& streams = Session::Current().streams;
+  for (const ElementStep<T>& step : steps) {
+    if (!step.write) continue;
+    if (!(sw.*step.generator) && !(step.orGenerator && sw.*step.orGenerator)) continue;
+    std::ostream* out = nullptr;
+    if (step.stream) {
+      OutputFile* file = (streams.*step.stream).get();
+      if (step.mustBeOpen) element.TIDL_ASSERT(file, 0);
+      if (!file) continue;
+      out = &file->stream();
+    }
+    if (step.takes && !step.takes(element)) continue;
+    step.write(element, out);
+  }
+}
+
+template <class T, size_t N>
+void Count(const ElementStep<T> (&steps)[N], bool GlobalSwitches::*generator, WriterRows& rows) {
+  for (const ElementStep<T>& step : steps) {
+    if (step.generator != generator && step.orGenerator != generator) continue;
+    ++(step.write ? rows.written : rows.unwritten);
+  }
+}
+
+}  // namespace
+
+void GenerateElement(C_Struct& type) { Run(kStructSteps, type); }
+void GenerateElement(C_Union& type) { Run(kUnionSteps, type); }
+void GenerateElement(C_Enum& type) { Run(kEnumSteps, type); }
+void GenerateElement(C_TypeDef& type) { Run(kTypeDefSteps, type); }
+void GenerateElement(C_Symbol& constant) { Run(kConstantSteps, constant); }
+
+WriterRows ElementRowsOf(bool GlobalSwitches::*generator) {
+  WriterRows rows;
+  Count(kStructSteps, generator, rows);
+  Count(kUnionSteps, generator, rows);
+  Count(kEnumSteps, generator, rows);
+  Count(kTypeDefSteps, generator, rows);
+  Count(kConstantSteps, generator, rows);
+  return rows;
+}
+
+}  // namespace tidl
