@@ -844,7 +844,13 @@ void OMLParser::AppendImport() {
 
 void OMLParser::SetScopePackage() {
   TIDL_ASSERT(m_name != nullptr && m_currentNameSpace != nullptr);
-  TIDL_ASSERT(m_currentNameSpace->m_package == nullptr);
+  if (m_currentNameSpace->m_package) {
+    // One package per scope: a second statement is an error and changes
+    // nothing.
+    yyerror2(MSG_ERROR, "A package is given twice", 0);
+    m_name.reset();
+    return;
+  }
   m_currentNameSpace->SetPackage(std::move(m_name));
 }
 

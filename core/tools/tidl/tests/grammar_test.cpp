@@ -142,14 +142,40 @@ TEST(Grammar, AMethodWithoutItsSemicolonRepeatsUntilTheEleventhError) {
   }
 }
 
-// A builder's check that fails throws through the grammar while it holds
-// names (the look-ahead here is the name x): the parse ends, and under the
-// sanitizers nothing it made is left behind.
-TEST(Grammar, AFailingBuilderEndsTheParseWithoutLeaks) {
-  for (const char* text : {"package a; package b x;", "package a.b; interface I { }; package c.d e"}) {
-    Parse parse = ParseText(text);
-    EXPECT_TRUE(parse.gaveUp) << text;
+// A parser whose scanner fails at its nth token (a builder's check failing
+// in mid-parse throws the same way).
+class FailingParser : public FedParser {
+ public:
+  explicit FailingParser(int at) : m_left(at) {}
+  int yylex() override {
+    if (--m_left == 0) throw &ErrorToken();
+    return FedParser::yylex();
   }
+
+ private:
+  int m_left;
+};
+
+// An exception through the grammar while it holds names (on its stack and
+// as the look-ahead): the parse ends, and under the sanitizers nothing it
+// made is left behind, wherever it stops.
+TEST(Grammar, AnExceptionThroughTheGrammarLeavesNothingBehind) {
+  const std::string text = "module M { interface I : A, B { HRESULT f([in] Name n, [out] long* r); }; "
+                           "typedef sequence<Name> Names; };";
+  for (int at = 1; at < 40; ++at) {
+    SessionScope scope;
+    auto* parser = new FailingParser(at);
+    scope.session().parser.reset(parser);
+    parser->Feed("# 1 \"t.idl\"\n" + text);
+    EXPECT_THROW(parser->SyntaxPhase(), C_YaccToken*) << at;
+  }
+}
+
+// A second package statement is an error of its own; the parse goes on.
+TEST(Grammar, APackageGivenTwiceIsAnError) {
+  Parse parse = ParseText("package a; package b; interface I { };");
+  EXPECT_EQ(parse.errors, 1);
+  EXPECT_TRUE(parse.printed.starts_with("t.idl (1): error TIDL-015: A package is given twice")) << parse.printed;
 }
 
 TEST(Grammar, EveryPrefixOfAValidFileEndsCleanly) {
