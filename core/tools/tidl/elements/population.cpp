@@ -31,7 +31,8 @@ template <class T, class After>
 void PopulateFrom(C_List<T>& list, C_List<C_TypeSpec>& forwards, After after) {
   for (T* element : list) {
     TIDL_ASSERT(element != nullptr);
-    if (element->IsSet(DEC_no_gen)) continue;
+    // An element without a name has nothing to declare ahead.
+    if (element->IsSet(DEC_no_gen) || !element->GetName()) continue;
     forwards.Append(element);
     after(*element);
   }
@@ -43,6 +44,7 @@ void C_Struct::PopulateForwards(C_List<C_TypeSpec>& forwards) {
   MemberForwards(m_members, forwards);
   for (C_Union* inner : m_unions) {
     TIDL_ASSERT(inner, 0);
+    if (!inner->GetName()) continue;
     forwards.Append(inner);
     inner->PopulateForwards(forwards);
   }

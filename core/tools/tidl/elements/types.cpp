@@ -17,20 +17,33 @@ C_Struct::~C_Struct() {
 
 void C_Struct::Add(C_Union* type, Text memberName) {
   TIDL_ASSERT(type, 0);
-  TIDL_ASSERT(GetName(), 0);
-  if (!type->GetName()) {
-    type->SetName(std::make_unique<GXString>("tag_" + GetName()->str()));
-    C_NameSpace* scope = GetNameSpace();
-    TIDL_ASSERT(scope, 0);
-    scope->GetTranslationUnit()->m_unions.Append(type);
-    theParser()->GetSymbolTable()->Add(type);
-  }
   auto use = std::make_unique<C_TypeDecl>();
-  use->SetName(std::make_unique<GXString>(*type->GetName()));
   use->SetTypeTag(TT_Union);
   use->SetNameSpace(type->GetNameSpace());
+  C_TypeDecl* member = use.get();
   m_members.Append(std::make_unique<C_Symbol>(std::move(use), std::move(memberName)));
   m_unions.Append(type);
+  if (type->GetName()) {
+    member->SetName(std::make_unique<GXString>(*type->GetName()));
+    return;
+  }
+  // The unit holds an anonymous union; it is named after the struct, which
+  // may itself get its name only from the typedef around it.
+  C_NameSpace* scope = GetNameSpace();
+  TIDL_ASSERT(scope, 0);
+  scope->GetTranslationUnit()->m_unions.Append(type);
+  m_unnamedUnions.push_back({type, member});
+  NameInnerUnions();
+}
+
+void C_Struct::NameInnerUnions() {
+  if (!GetName()) return;
+  for (const UnnamedUnion& inner : m_unnamedUnions) {
+    inner.type->SetName(std::make_unique<GXString>("tag_" + GetName()->str()));
+    inner.member->SetName(std::make_unique<GXString>(*inner.type->GetName()));
+    theParser()->GetSymbolTable()->Add(inner.type);
+  }
+  m_unnamedUnions.clear();
 }
 
 C_Union::~C_Union() = default;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "model/list.h"
 #include "model/symbol.h"
@@ -68,8 +69,10 @@ class C_Struct : public C_Type {
 
   // Makes `type` a member named `memberName`: the union is listed among the
   // struct's unions (not owned: its scope or, when it has no name, the unit
-  // holds it; an anonymous one is named tag_ and the struct's name).
+  // holds it; an anonymous one is named tag_ and the struct's name, once the
+  // struct has one: NameInnerUnions, which a typedef naming the struct calls).
   void Add(C_Union* type, Text memberName);
+  void NameInnerUnions();
 
   // The GUID record the unit adds is the struct named _GUID.
   char IsGUID() override;
@@ -96,6 +99,13 @@ class C_Struct : public C_Type {
 
   C_List<C_Symbol> m_members{1};
   C_List<C_Union> m_unions{0};
+
+ private:
+  struct UnnamedUnion {
+    C_Union* type;
+    C_TypeDecl* member;  // the use of it among the members
+  };
+  std::vector<UnnamedUnion> m_unnamedUnions;
 };
 
 class C_Union : public C_Type {
@@ -143,7 +153,7 @@ class C_Enum : public C_Type {
   void GenForward(std::ostream& out) override;
   void GenJavaForward(std::ostream& out) override;
   // The C++ definition into the open module files unless java_gen_only or
-  // no_cpp_gen; an enum without a name cannot be written there (0x8039003F).
+  // no_cpp_gen (gen/element_generation.cpp).
   void Generate();
   // "enum <name>", then, with enumerators, the braces and "name = value"
   // lines separated by ",".

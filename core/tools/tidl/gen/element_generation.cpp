@@ -32,11 +32,14 @@ bool HasCpp(T& type) {
   return !type.IsSet(DEC_java_gen_only) && !type.IsSet(DEC_no_cpp_gen);
 }
 
-void DefineStruct(C_Struct& type, std::ostream* out) { type.GenDefinition(*out); }
-
-// An enum without a name has no C++ definition the module files can hold.
+// A struct or an enum without a name has no C++ definition the module
+// files can hold.
+void DefineStruct(C_Struct& type, std::ostream* out) {
+  if (!type.GetName()) ReportSemantic(type, TIDL_MSG_UNNAMED_TYPE, TIDL_SEV_ERROR, {"struct"});
+  type.GenDefinition(*out);
+}
 void DefineEnum(C_Enum& type, std::ostream* out) {
-  if (!type.GetName()) ReportSemantic(type, TIDL_MSG_UNNAMED_ENUM, TIDL_SEV_ERROR, {});
+  if (!type.GetName()) ReportSemantic(type, TIDL_MSG_UNNAMED_TYPE, TIDL_SEV_ERROR, {"enum"});
   type.GenDefinition(*out);
 }
 

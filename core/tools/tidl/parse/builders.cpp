@@ -28,9 +28,9 @@ std::unique_ptr<GXString> QuoteText(std::unique_ptr<GXString> owned) {
   TIDL_ASSERT(!text.empty());
   if (text[0] != '"' && text.find('"') == std::string::npos) return std::make_unique<GXString>(text + '\n');
   text.erase(0, 1);
+  // A string the scanner reported unterminated keeps all it has.
   size_t close = text.rfind('"');
-  TIDL_ASSERT(close != std::string::npos);
-  text.resize(close);
+  if (close != std::string::npos) text.resize(close);
   text += '\n';
   return std::make_unique<GXString>(text);
 }
@@ -464,7 +464,10 @@ C_TypeDef* OMLParser::PopTypedef(C_TypeSpec* type, unsigned indirection, GXStrin
   std::unique_ptr<GXString> owned = Own(name);
   TIDL_ASSERT(type != nullptr && owned != nullptr);
   TIDL_ASSERT(m_currentNameSpace != nullptr);
-  if (!type->GetName()) type->SetName(std::make_unique<GXString>("tag_" + owned->str()));
+  if (!type->GetName()) {
+    type->SetName(std::make_unique<GXString>("tag_" + owned->str()));
+    if (auto* named = dynamic_cast<C_Struct*>(type)) named->NameInnerUnions();
+  }
 
   // A use made for this typedef alone (a scalar, a named type, an anonymous
   // union no scope holds) belongs to the typedef; the others to their scope.
@@ -474,7 +477,8 @@ C_TypeDef* OMLParser::PopTypedef(C_TypeSpec* type, unsigned indirection, GXStrin
   bool ownsDeclaration = false;
   TypeTag tag = type->GetTypeTag();
   if (tag == TT_Sequence) {
-    TIDL_ASSERT(indirection == 0);
+    // A sequence is named as it is: its typedef takes no pointer.
+    if (indirection != 0) yyerror2(MSG_ERROR, "A typedef of a sequence takes no pointer", 0);
     declaration = type;
   } else if (IsPlainScalarOrNamed(type)) {
     // The use made for this typedef takes the indirection written with it.
@@ -566,7 +570,6 @@ void OMLParser::AppendStructMember(C_Symbol* member) {
 void OMLParser::AddUnionToStruct(C_Union* type, GXString* name) {
   std::unique_ptr<GXString> owned = Own(name);
   TIDL_ASSERT(type != nullptr && m_struct != nullptr);
-  TIDL_ASSERT(m_struct->GetName() != nullptr);
   if (!type->GetName()) Place(type);  // the unit's union list takes it
   m_struct->Add(type, std::move(owned));
 }

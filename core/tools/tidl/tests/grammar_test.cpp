@@ -171,6 +171,15 @@ TEST(Grammar, AnExceptionThroughTheGrammarLeavesNothingBehind) {
   }
 }
 
+// A document whose string the scanner reported unterminated keeps what it
+// has; the one error is the scanner's.
+TEST(Grammar, AnUnterminatedDocumentStringIsOneError) {
+  Parse parse = ParseText("cpp_quote(\"open\n) interface I { };");
+  EXPECT_EQ(parse.errors, 1);
+  EXPECT_FALSE(parse.gaveUp);
+  EXPECT_TRUE(parse.printed.starts_with("t.idl (1): error TIDL-015: Unterminated string")) << parse.printed;
+}
+
 // A second package statement is an error of its own; the parse goes on.
 TEST(Grammar, APackageGivenTwiceIsAnError) {
   Parse parse = ParseText("package a; package b; interface I { };");

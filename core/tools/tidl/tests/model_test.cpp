@@ -182,6 +182,10 @@ TEST_F(ModelTest, BuilderRules) {
        "struct S { union { long a; } u; };",
        {"union tag_S", "member tag_S (union) u", "table C_TypeSpec::tag_S"},
        {}},
+      {"an anonymous union in a struct that only its typedef names takes the struct's name then",
+       "typedef struct { union { long a; } u; long b; } T;",
+       {"union tag_tag_T", "member tag_tag_T (union) u\n    member long b", "typedef T = tag_T"},
+       {}},
       {"import a.b.* keeps the qualifier",
        "import a.b.*; interface I;",
        {"import a.b.*", "use I"},
@@ -244,9 +248,10 @@ TEST_F(ModelTest, IntegerLiteralsFitWhereTheyGo) {
   }
 }
 
-// Builder checks that end the file as an internal error, leaving no unit
-// half-built; GUID texts of the wrong length never reach the builder as one
-// token, and the builder refuses them itself.
+// Builder checks that fail the file: a GUID text of the wrong length never
+// reaches the builder as one token (and the builder refuses one itself);
+// a second package and a pointer to a typedef of a sequence are errors of
+// their own, counted while the parse goes on. None is an internal error.
 TEST_F(ModelTest, BuilderChecksFailTheFile) {
   struct Case {
     std::string text;
@@ -254,17 +259,18 @@ TEST_F(ModelTest, BuilderChecksFailTheFile) {
   };
   const std::vector<Case> cases = {
       {"[uuid(CE3416C0-3078-11D1-AB56-0060082DACB)] interface I { };", "syntax error at CE3416C0"},
-      {"package a.b; package c.d;", "Internal compiler error"},
-      {"typedef sequence<long> *PL;", "Internal compiler error"},
-      {"typedef struct { union { long a; } u; } S;", "Internal compiler error"},
+      {"package a.b; package c.d;", "t.idl (1): error TIDL-015: A package is given twice"},
+      {"typedef sequence<long> *PL;", "t.idl (1): error TIDL-015: A typedef of a sequence takes no pointer"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     m_parser->DiscardUnits();
+    m_parser->ResetCounts();
     std::string printed;
-    EXPECT_FALSE(ParseText(c.text, &printed));
+    bool parsed = ParseText(c.text, &printed);
+    EXPECT_TRUE(!parsed || m_parser->NumErrors() > 0);
     EXPECT_NE(printed.find(c.message), std::string::npos) << printed;
-    EXPECT_EQ(m_parser->GetUnit(), nullptr);
+    EXPECT_EQ(printed.find("Internal compiler error"), std::string::npos) << printed;
   }
   struct Guid {
     const char* text;
