@@ -605,8 +605,9 @@ void OMLParser::PushEnum() { m_enum = Hold(std::make_unique<C_Enum>()); }
 C_Enum* OMLParser::PopEnum(GXString* name) {
   std::unique_ptr<GXString> owned = Own(name);
   TIDL_ASSERT(m_enum != nullptr && m_currentNameSpace != nullptr);
+  // The enum's own decorations carry the scope's package; decorations still
+  // pending belong to what encloses it (a typedef), not to the enum.
   if (m_currentNameSpace->GetPackage()) {
-    TIDL_ASSERT(m_decorations == nullptr);
     auto decorations = std::make_unique<C_Decorations>();
     ApplyPackageDefault(*decorations);
     m_enum->SetDecorations(std::move(decorations));

@@ -309,7 +309,7 @@ Section
 
 /* Interfaces. */
 Interface
-  : TOK_INTERFACE Name { $$ = p->PopInterfaceDecl($2); }
+  : TOK_INTERFACE Name { $$ = p->PopInterfaceDecl($2); p->PopDecorations(); p->PopAccessSpec(); }
   | TOK_INTERFACE Name Inheritence '{'
       { p->PushInterface($2, $3); $2 = nullptr; $3 = nullptr; p->TakeDocument(tidl::DocumentTaker::Interface);
         p->ResetDocument(); p->PopDecorations(); }
