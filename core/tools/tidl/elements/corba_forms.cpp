@@ -2,6 +2,8 @@
 // their forward declarations, and the questions a typedef answers for the
 // type it names.
 #include <string>
+#include <unordered_set>
+#include <vector>
 
 #include "base/names.h"
 #include "driver/session.h"
@@ -200,13 +202,55 @@ void C_TypeDef::GenCOMNativeCName(std::ostream& out) {
   Delegate([&] { m_targetType ? m_targetType->GenCOMNativeCName(out) : m_declaration->GenCOMNativeCName(out); });
 }
 
+C_TypeSpec* C_TypeDef::Answerer() {
+  if (m_answerer) return m_answerer;
+  // Walked without recursion: an input decides how long a chain of
+  // typedefs is. What the walk learns is kept on every typedef it passes
+  // once the end is one that stays (a type that is no typedef, a scalar),
+  // so that every question of every typedef walks each link once.
+  std::vector<C_TypeDef*> passed;
+  std::unordered_set<C_TypeDef*> seen;
+  C_TypeSpec* end = nullptr;
+  bool stays = false;
+  for (C_TypeDef* at = this; at && seen.insert(at).second;) {
+    passed.push_back(at);
+    if (at->m_answerer) {
+      end = at->m_answerer;
+      stays = true;
+      break;
+    }
+    C_TypeSpec* target = at->m_targetType;
+    at = nullptr;
+    if (auto* next = dynamic_cast<C_TypeDef*>(target)) {
+      at = next;
+    } else if (auto* decl = dynamic_cast<C_TypeDecl*>(target); decl && !dynamic_cast<C_ScalarTypeDecl*>(decl)) {
+      C_TypeSpec* real = decl->UnresolvedGetRealType();
+      if (auto* next = dynamic_cast<C_TypeDef*>(real)) {
+        at = next;
+      } else {
+        end = decl;
+        stays = real != nullptr;
+      }
+    } else {
+      end = target;
+      stays = target != nullptr;
+    }
+  }
+  if (stays)
+    for (C_TypeDef* typeDef : passed) typeDef->m_answerer = end;
+  return end;
+}
+
 char C_TypeDef::IsType(TypeTag tag) {
   if (!m_targetType) return C_TypeSpec::IsType(tag);
   return Delegate([&] { return m_targetType->IsType(tag); });
 }
 
-#define TIDL_TYPEDEF_QUESTION(call) \
-  return m_targetType ? Delegate([&] { return m_targetType->call; }) : static_cast<char>(0)
+// A question the type at the end of the typedef chain answers; false when
+// the chain ends without one.
+#define TIDL_TYPEDEF_QUESTION(call)     \
+  C_TypeSpec* end = Answerer();         \
+  return end ? end->call : static_cast<char>(0)
 
 char C_TypeDef::IsScalar(ScalarIndex index) { TIDL_TYPEDEF_QUESTION(IsScalar(index)); }
 char C_TypeDef::IsScalar() { TIDL_TYPEDEF_QUESTION(IsScalar()); }

@@ -147,15 +147,22 @@ void GenCppSequence(std::ostream& out, C_TypeDef& typeDef, C_Sequence& sequence)
 }  // namespace
 
 void C_TypeDef::GenCppForward(std::ostream& out) {
+  std::unordered_set<C_TypeDef*> declared;
+  GenCppForward(out, declared);
+}
+
+void C_TypeDef::GenCppForward(std::ostream& out, std::unordered_set<C_TypeDef*>& declared) {
   TIDL_ASSERT(m_declaration, 0);
   TIDL_ASSERT(GetName(), 0);
   // The chain of typedefs this one names, walked without recursion (an
-  // input decides its length), up to the first type that is no typedef.
+  // input decides its length), up to the first type that is no typedef or
+  // to a typedef the file has declared already. The typedef itself is
+  // written each time it is listed, what it names once.
   std::vector<C_TypeDef*> chain{this};
   std::unordered_set<C_TypeSpec*> seen{this};
-  C_TypeSpec* last = CppDependency(*this);
+  C_TypeSpec* last = declared.count(this) ? nullptr : CppDependency(*this);
   while (auto* next = dynamic_cast<C_TypeDef*>(last)) {
-    if (!seen.insert(next).second) {
+    if (declared.count(next) || !seen.insert(next).second) {
       last = nullptr;
       break;
     }
@@ -178,6 +185,7 @@ void C_TypeDef::GenCppForward(std::ostream& out) {
   }
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
     C_TypeDef& typeDef = **it;
+    declared.insert(&typeDef);
     if (C_Sequence* sequence = typeDef.GetSequence()) {
       GenCppSequence(out, typeDef, *sequence);
     } else {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "model/list.h"
@@ -255,6 +256,10 @@ class C_TypeDef : public C_TypeSpec {
   // the typedef line; a typedef of a sequence names the platform's
   // sequence template with the element's C++ type.
   void GenCppForward(std::ostream& out) override;
+  // The same within one file that records the typedefs it has declared:
+  // the typedef's own line comes each time, the chain it names stops at a
+  // typedef written before.
+  void GenCppForward(std::ostream& out, std::unordered_set<C_TypeDef*>& declared);
   // The sequence the typedef names, or null.
   C_Sequence* GetSequence();
   // The target's own guarded form first, then the guarded CORBA typedef.
@@ -264,6 +269,11 @@ class C_TypeDef : public C_TypeSpec {
   void Generate();
 
  private:
+  // The type that answers the questions of a chain of typedefs: the first
+  // one the chain reaches that is no typedef (null when it ends without
+  // one, or comes back to itself); kept once it cannot change.
+  C_TypeSpec* Answerer();
+  C_TypeSpec* m_answerer = nullptr;
   // Runs `answer` for the target or declaration; a typedef asked again
   // while it is answering (a name that comes back to itself) is an
   // internal error instead of an endless descent.

@@ -194,12 +194,21 @@ void GenIncludes(C_NameSpace& scope, std::ostream& out) {
 // The scope's forward list in C++. An enum's C++ forward is its definition,
 // which the scope's own file writes in its place (before the types that
 // use it): it is left out here.
+void CppForwards::operator()(C_TypeSpec& type, std::ostream& out) {
+  if (auto* typeDef = dynamic_cast<C_TypeDef*>(&type)) {
+    typeDef->GenCppForward(out, m_declared);
+  } else {
+    type.GenCppForward(out);
+  }
+}
+
 void GenCppForwards(C_NameSpace& scope, std::ostream& out) {
+  CppForwards forwards;
   for (C_TypeSpec* type : scope.m_forwards) {
     scope.TIDL_ASSERT(type, 0);
     if (type->GetTypeTag() == TT_Enum) continue;
     if (!type->IsSet(DEC_java_gen_only) && !type->IsSet(DEC_no_gen) && !type->IsSet(DEC_no_cpp_gen))
-      type->GenCppForward(out);
+      forwards(*type, out);
   }
   out << '\n';
 }

@@ -9,11 +9,14 @@
 
 #include <ostream>
 #include <string>
+#include <unordered_set>
 
 namespace tidl {
 
 class C_NameSpace;
 class C_Module;
+class C_TypeDef;
+class C_TypeSpec;
 class C_TranslationUnit;
 
 // The standard header of every generated source file.
@@ -25,6 +28,17 @@ void GenerateTranslationUnit(C_TranslationUnit& unit);
 void GenerateModule(C_Module& module);
 // The scope's elements, by kind in the fixed order.
 void GenerateNameSpace(C_NameSpace& scope);
+
+// The C++ forward declarations of one file, each type by its
+// GenCppForward; the chain of typedefs a typedef names is written before
+// its first use only.
+class CppForwards {
+ public:
+  void operator()(C_TypeSpec& type, std::ostream& out);
+
+ private:
+  std::unordered_set<C_TypeDef*> m_declared;
+};
 
 void GenImports(C_NameSpace& scope, std::ostream& out);
 void GenIncludes(C_NameSpace& scope, std::ostream& out);

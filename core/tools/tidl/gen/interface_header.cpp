@@ -5,6 +5,7 @@
 
 #include "driver/session.h"
 #include "gen/file_names.h"
+#include "gen/frame.h"
 #include "gen/output_file.h"
 #include "parse/oml_parser.h"
 
@@ -121,7 +122,7 @@ void GenInterfaceHeader(C_Interface& type) {
   out << '\n';
   // The forward list the semantic phase gathered: the bases, then what the
   // methods use.
-  type.GenForwards(out, &C_TypeSpec::GenCppForward);
+  type.GenForwards(out, CppForwards());
   type.GenIIDExtern(out);
   out << '\n';
   if (type.GetDecorations()) GenDecorationsComment(out, type);

@@ -156,14 +156,17 @@ TEST_F(CorbaForms, TypedefsWriteTheirLineAndAnswerForTheirType) {
   bare.GenNativeCForward(out);
   EXPECT_EQ(out.str(), "");
 
-  // A typedef whose target names the typedef itself comes back to it: an
-  // internal error, not an endless descent.
+  // A typedef whose target names the typedef itself comes back to it (the
+  // semantic phase reports such a cycle): an internal error, or for the
+  // questions the chain's end answers no end and so false; never an
+  // endless descent.
   auto self = std::make_unique<C_TypeDecl>();
   self->SetName(Owned("Loop"));
   C_TypeDef loop(Owned("Loop"), self.get(), false, self.get(), false);
   unit->m_symbolTable.Add(&loop);
   EXPECT_THROW(loop.IsType(TT_Struct), C_YaccToken*);
-  EXPECT_THROW(loop.IsScalar(), C_YaccToken*);  // every later question meets the same loop
+  EXPECT_EQ(loop.IsScalar(), 0);  // every later question meets the same loop
+  EXPECT_EQ(loop.IsGUID(), 0);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // inheritance walks.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <unordered_set>
@@ -87,6 +88,30 @@ TEST(SemanticMessages, EachFaultPrintsItsMessageWithFileAndLineAndFailsTheFile) 
     EXPECT_EQ(run.out, c.printed);
     EXPECT_EQ(run.status, c.status);
   }
+}
+
+// A chain of typedefs as long as an input makes it is checked, answered
+// and written without a descent as deep as the chain (and in time linear
+// in it); a method's parameter of the last one declares the whole chain.
+TEST(SemanticMessages, ALongTypedefChainGoesThroughEveryPhase) {
+  const int n = 100000;
+  std::string text = "typedef long T0;\n";
+  for (int i = 1; i < n; ++i) text += "typedef T" + std::to_string(i - 1) + " T" + std::to_string(i) + ";\n";
+  text += "interface IX { HRESULT f([in] T" + std::to_string(n - 1) + " t); };\n";
+  TempDir dir;
+  dir.Write("t.idl", text);
+  ProgramRun run = RunTidl("-Q -gih t.idl", dir.path());
+  EXPECT_EQ(run.status, 0) << run.out.substr(0, 500);
+  std::ifstream header(dir.path() / "IX.h");
+  std::string line, last;
+  int typedefs = 0;
+  while (std::getline(header, line)) {
+    if (!line.starts_with("typedef")) continue;
+    ++typedefs;
+    last = line;
+  }
+  EXPECT_EQ(typedefs, n);
+  EXPECT_EQ(last, "typedef  T99998 T99999;");
 }
 
 using Semantics = tidltest::CheckedUnit;
