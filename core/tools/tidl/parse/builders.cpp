@@ -676,8 +676,8 @@ void OMLParser::PushException() { m_exception = Hold(std::make_unique<C_Exceptio
 
 C_Exception* OMLParser::PopException(GXString* name) {
   std::unique_ptr<GXString> owned = Own(name);
-  TIDL_ASSERT(owned != nullptr && m_exception != nullptr);
-  m_exception->SetName(std::move(owned));
+  TIDL_ASSERT(m_exception != nullptr);
+  m_exception->SetName(std::move(owned));  // an exception may be written without a name
   m_exception->SetNameSpace(m_currentNameSpace);
   return m_exception;
 }

@@ -190,6 +190,7 @@ TEST_F(ModelTest, BuilderRules) {
        "package com.x; [uuid(CE3416C0-3078-11D1-AB56-0060082DACBE)] interface F; typedef [hide] enum { A } E; enum C { R };",
        {"enum tag_E\n    decorations [package(com.tavoware.types)]", "enum C\n    decorations [package(com.tavoware.types)]"},
        {}},
+      {"an exception may have no name", "interface I { exception { long code; }; };", {"interface I"}, {}},
       {"import a.b.* keeps the qualifier",
        "import a.b.*; interface I;",
        {"import a.b.*", "use I"},
