@@ -13,6 +13,7 @@
 #include <netinet/in.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -96,7 +97,8 @@ inline bool Accepts(int port) {
   return ok;
 }
 
-// A child process, ended (SIGTERM, then SIGKILL) with its owner.
+// A child process, ended (SIGTERM, then SIGKILL) with its owner, and sent
+// SIGTERM should the test process die first.
 class Child {
  public:
   Child() = default;
@@ -106,6 +108,8 @@ class Child {
   void Start(const std::vector<std::string>& argv, const std::string& logFile) {
     m_pid = fork();
     if (m_pid == 0) {
+      // A test that dies takes its servers with it.
+      prctl(PR_SET_PDEATHSIG, SIGTERM);
       int log = open(logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
       dup2(log, 1);
       dup2(log, 2);
