@@ -15,3 +15,10 @@ inline bool GXIsConnectionLost(const char* sqlstate) {
   return std::strcmp(sqlstate, "57P01") == 0 || std::strcmp(sqlstate, "57P02") == 0 ||
          std::strcmp(sqlstate, "57P03") == 0;
 }
+
+// Oracle codes of a logon that is gone: 28 (session killed), 1012 (not
+// logged on), 3113 (end of file on the communication channel), 3114 (not
+// connected), 3135 (connection lost contact).
+inline bool GXIsOracleLogonLost(int code) {
+  return code == 28 || code == 1012 || code == 3113 || code == 3114 || code == 3135;
+}

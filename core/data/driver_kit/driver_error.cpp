@@ -87,3 +87,11 @@ bool GXDriverError::HasCode() {
   std::lock_guard hold(m_mutex);
   return !m_code.empty();
 }
+
+void GXDriverError::CopyFrom(IGXError* from) {
+  if (!from) return;
+  char code[32] = "", message[kMessageChars + 1] = "";
+  from->GetErrorCode(code, sizeof code);
+  from->GetErrorMessage(nullptr, message, sizeof message);
+  Set(code, message);
+}

@@ -54,6 +54,8 @@ class GXDriverError : public IGXDataError {
   void SetErrorMessage(long code, const char* text, unsigned long length);
   bool HasCode();
   void Clear() { Set("", ""); }
+  // The code and message of another error object.
+  void CopyFrom(IGXError* from);
   const char* Facility() const { return m_facility.text; }
 
  protected:

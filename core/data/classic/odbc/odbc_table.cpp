@@ -796,12 +796,7 @@ HRESULT GXDSODBCTableOps::DeleteRow(unsigned long flags, const char* condition, 
                    [&](GXDSODBCConn* c) { return m_table->DeleteRowExec(flags, condition, trans, c); });
 }
 
-void GXDSODBCCopyError(IGXError* from, GXDSODBCError* to) {
-  char code[32] = "", message[256] = "";
-  from->GetErrorCode(code, sizeof code);
-  from->GetErrorMessage(nullptr, message, sizeof message);
-  to->Set(code, message);
-}
+void GXDSODBCCopyError(IGXError* from, GXDSODBCError* to) { to->CopyFrom(from); }
 
 // --- The catalogue --------------------------------------------------------------------------------
 

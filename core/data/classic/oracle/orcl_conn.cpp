@@ -1,7 +1,13 @@
 #include "orcl_conn.h"
 
+#include "driver_kit/conn_health.h"
+#include "driver_kit/query_text.h"
 #include "gx/object.h"
+#include "gx/value.h"
+#include "orcl_cursor.h"
 #include "orcl_module.h"
+#include "orcl_result_set.h"
+#include "orcl_sql_text.h"
 
 GXDSORCLConn::GXDSORCLConn(GXDSORCLModule* module, std::unique_ptr<lda_def> lda, std::unique_ptr<hda_def> hda,
                            const GXCacheLogin& login)
@@ -13,7 +19,7 @@ GXDSORCLConn::GXDSORCLConn(GXDSORCLModule* module, std::unique_ptr<lda_def> lda,
 
 GXDSORCLConn::~GXDSORCLConn() {
   if (m_loggedOn && ologof(m_lda.get()) != 0)
-    DSORCLLogError(m_module, m_lda.get(), m_hda.get(), nullptr, "ologof", nullptr);
+    DSORCLLogError(m_module, m_lda.get(), m_hda.get(), nullptr, "Connection destructor ologof()", nullptr);
   m_module->Stats().connectionsOpen--;
 }
 
@@ -60,31 +66,145 @@ HRESULT GXDSORCLConn::CloseConn(unsigned long) {
   m_loggedOn = false;
   m_entry.MarkDead();  // logged off: never handed out of the cache again
   if (ologof(m_lda.get()) != 0) {
-    DSORCLLogError(m_module, m_lda.get(), m_hda.get(), nullptr, "CloseConn ologof", Error());
+    DSORCLLogError(m_module, m_lda.get(), m_hda.get(), nullptr, "CloseConn ologof()", Error());
     return GXE_NOTAVAILABLE;
   }
   return GX_OK;
 }
 
-// The statement operations of the connection are not built yet: they answer
-// 0x8024000D.
-HRESULT GXDSORCLConn::SetConnProps(IGXValList*) { return GXE_NOTAVAILABLE; }
+void GXDSORCLConn::Log(cda_def* cursor, const char* context) {
+  DSORCLLogError(m_module, m_lda.get(), m_hda.get(), cursor, context, Error());
+  CheckHealth(cursor ? cursor->rc : m_lda->rc);
+}
+
+void GXDSORCLConn::LogContext(const char* context) {
+  DSORCLLogError(m_module, nullptr, nullptr, nullptr, context, Error());
+}
+
+void GXDSORCLConn::CheckHealth(int code) {
+  if (GXIsOracleLogonLost(code)) m_entry.MarkDead();
+}
+
+void GXDSORCLConn::Debug(const char* label, const std::string& sql) {
+  if (m_module->Config().sqlDebugMsgs) m_module->Log(GXM_ORCL_SQLDEBUG, 1, label, sql);
+}
+
+HRESULT GXDSORCLConn::RegisterTrans(IGXTrans* trans, const char* operation) {
+  if (!trans) return GX_OK;
+  m_module->Log(GXM_ORCL_NOTRANS, 2, operation);
+  return GXE_NOTAVAILABLE;
+}
+
+// --- Properties -------------------------------------------------------------------
+
+HRESULT GXDSORCLConn::SetConnProps(IGXValList* properties) {
+  if (!properties || !m_entry.item) return GX_OK;
+  auto* item = static_cast<GXDSORCLModule::CacheItem*>(m_entry.item);
+  for (const char* name : {"cache_free_entries", "cache_alloc_size"}) {
+    int32_t value = 0;
+    if (GXGetValListInt(properties, name, &value) != GX_OK) continue;
+    auto hold = m_module->ConnCache().Hold();
+    item->SetThreshold(name, static_cast<uint32_t>(value));
+  }
+  return GX_OK;
+}
+
 HRESULT GXDSORCLConn::GetConnProps(IGXValList** out) {
-  if (out) *out = nullptr;
-  return GXE_NOTAVAILABLE;
+  if (!out) return GXE_POINTER;
+  *out = nullptr;
+  auto list = GXPtr<IGXValList>::Adopt(GXCreateValList());
+  if (!list) {
+    LogContext("GetConnProps GXCreateValList()");
+    return GXE_CF_FAIL;
+  }
+  if (m_entry.item) {
+    auto* item = static_cast<GXDSORCLModule::CacheItem*>(m_entry.item);
+    auto hold = m_module->ConnCache().Hold();
+    for (const char* name : {"cache_free_entries", "cache_alloc_size"}) {
+      GXVALUE value{};
+      value.ulVal = static_cast<uint32_t>(item->GetThreshold(name));
+      GXSetValList(list.get(), name, GXVT_UI4, value);
+    }
+  }
+  GXSetValListString(list.get(), "conn_db_vendor", "Oracle OCI");
+  *out = list.detach();
+  return GX_OK;
 }
-HRESULT GXDSORCLConn::GetTable(const char*, IGXTable** out) {
-  if (out) *out = nullptr;
-  return GXE_NOTAVAILABLE;
+
+// --- Statements --------------------------------------------------------------------
+
+HRESULT GXDSORCLConn::QueryToString(IGXQuery* query, std::string* out) {
+  if (!query || !out) return GXE_POINTER;
+  out->clear();
+  if (HRESULT hr = GXBuildQueryText(query, out); hr != GX_OK) return hr;
+  if (out->size() >= GX_ORCL_QUERY_TEXT_SIZE) {
+    const std::string what = "query text of " + std::to_string(out->size()) + " bytes, over its " +
+                             std::to_string(GX_ORCL_QUERY_TEXT_SIZE - 1);
+    m_module->Log(GXM_ORCL_STATEMENT, 2, what);
+    Error()->SetErrorMessage(0, what.c_str(), static_cast<unsigned long>(what.size()));
+    out->clear();
+    return GXE_NOTAVAILABLE;
+  }
+  return GX_OK;
 }
-HRESULT GXDSORCLConn::GetTables(const char*, const char*, const char*, IGXValList** out) {
-  if (out) *out = nullptr;
-  return GXE_NOTAVAILABLE;
+
+HRESULT GXDSORCLConn::Execute(GXDSORCLTable*, const std::string& sql, std::unique_ptr<cda_def>* out) {
+  out->reset();
+  Error()->Set("", "");
+  GXOrclCursor cursor(this);
+  cursor.CloseWith("Execute oclose()");
+  if (HRESULT hr = cursor.Open("Execute alloc cda", "Execute oopen()"); hr != GX_OK)
+    return hr == GXE_OUTOFMEMORY ? hr : GXE_CF_FAIL;
+  bool good = cursor.Parse("Connection Execute", sql.c_str(), 1, "Execute oparse()") == GX_OK;
+  if (good) {
+    const int rc = oexec(cursor.get());
+    good = rc == 0 || rc == -GXOCI_NEED_PIECE;
+    if (!good) Log(cursor.get(), "Execute oexec()");
+  }
+  if (!good) {
+    cursor.Close("Execute oclose()");
+    m_module->Log(GXM_ORCL_STATEMENT, 2, sql);
+    return GXE_CF_FAIL;
+  }
+  *out = cursor.Take();
+  return GX_OK;
 }
-HRESULT GXDSORCLConn::ExecuteQuery(unsigned long, IGXQuery*, IGXTrans*, IGXValList*, IGXResultSet** out) {
-  if (out) *out = nullptr;
-  return GXE_NOTAVAILABLE;
+
+HRESULT GXDSORCLConn::ExecuteQuery(unsigned long flags, IGXQuery* query, IGXTrans* trans, IGXValList* properties,
+                                   IGXResultSet** out) {
+  if (!query || !out) return GXE_POINTER;
+  *out = nullptr;
+  GXRowBufferProps rows = GXParseRowBufferProps(properties);
+  if (flags & GX_DA_BUFFER_ROWS) rows.buffering = true;
+  if (RegisterTrans(trans, "ExecuteQuery") != GX_OK) return GXE_NOTAVAILABLE;
+  std::string sql;
+  if (HRESULT hr = QueryToString(query, &sql); hr != GX_OK) return hr;
+  // A call escape becomes a PL/SQL block; any other text stays as it is.
+  ODBCToORCLQuery(&sql);
+  std::unique_ptr<cda_def> cursor;
+  if (HRESULT hr = Execute(nullptr, sql, &cursor); hr != GX_OK) return hr;
+  if (properties) GXSetValListInt(properties, "UPDATE_COUNT", static_cast<int32_t>(cursor->rows_processed));
+  auto wrapper = GXPtr<GXCda>::Adopt(new (std::nothrow) GXCda(std::move(cursor), this));
+  if (!wrapper) return GXE_OUTOFMEMORY;
+  auto rs = GXPtr<GXDSORCLResultSet>::Adopt(new (std::nothrow) GXDSORCLResultSet(this, m_module, wrapper.get(), rows, true));
+  if (!rs) return GXE_OUTOFMEMORY;
+  wrapper.reset();
+  m_module->Stats().queriesRun++;
+  const HRESULT hr = rs->FetchNext();
+  if (hr != GX_OK && hr != GX_DA_NOMOREROWS) {
+    Error()->CopyFrom(rs->Error());
+    return GXE_NOTAVAILABLE;
+  }
+  *out = rs.detach();
+  return GX_OK;
 }
+
+HRESULT GXDSORCLConn::ResetConn() {
+  if (m_loggedOn && ocon(m_lda.get()) != 0) Log(nullptr, "ResetConn");
+  return GX_OK;
+}
+
+// Prepared queries and procedure calls come with the driver's statements.
 HRESULT GXDSORCLConn::PrepareQuery(unsigned long, IGXQuery*, IGXTrans*, IGXValList*, IGXPreparedQuery** out) {
   if (out) *out = nullptr;
   return GXE_NOTAVAILABLE;
@@ -93,11 +213,5 @@ HRESULT GXDSORCLConn::PrepareCall(unsigned long, IGXQuery*, IGXTrans*, IGXValLis
   if (out) *out = nullptr;
   return GXE_NOTAVAILABLE;
 }
-HRESULT GXDSORCLConn::CreateTrigger(const char*, const char*, const char*, const char*, const char*) {
-  return GXE_NOTAVAILABLE;
-}
-HRESULT GXDSORCLConn::EnableTrigger(const char*, const char*) { return GXE_NOTAVAILABLE; }
-HRESULT GXDSORCLConn::DisableTrigger(const char*, const char*) { return GXE_NOTAVAILABLE; }
-HRESULT GXDSORCLConn::DropTrigger(const char*, const char*) { return GXE_NOTAVAILABLE; }
 HRESULT GXDSORCLConn::ReserveResource(unsigned long, IGXValList*) { return GXE_NOTAVAILABLE; }
 HRESULT GXDSORCLConn::FreeResource(unsigned long, IGXValList*) { return GXE_NOTAVAILABLE; }

@@ -3,9 +3,17 @@
 // areas) and registers it in the connection cache; its last Release hands
 // it back to its cache item, and its end logs off. A connection does not
 // hold the module: the module clears its cache before it goes.
+//
+// It runs queries (a query object's text, no SQL parser step) into result
+// sets, describes tables and lists them from the data dictionary, and runs
+// trigger DDL. Values from callers reach dictionary queries as bound
+// values; names that stand in SQL as identifiers (a table in a describe, a
+// table or trigger in DDL) must be identifiers (GXIsIdentifier), or the
+// operation answers 0x80240002 with nothing run.
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "driver_kit/conn_cache.h"
 #include "gx/basic.h"
@@ -15,6 +23,18 @@
 #include "orcl_error.h"
 
 class GXDSORCLModule;
+class GXDSORCLTable;
+
+// Messages of the connection.
+constexpr uint32_t GXM_ORCL_NOTRANS = 0x80290020;
+constexpr uint32_t GXM_ORCL_STATEMENT = 0x8029002F;
+constexpr uint32_t GXM_ORCL_NOTABLELIST = 0x80290043;
+constexpr uint32_t GXM_ORCL_NOTRIGGERTABLE = 0x80290044;
+constexpr uint32_t GXM_ORCL_NOTRIGGERNAME = 0x80290045;
+constexpr uint32_t GXM_ORCL_SQLDEBUG = 0x8029004E;
+
+// The room of a query text.
+constexpr size_t GX_ORCL_QUERY_TEXT_SIZE = 15000;
 
 class GXDSORCLConn final : public IGXDataConn, public GXDSORCLErrorFace {
  public:
@@ -50,6 +70,31 @@ class GXDSORCLConn final : public IGXDataConn, public GXDSORCLErrorFace {
   HRESULT ReserveResource(unsigned long flags, IGXValList* list) override;
   HRESULT FreeResource(unsigned long flags, IGXValList* list) override;
 
+  // The statement of a query object (its SQL text with the join merged in,
+  // or its clauses); 0x8024000D (logged) for a text of 15000 bytes or more.
+  HRESULT QueryToString(IGXQuery* query, std::string* out);
+  // Runs one statement on a new cursor and hands the open cursor out. The
+  // error object is cleared first; a failure leaves the database's code and
+  // text in it, logs the SQL text (0x8029002F) and gives 0x80240011.
+  HRESULT Execute(GXDSORCLTable* table, const std::string& sql, std::unique_ptr<cda_def>* out);
+  // Auto-commit on again; always 0.
+  HRESULT ResetConn();
+  // The table and status ("ENABLED", "DISABLED") of a trigger, each cut to
+  // its buffer; two empty texts for a trigger that does not exist.
+  HRESULT GetTriggerInfo(const char* trigger, char* table, unsigned long tableSize, char* status,
+                         unsigned long statusSize);
+
+  // A failed OCI call of this connection logged with `context`, its code
+  // and text put into the error object; a code that says the logon is gone
+  // marks the connection dead for the cache.
+  void Log(cda_def* cursor, const char* context);
+  // A failure without a database code.
+  void LogContext(const char* context);
+  // The SQL debug record (SQLDebugMsgs on).
+  void Debug(const char* label, const std::string& sql);
+  // Marks the connection dead when `code` says the logon is gone.
+  void CheckHealth(int code);
+
   // What the connection cache asks of its connections.
   GXCacheEntry& CacheEntry() { return m_entry; }
   unsigned long CacheRefCount() const { return m_ref.RefCount(); }
@@ -62,6 +107,15 @@ class GXDSORCLConn final : public IGXDataConn, public GXDSORCLErrorFace {
 
  private:
   ~GXDSORCLConn();
+  // A transaction to take part in: none is 0; transactions come later.
+  HRESULT RegisterTrans(IGXTrans* trans, const char* operation);
+  // A trigger operation's names checked: 0x80240002 (logged) when missing
+  // or no identifier.
+  HRESULT CheckTriggerNames(const char* table, const char* name);
+  // Runs one DDL statement; the contexts are "<operation> alloc cda" ...
+  HRESULT RunDdl(const char* operation, const std::string& sql);
+  // Enable or disable: the trigger must belong to `table`.
+  HRESULT SwitchTriggers(const char* table, const char* name, bool enable);
 
   GXBasic m_ref;
   GXDllLock m_lock;

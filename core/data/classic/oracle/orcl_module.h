@@ -22,6 +22,7 @@
 #include "gx/dataaccess.h"
 #include "gx/eventmgr.h"
 #include "gx/holder.h"
+#include "gx/log_args.h"
 #include "gx/module_base.h"
 #include "orcl_config.h"
 #include "orcl_conn.h"
@@ -91,6 +92,16 @@ class GXDSORCLModule final : public GXModuleBase<IGXModuleData>, public GXDSORCL
 
   // A record of message `id` with one text (none for null).
   void LogRecord(uint32_t id, const char* text);
+  // A record of message `id` with its arguments (texts and numbers).
+  template <class... Args>
+  void Log(uint32_t id, uint32_t severity, const Args&... args) {
+    GXLogMsg(EventLog().get(), MsgDB(), id, severity, 1, args...);
+  }
+  // The text of message `id` with its arguments.
+  template <class... Args>
+  std::string MessageText(uint32_t id, const Args&... args) {
+    return GXMsgText(MsgDB(), id, args...);
+  }
 
   // What the connection cache asks of its module.
   uint32_t CacheMaxConn(int32_t) const { return Config().cacheMaxConn; }

@@ -54,7 +54,7 @@ class OrclTest : public ::testing::Test {
   // Writes gx.conf (lines below DAE\ORACLE_OCI, and below other sections)
   // and starts the driver in a new context.
   void Start(const std::string& orclLines = "", const std::map<std::string, std::string>& other = {},
-             bool withRequests = true) {
+             bool withRequests = true, bool withDriver = true) {
     std::string text = std::string("[") + kInstanceKey + "]\n[" + kInstanceKey + "\\DAE\\ORACLE_OCI]\n" + orclLines;
     for (const auto& [section, lines] : other) text += std::string("[") + kInstanceKey + "\\" + section + "]\n" + lines;
     std::ofstream(Path("gx.conf")) << text;
@@ -70,6 +70,7 @@ class OrclTest : public ::testing::Test {
       requests = GXPtr<GXReqModule>::Adopt(new GXReqModule());
       requests->Init(context.get());
     }
+    if (!withDriver) return;
     module = GXPtr<GXDSORCLModule>::Adopt(new GXDSORCLModule);
     if (clock) module->SetClock(clock);
     ASSERT_EQ(module->Init(context.get()), GX_OK);

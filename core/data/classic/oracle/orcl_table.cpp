@@ -1,0 +1,274 @@
+#include "orcl_table.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include "gx/object.h"
+#include "orcl_conn.h"
+#include "orcl_module.h"
+#include "orcl_values.h"
+
+namespace {
+
+std::string Upper(const char* text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// At most `size` bytes of the name, terminated when there is room.
+void CopyName(const std::string& name, char* buffer, unsigned long size) {
+  if (size == 0) return;
+  const size_t n = std::min<size_t>(name.size(), size);
+  std::memcpy(buffer, name.data(), n);
+  if (n < size) buffer[n] = 0;
+}
+
+bool IsText(int16_t type) { return type == 1 || type == 5 || type == 9; }
+
+}  // namespace
+
+// --- GXDSORCLColumn ---------------------------------------------------------------
+
+HRESULT GXDSORCLColumn::QueryInterface(const GUID& iid, void** out) {
+  return GXQueryTable(iid, out, {{&IID_IUnknown, this}, {&IID_IGXObject, this}, {&IID_IGXColumn, this}},
+                      GX_CFDLL_CODES);
+}
+
+// The table holds one reference; while anyone else holds the column, the
+// column holds its table.
+unsigned long GXDSORCLColumn::AddRef() {
+  std::lock_guard hold(m_mutex);
+  if (++m_count == 2 && m_table) m_table->AddRef();
+  return m_count;
+}
+
+unsigned long GXDSORCLColumn::Release() {
+  GXDSORCLTable* drop = nullptr;
+  unsigned long n;
+  {
+    std::lock_guard hold(m_mutex);
+    n = --m_count;
+    if (n == 1) drop = m_table;
+  }
+  if (n == 0) delete this;
+  if (drop) drop->Release();
+  return n;
+}
+
+HRESULT GXDSORCLColumn::GetTable(IGXTable** out) {
+  if (!out) return GXE_CF_POINTER;
+  *out = nullptr;
+  if (!m_table) return GXE_CF_FAIL;
+  m_table->AddRef();
+  *out = m_table;
+  return GX_OK;
+}
+
+HRESULT GXDSORCLColumn::GetName(char* buffer, unsigned long size) {
+  if (!buffer) return GXE_CF_POINTER;
+  CopyName(m_desc.name, buffer, size);
+  return GX_OK;
+}
+
+unsigned long GXDSORCLColumn::DBType() const {
+  const unsigned long type = orcl::SQLTypeToDBType(m_desc.type);
+  if (type == GXDT_DOUBLE && m_desc.scale == 0 && m_desc.precision <= 38) return GXDT_INT;
+  return type;
+}
+
+HRESULT GXDSORCLColumn::GetType(unsigned long* out) {
+  if (!out) return GXE_CF_POINTER;
+  *out = DBType();
+  if (*out == GXDT_NONE && m_table && m_table->Module())
+    m_table->Module()->Log(GXM_ORCL_BADTYPE, 2, static_cast<long>(m_desc.type));
+  return GX_OK;
+}
+
+HRESULT GXDSORCLColumn::GetSize(unsigned long* out) {
+  if (!out) return GXE_CF_POINTER;
+  if (IsText(m_desc.type)) *out = m_desc.size ? m_desc.size - 1 : 0;
+  else if (m_desc.type == 12) *out = 16;
+  else *out = m_desc.size;
+  return GX_OK;
+}
+
+HRESULT GXDSORCLColumn::GetScale(unsigned long* out) {
+  if (!out) return GXE_CF_POINTER;
+  *out = static_cast<unsigned long>(std::max(m_desc.scale, 0l));
+  return GX_OK;
+}
+
+HRESULT GXDSORCLColumn::GetPrecision(unsigned long* out) {
+  if (!out) return GXE_CF_POINTER;
+  if (IsText(m_desc.type)) *out = m_desc.size ? m_desc.size - 1 : 0;
+  else if (m_desc.type == 12) *out = 19;
+  else if (m_desc.type == 23 && m_desc.size == 1) *out = 1;
+  else *out = m_desc.precision;
+  return GX_OK;
+}
+
+HRESULT GXDSORCLColumn::GetNullsAllowed(char* out) {
+  if (!out) return GXE_CF_POINTER;
+  *out = m_desc.nullsAllowed > 0 ? 1 : 0;
+  return GX_OK;
+}
+
+// --- GXDSORCLTable: life ------------------------------------------------------------
+
+GXDSORCLTable::GXDSORCLTable(GXDSORCLConn* connection, GXDSORCLModule* module)
+    : m_module(module), m_connection(connection) {
+  if (m_module) m_module->AddRef();
+  if (m_connection) m_connection->AddRef();
+}
+
+GXDSORCLTable::~GXDSORCLTable() {
+  for (GXDSORCLColumn* c : m_columns)
+    if (c) c->Release();
+  if (m_connection) m_connection->Release();
+  if (m_module) m_module->Release();
+}
+
+HRESULT GXDSORCLTable::QueryInterface(const GUID& iid, void** out) {
+  return GXQueryTable(iid, out,
+                      {{&IID_IUnknown, static_cast<IGXTable*>(this)},
+                       {&IID_IGXObject, static_cast<IGXTable*>(this)},
+                       {&IID_IGXTable, static_cast<IGXTable*>(this)},
+                       {&IID_IGXError, Error()}},
+                      GX_CFDLL_CODES);
+}
+
+unsigned long GXDSORCLTable::Release() {
+  const unsigned long n = m_ref.DecrRefCount();
+  if (n == 0) delete this;
+  return n;
+}
+
+// --- Description -------------------------------------------------------------------
+
+HRESULT GXDSORCLTable::AddColumn(GXDSORCLColumnDesc desc) {
+  if (desc.position == 0) return GXE_CF_FAIL;
+  std::string key = Upper(desc.name.c_str());
+  const unsigned long position = desc.position;
+  auto* column = new (std::nothrow) GXDSORCLColumn(std::move(desc), this);
+  if (!column) {
+    if (m_module) m_module->Log(GXM_ORCL_NOCOLUMNMEMORY, 2);
+    return GXE_NOTAVAILABLE;
+  }
+  if (position > m_columns.size()) m_columns.resize(position, nullptr);
+  if (GXDSORCLColumn* old = m_columns[position - 1]) old->Release();
+  m_columns[position - 1] = column;
+  if (!m_byName.emplace(std::move(key), position).second) {
+    if (m_module) m_module->Log(GXM_ORCL_DUPLICATE, 2, column->Desc().name);
+    return GXE_CF_FAIL;
+  }
+  return GX_OK;
+}
+
+int GXDSORCLTable::ColumnCType(unsigned long position) {
+  const GXDSORCLColumn* c = Column(position);
+  if (!c) return 0;
+  const int type = orcl::SQLTypeToSQLCType(c->Desc().type);
+  if (type == 0 && m_module) m_module->Log(GXM_ORCL_NOCTYPE, 2, static_cast<long>(c->Desc().type));
+  return type;
+}
+
+unsigned long GXDSORCLTable::ColumnSize(unsigned long position) const {
+  const GXDSORCLColumn* c = Column(position);
+  return c ? c->Desc().size : 0;
+}
+
+HRESULT GXDSORCLTable::GetDataConn(IGXDataConn** out) {
+  if (!out) return GXE_CF_FAIL;
+  *out = m_connection;
+  if (!m_connection) return GXE_NOTAVAILABLE;
+  m_connection->AddRef();
+  return GX_OK;
+}
+
+HRESULT GXDSORCLTable::GetName(char* buffer, unsigned long size) {
+  if (!buffer) return GXE_CF_FAIL;
+  CopyName(m_name, buffer, size);
+  return GX_OK;
+}
+
+HRESULT GXDSORCLTable::GetType(unsigned long* out) {
+  if (!out) return GXE_CF_POINTER;
+  *out = m_type;
+  return GX_OK;
+}
+
+HRESULT GXDSORCLTable::GetNumColumns(unsigned long* out) {
+  if (!out) return GXE_CF_FAIL;
+  *out = ColumnCount();
+  return GX_OK;
+}
+
+HRESULT GXDSORCLTable::EnumColumns(IGXColumn** out) {
+  if (!out) return GXE_CF_FAIL;
+  *out = nullptr;
+  GXDSORCLColumn* c = Column(m_enum);
+  if (!c) return GXE_CF_FAIL;
+  ++m_enum;
+  c->AddRef();
+  *out = c;
+  return GX_OK;
+}
+
+HRESULT GXDSORCLTable::EnumColumnReset() {
+  m_enum = 1;
+  return GX_OK;
+}
+
+HRESULT GXDSORCLTable::GetColumn(const char* name, IGXColumn** out) {
+  if (!out) return GXE_CF_FAIL;
+  *out = nullptr;
+  unsigned long position = 0;
+  if (!name || GetColumnOrdinal(name, &position) != GX_OK) return GXE_CF_FAIL;
+  return GetColumnByOrd(position, out);
+}
+
+HRESULT GXDSORCLTable::GetColumnByOrd(unsigned long position, IGXColumn** out) {
+  if (!out) return GXE_CF_POINTER;
+  *out = nullptr;
+  GXDSORCLColumn* c = Column(position);
+  if (!c) return GXE_CF_FAIL;
+  c->AddRef();
+  *out = c;
+  return GX_OK;
+}
+
+HRESULT GXDSORCLTable::GetColumnOrdinal(const char* name, unsigned long* out) {
+  if (!name || !out) return GXE_POINTER;
+  auto it = m_byName.find(Upper(name));
+  if (it == m_byName.end()) return GXE_CF_FAIL;
+  *out = it->second;
+  return GX_OK;
+}
+
+// --- Rows: not written by this driver yet -----------------------------------------
+
+HRESULT GXDSORCLTable::SetValByOrd(unsigned long, const char*, unsigned long) { return GXE_NOTAVAILABLE; }
+HRESULT GXDSORCLTable::SetVal(const char*, const char*, unsigned long) { return GXE_NOTAVAILABLE; }
+HRESULT GXDSORCLTable::SetValPieceByOrd(unsigned long, IGXBuffer*, unsigned long) { return GXE_NOTAVAILABLE; }
+HRESULT GXDSORCLTable::AllocRow() { return GXE_NOTAVAILABLE; }
+HRESULT GXDSORCLTable::AddRow(unsigned long, IGXTrans*) { return GXE_NOTAVAILABLE; }
+HRESULT GXDSORCLTable::UpdateRow(unsigned long, const char*, IGXTrans*) { return GXE_NOTAVAILABLE; }
+HRESULT GXDSORCLTable::DeleteRow(unsigned long, const char*, IGXTrans*) { return GXE_NOTAVAILABLE; }
+HRESULT GXDSORCLTable::SetValueString(unsigned long, const char*) { return GXE_NOTAVAILABLE; }
+HRESULT GXDSORCLTable::SetValueInt(unsigned long, unsigned long) { return GXE_NOTAVAILABLE; }
+HRESULT GXDSORCLTable::SetValueDouble(unsigned long, double) { return GXE_NOTAVAILABLE; }
+HRESULT GXDSORCLTable::SetValueDateString(unsigned long, const char*) { return GXE_NOTAVAILABLE; }
+HRESULT GXDSORCLTable::SetValueText(unsigned long, const char*, unsigned long, unsigned long) {
+  return GXE_NOTAVAILABLE;
+}
+HRESULT GXDSORCLTable::SetValueTextPiece(unsigned long, const char*, unsigned long, unsigned long) {
+  return GXE_NOTAVAILABLE;
+}
+HRESULT GXDSORCLTable::SetValueBinary(unsigned long, const unsigned char*, unsigned long, unsigned long) {
+  return GXE_NOTAVAILABLE;
+}
+HRESULT GXDSORCLTable::SetValueBinaryPiece(unsigned long, const unsigned char*, unsigned long, unsigned long) {
+  return GXE_NOTAVAILABLE;
+}
