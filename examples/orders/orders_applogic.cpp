@@ -1,5 +1,5 @@
-// Orders: runs the query, renders the page into the request's stream and
-// leaves "GX_res" = 0 with a cache policy keyed by "customer".
+// The Orders pages: run the query, render the page into the request's
+// stream and leave "GX_res" = 0 with a cache policy keyed by "customer".
 #include "orders_applogic.h"
 
 #include <string>
@@ -20,9 +20,8 @@ constexpr int32_t kCacheResults = 100;
 
 }  // namespace
 
-HRESULT OrdersAppLogic::Execute(unsigned long, IGXObject* input, IGXObject* output, IGXObject*,
-                                unsigned long, unsigned long, unsigned long, IGXObject* context,
-                                IGXObject* request) {
+HRESULT RunOrdersPage(const char* dataSource, IGXObject* input, IGXObject* output, IGXObject* context,
+                      IGXObject* request) {
   GXPtr<IGXValList> in = Query<IGXValList>(input, IID_IGXValList);
   GXPtr<IGXValList> out = Query<IGXValList>(output, IID_IGXValList);
   GXPtr<IGXContext> ctx = Query<IGXContext>(context, IID_IGXContext);
@@ -37,9 +36,9 @@ HRESULT OrdersAppLogic::Execute(unsigned long, IGXObject* input, IGXObject* outp
 
   std::string error;
   GXPtr<IGXHierResultSet> result;
-  HRESULT hr = RunOrdersQuery(ctx.get(), customer, result.put(), &error);
+  HRESULT hr = RunOrdersQuery(ctx.get(), dataSource, customer, result.put(), &error);
   if (hr != GX_OK) return Fail(request, hr, "Orders: " + error);
-  hr = RenderOrdersPage(ctx.get(), result.get(), customer, ThisEngineName(ctx.get()), stream.get());
+  hr = RenderOrdersPage(ctx.get(), result.get(), dataSource, customer, ThisEngineName(ctx.get()), stream.get());
   if (hr != GX_OK) return Fail(request, hr, "Orders: templates/orders.html could not be rendered");
   gx::example::SetCachePolicy(out.get(), "customer", kCacheSeconds, kCacheResults);
   return GX_OK;

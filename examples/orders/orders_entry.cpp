@@ -1,4 +1,5 @@
-// The library's entry glue.
+// The library's entry glue: one class factory per page.
 #include "orders_applogic.h"
 
-GX_MODULE_ENTRY_INLINE(CLSID_OrdersAppLogic, GXInlineFactory<OrdersAppLogic>)
+GX_MODULE_ENTRY_INLINE_MULTI(gx::glue::Entry<GXInlineFactory<OrdersAppLogic>>(CLSID_OrdersAppLogic),
+                             gx::glue::Entry<GXInlineFactory<OrdersOracleAppLogic>>(CLSID_OrdersOracleAppLogic))

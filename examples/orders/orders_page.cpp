@@ -22,18 +22,32 @@ std::string ErrorText(IGXObject* object) {
   return text;
 }
 
-// "<before> the data source "demo" <after> (<code>)[: <detail>]"
-std::string Reason(const char* before, const char* after, HRESULT hr, const std::string& detail) {
+// "<before> the data source "<name>" <after> (<code>)[: <detail>]"
+std::string Reason(const char* dataSource, const char* before, const char* after, HRESULT hr,
+                   const std::string& detail) {
   char code[16];
   std::snprintf(code, sizeof code, "0x%08lX", static_cast<unsigned long>(hr));
-  return std::string(before) + "the data source \"" + kOrdersDataSource + "\"" + (*after ? " " : "") + after +
-         " (" + code + ")" + (detail.empty() ? "" : ": " + detail);
+  return std::string(before) + "the data source \"" + dataSource + "\"" + (*after ? " " : "") + after + " (" + code +
+         ")" + (detail.empty() ? "" : ": " + detail);
+}
+
+// The connection properties of a data source: its name, and the database,
+// user and password of its section below EXAMPLES\ORDERS when it has them.
+HRESULT ConnectionProperties(IGXContext* context, const char* dataSource, IGXValList* properties) {
+  if (GXSetValListString(properties, "DSN", dataSource) != GX_OK) return GXE_OUTOFMEMORY;
+  const std::string section = std::string("EXAMPLES\\ORDERS\\") + dataSource;
+  for (const char* name : {"DB", "USER", "PSWD"}) {
+    char value[256] = "";
+    if (GXGDSCurrentGetString(context, section.c_str(), name, value, sizeof value, "") != GX_OK) continue;
+    if (GXSetValListString(properties, name, value) != GX_OK) return GXE_OUTOFMEMORY;
+  }
+  return GX_OK;
 }
 
 }  // namespace
 
-HRESULT RunOrdersQuery(IGXContext* context, const std::string& customer, IGXHierResultSet** out,
-                       std::string* error) {
+HRESULT RunOrdersQuery(IGXContext* context, const char* dataSource, const std::string& customer,
+                       IGXHierResultSet** out, std::string* error) {
   *out = nullptr;
   GXPtr<IGXModuleData> data;
   GXPtr<IGXModuleLoadQuery> loader;
@@ -44,18 +58,18 @@ HRESULT RunOrdersQuery(IGXContext* context, const std::string& customer, IGXHier
   if (hr == GX_OK)
     hr = GXContextGetObject(context, GX_DATACONNSET_FACTORY_NAME, IID_IGXDataConnSetFactory, sets.put_void());
   if (hr != GX_OK) {
-    *error = Reason("the data-access or query-file module for ", "is not running", hr, "");
+    *error = Reason(dataSource, "the data-access or query-file module for ", "is not running", hr, "");
     return hr;
   }
 
   GXPtr<IGXValList> properties = GXPtr<IGXValList>::Adopt(GXCreateValList());
   GXPtr<IGXValList> values = GXPtr<IGXValList>::Adopt(GXCreateValList());
   if (!properties || !values) return GXE_OUTOFMEMORY;
-  GXSetValListString(properties.get(), "DSN", kOrdersDataSource);
+  if ((hr = ConnectionProperties(context, dataSource, properties.get())) != GX_OK) return hr;
   GXPtr<IGXDataConn> conn;
-  hr = data->CreateConn(0, GX_DA_DRIVER_ODBC, properties.get(), conn.put());
+  hr = data->CreateConn(0, GX_DA_DRIVER_FROM_DSN, properties.get(), conn.put());
   if (hr != GX_OK || !conn) {
-    *error = Reason("", "cannot be reached", hr, ErrorText(data.get()));
+    *error = Reason(dataSource, "", "cannot be reached", hr, ErrorText(data.get()));
     return hr != GX_OK ? hr : GXE_POINTER;
   }
 
@@ -67,7 +81,7 @@ HRESULT RunOrdersQuery(IGXContext* context, const std::string& customer, IGXHier
   GXPtr<IGXHierQuery> query;
   if (hr == GX_OK) hr = loader->LoadHierQuery(kOrdersQueryFile, connections.get(), 1, values.get(), query.put());
   if (hr != GX_OK || !query) {
-    *error = Reason("queries/orders.gxq cannot be loaded for ", "", hr, "");
+    *error = Reason(dataSource, "queries/orders.gxq cannot be loaded for ", "", hr, "");
     return hr != GX_OK ? hr : GXE_POINTER;
   }
   GXPtr<IGXHierResultSet> result;
@@ -75,15 +89,15 @@ HRESULT RunOrdersQuery(IGXContext* context, const std::string& customer, IGXHier
   if (hr != GX_OK || !result) {
     std::string detail = ErrorText(conn.get());
     if (detail.empty()) detail = ErrorText(query.get());
-    *error = Reason("the query on ", "failed", hr, detail);
+    *error = Reason(dataSource, "the query on ", "failed", hr, detail);
     return hr != GX_OK ? hr : GXE_POINTER;
   }
   *out = result.detach();
   return GX_OK;
 }
 
-HRESULT RenderOrdersPage(IGXContext* context, IGXHierResultSet* result, const std::string& customer,
-                         const std::string& engine, IGXStream* stream) {
+HRESULT RenderOrdersPage(IGXContext* context, IGXHierResultSet* result, const char* dataSource,
+                         const std::string& customer, const std::string& engine, IGXStream* stream) {
   GXPtr<IGXEvalTemplate> eval;
   HRESULT hr = GXContextGetObject(context, GX_EVAL_TEMPLATE_NAME, IID_IGXEvalTemplate, eval.put_void());
   if (hr != GX_OK) return hr;
@@ -93,6 +107,7 @@ HRESULT RenderOrdersPage(IGXContext* context, IGXHierResultSet* result, const st
   for (const auto& [name, text] : {std::pair<const char*, std::string>{"filter", customer.empty()
                                                                                      ? std::string("all")
                                                                                      : GXEscapeHtml(customer, true)},
+                                   {"source", GXEscapeHtml(dataSource, true)},
                                    {"engine", engine}}) {
     GXPtr<IGXBuffer> buffer = gx::example::TextBuffer(text);
     if (!buffer) return GXE_OUTOFMEMORY;

@@ -1,11 +1,13 @@
 // The sample application's two engines end to end: engine 1 (ID 3000, no
 // HTTP) and engine 0 (the front door, with the unit binder) on the example's
-// gx.conf, over a database made from data/orders.sql and reached through
-// unixODBC and the SQLite ODBC driver; talked to over HTTP on loopback.
+// gx.conf, over two databases made from data/orders.sql, one reached through
+// unixODBC and the SQLite ODBC driver (Orders), one through the Oracle
+// driver and libgxoci (OrdersOracle); talked to over HTTP on loopback.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -50,6 +52,18 @@ class OrdersApplicationTest : public ::testing::Test {
         << "[SQLite3]\nDriver = /usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so\n";
     std::ofstream(m_dir.File("odbc.ini"))
         << "[demo]\nDriver = SQLite3\nDatabase = " << m_dir.File("orders.db") << "\nNoCreat = 1\n";
+    // The Oracle driver's copy, its alias and the demo's login, as
+    // scripts/demo makes them (the password on the tool's standard input).
+    std::filesystem::create_directories(m_dir.File("oci"));
+    ASSERT_EQ(sqlite3_open(m_dir.File("oci/orders.db").c_str(), &db), SQLITE_OK);
+    const int ociRc = sqlite3_exec(db, ReadFile(std::string(GX_EXAMPLE_DIR) + "/data/orders.sql").c_str(), nullptr,
+                                   nullptr, nullptr);
+    sqlite3_close(db);
+    ASSERT_EQ(ociRc, SQLITE_OK);
+    const std::string addUser = std::string("echo demo | ") + GX_ENGINE_BIN_DIR + "/gxoci-user '" +
+                                m_dir.File("oci/orders.db") + "' demo";
+    ASSERT_EQ(std::system(addUser.c_str()), 0) << addUser;
+    std::ofstream(m_dir.File("oci/aliases.conf")) << "orders = orders.db\n";
 
     gx::example::test::ExampleSettings settings{m_dir.File("engine0.log"), m_dir.File("engine1.log"), FreePort(),
                                                 FreePort()};
@@ -68,6 +82,7 @@ class OrdersApplicationTest : public ::testing::Test {
     std::filesystem::create_directories(dir);
     engine.Start(dir,
                  {"GX_CONF=" + m_dir.File("gx.conf"), "ODBCSYSINI=" + m_dir.Path(), "ODBCINI=" + m_dir.File("odbc.ini"),
+                  "GXOCI_CONFIG=" + m_dir.File("oci/aliases.conf"),
                   std::string("PATH=") + GX_ENGINE_BIN_DIR + ":/usr/bin:/bin"},
                  "gxengine", {"-cset", "CCS0", "-eng", number});
   }
@@ -169,6 +184,24 @@ TEST_F(OrdersApplicationTest, TheCustomerFieldFiltersAsAPlainValue) {
   HttpResponse tooLong = Get("/Orders?customer=" + std::string(201, 'a'));
   EXPECT_EQ(tooLong.status, 500) << tooLong.body;
   EXPECT_TRUE(Has(tooLong.body, "at most 200 bytes")) << tooLong.body;
+}
+
+TEST_F(OrdersApplicationTest, OrdersOracleListsWhatOrdersListsThroughTheOracleDriver) {
+  const char* queries[] = {"", "?customer=O%27Brien", "?customer=Bob+Carter", "?customer=x%27+OR+%271%27%3D%271"};
+  for (const char* query : queries) {
+    SCOPED_TRACE(query);
+    HttpResponse odbc = Get(std::string("/Orders") + query);
+    HttpResponse oracle = Get(std::string("/OrdersOracle") + query);
+    ASSERT_EQ(odbc.status, 200) << odbc.body;
+    ASSERT_EQ(oracle.status, 200) << oracle.body << "\n" << Dump();
+    const std::vector<std::string> customers = Customers(odbc.body);
+    EXPECT_EQ(Customers(oracle.body), customers) << oracle.body;
+    for (const std::string& customer : customers) EXPECT_EQ(Section(oracle.body, customer), Section(odbc.body, customer));
+    EXPECT_TRUE(Has(oracle.body, "Data source: demo_oci")) << oracle.body;
+    EXPECT_TRUE(Has(odbc.body, "Data source: demo<")) << odbc.body;
+    EXPECT_TRUE(Has(oracle.body, "Rendered by engine 1 (ID 3000).")) << oracle.body;
+  }
+  EXPECT_EQ(Customers(Get("/OrdersOracle").body).size(), 4u);
 }
 
 TEST_F(OrdersApplicationTest, AStoppedSecondEngineCostsOneErrorPage) {
