@@ -28,6 +28,12 @@ int32_t ToInt32(double x) {
   return static_cast<int32_t>(x);
 }
 
+// A fetched DATE as a date record in the caller's bytes.
+inline void StoreDate(const uint8_t* date, char* buffer) {
+  const tagGXDATETIME when = GXORCLDateToDateTime(date);
+  std::memcpy(buffer, &when, sizeof when);
+}
+
 bool IsDate(unsigned long dbType) { return dbType == GXDT_DATETIME || dbType == GXDT_DATE || dbType == GXDT_TIME; }
 
 }  // namespace
@@ -134,6 +140,7 @@ HRESULT GXDSORCLResultSet::Describe() {
   }
   m_table = std::move(table);
   m_columns.resize(m_table->ColumnCount());
+  m_columnCount = static_cast<unsigned long>(m_columns.size());
   m_longRead.assign(m_columns.size(), 0);
   for (size_t i = 0; i < m_columns.size(); ++i) {
     Column& c = m_columns[i];
@@ -162,6 +169,14 @@ HRESULT GXDSORCLResultSet::InitSize() {
     m_blockBytes += (static_cast<size_t>(c.size) * m_rowsPerFetch + 7) / 8 * 8;
   }
   m_blockSlots = m_columns.size() * m_rowsPerFetch;
+  for (size_t i = 0; i < m_columns.size(); ++i) m_columns[i].slotBase = i * m_rowsPerFetch;
+  auto round8 = [](size_t n) { return (n + 7) / 8 * 8; };
+  m_lengthsAt = round8(m_blockBytes);
+  m_indicatorsAt = m_lengthsAt + round8(m_blockSlots * sizeof(uint16_t));
+  m_blockStride = std::max<size_t>(m_indicatorsAt + round8(m_blockSlots * sizeof(int16_t)), 8);
+  // Kept blocks come a few at a time: about 256 rows, or one block.
+  m_blocksPerChunk = std::max(1ul, 256 / m_rowsPerFetch);
+  m_chunkBytes = m_blockStride * m_blocksPerChunk;
   if (m_buffering && m_rowWidth != 0) {
     const unsigned long rows = std::max(1ul, std::min(m_maxRows, m_maxSize / m_rowWidth));
     m_blockCapacity = rows / m_rowsPerFetch + 1;
@@ -173,9 +188,17 @@ HRESULT GXDSORCLResultSet::InitSize() {
   return GX_OK;
 }
 
-HRESULT GXDSORCLResultSet::BlockFor(unsigned long block) {
-  if (block < m_blocks.size()) return GX_OK;
-  if (block >= m_blockCapacity) {
+HRESULT GXDSORCLResultSet::AllocBuffer() {
+  m_fetchBlock.reset(new (std::nothrow) uint8_t[m_blockStride]());
+  if (!m_fetchBlock) {
+    Refuse(GXM_ORCL_RS_NOBLOCKS, 4, "");
+    return GXE_OUTOFMEMORY;
+  }
+  return BindBuffer();
+}
+
+HRESULT GXDSORCLResultSet::ExtendBuffer(unsigned long n) {
+  if (n >= m_blockCapacity) {
     // Twice the blocks, within the buffer's limit.
     if (static_cast<uint64_t>(m_rowWidth) * m_rowsPerFetch * m_blockCapacity * 2 > m_bufferLimit) {
       Refuse(GXM_ORCL_RS_TOOLARGE, 4, "");
@@ -183,37 +206,31 @@ HRESULT GXDSORCLResultSet::BlockFor(unsigned long block) {
     }
     m_blockCapacity *= 2;
   }
-  Block b;
-  b.data.reset(new (std::nothrow) uint8_t[m_blockBytes + 1]());
-  b.lengths.reset(new (std::nothrow) uint16_t[m_blockSlots + 1]());
-  b.indicators.reset(new (std::nothrow) int16_t[m_blockSlots + 1]());
-  if (!b.data) {
+  if (n / m_blocksPerChunk < m_chunks.size()) return GX_OK;
+  std::unique_ptr<uint8_t[]> chunk(new (std::nothrow) uint8_t[m_chunkBytes]);
+  if (!chunk) {
     Refuse(GXM_ORCL_RS_NOBLOCKS, 4, "");
     return GXE_OUTOFMEMORY;
   }
-  if (!b.lengths || !b.indicators) {
-    Refuse(GXM_ORCL_RS_NOLENGTHS, 4, "");
-    return GXE_OUTOFMEMORY;
-  }
-  m_blocks.push_back(std::move(b));
+  m_chunks.push_back(std::move(chunk));
   return GX_OK;
 }
 
-HRESULT GXDSORCLResultSet::BindBuffer(unsigned long block) {
-  Block& b = m_blocks[block];
+HRESULT GXDSORCLResultSet::BindBuffer() {
+  const Block b = BlockAt(m_fetchBlock.get());
   for (size_t i = 0; i < m_columns.size(); ++i) {
     const Column& c = m_columns[i];
     const int32_t position = static_cast<int32_t>(i + 1);
-    uint16_t* lengths = b.lengths.get() + i * m_rowsPerFetch;
-    int16_t* indicators = b.indicators.get() + i * m_rowsPerFetch;
+    uint16_t* lengths = b.lengths + c.slotBase;
+    int16_t* indicators = b.indicators + c.slotBase;
     const int type = c.cType ? c.cType : GXOCI_RAW;  // logged at the describe; read as bytes
     int rc;
     if (c.isLong)
       rc = odefinps(m_cda, 0, position, reinterpret_cast<void*>(static_cast<intptr_t>(position)), 0x7fffffff, type, 0,
                     indicators, nullptr, 0, 0, lengths, nullptr, 0, 0, 0, 0);
     else
-      rc = odefin(m_cda, position, b.data.get() + c.offset, static_cast<int32_t>(c.size), type, 0, indicators,
-                  nullptr, 0, 0, lengths, nullptr);
+      rc = odefin(m_cda, position, b.data + c.offset, static_cast<int32_t>(c.size), type, 0, indicators, nullptr, 0, 0,
+                  lengths, nullptr);
     if (rc != 0) return LogOci(c.isLong ? "BindBuffer odefinps()" : "BindBuffer odefin()");
   }
   return GX_OK;
@@ -244,9 +261,9 @@ int GXDSORCLResultSet::FetchData() {
   if (m_cda->rc == GXOCI_NO_DATA && m_cda->rows_processed == m_rowsFetched) return GXOCI_NO_DATA;
   // LONG columns get their null and length from their pieces: clear the
   // ones a row before left.
-  Block& b = m_blocks[m_buffering ? m_rowsFetched / m_rowsPerFetch : 0];
-  for (size_t i = 0; i < m_columns.size(); ++i)
-    if (m_columns[i].isLong) b.indicators[i * m_rowsPerFetch] = 0, b.lengths[i * m_rowsPerFetch] = 0;
+  const Block b = BlockAt(m_fetchBlock.get());
+  for (const Column& c : m_columns)
+    if (c.isLong) b.indicators[c.slotBase] = 0, b.lengths[c.slotBase] = 0;
   ofen(m_cda, static_cast<int32_t>(m_rowsPerFetch));
   const uint16_t code = m_cda->rc;
   if (code != 0 && code != GXOCI_NO_DATA && code != GXOCI_NULL_VALUE && code != GXOCI_PIECE_PENDING &&
@@ -262,10 +279,19 @@ int GXDSORCLResultSet::FetchData() {
 }
 
 void GXDSORCLResultSet::SetRow(unsigned long row) {
+  if (row == m_currentRow + 1 && m_rowData && m_rowIndex + 1 < m_rowsPerFetch) {  // the next row of the block
+    m_currentRow = row;
+    ++m_rowIndex;
+    return;
+  }
   m_currentRow = row;
   const unsigned long n = row - 1;
   m_rowBlock = m_buffering ? n / m_rowsPerFetch : 0;
   m_rowIndex = n % m_rowsPerFetch;
+  const Block b = BlockAt(m_buffering ? Kept(m_rowBlock) : m_fetchBlock.get());
+  m_rowData = b.data;
+  m_rowLengths = b.lengths;
+  m_rowIndicators = b.indicators;
 }
 
 HRESULT GXDSORCLResultSet::FetchNext() {
@@ -281,18 +307,17 @@ HRESULT GXDSORCLResultSet::FetchNext() {
     ReleaseRSConn();
     return GX_DA_NOMOREROWS;
   }
-  const unsigned long block = m_buffering ? m_rowsFetched / m_rowsPerFetch : 0;
-  if (HRESULT hr = BlockFor(block); hr != GX_OK) {
-    ReleaseRSConn();
-    return hr;
-  }
-  if (m_buffering || !m_bound) {
-    if (HRESULT hr = BindBuffer(block); hr != GX_OK) {
+  if (!m_fetchBlock)
+    if (HRESULT hr = AllocBuffer(); hr != GX_OK) {
       ReleaseRSConn();
       return hr;
     }
-    m_bound = true;
-  }
+  const unsigned long block = m_rowsFetched / m_rowsPerFetch;
+  if (m_buffering)
+    if (HRESULT hr = ExtendBuffer(block); hr != GX_OK) {
+      ReleaseRSConn();
+      return hr;
+    }
   const int rc = FetchData();
   if (rc == GXOCI_NO_DATA) {
     ReleaseRSConn();
@@ -301,6 +326,10 @@ HRESULT GXDSORCLResultSet::FetchNext() {
   if (rc != 0) {
     ReleaseRSConn();
     return GXE_NOTAVAILABLE;
+  }
+  if (m_buffering) {  // the fetch's rows to their own block
+    std::memcpy(Kept(block), m_fetchBlock.get(), m_blockStride);
+    m_keptBlocks = block + 1;
   }
   SetRow(m_currentRow + 1);
   return GX_OK;
@@ -359,55 +388,80 @@ HRESULT GXDSORCLResultSet::GetColumnOrdinal(const char* column, unsigned long* o
 
 // --- Values -------------------------------------------------------------------------------
 
-HRESULT GXDSORCLResultSet::Check(unsigned long ordinal) {
-  if (ordinal == 0 || ordinal > m_columns.size()) return GXE_CF_POINTER;
-  if (m_blocks.empty() || m_currentRow == 0 || m_rowBlock >= m_blocks.size())
-    return Refuse(GXM_ORCL_RS_CANNOT, 4, "no current row");
-  return GX_OK;
-}
+HRESULT GXDSORCLResultSet::NoRow() { return Refuse(GXM_ORCL_RS_CANNOT, 4, "no current row"); }
 
-GXDSORCLResultSet::Slot GXDSORCLResultSet::SlotOf(unsigned long ordinal) const {
-  const Column& c = m_columns[ordinal - 1];
-  const Block& b = m_blocks[m_rowBlock];
-  const size_t at = (ordinal - 1) * m_rowsPerFetch + m_rowIndex;
-  return {&c, c.isLong ? nullptr : b.data.get() + c.offset + m_rowIndex * c.size, b.lengths[at], b.indicators[at] < 0};
-}
-
+// The getter most callers use: its common cases touch no other function
+// but memcpy, the rest go to GetValueByOrdRare.
 HRESULT GXDSORCLResultSet::GetValueByOrd(unsigned long ordinal, char* buffer, unsigned long size) {
-  if (!buffer) return GXE_CF_POINTER;
-  if (size) buffer[0] = 0;
-  if (HRESULT hr = Check(ordinal); hr != GX_OK) return hr;
+  if (!buffer || size < 4 || ordinal - 1 >= m_columnCount || !m_rowData) [[unlikely]]
+    return GetValueByOrdRare(ordinal, buffer, size);
   const Slot s = SlotOf(ordinal);
-  if (!s.data) return Refuse(GXM_ORCL_RS_CANNOT, 4, "a LONG column is read in pieces");
-  if (s.isNull) return GX_OK;
+  if (s.isNull) {
+    buffer[0] = 0;
+    return GX_OK;
+  }
   switch (s.column->cType) {
-    case GXOCI_DATE: {
-      if (size < sizeof(tagGXDATETIME)) return Refuse(GXM_ORCL_RS_CANNOT, 4, "a date needs 16 bytes");
-      std::memcpy(buffer, s.data, 7);
-      unsigned int length = 7;
-      if (orcl::SQLCDataToGXData(GXOCI_DATE, reinterpret_cast<uint8_t*>(buffer), size, &length) != GX_OK)
-        return GXE_NOTAVAILABLE;
-      return GX_OK;
-    }
     case GXOCI_FLOAT:
-      if (size == 4) {
+      if (size >= 8) {
+        std::memcpy(buffer, s.data, 8);
+        return GX_OK;
+      }
+      if (size == 4) {  // the number as a 32-bit integer
         double x;
         std::memcpy(&x, s.data, sizeof x);
         const int32_t n = ToInt32(x);
         std::memcpy(buffer, &n, sizeof n);
         return GX_OK;
       }
-      std::memcpy(buffer, s.data, std::min<size_t>(size, 8));
-      return GX_OK;
+      break;
     case GXOCI_VARCHAR2: {
       // A text is terminated inside the caller's buffer.
-      if (size == 0) return GX_OK;
-      const size_t n = std::min<size_t>(s.length, size - 1);
+      const size_t n = s.length < size ? s.length : size - 1;
       std::memcpy(buffer, s.data, n);
       buffer[n] = 0;
       return GX_OK;
     }
+    case GXOCI_DATE:
+      if (size < sizeof(tagGXDATETIME)) break;
+      StoreDate(s.data, buffer);
+      return GX_OK;
     default:
+      break;
+  }
+  return GetValueByOrdRare(ordinal, buffer, size);
+}
+
+HRESULT GXDSORCLResultSet::GetValueByOrdRare(unsigned long ordinal, char* buffer, unsigned long size) {
+  if (!buffer) return GXE_CF_POINTER;
+  if (size) buffer[0] = 0;
+  if (HRESULT hr = Check(ordinal); hr != GX_OK) return hr;
+  const Slot s = SlotOf(ordinal);
+  if (s.isNull) return GX_OK;
+  switch (s.column->cType) {
+    case GXOCI_FLOAT: {
+      double x;
+      std::memcpy(&x, s.data, sizeof x);
+      if (size == 4) {  // the number as a 32-bit integer
+        const int32_t n = ToInt32(x);
+        std::memcpy(buffer, &n, sizeof n);
+      } else {
+        std::memcpy(buffer, &x, std::min<size_t>(size, sizeof x));
+      }
+      return GX_OK;
+    }
+    case GXOCI_VARCHAR2: {
+      if (size == 0) return GX_OK;
+      const size_t n = s.length < size ? s.length : size - 1;
+      std::memcpy(buffer, s.data, n);
+      buffer[n] = 0;
+      return GX_OK;
+    }
+    case GXOCI_DATE:
+      if (size < sizeof(tagGXDATETIME)) return Refuse(GXM_ORCL_RS_CANNOT, 4, "a date needs 16 bytes");
+      StoreDate(s.data, buffer);
+      return GX_OK;
+    default:
+      if (!s.data) return Refuse(GXM_ORCL_RS_CANNOT, 4, "a LONG column is read in pieces");
       std::memcpy(buffer, s.data, std::min<size_t>(s.length, size));
       return GX_OK;
   }

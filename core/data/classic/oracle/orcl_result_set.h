@@ -1,11 +1,12 @@
 // GXDSORCLResultSet: the rows of one executed query on one OCI cursor.
 //
-// It describes the select list once, defines the columns into blocks of
-// rows it owns and fills them by array fetches (ofen, rows per fetch from
-// RS_FETCH_SIZE, RS_INIT_ROWS or RSBufferInitRows). With buffering on every
-// fetch goes to a new block and every row stays readable (MoveTo can go
-// back); the blocks allowed double as needed up to RSBufferMaxBuffSize.
-// Without buffering only the rows of the last fetch are held. LONG and LONG
+// It describes the select list once, defines the columns once into a block
+// of rows it owns and fills it by array fetches (ofen, rows per fetch from
+// RS_FETCH_SIZE, RS_INIT_ROWS or RSBufferInitRows). Without buffering only
+// the rows of the last fetch are held, in that block. With buffering every
+// fetch is copied from it to a block of its own (blocks are allocated a few
+// at a time) and every row stays readable (MoveTo can go back); the blocks
+// allowed double as needed up to RSBufferMaxBuffSize. LONG and LONG
 // RAW columns are read in pieces (a select list with one is fetched a row at
 // a time). Cursor and connection are given back as soon as the rows end.
 #pragma once
@@ -87,9 +88,9 @@ class GXDSORCLResultSet final : public GXDriverResultSetBase, public GXDSORCLErr
   unsigned long RowsPerFetch() const { return m_rowsPerFetch; }
   // Blocks allowed before the next doubling, and blocks allocated.
   unsigned long BlockCapacity() const { return m_blockCapacity; }
-  size_t BlocksAllocated() const { return m_blocks.size(); }
-  // Bytes of the blocks allocated.
-  size_t BufferBytes() const { return m_blocks.size() * (m_blockBytes + 2 * m_blockSlots * sizeof(uint16_t)); }
+  size_t BlocksAllocated() const { return m_keptBlocks; }
+  // Bytes of the blocks allocated (the fetch block and the kept ones).
+  size_t BufferBytes() const { return (m_fetchBlock ? m_blockStride : 0) + m_chunks.size() * m_chunkBytes; }
   bool HoldsCursor() const { return m_cursor != nullptr; }
 
  private:
@@ -100,16 +101,25 @@ class GXDSORCLResultSet final : public GXDriverResultSetBase, public GXDSORCLErr
     int cType = 0;                   // the external type it is defined as
     unsigned long size = 0;          // bytes of one element; 0 for LONG and LONG RAW
     size_t offset = 0;               // where its elements start in a block
+    size_t slotBase = 0;             // its first row's length and indicator in a block
     unsigned long dbType = 0;
     bool isLong = false;
   };
-  // One fetch's rows: every column's elements (column after column), then
-  // one returned length and one indicator a column and row.
+  // One fetch's rows in m_blockStride bytes: every column's elements
+  // (column after column), then one returned length a column and row, then
+  // one indicator a column and row.
   struct Block {
-    std::unique_ptr<uint8_t[]> data;
-    std::unique_ptr<uint16_t[]> lengths;
-    std::unique_ptr<int16_t[]> indicators;
+    uint8_t* data;
+    uint16_t* lengths;
+    int16_t* indicators;
   };
+  Block BlockAt(uint8_t* base) const {
+    return {base, reinterpret_cast<uint16_t*>(base + m_lengthsAt), reinterpret_cast<int16_t*>(base + m_indicatorsAt)};
+  }
+  // Kept block `n` (buffering).
+  uint8_t* Kept(unsigned long n) const {
+    return m_chunks[n / m_blocksPerChunk].get() + (n % m_blocksPerChunk) * m_blockStride;
+  }
   // Where a value of the current row lies.
   struct Slot {
     const Column* column;
@@ -122,15 +132,32 @@ class GXDSORCLResultSet final : public GXDriverResultSetBase, public GXDSORCLErr
   HRESULT InitSize();
   // The block a fetch fills: allocated (and the allowed blocks doubled)
   // when it is new.
-  HRESULT BlockFor(unsigned long block);
-  HRESULT BindBuffer(unsigned long block);
+  // The fetch block, made and defined at the first fetch.
+  HRESULT AllocBuffer();
+  // Room for kept block `n` (the blocks allowed doubled when it is past
+  // them, within the limit).
+  HRESULT ExtendBuffer(unsigned long n);
+  HRESULT BindBuffer();
   // 0, 1403 at the end of the rows, or a failure (logged).
   int FetchData();
   void FlushLongData();
   void ReleaseRSConn();
   void SetRow(unsigned long row);
-  HRESULT Check(unsigned long ordinal);
-  Slot SlotOf(unsigned long ordinal) const;
+  // 0 for a column of the current row; 0x80240014 for a bad ordinal,
+  // 0x8024000D (the error object filled) without a current row.
+  HRESULT Check(unsigned long ordinal) {
+    if (ordinal - 1 >= m_columnCount) return GXE_CF_POINTER;  // 0 wraps round
+    if (!m_rowData) [[unlikely]] return NoRow();
+    return GX_OK;
+  }
+  HRESULT NoRow();
+  [[gnu::noinline]] HRESULT GetValueByOrdRare(unsigned long ordinal, char* buffer, unsigned long size);
+  Slot SlotOf(unsigned long ordinal) const {
+    const Column& c = m_columns[ordinal - 1];
+    const size_t at = c.slotBase + m_rowIndex;
+    return {&c, c.isLong ? nullptr : m_rowData + c.offset + m_rowIndex * c.size, m_rowLengths[at],
+            m_rowIndicators[at] < 0};
+  }
   // A getter refused: message `id` logged and put into the error object.
   HRESULT Refuse(uint32_t id, uint32_t severity, const std::string& what);
   HRESULT LogOci(const char* context);
@@ -146,12 +173,20 @@ class GXDSORCLResultSet final : public GXDriverResultSetBase, public GXDSORCLErr
   cda_def* m_cda;            // the cursor's data area while held
   GXPtr<GXDSORCLTable> m_table;  // the description, or null
   std::vector<Column> m_columns;
-  std::vector<Block> m_blocks;
+  unsigned long m_columnCount = 0;
+  std::unique_ptr<uint8_t[]> m_fetchBlock;          // what ofen fills
+  std::vector<std::unique_ptr<uint8_t[]>> m_chunks;  // buffering: the kept blocks
+  unsigned long m_keptBlocks = 0;
+  unsigned long m_blocksPerChunk = 1;
+  size_t m_blockStride = 0, m_chunkBytes = 0, m_lengthsAt = 0, m_indicatorsAt = 0;
+  // The current row's block, null before the first row.
+  const uint8_t* m_rowData = nullptr;
+  const uint16_t* m_rowLengths = nullptr;
+  const int16_t* m_rowIndicators = nullptr;
   std::vector<unsigned long> m_longRead;  // bytes of each LONG column read in the row
   size_t m_blockBytes = 0;
   size_t m_blockSlots = 0;  // columns × rows per fetch
   bool m_sized = false;
-  bool m_bound = false;  // buffering off: block 0 is defined
   unsigned long m_currentRow = 0;
   unsigned long m_rowBlock = 0, m_rowIndex = 0;
   unsigned long m_rowsFetched = 0;

@@ -212,18 +212,6 @@ bool GXORCLDateFromDateTime(const tagGXDATETIME& w, uint8_t date[7]) {
   return true;
 }
 
-tagGXDATETIME GXORCLDateToDateTime(const uint8_t date[7]) {
-  auto less1 = [](uint8_t b) { return static_cast<int16_t>(b > 0 ? b - 1 : 0); };
-  tagGXDATETIME d{};
-  d.year = date[0] ? static_cast<int16_t>((date[0] - 100) * 100 + (date[1] - 100)) : 0;
-  d.month = date[2];
-  d.day = date[3];
-  d.hour = less1(date[4]);
-  d.minute = less1(date[5]);
-  d.second = less1(date[6]);
-  return d;
-}
-
 HRESULT GXStringToORCLDate(const char* text, uint8_t date[7]) {
   if (!text || !StartsWithTs(text)) return GXE_NOTAVAILABLE;
   const char* close = std::strchr(text, '}');

@@ -66,7 +66,17 @@ HRESULT GXStringToORCLDate(const char* text, uint8_t date[7]);
 // The 7-byte DATE of a date and time, and back. False for a field out of
 // range (the date is left as it was).
 bool GXORCLDateFromDateTime(const tagGXDATETIME& when, uint8_t date[7]);
-tagGXDATETIME GXORCLDateToDateTime(const uint8_t date[7]);
+inline tagGXDATETIME GXORCLDateToDateTime(const uint8_t date[7]) {
+  auto less1 = [](uint8_t b) { return static_cast<int16_t>(b > 0 ? b - 1 : 0); };
+  tagGXDATETIME d{};
+  d.year = date[0] ? static_cast<int16_t>((date[0] - 100) * 100 + (date[1] - 100)) : 0;
+  d.month = date[2];
+  d.day = date[3];
+  d.hour = less1(date[4]);
+  d.minute = less1(date[5]);
+  d.second = less1(date[6]);
+  return d;
+}
 
 // One select-list item as odescr reports it, the type and size normalised:
 // VARCHAR2, STRING and VARCHAR one byte more; CHAR reported as VARCHAR2, one
