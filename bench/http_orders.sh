@@ -6,6 +6,8 @@
 #     is rendered on engine 1 (ID 3000) and handed on by engine 0's unit binder;
 #   - the same miss rendered on engine 0 alone (without the unit binder),
 #     which shows what the hand-on costs;
+#   - the same miss as /OrdersOracle, through the Oracle driver on libgxoci
+#     over a copy of the same database;
 #   - nginx serving the hit's bytes as a static file;
 # each with the CPU time per request of the processes that served it (both
 # engines, engine 0 alone, nginx's workers), steadier than the rates on a
@@ -15,6 +17,10 @@ mkdir -p "$orders_dir"
 sqlite3 "$orders_dir/orders.db" <"$root/examples/data/orders.sql"
 printf '[SQLite3]\nDriver = %s\n' "$(ls /usr/lib/*/odbc/libsqlite3odbc.so | head -n 1)" >"$orders_dir/odbcinst.ini"
 printf '[demo]\nDriver = SQLite3\nDatabase = %s\nNoCreat = 1\n' "$orders_dir/orders.db" >"$orders_dir/odbc.ini"
+# The Oracle copy (data source demo_oci): alias "orders", user demo.
+sqlite3 "$orders_dir/orders_oci.db" <"$root/examples/data/orders.sql"
+echo demo | "$build/bin/gxoci-user" "$orders_dir/orders_oci.db" demo
+printf 'orders = %s\n' "$orders_dir/orders_oci.db" >"$orders_dir/oci_aliases.conf"
 
 # start_orders NAME DROP [PAIR]: engine 0 (and with PAIR engine 1) in
 # $orders_dir/NAME, leaving out the entries DROP (an ERE of positions: "14" is
@@ -39,7 +45,7 @@ start_orders() {
     "$root/examples/gx.conf" >"$dir/gx.conf"
   for n in ${3:+1} 0; do
     (cd "$dir/e$n" && GX_CONF="$dir/gx.conf" ODBCSYSINI="$orders_dir" ODBCINI="$orders_dir/odbc.ini" \
-      exec "$build/bin/gxengine" -cset CCS0 -eng "$n" >"$dir/e$n/console.txt" 2>&1) &
+      GXOCI_CONFIG="$orders_dir/oci_aliases.conf" exec "$build/bin/gxengine" -cset CCS0 -eng "$n" >"$dir/e$n/console.txt" 2>&1) &
     engine_pids+=("$!") orders_pids+=("$!")
     for _ in $(seq 300); do
       grep -q "$([ "$n" = 1 ] && echo 0x80400020 || echo 0x80400014)" "$dir/e$n/engine.log" 2>/dev/null && break
@@ -75,6 +81,9 @@ cmp -s "$work/orders_page.html" "$work/nginx/html/orders.html" ||
   { echo "http_bench: $hit_page and $miss_page differ" >&2; exit 1; }
 read -r ohit ohit99 ohit50 ohitcpu <<<"$(cpu_rate "${orders_pids[*]}" "$orders$hit_page")"
 read -r omiss omiss99 omiss50 omisscpu <<<"$(cpu_rate "${orders_pids[*]}" "$orders$miss_page")"
+# The same page through the Oracle driver: the same rows, its own heading.
+orders_page "engine 1 (ID 3000)" /OrdersOracle
+read -r ooci ooci99 ooci50 oocicpu <<<"$(cpu_rate "${orders_pids[*]}" "$orders/OrdersOracle")"
 # One connection: a request's own time, without others to overlap with.
 read -r omiss1 omiss1_99 omiss1_50 <<<"$(threads=1 connections=1 rate "$orders$miss_page")"
 stop_orders
@@ -88,6 +97,8 @@ printf '%-40s %9s req/s  p50 %7s ms  p99 %7s ms  CPU %5s us/req\n' "Orders, cach
   "$ohit" "$ohit50" "$ohit99" "$ohitcpu"
 printf '%-40s %9s req/s  p50 %7s ms  p99 %7s ms  CPU %5s us/req\n' "Orders, miss: on engine 1 via engine 0" \
   "$omiss" "$omiss50" "$omiss99" "$omisscpu"
+printf '%-40s %9s req/s  p50 %7s ms  p99 %7s ms  CPU %5s us/req\n' "OrdersOracle, miss: on engine 1 via 0" \
+  "$ooci" "$ooci50" "$ooci99" "$oocicpu"
 printf '%-40s %9s req/s  p50 %7s ms  p99 %7s ms  CPU %5s us/req\n' "Orders, miss: on engine 0 alone" \
   "$oalone" "$oalone50" "$oalone99" "$oalonecpu"
 printf '%-40s %9s req/s  p50 %7s ms  p99 %7s ms  CPU %5s us/req\n' "nginx, the Orders bytes as a static file" \
@@ -98,3 +109,5 @@ printf '%-40s hit %sx of nginx (CPU %sx); handed on %sx of engine 0 alone (p50 %
   "Orders ratios" "$(ratio "$ohit" "$ongx")" "$(ratio "$ohitcpu" "$ongxcpu")" "$(ratio "$omiss" "$oalone")" \
   "$(ratio "$omiss50" "$oalone50")" "$(ratio "$omiss99" "$oalone99")" "$(ratio "$omisscpu" "$oalonecpu")" \
   "$(ratio "$omiss1" "$oalone1")" "$(ratio "$omiss1_50" "$oalone1_50")"
+printf '%-40s %sx of the /Orders miss (p50 %sx, CPU %sx)\n' "OrdersOracle ratio" "$(ratio "$ooci" "$omiss")" \
+  "$(ratio "$ooci50" "$omiss50")" "$(ratio "$oocicpu" "$omisscpu")"
