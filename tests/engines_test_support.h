@@ -36,6 +36,7 @@ struct EngineSpec {
   uint16_t httpPort = 0;       // ENG\<n>\HTTP Port and this engine's front door
   std::vector<std::string> modules;
   bool sticky = false;         // HTTP\Sticky
+  int replyTimeoutSeconds = 0;  // REQP\ReplyTimeoutSeconds (0: not set)
 };
 
 // The result cache goes before the step module, whose HTTP and peer step
@@ -105,6 +106,7 @@ class EngineSet {
     m_processes[n]->Signal(SIGKILL);
     m_processes[n]->WaitForExit();
   }
+  void Signal(size_t n, int signal) { m_processes[n]->Signal(signal); }
 
   EngineProcess& Process(size_t n) { return *m_processes[n]; }
   const EngineSpec& Spec(size_t n) const { return m_specs[n]; }
@@ -134,6 +136,8 @@ class EngineSet {
     }
     const EngineSpec& me = m_specs[self];
     conf.Key(instance + "\\HTTP").Number("Port", me.httpPort).Number("Sticky", me.sticky ? 1 : 0);
+    if (me.replyTimeoutSeconds > 0)
+      conf.Key(instance + "\\REQP").Number("ReplyTimeoutSeconds", static_cast<uint32_t>(me.replyTimeoutSeconds));
     conf.Key(instance + "\\ENGINE")
         .Text("LogFile", Log(self))
         .Text("LibraryDir", GX_TEST_LIB_DIR)

@@ -1,12 +1,15 @@
 // The unit binder across engine processes: an engine of ID 0 with the front
 // door, the unit binder and a test load balancer, and two engines of ID 3000
 // that run the test AppLogic EngineNumber. Pages alternate between the two;
-// a sticky cookie keeps a client on one; a stopped engine costs one error
-// page and is dropped; with both stopped pages run on engine 0; the load
-// balancer's hand-on becomes a 307 to the chosen engine's front door, or a
-// 502 for an engine nobody knows.
+// a sticky cookie keeps a client on one; a stopped engine is marked down,
+// and the GET that met it runs on engine 0 instead of failing (a POST
+// fails); with both stopped pages run on engine 0; the load balancer's
+// hand-on becomes a 307 to the chosen engine's front door, or a 502 for an
+// engine nobody knows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
 #include <set>
 #include <thread>
 
@@ -28,19 +31,19 @@ int EngineOf(const HttpResponse& r) {
   return -1;
 }
 
-std::vector<EngineSpec> Cluster(bool sticky) {
+std::vector<EngineSpec> Cluster(bool sticky, int replyTimeoutSeconds = 0) {
   std::vector<std::string> front = BinderModules();
   front.push_back(kTestLoadBalancerId);
-  return {EngineSpec{0, FreePort(), FreePort(), front, sticky},
+  return {EngineSpec{0, FreePort(), FreePort(), front, sticky, replyTimeoutSeconds},
           EngineSpec{3000, FreePort(), FreePort(), RemoteModules(), false},
           EngineSpec{3000, FreePort(), FreePort(), RemoteModules(), false}};
 }
 
 class UnitBinderEnginesTest : public ::testing::Test {
  protected:
-  void Start(bool sticky) {
+  void Start(bool sticky, int replyTimeoutSeconds = 0) {
     for (int attempt = 1; attempt <= kStartAttempts; ++attempt) {
-      m_engines = std::make_unique<EngineSet>(Cluster(sticky));
+      m_engines = std::make_unique<EngineSet>(Cluster(sticky, replyTimeoutSeconds));
       if (m_engines->StartAll()) return;
     }
     FAIL() << m_engines->Dump();
@@ -83,40 +86,86 @@ TEST_F(UnitBinderEnginesTest, PagesAlternateAStoppedEngineIsDroppedAndWithoutPee
   const int other = 3 - ran[0];
   EXPECT_EQ(ran, (std::vector<int>{ran[0], other, ran[0], other})) << "round robin over the two peers";
 
-  // Engine 1 stops: the one page that meets it fails, then engine 2 serves
-  // every page.
+  // Engine 1 stops: the one page that meets it runs on engine 0 instead,
+  // then engine 2 serves every page.
   m_engines->Kill(1);
   Pages after = Serve(5);
-  EXPECT_EQ(after.errors, 1) << "the page that met the stopped engine\n" << after.errorPages;
-  EXPECT_EQ(std::set<int>(after.engines.begin(), after.engines.end()), std::set<int>{2}) << m_engines->Dump();
+  EXPECT_EQ(after.errors, 0) << after.errorPages;
+  EXPECT_EQ(std::count(after.engines.begin(), after.engines.end(), 0), 1) << "the page that met the stopped engine";
+  EXPECT_EQ(std::count(after.engines.begin(), after.engines.end(), 2), 4) << m_engines->Dump();
 
-  // Both stopped: after the page that meets engine 2, pages run on engine 0.
+  // Both stopped: the page that meets engine 2 and every page after it run
+  // on engine 0.
   m_engines->Kill(2);
   after = Serve(3);
-  EXPECT_EQ(after.errors, 1) << after.errorPages << m_engines->Dump();
+  EXPECT_EQ(after.errors, 0) << after.errorPages << m_engines->Dump();
   EXPECT_EQ(std::set<int>(after.engines.begin(), after.engines.end()), std::set<int>{0}) << m_engines->Dump();
   EXPECT_TRUE(m_engines->Process(0).Running());
 }
 
-TEST_F(UnitBinderEnginesTest, AnEngineStoppedWhileItRunsAPageIsDroppedWithThatPage) {
+// An engine stops while it runs a page: a GET (nothing of it sent yet)
+// runs again on engine 0; a POST is never run twice and fails. Either way
+// no later page meets the stopped engine.
+TEST_F(UnitBinderEnginesTest, AnEngineStoppedWhileItRunsAPageIsMarkedDownAndOnlyAGetRunsAgain) {
+  for (const char* method : {"GET", "POST"}) {
+    SCOPED_TRACE(method);
+    Start(false);
+    std::ofstream(m_engines->Dir(0) + "/release") << "";  // engine 0 runs a held page through
+    // The held page goes to the first engine of the round, the next page to the other.
+    HttpResponse held;
+    std::thread page([&] {
+      TestHttpClient client(m_engines->Spec(0).httpPort);
+      client.Send(HttpRequestText(method, "/EngineHolds"));
+      held = client.Read();
+    });
+    int holder = 0;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+          for (int n : {1, 2})
+            if (access((m_engines->Dir(n) + "/held").c_str(), F_OK) == 0) holder = n;
+          return holder != 0;
+        },
+        kGenerousWait))
+        << m_engines->Dump();
+    m_engines->Kill(holder);
+    page.join();
+    if (std::string(method) == "GET")
+      EXPECT_EQ(EngineOf(held), 0) << held.status << " " << held.body;
+    else
+      EXPECT_GE(held.status, 500) << held.body;
+    for (int i = 0; i < 4; ++i)
+      EXPECT_EQ(EngineOf(Get("/EngineNumber")), 3 - holder) << i << "\n" << m_engines->Dump();
+  }
+}
+
+// A stopped engine that starts again proves its key to the binder's
+// prober and takes pages again, without an administrator.
+TEST_F(UnitBinderEnginesTest, AnEngineThatStartsAgainTakesPagesAgain) {
   Start(false);
-  // The held page goes to the first engine of the round, the next page to the other.
-  HttpResponse held;
-  std::thread page([&] { held = Get("/EngineHolds"); });
-  int holder = 0;
-  ASSERT_TRUE(WaitFor(
-      [&] {
-        for (int n : {1, 2})
-          if (access((m_engines->Dir(n) + "/held").c_str(), F_OK) == 0) holder = n;
-        return holder != 0;
-      },
-      kGenerousWait))
-      << m_engines->Dump();
-  m_engines->Kill(holder);
-  page.join();
-  EXPECT_GE(held.status, 500) << held.body;
-  // No later page meets the stopped engine.
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(EngineOf(Get("/EngineNumber")), 3 - holder) << i << "\n" << m_engines->Dump();
+  m_engines->Kill(1);
+  Pages meanwhile = Serve(4);
+  EXPECT_EQ(meanwhile.errors, 0) << meanwhile.errorPages;
+  m_engines->Start(1);
+  ASSERT_TRUE(m_engines->Running(1)) << m_engines->Dump();
+  EXPECT_TRUE(WaitFor([&] { return EngineOf(Get("/EngineNumber")) == 1; }, 30s)) << m_engines->Dump();
+}
+
+// A frozen engine (SIGSTOP) with REQP\ReplyTimeoutSeconds 2: the page that
+// meets it runs on engine 0 once its answer is overdue, the engine is
+// marked down and later pages go to the other engine at once; when it
+// thaws it takes pages again.
+TEST_F(UnitBinderEnginesTest, AFrozenEngineCostsOneReplyTimeOut) {
+  Start(false, 2);
+  const int first = EngineOf(Get("/EngineNumber"));
+  ASSERT_TRUE(first == 1 || first == 2) << m_engines->Dump();
+  const int frozen = first;  // the round comes back to it after the other
+  m_engines->Signal(static_cast<size_t>(frozen), SIGSTOP);
+  std::vector<int> ran;
+  for (int i = 0; i < 5; ++i) ran.push_back(EngineOf(Get("/EngineNumber")));
+  EXPECT_EQ(std::count(ran.begin(), ran.end(), 0), 1) << "the page that met the frozen engine";
+  EXPECT_EQ(std::count(ran.begin(), ran.end(), 3 - frozen), 4);
+  m_engines->Signal(static_cast<size_t>(frozen), SIGCONT);
+  EXPECT_TRUE(WaitFor([&] { return EngineOf(Get("/EngineNumber")) == frozen; }, 30s)) << m_engines->Dump();
 }
 
 TEST_F(UnitBinderEnginesTest, AStickyCookieKeepsAClientOnItsEngine) {

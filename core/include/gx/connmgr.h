@@ -82,6 +82,26 @@ struct IGXConnMgr : IGXObject {
                                   unsigned short* made) {
     return MakeConn(address, port, out, made);
   }
+  // As MakeRequestConn, but a connection it has to make (connect and key
+  // proof) is given up after `withinMs` milliseconds when that comes before
+  // CONN\ConnectTimeoutSeconds: a request with a reply deadline does not
+  // wait longer for its connection than for its answer.
+  virtual HRESULT MakeRequestConnWithin(unsigned long address, unsigned short port, unsigned long withinMs,
+                                        IGXConn** out, unsigned short* made) {
+    (void)withinMs;
+    return MakeRequestConn(address, port, out, made);
+  }
+  // Makes a new connection to the peer, proves the key both ways within
+  // `withinMs` milliseconds (or CONN\ConnectTimeoutSeconds, whichever is
+  // shorter) and closes it: whether the engine there answers now. Unlike
+  // MakeConn it never takes a connection made before, which a peer that
+  // stopped answering keeps open.
+  virtual HRESULT ProbeConn(unsigned long address, unsigned short port, unsigned long withinMs) {
+    (void)address;
+    (void)port;
+    (void)withinMs;
+    return GXE_NOTAVAILABLE;
+  }
 
  protected:
   ~IGXConnMgr() = default;

@@ -65,6 +65,13 @@ struct IGXRequestWait : IGXObject {
   // meanwhile). A request that could not be sent gives that failure at
   // once, as SetState(3) does, and its creator kills it.
   virtual HRESULT SendAndWait(unsigned long* status) = 0;
+  // *started = 1 once any of the request's output reached its local output
+  // stream ("GX_stream"), 0 while none has: a request that failed before
+  // that may be run elsewhere without a byte of its reply sent twice.
+  virtual HRESULT OutputStarted(int* started) {
+    (void)started;
+    return GXE_NOTAVAILABLE;
+  }
 
  protected:
   ~IGXRequestWait() = default;

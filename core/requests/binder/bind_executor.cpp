@@ -1,8 +1,11 @@
 #include "bind_executor.h"
 
+#include <cstring>
 #include <new>
 
 #include "gx/connmgr.h"
+#include "gx/reqremote.h"
+#include "gx/reqstep.h"
 #include "gx/request_step.h"
 
 namespace gx::bindu {
@@ -52,7 +55,96 @@ void FailLocal(IGXRequestAdmin* local, HRESULT error, const char* text) {
 
 constexpr HRESULT kPeerFailed = GXE_NOTAVAILABLE;
 
+bool ConnectionFailure(HRESULT error) { return error != GX_OK && ((error >> 16) & 0x7FF) == GX_FAC_CONN; }
+
+// Runs the request's class here, through the engine's own binder, as the
+// bind and execute steps would have; then the request goes on with the step
+// that followed them.
+class GXRunHereStep final : public IGXRequestStep {
+ public:
+  GXRunHereStep(IGXBinder* binder, const GUID& classId, unsigned long flags, IGXObject* context,
+                IGXObject* after)
+      : m_binder(GXPtr<IGXBinder>::Share(binder)),
+        m_classId(classId),
+        m_flags(flags),
+        m_context(GXPtr<IGXObject>::Share(context)),
+        m_after(GXPtr<IGXObject>::Share(after).as<IGXRequestStep>(IID_IGXRequestStep)) {}
+  HRESULT QueryInterface(const GUID& iid, void** out) override {
+    return GXQueryTable(iid, out, {{&IID_IUnknown, this}, {&IID_IGXObject, this}, {&IID_IGXRequestStep, this}});
+  }
+  GX_REFCOUNTED_IMPL(m_ref)
+  HRESULT ExecStep(IGXRequest* request) override {
+    GXPtr<IGXObject> input, output;
+    request->GetDataIn(input.put());
+    request->GetDataOut(output.put());
+    // The peer's failure is not this run's.
+    if (GXPtr<IGXValList> list = output.as<IGXValList>(IID_IGXValList)) {
+      list->RemoveVal(GX_REQ_ERRCODE);
+      list->RemoveVal(GX_REQ_ERRTEXT);
+    }
+    GXPtr<IGXObject> made;
+    HRESULT hr = m_binder->Bind(m_classId, m_flags, 0, nullptr, made.put());
+    GXPtr<IGXExec> executor = made.as<IGXExec>(IID_IGXExec);
+    if (hr == GX_OK && !executor) hr = GXE_NOTAVAILABLE;
+    if (hr != GX_OK) {
+      GXReqError(request, hr, "the engine that was to run the request failed, and this engine cannot run it");
+      return hr;
+    }
+    GXPtr<IGXContext> context = m_context.as<IGXContext>(IID_IGXContext);
+    hr = executor->Execute(0, input.get(), output.get(), nullptr, 0, 0, 0, context.get(), request);
+    if (hr != GX_OK)
+      if (GXPtr<IGXValList> list = output.as<IGXValList>(IID_IGXValList)) {
+        GXVALUE value{};
+        value.codeVal = hr;
+        GXSetValList(list.get(), GXREQ_VALUE_EXECRES, GXVT_ERROR, value);
+      }
+    return hr;
+  }
+  HRESULT NextStep(IGXRequest*, IGXRequestStep** next) override {
+    *next = GXPtr<IGXRequestStep>(m_after).detach();
+    return GX_OK;
+  }
+  HRESULT NextStepInit(IGXRequestStep*) override { return GX_OK; }
+
+ private:
+  ~GXRunHereStep() = default;
+  GXBasic m_ref;
+  GXDllLock m_lock;
+  GXPtr<IGXBinder> m_binder;
+  GUID m_classId;
+  unsigned long m_flags;
+  GXPtr<IGXObject> m_context;
+  GXPtr<IGXRequestStep> m_after;
+};
+
+bool IsRepeatable(IGXObject* input) {
+  GXPtr<IGXValList> list = GXPtr<IGXObject>::Share(input).as<IGXValList>(IID_IGXValList);
+  const char* method = nullptr;
+  if (!list || GXGetValListString(list.get(), "REQUEST_METHOD", &method) != GX_OK || !method) return false;
+  return std::strcmp(method, "GET") == 0 || std::strcmp(method, "HEAD") == 0;
+}
+
 }  // namespace
+
+bool GXBindU_Exec::RunHereInstead(IGXRequestAdmin* local, IGXObject* peer, HRESULT error) {
+  if (!ConnectionFailure(error)) return false;
+  m_binder->MarkDown(m_type, m_port, m_host, error);
+  if (!m_repeatable) return false;
+  int started = 1;
+  GXPtr<IGXRequestWait> wait = GXPtr<IGXObject>::Share(peer).as<IGXRequestWait>(IID_IGXRequestWait);
+  if (!wait || wait->OutputStarted(&started) != GX_OK || started != 0) return false;
+  GXPtr<IGXBinder> next = m_binder->NextBinder();
+  GXPtr<IGXRequest> face;
+  if (!next || local->QueryInterface(IID_IGXRequest, face.put_void()) != GX_OK || !face) return false;
+  GXPtr<IGXObject> after;
+  face->GetStep(after.put());
+  auto step = GXPtr<IGXObject>::Adopt(static_cast<IGXRequestStep*>(
+      new (std::nothrow) GXRunHereStep(next.get(), m_classId, m_flags, m_context.get(), after.get())));
+  if (!step || face->SetStep(step.get()) != GX_OK) return false;
+  m_binder->CountRunHere();
+  if (local->SetState(GXREQ_STATE_QUEUED) != GX_OK) local->SetState(GXREQ_STATE_IDLE);
+  return true;
+}
 
 GXBindU_Exec::GXBindU_Exec(const GUID& classId, unsigned long flags, IGXRequestMgr* manager, GXBinderU* binder,
                            long type, uint16_t port, uint32_t host, size_t index)
@@ -96,8 +188,11 @@ HRESULT GXBindU_Exec::Execute(unsigned long, IGXObject* input, IGXObject* output
     hr = GXE_BINDU_NOREQUEST;
   else if (!m_manager)
     hr = GXE_BINDU_NOREQMGR;
-  else
+  else {
+    m_repeatable = IsRepeatable(input);
+    m_context = GXPtr<IGXObject>::Share(context);
     hr = Run(input, output, extra, request);
+  }
   GiveBackBind();
   return hr;
 }
@@ -113,26 +208,22 @@ HRESULT GXBindU_Exec::Run(IGXObject* input, IGXObject* output, IGXObject* extra,
   unsigned long id = 0;
   hr = source ? source->AddNotify(&m_notifier, 0, 0, reinterpret_cast<unsigned long>(local.get()), &id)
               : GXE_NOINTERFACE;
-  // An engine that cannot be reached is marked down before the local
-  // request ends: its client's next request goes elsewhere until it proves
-  // its key again.
-  bool dropped = false;
-  auto dropUnreachable = [&] {
-    if (dropped || ((hr >> 16) & 0x7FF) != GX_FAC_CONN) return;
-    dropped = true;
-    m_binder->MarkDown(m_type, m_port, m_host, hr);
-  };
   if (hr == GX_OK) {
     local->AddRef();  // given back when the peer request ends
     hr = local->SetState(GXREQ_STATE_SUSPENDED);
     if (hr == GX_OK) {
       hr = peer->SetState(GXREQ_STATE_QUEUED);
       if (hr != GX_OK) {
-        // The local request was already given away: it must not stay suspended.
+        // The local request was already given away: it must not stay
+        // suspended. An engine that cannot be reached is marked down, and
+        // the request runs here when it may.
         source->DelNotify(id);
-        dropUnreachable();
-        FailLocal(local.get(), hr, "the request could not be sent to the chosen engine");
+        peer->Kill(0);
+        const HRESULT failed = hr;
+        if (RunHereInstead(local.get(), peer.get(), failed)) hr = GX_OK;
+        else FailLocal(local.get(), failed, "the request could not be sent to the chosen engine");
         local->Release();
+        return hr;
       }
     } else {
       source->DelNotify(id);
@@ -141,7 +232,7 @@ HRESULT GXBindU_Exec::Run(IGXObject* input, IGXObject* output, IGXObject* extra,
   }
   if (hr != GX_OK) {
     peer->Kill(0);
-    dropUnreachable();
+    if (ConnectionFailure(hr)) m_binder->MarkDown(m_type, m_port, m_host, hr);
   }
   return hr;
 }
@@ -157,15 +248,17 @@ HRESULT GXBindU_Exec::Notifier::OnNotify(IGXObject* source, unsigned long kind, 
   if (how == GXREQ_END_DONE) {
     local->SetState(GXREQ_STATE_QUEUED);
   } else {
-    // Its connection broke (the engine stopped while running it): the engine
-    // is marked down like one that cannot be reached, so the next request
-    // does not meet it again before it proves its key again.
+    // Its connection broke (the engine stopped while running it) or its
+    // answer did not come in time: the engine is marked down like one that
+    // cannot be reached, so the next request does not meet it again before
+    // it proves its key again; the request itself may run here.
     GXPtr<IGXRequest> face;
     HRESULT peerError = GX_OK;
-    if (source->QueryInterface(IID_IGXRequest, face.put_void()) == GX_OK && face &&
-        GXReqGetError(face.get(), &peerError, nullptr) == GX_OK && peerError == GXE_CONN_CLOSED)
-      m_owner->m_binder->MarkDown(m_owner->m_type, m_owner->m_port, m_owner->m_host, peerError);
-    FailLocal(local, kPeerFailed, "the request failed on the engine that ran it");
+    if (source->QueryInterface(IID_IGXRequest, face.put_void()) != GX_OK || !face ||
+        GXReqGetError(face.get(), &peerError, nullptr) != GX_OK)
+      peerError = GX_OK;
+    if (!m_owner->RunHereInstead(local, source, peerError))
+      FailLocal(local, kPeerFailed, "the request failed on the engine that ran it");
   }
   local->Release();  // the reference Execute added
   if (peer) peer->Kill(0);

@@ -4,6 +4,12 @@
 // (done) or ends failed with the error recorded (failed, cancelled, timed
 // out): partial output is never answered as success. An executor released
 // without Execute still gives back its entry's pending bind.
+//
+// When the engine could not be reached, broke or did not answer in time, it
+// is marked down (GXBinderU::MarkDown). A GET or HEAD request whose peer
+// failed so before any of its output reached the local stream then runs
+// once here instead, through the next binder: nothing of it went out, and
+// those methods may be repeated. Any other request ends failed.
 #pragma once
 
 #include <atomic>
@@ -46,6 +52,11 @@ class GXBindU_Exec final : public IGXExec {
   ~GXBindU_Exec();
   HRESULT Run(IGXObject* input, IGXObject* output, IGXObject* extra, IGXObject* request);
   void GiveBackBind();
+  // The peer failed with `error` (a connection failure when its facility is
+  // the connection manager's): marks it down and, when the request may run
+  // here, gives the local request the step that runs it here. False when
+  // the request is to end failed.
+  bool RunHereInstead(IGXRequestAdmin* local, IGXObject* peer, HRESULT error);
 
   GXBasic m_ref;
   GXDllLock m_lock;
@@ -58,6 +69,8 @@ class GXBindU_Exec final : public IGXExec {
   uint32_t m_host;
   size_t m_index;
   std::atomic<bool> m_bindGivenBack{false};
+  bool m_repeatable = false;  // a GET or HEAD (from Execute on)
+  GXPtr<IGXObject> m_context;  // Execute's, for a run here
   Notifier m_notifier{this};
 };
 

@@ -94,11 +94,16 @@ void PeerProber::Run(std::shared_ptr<State> state) {
     const Watched tried = *next;
     GXPtr<IGXConnMgr> connections = s.connections;
     hold.unlock();
-    GXPtr<IGXConn> conn;
-    unsigned short made = 0;
-    const bool proved =
-        connections->MakeConn(tried.peer.host, tried.peer.port, conn.put(), &made) == GX_OK && conn;
-    conn.reset();
+    // A connection of its own, proved afresh: one made before may still be
+    // open to an engine that stopped answering.
+    HRESULT hr = connections->ProbeConn(tried.peer.host, tried.peer.port, kProbeWithinMs);
+    if (hr == GXE_NOTAVAILABLE) {
+      GXPtr<IGXConn> conn;
+      unsigned short made = 0;
+      hr = connections->MakeConn(tried.peer.host, tried.peer.port, conn.put(), &made);
+      if (hr == GX_OK && !conn) hr = GXE_NOTAVAILABLE;
+    }
+    const bool proved = hr == GX_OK;
     hold.lock();
     auto at = std::find_if(s.watched.begin(), s.watched.end(), [&](const Watched& w) { return w.peer == tried.peer; });
     if (at == s.watched.end()) continue;  // forgotten meanwhile

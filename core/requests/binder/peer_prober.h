@@ -2,7 +2,8 @@
 // of its own tries each one again after a pause that starts at one second
 // and doubles up to thirty: a connection through the engine's connection
 // manager, which proves the installation key. One that proves is reported
-// back (Recovered), and the binder uses it again. The thread starts with
+// back (Recovered), and the binder uses it again. Each try is a connection
+// of its own (IGXConnMgr::ProbeConn), never one made before. The thread starts with
 // the first engine marked down and ends when the prober goes (at its next
 // wake-up at the latest); it holds the connection manager, never the binder.
 #pragma once
@@ -25,6 +26,8 @@ class PeerProber {
   using Clock = std::chrono::steady_clock;
   static constexpr auto kFirstPause = std::chrono::seconds(1);
   static constexpr auto kLongestPause = std::chrono::seconds(30);
+  // A try that has not proved the key by then has failed.
+  static constexpr unsigned long kProbeWithinMs = 3000;
 
   struct Peer {
     long type;

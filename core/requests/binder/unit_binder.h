@@ -48,6 +48,10 @@ class GXBinderU final : public IGXBinder {
                    IGXObject* input, unsigned char** data, unsigned long* length) override;
 
   HRESULT SetBinder(IGXObject* binder) { return m_next.Set(binder); }
+  GXPtr<IGXBinder> NextBinder() { return m_next.Get(); }
+  // A request whose peer failed ran here instead (statistics).
+  void CountRunHere() { ++m_ranHere; }
+  uint32_t RanHereCount() const { return m_ranHere.load(); }
   HRESULT GetBinder(IGXObject** out) { return m_next.GetObject(out); }
   HRESULT SetMRR(IGXObject* module) { return m_remote.Set(module); }
   HRESULT GetMRR(IGXObject** out) { return m_remote.GetObject(out); }
@@ -114,6 +118,7 @@ class GXBinderU final : public IGXBinder {
   PeerProber m_prober;
   std::atomic<uint64_t> m_recoveredSeen{0};  // the prober's Changes() taken so far
   std::atomic<uint32_t> m_binds{0};
+  std::atomic<uint32_t> m_ranHere{0};
   std::atomic<int32_t> m_executors{0};
 };
 

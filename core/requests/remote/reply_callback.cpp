@@ -29,7 +29,10 @@ HRESULT GXRequestPCC::Execute(IGXBuffer* buffer, unsigned long first, unsigned l
   if (!buffer || !buffer->GetAddress()) return GXE_POINTER;
   switch (type & 0xFFFF) {
     case GXCONN_MORE_REPLY:
-      if (m_stream && !m_proxy->Ended()) m_stream->SendBuffer(first, buffer);
+      if (m_stream && !m_proxy->Ended()) {
+        m_proxy->OutputStarts();
+        m_stream->SendBuffer(first, buffer);
+      }
       return GX_OK;
     case GXCONN_LAST_REPLY: {
       if (m_stream) m_stream->Flush();
@@ -48,6 +51,6 @@ HRESULT GXRequestPCC::Cancel(unsigned long) {
   return GX_OK;
 }
 
-void GXRequestPCC::Expire() { m_proxy->End(kStatusFailed); }
+void GXRequestPCC::Expire() { m_proxy->EndOverdue(); }
 
 }  // namespace gx::reqp

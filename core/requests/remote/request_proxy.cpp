@@ -51,6 +51,11 @@ HRESULT GXRequestPWait::QueryInterface(const GUID& iid, void** out) {
 unsigned long GXRequestPWait::AddRef() { return m_owner->AddRef(); }
 unsigned long GXRequestPWait::Release() { return m_owner->Release(); }
 HRESULT GXRequestPWait::SendAndWait(unsigned long* status) { return m_owner->SendAndWait(status); }
+HRESULT GXRequestPWait::OutputStarted(int* started) {
+  if (!started) return GXE_CF_POINTER;
+  *started = m_owner->HasOutputStarted() ? 1 : 0;
+  return GX_OK;
+}
 
 // --- the proxy -----------------------------------------------------------------
 
@@ -125,6 +130,8 @@ void GXRequestPAdmin::End(unsigned long status, IGXBuffer* reply) { Finish(statu
 
 void GXRequestPAdmin::EndBroken() { Finish(kStatusFailed, nullptr, GXE_CONN_CLOSED); }
 
+void GXRequestPAdmin::EndOverdue() { Finish(kStatusFailed, nullptr, GXE_CONN_TIMEOUT); }
+
 void GXRequestPAdmin::Finish(unsigned long status, IGXBuffer* reply, HRESULT error) {
   GXPtr<IGXObject> output;
   {
@@ -143,7 +150,9 @@ void GXRequestPAdmin::Finish(unsigned long status, IGXBuffer* reply, HRESULT err
   if (error != GX_OK && QueryInterface(IID_IGXRequest, face.put_void()) == GX_OK && face) {
     HRESULT recorded = GX_OK;
     if (GXReqGetError(face.get(), &recorded, nullptr) != GX_OK || recorded == GX_OK)
-      GXReqError(face.get(), error, "the connection to the engine that ran the request broke");
+      GXReqError(face.get(), error,
+                 error == GXE_CONN_TIMEOUT ? "the engine that runs the request did not answer within REQP\\ReplyTimeoutSeconds"
+                                           : "the connection to the engine that ran the request broke");
   }
   GXPtr<IGXRequestAdmin> self = GXPtr<IGXRequestAdmin>::Share(this);  // a client may release us
   NotifyClients(status, 0, 0);

@@ -71,6 +71,7 @@ class GXRequestPWait final : public IGXRequestWait {
   unsigned long AddRef() override;
   unsigned long Release() override;
   HRESULT SendAndWait(unsigned long* status) override;
+  HRESULT OutputStarted(int* started) override;
 
  private:
   GXRequestPAdmin* m_owner;
@@ -119,7 +120,13 @@ class GXRequestPAdmin final : public IGXRequestAdmin {
   // Ends it failed because its connection broke: GXE_CONN_CLOSED is recorded
   // in its output list (so that whoever sent it can tell a lost engine).
   void EndBroken();
+  // Ends it failed because its reply did not come in time: GXE_CONN_TIMEOUT
+  // is recorded, as for a lost engine.
+  void EndOverdue();
   bool Ended() const;
+  // Output of the peer is about to reach the local stream.
+  void OutputStarts() { m_outputStarted.store(true, std::memory_order_release); }
+  bool HasOutputStarted() const { return m_outputStarted.load(std::memory_order_acquire); }
 
  private:
   // Where the answers go: a waiting sender's connection and event, or
@@ -139,6 +146,7 @@ class GXRequestPAdmin final : public IGXRequestAdmin {
   mutable std::mutex m_mutex;  // the fields below
   unsigned long m_state = GXREQ_STATE_NEW;
   std::atomic<bool> m_ended{false};  // m_state is idle: set with it, read without the mutex
+  std::atomic<bool> m_outputStarted{false};
   unsigned long m_endStatus = 1;  // how it ended (3 done, 1 failed)
   GUID m_classId;
   const tagGXRequestID m_id;

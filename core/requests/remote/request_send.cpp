@@ -43,9 +43,16 @@ HRESULT GXRequestPAdmin::Send(Waiting* waiting) {
 
   GXPtr<IGXConnMgr> connMgr = module->ConnMgr();
   if (!connMgr) return GXE_CF_FAIL;
+  // The reply deadline counts from here: a connection that has to be made
+  // first (the peer's others busy) takes from it.
+  const int32_t seconds = module->ReplyTimeoutSeconds();
+  const auto deadline = ReplyTimer::Clock::now() + std::chrono::seconds(seconds);
   GXPtr<IGXConn> conn;
-  if (HRESULT hr = connMgr->MakeRequestConn(manager->Address(), manager->Port(), conn.put(), nullptr); hr != GX_OK)
-    return hr;
+  HRESULT made = seconds > 0 ? connMgr->MakeRequestConnWithin(manager->Address(), manager->Port(),
+                                                              static_cast<unsigned long>(seconds) * 1000, conn.put(),
+                                                              nullptr)
+                             : connMgr->MakeRequestConn(manager->Address(), manager->Port(), conn.put(), nullptr);
+  if (made != GX_OK) return made;
   if (!conn) return GXE_CF_FAIL;
   auto callback = GXPtr<GXRequestPCC>::Adopt(new (std::nothrow) GXRequestPCC(this, stream.get()));
   if (!callback) return GXE_OUTOFMEMORY;
@@ -59,9 +66,7 @@ HRESULT GXRequestPAdmin::Send(Waiting* waiting) {
     return hr;
   }
 
-  if (int32_t seconds = module->ReplyTimeoutSeconds(); seconds > 0)
-    module->Timer().Arm(ReplyTimer::Clock::now() + std::chrono::seconds(seconds),
-                        [callback] { callback->Expire(); });
+  if (seconds > 0) module->Timer().Arm(deadline, [callback] { callback->Expire(); });
   const char* manager_name = nullptr;
   if (GXGetValListString(input.get(), "GXRequestMgr", &manager_name) == GX_OK && manager_name &&
       std::strcmp(manager_name, GX_UNBOUNDEDREQMGR) == 0)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -41,6 +42,7 @@ struct ConnEnvironment {
   std::atomic<int32_t> maxRequestConnections{16};
   std::atomic<int32_t> proofTimeoutSeconds{3};   // a listener's clients prove within this
   std::atomic<int32_t> maxProofsPerAddress{8};   // clients of one address proving at once
+  std::atomic<int32_t> idleSeconds{300};         // a request connection unused this long is closed
   // What this process's hellos say it is: the engine of its listener, 0:0
   // (a tool) until it listens.
   std::atomic<uint64_t> selfIdentity{0};
@@ -72,6 +74,13 @@ struct ConnEnvironment {
 
   std::mutex liveMutex;
   std::unordered_set<GXTcpConn*> live;  // registered by each connection for its life
+  // Closes the request connections that were idle for idleSeconds, on a
+  // thread of its own started by the first of them (idle_sweep.cpp); it
+  // ends with StopSweeping.
+  static void StartSweeping(const std::shared_ptr<ConnEnvironment>& env);
+  void StopSweeping();
+  // One look: the idle ones are closed (their readers see the end).
+  void SweepIdle();
 
   // One record of the "gxconn" database; texts and numbers as they are.
   template <class... Args>
@@ -93,6 +102,10 @@ struct ConnEnvironment {
  private:
   mutable std::mutex contextMutex;
   GXPtr<IGXContext> context;
+  std::mutex sweepMutex;
+  std::condition_variable sweepWake;
+  bool sweeping = false;
+  bool sweepStopped = false;
 };
 
 // "a.b.c.d:port" of an address in host order.

@@ -70,6 +70,7 @@ HRESULT GXConnMgr::Shutdown() {
     m_generation.fetch_add(1, std::memory_order_relaxed);
   }
   for (auto& listener : listeners) listener->Close();
+  m_env->StopSweeping();
   std::lock_guard<std::mutex> hold(m_env->liveMutex);
   for (GXTcpConn* conn : m_env->live) conn->Interrupt();
   return GX_OK;
@@ -113,6 +114,11 @@ HRESULT GXConnMgr::MakeConnAccept(unsigned short port, IGXConnAccept** out) {
 
 HRESULT GXConnMgr::MakeConn(unsigned long address, unsigned short port, IGXConn** out,
                             unsigned short* made) {
+  return MakeConnWithin(address, port, 0, out, made);
+}
+
+HRESULT GXConnMgr::MakeConnWithin(unsigned long address, unsigned short port, unsigned long withinMs, IGXConn** out,
+                                  unsigned short* made) {
   if (!out) return GXE_POINTER;
   *out = nullptr;
   if (made) *made = 0;
@@ -126,7 +132,7 @@ HRESULT GXConnMgr::MakeConn(unsigned long address, unsigned short port, IGXConn*
     if (!slot->conn || !slot->conn->Alive()) {
       slot->conn.reset();
       GXTcpConn* made = nullptr;
-      HRESULT hr = Connect(static_cast<uint32_t>(address), port, &made);
+      HRESULT hr = Connect(static_cast<uint32_t>(address), port, &made, withinMs);
       if (hr != GX_OK) {
         m_env->Log(MSG_CONN_UNREACHABLE, GX_SEV_WARNING, PeerName(address, port), hr);
         return hr;
@@ -191,9 +197,25 @@ GXConnMgr::PeerSlot* GXConnMgr::RequestSlotOf(uint32_t address, uint16_t port) {
 
 HRESULT GXConnMgr::MakeRequestConn(unsigned long address, unsigned short port, IGXConn** out,
                                    unsigned short* made) {
+  return MakeRequestConnWithin(address, port, 0, out, made);
+}
+
+HRESULT GXConnMgr::ProbeConn(unsigned long address, unsigned short port, unsigned long withinMs) {
+  if (m_env->key.empty()) return GXE_CONN_NOKEY;
+  if (address == 0 || address > 0xFFFFFFFFul || port == 0) return GXE_CONN_UNREACHABLE;
+  GXTcpConn* made = nullptr;
+  HRESULT hr = Connect(static_cast<uint32_t>(address), port, &made, withinMs);
+  if (hr != GX_OK) return hr;
+  made->Close();
+  made->Release();
+  return GX_OK;
+}
+
+HRESULT GXConnMgr::MakeRequestConnWithin(unsigned long address, unsigned short port, unsigned long withinMs,
+                                         IGXConn** out, unsigned short* made) {
   size_t most = static_cast<size_t>(m_env->maxRequestConnections.load(std::memory_order_relaxed));
   if (!out || most <= 1 || address == 0 || address > 0xFFFFFFFFul || port == 0 || m_env->key.empty())
-    return MakeConn(address, port, out, made);  // its checks and answers
+    return MakeConnWithin(address, port, withinMs, out, made);  // its checks and answers
   *out = nullptr;
   if (made) *made = 0;
   PeerSlot* slot = RequestSlotOf(static_cast<uint32_t>(address), port);
@@ -236,15 +258,16 @@ HRESULT GXConnMgr::MakeRequestConn(unsigned long address, unsigned short port, I
     std::erase_if(slot->more, [](const GXPtr<GXTcpConn>& conn) { return conn->Gone(); });
   }
   // No connection to the peer yet (or it went): MakeConn makes it.
-  if (!chosen) return MakeConn(address, port, out, made);
+  if (!chosen) return MakeConnWithin(address, port, withinMs, out, made);
   if (grow) {
     // Outside the peer's mutex: meanwhile the others use what there is.
     GXTcpConn* fresh = nullptr;
-    HRESULT hr = Connect(static_cast<uint32_t>(address), port, &fresh);
+    HRESULT hr = Connect(static_cast<uint32_t>(address), port, &fresh, withinMs);
     {
       std::lock_guard<std::shared_mutex> hold(slot->mutex);
       slot->connecting = false;
       if (hr == GX_OK) {
+        fresh->MarkRequestConn();
         slot->more.push_back(GXPtr<GXTcpConn>::Share(fresh));
         t_lastUsed.at = slot->more.size();
       } else {
@@ -252,6 +275,7 @@ HRESULT GXConnMgr::MakeRequestConn(unsigned long address, unsigned short port, I
       }
     }
     if (hr == GX_OK) {
+      ConnEnvironment::StartSweeping(m_env);
       chosen = GXPtr<GXTcpConn>::Adopt(fresh);
       m_hub->Notify(Self(), GXCONN_NOTIFY_CONN, static_cast<IGXConn*>(chosen.get()), true);
     } else {
@@ -261,7 +285,8 @@ HRESULT GXConnMgr::MakeRequestConn(unsigned long address, unsigned short port, I
   // A connection whose peer closed it is seen here, as MakeConn sees it;
   // one that a thread reads is broken by that thread once the close comes,
   // without a look at the socket for each request.
-  if (chosen->Gone() || (!chosen->Watched() && !chosen->Alive())) return MakeConn(address, port, out, made);
+  if (chosen->Gone() || (!chosen->Watched() && !chosen->Alive()))
+    return MakeConnWithin(address, port, withinMs, out, made);
   *out = chosen.detach();
   if (made) *made = 1;
   return GX_OK;
@@ -308,9 +333,10 @@ HRESULT ConnectSocket(uint32_t address, uint16_t port, Deadline deadline, int* o
 
 }  // namespace
 
-HRESULT GXConnMgr::Connect(uint32_t address, uint16_t port, GXTcpConn** out) {
-  auto deadline = std::chrono::steady_clock::now() +
-                  std::chrono::seconds(m_env->connectTimeoutSeconds.load(std::memory_order_relaxed));
+HRESULT GXConnMgr::Connect(uint32_t address, uint16_t port, GXTcpConn** out, unsigned long withinMs) {
+  const auto now = std::chrono::steady_clock::now();
+  auto deadline = now + std::chrono::seconds(m_env->connectTimeoutSeconds.load(std::memory_order_relaxed));
+  if (withinMs > 0) deadline = std::min(deadline, now + std::chrono::milliseconds(withinMs));
   int fd = -1;
   if (HRESULT hr = ConnectSocket(address, port, deadline, &fd); hr != GX_OK) return hr;
   SetLowDelay(fd);

@@ -38,6 +38,9 @@ class GXConnMgr final : public IGXConnMgr, public IGXNotifySource {
   HRESULT MakeConn(unsigned long address, unsigned short port, IGXConn** out, unsigned short* made) override;
   HRESULT MakeRequestConn(unsigned long address, unsigned short port, IGXConn** out,
                           unsigned short* made) override;
+  HRESULT MakeRequestConnWithin(unsigned long address, unsigned short port, unsigned long withinMs, IGXConn** out,
+                                unsigned short* made) override;
+  HRESULT ProbeConn(unsigned long address, unsigned short port, unsigned long withinMs) override;
 
   HRESULT AddNotify(IGXNotify* client, unsigned long a, unsigned long b, unsigned long value,
                     unsigned long* cookie) override;
@@ -66,7 +69,10 @@ class GXConnMgr final : public IGXConnMgr, public IGXNotifySource {
   // The same, through the calling thread's last one when it is this peer's.
   PeerSlot* RequestSlotOf(uint32_t address, uint16_t port);
   static uint64_t NextSerial();
-  HRESULT Connect(uint32_t address, uint16_t port, GXTcpConn** out);
+  // withinMs 0: CONN\ConnectTimeoutSeconds; else the shorter of the two.
+  HRESULT Connect(uint32_t address, uint16_t port, GXTcpConn** out, unsigned long withinMs = 0);
+  HRESULT MakeConnWithin(unsigned long address, unsigned short port, unsigned long withinMs, IGXConn** out,
+                         unsigned short* made);
   // This engine's ENG\<n> "Address" (numeric IPv4; 127.0.0.1 when missing
   // or not one, the latter logged): where its listener listens.
   uint32_t ListenAddress();

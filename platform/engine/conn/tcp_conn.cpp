@@ -324,6 +324,7 @@ HRESULT GXTcpConn::StartRequest(uint32_t first, uint32_t type, IGXBuffer* buffer
     m_pending.Put(key, pending);
     m_keyOfEvent.emplace(made.get(), key);
   }
+  Active();
   HRESULT hr = WriteFrame(first, type, key, buffer->GetAddress(), buffer->GetSize(), false);
   if (hr != GX_OK) {
     std::lock_guard<std::mutex> hold(m_mutex);
@@ -363,6 +364,7 @@ HRESULT GXTcpConn::SendBufferRequestCallback(unsigned long type, IGXBuffer* buff
     if (++m_callbacks == 1 && !m_reading) WakeNextReader();
   }
   callback->AddReq();
+  Active();
   HRESULT hr = WriteFrame(GXCONN_ONEWAY, static_cast<uint32_t>(type), key, buffer->GetAddress(),
                           buffer->GetSize(), false);
   if (hr != GX_OK) {
@@ -444,6 +446,7 @@ bool GXTcpConn::ReadOne(std::unique_lock<std::mutex>& hold) {
     std::memcpy(frames[count].header, &header, sizeof header);
     frames[count++].body = body.detach();
   } while (count < room && FrameBuffered());
+  if (count > 0) Active();
   // Its room is made, and the requests it holds let go, outside the lock.
   AnsweredBatch answered;
   hold.lock();
@@ -570,14 +573,14 @@ HRESULT GXTcpConn::GetNextBuffer(IGXEvent* event, unsigned long wait, IGXBuffer*
   if (found == m_keyOfEvent.end()) return GXE_CONN_UNKNOWN;
   uint32_t key = found->second;
   std::shared_ptr<Pending> pending = *m_pending.Find(key);  // there while its event is known
-  if (pending->replies.empty() && !m_broken) {
+  if (pending->replies.empty() && !m_broken && !pending->overflowed) {
     if (wait == 0) return GXE_CONN_NOREPLY;
     const auto now = std::chrono::steady_clock::now();
     m_collectedAt = now;  // receivers leave the reader's place to this caller
     Deadline until = now + std::chrono::milliseconds(wait);
     AnswerSlot slot;
     Awaited how = AwaitInput(hold, {nullptr, pending.get(), &slot},
-                             [&] { return !pending->replies.empty() || pending->forgotten; },
+                             [&] { return !pending->replies.empty() || pending->forgotten || pending->overflowed; },
                              wait == 1 ? nullptr : &until);
     if (how == Awaited::kTimedOut) return GXE_CONN_TIMEOUT;
     if (how == Awaited::kHandedOver) {
@@ -589,13 +592,15 @@ HRESULT GXTcpConn::GetNextBuffer(IGXEvent* event, unsigned long wait, IGXBuffer*
     }
   }
   if (pending->forgotten) return GXE_CONN_UNKNOWN;  // meanwhile; its key may be another request's now
-  if (pending->replies.empty()) {  // broken
+  if (pending->replies.empty()) {  // broken, or its waiter left too many uncollected
     m_pending.Erase(key);
     m_keyOfEvent.erase(event);
-    return GXE_CONN_CLOSED;
+    return pending->overflowed ? GXE_CONN_TOOBIG : GXE_CONN_CLOSED;
   }
   Reply reply = std::move(pending->replies.front());
   pending->replies.pop_front();
+  --pending->queued;
+  pending->queuedBytes -= reply.buffer ? reply.buffer->GetSize() : 0;
   bool last = reply.first == GXCONN_LAST_REPLY;
   if (last) {
     m_pending.Erase(key);
@@ -845,10 +850,24 @@ void GXTcpConn::Deliver(std::unique_lock<std::mutex>& hold, const FrameHeader& h
       m_keyOfEvent.erase(pending->event.get());
       m_pending.Erase(header.key);
     }
+  } else if (pending->overflowed) {
+    m_droppedAnswers.fetch_add(1, std::memory_order_relaxed);
+    return;
+  } else if (pending->queued >= kMaxQueuedAnswers || pending->queuedBytes + body->GetSize() > kMaxQueuedAnswerBytes) {
+    // Its waiter does not collect them: the request fails rather than let
+    // the peer pile answers up, and its waiter hears so.
+    pending->overflowed = true;
+    m_droppedAnswers.fetch_add(1, std::memory_order_relaxed);
+    m_env->LogBadFrame(m_peer, "more answers to request " + std::to_string(header.key) +
+                                   " than its waiter left uncollected; the request fails");
+    for (const Waiter& w : m_waiters)
+      if (w.pending == pending.get()) w.Wake();
   } else {
+    ++pending->queued;
+    pending->queuedBytes += body->GetSize();
     pending->replies.push_back({header.first, header.type, std::move(body)});
   }
-  answered->push_back({std::move(pending), slot});  // raised and its event set after unlocking  // raised and its event set after unlocking
+  answered->push_back({std::move(pending), slot});  // raised and its event set after unlocking
 }
 
 void GXTcpConn::Break(HRESULT reason) {

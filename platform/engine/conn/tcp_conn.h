@@ -69,6 +69,11 @@ namespace gx::conn {
 // Messages waiting for RecvBuffer; the connection's own reader stops reading
 // beyond this, so a peer cannot make the queue grow while nobody receives.
 inline constexpr size_t kMaxQueuedMessages = 4096;
+// Answers to one request that its waiter has not collected, and their bytes:
+// beyond either the request fails (GetNextBuffer gives GXE_CONN_TOOBIG once
+// the ones kept are taken) and what still comes for it is dropped, counted.
+inline constexpr size_t kMaxQueuedAnswers = 1024;
+inline constexpr size_t kMaxQueuedAnswerBytes = 64u << 20;
 // A reader takes at most this many frames out of the read-ahead at a time.
 inline constexpr size_t kReadBatch = 32;
 // After a GetNextBuffer caller waited for its answer, the connection's
@@ -160,6 +165,16 @@ class GXTcpConn final : public IGXConn {
   HRESULT GetPeerEngine(unsigned long* host, unsigned short* port) override;
 
   bool Broken();
+  // Answers dropped so far because their waiter left too many uncollected.
+  uint64_t DroppedAnswers() const { return m_droppedAnswers.load(std::memory_order_relaxed); }
+  // A connection MakeRequestConn made besides MakeConn's: it is closed
+  // after CONN\IdleSeconds without a frame either way and without a request
+  // in flight.
+  void MarkRequestConn() { m_requestConn.store(true, std::memory_order_relaxed); }
+  bool IdleRequestConn(std::chrono::steady_clock::time_point before) const {
+    return m_requestConn.load(std::memory_order_relaxed) && RequestsInFlight() == 0 &&
+           m_lastActive.load(std::memory_order_relaxed) < before.time_since_epoch().count();
+  }
   // Requests sent from this side whose last answer has not come.
   size_t PendingRequests();
   // The same without the connection's lock: a moment's figure.
@@ -197,9 +212,12 @@ class GXTcpConn final : public IGXConn {
   };
   struct Pending {
     bool forgotten = false;           // ForgetRequest took it from the table
+    bool overflowed = false;          // more answers came than a waiter may leave uncollected
     GXPtr<IGXEvent> event;            // answers collected with GetNextBuffer
     GXPtr<IGXConnCallback> callback;  // or handed to the callback
     FrontQueue<Reply> replies;
+    size_t queued = 0;                // answers in `replies`, and their bytes
+    size_t queuedBytes = 0;
   };
   // Where a GetNextBuffer caller sleeping on its answer (on its own stack)
   // gets it from the reader.
@@ -359,6 +377,13 @@ class GXTcpConn final : public IGXConn {
   int m_recvTimeoutMs = 0;
   bool m_readEnded = false;
   uint64_t m_receiveCounter = 0;  // frames opened so far (the reader's alone)
+  std::atomic<uint64_t> m_droppedAnswers{0};
+  std::atomic<bool> m_requestConn{false};
+  // The steady clock's count when a request was last sent or a frame read.
+  std::atomic<std::chrono::steady_clock::rep> m_lastActive{std::chrono::steady_clock::now().time_since_epoch().count()};
+  void Active() {
+    m_lastActive.store(std::chrono::steady_clock::now().time_since_epoch().count(), std::memory_order_relaxed);
+  }
   std::vector<Waiter> m_waiters;                   // threads waiting for input, oldest first
   size_t m_callbacks = 0;                          // pending requests with callbacks
   std::condition_variable m_readerWanted;          // the connection's own thread

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -141,6 +142,82 @@ TEST(RequestConnTest, WithoutAPeerItFailsAsMakeConnDoes) {
   EXPECT_EQ(a.manager->MakeRequestConn(kLoopback, 1, nullptr, &made), GXE_POINTER);
   Side noKey(std::vector<uint8_t>{});
   EXPECT_EQ(noKey.manager->MakeRequestConn(kLoopback, 1, conn.put(), &made), GXE_CONN_NOKEY);
+}
+
+
+// A request connection that carried nothing for CONN\IdleSeconds, with no
+// request in flight, is closed; MakeConn's own connection stays, and the
+// next request is answered.
+TEST(RequestConnTest, AnIdleRequestConnectionIsClosed) {
+  Side a, b;
+  a.env->maxRequestConnections = 3;
+  a.env->idleSeconds = 1;
+  const uint16_t port = b.Listen();
+  GXPtr<IGXConn> first = a.Connect(port);
+  std::vector<Sent> sent;
+  for (int i = 0; i < 2; ++i) {  // the second finds the first busy: a connection more
+    Sent s{RequestConn(a, port), {}, "r" + std::to_string(i)};
+    ASSERT_EQ(s.conn->SendBufferRequest(kReqType, BufferOf(s.name).get(), s.event.put()), GX_OK);
+    sent.push_back(std::move(s));
+  }
+  ASSERT_NE(sent[1].conn.get(), first.get());
+  ASSERT_TRUE(WaitFor([&] { return b.notices.Count(GXCONN_NOTIFY_CONN) == 2; }));
+  for (size_t i = 0; i < 2; ++i) AnswerAll(b.notices.Conn(i).get(), 1);
+  for (Sent& s : sent) {
+    GXPtr<IGXBuffer> reply;
+    ASSERT_EQ(s.conn->GetNextBuffer(s.event.get(), 1, reply.put(), nullptr), GXCONN_S_LAST);
+  }
+  GXTcpConn* extra = static_cast<GXTcpConn*>(sent[1].conn.get());
+  EXPECT_TRUE(WaitFor([&] { return !extra->Alive(); }, 5s)) << "the idle request connection stays open";
+  EXPECT_TRUE(static_cast<GXTcpConn*>(first.get())->Alive());
+  GXPtr<IGXConn> again = RequestConn(a, port);
+  EXPECT_EQ(again.get(), first.get());
+}
+
+// Answers that a waiter leaves uncollected are bounded: beyond the bound
+// the request fails (once the kept ones are taken) and later ones are
+// dropped and counted; the connection serves the next request.
+TEST(RequestConnTest, AnswersNobodyCollectsAreBounded) {
+  Side a, b;
+  const uint16_t port = b.Listen();
+  GXPtr<IGXConn> toB = a.Connect(port);
+  ASSERT_TRUE(WaitFor([&] { return b.notices.Count(GXCONN_NOTIFY_CONN) == 1; }));
+  GXPtr<IGXConn> fromA = b.notices.Conn(0);
+  // A receive thread on A's end, as the protocol manager keeps one: it
+  // reads whatever comes, the answers too.
+  std::thread receiver([&] {
+    unsigned long f, t, k;
+    GXPtr<IGXBuffer> message;
+    while (toB->RecvBuffer(&f, &t, &k, message.put()) == GX_OK) {
+    }
+  });
+  GXPtr<IGXEvent> event;
+  ASSERT_EQ(toB->SendBufferRequest(kReqType, BufferOf("flood me").get(), event.put()), GX_OK);
+  unsigned long first = 0, type = 0, key = 0;
+  GXPtr<IGXBuffer> request;
+  ASSERT_EQ(fromA->RecvBuffer(&first, &type, &key, request.put()), GX_OK);
+  const size_t sent = kMaxQueuedAnswers + 100;
+  for (size_t i = 0; i < sent; ++i)
+    ASSERT_EQ(fromA->Send(GXCONN_MORE_REPLY, 0, key, reinterpret_cast<const uint8_t*>("chunk"), 5, 0), GX_OK);
+  ASSERT_EQ(fromA->Send(GXCONN_LAST_REPLY, 0, key, reinterpret_cast<const uint8_t*>("end"), 3, 0), GX_OK);
+  GXTcpConn* conn = static_cast<GXTcpConn*>(toB.get());
+  ASSERT_TRUE(WaitFor([&] { return conn->DroppedAnswers() == sent + 1 - kMaxQueuedAnswers; }, 5s))
+      << conn->DroppedAnswers();
+  size_t taken = 0;
+  HRESULT hr;
+  GXPtr<IGXBuffer> answer;
+  while ((hr = toB->GetNextBuffer(event.get(), 1, answer.put(), nullptr)) == GX_OK) ++taken;
+  EXPECT_EQ(hr, GXE_CONN_TOOBIG);
+  EXPECT_EQ(taken, kMaxQueuedAnswers);
+  EXPECT_EQ(a.log->RecordsOf(MSG_CONN_BAD_FRAME).size(), 1u);
+  // The connection goes on.
+  GXPtr<IGXEvent> next;
+  ASSERT_EQ(toB->SendBufferRequest(kReqType, BufferOf("next").get(), next.put()), GX_OK);
+  AnswerAll(fromA.get(), 1);
+  EXPECT_EQ(toB->GetNextBuffer(next.get(), 1, answer.put(), nullptr), GXCONN_S_LAST);
+  EXPECT_EQ(TextOf(answer.get()), "next");
+  toB->Close();
+  receiver.join();
 }
 
 }  // namespace
