@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <thread>
@@ -521,6 +522,56 @@ TEST_F(HttpFrontDoorTest, IdleAndSlowClientsAreClosedAfterTheTimeOut) {
   EXPECT_EQ(late.status, 408);
   EXPECT_TRUE(slow.ClosedByPeer());
   EXPECT_EQ(Get("/Echo").status, 200);
+}
+
+// A full front door closes the client whose request head has been on its
+// way the longest for a newcomer: 10,000 clients that send nothing, from 50
+// addresses, and clients trickling a head at a byte a second from 5 more,
+// never keep a normal client out for more than a second, and each silent
+// one is closed after HeaderTimeoutSeconds even when nobody needs its place.
+TEST_F(HttpFrontDoorTest, SilentAndTricklingClientsFromManyAddressesCannotKeepANormalClientOut) {
+  FrontDoorLimits limits;
+  limits.maxConnections = 1024;
+  limits.headerTimeoutSeconds = 2;
+  StartEngine(limits);
+  auto addressOf = [](int network, int n) {
+    return "127.0." + std::to_string(network) + "." + std::to_string(1 + n);
+  };
+  std::atomic<bool> stop{false};
+  std::thread trickle([&] {
+    std::vector<std::unique_ptr<TestHttpClient>> slow;
+    for (int i = 0; i < 100; ++i) {
+      slow.push_back(std::make_unique<TestHttpClient>());
+      slow.back()->Connect(m_port, addressOf(2, i % 5).c_str());
+    }
+    const std::string head = "GET /Echo HTTP/1.1\r\nHost: slow\r\nX-Pad: " + std::string(200, 'p');
+    for (size_t at = 0; !stop && at < head.size(); ++at) {
+      for (auto& client : slow) client->Send(head.substr(at, 1));
+      for (int tick = 0; tick < 10 && !stop; ++tick) std::this_thread::sleep_for(100ms);
+    }
+  });
+  auto servedAtOnce = [&](const std::string& when) {
+    TestHttpClient normal;
+    ASSERT_TRUE(normal.Connect(m_port, "127.0.0.1")) << when;
+    const auto began = std::chrono::steady_clock::now();
+    ASSERT_TRUE(normal.Send(HttpRequestText("GET", "/Echo"))) << when;
+    const HttpResponse r = normal.Read(false, 1s);
+    EXPECT_EQ(r.status, 200) << when << " after " << std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                         std::chrono::steady_clock::now() - began).count() << " ms";
+  };
+  std::vector<std::unique_ptr<TestHttpClient>> silent;
+  for (int batch = 0; batch < 20; ++batch) {
+    for (int i = 0; i < 500; ++i) {
+      silent.push_back(std::make_unique<TestHttpClient>());
+      silent.back()->Connect(m_port, addressOf(1, (batch * 500 + i) % 50).c_str());
+    }
+    servedAtOnce("after " + std::to_string(silent.size()) + " silent clients");
+  }
+  // Nobody needs their places now: the last ones are closed by the head deadline.
+  EXPECT_TRUE(silent.back()->ClosedByPeer());
+  servedAtOnce("at the end");
+  stop = true;
+  trickle.join();
 }
 
 // One address cannot take every place: past MaxConnectionsPerAddress its

@@ -72,9 +72,10 @@ class TestHttpClient {
     return true;
   }
 
-  // One reply; for a reply to HEAD the body is not read.
-  HttpResponse Read(bool head = false) {
-    const auto deadline = Clock::now() + kWait;
+  // One reply; for a reply to HEAD the body is not read. Nothing (status 0)
+  // when it has not come within `within`.
+  HttpResponse Read(bool head = false, Clock::duration within = kWait) {
+    const auto deadline = Clock::now() + within;
     size_t end;
     while ((end = m_buffer.find("\r\n\r\n")) == std::string::npos)
       if (!Fill(deadline)) return {};

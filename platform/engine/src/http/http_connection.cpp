@@ -20,7 +20,7 @@ bool WouldBlock() { return errno == EAGAIN || errno == EWOULDBLOCK || errno == E
 
 HttpConnection::HttpConnection(int fd, uint64_t id, HttpEndpoints ends, HttpLimits limits,
                                HttpClock::time_point now)
-    : m_fd(fd), m_id(id), m_ends(std::move(ends)), m_parser(limits), m_idleSince(now) {}
+    : m_fd(fd), m_id(id), m_ends(std::move(ends)), m_parser(limits), m_idleSince(now), m_requestBegan(now) {}
 
 HttpConnection::~HttpConnection() {
   DropSocket();
@@ -33,6 +33,7 @@ HttpConnection::IoResult HttpConnection::Receive(HttpClock::time_point now) {
   const ssize_t n = recv(m_fd, chunk, sizeof(chunk), 0);
   if (n < 0) return WouldBlock() ? IoResult::kPending : IoResult::kClosed;
   if (n == 0) return IoResult::kClosed;
+  m_silent = false;
   if (!m_requestBegun) {
     m_requestBegun = true;
     m_requestBegan = now;
@@ -165,7 +166,8 @@ HttpConnection::Expiry HttpConnection::Check(HttpClock::time_point now, std::chr
     case Phase::kReading:
       if (m_requestBegun) {
         const auto limit = m_parser.HeadComplete() ? timeout : std::min(timeout, headTimeout);
-        return now - m_requestBegan > limit ? Expiry::kRequestTimeout : Expiry::kNone;
+        if (now - m_requestBegan <= limit) return Expiry::kNone;
+        return m_silent ? Expiry::kClose : Expiry::kRequestTimeout;
       }
       return now - m_idleSince > timeout ? Expiry::kClose : Expiry::kNone;
     case Phase::kRunning: return Expiry::kNone;

@@ -106,12 +106,20 @@ class HttpConnection {
   uint32_t RegisteredEvents() const { return m_registered; }
   void SetRegisteredEvents(uint32_t events) { m_registered = events; }
 
-  // `headTimeout` runs from a request's first byte until its head is in, so
-  // a client that trickles header lines cannot hold a connection for long;
-  // `timeout` bounds the rest (idle, the body, a reply the client is slow
+  // `headTimeout` runs from a request's first byte until its head is in,
+  // and for the first request from the accept, so a client that trickles
+  // header lines or sends nothing cannot hold a connection for long (one
+  // that sent nothing is closed, one that began gets 408); `timeout` bounds
+  // the rest (idle between requests, the body, a reply the client is slow
   // to read).
   Expiry Check(HttpClock::time_point now, std::chrono::seconds timeout,
                std::chrono::seconds headTimeout) const;
+  // A request's head is on its way and not in yet (a new client that has
+  // sent nothing counts), and since when.
+  bool HeadIncomplete() const {
+    return HasSocket() && m_phase == Phase::kReading && m_requestBegun && !m_parser.HeadComplete();
+  }
+  HttpClock::time_point HeadBegan() const { return m_requestBegan; }
 
  private:
   int m_fd;
@@ -134,8 +142,9 @@ class HttpConnection {
   RunningRequest m_running;
 
   HttpClock::time_point m_idleSince;     // reading: when the last request ended
-  HttpClock::time_point m_requestBegan;  // reading: first byte of the request
-  bool m_requestBegun = false;
+  HttpClock::time_point m_requestBegan;  // reading: first byte of the request (the accept for the first)
+  bool m_requestBegun = true;
+  bool m_silent = true;                  // no byte came yet
   HttpClock::time_point m_lastProgress;  // replying: last write that took bytes
   HttpClock::time_point m_lingerSince;
 };

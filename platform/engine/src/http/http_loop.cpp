@@ -95,7 +95,7 @@ void HttpLoop::Stop() {
   m_thread.join();
   // Clients handed over after the loop's last turn.
   std::lock_guard<std::mutex> lock(m_handLock);
-  for (const auto& [fd, ends] : m_handed) CloseCounted(fd, ends.peer.address);
+  for (const Handed& h : m_handed) CloseCounted(h.fd, h.ends.peer.address);
   m_handed.clear();
 }
 
@@ -113,10 +113,10 @@ void HttpLoop::CloseDescriptors() {
   }
 }
 
-void HttpLoop::Hand(int fd, HttpEndpoints ends) {
+void HttpLoop::Hand(int fd, HttpEndpoints ends, bool makeRoom) {
   {
     std::lock_guard<std::mutex> lock(m_handLock);
-    m_handed.emplace_back(fd, std::move(ends));
+    m_handed.push_back({fd, std::move(ends), makeRoom});
   }
   Wake(m_handFd);
 }
@@ -206,24 +206,23 @@ void HttpLoop::AcceptAll(HttpClock::time_point now) {
       if (errno != EAGAIN && errno != EWOULDBLOCK) PauseAccepting();
       return;
     }
-    if (m_group.sockets.fetch_add(1, std::memory_order_relaxed) >= m_settings.maxConnections) {
-      m_group.sockets.fetch_sub(1, std::memory_order_relaxed);
-      if (!m_limitLogged) EngineLog(MSG_HTTP_CONN_LIMIT, GX_SEV_WARNING, m_settings.maxConnections);
-      m_limitLogged = true;
-      Refuse(fd, "The server is serving as many clients as it may; try again later.");
-      continue;
-    }
     HttpEndpoints ends = EndpointsOf(fd);
-    // One address cannot take every place: the others are still served.
-    if (!m_group.TakeAddress(ends.peer.address, m_settings.AddressLimit())) {
-      m_group.sockets.fetch_sub(1, std::memory_order_relaxed);
-      if (now - m_addressLimitLogged >= kAddressLimitLogInterval) {
-        EngineLog(MSG_HTTP_ADDRESS_LIMIT, GX_SEV_WARNING, ends.peer.address, m_settings.AddressLimit());
-        m_addressLimitLogged = now;
+    if (m_group.sockets.fetch_add(1, std::memory_order_relaxed) >= m_settings.maxConnections &&
+        !EvictOldestIncompleteHead()) {
+      // Full: the client whose head has been on its way the longest (one
+      // that never sent a byte counts) makes room for the newcomer, so that
+      // clients which send nothing cannot keep the others out. This loop had
+      // none: the next loop looks at its own.
+      if (m_group.loops.size() > 1) {
+        HttpLoop* loop = m_group.loops[m_group.nextLoop++ % m_group.loops.size()];
+        if (loop == this) loop = m_group.loops[m_group.nextLoop++ % m_group.loops.size()];
+        loop->Hand(fd, std::move(ends), true);
+      } else {
+        RefuseFull(fd);
       }
-      Refuse(fd, "Your address has as many connections open as it may; close one and try again.");
       continue;
     }
+    if (!TakeAddressOf(fd, ends, now)) continue;
     m_limitLogged = false;
     m_acceptFailureLogged = false;
     // Clients go to the loops in turn.
@@ -251,12 +250,50 @@ void HttpLoop::Adopt(int fd, HttpEndpoints ends, HttpClock::time_point now) {
 void HttpLoop::OnHanded(HttpClock::time_point now) {
   uint64_t count = 0;
   [[maybe_unused]] ssize_t got = read(m_handFd, &count, sizeof(count));
-  std::vector<std::pair<int, HttpEndpoints>> handed;
+  std::vector<Handed> handed;
   {
     std::lock_guard<std::mutex> lock(m_handLock);
     handed.swap(m_handed);
   }
-  for (auto& [fd, ends] : handed) Adopt(fd, std::move(ends), now);
+  for (Handed& h : handed) {
+    if (h.makeRoom) {  // counted, but its address not yet
+      if (!EvictOldestIncompleteHead()) {
+        RefuseFull(h.fd);
+        continue;
+      }
+      if (!TakeAddressOf(h.fd, h.ends, now)) continue;
+    }
+    Adopt(h.fd, std::move(h.ends), now);
+  }
+}
+
+bool HttpLoop::TakeAddressOf(int fd, const HttpEndpoints& ends, HttpClock::time_point now) {
+  // One address cannot take every place: the others are still served.
+  if (m_group.TakeAddress(ends.peer.address, m_settings.AddressLimit())) return true;
+  m_group.sockets.fetch_sub(1, std::memory_order_relaxed);
+  if (now - m_addressLimitLogged >= kAddressLimitLogInterval) {
+    EngineLog(MSG_HTTP_ADDRESS_LIMIT, GX_SEV_WARNING, ends.peer.address, m_settings.AddressLimit());
+    m_addressLimitLogged = now;
+  }
+  Refuse(fd, "Your address has as many connections open as it may; close one and try again.");
+  return false;
+}
+
+bool HttpLoop::EvictOldestIncompleteHead() {
+  HttpConnection* oldest = nullptr;
+  for (auto& [id, connection] : m_connections)
+    if (connection->HeadIncomplete() && (!oldest || connection->HeadBegan() < oldest->HeadBegan()))
+      oldest = connection.get();
+  if (!oldest) return false;
+  Retire(*oldest);
+  return true;
+}
+
+void HttpLoop::RefuseFull(int fd) {
+  m_group.sockets.fetch_sub(1, std::memory_order_relaxed);
+  if (!m_limitLogged) EngineLog(MSG_HTTP_CONN_LIMIT, GX_SEV_WARNING, m_settings.maxConnections);
+  m_limitLogged = true;
+  Refuse(fd, "The server is serving as many clients as it may; try again later.");
 }
 
 // A client over a limit is told so and closed, without a connection of

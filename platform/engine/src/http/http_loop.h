@@ -66,8 +66,11 @@ class HttpLoop {
   // Ends the loop thread, closes its clients and kills the requests still
   // running for them.
   void Stop();
-  // Hands an accepted client to this loop (from the accepting loop's thread).
-  void Hand(int fd, HttpEndpoints ends);
+  // Hands an accepted client to this loop (from the accepting loop's
+  // thread), counted for its address. With `makeRoom` the front door is
+  // full and the address not yet counted: the loop closes its oldest client
+  // whose head is not in for it, or refuses it (503).
+  void Hand(int fd, HttpEndpoints ends, bool makeRoom = false);
 
  private:
   void Run();
@@ -75,6 +78,15 @@ class HttpLoop {
   void AcceptAll(HttpClock::time_point now);
   void Adopt(int fd, HttpEndpoints ends, HttpClock::time_point now);
   void OnHanded(HttpClock::time_point now);
+  // Closes this loop's client whose request head has been on its way the
+  // longest (a silent new client counts); false when it has none.
+  bool EvictOldestIncompleteHead();
+  // The front door is full for this newcomer (counted in the sockets, its
+  // address not yet): refused with 503.
+  void RefuseFull(int fd);
+  // Counts the newcomer (counted in the sockets) for its address; over the
+  // address's limit it is refused with 503 and false returned.
+  bool TakeAddressOf(int fd, const HttpEndpoints& ends, HttpClock::time_point now);
   void Refuse(int fd, const std::string& why);
   void CloseCounted(int fd, const std::string& address);
   void OnClient(HttpConnection& connection, uint32_t events, HttpClock::time_point now);
@@ -107,7 +119,12 @@ class HttpLoop {
   int m_handFd = -1;  // readable when clients were handed over
   std::thread m_thread;
   std::mutex m_handLock;
-  std::vector<std::pair<int, HttpEndpoints>> m_handed;  // under m_handLock
+  struct Handed {
+    int fd;
+    HttpEndpoints ends;
+    bool makeRoom;
+  };
+  std::vector<Handed> m_handed;  // under m_handLock
 
   // Owned by the loop thread.
   std::unordered_map<uint64_t, std::unique_ptr<HttpConnection>> m_connections;
