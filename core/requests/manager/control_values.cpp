@@ -43,3 +43,36 @@ constexpr std::string_view kControlValues[] = {
 bool GXIsControlValueName(std::string_view name) {
   return std::find(std::begin(kControlValues), std::end(kControlValues), name) != std::end(kControlValues);
 }
+
+namespace {
+
+// One row per name, or per prefix of names.
+struct ConnectorName {
+  std::string_view text;
+  bool prefix;
+};
+
+constexpr ConnectorName kConnectorNames[] = {
+    {"AppLogic", false},         // the class the connector chose
+    {"REQUEST_METHOD", false},
+    {"REQUEST_URI", false},
+    {"PATH_INFO", false},
+    {"QUERY_STRING", false},
+    {"SERVER_PROTOCOL", false},
+    {"SERVER_NAME", false},
+    {"SERVER_PORT", false},
+    {"REMOTE_ADDR", false},
+    {"REMOTE_PORT", false},
+    {"REQUEST_BODY", false},     // a body that is not a form
+    {"CONTENT_", true},          // CONTENT_TYPE, CONTENT_LENGTH
+    {"HTTP_", true},             // the headers
+    {"gx_session_id_", true},    // the session cookies
+};
+
+}  // namespace
+
+bool GXIsConnectorValueName(std::string_view name) {
+  for (const ConnectorName& n : kConnectorNames)
+    if (n.prefix ? name.substr(0, n.text.size()) == n.text : name == n.text) return true;
+  return false;
+}

@@ -17,3 +17,11 @@ inline constexpr char GXREQ_VALUE_HOPS[] = "RAVovevHops";
 
 // True when `name` (compared with case, as value names are) is a control value.
 bool GXIsControlValueName(std::string_view name);
+
+// True for the names of the connector's environment, whether or not this
+// request's text holds them: the fixed request names (AppLogic,
+// REQUEST_METHOD, REMOTE_ADDR ...), every HTTP_ (a header) and CONTENT_
+// name, REQUEST_BODY, and every gx_session_id_ name (a session cookie).
+// A client's field may never set one, so an AppLogic can trust what it
+// reads there to come from the connector.
+bool GXIsConnectorValueName(std::string_view name);

@@ -50,13 +50,27 @@ void GXRequestTextReader::Read(std::string_view text) {
   m_heldKnown = ReadHeldNames();
   GXRequestTokens tokens(text);
   GXRequestToken token;
+  // An E token whose value is a lone newline (no header, cookie or request
+  // line can hold one) announces the connector's B token of that name,
+  // which comes right after it.
+  std::string_view announced;
+  bool announcedNow = false;
   while (tokens.Next(&token)) {
     const std::string_view name = StoredName(token.name);
+    const bool announcement = announcedNow && token.kind == 'B' && name == announced && !name.empty();
+    announcedNow = token.kind == 'E' && token.value == "\n";
+    announced = name;
     if (name.empty()) continue;
     // Every token a client can write (form fields, byte fields, numbers)
     // is refused a control value's name; those are the system's to set.
-    const bool fromClient = token.kind == 'F' || token.kind == 'B' || token.kind == 'V';
+    // So are the names of the connector's environment, unless it is the
+    // connector's own B token.
+    const bool fromClient = (token.kind == 'F' || token.kind == 'B' || token.kind == 'V') && !announcement;
     if (fromClient && GXIsControlValueName(name)) continue;
+    if (fromClient && GXIsConnectorValueName(name)) {
+      ++m_dropped;
+      continue;
+    }
     if (fromClient) {
       const size_t known = m_pendingIndex.Find(name);
       if (known != NameIndex::npos && m_pending[known].fromConnector) {

@@ -17,9 +17,14 @@ class GXRequestTextReader {
       : m_input(input), m_keepDuplicates(keepDuplicates) {}
 
   // Stores every token up to the first malformed one; what was stored before
-  // it stays. A client's token (F, B, V) for a name that an environment
-  // token (E) of the text set is dropped: the connector's values are never
-  // joined or replaced by the client's.
+  // it stays. A client's token (F, B, V) is dropped when it names a control
+  // value, a name of the connector's environment (GXIsConnectorValueName:
+  // whether or not the text holds it), or a name an environment token (E)
+  // of the text set: the connector's values are never set, joined or
+  // replaced by the client's. The connector writes its own byte values (a
+  // header or body holding anything) as an E token of the name whose value
+  // is a lone newline, and the B token right after it; such a B token is
+  // the connector's.
   void Read(std::string_view text);
   // The client tokens dropped so.
   unsigned long Dropped() const { return m_dropped; }

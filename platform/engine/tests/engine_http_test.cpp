@@ -342,14 +342,20 @@ TEST_F(HttpFrontDoorTest, AValueHoldingTheTokenHeaderCannotSetAControlValue) {
 
 // --- Bad input and limits ------------------------------------------------------
 
-// A client's field of a name the front door writes itself never joins or
-// replaces the connector's value, from the query or from a form body.
+// A client's field of a name of the connector's environment never sets,
+// joins or replaces a value, from the query or from a form body, whether or
+// not the front door wrote one of that name this time.
 TEST_F(HttpFrontDoorTest, ForgedEnvironmentFieldsLeaveTheConnectorsValues) {
   StartEngine();
   const struct {
     const char* name;
-    std::string kept;  // the Echo line the connector's value gives
+    std::string kept;  // the Echo line the connector's value gives ("": none at all)
   } cases[] = {
+      {"HTTP_AUTHORIZATION", ""},  // no such header was sent
+      {"HTTP_USER_AGENT", ""},
+      {"gx_session_id_OtherApp", ""},  // a link cannot fix a session id
+      {"REQUEST_BODY", ""},
+      {"CONTENT_TYPE", "CONTENT_TYPE=application/x-www-form-urlencoded"},
       {"REMOTE_ADDR", "REMOTE_ADDR=127.0.0.1"},
       {"SERVER_NAME", "SERVER_NAME=test.example"},
       {"REQUEST_METHOD", "REQUEST_METHOD=POST"},
@@ -367,7 +373,8 @@ TEST_F(HttpFrontDoorTest, ForgedEnvironmentFieldsLeaveTheConnectorsValues) {
         "Content-Type: application/x-www-form-urlencoded\r\n",
         field));
     ASSERT_EQ(echo.status, 200) << echo.body;
-    EXPECT_EQ(LinesStarting(echo, std::string(c.name) + "="), std::vector<std::string>{c.kept}) << echo.body;
+    const std::vector<std::string> expected = c.kept.empty() ? std::vector<std::string>{} : std::vector{c.kept};
+    EXPECT_EQ(LinesStarting(echo, std::string(c.name) + "="), expected) << echo.body;
   }
 }
 

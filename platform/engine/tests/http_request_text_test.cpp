@@ -122,7 +122,9 @@ TEST(HttpRequestTextTest, OtherBodiesGoWholeIntoOneByteToken) {
   const std::vector<Token> tokens = Tokens(Write(request));
   ASSERT_FALSE(tokens.empty());
   EXPECT_EQ(tokens.back(), (Token{'B', "REQUEST_BODY", request.body}));
-  EXPECT_EQ(tokens[tokens.size() - 2].name, "HTTP_HOST");  // nothing of the body before it
+  // announced as the connector's, and nothing of the body before it
+  EXPECT_EQ(tokens[tokens.size() - 2], (Token{'E', "REQUEST_BODY", "\n"}));
+  EXPECT_EQ(tokens[tokens.size() - 3].name, "HTTP_HOST");
 }
 
 // Every place where client bytes land in the text, given a value that

@@ -253,8 +253,8 @@ TEST_F(RequestReader, FormFieldsCannotSetControlValues) {
     Outcome viaConnector = Read(kHead + "[THDR]E" + n + "=1\n");
     ExpectValue(viaConnector.input.get(), Txt(n, "1"));
   }
-  Outcome lowerCase = Read(kHead + "[THDR]Fgx_session_id_app=abc\n[THDR]Fgxnolb=1\n");
-  ExpectValue(lowerCase.input.get(), Txt("gx_session_id_app", "abc"));
+  Outcome lowerCase = Read(kHead + "[THDR]Fgx_sticky=abc\n[THDR]Fgxnolb=1\n");
+  ExpectValue(lowerCase.input.get(), Txt("gx_sticky", "abc"));
   ExpectValue(lowerCase.input.get(), Txt("gxnolb", "1"));
 
   // The class id's own token and any other environment name are the
@@ -270,6 +270,54 @@ TEST_F(RequestReader, FormFieldsCannotSetControlValues) {
   GXVALUE value{};
   ASSERT_EQ(GXGetValList(stream.input.get(), "GX_stream", &type, &value), GX_OK);
   EXPECT_EQ(type, GXVT_UNKNOWN) << "the output stream, not the client's text";
+}
+
+// The connector's whole environment is its own, whether or not this text
+// holds a value of the name: a client's field, bytes or number of such a
+// name is dropped and counted; so is a client's B token right after an E
+// token that is not the connector's announcement. The connector's own B
+// token (right after an E token whose value is a lone newline) is taken.
+TEST_F(RequestReader, TheConnectorsNamesAreNeverAClientsEvenWhenAbsent) {
+  struct Case {
+    const char* what;
+    std::string tokens;
+    const char* name;
+    const char* kept;  // the value that stays, nullptr: none
+  } cases[] = {
+      {"a header that was not sent", "[THDR]FHTTP_AUTHORIZATION=Basic Zm9yZ2Vk\n", "HTTP_AUTHORIZATION", nullptr},
+      {"the user agent, as bytes", "[THDR]BHTTP_USER_AGENT=4=evil", "HTTP_USER_AGENT", nullptr},
+      {"the cookies, as a number", "[THDR]VHTTP_COOKIE=7\n", "HTTP_COOKIE", nullptr},
+      {"a content type", "[THDR]FCONTENT_TYPE=text/evil\n", "CONTENT_TYPE", nullptr},
+      {"a content length", "[THDR]FCONTENT_LENGTH=9\n", "CONTENT_LENGTH", nullptr},
+      {"a request body", "[THDR]BREQUEST_BODY=3=abc", "REQUEST_BODY", nullptr},
+      {"a session id a link would fix", "[THDR]Fgx_session_id_shop=attacker\n", "gx_session_id_shop", nullptr},
+      {"a fixed name", "[THDR]FREMOTE_ADDR=10.0.0.1\n", "REMOTE_ADDR", nullptr},
+      {"the connector's announced bytes", "[THDR]EHTTP_X=\n\n[THDR]BHTTP_X=5=a[b]c", "HTTP_X", "a[b]c"},
+      {"bytes after a header's empty value", "[THDR]EHTTP_X=\n[THDR]BHTTP_X=4=evil", "HTTP_X", ""},
+      {"bytes after the announcement of another name", "[THDR]EHTTP_Y=\n\n[THDR]BHTTP_X=4=evil", "HTTP_X",
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int32_t before = Statistic(manager.get(), ctx.context.get(), 200);
+    Outcome o = Read(kHead + c.tokens + "[THDR]Fafter=1\n");
+    uint16_t type = 0;
+    GXVALUE value{};
+    const bool present = GXGetValList(o.input.get(), c.name, &type, &value) == GX_OK;
+    EXPECT_EQ(present, c.kept != nullptr);
+    if (present && c.kept) {
+      std::string got;
+      const uint8_t* bytes = nullptr;
+      unsigned long size = 0;
+      if ((type & GXVT_TYPEMASK) == GXVT_STR && value.pstrVal)
+        got = value.pstrVal;
+      else if (GXGetValListBLOB(o.input.get(), c.name, &bytes, &size) == GX_OK)
+        got.assign(reinterpret_cast<const char*>(bytes), size);
+      EXPECT_EQ(got, c.kept);
+    }
+    ExpectValue(o.input.get(), Txt("after", "1"));
+    EXPECT_EQ(Statistic(manager.get(), ctx.context.get(), 200) - before, c.kept && *c.kept ? 0 : 1);
+  }
 }
 
 // Past a few dozen names the reader finds them by a hash index: joining,

@@ -167,7 +167,7 @@ bool WriteRequestText(const HttpRequest& request, const GUID& classId, const Htt
   if (formBody) {
     if (!WriteFields(request.body, bodyFields, "form body", &writer, problem)) return false;
   } else if (!request.body.empty()) {
-    writer.Bytes("REQUEST_BODY", request.body);
+    writer.EnvironmentBytes("REQUEST_BODY", request.body);
   }
   *text = writer.Take();
   return true;

@@ -16,7 +16,7 @@
 //                      by the security step and the binder
 //   F <field>          the fields of the query string, then those of an
 //                      application/x-www-form-urlencoded body
-//   B REQUEST_BODY     any other non-empty body
+//   E, B REQUEST_BODY  any other non-empty body (an E token "\n" announcing the bytes)
 //
 // A value holding "[THDR]" goes into a B token of its name
 // (request_text_writer.h).

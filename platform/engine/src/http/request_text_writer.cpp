@@ -9,10 +9,18 @@ bool RequestTextWriter::IsWritableName(std::string_view name) {
 
 bool RequestTextWriter::Text(Kind kind, std::string_view name, std::string_view value) {
   if (!IsWritableName(name)) return false;
-  if (value.find(kTokenHeader) != std::string_view::npos) return Bytes(name, value);
+  if (value.find(kTokenHeader) != std::string_view::npos)
+    return kind == kEnvironment ? EnvironmentBytes(name, value) : Bytes(name, value);
   m_text.append(kTokenHeader).push_back(static_cast<char>(kind));
   m_text.append(name).append("=").append(value).append("\n");
   return true;
+}
+
+bool RequestTextWriter::EnvironmentBytes(std::string_view name, std::string_view bytes) {
+  if (!IsWritableName(name)) return false;
+  // A lone newline is a value no header, cookie or request line can hold.
+  m_text.append(kTokenHeader).append("E").append(name).append("=\n\n");
+  return Bytes(name, bytes);
 }
 
 bool RequestTextWriter::Bytes(std::string_view name, std::string_view bytes) {

@@ -23,6 +23,12 @@ class RequestTextWriter {
   bool Text(Kind kind, std::string_view name, std::string_view value);
   // A B token "name=<length>=<bytes>".
   bool Bytes(std::string_view name, std::string_view bytes);
+  // The connector's own bytes under a name of its environment: an E token
+  // of the name whose value is a lone newline (which no header, cookie or
+  // request line can hold), then the B token, which the reader takes as the
+  // connector's because of that E token right before it (a client's B token
+  // under such a name is dropped).
+  bool EnvironmentBytes(std::string_view name, std::string_view bytes);
 
   // Not empty, no '=' (where the reader ends a name) and no "[THDR]".
   static bool IsWritableName(std::string_view name);
