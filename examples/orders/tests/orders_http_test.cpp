@@ -204,7 +204,7 @@ TEST_F(OrdersApplicationTest, OrdersOracleListsWhatOrdersListsThroughTheOracleDr
   EXPECT_EQ(Customers(Get("/OrdersOracle").body).size(), 4u);
 }
 
-TEST_F(OrdersApplicationTest, AStoppedSecondEngineCostsOneErrorPage) {
+TEST_F(OrdersApplicationTest, AStoppedSecondEngineCostsNoErrorPage) {
   HttpResponse cached = Get("/Orders?customer=Ann+Baker");
   ASSERT_EQ(cached.status, 200) << Dump();
   ASSERT_TRUE(Has(cached.body, "engine 1 (ID 3000)")) << cached.body;
@@ -216,12 +216,13 @@ TEST_F(OrdersApplicationTest, AStoppedSecondEngineCostsOneErrorPage) {
   EXPECT_EQ(again.status, 200);
   EXPECT_EQ(again.body, cached.body);
 
-  // The request that meets the stopped engine fails; it is not cached, and
-  // the next one is rendered by engine 0 itself.
-  HttpResponse failed = Get("/Orders?customer=Bob+Carter");
-  EXPECT_EQ(failed.status, 500) << failed.body << "\n" << Dump();
+  // The request that meets the stopped engine (a GET, nothing of it sent)
+  // is rendered by engine 0 itself, and so is the next one.
+  HttpResponse first = Get("/Orders?customer=Bob+Carter");
+  ASSERT_EQ(first.status, 200) << first.body << "\n" << Dump();
+  EXPECT_TRUE(Has(first.body, "Rendered by engine 0 (ID 0).")) << first.body;
   HttpResponse next = Get("/Orders?customer=Bob+Carter");
-  ASSERT_EQ(next.status, 200) << next.body << "\nafter:\n" << failed.body << "\n" << Dump();
+  ASSERT_EQ(next.status, 200) << next.body << "\n" << Dump();
   EXPECT_EQ(Customers(next.body), std::vector<std::string>{"Bob Carter"}) << next.body;
   EXPECT_TRUE(Has(next.body, "Rendered by engine 0 (ID 0).")) << next.body;
   EXPECT_EQ(Get("/Hello?name=Bo&rows=1").status, 200);

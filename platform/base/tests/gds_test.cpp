@@ -589,7 +589,10 @@ TEST_F(GdsTest, DamagedReloadKeepsTheSettingsReadBefore) {
     const char* said;
   } cases[] = {
       {"garbage", "\x7f\x45\x4c\x46 binary\n\x01\x02\n", "gx.conf:1: "},
-      {"cut in a header", good.substr(0, good.find("[SOFTWARE", 40) + 20), "bad key header"},
+      {"cut in a header", good.substr(0, good.find("[SOFTWARE", 40) + 20), "caught while being written"},
+      // a cut inside a number reads as a smaller number: the missing line end tells
+      {"cut in a number", good.substr(0, good.find("ThreadMax = 64") + 13), "caught while being written"},
+      {"cut to its comments", "# the settings of this installation\n", "no longer holds this process's key"},
       {"emptied", "", "gx.conf:1: the file is empty"},
       {"blank", "\n  \n", "the file is empty"},
   };

@@ -1,5 +1,8 @@
 #include "engine_host.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <new>
 #include <vector>
@@ -100,6 +103,12 @@ bool EngineHost::OpenEventLog() {
 // A damaged file would leave the engine running on whatever parsed: a cut
 // file on the default port, without the modules or settings that followed.
 bool EngineHost::CheckConfiguration() {
+  // A missing file reads as an empty one; the engine says which it is.
+  struct stat file{};
+  if (::stat(m_configFile.c_str(), &file) != 0 && errno == ENOENT) {
+    EngineLog(MSG_CONFIG_MISSING, GX_SEV_ERROR, m_configFile);
+    return false;
+  }
   if (GXGDSRefresh() == GX_OK) return true;
   std::vector<char> message(8192);
   GXGDSGetLastError(message.data(), message.size());

@@ -226,5 +226,36 @@ TEST_F(EngineProcessTest, RefusesToStartOnADamagedConfigurationNamingFileAndLine
   EXPECT_LT(LineWith(log, {"0x8040000F"}), 0) << "reported itself running";
 }
 
+// A file caught while being written (its last line without a line end: a
+// number cut short reads as a number) and a missing file are refused at
+// start, each named in the log.
+TEST_F(EngineProcessTest, RefusesToStartOnAFileCaughtHalfWrittenOrMissing) {
+  struct Case {
+    const char* what;
+    bool cut;  // else: no file at all
+    std::string said;
+  } cases[] = {
+      {"a port cut short", true, ": the last line has no line end"},
+      {"no file", false, "0x8040002A"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::remove(LogFile().c_str());
+    WriteConf();
+    const std::string conf = ReadFile(m_dir.File("gx.conf"));
+    if (c.cut) {
+      std::ofstream(m_dir.File("gx.conf"), std::ios::trunc) << conf << "[" << Instance() << "\\CONN]\nMaxMessageBytes = 23";
+    } else {
+      std::remove(m_dir.File("gx.conf").c_str());
+    }
+    m_engine.Start(m_dir.Path(), Environment(), std::string(GX_ENGINE_BIN_DIR) + "/gxengine",
+                   {"-cset", "TEST", "-eng", "0"});
+    EXPECT_EQ(m_engine.WaitForExit(), 1) << m_engine.Console();
+    const std::string said = m_engine.Console() + ReadFile(LogFile());
+    EXPECT_NE(said.find(c.said), std::string::npos) << said;
+    EXPECT_EQ(said.find("0x8040000F"), std::string::npos) << "reported itself running";
+  }
+}
+
 }  // namespace
 }  // namespace gx::engine

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -70,7 +71,12 @@ class ConfText {
     if (library) Text("Library", *library);
     return *this;
   }
-  void WriteTo(const std::string& path) const { std::ofstream(path) << m_text.str(); }
+  // Through a temporary file and a rename: an engine that reads the file
+  // meanwhile never meets it half written.
+  void WriteTo(const std::string& path) const {
+    std::ofstream(path + ".new") << m_text.str();
+    std::rename((path + ".new").c_str(), path.c_str());
+  }
 
  private:
   std::ostringstream m_text;

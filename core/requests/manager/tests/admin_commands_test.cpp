@@ -49,7 +49,9 @@ TEST_F(AdminCommands, GetAnswersTheValuesInUseOrTheConfiguredOnes) {
   ASSERT_EQ(Run(110, U16(3) + U8(0) + U16(30) + U16(10) + U16(20), &out, 17), GX_OK);
   EXPECT_EQ(out, U16(15) + "(" + S32(50) + "(" + S32(8) + "(" + S32(16));
 
-  config.Write("# nothing configured\n");  // an empty file would be taken for a damaged one
+  // Nothing configured below the instance key (an empty file, or one that
+  // lost the instance's key, would be taken for one caught half written).
+  config.Write("[" + InstanceKey() + "]\n");
   ASSERT_EQ(Run(110, U16(1) + U8(0) + U16(20), &out, 7), GX_OK);
   EXPECT_EQ(out, U16(5) + "(" + S32(64)) << "nothing configured: the default";
 }
@@ -122,7 +124,10 @@ TEST_F(AdminCommands, ValuesOutOfBoundsAreRefusedAndNeverStored) {
   EXPECT_EQ(Configured("StepMax", true), static_cast<uint32_t>(INT32_MAX)) << "only accepted values are written";
 
   // The directory keeps 32-bit words: -3 and -1 as their two's complements.
-  config.Write(ReqSection("ThreadMin = 4294967293\nThreadMax = 4\nStepMax = 4294967295\n"));
+  // (The file keeps this engine's key, which the sets made: one without it
+  // would be taken for one caught half written.)
+  config.Write(ReqSection("ThreadMin = 4294967293\nThreadMax = 4\nStepMax = 4294967295\n") + "[" + InstanceKey() +
+               "\\ENG\\1]\n");
   ASSERT_EQ(Reload(), GX_OK);
   EXPECT_EQ(ThreadMin(), 8) << "a configured value out of bounds takes the default";
   EXPECT_EQ(ThreadMax(), 8) << "and the floor still holds";
@@ -147,7 +152,9 @@ TEST_F(AdminCommands, ReloadReadsTheSettingsAgain) {
   EXPECT_EQ(ThreadMin(), 10);
   EXPECT_EQ(ThreadMax(), 10) << "lifted to ThreadMin";
   EXPECT_EQ(StepMax(), 5);
-  config.Write("# nothing configured\n");  // an empty file would be taken for a damaged one
+  // Nothing configured below the instance key (an empty file, or one that
+  // lost the instance's key, would be taken for one caught half written).
+  config.Write("[" + InstanceKey() + "]\n");
   ASSERT_EQ(Reload(), GX_OK);
   EXPECT_EQ(ThreadMin(), 8);
   EXPECT_EQ(ThreadMax(), 64);

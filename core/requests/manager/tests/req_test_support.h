@@ -92,9 +92,12 @@ class ConfigFile {
     std::filesystem::remove_all(m_dir);
   }
   std::string Path() const { return m_dir + "/gx.conf"; }
-  // As another process would; the store notices at its next check, here now.
+  // As another process would (through a temporary file and a rename, so
+  // that no reader meets it half written); the store notices at its next
+  // check, here now.
   void Write(const std::string& text) const {
-    std::ofstream(Path(), std::ios::trunc) << text;
+    std::ofstream(Path() + ".new", std::ios::trunc) << text;
+    std::filesystem::rename(Path() + ".new", Path());
     GXGDSRefresh();
   }
 

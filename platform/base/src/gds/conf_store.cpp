@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "current_paths.h"
+
 namespace gx::gds {
 namespace {
 
@@ -173,6 +175,16 @@ void ConfStore::Check(Reports* reports) {
   // writes, `cat >`) would take every setting away at once.
   if (m_loaded && IsBlank(content.text) && !m_tree->root.Children().empty())
     parse.problems.push_back({1, "the file is empty (a file meant to hold no settings needs a comment line)"});
+  // A file cut down to what reads (only comments, or the first sections)
+  // can lose this process's own keys: it is not taken either.
+  if (m_loaded && parse.problems.empty()) {
+    const EngineIdentity id = CurrentIdentity();
+    for (const KeyPath& own : {InstancePath(id), EnginePath(id, id.engine)})
+      if (m_tree->Find(own) && !parse.tree.Find(own)) {
+        parse.problems.push_back({1, "the file no longer holds this process's key [" + JoinKeyPath(own) + "]"});
+        break;
+      }
+  }
   InstallLocked(path, content.id, std::move(parse), reports);
 }
 

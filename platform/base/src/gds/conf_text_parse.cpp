@@ -40,6 +40,12 @@ class Parser {
     while (!text.empty()) {
       size_t end = text.find('\n');
       ++line;
+      // A last line without its line end is where a writer was cut off
+      // (a number cut short still reads as a number): the file is damaged.
+      if (end == std::string_view::npos && !Trim(text).empty()) {
+        Problem(line, "the last line has no line end: the file was caught while being written");
+        break;
+      }
       Line(line, Trim(text.substr(0, end)));
       text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
     }
