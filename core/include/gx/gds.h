@@ -31,11 +31,15 @@
 // renames it into place: a value written by another process is never lost
 // and readers see either the old or the new file.
 //
-// Damage. A line that cannot be read is reported with the file and its line
-// number: through the reporter (GXGDSSetReporter; standard error until one is
-// set), once per version of the file, and by GXGDSGetLastError. Reads go on
-// with every line that could be read; writes are refused (GXE_GDS_FILE) and
-// leave the file as it is, so no bad line is ever dropped by a rewrite.
+// Damage. A line that cannot be read, and a last line without its line end
+// (the file was caught while being written), are reported with the file and
+// its line number: through the reporter (GXGDSSetReporter; standard error
+// until one is set), once per version of the file, and by GXGDSGetLastError.
+// Reads go on with every line that could be read; writes are refused
+// (GXE_GDS_FILE) and leave the file as it is, so no bad line is ever dropped
+// by a rewrite. Once a process has read the file, a version that is damaged,
+// empty, or no longer holds the process's instance and engine keys is not
+// taken: the settings read before stay in use.
 //
 // Paths. A relative path may begin or end with one backslash; an empty path
 // names the key itself.
