@@ -130,6 +130,11 @@ struct GXLogRecord {
   std::string text;
 };
 
+// The record with which a log file that refused records (a full disk) tells,
+// once it takes them again, how many went to standard error instead (the
+// engine host's message database holds its text).
+constexpr unsigned long GX_MSG_LOG_RECORDS_MISSED = 0x8040002B;
+
 // An event log for tests: keeps every record in memory. Create it with new
 // (count 1); its last Release deletes it. Safe to use from several threads.
 class GXEventLogCapture : public IGXEventLog {

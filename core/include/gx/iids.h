@@ -30,6 +30,7 @@ GX_DEFINE_IID(IGXConnMgrClient, 0x000F);
 GX_DEFINE_IID(IGXBinderClient, 0x0010);
 GX_DEFINE_IID(IGXConnCallback, 0x0011);
 GX_DEFINE_IID(IGXRequestMgrClient, 0x0012);
+GX_DEFINE_IID(IGXModuleStatus, 0x0013);
 
 // 0x0100-0x01FF: values, buffers, marshalling.
 GX_DEFINE_IID(IGXValList, 0x0100);

@@ -16,6 +16,16 @@ struct IGXModule : IGXObject {
   ~IGXModule() = default;
 };
 
+// How a module's first Init went, for the loader that counts the modules
+// started: GX_OK, or why the module could not start (it then serves
+// nothing). A module that does not answer it is taken as started.
+struct IGXModuleStatus : IGXObject {
+  virtual HRESULT GetStartResult(HRESULT* result) = 0;
+
+ protected:
+  ~IGXModuleStatus() = default;
+};
+
 // A holder of one service: SetObject hands the owner a service (null clears
 // it), GetObject gives the current one back with one reference (null when
 // empty). GXUseContext calls a holder through this interface, so every typed

@@ -359,38 +359,48 @@ TEST_F(EventLog, FlushUnderLoadFindsTheRecordInTheFile) {
 // size limit) loses none of them: they go to stderr, stderr is told once
 // why, and the file says how many it missed once it takes records again.
 TEST_F(EventLog, RecordsTheFileRefusesGoToStderrAndAreCounted) {
-  fs::path file = m_dir / "full.log";
-  std::ofstream(file) << std::string(65536, '#') << "\n";
-  GXPtr<IGXEventLog> log = FileLog(file);
-  ASSERT_TRUE(log);
-  const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
-  rlimit old{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-  rlimit full = old;
-  full.rlim_cur = fs::file_size(file);
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
-  testing::internal::CaptureStderr();
-  for (int i = 0; i < 3; ++i) log->WriteRecord(0x800B0001, 2, 0, ("refused " + std::to_string(i)).c_str());
-  log->Flush();
-  setrlimit(RLIMIT_FSIZE, &old);
-  signal(SIGXFSZ, oldHandler);
-  const std::string err = testing::internal::GetCapturedStderr();
-  std::vector<std::string> errLines;
-  for (std::istringstream in(err); std::getline(in, errLines.emplace_back());) {
-  }
-  errLines.pop_back();
-  ASSERT_EQ(errLines.size(), 4u) << err;
-  EXPECT_NE(errLines[0].find("refused 0"), std::string::npos) << err;
-  EXPECT_NE(errLines[1].find("cannot be written to " + file.string()), std::string::npos) << err;
-  EXPECT_NE(errLines[3].find("refused 2"), std::string::npos) << err;
+  for (size_t room : {0, 12}) {  // the file full, or with room for a piece of a record
+    SCOPED_TRACE(room);
+    fs::path file = m_dir / ("full" + std::to_string(room) + ".log");
+    std::ofstream(file) << std::string(65536, '#') << "\n";
+    GXPtr<IGXEventLog> log = FileLog(file);
+    ASSERT_TRUE(log);
+    const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit full = old;
+    full.rlim_cur = fs::file_size(file) + room;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 3; ++i) log->WriteRecord(0x800B0001, 2, 0, ("refused " + std::to_string(i)).c_str());
+    log->Flush();
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, oldHandler);
+    const std::string err = testing::internal::GetCapturedStderr();
+    std::vector<std::string> errLines;
+    for (std::istringstream in(err); std::getline(in, errLines.emplace_back());) {
+    }
+    errLines.pop_back();
+    ASSERT_EQ(errLines.size(), 4u) << err;
+    EXPECT_NE(errLines[0].find("refused 0"), std::string::npos) << err;
+    EXPECT_NE(errLines[1].find("cannot be written to " + file.string()), std::string::npos) << err;
+    EXPECT_NE(errLines[3].find("refused 2"), std::string::npos) << err;
 
-  log->WriteRecord(0x800B0002, 2, 0, "taken again");
-  log->Flush();
-  std::vector<std::string> lines = Lines(file);
-  ASSERT_EQ(lines.size(), 3u);
-  EXPECT_TRUE(lines[1].ends_with("3 records could not be written to this file; they went to standard error"))
-      << lines[1];
-  EXPECT_TRUE(lines[2].ends_with("taken again")) << lines[2];
+    log->WriteRecord(0x800B0002, 2, 0, "taken again");
+    log->Flush();
+    std::vector<std::string> lines = Lines(file);
+    // The piece the file took of the first refused record stays a line of its
+    // own; the notice begins the next and carries its id.
+    const size_t at = room ? 2 : 1;
+    ASSERT_EQ(lines.size(), at + 2);
+    if (room) {
+      EXPECT_EQ(lines[1].size(), room) << lines[1];
+    }
+    EXPECT_NE(lines[at].find(" 0x8040002B "), std::string::npos) << lines[at];
+    EXPECT_TRUE(lines[at].ends_with("3 records could not be written to this file; they went to standard error"))
+        << lines[at];
+    EXPECT_TRUE(lines[at + 1].ends_with("taken again")) << lines[at + 1];
+  }
 }
 
 TEST_F(EventLog, WithoutAFileRecordsGoToStderrAndAnUnopenableFileIsRefused) {

@@ -69,9 +69,19 @@ void ModuleLoader::StartOne(IGXContext* context, const GUID& classId,
     EngineLog(MSG_MODULE_NOT_LOADED, GX_SEV_ERROR, id, path, why);
     return;
   }
-  // Init does not fail: a module that could not start everything says so in
-  // the log itself.
+  // Init does not fail: a module that could not start says so in the log
+  // itself, and, when it answers IGXModuleStatus, tells the loader, which
+  // names it by its class id and does not count it as started.
   module->Init(context);
+  HRESULT started = GX_OK;
+  GXPtr<IGXModuleStatus> status;
+  if (module->QueryInterface(IID_IGXModuleStatus, status.put_void()) == GX_OK && status)
+    status->GetStartResult(&started);
+  if (started != GX_OK) {
+    EngineLog(MSG_MODULE_START_FAILED, GX_SEV_ERROR, id, path, started);
+    module->Uninit(context);
+    return;
+  }
   EngineLog(MSG_MODULE_LOADED, GX_SEV_INFO, id, path);
   m_started->Add(classId, std::move(module));
 }

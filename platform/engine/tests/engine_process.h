@@ -18,6 +18,7 @@
 #include <initializer_list>
 #include <mutex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -150,6 +151,14 @@ class EngineProcess {
   }
 
   std::string Console() const { return ReadFile(m_console); }
+  pid_t Pid() const { return m_pid; }
+  // The resident size in KiB (/proc), 0 when it cannot be read.
+  long ResidentKib() const {
+    std::istringstream status(ReadFile("/proc/" + std::to_string(m_pid) + "/status"));
+    for (std::string line; std::getline(status, line);)
+      if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+    return 0;
+  }
 
  private:
   pid_t m_pid = 0;

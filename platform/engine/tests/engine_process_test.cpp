@@ -20,6 +20,7 @@ namespace {
 using namespace gx::engine::test;
 
 constexpr char kUnconfiguredId[] = "{5A3E00FE-1111-2222-3344-5566778899FE}";
+constexpr char kFailingId[] = "{5A3E0011-1111-2222-3344-556677889911}";
 
 class EngineProcessTest : public ::testing::Test {
  protected:
@@ -114,6 +115,20 @@ TEST_F(EngineProcessTest, LoadsModulesInOrderGoesOnPastMissingOnesAndStopsOnSigt
   log = Lines(ReadFile(LogFile()));
   EXPECT_GE(LineWith(log, {"0x80400009", "15"}), 0);
   EXPECT_GE(LineWith(log, {"0x8040000A"}), 0);
+}
+
+// A module whose start fails (one on the module base without a name) is
+// named in the log by its class id and not counted as started.
+TEST_F(EngineProcessTest, AModuleThatFailsToStartIsNamedAndNotCounted) {
+  m_moreModules.push_back({"11", kFailingId});
+  StartEngine(std::string(GX_ENGINE_BIN_DIR) + "/gxengine", {"-cset", "TEST", "-eng", "0"});
+  ASSERT_TRUE(WaitUntilRunning());
+  const auto log = Lines(ReadFile(LogFile()));
+  EXPECT_GE(LineWith(log, {"0x8040002C", kFailingId, "0x80240008"}), 0) << ReadFile(LogFile());
+  EXPECT_LT(LineWith(log, {"0x80400003", kFailingId}), 0) << "counted as loaded";
+  EXPECT_GE(LineWith(log, {"0x8040000F", "3 of 6"}), 0) << ReadFile(LogFile());
+  m_engine.Signal(SIGTERM);
+  EXPECT_EQ(m_engine.WaitForExit(), 0) << m_engine.Console();
 }
 
 // A class listed again starts no second module: its Init ran once, the

@@ -178,7 +178,7 @@ TEST(HttpRequestTextTest, ClientBytesHoldingTheTokenHeaderNeverBeginATokenOfThei
   }
 }
 
-TEST(HttpRequestTextTest, RefusesFieldNamesThatWouldEndOrBeginATokenName) {
+TEST(HttpRequestTextTest, RefusesFieldsThatWouldEndOrBeginATokenNameOrBeCut) {
   struct Case {
     const char* what;
     std::string query;
@@ -187,6 +187,10 @@ TEST(HttpRequestTextTest, RefusesFieldNamesThatWouldEndOrBeginATokenName) {
       {"'=' in a query field name", "a%3Db=1", ""},
       {"a token header in a query field name", "x%5BTHDR%5DEGX_jst=1", ""},
       {"'=' in a body field name", "", "a%3Db=1"},
+      // a NUL would cut the name or value where the reader stores it
+      {"a NUL in a query field name", "ad%00min=1", ""},
+      {"a NUL in a query field value", "user=ann%00x", ""},
+      {"a NUL in a body field value", "", "user=ann%00"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -49,11 +49,18 @@ TEST(StickyRedirectTest, TheClientsCookiesGoInOnlyWhenTheyAreTokens) {
       {"a=1; GX_jst=0123456789ABCDEF; GX_cst=short", nullptr, "0123456789ABCDEF"},
       {"GX_cst=0123456789abcdeg", nullptr, nullptr},
       {"GX_eng=1", nullptr, nullptr},
+      // The first cookie of a name decides, as for the request text's.
+      {"GX_cst=0123456789abcdef; GX_cst=fedcba9876543210", "0123456789abcdef", nullptr},
+      {"GX_cst=short; GX_cst=fedcba9876543210", nullptr, nullptr},
+      {"GX_cst=0123456789abcdef\nGX_cst=fedcba9876543210", "0123456789abcdef", nullptr},  // two headers
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cookie);
     HttpRequest request;
-    request.headers.push_back({"Cookie", c.cookie});
+    std::string headers = c.cookie;
+    for (size_t at; (at = headers.find('\n')) != std::string::npos; headers.erase(0, at + 1))
+      request.headers.push_back({"Cookie", headers.substr(0, at)});
+    request.headers.push_back({"Cookie", headers});
     auto input = GXPtr<IGXValList>::Adopt(GXCreateValList());
     AddStickyValues(request, input.get());
     EXPECT_EQ(GXGetValListInt(input.get(), GX_REQ_STICKY), 1);

@@ -93,6 +93,7 @@ class GXModuleBase : public Interface {
       found = Self();
     if (!found) found = Face(iid);
     if (!found && m_surface.eventLog && iid == IID_IGXEventLogClient) found = &m_elc;
+    if (!found && iid == IID_IGXModuleStatus) found = &m_status;
     if (!found && m_admin && iid == IID_IGXAdmin) found = m_admin;
     if (!found) return codes.noInterface;
     found->AddRef();
@@ -276,6 +277,23 @@ class GXModuleBase : public Interface {
   using EventLogHolder = GXHolder<GXModuleBase, IGXEventLogClient, &GXModuleBase::SetEventLog,
                                   &GXModuleBase::GetEventLog>;
 
+  // The module's start, as its loader asks for it.
+  class StatusFace final : public IGXModuleStatus {
+   public:
+    explicit StatusFace(GXModuleBase* owner) : m_owner(owner) {}
+    HRESULT QueryInterface(const GUID& iid, void** out) override { return m_owner->QueryInterface(iid, out); }
+    unsigned long AddRef() override { return m_owner->AddRef(); }
+    unsigned long Release() override { return m_owner->Release(); }
+    HRESULT GetStartResult(HRESULT* result) override {
+      if (!result) return m_owner->m_surface.codes->nullPointer;
+      *result = m_owner->m_startResult;
+      return GX_OK;
+    }
+
+   private:
+    GXModuleBase* m_owner;
+  };
+
   const GXModuleSurface& m_surface;
   GXBasic m_ref;
   GXDllLock m_lock;
@@ -290,6 +308,7 @@ class GXModuleBase : public Interface {
   mutex_t m_serviceMutex;
   GXServiceSlot<IGXEventLog> m_eventLog{IID_IGXEventLog, m_serviceMutex};
   EventLogHolder m_elc{this};
+  StatusFace m_status{this};
 };
 
 // A plain object of a module library with one interface of its own (an

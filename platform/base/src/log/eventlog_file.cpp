@@ -30,15 +30,22 @@ namespace gx {
 namespace {
 
 // Writes all of `line`; a short write is continued, an error gives false.
-bool WriteAll(int fd, std::string_view line) {
+// False when the file refused some of it; *written (when given) gets how
+// much of it went in.
+bool WriteAll(int fd, std::string_view line, size_t* written = nullptr) {
   size_t done = 0;
+  bool ok = true;
   while (done < line.size()) {
     ssize_t n = ::write(fd, line.data() + done, line.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
+    if (n <= 0) {
+      ok = false;
+      break;
+    }
     done += static_cast<size_t>(n);
   }
-  return true;
+  if (written) *written = done;
+  return ok;
 }
 
 int OpenForAppend(const std::string& path) {
@@ -143,20 +150,30 @@ class EventLogFile final : public IGXEventLog, private LogRing::Output {
     const int fd = m_fd.load(std::memory_order_acquire);
     if (m_failing) {
       try {
-        const std::string notice = FormatLogRecordLine(
-            std::chrono::system_clock::now(), 0, GX_SEV_WARNING,
-            (std::to_string(m_lost) + " records could not be written to this file; they went to standard error")
-                .c_str());
-        if (WriteAll(fd, notice)) {
+        // After a line the file took only part of, the notice begins a line
+        // of its own.
+        const std::string notice =
+            (m_lineCut ? "\n" : "") +
+            FormatLogRecordLine(
+                std::chrono::system_clock::now(), GX_MSG_LOG_RECORDS_MISSED, GX_SEV_WARNING,
+                (std::to_string(m_lost) + " records could not be written to this file; they went to standard error")
+                    .c_str());
+        size_t written = 0;
+        if (WriteAll(fd, notice, &written)) {
           m_failing = false;
+          m_lineCut = false;
           m_lost = 0;
+        } else if (written > 0) {
+          m_lineCut = notice[written - 1] != '\n';
         }
       } catch (const std::bad_alloc&) {
         // The notice waits for the next append.
       }
     }
-    if (!m_failing && WriteAll(fd, batch)) return;
+    size_t written = 0;
+    if (!m_failing && WriteAll(fd, batch, &written)) return;
     const int error = errno;
+    if (!m_failing && written > 0) m_lineCut = batch[written - 1] != '\n';
     if (!m_toConsole) WriteAll(STDERR_FILENO, batch);
     m_lost += static_cast<uint64_t>(std::count(batch.begin(), batch.end(), '\n'));
     if (!m_failing) {
@@ -171,6 +188,7 @@ class EventLogFile final : public IGXEventLog, private LogRing::Output {
   std::unique_ptr<LogRing> m_ring;  // the lines on their way to the file; none without a file
   bool m_failing = false;  // the file refused the last append; by the writing thread
   uint64_t m_lost = 0;     // records that missed the file since it began to refuse
+  bool m_lineCut = false;  // the file's last line is a piece of one it refused
   std::mutex m_reopenMutex;  // one reopen at a time
   std::string m_path;
   std::atomic<int> m_fd;

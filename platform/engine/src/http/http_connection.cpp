@@ -16,6 +16,9 @@ constexpr int kDrainChunksPerTurn = 16;
 
 bool WouldBlock() { return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR; }
 
+// The input buffer's room kept between requests.
+constexpr size_t kKeptInputBytes = 256 * 1024;
+
 }  // namespace
 
 HttpConnection::HttpConnection(int fd, uint64_t id, HttpEndpoints ends, HttpLimits limits,
@@ -47,6 +50,9 @@ HttpRequestParser::Status HttpConnection::Parse() { return m_parser.Parse(m_in);
 HttpRequest HttpConnection::TakeRequest() {
   HttpRequest request = m_parser.TakeRequest();
   m_in.erase(0, m_parser.Consumed());
+  // A large request left its room in the input: what stays there (a
+  // pipelined request's bytes) gets a buffer of its size.
+  if (m_in.capacity() > kKeptInputBytes && m_in.size() < kKeptInputBytes) std::string(m_in).swap(m_in);
   m_parser.Reset();
   m_keepAlive = request.keepAlive;
   m_http10 = request.minorVersion == 0;

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "http/http_reply.h"
 #include "http/http_request_parser.h"
@@ -72,6 +73,10 @@ class HttpConnection {
   std::shared_ptr<RequestEnd> NewEnd() const;
   void StartRunning(RunningRequest running);
   bool HasRunning() const { return static_cast<bool>(m_running.end); }
+  // The request started last was large (kGiveBackAfterBytes): once it ends,
+  // the room it took is given back. True once.
+  void MarkLarge() { m_large = true; }
+  bool TakeLarge() { return std::exchange(m_large, false); }
   bool IsRunning(uint64_t ticket) const;
   RunningRequest TakeRunning();
 
@@ -136,6 +141,7 @@ class HttpConnection {
   bool m_closeAfterReply = false;
   bool m_peerClosed = false;
   bool m_inputWhileRunning = false;
+  bool m_large = false;
 
   std::string m_out;
   size_t m_outSent = 0;

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "engine_messages.h"
+#include "free_memory.h"
 #include "http/http_listener.h"
 
 namespace gx::engine {
@@ -411,6 +412,7 @@ void HttpLoop::Dispatch(HttpConnection& connection, HttpRequest request,
                              HttpClock::time_point now) {
   RunningRequest running;
   HttpReply reply;
+  if (request.body.size() >= kGiveBackAfterBytes) connection.MarkLarge();
   if (m_runner.Start(request, connection.Endpoints(), connection.Id(), m_nextTicket++,
                      connection.NewEnd(), &running, &reply)) {
     connection.StartRunning(std::move(running));
@@ -451,10 +453,12 @@ HttpReply HttpLoop::FailureReply(int status) const {
 // --- Ends of requests and time-outs ----------------------------------------
 
 void HttpLoop::OnCompletions(HttpClock::time_point now) {
+  bool large = false;
   for (const RequestCompletion& done : m_completions->TakeAll()) {
     auto it = m_connections.find(done.connection);
     if (it == m_connections.end() || !it->second->IsRunning(done.ticket)) continue;
     HttpConnection& connection = *it->second;
+    large = connection.TakeLarge() || large;
     const RunningRequest running = connection.TakeRunning();
     if (!connection.HasSocket()) {
       m_connections.erase(it);
@@ -467,6 +471,9 @@ void HttpLoop::OnCompletions(HttpClock::time_point now) {
     Advance(connection, now);
     UpdateInterest(connection);
   }
+  // A large request's copies are freed by now; the allocator would keep
+  // their room.
+  if (large) GiveBackFreeMemory();
 }
 
 void HttpLoop::Sweep(HttpClock::time_point now) {

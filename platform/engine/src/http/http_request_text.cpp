@@ -124,6 +124,12 @@ size_t CountFormPieces(std::string_view encoded) {
 bool WriteFields(std::string_view encoded, size_t pieces, const char* where, RequestTextWriter* writer,
                  std::string* problem) {
   for (const FormField& field : ParseFormFields(encoded, pieces)) {
+    // A NUL (%00) would cut the name or the value where the request reader
+    // stores it: the client means something else than what would be run.
+    if (field.name.find('\0') != std::string::npos || field.value.find('\0') != std::string::npos) {
+      *problem = std::string("A field of the ") + where + " holds a NUL character (%00).";
+      return false;
+    }
     if (field.name.empty()) continue;
     if (!writer->Text(RequestTextWriter::kForm, field.name, field.value)) {
       *problem = std::string("A field name of the ") + where + " holds '=' or a token header.";

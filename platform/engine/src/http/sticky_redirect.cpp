@@ -51,11 +51,20 @@ bool ReadNumber(std::string_view& text, Number* out) {
 
 void AddStickyValues(const HttpRequest& request, IGXValList* input) {
   GXSetValListInt(input, GX_REQ_STICKY, 1);
-  const std::string* header = request.Header("Cookie");
-  if (!header) return;
-  for (const Cookie& c : ParseCookieHeader(*header))
-    if ((c.name == GX_REQ_CST || c.name == GX_REQ_JST) && IsToken16(c.value))
-      GXSetValListString(input, c.name.c_str(), c.value.c_str());
+  // The first cookie of each name decides, over every Cookie header, as
+  // for the cookies the request text carries; one that is no token goes in
+  // as none.
+  bool seen[2] = {false, false};
+  const char* names[2] = {GX_REQ_CST, GX_REQ_JST};
+  for (const HttpHeader& header : request.headers) {
+    if (!EqualsIgnoreCase(header.name, "Cookie")) continue;
+    for (const Cookie& c : ParseCookieHeader(header.value))
+      for (int i = 0; i < 2; ++i)
+        if (c.name == names[i] && !seen[i]) {
+          seen[i] = true;
+          if (IsToken16(c.value)) GXSetValListString(input, names[i], c.value.c_str());
+        }
+  }
 }
 
 std::string MakeStickyToken(uint32_t index) {
