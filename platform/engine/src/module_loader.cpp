@@ -13,14 +13,16 @@ GXPtr<IGXModule> StartedModules::Find(const GUID& classId) const {
   return {};
 }
 
-void StartedModules::Add(const GUID& classId, GXPtr<IGXModule> module) {
+void StartedModules::Add(const GUID& classId, GXPtr<IGXModule> module, bool startFailed) {
   std::lock_guard hold(m_mutex);
-  m_entries.push_back({classId, std::move(module)});
+  m_entries.push_back({classId, std::move(module), startFailed});
 }
 
 size_t StartedModules::Count() const {
   std::lock_guard hold(m_mutex);
-  return m_entries.size();
+  size_t started = 0;
+  for (const Entry& e : m_entries) started += e.startFailed ? 0 : 1;
+  return started;
 }
 
 std::vector<GXPtr<IGXModule>> StartedModules::TakeAll() {
@@ -77,13 +79,12 @@ void ModuleLoader::StartOne(IGXContext* context, const GUID& classId,
   GXPtr<IGXModuleStatus> status;
   if (module->QueryInterface(IID_IGXModuleStatus, status.put_void()) == GX_OK && status)
     status->GetStartResult(&started);
-  if (started != GX_OK) {
+  if (started != GX_OK)
     EngineLog(MSG_MODULE_START_FAILED, GX_SEV_ERROR, id, path, started);
-    module->Uninit(context);
-    return;
-  }
-  EngineLog(MSG_MODULE_LOADED, GX_SEV_INFO, id, path);
-  m_started->Add(classId, std::move(module));
+  else
+    EngineLog(MSG_MODULE_LOADED, GX_SEV_INFO, id, path);
+  // Kept either way: the one module of its class, which a binder hands out.
+  m_started->Add(classId, std::move(module), started != GX_OK);
 }
 
 void ModuleLoader::StopAll(IGXContext* context) {

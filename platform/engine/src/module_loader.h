@@ -29,7 +29,9 @@ class StartedModules {
  public:
   // The started module of the class, with a new reference, or empty.
   GXPtr<IGXModule> Find(const GUID& classId) const;
-  void Add(const GUID& classId, GXPtr<IGXModule> module);
+  // A module whose start failed is kept (it is found, and stopped with the
+  // others) but not counted.
+  void Add(const GUID& classId, GXPtr<IGXModule> module, bool startFailed = false);
   size_t Count() const;
   // Empties the table and hands its modules over, in start-up order.
   std::vector<GXPtr<IGXModule>> TakeAll();
@@ -38,6 +40,7 @@ class StartedModules {
   struct Entry {
     GUID classId;
     GXPtr<IGXModule> module;
+    bool startFailed = false;
   };
   mutable std::mutex m_mutex;
   std::vector<Entry> m_entries;

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "engine_messages.h"
 #include "free_memory.h"
@@ -471,14 +472,19 @@ void HttpLoop::OnCompletions(HttpClock::time_point now) {
     Advance(connection, now);
     UpdateInterest(connection);
   }
-  // A large request's copies are freed by now; the allocator would keep
-  // their room.
-  if (large) GiveBackFreeMemory();
+  // A large request's copies are freed by now, or soon (its handler thread
+  // may still let go of some): the allocator would keep their room. Again
+  // at the next sweep, for what was freed after.
+  if (large) {
+    GiveBackFreeMemory();
+    m_giveBackAtSweep = true;
+  }
 }
 
 void HttpLoop::Sweep(HttpClock::time_point now) {
   m_lastSweep = now;
   ResumeAccepting();
+  if (std::exchange(m_giveBackAtSweep, false)) GiveBackFreeMemory();
   const std::chrono::seconds timeout(m_settings.idleTimeoutSeconds);
   const std::chrono::seconds headTimeout(m_settings.headerTimeoutSeconds);
   for (auto& [id, connection] : m_connections) {

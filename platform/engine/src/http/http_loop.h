@@ -136,6 +136,7 @@ class HttpLoop {
   HttpClock::time_point m_addressLimitLogged;  // at most one record a minute
   bool m_acceptFailureLogged = false;
   HttpClock::time_point m_lastSweep;
+  bool m_giveBackAtSweep = false;  // a large request ended since the last sweep
 };
 
 }  // namespace gx::engine
