@@ -6,7 +6,9 @@
 
 #include <cstring>
 
+#include "recovery.h"
 #include "resource_managers.h"
+#include "storage.h"
 #include "test_control.h"
 
 namespace txkit {
@@ -62,8 +64,18 @@ extern "C" encina_status_t tran_Init(int) {
   Kit& k = TheKit();
   std::lock_guard lock(k.mutex);
   if (k.initialized.load()) return TRAN_ALREADY_INITIALIZED;
-  FillKitId(k.applId);
-  const uint32_t startCount = 1;
+  // With restart files the kit keeps its id from the cold start and counts
+  // its starts there; without, every start is a new kit.
+  uint8_t keptId[8];
+  uint32_t startCount = 0;
+  if (RestartKitState(keptId, &startCount)) {
+    ++startCount;
+    if (encina_status_t rc = RestartWriteStartCount(startCount)) return rc;
+    std::memcpy(k.applId, keptId, 8);
+  } else {
+    FillKitId(k.applId);
+    startCount = 1;
+  }
   for (int i = 0; i < 4; ++i) k.applId[8 + i] = static_cast<uint8_t>(startCount >> (24 - 8 * i));
   k.applIdValue = NewValue(k.applId, kApplIdBytes, nullptr, true);
   k.initialized.store(true, std::memory_order_release);
@@ -93,6 +105,9 @@ extern "C" encina_status_t tran_Ready(void) {
     upcalls.swap(k.restartUpcalls);
   }
   CloseRegistration();
+  // Branches of earlier starts: those a replayed decision names commit,
+  // the others of this kit roll back.
+  RecoverBranches();
   for (auto& [upcall, arg] : upcalls) upcall(arg);
   k.ready.store(true, std::memory_order_release);
   TXKIT_TRACE(kTraceTran, "tran_Ready: %u resource managers", RmCount());

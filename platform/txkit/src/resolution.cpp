@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "kit.h"
+#include "recovery.h"
+#include "storage.h"
 #include "small_list.h"
 #include "resource_managers.h"
 #include "test_control.h"
@@ -132,6 +134,8 @@ bool Vote(Transaction& t) {
     return true;
   }
   if (voters.size() > 1) SetState(t, TRAN_STATE_PREPARING);
+  PrepareUpcall(t);
+  unsigned prepared = 0;
   for (size_t n = 0; n < voters.size(); ++n) {
     const unsigned i = voters[n];
     if (Aborting(t)) return false;
@@ -139,6 +143,7 @@ bool Vote(Transaction& t) {
     int rc = XaPrepare(i, &xid);
     if (rc == XA_OK) {
       SetOutcome(t, i, Outcome::kPrepared);
+      if (++prepared == 1) CrashPoint("after_first_prepare");
     } else if (rc == XA_RDONLY) {
       SetOutcome(t, i, Outcome::kReadOnly);
     } else {
@@ -154,10 +159,23 @@ bool Vote(Transaction& t) {
       return false;
     }
   }
-  std::lock_guard lock(t.mutex);
-  if (t.abortRequested) return false;
-  t.state = TRAN_STATE_PREPARED;
-  t.commitDecided = true;
+  CrashPoint("after_every_prepare");
+  {
+    std::lock_guard lock(t.mutex);
+    if (t.abortRequested) return false;
+    t.state = prepared ? TRAN_STATE_COMMITTING : TRAN_STATE_PREPARED;
+    t.commitDecided = true;  // no abort from here, unless the decision cannot be kept
+  }
+  // The decision is kept before any branch commits; a recovery service
+  // that cannot keep it rolls the transaction back, as a restart would.
+  if (prepared && !LogDecision(t, prepared)) {
+    std::lock_guard lock(t.mutex);
+    t.commitDecided = false;
+    t.abortRequested = true;
+    return false;
+  }
+  CrashPoint("after_decision");
+  SetState(t, TRAN_STATE_PREPARED);
   return true;
 }
 
@@ -195,22 +213,14 @@ bool CompleteBranch(Transaction& t, unsigned i, bool commit) {
 bool CompleteBranches(Transaction& t, bool commit, std::initializer_list<Outcome> outcomes) {
   bool done = true;
   BranchList list = Branches(t, outcomes);
-  for (size_t n = 0; n < list.size(); ++n)
+  for (size_t n = 0; n < list.size(); ++n) {
     if (!CompleteBranch(t, list[n], commit)) done = false;
+    if (commit && n == 0) CrashPoint("after_first_commit");
+  }
+  if (commit && list.size()) CrashPoint("after_every_commit");
   return done;
 }
 
-void Finish(const TxnPtr& t, int finalState) {
-  {
-    std::lock_guard lock(t->mutex);
-    if (t->finished) return;
-    t->finished = true;
-    t->state = finalState;
-  }
-  Retire(*t);
-  TXKIT_TRACE(kTraceTran, "tid %u finished: state %d", t->tid, finalState);
-  FireOnce(*t, kAfterFinished);
-}
 
 void WaitForAlarm(const TxnPtr& t) {
   Retries& r = TheRetries();
@@ -305,6 +315,19 @@ encina_status_t ForceCall(tran_tid_t tid, unsigned outcome, const char* name) {
 
 }  // namespace
 
+void Finish(const TxnPtr& t, int finalState) {
+  {
+    std::lock_guard lock(t->mutex);
+    if (t->finished) return;
+    t->finished = true;
+    t->state = finalState;
+  }
+  FinishUpcall(*t);
+  Retire(*t);
+  TXKIT_TRACE(kTraceTran, "tid %u finished: state %d", t->tid, finalState);
+  FireOnce(*t, kAfterFinished);
+}
+
 void Resolve(const TxnPtr& t) {
   bool commit;
   {
@@ -329,6 +352,7 @@ using namespace txkit;
 
 extern "C" encina_status_t tran_Alarm(void) {
   if (encina_status_t s = TakeInjected("tran_Alarm")) return s;
+  if (RecoveryPending()) RecoverBranches();
   Retries& r = TheRetries();
   std::vector<TxnPtr> due;
   {

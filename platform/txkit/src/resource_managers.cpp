@@ -79,6 +79,24 @@ int XaRollback(unsigned i, XID* xid) {
 }
 int XaForget(unsigned i, XID* xid) { return Call(i, &xa_switch_t::xa_forget_entry, "xa_forget", xid, TMNOFLAGS); }
 
+bool XaRecoverAll(unsigned index, std::vector<XID>* xids, size_t max) {
+  if (EnsureOpen(index) != XA_OK) return false;
+  const ResourceManager& rm = Rm(index);
+  constexpr long kBatch = 64;
+  XID batch[kBatch];
+  long flags = TMSTARTRSCAN;
+  for (;;) {
+    int n = rm.sw->xa_recover_entry(batch, kBatch, rm.rmid, flags);
+    TXKIT_TRACE(kTraceXa, "xa_recover rm %d: %d", rm.rmid, n);
+    if (n < 0) return false;
+    xids->insert(xids->end(), batch, batch + n);
+    if (n < kBatch || xids->size() >= max) break;
+    flags = TMNOFLAGS;
+  }
+  rm.sw->xa_recover_entry(batch, 0, rm.rmid, TMENDRSCAN);
+  return true;
+}
+
 void CloseThreadRms(ThreadState& self) {
   for (unsigned i = 0; self.opened; ++i) {
     const uint32_t bit = 1u << i;

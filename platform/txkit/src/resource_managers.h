@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "thread_state.h"
 #include "txkit/tmxa.h"
@@ -37,6 +38,9 @@ int XaPrepare(unsigned index, XID* xid);
 int XaCommit(unsigned index, XID* xid, long flags);
 int XaRollback(unsigned index, XID* xid);
 int XaForget(unsigned index, XID* xid);
+// Every branch the resource manager holds prepared (at most `max`); false
+// when it cannot be asked now.
+bool XaRecoverAll(unsigned index, std::vector<XID>* xids, size_t max);
 
 // xa_close of everything the thread opened.
 void CloseThreadRms(ThreadState& self);

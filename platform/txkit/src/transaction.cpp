@@ -126,6 +126,18 @@ bool FinishedOutcome(tran_tid_t tid, int* state, int* heuristic) {
   return true;
 }
 
+bool AddReplayed(const TxnPtr& t) {
+  Table& table = TheTable();
+  tran_tid_t next = table.next.load();
+  while (next <= t->tid && !table.next.compare_exchange_weak(next, t->tid + 1)) {
+  }
+  Shard& shard = ShardOf(table, t->tid);
+  std::lock_guard lock(shard.mutex);
+  if (!shard.live.emplace(t->tid, t).second) return false;
+  table.liveCount.fetch_add(1, std::memory_order_relaxed);
+  return true;
+}
+
 std::vector<TxnPtr> LiveTransactions() {
   std::vector<TxnPtr> all;
   for (Shard& shard : TheTable().shards) {

@@ -62,6 +62,10 @@ struct Transaction {
   bool finished = false;
   bool distributed = false;
   bool prompt = false;
+  bool logged = false;         // its decision went to the recovery service
+  bool recRegistered = false;  // the recovery service takes part (tran_RecRegister)
+  bool recReadOnly = false;    // ... and declared itself read-only
+  bool replayed = false;       // made from a decision of an earlier start
   int activeThreads = 0;     // threads associated with it now
   std::vector<Branch> branches;  // one per resource manager, by index
   SmallList<Callback, 2> callbacks[kCallbackKinds];
@@ -69,6 +73,13 @@ struct Transaction {
 };
 
 using TxnPtr = std::shared_ptr<Transaction>;
+
+// Adds a transaction replayed from an earlier start under its own tid; no
+// new transaction gets that tid. False when the tid is live already.
+bool AddReplayed(const TxnPtr& t);
+// Finishes a transaction: its outcome is kept, the recovery service's
+// finish upcall and the AfterFinished callbacks run.
+void Finish(const TxnPtr& t, int finalState);
 
 // The live transaction of that id; null when none.
 TxnPtr FindTransaction(tran_tid_t tid);

@@ -29,20 +29,20 @@ Value* CopyValue(const void* data, unsigned length, bool kitOwned) {
   return v;
 }
 
-namespace {
-
-encina_status_t Cons(void* data, unsigned length, tran_release_t release, Value** out) {
-  if (!out || (!data && length)) return TRAN_BAD_ARGUMENT;
-  *out = NewValue(data, length, release, false);
-  return *out ? 0 : TRAN_BAD_ARGUMENT;
-}
-
 encina_status_t Destroy(Value* v) {
   if (!v) return 0;
   if (v->kitOwned) return TRAN_VALUE_NOT_OWNED;
   if (v->release && v->data) v->release(v->data);
   delete v;
   return 0;
+}
+
+namespace {
+
+encina_status_t Cons(void* data, unsigned length, tran_release_t release, Value** out) {
+  if (!out || (!data && length)) return TRAN_BAD_ARGUMENT;
+  *out = NewValue(data, length, release, false);
+  return *out ? 0 : TRAN_BAD_ARGUMENT;
 }
 
 int Equal(const Value* a, const Value* b) {

@@ -16,6 +16,9 @@ Value* NewValue(void* data, unsigned length, tran_release_t release, bool kitOwn
 // A value holding a malloc'd copy of the bytes; null when out of memory.
 Value* CopyValue(const void* data, unsigned length, bool kitOwned);
 
+// Frees the value (and its bytes, through its release function).
+encina_status_t Destroy(Value* v);
+
 template <typename Handle>
 Value* AsValue(Handle h) {
   return reinterpret_cast<Value*>(h);

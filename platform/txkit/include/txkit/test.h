@@ -16,6 +16,23 @@ void txkit_test_fail_next(const char* operation, encina_status_t status);
 /* Forgets every injected status. */
 void txkit_test_reset(void);
 
+/* Crash points: the process gets SIGKILL when it reaches the named point
+ * ("after_first_prepare", "after_every_prepare", "after_decision",
+ * "after_first_commit", "after_every_commit", "before_finish"). Null
+ * disarms. */
+void txkit_test_crash_at(const char* point);
+
+/* Called before every write to a disk's page; a non-zero errno fails it. */
+typedef int (*txkit_test_write_hook_t)(const char* disk, unsigned page);
+void txkit_test_set_write_hook(txkit_test_write_hook_t hook);
+/* Called for every sync of a logical volume. */
+typedef void (*txkit_test_sync_hook_t)(void);
+void txkit_test_set_sync_hook(txkit_test_sync_hook_t hook);
+
+/* Forgets the restart files, volumes and open logs of this process, as a
+ * new process would start (the files stay). */
+void txkit_test_forget_storage(void);
+
 #ifdef __cplusplus
 }
 #endif

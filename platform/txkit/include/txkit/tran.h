@@ -172,6 +172,58 @@ void tran_PropertyValueDestroy(tran_propertyValue_t value);
 /* Frees the array, not the values in it. */
 void tran_PropertyValueArrayDestroy(tran_propertyValue_t* values);
 
+/* ---- Recovery ---------------------------------------------------------------
+ * A recovery service keeps the kit's decisions where they survive the
+ * process. Once every branch of a transaction has voted yes, the kit hands
+ * the service the transaction's decision record through the write upcall;
+ * the branches commit only after that upcall returned 0 (any other result
+ * rolls the transaction back). After phase 2 the finish upcall tells the
+ * service it may forget the record. After a restart the service gives the
+ * records back with tran_RecReplay before tran_Ready; tran_Ready then asks
+ * every resource manager for its prepared branches (xa_recover), commits
+ * those a replayed decision names, rolls back every other branch this kit
+ * prepared in an earlier start and leaves other kits' branches alone. A
+ * resource manager that cannot be asked is asked again from tran_Alarm.
+ * Records handed to an upcall are the service's to destroy. One service
+ * per process. */
+typedef unsigned int tran_recServiceId_t;
+typedef struct tran_logRecord_s* tran_logRecord_t;
+typedef const unsigned char* tran_recOptimizations_t;
+
+/* Optimisations the kit may ask of an upcall: bit 0x80 of byte 1 asks
+ * that the write need not be forced (the kit asks it for the finish
+ * upcall: a lost deletion only replays a finished decision). */
+extern const unsigned tran_recOptimizationsSize;
+extern const unsigned char tran_recOptimizationsSupported[];
+
+typedef int (*tran_recWriteUpcall_t)(tran_recServiceId_t service, tran_tid_t tid, tran_logRecord_t record,
+                                     tran_recOptimizations_t optimizations);
+typedef int (*tran_recPrepareUpcall_t)(tran_recServiceId_t service, tran_tid_t tid, tran_logRecord_t record);
+typedef int (*tran_recFinishUpcall_t)(tran_recServiceId_t service, tran_tid_t tid,
+                                      tran_recOptimizations_t optimizations);
+
+encina_status_t tran_RecInit(tran_recWriteUpcall_t write, tran_recPrepareUpcall_t prepare, void* unused3,
+                             void* unused4, tran_recFinishUpcall_t finish, void* unused6, tran_recServiceId_t* id);
+/* The service takes part in the transactions it registers with (the
+ * flags are kept, not used). */
+encina_status_t tran_RecDynamicallyRegisters(tran_recServiceId_t id, int flag1, int flag2, int flag3);
+/* The service takes part in a transaction: its prepare upcall runs before
+ * the branches vote, its finish upcall after phase 2. */
+encina_status_t tran_RecRegister(tran_recServiceId_t id, tran_tid_t tid, int flag1, int flag2, int flag3);
+/* The service has nothing to prepare for the transaction. */
+encina_status_t tran_RecReadOnly(tran_recServiceId_t id, tran_tid_t tid);
+/* Before tran_Ready: a decision record of an earlier start. The
+ * transaction is committing under its tid until its branches are found
+ * and committed. TRAN_BAD_LOG_RECORD for bytes the kit did not write. */
+encina_status_t tran_RecReplay(tran_recServiceId_t id, tran_tid_t tid, tran_logRecord_t record);
+
+/* Records: Cons adopts the bytes (`release` frees them when the record is
+ * destroyed; null leaves them the caller's); null when out of memory. */
+tran_logRecord_t tran_LogRecordCons(void* data, unsigned length, tran_release_t release);
+void* tran_LogRecordData(tran_logRecord_t record);
+unsigned tran_LogRecordLength(tran_logRecord_t record);
+encina_status_t tran_LogRecordDestroy(tran_logRecord_t record);
+
 /* ---- The thread's association ---------------------------------------------------
  * A stack per thread. threadTid_Begin(tid) pushes the transaction and
  * associates the thread with it (the branches of the resource managers
