@@ -485,4 +485,73 @@ TEST(KitValues, ConsAdoptsTheBufferAndReleasesItOnce) {
   EXPECT_EQ(tran_AddressCons(nullptr, 3, nullptr, &a), TRAN_BAD_ARGUMENT);
 }
 
+// Kept last: the recovery service, once registered, stays for the process.
+struct Service {
+  int refuse = 0;
+  size_t callsAtWrite = 0;
+  std::string record;
+  std::vector<tran_tid_t> finished;
+};
+Service g_service;
+
+int KeepDecision(tran_recServiceId_t, tran_tid_t, tran_logRecord_t record, tran_recOptimizations_t optimizations) {
+  g_service.callsAtWrite = scripted::Calls().size();
+  g_service.record.assign(static_cast<char*>(tran_LogRecordData(record)), tran_LogRecordLength(record));
+  EXPECT_FALSE(optimizations[1] & 0x80);  // a decision is forced
+  tran_LogRecordDestroy(record);
+  return g_service.refuse;
+}
+int ForgetDecision(tran_recServiceId_t, tran_tid_t tid, tran_recOptimizations_t optimizations) {
+  EXPECT_TRUE(optimizations[1] & 0x80);  // its deletion need not be
+  g_service.finished.push_back(tid);
+  return 0;
+}
+
+TEST_F(XaProtocol, TheDecisionIsKeptBeforeAnyBranchCommits) {
+  tran_recServiceId_t id = 0;
+  ASSERT_EQ(tran_RecInit(KeepDecision, nullptr, nullptr, nullptr, ForgetDecision, nullptr, &id), 0u);
+  EXPECT_EQ(tran_RecInit(KeepDecision, nullptr, nullptr, nullptr, ForgetDecision, nullptr, &id),
+            TRAN_ALREADY_INITIALIZED);
+  ASSERT_EQ(tran_RecDynamicallyRegisters(id, 1, 1, 1), 0u);
+
+  tran_tid_t tid = Work();
+  kittest::CommitReleased(tid);
+  EXPECT_EQ(g_service.callsAtWrite, Opening(tid).size() + 2);  // after both prepares, before the commits
+  ASSERT_EQ(g_service.record.size(), 24u);
+  EXPECT_EQ(g_service.record.substr(0, 4), "GXTD");
+  tran_applId_t self;
+  ASSERT_EQ(tran_ApplIdLocal(&self), 0u);
+  EXPECT_EQ(std::memcmp(g_service.record.data() + 4, tran_ApplIdData(self), 12), 0);
+  EXPECT_EQ(static_cast<uint8_t>(g_service.record[19]), tid & 0xFF);
+  EXPECT_EQ(g_service.record.substr(20), std::string("\1\0\0\2", 4));  // commit, 2 branches
+  EXPECT_EQ(g_service.finished, std::vector<tran_tid_t>{tid});
+  EXPECT_EQ(LocalState(tid), TRAN_STATE_COMMIT_COMPLETE);
+
+  // A decision the service cannot keep rolls the transaction back.
+  g_service = Service{};
+  g_service.refuse = 1;
+  scripted::Reset();
+  Recorder refused;
+  tran_tid_t second = kittest::BeginWatched(refused);
+  ASSERT_EQ(threadTid_Begin(second), 0u);
+  ASSERT_EQ(threadTid_End(), 0u);
+  kittest::CommitReleased(second);
+  EXPECT_EQ(scripted::CallsOf(second), Then(Opening(second), {{1, "prepare", 0, second},
+                                                              {2, "prepare", 0, second},
+                                                              {1, "rollback", 0, second},
+                                                              {2, "rollback", 0, second}}));
+  EXPECT_EQ(refused.Events(),
+            (std::vector<std::string>{"BeforePrepare", "BeforeAbort", "AfterResolution:11", "AfterFinished"}));
+  EXPECT_EQ(LocalState(second), TRAN_STATE_ABORT_COMPLETE);
+  EXPECT_TRUE(g_service.finished.empty());
+
+  // Replay belongs before tran_Ready; records are the kit's own.
+  char bytes[24] = "GXTD";
+  tran_logRecord_t record = tran_LogRecordCons(bytes, sizeof bytes, nullptr);
+  EXPECT_EQ(tran_RecReplay(id, 77, record), TRAN_TOO_LATE);
+  EXPECT_EQ(tran_RecReplay(id + 1, 77, record), TRAN_NO_RECOVERY_SERVICE);
+  tran_LogRecordDestroy(record);
+  EXPECT_EQ(tran_RecRegister(id, 0xFFFFFF, 0, 0, 1), TRAN_UNKNOWN_TID);
+}
+
 }  // namespace
