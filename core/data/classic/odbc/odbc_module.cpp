@@ -154,6 +154,10 @@ int32_t GXDSODBCModule::GetInternalDriverId(unsigned long driverId) const {
   return -1;
 }
 
+void GXDSODBCModule::AsyncLog(unsigned long flags, uint32_t id, const char* call) {
+  DSODBCLogNonODBCError(this, GetInternalDriverId(flags >> 2), id, 2, nullptr, GX_MSGARG_STRING, call, GX_MSGARG_END);
+}
+
 HRESULT GXDSODBCModule::ValidateODBCEnvironment(int32_t id) {
   const odbc_vector_t* v = Vector(id);
   if (!v) return GXE_ODBC_NOENV;

@@ -111,11 +111,16 @@ class GXDSODBCModule final : public GXModuleBase<IGXModuleData>,
   void ConnectError(const std::string& dsn, const std::string& db, const std::string& user,
                     const std::string& password, const char* label, int32_t driver);
   // Enrols the connection in the transaction; 0 for no transaction.
-  HRESULT RegisterTrans(int32_t driver, IGXTrans* trans, GXDSODBCConn* conn);
-  // The transaction is over: out of the table.
-  void EndTrans(IGXTrans* trans);
+  HRESULT RegisterTrans(int32_t, IGXTrans* trans, GXDSODBCConn* conn) {
+    return m_transactions.Register(this, trans, conn);
+  }
   // Whether the connection is enrolled in a transaction.
-  bool InTrans(const GXDSODBCConn* conn);
+  bool InTrans(const GXDSODBCConn* conn) { return m_transactions.Holds(conn); }
+  // What the kit's transaction table asks of its module (odbc_trans.cpp).
+  GXTransTable<GXDSODBCConn>& Transactions() { return m_transactions; }
+  HRESULT TransAutoCommit(GXDSODBCConn* conn, bool on, const char* context);
+  HRESULT TransEnd(GXDSODBCConn* conn, bool commit);
+  void TransLog(GXDSODBCConn* conn, GXTransEvent what);
 
   // The module's own data source list: every name and description the
   // library of internal driver `id` lists (0x80240011 without its ODBC
@@ -150,6 +155,14 @@ class GXDSODBCModule final : public GXModuleBase<IGXModuleData>,
   GXPtr<IGXSQLParser> SQLParser() const { return m_parser.Get(); }
   // Empty before the start and after the stop.
   GXPtr<IGXRequestMgr> RequestMgr() const { return m_reqMgr.Get(); }
+  // What the kit's asynchronous steps ask of their module: a step connects
+  // with the driver id of its flags.
+  static constexpr uint32_t kAsyncMessages[4] = {GXM_ODBC_ASYNC_QUERY, GXM_ODBC_ASYNC_INSERT, GXM_ODBC_ASYNC_UPDATE,
+                                                 GXM_ODBC_ASYNC_DELETE};
+  HRESULT AsyncConnect(unsigned long flags, IGXValList* props, IGXDataConn** out) {
+    return CreateConn(0, flags >> 2, props, out);
+  }
+  void AsyncLog(unsigned long flags, uint32_t id, const char* call);
 
   // The live connections by handle, so that a failure logged on a handle
   // marks its connection dead (the connection cache's health hook).
@@ -233,8 +246,7 @@ class GXDSODBCModule final : public GXModuleBase<IGXModuleData>,
   std::unordered_map<SQLHDBC, GXDSODBCConn*> m_open;
 
   // The transactions with a connection enrolled (odbc_trans.cpp).
-  std::mutex m_transMutex;
-  std::map<IGXTrans*, GXDSODBCConn*> m_transactions;
+  GXTransTable<GXDSODBCConn> m_transactions;
 
   GXDriverRequestMgr m_reqMgr;
   GXDSODBCAsync m_async{this};
