@@ -89,12 +89,6 @@ void GXDSORCLConn::Debug(const char* label, const std::string& sql) {
   if (m_module->Config().sqlDebugMsgs) m_module->Log(GXM_ORCL_SQLDEBUG, 1, label, sql);
 }
 
-HRESULT GXDSORCLConn::RegisterTrans(IGXTrans* trans, const char* operation) {
-  if (!trans) return GX_OK;
-  m_module->Log(GXM_ORCL_NOTRANS, 2, operation);
-  return GXE_NOTAVAILABLE;
-}
-
 // --- Properties -------------------------------------------------------------------
 
 HRESULT GXDSORCLConn::SetConnProps(IGXValList* properties) {

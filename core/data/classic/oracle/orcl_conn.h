@@ -107,7 +107,8 @@ class GXDSORCLConn final : public IGXDataConn, public GXDSORCLErrorFace {
 
  private:
   ~GXDSORCLConn();
-  // A transaction to take part in: none is 0; transactions come later.
+  // A transaction to take part in (orcl_trans.cpp): none is 0; a refusal
+  // is logged with the operation (0x80290020) and gives 0x8024000D.
   HRESULT RegisterTrans(IGXTrans* trans, const char* operation);
   // A trigger operation's names checked: 0x80240002 (logged) when missing
   // or no identifier.

@@ -28,6 +28,7 @@ GXDSORCLModule::~GXDSORCLModule() {
 IUnknown* GXDSORCLModule::Face(const GUID& iid) {
   if (iid == IID_IGXError) return Error();
   if (iid == IID_IGXEventMgrClient) return &m_emc;
+  if (iid == IID_IGXAsyncDAEOp) return &m_async;
   return nullptr;
 }
 

@@ -13,11 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "driver_kit/async_steps.h"
 #include "driver_kit/conn_cache.h"
 #include "driver_kit/connect_cascade.h"
 #include "driver_kit/data_source_names.h"
 #include "driver_kit/driver_admin.h"
 #include "driver_kit/driver_services.h"
+#include "driver_kit/trans_table.h"
 #include "gx/clock.h"
 #include "gx/dataaccess.h"
 #include "gx/eventmgr.h"
@@ -27,6 +29,15 @@
 #include "orcl_config.h"
 #include "orcl_conn.h"
 #include "orcl_error.h"
+
+// Messages of the asynchronous steps and of transactions.
+constexpr uint32_t GXM_ORCL_ASYNC_QUERY = 0x80290003;
+constexpr uint32_t GXM_ORCL_ASYNC_INSERT = 0x80290004;
+constexpr uint32_t GXM_ORCL_ASYNC_UPDATE = 0x80290005;
+constexpr uint32_t GXM_ORCL_ASYNC_DELETE = 0x80290006;
+constexpr uint32_t GXM_ORCL_TRANS_SECOND = 0x80290051;
+constexpr uint32_t GXM_ORCL_TRANS_REFUSED = 0x80290052;
+constexpr uint32_t GXM_ORCL_TRANS_ABANDONED = 0x80290053;
 
 // {957B5790-E768-11D0-8BB0-00A024D18033}
 inline constexpr GUID CLSID_GXModuleDataSource_ORCL_Basic =
@@ -115,6 +126,24 @@ class GXDSORCLModule final : public GXModuleBase<IGXModuleData>, public GXDSORCL
   GXCacheItemSizes CascadeItemSizes(int32_t) const;
   void CascadeWaitLog(int32_t driver, bool noEvent, uint32_t giveUpSeconds);
 
+  // What the kit's asynchronous steps ask of their module: every step
+  // connects as driver 16.
+  static constexpr uint32_t kAsyncMessages[4] = {GXM_ORCL_ASYNC_QUERY, GXM_ORCL_ASYNC_INSERT, GXM_ORCL_ASYNC_UPDATE,
+                                                 GXM_ORCL_ASYNC_DELETE};
+  HRESULT AsyncConnect(unsigned long, IGXValList* props, IGXDataConn** out) { return CreateConn(0, 16, props, out); }
+  void AsyncLog(unsigned long, uint32_t id, const char* call) { Log(id, 2, call); }
+
+  // Enrols the connection in the transaction (auto-commit off, a resource
+  // with the coordinator); 0 for no transaction, 0x8024000D when refused.
+  HRESULT RegisterTrans(IGXTrans* trans, GXDSORCLConn* conn) { return m_transactions.Register(this, trans, conn); }
+  bool InTrans(const GXDSORCLConn* conn) { return m_transactions.Holds(conn); }
+  // What the kit's transaction table asks of its module (orcl_trans.cpp):
+  // ocon/ocof, ocom/orol.
+  GXTransTable<GXDSORCLConn>& Transactions() { return m_transactions; }
+  HRESULT TransAutoCommit(GXDSORCLConn* conn, bool on, const char* context);
+  HRESULT TransEnd(GXDSORCLConn* conn, bool commit);
+  void TransLog(GXDSORCLConn* conn, GXTransEvent what);
+
   // Tests drive the cache's clock.
   void SetClock(std::shared_ptr<GXClock> clock) { m_clock = std::move(clock); }
 
@@ -152,4 +181,6 @@ class GXDSORCLModule final : public GXModuleBase<IGXModuleData>, public GXDSORCL
 
   GXDriverRequestMgr m_reqMgr;
   GXDriverCleaner<GXDSORCLModule> m_cleaner;
+  GXTransTable<GXDSORCLConn> m_transactions;
+  GXAsyncFace<GXDSORCLModule> m_async{this};
 };
