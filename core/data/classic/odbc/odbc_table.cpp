@@ -117,7 +117,7 @@ class GXDSODBCTable::Binder final : public GXDSODBCStmtParams {
   // Converts a column's stored value; false when it cannot be bound.
   bool Add(unsigned long ordinal) {
     const GXDSODBCColumn* column = m_table->Column(ordinal);
-    const Value& value = m_table->m_row[ordinal - 1];
+    const Value& value = m_table->m_row[ordinal];
     Param p;
     p.ordinal = ordinal;
     p.sqlType = column->SqlType();
@@ -230,7 +230,7 @@ class GXDSODBCTable::Binder final : public GXDSODBCStmtParams {
     while ((rc = v->SQLParamData(statement, &token)) == SQL_NEED_DATA) {
       const unsigned long ordinal = static_cast<unsigned long>(reinterpret_cast<uintptr_t>(token));
       if (ordinal == 0 || ordinal > m_table->m_row.size()) return Fail(statement);
-      const Value& value = m_table->m_row[ordinal - 1];
+      const Value& value = m_table->m_row[ordinal];
       if (!value.pieces.empty()) {
         for (size_t i = 0; i < value.pieces.size(); ++i)
           if (!GXOdbcOk(v->SQLPutData(statement, value.pieces[i]->GetAddress(),
@@ -326,7 +326,7 @@ HRESULT GXDSODBCTable::AddColumn(const char* name, SQLSMALLINT sqlType, unsigned
   if (m_columns.size() < ordinal) m_columns.resize(ordinal, nullptr);
   m_columns[ordinal - 1] = new GXDSODBCColumn(std::move(desc), this);
   ++m_count;
-  if (!m_row.empty()) m_row.resize(m_columns.size());
+  m_row.Grow(m_columns.size());
   if (!m_byName.emplace(Upper(name), ordinal).second) {
     DSODBCLogNonODBCError(m_module, m_driver, GXM_ODBC_TABLE_DUPLICATE, 2, Error(), GX_MSGARG_STRING, name,
                           GX_MSGARG_END);
@@ -423,43 +423,17 @@ HRESULT GXDSODBCTable::GetType(unsigned long* out) {
 // --- The row ------------------------------------------------------------------------------------
 
 HRESULT GXDSODBCTable::AllocRow() {
-  // Every value is unset again (the room of its bytes stays for the next
-  // row); pieces stay until the next write consumes them.
-  m_row.resize(m_columns.size());
-  for (Value& v : m_row) {
-    v.bytes.clear();
-    v.length = v.pieces.empty() ? kNotSet : kPieces;
-  }
-  m_rowAllocated = true;
+  m_row.Alloc(m_columns.size());
   return GX_OK;
 }
 
 HRESULT GXDSODBCTable::SetValByOrd(unsigned long ordinal, const char* value, unsigned long length) {
   if (!Column(ordinal)) return GXE_CF_FAIL;
-  if (!m_rowAllocated) {
+  if (!m_row.Allocated()) {
     DSODBCLogNonODBCError(m_module, m_driver, GXM_ODBC_TABLE_VALUE_NOROW, 2, Error(), GX_MSGARG_END);
     return GXE_CF_FAIL;
   }
-  Value& v = m_row[ordinal - 1];
-  v.bytes.clear();
-  // A whole value takes the place of pieces given before.
-  v.pieces.clear();
-  v.pieceLengths.clear();
-  if (!value) {
-    v.length = kNull;
-  } else if (length == 0) {
-    v.length = kEmpty;
-  } else {
-    if (length > static_cast<unsigned long>(std::numeric_limits<int32_t>::max())) return GXE_CF_FAIL;
-    try {
-      v.bytes.assign(reinterpret_cast<const uint8_t*>(value), reinterpret_cast<const uint8_t*>(value) + length);
-    } catch (const std::bad_alloc&) {
-      v.length = kNotSet;
-      return GXE_OUTOFMEMORY;
-    }
-    v.length = static_cast<long>(length);
-  }
-  return GX_OK;
+  return m_row.Set(ordinal, value, length);
 }
 
 HRESULT GXDSODBCTable::SetVal(const char* name, const char* value, unsigned long length) {
@@ -471,7 +445,7 @@ HRESULT GXDSODBCTable::SetVal(const char* name, const char* value, unsigned long
 HRESULT GXDSODBCTable::SetValPieceByOrd(unsigned long ordinal, IGXBuffer* piece, unsigned long length) {
   const GXDSODBCColumn* c = Column(ordinal);
   if (!c) return GXE_CF_FAIL;
-  if (m_row.empty()) {
+  if (!m_row.Made()) {
     DSODBCLogNonODBCError(m_module, m_driver, GXM_ODBC_TABLE_VALUE_NOROW, 2, Error(), GX_MSGARG_END);
     return GXE_CF_FAIL;
   }
@@ -481,131 +455,26 @@ HRESULT GXDSODBCTable::SetValPieceByOrd(unsigned long ordinal, IGXBuffer* piece,
     return GXE_NOTAVAILABLE;
   }
   if (ordinal > GX_ODBC_LONG_COLUMNS) return GXE_NOTAVAILABLE;
-  if (!piece) return GX_OK;
-  Value& v = m_row[ordinal - 1];
-  if (v.pieces.size() >= GX_ODBC_MAX_PIECES || length > piece->GetSize()) return GXE_NOTAVAILABLE;
-  // Pieces after a whole value go on from it: the whole value is the first piece.
-  if (v.pieces.empty() && !v.bytes.empty() && v.length > 0) {
-    GXPtr<IGXBuffer> first = GXPtr<IGXBuffer>::Adopt(GXCreateBuffer());
-    if (!first || first->Alloc(static_cast<unsigned long>(v.length)) != GX_OK) return GXE_OUTOFMEMORY;
-    std::memcpy(first->GetAddress(), v.bytes.data(), static_cast<size_t>(v.length));
-    v.pieces.push_back(std::move(first));
-    v.pieceLengths.push_back(static_cast<unsigned long>(v.length));
-  }
-  v.bytes.clear();
-  v.pieces.push_back(GXPtr<IGXBuffer>::Share(piece));
-  v.pieceLengths.push_back(length);
-  v.length = kPieces;
-  return GX_OK;
+  return m_row.AddPiece(ordinal, piece, length, GX_ODBC_MAX_PIECES);
 }
 
 HRESULT GXDSODBCTable::ClearLongData() {
-  for (Value& v : m_row) {
-    v.pieces.clear();
-    v.pieceLengths.clear();
-  }
+  m_row.ClearPieces();
   return GX_OK;
 }
 
-// --- Typed setters ----------------------------------------------------------------------------
+// --- Typed setters (the kit's) -----------------------------------------------------------------
 
-HRESULT GXDSODBCTable::Lookup(unsigned long ordinal, unsigned long* type) const {
+HRESULT GXDSODBCTable::ColumnDBType(unsigned long ordinal, unsigned long* type) const {
   const GXDSODBCColumn* c = Column(ordinal);
   if (!c) return GXE_CF_FAIL;
   *type = SQLTypeToDBType(c->SqlType());
   return GX_OK;
 }
 
-HRESULT GXDSODBCTable::SetValueString(unsigned long ordinal, const char* text) {
-  unsigned long type = 0;
-  if (Lookup(ordinal, &type) != GX_OK || type != GXDT_TEXT) return GXE_NOTAVAILABLE;
-  return SetValByOrd(ordinal, text, text ? static_cast<unsigned long>(std::strlen(text)) : 0);
-}
-
-HRESULT GXDSODBCTable::SetValueInt(unsigned long ordinal, unsigned long value) {
-  unsigned long type = 0;
-  if (Lookup(ordinal, &type) != GX_OK) return GXE_NOTAVAILABLE;
-  if (type == GXDT_INT) {
-    const uint32_t v = static_cast<uint32_t>(value);
-    return SetValByOrd(ordinal, reinterpret_cast<const char*>(&v), 4);
-  }
-  if (type == GXDT_DOUBLE) {
-    const double d = static_cast<double>(static_cast<uint32_t>(value));
-    return SetValByOrd(ordinal, reinterpret_cast<const char*>(&d), 8);
-  }
-  return GXE_NOTAVAILABLE;
-}
-
-HRESULT GXDSODBCTable::SetValueDouble(unsigned long ordinal, double value) {
-  unsigned long type = 0;
-  if (Lookup(ordinal, &type) != GX_OK) return GXE_NOTAVAILABLE;
-  if (type == GXDT_DOUBLE) return SetValByOrd(ordinal, reinterpret_cast<const char*>(&value), 8);
-  if (type == GXDT_INT) {
-    constexpr double lo = std::numeric_limits<int32_t>::min(), hi = std::numeric_limits<int32_t>::max();
-    int32_t v;
-    if (std::isnan(value)) v = std::signbit(value) ? INT32_MIN : INT32_MAX;
-    else if (value <= lo) v = INT32_MIN;
-    else if (value >= hi) v = INT32_MAX;
-    else v = static_cast<int32_t>(value);  // toward zero
-    return SetValByOrd(ordinal, reinterpret_cast<const char*>(&v), 4);
-  }
-  return GXE_NOTAVAILABLE;
-}
-
-HRESULT GXDSODBCTable::SetValueDateString(unsigned long ordinal, const char* text) {
-  unsigned long type = 0;
-  if (HRESULT hr = Lookup(ordinal, &type); hr != GX_OK) return hr;
-  if (type != GXDT_DATE && type != GXDT_TIME && type != GXDT_DATETIME) return GXE_NOTAVAILABLE;
-  if (!text) return SetValByOrd(ordinal, nullptr, 0);
-  tagGXDATETIME t{};
-  if (GXParseDate(&t, text, static_cast<unsigned long>(std::strlen(text))) != GX_OK) {
-    DSODBCLogNonODBCError(m_module, m_driver, GXM_ODBC_TABLE_BADDATE, 2, Error(), GX_MSGARG_STRING, text,
-                          GX_MSGARG_END);
-    return GXE_NOTAVAILABLE;
-  }
-  return SetValByOrd(ordinal, reinterpret_cast<const char*>(&t), sizeof t);
-}
-
-HRESULT GXDSODBCTable::SetValueText(unsigned long ordinal, const char* text, unsigned long offset,
-                                    unsigned long length) {
-  unsigned long type = 0;
-  if (Lookup(ordinal, &type) != GX_OK || type != GXDT_TEXT) return GXE_NOTAVAILABLE;
-  return SetValByOrd(ordinal, text ? text + offset : nullptr, length);
-}
-
-HRESULT GXDSODBCTable::SetValueTextPiece(unsigned long ordinal, const char* text, unsigned long offset,
-                                         unsigned long length) {
-  unsigned long type = 0;
-  if (HRESULT hr = Lookup(ordinal, &type); hr != GX_OK) return hr;
-  if (type != GXDT_TEXT) return GXE_NOTAVAILABLE;
-  if (!text) return SetValByOrd(ordinal, nullptr, 0);
-  GXPtr<IGXBuffer> piece = GXPtr<IGXBuffer>::Adopt(GXCreateBuffer());
-  if (!piece || piece->Alloc(length + 1) != GX_OK) return GXE_NOTAVAILABLE;
-  const char* from = text + offset;
-  const size_t n = strnlen(from, length);
-  std::memcpy(piece->GetAddress(), from, n);
-  piece->GetAddress()[n] = 0;
-  return SetValPieceByOrd(ordinal, piece.get(), static_cast<unsigned long>(n));
-}
-
-HRESULT GXDSODBCTable::SetValueBinary(unsigned long ordinal, const unsigned char* bytes, unsigned long offset,
-                                      unsigned long length) {
-  unsigned long type = 0;
-  if (HRESULT hr = Lookup(ordinal, &type); hr != GX_OK) return hr;
-  if (type != GXDT_BINARY) return GXE_NOTAVAILABLE;
-  return SetValByOrd(ordinal, bytes ? reinterpret_cast<const char*>(bytes) + offset : nullptr, length);
-}
-
-HRESULT GXDSODBCTable::SetValueBinaryPiece(unsigned long ordinal, const unsigned char* bytes, unsigned long offset,
-                                           unsigned long length) {
-  unsigned long type = 0;
-  if (HRESULT hr = Lookup(ordinal, &type); hr != GX_OK) return hr;
-  if (type != GXDT_BINARY) return GXE_NOTAVAILABLE;
-  if (!bytes) return SetValByOrd(ordinal, nullptr, 0);
-  GXPtr<IGXBuffer> piece = GXPtr<IGXBuffer>::Adopt(GXCreateBuffer());
-  if (!piece || piece->Alloc(std::max(length, 1ul)) != GX_OK) return GXE_NOTAVAILABLE;
-  std::memcpy(piece->GetAddress(), bytes + offset, length);
-  return SetValPieceByOrd(ordinal, piece.get(), length);
+void GXDSODBCTable::LogBadDate(const char* text) {
+  DSODBCLogNonODBCError(m_module, m_driver, GXM_ODBC_TABLE_BADDATE, 2, Error(), GX_MSGARG_STRING, text,
+                        GX_MSGARG_END);
 }
 
 // --- Writes ---------------------------------------------------------------------------------------
@@ -628,7 +497,7 @@ HRESULT GXDSODBCTable::Register(IGXTrans* trans, GXDSODBCConn* connection, const
 HRESULT GXDSODBCTable::TakeColumns(GXDSODBCConn*, Binder* binder, std::vector<unsigned long>* taken) {
   for (unsigned long ordinal = 1; ordinal <= m_row.size(); ++ordinal) {
     const GXDSODBCColumn* c = Column(ordinal);
-    const Value& v = m_row[ordinal - 1];
+    const Value& v = m_row[ordinal];
     if (!c || v.length == kNotSet) continue;
     if (!c->NameIsIdentifier() && CheckName(nullptr, c->Name()) != GX_OK) return GXE_CF_FAIL;
     if (v.length != kNull && !binder->Add(ordinal)) {
@@ -653,15 +522,12 @@ HRESULT GXDSODBCTable::Run(GXDSODBCConn* connection, const std::string& sql, Bin
   return GX_OK;
 }
 
-void GXDSODBCTable::ConsumeRow() {
-  m_rowAllocated = false;
-  ClearLongData();
-}
+void GXDSODBCTable::ConsumeRow() { m_row.Consume(); }
 
 // An insert or update of the row: consumed whatever happens; the statement
 // is made of the table's and columns' names and a marker per value.
 HRESULT GXDSODBCTable::WriteRow(bool insert, const char* condition, IGXTrans* trans, GXDSODBCConn* connection) {
-  if (!m_rowAllocated) {
+  if (!m_row.Allocated()) {
     DSODBCLogNonODBCError(m_module, m_driver, insert ? GXM_ODBC_TABLE_INSERT_NOROW : GXM_ODBC_TABLE_UPDATE_NOROW, 2,
                           Error(), GX_MSGARG_END);
     return GXE_CF_FAIL;
@@ -690,11 +556,11 @@ const std::string& GXDSODBCTable::WriteStatement(bool insert, const char* condit
   if (!insert && condition) shape.condition = condition;
   shape.columns.reserve(taken.size());
   for (unsigned long ordinal : taken)
-    shape.columns.push_back(m_row[ordinal - 1].length == kNull ? -static_cast<long>(ordinal) : static_cast<long>(ordinal));
+    shape.columns.push_back(m_row[ordinal].length == kNull ? -static_cast<long>(ordinal) : static_cast<long>(ordinal));
   if (shape == m_lastShape && !m_lastSql.empty()) return m_lastSql;
   std::string columns, values;
   for (unsigned long ordinal : taken) {
-    const char* value = m_row[ordinal - 1].length == kNull ? "NULL" : "?";
+    const char* value = m_row[ordinal].length == kNull ? "NULL" : "?";
     if (!columns.empty()) columns += ", ", values += ", ";
     columns += Column(ordinal)->Name();
     if (insert) values += value;

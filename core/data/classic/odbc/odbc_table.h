@@ -20,6 +20,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "driver_kit/row_values.h"
 #include "gx/basic.h"
 #include "gx/dataaccess.h"
 #include "gx/module_glue.h"
@@ -98,7 +99,7 @@ class GXDSODBCColumn final : public IGXColumn {
   GXDSODBCTable* m_table;  // counted while a caller holds the column
 };
 
-class GXDSODBCTable final : public IGXTable, public GXDSODBCErrorFace {
+class GXDSODBCTable final : public GXRowSetters<GXDSODBCTable>, public GXDSODBCErrorFace {
  public:
   // connection, module: counted, either may be null. withTableOps: answer
   // IGXTableOps with an object of this table.
@@ -124,17 +125,10 @@ class GXDSODBCTable final : public IGXTable, public GXDSODBCErrorFace {
   HRESULT UpdateRow(unsigned long flags, const char* condition, IGXTrans* trans) override;
   HRESULT DeleteRow(unsigned long flags, const char* condition, IGXTrans* trans) override;
   HRESULT GetType(unsigned long* out) override;
-  HRESULT SetValueString(unsigned long ordinal, const char* text) override;
-  HRESULT SetValueInt(unsigned long ordinal, unsigned long value) override;
-  HRESULT SetValueDouble(unsigned long ordinal, double value) override;
-  HRESULT SetValueDateString(unsigned long ordinal, const char* text) override;
-  HRESULT SetValueText(unsigned long ordinal, const char* text, unsigned long offset, unsigned long length) override;
-  HRESULT SetValueTextPiece(unsigned long ordinal, const char* text, unsigned long offset,
-                            unsigned long length) override;
-  HRESULT SetValueBinary(unsigned long ordinal, const unsigned char* bytes, unsigned long offset,
-                         unsigned long length) override;
-  HRESULT SetValueBinaryPiece(unsigned long ordinal, const unsigned char* bytes, unsigned long offset,
-                              unsigned long length) override;
+  // The typed setters are the kit's (GXRowSetters), on these three.
+  HRESULT ColumnDBType(unsigned long ordinal, unsigned long* type) const;
+  void LogBadDate(const char* text);
+  static constexpr bool kTextSetsBinary = false;
 
   // Filling.
   HRESULT AddColumn(const char* name, SQLSMALLINT sqlType, unsigned long width, unsigned long precision,
@@ -164,16 +158,10 @@ class GXDSODBCTable final : public IGXTable, public GXDSODBCErrorFace {
   friend class GXDSODBCColumn;
   ~GXDSODBCTable();
 
-  enum : long { kNotSet = 0, kNull = -1, kEmpty = -2, kPieces = 1 };
-  struct Value {
-    std::vector<uint8_t> bytes;  // its room stays from row to row
-    long length = kNotSet;  // kNotSet, kNull, kEmpty, or the byte count (kPieces with pieces)
-    std::vector<GXPtr<IGXBuffer>> pieces;
-    std::vector<unsigned long> pieceLengths;
-  };
+  using Value = GXRowValue;
+  enum : long { kNotSet = Value::kNotSet, kNull = Value::kNull, kEmpty = Value::kEmpty, kPieces = Value::kPieces };
   class Binder;
 
-  HRESULT Lookup(unsigned long ordinal, unsigned long* type) const;
   HRESULT CheckName(GXDSODBCConn* connection, const std::string& name);
   // The statement of a write of the columns `taken` (their nulls written as
   // NULL), made again only when the columns or the null ones change.
@@ -195,9 +183,8 @@ class GXDSODBCTable final : public IGXTable, public GXDSODBCErrorFace {
   unsigned long m_count = 0;
   std::string m_name;
   unsigned long m_type = 0;
-  std::vector<Value> m_row;  // by ordinal - 1, made by the first AllocRow
+  GXRowValues m_row;
   unsigned long m_enum = 1;
-  bool m_rowAllocated = false;
   int32_t m_driver;
   std::string m_lastSql;
   bool m_nameIsIdentifier = false;
