@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr uint32_t GXM_ORCL_BADNAME = 0x80290050;
 constexpr int32_t kNameBytes = 256;  // a dictionary name fetched
 
 std::string Upper(std::string text) {
@@ -59,7 +58,7 @@ void SplitName(const std::string& name, std::string* owner, std::string* object)
 HRESULT GXDSORCLConn::GetTable(const char* name, IGXTable** out) {
   if (!out) return GXE_POINTER;
   *out = nullptr;
-  auto table = GXPtr<GXDSORCLTable>::Adopt(new (std::nothrow) GXDSORCLTable(nullptr, m_module));
+  auto table = GXPtr<GXDSORCLTable>::Adopt(new (std::nothrow) GXDSORCLTable(nullptr, m_module, true));
   if (!table) {
     m_module->Log(GXM_ORCL_NOTABLE, 4);
     return GXE_CF_FAIL;

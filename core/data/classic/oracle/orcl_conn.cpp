@@ -142,7 +142,7 @@ HRESULT GXDSORCLConn::QueryToString(IGXQuery* query, std::string* out) {
   return GX_OK;
 }
 
-HRESULT GXDSORCLConn::Execute(GXDSORCLTable*, const std::string& sql, std::unique_ptr<cda_def>* out) {
+HRESULT GXDSORCLConn::Execute(GXDSORCLTable* table, const std::string& sql, std::unique_ptr<cda_def>* out) {
   out->reset();
   Error()->Set("", "");
   GXOrclCursor cursor(this);
@@ -150,11 +150,21 @@ HRESULT GXDSORCLConn::Execute(GXDSORCLTable*, const std::string& sql, std::uniqu
   if (HRESULT hr = cursor.Open("Execute alloc cda", "Execute oopen()"); hr != GX_OK)
     return hr == GXE_OUTOFMEMORY ? hr : GXE_CF_FAIL;
   bool good = cursor.Parse("Connection Execute", sql.c_str(), 1, "Execute oparse()") == GX_OK;
+  // A table's write: its values bound, its LONG pieces handed while oexec
+  // asks for them; their failures are in the table's error object.
+  bool tableFailed = false;
+  if (good && table) tableFailed = !(good = table->BindValues(cursor.get()) == GX_OK);
   if (good) {
     const int rc = oexec(cursor.get());
-    good = rc == 0 || rc == -GXOCI_NEED_PIECE;
-    if (!good) Log(cursor.get(), "Execute oexec()");
+    const bool wantsPiece = rc == -GXOCI_NEED_PIECE || rc == GXOCI_NEED_PIECE;
+    if (wantsPiece && table) {
+      tableFailed = !(good = table->PutLongData(cursor.get()) == GX_OK);
+    } else {
+      good = rc == 0 || wantsPiece;
+      if (!good) Log(cursor.get(), "Execute oexec()");
+    }
   }
+  if (tableFailed) Error()->CopyFrom(table->Error());
   if (!good) {
     cursor.Close("Execute oclose()");
     m_module->Log(GXM_ORCL_STATEMENT, 2, sql);

@@ -117,13 +117,18 @@ HRESULT GXDSORCLColumn::GetNullsAllowed(char* out) {
 
 // --- GXDSORCLTable: life ------------------------------------------------------------
 
-GXDSORCLTable::GXDSORCLTable(GXDSORCLConn* connection, GXDSORCLModule* module)
+GXDSORCLTable::GXDSORCLTable(GXDSORCLConn* connection, GXDSORCLModule* module, bool withTableOps)
     : m_module(module), m_connection(connection) {
   if (m_module) m_module->AddRef();
   if (m_connection) m_connection->AddRef();
+  if (withTableOps) m_ops = new GXDSORCLTableOps(this);
 }
 
 GXDSORCLTable::~GXDSORCLTable() {
+  if (m_ops) {
+    m_ops->Detach();
+    m_ops->Release();
+  }
   for (GXDSORCLColumn* c : m_columns)
     if (c) c->Release();
   if (m_connection) m_connection->Release();
@@ -135,7 +140,8 @@ HRESULT GXDSORCLTable::QueryInterface(const GUID& iid, void** out) {
                       {{&IID_IUnknown, static_cast<IGXTable*>(this)},
                        {&IID_IGXObject, static_cast<IGXTable*>(this)},
                        {&IID_IGXTable, static_cast<IGXTable*>(this)},
-                       {&IID_IGXError, Error()}},
+                       {&IID_IGXError, Error()},
+                       {&IID_IGXTableOps, static_cast<IGXTableOps*>(m_ops)}},
                       GX_CFDLL_CODES);
 }
 
@@ -247,28 +253,3 @@ HRESULT GXDSORCLTable::GetColumnOrdinal(const char* name, unsigned long* out) {
   return GX_OK;
 }
 
-// --- Rows: not written by this driver yet -----------------------------------------
-
-HRESULT GXDSORCLTable::SetValByOrd(unsigned long, const char*, unsigned long) { return GXE_NOTAVAILABLE; }
-HRESULT GXDSORCLTable::SetVal(const char*, const char*, unsigned long) { return GXE_NOTAVAILABLE; }
-HRESULT GXDSORCLTable::SetValPieceByOrd(unsigned long, IGXBuffer*, unsigned long) { return GXE_NOTAVAILABLE; }
-HRESULT GXDSORCLTable::AllocRow() { return GXE_NOTAVAILABLE; }
-HRESULT GXDSORCLTable::AddRow(unsigned long, IGXTrans*) { return GXE_NOTAVAILABLE; }
-HRESULT GXDSORCLTable::UpdateRow(unsigned long, const char*, IGXTrans*) { return GXE_NOTAVAILABLE; }
-HRESULT GXDSORCLTable::DeleteRow(unsigned long, const char*, IGXTrans*) { return GXE_NOTAVAILABLE; }
-HRESULT GXDSORCLTable::SetValueString(unsigned long, const char*) { return GXE_NOTAVAILABLE; }
-HRESULT GXDSORCLTable::SetValueInt(unsigned long, unsigned long) { return GXE_NOTAVAILABLE; }
-HRESULT GXDSORCLTable::SetValueDouble(unsigned long, double) { return GXE_NOTAVAILABLE; }
-HRESULT GXDSORCLTable::SetValueDateString(unsigned long, const char*) { return GXE_NOTAVAILABLE; }
-HRESULT GXDSORCLTable::SetValueText(unsigned long, const char*, unsigned long, unsigned long) {
-  return GXE_NOTAVAILABLE;
-}
-HRESULT GXDSORCLTable::SetValueTextPiece(unsigned long, const char*, unsigned long, unsigned long) {
-  return GXE_NOTAVAILABLE;
-}
-HRESULT GXDSORCLTable::SetValueBinary(unsigned long, const unsigned char*, unsigned long, unsigned long) {
-  return GXE_NOTAVAILABLE;
-}
-HRESULT GXDSORCLTable::SetValueBinaryPiece(unsigned long, const unsigned char*, unsigned long, unsigned long) {
-  return GXE_NOTAVAILABLE;
-}
