@@ -26,9 +26,7 @@
 #include <vector>
 
 template <class Module, class Conn>
-class GXConnCacheItem;
-template <class Module, class Conn>
-class GXConnCache;
+class GXCacheItem;
 
 // One thread's slot in one cache.
 template <class Module, class Conn>
@@ -40,7 +38,7 @@ struct alignas(64) GXConnCacheThreadSlot {
   // Written by the slot's thread under the cache lock when it reserves; the
   // lock holders read `item`, the thread its own copies of the hashes (for
   // its checks before it claims, when the item may be gone already).
-  GXConnCacheItem<Module, Conn>* item = nullptr;
+  GXCacheItem<Module, Conn>* item = nullptr;
   Conn* conn = nullptr;
   size_t keyHash = 0;
   size_t loginHash = 0;

@@ -15,7 +15,7 @@
 // meanwhile, and a cache hit is served while another logon runs.
 //
 // What the cascade asks of its module:
-//   GXConnCache<Module, Conn>& ConnCache();
+//   GXCacheTable<Module, Conn, ...>& ConnCache();
 //   uint64_t CascadeNowMs() const;                   // the clock of the wait
 //   GXPtr<IGXEventMgr> EventMgr() const;
 //   uint32_t CascadeGiveUpSeconds(int32_t driver) const;
@@ -32,8 +32,10 @@
 #include <cstdint>
 #include <iterator>
 #include <thread>
+#include <type_traits>
+#include <utility>
 
-#include "driver_kit/conn_cache.h"
+#include "driver_kit/cache_table.h"
 #include "gx/eventmgr.h"
 #include "gx/ptr.h"
 #include "gx/results.h"
@@ -53,7 +55,7 @@ struct GXCacheItemSizes {
 template <class Module, class Conn>
 class GXConnectCascade {
  public:
-  using Cache = GXConnCache<Module, Conn>;
+  using Cache = std::remove_reference_t<decltype(std::declval<Module&>().ConnCache())>;
   using Item = typename Cache::Item;
 
   GXConnectCascade(Module* module, const GXCacheKey& key, const GXCacheLogin& login, int32_t driver)

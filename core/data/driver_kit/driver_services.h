@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <mutex>
 
-#include "driver_kit/conn_cache.h"
+#include "driver_kit/cache_table.h"
 #include "gx/context.h"
 #include "gx/eventmgr.h"
 #include "gx/ptr.h"
