@@ -221,6 +221,7 @@ class GXCacheItem {
     while (m_head) delete std::exchange(m_head, m_head->next);
   }
 
+  Module* Owner() const { return m_module; }
   const std::string& Key() const { return m_key.text; }
   const GXCacheKey& CacheKey() const { return m_key; }
   int32_t Driver() const { return m_driver; }
@@ -231,25 +232,18 @@ class GXCacheItem {
   // (null is returned).
   Conn* GetFreeEntry(const GXCacheLogin& login, bool steal) {
     if (m_usersPerDataSource == 0 || m_closed || (m_free == 0 && m_reserved == 0)) return nullptr;
-    for (size_t k = m_freeSlots.size(); k-- > 0;) {
-      // The list's own copy of the hash keeps other users' connections untouched.
-      const FreeSlot f = m_freeSlots[k];
-      if (f.loginHash == login.hash && f.conn->CacheEntry().Matches(login)) {
-        if (k + 1 == m_freeSlots.size()) m_freeSlots.pop_back();
-        else m_freeSlots.erase(m_freeSlots.begin() + static_cast<std::ptrdiff_t>(k));
-        f.conn->AddRef();
-        --m_free;
-        Log(GXCACHE_TAKEN, 1, true, GXCacheLogArg::Number(f.slot));
-        return f.conn;
-      }
-    }
+    if (Conn* c = TakeListed(login)) return c;
     if (Conn* c = TakeReserved(login)) return c;
     if (steal) {
-      // The one freed longest ago may be parked in a thread's slot.
+      // The one freed longest ago may be parked in a thread's slot. A
+      // thread may also have parked one of this login again since the
+      // look above (it takes and parks its own without the lock): that one
+      // is taken, never closed.
       VisitReservations(false, [this](Conn* c) {
         InsertFree(c);
         return false;
       });
+      if (Conn* c = TakeListed(login)) return c;
       if (m_freeSlots.empty()) return nullptr;
       const int32_t i = m_freeSlots.front().slot;
       m_freeSlots.erase(m_freeSlots.begin());
@@ -494,6 +488,24 @@ class GXCacheItem {
   void Close(Conn* c) {
     if (m_shared) m_shared->graveyard.push_back(c);
     else Conn::CacheDestroy(c);
+  }
+
+  // A free entry of `login` from the item's list, newest first, counted
+  // for the caller; else null.
+  Conn* TakeListed(const GXCacheLogin& login) {
+    for (size_t k = m_freeSlots.size(); k-- > 0;) {
+      // The list's own copy of the hash keeps other users' connections untouched.
+      const FreeSlot f = m_freeSlots[k];
+      if (f.loginHash == login.hash && f.conn->CacheEntry().Matches(login)) {
+        if (k + 1 == m_freeSlots.size()) m_freeSlots.pop_back();
+        else m_freeSlots.erase(m_freeSlots.begin() + static_cast<std::ptrdiff_t>(k));
+        f.conn->AddRef();
+        --m_free;
+        Log(GXCACHE_TAKEN, 1, true, GXCacheLogArg::Number(f.slot));
+        return f.conn;
+      }
+    }
+    return nullptr;
   }
 
   // A free entry into the list, in the order of release times.
@@ -852,6 +864,31 @@ class GXCacheTable {
     Held hold(*this);
     Item* item = Find(key);
     return item && item->DeadMark();
+  }
+
+  // The user goes while connections may still be out: every free entry is
+  // closed, items left empty are dropped, and the others keep nothing given
+  // back from now on (no free entry, no thread's slot): each connection
+  // closes at its return.
+  void Retire() {
+    ForceAll();
+    Held hold(*this);
+    m_shared->EndAllReservations();
+    for (auto& [hash, item] : m_items) {
+      // The kit's own setters: the lock is held already.
+      item->BaseItem::SetThreshold("cache_users_per_db", 0);
+      item->BaseItem::SetThreshold("cache_free_entries", 0);
+    }
+  }
+
+  // Without the lock: the connection the calling thread has out on its
+  // slot's reservation, when it is `item`'s connection in `slot`; else
+  // null. (Only the calling thread writes its slot's connection.)
+  Conn* ReservedOut(const BaseItem* item, uint32_t slot) {
+    Slot* s = m_shared->Mine();
+    if (!s || s->item != item || s->state.load(std::memory_order_relaxed) != Slot::kInUse) return nullptr;
+    Conn* c = s->conn;
+    return c && c->CacheEntry().slot == slot ? c : nullptr;
   }
 
   // Closes every connection still cached, the threads' parked ones too
