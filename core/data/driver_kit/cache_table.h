@@ -117,6 +117,41 @@ inline bool GXSameText(const std::string& a, const std::string& b) {
   return std::memcmp(x, y, n) == 0;
 }
 
+// The hash of a key or login text, a word at a time (the texts are short
+// and hashed on every request), continuing from `seed`; the length goes in
+// first, so that two texts hashed one after the other cannot meet by
+// moving a character from one to the other.
+inline uint64_t GXCacheHash(const std::string& text, uint64_t seed = 0) {
+  constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
+  const char* p = text.data();
+  size_t n = text.size();
+  uint64_t h = (seed ^ (n * kMul)) * 0xFF51AFD7ED558CCDull;
+  for (; n >= 8; p += 8, n -= 8) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    h = (h ^ w) * kMul;
+    h ^= h >> 29;
+  }
+  if (n) {
+    // The last 1-7 bytes in one word without a store of each byte (which
+    // would stall the word's load): two overlapping halves, or three bytes.
+    uint64_t w;
+    if (n >= 4) {
+      uint32_t a, b;
+      std::memcpy(&a, p, 4);
+      std::memcpy(&b, p + n - 4, 4);
+      w = (static_cast<uint64_t>(a) << 32) | b;
+    } else {
+      w = (static_cast<uint64_t>(static_cast<unsigned char>(p[0])) << 16) |
+          (static_cast<uint64_t>(static_cast<unsigned char>(p[n / 2])) << 8) | static_cast<unsigned char>(p[n - 1]);
+    }
+    h = (h ^ w) * kMul;
+  }
+  h ^= h >> 32;
+  h *= 0xC4CEB9FE1A85EC53ull;
+  return h ^ (h >> 29);
+}
+
 // A user and password as the cache compares them: both whole and
 // case-sensitive, behind a hash made once so that most mismatches cost one
 // comparison under the cache lock.
@@ -130,8 +165,7 @@ struct GXCacheLogin {
 
  private:
   static size_t Hash(const std::string& u, const std::string& p) {
-    const size_t h = std::hash<std::string>{}(u);
-    return h ^ (std::hash<std::string>{}(p) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2));
+    return static_cast<size_t>(GXCacheHash(p, GXCacheHash(u)));
   }
 };
 
@@ -174,7 +208,7 @@ struct GXCacheKey {
   std::string text;
   size_t hash;
 
-  GXCacheKey(std::string t) : text(std::move(t)), hash(std::hash<std::string>{}(text)) {}
+  GXCacheKey(std::string t) : text(std::move(t)), hash(static_cast<size_t>(GXCacheHash(text))) {}
   GXCacheKey(const char* t) : GXCacheKey(std::string(t)) {}
 };
 
@@ -749,9 +783,10 @@ class GXCacheTable {
   // Without the lock: parks `c`, whose last user gives it back now (count
   // 1), in the calling thread's slot when the slot holds its reservation.
   // False when it cannot (then RemoveEntry under the lock).
-  bool GiveBackLocal(Conn* c, uint32_t now) {
+  bool GiveBackLocal(Conn* c, uint32_t now) { return GiveBackLocal(c, now, m_shared->Mine()); }
+  // The same with the calling thread's slot `s` (Mine(), or ReservedOut()).
+  bool GiveBackLocal(Conn* c, uint32_t now, Slot* s) {
     if (c->CacheEntry().Dead()) return false;  // closed the locked way
-    Slot* s = m_shared->Mine();
     if (!s || s->conn != c || s->state.load(std::memory_order_relaxed) != Slot::kInUse) return false;
     // Once parked the connection may be closed and its item dropped: what
     // the message needs is read before.
@@ -881,14 +916,15 @@ class GXCacheTable {
     }
   }
 
-  // Without the lock: the connection the calling thread has out on its
-  // slot's reservation, when it is `item`'s connection in `slot`; else
-  // null. (Only the calling thread writes its slot's connection.)
-  Conn* ReservedOut(const BaseItem* item, uint32_t slot) {
+  // Without the lock: the calling thread's slot, when the connection it has
+  // out on the slot's reservation (s->conn) is `item`'s connection in
+  // `slot`; else null. (Only the calling thread writes its slot's
+  // connection.)
+  Slot* ReservedOut(const BaseItem* item, uint32_t slot) {
     Slot* s = m_shared->Mine();
     if (!s || s->item != item || s->state.load(std::memory_order_relaxed) != Slot::kInUse) return nullptr;
     Conn* c = s->conn;
-    return c && c->CacheEntry().slot == slot ? c : nullptr;
+    return c && c->CacheEntry().slot == slot ? s : nullptr;
   }
 
   // Closes every connection still cached, the threads' parked ones too

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <ctime>
 #include <new>
 #include <string>
 
@@ -84,7 +85,11 @@ struct GXDBCacheState {
   // What the kit asks of its module.
   uint32_t CacheMaxConn(int32_t) const { return config.CacheMaxConn; }
   uint32_t CacheConnTimeOut(int32_t) const { return config.CacheConnTimeOut; }
-  uint32_t CacheNowSeconds() const { return static_cast<uint32_t>(clock->WallMs() / 1000); }
+  // Release times are kept in seconds: time() reads them at a fraction of
+  // the cost of the clock's milliseconds, unless a clock was set.
+  uint32_t CacheNowSeconds() const {
+    return ownClock ? static_cast<uint32_t>(clock->WallMs() / 1000) : static_cast<uint32_t>(std::time(nullptr));
+  }
   void CacheLog(int32_t, uint32_t id, uint32_t severity, bool debugOnly, const GXCacheLogArg& arg) {
     if (debugOnly && config.CacheDebugMsgs == 0) return;
     const unsigned long full = facility | id;
@@ -131,6 +136,7 @@ struct GXDBCacheState {
   GXPtr<IGXMsgDB> messages;
   GXPtr<IGXEventMgr> events;
   std::shared_ptr<GXClock> clock = GXSteadyClock();
+  bool ownClock = false;  // SetClock gave one
   std::atomic<long> refs{1};
   Table table{this};
   GXDriverCleaner<GXDBCacheState> cleaner;  // stopped before the table goes
@@ -159,8 +165,8 @@ HRESULT GXDBCacheItem::Release(int slot) {
   GXDBCacheState* state = Owner();
   const uint32_t now = state->CacheNowSeconds();
   // The calling thread's own slot first, without the lock.
-  if (GXCachedDataConn* c = state->table.ReservedOut(this, static_cast<uint32_t>(slot)))
-    if (c->CacheRefCount() == 1 && state->table.GiveBackLocal(c, now)) return GX_OK;
+  if (auto* mine = state->table.ReservedOut(this, static_cast<uint32_t>(slot)))
+    if (mine->conn->CacheRefCount() == 1 && state->table.GiveBackLocal(mine->conn, now, mine)) return GX_OK;
   {
     // This item and its state may be gone once the lock is given back.
     auto hold = state->table.Hold();
@@ -362,5 +368,7 @@ HRESULT GXConnCache::Connect(unsigned long flags, const char* key, const char* u
 }
 
 void GXConnCache::SetClock(std::shared_ptr<GXClock> clock) {
-  if (clock) m_state->clock = std::move(clock);
+  if (!clock) return;
+  m_state->clock = std::move(clock);
+  m_state->ownClock = true;
 }

@@ -24,19 +24,23 @@
 #include "gx/object.h"
 #include "gx/ptr.h"
 #include "jdbc/common/conn_cache.h"
+#include "jdbc/common/testing/counted_connection.h"
 
 namespace {
 
-// Connections made and closed, by id.
+// Connections made and closed, by id. A connection is asked after by its
+// address, which is never read: it may be closed already.
 struct Ledger {
   std::mutex mutex;
   std::map<int, int> closed;
+  std::map<const void*, int> ids;  // the last connection made at each address
   std::atomic<int> made{0};
   std::atomic<int> open{0};
   std::atomic<int> mostOpen{0};
-  int Closed(int id) {
+  int Closed(const void* conn) {
     std::lock_guard hold(mutex);
-    return closed.count(id) ? closed[id] : 0;
+    auto it = ids.find(conn);
+    return it != ids.end() && closed.count(it->second) ? closed[it->second] : 0;
   }
   int ClosedTotal() {
     std::lock_guard hold(mutex);
@@ -46,53 +50,21 @@ struct Ledger {
   }
 };
 
-class FakeConn final : public IGXDBConnection {
+class FakeConn final : public GXCountedTestConn {
  public:
   FakeConn(Ledger* ledger) : m_ledger(ledger), id(++ledger->made) {
+    {
+      std::lock_guard hold(ledger->mutex);
+      ledger->ids[this] = id;
+    }
     const int now = ++ledger->open;
     int most = ledger->mostOpen.load();
     while (now > most && !ledger->mostOpen.compare_exchange_weak(most, now)) {
     }
   }
-  HRESULT QueryInterface(const GUID& iid, void** out) override {
-    return GXQueryTable(iid, out,
-                        {{&IID_IUnknown, this}, {&IID_IGXObject, this}, {&IID_IGXDBConnection, this}});
-  }
-  unsigned long AddRef() override { return use.IncRef(); }
-  unsigned long Release() override {
-    unsigned long count = 0;
-    switch (use.Release(&count)) {
-      case GXCacheUseCount::Released::Destroy: delete this; return 0;
-      case GXCacheUseCount::Released::Returned: return 0;
-      default: return count;
-    }
-  }
-  HRESULT CreateStatement(int, int, IGXDBStatement**) override { return GXE_NOTAVAILABLE; }
-  HRESULT PrepareStatement(const char*, int, int, IGXDBPreparedStatement**) override { return GXE_NOTAVAILABLE; }
-  HRESULT PrepareCall(const char*, int, int, IGXDBCallableStatement**) override { return GXE_NOTAVAILABLE; }
-  HRESULT NativeSQL(const char*, char*, unsigned long) override { return GXE_NOTAVAILABLE; }
-  HRESULT SetAutoCommit(char) override { return GX_OK; }
-  HRESULT GetAutoCommit(char*) override { return GX_OK; }
-  HRESULT Commit() override { return GX_OK; }
-  HRESULT Rollback() override { return GX_OK; }
-  HRESULT Close() override { return GX_OK; }
-  HRESULT IsClosed(char*) override { return GX_OK; }
-  HRESULT GetMetaData(IGXDBDatabaseMetaData**) override { return GXE_NOTAVAILABLE; }
-  HRESULT SetReadOnly(char) override { return GX_OK; }
-  HRESULT IsReadOnly(char*) override { return GX_OK; }
-  HRESULT SetCatalog(const char*) override { return GX_OK; }
-  HRESULT GetCatalog(char*, unsigned long) override { return GX_OK; }
-  HRESULT SetTransactionIsolation(unsigned long) override { return GX_OK; }
-  HRESULT GetTransactionIsolation(unsigned long*) override { return GX_OK; }
-  HRESULT IsXaConnection(char*) override { return GX_OK; }
-  unsigned long IncRef() override { return use.IncRef(); }
-  unsigned long DecRef() override { return use.DecRef(); }
-  unsigned long GetRef() override { return use.GetRef(); }
-
-  GXCacheUseCount use;
 
  private:
-  ~FakeConn() {
+  ~FakeConn() override {
     --m_ledger->open;
     std::lock_guard hold(m_ledger->mutex);
     ++m_ledger->closed[id];
@@ -128,26 +100,17 @@ class FakeModule final : public IGXObject {
   IGXMsgDB* m_db;
 };
 
-class Connector final : public GXCacheConnector {
+// Records the steps at which cascades failed.
+class Connector final : public GXCountedTestConnector<FakeConn, Ledger*> {
  public:
-  explicit Connector(Ledger* ledger) : m_ledger(ledger) {}
-  HRESULT Open(IGXDBConnection** out) override {
-    if (refuse) return refuse;
-    *out = new FakeConn(m_ledger);
-    return GX_OK;
-  }
-  void Placed(IGXDBConnection* conn, GXConnCacheItem* item, int slot) override {
-    static_cast<FakeConn*>(conn)->use.SetCacheItem(item, slot);
-  }
+  using GXCountedTestConnector::GXCountedTestConnector;
   void Failed(const char* label) override {
     std::lock_guard hold(m_mutex);
     labels.push_back(label);
   }
-  HRESULT refuse = GX_OK;
   std::vector<std::string> labels;
 
  private:
-  Ledger* m_ledger;
   std::mutex m_mutex;
 };
 
@@ -224,7 +187,7 @@ TEST_F(ConnCacheFace, TheLastUsersReleaseGivesTheConnectionBackToItsSlot) {
   EXPECT_EQ(c->GetRef(), 1u);
   again->Release();
   cache.reset();
-  EXPECT_EQ(ledger.Closed(c->id), 1) << "closed once, by the cache's end";
+  EXPECT_EQ(ledger.Closed(c), 1) << "closed once, by the cache's end";
 }
 
 TEST_F(ConnCacheFace, LoginsOfAnyLengthAreKeptWholeAndFoundAgain) {
@@ -254,9 +217,9 @@ TEST_F(ConnCacheFace, UsersPerDbZeroNeverHandsAFreeConnectionOutButForceAndTheCl
   EXPECT_EQ(Take("k", "ann"), nullptr);
   EXPECT_EQ(ledger.ClosedTotal(), 0);
   EXPECT_EQ(cache->Force("k", 0), GX_OK);
-  EXPECT_EQ(ledger.Closed(a->id), 1);
+  EXPECT_EQ(ledger.Closed(a), 1);
   clock->Advance(std::chrono::seconds(20));
-  EXPECT_EQ(ledger.Closed(b->id), 1);
+  EXPECT_EQ(ledger.Closed(b), 1);
 }
 
 TEST_F(ConnCacheFace, TheFreeLimitKeepsSixteenAndClosesTheSeventeenth) {
@@ -268,7 +231,7 @@ TEST_F(ConnCacheFace, TheFreeLimitKeepsSixteenAndClosesTheSeventeenth) {
   EXPECT_EQ(ledger.ClosedTotal(), 0);
   conns[16]->Release();  // at the limit: closed
   EXPECT_EQ(ledger.ClosedTotal(), 1);
-  EXPECT_EQ(ledger.Closed(conns[16]->id), 1);
+  EXPECT_EQ(ledger.Closed(conns[16]), 1);
 }
 
 TEST_F(ConnCacheFace, AReturnGoesToAWaiterOfItsLoginWithoutBecomingFree) {
@@ -294,7 +257,7 @@ TEST_F(ConnCacheFace, AReturnWhileOnlyOtherLoginsWaitIsClosedAndTheHeadWoken) {
   AwaitWaiter("k");
   c->Release();
   EXPECT_EQ(waiter.get(), GXE_JDBC_NOCACHEDCONN) << "woken to open its own";
-  EXPECT_EQ(ledger.Closed(c->id), 1);
+  EXPECT_EQ(ledger.Closed(c), 1);
   EXPECT_EQ(Count("k", "ann"), 0u);
 }
 
@@ -325,14 +288,14 @@ TEST_F(ConnCacheFace, ForceKeepsAnEntryWithAConnectionInUseAndTheCleanerDropsItO
   FakeConn* idle = Add("k", "bob");
   idle->Release();
   EXPECT_EQ(cache->Force("k", 0), GX_OK);
-  EXPECT_EQ(ledger.Closed(idle->id), 1);
-  EXPECT_EQ(ledger.Closed(busy->id), 0);
+  EXPECT_EQ(ledger.Closed(idle), 1);
+  EXPECT_EQ(ledger.Closed(busy), 0);
   unsigned long used = 0;
   cache->ConnectionCount("k", 0, &used);
   EXPECT_EQ(used, 2u) << "the entry stays";
   busy->Release();  // free now
   clock->Advance(std::chrono::seconds(10));
-  EXPECT_EQ(ledger.Closed(busy->id), 1);
+  EXPECT_EQ(ledger.Closed(busy), 1);
   cache->ConnectionCount("k", 0, &used);
   EXPECT_EQ(used, 0u) << "the cleaner dropped the empty entry";
 }
@@ -344,10 +307,10 @@ TEST_F(ConnCacheFace, ForceByLoginClosesOnlyThatLoginsFreeConnections) {
   ann->Release();
   bob->Release();
   EXPECT_EQ(cache->Force("k", "ann", "pw", 0), GX_OK);
-  EXPECT_EQ(ledger.Closed(ann->id), 1);
-  EXPECT_EQ(ledger.Closed(bob->id), 0);
+  EXPECT_EQ(ledger.Closed(ann), 1);
+  EXPECT_EQ(ledger.Closed(bob), 0);
   EXPECT_EQ(cache->ForceAll(0), GX_OK);
-  EXPECT_EQ(ledger.Closed(bob->id), 1);
+  EXPECT_EQ(ledger.Closed(bob), 1);
 }
 
 TEST_F(ConnCacheFace, AnEntryWithWaitersIsNeverEmptied) {
@@ -371,7 +334,7 @@ TEST_F(ConnCacheFace, AnEntryWithWaitersIsNeverEmptied) {
   cache->Force("k", 0);
   cache->ForceAll(0);
   clock->Advance(std::chrono::seconds(20));  // two cleaner passes
-  EXPECT_EQ(ledger.Closed(bob->id), 0);
+  EXPECT_EQ(ledger.Closed(bob), 0);
   ann->Release();  // carl is woken to open his own
   EXPECT_EQ(waiter.get(), GXE_JDBC_NOCACHEDCONN);
 }
@@ -461,11 +424,11 @@ TEST_F(ConnCacheFace, TheCachesEndClosesWhatIsFreeAndAConnectionOutAtItsReturn) 
   FakeConn* free = Add("k", "ann");
   free->Release();
   cache.reset();
-  EXPECT_EQ(ledger.Closed(free->id), 1);
-  EXPECT_EQ(ledger.Closed(out->id), 0);
+  EXPECT_EQ(ledger.Closed(free), 1);
+  EXPECT_EQ(ledger.Closed(out), 0);
   EXPECT_EQ(out->GetRef(), 1u);
   out->Release();
-  EXPECT_EQ(ledger.Closed(out->id), 1);
+  EXPECT_EQ(ledger.Closed(out), 1);
 }
 
 TEST_F(ConnCacheFace, ConnectOpensCachesAndStopsWhereItsFlagsSay) {
