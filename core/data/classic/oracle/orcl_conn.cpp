@@ -8,6 +8,7 @@
 #include "orcl_module.h"
 #include "orcl_result_set.h"
 #include "orcl_sql_text.h"
+#include "orcl_statement.h"
 
 GXDSORCLConn::GXDSORCLConn(GXDSORCLModule* module, std::unique_ptr<lda_def> lda, std::unique_ptr<hda_def> hda,
                            const GXCacheLogin& login)
@@ -208,14 +209,21 @@ HRESULT GXDSORCLConn::ResetConn() {
   return GX_OK;
 }
 
-// Prepared queries and procedure calls come with the driver's statements.
-HRESULT GXDSORCLConn::PrepareQuery(unsigned long, IGXQuery*, IGXTrans*, IGXValList*, IGXPreparedQuery** out) {
+HRESULT GXDSORCLConn::PrepareQuery(unsigned long, IGXQuery* query, IGXTrans* trans, IGXValList*,
+                                   IGXPreparedQuery** out) {
   if (out) *out = nullptr;
-  return GXE_NOTAVAILABLE;
+  GXPtr<IGXObject> made;
+  HRESULT hr = GXDSORCLPrepare(this, query, trans, false, made.put());
+  if (hr == GX_OK && out) *out = static_cast<IGXPreparedQuery*>(made.detach());
+  return hr;
 }
-HRESULT GXDSORCLConn::PrepareCall(unsigned long, IGXQuery*, IGXTrans*, IGXValList*, IGXCallableStmt** out) {
+HRESULT GXDSORCLConn::PrepareCall(unsigned long, IGXQuery* query, IGXTrans* trans, IGXValList*,
+                                  IGXCallableStmt** out) {
   if (out) *out = nullptr;
-  return GXE_NOTAVAILABLE;
+  GXPtr<IGXObject> made;
+  HRESULT hr = GXDSORCLPrepare(this, query, trans, true, made.put());
+  if (hr == GX_OK && out) *out = static_cast<IGXCallableStmt*>(static_cast<IGXPreparedQuery*>(made.detach()));
+  return hr;
 }
 HRESULT GXDSORCLConn::ReserveResource(unsigned long, IGXValList*) { return GXE_NOTAVAILABLE; }
 HRESULT GXDSORCLConn::FreeResource(unsigned long, IGXValList*) { return GXE_NOTAVAILABLE; }

@@ -90,6 +90,9 @@ class GXDSORCLConn final : public IGXDataConn, public GXDSORCLErrorFace {
   void Log(cda_def* cursor, const char* context);
   // A failure without a database code.
   void LogContext(const char* context);
+  // A transaction to take part in (orcl_trans.cpp): none is 0; a refusal
+  // is logged with the operation (0x80290020) and gives 0x8024000D.
+  HRESULT RegisterTrans(IGXTrans* trans, const char* operation);
   // The SQL debug record (SQLDebugMsgs on).
   void Debug(const char* label, const std::string& sql);
   // Marks the connection dead when `code` says the logon is gone.
@@ -107,9 +110,6 @@ class GXDSORCLConn final : public IGXDataConn, public GXDSORCLErrorFace {
 
  private:
   ~GXDSORCLConn();
-  // A transaction to take part in (orcl_trans.cpp): none is 0; a refusal
-  // is logged with the operation (0x80290020) and gives 0x8024000D.
-  HRESULT RegisterTrans(IGXTrans* trans, const char* operation);
   // A trigger operation's names checked: 0x80240002 (logged) when missing
   // or no identifier.
   HRESULT CheckTriggerNames(const char* table, const char* name);
