@@ -8,6 +8,7 @@
 #include "orcl_module.h"
 #include "orcl_result_set.h"
 #include "orcl_sql_text.h"
+#include "orcl_sequence.h"
 #include "orcl_statement.h"
 
 GXDSORCLConn::GXDSORCLConn(GXDSORCLModule* module, std::unique_ptr<lda_def> lda, std::unique_ptr<hda_def> hda,
@@ -25,6 +26,12 @@ GXDSORCLConn::~GXDSORCLConn() {
 }
 
 HRESULT GXDSORCLConn::QueryInterface(const GUID& iid, void** out) {
+  if (out && iid == IID_IGXSequenceMgr) {
+    // A new manager each time; it holds the connection.
+    auto* mgr = new (std::nothrow) GXDSORCLSeqMgr(this);
+    *out = mgr ? static_cast<IGXSequenceMgr*>(mgr) : nullptr;
+    return mgr ? GX_OK : GXE_OUTOFMEMORY;
+  }
   return GXQueryTable(iid, out,
                       {{&IID_IUnknown, static_cast<IGXDataConn*>(this)},
                        {&IID_IGXObject, static_cast<IGXDataConn*>(this)},

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "gx/basic.h"
 #include "gx/dataaccess.h"
@@ -57,6 +58,12 @@ class GXOrclCursor {
   // The SQL debug record with `label`, then oparse (length -1, language 1).
   // A failure is logged with `context` unless its code is `quietCode`.
   HRESULT Parse(const char* label, const char* sql, int deferred, const char* context, int quietCode = -1);
+  // Binds a text to ":n"; the text must outlive the execution. The
+  // client library's answer.
+  int BindText(int32_t n, const std::string& text) {
+    return obndrn(m_cda.get(), n, const_cast<char*>(text.data()), static_cast<int32_t>(text.size()), GXOCI_VARCHAR2,
+                  0, nullptr, nullptr, 0, 0);
+  }
   // A failed call's code logged with `context`; 0x8024000D.
   HRESULT Failed(const char* context);
   // oclose, logged with `context` on failure; the cursor is freed anyway.
