@@ -4,7 +4,9 @@
 // warm), replay of kept decisions, tran_Ready. Then, given a crash point
 // other than "recover", it moves 10 from accounts row 1 of the first
 // database to the second in one transaction and prints the outcome.
-//   txkit_recovery_child <directory> <conninfo 1> <conninfo 2> <crash point | recover>
+// With "recover_late" the second database cannot be asked for its branches
+// at tran_Ready (its first xa_recover fails); tran_Alarm asks it again.
+//   txkit_recovery_child <directory> <conninfo 1> <conninfo 2> <crash point | recover | recover_late>
 #include <libpq-fe.h>
 
 #include <cstdio>
@@ -119,6 +121,20 @@ void StartStorage(const std::string& dir) {
   if (stat.archives == 0) CHECK(log_CreateArchive(g_log, "activeOpArchive", 0));
 }
 
+// The PostgreSQL switch whose first recovery scan fails.
+xa_switch_t g_late;
+int g_lateFailures = 0;
+int LateRecover(XID* xids, long count, int rmid, long flags) {
+  if ((flags & TMSTARTRSCAN) && g_lateFailures > 0) {
+    --g_lateFailures;
+    return XAER_RMFAIL;
+  }
+  return pgxa_switch.xa_recover_entry(xids, count, rmid, flags);
+}
+
+unsigned long g_alarmUsec = 0;
+void Alarm(unsigned long usec) { g_alarmUsec = usec; }
+
 bool Run(PGconn* conn, const char* sql) {
   PGresult* r = PQexec(conn, sql);
   bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
@@ -131,17 +147,35 @@ bool Run(PGconn* conn, const char* sql) {
 int main(int argc, char** argv) {
   if (argc != 5) return 64;
   StartStorage(argv[1]);
+  const bool late = std::strcmp(argv[4], "recover_late") == 0;
+  g_late = pgxa_switch;
+  g_late.xa_recover_entry = LateRecover;
+  g_lateFailures = late ? 1 : 0;
   CHECK(tran_StandardEnvironment());
+  CHECK(tran_SpecialEnvironment(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, Alarm, 0, 0, 0));
   CHECK(tran_Init(1));
   unsigned long rm1, rm2;
   CHECK(tmxa_RegisterRMI(argv[2], "", &pgxa_switch, 0, &rm1));
-  CHECK(tmxa_RegisterRMI(argv[3], "", &pgxa_switch, 0, &rm2));
+  CHECK(tmxa_RegisterRMI(argv[3], "", &g_late, 0, &rm2));
   CHECK(tmxa_Init());
   CHECK(tran_RecInit(WriteUpcall, PrepareUpcall, nullptr, nullptr, FinishUpcall, nullptr, &g_service));
   CHECK(tran_RecDynamicallyRegisters(g_service, 1, 1, 1));
   Replay();
   CHECK(tmxa_OpenRMIs());
   CHECK(tran_Ready());
+  if (late) {
+    // The replayed transactions wait for the second database.
+    tran_tid_t* tids = nullptr;
+    unsigned count = 0;
+    CHECK(tran_ListTransactions(&tids, &count));
+    std::printf("waiting %u, alarm in %lu us\n", count, g_alarmUsec);
+    tran_TidArrayDestroy(tids);
+    CHECK(tran_Alarm());
+    CHECK(tran_ListTransactions(&tids, &count));
+    std::printf("after the alarm %u\n", count);
+    tran_TidArrayDestroy(tids);
+    return log_Close(g_log) ? 2 : 0;
+  }
   // A clean stop closes the log: what was written lazily reaches the disk.
   if (std::strcmp(argv[4], "recover") == 0) return log_Close(g_log) ? 2 : 0;
 

@@ -113,6 +113,21 @@ TEST_F(Recovery, EachCrashPointEndsWithBothRowsChangedOrNeither) {
   EXPECT_EQ(Balance(b), 1010);
 }
 
+TEST_F(Recovery, AResourceManagerThatCannotBeAskedIsAskedAgainAtTheAlarm) {
+  std::string output;
+  ASSERT_EQ(RunChild(dir, "recover", &output), 0) << output;
+  ResetRows();
+  ASSERT_EQ(RunChild(dir, "after_first_commit", &output), 128 + SIGKILL) << output;
+  EXPECT_EQ(b.Prepared().size(), 1u);
+  output.clear();
+  ASSERT_EQ(RunChild(dir, "recover_late", &output), 0) << output;
+  EXPECT_NE(output.find("waiting 1, alarm in 1000000 us"), std::string::npos) << output;
+  EXPECT_NE(output.find("after the alarm 0"), std::string::npos) << output;
+  EXPECT_EQ(Balance(a), 990);
+  EXPECT_EQ(Balance(b), 1010);
+  EXPECT_TRUE(b.Prepared().empty());
+}
+
 TEST_F(Recovery, AnotherKitsPreparedBranchIsLeftAlone) {
   XID xid{};
   xid.formatID = TMXA_FORMAT_ID;
