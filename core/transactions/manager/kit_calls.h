@@ -1,0 +1,40 @@
+// The transaction kit as the manager reaches it: libEncServer_nodce opened
+// at run time from the directory of the manager's own library, every call
+// resolved by name into one table.
+#pragma once
+
+#include <string>
+
+#include "txkit/log.h"
+#include "txkit/restart.h"
+#include "txkit/tmxa.h"
+#include "txkit/trace.h"
+#include "txkit/tran.h"
+#include "txkit/vol.h"
+
+#define GX_KIT_CALLS(X)                                                                                       \
+  X(encina_StatusToString) X(tran_StandardEnvironment) X(tran_SpecialEnvironment) X(tran_Init) X(tran_Ready) \
+  X(tran_ApplIdLocal) X(tran_ApplIsRecoverable) X(tmxa_RegisterRMI) X(tmxa_Init) X(tmxa_OpenRMIs)            \
+  X(restart_Initialize) X(restart_ReadRestartData) X(restart_WriteRestartData) X(vol_Init)                   \
+  X(vol_InitializeDisk) X(vol_CreatePhysicalVol) X(vol_CreateLogicalVol) X(log_InitVol) X(log_CreateLogFile) \
+  X(trace_RegisterModuleWithNamesAndVersion) X(trace_AddTraceSpecification) X(trace_Register)                \
+  X(trace_FileUpcall) X(trace_FormatBuffer) X(trace_SetBackTraceFile) X(trace_Event) X(trace_Warning)        \
+  X(trace_Audit) X(trace_DumpRingBuffer)
+
+struct GXKitCalls {
+#define GX_KIT_FIELD(name) decltype(&::name) name = nullptr;
+  GX_KIT_CALLS(GX_KIT_FIELD)
+#undef GX_KIT_FIELD
+};
+
+// The kit's file name.
+inline constexpr char GX_KIT_LIBRARY[] = "libEncServer_nodce.so";
+
+// Opens the kit from `dir` (once per copy of the manager's library; later
+// calls give the first answer). False, with the file's path in `path`, when
+// the library or one of its calls is missing.
+bool GXLoadKit(const std::string& dir, std::string* path);
+// The table; valid after GXLoadKit succeeded.
+const GXKitCalls& GXKit();
+// The directory of the manager's own library.
+std::string GXTxnMgrLibraryDir();

@@ -1,0 +1,270 @@
+// The transaction manager module as an engine loads it (the built library,
+// with the kit beside it), each start in a process of its own: cold then
+// warm starts, admin mode after a disk failure, the kit missing, global
+// transactions off, resource managers opened at FinishInit, and the
+// XA threads' mark.
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <thread>
+
+#include "gx/context_functions.h"
+#include "gx/factory.h"
+#include "gx/reqmgr.h"
+#include "gx/thread.h"
+#include "pg_server.h"
+#include "txkit/log.h"
+#include "pg_xa.h"
+#include "txnmgr_module.h"
+#include "txnmgr_test_support.h"
+
+namespace {
+
+using txnmgrtest::Checks;
+using txnmgrtest::Config;
+using txnmgrtest::InChild;
+using txnmgrtest::ReadFile;
+using txnmgrtest::TempDir;
+using GetClassFn = HRESULT (*)(const GUID&, const GUID&, void**);
+
+constexpr HRESULT kFail = 0x8024000D;
+odbctest::PgServer& g_pg = odbctest::PgServer::Get();  // started before the tests
+
+template <typename T>
+GXPtr<T> Load(const std::string& path, const GUID& clsid, const GUID& iid) {
+  void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!library) return {};
+  auto get = reinterpret_cast<GetClassFn>(dlsym(library, "GXDllGetClassFactory"));
+  GXPtr<IGXObjectFactory> factory;
+  if (!get || get(clsid, IID_IGXObjectFactory, factory.put_void()) != GX_OK) return {};
+  GXPtr<T> object;
+  factory->CreateInstance(nullptr, iid, object.put_void());
+  return object;
+}
+
+// An engine's context with the thread service and the request module, and
+// the manager loaded from `libDir`.
+struct Engine {
+  explicit Engine(const std::string& libDir = GX_TXN_LIB_DIR) {
+    context = GXPtr<IGXContext>::Adopt(GXCreateContext());
+    GXCreateModuleThread(threads.put());
+    context->SetObject("IID_IGXModuleThread", 0, 0, 0, threads.get(), 0, 0, 0);
+    requests = Load<IGXModule>(std::string(GX_TXN_LIB_DIR) + "/libreqmanager.so", CLSID_GXModuleReq_Basic, IID_IGXModule);
+    if (requests) requests->Init(context.get());
+    txn = Load<IGXTxnMgrModule>(libDir + "/libtxnmanager.so", CLSID_GXTxnMgrModule, IID_IGXTxnMgrModule);
+  }
+  bool Registered(const char* name) {
+    GXPtr<IGXObject> object;
+    return context->GetObject(name, 0, 0, 0, object.put(), 0) == GX_OK && object;
+  }
+  GXPtr<IGXContext> context;
+  GXPtr<IGXModuleThread> threads;
+  GXPtr<IGXModule> requests;
+  GXPtr<IGXTxnMgrModule> txn;
+};
+
+// The child's standard error stream, into a file.
+void StderrTo(const std::string& path) {
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  dup2(fd, 2);
+  close(fd);
+}
+
+class TxnMgrModule : public ::testing::Test {
+ protected:
+  std::string Eng() const { return dir.Path() + "/root/ENG1"; }
+  std::string Trace() const { return ReadFile(Eng() + "/trace.out"); }
+  TempDir dir;
+  Config config{dir};
+};
+
+TEST_F(TxnMgrModule, ColdStartMakesTheLogAndTheNextStartIsWarm) {
+  const std::string longName = "disk-" + std::string(200, 'n');  // the catalogue outgrows 256 bytes
+  config.Full(dir.Path(), {}, {"LogVolumeDiskName = \"" + longName + "\""});
+  EXPECT_EQ(InChild([&] {
+              Checks c;
+              Engine e;
+              if (!e.txn) return std::string("no module");
+              c.Equal(e.txn->Init(e.context.get()), GX_OK, "Init");
+              c.Equal(e.txn->Init(e.context.get()), GX_OK, "a second Init");
+              struct stat st;
+              c.True(stat((Eng() + "/" + longName).c_str(), &st) == 0 && st.st_size == 64 << 20, "the disk file");
+              c.True(stat((Eng() + "/restart").c_str(), &st) == 0, "the restart file");
+              c.True(stat((dir.Path() + "/mirror/ENG1/restart.bak").c_str(), &st) == 0, "the backup");
+              c.True(e.Registered(GX_TXNMGR_MODULE_NAME), "the module's name");
+              c.True(e.Registered(GX_XAREQMGR), "the XA request manager");
+              char flag = 9;
+              e.txn->IsGlblTxnSupported(&flag);
+              c.Equal(int(flag), 1, "global transactions");
+              e.txn->IsXAThread(&flag);
+              c.Equal(int(flag), 0, "the start-up thread is no XA thread");
+              c.Equal(e.txn->FinishInit(), GX_OK, "FinishInit");
+              c.Equal(e.txn->FinishInit(), GX_OK, "a second FinishInit");
+              unsigned long rmid = 0;
+              c.Equal(e.txn->RegisterResource("dbname=x", "", &pgxa_switch, 0, &rmid), kFail,
+                      "registration after FinishInit");
+              const std::string trace = Trace();
+              c.True(trace.find("COLD start.") != std::string::npos, "COLD start traced");
+              c.True(trace.find("Created log file logVol/logFile") != std::string::npos, "log file traced");
+              c.True(trace.find("Completed Initialization of TxnMgr") != std::string::npos, "completion traced");
+              return c.failures;
+            }),
+            "");
+  // An empty backup is deleted; the main copy starts the engine warm.
+  std::ofstream(dir.Path() + "/mirror/ENG1/restart.bak", std::ios::trunc);
+  EXPECT_EQ(InChild([&] {
+              Checks c;
+              Engine e;
+              c.Equal(e.txn->Init(e.context.get()), GX_OK, "warm Init");
+              const std::string trace = Trace();
+              const size_t at = trace.find("WARM start : dataSize ");
+              c.True(at != std::string::npos, "WARM start traced");
+              if (at != std::string::npos) c.True(std::atoi(trace.c_str() + at + 22) > 256, "restart data over 256 bytes");
+              c.True(trace.find("Deleted file " + dir.Path() + "/mirror/ENG1/restart.bak") != std::string::npos,
+                     "the empty backup deleted");
+              c.Equal(e.txn->FinishInit(), GX_OK, "FinishInit");
+              return c.failures;
+            }),
+            "");
+}
+
+using WriteHook = void (*)(int (*)(const char*, unsigned));
+
+TEST_F(TxnMgrModule, ADiskFailureSwitchesToAdminModeAndTheNextStartRefuses) {
+  config.Full(dir.Path());
+  EXPECT_EQ(InChild([&] {
+              Checks c;
+              Engine e;
+              c.Equal(e.txn->Init(e.context.get()), GX_OK, "Init");
+              void* kit = dlopen((std::string(GX_TXN_LIB_DIR) + "/libEncServer_nodce.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
+              if (!kit) return std::string("the kit is not loaded");
+              auto hook = reinterpret_cast<WriteHook>(dlsym(kit, "txkit_test_set_write_hook"));
+              auto open = reinterpret_cast<decltype(&log_Open)>(dlsym(kit, "log_Open"));
+              auto write = reinterpret_cast<decltype(&log_WriteRecord)>(dlsym(kit, "log_WriteRecord"));
+              log_file_t log = nullptr;
+              c.Equal(open("logVol/logFile", 0, nullptr, &log), 0u, "log_Open");
+              hook([](const char*, unsigned) { return EIO; });
+              log_lsn_t lsn;
+              c.True(write(log, "x", 1, 1, LOG_WRITE_FORCE, &lsn) != 0, "the write fails");
+              unsigned long mode = 0;
+              GXGDSCurrentHierGetLong(nullptr, "TXNMGR\\ENG1", "AdminMode", &mode, 0, 0, 0x201);
+              c.Equal(mode, 1ul, "AdminMode written");
+              c.Equal(e.txn->FinishInit(), kFail, "FinishInit in admin mode");
+              c.True(Trace().find("VOL disk error: Disk: " + Eng() + "/logDisk Page") != std::string::npos,
+                     "the disk error traced");
+              return c.failures;
+            }),
+            "");
+  EXPECT_EQ(InChild([&] {
+              Checks c;
+              Engine e;
+              c.Equal(e.txn->Init(e.context.get()), kFail, "warm Init in admin mode");
+              c.True(Trace().find("Engine 1 is in Admin Mode.") != std::string::npos, "the refusal traced");
+              c.True(!e.Registered(GX_TXNMGR_MODULE_NAME), "no manager is left registered");
+              c.Equal(e.txn->FinishInit(), kFail, "FinishInit");
+              return c.failures;
+            }),
+            "");
+}
+
+TEST_F(TxnMgrModule, WithoutTheKitInitFails) {
+  config.Full(dir.Path());
+  const std::string lib = dir.Path() + "/lib";
+  mkdir(lib.c_str(), 0700);
+  std::ifstream from(std::string(GX_TXN_LIB_DIR) + "/libtxnmanager.so", std::ios::binary);
+  std::ofstream(lib + "/libtxnmanager.so", std::ios::binary) << from.rdbuf();
+  EXPECT_EQ(InChild([&] {
+              Checks c;
+              StderrTo(dir.Path() + "/stderr");
+              Engine e(lib);
+              if (!e.txn) return std::string("no module");
+              c.Equal(e.txn->Init(e.context.get()), kFail, "Init");
+              c.True(ReadFile(dir.Path() + "/stderr").find("Could not load library " + lib + "/libEncServer_nodce.so") !=
+                         std::string::npos,
+                     "the missing library named");
+              c.True(!e.Registered(GX_TXNMGR_MODULE_NAME), "no manager registered");
+              c.Equal(e.txn->FinishInit(), kFail, "FinishInit after the failed Init");
+              return c.failures;
+            }),
+            "");
+}
+
+TEST_F(TxnMgrModule, GlobalTransactionsOff) {
+  config.Full(dir.Path(), {"GlobalTxnEnabled = 0"});
+  EXPECT_EQ(InChild([&] {
+              Checks c;
+              Engine e;
+              c.Equal(e.txn->Init(e.context.get()), GX_OK, "Init");
+              struct stat st;
+              c.True(stat((Eng() + "/logDisk").c_str(), &st) != 0, "no disk");
+              c.True(stat((Eng() + "/restart").c_str(), &st) != 0, "no restart file");
+              unsigned long rmid = 0;
+              c.Equal(e.txn->RegisterResource("dbname=x", "", &pgxa_switch, 0, &rmid), kFail, "RegisterResource");
+              c.True(Trace().find("Global Txns are disabled : Ignoring registration request") != std::string::npos,
+                     "the refusal traced");
+              char flag = 9;
+              e.txn->IsGlblTxnSupported(&flag);
+              c.Equal(int(flag), 0, "global transactions");
+              c.Equal(e.txn->FinishInit(), GX_OK, "FinishInit");
+              return c.failures;
+            }),
+            "");
+}
+
+TEST_F(TxnMgrModule, ResourceManagersOpenAtFinishInitAndADownOneIsOnlyWarnedAbout) {
+  odbctest::PgServer& pg = g_pg;
+  ASSERT_TRUE(pg.Running());
+  config.Full(dir.Path());
+  const std::string base = "host=127.0.0.1 user=gxtest password=secret-word port=";
+  EXPECT_EQ(InChild([&] {
+              Checks c;
+              Engine e;
+              c.Equal(e.txn->Init(e.context.get()), GX_OK, "Init");
+              unsigned long one = 0, two = 0, down = 0;
+              c.Equal(e.txn->RegisterResource((base + std::to_string(pg.Port()) + " dbname=postgres").c_str(), "",
+                                              &pgxa_switch, 0, &one),
+                      GX_OK, "first");
+              c.Equal(e.txn->RegisterResource((base + std::to_string(pg.Port()) + " dbname=template1").c_str(), "",
+                                              &pgxa_switch, 0, &two),
+                      GX_OK, "second");
+              c.Equal(e.txn->RegisterResource((base + "1 dbname=nowhere connect_timeout=2").c_str(), "", &pgxa_switch, 0,
+                                              &down),
+                      GX_OK, "down");
+              c.Equal(one, 1ul, "first id");
+              c.Equal(down, 3ul, "third id");
+              std::string longInfo(300, 'x');
+              c.Equal(e.txn->RegisterResource(longInfo.c_str(), "", &pgxa_switch, 0, &one), kFail, "open string too long");
+              c.Equal(e.txn->FinishInit(), GX_OK, "FinishInit");
+              const std::string trace = Trace();
+              c.True(trace.find("Failed to open some of the resource managers") != std::string::npos, "warned");
+              c.True(trace.find("Registered RM for postgres : 1") != std::string::npos, "registration traced");
+              c.True(trace.find("secret-word") == std::string::npos, "no password in the trace");
+              c.True(trace.find("tmxa_RegisterRMI failed") != std::string::npos, "the refusal warned");
+              return c.failures;
+            }),
+            "");
+}
+
+TEST(TxnMgrXAThread, OnlyTheRequestManagersThreadsAreMarked) {
+  auto module = GXPtr<GXTxnMgrModule>::Adopt(new GXTxnMgrModule());
+  auto callback = GXPtr<GXXAReqMgrCB>::Adopt(new GXXAReqMgrCB());
+  char flag = 9;
+  EXPECT_EQ(module->IsXAThread(nullptr), 0x80240002u);
+  module->IsXAThread(&flag);
+  EXPECT_EQ(flag, 0);
+  char onHandler = 9, afterRelease = 9;
+  std::thread handler([&] {
+    callback->ThreadInit();  // what the request manager calls on each handler thread
+    module->IsXAThread(&onHandler);
+    callback->ThreadRelease();
+    module->IsXAThread(&afterRelease);
+  });
+  handler.join();
+  EXPECT_EQ(onHandler, 1);
+  EXPECT_EQ(afterRelease, 0);
+  module->IsXAThread(&flag);
+  EXPECT_EQ(flag, 0);
+}
+
+}  // namespace
