@@ -49,8 +49,9 @@ const std::vector<TidlMessage>& TidlMessages() {
       {0x80390045, "error: coclass %s: its interface entries unfold to more than %d base entries\n"},
       {0x8039003D, "error: %s %s is defined a second time in its scope; %s defines it first\n"},
       {0x8039003E, "error: interface %s has no uuid, so its IID cannot be defined in the module source\n"},
-      {0x8039003F, "error: a %s without a name cannot be written to the module files\n"},
+      {0x8039003F, "error: a %s without a name cannot be written to %s\n"},
       {0x80390035, "error: typedef %s comes back to itself through the names it stands for\n"},
+      {0x80390046, "error: %s would be written a second time; %s wrote it first\n"},
   };
   return table;
 }

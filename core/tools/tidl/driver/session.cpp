@@ -1,5 +1,7 @@
 #include "driver/session.h"
 
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "diag/messages.h"
@@ -60,20 +62,63 @@ void Session::AddPendingOutput(std::string temporary, std::string target) {
   m_pendingOutputs.emplace_back(std::move(temporary), std::move(target));
 }
 
+// Each target is moved aside (to "<temporary>.old") before its new text
+// takes its place, so that when one of them cannot be replaced (a
+// directory in the way, a directory that cannot be written) those already
+// replaced get their old text back: a failed input file changes nothing.
 bool Session::KeepOutputs() {
-  bool kept = true;
+  namespace fs = std::filesystem;
   std::vector<std::pair<std::string, std::string>> pending = std::move(m_pendingOutputs);
   m_pendingOutputs.clear();
-  for (const auto& [temporary, target] : pending) {
+  struct Replaced {
+    std::string target, aside;  // aside empty: there was no older file
+  };
+  std::vector<Replaced> replaced;
+  size_t failed = pending.size();
+  for (size_t i = 0; i < pending.size() && failed == pending.size(); ++i) {
+    const auto& [temporary, target] = pending[i];
     std::error_code ec;
-    if (kept) std::filesystem::rename(temporary, target, ec);
-    if (!kept || ec) {
-      if (kept) GXLogMsgEL(nullptr, msgDB, TIDL_MSG_CANNOT_OPEN_OUTPUT, TIDL_SEV_ERROR, 0, {target});
-      std::filesystem::remove(temporary, ec);
-      kept = false;
+    Replaced step{target, {}};
+    fs::file_status status = fs::symlink_status(target, ec);
+    if (fs::is_directory(status)) {
+      failed = i;
+      break;
     }
+    if (fs::exists(status)) {
+      step.aside = temporary + ".old";
+      fs::rename(target, step.aside, ec);
+      if (ec) {
+        failed = i;
+        break;
+      }
+    }
+    fs::rename(temporary, target, ec);
+    if (ec) {
+      if (!step.aside.empty()) fs::rename(step.aside, target, ec);
+      failed = i;
+      break;
+    }
+    replaced.push_back(std::move(step));
+  }
+  bool kept = failed == pending.size();
+  std::error_code ec;
+  if (!kept) {
+    GXLogMsgEL(nullptr, msgDB, TIDL_MSG_CANNOT_OPEN_OUTPUT, TIDL_SEV_ERROR, 0, {pending[failed].second});
+    for (auto step = replaced.rbegin(); step != replaced.rend(); ++step) {
+      fs::remove(step->target, ec);
+      if (!step->aside.empty()) fs::rename(step->aside, step->target, ec);
+    }
+    for (size_t i = failed; i < pending.size(); ++i) fs::remove(pending[i].first, ec);
+  } else {
+    for (const Replaced& step : replaced)
+      if (!step.aside.empty()) fs::remove(step.aside, ec);
   }
   m_outputFiles.clear();
+  if (kept) {
+    m_newClaims.clear();
+  } else {
+    ReleaseClaims();
+  }
   return kept;
 }
 
@@ -84,11 +129,28 @@ void Session::DiscardOutputs() {
   m_outputFiles.clear();
   for (const auto& pending : m_pendingOutputs) std::filesystem::remove(pending.first, ec);
   m_pendingOutputs.clear();
+  ReleaseClaims();
 }
 
-const std::string* Session::ClaimConstantFile(const std::string& target, std::string place) {
-  auto [at, added] = m_constantFiles.emplace(target, std::move(place));
-  return added ? nullptr : &at->second;
+const std::string* Session::ClaimOutputFile(const std::string& target, std::string place) {
+  // The key is the file's absolute name; only a name with a directory part
+  // needs the (costly) normal form.
+  std::string key;
+  if (target.empty() || target[0] != '/') {
+    char cwd[4096];
+    if (getcwd(cwd, sizeof cwd)) key = std::string(cwd) + '/';
+  }
+  key += target;
+  if (target.find('/') != std::string::npos) key = std::filesystem::path(key).lexically_normal().string();
+  auto [at, added] = m_claims.emplace(key, std::move(place));
+  if (!added) return &at->second;
+  m_newClaims.push_back(std::move(key));
+  return nullptr;
+}
+
+void Session::ReleaseClaims() {
+  for (const std::string& key : m_newClaims) m_claims.erase(key);
+  m_newClaims.clear();
 }
 
 SessionScope::SessionScope() : m_session(std::make_unique<Session>()), m_previous(g_active) {

@@ -80,16 +80,20 @@ class Session {
   bool KeepOutputs();
   void DiscardOutputs();
 
-  // Claims `target` for a per-constant file written at `place`; when an
-  // earlier constant of the run claimed it, answers that one's place.
-  const std::string* ClaimConstantFile(const std::string& target, std::string place);
+  // Claims the generated file `target` for the element at `place`: each
+  // file is written once per run. When an earlier element of the run
+  // claimed it, answers that one's place. The claims of an input file that
+  // fails are released with its outputs (DiscardOutputs).
+  const std::string* ClaimOutputFile(const std::string& target, std::string place);
 
  private:
   friend class SessionScope;
+  void ReleaseClaims();
   std::array<std::optional<std::string>, 9> m_gStrs;
   std::vector<std::string> m_outputFiles;
   std::vector<std::pair<std::string, std::string>> m_pendingOutputs;
-  std::map<std::string, std::string> m_constantFiles;  // file -> "file (line)" of its constant
+  std::map<std::string, std::string> m_claims;  // file -> "file (line)" of the element that wrote it
+  std::vector<std::string> m_newClaims;         // those of the input file being compiled
 };
 
 // Makes a new session active until the scope ends; the previous one is then

@@ -6,6 +6,8 @@
 #include "driver/session.h"
 #include "elements/coclass.h"
 #include "elements/name_space.h"
+#include "gen/corba_idl.h"
+#include "gen/midl.h"
 
 namespace tidl {
 namespace {
@@ -22,13 +24,15 @@ struct ClassStep {
 
 void WriteCLSIDDefinition(C_Class& type, std::ostream* out) { type.GenCLSIDDefinition(*out); }
 void WriteCLSIDExtern(C_Class& type, std::ostream* out) { type.GenCLSIDExtern(*out); }
+void WriteCorbaIDL(C_Class& type, std::ostream*) { GenCorbaIDL(type); }
+void WriteMIDL(C_Class& type, std::ostream* out) { GenMIDL(type, *out); }
 
 // In the order they run.
 const ClassStep kClassSteps[] = {
     {-1, &GlobalSwitches::genModuleSource, &OutputStreams::dcModuleSource, false, WriteCLSIDDefinition},
     {0, &GlobalSwitches::genModuleHeader, &OutputStreams::dcModuleHeader, false, WriteCLSIDExtern},
-    {1, &GlobalSwitches::genCorbaIDL, nullptr, false, nullptr},
-    {2, &GlobalSwitches::genMIDL, &OutputStreams::dcMIDL, true, nullptr},
+    {1, &GlobalSwitches::genCorbaIDL, nullptr, false, WriteCorbaIDL},
+    {2, &GlobalSwitches::genMIDL, &OutputStreams::dcMIDL, true, WriteMIDL},
     {3, &GlobalSwitches::genOrbixCppGlue, nullptr, false, nullptr},
     {4, &GlobalSwitches::genOrbixCppProxy, nullptr, false, nullptr},
     {5, &GlobalSwitches::genOrbixJavaProxy, nullptr, false, nullptr},

@@ -6,6 +6,7 @@
 #include "diag/semantic_report.h"
 #include "driver/session.h"
 #include "elements/types.h"
+#include "gen/corba_idl.h"
 
 namespace tidl {
 namespace {
@@ -35,15 +36,26 @@ bool HasCpp(T& type) {
 // A struct or an enum without a name has no C++ definition the module
 // files can hold.
 void DefineStruct(C_Struct& type, std::ostream* out) {
-  if (!type.GetName()) ReportSemantic(type, TIDL_MSG_UNNAMED_TYPE, TIDL_SEV_ERROR, {"struct"});
+  if (!type.GetName()) ReportSemantic(type, TIDL_MSG_UNNAMED_TYPE, TIDL_SEV_ERROR, {"struct", "the module files"});
   type.GenDefinition(*out);
 }
 void DefineEnum(C_Enum& type, std::ostream* out) {
-  if (!type.GetName()) ReportSemantic(type, TIDL_MSG_UNNAMED_TYPE, TIDL_SEV_ERROR, {"enum"});
+  if (!type.GetName()) ReportSemantic(type, TIDL_MSG_UNNAMED_TYPE, TIDL_SEV_ERROR, {"enum", "the module files"});
   type.GenDefinition(*out);
 }
 
 void TypeDefLine(C_TypeDef& type, std::ostream* out) { type.GenForward(*out); }
+
+// A struct's or union's own CORBA IDL file, unless it is marked out of
+// CORBA or out of its IDL.
+template <class T>
+bool HasCorbaIDL(T& type) {
+  return !type.IsSet(DEC_no_corba_gen) && !type.IsSet(DEC_no_corba_idl_gen);
+}
+template <class T>
+void CorbaFile(T& type, std::ostream*) {
+  GenCorbaIDL(type);
+}
 
 // A typedef of a sequence has no line in the module files: C++ has no
 // sequences, and the types there are C++ definitions.
@@ -71,12 +83,13 @@ using S = GlobalSwitches;
 using OS = OutputStreams;
 
 const ElementStep<C_Struct> kStructSteps[] = {
+    {&S::genCorbaIDL, nullptr, nullptr, false, HasCorbaIDL<C_Struct>, CorbaFile<C_Struct>},
     {&S::genModuleSource, nullptr, &OS::dcModuleSource, false, HasCpp<C_Struct>, DefineStruct},
     {&S::genModuleHeader, nullptr, &OS::dcModuleHeader, false, HasCpp<C_Struct>, DefineStruct},
 };
 // A union writes its C++ text inside the struct that holds it.
 const ElementStep<C_Union> kUnionSteps[] = {
-    {&S::genCorbaIDL, nullptr, nullptr, false, nullptr, nullptr},
+    {&S::genCorbaIDL, nullptr, nullptr, false, HasCorbaIDL<C_Union>, CorbaFile<C_Union>},
 };
 const ElementStep<C_Enum> kEnumSteps[] = {
     {&S::genModuleSource, nullptr, &OS::dcModuleSource, false, HasCpp<C_Enum>, DefineEnum},

@@ -27,10 +27,7 @@ std::ostream& Open(Slot slot, C_YaccToken& element, const std::string& name, con
     std::error_code ec;
     std::filesystem::create_directories(directory, ec);
   }
-  auto file = std::make_unique<OutputFile>(name);
-  if (!file->is_open()) element.LogMessage(nullptr, g_pMsgDB(), TIDL_MSG_CANNOT_OPEN_OUTPUT, TIDL_SEV_ERROR, 0, {name});
-  if (!theSwitches()->quiet) element.LogMessage(nullptr, g_pMsgDB(), TIDL_MSG_CREATING, TIDL_SEV_INFO, 0, {name});
-  Streams().*slot = std::move(file);
+  Streams().*slot = OpenGenerated(element, name);
   return Out(slot);
 }
 
@@ -40,8 +37,7 @@ void Close(Slot slot, C_YaccToken& element, const char* trailer = "") {
   std::unique_ptr<OutputFile> file = std::move(Streams().*slot);
   if (!file) return;
   file->stream() << trailer;
-  if (!file->Close())
-    element.LogMessage(nullptr, g_pMsgDB(), TIDL_MSG_CANNOT_OPEN_OUTPUT, TIDL_SEV_ERROR, 0, {file->target()});
+  CloseGenerated(element, std::move(file));
 }
 
 C_Decorations* Decorations(C_NameSpace& scope) { return scope.GetDecorations(); }
@@ -256,6 +252,10 @@ void GenerateNameSpace(C_NameSpace& scope) {
 void GenerateTranslationUnit(C_TranslationUnit& unit) {
   GlobalSwitches& sw = *theSwitches();
   if (sw.genGxp) {
+    // The project file takes the place of the unit's files: the MIDL and
+    // skeleton files have none there.
+    for (auto [generator, option] : {std::pair{&GlobalSwitches::genMIDL, "-gmd"}, {&GlobalSwitches::genSkeleton, "-gss"}})
+      if (sw.*generator) unit.LogMessage(nullptr, g_pMsgDB(), TIDL_MSG_PROJECT_MODE_CONFLICT, TIDL_SEV_ERROR, 0, {option});
     std::string name = "tidlext.gxp";
     if (Has(unit, DEC_project_file) && unit.GetDecorations()->projectFile)
       name = Unquoted(unit.GetDecorations()->projectFile->str());

@@ -4,8 +4,11 @@
 
 #include "driver/session.h"
 #include "gen/coclass_generation.h"
+#include "gen/corba_idl.h"
 #include "gen/element_generation.h"
 #include "gen/interface_header.h"
+#include "gen/midl.h"
+#include "gen/skeleton.h"
 #include "parse/oml_parser.h"
 
 namespace tidl {
@@ -26,15 +29,29 @@ void WriteIIDDefinition(C_Interface& type) {
   if (OutputFile* file = Session::Current().streams.dcModuleSource.get()) type.GenIIDDefinition(file->stream());
 }
 
+// The unit's MIDL and skeleton files are open while any interface of the
+// unit is written.
+void WriteMIDL(C_Interface& type) {
+  OutputFile* file = Session::Current().streams.dcMIDL.get();
+  type.TIDL_ASSERT(file, 0);
+  GenMIDL(type, file->stream());
+}
+void WriteSkeleton(C_Interface& type) {
+  OutputFile* file = Session::Current().streams.dcSkeleton.get();
+  type.TIDL_ASSERT(file, 0);
+  GenSkeleton(type, file->stream());
+}
+void WriteCorbaIDL(C_Interface& type) { GenCorbaIDL(type); }
+
 using S = GlobalSwitches;
 const InterfaceWriter kInterfaceWriters[] = {
     {&S::genInterfaceHeader, GenInterfaceHeader},
     {&S::genModuleHeader, WriteModuleHeaderInclude},
     {&S::genModuleSource, WriteIIDDefinition},
-    {&S::genCorbaIDL, nullptr},
-    {&S::genMIDL, nullptr},
+    {&S::genCorbaIDL, WriteCorbaIDL},
+    {&S::genMIDL, WriteMIDL},
     {&S::genJavaInterface, nullptr},
-    {&S::genSkeleton, nullptr},
+    {&S::genSkeleton, WriteSkeleton},
     {&S::genTIDL, nullptr},
     {&S::genGxm, nullptr},
     {&S::genEJBStub, nullptr},

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "diag/semantic_report.h"
 #include "driver/session.h"
 
 namespace tidl {
@@ -60,6 +61,23 @@ bool OutputFile::Close() {
   Session::Current().AddPendingOutput(m_temporary, m_target);
   m_handedOver = true;
   return true;
+}
+
+std::unique_ptr<OutputFile> OpenGenerated(C_YaccToken& element, const std::string& target, bool claim) {
+  if (claim) {
+    if (const std::string* first = Session::Current().ClaimOutputFile(target, PlaceOf(element))) {
+      ReportSemantic(element, TIDL_MSG_FILE_WRITTEN_TWICE, TIDL_SEV_ERROR, {target, *first});
+    }
+  }
+  auto file = std::make_unique<OutputFile>(target);
+  if (!file->is_open()) element.LogMessage(nullptr, g_pMsgDB(), TIDL_MSG_CANNOT_OPEN_OUTPUT, TIDL_SEV_ERROR, 0, {target});
+  if (!theSwitches()->quiet) element.LogMessage(nullptr, g_pMsgDB(), TIDL_MSG_CREATING, TIDL_SEV_INFO, 0, {target});
+  return file;
+}
+
+void CloseGenerated(C_YaccToken& element, std::unique_ptr<OutputFile> file) {
+  if (file && !file->Close())
+    element.LogMessage(nullptr, g_pMsgDB(), TIDL_MSG_CANNOT_OPEN_OUTPUT, TIDL_SEV_ERROR, 0, {file->target()});
 }
 
 }  // namespace tidl

@@ -7,9 +7,12 @@
 #pragma once
 
 #include <fstream>
+#include <memory>
 #include <string>
 
 namespace tidl {
+
+class C_YaccToken;
 
 class OutputFile {
  public:
@@ -32,5 +35,13 @@ class OutputFile {
   std::ofstream m_stream;
   bool m_handedOver = false;
 };
+
+// A generated file `target` that `element` writes: claimed for the run
+// (a file an earlier element of the run wrote is error 0x80390046, unless
+// `claim` is false because the caller claimed it), opened (0x80390009 when
+// it cannot be) and announced unless -Q. A failure fails `element`.
+std::unique_ptr<OutputFile> OpenGenerated(C_YaccToken& element, const std::string& target, bool claim = true);
+// Closes `file` (nothing when null); a failed write fails `element` (0x80390009).
+void CloseGenerated(C_YaccToken& element, std::unique_ptr<OutputFile> file);
 
 }  // namespace tidl

@@ -22,14 +22,12 @@ void C_Symbol::GenJavaType() {
   TIDL_ASSERT(m_identifier.get(), 0);
   CheckFileName(*this, *m_identifier);
   std::string name = m_identifier->str() + ".java";
-  if (const std::string* first = Session::Current().ClaimConstantFile(name, PlaceOf(*this))) {
+  if (const std::string* first = Session::Current().ClaimOutputFile(name, PlaceOf(*this))) {
     LogMessage(nullptr, g_pMsgDB(), TIDL_MSG_CONSTANT_FILE_AGAIN, TIDL_SEV_ERROR, 0,
                {*GetFileName(), GetLineNo(), *m_identifier, name, *first});
   }
   std::unique_ptr<OutputFile>& slot = Session::Current().streams.dcJavaWrap;
-  slot = std::make_unique<OutputFile>(name);
-  if (!slot->is_open()) LogMessage(nullptr, g_pMsgDB(), TIDL_MSG_CANNOT_OPEN_OUTPUT, TIDL_SEV_ERROR, 0, {name});
-  if (!theSwitches()->quiet) LogMessage(nullptr, g_pMsgDB(), TIDL_MSG_CREATING, TIDL_SEV_INFO, 0, {name});
+  slot = OpenGenerated(*this, name, false);
   std::ostream& out = slot->stream();
   out << kGeneratedHeader;
   if (GXString* package = type->GetPackage()) {
@@ -41,8 +39,7 @@ void C_Symbol::GenJavaType() {
   out << tabs << "final public class " << *m_identifier << '\n' << tabs << "{\n";
   GenJavaConst(out);
   out << tabs << "}\n";
-  std::unique_ptr<OutputFile> file = std::move(slot);
-  if (!file->Close()) LogMessage(nullptr, g_pMsgDB(), TIDL_MSG_CANNOT_OPEN_OUTPUT, TIDL_SEV_ERROR, 0, {name});
+  CloseGenerated(*this, std::move(slot));
 }
 
 }  // namespace tidl

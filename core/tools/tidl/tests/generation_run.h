@@ -63,9 +63,10 @@ using Switches = std::vector<bool tidl::GlobalSwitches::*>;
 
 // "@DIR@" in the text stands for the directory the run writes in. `within`
 // runs in that directory after the outputs were kept (a compiler over
-// them, say); `setUp` runs in the session before the text is read.
+// them, say); `setUp` runs in the session before the text is read. With
+// `semantics` the semantic phase runs before the generation phase.
 inline Outcome GenerateText(std::string text, const Switches& switches, const std::function<void()>& setUp = {},
-                            const std::function<void(const fs::path&)>& within = {}) {
+                            const std::function<void(const fs::path&)>& within = {}, bool semantics = false) {
   NameableDir dir;
   for (size_t at; (at = text.find("@DIR@")) != std::string::npos;) text.replace(at, 5, dir.path.string());
   fs::path old = fs::current_path();
@@ -83,6 +84,7 @@ inline Outcome GenerateText(std::string text, const Switches& switches, const st
       parser->Feed(text);
       parser->SyntaxPhase();
       if (parser->NumErrors()) throw std::runtime_error("syntax errors");
+      if (semantics) parser->SemanticPhase();
       parser->GenerationPhase();
       scope.session().KeepOutputs();
     } catch (...) {

@@ -155,9 +155,10 @@ void Record(C_Class& type, int step) {
 }
 
 TEST(ModuleFiles, CoclassStepsInTheirOrder) {
+  // Every switch but -gcs: its module header is M.h, as the one of -gmh.
   const Switches all = {&S::genModuleSource, &S::genModuleHeader, &S::genCorbaIDL,      &S::genMIDL,
                         &S::genOrbixCppGlue, &S::genOrbixCppProxy, &S::genOrbixJavaProxy, &S::genJavaWrapper,
-                        &S::genCppDLMStub,   &S::genCppDLMBase,   &S::genCppAccessors,  &S::genJavaAccessors,
+                        &S::genCppDLMBase,   &S::genCppAccessors,  &S::genJavaAccessors,
                         &S::genTIDL,         &S::genGxr,          &S::genJavaDLMStub,   &S::genJavaDLMBase,
                         &S::genGxm};
   Switches allWithInterfaces = all;
@@ -168,9 +169,10 @@ TEST(ModuleFiles, CoclassStepsInTheirOrder) {
     Switches switches;
     std::vector<int> steps;  // -1, 0: the class-id texts; 1 to 15 the generators
   };
-  const std::vector<int> every = {-1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+  const std::vector<int> every = {-1, 0, 1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 12, 13, 14, 15};
   const std::vector<Case> cases = {
       {"every switch: every step in order", "[uuid(CE3416C0-3078-11D1-AB56-0060082DACBE)] coclass Painter", all, every},
+      {"-gcs: its step", "[uuid(CE3416C0-3078-11D1-AB56-0060082DACBE)] coclass Painter", {&S::genCppDLMStub}, {7}},
       {"no switch: none", "[uuid(CE3416C0-3078-11D1-AB56-0060082DACBE)] coclass Painter", {}, {}},
       {"one switch: its step", "[uuid(CE3416C0-3078-11D1-AB56-0060082DACBE)] coclass Painter", {&S::genGxr}, {12}},
       {"a step needs its file: project mode opens no extension header",
@@ -184,10 +186,13 @@ TEST(ModuleFiles, CoclassStepsInTheirOrder) {
     SCOPED_TRACE(c.what);
     g_steps.clear();
     g_entries.clear();
-    std::string text = std::string("module M { [uuid(11111111-2222-3333-4444-555555555555)] interface IA { };\n") +
+    std::string text = std::string(
+                           "interface IGXObject { }; interface IB { }; interface IGXPoolObject { };\n"
+                           "interface IGXCreateIntrospection { };\n"
+                           "module M { [uuid(11111111-2222-3333-4444-555555555555)] interface IA { };\n") +
                        c.coclass + " { interface IGXPoolObject; interface IA; interface IGXCreateIntrospection; "
                        "interface IB; }; };";
-    Outcome run = GenerateText(text, c.switches, [] { SetClassStepWriter(Record); });
+    Outcome run = GenerateText(text, c.switches, [] { SetClassStepWriter(Record); }, {}, true);
     SetClassStepWriter(nullptr);
     EXPECT_FALSE(run.failed) << run.printed;
     EXPECT_EQ(g_steps, c.steps);

@@ -94,9 +94,10 @@ TEST(ParseSwitch, EveryTableOptionSetsExactlyItsOwnFlag) {
 }
 
 // A generator is provided when some table has its writer and none names it
-// without one: constants and typedefs write MIDL, Java and interface-language
-// lines, yet -gmd, -gjw and -gkd stay refused while the interfaces and
-// coclasses have no writer for them; a coclass-only generator counts too.
+// without one: constants and typedefs write Java and interface-language
+// lines, yet -gjw and -gkd stay refused while the interfaces and coclasses
+// have no writer for them; a coclass-only generator counts too. -gmd, -gci
+// and -gss have a writer in every table that names them.
 TEST(GlobalSwitches, AGeneratorIsProvidedWhenEveryTableHasItsWriter) {
   using S = GlobalSwitches;
   const struct {
@@ -105,9 +106,10 @@ TEST(GlobalSwitches, AGeneratorIsProvidedWhenEveryTableHasItsWriter) {
     bool provided;
   } cases[] = {
       {&S::genInterfaceHeader, "-gih", true}, {&S::genModuleHeader, "-gmh", true},
-      {&S::genModuleSource, "-gms", true},    {&S::genMIDL, "-gmd", false},
+      {&S::genModuleSource, "-gms", true},    {&S::genMIDL, "-gmd", true},
       {&S::genTIDL, "-gkd", false},           {&S::genJavaWrapper, "-gjw", false},
       {&S::genCppDLMBase, "-gcw", false},     {&S::genGxp, "-gxp", false},
+      {&S::genCorbaIDL, "-gci", true},        {&S::genSkeleton, "-gss", true},
   };
   for (const auto& c : cases) EXPECT_EQ(tidl::HasWriter(c.generator), c.provided) << c.name;
 }
