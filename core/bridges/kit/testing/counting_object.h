@@ -1,5 +1,6 @@
 // A native object for the bridge tests that counts its references and
-// answers IUnknown and IGXObject only.
+// answers IUnknown and IGXObject only; GXCounted is the count that the test
+// reads, which fakes of other interfaces share.
 #pragma once
 
 #include <atomic>
@@ -8,7 +9,12 @@
 #include "gx/results.h"
 #include "gx/unknown.h"
 
-class CountingObject final : public IGXObject {
+struct GXCounted {
+  virtual ~GXCounted() = default;
+  std::atomic<long> refs{1};
+};
+
+class CountingObject : public IGXObject, public GXCounted {
  public:
   HRESULT QueryInterface(const GUID& iid, void** out) override {
     if (!out) return GXE_POINTER;
@@ -21,6 +27,4 @@ class CountingObject final : public IGXObject {
   unsigned long AddRef() override { return ++refs; }
   // Never deletes itself: the test owns it and reads the count.
   unsigned long Release() override { return --refs; }
-
-  std::atomic<long> refs{1};
 };
