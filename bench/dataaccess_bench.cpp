@@ -20,6 +20,7 @@
 #include "data_module.h"
 #include "gx/value.h"
 #include "query.h"
+#include "rows_database.h"
 #include "sqlite_module.h"
 
 namespace {
@@ -28,19 +29,7 @@ constexpr int kRows = 100000;
 
 struct Fixture {
   Fixture() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "dataaccess_bench_XXXXXX").string();
-    if (!mkdtemp(pattern.data())) abort();
-    dir = pattern;
-    const std::string file = dir + "/bench.db";
-    sqlite3* db = nullptr;
-    sqlite3_open(file.c_str(), &db);
-    sqlite3_exec(db,
-                 "CREATE TABLE rows (id INTEGER, name TEXT, amount REAL);"
-                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000)"
-                 " INSERT INTO rows SELECT i, 'name ' || i, i * 0.5 FROM n;",
-                 nullptr, nullptr, nullptr);
-    sqlite3_close(db);
-
+    const std::string& file = rows.file;
     props = GXPtr<IGXValList>::Adopt(GXCreateValList());
     GXSetValListString(props.get(), "DB", file.c_str());
     module = GXPtr<GXDataModule>::Adopt(new GXDataModule);
@@ -51,13 +40,9 @@ struct Fixture {
     query = GXPtr<IGXQuery>::Adopt(GXQuery::Make(module.get()));
     query->SetSQL("SELECT id, name, amount FROM rows");
   }
-  ~Fixture() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
   IGXDataConn* Conn(bool throughWrappers) const { return throughWrappers ? wrapper.get() : physical.get(); }
 
-  std::string dir;
+  BenchRowsDatabase rows{"dataaccess_bench"};
   GXPtr<IGXValList> props;
   GXPtr<GXDataModule> module;
   GXPtr<IGXModuleData> driver;
@@ -71,16 +56,9 @@ Fixture& Data() {
 }
 
 // Reads every row from the current one on; returns the rows read.
-[[gnu::noinline]] long ReadAll(IGXResultSet* rs) {
-  char buffer[64];
-  long rows = 0, sum = 0;
-  do {
-    for (unsigned long ordinal = 1; ordinal <= 3; ++ordinal) {
-      if (rs->GetValueByOrd(ordinal, buffer, sizeof buffer) != GX_OK) abort();
-      sum += buffer[0];
-    }
-    ++rows;
-  } while (rs->FetchNext() == GX_OK);
+long ReadAll(IGXResultSet* rs) {
+  long sum = 0;
+  const long rows = BenchReadRows<64>(rs, &sum);
   benchmark::DoNotOptimize(sum);
   return rows;
 }

@@ -47,10 +47,11 @@ inline JNIEnv* Env() { return GXJvmCurrentEnv(); }
 
 // The native pointer of a COM object under its guard, with `take` run on it
 // while the guard is held; null (and `take` not run) without one.
+// `known`: the object is a COM (a native's own object), not checked again.
 template <class Take>
-void* WithPointer(JNIEnv* env, jobject object, Take&& take) {
+void* WithPointer(JNIEnv* env, jobject object, Take&& take, bool known = false) {
   const Kit& k = K();
-  if (!env || !object || !k.com || !env->IsInstanceOf(object, k.com)) return nullptr;
+  if (!env || !object || !k.com || (!known && !env->IsInstanceOf(object, k.com))) return nullptr;
   auto* p = reinterpret_cast<IUnknown*>(env->GetLongField(object, k.comPointer));
   if (!p) return nullptr;
   GXJvmPointerHold hold(p);

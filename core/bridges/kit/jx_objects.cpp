@@ -34,13 +34,24 @@ bool gx::jb::HoldPointer(JNIEnv* env, jobject com, IUnknown* pointer) {
   return true;
 }
 
-void* GXJavaGetInterface(Hcom_tavoware_types_COM* object, const GUID& iid) {
-  return WithPointer(Env(), GXJvmRef(object), [&](IUnknown* p) -> void* {
-    void* out = nullptr;
-    if (p->QueryInterface(iid, &out) != GX_OK) out = nullptr;
-    return out;
-  });
+namespace {
+
+void* Lookup(Hcom_tavoware_types_COM* object, const GUID& iid, bool known) {
+  return WithPointer(
+      Env(), GXJvmRef(object),
+      [&](IUnknown* p) -> void* {
+        void* out = nullptr;
+        if (p->QueryInterface(iid, &out) != GX_OK) out = nullptr;
+        return out;
+      },
+      known);
 }
+
+}  // namespace
+
+void* GXJavaGetInterface(Hcom_tavoware_types_COM* object, const GUID& iid) { return Lookup(object, iid, false); }
+
+void* GXJavaGetInterfaceOfSelf(Hcom_tavoware_types_COM* self, const GUID& iid) { return Lookup(self, iid, true); }
 
 HObject* GXJavaConstructorCOM(const char* className, IUnknown* pointer) {
   JNIEnv* env = Env();
@@ -58,6 +69,62 @@ HObject* GXJavaConstructorCOM(const char* className, IUnknown* pointer) {
 HObject* GXJavaConstructorCOM(char* className, IUnknown* pointer) {
   return GXJavaConstructorCOM(static_cast<const char*>(className), pointer);
 }
+
+namespace {
+
+// The kept class of `ref`, looked up when it is not yet; null (nothing
+// pending) when it cannot be found or has no "()" constructor.
+jclass Kept(JNIEnv* env, GXJavaClassRef& ref) {
+  if (jclass cls = ref.cls.load(std::memory_order_acquire)) return cls;
+  if (!env || !ref.name) return nullptr;
+  jclass local = env->FindClass(ref.name);
+  jmethodID make = local ? env->GetMethodID(local, "<init>", "()V") : nullptr;
+  if (!local || !make) {
+    env->ExceptionClear();
+    if (local) env->DeleteLocalRef(local);
+    return nullptr;
+  }
+  auto global = static_cast<jclass>(env->NewGlobalRef(local));
+  const bool com = K().com && env->IsAssignableFrom(local, K().com);
+  env->DeleteLocalRef(local);
+  if (!global) return nullptr;
+  ref.make = make;
+  ref.com = com;
+  jclass expected = nullptr;
+  if (!ref.cls.compare_exchange_strong(expected, global, std::memory_order_acq_rel)) {
+    env->DeleteGlobalRef(global);  // another thread kept it first
+    return expected;
+  }
+  return global;
+}
+
+jobject NewOf(JNIEnv* env, GXJavaClassRef& ref) {
+  if (!env || env->ExceptionCheck()) return nullptr;
+  jclass cls = Kept(env, ref);
+  if (!cls) return nullptr;
+  jobject made = env->NewObject(cls, ref.make);
+  if (env->ExceptionCheck()) {
+    env->ExceptionClear();
+    return nullptr;
+  }
+  return made;
+}
+
+}  // namespace
+
+HObject* GXJavaConstructorCOM(GXJavaClassRef& ref, IUnknown* pointer) {
+  JNIEnv* env = Env();
+  if (!pointer || !K().com) return nullptr;
+  jobject made = NewOf(env, ref);
+  if (!made) return nullptr;
+  if (!ref.com || !HoldPointer(env, made, pointer)) {
+    env->DeleteLocalRef(made);
+    return nullptr;
+  }
+  return GXJvmHandle<HObject>(made);
+}
+
+HObject* GXJavaConstructor(GXJavaClassRef& ref) { return GXJvmHandle<HObject>(NewOf(Env(), ref)); }
 
 HObject* GXJavaConstructor(const char* className) { return GXJvmHandle<HObject>(Construct(Env(), className)); }
 

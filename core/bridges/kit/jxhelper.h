@@ -18,6 +18,7 @@
 
 #include <jni.h>
 
+#include <atomic>
 #include <cstdint>
 
 #include "gx/java_wrapper.h"
@@ -58,12 +59,28 @@ bool GXJavaKitLoad(JNIEnv* env);
 // pointer is read under the process's guard of it, so a COMClear at the
 // same time never frees what the lookup takes.
 void* GXJavaGetInterface(Hcom_tavoware_types_COM* object, const GUID& iid);
+// The same for the object a native method was called on, which its Java
+// class (a COM or a class derived from it) makes a COM: its class is not
+// looked at again.
+void* GXJavaGetInterfaceOfSelf(Hcom_tavoware_types_COM* self, const GUID& iid);
 
 // A new Java object of the class (slash form, "com/tavoware/util/Buffer", a
 // COM or a class derived from it) holding `pointer` with one reference of
 // its own (AddRef); null when either is null or the object cannot be made.
 HObject* GXJavaConstructorCOM(const char* className, IUnknown* pointer);
 HObject* GXJavaConstructorCOM(char* className, IUnknown* pointer);
+// The class of a wrapper or holder that a native makes on every call, looked
+// up on first use and kept (a global reference) for the life of the
+// library; a class that cannot be found is looked up again next time.
+struct GXJavaClassRef {
+  const char* name;  // slash form
+  std::atomic<jclass> cls{nullptr};
+  jmethodID make = nullptr;  // "()V"
+  bool com = false;          // a COM or a class derived from it
+};
+// GXJavaConstructorCOM and GXJavaConstructor on a kept class.
+HObject* GXJavaConstructorCOM(GXJavaClassRef& ref, IUnknown* pointer);
+HObject* GXJavaConstructor(GXJavaClassRef& ref);
 // A new object made with the class's "()" constructor; null when that fails.
 HObject* GXJavaConstructor(const char* className);
 HObject* GXJavaConstructor(char* className);

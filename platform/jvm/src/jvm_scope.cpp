@@ -7,7 +7,10 @@
 
 namespace {
 
-thread_local GXJvmCallScope* t_scope = nullptr;
+// Initial-exec: every native and helper reads it, and the general model
+// costs a call into the dynamic linker each time. Eight bytes fit the room
+// the loader keeps for libraries loaded after the start (the bridges).
+thread_local GXJvmCallScope* t_scope __attribute__((tls_model("initial-exec"))) = nullptr;
 
 }  // namespace
 

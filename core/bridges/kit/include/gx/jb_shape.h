@@ -445,7 +445,8 @@ struct Wrap : Null<jobject> {
     auto* p = FirstOut(binds...).value;
     static_assert(kInterface<std::remove_pointer_t<decltype(p)>>, "Wrap reads an interface out-parameter");
     if (hr != GX_OK || !p) return nullptr;
-    return GXJavaConstructorCOM(Class.text, p);
+    static GXJavaClassRef wrapper{Class.text};
+    return GXJavaConstructorCOM(wrapper, p);
   }
 };
 
@@ -522,7 +523,8 @@ struct Holder : Null<jobject> {
   static jobject Make(HRESULT hr, B&... binds) {
     if (hr != GX_OK) return nullptr;
     JNIEnv* env = GXJvmCurrentEnv();
-    jobject holder = GXJavaConstructor(Class.text);
+    static GXJavaClassRef holderClass{Class.text};
+    jobject holder = GXJavaConstructor(holderClass);
     if (!holder) return nullptr;
     const Ids& ids = FieldIds(env, holder);
     if (!ids.ok) {
@@ -536,7 +538,7 @@ struct Holder : Null<jobject> {
           if constexpr (BT::out) {
             using T = std::remove_reference_t<decltype(binds.value)>;
             if constexpr (std::is_pointer_v<T>) {
-              jobject w = binds.value ? GXJavaConstructorCOM(WrapperAt(i), binds.value) : nullptr;
+              jobject w = binds.value ? GXJavaConstructorCOM(Wrapper(i), binds.value) : nullptr;
               env->SetObjectField(holder, ids.id[i], w);
               if (w) env->DeleteLocalRef(w);
             } else {
@@ -550,9 +552,9 @@ struct Holder : Null<jobject> {
   }
 
  private:
-  static const char* WrapperAt(size_t i) {
-    static constexpr const char* names[] = {Fields::wrapper..., ""};
-    return names[i];
+  static GXJavaClassRef& Wrapper(size_t i) {
+    static GXJavaClassRef wrappers[] = {GXJavaClassRef{Fields::wrapper}..., GXJavaClassRef{""}};
+    return wrappers[i];
   }
 };
 
@@ -622,7 +624,7 @@ struct Native {
   template <class... JavaArgs>
   static J Run(Hcom_tavoware_types_COM* object, JavaArgs... java) {
     try {
-      auto* self = static_cast<This*>(GXJavaGetInterface(object, Iid<This>::value));
+      auto* self = static_cast<This*>(GXJavaGetInterfaceOfSelf(object, Iid<This>::value));
       if (!self) return Kind::Missing();
       struct Release {
         This* p;
