@@ -87,7 +87,7 @@ unsigned long GXDSORCLResultSet::Release() {
 void GXDSORCLResultSet::ReleaseRSConn() {
   if (m_cursor) {
     FlushLongData();
-    if (!m_ownsCursor) ocan(m_cda);
+    if (!m_ownsCursor && m_hasSelectList) ocan(m_cda);
     std::exchange(m_cursor, nullptr)->Release();
     m_cda = nullptr;
   }
@@ -118,7 +118,11 @@ HRESULT GXDSORCLResultSet::Refuse(uint32_t id, uint32_t severity, const std::str
 HRESULT GXDSORCLResultSet::Describe() {
   auto table = GXPtr<GXDSORCLTable>::Adopt(new (std::nothrow) GXDSORCLTable(nullptr, m_module));
   if (!table) return GXE_OUTOFMEMORY;
-  for (int32_t position = 1;; ++position) {
+  // Writes, DDL and blocks have no select list.
+  const uint16_t kind = m_cda->sql_kind;
+  m_hasSelectList = kind != GXOCI_SQL_INSERT && kind != GXOCI_SQL_UPDATE && kind != GXOCI_SQL_DELETE &&
+                    kind != GXOCI_SQL_DDL && kind != GXOCI_SQL_BLOCK;
+  for (int32_t position = 1; m_hasSelectList; ++position) {
     GXORCLColumnDesc d;
     if (DSORCLDescribeColumn(m_cda, position, &d) != GX_OK) {
       if (m_cda->rc == GXOCI_NOT_IN_SELECT) break;

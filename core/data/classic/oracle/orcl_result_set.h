@@ -196,5 +196,6 @@ class GXDSORCLResultSet final : public GXDriverResultSetBase, public GXDSORCLErr
   unsigned long m_blockCapacity = 1;
   bool m_buffering;
   bool m_ownsCursor;
+  bool m_hasSelectList = true;  // a query (else a write, DDL or block)
   bool m_logicalNull;
 };

@@ -70,6 +70,7 @@ GXDSORCLPreparedQuery::GXDSORCLPreparedQuery(GXDSORCLModule* module, GXDSORCLCon
                                              std::string sql, IGXValList* markers)
     : m_module(module), m_connection(connection), m_cursor(cursor), m_sql(std::move(sql)),
       m_markers(GXPtr<IGXValList>::Share(markers)) {
+  MakeKeys();
   m_module->AddRef();
   m_connection->AddRef();
   m_cursor->AddRef();
@@ -105,17 +106,30 @@ HRESULT GXDSORCLPreparedQuery::LogOci(const char* context) {
   return GXE_NOTAVAILABLE;
 }
 
+void GXDSORCLPreparedQuery::MakeKeys() {
+  m_keys.resize(ParamCount());
+  for (unsigned long n = 1; n <= m_keys.size(); ++n) {
+    Keys& k = m_keys[n - 1];
+    k.number = std::to_string(n);
+    const char* marker = nullptr;
+    k.marker = GXGetValListString(m_markers.get(), k.number.c_str(), &marker) == GX_OK && marker ? marker : k.number;
+    k.colon = ":" + k.number;
+    k.null = k.colon + "_null";
+    tagGXVAL v{};
+    k.nullInMarkers = m_markers->GetValByRef(k.null.c_str(), &v) == GX_OK;
+  }
+}
+
 HRESULT GXDSORCLPreparedQuery::Lookup(IGXValList* values, unsigned long n, bool numberKey, std::string* key,
                                       tagGXVAL* value) {
-  const std::string number = std::to_string(n);
-  const char* marker = nullptr;
-  *key = GXGetValListString(m_markers.get(), number.c_str(), &marker) == GX_OK && marker ? marker : number;
-  if (values->GetValByRef(key->c_str(), value) == GX_OK) return GX_OK;
-  *key = ":" + number;
-  if (values->GetValByRef(key->c_str(), value) == GX_OK) return GX_OK;
-  if (numberKey) {
-    *key = number;
-    if (values->GetValByRef(key->c_str(), value) == GX_OK) return GX_OK;
+  const Keys& k = m_keys[n - 1];
+  for (const std::string* tried : {&k.marker, &k.colon, numberKey ? &k.number : nullptr}) {
+    if (!tried) break;
+    if (values->GetValByRef(tried->c_str(), value) == GX_OK) {
+      *key = *tried;
+      return GX_OK;
+    }
+    *key = *tried;
   }
   m_module->Log(GXM_ORCL_PARAM_MISSING, 2, *key);
   Error()->Set("", ("no value for the parameter " + *key).c_str());
@@ -123,10 +137,10 @@ HRESULT GXDSORCLPreparedQuery::Lookup(IGXValList* values, unsigned long n, bool 
 }
 
 bool GXDSORCLPreparedQuery::TypedNull(IGXValList* values, unsigned long n, int32_t* type) {
-  const std::string key = ":" + std::to_string(n) + "_null";
+  const Keys& k = m_keys[n - 1];
   tagGXVAL v{};
-  if ((!m_markers || m_markers->GetValByRef(key.c_str(), &v) != GX_OK) &&
-      values->GetValByRef(key.c_str(), &v) != GX_OK)
+  if (!(k.nullInMarkers && m_markers->GetValByRef(k.null.c_str(), &v) == GX_OK) &&
+      values->GetValByRef(k.null.c_str(), &v) != GX_OK)
     return false;
   int jdbc = 0;
   const int sqlType = JdbcTypeOf(v, &jdbc) ? orcl::JDBCTypeToSQLType(jdbc) : 1;
@@ -139,7 +153,8 @@ HRESULT GXDSORCLPreparedQuery::Convert(IGXValList* values, unsigned long n, bool
                                        GXORCLBind* bind) {
   tagGXVAL value{};
   if (HRESULT hr = Lookup(values, n, numberKey, key, &value); hr != GX_OK) return hr;
-  if (SetParamVals(value, bind) != GX_OK) {
+  // A prepared query's texts are only sent; a call's have room to come back.
+  if (SetParamVals(value, bind, m_callable ? GX_ORCL_TEXT_ROOM : 0) != GX_OK) {
     m_module->Log(GXM_ORCL_PARAM_VALUE, 2, *key);
     Error()->Set("", ("the value of the parameter " + *key + " cannot be bound").c_str());
     return GXE_NOTAVAILABLE;
@@ -154,8 +169,13 @@ HRESULT GXDSORCLPreparedQuery::Convert(IGXValList* values, unsigned long n, bool
   return GX_OK;
 }
 
+void GXDSORCLPreparedQuery::Cancel() {
+  // Only a query has a fetch to end.
+  if (Cursor()->sql_kind == GXOCI_SQL_SELECT || Cursor()->sql_kind == GXOCI_SQL_OTHER) ocan(Cursor());
+}
+
 HRESULT GXDSORCLPreparedQuery::SetParams(unsigned long, IGXValList* values) {
-  ocan(Cursor());
+  Cancel();
   if (!values) return GX_OK;
   return BindAll(values, false);
 }
@@ -163,19 +183,19 @@ HRESULT GXDSORCLPreparedQuery::SetParams(unsigned long, IGXValList* values) {
 // Every parameter converted and bound; the values stay until the next
 // binding, since the client library reads them when the statement runs.
 HRESULT GXDSORCLPreparedQuery::BindAll(IGXValList* values, bool numberKey) {
-  m_binds.assign(ParamCount(), GXORCLBind{});
+  m_binds.resize(ParamCount());  // their room stays from run to run
   m_bound = 0;
   for (unsigned long n = 1; n <= m_binds.size(); ++n) {
     std::string key;
     GXORCLBind& b = m_binds[n - 1];
     if (HRESULT hr = Convert(values, n, numberKey, &key, &b); hr != GX_OK) {
-      ocan(Cursor());
+      Cancel();
       return hr;
     }
     if (obndrn(Cursor(), static_cast<int32_t>(n), b.buffer.data(), b.length, b.type, -1, &b.indicator, nullptr, -1,
                -1) != 0) {
       const HRESULT hr = LogOci("PreparedQuery obndrn()");
-      ocan(Cursor());
+      Cancel();
       return hr;
     }
     ++m_bound;
@@ -195,7 +215,7 @@ HRESULT GXDSORCLPreparedQuery::Execute(unsigned long flags, IGXValList* values, 
     Error()->Set("", "the statement's parameters have no values");
     return GXE_NOTAVAILABLE;
   }
-  ocan(Cursor());
+  Cancel();
   if (values)
     if (HRESULT hr = BindAll(values, true); hr != GX_OK) return hr;
   return Run(flags, trans, properties, "PreparedQuery oexec", out);
@@ -208,7 +228,7 @@ HRESULT GXDSORCLPreparedQuery::Run(unsigned long flags, IGXTrans*, IGXValList* p
   m_connection->Debug(label, m_sql);
   if (oexec(Cursor()) != 0) {
     const HRESULT hr = LogOci(m_callable ? "PreparedStmt oexec()" : "PreparedQuery oexec()");
-    ocan(Cursor());
+    Cancel();
     return hr;
   }
   if (properties) GXSetValListInt(properties, "UPDATE_COUNT", static_cast<int32_t>(Cursor()->rows_processed));
@@ -250,7 +270,7 @@ GXDSORCLCallableStmt::GXDSORCLCallableStmt(GXDSORCLModule* module, GXDSORCLConn*
 
 HRESULT GXDSORCLCallableStmt::SetParams(unsigned long, IGXValList* values) {
   if (!values || !m_markers) return GX_OK;
-  ocan(Cursor());
+  Cancel();
   std::vector<Param> params(ParamCount());
   for (unsigned long n = 1; n <= params.size(); ++n) {
     Param& p = params[n - 1];
@@ -275,7 +295,7 @@ HRESULT GXDSORCLCallableStmt::SetParams(unsigned long, IGXValList* values) {
     if (obndra(Cursor(), name.c_str(), -1, b.buffer.data(), room, type, -1, &b.indicator, nullptr, nullptr, 0, nullptr,
                nullptr, -1, -1) != 0) {
       const HRESULT hr = LogOci("CallableStmt obndra()");
-      ocan(Cursor());
+      Cancel();
       m_params.clear();
       m_haveParams = false;
       return hr;

@@ -80,6 +80,10 @@ class GXDSORCLPreparedQuery : public IGXCallableStmt, public GXDSORCLErrorFace {
   // The value bound: converted, the typed null applied.
   HRESULT Convert(IGXValList* values, unsigned long n, bool numberKey, std::string* key, GXORCLBind* bind);
   HRESULT BindAll(IGXValList* values, bool numberKey);
+  // The keys a parameter's value is looked up under, made once.
+  void MakeKeys();
+  // Ends the open fetch of a query on the cursor.
+  void Cancel();
   // oexec, the update count, the result set over the cursor.
   HRESULT Run(unsigned long flags, IGXTrans* trans, IGXValList* properties, const char* label, IGXResultSet** out);
   HRESULT LogOci(const char* context);
@@ -92,6 +96,11 @@ class GXDSORCLPreparedQuery : public IGXCallableStmt, public GXDSORCLErrorFace {
   GXCda* m_cursor;             // counted
   std::string m_sql;
   GXPtr<IGXValList> m_markers;  // the description, or null
+  struct Keys {
+    std::string marker, colon, number, null;  // as written, ":n", "n", ":n_null"
+    bool nullInMarkers = false;
+  };
+  std::vector<Keys> m_keys;         // by parameter number - 1
   std::vector<GXORCLBind> m_binds;  // a prepared query's values while bound
   unsigned long m_bound = 0;
   bool m_callable = false;

@@ -20,10 +20,10 @@ void Fixed(GXORCLBind* out, int32_t type, const void* bytes, int32_t length) {
   out->buffer.push_back(0);
 }
 
-void Text(GXORCLBind* out, const char* text, size_t length) {
+void Text(GXORCLBind* out, const char* text, size_t length, int32_t least) {
   out->type = GXOCI_VARCHAR2;
   out->length = static_cast<int32_t>(length);
-  const size_t room = std::max<size_t>(GX_ORCL_TEXT_ROOM, length + 1);
+  const size_t room = std::max<size_t>(static_cast<size_t>(std::max(least, 0)), length + 1);
   out->bufferSize = static_cast<int32_t>(room);
   out->buffer.assign(room, 0);
   if (length) std::memcpy(out->buffer.data(), text, length);
@@ -45,11 +45,13 @@ char* CopyText(const char* text, size_t n) {
 
 }  // namespace
 
-HRESULT SetParamVals(const tagGXVAL& value, GXORCLBind* out) {
-  *out = {};
+HRESULT SetParamVals(const tagGXVAL& value, GXORCLBind* out, int32_t room) {
+  out->type = out->length = out->bufferSize = 0;
+  out->indicator = 0;
+  out->buffer.clear();
   switch (value.vt & GXVT_TYPEMASK) {
     case GXVT_EMPTY: case GXVT_NULL:
-      Text(out, "", 0);
+      Text(out, "", 0, room);
       out->length = 10;
       out->indicator = -1;
       return GX_OK;
@@ -60,7 +62,7 @@ HRESULT SetParamVals(const tagGXVAL& value, GXORCLBind* out) {
     case GXVT_R8: Fixed(out, GXOCI_FLOAT, &value.dblVal, 8); return GX_OK;
     case GXVT_I1: {
       const char c = static_cast<char>(value.cVal);
-      Text(out, &c, 1);
+      Text(out, &c, 1, room);
       return GX_OK;
     }
     case GXVT_STR: case GXVT_STR2: {
@@ -72,7 +74,7 @@ HRESULT SetParamVals(const tagGXVAL& value, GXORCLBind* out) {
         out->bufferSize = 0;
         return GX_OK;
       }
-      Text(out, text, std::strlen(text));
+      Text(out, text, std::strlen(text), room);
       return GX_OK;
     }
     default:

@@ -34,7 +34,9 @@ constexpr int32_t GX_ORCL_TEXT_ROOM = 2000;
 //   30 "{ts ...}" a DATE of 7 bytes (its fields in range, else 0x80240001)
 //   30, 31       a text bound whole, with its terminator and room to grow
 // 0x80240011 for any other type.
-HRESULT SetParamVals(const tagGXVAL& value, GXORCLBind* out);
+// `room`: the least room of a text (a value written back); 0 for a text
+// only sent.
+HRESULT SetParamVals(const tagGXVAL& value, GXORCLBind* out, int32_t room = GX_ORCL_TEXT_ROOM);
 
 // An output buffer as a value: external types 1 and 5 give a text (up to
 // `length` bytes, trailing blanks removed), 3 an integer (2 bytes: type 2,
