@@ -99,3 +99,14 @@ struct IGXConn : IGXObject {
  protected:
   ~IGXConn() = default;
 };
+
+// Who is at the other end of a connection (QueryInterface on an IGXConn):
+// the IPv4 address (host order) and TCP port of its socket, and whether it
+// proved the installation key (false for a client that opened with a client
+// hello, gx/connmgr.h).
+struct IGXConnPeer : IGXObject {
+  virtual HRESULT GetPeer(uint32_t* address, uint16_t* port, bool* keyProven) = 0;
+
+ protected:
+  ~IGXConnPeer() = default;
+};

@@ -102,6 +102,32 @@ struct IGXConnMgr : IGXObject {
     (void)withinMs;
     return GXE_NOTAVAILABLE;
   }
+  // A listener for the clients of an administration server on the IPv4
+  // address (host order; that address only, never every interface) and TCP
+  // port (0: any free one). It takes a connection that proves the
+  // installation key, as every listener does, and one that opens with a
+  // client hello instead: such a connection proves nothing, its frames go
+  // in clear, and IGXConnPeer tells the two apart. Without a usable key it
+  // takes client hellos only.
+  virtual HRESULT MakeClientAccept(unsigned long address, unsigned short port, IGXConnAccept** out) {
+    (void)address;
+    (void)port;
+    if (out) *out = nullptr;
+    return GXE_NOTAVAILABLE;
+  }
+  // A new connection of a client that holds no key to a listener of
+  // MakeClientAccept: it sends the client hello and waits, within
+  // CONN\ConnectTimeoutSeconds, for the listener to take it. Every call
+  // makes a connection of its own, which only the caller holds (no notice
+  // goes out). GXE_CONN_PROOF when the listener refuses a client (an
+  // engine's listener does), GXE_CONN_UNREACHABLE or GXE_CONN_TIMEOUT as for
+  // MakeConn.
+  virtual HRESULT MakeClientConn(unsigned long address, unsigned short port, IGXConn** out) {
+    (void)address;
+    (void)port;
+    if (out) *out = nullptr;
+    return GXE_NOTAVAILABLE;
+  }
 
  protected:
   ~IGXConnMgr() = default;

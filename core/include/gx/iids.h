@@ -83,6 +83,9 @@ GX_DEFINE_IID(IGXPrincipal, 0x0707);
 GX_DEFINE_IID(IGXSession, 0x0708);
 GX_DEFINE_IID(IGXConnMgr, 0x0709);
 GX_DEFINE_IID(IGXConnAccept, 0x070A);
+GX_DEFINE_IID(IGXConnPeer, 0x070B);
+GX_DEFINE_IID(IGXCred, 0x070C);
+GX_DEFINE_IID(IGXAuthenticator, 0x070D);
 // Streams of the base library beyond IGXStream: a stream that keeps what is
 // written to it, and a chaining stream that hands out its captured copy.
 GX_DEFINE_IID(IGXStreamBuffer, 0x0780);

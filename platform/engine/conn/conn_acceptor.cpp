@@ -15,6 +15,7 @@
 #include <optional>
 #include <thread>
 
+#include "client_hello.h"
 #include "frame_seal.h"
 #include "gx/iids.h"
 #include "gx/object.h"
@@ -45,7 +46,7 @@ bool Transient(int error) {
 
 HRESULT GXConnAcceptor::Listen(uint32_t address, uint16_t port, EngineIdentity self,
                                std::shared_ptr<ConnEnvironment> env, std::shared_ptr<NotifyHub> hub,
-                               IGXObject* source, GXConnAcceptor** out) {
+                               IGXObject* source, GXConnAcceptor** out, bool takesClients) {
   *out = nullptr;
   int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) return GXE_CONN_LISTEN;
@@ -69,7 +70,8 @@ HRESULT GXConnAcceptor::Listen(uint32_t address, uint16_t port, EngineIdentity s
   if (self.port == 0) self.port = ntohs(bound.sin_port);
   if (self.address == 0) self.address = address != INADDR_ANY ? address : INADDR_LOOPBACK;
   auto* acceptor =
-      new (std::nothrow) GXConnAcceptor(fd, wake, ntohs(bound.sin_port), self, std::move(env), std::move(hub), source);
+      new (std::nothrow) GXConnAcceptor(fd, wake, ntohs(bound.sin_port), self, std::move(env), std::move(hub), source,
+                                        takesClients);
   if (!acceptor) {
     ::close(fd);
     ::close(wake);
@@ -93,9 +95,9 @@ HRESULT GXConnAcceptor::Listen(uint32_t address, uint16_t port, EngineIdentity s
 
 GXConnAcceptor::GXConnAcceptor(int fd, int wake, uint16_t port, EngineIdentity self,
                                std::shared_ptr<ConnEnvironment> env, std::shared_ptr<NotifyHub> hub,
-                               IGXObject* source)
-    : m_fd(fd), m_wake(wake), m_port(port), m_self(self), m_env(std::move(env)), m_hub(std::move(hub)),
-      m_source(GXPtr<IGXObject>::Share(source)) {}
+                               IGXObject* source, bool takesClients)
+    : m_fd(fd), m_wake(wake), m_port(port), m_self(self), m_takesClients(takesClients), m_env(std::move(env)),
+      m_hub(std::move(hub)), m_source(GXPtr<IGXObject>::Share(source)) {}
 
 GXConnAcceptor::~GXConnAcceptor() {
   ::close(m_fd);
@@ -246,7 +248,9 @@ void GXConnAcceptor::Admit(int fd, uint32_t address, uint16_t port) {
 
 bool GXConnAcceptor::Advance(Proving& p) {
   KeyExchange& exchange = *p.exchange;
-  const size_t wanted = exchange.Wanted();
+  // The first 4 bytes alone: behind a client hello the client's first frame
+  // may follow at once, and it is the connection's to read.
+  const size_t wanted = p.opened ? exchange.Wanted() : kClientHelloBytes;
   ssize_t got = ::recv(p.fd, p.message + p.have, wanted - p.have, MSG_DONTWAIT);
   if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return false;
   if (got <= 0) {
@@ -255,6 +259,7 @@ bool GXConnAcceptor::Advance(Proving& p) {
   }
   p.have += static_cast<size_t>(got);
   if (p.have < wanted) return false;
+  if (!p.opened) return Opened(p);
   p.have = 0;
   if (HRESULT hr = exchange.Take(p.message); hr != GX_OK) {
     m_env->LogProofFailed(p.name, hr, exchange.Problem());
@@ -274,18 +279,44 @@ bool GXConnAcceptor::Advance(Proving& p) {
   return true;
 }
 
+bool GXConnAcceptor::Opened(Proving& p) {
+  p.opened = true;
+  if (std::memcmp(p.message, kClientHelloMark, kClientHelloBytes) != 0) {
+    if (!m_env->key.empty()) return false;  // a key holder's hello goes on
+    m_env->LogProofFailed(p.name, GXE_CONN_NOKEY, "this listener has no usable installation key to prove");
+    return true;
+  }
+  if (!m_takesClients) {
+    m_env->LogProofFailed(p.name, GXE_CONN_PROOF, "a client hello on a listener for engines");
+    return true;
+  }
+  if (::send(p.fd, kClientHelloMark, kClientHelloBytes, MSG_NOSIGNAL | MSG_DONTWAIT) !=
+      static_cast<ssize_t>(kClientHelloBytes)) {
+    m_env->LogProofFailed(p.name, GXE_CONN_CLOSED, "it does not take the answer to its hello");
+    return true;
+  }
+  const int fd = p.fd;
+  p.fd = -1;  // the connection's from here on
+  HandOut(fd, p.name, nullptr, {});
+  return true;
+}
+
 void GXConnAcceptor::Passed(Proving& p) {
   const int fd = p.fd;
   p.fd = -1;  // the connection's from here on
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  SetLowDelay(fd);
   std::unique_ptr<FrameSeal> seal = FrameSeal::Make(p.exchange->Keys(), Role::Acceptor);
   if (!seal) {
     ::close(fd);
     return;
   }
+  HandOut(fd, p.name, std::move(seal), p.exchange->Peer());
+}
+
+void GXConnAcceptor::HandOut(int fd, const std::string& name, std::unique_ptr<FrameSeal> seal, EngineIdentity peer) {
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  SetLowDelay(fd);
   GXTcpConn* made = nullptr;
-  if (GXTcpConn::Open(fd, p.name, m_env, &made, std::move(seal), p.exchange->Peer()) != GX_OK) return;
+  if (GXTcpConn::Open(fd, name, m_env, &made, std::move(seal), peer) != GX_OK) return;
   auto conn = GXPtr<IGXConn>::Adopt(made);
   m_hub->Notify(m_source.get(), GXCONN_NOTIFY_CONN, conn.get(), true);
   GXPtr<IGXConn> dropped;

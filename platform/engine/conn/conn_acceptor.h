@@ -10,6 +10,11 @@
 // Transient accept failures (no descriptors, an aborted client) are logged
 // and retried; any other failure ends the listener, and Accept then gives
 // GXE_CONN_LISTEN.
+//
+// A listener that takes clients (MakeClientAccept) also takes a connection
+// that opens with the client hello (client_hello.h) instead of a key proof:
+// it answers the mark and hands the connection out with its frames in
+// clear. Any other listener refuses the mark.
 #pragma once
 
 #include <chrono>
@@ -22,6 +27,7 @@
 #include <vector>
 
 #include "conn_environment.h"
+#include "frame_seal.h"
 #include "gx/basic.h"
 #include "gx/connmgr.h"
 #include "gx/module_glue.h"
@@ -42,7 +48,8 @@ class GXConnAcceptor final : public IGXConnAccept {
   // starts the accept thread; the proofs say this end is `self` (its port 0:
   // the port taken).
   static HRESULT Listen(uint32_t address, uint16_t port, EngineIdentity self, std::shared_ptr<ConnEnvironment> env,
-                        std::shared_ptr<NotifyHub> hub, IGXObject* source, GXConnAcceptor** out);
+                        std::shared_ptr<NotifyHub> hub, IGXObject* source, GXConnAcceptor** out,
+                        bool takesClients = false);
 
   HRESULT QueryInterface(const GUID& iid, void** out) override;
   unsigned long AddRef() override { return m_ref.IncrRefCount(); }
@@ -64,10 +71,11 @@ class GXConnAcceptor final : public IGXConnAccept {
     std::unique_ptr<KeyExchange> exchange;
     uint8_t message[kHelloBytes];
     size_t have = 0;
+    bool opened = false;  // its first 4 bytes came: a client hello or the start of a key holder's
   };
 
   GXConnAcceptor(int fd, int wake, uint16_t port, EngineIdentity self, std::shared_ptr<ConnEnvironment> env,
-                 std::shared_ptr<NotifyHub> hub, IGXObject* source);
+                 std::shared_ptr<NotifyHub> hub, IGXObject* source, bool takesClients);
   ~GXConnAcceptor();
   void LoopMain();
   // Takes the clients waiting on the listening socket; false when it failed for good.
@@ -75,7 +83,11 @@ class GXConnAcceptor final : public IGXConnAccept {
   void Admit(int fd, uint32_t address, uint16_t port);
   // Reads what came; true when the proof is over (passed or failed).
   bool Advance(Proving& p);
+  // The connection's first 4 bytes came; true when that ends the proof.
+  bool Opened(Proving& p);
   void Passed(Proving& p);
+  // Hands out a connection that passed (sealed or, for a client, in clear).
+  void HandOut(int fd, const std::string& name, std::unique_ptr<FrameSeal> seal, EngineIdentity peer);
   void Drop(size_t at);
   void End(bool dead);
   bool Ending();
@@ -86,6 +98,7 @@ class GXConnAcceptor final : public IGXConnAccept {
   const int m_wake;  // an eventfd that Close writes
   const uint16_t m_port;
   const EngineIdentity m_self;
+  const bool m_takesClients;
   const std::shared_ptr<ConnEnvironment> m_env;
   const std::shared_ptr<NotifyHub> m_hub;
   const GXPtr<IGXObject> m_source;  // the manager, named in notices (Shutdown ends the cycle)

@@ -8,8 +8,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <thread>
 
+#include "client_hello.h"
 #include "frame_seal.h"
 #include "gx/engine_identity.h"
 #include "gx/gds.h"
@@ -103,11 +105,33 @@ HRESULT GXConnMgr::MakeConnAccept(unsigned short port, IGXConnAccept** out) {
   auto listener = GXPtr<GXConnAcceptor>::Adopt(made);
   // The first listener names this process in the hellos it sends from now on.
   if (m_env->Self().IsTool()) m_env->SetSelf(made->Self());
+  AddListener(listener);
+  *out = listener.detach();
+  return GX_OK;
+}
+
+void GXConnMgr::AddListener(const GXPtr<GXConnAcceptor>& listener) {
   {
     std::lock_guard<std::shared_mutex> hold(m_mutex);
     m_listeners.push_back(listener);
   }
-  m_hub->Notify(Self(), GXCONN_NOTIFY_LISTENER, static_cast<IGXConnAccept*>(made), false);
+  m_hub->Notify(Self(), GXCONN_NOTIFY_LISTENER, static_cast<IGXConnAccept*>(listener.get()), false);
+}
+
+HRESULT GXConnMgr::MakeClientAccept(unsigned long address, unsigned short port, IGXConnAccept** out) {
+  if (!out) return GXE_POINTER;
+  *out = nullptr;
+  if (address > 0xFFFFFFFFul) return GXE_CONN_LISTEN;
+  // Its hellos to key holders name the address and port dialled; it does
+  // not name this process in the hellos of its own connections: an
+  // administration port is no engine the installation lists.
+  GXConnAcceptor* made = nullptr;
+  if (HRESULT hr = GXConnAcceptor::Listen(static_cast<uint32_t>(address), port, {}, m_env, m_hub, Self(), &made,
+                                          true);
+      hr != GX_OK)
+    return hr;
+  auto listener = GXPtr<GXConnAcceptor>::Adopt(made);
+  AddListener(listener);
   *out = listener.detach();
   return GX_OK;
 }
@@ -332,6 +356,32 @@ HRESULT ConnectSocket(uint32_t address, uint16_t port, Deadline deadline, int* o
 }
 
 }  // namespace
+
+HRESULT GXConnMgr::MakeClientConn(unsigned long address, unsigned short port, IGXConn** out) {
+  if (!out) return GXE_POINTER;
+  *out = nullptr;
+  if (address == 0 || address > 0xFFFFFFFFul || port == 0) return GXE_CONN_UNREACHABLE;
+  auto deadline = std::chrono::steady_clock::now() +
+                  std::chrono::seconds(m_env->connectTimeoutSeconds.load(std::memory_order_relaxed));
+  int fd = -1;
+  if (HRESULT hr = ConnectSocket(static_cast<uint32_t>(address), port, deadline, &fd); hr != GX_OK) return hr;
+  SetLowDelay(fd);
+  iovec hello{const_cast<uint8_t*>(kClientHelloMark), kClientHelloBytes};
+  uint8_t answer[kClientHelloBytes];
+  HRESULT hr = WriteFull(fd, &hello, 1, deadline);
+  if (hr == GX_OK) hr = ReadFull(fd, answer, sizeof answer, deadline);
+  // A listener that takes no clients closes without a word.
+  if (hr == GXE_CONN_CLOSED || (hr == GX_OK && std::memcmp(answer, kClientHelloMark, sizeof answer) != 0))
+    hr = GXE_CONN_PROOF;
+  if (hr != GX_OK) {
+    ::close(fd);
+    return hr;
+  }
+  GXTcpConn* made = nullptr;
+  if (hr = GXTcpConn::Open(fd, PeerName(address, port), m_env, &made); hr != GX_OK) return hr;
+  *out = made;
+  return GX_OK;
+}
 
 HRESULT GXConnMgr::Connect(uint32_t address, uint16_t port, GXTcpConn** out, unsigned long withinMs) {
   const auto now = std::chrono::steady_clock::now();

@@ -41,6 +41,8 @@ class GXConnMgr final : public IGXConnMgr, public IGXNotifySource {
   HRESULT MakeRequestConnWithin(unsigned long address, unsigned short port, unsigned long withinMs, IGXConn** out,
                                 unsigned short* made) override;
   HRESULT ProbeConn(unsigned long address, unsigned short port, unsigned long withinMs) override;
+  HRESULT MakeClientAccept(unsigned long address, unsigned short port, IGXConnAccept** out) override;
+  HRESULT MakeClientConn(unsigned long address, unsigned short port, IGXConn** out) override;
 
   HRESULT AddNotify(IGXNotify* client, unsigned long a, unsigned long b, unsigned long value,
                     unsigned long* cookie) override;
@@ -73,6 +75,8 @@ class GXConnMgr final : public IGXConnMgr, public IGXNotifySource {
   HRESULT Connect(uint32_t address, uint16_t port, GXTcpConn** out, unsigned long withinMs = 0);
   HRESULT MakeConnWithin(unsigned long address, unsigned short port, unsigned long withinMs, IGXConn** out,
                          unsigned short* made);
+  // Registers a listener made and tells the notify clients.
+  void AddListener(const GXPtr<GXConnAcceptor>& listener);
   // This engine's ENG\<n> "Address" (numeric IPv4; 127.0.0.1 when missing
   // or not one, the latter logged): where its listener listens.
   uint32_t ListenAddress();

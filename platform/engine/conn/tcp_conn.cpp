@@ -1,5 +1,7 @@
 #include "tcp_conn.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -63,6 +65,12 @@ HRESULT GXTcpConn::Open(int fd, std::string peer, std::shared_ptr<ConnEnvironmen
 GXTcpConn::GXTcpConn(int fd, std::string peer, std::shared_ptr<ConnEnvironment> env,
                      std::unique_ptr<FrameSeal> seal, EngineIdentity peerEngine)
     : m_fd(fd), m_peer(std::move(peer)), m_env(std::move(env)), m_seal(std::move(seal)), m_peerEngine(peerEngine) {
+  sockaddr_in where{};
+  socklen_t length = sizeof where;
+  if (::getpeername(m_fd, reinterpret_cast<sockaddr*>(&where), &length) == 0 && where.sin_family == AF_INET) {
+    m_peerAddress = ntohl(where.sin_addr.s_addr);
+    m_peerPort = ntohs(where.sin_port);
+  }
   GXPtr<IGXObject> object;
   GXPtr<IGXContext> context = m_env->Context();
   if (context && context->GetObject("IID_IGXEventMgr", 0, 0, 0, object.put(), 0) == GX_OK && object)
@@ -80,7 +88,11 @@ GXTcpConn::~GXTcpConn() {
 }
 
 HRESULT GXTcpConn::QueryInterface(const GUID& iid, void** out) {
-  return GXQueryTable(iid, out, {{&IID_IUnknown, this}, {&IID_IGXObject, this}, {&IID_IGXConn, this}});
+  return GXQueryTable(iid, out,
+                      {{&IID_IUnknown, static_cast<IGXConn*>(this)},
+                       {&IID_IGXObject, static_cast<IGXConn*>(this)},
+                       {&IID_IGXConn, static_cast<IGXConn*>(this)},
+                       {&IID_IGXConnPeer, static_cast<IGXConnPeer*>(this)}});
 }
 
 unsigned long GXTcpConn::Release() {
@@ -613,8 +625,17 @@ HRESULT GXTcpConn::GetNextBuffer(IGXEvent* event, unsigned long wait, IGXBuffer*
 
 HRESULT GXTcpConn::GetPeerEngine(unsigned long* host, unsigned short* port) {
   if (!host || !port) return GXE_POINTER;
+  if (!m_seal) return GXE_NOTAVAILABLE;
   *host = m_peerEngine.address;
   *port = m_peerEngine.port;
+  return GX_OK;
+}
+
+HRESULT GXTcpConn::GetPeer(uint32_t* address, uint16_t* port, bool* keyProven) {
+  if (!address || !port || !keyProven) return GXE_POINTER;
+  *address = m_peerAddress;
+  *port = m_peerPort;
+  *keyProven = m_seal != nullptr;
   return GX_OK;
 }
 

@@ -129,7 +129,7 @@ struct UninitializedAllocator : std::allocator<T> {
 };
 using FrameBytes = std::vector<uint8_t, UninitializedAllocator<uint8_t>>;
 
-class GXTcpConn final : public IGXConn {
+class GXTcpConn final : public IGXConn, public IGXConnPeer {
  public:
   // Takes over a connected socket whose proof passed and starts its reader;
   // `peerEngine` is the identity the peer proved, `seal` (null: frames in
@@ -162,7 +162,11 @@ class GXTcpConn final : public IGXConn {
   HRESULT ConnBreakDetection(unsigned long on) override;
   HRESULT ForgetRequest(IGXEvent* event) override;
   HRESULT WaitingMessages(unsigned long* count) override;
+  // GXE_NOTAVAILABLE on a connection that proved no key (a client's).
   HRESULT GetPeerEngine(unsigned long* host, unsigned short* port) override;
+  // The socket's peer, and whether it proved the key: every connection that
+  // did seals its frames, and only those.
+  HRESULT GetPeer(uint32_t* address, uint16_t* port, bool* keyProven) override;
 
   bool Broken();
   // Answers dropped so far because their waiter left too many uncollected.
@@ -339,6 +343,8 @@ class GXTcpConn final : public IGXConn {
   const std::shared_ptr<ConnEnvironment> m_env;
   const std::unique_ptr<FrameSeal> m_seal;  // null: frames in clear
   const EngineIdentity m_peerEngine;
+  uint32_t m_peerAddress = 0;  // the socket's peer, host order
+  uint16_t m_peerPort = 0;
 
   GXPtr<IGXEventMgr> m_events;  // for request events, found once
 

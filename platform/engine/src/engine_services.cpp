@@ -43,8 +43,9 @@ void EngineServices::Register(IGXContext* context, IGXEventLog* log, IGXObject* 
   GXPtr<IGXModuleNLS> nls;
   RegisterMade(context, "IID_IGXModuleNLS", GXCreateModuleNLS(nls.put()), nls);
 
+  if (!binder) return;
   auto binderRef = GXPtr<IGXObject>::Share(binder);
-  RegisterMade(context, "IID_IGXBinder", binder ? GX_OK : GXE_OUTOFMEMORY, binderRef);
+  RegisterMade(context, "IID_IGXBinder", GX_OK, binderRef);
 }
 
 void EngineServices::Unregister(IGXContext* context) {

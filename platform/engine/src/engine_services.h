@@ -8,7 +8,8 @@
 //   "IID_IGXEventMgr"      the event manager (its timer thread starts here)
 //   "IID_IGXModuleGDS"     the configuration directory's module object
 //   "IID_IGXModuleNLS"     the message databases by facility
-//   "IID_IGXBinder"        the default binder (default_binder.h)
+//   "IID_IGXBinder"        the default binder (default_binder.h), when one
+//                          is given (a program that is no engine has none)
 //
 // The connection manager joins this list when it exists: it must be in the
 // context before the protocol manager's Init.

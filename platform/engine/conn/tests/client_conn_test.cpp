@@ -1,0 +1,232 @@
+// Client connections: a listener for administration clients takes a client
+// hello (frames in clear, nothing proved) beside the key proof, an engine's
+// listener refuses it, and a bad opening closes only its own connection.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <thread>
+
+#include "client_hello.h"
+#include "conn_test_support.h"
+
+namespace gx::conn::test {
+namespace {
+
+const std::string kHello(reinterpret_cast<const char*>(kClientHelloMark), kClientHelloBytes);
+
+uint16_t ListenClients(Side& side, uint32_t address = kLoopback) {
+  GXPtr<IGXConnAccept> listener;
+  EXPECT_EQ(side.manager->MakeClientAccept(address, 0, listener.put()), GX_OK);
+  side.listener = listener;
+  return listener ? static_cast<GXConnAcceptor*>(listener.get())->Port() : 0;
+}
+
+// The local port of a raw peer's socket, as the listener sees it.
+uint16_t LocalPort(int fd) {
+  sockaddr_in local{};
+  socklen_t length = sizeof local;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length);
+  return ntohs(local.sin_port);
+}
+
+struct Peer {
+  uint32_t address = 0;
+  uint16_t port = 0;
+  bool keyProven = false;
+};
+
+Peer PeerOf(IGXConn* conn) {
+  Peer peer;
+  GXPtr<IGXConnPeer> face;
+  EXPECT_EQ(conn->QueryInterface(IID_IGXConnPeer, face.put_void()), GX_OK);
+  if (face) {
+    EXPECT_EQ(face->GetPeer(&peer.address, &peer.port, &peer.keyProven), GX_OK);
+  }
+  return peer;
+}
+
+// Answers every message of every accepted connection with its body and "!".
+void AnswerAll(IGXConnAccept* listener) {
+  std::thread([listener = GXPtr<IGXConnAccept>::Share(listener)] {
+    for (;;) {
+      GXPtr<IGXConn> conn;
+      if (listener->Accept(conn.put()) != GX_OK) return;
+      std::thread([conn] {
+        for (;;) {
+          unsigned long first, type, key;
+          GXPtr<IGXBuffer> message;
+          if (conn->RecvBuffer(&first, &type, &key, message.put()) != GX_OK) return;
+          std::string answer = TextOf(message.get()) + "!";
+          conn->Send(GXCONN_LAST_REPLY, 0, key, reinterpret_cast<const uint8_t*>(answer.data()), answer.size(), 0);
+        }
+      }).detach();
+    }
+  }).detach();
+}
+
+std::string Ask(IGXConn* conn, const std::string& text) {
+  GXPtr<IGXEvent> event;
+  if (conn->SendBufferRequest(0x04000190, BufferOf(text).get(), event.put()) != GX_OK) return "(not sent)";
+  GXPtr<IGXBuffer> reply;
+  if (conn->GetNextBuffer(event.get(), 1, reply.put(), nullptr) != GXCONN_S_LAST) return "(no reply)";
+  return TextOf(reply.get());
+}
+
+TEST(ClientConnTest, OpeningsOnClientAndEngineListeners) {
+  struct Case {
+    const char* what;
+    bool clientListener;
+    std::function<bool(RawPeer&)> open;  // false: the opening failed on the client's side
+    bool accepted;
+    bool keyProven;
+  } cases[] = {
+      {"a client hello on a client listener", true,
+       [](RawPeer& p) {
+         p.Write(kHello);
+         uint8_t answer[kClientHelloBytes];
+         return p.ReadAll(answer, sizeof answer) && std::memcmp(answer, kClientHelloMark, sizeof answer) == 0;
+       },
+       true, false},
+      {"the key proof on a client listener", true, [](RawPeer& p) { return p.Prove(KeyOf(7)); }, true, true},
+      {"a client hello on an engine listener", false,
+       [](RawPeer& p) {
+         p.Write(kHello);
+         return !p.ClosedByPeer();
+       },
+       false, false},
+      {"a wrong key on a client listener", true, [](RawPeer& p) { return p.Prove(KeyOf(8)); }, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Side b(KeyOf(7), 1);
+    const uint16_t port = c.clientListener ? ListenClients(b) : b.Listen();
+    RawPeer peer(port);
+    EXPECT_EQ(c.open(peer), c.accepted);
+    if (!c.accepted) {
+      ASSERT_TRUE(WaitFor([&] { return !b.log->RecordsOf(MSG_CONN_PROOF_FAILED).empty(); }));
+      EXPECT_EQ(b.notices.Count(GXCONN_NOTIFY_CONN), 0u);
+      continue;
+    }
+    GXPtr<IGXConn> conn = b.Accepted();
+    ASSERT_TRUE(conn);
+    Peer seen = PeerOf(conn.get());
+    EXPECT_EQ(seen.address, kLoopback);
+    EXPECT_NE(seen.port, 0);
+    EXPECT_NE(seen.port, port);
+    EXPECT_EQ(seen.keyProven, c.keyProven);
+    unsigned long host = 0;
+    unsigned short enginePort = 0;
+    EXPECT_EQ(conn->GetPeerEngine(&host, &enginePort) == GX_OK, c.keyProven);
+  }
+}
+
+TEST(ClientConnTest, GetPeerGivesTheClientsOwnPort) {
+  Side b;
+  const uint16_t port = ListenClients(b);
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(kLoopback);
+  address.sin_port = htons(port);
+  ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::write(fd, kHello.data(), kHello.size()), ssize_t(kHello.size()));
+  GXPtr<IGXConn> conn = b.Accepted();
+  Peer seen = PeerOf(conn.get());
+  EXPECT_EQ(seen.address, kLoopback);
+  EXPECT_EQ(seen.port, LocalPort(fd));
+  EXPECT_FALSE(seen.keyProven);
+  ::close(fd);
+
+  // The client's own end names the listener.
+  Side a;
+  GXPtr<IGXConn> out;
+  ASSERT_EQ(a.manager->MakeClientConn(kLoopback, port, out.put()), GX_OK);
+  seen = PeerOf(out.get());
+  EXPECT_EQ(seen.address, kLoopback);
+  EXPECT_EQ(seen.port, port);
+  EXPECT_FALSE(seen.keyProven);
+}
+
+TEST(ClientConnTest, ConcurrentClientRequestsGetTheirOwnReplies) {
+  Side a, b;
+  const uint16_t port = ListenClients(b);
+  AnswerAll(b.listener.get());
+  GXPtr<IGXConn> conn;
+  ASSERT_EQ(a.manager->MakeClientConn(kLoopback, port, conn.put()), GX_OK);
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 16; ++t)
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 50; ++i) {
+        const std::string text = "client " + std::to_string(t) + " request " + std::to_string(i);
+        if (Ask(conn.get(), text) != text + "!") ++wrong;
+      }
+    });
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(wrong.load(), 0);
+}
+
+TEST(ClientConnTest, ClientConnectionsReachOnlyWhatTheyMayReach) {
+  Side a, b;
+  const uint16_t clientPort = ListenClients(b);
+  const uint16_t enginePort = b.Listen();
+  GXPtr<IGXConn> conn;
+  // The listener binds 127.0.0.1 alone: another loopback address is no way in.
+  EXPECT_EQ(a.manager->MakeClientConn(0x7F000002, clientPort, conn.put()), GXE_CONN_UNREACHABLE);
+  EXPECT_FALSE(conn);
+  EXPECT_EQ(a.manager->MakeClientConn(kLoopback, enginePort, conn.put()), GXE_CONN_PROOF);
+  EXPECT_FALSE(conn);
+  ASSERT_TRUE(WaitFor([&] { return !b.log->RecordsOf(MSG_CONN_PROOF_FAILED).empty(); }));
+  EXPECT_NE(b.log->RecordsOf(MSG_CONN_PROOF_FAILED)[0].text.find("client hello"), std::string::npos);
+  // A manager without a key still makes client connections.
+  Side keyless(std::vector<uint8_t>{});
+  EXPECT_EQ(keyless.manager->MakeClientConn(kLoopback, clientPort, conn.put()), GX_OK);
+}
+
+TEST(ClientConnTest, AListenerWithoutAKeyTakesClientsAndRefusesProofs) {
+  Side b(std::vector<uint8_t>{});
+  const uint16_t port = ListenClients(b);
+  AnswerAll(b.listener.get());
+  RawPeer prover(port);
+  EXPECT_FALSE(prover.Prove(KeyOf(7)));
+  ASSERT_TRUE(WaitFor([&] { return !b.log->RecordsOf(MSG_CONN_PROOF_FAILED).empty(); }));
+  Side a;
+  GXPtr<IGXConn> conn;
+  ASSERT_EQ(a.manager->MakeClientConn(kLoopback, port, conn.put()), GX_OK);
+  EXPECT_EQ(Ask(conn.get(), "hello"), "hello!");
+}
+
+TEST(ClientConnTest, BadOpeningsAndFramesCloseOnlyTheirConnection) {
+  Side a, b(KeyOf(7), 1);
+  b.env->maxMessageBytes = 1024;
+  const uint16_t port = ListenClients(b);
+  AnswerAll(b.listener.get());
+  GXPtr<IGXConn> good;
+  ASSERT_EQ(a.manager->MakeClientConn(kLoopback, port, good.put()), GX_OK);
+  struct Case {
+    const char* what;
+    std::function<void(RawPeer&)> act;
+  } cases[] = {
+      {"garbage instead of a hello", [](RawPeer& p) { p.Write(std::string(64, 'x')); }},
+      {"a silent client", [](RawPeer&) {}},
+      {"an over-long frame",
+       [](RawPeer& p) {
+         p.Write(kHello);
+         uint8_t answer[kClientHelloBytes];
+         ASSERT_TRUE(p.ReadAll(answer, sizeof answer));
+         p.Write(Header(GXCONN_ONEWAY, 0x04000010, 0, 1u << 20) + std::string(2048, 'y'));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RawPeer peer(port);
+    c.act(peer);
+    EXPECT_TRUE(peer.ClosedByPeer());
+    EXPECT_EQ(Ask(good.get(), c.what), std::string(c.what) + "!");
+  }
+  EXPECT_EQ(b.log->RecordsOf(MSG_CONN_BAD_FRAME).size(), 1u);
+}
+
+}  // namespace
+}  // namespace gx::conn::test
