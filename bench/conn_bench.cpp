@@ -11,7 +11,10 @@
 // plain client would. A second plain peer has the one connection's need:
 // every requester on one socket, a request number in each message, one
 // thread reading the answers and handing each to its requester, one thread
-// answering on the other side.
+// answering on the other side. "client connections": each requester on a
+// connection of its own from MakeClientConn to a listener of
+// MakeClientAccept (a client hello instead of the key proof, frames in
+// clear), as an administration client reaches its server.
 //
 // Each figure has its CPU time and its context switches per round trip
 // beside it (both processes, every thread), which a busy machine changes
@@ -114,6 +117,23 @@ int ListenPlain(uint16_t* port) {
   return fd;
 }
 
+// Answers every message of every connection the listener takes, a thread
+// per connection, as the protocol manager's receive thread would.
+[[noreturn]] void AnswerAll(IGXConnAccept* from) {
+  for (;;) {
+    GXPtr<IGXConn> conn;
+    if (from->Accept(conn.put()) != GX_OK) _exit(0);
+    std::thread([conn] {
+      for (;;) {
+        unsigned long first, type, key;
+        GXPtr<IGXBuffer> message;
+        if (conn->RecvBuffer(&first, &type, &key, message.put()) != GX_OK) return;
+        conn->SendBuffer(GXCONN_LAST_REPLY, 0, key, message.get(), 0);
+      }
+    }).detach();
+  }
+}
+
 // The answering process: an engine connection listener whose every
 // connection is answered by one thread, as the protocol manager's receive
 // thread would, and a plain echo with a thread per socket.
@@ -133,7 +153,10 @@ int ListenPlain(uint16_t* port) {
   Engine b;
   GXPtr<IGXConnAccept> listener;
   if (b.manager->MakeConnAccept(0, listener.put()) != GX_OK) _exit(2);
-  uint16_t ports[3] = {static_cast<GXConnAcceptor*>(listener.get())->Port(), 0, 0};
+  GXPtr<IGXConnAccept> clients;
+  if (b.manager->MakeClientAccept(kLoopback, 0, clients.put()) != GX_OK) _exit(2);
+  uint16_t ports[4] = {static_cast<GXConnAcceptor*>(listener.get())->Port(), 0, 0,
+                       static_cast<GXConnAcceptor*>(clients.get())->Port()};
   int plain = ListenPlain(&ports[1]);
   int shared = ListenPlain(&ports[2]);
   WriteAll(reportFd, ports, sizeof ports);
@@ -170,18 +193,8 @@ int ListenPlain(uint16_t* port) {
       }).detach();
     }
   }).detach();
-  for (;;) {
-    GXPtr<IGXConn> conn;
-    if (listener->Accept(conn.put()) != GX_OK) _exit(0);
-    std::thread([conn] {
-      for (;;) {
-        unsigned long first, type, key;
-        GXPtr<IGXBuffer> message;
-        if (conn->RecvBuffer(&first, &type, &key, message.put()) != GX_OK) return;
-        conn->SendBuffer(GXCONN_LAST_REPLY, 0, key, message.get(), 0);
-      }
-    }).detach();
-  }
+  std::thread([&] { AnswerAll(clients.get()); }).detach();
+  AnswerAll(listener.get());
 }
 
 double RunPlain(uint16_t port, size_t payload, int requesters, double seconds) {
@@ -276,23 +289,29 @@ double RunShared(uint16_t port, size_t payload, int requesters, double seconds) 
   return trips / seconds;
 }
 
-// `shared` false: every round trip on the connection MakeConn hands every
-// requester. True: each round trip on the connection MakeRequestConn gives
-// for it, as a remote request takes one.
-double RunConn(Engine& a, uint16_t port, size_t payload, int requesters, double seconds, bool shared) {
+// How the requesters reach the answering process.
+enum class Way {
+  kOne,      // every round trip on the connection MakeConn hands every requester
+  kRequest,  // each round trip on the connection MakeRequestConn gives for it, as a remote request takes one
+  kClient,   // each requester on a client connection of its own, as an administration client holds one
+};
+
+double RunConn(Engine& a, uint16_t port, size_t payload, int requesters, double seconds, Way way) {
   std::atomic<long> trips{0};
   std::atomic<bool> stop{false};
   std::vector<std::thread> threads;
   for (int i = 0; i < requesters; ++i)
     threads.emplace_back([&] {
       GXPtr<IGXConn> conn;
-      if (a.manager->MakeConn(kLoopback, port, conn.put(), nullptr) != GX_OK) return;
+      const HRESULT made = way == Way::kClient ? a.manager->MakeClientConn(kLoopback, port, conn.put())
+                                               : a.manager->MakeConn(kLoopback, port, conn.put(), nullptr);
+      if (made != GX_OK) return;
       auto request = GXPtr<IGXBuffer>::Adopt(GXCreateBuffer());
       request->Alloc(payload);
       std::memset(request->GetAddress(), 'p', payload);
       long n = 0;
       while (!stop.load(std::memory_order_relaxed)) {
-        if (shared && a.manager->MakeRequestConn(kLoopback, port, conn.put(), nullptr) != GX_OK) break;
+        if (way == Way::kRequest && a.manager->MakeRequestConn(kLoopback, port, conn.put(), nullptr) != GX_OK) break;
         GXPtr<IGXEvent> event;
         if (conn->SendBufferRequest(0x7F010001, request.get(), event.put()) != GX_OK) break;
         GXPtr<IGXBuffer> reply;
@@ -300,6 +319,7 @@ double RunConn(Engine& a, uint16_t port, size_t payload, int requesters, double 
         ++n;
       }
       trips += n;
+      if (way == Way::kClient) conn->Close();
     });
   std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
   stop = true;
@@ -405,7 +425,7 @@ int main(int argc, char** argv) {
   }
   close(report[1]);
   close(stats[0]);
-  uint16_t ports[3];
+  uint16_t ports[4];
   if (!ReadAll(report[0], ports, sizeof ports)) return 1;
 
   Engine a;
@@ -415,8 +435,9 @@ int main(int argc, char** argv) {
   std::printf("requesting side: %s\n", receiving ? "a receive thread in RecvBuffer on each connection"
                                                  : "each requester reads its own answers");
   std::printf("round trips/s (CPU us, context switches per round trip, both processes)\n");
-  std::printf("%-8s %-10s %26s %26s %26s %26s %7s %7s\n", "payload", "requesters", "plain, socket each",
-              "plain, one socket", "one connection", "request connections", "ratio", "ratio1");
+  std::printf("%-8s %-10s %26s %26s %26s %26s %26s %7s %7s %7s\n", "payload", "requesters", "plain, socket each",
+              "plain, one socket", "one connection", "request connections", "client connections", "ratio", "ratio1",
+              "ratioC");
   for (size_t payload : {size_t{64}, size_t{16384}})
     for (int requesters : {1, 16}) {
       if (onlyPayload && (payload != onlyPayload || requesters != onlyRequesters)) continue;
@@ -426,20 +447,24 @@ int main(int argc, char** argv) {
         shared = Measure(stats[1], report[0], seconds, [&] { return RunShared(ports[2], payload, requesters, seconds); });
       }
       Figure one = Measure(stats[1], report[0], seconds,
-                           [&] { return RunConn(a, ports[0], payload, requesters, seconds, false); });
+                           [&] { return RunConn(a, ports[0], payload, requesters, seconds, Way::kOne); });
       Figure conn = Measure(stats[1], report[0], seconds,
-                            [&] { return RunConn(a, ports[0], payload, requesters, seconds, true); });
+                            [&] { return RunConn(a, ports[0], payload, requesters, seconds, Way::kRequest); });
+      Figure client = Measure(stats[1], report[0], seconds,
+                              [&] { return RunConn(a, ports[3], payload, requesters, seconds, Way::kClient); });
       auto cell = [](const Figure& f) {
         char text[48];
         std::snprintf(text, sizeof text, "%.0f (%.1f, %.2f)", f.rate, f.cpuMicros, f.switches);
         return std::string(text);
       };
-      std::printf("%-8zu %-10d %26s %26s %26s %26s %7.2f %7.2f\n", payload, requesters, cell(plain).c_str(),
-                  cell(shared).c_str(), cell(one).c_str(), cell(conn).c_str(),
-                  plain.rate > 0 ? conn.rate / plain.rate : 0, shared.rate > 0 ? one.rate / shared.rate : 0);
+      std::printf("%-8zu %-10d %26s %26s %26s %26s %26s %7.2f %7.2f %7.2f\n", payload, requesters,
+                  cell(plain).c_str(), cell(shared).c_str(), cell(one).c_str(), cell(conn).c_str(),
+                  cell(client).c_str(), plain.rate > 0 ? conn.rate / plain.rate : 0,
+                  shared.rate > 0 ? one.rate / shared.rate : 0, plain.rate > 0 ? client.rate / plain.rate : 0);
       std::fflush(stdout);
     }
-  std::printf("ratio: request connections / plain, socket each; ratio1: one connection / plain, one socket\n");
+  std::printf("ratio: request connections / plain, socket each; ratio1: one connection / plain, one socket; "
+              "ratioC: client connections / plain, socket each\n");
   if (!onlyPayload) MeasureNewConnections(ports[0], ports[1]);
   close(stats[1]);
   waitpid(child, nullptr, 0);

@@ -208,14 +208,34 @@ bool GXConnAcceptor::AcceptWaiting() {
   return true;
 }
 
+void GXConnAcceptor::AdvanceReady() {
+  std::vector<pollfd> fds;
+  fds.reserve(m_proving.size());
+  for (const Proving& p : m_proving) fds.push_back({p.fd, POLLIN, 0});
+  if (fds.empty() || ::poll(fds.data(), fds.size(), 0) <= 0) return;
+  for (size_t i = m_proving.size(); i-- > 0;)
+    if (fds[i].revents != 0 && Advance(m_proving[i])) Drop(i);
+}
+
 void GXConnAcceptor::Admit(int fd, uint32_t address, uint16_t port) {
   // The newcomer takes the place of the oldest pending proof of its
-  // address, else of the oldest of all, when either is full.
+  // address, else of the oldest of all, when either is full. Pending ones
+  // whose bytes are there are moved on first: clients that open together
+  // (a client hello goes at once) do not push each other out.
   const size_t perAddress =
       static_cast<size_t>(std::max(1, m_env->maxProofsPerAddress.load(std::memory_order_relaxed)));
   size_t ofAddress = 0, oldestOfAddress = m_proving.size();
-  for (size_t i = 0; i < m_proving.size(); ++i)
-    if (m_proving[i].address == address && ofAddress++ == 0) oldestOfAddress = i;
+  auto count = [&] {
+    ofAddress = 0;
+    oldestOfAddress = m_proving.size();
+    for (size_t i = 0; i < m_proving.size(); ++i)
+      if (m_proving[i].address == address && ofAddress++ == 0) oldestOfAddress = i;
+  };
+  count();
+  if (ofAddress >= perAddress || m_proving.size() >= static_cast<size_t>(kMaxProofsRunning)) {
+    AdvanceReady();
+    count();
+  }
   std::optional<size_t> evict;
   if (ofAddress >= perAddress)
     evict = oldestOfAddress;

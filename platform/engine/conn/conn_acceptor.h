@@ -81,6 +81,8 @@ class GXConnAcceptor final : public IGXConnAccept {
   // Takes the clients waiting on the listening socket; false when it failed for good.
   bool AcceptWaiting();
   void Admit(int fd, uint32_t address, uint16_t port);
+  // Moves on the pending proofs whose bytes have come already.
+  void AdvanceReady();
   // Reads what came; true when the proof is over (passed or failed).
   bool Advance(Proving& p);
   // The connection's first 4 bytes came; true when that ends the proof.

@@ -167,6 +167,29 @@ TEST(ClientConnTest, ConcurrentClientRequestsGetTheirOwnReplies) {
   EXPECT_EQ(wrong.load(), 0);
 }
 
+TEST(ClientConnTest, ClientsThatOpenTogetherAreAllTaken) {
+  // More at once than one address may have pending proofs: each sent its
+  // hello at once, so none is pushed out by those after it.
+  Side a, b;
+  const uint16_t port = ListenClients(b);
+  AnswerAll(b.listener.get());
+  constexpr int kClients = 32;
+  std::atomic<int> failed{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kClients; ++t)
+    threads.emplace_back([&, t] {
+      GXPtr<IGXConn> conn;
+      if (a.manager->MakeClientConn(kLoopback, port, conn.put()) != GX_OK) {
+        ++failed;
+        return;
+      }
+      const std::string text = "client " + std::to_string(t);
+      if (Ask(conn.get(), text) != text + "!") ++failed;
+    });
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(failed.load(), 0);
+}
+
 TEST(ClientConnTest, ClientConnectionsReachOnlyWhatTheyMayReach) {
   Side a, b;
   const uint16_t clientPort = ListenClients(b);
