@@ -1,7 +1,8 @@
-// Security as the request pipeline reaches it: the authorizor that decides
-// access rights, the principal of a caller, the caller's session, and the
-// base library's calls that find a session and its principal through the
-// services registered in the context.
+// Security as the request pipeline and the administration server reach it:
+// the authorizor that decides access rights, the authenticator that turns a
+// login into a credential, the principal of a caller, the caller's session,
+// and the base library's calls that find them through the services
+// registered in the context.
 #pragma once
 
 #include "gx/context.h"
@@ -25,6 +26,7 @@ struct IGXPrincipal : IGXObject {
 
 // Answers of IGXAuthorizor::CheckAccess; any other answer allows.
 enum : unsigned long {
+  GXAUTH_GRANTED = 1,      // the ACL grants the right to the principal
   GXAUTH_REFUSED = 2,      // the ACL refuses the right to the principal
   GXAUTH_NO_DECISION = 4,  // the ACL says nothing about this principal
 };
@@ -41,6 +43,34 @@ struct IGXAuthorizor : IGXObject {
 
  protected:
   ~IGXAuthorizor() = default;
+};
+
+// A caller's credential, made by the authenticator at a login.
+struct IGXCred : IGXObject {
+  // The principal the credential stands for, with one reference. The two
+  // arguments are reserved (0).
+  virtual HRESULT GetPrincipal(unsigned long r1, unsigned long r2, IGXPrincipal** out) = 0;
+
+ protected:
+  ~IGXCred() = default;
+};
+
+// Methods of IGXAuthenticator::Authenticate.
+enum : unsigned long {
+  GXAUTH_METHOD_PASSWORD = 1,  // a user name and its password
+};
+
+// The server's authenticator, registered as "IID_IGXAuthenticator".
+struct IGXAuthenticator : IGXObject {
+  // A credential for `user` when `password` is the user's: 0 and *out with
+  // one reference. `length` counts the password's bytes with its zero. A
+  // refused login gives a nonzero result and a null *out, whatever the
+  // reason (no such user, a wrong password, no usable password file).
+  virtual HRESULT Authenticate(unsigned long r1, unsigned long r2, unsigned long method, const char* user,
+                               const char* password, unsigned long length, IGXCred** out) = 0;
+
+ protected:
+  ~IGXAuthenticator() = default;
 };
 
 // A user session of a web application.
@@ -101,6 +131,7 @@ struct IGXModulePrincipal : IGXObject {
 
 // Context names of the services above.
 inline constexpr char GX_AUTHORIZOR_NAME[] = "IID_IGXAuthorizor";
+inline constexpr char GX_AUTHENTICATOR_NAME[] = "IID_IGXAuthenticator";
 inline constexpr char GX_SESSION_MODULE_NAME[] = "IID_IGXModuleSession";
 inline constexpr char GX_PRINCIPAL_MODULE_NAME[] = "IID_IGXModulePrincipal";
 
@@ -116,3 +147,40 @@ HRESULT GXContextGetSession(IGXContext* context, unsigned long flags, const char
 // *principal with one reference; otherwise null and nonzero as above.
 HRESULT GXGetPrincipal(IGXObject* session, IGXContext* context, unsigned long flags,
                        IGXPrincipal** principal);
+
+// A login through the authenticator registered in the context:
+// method GXAUTH_METHOD_PASSWORD, `length` the password's bytes with its
+// zero. 0 and *cred with one reference; otherwise *cred is null and the
+// result nonzero (the lookup's code when no authenticator is registered).
+HRESULT GXContextAuthenticate(IGXContext* context, unsigned long r1, unsigned long r2, unsigned long method,
+                              const char* user, const char* password, unsigned long length, IGXCred** cred);
+
+// Asks the authorizor registered in the context whether `principal` has
+// `right` on the ACL `acl` of `domain`: 0 and *result the answer
+// (GXAUTH_GRANTED, 1, when granted); otherwise *result is 0 and the result
+// the lookup's or the authorizor's code.
+HRESULT GXIsAuthorized(IGXContext* context, const char* domain, const char* acl, const char* right,
+                       unsigned long r1, unsigned long r2, IGXPrincipal* principal, unsigned long r3,
+                       unsigned long* result);
+
+// Class ids of the security services. libgxauth serves the authenticator,
+// and registers the authorizor beside it; the others name services of
+// programs that load them by class id.
+// {C70F1A00-ABEB-11D0-B4E5-00A024E006BE}
+inline constexpr GUID CLSID_PrincipalModule =
+    GX_GUID(0xC70F1A00, 0xABEB, 0x11D0, 0xB4, 0xE5, 0x00, 0xA0, 0x24, 0xE0, 0x06, 0xBE);
+// {C70F2C00-ABEB-11D0-B4E5-00A024E006BE}
+inline constexpr GUID CLSID_AuthenticatorModule =
+    GX_GUID(0xC70F2C00, 0xABEB, 0x11D0, 0xB4, 0xE5, 0x00, 0xA0, 0x24, 0xE0, 0x06, 0xBE);
+// {C70F2D00-ABEB-11D0-B4E5-00A024E006BE}
+inline constexpr GUID CLSID_AuthorizorModule =
+    GX_GUID(0xC70F2D00, 0xABEB, 0x11D0, 0xB4, 0xE5, 0x00, 0xA0, 0x24, 0xE0, 0x06, 0xBE);
+// {35069F7A-0A09-1406-8F1A-0800208055C0}
+inline constexpr GUID CLSID_GXModuleACL_Basic =
+    GX_GUID(0x35069F7A, 0x0A09, 0x1406, 0x8F, 0x1A, 0x08, 0x00, 0x20, 0x80, 0x55, 0xC0);
+// {E7D37500-23BF-11D1-B6C2-0060082BEECF}
+inline constexpr GUID CLSID_ACLDomainMgr =
+    GX_GUID(0xE7D37500, 0x23BF, 0x11D1, 0xB6, 0xC2, 0x00, 0x60, 0x08, 0x2B, 0xEE, 0xCF);
+// {E7D37540-23BF-11D1-B6C2-0060082BEECF}
+inline constexpr GUID CLSID_ACLDomainForGeneral =
+    GX_GUID(0xE7D37540, 0x23BF, 0x11D1, 0xB6, 0xC2, 0x00, 0x60, 0x08, 0x2B, 0xEE, 0xCF);

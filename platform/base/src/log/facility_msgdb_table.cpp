@@ -36,6 +36,7 @@ constexpr FacilityDB kFacilityDBs[] = {
     {0x39, "tidlobj"},     // interface compiler
     {0x40, "gxengine"},    // engine host
     {0x41, "objpoolmgr"},  // object pools
+    {0x42, "gxauth"},      // credentials
     {0x67, "gxappevent2"}, // application events, second generation
 };
 
