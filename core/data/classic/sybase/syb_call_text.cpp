@@ -1,0 +1,101 @@
+#include "syb_call_text.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+
+constexpr HRESULT GXE_INVALIDARG_DA = 0x80240001;
+
+bool MarkerChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '?'; }
+
+// The offset of the next `c` at or after `from` outside quoted texts.
+size_t FindOutsideQuotes(const std::string& text, size_t from, char c) {
+  char quote = 0;
+  for (size_t i = from; i < text.size(); ++i) {
+    const char ch = text[i];
+    if (quote) {
+      if (ch == quote) quote = 0;
+    } else if (ch == '\'' || ch == '"') {
+      quote = ch;
+    } else if (ch == c) {
+      return i;
+    }
+  }
+  return std::string::npos;
+}
+
+HRESULT Resolve(std::string* text, IGXValList** markers, bool procedure) {
+  if (!text) return GXE_CF_POINTER;
+  size_t at = 0;
+  int count = 0;
+  for (;;) {
+    size_t found = FindOutsideQuotes(*text, at, ':');
+    if (found == std::string::npos) found = FindOutsideQuotes(*text, at, '?');
+    if (found == std::string::npos) return GX_OK;
+    size_t end = found + 1;
+    while (end < text->size() && MarkerChar((*text)[end])) ++end;
+    if (!markers) return GXE_CF_POINTER;
+    if (count == 0 && !(*markers = GXCreateValList())) return GXE_OUTOFMEMORY;
+    ++count;
+    const std::string marker = text->substr(found, std::min<size_t>(end - found, 127));
+    GXSetValListString(*markers, std::to_string(count).c_str(), marker.c_str());
+    const std::string replacement = procedure ? "@P" + std::to_string(count) : "?";
+    text->replace(found, end - found, replacement);
+    at = found + replacement.size();
+  }
+}
+
+}  // namespace
+
+HRESULT ResolveSYBParams(std::string* text, IGXValList** markers) { return Resolve(text, markers, false); }
+HRESULT ResolveSYBProcParams(std::string* text, IGXValList** markers) { return Resolve(text, markers, true); }
+
+HRESULT ResolveSYBCallableStatement(std::string* text, IGXValList** markers, IGXValList** literals, bool forExec,
+                                    uint16_t positions[GX_SYB_MAX_MARKERS + 1], std::string* returnName) {
+  if (!text) return GXE_CF_POINTER;
+  const size_t brace = FindOutsideQuotes(*text, 0, '{');
+  if (brace == std::string::npos) return GX_OK;
+  std::string work = *text;
+  work[brace] = ' ';
+  size_t i = brace + 1;
+  while (i < work.size() && work[i] == ' ') ++i;
+  long countStart = 0;
+  if (i < work.size() && work[i] == ':') {
+    size_t end = i;
+    while (end < work.size() && work[end] != ' ' && work[end] != '=') ++end;
+    if (returnName) *returnName = work.substr(i, std::min<size_t>(end - i, 31));
+  } else if (i < work.size() && work[i] == '?') {
+    if (returnName) *returnName = "1";
+    countStart = 1;
+  }
+  const size_t call = work.find("call", i);
+  if (call == std::string::npos) return GX_OK;  // no call: the text stays
+  work.replace(call, 4, "exec");
+  size_t name = call + 4;
+  while (name < work.size() && work[name] == ' ') ++name;
+  const size_t open = work.find('(', name), close = work.find('}', name);
+  const bool withArguments = open != std::string::npos && (close == std::string::npos || open < close);
+  const size_t nameEnd = withArguments ? open : close;
+  if (nameEnd == std::string::npos) return GXE_INVALIDARG_DA;
+  if (forExec) {
+    if (withArguments) {
+      work[open] = ' ';
+      const size_t paren = work.find(')', open);
+      if (paren != std::string::npos) work.resize(paren);
+    } else {
+      work.resize(close);
+    }
+    *text = work.substr(brace);
+    return GX_OK;
+  }
+  std::string procedure = work.substr(name, nameEnd - name);
+  while (!procedure.empty() && procedure.back() == ' ') procedure.pop_back();
+  if (withArguments)
+    if (HRESULT hr = ResolveParamList(std::string_view(work).substr(open + 1), countStart, markers, literals, positions);
+        hr != GX_OK)
+      return hr;
+  *text = procedure;
+  return GX_OK;
+}
+

@@ -1,0 +1,29 @@
+// The Sybase driver's statement rewrites: markers rewritten for dynamic
+// statements ("?") and procedure texts ("@Pn"), and the call escape split
+// into a procedure and its arguments. Quoted texts are not read.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "gx/dataaccess.h"
+#include "gx/value.h"
+#include "syb_shared.h"
+
+// Every marker (":name", else "?") replaced by "?", listed as written under
+// "1", "2" ... in *markers (none made without markers). A ":name" comes
+// before any "?" (a "?" is looked for only when no ":" is left). 0;
+// 0x80240014 for markers and no out-pointer; 0x80240008.
+HRESULT ResolveSYBParams(std::string* text, IGXValList** markers);
+// The same with each marker replaced by "@P<n>".
+HRESULT ResolveSYBProcParams(std::string* text, IGXValList** markers);
+
+// A call escape "{[?= | :ret =] call name(args)}": for a statement to send
+// (`forExec`) the text becomes " exec name args"; else the procedure name
+// alone, its arguments split by ResolveParamList (counted from 1 after a
+// "?" return). *returnName gets "1" for "?", the marker for ":ret". A text
+// without "{" or without "call" stays as it is. 0; 0x80240001 for a name
+// that ends in neither "(" nor "}"; the splitter's failures.
+HRESULT ResolveSYBCallableStatement(std::string* text, IGXValList** markers, IGXValList** literals, bool forExec,
+                                    uint16_t positions[GX_SYB_MAX_MARKERS + 1], std::string* returnName);
+

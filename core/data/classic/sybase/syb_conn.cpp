@@ -1,0 +1,154 @@
+#include "syb_conn.h"
+
+#include "driver_kit/query_text.h"
+#include "gx/object.h"
+#include "gx/value.h"
+#include "syb_module.h"
+
+GXDSSYBConn::GXDSSYBConn(GXDSSYBModule* module, CS_CONNECTION* handle, const GXCacheLogin& login)
+    : m_module(module), m_handle(handle) {
+  m_entry.SetLogin(login);
+  m_module->Stats().connectionsMade++;
+  m_module->Stats().connectionsOpen++;
+}
+
+GXDSSYBConn::~GXDSSYBConn() {
+  if (m_open && ct_close(m_handle, CS_UNUSED) != CS_SUCCEED) ct_close(m_handle, CS_FORCE_CLOSE);
+  ct_con_drop(m_handle);
+  m_module->Stats().connectionsOpen--;
+}
+
+HRESULT GXDSSYBConn::QueryInterface(const GUID& iid, void** out) {
+  return GXQueryTable(iid, out,
+                      {{&IID_IUnknown, static_cast<IGXDataConn*>(this)},
+                       {&IID_IGXObject, static_cast<IGXDataConn*>(this)},
+                       {&IID_IGXDataConn, static_cast<IGXDataConn*>(this)},
+                       {&IID_IGXError, Error()}},
+                      GX_CFDLL_CODES);
+}
+
+unsigned long GXDSSYBConn::Release() {
+  // The last user's release goes to its item while the count is still 1,
+  // through this thread's own slot when it can.
+  if (m_entry.item) {
+    const uint32_t now = m_module->CacheNowSeconds();
+    if (m_ref.RefCount() == 1 && m_module->ConnCache().GiveBackLocal(this, now)) return 0;
+    auto hold = m_module->ConnCache().Hold();
+    if (m_ref.RefCount() == 1) {
+      static_cast<GXDSSYBModule::CacheItem*>(m_entry.item)->RemoveEntry(m_entry.slot, now);
+      return 0;
+    }
+    return m_ref.DecrRefCount();
+  }
+  const unsigned long n = m_ref.DecrRefCount();
+  if (n == 0) delete this;
+  return n;
+}
+
+HRESULT GXDSSYBConn::GetDriver(unsigned long* out) {
+  if (!out) return GXE_CF_FAIL;
+  *out = GX_DA_DRIVER_SYBASE_CTLIB;
+  return GX_OK;
+}
+
+HRESULT GXDSSYBConn::GetConnInfo(IGXValList** out) {
+  if (out) *out = nullptr;
+  return GXE_CF_FAIL;
+}
+
+HRESULT GXDSSYBConn::CloseConn(unsigned long) {
+  if (!m_open) return GX_OK;
+  m_open = false;
+  m_entry.MarkDead();  // closed: never handed out of the cache again
+  if (ct_close(m_handle, CS_UNUSED) != CS_SUCCEED) {
+    DSSYBLogError(m_module, m_handle, "CloseConn ct_close()", Error());
+    ct_close(m_handle, CS_FORCE_CLOSE);
+    return GXE_NOTAVAILABLE;
+  }
+  return GX_OK;
+}
+
+HRESULT GXDSSYBConn::ExecuteDirect(const std::string& sql, const char* context) {
+  CS_COMMAND* command = nullptr;
+  if (ct_cmd_alloc(m_handle, &command) != CS_SUCCEED) {
+    DSSYBLogError(m_module, m_handle, context, Error());
+    return GXE_NOTAVAILABLE;
+  }
+  bool good = ct_command(command, CS_LANG_CMD, const_cast<char*>(sql.c_str()), CS_NULLTERM, CS_UNUSED) == CS_SUCCEED &&
+              ct_send(command) == CS_SUCCEED;
+  CS_INT type = 0;
+  CS_RETCODE rc;
+  while (good && (rc = ct_results(command, &type)) == CS_SUCCEED)
+    if (type == CS_CMD_FAIL) good = false;
+    else if (type == CS_ROW_RESULT || type == CS_STATUS_RESULT || type == CS_PARAM_RESULT)
+      ct_cancel(nullptr, command, CS_CANCEL_CURRENT);
+  if (good && rc != CS_END_RESULTS) good = false;
+  if (!good) {
+    ct_cancel(nullptr, command, CS_CANCEL_ALL);
+    DSSYBLogError(m_module, m_handle, context, Error());
+  }
+  ct_cmd_drop(command);
+  return good ? GX_OK : GXE_NOTAVAILABLE;
+}
+
+HRESULT GXDSSYBConn::ChangeDb(const std::string& database) {
+  if (database.empty() || !GXIsIdentifier(database.c_str())) {
+    m_module->Log(GXM_SYB_RECORD, 2, "ChangeDb: no database name: " + database.substr(0, 64));
+    return GXE_NOTAVAILABLE;
+  }
+  return ExecuteDirect("USE " + database, "ChangeDb");
+}
+
+// --- Properties ---------------------------------------------------------------------
+
+HRESULT GXDSSYBConn::SetConnProps(IGXValList* properties) {
+  if (!properties || !m_entry.item) return GX_OK;
+  auto* item = static_cast<GXDSSYBModule::CacheItem*>(m_entry.item);
+  for (const char* name : {"cache_free_entries", "cache_alloc_size"}) {
+    int32_t value = 0;
+    if (GXGetValListInt(properties, name, &value) != GX_OK) continue;
+    auto hold = m_module->ConnCache().Hold();
+    item->SetThreshold(name, static_cast<uint32_t>(value));
+  }
+  return GX_OK;
+}
+
+HRESULT GXDSSYBConn::GetConnProps(IGXValList** out) {
+  if (!out) return GXE_POINTER;
+  auto list = GXPtr<IGXValList>::Adopt(GXCreateValList());
+  if (!list) return GXE_CF_FAIL;
+  GXSetValListString(list.get(), "conn_db_vendor", "Sybase CTLIB");
+  *out = list.detach();
+  return GX_OK;
+}
+
+// --- Statements come with the driver's next part ---------------------------------------
+
+HRESULT GXDSSYBConn::GetTable(const char*, IGXTable** out) {
+  if (out) *out = nullptr;
+  return GXE_NOTAVAILABLE;
+}
+HRESULT GXDSSYBConn::GetTables(const char*, const char*, const char*, IGXValList** out) {
+  if (out) *out = nullptr;
+  return GXE_NOTAVAILABLE;
+}
+HRESULT GXDSSYBConn::ExecuteQuery(unsigned long, IGXQuery*, IGXTrans*, IGXValList*, IGXResultSet** out) {
+  if (out) *out = nullptr;
+  return GXE_NOTAVAILABLE;
+}
+HRESULT GXDSSYBConn::PrepareQuery(unsigned long, IGXQuery*, IGXTrans*, IGXValList*, IGXPreparedQuery** out) {
+  if (out) *out = nullptr;
+  return GXE_NOTAVAILABLE;
+}
+HRESULT GXDSSYBConn::PrepareCall(unsigned long, IGXQuery*, IGXTrans*, IGXValList*, IGXCallableStmt** out) {
+  if (out) *out = nullptr;
+  return GXE_NOTAVAILABLE;
+}
+HRESULT GXDSSYBConn::CreateTrigger(const char*, const char*, const char*, const char*, const char*) {
+  return GXE_NOTAVAILABLE;
+}
+HRESULT GXDSSYBConn::EnableTrigger(const char*, const char*) { return GXE_NOTAVAILABLE; }
+HRESULT GXDSSYBConn::DisableTrigger(const char*, const char*) { return GXE_NOTAVAILABLE; }
+HRESULT GXDSSYBConn::DropTrigger(const char*, const char*) { return GXE_NOTAVAILABLE; }
+HRESULT GXDSSYBConn::ReserveResource(unsigned long, IGXValList*) { return GXE_NOTAVAILABLE; }
+HRESULT GXDSSYBConn::FreeResource(unsigned long, IGXValList*) { return GXE_NOTAVAILABLE; }

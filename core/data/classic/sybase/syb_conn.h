@@ -1,0 +1,82 @@
+// GXDSSYBConn: one Client-Library connection, the driver's IGXDataConn. The
+// connect cascade makes it after a good connect and registers it in the
+// connection cache; its last Release hands it back to its cache item, and
+// its end closes and drops the connection. A connection does not hold the
+// module: the module clears its cache before it goes.
+//
+// This part is the cache side; the connection's statement operations answer
+// 0x8024000D.
+#pragma once
+
+#include <ctpublic.h>
+
+#include <string>
+
+#include "driver_kit/conn_cache.h"
+#include "gx/basic.h"
+#include "gx/dataaccess.h"
+#include "gx/module_glue.h"
+#include "syb_error.h"
+
+class GXDSSYBModule;
+
+class GXDSSYBConn final : public IGXDataConn, public GXDSSYBErrorFace {
+ public:
+  GXDSSYBConn(GXDSSYBModule* module, CS_CONNECTION* handle, const GXCacheLogin& login);
+  GXDSSYBConn(const GXDSSYBConn&) = delete;
+  GXDSSYBConn& operator=(const GXDSSYBConn&) = delete;
+
+  HRESULT QueryInterface(const GUID& iid, void** out) override;
+  unsigned long AddRef() override { return m_ref.IncrRefCount(); }
+  unsigned long Release() override;
+
+  HRESULT SetConnProps(IGXValList* properties) override;
+  HRESULT GetConnProps(IGXValList** out) override;
+  // 32.
+  HRESULT GetDriver(unsigned long* out) override;
+  // 0x80240011: the driver keeps no connection information.
+  HRESULT GetConnInfo(IGXValList** out) override;
+  HRESULT GetTable(const char* name, IGXTable** out) override;
+  HRESULT GetTables(const char* qualifier, const char* owner, const char* pattern, IGXValList** out) override;
+  HRESULT ExecuteQuery(unsigned long flags, IGXQuery* query, IGXTrans* trans, IGXValList* parameters,
+                       IGXResultSet** out) override;
+  HRESULT PrepareQuery(unsigned long flags, IGXQuery* query, IGXTrans* trans, IGXValList* parameters,
+                       IGXPreparedQuery** out) override;
+  // Closes the connection and marks it dead for the cache.
+  HRESULT CloseConn(unsigned long flags) override;
+  HRESULT PrepareCall(unsigned long flags, IGXQuery* query, IGXTrans* trans, IGXValList* parameters,
+                      IGXCallableStmt** out) override;
+  HRESULT CreateTrigger(const char* table, const char* name, const char* rowClause, const char* eventClause,
+                        const char* body) override;
+  HRESULT EnableTrigger(const char* table, const char* name) override;
+  HRESULT DisableTrigger(const char* table, const char* name) override;
+  HRESULT DropTrigger(const char* table, const char* name) override;
+  HRESULT ReserveResource(unsigned long flags, IGXValList* list) override;
+  HRESULT FreeResource(unsigned long flags, IGXValList* list) override;
+
+  // Runs one statement that returns no rows, reading every result; 0, or
+  // 0x8024000D with the messages logged under `context`.
+  HRESULT ExecuteDirect(const std::string& sql, const char* context);
+  // "USE database"; the name must be an identifier (0x8024000D, nothing
+  // sent, otherwise).
+  HRESULT ChangeDb(const std::string& database);
+
+  // What the connection cache asks of its connections.
+  GXCacheEntry& CacheEntry() { return m_entry; }
+  unsigned long CacheRefCount() const { return m_ref.RefCount(); }
+  void CacheDropToFree() { m_ref.DecrRefCount(); }
+  static void CacheDestroy(GXDSSYBConn* conn) { delete conn; }
+
+  CS_CONNECTION* Handle() const { return m_handle; }
+  GXDSSYBModule* Module() const { return m_module; }
+
+ private:
+  ~GXDSSYBConn();
+
+  GXBasic m_ref;
+  GXDllLock m_lock;
+  GXDSSYBModule* const m_module;  // not counted
+  CS_CONNECTION* m_handle;
+  bool m_open = true;
+  GXCacheEntry m_entry;
+};
