@@ -1,0 +1,126 @@
+#include "tas_client.h"
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <string.h>
+
+#include "conn_mgr.h"
+#include "gx/admin_wire.h"
+#include "gx/context_functions.h"
+#include "gx/eventmgr.h"
+
+namespace gx::tas::client {
+
+struct TasClient::Impl {
+  GXPtr<IGXContext> context;
+  GXPtr<IGXEventMgr> events;
+  std::shared_ptr<gx::conn::ConnEnvironment> env;
+  GXPtr<gx::conn::GXConnMgr> manager;
+  GXPtr<IGXConn> conn;
+  size_t maxReplyBytes;
+  unsigned long replyWaitMs;
+};
+
+TasClient::TasClient(size_t maxReplyBytes, unsigned long replyWaitMs) : m_impl(new Impl) {
+  m_impl->maxReplyBytes = maxReplyBytes;
+  m_impl->replyWaitMs = replyWaitMs < 2 ? 2 : replyWaitMs;
+  m_impl->context = GXPtr<IGXContext>::Adopt(GXCreateContext());
+  GXCreateEventMgr(m_impl->events.put());
+  m_impl->context->SetObject("IID_IGXEventMgr", 0, 0, 0, m_impl->events.get(), 0, 0, 0);
+  m_impl->env = std::make_shared<gx::conn::ConnEnvironment>();
+  m_impl->env->SetContext(m_impl->context);
+  m_impl->manager = GXPtr<gx::conn::GXConnMgr>::Adopt(new gx::conn::GXConnMgr(m_impl->env));
+}
+
+TasClient::~TasClient() {
+  Close();
+  m_impl->manager->Shutdown();
+  m_impl->env->SetContext({});
+}
+
+void TasClient::Close() {
+  if (m_impl->conn) m_impl->conn->Close();
+  m_impl->conn.reset();
+}
+
+HRESULT TasClient::Connect(uint32_t address, uint16_t port) {
+  Close();
+  return m_impl->manager->MakeClientConn(address, port, m_impl->conn.put());
+}
+
+HRESULT TasClient::CallRaw(uint32_t type, const std::vector<uint8_t>& message, Reply* reply) {
+  *reply = Reply{};
+  if (!m_impl->conn) return GXE_NOTAVAILABLE;
+  auto buffer = GXPtr<IGXBuffer>::Adopt(GXCreateBuffer());
+  if (!buffer || buffer->Alloc(message.size()) != GX_OK) return GXE_OUTOFMEMORY;
+  if (!message.empty()) memcpy(buffer->GetAddress(), message.data(), message.size());
+  GXPtr<IGXEvent> event;
+  HRESULT hr = m_impl->conn->SendBufferRequest(type, buffer.get(), event.put());
+  if (hr != GX_OK) return hr;
+  GXPtr<IGXBuffer> answer;
+  hr = m_impl->conn->GetNextBuffer(event.get(), m_impl->replyWaitMs, answer.put(), nullptr);
+  if (hr == GXE_CONN_TIMEOUT) m_impl->conn->ForgetRequest(event.get());
+  if (hr != GXCONN_S_LAST) return hr == GX_OK ? GXE_NOTAVAILABLE : hr;
+  const uint8_t* bytes = answer ? static_cast<const uint8_t*>(answer->GetAddress()) : nullptr;
+  const size_t length = answer ? answer->GetSize() : 0;
+  if (length > m_impl->maxReplyBytes) return GXE_OUTOFMEMORY;
+  char text[GXADMIN_TEXT_MAX + 1] = {};
+  const unsigned long prefix = bytes ? GXCheckOutPrefix(bytes, static_cast<unsigned long>(length), &reply->status,
+                                                        text, sizeof text)
+                                     : 0;
+  if (prefix == 0) return GXE_NOTAVAILABLE;
+  reply->text = text;
+  reply->data.assign(bytes + prefix, bytes + length);
+  return GX_OK;
+}
+
+HRESULT TasClient::Call(uint16_t command, const std::vector<uint8_t>& payload, Reply* reply) {
+  std::vector<uint8_t> message(GXADMIN_HEADER_BYTES + payload.size());
+  unsigned char* cursor = message.data();
+  const unsigned char record[8] = {0, 0, 0, 1, 0, 0, 0, 0};
+  GXSetInPrefix(&cursor, record, 1);
+  if (!payload.empty()) memcpy(message.data() + GXADMIN_HEADER_BYTES, payload.data(), payload.size());
+  return CallRaw(0x04000000u | command, message, reply);
+}
+
+HRESULT TasClient::Login(const std::string& user, const std::string& password, Reply* out) {
+  std::vector<uint8_t> payload;
+  payload.reserve(user.size() + password.size() + 2);
+  payload.insert(payload.end(), user.begin(), user.end());
+  payload.push_back(0);
+  payload.insert(payload.end(), password.begin(), password.end());
+  payload.push_back(0);
+  Reply reply;
+  const HRESULT hr = Call(10, payload, &reply);
+  explicit_bzero(payload.data(), payload.size());
+  if (out) *out = reply;
+  if (hr != GX_OK) return hr;
+  const bool ok = reply.status == 0 && reply.data.size() >= 8 && reply.data[3] == 1;
+  return ok ? GX_OK : GXE_NOTAVAILABLE;
+}
+
+bool ParseServer(const std::string& text, uint32_t* address, uint16_t* port) {
+  std::string host = text;
+  const size_t colon = text.rfind(':');
+  if (colon != std::string::npos) {
+    host = text.substr(0, colon);
+    char* end = nullptr;
+    const unsigned long number = strtoul(text.c_str() + colon + 1, &end, 10);
+    if (!end || *end || number == 0 || number > 65535) return false;
+    *port = static_cast<uint16_t>(number);
+  }
+  in_addr parsed{};
+  if (inet_pton(AF_INET, host.c_str(), &parsed) == 1) {
+    *address = ntohl(parsed.s_addr);
+    return true;
+  }
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  addrinfo* found = nullptr;
+  if (host.empty() || getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || !found) return false;
+  *address = ntohl(reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr.s_addr);
+  freeaddrinfo(found);
+  return true;
+}
+
+}  // namespace gx::tas::client

@@ -1,0 +1,53 @@
+// libtasclient: a client of the administration server. It holds no
+// installation key: it opens with the client hello, logs in, and calls
+// commands, each answered by one bounded reply.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gx/results.h"
+#include "gx/types.h"
+
+namespace gx::tas::client {
+
+// One reply: the status (0 success, 1 failure), the prefix's text and the
+// command's data behind it.
+struct Reply {
+  uint8_t status = 1;
+  std::string text;
+  std::vector<uint8_t> data;
+};
+
+class TasClient {
+ public:
+  // `maxReplyBytes` bounds every reply taken, `replyWaitMs` the wait for it.
+  explicit TasClient(size_t maxReplyBytes = 16u << 20, unsigned long replyWaitMs = 600000);
+  ~TasClient();
+  TasClient(const TasClient&) = delete;
+  TasClient& operator=(const TasClient&) = delete;
+
+  // Connects to the administration server at the IPv4 address (host order)
+  // and port; a connection open before is closed.
+  HRESULT Connect(uint32_t address, uint16_t port);
+  // LOGIN: 0 when the server took it (reply status 0 and the numbers 1, 0).
+  HRESULT Login(const std::string& user, const std::string& password, Reply* reply = nullptr);
+  // One command with its payload (the 24-byte header goes in front): 0 and
+  // the reply, or the connection's code.
+  HRESULT Call(uint16_t command, const std::vector<uint8_t>& payload, Reply* reply);
+  // As Call, with a whole message of its own (header included) and type word.
+  HRESULT CallRaw(uint32_t type, const std::vector<uint8_t>& message, Reply* reply);
+  void Close();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> m_impl;
+};
+
+// "host:port" (a name or dotted address, the port optional) as an IPv4
+// address and port; false when it names none.
+bool ParseServer(const std::string& text, uint32_t* address, uint16_t* port);
+
+}  // namespace gx::tas::client

@@ -1,0 +1,167 @@
+#include "cmd_target.h"
+
+#include <cstring>
+
+#include "gx/connmgr.h"
+#include "gx/eventmgr.h"
+#include "gx/iids.h"
+#include "tas_messages.h"
+#include "tas_state.h"
+
+namespace gx::tas {
+
+GXWorker::GXWorker(IGXConn* conn, unsigned long replyTimeoutMs)
+    : m_conn(GXPtr<IGXConn>::Share(conn)), m_replyTimeoutMs(replyTimeoutMs < 2 ? 2 : replyTimeoutMs) {}
+
+GXWorker::~GXWorker() { Stop(); }
+
+HRESULT GXWorker::Start() {
+  std::lock_guard<std::mutex> hold(m_state);
+  if (m_thread.joinable()) return GX_OK;
+  try {
+    m_thread = std::thread([this] { Loop(); });
+  } catch (const std::system_error& e) {
+    TasLog(MSG_TAS_WORKER_THREAD, GX_SEV_ERROR, static_cast<unsigned long>(e.code().value()));
+    return GXE_TAS_REFUSED;
+  }
+  return GX_OK;
+}
+
+HRESULT GXWorker::Stop() {
+  {
+    std::lock_guard<std::mutex> hold(m_state);
+    if (!m_thread.joinable()) return GX_OK;
+    m_stop = true;
+    m_wake.notify_all();
+    m_completion.notify_all();
+  }
+  if (m_thread.get_id() == std::this_thread::get_id()) {
+    m_thread.detach();
+    return GX_OK;
+  }
+  m_thread.join();
+  return GX_OK;
+}
+
+HRESULT GXWorker::DispatchWork(uint32_t command, const uint8_t* data, uint32_t length) {
+  std::lock_guard<std::mutex> hold(m_state);
+  if (!m_thread.joinable() || !data || m_pending || m_stop) return GXE_TAS_REFUSED;
+  m_pending = true;
+  m_ready = true;
+  m_done = false;
+  m_command = command;
+  m_data = data;
+  m_length = length;
+  m_result = GX_OK;
+  m_reply.reset();
+  m_wake.notify_one();
+  return GX_OK;
+}
+
+HRESULT GXWorker::WaitForCompletion(IGXBuffer** reply) {
+  if (!reply) return GXE_TAS_REFUSED;
+  *reply = nullptr;
+  std::unique_lock<std::mutex> hold(m_state);
+  if (!m_thread.joinable() || !m_pending || m_stop) return GXE_TAS_REFUSED;
+  m_waiting = true;
+  m_completion.wait(hold, [&] { return m_done || m_stop; });
+  m_waiting = false;
+  if (!m_done) {
+    TasLog(MSG_TAS_WORKER_WAIT, GX_SEV_ERROR, static_cast<unsigned long>(GXE_TAS_REFUSED));
+    return GXE_TAS_REFUSED;
+  }
+  *reply = m_reply.detach();
+  const HRESULT result = m_result;
+  m_result = GX_OK;
+  m_done = false;
+  m_pending = false;
+  return result;
+}
+
+void GXWorker::Loop() {
+  for (;;) {
+    uint32_t command, length;
+    const uint8_t* data;
+    {
+      std::unique_lock<std::mutex> hold(m_state);
+      m_wake.wait(hold, [&] { return m_stop || m_ready; });
+      if (m_stop) return;
+      m_ready = false;
+      command = m_command;
+      data = m_data;
+      length = m_length;
+    }
+    HRESULT result = GX_OK;
+    GXPtr<IGXBuffer> reply;
+    auto request = GXPtr<IGXBuffer>::Adopt(GXCreateBuffer());
+    if (request && request->Alloc(length) == GX_OK) {
+      if (length) std::memcpy(request->GetAddress(), data, length);
+      GXPtr<IGXEvent> event;
+      HRESULT hr = m_conn->SendBufferRequest(command, request.get(), event.put());
+      if (hr != GX_OK) {
+        TasLog(MSG_TAS_SEND_FAILED, GX_SEV_ERROR, static_cast<unsigned long>(hr));
+        result = GXE_TAS_NO_REPLY;
+      } else {
+        // A target that never answers ends here after the reply time-out,
+        // so it cannot hold the request lock for good.
+        hr = m_conn->GetNextBuffer(event.get(), m_replyTimeoutMs, reply.put(), nullptr);
+        if (hr != GX_OK && hr != GXCONN_S_LAST) {
+          reply.reset();
+          if (hr == GXE_CONN_TIMEOUT) m_conn->ForgetRequest(event.get());
+          TasLog(MSG_TAS_NO_REPLY, GX_SEV_ERROR, static_cast<unsigned long>(hr));
+          result = hr == GXE_CONN_TIMEOUT ? GXE_CONN_TIMEOUT : GXE_TAS_NO_REPLY;
+        }
+      }
+    }
+    std::lock_guard<std::mutex> hold(m_state);
+    m_reply = std::move(reply);
+    m_result = result;
+    m_done = true;
+    m_completion.notify_all();
+  }
+}
+
+GXCmdTarget::~GXCmdTarget() {
+  if (m_worker) {
+    m_worker->Stop();
+    m_worker->Release();
+  }
+}
+
+HRESULT GXCmdTarget::UseConnection(IGXConn* conn, unsigned long replyTimeoutMs) {
+  std::lock_guard<std::recursive_mutex> hold(m_lock);
+  if (m_worker) {
+    m_worker->Stop();
+    m_worker->Release();
+    m_worker = nullptr;
+  }
+  m_conn = GXPtr<IGXConn>::Share(conn);
+  if (!conn) return GX_OK;
+  m_worker = new (std::nothrow) GXWorker(conn, replyTimeoutMs);
+  if (!m_worker) return GXE_OUTOFMEMORY;
+  return m_worker->Start();
+}
+
+HRESULT GXCmdTarget::DispatchWork(uint32_t command, const uint8_t* data, uint32_t length) {
+  std::lock_guard<std::recursive_mutex> hold(m_lock);
+  return m_worker ? m_worker->DispatchWork(command, data, length) : GXE_TAS_REFUSED;
+}
+
+HRESULT GXCmdTarget::WaitForCompletion(IGXBuffer** reply) {
+  if (reply) *reply = nullptr;
+  std::lock_guard<std::recursive_mutex> hold(m_lock);
+  return m_worker ? m_worker->WaitForCompletion(reply) : GXE_TAS_REFUSED;
+}
+
+void RunOutboundConn(IGXConn* conn) {
+  auto owned = GXPtr<IGXConn>::Adopt(conn);
+  if (!owned) return;
+  for (;;) {
+    unsigned long first = 0, type = 0, key = 0;
+    GXPtr<IGXBuffer> message;
+    if (owned->RecvBuffer(&first, &type, &key, message.put()) != GX_OK) break;
+  }
+  owned->Close();
+}
+
+}  // namespace gx::tas

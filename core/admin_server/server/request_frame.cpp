@@ -1,0 +1,148 @@
+#include "request_frame.h"
+
+#include <algorithm>
+
+#include "gx/admin_wire.h"
+#include "gx/bigendian.h"
+#include "tas_messages.h"
+#include "tas_state.h"
+
+namespace gx::tas {
+
+std::string ClientState::Name() const { return DottedAddress(address) + ":" + std::to_string(port); }
+
+const std::vector<Command>& CommandIndex() {
+  static const std::vector<Command> index = {
+      {10, "LOGIN", kRightNone, HandleLogin},
+      {20, "LOGOUT", kRightNone, HandleLogout},
+      {30, "ENUMTES", kRightAdmin, nullptr},
+      {40, "RUNSTATUSTES", kRightAdmin, nullptr},
+      {50, "REINITTES", kRightAdmin, nullptr},
+      {60, "ENUMENG", kRightAdmin, nullptr},
+      {70, "RUNSTATUSENG", kRightAdmin, nullptr},
+      {71, "ADDENG", kRightAdmin, nullptr},
+      {72, "REMOVEENG", kRightAdmin, nullptr},
+      {80, "REINITENG", kRightAdmin, nullptr},
+      {90, "ENUMCRASHES", kRightAdmin, nullptr},
+      {91, "SETNOTIFY", kRightAdmin, nullptr},
+      {92, "GETNOTIFY", kRightAdmin, nullptr},
+      {93, "SETNOTIFYSCRIPT", kRightAdmin, nullptr},
+      {100, "SETPARAMS", kRightAdmin, nullptr},
+      {110, "GETPARAMS", kRightAdmin, nullptr},
+      {120, "MODCMD", kRightAdmin, nullptr},
+      {130, "MODCMDSHORT", kRightAdmin, nullptr},
+      {140, "GETSTATS", kRightNone, nullptr},
+      {150, "SPECCMD", kRightAdmin, nullptr},
+      {151, "SPECCMDEXT", kRightAdmin, nullptr},
+      {160, "MODCMDIDS", kRightAdmin, nullptr},
+      {170, "MODCMDWORD", kRightAdmin, nullptr},
+      {190, "REGISTER", kRightEither, nullptr},
+      {191, "REGPROJECT", kRightEither, nullptr},
+      {192, "LISTPROJECTS", kRightEither, nullptr},
+      {193, "REGISTERGUID", kRightEither, nullptr},
+      {200, "DELETEFILES", kRightEither, nullptr},
+      {210, "CHECKFILES", kRightEither, nullptr},
+      {211, "GETFILESIZE", kRightEither, nullptr},
+      {220, "PUTFILE", kRightEither, nullptr},
+      {221, "GETFILE", kRightEither, nullptr},
+      {225, "PUTTEXTFILE", kRightEither, nullptr},
+      {226, "GETTEXTFILE", kRightEither, nullptr},
+      {250, "MSETPARAMS", kRightAdmin, nullptr},
+      {260, "MGETPARAMS", kRightAdmin, nullptr},
+      {270, "DEPLOY", kRightEither, nullptr},
+      {280, "GETJARPATH", kRightEither, nullptr},
+      {290, "SETJARPATH", kRightEither, nullptr},
+      {300, "LISTJARS", kRightEither, nullptr},
+      {310, "DEPLOYSTATUS", kRightEither, nullptr},
+      {320, "DEPLOYRESULT", kRightEither, nullptr},
+      {400, "GETPLATFORM", kRightAdmin, HandleGetPlatform},
+      {500, "GETLDAP", kRightAdmin, nullptr},
+      {501, "SETLDAP", kRightAdmin, nullptr},
+  };
+  return index;
+}
+
+namespace {
+
+const Command* Find(uint16_t number) {
+  const std::vector<Command>& index = CommandIndex();
+  auto it = std::lower_bound(index.begin(), index.end(), number,
+                             [](const Command& c, uint16_t n) { return c.number < n; });
+  return it != index.end() && it->number == number ? &*it : nullptr;
+}
+
+}  // namespace
+
+const char* CommandName(uint16_t number) {
+  const Command* command = Find(number);
+  return command ? command->name : GXMapAdminCmdToStr(number);
+}
+
+void Request::Reply(uint8_t status, std::string_view text, const std::vector<uint8_t>& data) {
+  if (m_replied) return;
+  m_replied = true;
+  // The text is copied as it stands (never a format), cut to 255.
+  std::string cut(text.substr(0, GXADMIN_TEXT_MAX));
+  std::vector<uint8_t> reply(GXOutPrefixSize(cut.empty() ? nullptr : cut.c_str()) + data.size());
+  unsigned char* cursor = reply.data();
+  GXSetOutPrefix(&cursor, status, cut.empty() ? nullptr : cut.c_str());
+  if (!data.empty()) std::copy(data.begin(), data.end(), cursor);
+  m_conn->Send(GXCONN_LAST_REPLY, 0, m_id, reply.data(), static_cast<unsigned long>(reply.size()), 0);
+}
+
+void Request::Fail(std::string_view text, const std::vector<uint8_t>& data) { Reply(1, text, data); }
+void Request::Succeed(std::string_view text, const std::vector<uint8_t>& data) { Reply(0, text, data); }
+
+bool CredAuthorized(const ClientState& client, unsigned long right) {
+  const char* acl;
+  const char* name;
+  if (right == kRightAdmin) {
+    acl = "BAS Administration";
+    name = "ADMIN";
+  } else if (right == kRightDeploy) {
+    acl = "BAS Deployment";
+    name = "DEPLOY";
+  } else {
+    return false;
+  }
+  if (client.keyProven) return true;
+  if (!client.cred) return false;
+  GXPtr<IGXPrincipal> principal;
+  if (client.cred->GetPrincipal(0, 0, principal.put()) != GX_OK || !principal) return false;
+  unsigned long result = 0;
+  return GXIsAuthorized(g_tas.context.get(), "tavo:acl,general", acl, name, 0, 0, principal.get(), 0, &result) ==
+             GX_OK &&
+         result == 1;
+}
+
+bool IsLocalReq(unsigned long, const uint8_t*, size_t) { return true; }
+
+void ProcessIncomingRequest(IGXConn* conn, unsigned long, unsigned long type, unsigned long requestId,
+                            IGXBuffer* buffer, ClientState* client) {
+  uint8_t* data = buffer ? static_cast<uint8_t*>(buffer->GetAddress()) : nullptr;
+  const size_t length = buffer && data ? buffer->GetSize() : 0;
+  const uint16_t number = static_cast<uint16_t>(type & 0xFFFF);
+  const unsigned long kind = type >> 24;
+  if (kind != 4) {
+    TasLog(MSG_TAS_WRONG_KIND, GX_SEV_ERROR, kind, type);
+    return;
+  }
+  Request request(conn, requestId, number, length >= GXADMIN_HEADER_BYTES ? data + GXADMIN_HEADER_BYTES : nullptr,
+                  length >= GXADMIN_HEADER_BYTES ? length - GXADMIN_HEADER_BYTES : 0, client);
+  if (length < GXADMIN_HEADER_BYTES) return request.Fail(TasText(MSG_TAS_SHORT_REQUEST));
+  if (GXCheckAuth(type, data, static_cast<unsigned long>(length)) != GX_OK)
+    return request.Fail(TasText(MSG_TAS_DENIED, CommandName(number)));
+  if (!IsLocalReq(type, data, length) && g_tas.settings.noEntAdmin)
+    return request.Fail(TasText(MSG_TAS_NOT_LOCAL, g_tas.adminHost, g_tas.settings.port, CommandName(number)));
+  const Command* command = Find(number);
+  if (!command || !command->handler) return request.Fail(TasText(MSG_TAS_UNKNOWN_COMMAND, CommandName(number)));
+  const bool allowed = command->right == kRightNone ||
+                       (command->right == kRightEither
+                            ? CredAuthorized(*client, kRightAdmin) || CredAuthorized(*client, kRightDeploy)
+                            : CredAuthorized(*client, command->right));
+  if (!allowed) return request.Fail(TasText(MSG_TAS_DENIED, command->name));
+  command->handler(request);
+  if (!request.Replied()) request.Fail(TasText(MSG_TAS_SHORT_REQUEST));
+}
+
+}  // namespace gx::tas

@@ -1,0 +1,100 @@
+// One administration request: the checks every message passes (kind,
+// length, header, right), the command index, and the one reply each
+// request gets on its connection.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "gx/conn.h"
+#include "gx/ptr.h"
+#include "gx/security.h"
+
+namespace gx::tas {
+
+// Per connection: what the server knows of its client.
+struct DeployData {
+  std::string file = "DEPLOYMENT";
+  std::string action = "STARTUP";
+  bool busy = false;
+};
+
+struct ClientState {
+  GXPtr<IGXCred> cred;     // empty until a LOGIN succeeds
+  bool keyProven = false;  // a peer holding the installation key: both rights
+  uint32_t address = 0;    // the client's IPv4 address (host order)
+  uint16_t port = 0;
+  DeployData deploy;
+  std::string Name() const;  // "address:port" for log texts
+};
+
+// Rights of the command index.
+enum Right : uint8_t { kRightNone = 0, kRightAdmin = 1, kRightDeploy = 2, kRightEither = 3 };
+
+class Request;
+using Handler = void (*)(Request&);
+
+struct Command {
+  uint16_t number;
+  const char* name;
+  Right right;
+  Handler handler;  // null: not served by this server (0x801F0059)
+};
+
+// The command index, in number order.
+const std::vector<Command>& CommandIndex();
+// The command's name for texts: the index's name, else the engine
+// command's (GXMapAdminCmdToStr).
+const char* CommandName(uint16_t number);
+
+class Request {
+ public:
+  Request(IGXConn* conn, unsigned long requestId, uint16_t command, uint8_t* payload, size_t length,
+          ClientState* client)
+      : m_conn(conn), m_id(requestId), m_command(command), m_payload(payload), m_length(length), m_client(client) {}
+
+  uint16_t CommandNumber() const { return m_command; }
+  uint8_t* Payload() const { return m_payload; }
+  size_t PayloadLength() const { return m_length; }
+  ClientState& Client() const { return *m_client; }
+
+  // The status prefix (status 1, the text cut to 255 characters, copied as
+  // it stands) and `data` behind it.
+  void Fail(std::string_view text, const std::vector<uint8_t>& data = {});
+  // Status 0 with an optional text, then `data`.
+  void Succeed(std::string_view text = {}, const std::vector<uint8_t>& data = {});
+  bool Replied() const { return m_replied; }
+
+ private:
+  void Reply(uint8_t status, std::string_view text, const std::vector<uint8_t>& data);
+
+  IGXConn* m_conn;
+  unsigned long m_id;
+  uint16_t m_command;
+  uint8_t* m_payload;
+  size_t m_length;
+  ClientState* m_client;
+  bool m_replied = false;
+};
+
+// Whether the client holds the right (1 ADMIN, 2 DEPLOY): a key-proven
+// peer holds both; otherwise through its credential's principal and
+// GXIsAuthorized. Any other right is refused.
+bool CredAuthorized(const ClientState& client, unsigned long right);
+
+// Checks and serves one message. Called with the request lock held.
+void ProcessIncomingRequest(IGXConn* conn, unsigned long first, unsigned long type, unsigned long requestId,
+                            IGXBuffer* request, ClientState* client);
+
+// Whether the request concerns this server alone (requests for peers come
+// with the cluster).
+bool IsLocalReq(unsigned long type, const uint8_t* data, size_t length);
+
+// Handlers of the login commands.
+void HandleLogin(Request& request);
+void HandleLogout(Request& request);
+void HandleGetPlatform(Request& request);
+
+}  // namespace gx::tas

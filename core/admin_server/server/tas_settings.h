@@ -1,0 +1,41 @@
+// The administration server's settings, read at start-up from one table:
+// key, value, type, size, default, whether a missing value is written back.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "gx/gds.h"
+
+namespace gx::tas {
+
+inline constexpr char kProductKey[] = "SOFTWARE\\Brevanta\\Application Server";
+inline constexpr char kServerKey[] = "SOFTWARE\\Brevanta\\Application Server\\4.0";
+inline constexpr char kAdminKey[] = "SOFTWARE\\Brevanta\\Application Server\\4.0\\Admin";
+inline constexpr char kProjectDefKey[] = "SOFTWARE\\Brevanta\\Application Server\\ProjectDef";
+inline constexpr uint32_t kDefaultAdminPort = 10817;
+
+struct TasSettings {
+  // ...\4.0
+  std::string basePath;
+  // ...\4.0\Admin
+  std::string host, redirectLogBaseDir, recvDir, mailServer, script, mailRecipients, logFile;
+  uint32_t port = kDefaultAdminPort;
+  uint32_t noEntAdmin = 0, disableSnmp = 0, snmpConnectInterval = 60, snmpDebug = 0, snmpLog = 0;
+  uint32_t autoStart = 1, connRetries = 10, maxRestarts = 10;
+  uint32_t notifyTxs = 0, notifyTjs = 0, notifyTcs = 0, notifyRestartsExceeded = 0;
+  uint32_t heartbeatInterval = 10;
+  uint32_t replyTimeoutSeconds = 120, loginFailureLimit = 5, loginBlockSeconds = 60;
+  bool hasBasePath = false, hasHost = false;
+};
+
+// When a row is read: with the common settings (InitCommon) or the local
+// ones (InitLocal).
+enum class SettingPhase { kCommon, kLocal };
+
+// Reads the rows of `phase` from their keys into *settings (a missing value
+// is its default and, for the rows marked so, written back; a number out
+// of its bounds is its default).
+void ReadSettings(SettingPhase phase, IGXGDSKey* serverKey, IGXGDSKey* adminKey, TasSettings* settings);
+
+}  // namespace gx::tas
