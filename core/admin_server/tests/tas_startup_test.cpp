@@ -68,5 +68,19 @@ TEST(TasStartupTest, WrittenValuesAreStoredAndSigtermStopsInOrder) {
   EXPECT_NE(run.Log().find("0x801F001F"), std::string::npos);
 }
 
+TEST(TasStartupTest, TheLogGoesToTheLogFile) {
+  TasRun run;
+  TasOptions options;
+  options.adminTexts = {{"LogFile", run.Dir().File("tas.log")}};
+  run.Write(options);
+  run.Start();
+  ASSERT_TRUE(WaitFor([&] { return ReadFile(run.Dir().File("tas.log")).find("0x801F001E") != std::string::npos; },
+                      std::chrono::seconds(30)))
+      << run.Log();
+  EXPECT_EQ(run.Stop(), 0);
+  EXPECT_NE(ReadFile(run.Dir().File("tas.log")).find("0x801F001F"), std::string::npos);
+  EXPECT_EQ(run.Log().find("0x801F001E"), std::string::npos) << "not on stderr too";
+}
+
 }  // namespace
 }  // namespace gx::tas::test

@@ -36,6 +36,7 @@ struct TasOptions {
   bool port = true;
   bool instance = true;
   std::vector<std::pair<std::string, unsigned long>> adminNumbers;  // more numbers of the Admin key
+  std::vector<std::pair<std::string, std::string>> adminTexts;      // more texts of the Admin key
 };
 
 class TasRun {
@@ -56,6 +57,7 @@ class TasRun {
     conf.Key(kAdmin).Text("Host", o.host);
     if (o.port) conf.Number("Port", m_port);
     for (const auto& [name, value] : o.adminNumbers) conf.Number(name, value);
+    for (const auto& [name, value] : o.adminTexts) conf.Text(name, value);
     std::string text;
     if (o.instance) {
       conf.Key(std::string(kVersion) + "\\CCS0\\ENG").Text("Main", "0");
