@@ -57,6 +57,13 @@ TEST_F(SybConnect, ARefusedLoginFailsAtOnceAndABusyOneStealsAfterTwoTries) {
   EXPECT_EQ(Connect(Props(), &conn), 0x80240011u);
   EXPECT_EQ(Records(0x8031001B, "[new connection]"), 1u) << AllRecords();
   EXPECT_EQ(Records(0x8031001C), 0u) << "no wait";
+  EXPECT_EQ(Records(0x80310002, "CreateConnInternal ct_connect(): Sybase Server Error: Error Number 4002"), 1u)
+      << AllRecords();
+  unsigned long code = 0;
+  GXPtr<IGXError> error;
+  ASSERT_EQ(module->QueryInterface(IID_IGXError, error.put_void()), GX_OK);
+  EXPECT_EQ(error->GetErrorCodeNum(&code), GX_OK);
+  EXPECT_EQ(code, 27u) << "the cascade's record is the last word";
   gxct_reset();
 
   // Busy twice: the first new connection fails on both tries, the cascade

@@ -3,6 +3,7 @@
 // context, and the exported message callbacks.
 #include "gx/admin.h"
 #include "gx/admin_codec.h"
+#include "syb_sql_text.h"
 #include "syb_test_support.h"
 
 extern "C" {
@@ -133,6 +134,29 @@ TEST_F(SybModule, TheCallbacksLogUntilTheModuleGoes) {
   const size_t before = kept->Records().size();
   EXPECT_EQ(serverMessageCb(nullptr, nullptr, &server), CS_SUCCEED);
   EXPECT_EQ(kept->Records().size(), before);
+}
+
+TEST_F(SybModule, ADatetimeBecomesADateRecordInTheModulesContext) {
+  Start();
+  CS_DATAFMT from{}, to{};
+  from.datatype = CS_CHAR_TYPE;
+  from.maxlength = 19;
+  to.datatype = CS_DATETIME_TYPE;
+  to.maxlength = sizeof(CS_DATETIME);
+  uint8_t data[16] = {};
+  CS_INT made = 0;
+  ASSERT_EQ(cs_convert(module->ClientContext(), &from, const_cast<char*>("2024-01-05 13:45:07"), &to, data, &made),
+            CS_SUCCEED);
+  unsigned int length = sizeof data;
+  ASSERT_EQ(SQLCDataToGXData(nullptr, 12, data, &length), GX_OK);
+  tagGXDATETIME when;
+  std::memcpy(&when, data, sizeof when);
+  EXPECT_EQ(length, 16u);
+  EXPECT_EQ(when.year, 2024);
+  EXPECT_EQ(when.month, 1) << "months count from 1";
+  EXPECT_EQ(when.day, 5);
+  EXPECT_EQ(when.hour, 13);
+  EXPECT_EQ(when.second, 7);
 }
 
 }  // namespace

@@ -1,0 +1,59 @@
+// The driver's connect over FreeTDS's Client-Library: a server named in
+// FREETDSCONF on a loopback port nothing listens on fails with one client
+// message a try and the record "[new connection]", the password masked.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "driver_test_context.h"
+#include "syb_module.h"
+
+namespace {
+
+int ClosedPort() {
+  sockaddr_in a{};
+  socklen_t len = sizeof a;
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+      getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+    return 1;
+  close(fd);
+  return ntohs(a.sin_port);
+}
+
+class SybFreeTds : public GXDriverTestContext {
+ protected:
+  void TearDown() override {
+    if (module) module->Uninit(nullptr);
+    module.reset();
+    GXDriverTestContext::TearDown();
+  }
+  GXPtr<GXDSSYBModule> module;
+};
+
+TEST_F(SybFreeTds, AServerOutOfReachFailsWithItsClientMessage) {
+  std::ofstream(Path("freetds.conf")) << "[global]\n[nowhere]\n\thost = 127.0.0.1\n\tport = " << ClosedPort()
+                                      << "\n\ttds version = 5.0\n";
+  setenv("FREETDSCONF", Path("freetds.conf").c_str(), 1);
+  Begin("DAE\\SYBASE_CTLIB", "", {}, false);
+  module = GXPtr<GXDSSYBModule>::Adopt(new GXDSSYBModule);
+  ASSERT_EQ(module->Init(context.get()), GX_OK);
+  ASSERT_TRUE(module->ClientContext());
+  auto props = GXPtr<IGXValList>::Adopt(GXCreateValList());
+  GXSetValListString(props.get(), "DSN", "books");
+  GXSetValListString(props.get(), "DB", "nowhere:pubs");
+  GXSetValListString(props.get(), "USER", "sa");
+  GXSetValListString(props.get(), "PSWD", "secret");
+  GXPtr<IGXDataConn> conn;
+  EXPECT_EQ(module->CreateConn(0x1, 32, props.get(), conn.put()), 0x80240019u);
+  EXPECT_FALSE(conn);
+  EXPECT_EQ(Records(0x80310002, "Sybase Client message"), 2u) << "one a try:\n" << AllRecords();
+  EXPECT_EQ(Records(0x8031001B, "[new connection]"), 1u) << AllRecords();
+  EXPECT_EQ(Records(0x8031001B, "PASS=xxxxxx"), 1u);
+  EXPECT_EQ(Records(0x8031001B, "secret"), 0u);
+}
+
+}  // namespace
