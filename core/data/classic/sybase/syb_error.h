@@ -32,7 +32,7 @@ constexpr uint32_t GXM_SYB_CLIENT_CB = 0x80310070;
 constexpr uint32_t GXM_SYB_SERVER_CB = 0x80310071;
 
 // Codes of at most 10 characters, messages of at most 255.
-inline constexpr GXErrorFacility kSybErrorFacility{"Sybase CTLIB DAD", 10};
+inline constexpr GXErrorFacility kSybErrorFacility{"Sybase Ctlib DAD", 10};
 
 class GXDSSYBError final : public GXFacilityError<GXDSSYBError, kSybErrorFacility> {
  public:

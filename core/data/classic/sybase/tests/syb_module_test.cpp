@@ -107,7 +107,7 @@ TEST_F(SybModule, AnswersAsADataModuleOfDriver32) {
   GXPtr<IGXError> error;
   ASSERT_EQ(module->QueryInterface(IID_IGXError, error.put_void()), GX_OK);
   error->GetErrorFacility(facility, sizeof facility);
-  EXPECT_STREQ(facility, "Sybase CTLIB DAD");
+  EXPECT_STREQ(facility, "Sybase Ctlib DAD");
 }
 
 TEST_F(SybModule, TheCallbacksLogUntilTheModuleGoes) {
