@@ -1,37 +1,19 @@
 // The natives of com.tavoware.data.ResultSet: the rows of an executed query (IGXResultSet).
 #include "com_tavoware_data_ResultSet.h"
 #include "jbdata.h"
-
+#include "rows/ResultSet.h"
 #include "result_set_natives.h"
 
-GX_NATIVE(ResultSet, getOrdernative, &IGXResultSet::GetOrder, (Out), Wrap<"com/tavoware/util/Order">)
-GX_NATIVE(ResultSet, cancelOrdernative, &IGXResultSet::CancelOrder, (Com), Code)
-GX_NATIVE(ResultSet, getStatusnative, &IGXResultSet::GetStatus, (Out), Value)
-GX_NATIVE(ResultSet, getRowNumbernative, &IGXResultSet::GetRowNumber, (Out), Value)
-GX_NATIVE(ResultSet, fetchNextnative, &IGXResultSet::FetchNext, (), Code)
-GX_JB_DEFINE(ResultSet, moveTonative, jint, GX_JB_EACH(GX_JB_PARAM, Int), GX_JB_EACH(GX_JB_ARG, Int), gx::jb::data::MoveTonative(Object, a1))
-GX_NATIVE(ResultSet, rowCountnative, &IGXResultSet::RowCount, (Out), Value)
-GX_NATIVE(ResultSet, getNumColumnsnative, &IGXResultSet::GetNumColumns, (Out), Value)
+GX_JBDATA_ROWS_ResultSet(ResultSet)
+GX_JB_DEFINE(ResultSet, moveTonative, jint, GX_JB_EACH(GX_JB_PARAM, Int), GX_JB_EACH(GX_JB_ARG, Int),
+             gx::jb::data::MoveTonative(Object, a1))
 GX_NATIVE(ResultSet, getValuenative, &IGXResultSet::GetValue, (Str, Buf, Size), String<256>)
-GX_NATIVE(ResultSet, getValueBuffnative, &IGXResultSet::GetValueBuff, (Str, Out), Wrap<"com/tavoware/util/Buffer">)
 GX_NATIVE(ResultSet, getValueByOrdnative, &IGXResultSet::GetValueByOrd, (Int, Buf, Size), String<256>)
-GX_NATIVE(ResultSet, getValueBuffByOrdnative, &IGXResultSet::GetValueBuffByOrd, (Int, Out), Wrap<"com/tavoware/util/Buffer">)
-GX_NATIVE(ResultSet, getValuePieceByOrdnative, &IGXResultSet::GetValuePieceByOrd, (Int, Out, Int, Out), Holder<"com/tavoware/types/getValuePieceByOrdIResultSet", Field<"piece", "com/tavoware/util/Buffer">, Field<"length">>)
-GX_NATIVE(ResultSet, enumColumnsnative, &IGXResultSet::EnumColumns, (Out), Wrap<"com/tavoware/data/Column">)
-GX_NATIVE(ResultSet, enumColumnResetnative, &IGXResultSet::EnumColumnReset, (), Code)
-GX_NATIVE(ResultSet, getColumnnative, &IGXResultSet::GetColumn, (Str, Out), Wrap<"com/tavoware/data/Column">)
-GX_NATIVE(ResultSet, getColumnByOrdnative, &IGXResultSet::GetColumnByOrd, (Int, Out), Wrap<"com/tavoware/data/Column">)
-GX_NATIVE(ResultSet, getColumnOrdinalnative, &IGXResultSet::GetColumnOrdinal, (Str, Out), Value)
-GX_NATIVE(ResultSet, getValueSizenative, &IGXResultSet::GetValueSize, (Int, Out), Value)
-GX_NATIVE(ResultSet, closenative, &IGXResultSet::Close, (Int), Code)
-GX_NATIVE(ResultSet, getValueIntnative, &IGXResultSet::GetValueInt, (Int, Out), Value)
-GX_NATIVE(ResultSet, getValueDoublenative, &IGXResultSet::GetValueDouble, (Int, Out), Double)
 GX_NATIVE(ResultSet, getValueStringnative, &IGXResultSet::GetValueString, (Int, Buf, Size), String<2000>)
 GX_NATIVE(ResultSet, getValueDateStringnative, &IGXResultSet::GetValueDateString, (Int, Buf, Size), String<64>)
 GX_NATIVE(ResultSet, getValueTextnative, &IGXResultSet::GetValueText, (Int, Buf, Size), String<65536, true>)
 GX_NATIVE(ResultSet, getValueTextPiecenative, &IGXResultSet::GetValueTextPiece, (Int, Int, Buf, Size), String<65536, true>)
-GX_JB_DEFINE(ResultSet, getValueBinarynative, jbyteArray, GX_JB_EACH(GX_JB_PARAM, Int), GX_JB_EACH(GX_JB_ARG, Int), gx::jb::data::GetValueBinarynative(Object, a1))
+GX_JB_DEFINE(ResultSet, getValueBinarynative, jbyteArray, GX_JB_EACH(GX_JB_PARAM, Int), GX_JB_EACH(GX_JB_ARG, Int),
+             gx::jb::data::GetValueBinarynative(Object, a1))
 GX_NATIVE(ResultSet, getValueBinaryPiecenative, &IGXResultSet::GetValueBinaryPiece, (Int, Int, Buf, Size), ByteBlock<65536>)
-GX_NATIVE(ResultSet, wasNullnative, &IGXResultSet::WasNull, (Int, Out), Flag)
-GX_NATIVE(ResultSet, flushnative, &IGXResultSet::Flush, (), Code)
 GX_JBDATA_ERROR_NATIVES(ResultSet, 256)

@@ -1,29 +1,7 @@
 // The natives of com.tavoware.data.Table: a table and its row buffer (IGXTable).
 #include "com_tavoware_data_Table.h"
 #include "jbdata.h"
+#include "rows/Table.h"
 
-GX_NATIVE(Table, getDataConnnative, &IGXTable::GetDataConn, (Out), Wrap<"com/tavoware/data/DataConn">)
-GX_NATIVE(Table, getNamenative, &IGXTable::GetName, (Buf, Size), String<256>)
-GX_NATIVE(Table, enumColumnsnative, &IGXTable::EnumColumns, (Out), Wrap<"com/tavoware/data/Column">)
-GX_NATIVE(Table, enumColumnResetnative, &IGXTable::EnumColumnReset, (), Code)
-GX_NATIVE(Table, getNumColumnsnative, &IGXTable::GetNumColumns, (Out), Value)
-GX_NATIVE(Table, getColumnnative, &IGXTable::GetColumn, (Str, Out), Wrap<"com/tavoware/data/Column">)
-GX_NATIVE(Table, getColumnByOrdnative, &IGXTable::GetColumnByOrd, (Int, Out), Wrap<"com/tavoware/data/Column">)
-GX_NATIVE(Table, getColumnOrdinalnative, &IGXTable::GetColumnOrdinal, (Str, Out), Value)
-GX_NATIVE_CHECKED(Table, setValByOrdnative, &IGXTable::SetValByOrd, (Int, Str, Int), (LengthWithin<1, 2>), Code)
-GX_NATIVE_CHECKED(Table, setValnative, &IGXTable::SetVal, (Str, Str, Int), (LengthWithin<1, 2>), Code)
-GX_NATIVE(Table, setValPieceByOrdnative, &IGXTable::SetValPieceByOrd, (Int, Com, Int), Code)
-GX_NATIVE(Table, allocRownative, &IGXTable::AllocRow, (), Code)
-GX_NATIVE(Table, addRownative, &IGXTable::AddRow, (Int, Com), Code)
-GX_NATIVE(Table, updateRownative, &IGXTable::UpdateRow, (Int, Str, Com), Code)
-GX_NATIVE(Table, deleteRownative, &IGXTable::DeleteRow, (Int, Str, Com), Code)
-GX_NATIVE(Table, getTypenative, &IGXTable::GetType, (Out), Value)
-GX_NATIVE(Table, setValueStringnative, &IGXTable::SetValueString, (Int, Str), Code)
-GX_NATIVE(Table, setValueIntnative, &IGXTable::SetValueInt, (Int, Int), Code)
-GX_NATIVE(Table, setValueDoublenative, &IGXTable::SetValueDouble, (Int, Dbl), Code)
-GX_NATIVE(Table, setValueDateStringnative, &IGXTable::SetValueDateString, (Int, Str), Code)
-GX_NATIVE_CHECKED(Table, setValueTextnative, &IGXTable::SetValueText, (Int, Str, Int, Int), (RangeWithin<1, 2, 3>), Code)
-GX_NATIVE_CHECKED(Table, setValueTextPiecenative, &IGXTable::SetValueTextPiece, (Int, Str, Int, Int), (RangeWithin<1, 2, 3>), Code)
-GX_NATIVE_CHECKED(Table, setValueBinarynative, &IGXTable::SetValueBinary, (Int, Bytes, Int, Int), (RangeWithin<1, 2, 3>), Code)
-GX_NATIVE_CHECKED(Table, setValueBinaryPiecenative, &IGXTable::SetValueBinaryPiece, (Int, Bytes, Int, Int), (RangeWithin<1, 2, 3>), Code)
+GX_JBDATA_ROWS_Table(Table)
 GX_JBDATA_ERROR_NATIVES(Table, 512)
