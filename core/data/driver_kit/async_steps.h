@@ -198,18 +198,16 @@ class GXAsyncStep final : public IGXRequestStep {
   GXAsyncStepCopy<Module> m_copier{this};
 };
 
-// The module's face: no count of its own (the module's).
+// The module's face: its identity and count are the module's, so whoever
+// holds the face (a Java bridge's wrapper) keeps the module.
 template <class Module>
 class GXAsyncFace final : public IGXAsyncDAEOp {
  public:
   using Step = GXAsyncStep<Module>;
   explicit GXAsyncFace(Module* module) : m_module(module) {}
-  HRESULT QueryInterface(const GUID&, void** out) override {
-    if (out) *out = nullptr;
-    return GXE_CF_FAIL;
-  }
-  unsigned long AddRef() override { return GXE_CF_FAIL; }
-  unsigned long Release() override { return GXE_CF_FAIL; }
+  HRESULT QueryInterface(const GUID& iid, void** out) override { return m_module->QueryInterface(iid, out); }
+  unsigned long AddRef() override { return m_module->AddRef(); }
+  unsigned long Release() override { return m_module->Release(); }
 
   HRESULT AsyncQuery(unsigned long flags, IGXQuery* query, IGXValList* connProps, IGXValList* parameters,
                      IGXObject* owner, IGXResultSet** resultSet, IGXOrder** order) override {
