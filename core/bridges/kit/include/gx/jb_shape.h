@@ -33,6 +33,7 @@
 //   Buf                  a text or byte buffer of the kind's size, starting
 //                        empty (byte buffers cleared whole)
 //   Size                 the kind's buffer size
+//   Room                 the kind's buffer size less its terminating zero
 //   Hidden               256 for a number, null for a pointer
 //
 // Result kinds: Code (the result code; 0x8024000D when the object gives no
@@ -285,6 +286,19 @@ struct Size {
     static_assert(Kind::size > 0, "Size needs a kind with a buffer (String<N>, Bytes<N>)");
     Bind() = default;
     P Arg() const { return static_cast<P>(Kind::size); }
+  };
+};
+
+// The kind's buffer size less one: the room of an operation that counts its
+// size without the terminating zero.
+struct Room {
+  static constexpr int java = 0;
+  template <class P, class Kind>
+  struct Bind : NoRefusal {
+    static_assert(std::is_integral_v<P>, "Room goes to a number parameter");
+    static_assert(Kind::size > 1, "Room needs a kind with a buffer (String<N>)");
+    Bind() = default;
+    P Arg() const { return static_cast<P>(Kind::size - 1); }
   };
 };
 
@@ -713,6 +727,7 @@ struct Native {
 #define GX_JB_ROLE_Out gx::jb::shape::Out
 #define GX_JB_ROLE_Buf gx::jb::shape::Buf
 #define GX_JB_ROLE_Size gx::jb::shape::Size
+#define GX_JB_ROLE_Room gx::jb::shape::Room
 #define GX_JB_ROLE_Hidden gx::jb::shape::Hidden
 
 #define GX_JB_PARAM_Int(i) GX_JB_JAVA_PARAM(jint, i)
@@ -730,6 +745,7 @@ struct Native {
 #define GX_JB_PARAM_Out(i)
 #define GX_JB_PARAM_Buf(i)
 #define GX_JB_PARAM_Size(i)
+#define GX_JB_PARAM_Room(i)
 #define GX_JB_PARAM_Hidden(i)
 
 #define GX_JB_ARG_Int(i) GX_JB_JAVA_ARG(i)
@@ -747,6 +763,7 @@ struct Native {
 #define GX_JB_ARG_Out(i)
 #define GX_JB_ARG_Buf(i)
 #define GX_JB_ARG_Size(i)
+#define GX_JB_ARG_Room(i)
 #define GX_JB_ARG_Hidden(i)
 
 // The names of a native: its body and its VM entry.
