@@ -5,6 +5,9 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "model/decorations.h"
 #include "model/list.h"
@@ -24,6 +27,16 @@ class C_TypeDef;
 class C_TranslationUnit;
 
 enum NameSpaceScope : int32_t { NS_Module = 0, NS_TranslationUnit = 1 };
+
+// What the extension writers ask of a module's coclasses, gathered once
+// (instead of a scan of every coclass per parameter): the names its
+// interface entries give, and per coclass name the first entry marked
+// pooled_introspection. `classes` is the coclass count it was made from.
+struct ExtensionIndex {
+  std::unordered_set<std::string> entryNames;
+  std::unordered_map<std::string, GXString*> introspection;
+  size_t classes = 0;
+};
 
 class C_NameSpace : public C_YaccToken {
  public:
@@ -61,6 +74,8 @@ class C_NameSpace : public C_YaccToken {
   void MapTypes() {}
   // The lock level of generated code: 3 (no lock) unless the scope says.
   virtual int UseLock() { return 3; }
+  // The extension's name (the unit's extension_name); null when not given.
+  virtual GXString* GetExtensionName() { return nullptr; }
   // The first coclass of the scope, in order, that IsA(name); null when
   // none does.
   C_Class* FindClassThatImplements(GXString* name);
@@ -99,6 +114,9 @@ class C_NameSpace : public C_YaccToken {
   std::unique_ptr<C_Decorations> m_decorations;
   NameSpaceScope m_scope;
   GXStringList m_topLevelImports{1};
+  // The extension writers' index of the coclasses (gen/extension_rules.cpp),
+  // made on first use; a copy makes its own.
+  std::unique_ptr<ExtensionIndex> m_extensionIndex;
 };
 
 class C_Module : public C_NameSpace {
@@ -115,6 +133,8 @@ class C_Module : public C_NameSpace {
   GXString* GetPackage() override;
   // 1 with use_module_lock, else the unit's, else 3.
   int UseLock() override;
+  // The unit's extension name.
+  GXString* GetExtensionName() override;
 
   std::unique_ptr<GXString> m_name;
   C_NameSpace* m_outerScope = nullptr;  // the unit that holds the module
@@ -153,6 +173,8 @@ class C_TranslationUnit : public C_NameSpace {
   void PopulateGeneratedTypes();
   // 0 with use_extension_lock, else 3.
   int UseLock() override;
+  // The value of extension_name, null without it.
+  GXString* GetExtensionName() override;
 
   C_List<C_Module> m_modules{1};
   C_SymbolTable m_symbolTable;

@@ -233,4 +233,11 @@ int C_Module::UseLock() {
   return m_outerScope ? m_outerScope->UseLock() : 3;
 }
 
+GXString* C_TranslationUnit::GetExtensionName() {
+  C_Decorations* d = GetDecorations();
+  return d && d->IsSet(DEC_extension_name) ? d->nameAttr.get() : nullptr;
+}
+
+GXString* C_Module::GetExtensionName() { return m_outerScope ? m_outerScope->GetExtensionName() : nullptr; }
+
 }  // namespace tidl

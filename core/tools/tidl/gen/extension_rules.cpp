@@ -1,0 +1,142 @@
+#include "gen/extension_rules.h"
+
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "diag/semantic_report.h"
+#include "driver/session.h"
+#include "elements/coclass.h"
+#include "elements/depth_first.h"
+#include "elements/interface.h"
+#include "elements/name_space.h"
+
+namespace tidl {
+
+namespace {
+
+// Names compare as GXString::equals with flag 1 does: exactly.
+const std::string& Key(const GXString& name) { return name.str(); }
+
+const ExtensionIndex& IndexOf(C_NameSpace& scope) {
+  std::unique_ptr<ExtensionIndex>& index = scope.m_extensionIndex;
+  if (index && index->classes == static_cast<size_t>(scope.m_classes.Count())) return *index;
+  index = std::make_unique<ExtensionIndex>();
+  index->classes = static_cast<size_t>(scope.m_classes.Count());
+  for (C_Class* type : scope.m_classes) {
+    if (!type) continue;
+    GXString* introspect = nullptr;
+    type->EachSpec([&](C_InterfaceSpec& spec) {
+      if (spec.GetName()) index->entryNames.insert(Key(*spec.GetName()));
+      C_Decorations* d = spec.GetDecorations();
+      if (!introspect && d && d->IsSet(DEC_pooled_introspection)) introspect = spec.GetName();
+    });
+    if (introspect && type->GetName()) index->introspection.emplace(Key(*type->GetName()), introspect);
+  }
+  return *index;
+}
+
+bool IsModule(C_NameSpace* scope) { return scope && scope->GetScope() == NS_Module; }
+
+bool Carries(C_Parameter& parameter, int flag) {
+  C_Decorations* d = parameter.GetTypeDecl() ? parameter.GetTypeDecl()->GetDecorations() : nullptr;
+  return d && d->IsSet(flag);
+}
+
+}  // namespace
+
+bool IsPotentiallyWrapped(C_NameSpace* scope, C_Parameter* parameter) {
+  if (!IsModule(scope) || !parameter) return false;
+  if (!Carries(*parameter, DEC_in) || parameter->IsScalar()) return false;
+  GXString* type = parameter->GetName();
+  return type && IndexOf(*scope).entryNames.count(Key(*type)) > 0;
+}
+
+GXString* GetIntrospect(C_NameSpace* scope, GXString* name) {
+  if (!IsModule(scope) || !name) return nullptr;
+  const ExtensionIndex& index = IndexOf(*scope);
+  auto at = index.introspection.find(Key(*name));
+  return at == index.introspection.end() ? nullptr : at->second;
+}
+
+C_InterfaceSpec* GetFirstInterface(C_Class* type) {
+  // The base chain has no cycle (the semantic phase checks it).
+  for (; type; type = type->m_super)
+    if (type->m_interfaceSpecs && type->m_interfaceSpecs->Count() > 0) return type->m_interfaceSpecs->GetNode(0);
+  return nullptr;
+}
+
+bool CheckHasPooling(C_MethodSpec& method, std::string* signature, std::string* arguments) {
+  bool pooled = false;
+  if (signature) signature->clear();
+  if (arguments) arguments->clear();
+  if (!method.m_parameterSpecs) return false;
+  std::string scratchSignature, scratchArguments;
+  std::string& sig = signature ? *signature : scratchSignature;
+  std::string& args = arguments ? *arguments : scratchArguments;
+  C_NameSpace* scope = method.m_class ? method.m_class->GetNameSpace() : nullptr;
+  int i = 0;
+  for (C_ParameterSpec* spec : *method.m_parameterSpecs) {
+    method.TIDL_ASSERT(spec, 0);
+    C_Parameter* parameter = spec->m_parameter;
+    spec->TIDL_ASSERT(parameter, 0);
+    GXString* typeName = parameter->GetName();
+    std::string type = typeName ? typeName->str() : std::string();
+    C_Decorations* d = spec->GetDecorations();
+    args += "\t\t\t\t";
+    if (i > 0) args += ",";
+    if (Carries(*parameter, DEC_out) && !parameter->IsScalar()) {
+      if (d && d->IsSet(DEC_cpp_class) && d->IsSet(DEC_pooled_object_name)) {
+        pooled = true;
+        GXString* introspect = GetIntrospect(scope, d->coClassImpl.get());
+        std::string name = introspect ? introspect->str() : std::string("IGXObject");
+        args += "((" + name + "*";
+        sig += name + "*.";
+      } else {
+        args += "((" + type + "*";
+        sig += type + "*.";
+      }
+    } else if (Carries(*parameter, DEC_in) && !parameter->IsScalar()) {
+      args += "*((" + type + "*";
+      sig += type + "*.";
+    } else {
+      args += "*((" + type;
+      sig += type + ".";
+    }
+    args += "*)((LPVOID*)ParamStack)[" + std::to_string(i) + "])\n";
+    ++i;
+  }
+  return pooled;
+}
+
+namespace {
+
+// The walk of depth_first.h entering every child, so a node is left once
+// per path to it; the visits are counted against the bound.
+template <class Node, class Children>
+void WalkEveryPath(Node* root, Children children, const std::function<void(Node&)>& visit) {
+  if (!root) return;
+  long visits = 0;
+  WalkDepthFirst(
+      root, children,
+      [&](Node&) {
+        if (++visits > kMaxWalkVisits)
+          ReportSemantic(*root, TIDL_MSG_WALK_TOO_LONG, TIDL_SEV_ERROR,
+                         {root->GetName() ? root->GetName()->str() : std::string(), kMaxWalkVisits});
+        return true;
+      },
+      [&](Node& node) { visit(node); });
+}
+
+}  // namespace
+
+void WalkInterfaceInheritance(C_Interface* type, const std::function<void(C_Interface&)>& visit) {
+  WalkEveryPath<C_Interface>(type, [](C_Interface& node) -> C_List<C_Interface>& { return node.m_supers; }, visit);
+}
+
+void WalkInterfaceSpecInheritance(C_InterfaceSpec* spec, const std::function<void(C_InterfaceSpec&)>& visit) {
+  WalkEveryPath<C_InterfaceSpec>(
+      spec, [](C_InterfaceSpec& node) -> C_List<C_InterfaceSpec>& { return node.GetSupers(); }, visit);
+}
+
+}  // namespace tidl
