@@ -30,3 +30,6 @@ gx_engines_test(remote_engine_test
   INCLUDE ${CMAKE_SOURCE_DIR}/core/requests/remote/tests ${CMAKE_SOURCE_DIR}/platform/engine/conn/tests)
 
 gx_engines_test(unit_binder_engines_test)
+
+gx_engines_test(loadb_engines_test)
+add_dependencies(engines_loadb_engines_test loadbalance)

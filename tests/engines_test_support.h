@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -37,6 +38,7 @@ struct EngineSpec {
   std::vector<std::string> modules;
   bool sticky = false;         // HTTP\Sticky
   int replyTimeoutSeconds = 0;  // REQP\ReplyTimeoutSeconds (0: not set)
+  std::string instance = "";   // the server instance it belongs to; empty: kInstance
 };
 
 // The result cache goes before the step module, whose HTTP and peer step
@@ -57,7 +59,9 @@ class EngineSet {
   // The key every engine proves, mode 0600: `key`, or 32 random bytes, so
   // that engines of other tests that happen to take a port of this set's
   // cannot talk to these.
-  explicit EngineSet(std::vector<EngineSpec> specs, std::string key = RandomKey()) : m_specs(std::move(specs)) {
+  // `more` is added to every engine's configuration (class definitions ...).
+  explicit EngineSet(std::vector<EngineSpec> specs, std::string key = RandomKey(), std::string more = "")
+      : m_specs(std::move(specs)), m_more(std::move(more)) {
     m_keyFile = m_shared.File("gx.key");
     std::ofstream(m_keyFile) << key;
     chmod(m_keyFile.c_str(), 0600);
@@ -71,7 +75,7 @@ class EngineSet {
     m_processes[n]->Start(m_dirs[n]->Path(),
                           {"GX_CONF=" + m_dirs[n]->File("gx.conf"),
                            std::string("PATH=") + GX_ENGINE_BIN_DIR + ":/usr/bin:/bin"},
-                          "gxengine", {"-cset", kInstance, "-eng", std::to_string(n)});
+                          "gxengine", {"-cset", InstanceOf(n), "-eng", std::to_string(n)});
   }
 
   // True once engine n runs with its connection listener (and its front
@@ -122,11 +126,22 @@ class EngineSet {
   }
 
  private:
+  std::string InstanceOf(size_t n) const { return m_specs[n].instance.empty() ? kInstance : m_specs[n].instance; }
+
+  // Every engine n is ENG\<n> of its instance; an instance's main engine is
+  // its first.
   void WriteConf(size_t self) const {
-    const std::string instance = std::string(kServerRoot) + kInstance;
     ConfText conf;
-    conf.Key(instance).Key(instance + "\\ENG").Text("Main", "0");
+    std::vector<std::string> written;
     for (size_t n = 0; n < m_specs.size(); ++n) {
+      const std::string instance = std::string(kServerRoot) + InstanceOf(n);
+      if (std::find(written.begin(), written.end(), instance) == written.end()) {
+        conf.Key(instance).Key(instance + "\\ENG").Text("Main", std::to_string(n));
+        written.push_back(instance);
+      }
+    }
+    for (size_t n = 0; n < m_specs.size(); ++n) {
+      const std::string instance = std::string(kServerRoot) + InstanceOf(n);
       const EngineSpec& s = m_specs[n];
       conf.Key(instance + "\\ENG\\" + std::to_string(n))
           .Text("Host", "127.0.0.1")
@@ -135,6 +150,7 @@ class EngineSet {
       if (s.httpPort) conf.Key(instance + "\\ENG\\" + std::to_string(n) + "\\HTTP").Number("Port", s.httpPort);
     }
     const EngineSpec& me = m_specs[self];
+    const std::string instance = std::string(kServerRoot) + InstanceOf(self);
     conf.Key(instance + "\\HTTP").Number("Port", me.httpPort).Number("Sticky", me.sticky ? 1 : 0);
     if (me.replyTimeoutSeconds > 0)
       conf.Key(instance + "\\REQP").Number("ReplyTimeoutSeconds", static_cast<uint32_t>(me.replyTimeoutSeconds));
@@ -153,9 +169,11 @@ class EngineSet {
           .Number("Type", 3000);
     conf.Key("SOFTWARE\\Brevanta\\Application Server\\CONN").Text("KeyFile", m_keyFile);
     conf.WriteTo(m_dirs[self]->File("gx.conf"));
+    if (!m_more.empty()) std::ofstream(m_dirs[self]->File("gx.conf"), std::ios::app) << m_more;
   }
 
   std::vector<EngineSpec> m_specs;
+  std::string m_more;
   TempDir m_shared;
   std::string m_keyFile;
   std::vector<std::unique_ptr<TempDir>> m_dirs;

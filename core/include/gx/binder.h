@@ -81,6 +81,11 @@ inline constexpr char GX_REQ_ENG[] = "GX_eng";
 // front door) XORs the engine's table index with it, the unit binder XORs
 // the group with it again.
 inline constexpr uint16_t GX_STICKY_TOKEN_MASK = 0x5A3C;
+// The masks of its first two groups ("%08x%04x"): the address and port of
+// the client's server (its main engine), XORed with these by the writer and
+// undone by the load balancer.
+inline constexpr uint32_t GX_STICKY_HOST_MASK = 0x3C5A96E1;
+inline constexpr uint16_t GX_STICKY_PORT_MASK = 0xA5C3;
 
 // Result codes of the engine's default binder (facility 0x04, above the
 // numbers of the unit binder).

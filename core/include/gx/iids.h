@@ -203,6 +203,8 @@ GX_DEFINE_IID(IGXAppEventObj, 0x3001);
 // 0x3040-0x304F: the mailbox (gx/mailbox.h).
 GX_DEFINE_IID(IGXModuleMailbox, 0x3040);
 GX_DEFINE_IID(IGXMailbox, 0x3041);
+// 0x3060-0x306F: the load balancer's module (gx/loadb.h).
+GX_DEFINE_IID(IGXModuleLoadB, 0x3060);
 // 0x3800-0x3FFF: interface compiler object model, Java bridges.
 // 0x3800-0x380F: native objects with a Java twin (gx/java_wrapper.h).
 GX_DEFINE_IID(IGXJavaWrapper, 0x3800);

@@ -17,6 +17,7 @@
 #include "gx/admin_wire.h"
 #include "gx/admincli.h"
 #include "gx/bigendian.h"
+#include "gx/class_servers.h"
 #include "gx/conn.h"
 #include "gx/connmgr.h"
 #include "gx/context_functions.h"
@@ -32,7 +33,6 @@ namespace {
 thread_local int t_receivedPurges = 0;
 
 constexpr size_t kMaxQueued = 1024;
-constexpr size_t kValueNameBytes = 32;  // "host:port" names longer than this are not servers
 constexpr uint16_t kFlushSetting = 10;
 
 struct Purge {
@@ -139,31 +139,24 @@ HRESULT FlushState::Flush(const Purge& purge) {
   IGXContext* context = purge.context.get();
   if (!context) return GXE_NOTAVAILABLE;
   settings.Load(context);
-  char id[GX_GUID_STRING_SIZE];
-  GXGUIDToString(&purge.classId, id);
-  const std::string path = std::string(GX_GDS_CLASSDEF_ROOT) + "\\" + id + "\\GDS";
-  GXPtr<IGXGDSKey> servers;
-  if (HRESULT hr = GXGDSOpenKey(path.c_str(), servers.put()); hr != GX_OK || !servers) return hr;
+  std::vector<GXClassServer> servers;
+  if (HRESULT hr = GXReadClassServers(purge.classId, &servers); hr != GX_OK) return hr;
   GXPtr<IGXConnMgr> connections;
   if (HRESULT hr = GXContextGetObject(context, GX_CONNMGR_NAME, IID_IGXConnMgr, connections.put_void());
       hr != GX_OK || !connections)
     return hr != GX_OK ? hr : GXE_NOTAVAILABLE;
 
   HRESULT last = GX_OK;
-  for (unsigned long index = 0;; ++index) {
-    char name[256];
-    unsigned long size = sizeof name;
-    if (servers->EnumValues(index, name, &size, nullptr, nullptr, nullptr) != GX_OK) break;
-    const std::string server(name, std::min<unsigned long>(size, sizeof name));
-    const size_t colon = server.find(':');
-    if (server.size() > kValueNameBytes || colon == std::string::npos || server.rfind("127.0.0.1", 0) == 0) continue;
-    const uint32_t host = GXHostStringToINET(server.substr(0, colon).c_str());
-    const uint32_t port = static_cast<uint32_t>(std::atoi(server.c_str() + colon + 1));
+  for (const GXClassServer& server : servers) {
+    std::string hostText;
+    uint16_t port = 0;
+    if (!GXSplitClassServer(server.name, &hostText, &port) || hostText == "127.0.0.1") continue;
+    const uint32_t host = GXHostStringToINET(hostText.c_str());
     if (host == GXGetMainEngineHost() && port == GXGetMainEnginePort()) continue;
 
     GXPtr<IGXConn> conn;
     unsigned short made = 0;
-    last = port > 0xFFFF ? GXE_NOTAVAILABLE : connections->MakeConn(host, static_cast<unsigned short>(port), conn.put(), &made);
+    last = connections->MakeConn(host, port, conn.put(), &made);
     if (last != GX_OK || !conn) {
       if (last == GX_OK) last = GXE_NOTAVAILABLE;
       log.FlushFailed(host, port, last);

@@ -27,7 +27,10 @@ TEST(StickyRedirectTest, TokensNameTheTableIndexThroughTheMask) {
     EXPECT_EQ(token.find_first_not_of("0123456789abcdef"), std::string::npos);
     EXPECT_EQ(std::stoul(token.substr(12), nullptr, 16) ^ GX_STICKY_TOKEN_MASK, index);
   }
-  EXPECT_NE(MakeStickyToken(1).substr(0, 12), MakeStickyToken(1).substr(0, 12)) << "the first groups are random";
+  // The first groups name this server's main engine for the load balancer.
+  const std::string token = MakeStickyToken(1);
+  EXPECT_EQ(std::stoul(token.substr(0, 8), nullptr, 16) ^ GX_STICKY_HOST_MASK, GXGetMainEngineHost());
+  EXPECT_EQ(std::stoul(token.substr(8, 4), nullptr, 16) ^ GX_STICKY_PORT_MASK, GXGetMainEnginePort());
 
   auto input = GXPtr<IGXValList>::Adopt(GXCreateValList());
   EXPECT_EQ(StickyCookieHeader(input.get(), IID_INULL), "") << "no new sticky client, no cookie";

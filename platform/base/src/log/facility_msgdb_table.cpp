@@ -18,6 +18,7 @@ constexpr FacilityDB kFacilityDBs[] = {
     {0x0E, "gxconn"},      // connection manager
     {0x0F, "gxprot"},      // protocol manager
     {0x11, "gxreposit"},   // result cache
+    {0x12, "gxloadb"},     // load balancer
     {0x14, "gxeval"},      // expression evaluator
     {0x15, "gxtemplate"},  // templates
     {0x16, "gxdata"},      // data-access front ends (classic and JDBC-style)

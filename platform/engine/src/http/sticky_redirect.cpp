@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cstdio>
-#include <random>
 
 #include "gx/binder.h"
 #include "gx/binderu.h"
@@ -68,10 +67,10 @@ void AddStickyValues(const HttpRequest& request, IGXValList* input) {
 }
 
 std::string MakeStickyToken(uint32_t index) {
-  static thread_local std::mt19937 random{std::random_device{}()};
   char text[17];
-  std::snprintf(text, sizeof text, "%08x%04x%04x", static_cast<unsigned>(random()),
-                static_cast<unsigned>(random() & 0xFFFF), static_cast<unsigned>((index ^ GX_STICKY_TOKEN_MASK) & 0xFFFF));
+  std::snprintf(text, sizeof text, "%08x%04x%04x", static_cast<unsigned>(GXGetMainEngineHost() ^ GX_STICKY_HOST_MASK),
+                static_cast<unsigned>((GXGetMainEnginePort() ^ GX_STICKY_PORT_MASK) & 0xFFFF),
+                static_cast<unsigned>((index ^ GX_STICKY_TOKEN_MASK) & 0xFFFF));
   return text;
 }
 
@@ -157,9 +156,11 @@ int HexValue(char c) {
 
 }  // namespace
 
-std::optional<std::string> RedirectLocation(const RedirectTarget& target, const HttpRequest& request,
-                                            const std::vector<uint8_t>& key) {
-  auto instance = GXPtr<IGXGDSKey>::Adopt(GXGDSCurrent(nullptr));
+namespace {
+
+// The front door ("HTTP" Address and Port) of the engine of `instance` whose
+// Host and Port are the target's.
+std::optional<std::string> FrontDoorOf(IGXGDSKey* instance, const RedirectTarget& target, bool* found) {
   GXPtr<IGXGDSKey> engines;
   if (!instance || instance->GetSubKey("ENG", engines.put()) != GX_OK || !engines) return std::nullopt;
   for (unsigned long index = 0;; ++index) {
@@ -174,6 +175,7 @@ std::optional<std::string> RedirectLocation(const RedirectTarget& target, const 
         GXGDSGetKeyValueLong(engine.get(), "Port", &port) != GX_OK)
       continue;
     if (GXHostStringToINET(host) != target.host || (port & 0xFFFF) != target.port) continue;
+    *found = true;
     GXPtr<IGXGDSKey> http;
     unsigned long httpPort = 0;
     if (engine->GetSubKey("HTTP", http.put()) != GX_OK || !http ||
@@ -182,11 +184,34 @@ std::optional<std::string> RedirectLocation(const RedirectTarget& target, const 
     std::string address;
     if (GXGDSGetKeyValueText(http.get(), "Address", &address) != GX_OK || address.empty()) address = "127.0.0.1";
     if (address.find(':') != std::string::npos) address = "[" + address + "]";
-    const std::string query = WithoutHopFields(request.query);
-    std::string location = "http://" + address + ":" + std::to_string(httpPort) + request.path + "?";
-    if (!query.empty()) location += query + "&";
-    return location + HopField(target.hops, request.path, query, key);
+    return "http://" + address + ":" + std::to_string(httpPort);
   }
+}
+
+}  // namespace
+
+std::optional<std::string> RedirectLocation(const RedirectTarget& target, const HttpRequest& request,
+                                            const std::vector<uint8_t>& key) {
+  // An engine of this instance first, then of any other instance of the
+  // installation (the load balancer chooses among server instances).
+  auto instance = GXPtr<IGXGDSKey>::Adopt(GXGDSCurrent(nullptr));
+  bool found = false;
+  std::optional<std::string> door = FrontDoorOf(instance.get(), target, &found);
+  GXPtr<IGXGDSKey> servers;
+  if (!door && !found && GXGDSOpenKey(GX_GDS_SERVER_ROOT, servers.put()) == GX_OK && servers) {
+    for (unsigned long index = 0; !door && !found; ++index) {
+      char name[256];
+      unsigned long size = sizeof name;
+      if (servers->EnumSubKeys(index, name, &size) != GX_OK) break;
+      GXPtr<IGXGDSKey> other;
+      if (servers->GetSubKey(name, other.put()) == GX_OK) door = FrontDoorOf(other.get(), target, &found);
+    }
+  }
+  if (!door) return std::nullopt;
+  const std::string query = WithoutHopFields(request.query);
+  std::string location = *door + request.path + "?";
+  if (!query.empty()) location += query + "&";
+  return location + HopField(target.hops, request.path, query, key);
 }
 
 std::optional<int32_t> HopsOfQuery(std::string_view path, std::string_view query, const std::vector<uint8_t>& key) {

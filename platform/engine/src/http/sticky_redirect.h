@@ -37,7 +37,9 @@ void AddStickyValues(const HttpRequest& request, IGXValList* input);
 // The Set-Cookie header line (without CRLF) for a new sticky client of the
 // class, or empty when the input holds no "GX_eng".
 std::string StickyCookieHeader(IGXValList* input, const GUID& classId);
-// A token of the form the unit binder reads, naming table index `index`.
+// A token of the form the unit binder and the load balancer read: this
+// server's main engine address and port, then table index `index`, each
+// under its mask.
 std::string MakeStickyToken(uint32_t index);
 
 struct RedirectTarget {
@@ -49,7 +51,8 @@ struct RedirectTarget {
 // text does not parse.
 std::optional<RedirectTarget> ParseRedirect(std::string_view text);
 // "http://address:port/path?query&RAVovevHops=n.digest" at the front door of
-// the engine whose ENG\<n> Host and Port match (hop fields of the query
+// the engine whose ENG\<n> Host and Port match, in this instance or else in
+// any other of the installation (hop fields of the query
 // itself left out); nothing when no engine does or it has no HTTP port.
 // Without a key the count goes without a digest.
 std::optional<std::string> RedirectLocation(const RedirectTarget& target, const HttpRequest& request,

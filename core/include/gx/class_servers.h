@@ -1,0 +1,38 @@
+// The servers listed for an application component in the configuration
+// directory, read in one place for every module that needs them (the load
+// balancer, the result cache's cluster flush):
+//
+//   SOFTWARE\Brevanta\Application Server\ClassDef\{class id}\GDS
+//     one value per server: name "host:port", data a 32-bit number
+//     (bit 0 enabled, bit 31 sticky)
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "gx/types.h"
+
+struct GXClassServer {
+  std::string name;    // the value's name as written, "host:port" when well formed
+  uint32_t flags = 0;  // the value's data; 0 when it is not a number
+};
+
+inline constexpr size_t GX_CLASS_SERVER_NAME_MAX = 32;  // longer names name no server
+inline constexpr size_t GX_CLASS_ID_TEXT_MAX = 64;      // longer ClassDef subkeys name no class
+inline constexpr size_t GX_CLASS_SERVERS_MAX = 4096;    // values read per class at most
+
+// The values of the class's GDS key in the file's order, at most
+// GX_CLASS_SERVERS_MAX. No such key: GXE_GDS_NOTFOUND (out empty).
+HRESULT GXReadClassServers(const GUID& classId, std::vector<GXClassServer>* out);
+HRESULT GXReadClassServers(const char* classIdText, std::vector<GXClassServer>* out);
+
+// The names of the ClassDef subkeys (class ids as braced text, as written),
+// at most GX_CLASS_SERVERS_MAX, skipping names over GX_CLASS_ID_TEXT_MAX.
+// No ClassDef key: GXE_GDS_NOTFOUND.
+HRESULT GXListClassDefs(std::vector<std::string>* out);
+
+// Splits "host:port". False for a name over GX_CLASS_SERVER_NAME_MAX, without
+// ':' or whose port is not a decimal number of 0-65535.
+bool GXSplitClassServer(std::string_view name, std::string* host, uint16_t* port);
