@@ -3,8 +3,10 @@
 #include <new>
 
 GXLoadBAgentDB* GXLoadBAgentTable::Editor::Create(RAVOVEVTYPE_ENUM kind) try {
+  if (m_table.m_count.load() >= kMaxRecords) return nullptr;
   m_bucket.records.reserve(m_bucket.records.size() + 1);
   m_bucket.records.push_back(std::make_unique<GXLoadBAgentDB>(m_id, kind));
+  ++m_table.m_count;
   return m_bucket.records.back().get();
 } catch (const std::bad_alloc&) {
   return nullptr;
@@ -16,6 +18,7 @@ void GXLoadBAgentTable::Editor::Destroy() {
     if (std::memcmp(&(*at)->classId, &m_id, sizeof m_id) != 0) continue;
     std::unique_ptr<GXLoadBAgentDB> record = std::move(*at);
     records.erase(at);
+    --m_table.m_count;
     record->DetachEntries();
     return;
   }
@@ -27,6 +30,7 @@ void GXLoadBAgentTable::Clear() {
     {
       std::unique_lock<std::shared_mutex> hold(b.mutex);
       gone.swap(b.records);
+      m_count -= gone.size();
     }
     for (auto& r : gone) r->DetachEntries();
   }

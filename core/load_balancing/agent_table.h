@@ -5,6 +5,7 @@
 // hold it exclusively.
 #pragma once
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -27,6 +28,9 @@ class GXLoadBAgentTable {
 
  public:
   static constexpr size_t kBuckets = 401;
+  // More components than any installation has; reports naming further ones
+  // are refused as if memory had run out.
+  static constexpr size_t kMaxRecords = 65536;
 
   GXLoadBAgentTable() = default;
   ~GXLoadBAgentTable() { Clear(); }
@@ -53,7 +57,8 @@ class GXLoadBAgentTable {
 
    private:
     friend class GXLoadBAgentTable;
-    Editor(Bucket& bucket, const GUID& id) : m_bucket(bucket), m_id(id) {}
+    Editor(GXLoadBAgentTable& table, Bucket& bucket, const GUID& id) : m_table(table), m_bucket(bucket), m_id(id) {}
+    GXLoadBAgentTable& m_table;
     Bucket& m_bucket;
     const GUID& m_id;
   };
@@ -61,7 +66,7 @@ class GXLoadBAgentTable {
   auto Write(const GUID& id, Fn edit) {
     Bucket& b = m_buckets[BucketOf(id)];
     std::unique_lock<std::shared_mutex> hold(b.mutex);
-    Editor editor(b, id);
+    Editor editor(*this, b, id);
     return edit(editor);
   }
 
@@ -87,4 +92,5 @@ class GXLoadBAgentTable {
 
  private:
   Bucket m_buckets[kBuckets];
+  std::atomic<size_t> m_count{0};
 };
