@@ -52,6 +52,7 @@ const std::vector<TidlMessage>& TidlMessages() {
       {0x8039003F, "error: a %s without a name cannot be written to %s\n"},
       {0x80390035, "error: typedef %s comes back to itself through the names it stands for\n"},
       {0x80390046, "error: %s would be written a second time; %s wrote it first\n"},
+      {0x80390020, "error: method %s of %s gives values through out parameters, so it must return void or HRESULT\n"},
       {0x80390036, "error: the inheritance of %s reaches more than %d interfaces along its paths\n"},
   };
   return table;

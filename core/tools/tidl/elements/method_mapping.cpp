@@ -310,7 +310,13 @@ void C_Method::MapParameters() {
     TIDL_ASSERT(parameter, 0);
     bool out = Carries(parameter, DEC_out) || Carries(parameter, DEC_inout);
     if (out) {
-      TIDL_ASSERT(m_returnType->IsScalar(Scalar_void) || m_returnType->IsScalar(Scalar_HRESULT), 0);
+      // The out values become the Java result: the declared one cannot be
+      // a value of its own.
+      if (!m_returnType->IsScalar(Scalar_void) && !m_returnType->IsScalar(Scalar_HRESULT)) {
+        GXString* owner = m_interface ? m_interface->GetName() : nullptr;
+        ReportSemantic(*this, TIDL_MSG_OUT_NEEDS_STATUS, TIDL_SEV_ERROR,
+                       {m_name ? m_name->str() : std::string(), owner ? owner->str() : std::string()});
+      }
       auto copy = std::make_unique<C_Parameter>(static_cast<const C_Symbol&>(*parameter));
       if (outValues.empty()) {
         GXString* typeName = copy->GetName();
