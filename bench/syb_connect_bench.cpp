@@ -10,6 +10,9 @@
 //   BM_Connect/raw    ct_con_alloc, ct_connect, ct_options, USE, ct_close,
 //                     ct_con_drop
 // Read items_per_second as connects per second.
+//   BM_Cached/<driver>/count 20,000 cached connects on one thread, a fixed
+//                     count for callgrind: syb_instructions counts the
+//                     instructions inside CachedConnect and divides by its calls
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -88,6 +91,15 @@ Fixture& F() {
   return *f;
 }
 
+// One cached connect: a named, out-of-line function so that callgrind can
+// collect inside it alone.
+__attribute__((noinline)) bool CachedConnect(IGXDataConn* wrapper) {
+  unsigned long driver = 0;
+  const bool good = wrapper->GetDriver(&driver) == GX_OK;
+  benchmark::DoNotOptimize(driver);
+  return good;
+}
+
 void BM_Cached(benchmark::State& state) {
   Fixture& f = F();
   const bool sybase = state.range(0) != 0;
@@ -98,17 +110,17 @@ void BM_Cached(benchmark::State& state) {
   unsigned long warm = 0;
   wrapper->GetDriver(&warm);  // the thread's first connect opens its connection
   for (auto _ : state) {
-    unsigned long driver = 0;
-    if (wrapper->GetDriver(&driver) != GX_OK) {
+    if (!CachedConnect(wrapper.get())) {
       state.SkipWithError("GetDriver");
       return;
     }
-    benchmark::DoNotOptimize(driver);
   }
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_Cached)->Name("BM_Cached/sybase")->Arg(1)->Threads(1)->Threads(16)->UseRealTime();
 BENCHMARK(BM_Cached)->Name("BM_Cached/oracle")->Arg(0)->Threads(1)->Threads(16)->UseRealTime();
+BENCHMARK(BM_Cached)->Name("BM_Cached/sybase/count")->Arg(1)->Iterations(20000)->UseRealTime();
+BENCHMARK(BM_Cached)->Name("BM_Cached/oracle/count")->Arg(0)->Iterations(20000)->UseRealTime();
 
 void BM_ConnectDriver(benchmark::State& state) {
   Fixture& f = F();

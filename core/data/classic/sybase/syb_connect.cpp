@@ -25,8 +25,9 @@ HRESULT GXDSSYBModule::CreateConn(unsigned long flags, unsigned long, IGXValList
     return GXE_POINTER;
   }
   // The key holds the server too: one DSN and database on two servers are
-  // two items.
-  const GXCacheKey key(GXConnCacheKey(info.dsn, info.server + ":" + info.database));
+  // two items. "server:database" is the DB text itself when it names a
+  // server (split at its first colon), else ":database".
+  const GXCacheKey key(GXConnCacheKey(info.dsn, info.db.find(':') == std::string::npos ? ":" + info.db : info.db));
   const GXCacheLogin login(info.user, info.password);
   GXDSSYBConn* conn = nullptr;
   const HRESULT hr = GXConnectCascade<GXDSSYBModule, GXDSSYBConn>(this, key, login, 0).Run(
