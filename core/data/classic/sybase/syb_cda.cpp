@@ -4,6 +4,8 @@
 #include "syb_error.h"
 #include "syb_module.h"
 
+namespace gxsyb {
+
 namespace {
 
 constexpr HRESULT GXE_SYB_FAILED = 0x8024000D;
@@ -338,3 +340,5 @@ HRESULT GXCda::cleanupCmd() {
   m_state = kNone;
   return dropped ? GX_OK : GXE_SYB_FAILED;
 }
+
+}  // namespace gxsyb

@@ -20,6 +20,10 @@ class GXDSSYBConn;
 
 constexpr HRESULT GX_SYB_NO_DATA = 1403;
 
+// In a namespace of its own: the Oracle driver has a command wrapper of the
+// same name, and a process may hold both drivers.
+namespace gxsyb {
+
 class GXCda final : public IGXObject {
  public:
   // States: none (never sent), a readable result, the command failed, the
@@ -86,3 +90,5 @@ class GXCda final : public IGXObject {
   int32_t m_updateCount = 0;
   int32_t m_rowCount = 0;
 };
+
+}  // namespace gxsyb

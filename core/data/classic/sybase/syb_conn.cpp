@@ -128,10 +128,6 @@ HRESULT GXDSSYBConn::GetTable(const char*, IGXTable** out) {
   if (out) *out = nullptr;
   return GXE_NOTAVAILABLE;
 }
-HRESULT GXDSSYBConn::GetTables(const char*, const char*, const char*, IGXValList** out) {
-  if (out) *out = nullptr;
-  return GXE_NOTAVAILABLE;
-}
 HRESULT GXDSSYBConn::ExecuteQuery(unsigned long, IGXQuery*, IGXTrans*, IGXValList*, IGXResultSet** out) {
   if (out) *out = nullptr;
   return GXE_NOTAVAILABLE;
@@ -144,11 +140,5 @@ HRESULT GXDSSYBConn::PrepareCall(unsigned long, IGXQuery*, IGXTrans*, IGXValList
   if (out) *out = nullptr;
   return GXE_NOTAVAILABLE;
 }
-HRESULT GXDSSYBConn::CreateTrigger(const char*, const char*, const char*, const char*, const char*) {
-  return GXE_NOTAVAILABLE;
-}
-HRESULT GXDSSYBConn::EnableTrigger(const char*, const char*) { return GXE_NOTAVAILABLE; }
-HRESULT GXDSSYBConn::DisableTrigger(const char*, const char*) { return GXE_NOTAVAILABLE; }
-HRESULT GXDSSYBConn::DropTrigger(const char*, const char*) { return GXE_NOTAVAILABLE; }
 HRESULT GXDSSYBConn::ReserveResource(unsigned long, IGXValList*) { return GXE_NOTAVAILABLE; }
 HRESULT GXDSSYBConn::FreeResource(unsigned long, IGXValList*) { return GXE_NOTAVAILABLE; }

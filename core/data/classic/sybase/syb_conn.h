@@ -57,6 +57,11 @@ class GXDSSYBConn final : public IGXDataConn, public GXDSSYBErrorFace {
   // Runs one statement that returns no rows, reading every result; 0, or
   // 0x8024000D with the messages logged under `context`.
   HRESULT ExecuteDirect(const std::string& sql, const char* context);
+  // Checks the two names of a trigger operation (0x80240002, logged).
+  HRESULT CheckTriggerNames(const char* table, const char* name);
+  // One statement through a command wrapper; a failure logged under
+  // `context`.
+  HRESULT RunStatement(const std::string& sql, const char* context);
   // "USE database"; the name must be an identifier (0x8024000D, nothing
   // sent, otherwise).
   HRESULT ChangeDb(const std::string& database);

@@ -12,6 +12,8 @@
 namespace sybtest {
 namespace {
 
+using gxsyb::GXCda;
+
 constexpr HRESULT kFailed = 0x8024000D;
 
 class SybCda : public SybTest {

@@ -1,0 +1,132 @@
+// The connection's catalogue and trigger operations. Owner names and
+// patterns reach sysobjects and sysusers as bound values of a dynamic
+// statement, never pasted; names that stand in a statement as identifiers
+// (the table and the trigger) are checked first. Trigger clauses and bodies
+// are the trigger's own SQL, passed on as given.
+#include <atomic>
+#include <cstring>
+
+#include "driver_kit/query_text.h"
+#include "gx/value.h"
+#include "syb_cda.h"
+#include "syb_conn.h"
+#include "syb_module.h"
+
+using gxsyb::GXCda;
+
+namespace {
+
+constexpr HRESULT GXE_SYB_ARG = 0x80240002;
+constexpr HRESULT GXE_SYB_REFUSED = 0x80240011;
+constexpr uint32_t GXM_SYB_NOLIST = 0x80310043;
+constexpr uint32_t GXM_SYB_NOTRIGGERTABLE = 0x80310044;
+constexpr uint32_t GXM_SYB_NOTRIGGERNAME = 0x80310045;
+constexpr CS_INT kNameBytes = 256;  // a catalogue name fetched
+
+bool Empty(const char* text) { return !text || !*text; }
+
+std::string Shown(const char* text) { return std::string(text, strnlen(text, 64)); }
+
+}  // namespace
+
+HRESULT GXDSSYBConn::CheckTriggerNames(const char* table, const char* name) {
+  if (Empty(table)) {
+    m_module->Log(GXM_SYB_NOTRIGGERTABLE, 4);
+    return GXE_SYB_ARG;
+  }
+  if (Empty(name)) {
+    m_module->Log(GXM_SYB_NOTRIGGERNAME, 4);
+    return GXE_SYB_ARG;
+  }
+  for (const char* text : {table, name})
+    if (!GXIsIdentifier(text)) {
+      m_module->Log(GXM_SYB_RECORD, 2, "not a name: " + Shown(text));
+      return GXE_SYB_ARG;
+    }
+  return GX_OK;
+}
+
+HRESULT GXDSSYBConn::RunStatement(const std::string& sql, const char* context) {
+  GXCda cda(m_handle, this);
+  if (!cda.Valid()) return 0x80240008;
+  const HRESULT hr = cda.executeDirect(sql.c_str());
+  if (hr != GX_OK) DSSYBLogError(m_module, m_handle, context, Error());
+  return hr;
+}
+
+HRESULT GXDSSYBConn::CreateTrigger(const char* table, const char* name, const char* rowClause,
+                                   const char* eventClause, const char* body) {
+  if (HRESULT hr = CheckTriggerNames(table, name); hr != GX_OK) return hr;
+  std::string sql = std::string("CREATE TRIGGER ") + name + " ON " + table;
+  if (!Empty(eventClause)) sql += std::string(" ") + eventClause;
+  sql += " AS ";
+  if (!Empty(rowClause)) sql += std::string(" ") + rowClause;
+  if (body) sql += std::string(" ") + body;
+  return RunStatement(sql, "GXDSSYBConn::CreateTrigger ");
+}
+
+HRESULT GXDSSYBConn::DropTrigger(const char* table, const char* name) {
+  if (HRESULT hr = CheckTriggerNames(table, name); hr != GX_OK) return hr;
+  return RunStatement(std::string("DROP TRIGGER ") + name, "GXDSSYBConn::Drop trigger ");
+}
+
+HRESULT GXDSSYBConn::EnableTrigger(const char*, const char*) { return GX_OK; }
+HRESULT GXDSSYBConn::DisableTrigger(const char*, const char*) { return 0x8024000D; }
+
+HRESULT GXDSSYBConn::GetTables(const char*, const char* owner, const char* pattern, IGXValList** out) {
+  if (!out) return GXE_SYB_ARG;
+  *out = nullptr;
+  auto list = GXPtr<IGXValList>::Adopt(GXCreateValList());
+  if (!list) {
+    m_module->Log(GXM_SYB_NOLIST, 4);
+    return GXE_SYB_REFUSED;
+  }
+  const bool byOwner = !Empty(owner), byPattern = !Empty(pattern);
+  std::string sql = byOwner ? "select sysobjects.name from sysobjects, sysusers where sysusers.uid=sysobjects.uid and "
+                              "( type = 'V' or type = 'U' or type = 'S' ) and sysusers.name like ?"
+                            : "select name from sysobjects where ( type = 'V' or type = 'U' or type = 'S' )";
+  if (byPattern) sql += " and sysobjects.name like ?";
+  // A statement id of this connection's own.
+  static std::atomic<unsigned> catalogueStatements{0};
+  const std::string id = "gxcat" + std::to_string(catalogueStatements.fetch_add(1, std::memory_order_relaxed));
+  GXCda cda(m_handle, this);
+  if (!cda.Valid() || cda.prepare(sql.c_str(), id.c_str()) != GX_OK) return GXE_SYB_REFUSED;
+  HRESULT hr = cda.prepareExec(id.c_str());
+  for (const char* value : {byOwner ? owner : nullptr, byPattern ? pattern : nullptr}) {
+    if (!value || hr != GX_OK) continue;
+    CS_DATAFMT format{};
+    format.datatype = CS_CHAR_TYPE;
+    format.maxlength = static_cast<CS_INT>(strlen(value));
+    format.status = CS_INPUTVALUE;
+    if (ct_param(cda.Command(), &format, const_cast<char*>(value), format.maxlength, 0) != CS_SUCCEED)
+      hr = 0x8024000D;
+  }
+  if (hr == GX_OK) hr = cda.execute();
+  CS_DATAFMT format{};
+  if (hr == GX_OK && (cda.state() != GXCda::kRows || cda.describe(1, &format) != GX_OK)) hr = GXE_SYB_REFUSED;
+  char name[kNameBytes] = {};
+  CS_INT length = 0;
+  CS_SMALLINT indicator = 0;
+  if (hr == GX_OK) {
+    format.datatype = CS_CHAR_TYPE;
+    format.format = CS_FMT_NULLTERM;
+    format.maxlength = kNameBytes;
+    format.count = 1;
+    if (cda.bind(1, &format, name, &length, &indicator) != GX_OK) hr = GXE_SYB_REFUSED;
+  }
+  CS_INT rows = 0;
+  for (int n = 1; hr == GX_OK; ++n) {
+    const HRESULT fetched = cda.fetch(&rows);
+    if (fetched == GX_SYB_NO_DATA) break;
+    if (fetched != GX_OK) {
+      hr = GXE_SYB_REFUSED;
+      break;
+    }
+    GXSetValListString(list.get(), std::to_string(n).c_str(), indicator == -1 ? "" : name);
+  }
+  cda.cleanupResults();
+  cda.cleanupStmt(id.c_str());
+  if (hr != GX_OK) return GXE_SYB_REFUSED;
+  *out = list.detach();
+  return GX_OK;
+}
