@@ -1,5 +1,6 @@
 #include "orcl_conn.h"
 
+#include "driver_kit/cache_props.h"
 #include "driver_kit/conn_health.h"
 #include "driver_kit/query_text.h"
 #include "gx/object.h"
@@ -100,14 +101,7 @@ void GXDSORCLConn::Debug(const char* label, const std::string& sql) {
 // --- Properties -------------------------------------------------------------------
 
 HRESULT GXDSORCLConn::SetConnProps(IGXValList* properties) {
-  if (!properties || !m_entry.item) return GX_OK;
-  auto* item = static_cast<GXDSORCLModule::CacheItem*>(m_entry.item);
-  for (const char* name : {"cache_free_entries", "cache_alloc_size"}) {
-    int32_t value = 0;
-    if (GXGetValListInt(properties, name, &value) != GX_OK) continue;
-    auto hold = m_module->ConnCache().Hold();
-    item->SetThreshold(name, static_cast<uint32_t>(value));
-  }
+  GXSetCacheThresholds(m_module, m_entry, properties);
   return GX_OK;
 }
 
@@ -119,15 +113,7 @@ HRESULT GXDSORCLConn::GetConnProps(IGXValList** out) {
     LogContext("GetConnProps GXCreateValList()");
     return GXE_CF_FAIL;
   }
-  if (m_entry.item) {
-    auto* item = static_cast<GXDSORCLModule::CacheItem*>(m_entry.item);
-    auto hold = m_module->ConnCache().Hold();
-    for (const char* name : {"cache_free_entries", "cache_alloc_size"}) {
-      GXVALUE value{};
-      value.ulVal = static_cast<uint32_t>(item->GetThreshold(name));
-      GXSetValList(list.get(), name, GXVT_UI4, value);
-    }
-  }
+  GXGetCacheThresholds(m_module, m_entry, list.get());
   GXSetValListString(list.get(), "conn_db_vendor", "Oracle OCI");
   *out = list.detach();
   return GX_OK;

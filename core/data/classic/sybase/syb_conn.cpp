@@ -1,5 +1,6 @@
 #include "syb_conn.h"
 
+#include "driver_kit/cache_props.h"
 #include "driver_kit/query_text.h"
 #include "gx/object.h"
 #include "gx/value.h"
@@ -102,21 +103,16 @@ HRESULT GXDSSYBConn::ChangeDb(const std::string& database) {
 // --- Properties ---------------------------------------------------------------------
 
 HRESULT GXDSSYBConn::SetConnProps(IGXValList* properties) {
-  if (!properties || !m_entry.item) return GX_OK;
-  auto* item = static_cast<GXDSSYBModule::CacheItem*>(m_entry.item);
-  for (const char* name : {"cache_free_entries", "cache_alloc_size"}) {
-    int32_t value = 0;
-    if (GXGetValListInt(properties, name, &value) != GX_OK) continue;
-    auto hold = m_module->ConnCache().Hold();
-    item->SetThreshold(name, static_cast<uint32_t>(value));
-  }
+  GXSetCacheThresholds(m_module, m_entry, properties);
   return GX_OK;
 }
 
 HRESULT GXDSSYBConn::GetConnProps(IGXValList** out) {
   if (!out) return GXE_POINTER;
+  *out = nullptr;
   auto list = GXPtr<IGXValList>::Adopt(GXCreateValList());
   if (!list) return GXE_CF_FAIL;
+  GXGetCacheThresholds(m_module, m_entry, list.get());
   GXSetValListString(list.get(), "conn_db_vendor", "Sybase CTLIB");
   *out = list.detach();
   return GX_OK;

@@ -99,5 +99,23 @@ TEST_F(SybCatalog, TriggersAreMadeAndDroppedAndHostileNamesRefused) {
   EXPECT_EQ(Sent().size(), sent);  // nothing sent
 }
 
+TEST_F(SybCatalog, ConnectionPropertiesAreTheVendorAndTheCacheThresholds) {
+  auto set = GXPtr<IGXValList>::Adopt(GXCreateValList());
+  GXSetValListInt(set.get(), "cache_free_entries", 7);
+  GXSetValListInt(set.get(), "cache_alloc_size", 100);  // the slot array only grows
+  ASSERT_EQ(conn->SetConnProps(set.get()), GX_OK);
+  GXPtr<IGXValList> props;
+  ASSERT_EQ(conn->GetConnProps(props.put()), GX_OK);
+  const char* vendor = nullptr;
+  EXPECT_EQ(GXGetValListString(props.get(), "conn_db_vendor", &vendor), GX_OK);
+  EXPECT_STREQ(vendor, "Sybase CTLIB");
+  int32_t size = -1, free = -1;
+  EXPECT_EQ(GXGetValListInt(props.get(), "cache_alloc_size", &size), GX_OK);
+  EXPECT_EQ(size, 100);
+  EXPECT_EQ(GXGetValListInt(props.get(), "cache_free_entries", &free), GX_OK);
+  EXPECT_EQ(free, 7);
+  EXPECT_EQ(conn->ReserveResource(0, nullptr), 0x8024000D);
+}
+
 }  // namespace
 }  // namespace sybtest
