@@ -4,10 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
 #include "counting_object.h"
-#include "gxjb_test_vm.h"
+#include "native_sweep.h"
 
 namespace {
 
@@ -24,31 +23,7 @@ const struct {
     {"loadq/DataConnSet", 3, 2},     {"sqlparse/SQLParser", 2, 0},
 };
 
-class Sweep : public BridgeTest {
- protected:
-  std::vector<std::string> Lines(HObject* target) {
-    auto array = static_cast<jobjectArray>(reinterpret_cast<jobject>(execute_java_static_method(
-        m_ee, Class("gxjbtest/NativeSweep"), "sweep", "(Ljava/lang/Object;)[Ljava/lang/String;", target)));
-    std::vector<std::string> out;
-    for (jsize i = 0; array && i < Env()->GetArrayLength(array); ++i)
-      out.push_back(Text(GXJvmHandle<Hjava_lang_String>(Env()->GetObjectArrayElement(array, i))));
-    return out;
-  }
-  void Check(const char* cls, HObject* target, int natives, int codes) {
-    const std::vector<std::string> lines = Lines(target);
-    EXPECT_EQ(static_cast<int>(lines.size()), natives) << cls;
-    int codeAnswers = 0;
-    for (const std::string& line : lines) {
-      const std::string answer = line.substr(line.find('=') + 1);
-      if (answer == std::to_string(static_cast<jint>(0x8024000D))) {
-        ++codeAnswers;
-        continue;
-      }
-      EXPECT_TRUE(answer == "null" || answer == "false" || answer == "0" || answer == "0.0") << cls << "." << line;
-    }
-    EXPECT_EQ(codeAnswers, codes) << cls;
-  }
-};
+using Sweep = NativeSweepTest;
 
 TEST_F(Sweep, NativesOfObjectsWithoutAPointerOrTheirInterface) {
   CountingObject plain;
@@ -56,10 +31,10 @@ TEST_F(Sweep, NativesOfObjectsWithoutAPointerOrTheirInterface) {
     const std::string name = std::string("com/tavoware/") + c.name;
     HObject* empty = GXJavaConstructor(name.c_str());
     ASSERT_NE(empty, nullptr) << name;
-    Check(c.name, empty, c.natives, c.codes);
+    CheckSweep(c.name, empty, c.natives, c.codes);
     HObject* other = GXJavaConstructorCOM(name.c_str(), &plain);
     ASSERT_NE(other, nullptr) << name;
-    Check(c.name, other, c.natives, c.codes);
+    CheckSweep(c.name, other, c.natives, c.codes);
     execute_java_dynamic_method(m_ee, other, "COMClear", "()I");
   }
   EXPECT_EQ(plain.refs, 1);

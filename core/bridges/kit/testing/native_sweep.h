@@ -1,0 +1,43 @@
+// The C++ side of NativeSweep: a test that sweeps the natives of an object's
+// class and checks each answer against its kind: null, false, 0 or 0.0, or
+// 0x8024000D for a native that answers a result code (counted per class).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "gxjb_test_vm.h"
+
+class NativeSweepTest : public BridgeTest {
+ protected:
+  // The sweep's lines ("method=answer") for the object.
+  std::vector<std::string> SweepLines(HObject* target) {
+    auto array = static_cast<jobjectArray>(reinterpret_cast<jobject>(execute_java_static_method(
+        m_ee, Class("gxjbtest/NativeSweep"), "sweep", "(Ljava/lang/Object;)[Ljava/lang/String;", target)));
+    std::vector<std::string> out;
+    for (jsize i = 0; array && i < Env()->GetArrayLength(array); ++i)
+      out.push_back(Text(GXJvmHandle<Hjava_lang_String>(Env()->GetObjectArrayElement(array, i))));
+    return out;
+  }
+  // Sweeps the object: `natives` bound natives, `codes` of them answering
+  // 0x8024000D, every other answer a null or zero one, except the lines of
+  // `allowed` ("moveTonative=-1").
+  void CheckSweep(const char* cls, HObject* target, int natives, int codes, std::set<std::string> allowed = {}) {
+    const std::vector<std::string> lines = SweepLines(target);
+    EXPECT_EQ(static_cast<int>(lines.size()), natives) << cls;
+    int codeAnswers = 0;
+    for (const std::string& line : lines) {
+      if (allowed.count(line)) continue;
+      const std::string answer = line.substr(line.find('=') + 1);
+      if (answer == std::to_string(static_cast<jint>(0x8024000D))) {
+        ++codeAnswers;
+        continue;
+      }
+      EXPECT_TRUE(answer == "null" || answer == "false" || answer == "0" || answer == "0.0") << cls << "." << line;
+    }
+    EXPECT_EQ(codeAnswers, codes) << cls;
+  }
+};
