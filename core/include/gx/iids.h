@@ -177,6 +177,8 @@ GX_DEFINE_IID(IGXDBResultSetMetaData, 0x2007);
 GX_DEFINE_IID(IGXDBDatabaseMetaData, 0x2008);
 GX_DEFINE_IID(IGXDBError, 0x2009);
 GX_DEFINE_IID(IGXDBStream, 0x200A);
+// libdbcommon's error chain itself (its reason codes are not on IGXDBError).
+GX_DEFINE_IID(GXJDBCDataError, 0x200B);
 // 0x2800-0x2FFF: transactions, state synchronisation, state, sessions, locks, pools.
 // 0x2800-0x281F: transactions (gx/trans.h): the coordinator and its resources,
 GX_DEFINE_IID(IGXTransCoord, 0x2800);

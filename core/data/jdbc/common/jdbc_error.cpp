@@ -24,7 +24,11 @@ void CopyCut(const char* text, char* out, unsigned long size) {
 
 HRESULT GXJDBCDataError::QueryInterface(const GUID& iid, void** out) {
   return GXQueryTable(iid, out,
-                      {{&IID_IGXDBError, this}, {&IID_IGXError, this}, {&IID_IGXObject, this}, {&IID_IUnknown, this}});
+                      {{&IID_IGXDBError, this},
+                       {&IID_IGXError, this},
+                       {&IID_IGXObject, this},
+                       {&IID_IUnknown, this},
+                       {&IID_GXJDBCDataError, this}});
 }
 
 HRESULT GXJDBCDataError::GetErrorCode(char* buffer, unsigned long size) {

@@ -40,6 +40,7 @@ class GX_DBCOMMON_API GXJDBCDataError final : public IGXDBError {
  public:
   GXJDBCDataError() = default;
 
+  // IID_GXJDBCDataError answers the object itself (for its reason codes).
   HRESULT QueryInterface(const GUID& iid, void** out) override;
   GX_REFCOUNTED_IMPL(m_ref)
 

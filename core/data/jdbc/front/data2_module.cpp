@@ -1,11 +1,13 @@
 #include "data2_module.h"
 
 #include <cstdio>
+#include <cstring>
 #include <new>
 
 #include "data2_admin.h"
 #include "gx/context_functions.h"
 #include "gx/value.h"
+#include "jdbc_connection.h"
 #include "jdbc_driver.h"
 #include "txn_listener.h"
 
@@ -130,16 +132,104 @@ HRESULT GXData2Module::LoadDAD(unsigned long load, unsigned long, unsigned long 
   return m_loader.LoadAs<IGXData2Module>(load, driver, context.get(), binder.get(), out);
 }
 
-HRESULT GXData2Module::CreateConn(unsigned long, unsigned long, IGXValList*, IGXDBConnection** out) {
+void GXData2Module::Log(unsigned long id, unsigned long kind, const char* text1, const char* text2) {
+  GXPtr<IGXEventLog> log = EventLog();
+  if (text2)
+    GXLogNonDBError(log.get(), MsgDB(), m_error.get(), id, kind, GX_MSGARG_STRING, text1, GX_MSGARG_STRING, text2,
+                    GX_MSGARG_END);
+  else if (text1)
+    GXLogNonDBError(log.get(), MsgDB(), m_error.get(), id, kind, GX_MSGARG_STRING, text1, GX_MSGARG_END);
+  else
+    GXLogNonDBError(log.get(), MsgDB(), m_error.get(), id, kind, GX_MSGARG_END);
+}
+
+HRESULT GXData2Module::CreateConn(unsigned long flags, unsigned long mask, IGXValList* properties,
+                                  IGXDBConnection** out) {
   if (!out) return GXE_POINTER;
   *out = nullptr;
+  if (mask == 0) mask = GX_JDBC_DRIVER_UNSPECIFIED;
+  const char* resource = nullptr;
+  if (properties && GXGetValListString(properties, "ResourceMgr", &resource) == GX_OK && resource && *resource)
+    return CreateGblConn(flags, mask, properties, resource, out);
+  if (mask == GX_JDBC_DRIVER_UNSPECIFIED) {
+    const char* dsnText = nullptr;
+    if (properties) GXGetValListString(properties, "DSN", &dsnText);
+    const std::string dsn = dsnText ? std::string(dsnText, ::strnlen(dsnText, kDsnMax)) : std::string();
+    if (dsn.empty()) {
+      Log(GXM_DA2_NODSN, 2);
+      return GXE_NOTAVAILABLE;
+    }
+    GXPtr<IGXContext> context = Context();
+    const std::string name = GXReadDriverText(context.get(), kDataSourcesKey, dsn.c_str(), kDriverNameSize);
+    if (!name.empty()) {
+      auto it = m_drivers.byName.find(name);
+      if (it == m_drivers.byName.end()) {
+        Log(GXM_DA2_UNKNOWNDRIVER, 2, name.c_str(), dsn.c_str());
+        return GXE_NOTAVAILABLE;
+      }
+      mask = it->second;
+    }
+  }
+  if (m_drivers.order.empty()) {
+    Log(GXM_DA2_NOCONNECTION, 2);
+    return GXE_NOTAVAILABLE;
+  }
+  for (unsigned long id : m_drivers.order) {
+    if (!(id & mask)) continue;
+    IGXData2Module* raw = nullptr;
+    if (LoadDAD(1, flags, id, &raw) != GX_OK || !raw) continue;
+    GXPtr<IGXData2Module> driver = GXPtr<IGXData2Module>::Adopt(raw);
+    GXPtr<IGXDBConnection> test;
+    if (driver->CreateConn(flags, id, properties, test.put()) != GX_OK || !test) {
+      GXSaveJDBCError(driver.get(), m_error.get());
+      continue;
+    }
+    // The driver's connection only shows that one can be made: the wrapper
+    // takes its own at its first use (the drivers cache theirs).
+    auto* wrapper = new (std::nothrow) GXJDBCConnection(this, driver.get(), nullptr, id, properties, flags, nullptr);
+    test.reset();
+    if (!wrapper) continue;
+    *out = wrapper;
+    return GX_OK;
+  }
+  Log(GXM_DA2_NOCONNECTION, 2);
   return GXE_NOTAVAILABLE;
 }
 
-HRESULT GXData2Module::CreateGblConn(unsigned long, unsigned long, IGXValList*, const char*, IGXDBConnection** out) {
+HRESULT GXData2Module::CreateGblConn(unsigned long, unsigned long, IGXValList* properties, const char* resource,
+                                     IGXDBConnection** out) {
   if (!out) return GXE_POINTER;
   *out = nullptr;
-  return GXE_NOTAVAILABLE;
+  if (!resource) return GXE_NOTAVAILABLE;
+  const GXResourceMgr* found = nullptr;
+  bool disabled = false;
+  for (size_t i = 0; m_resourceMgrs && i < m_resourceMgrs->Count(); ++i) {
+    const GXResourceMgr* rm = m_resourceMgrs->GetResourceMgr(i);
+    if (!rm->IsValid() || rm->GetName() != resource) continue;
+    if (rm->IsEnabled()) {
+      found = rm;
+      break;
+    }
+    disabled = true;
+  }
+  if (!found) {
+    Log(disabled ? GXM_DA2_RMDISABLED : GXM_DA2_RMUNKNOWN, 2, resource);
+    return GXE_NOTAVAILABLE;
+  }
+  if (GXPtr<IGXTxnMgr> manager = TxnMgr()) {
+    unsigned long tid = 0;
+    if (manager->GetTid(&tid) != GX_OK || tid == 0) {
+      Log(GXM_DA2_NOTRANSACTION, 2, "");
+      return GXE_NOTAVAILABLE;
+    }
+    if (properties) GXSetValListInt(properties, "Tid", static_cast<int32_t>(tid));
+  }
+  IGXData2Module* raw = nullptr;
+  if (HRESULT hr = LoadDAD(1, GX_JDBC_GLOBAL_CONN, found->GetDriverType(), &raw); hr != GX_OK) return hr;
+  GXPtr<IGXData2Module> driver = GXPtr<IGXData2Module>::Adopt(raw);
+  *out = new (std::nothrow) GXJDBCConnection(this, driver.get(), nullptr, found->GetDriverType(), properties,
+                                             GX_JDBC_GLOBAL_CONN, found->GetConnStr());
+  return *out ? GX_OK : GXE_OUTOFMEMORY;
 }
 
 HRESULT GXData2Module::CreateJDBCDriver(IGXContext* context, IGXDBDriver** out) {

@@ -92,6 +92,12 @@ class GXData2Module final : public GXModuleBase<IGXData2Module> {
   void CreateDriverPriorityList(IGXContext* context);
   void RegisterResourceMgrs(IGXContext* context);
   void RegisterTxnListener(IGXContext* context);
+  // Logs `id` with the texts given (null: fewer) into the module's chain.
+  void Log(unsigned long id, unsigned long kind, const char* text1 = nullptr, const char* text2 = nullptr);
+
+  static constexpr size_t kDsnMax = 511;          // characters of a data source name used
+  static constexpr size_t kDriverNameSize = 101;  // a driver NAME under DAE2\DATASOURCES, with its terminator
+  static constexpr const char* kDataSourcesKey = "DAE2\\DATASOURCES";
 
   GXPtr<GXJDBCDataError> m_error;
   mutex_t m_binderMutex;

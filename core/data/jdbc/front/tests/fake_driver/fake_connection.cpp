@@ -4,6 +4,7 @@
 #include <new>
 
 #include "fake_metadata.h"
+#include "fake_prepared.h"
 #include "fake_result_set.h"
 
 // ---------------------------------------------------------------------------
@@ -55,7 +56,8 @@ HRESULT GXFakeStatement::ExecuteQuery(const char* sql, IGXDBResultSet** out) {
 HRESULT GXFakeStatement::ExecuteUpdate(const char* sql, unsigned long* rowCount) {
   if (!sql) return GXE_POINTER;
   if (HRESULT hr = Scripted("ExecuteUpdate"); hr != GX_OK) return hr;
-  if (rowCount) *rowCount = 1;
+  m_activity->Record(std::string("ExecuteUpdate ") + sql);
+  if (rowCount) *rowCount = std::string(sql) == "UPDATE NOCOUNT" ? ~0ul : 1;
   return GX_OK;
 }
 
@@ -156,14 +158,20 @@ HRESULT GXFakeConnection::CreateStatement(int type, int concurrency, IGXDBStatem
   return *out ? GX_OK : GXE_OUTOFMEMORY;
 }
 
-HRESULT GXFakeConnection::PrepareStatement(const char*, int, int, IGXDBPreparedStatement** out) {
-  if (out) *out = nullptr;
-  return GXE_JDBC_NOTSUPPORTED;
+HRESULT GXFakeConnection::PrepareStatement(const char* sql, int type, int concurrency, IGXDBPreparedStatement** out) {
+  if (!out || !sql) return GXE_POINTER;
+  *out = nullptr;
+  if (HRESULT hr = Scripted("PrepareStatement"); hr != GX_OK) return hr;
+  *out = new (std::nothrow) GXFakePreparedStatement(sql, type, concurrency, m_activity);
+  return *out ? GX_OK : GXE_OUTOFMEMORY;
 }
 
-HRESULT GXFakeConnection::PrepareCall(const char*, int, int, IGXDBCallableStatement** out) {
-  if (out) *out = nullptr;
-  return GXE_JDBC_NOTSUPPORTED;
+HRESULT GXFakeConnection::PrepareCall(const char* sql, int type, int concurrency, IGXDBCallableStatement** out) {
+  if (!out || !sql) return GXE_POINTER;
+  *out = nullptr;
+  if (HRESULT hr = Scripted("PrepareCall"); hr != GX_OK) return hr;
+  *out = new (std::nothrow) GXFakePreparedStatement(sql, type, concurrency, m_activity);
+  return *out ? GX_OK : GXE_OUTOFMEMORY;
 }
 
 HRESULT GXFakeConnection::NativeSQL(const char* sql, char* buffer, unsigned long size) {
@@ -176,6 +184,7 @@ HRESULT GXFakeConnection::NativeSQL(const char* sql, char* buffer, unsigned long
 
 HRESULT GXFakeConnection::SetAutoCommit(char on) {
   m_autoCommit = on;
+  m_activity->Record(std::string("SetAutoCommit ") + (on ? "1" : "0"));
   return Scripted("SetAutoCommit");
 }
 
@@ -185,8 +194,14 @@ HRESULT GXFakeConnection::GetAutoCommit(char* out) {
   return GX_OK;
 }
 
-HRESULT GXFakeConnection::Commit() { return Scripted("Commit"); }
-HRESULT GXFakeConnection::Rollback() { return Scripted("Rollback"); }
+HRESULT GXFakeConnection::Commit() {
+  m_activity->Record("Commit");
+  return Scripted("Commit");
+}
+HRESULT GXFakeConnection::Rollback() {
+  m_activity->Record("Rollback");
+  return Scripted("Rollback");
+}
 
 HRESULT GXFakeConnection::Close() {
   m_closed = true;
@@ -228,6 +243,7 @@ HRESULT GXFakeConnection::GetCatalog(char* buffer, unsigned long size) {
 
 HRESULT GXFakeConnection::SetTransactionIsolation(unsigned long level) {
   m_isolation = level;
+  m_activity->Record("SetTransactionIsolation " + std::to_string(level));
   return Scripted("SetTransactionIsolation");
 }
 

@@ -46,7 +46,9 @@ HRESULT GXFakeData2Driver::CreateConn(unsigned long, unsigned long, IGXValList*,
   *out = nullptr;
   if (m_script->connectResult != GX_OK) return Fail(m_script->connectResult, "connection refused");
   *out = new (std::nothrow) GXFakeConnection(m_log->activity);
-  return *out ? GX_OK : GXE_OUTOFMEMORY;
+  if (!*out) return GXE_OUTOFMEMORY;
+  ++m_log->connects;
+  return GX_OK;
 }
 
 HRESULT GXFakeData2Driver::CreateJDBCDriver(IGXContext*, IGXDBDriver** out) {
@@ -67,11 +69,25 @@ HRESULT GXFakeData2Driver::RegisterResource(const char* openString, const char* 
   return GX_OK;
 }
 
-HRESULT GXFakeData2Driver::CreateGblConn(unsigned long, unsigned long, IGXValList*, const char*,
+// One physical connection per transaction ("Tid").
+HRESULT GXFakeData2Driver::CreateGblConn(unsigned long, unsigned long, IGXValList* properties, const char*,
                                          IGXDBConnection** out) {
   if (!out) return GXE_POINTER;
   *out = nullptr;
-  return Fail(GXE_NOTAVAILABLE, "the fake driver makes no connections");
+  const int32_t tid = properties ? GXGetValListInt(properties, "Tid") : 0;
+  ++m_log->globalConnects;
+  {
+    std::lock_guard<std::mutex> hold(m_log->mutex);
+    m_log->tids.push_back(tid);
+  }
+  if (m_script->connectResult != GX_OK) return Fail(m_script->connectResult, "connection refused");
+  std::lock_guard<std::mutex> hold(m_globalMutex);
+  GXPtr<IGXDBConnection>& conn = m_global[tid];
+  if (!conn) conn = GXPtr<IGXDBConnection>::Adopt(new (std::nothrow) GXFakeConnection(m_log->activity));
+  if (!conn) return GXE_OUTOFMEMORY;
+  conn->AddRef();
+  *out = conn.get();
+  return GX_OK;
 }
 
 HRESULT GXFakeData2Driver::GetDataSources(unsigned long, unsigned long driver, IGXValList** out) {

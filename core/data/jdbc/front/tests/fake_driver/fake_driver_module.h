@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -49,6 +50,9 @@ struct GXFakeDriverLog {
   std::mutex mutex;
   std::vector<Registration> registrations;
   std::vector<unsigned long> completions;
+  std::atomic<int> connects{0};        // CreateConn calls that gave a connection
+  std::atomic<int> globalConnects{0};  // CreateGblConn calls
+  std::vector<int32_t> tids;           // the "Tid" each CreateGblConn read (0: none)
   // The tables, failures and updates of the connections the driver makes.
   std::shared_ptr<GXFakeDriverActivity> activity = std::make_shared<GXFakeDriverActivity>();
 };
@@ -86,5 +90,7 @@ class GXFakeData2Driver final : public IGXData2Module {
   std::shared_ptr<const GXFakeDriverScript> m_script;
   std::shared_ptr<GXFakeDriverLog> m_log;
   GXPtr<GXJDBCDataError> m_error;
+  std::mutex m_globalMutex;
+  std::map<int32_t, GXPtr<IGXDBConnection>> m_global;  // the physical connection of each transaction
   std::atomic<int> m_initCount{0};
 };

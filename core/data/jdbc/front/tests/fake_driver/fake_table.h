@@ -61,6 +61,9 @@ struct GXFakeDriverActivity {
   std::map<std::string, std::shared_ptr<GXFakeTable>> tables;  // by SQL text
   std::vector<GXFakeUpdate> updates;
   std::vector<std::string> calls;  // metadata operations called
+  // Connection and statement work as "<operation> <argument>": auto-commit,
+  // commit, rollback, isolation, updates.
+  std::vector<std::string> events;
   long fetches = 0;
   long rowsServed = 0;
 
@@ -69,6 +72,14 @@ struct GXFakeDriverActivity {
     std::lock_guard<std::mutex> hold(mutex);
     failures[operation] = code;
     anyFailure = true;
+  }
+  void Record(std::string event) {
+    std::lock_guard<std::mutex> hold(mutex);
+    events.push_back(std::move(event));
+  }
+  std::vector<std::string> Events() {
+    std::lock_guard<std::mutex> hold(mutex);
+    return events;
   }
   HRESULT FailureOf(const char* operation) {
     if (!anyFailure.load(std::memory_order_relaxed)) return GX_OK;

@@ -1,0 +1,94 @@
+// The fake driver's prepared and callable statement: the statement
+// operations are a plain fake statement's (an execution without SQL text runs
+// the prepared text), the parameters live in a bound array of width 8, whose
+// refusals leave their reason in the statement's chain. "UPDATE NOCOUNT"
+// updates without a count (-1).
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "fake_connection.h"
+#include "jdbc/common/bound_array.h"
+
+class GXFakePreparedStatement final : public IGXDBCallableStatement {
+ public:
+  GXFakePreparedStatement(const char* sql, int type, int concurrency, std::shared_ptr<GXFakeDriverActivity> activity);
+
+  HRESULT QueryInterface(const GUID& iid, void** out) override;
+  GX_REFCOUNTED_IMPL(m_ref)
+
+  HRESULT ExecuteQuery(const char* sql, IGXDBResultSet** out) override;
+  HRESULT ExecuteUpdate(const char* sql, unsigned long* rowCount) override;
+  HRESULT Close() override;
+  HRESULT GetMaxFieldSize(unsigned long* out) override;
+  HRESULT SetMaxFieldSize(unsigned long size) override;
+  HRESULT GetMaxRows(int* out) override;
+  HRESULT SetMaxRows(int rows) override;
+  HRESULT SetEscapeProcessing(char on) override;
+  HRESULT GetQueryTimeout(unsigned long* seconds) override;
+  HRESULT SetQueryTimeout(unsigned long seconds) override;
+  HRESULT Cancel() override;
+  HRESULT ClearWarnings() override;
+  HRESULT SetCursorName(const char* name) override;
+  HRESULT Execute(const char* sql, char* hasResultSet) override;
+  HRESULT GetResultSet(IGXDBResultSet** out) override;
+  HRESULT GetUpdateCount(unsigned long* out) override;
+  HRESULT GetMoreResults(char* out) override;
+  HRESULT AddBatch(const char* sql) override;
+  HRESULT ClearBatch() override;
+  HRESULT ExecuteBatch(IGXValList** results) override;
+  HRESULT SetFetchDirection(int direction) override;
+  HRESULT GetFetchDirection(int* out) override;
+  HRESULT SetFetchSize(int rows) override;
+  HRESULT GetFetchSize(int* out) override;
+  HRESULT GetResultSetConcurrency(int* out) override;
+  HRESULT GetResultSetType(int* out) override;
+
+  HRESULT SetNull(unsigned long parameter, unsigned long sqlType) override;
+  HRESULT SetBoolean(unsigned long parameter, char value) override;
+  HRESULT SetByte(unsigned long parameter, unsigned char value) override;
+  HRESULT SetShort(unsigned long parameter, unsigned short value) override;
+  HRESULT SetInt(unsigned long parameter, unsigned long value) override;
+  HRESULT SetLong(unsigned long parameter, long value) override;
+  HRESULT SetFloat(unsigned long parameter, float value) override;
+  HRESULT SetDouble(unsigned long parameter, double value) override;
+  HRESULT SetString(unsigned long parameter, const char* value) override;
+  HRESULT SetBytes(unsigned long parameter, const unsigned char* bytes, unsigned long length) override;
+  HRESULT SetDate(unsigned long parameter, tagGXDate* value) override;
+  HRESULT SetTime(unsigned long parameter, tagGXTime* value) override;
+  HRESULT SetTimestamp(unsigned long parameter, tagGXTimestamp* value) override;
+  HRESULT SetAsciiStream(unsigned long parameter, unsigned long length) override;
+  HRESULT SetBinaryStream(unsigned long parameter, unsigned long length) override;
+  HRESULT ClearParameters() override;
+  HRESULT GetBlobColumn(unsigned long* out) override;
+  HRESULT UpdateBlobPiece(const unsigned char* bytes, int length) override;
+
+  HRESULT RegisterOutParameter(unsigned long parameter, unsigned long sqlType, unsigned long scale) override;
+  HRESULT WasNull(char* out) override;
+  HRESULT GetString(unsigned long parameter, char* buffer, unsigned long size) override;
+  HRESULT GetBoolean(unsigned long parameter, char* out) override;
+  HRESULT GetByte(unsigned long parameter, unsigned char* out) override;
+  HRESULT GetShort(unsigned long parameter, short* out) override;
+  HRESULT GetInt(unsigned long parameter, unsigned long* out) override;
+  HRESULT GetLong(unsigned long parameter, long* out) override;
+  HRESULT GetFloat(unsigned long parameter, float* out) override;
+  HRESULT GetDouble(unsigned long parameter, double* out) override;
+  HRESULT GetBytes(unsigned long parameter, IGXBuffer** out) override;
+  HRESULT GetDate(unsigned long parameter, tagGXDate* out) override;
+  HRESULT GetTime(unsigned long parameter, tagGXTime* out) override;
+  HRESULT GetTimestamp(unsigned long parameter, tagGXTimestamp* out) override;
+
+  static constexpr unsigned long kParameters = 4;
+
+ private:
+  ~GXFakePreparedStatement() = default;
+  // Any failure the bound array gave, as the drivers answer it.
+  static HRESULT Refused(HRESULT hr) { return hr == GX_OK ? GX_OK : GXE_NOTAVAILABLE; }
+
+  GXBasic m_ref;
+  std::string m_sql;
+  GXPtr<IGXDBStatement> m_plain;
+  GXPtr<GXJDBCDataError> m_error;
+  std::unique_ptr<GXBoundArray> m_params;
+};
