@@ -91,12 +91,13 @@ HRESULT GXJDBCDataError::SetNextError(unsigned long severity, const char* state,
   try {
     // The new record goes in front of the current one: what was read before
     // it is out of reach from now on.
-    m_records.resize(m_count);
+    if (!m_records) m_records = std::make_unique<std::deque<Record>>();
+    m_records->resize(m_count);
     if (m_count == GX_JDBC_ERROR_CHAIN_MAX) {
-      m_records.pop_front();
+      m_records->pop_front();
       --m_count;
     }
-    m_records.push_back(r);
+    m_records->push_back(r);
     ++m_count;
   } catch (const std::bad_alloc&) {
     // Out of memory: the error is not recorded; the chain stays as it was.
@@ -112,7 +113,7 @@ HRESULT GXJDBCDataError::GetErrorCount(unsigned long* out) {
 }
 
 HRESULT GXJDBCDataError::Clear() {
-  std::deque<Record> gone;
+  std::unique_ptr<std::deque<Record>> gone;
   {
     std::lock_guard<std::mutex> hold(m_mutex);
     gone.swap(m_records);

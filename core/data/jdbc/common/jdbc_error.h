@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdarg>
 #include <deque>
+#include <memory>
 #include <mutex>
 
 #include "gx/basic.h"
@@ -78,13 +79,14 @@ class GX_DBCOMMON_API GXJDBCDataError final : public IGXDBError {
     char message[GX_JDBC_ERROR_MESSAGE_SIZE];
   };
   // The current record, or null when none is left.
-  const Record* Current() const { return m_count ? &m_records[m_count - 1] : nullptr; }
+  const Record* Current() const { return m_count ? &(*m_records)[m_count - 1] : nullptr; }
 
   GXBasic m_ref;
   mutable std::mutex m_mutex;
   // Oldest first: the last one is the head, the one added last. The
-  // records read so far stand above m_count.
-  std::deque<Record> m_records;
+  // records read so far stand above m_count. Made with the first error:
+  // every object of the family has a chain, most never hold an error.
+  std::unique_ptr<std::deque<Record>> m_records;
   unsigned long m_count = 0;
   std::atomic<unsigned long> m_reason{GX_JDBC_REASON_NONE};
 };
