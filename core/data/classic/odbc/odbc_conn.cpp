@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "driver_kit/cached_release.h"
 #include "gx/log_args.h"
 #include "gx/sqlparser.h"
 #include "gx/value.h"
@@ -97,24 +98,7 @@ HRESULT GXDSODBCConn::QueryInterface(const GUID& iid, void** out) {
 }
 
 unsigned long GXDSODBCConn::Release() {
-  // A cached connection's count changes under the cache lock (taking a free
-  // entry does too), or without it when only the thread that kept it in its
-  // own slot can reach it; the last user's release goes to its item while
-  // the count is still 1.
-  if (m_entry.item) {
-    const uint32_t now = m_module->CacheNowSeconds();  // read before the lock, not under it
-    // The last user's reference: kept in this thread's slot without the lock when it can be.
-    if (m_ref.RefCount() == 1 && m_module->ConnCache().GiveBackLocal(this, now)) return 0;
-    auto hold = m_module->ConnCache().Hold();
-    if (m_ref.RefCount() == 1) {
-      static_cast<GXDSODBCModule::CacheItem*>(m_entry.item)->RemoveEntry(m_entry.slot, now);
-      return 0;
-    }
-    return m_ref.DecrRefCount();
-  }
-  unsigned long n = m_ref.DecrRefCount();
-  if (n == 0) delete this;
-  return n;
+  return GXReleaseCachedConn(this, m_ref, m_entry, m_module, [this] { delete this; });
 }
 
 HRESULT GXDSODBCConn::SetDBInfo(int32_t) {

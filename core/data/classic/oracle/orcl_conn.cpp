@@ -1,5 +1,6 @@
 #include "orcl_conn.h"
 
+#include "driver_kit/cached_release.h"
 #include "driver_kit/cache_props.h"
 #include "driver_kit/conn_health.h"
 #include "driver_kit/query_text.h"
@@ -42,21 +43,7 @@ HRESULT GXDSORCLConn::QueryInterface(const GUID& iid, void** out) {
 }
 
 unsigned long GXDSORCLConn::Release() {
-  // As the ODBC connection's: the last user's release goes to its item while
-  // the count is still 1, through this thread's own slot when it can.
-  if (m_entry.item) {
-    const uint32_t now = m_module->CacheNowSeconds();
-    if (m_ref.RefCount() == 1 && m_module->ConnCache().GiveBackLocal(this, now)) return 0;
-    auto hold = m_module->ConnCache().Hold();
-    if (m_ref.RefCount() == 1) {
-      static_cast<GXDSORCLModule::CacheItem*>(m_entry.item)->RemoveEntry(m_entry.slot, now);
-      return 0;
-    }
-    return m_ref.DecrRefCount();
-  }
-  const unsigned long n = m_ref.DecrRefCount();
-  if (n == 0) delete this;
-  return n;
+  return GXReleaseCachedConn(this, m_ref, m_entry, m_module, [this] { delete this; });
 }
 
 HRESULT GXDSORCLConn::GetDriver(unsigned long* out) {

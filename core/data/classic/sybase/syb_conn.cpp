@@ -1,5 +1,6 @@
 #include "syb_conn.h"
 
+#include "driver_kit/cached_release.h"
 #include "driver_kit/cache_props.h"
 #include "driver_kit/query_text.h"
 #include "gx/object.h"
@@ -29,21 +30,7 @@ HRESULT GXDSSYBConn::QueryInterface(const GUID& iid, void** out) {
 }
 
 unsigned long GXDSSYBConn::Release() {
-  // The last user's release goes to its item while the count is still 1,
-  // through this thread's own slot when it can.
-  if (m_entry.item) {
-    const uint32_t now = m_module->CacheNowSeconds();
-    if (m_ref.RefCount() == 1 && m_module->ConnCache().GiveBackLocal(this, now)) return 0;
-    auto hold = m_module->ConnCache().Hold();
-    if (m_ref.RefCount() == 1) {
-      static_cast<GXDSSYBModule::CacheItem*>(m_entry.item)->RemoveEntry(m_entry.slot, now);
-      return 0;
-    }
-    return m_ref.DecrRefCount();
-  }
-  const unsigned long n = m_ref.DecrRefCount();
-  if (n == 0) delete this;
-  return n;
+  return GXReleaseCachedConn(this, m_ref, m_entry, m_module, [this] { delete this; });
 }
 
 HRESULT GXDSSYBConn::GetDriver(unsigned long* out) {
