@@ -46,6 +46,8 @@ class OneResourceTrans final : public IGXTrans, public IGXTransCoord {
     GXPtr<IGXTransResource> r = Take();
     return r ? r->Rollback() : GXE_NOTAVAILABLE;
   }
+  // The resource registered and not yet ended by Commit or Rollback, or null.
+  IGXObject* Resource() const { return m_resource.get(); }
   bool begun = true;
 
  private:

@@ -4,57 +4,24 @@
 // result set, and the refused prepare.
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 
-#include "gxjb_test_vm.h"
 #include "hier_test_support.h"
+#include "java_calls.h"
 
 namespace {
 
-class HierFromJava : public hiertest::HierTest {
+class HierFromJava : public hiertest::HierTest, protected GXJavaCalls {
  protected:
   void SetUp() override {
     HierTest::SetUp();
     Sql("INSERT INTO customers VALUES (7, '" + std::string(1023, 'n') + "', 0, '2024-01-01');");
-    m_ee = EE();
-    ASSERT_NE(m_ee, nullptr);
-    m_scope.emplace(GXJvmEnv(m_ee), 512);
+    StartJava();
   }
   void TearDown() override {
-    EXPECT_FALSE(Env()->ExceptionCheck());
-    Env()->ExceptionClear();
-    for (HObject* o : m_kept) execute_java_dynamic_method(m_ee, o, "COMClear", "()I");
-    m_scope.reset();
+    EndJava();
     HierTest::TearDown();
   }
-  JNIEnv* Env() { return GXJvmEnv(m_ee); }
-  HObject* Keep(HObject* o) {
-    if (o) m_kept.push_back(o);
-    return o;
-  }
-  jstring S(const char* s) { return s ? Env()->NewStringUTF(s) : nullptr; }
-  template <class... A>
-  HObject* Obj(HObject* o, const char* m, const char* sig, A... a) {
-    auto* r = GXJvmHandle<HObject>(reinterpret_cast<jobject>(execute_java_dynamic_method(m_ee, o, m, sig, a...)));
-    if (r && Env()->IsInstanceOf(r, Env()->FindClass("com/tavoware/types/COM"))) Keep(r);
-    return r;
-  }
-  template <class... A>
-  jint Int(HObject* o, const char* m, const char* sig, A... a) {
-    return static_cast<jint>(execute_java_dynamic_method(m_ee, o, m, sig, a...));
-  }
-  std::string Str(HObject* s) {
-    if (!s) return "(null)";
-    const char* chars = Env()->GetStringUTFChars(reinterpret_cast<jstring>(s), nullptr);
-    std::string out = chars;
-    Env()->ReleaseStringUTFChars(reinterpret_cast<jstring>(s), chars);
-    return out;
-  }
-
-  ExecEnv* m_ee = nullptr;
-  std::optional<GXJvmCallScope> m_scope;
-  std::vector<HObject*> m_kept;
 };
 
 TEST_F(HierFromJava, LevelsWalkedThroughTheNatives) {

@@ -3,29 +3,28 @@
 // in com.tavoware.data classes, the driver's result set natives, and an
 // asynchronous query whose result set is read through the bridge's own
 // result set once its order is done; the pending result set on a scripted
-// operation.
+// operation; the driver's transaction resource ending a connection's work,
+// and its cache cleaner closing an idle connection on a driven clock.
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <optional>
 #include <string>
 
+#include "gx/clock.h"
 #include "gx/order.h"
 #include "gx/reqmgr.h"
 #include "gx/thread.h"
-#include "gxjb_test_vm.h"
+#include "java_calls.h"
 #include "odbc_test_support.h"
 #include "req_module.h"
 
 namespace {
 
-class OdbcFromJava : public odbctest::OdbcTest {
+class OdbcFromJava : public odbctest::OdbcTest, protected GXJavaCalls {
  protected:
   void SetUp() override {
     OdbcTest::SetUp();
-    m_ee = EE();
-    ASSERT_NE(m_ee, nullptr);
-    m_scope.emplace(GXJvmEnv(m_ee), 512);
+    StartJava();
     WriteSharedDataSources("");
     beforeInit = [this](IGXContext* c) {
       GXCreateModuleThread(threads.put());
@@ -34,7 +33,7 @@ class OdbcFromJava : public odbctest::OdbcTest {
       requests = GXPtr<GXReqModule>::Adopt(new GXReqModule());
       requests->Init(c);
     };
-    Start(odbctest::Conf().Library(1, odbctest::kDriverManager));
+    Start(conf);
     props = GXPtr<IGXValList>::Adopt(GXCreateValList());
     GXSetValListString(props.get(), "DSN", "books");
     m_module = Keep(GXJavaConstructorCOM("com/tavoware/odbc/DSODBCModule", static_cast<IGXModuleData*>(module.get())));
@@ -42,50 +41,30 @@ class OdbcFromJava : public odbctest::OdbcTest {
     m_props = Keep(GXJavaConstructorCOM("com/tavoware/util/ValList", props.get()));
   }
   void TearDown() override {
-    EXPECT_FALSE(Env()->ExceptionCheck());
-    Env()->ExceptionClear();
-    for (HObject* o : m_kept) execute_java_dynamic_method(m_ee, o, "COMClear", "()I");
-    m_scope.reset();
+    EndJava();
     Stop();
     if (requests) requests->Uninit(nullptr);
     requests.reset();
     threads.reset();
     OdbcTest::TearDown();
   }
-  JNIEnv* Env() { return GXJvmEnv(m_ee); }
-  HObject* Keep(HObject* o) {
-    if (o) m_kept.push_back(o);
-    return o;
-  }
-  bool Is(HObject* o, const char* cls) { return o && Env()->IsInstanceOf(o, Env()->FindClass(cls)); }
-  template <class... A>
-  HObject* Obj(HObject* o, const char* m, const char* sig, A... a) {
-    auto* r = GXJvmHandle<HObject>(reinterpret_cast<jobject>(execute_java_dynamic_method(m_ee, o, m, sig, a...)));
-    if (Is(r, "com/tavoware/types/COM")) Keep(r);
-    return r;
-  }
-  template <class... A>
-  jint Int(HObject* o, const char* m, const char* sig, A... a) {
-    return static_cast<jint>(execute_java_dynamic_method(m_ee, o, m, sig, a...));
-  }
   HObject* Connect() {
     return Obj(m_module, "createConnnative", "(IILcom/tavoware/types/COM;)Lcom/tavoware/data/DataConn;", 0, 1, m_props);
   }
   HObject* JavaQuery(const char* sql) { return Keep(GXJavaConstructorCOM("com/tavoware/data/Query", Query(sql).get())); }
-  HObject* Execute(HObject* conn, const char* sql) {
+  HObject* Execute(HObject* conn, const char* sql, HObject* trans = nullptr) {
     return Obj(conn, "executeQuerynative",
                "(ILcom/tavoware/types/COM;Lcom/tavoware/types/COM;Lcom/tavoware/types/COM;)Lcom/tavoware/data/ResultSet;",
-               0, JavaQuery(sql), nullptr, nullptr);
+               0, JavaQuery(sql), trans, nullptr);
   }
+  jint Release(HObject* o) { return Int(o, "COMClear", "()I"); }
   // The native object a Java object holds, as the interface.
   template <class I>
   GXPtr<I> Held(HObject* o, const GUID& iid) {
     return GXPtr<I>::Adopt(static_cast<I*>(GXJavaGetInterface(GXJvmHandle<Hcom_tavoware_types_COM>(o), iid)));
   }
 
-  ExecEnv* m_ee = nullptr;
-  std::optional<GXJvmCallScope> m_scope;
-  std::vector<HObject*> m_kept;
+  odbctest::Conf conf = odbctest::Conf().Library(1, odbctest::kDriverManager);  // set before SetUp
   GXPtr<IGXModuleThread> threads;
   GXPtr<GXReqModule> requests;
   GXPtr<IGXValList> props;
@@ -223,6 +202,72 @@ TEST_F(OdbcFromJava, PendingResultSetAnswersNotCompleteUntilItsOrderIsDone) {
   EXPECT_EQ(reinterpret_cast<jobject>(
                 execute_java_dynamic_method(m_ee, async, "asyncQuerynative", sig, 0, nullptr, nullptr, nullptr, nullptr)),
             nullptr);
+}
+
+// The resource the driver registers for a connection in a transaction,
+// driven from Java: the vote, then the work committed or rolled back, seen
+// from another connection.
+TEST_F(OdbcFromJava, TransResourceVotesThenCommitsOrRollsBack) {
+  HObject* conn = Connect();
+  Execute(conn, "CREATE TABLE moves (id integer)");
+  const struct {
+    const char* what;
+    const char* end;
+    jint rowsAfter;
+  } cases[] = {{"committed", "commitnative", 1}, {"rolled back", "rollbacknative", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto trans = GXPtr<OneResourceTrans>::Adopt(new OneResourceTrans);
+    HObject* javaTrans = Keep(GXJavaConstructorCOM("com/tavoware/types/COM", static_cast<IGXTrans*>(trans.get())));
+    ASSERT_NE(Execute(conn, "INSERT INTO moves VALUES (1)", javaTrans), nullptr) << AllRecords();
+    ASSERT_NE(trans->Resource(), nullptr);
+    HObject* resource = Keep(GXJavaConstructorCOM("com/tavoware/odbc/DSODBCTransRes", trans->Resource()));
+    EXPECT_EQ(Int(resource, "preparenative", "()I"), static_cast<jint>(GX_TRANS_VOTE_COMMIT));
+    EXPECT_EQ(Int(resource, c.end, "()I"), 0);
+    HObject* other = Connect();
+    HObject* count = Execute(other, "SELECT count(*) FROM moves");
+    ASSERT_NE(count, nullptr);
+    EXPECT_EQ(Int(count, "getValueIntnative", "(I)I", 1), c.rowsAfter);
+    Release(count);
+    Release(other);
+  }
+  // Auto-commit is on again: this row is seen at once.
+  Execute(conn, "INSERT INTO moves VALUES (2)");
+  HObject* other = Connect();
+  HObject* count = Execute(other, "SELECT count(*) FROM moves");
+  EXPECT_EQ(Int(count, "getValueIntnative", "(I)I", 1), 2);
+}
+
+// The cleaner's callback of the driver's connection cache, called from
+// Java: a free connection stays until its idle time is over, then is closed
+// and its item dropped. The module's own timer is set far off, so only the
+// Java call cleans.
+class OdbcCacheFromJava : public OdbcFromJava {
+ protected:
+  void SetUp() override {
+    manual = std::make_shared<GXManualClock>();
+    clock = manual;
+    conf.Line("DAE\\ODBC", "CacheCleanInterval = 3600").Line("DAE\\ODBC", "CacheConnTimeOut = 15");
+    OdbcFromJava::SetUp();
+  }
+  std::shared_ptr<GXManualClock> manual;
+};
+
+TEST_F(OdbcCacheFromJava, CleanerCallbackClosesAnIdleConnection) {
+  HObject* conn = Connect();
+  ASSERT_TRUE(Is(conn, "com/tavoware/data/DataConn")) << AllRecords();
+  Release(conn);  // free in the cache from now on
+  ASSERT_EQ(module->ConnCache().Count(), 1u);
+  auto callback = GXPtr<IGXEventTimerCallback>::Adopt(new GXConnCacheCB<GXDSODBCModule>(module.get()));
+  HObject* cleaner = Keep(GXJavaConstructorCOM("com/tavoware/odbc/ConnCacheCB", callback.get()));
+  manual->Advance(std::chrono::seconds(10));
+  EXPECT_EQ(Int(cleaner, "executenative", "()I"), 0);
+  EXPECT_EQ(module->ConnCache().Count(), 1u) << "idle 10 s of 15";
+  EXPECT_EQ(module->Stats().connectionsOpen.load(), 1u);
+  manual->Advance(std::chrono::seconds(10));
+  EXPECT_EQ(Int(cleaner, "executenative", "()I"), 0);
+  EXPECT_EQ(module->ConnCache().Count(), 0u);
+  EXPECT_EQ(module->Stats().connectionsOpen.load(), 0u);
 }
 
 }  // namespace
