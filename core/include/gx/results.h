@@ -48,6 +48,8 @@ constexpr HRESULT GXE_CF_AGGREGATION = 0x80240016;// cfdll set: aggregation requ
 constexpr HRESULT GXE_WRONGTYPE = 0x80240012;      // a value is of another type than the one asked for
 constexpr HRESULT GXE_CLOSED = 0x80240013;         // the object was closed and takes nothing more
 constexpr HRESULT GXE_FILE = 0x80240017;           // a file is damaged or cannot be read or written
+// A message queue (gx/msgqueue.h) was closed: a reader's loop ends.
+constexpr HRESULT GXE_QUEUE_CLOSED = 0x80080010;
 
 // The two code sets, for code shared by classes of either kind.
 struct GXCodeSet {
