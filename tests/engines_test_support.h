@@ -39,6 +39,15 @@ struct EngineSpec {
   bool sticky = false;         // HTTP\Sticky
   int replyTimeoutSeconds = 0;  // REQP\ReplyTimeoutSeconds (0: not set)
   std::string instance = "";   // the server instance it belongs to; empty: kInstance
+  std::string host = "127.0.0.1";  // ENG\<n>\Host, and the listener's Address when not loopback
+  std::vector<std::string> launcher{};  // runs gxengine (e.g. ip netns exec gx0); empty: run directly
+  std::vector<std::string> environment{};  // more NAME=value for the process
+  struct Number {
+    std::string key;  // below the instance key, e.g. "CONN"
+    std::string name;
+    uint32_t value;
+  };
+  std::vector<Number> numbers{};  // more settings of this engine
 };
 
 // The result cache goes before the step module, whose HTTP and peer step
@@ -72,10 +81,16 @@ class EngineSet {
   void Start(size_t n) {
     WriteConf(n);
     m_processes[n] = std::make_unique<EngineProcess>();
-    m_processes[n]->Start(m_dirs[n]->Path(),
-                          {"GX_CONF=" + m_dirs[n]->File("gx.conf"),
-                           std::string("PATH=") + GX_ENGINE_BIN_DIR + ":/usr/bin:/bin"},
-                          "gxengine", {"-cset", InstanceOf(n), "-eng", std::to_string(n)});
+    std::vector<std::string> environment{"GX_CONF=" + m_dirs[n]->File("gx.conf"),
+                                         std::string("PATH=") + GX_ENGINE_BIN_DIR + ":/usr/bin:/bin:/usr/sbin:/sbin"};
+    const EngineSpec& spec = m_specs[n];
+    environment.insert(environment.end(), spec.environment.begin(), spec.environment.end());
+    std::vector<std::string> args(spec.launcher.empty() ? spec.launcher.begin() : spec.launcher.begin() + 1,
+                                  spec.launcher.end());
+    if (!spec.launcher.empty()) args.push_back("gxengine");
+    args.insert(args.end(), {"-cset", InstanceOf(n), "-eng", std::to_string(n)});
+    m_processes[n]->Start(m_dirs[n]->Path(), environment, spec.launcher.empty() ? "gxengine" : spec.launcher[0],
+                          args);
   }
 
   // True once engine n runs with its connection listener (and its front
@@ -144,9 +159,10 @@ class EngineSet {
       const std::string instance = std::string(kServerRoot) + InstanceOf(n);
       const EngineSpec& s = m_specs[n];
       conf.Key(instance + "\\ENG\\" + std::to_string(n))
-          .Text("Host", "127.0.0.1")
+          .Text("Host", s.host)
           .Number("Port", s.port)
           .Number("ID", s.id);
+      if (s.host != "127.0.0.1") conf.Text("Address", s.host);
       if (s.httpPort) conf.Key(instance + "\\ENG\\" + std::to_string(n) + "\\HTTP").Number("Port", s.httpPort);
     }
     const EngineSpec& me = m_specs[self];
@@ -154,6 +170,8 @@ class EngineSet {
     conf.Key(instance + "\\HTTP").Number("Port", me.httpPort).Number("Sticky", me.sticky ? 1 : 0);
     if (me.replyTimeoutSeconds > 0)
       conf.Key(instance + "\\REQP").Number("ReplyTimeoutSeconds", static_cast<uint32_t>(me.replyTimeoutSeconds));
+    for (const EngineSpec::Number& setting : me.numbers)
+      conf.Key(instance + "\\" + setting.key).Number(setting.name, setting.value);
     conf.Key(instance + "\\ENGINE")
         .Text("LogFile", Log(self))
         .Text("LibraryDir", GX_TEST_LIB_DIR)

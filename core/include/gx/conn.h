@@ -86,10 +86,10 @@ struct IGXConn : IGXObject {
     return GXE_NOTAVAILABLE;
   }
   // The engine the peer proved to be in its key proof: the IPv4 address
-  // (host order) and port of its ENG\<n> entry, 0 and 0 for a process
-  // without a listener (a tool). A protocol whose messages name their
-  // sender checks the name against it. GXE_NOTAVAILABLE from a connection
-  // that cannot tell.
+  // (host order) and port of its ENG\<n> entry. A protocol whose messages
+  // name their sender checks the name against it. GXE_NOTAVAILABLE, with 0
+  // and 0, for a process without a listener (a tool: it proved the key but
+  // is no engine), and from a connection that cannot tell.
   virtual HRESULT GetPeerEngine(unsigned long* host, unsigned short* port) {
     (void)host;
     (void)port;

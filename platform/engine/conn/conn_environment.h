@@ -43,6 +43,7 @@ struct ConnEnvironment {
   std::atomic<int32_t> proofTimeoutSeconds{3};   // a listener's clients prove within this
   std::atomic<int32_t> maxProofsPerAddress{8};   // clients of one address proving at once
   std::atomic<int32_t> idleSeconds{300};         // a request connection unused this long is closed
+  std::atomic<int32_t> breakDetectSeconds{15};   // ConnBreakDetection(1): a silent peer breaks within this
   // What this process's hellos say it is: the engine of its listener, 0:0
   // (a tool) until it listens.
   std::atomic<uint64_t> selfIdentity{0};

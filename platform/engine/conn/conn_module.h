@@ -12,6 +12,8 @@
 //   CONN\ProofTimeoutSeconds    3         1-60             a listener's client proves the key within this
 //   CONN\MaxProofsPerAddress    8         1-64             clients of one address proving at once
 //   CONN\IdleSeconds            300       1-86400          a request connection unused this long is closed
+//   CONN\BreakDetectSeconds     15        2-3600           with ConnBreakDetection(1), a peer silent on the
+//                                                          network breaks the connection within this
 //
 // and, below this engine's own key, ENG\<n>\Address (text, numeric IPv4,
 // default "127.0.0.1"): where the engine's listener listens ("0.0.0.0":
@@ -57,6 +59,7 @@ class GXConnModule final : public GXModuleBase<IGXModule> {
                                  {40, "ProofTimeoutSeconds", &m_env->proofTimeoutSeconds, 3, 1, 60},
                                  {50, "MaxProofsPerAddress", &m_env->maxProofsPerAddress, 8, 1, 64},
                                  {60, "IdleSeconds", &m_env->idleSeconds, 300, 1, 86400},
+                                 {70, "BreakDetectSeconds", &m_env->breakDetectSeconds, 15, 2, 3600},
                              }};
 };
 

@@ -20,6 +20,7 @@
 #include "gx/iids.h"
 #include "gx/object.h"
 #include "gx/value.h"
+#include "socket_options.h"
 
 namespace gx::conn {
 
@@ -403,9 +404,12 @@ HRESULT GXTcpConn::CreateStream(unsigned long kind, unsigned long requestKey, IG
   return GX_OK;
 }
 
-HRESULT GXTcpConn::ConnBreakDetection(unsigned long) {
-  // Every break is seen by the reader and reported through RecvBuffer.
-  return GX_OK;
+HRESULT GXTcpConn::ConnBreakDetection(unsigned long on) {
+  // A break is seen by the reader and reported through RecvBuffer (and so
+  // to the protocol manager's watchers); these options make a silent peer
+  // break the connection within CONN\BreakDetectSeconds.
+  const int seconds = on ? m_env->breakDetectSeconds.load(std::memory_order_relaxed) : 0;
+  return SetBreakDetection(m_fd, seconds) ? GX_OK : GXE_NOTAVAILABLE;
 }
 
 // --- receiving ---------------------------------------------------------------
@@ -628,7 +632,8 @@ HRESULT GXTcpConn::GetPeerEngine(unsigned long* host, unsigned short* port) {
   if (!m_seal) return GXE_NOTAVAILABLE;
   *host = m_peerEngine.address;
   *port = m_peerEngine.port;
-  return GX_OK;
+  // A tool proved the key but is no engine: nothing it names can be checked.
+  return m_peerEngine.IsTool() ? GXE_NOTAVAILABLE : GX_OK;
 }
 
 HRESULT GXTcpConn::GetPeer(uint32_t* address, uint16_t* port, bool* keyProven) {

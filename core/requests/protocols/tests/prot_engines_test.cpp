@@ -91,7 +91,9 @@ TEST(ProtEnginesTest, KindsFlowBothWaysAndKillingThePeerTellsKindEightOncePerCon
 
   // B takes each kind from A, in order, past the kind nobody registered.
   ASSERT_TRUE(WaitFor([&] { return b.Traced("4 ping:2"); }, kGenerousWait)) << b.Dump() << a.Dump();
-  EXPECT_EQ(b.Trace(), (std::vector<std::string>{"4 ping:1", "6 req:1", "8 sync:1", "4 ping:2"}));
+  // The kind-8 handler sees the engine A's connection proved to be.
+  const std::string fromA = "8 sync:1 from 127.0.0.1:" + std::to_string(portOfA);
+  EXPECT_EQ(b.Trace(), (std::vector<std::string>{"4 ping:1", "6 req:1", fromA, "4 ping:2"}));
   EXPECT_GE(LineWith(Lines(ReadFile(b.Log())), {"0x800F0003", "kind 12 "}), 0) << b.Dump();
   // and A gets B's answers on the same connection.
   ASSERT_TRUE(WaitFor([&] { return a.Traced("6 pong:2"); }, kGenerousWait)) << a.Dump();

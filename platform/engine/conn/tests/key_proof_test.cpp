@@ -113,7 +113,7 @@ TEST(KeyProofTest, AListenerRefusesEachBadHelloAndProofOnce) {
   unsigned short peerPort = 0;
   ASSERT_EQ(b.notices.Conn(1)->GetPeerEngine(&host, &peerPort), GX_OK);
   EXPECT_EQ((EngineIdentity{static_cast<uint32_t>(host), peerPort}), kListed);
-  ASSERT_EQ(b.notices.Conn(2)->GetPeerEngine(&host, &peerPort), GX_OK);
+  EXPECT_EQ(b.notices.Conn(2)->GetPeerEngine(&host, &peerPort), GXE_NOTAVAILABLE) << "a tool is no engine";
   EXPECT_TRUE((EngineIdentity{static_cast<uint32_t>(host), peerPort}).IsTool());
 }
 
