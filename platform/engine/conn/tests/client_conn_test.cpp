@@ -117,7 +117,9 @@ TEST(ClientConnTest, OpeningsOnClientAndEngineListeners) {
     EXPECT_EQ(seen.keyProven, c.keyProven);
     unsigned long host = 0;
     unsigned short enginePort = 0;
-    EXPECT_EQ(conn->GetPeerEngine(&host, &enginePort) == GX_OK, c.keyProven);
+    // Neither a client nor a key holder that names no engine (a tool) is
+    // an engine whose messages could name it.
+    EXPECT_EQ(conn->GetPeerEngine(&host, &enginePort), GXE_NOTAVAILABLE);
   }
 }
 
