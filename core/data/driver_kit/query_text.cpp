@@ -104,3 +104,16 @@ bool GXIsIdentifier(const char* name) {
   return !start;
 }
 
+
+GXRowBufferLimits GXResultSetLimits(const GXRowBufferProps& props, uint32_t initRows, uint32_t maxRows,
+                                    uint32_t maxSize, uint32_t maxBuffSize) {
+  GXRowBufferLimits limits;
+  limits.rowsPerFetch = props.initRows ? props.initRows : initRows;
+  if (limits.rowsPerFetch == 0) limits.rowsPerFetch = 1;
+  if (props.buffering) {
+    limits.maxRows = props.maxRows ? props.maxRows : maxRows;
+    limits.maxSize = props.maxSize ? props.maxSize : maxSize;
+    if (maxBuffSize) limits.bufferLimit = maxBuffSize;
+  }
+  return limits;
+}

@@ -29,6 +29,20 @@ struct GXRowBufferProps {
 // RS_MAX_ROWS, RS_MAX_SIZE. Without RS_BUFFERING none of them is read.
 GXRowBufferProps GXParseRowBufferProps(IGXValList* properties);
 
+// What a result set holds to: rows per fetch (the query's, else
+// RSBufferInitRows, at least 1) and, with buffering, the query's maximum
+// rows and size (else RSBufferMaxRows, RSBufferMaxSize) and the buffer's
+// limit (RSBufferMaxBuffSize, else 65,536,000 bytes); without buffering one
+// row, one byte and that default limit.
+struct GXRowBufferLimits {
+  unsigned long rowsPerFetch = 1;
+  unsigned long maxRows = 1;
+  unsigned long maxSize = 1;
+  unsigned long bufferLimit = 65536000;
+};
+GXRowBufferLimits GXResultSetLimits(const GXRowBufferProps& props, uint32_t initRows, uint32_t maxRows,
+                                    uint32_t maxSize, uint32_t maxBuffSize);
+
 // A name that may stand in SQL unquoted: letters, digits, '_', '$', '#',
 // not starting with a digit, parts joined by single dots (owner.table,
 // catalog.owner.table), at most 128 characters.

@@ -21,9 +21,14 @@
 // GetColumnOrdinal to their ordinal forms, the order operations answer
 // 0x8024000D (a driver's result set has no order of its own), and Flush is
 // Close(0).
+//
+// GXDescribedResultSet<Table>: a driver's result set whose columns are
+// described by a table of its driver (m_table): the column operations are
+// the table's, 0x8024000D without one.
 #pragma once
 
 #include "gx/dataaccess.h"
+#include "gx/ptr.h"
 #include "gx/results.h"
 
 template <class Derived>
@@ -156,4 +161,28 @@ class GXDriverResultSetBase : public IGXResultSet {
 
  protected:
   ~GXDriverResultSetBase() = default;
+};
+
+template <class Table>
+class GXDescribedResultSet : public GXDriverResultSetBase {
+ public:
+  HRESULT EnumColumns(IGXColumn** out) override {
+    if (!out) return GXE_POINTER;
+    *out = nullptr;
+    return m_table ? m_table->EnumColumns(out) : GXE_NOTAVAILABLE;
+  }
+  HRESULT EnumColumnReset() override { return m_table ? m_table->EnumColumnReset() : GXE_NOTAVAILABLE; }
+  HRESULT GetColumnByOrd(unsigned long ordinal, IGXColumn** out) override {
+    if (!out) return GXE_POINTER;
+    *out = nullptr;
+    return m_table ? m_table->GetColumnByOrd(ordinal, out) : GXE_NOTAVAILABLE;
+  }
+  HRESULT GetColumnOrdinal(const char* column, unsigned long* out) override {
+    if (!out) return GXE_POINTER;
+    return m_table ? m_table->GetColumnOrdinal(column, out) : GXE_NOTAVAILABLE;
+  }
+
+ protected:
+  ~GXDescribedResultSet() = default;
+  GXPtr<Table> m_table;  // the description, or null
 };

@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr unsigned long kDefaultBufferLimit = 65536000;
 constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 // The bytes of a LONG that GetValueInt and GetValueString read.
@@ -49,16 +48,12 @@ GXDSORCLResultSet::GXDSORCLResultSet(GXDSORCLConn* conn, GXDSORCLModule* module,
   m_cursor->AddRef();
   const GXDriverSettings& config = m_module->Config();
   m_logicalNull = config.logicalNull != 0;
-  m_rowsPerFetch = props.initRows ? props.initRows : config.rsBufferInitRows;
-  if (m_rowsPerFetch == 0) m_rowsPerFetch = 1;
-  if (m_buffering) {
-    m_maxRows = props.maxRows ? props.maxRows : config.rsBufferMaxRows;
-    m_maxSize = props.maxSize ? props.maxSize : config.rsBufferMaxSize;
-    m_bufferLimit = config.rsBufferMaxBuffSize ? config.rsBufferMaxBuffSize : kDefaultBufferLimit;
-  } else {
-    m_maxRows = m_maxSize = 1;
-    m_bufferLimit = kDefaultBufferLimit;
-  }
+  const GXRowBufferLimits limits = GXResultSetLimits(props, config.rsBufferInitRows, config.rsBufferMaxRows,
+                                                     config.rsBufferMaxSize, config.rsBufferMaxBuffSize);
+  m_rowsPerFetch = limits.rowsPerFetch;
+  m_maxRows = limits.maxRows;
+  m_maxSize = limits.maxSize;
+  m_bufferLimit = limits.bufferLimit;
   Describe();
 }
 
@@ -370,24 +365,6 @@ HRESULT GXDSORCLResultSet::GetNumColumns(unsigned long* out) {
   if (!m_table) return GXE_NOTAVAILABLE;
   *out = static_cast<unsigned long>(m_columns.size());
   return GX_OK;
-}
-
-// --- Columns ------------------------------------------------------------------------------
-
-HRESULT GXDSORCLResultSet::EnumColumns(IGXColumn** out) {
-  if (!out) return GXE_POINTER;
-  *out = nullptr;
-  return m_table ? m_table->EnumColumns(out) : GXE_NOTAVAILABLE;
-}
-HRESULT GXDSORCLResultSet::EnumColumnReset() { return m_table ? m_table->EnumColumnReset() : GXE_NOTAVAILABLE; }
-HRESULT GXDSORCLResultSet::GetColumnByOrd(unsigned long ordinal, IGXColumn** out) {
-  if (!out) return GXE_POINTER;
-  *out = nullptr;
-  return m_table ? m_table->GetColumnByOrd(ordinal, out) : GXE_NOTAVAILABLE;
-}
-HRESULT GXDSORCLResultSet::GetColumnOrdinal(const char* column, unsigned long* out) {
-  if (!out) return GXE_POINTER;
-  return m_table ? m_table->GetColumnOrdinal(column, out) : GXE_NOTAVAILABLE;
 }
 
 // --- Values -------------------------------------------------------------------------------

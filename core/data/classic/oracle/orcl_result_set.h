@@ -41,7 +41,7 @@ constexpr uint32_t GXM_ORCL_RS_NOTDATE = 0x8029004B;
 constexpr uint32_t GXM_ORCL_RS_NOCOLUMN = 0x8029004C;
 constexpr uint32_t GXM_ORCL_RS_CANNOT = 0x8029004F;
 
-class GXDSORCLResultSet final : public GXDriverResultSetBase, public GXDSORCLErrorFace {
+class GXDSORCLResultSet final : public GXDescribedResultSet<GXDSORCLTable>, public GXDSORCLErrorFace {
  public:
   // ownsCursor: the cursor is this result set's alone (else a prepared
   // statement's, whose query is cancelled when the rows are given up).
@@ -63,10 +63,6 @@ class GXDSORCLResultSet final : public GXDriverResultSetBase, public GXDSORCLErr
   HRESULT GetValueBuffByOrd(unsigned long ordinal, IGXBuffer** out) override;
   HRESULT GetValuePieceByOrd(unsigned long ordinal, IGXBuffer** out, unsigned long pieceSize,
                              unsigned long* length) override;
-  HRESULT EnumColumns(IGXColumn** out) override;
-  HRESULT EnumColumnReset() override;
-  HRESULT GetColumnByOrd(unsigned long ordinal, IGXColumn** out) override;
-  HRESULT GetColumnOrdinal(const char* column, unsigned long* out) override;
   HRESULT GetValueSize(unsigned long ordinal, unsigned long* out) override;
   HRESULT Close(unsigned long flags) override;
   HRESULT GetValueInt(unsigned long ordinal, unsigned long* out) override;
@@ -171,7 +167,6 @@ class GXDSORCLResultSet final : public GXDriverResultSetBase, public GXDSORCLErr
   GXDSORCLModule* m_module;  // counted
   GXCda* m_cursor;           // counted, null once given back
   cda_def* m_cda;            // the cursor's data area while held
-  GXPtr<GXDSORCLTable> m_table;  // the description, or null
   std::vector<Column> m_columns;
   unsigned long m_columnCount = 0;
   std::unique_ptr<uint8_t[]> m_fetchBlock;          // what ofen fills

@@ -36,34 +36,10 @@ HRESULT GXDSORCLColumn::QueryInterface(const GUID& iid, void** out) {
                       GX_CFDLL_CODES);
 }
 
-// The table holds one reference; while anyone else holds the column, the
-// column holds its table.
-unsigned long GXDSORCLColumn::AddRef() {
-  std::lock_guard hold(m_mutex);
-  if (++m_count == 2 && m_table) m_table->AddRef();
-  return m_count;
-}
-
 unsigned long GXDSORCLColumn::Release() {
-  GXDSORCLTable* drop = nullptr;
-  unsigned long n;
-  {
-    std::lock_guard hold(m_mutex);
-    n = --m_count;
-    if (n == 1) drop = m_table;
-  }
+  const unsigned long n = m_hold.Down();
   if (n == 0) delete this;
-  if (drop) drop->Release();
   return n;
-}
-
-HRESULT GXDSORCLColumn::GetTable(IGXTable** out) {
-  if (!out) return GXE_CF_POINTER;
-  *out = nullptr;
-  if (!m_table) return GXE_CF_FAIL;
-  m_table->AddRef();
-  *out = m_table;
-  return GX_OK;
 }
 
 HRESULT GXDSORCLColumn::GetName(char* buffer, unsigned long size) {
@@ -81,8 +57,8 @@ unsigned long GXDSORCLColumn::DBType() const {
 HRESULT GXDSORCLColumn::GetType(unsigned long* out) {
   if (!out) return GXE_CF_POINTER;
   *out = DBType();
-  if (*out == GXDT_NONE && m_table && m_table->Module())
-    m_table->Module()->Log(GXM_ORCL_BADTYPE, 2, static_cast<long>(m_desc.type));
+  if (*out == GXDT_NONE && m_hold.TableOf() && m_hold.TableOf()->Module())
+    m_hold.TableOf()->Module()->Log(GXM_ORCL_BADTYPE, 2, static_cast<long>(m_desc.type));
   return GX_OK;
 }
 
@@ -129,8 +105,6 @@ GXDSORCLTable::~GXDSORCLTable() {
     m_ops->Detach();
     m_ops->Release();
   }
-  for (GXDSORCLColumn* c : m_columns)
-    if (c) c->Release();
   if (m_connection) m_connection->Release();
   if (m_module) m_module->Release();
 }
@@ -162,9 +136,7 @@ HRESULT GXDSORCLTable::AddColumn(GXDSORCLColumnDesc desc) {
     if (m_module) m_module->Log(GXM_ORCL_NOCOLUMNMEMORY, 2);
     return GXE_NOTAVAILABLE;
   }
-  if (position > m_columns.size()) m_columns.resize(position, nullptr);
-  if (GXDSORCLColumn* old = m_columns[position - 1]) old->Release();
-  m_columns[position - 1] = column;
+  PlaceColumn(position, column);
   if (!m_byName.emplace(std::move(key), position).second) {
     if (m_module) m_module->Log(GXM_ORCL_DUPLICATE, 2, column->Desc().name);
     return GXE_CF_FAIL;
@@ -202,46 +174,6 @@ HRESULT GXDSORCLTable::GetName(char* buffer, unsigned long size) {
 HRESULT GXDSORCLTable::GetType(unsigned long* out) {
   if (!out) return GXE_CF_POINTER;
   *out = m_type;
-  return GX_OK;
-}
-
-HRESULT GXDSORCLTable::GetNumColumns(unsigned long* out) {
-  if (!out) return GXE_CF_FAIL;
-  *out = ColumnCount();
-  return GX_OK;
-}
-
-HRESULT GXDSORCLTable::EnumColumns(IGXColumn** out) {
-  if (!out) return GXE_CF_FAIL;
-  *out = nullptr;
-  GXDSORCLColumn* c = Column(m_enum);
-  if (!c) return GXE_CF_FAIL;
-  ++m_enum;
-  c->AddRef();
-  *out = c;
-  return GX_OK;
-}
-
-HRESULT GXDSORCLTable::EnumColumnReset() {
-  m_enum = 1;
-  return GX_OK;
-}
-
-HRESULT GXDSORCLTable::GetColumn(const char* name, IGXColumn** out) {
-  if (!out) return GXE_CF_FAIL;
-  *out = nullptr;
-  unsigned long position = 0;
-  if (!name || GetColumnOrdinal(name, &position) != GX_OK) return GXE_CF_FAIL;
-  return GetColumnByOrd(position, out);
-}
-
-HRESULT GXDSORCLTable::GetColumnByOrd(unsigned long position, IGXColumn** out) {
-  if (!out) return GXE_CF_POINTER;
-  *out = nullptr;
-  GXDSORCLColumn* c = Column(position);
-  if (!c) return GXE_CF_FAIL;
-  c->AddRef();
-  *out = c;
   return GX_OK;
 }
 

@@ -22,6 +22,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "driver_kit/column_table.h"
 #include "driver_kit/row_values.h"
 #include "gx/basic.h"
 #include "gx/dataaccess.h"
@@ -69,14 +70,14 @@ struct GXDSORCLColumnDesc {
 
 class GXDSORCLColumn final : public IGXColumn {
  public:
-  GXDSORCLColumn(GXDSORCLColumnDesc desc, GXDSORCLTable* table) : m_desc(std::move(desc)), m_table(table) {}
+  GXDSORCLColumn(GXDSORCLColumnDesc desc, GXDSORCLTable* table) : m_desc(std::move(desc)), m_hold(table) {}
   GXDSORCLColumn(const GXDSORCLColumn&) = delete;
   GXDSORCLColumn& operator=(const GXDSORCLColumn&) = delete;
 
   HRESULT QueryInterface(const GUID& iid, void** out) override;
-  unsigned long AddRef() override;
+  unsigned long AddRef() override { return m_hold.Up(); }
   unsigned long Release() override;
-  HRESULT GetTable(IGXTable** out) override;
+  HRESULT GetTable(IGXTable** out) override { return m_hold.GetTable(out); }
   HRESULT GetName(char* buffer, unsigned long size) override;
   // The value kind of the Oracle type; a number of scale 0 and precision up
   // to 38 is an integer (6). 0 for a type without one (logged).
@@ -96,13 +97,11 @@ class GXDSORCLColumn final : public IGXColumn {
  private:
   ~GXDSORCLColumn() = default;
   GXDSORCLColumnDesc m_desc;
-  std::mutex m_mutex;
-  unsigned long m_count = 1;  // the table's reference
+  GXTableColumnRef<GXDSORCLTable> m_hold;
   GXDllLock m_lock;
-  GXDSORCLTable* m_table;  // counted while a caller holds the column
 };
 
-class GXDSORCLTable final : public GXRowSetters<GXDSORCLTable>, public GXDSORCLErrorFace {
+class GXDSORCLTable final : public GXColumnTable<GXDSORCLTable, GXDSORCLColumn>, public GXDSORCLErrorFace {
  public:
   // connection, module: counted, either may be null. withTableOps: answer
   // IGXTableOps with an object of this table.
@@ -116,11 +115,6 @@ class GXDSORCLTable final : public GXRowSetters<GXDSORCLTable>, public GXDSORCLE
   // GetTable and of result sets).
   HRESULT GetDataConn(IGXDataConn** out) override;
   HRESULT GetName(char* buffer, unsigned long size) override;
-  HRESULT EnumColumns(IGXColumn** out) override;
-  HRESULT EnumColumnReset() override;
-  HRESULT GetNumColumns(unsigned long* out) override;
-  HRESULT GetColumn(const char* name, IGXColumn** out) override;
-  HRESULT GetColumnByOrd(unsigned long ordinal, IGXColumn** out) override;
   HRESULT GetColumnOrdinal(const char* name, unsigned long* out) override;
   // 1 table, 2 view, 0 other.
   HRESULT GetType(unsigned long* out) override;
@@ -165,11 +159,6 @@ class GXDSORCLTable final : public GXRowSetters<GXDSORCLTable>, public GXDSORCLE
   }
   void SetTableType(unsigned long type) { m_type = type; }
 
-  // The column at a position (not counted), or null.
-  GXDSORCLColumn* Column(unsigned long position) const {
-    return position >= 1 && position <= m_columns.size() ? m_columns[position - 1] : nullptr;
-  }
-  unsigned long ColumnCount() const { return static_cast<unsigned long>(m_columns.size()); }
   // The OCI external type of a column's Oracle type; 0 when there is none
   // (logged).
   int ColumnCType(unsigned long position);
@@ -202,11 +191,9 @@ class GXDSORCLTable final : public GXRowSetters<GXDSORCLTable>, public GXDSORCLE
   GXDSORCLModule* m_module;    // counted, or null
   GXDSORCLConn* m_connection;  // counted, or null
   std::unordered_map<std::string, unsigned long> m_byName;  // upper-cased name -> position
-  std::vector<GXDSORCLColumn*> m_columns;  // by position - 1; each holds one reference of the table's
   std::string m_name;
   bool m_nameIsIdentifier = false;
   unsigned long m_type = 0;
-  unsigned long m_enum = 1;
   GXDSORCLTableOps* m_ops = nullptr;  // owned, or null
   GXRowValues m_row;
   std::vector<Bind> m_binds;  // the write being run; stable while it runs

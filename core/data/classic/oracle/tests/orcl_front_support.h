@@ -4,42 +4,13 @@
 // query objects.
 #pragma once
 
-#include "data_conn.h"
-#include "data_module.h"
-#include "gx/binder.h"
+#include "driver_front.h"
 #include "orcl_test_support.h"
 
 namespace orcltest {
 
 // Makes the Oracle driver module for its class id and keeps it for the test.
-class OrclBinder final : public IGXBinder {
- public:
-  HRESULT QueryInterface(const GUID& iid, void** out) override {
-    return GXQueryTable(iid, out, {{&IID_IUnknown, this}, {&IID_IGXObject, this}, {&IID_IGXBinder, this}});
-  }
-  unsigned long AddRef() override { return m_ref.IncrRefCount(); }
-  unsigned long Release() override {
-    unsigned long n = m_ref.DecrRefCount();
-    if (n == 0) delete this;
-    return n;
-  }
-  HRESULT Bind(const GUID& classId, unsigned long, unsigned long, IGXObject*, IGXObject** out) override {
-    *out = nullptr;
-    if (classId != CLSID_GXModuleDataSource_ORCL_Basic) return GXE_BIND_NOCLASS;
-    made = GXPtr<GXDSORCLModule>::Adopt(new GXDSORCLModule);
-    made->AddRef();
-    *out = static_cast<IGXModuleData*>(made.get());
-    return GX_OK;
-  }
-  HRESULT BindData(const GUID&, unsigned long, unsigned long, unsigned long, IGXObject*, unsigned char**,
-                   unsigned long*) override {
-    return GXE_NOTAVAILABLE;
-  }
-  GXPtr<GXDSORCLModule> made;
-
- private:
-  GXBasic m_ref;
-};
+using OrclBinder = GXModuleBinder<GXDSORCLModule>;
 
 class OrclFrontTest : public OrclTest {
  protected:
@@ -48,7 +19,7 @@ class OrclFrontTest : public OrclTest {
         "NAME = \"ORACLE_OCI\"\nGUID = \"{957B5790-E768-11D0-8BB0-00A024D18033}\"\nPRIORITY = 1\n";
     other["DAE\\DATASOURCES"] += "books = \"ORACLE_OCI\"\n";
     Start(orclLines, other, true, false);
-    binder = GXPtr<OrclBinder>::Adopt(new OrclBinder);
+    binder = GXPtr<OrclBinder>::Adopt(new OrclBinder(CLSID_GXModuleDataSource_ORCL_Basic));
     context->SetObject(GX_BINDER_NAME, 0, 0, 0, binder.get(), 0, 0, 0);
     front = GXPtr<GXDataModule>::Adopt(new GXDataModule);
     ASSERT_EQ(front->Init(context.get()), GX_OK);

@@ -20,22 +20,14 @@ class OrclResults : public OrclFrontTest {
     Run(block + "END;");
   }
   static GXPtr<IGXValList> Rows(const char* buffering, long fetchSize, long maxRows = 0) {
-    auto props = GXPtr<IGXValList>::Adopt(GXCreateValList());
-    GXSetValListString(props.get(), "RS_BUFFERING", buffering);
-    GXSetValListInt(props.get(), "RS_FETCH_SIZE", static_cast<int32_t>(fetchSize));
-    if (maxRows) GXSetValListInt(props.get(), "RS_MAX_ROWS", static_cast<int32_t>(maxRows));
-    GXSetValListInt(props.get(), "RS_MAX_SIZE", 0);
-    return props;
+    return GXResultSetProbe::Rows(buffering, fetchSize, maxRows);
   }
-  static unsigned long Count(IGXResultSet* rs) {
-    unsigned long n = 0;
-    rs->RowCount(&n);
-    return n;
-  }
+  static unsigned long Count(IGXResultSet* rs) { return GXResultSetProbe::Count(rs); }
   static long Int(IGXResultSet* rs, unsigned long ordinal) {
-    unsigned long value = 0;
-    EXPECT_EQ(rs->GetValueInt(ordinal, &value), GX_OK);
-    return static_cast<long>(value);
+    HRESULT hr = GX_OK;
+    const long n = GXResultSetProbe::Int(rs, ordinal, &hr);
+    EXPECT_EQ(hr, GX_OK);
+    return n;
   }
 };
 
