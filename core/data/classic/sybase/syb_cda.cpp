@@ -253,6 +253,7 @@ HRESULT GXCda::fetch(CS_INT* rows) {
   if (!m_command || !rows) return GXE_SYB_FAILED;
   if (m_state != kRows) return GX_SYB_NO_DATA;
   *rows = 0;
+  m_rowDataEnded = false;
   const CS_RETCODE rc = ct_fetch(m_command, CS_UNUSED, CS_UNUSED, CS_UNUSED, rows);
   if (rc == CS_FAIL) return GXE_SYB_FAILED;
   if (rc == CS_CANCELED || rc == CS_END_DATA || *rows == 0) {
@@ -265,10 +266,11 @@ HRESULT GXCda::fetch(CS_INT* rows) {
 HRESULT GXCda::getData(CS_INT column, CS_VOID* buffer, CS_INT size, CS_INT* length) {
   if (!m_command) return GXE_SYB_FAILED;
   if (!buffer || size <= 0 || column < 1) return GXE_SYB_ARG;
-  if (m_state == kDone) return GX_SYB_NO_DATA;
+  if (m_state == kDone || m_rowDataEnded) return GX_SYB_NO_DATA;
   switch (ct_get_data(m_command, column, buffer, size, length)) {
     case CS_SUCCEED: case CS_END_ITEM: return GX_OK;
-    case CS_END_DATA: m_state = kDone; return GX_OK;
+    // The end of this row's data, not of the rows: the next fetch goes on.
+    case CS_END_DATA: m_rowDataEnded = true; return GX_OK;
     default: return GXE_SYB_FAILED;
   }
 }

@@ -64,6 +64,9 @@ class GXCda final : public IGXObject {
   HRESULT executeWithInteger(const char* text, CS_INT* out, CS_INT column);
 
   bool Valid() const { return m_command != nullptr; }
+  // A result set that gave its rows up leaves the wrapper with every result
+  // consumed.
+  void SetState(State state) { m_state = state; }
   CS_COMMAND* Command() const { return m_command; }
   int32_t state() const { return m_state; }
   int32_t returnStatus() const { return m_returnStatus; }
@@ -89,6 +92,7 @@ class GXCda final : public IGXObject {
   int32_t m_kind = kNoResult;
   int32_t m_updateCount = 0;
   int32_t m_rowCount = 0;
+  bool m_rowDataEnded = false;  // the fetched row's last column read to its end
 };
 
 }  // namespace gxsyb

@@ -5,7 +5,12 @@
 #include "driver_kit/query_text.h"
 #include "gx/object.h"
 #include "gx/value.h"
+#include "syb_call_text.h"
+#include "syb_cda.h"
 #include "syb_module.h"
+#include "syb_result_set.h"
+
+using gxsyb::GXCda;
 
 GXDSSYBConn::GXDSSYBConn(GXDSSYBModule* module, CS_CONNECTION* handle, const GXCacheLogin& login)
     : m_module(module), m_handle(handle) {
@@ -105,16 +110,69 @@ HRESULT GXDSSYBConn::GetConnProps(IGXValList** out) {
   return GX_OK;
 }
 
-// --- Statements come with the driver's next part ---------------------------------------
+// --- Queries ---------------------------------------------------------------------------
 
-HRESULT GXDSSYBConn::GetTable(const char*, IGXTable** out) {
-  if (out) *out = nullptr;
+HRESULT GXDSSYBConn::QueryToString(IGXQuery* query, std::string* out) {
+  out->clear();
+  if (HRESULT hr = GXBuildQueryText(query, out); hr != GX_OK) return hr;
+  if (out->size() >= kQueryTextSize) {
+    const std::string what = "query text of " + std::to_string(out->size()) + " bytes, over its " +
+                             std::to_string(kQueryTextSize - 1);
+    m_module->Log(GXM_SYB_RECORD, 2, what);
+    Error()->SetErrorMessage(0, what.c_str(), static_cast<unsigned long>(what.size()));
+    out->clear();
+    return GXE_NOTAVAILABLE;
+  }
+  return GX_OK;
+}
+
+// Transactions of the caller are not joined yet: a query in one is refused
+// rather than run outside it.
+HRESULT GXDSSYBConn::RegisterTrans(IGXTrans* trans, const char* operation) {
+  if (!trans) return GX_OK;
+  m_module->Log(GXM_SYB_NOTRANS, 2, operation);
   return GXE_NOTAVAILABLE;
 }
-HRESULT GXDSSYBConn::ExecuteQuery(unsigned long, IGXQuery*, IGXTrans*, IGXValList*, IGXResultSet** out) {
-  if (out) *out = nullptr;
-  return GXE_NOTAVAILABLE;
+
+HRESULT GXDSSYBConn::ExecuteQuery(unsigned long flags, IGXQuery* query, IGXTrans* trans, IGXValList* properties,
+                                  IGXResultSet** out) {
+  if (!query || !out) return GXE_POINTER;
+  *out = nullptr;
+  Error()->Set("", "");
+  GXRowBufferProps rows = GXParseRowBufferProps(properties);
+  if (flags & GX_DA_BUFFER_ROWS) rows.buffering = true;
+  if (RegisterTrans(trans, "ExecuteQuery") != GX_OK) return GXE_NOTAVAILABLE;
+  std::string sql;
+  if (HRESULT hr = QueryToString(query, &sql); hr != GX_OK) return hr;
+  // A call escape is sent as "exec name arguments"; any other text as it is.
+  ResolveSYBCallableStatement(&sql, nullptr, nullptr, true, nullptr, nullptr);
+  auto cda = GXPtr<GXCda>::Adopt(new (std::nothrow) GXCda(m_handle, this));
+  if (!cda || !cda->Valid()) return GXE_OUTOFMEMORY;
+  if (cda->executeDirect(sql.c_str()) != GX_OK) {
+    DSSYBLogError(m_module, m_handle, "ExecuteQuery ", Error());
+    return GXE_NOTAVAILABLE;
+  }
+  if (properties) {
+    if (cda->rowCount() >= 0) GXSetValListInt(properties, "UPDATE_COUNT", cda->rowCount());
+  } else {
+    DSSYBLogError(m_module, m_handle, "GXDSSYBConn::ExecuteQuery ", Error());
+  }
+  auto rs = GXPtr<GXDSSYBResultSet>::Adopt(new (std::nothrow)
+                                               GXDSSYBResultSet(this, m_module, cda.get(), rows, true, false));
+  if (!rs) return GXE_OUTOFMEMORY;
+  cda.reset();
+  m_module->Stats().queriesRun++;
+  const HRESULT hr = rs->FetchNext();
+  if (hr != GX_OK && hr != GX_DA_NOMOREROWS) {
+    DSSYBLogError(m_module, m_handle, "GXDSSYBConn::ExecuteQuery ", Error());
+    return hr;
+  }
+  *out = rs.detach();
+  return GX_OK;
 }
+
+HRESULT GXDSSYBConn::ResetConn() { return GX_OK; }
+
 HRESULT GXDSSYBConn::PrepareQuery(unsigned long, IGXQuery*, IGXTrans*, IGXValList*, IGXPreparedQuery** out) {
   if (out) *out = nullptr;
   return GXE_NOTAVAILABLE;

@@ -4,12 +4,16 @@
 // its end closes and drops the connection. A connection does not hold the
 // module: the module clears its cache before it goes.
 //
-// This part is the cache side; the connection's statement operations answer
-// 0x8024000D.
+// Queries run through a command wrapper (GXCda) and come back as result
+// sets (GXDSSYBResultSet); GetTable describes a table through a query of no
+// rows. Prepared queries, calls and transactions are not provided yet
+// (0x8024000D).
 #pragma once
 
 #include <ctpublic.h>
 
+#include <functional>
+#include <initializer_list>
 #include <string>
 
 #include "driver_kit/conn_cache.h"
@@ -19,6 +23,10 @@
 #include "syb_error.h"
 
 class GXDSSYBModule;
+
+// Queries are built in at most this many bytes (the terminator included).
+constexpr size_t kQueryTextSize = 15000;
+constexpr uint32_t GXM_SYB_NOTRANS = 0x80310020;
 
 class GXDSSYBConn final : public IGXDataConn, public GXDSSYBErrorFace {
  public:
@@ -57,6 +65,16 @@ class GXDSSYBConn final : public IGXDataConn, public GXDSSYBErrorFace {
   // Runs one statement that returns no rows, reading every result; 0, or
   // 0x8024000D with the messages logged under `context`.
   HRESULT ExecuteDirect(const std::string& sql, const char* context);
+  // The statement text of a query (the kit's), refused over 15,000 bytes.
+  HRESULT QueryToString(IGXQuery* query, std::string* out);
+  // Rows of one text column of a catalogue statement whose `?` are bound to
+  // `values` (a dynamic statement); `row` gets each value ("" for NULL).
+  HRESULT CatalogueRows(const std::string& sql, std::initializer_list<const char*> values,
+                        const std::function<void(const char*)>& row);
+  // Joins the caller's transaction; not provided yet: with one, 0x8024000D
+  // (logged 0x80310020 with the operation).
+  HRESULT RegisterTrans(IGXTrans* trans, const char* operation);
+  HRESULT ResetConn();
   // Checks the two names of a trigger operation (0x80240002, logged).
   HRESULT CheckTriggerNames(const char* table, const char* name);
   // One statement through a command wrapper; a failure logged under

@@ -51,8 +51,11 @@ GXSYBDiag DSSYBLogError(GXDSSYBModule* module, CS_CONNECTION* connection, const 
   }
   if (count > clients + servers && module) module->Log(GXM_SYB_CLIENT, 2);
   ct_diag(connection, CS_CLEAR, CS_ALLMSG_TYPE, CS_UNUSED, nullptr);
-  if (diag.clientMessages + diag.serverMessages == 0) diag.lastText = what;
-  if (error)
+  const bool none = diag.clientMessages + diag.serverMessages == 0;
+  if (none) diag.lastText = what;
+  // A call that found no messages leaves the ones an earlier call of the
+  // same failure stored.
+  if (error && (!none || !error->HasCode()))
     error->SetErrorMessage(lastCode, diag.lastText.c_str(),
                            static_cast<unsigned long>(diag.lastText.size()));
   return diag;

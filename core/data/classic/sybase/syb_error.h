@@ -2,7 +2,8 @@
 // Client-Library call: every client and server message collected on the
 // connection is logged (0x80310002) with the call's context and cleared;
 // the last one's number and text go into the error object of the object
-// that failed. A message of neither kind is 0x80310001.
+// that failed (a call that found none leaves what an earlier call stored,
+// else the context). A message of neither kind is 0x80310001.
 #pragma once
 
 #include <ctpublic.h>

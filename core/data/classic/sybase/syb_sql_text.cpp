@@ -107,7 +107,9 @@ int SQLFmtToCFmt(const CS_DATAFMT& sql, CS_DATAFMT* c) {
     case 1: case 3: case 5: case 19: c->datatype = CS_BINARY_TYPE; c->maxlength += 1; return 0;
     case 6: case 7: case 8: case 11: c->datatype = CS_INT_TYPE; c->maxlength = 4; return 0;
     case 9: case 10: case 14: case 15: case 16: case 17: c->datatype = CS_FLOAT_TYPE; c->maxlength = 8; return 0;
-    case 12: case 13: c->datatype = CS_DATETIME_TYPE; c->maxlength += 1; return 0;
+    // Both held as the 8-byte datetime (a smalldatetime's own 4 bytes
+    // would not hold it).
+    case 12: case 13: c->datatype = CS_DATETIME_TYPE; c->maxlength = sizeof(CS_DATETIME); return 0;
     default: return 13;
   }
 }

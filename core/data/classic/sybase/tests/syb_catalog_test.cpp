@@ -2,10 +2,13 @@
 // owner and pattern (bound, so a quote in a pattern is only text), triggers
 // made, firing and dropped, and names that would change the statement
 // refused before anything is sent.
+#include <cstring>
 #include <set>
+#include <vector>
 
 #include "syb_cda.h"
 #include "syb_conn.h"
+#include "syb_table.h"
 #include "syb_test_support.h"
 
 namespace sybtest {
@@ -97,6 +100,98 @@ TEST_F(SybCatalog, TriggersAreMadeAndDroppedAndHostileNamesRefused) {
     }
   }
   EXPECT_EQ(Sent().size(), sent);  // nothing sent
+}
+
+// The columns of GetTable's table: name, value kind, size and nulls.
+std::vector<std::string> Columns(IGXTable* table) {
+  std::vector<std::string> out;
+  unsigned long n = 0;
+  table->GetNumColumns(&n);
+  for (unsigned long i = 1; i <= n; ++i) {
+    GXPtr<IGXColumn> column;
+    if (table->GetColumnByOrd(i, column.put()) != GX_OK) break;
+    char name[64] = "";
+    unsigned long type = 0, size = 0;
+    char nulls = 0;
+    column->GetName(name, sizeof name);
+    column->GetType(&type);
+    column->GetSize(&size);
+    column->GetNullsAllowed(&nulls);
+    out.push_back(std::string(name) + ":" + std::to_string(type) + ":" + std::to_string(size) + (nulls ? "?" : ""));
+  }
+  return out;
+}
+
+TEST_F(SybCatalog, GetTableDescribesTablesAndViewsWithoutTheirIdentity) {
+  GXCda setup(Conn()->Handle(), Conn());
+  ASSERT_EQ(setup.executeDirect("CREATE TABLE stock (id numeric(10,0) identity, Item varchar(30) not null, "
+                                "qty smallint null, at datetime null)"),
+            GX_OK);
+  struct Case {
+    const char* name;
+    unsigned long type;
+    std::vector<std::string> columns;
+  };
+  const Case cases[] = {
+      {"dbo.orders", 1, {"id:6:4?", "item:7:20?"}},
+      {"big_orders", 2, {"id:6:4?", "item:7:20?"}},
+      // The identity column is left out; the columns after it move down.
+      {"stock", 1, {"Item:7:30", "qty:6:2?", "at:2:16?"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GXPtr<IGXTable> table;
+    ASSERT_EQ(conn->GetTable(c.name, table.put()), GX_OK) << AllRecords();
+    unsigned long type = 0;
+    table->GetType(&type);
+    EXPECT_EQ(type, c.type);
+    char name[64] = "";
+    table->GetName(name, sizeof name);
+    EXPECT_STREQ(name, c.name);
+    EXPECT_EQ(Columns(table.get()), c.columns);
+  }
+  // Names are exact, letter case included.
+  GXPtr<IGXTable> stock;
+  ASSERT_EQ(conn->GetTable("stock", stock.put()), GX_OK);
+  unsigned long ordinal = 0;
+  EXPECT_EQ(stock->GetColumnOrdinal("Item", &ordinal), GX_OK);
+  EXPECT_EQ(ordinal, 1u);
+  EXPECT_EQ(stock->GetColumnOrdinal("item", &ordinal), GXE_CF_FAIL);
+  // A caller holding a column holds the table.
+  GXPtr<IGXColumn> held;
+  ASSERT_EQ(stock->GetColumnByOrd(2, held.put()), GX_OK);
+  stock.reset();
+  GXPtr<IGXTable> back;
+  ASSERT_EQ(held->GetTable(back.put()), GX_OK);
+  EXPECT_EQ(Columns(back.get()).size(), 3u);
+
+  // A column described without a name is named by its place; a second
+  // column of one name is found by position only.
+  auto described = GXPtr<GXDSSYBTable>::Adopt(new GXDSSYBTable(nullptr, module.get()));
+  CS_DATAFMT format{};
+  format.datatype = CS_INT_TYPE;
+  format.maxlength = 4;
+  EXPECT_EQ(described->AddColumn(format, 1), GX_OK);
+  std::strcpy(format.name, "n");
+  format.namelen = 1;
+  EXPECT_EQ(described->AddColumn(format, 2), GX_OK);
+  EXPECT_EQ(described->AddColumn(format, 3), GXE_CF_FAIL);
+  EXPECT_EQ(Records(0x8031002A), 1u);
+  EXPECT_EQ(Columns(described.get()), (std::vector<std::string>{"1:6:4", "n:6:4", "n:6:4"}));
+  EXPECT_EQ(described->GetColumnOrdinal("n", &ordinal), GX_OK);
+  EXPECT_EQ(ordinal, 2u);
+
+  // order_items is found exactly (no LIKE taking orderXitems for it), an
+  // unknown name is refused, and hostile names never reach the server.
+  EXPECT_EQ(conn->GetTable("order_items", stock.put()), GX_OK);
+  EXPECT_EQ(conn->GetTable("no_such_table", stock.put()), 0x80240011);
+  const size_t sent = Sent().size();
+  for (const char* hostile : {"orders; DROP TABLE audit", "orders'", "orders where 1=1 --", ""}) {
+    SCOPED_TRACE(hostile);
+    EXPECT_EQ(conn->GetTable(hostile, stock.put()), 0x80240002);
+    EXPECT_FALSE(stock);
+  }
+  EXPECT_EQ(Sent().size(), sent);
 }
 
 TEST_F(SybCatalog, ConnectionPropertiesAreTheVendorAndTheCacheThresholds) {

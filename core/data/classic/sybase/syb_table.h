@@ -1,0 +1,171 @@
+// GXDSSYBTable: a table's or a result's columns as the server describes
+// them (ct_describe), found by position or by their exact name;
+// GXDSSYBColumnDesc keeps a column's three formats (as described, as held in
+// the program, as reported to callers) and GXDSSYBColumn is its IGXColumn.
+//
+// GetTable leaves an identity column out of a table's description (the
+// server fills it): the columns after it move down one place. A column
+// without a name is named by its position.
+//
+// A column is held by its table; a caller holding a column holds its table
+// as well (the column takes a reference to the table while anyone but the
+// table holds it).
+//
+// Rows are not written through these tables yet: the row operations answer
+// 0x8024000D.
+#pragma once
+
+#include <ctpublic.h>
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
+#include "driver_kit/column_table.h"
+#include "gx/basic.h"
+#include "gx/dataaccess.h"
+#include "gx/module_glue.h"
+#include "syb_error.h"
+
+class GXDSSYBModule;
+class GXDSSYBConn;
+class GXDSSYBTable;
+class GXDSSYBColumn;
+
+// Messages of tables and columns.
+constexpr uint32_t GXM_SYB_NOTABLE = 0x8031001F;
+constexpr uint32_t GXM_SYB_BADTYPE = 0x80310025;
+constexpr uint32_t GXM_SYB_NOCOLUMNMEMORY = 0x80310029;
+constexpr uint32_t GXM_SYB_DUPLICATE = 0x8031002A;
+constexpr uint32_t GXM_SYB_NOCTYPE = 0x8031002B;
+
+// Status bits of a described column.
+constexpr CS_INT GX_SYB_NULLABLE = 0x20;
+constexpr CS_INT GX_SYB_IDENTITY = 0x8000;
+
+class GXDSSYBColumnDesc {
+ public:
+  GXDSSYBColumnDesc(const CS_DATAFMT& format, unsigned long position, const std::string& name);
+
+  unsigned long Position() const { return m_position; }
+  const std::string& Name() const { return m_name; }
+  const CS_DATAFMT& SQLFormat() const { return m_sql; }
+  const CS_DATAFMT& CFormat() const { return m_c; }
+  const CS_DATAFMT& DBFormat() const { return m_db; }
+  // The format a value of the column is bound with (one row; the caller
+  // sets the count).
+  void GetFormat(CS_DATAFMT* out) const;
+
+  CS_INT SQLType() const { return m_sql.datatype; }
+  CS_INT CType() const { return m_c.datatype; }
+  CS_INT CSize() const { return m_c.maxlength; }
+  // The value kind (tagGXDBTYPE).
+  unsigned long DBType() const { return static_cast<unsigned long>(m_db.datatype); }
+  // Texts their precision (characters), else the reported length.
+  unsigned long DBSize() const;
+  bool IsNullable() const { return (m_sql.status & GX_SYB_NULLABLE) != 0; }
+  bool IsIdentity() const { return (m_sql.status & GX_SYB_IDENTITY) != 0; }
+  // TEXT, IMAGE and long character columns: read in pieces, never bound.
+  bool IsALongColumn() const {
+    return m_sql.datatype == CS_LONGCHAR_TYPE || m_sql.datatype == CS_TEXT_TYPE || m_sql.datatype == CS_IMAGE_TYPE;
+  }
+  bool IsADateColumn() const { return m_sql.datatype == CS_DATETIME_TYPE || m_sql.datatype == CS_DATETIME4_TYPE; }
+  // Whether the type has a held form (false: a type outside the list).
+  bool Known() const { return m_known; }
+
+ private:
+  unsigned long m_position;
+  std::string m_name;
+  CS_DATAFMT m_sql{}, m_c{}, m_db{};
+  bool m_known = true;
+};
+
+class GXDSSYBColumn final : public IGXColumn {
+ public:
+  GXDSSYBColumn(GXDSSYBColumnDesc desc, GXDSSYBTable* table) : m_desc(std::move(desc)), m_hold(table) {}
+  GXDSSYBColumn(const GXDSSYBColumn&) = delete;
+  GXDSSYBColumn& operator=(const GXDSSYBColumn&) = delete;
+
+  HRESULT QueryInterface(const GUID& iid, void** out) override;
+  unsigned long AddRef() override { return m_hold.Up(); }
+  unsigned long Release() override;
+  HRESULT GetTable(IGXTable** out) override { return m_hold.GetTable(out); }
+  HRESULT GetName(char* buffer, unsigned long size) override;
+  // The value kind; a type without one answers 0 (logged 0x80310025).
+  HRESULT GetType(unsigned long* out) override;
+  HRESULT GetSize(unsigned long* out) override;
+  HRESULT GetScale(unsigned long* out) override;
+  HRESULT GetPrecision(unsigned long* out) override;
+  HRESULT GetNullsAllowed(char* out) override;
+
+  const GXDSSYBColumnDesc& Desc() const { return m_desc; }
+
+ private:
+  ~GXDSSYBColumn() = default;
+  GXDSSYBColumnDesc m_desc;
+  GXTableColumnRef<GXDSSYBTable> m_hold;
+  GXDllLock m_lock;
+};
+
+class GXDSSYBTable final : public GXColumnTable<GXDSSYBTable, GXDSSYBColumn>, public GXDSSYBErrorFace {
+ public:
+  // connection, module: counted, either may be null.
+  GXDSSYBTable(GXDSSYBConn* connection, GXDSSYBModule* module);
+
+  HRESULT QueryInterface(const GUID& iid, void** out) override;
+  unsigned long AddRef() override { return m_ref.IncrRefCount(); }
+  unsigned long Release() override;
+
+  // The table's connection; 0x8024000D for a table without one (those of
+  // GetTable and of result sets).
+  HRESULT GetDataConn(IGXDataConn** out) override;
+  HRESULT GetName(char* buffer, unsigned long size) override;
+  // By the exact name, letter case included.
+  HRESULT GetColumnOrdinal(const char* name, unsigned long* out) override;
+  // 1 table, 2 view, 0 other.
+  HRESULT GetType(unsigned long* out) override;
+
+  // Row writes: 0x8024000D.
+  HRESULT SetValByOrd(unsigned long ordinal, const char* value, unsigned long length) override;
+  HRESULT SetVal(const char* name, const char* value, unsigned long length) override;
+  HRESULT SetValPieceByOrd(unsigned long ordinal, IGXBuffer* piece, unsigned long length) override;
+  HRESULT AllocRow() override;
+  HRESULT AddRow(unsigned long flags, IGXTrans* trans) override;
+  HRESULT UpdateRow(unsigned long flags, const char* condition, IGXTrans* trans) override;
+  HRESULT DeleteRow(unsigned long flags, const char* condition, IGXTrans* trans) override;
+  // What the kit's typed setters ask.
+  HRESULT ColumnDBType(unsigned long ordinal, unsigned long* type) const;
+  void LogBadDate(const char*) {}
+  static constexpr bool kTextSetsBinary = false;
+
+  // A described column at `position` (1 on); a column without a name takes
+  // the text of its place. A second column of one name stays reachable by
+  // position only (0x80240011, logged 0x8031002A).
+  HRESULT AddColumn(const CS_DATAFMT& format, unsigned long position);
+  // The same, but an identity column is left out and the columns after it
+  // move down one place.
+  HRESULT AddColumnWithoutIdentity(const CS_DATAFMT& format, unsigned long position);
+  void SetTableName(std::string name) { m_name = std::move(name); }
+  void SetTableType(unsigned long type) { m_type = type; }
+
+  // The held type of a column; -1 (logged 0x8031002B) for a type without one.
+  int ColumnCType(unsigned long position);
+  GXDSSYBModule* Module() const { return m_module; }
+  const std::string& Name() const { return m_name; }
+  // Position of the identity column left out (0: none).
+  unsigned long IdentityPosition() const { return m_identityPosition; }
+
+ private:
+  friend class GXDSSYBColumn;
+  ~GXDSSYBTable();
+
+  GXBasic m_ref;
+  GXDllLock m_lock;
+  GXDSSYBModule* m_module;    // counted, or null
+  GXDSSYBConn* m_connection;  // counted, or null
+  std::unordered_map<std::string, unsigned long> m_byName;  // exact name -> position
+  std::string m_name;
+  unsigned long m_type = 0;
+  long m_identityOffset = 0;  // -1 once the identity column was left out
+  unsigned long m_identityPosition = 0;
+};
