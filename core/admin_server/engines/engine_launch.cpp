@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <mutex>
 #include <vector>
 
 extern char** environ;
@@ -89,6 +90,22 @@ bool ReapEngine(pid_t pid, int* status) {
   if (::waitpid(pid, &got, WNOHANG) != pid) return false;
   if (status) *status = got;
   return true;
+}
+
+namespace {
+std::mutex g_reapLock;
+std::vector<pid_t> g_toReap;
+}  // namespace
+
+void ReapLater(pid_t pid) {
+  if (pid <= 0 || ReapEngine(pid)) return;
+  std::lock_guard<std::mutex> hold(g_reapLock);
+  g_toReap.push_back(pid);
+}
+
+void ReapEnded() {
+  std::lock_guard<std::mutex> hold(g_reapLock);
+  std::erase_if(g_toReap, [](pid_t pid) { return ReapEngine(pid) || ::kill(pid, 0) != 0; });
 }
 
 }  // namespace gx::tas

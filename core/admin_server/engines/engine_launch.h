@@ -45,4 +45,10 @@ bool KillEngineGroup(pid_t pid);
 // *status (may be null) then; false while it runs or when it is no child.
 bool ReapEngine(pid_t pid, int* status = nullptr);
 
+// Reaps `pid` now when it has ended, else keeps it for ReapEnded: an engine
+// that was stopped and may still be on its way out.
+void ReapLater(pid_t pid);
+// Reaps every kept child that has ended since.
+void ReapEnded();
+
 }  // namespace gx::tas

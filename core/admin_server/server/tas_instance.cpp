@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "proc_mon.h"
+#include "tas_engine.h"
 #include "tas_messages.h"
 #include "tas_settings.h"
 #include "tas_state.h"
@@ -61,7 +63,7 @@ GXTES::GXTES(const char* name) : m_name(name ? name : "") {
   m_mainAddress = HostAddress(m_mainHost);
 }
 
-HRESULT GXTES::Activate() {
+HRESULT GXTES::MakeEngines() {
   std::lock_guard<std::recursive_mutex> hold(m_lock);
   const std::string root = std::string(kServerKey) + "\\" + m_name;
   m_key = Open(root);
@@ -81,7 +83,188 @@ HRESULT GXTES::Activate() {
     TasLog(MSG_TAS_NO_ENGINE_DIR, GX_SEV_ERROR, m_name);
     return GXE_NOTAVAILABLE;
   }
+  for (unsigned long index = 0;; ++index) {
+    char keyName[101] = {};
+    unsigned long size = sizeof keyName - 1;
+    if (m_engineKey->EnumSubKeys(index, keyName, &size) != GX_OK) break;
+    if (m_count == kMaxEngines) {
+      TasLog(MSG_TAS_TOO_MANY_ENGINES, GX_SEV_ERROR, static_cast<unsigned long>(kMaxEngines));
+      return GXE_TAS_REFUSED;
+    }
+    auto* engine = new (std::nothrow) GXEng(this, m_engineKey.get(), keyName);
+    if (!engine) return GXE_TAS_REFUSED;
+    m_engines[m_count++] = engine;
+    if (engine->Init() != GX_OK) {
+      TasLog(MSG_TAS_ENGINE_INIT, GX_SEV_ERROR, std::string(keyName), m_name);
+      return GXE_TAS_REFUSED;
+    }
+  }
+  const std::string mainText = Text(m_engineKey.get(), "Main", 32, "0");
+  const uint32_t mainNumber = static_cast<uint32_t>(std::atoi(mainText.c_str()));
+  uint16_t mainSlot = m_count;
+  for (uint16_t i = 0; i < m_count && mainSlot == m_count; ++i)
+    if (m_engines[i] && m_engines[i]->Number() == mainNumber) mainSlot = i;
+  if (mainSlot == m_count) {
+    TasLog(MSG_TAS_NO_MAIN_ENGINE, GX_SEV_ERROR, mainText, m_name);
+    return GXE_TAS_REFUSED;
+  }
+  GXEng* main = m_engines[mainSlot];
+  main->SetMain(true);
+  m_mainAddress = main->Address();
+  m_mainPort = main->Port();
+  m_mainHost = main->Host();
+  std::swap(m_engines[0], m_engines[mainSlot]);
+  for (uint16_t i = 0; i < m_count; ++i)
+    if (m_engines[i]) m_engines[i]->SetMainEngine(m_mainAddress, m_mainPort, main);
   TasLog(MSG_TAS_INSTANCE, GX_SEV_INFO, m_name, DottedAddress(m_mainAddress), m_mainPort);
+  return GX_OK;
+}
+
+HRESULT GXTES::Activate() {
+  const HRESULT hr = MakeEngines();
+  if (hr != GX_OK) return hr;
+  // Started without the instance lock: a start waits for its connect
+  // attempts, and the main engine's start takes the lock to notify.
+  const bool noStart = g_tas.settings.autoStart == 0;
+  for (GXEng* engine : Engines()) {
+    engine->Start(noStart);
+    engine->Release();
+  }
+  return GX_OK;
+}
+
+GXTES::~GXTES() {
+  for (GXEng*& engine : m_engines) {
+    if (engine) engine->Release();
+    engine = nullptr;
+  }
+}
+
+std::vector<GXEng*> GXTES::Engines() {
+  std::lock_guard<std::recursive_mutex> hold(m_lock);
+  std::vector<GXEng*> engines;
+  for (uint16_t i = 0; i < m_count; ++i)
+    if (m_engines[i]) {
+      m_engines[i]->AddRef();
+      engines.push_back(m_engines[i]);
+    }
+  return engines;
+}
+
+uint16_t GXTES::EngineCount() {
+  std::lock_guard<std::recursive_mutex> hold(m_lock);
+  return m_count;
+}
+
+HRESULT GXTES::DeActivate() {
+  if (g_tas.settings.autoStart == 0) return GX_OK;  // the engines outlive this server
+  for (GXEng* engine : Engines()) {
+    {
+      std::lock_guard<std::recursive_mutex> hold(engine->Lock());
+      if (engine->Enabled() || engine->Connected()) {
+        if (g_tas.monitor) g_tas.monitor->RemoveEngine(engine);
+        engine->StopEngLocked(false);
+      }
+    }
+    engine->Release();
+  }
+  return GX_OK;
+}
+
+GXEng* GXTES::GetEngine(uint32_t number) {
+  std::lock_guard<std::recursive_mutex> hold(m_lock);
+  for (uint16_t i = 0; i < m_count; ++i)
+    if (m_engines[i] && m_engines[i]->Number() == number) {
+      m_engines[i]->AddRef();
+      return m_engines[i];
+    }
+  return nullptr;
+}
+
+HRESULT GXTES::EnumEngines(GXCmdTarget** targets, uint16_t* count, uint16_t capacity, uint32_t filter) {
+  if (!targets || !count) return GXE_TAS_REFUSED;
+  std::lock_guard<std::recursive_mutex> hold(m_lock);
+  for (uint16_t i = 0; i < m_count && *count < capacity; ++i) {
+    GXEng* engine = m_engines[i];
+    if (!engine) continue;
+    const bool role = (filter & kAllEngines) || ((filter & kMainEngine) && engine->IsMain()) ||
+                      ((filter & kOtherEngines) && !engine->IsMain());
+    const bool state = (filter & kAnyState) || (engine->Enabled() && engine->Connected());
+    if (role && state) {
+      engine->AddRef();
+      targets[(*count)++] = engine;
+    }
+    if (filter == kMainEngine && engine->IsMain()) break;
+  }
+  return GX_OK;
+}
+
+HRESULT GXTES::RunStatus(uint8_t operation, char* text, uint16_t size) {
+  std::lock_guard<std::recursive_mutex> hold(m_lock);
+  if (text && size) text[0] = '\0';
+  bool failed = false;
+  const bool applied = operation == kRunStop || operation == kRunStopToo || operation == kRunStart ||
+                       operation == kRunRestart || operation == kRunEnable || operation == kRunDisable;
+  if (applied)
+    for (GXEng* engine : Engines()) {
+      if (engine->RunStatus(operation, text, size) != GX_OK) failed = true;
+      engine->Release();
+    }
+  unsigned long logged = 0, textId = 0;
+  switch (operation) {
+    case kRunStop:
+    case kRunStopToo:
+      logged = MSG_TAS_INSTANCE_STOPPED, textId = MSG_TAS_TEXT_INSTANCE_STOPPED;
+      break;
+    case kRunStart:
+      logged = MSG_TAS_INSTANCE_STARTED, textId = failed ? MSG_TAS_TEXT_START_FAILED : MSG_TAS_TEXT_INSTANCE_STARTED;
+      break;
+    case kRunRestart:
+      logged = MSG_TAS_INSTANCE_RESTARTED,
+      textId = failed ? MSG_TAS_TEXT_RESTART_FAILED : MSG_TAS_TEXT_INSTANCE_RESTARTED;
+      break;
+    case kRunEnable:
+      logged = MSG_TAS_INSTANCE_ENABLED, textId = MSG_TAS_TEXT_INSTANCE_ENABLED;
+      break;
+    case kRunDisable:
+      logged = MSG_TAS_INSTANCE_DISABLED, textId = MSG_TAS_TEXT_INSTANCE_DISABLED;
+      break;
+    case kRunStatusOnly: {
+      textId = MSG_TAS_TEXT_INSTANCE_RESTARTED;
+      for (uint16_t i = 0; i < m_count; ++i)
+        if (m_engines[i] && m_engines[i]->Type() == 0 && m_engines[i]->Connected()) {
+          textId = MSG_TAS_TEXT_INSTANCE_RUNNING;
+          break;
+        }
+      break;
+    }
+    default:
+      TasLog(MSG_TAS_UNKNOWN_OPERATION, GX_SEV_ERROR);
+      return GX_OK;
+  }
+  if (logged && !failed) TasLog(logged, GX_SEV_INFO, m_name);
+  if (text && size) {
+    const std::string message = GXMsgText(g_tas.msgDB.get(), textId);
+    std::strncpy(text, message.c_str(), size - 1);
+    text[size - 1] = '\0';
+  }
+  return GX_OK;
+}
+
+HRESULT GXTES::NotifyMainEngineAll() {
+  std::lock_guard<std::recursive_mutex> hold(m_lock);
+  for (uint16_t i = 0; i < m_count; ++i)
+    if (m_engines[i] && !m_engines[i]->IsMain()) m_engines[i]->NotifyMainEngine(m_engines[i]->Enabled());
+  return GX_OK;
+}
+
+HRESULT GXTES::RestartEngines() {
+  std::lock_guard<std::recursive_mutex> hold(m_lock);
+  for (uint16_t i = 0; i < m_count; ++i) {
+    GXEng* engine = m_engines[i];
+    if (!engine || engine->IsMain() || !engine->Enabled()) continue;
+    if (engine->UnSchedRestart(false) && g_tas.monitor) g_tas.monitor->AddEngine(engine);
+  }
   return GX_OK;
 }
 

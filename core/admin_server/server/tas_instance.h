@@ -1,18 +1,31 @@
 // A server instance of this host (a CCS key below the version key): its
-// name and the identity of its main engine, the IPv4 address and port by
-// which commands name it. The engines it manages come with the engine
-// processes; until then an instance holds its identity only.
+// name, the identity of its main engine (the IPv4 address and port by which
+// commands name it) and its engines, up to 64, the main engine in slot 0.
+//
+// The instance lock guards the slots; engine operations called under it
+// take the engines' own locks (instance lock before engine lock).
 #pragma once
 
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "gx/basic.h"
 #include "gx/gds.h"
 #include "gx/ptr.h"
 
 namespace gx::tas {
+
+class GXCmdTarget;
+class GXEng;
+
+inline constexpr size_t kMaxEngines = 64;
+
+// Filters of EnumEngines: 1 every engine, 2 the main engine (the walk ends
+// after it), 4 the other engines; with 8 in any state, else only those
+// enabled and connected.
+enum EngineFilter : uint32_t { kAllEngines = 1, kMainEngine = 2, kOtherEngines = 4, kAnyState = 8 };
 
 class GXTES {
  public:
@@ -28,9 +41,30 @@ class GXTES {
     return n;
   }
 
-  // Opens the instance key, reads the cluster name and opens the engine
-  // directory again; nonzero (logged) when a key is missing.
+  // Opens the instance key, reads the cluster name, makes an engine of each
+  // ENG sub-key (at most 64), puts the main engine ("Main") in slot 0 and
+  // starts them all (attaching only, when AutoStart is 0). Nonzero (logged)
+  // when a key is missing, an engine's values are, no engine carries the
+  // main number, or there are more than 64.
   HRESULT Activate();
+  // With AutoStart set: stops watching and stops every enabled or
+  // connected engine. 0.
+  HRESULT DeActivate();
+  // The engine of that number with a reference; null when none.
+  GXEng* GetEngine(uint32_t number);
+  // Appends the engines that pass the filter at targets[*count] while
+  // *count is below capacity, each with a reference; GXE_TAS_REFUSED
+  // without targets or count.
+  HRESULT EnumEngines(GXCmdTarget** targets, uint16_t* count, uint16_t capacity, uint32_t filter);
+  // Applies a run-state operation to every engine and writes the
+  // instance's summary text; 0.
+  HRESULT RunStatus(uint8_t operation, char* text, uint16_t size);
+  // Every other engine tells the main engine whether it is enabled. 0.
+  HRESULT NotifyMainEngineAll();
+  // Restarts every enabled engine but the main one (not counted as
+  // crashes) and watches those that came back. 0.
+  HRESULT RestartEngines();
+  uint16_t EngineCount();
 
   const std::string& Name() const { return m_name; }
   uint32_t MainAddress() const { return m_mainAddress; }
@@ -39,7 +73,10 @@ class GXTES {
   const std::string& ClusterName() const { return m_clusterName; }
 
  private:
-  ~GXTES() = default;
+  ~GXTES();
+  HRESULT MakeEngines();
+  // The engines of the slots, each with a reference.
+  std::vector<GXEng*> Engines();
 
   GXBasic m_ref;
   std::recursive_mutex m_lock;
@@ -49,6 +86,8 @@ class GXTES {
   uint32_t m_mainAddress = 0;
   uint32_t m_mainPort = 0;
   GXPtr<IGXGDSKey> m_key, m_engineKey, m_txnKey;
+  GXEng* m_engines[kMaxEngines] = {};
+  uint16_t m_count = 0;
 };
 
 // The instances of the table in order, each with a reference, appended at

@@ -38,6 +38,8 @@ const Setting kSettings[] = {
     {SettingPhase::kLocal, Where::kAdmin, "RedirectLogBaseDir", 512, &TasSettings::redirectLogBaseDir, 0, nullptr, 0, 0, true},
     {SettingPhase::kLocal, Where::kAdmin, "AutoStart", 4, &TasSettings::autoStart, 1, nullptr, 0, 0xFFFFFFFF, true},
     {SettingPhase::kLocal, Where::kAdmin, "EngineConnRetries", 4, &TasSettings::connRetries, 10, nullptr, 0, 0xFFFFFFFF, true},
+    {SettingPhase::kLocal, Where::kAdmin, "EngineRestartDelayMs", 4, &TasSettings::engineRestartDelayMs, 30000, nullptr, 0, 3600000, false},
+    {SettingPhase::kLocal, Where::kAdmin, "EngineBackoffStepMs", 4, &TasSettings::engineBackoffStepMs, 1000, nullptr, 0, 60000, false},
     {SettingPhase::kLocal, Where::kAdmin, "EngineMaxRestarts", 4, &TasSettings::maxRestarts, 10, nullptr, 0, 0xFFFFFFFF, true},
     {SettingPhase::kLocal, Where::kAdmin, "Notify TXS crashed", 4, &TasSettings::notifyTxs, 0, nullptr, 0, 0xFFFFFFFF, true},
     {SettingPhase::kLocal, Where::kAdmin, "Notify TJS crashed", 4, &TasSettings::notifyTjs, 0, nullptr, 0, 0xFFFFFFFF, true},

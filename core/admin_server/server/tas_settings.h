@@ -23,6 +23,7 @@ struct TasSettings {
   uint32_t port = kDefaultAdminPort;
   uint32_t noEntAdmin = 0, disableSnmp = 0, snmpConnectInterval = 60, snmpDebug = 0, snmpLog = 0;
   uint32_t autoStart = 1, connRetries = 10, maxRestarts = 10;
+  uint32_t engineRestartDelayMs = 30000, engineBackoffStepMs = 1000;
   uint32_t notifyTxs = 0, notifyTjs = 0, notifyTcs = 0, notifyRestartsExceeded = 0;
   uint32_t heartbeatInterval = 10;
   uint32_t replyTimeoutSeconds = 120, loginFailureLimit = 5, loginBlockSeconds = 60;

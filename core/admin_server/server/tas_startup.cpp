@@ -13,6 +13,7 @@
 #include "gx/eventmgr.h"
 #include "gx/mailbox.h"
 #include "gx/security.h"
+#include "proc_mon.h"
 #include "tas_instance.h"
 #include "tas_messages.h"
 #include "tas_state.h"
@@ -196,13 +197,26 @@ bool InitLocal(int argc, char** argv) {
   TasSettings& s = g_tas.settings;
   ReadSettings(SettingPhase::kLocal, g_tas.keyServer.get(), g_tas.keyAdmin.get(), &s);
   ::mkdir(s.redirectLogBaseDir.c_str(), 0770);  // an existing one is fine
-  // The process monitor joins here.
+  g_tas.monitor = new (std::nothrow) GXProcMon(g_tas.instances.size());
+  if (!g_tas.monitor) return false;
+  if (g_tas.monitor->Start() != GX_OK) return false;
   for (GXTES* instance : g_tas.instances)
     if (instance->Activate() != GX_OK) return false;
   return true;
 }
 
 void ShutLocal() {
+  // No engine is restarted from here on: they are being stopped.
+  g_tas.stopping = true;
+  for (GXTES* instance : g_tas.instances)
+    if (instance) instance->DeActivate();
+  // The monitor ends before the instances go, so that no restart of its
+  // own reaches an instance being released.
+  if (g_tas.monitor) {
+    g_tas.monitor->Stop();
+    g_tas.monitor->Release();
+    g_tas.monitor = nullptr;
+  }
   for (GXTES*& instance : g_tas.instances) {
     if (instance) instance->Release();
     instance = nullptr;

@@ -21,6 +21,7 @@
 namespace gx::tas {
 
 class GXTES;
+class GXProcMon;
 
 inline constexpr size_t kMaxInstances = 32;
 inline constexpr size_t kMaxInstanceName = 31;
@@ -36,6 +37,7 @@ struct TasState {
   TasSettings settings;
   uint32_t adminHost = 0;           // the Host value's IPv4 address
   std::vector<GXTES*> instances;    // filled at start-up, each with one reference
+  GXProcMon* monitor = nullptr;     // the process monitor, from start-up to shutdown
   LoginGuard loginGuard;
   std::atomic<bool> stopping{false};
 };

@@ -18,8 +18,8 @@ TEST(TasInstanceTest, IdentityAndLookups) {
   TempDir dir;
   ConfText()
       .Key(std::string(kVersion) + "CCS0\\ENG").Text("Main", "1")
-      .Key(std::string(kVersion) + "CCS0\\ENG\\0").Text("Host", "127.0.0.1").Number("Port", 47000)
-      .Key(std::string(kVersion) + "CCS0\\ENG\\1").Text("Host", "127.0.0.2").Number("Port", 47001)
+      .Key(std::string(kVersion) + "CCS0\\ENG\\0").Text("Host", "127.0.0.1").Number("Port", 47000).Number("Disable", 1).Number("ID", 0)
+      .Key(std::string(kVersion) + "CCS0\\ENG\\1").Text("Host", "127.0.0.2").Number("Port", 47001).Number("Disable", 1).Number("ID", 3000)
       .Key(std::string(kVersion) + "CCS0\\ClusterName").Text("west", "")
       .Key(std::string(kVersion) + "CCS1\\ENG\\0").Number("Port", 47002)  // no Main, no Host
       .WriteTo(dir.File("gx.conf"));

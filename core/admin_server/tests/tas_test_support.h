@@ -61,7 +61,8 @@ class TasRun {
     std::string text;
     if (o.instance) {
       conf.Key(std::string(kVersion) + "\\CCS0\\ENG").Text("Main", "0");
-      conf.Key(std::string(kVersion) + "\\CCS0\\ENG\\0").Text("Host", "127.0.0.1").Number("Port", 47001);
+      conf.Key(std::string(kVersion) + "\\CCS0\\ENG\\0").Text("Host", "127.0.0.1").Number("Port", 47001)
+          .Number("Disable", 1).Number("ID", 0);
       conf.Key(std::string(kVersion) + "\\CCS0\\ENGINE")
           .Text("ModuleRegistry", build + "/share/gx/modules.txt")
           .Text("LibraryDir", build + "/lib");
