@@ -7,6 +7,7 @@
 #include "engine_launch.h"
 #include "gx/admin_wire.h"
 #include "gx/bigendian.h"
+#include "gx/eventlog.h"
 #include "port_probe.h"
 #include "proc_mon.h"
 #include "tas_instance.h"
@@ -27,13 +28,8 @@ std::vector<uint8_t> HeaderedMessage() {
   return message;
 }
 
-void Put16(std::vector<uint8_t>& m, size_t at, uint32_t v) {
-  m[at] = static_cast<uint8_t>(v >> 8);
-  m[at + 1] = static_cast<uint8_t>(v);
-}
-void Put32(std::vector<uint8_t>& m, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) m[at + i] = static_cast<uint8_t>(v >> (24 - 8 * i));
-}
+void Put16(std::vector<uint8_t>& m, size_t at, uint32_t v) { gx::be::put16(m.data() + at, static_cast<uint16_t>(v)); }
+void Put32(std::vector<uint8_t>& m, size_t at, uint32_t v) { gx::be::put32(m.data() + at, v); }
 
 // The status of a reply's prefix; false when there is no whole prefix.
 bool ReplyStatus(IGXBuffer* reply, uint8_t* status) {
@@ -225,6 +221,7 @@ HRESULT GXEng::ConnectEng(bool retry) {
   GXPtr<IGXConn> conn;
   HRESULT hr = GXE_TAS_REFUSED;
   const unsigned attempts = retry ? Attempts() : 1;
+  GXLogMsgSwitchTL(1);  // an engine that is not up yet is expected: no record per attempt
   for (unsigned attempt = 1; attempt <= attempts; ++attempt) {
     unsigned short made = 0;
     conn.reset();
@@ -238,6 +235,7 @@ HRESULT GXEng::ConnectEng(bool retry) {
     if (g_tas.stopping) break;
     std::this_thread::sleep_for(BackoffAfter(attempt, StepMs()));
   }
+  GXLogMsgSwitchTL(0);
   if (hr != GX_OK || !conn) return hr == GX_OK ? GXE_TAS_REFUSED : hr;
   conn->ConnBreakDetection(0);
   // The reading thread holds a reference of its own.

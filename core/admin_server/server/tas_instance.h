@@ -65,6 +65,8 @@ class GXTES {
   // crashes) and watches those that came back. 0.
   HRESULT RestartEngines();
   uint16_t EngineCount();
+  // The engines of the slots, each with a reference.
+  std::vector<GXEng*> Engines();
 
   const std::string& Name() const { return m_name; }
   uint32_t MainAddress() const { return m_mainAddress; }
@@ -75,8 +77,6 @@ class GXTES {
  private:
   ~GXTES();
   HRESULT MakeEngines();
-  // The engines of the slots, each with a reference.
-  std::vector<GXEng*> Engines();
 
   GXBasic m_ref;
   std::recursive_mutex m_lock;

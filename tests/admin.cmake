@@ -1,0 +1,30 @@
+# The administration server's engines as processes: tas_core's objects in
+# the test process (or the program tas) over real gxengine processes and
+# over the fake engine that misbehaves on purpose.
+add_executable(tas_fake_engine ${CMAKE_CURRENT_LIST_DIR}/admin/fake_engine.cpp)
+target_link_libraries(tas_fake_engine PRIVATE gxconn_objects gx_module_glue gx_headers gxbase Threads::Threads)
+target_include_directories(tas_fake_engine PRIVATE ${CMAKE_SOURCE_DIR}/platform/engine/conn)
+
+find_package(SQLite3 REQUIRED)
+get_directory_property(GX_ADMIN_EXAMPLE_TARGETS DIRECTORY ${CMAKE_SOURCE_DIR}/examples DEFINITION GX_EXAMPLE_TARGETS)
+
+function(gx_admin_test name)
+  set(target admin_${name})
+  add_executable(${target} ${CMAKE_CURRENT_LIST_DIR}/admin/${name}.cpp)
+  target_link_libraries(${target} PRIVATE tas_core gxconn_objects gx_module_glue SQLite::SQLite3 GTest::gtest_main)
+  target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_LIST_DIR}/admin ${CMAKE_SOURCE_DIR}/platform/engine/tests
+                             ${CMAKE_SOURCE_DIR}/examples/testing)
+  target_compile_definitions(${target} PRIVATE
+    GX_ENGINE_BIN_DIR="$<TARGET_FILE_DIR:gxengine>"
+    GX_EXAMPLE_DIR="${CMAKE_SOURCE_DIR}/examples"
+    FAKE_ENGINE_PATH="$<TARGET_FILE:tas_fake_engine>"
+    TAS_PATH="$<TARGET_FILE:tas>")
+  add_dependencies(${target} tas tas_fake_engine gxauth ${GX_ADMIN_EXAMPLE_TARGETS})
+  add_test(NAME ${target} COMMAND ${target})
+  set_tests_properties(${target} PROPERTIES
+    ENVIRONMENT "GX_MSGDB_DIR=${GX_MSGDB_DIR};GX_BUILD_DIR=${CMAKE_BINARY_DIR};GX_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+endfunction()
+
+gx_admin_test(tas_fake_engines_test)
+gx_admin_test(tas_demo_engines_test)
+gx_admin_test(tas_process_engines_test)

@@ -1,0 +1,135 @@
+// A stand-in engine for the administration server's tests of misbehaviour,
+// linked as txs/tcs into a directory first on PATH and launched by tas as
+// "<exe> -cset <instance> -eng <n>". It listens on the Port of its ENG\<n>
+// key with the installation key of the configuration (GX_CONF), prints one
+// line per administration message to its standard output (the engine's log
+// file) and answers as the words of its ENG\<n> "FakeMode" say:
+//   (none)         70: status 0, then it exits; 150: status 0; 180: no answer
+//   ignore-stop    70 is never answered
+//   child          at start a child that holds the listening port is left
+//                  behind (same process group); it outlives a stop
+//   answer-watch   180 is answered with status 1 and a text
+#include <signal.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "conn_acceptor.h"
+#include "conn_environment.h"
+#include "conn_mgr.h"
+#include "gx/admin_wire.h"
+#include "gx/bigendian.h"
+#include "gx/context_functions.h"
+#include "gx/eventmgr.h"
+#include "gx/gds.h"
+#include "install_key.h"
+
+namespace {
+
+std::string g_mode;
+
+bool Mode(const char* word) { return g_mode.find(word) != std::string::npos; }
+
+void Line(const std::string& text) {
+  std::printf("fake %d: %s\n", static_cast<int>(getpid()), text.c_str());
+  std::fflush(stdout);
+}
+
+void Reply(IGXConn* conn, unsigned long key, uint16_t status, const char* text) {
+  std::vector<uint8_t> reply(GXOutPrefixSize(text));
+  unsigned char* cursor = reply.data();
+  GXSetOutPrefix(&cursor, status, text);
+  conn->Send(GXCONN_LAST_REPLY, 0, key, reply.data(), reply.size(), 0);
+}
+
+void Serve(GXPtr<IGXConn> conn) {
+  for (;;) {
+    unsigned long first = 0, type = 0, key = 0;
+    GXPtr<IGXBuffer> message;
+    if (conn->RecvBuffer(&first, &type, &key, message.put()) != GX_OK) return;
+    const auto* bytes = message ? reinterpret_cast<const uint8_t*>(message->GetAddress()) : nullptr;
+    const size_t size = message ? message->GetSize() : 0;
+    if ((type >> 24) != 4 || !bytes || size < GXADMIN_HEADER_BYTES) continue;
+    const uint16_t command = static_cast<uint16_t>(type & 0xFFFF);
+    const uint8_t* p = bytes + GXADMIN_HEADER_BYTES;
+    const size_t left = size - GXADMIN_HEADER_BYTES;
+    if (command == 70 && left >= 13) {
+      Line("stop " + std::to_string(p[0]) + " engine " + std::to_string(gx::be::get16(p + 11)));
+      if (Mode("ignore-stop")) continue;
+      Reply(conn.get(), key, 0, nullptr);
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      std::_Exit(0);
+    }
+    if (command == 150 && left >= 31) {
+      Line("notice " + std::to_string(gx::be::get16(p + 2)) + " type " + std::to_string(gx::be::get32(p + 19)) +
+           " port " + std::to_string(gx::be::get32(p + 27)));
+      Reply(conn.get(), key, 0, nullptr);
+      continue;
+    }
+    if (command == 180) {
+      Line("watch");
+      if (Mode("answer-watch")) Reply(conn.get(), key, 1, "watch");
+      continue;
+    }
+    Line("command " + std::to_string(command));
+    Reply(conn.get(), key, 0, nullptr);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string instance, engine;
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (std::strcmp(argv[i], "-cset") == 0) instance = argv[++i];
+    else if (std::strcmp(argv[i], "-eng") == 0) engine = argv[++i];
+  }
+  const std::string path = "SOFTWARE\\Brevanta\\Application Server\\4.0\\" + instance + "\\ENG\\" + engine;
+  GXPtr<IGXGDSKey> key;
+  unsigned long port = 0;
+  if (GXGDSOpenKey(path.c_str(), key.put()) != GX_OK || GXGDSGetKeyValueLong(key.get(), "Port", &port) != GX_OK) {
+    std::fprintf(stderr, "fake: no %s\n", path.c_str());
+    return 2;
+  }
+  GXGDSGetKeyValueText(key.get(), "FakeMode", &g_mode);
+  Line("started " + instance + " " + engine + " mode " + g_mode);
+
+  auto context = GXPtr<IGXContext>::Adopt(GXCreateContext());
+  GXPtr<IGXEventMgr> events;
+  GXCreateEventMgr(events.put());
+  context->SetObject("IID_IGXEventMgr", 0, 0, 0, events.get(), 0, 0, 0);
+  auto env = std::make_shared<gx::conn::ConnEnvironment>();
+  std::string problem;
+  if (gx::conn::LoadInstallKey(gx::conn::ConfiguredKeyFilePath(), &env->key, &problem) != GX_OK) {
+    std::fprintf(stderr, "fake: %s\n", problem.c_str());
+    return 2;
+  }
+  env->SetContext(context);
+  auto manager = GXPtr<gx::conn::GXConnMgr>::Adopt(new gx::conn::GXConnMgr(env));
+  GXPtr<IGXConnAccept> listener;
+  if (manager->MakeConnAccept(static_cast<unsigned short>(port), listener.put()) != GX_OK) {
+    std::fprintf(stderr, "fake: cannot listen on %lu\n", port);
+    return 2;
+  }
+  if (Mode("child")) {
+    const pid_t child = fork();
+    if (child == 0) {
+      // Holds the listening socket it inherited; ends by itself at the latest.
+      for (int i = 0; i < 120; ++i) sleep(1);
+      _exit(0);
+    }
+    Line("child " + std::to_string(child));
+  }
+  for (;;) {
+    GXPtr<IGXConn> conn;
+    if (listener->Accept(conn.put()) != GX_OK) return 1;
+    std::thread(Serve, conn).detach();
+  }
+}

@@ -1,0 +1,261 @@
+// The administration server's objects in this process over engines that
+// are real processes: tas_core's start-up runs once per test program (the
+// context, the connection manager, the event log into one file), and each
+// test activates its own instance CCS0 from a configuration of its own
+// (InitLocal), in a directory of its own that is the engines' BasePath.
+// The engines are found along PATH as txs/tcs: links to gxengine, or to the
+// fake engine for misbehaviour.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine_process.h"
+#include "gx/gds.h"
+#include "port_probe.h"
+#include "proc_mon.h"
+#include "tas_engine.h"
+#include "tas_instance.h"
+#include "tas_messages.h"
+#include "tas_startup.h"
+#include "tas_state.h"
+
+namespace gx::tas::test {
+
+using gx::engine::test::FreePort;
+using gx::engine::test::ReadFile;
+using gx::engine::test::TempDir;
+using gx::engine::test::WaitFor;
+using namespace std::chrono_literals;
+
+inline constexpr char kRoot[] = "SOFTWARE\\Brevanta\\Application Server\\4.0";
+
+// One engine entry of a test configuration.
+struct EngineEntry {
+  EngineEntry(unsigned n, uint32_t type = 0, uint16_t p = 0, int off = 0, std::string mode = "")
+      : number(n), id(type), port(p), disable(off), fakeMode(std::move(mode)) {}
+  unsigned number;
+  uint32_t id;
+  uint16_t port;  // 0: a free one
+  int disable;
+  std::string fakeMode;
+  std::string without;  // a value left out
+};
+
+// What the whole program shares: the key, the log, the start-up.
+class TasProcessState {
+ public:
+  static TasProcessState& Get() {
+    static TasProcessState state;
+    return state;
+  }
+  const std::string& KeyFile() const { return m_keyFile; }
+  const std::string& LogFile() const { return m_logFile; }
+  bool Booted() const { return m_booted; }
+
+ private:
+  TasProcessState() {
+    m_keyFile = m_dir.File("gx.key");
+    std::random_device random;
+    std::string key(32, '\0');
+    for (char& c : key) c = static_cast<char>('a' + random() % 26);
+    std::ofstream(m_keyFile) << key;
+    chmod(m_keyFile.c_str(), 0600);
+    m_logFile = m_dir.File("tas.log");
+    std::ostringstream conf;
+    conf << "[" << kRoot << "]\nBasePath = \"" << m_dir.Path() << "\"\n"
+         << "[" << kRoot << "\\Admin]\nHost = \"localhost\"\nPort = " << FreePort()
+         << "\nLogFile = \"" << m_logFile << "\"\nReplyTimeoutSeconds = 3\n"
+         << "[SOFTWARE\\Brevanta\\Application Server\\CONN]\nKeyFile = \"" << m_keyFile << "\"\n"
+         << "[" << kRoot << "\\CCS0\\ENG]\nMain = \"0\"\n";
+    std::ofstream(m_dir.File("gx.conf")) << conf.str();
+    setenv("GX_CONF", m_dir.File("gx.conf").c_str(), 1);
+    GXGDSSetConfigFile(m_dir.File("gx.conf").c_str());
+    char name[] = "tas";
+    char* argv[] = {name, nullptr};
+    m_booted = InitCommon(1, argv);
+  }
+  TempDir m_dir;
+  std::string m_keyFile, m_logFile;
+  bool m_booted = false;
+};
+
+class TasEnginesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(TasProcessState::Get().Booted());
+    std::filesystem::create_directories(m_dir.File("bin"));
+    m_logStart = ReadFile(TasProcessState::Get().LogFile()).size();
+  }
+  void TearDown() override {
+    Shut();
+    // Whatever a fake left behind: its children, by the lines of its log.
+    for (const auto& file : std::filesystem::directory_iterator(m_dir.File("logs"), m_noError))
+      for (const std::string& line : gx::engine::test::Lines(ReadFile(file.path().string()))) {
+        const size_t at = line.find(": child ");
+        if (at != std::string::npos) ::kill(std::atoi(line.c_str() + at + 8), SIGKILL);
+      }
+    for (pid_t pid : m_toKill) ::kill(-pid, SIGKILL);
+  }
+
+  // txs, tjs and tcs along PATH are `program`.
+  void Engines(const std::string& program) {
+    for (const char* exe : {"txs", "tjs", "tcs"}) {
+      std::filesystem::remove(m_dir.File("bin/") + exe, m_noError);
+      std::filesystem::create_symlink(program, m_dir.File("bin/") + exe);
+    }
+    setenv("PATH", (m_dir.File("bin") + ":/usr/bin:/bin").c_str(), 1);
+  }
+
+  // The settings every test configuration has: BasePath, the Admin
+  // settings of engines (short waits unless `admin` says otherwise), the key.
+  std::string Common(const std::vector<std::pair<std::string, unsigned long>>& admin) {
+    std::ostringstream conf;
+    conf << "[" << kRoot << "]\nBasePath = \"" << m_dir.Path() << "\"\n"
+         << "[" << kRoot << "\\Admin]\nHost = \"localhost\"\nRedirectLogBaseDir = \"" << m_dir.File("logs") << "\"\n";
+    std::vector<std::pair<std::string, unsigned long>> settings = {
+        {"EngineRestartDelayMs", 200}, {"EngineBackoffStepMs", 50}, {"EngineConnRetries", 20},
+        {"ReplyTimeoutSeconds", 3}};
+    for (const auto& [name, value] : admin) {
+      bool replaced = false;
+      for (auto& s : settings)
+        if (s.first == name) s.second = value, replaced = true;
+      if (!replaced) settings.push_back({name, value});
+    }
+    for (const auto& [name, value] : settings) conf << name << " = " << value << "\n";
+    conf << "[SOFTWARE\\Brevanta\\Application Server\\CONN]\nKeyFile = \"" << TasProcessState::Get().KeyFile()
+         << "\"\n";
+    return conf.str();
+  }
+
+  // The configuration of one test: Common, the engine entries (ENG, Main)
+  // and `more` as it stands.
+  std::string Conf(const std::vector<EngineEntry>& engines, const std::string& main,
+                   const std::vector<std::pair<std::string, unsigned long>>& admin, const std::string& more = "") {
+    std::ostringstream conf;
+    conf << Common(admin);
+    conf << "[" << kRoot << "\\CCS0\\ENG]\n";
+    if (!main.empty()) conf << "Main = \"" << main << "\"\n";
+    for (const EngineEntry& e : engines) {
+      conf << "[" << kRoot << "\\CCS0\\ENG\\" << e.number << "]\n";
+      auto value = [&](const char* name, const std::string& text) {
+        if (e.without != name) conf << name << " = " << text << "\n";
+      };
+      value("Host", "\"127.0.0.1\"");
+      value("Port", std::to_string(e.port ? e.port : PortOf(e.number)));
+      value("ID", std::to_string(e.id));
+      value("Disable", std::to_string(e.disable));
+      if (!e.fakeMode.empty()) conf << "FakeMode = \"" << e.fakeMode << "\"\n";
+    }
+    conf << more;
+    return conf.str();
+  }
+
+  // The port of an engine number in this test (free when first asked).
+  uint16_t PortOf(unsigned number) {
+    while (m_ports.size() <= number) m_ports.push_back(FreePort());
+    return m_ports[number];
+  }
+
+  // Writes the configuration and runs InitLocal on "-cset CCS0".
+  bool Activate(const std::string& conf) {
+    m_conf = m_dir.File("gx.conf");
+    std::ofstream(m_conf) << conf;
+    setenv("GX_CONF", m_conf.c_str(), 1);
+    GXGDSSetConfigFile(m_conf.c_str());
+    GXGDSOpenKey(kRoot, g_tas.keyServer.put());
+    GXGDSOpenKey((std::string(kRoot) + "\\Admin").c_str(), g_tas.keyAdmin.put());
+    g_tas.stopping = false;
+    ReadSettings(SettingPhase::kCommon, g_tas.keyServer.get(), g_tas.keyAdmin.get(), &g_tas.settings);
+    char a0[] = "tas", a1[] = "-cset", a2[] = "CCS0";
+    char* argv[] = {a0, a1, a2, nullptr};
+    m_active = true;
+    return InitLocal(3, argv);
+  }
+  void Shut() {
+    if (!m_active) return;
+    for (GXTES* instance : g_tas.instances)
+      if (instance)
+        for (GXEng* engine : instance->Engines()) {
+          if (engine->LaunchPid() > 0) m_toKill.push_back(engine->LaunchPid());
+          engine->Release();
+        }
+    ShutLocal();
+    m_active = false;
+  }
+
+  GXTES* Instance() { return g_tas.instances.empty() ? nullptr : g_tas.instances[0]; }
+  // The engine of that number, with a reference held by the test.
+  GXPtr<GXEng> Engine(unsigned number) {
+    GXPtr<GXEng> engine;
+    if (GXTES* instance = Instance()) *engine.put() = instance->GetEngine(number);
+    return engine;
+  }
+
+  // The log since this test began.
+  std::string Log() const { return ReadFile(TasProcessState::Get().LogFile()).substr(m_logStart); }
+  bool Logged(const std::string& text) const { return Log().find(text) != std::string::npos; }
+  bool WaitLogged(const std::string& text, std::chrono::seconds limit = 30s) const {
+    return WaitFor([&] { return Logged(text); }, limit);
+  }
+  static std::string Id(unsigned long id) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08lX", id);
+    return text;
+  }
+  // The number of lines holding every text.
+  size_t Count(std::initializer_list<std::string> texts) const {
+    size_t n = 0;
+    for (const std::string& line : gx::engine::test::Lines(Log())) {
+      bool all = true;
+      for (const std::string& t : texts) all = all && line.find(t) != std::string::npos;
+      n += all;
+    }
+    return n;
+  }
+  // The engine's own output (its log file of the launch).
+  std::string EngineLog(const char* exe, unsigned number) const {
+    return ReadFile(m_dir.File("logs/") + exe + "_" + std::to_string(number) + "_CCS0");
+  }
+
+  static bool Alive(pid_t pid) {
+    if (pid <= 0) return false;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), {});
+    const size_t close = text.rfind(')');
+    return close != std::string::npos && text.size() > close + 2 && text[close + 2] != 'Z';
+  }
+  // Field n of /proc/<pid>/stat after the command (3: state is 1).
+  static long StatField(pid_t pid, int n) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), {});
+    const size_t close = text.rfind(')');
+    if (close == std::string::npos) return -1;
+    std::istringstream rest(text.substr(close + 2));
+    std::string field;
+    for (int i = 1; i <= n && rest >> field; ++i) {
+    }
+    return std::atol(field.c_str());
+  }
+
+  TempDir m_dir;
+  std::error_code m_noError;
+  std::string m_conf;
+  std::vector<uint16_t> m_ports;
+  std::vector<pid_t> m_toKill;
+  size_t m_logStart = 0;
+  bool m_active = false;
+};
+
+}  // namespace gx::tas::test
