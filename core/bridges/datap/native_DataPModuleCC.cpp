@@ -2,5 +2,4 @@
 #include "com_tavoware_datap_DataPModuleCC.h"
 #include "jbdatap.h"
 
-GX_NATIVE_ON(DataPModuleCC, setObjectnative, IGXEvalMgrClient, &IGXObjectClient::SetObject, (Com), Code)
-GX_NATIVE_ON(DataPModuleCC, getObjectnative, IGXEvalMgrClient, &IGXObjectClient::GetObject, (Out), Wrap<"com/tavoware/types/COM">)
+GX_HOLDER_NATIVES(DataPModuleCC, IGXEvalMgrClient)

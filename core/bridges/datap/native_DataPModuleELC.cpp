@@ -2,5 +2,4 @@
 #include "com_tavoware_datap_DataPModuleELC.h"
 #include "jbdatap.h"
 
-GX_NATIVE_ON(DataPModuleELC, setObjectnative, IGXEventLogClient, &IGXObjectClient::SetObject, (Com), Code)
-GX_NATIVE_ON(DataPModuleELC, getObjectnative, IGXEventLogClient, &IGXObjectClient::GetObject, (Out), Wrap<"com/tavoware/types/COM">)
+GX_HOLDER_NATIVES(DataPModuleELC, IGXEventLogClient)

@@ -66,6 +66,14 @@ HObject* GXJavaConstructorCOM(const char* className, IUnknown* pointer) {
   return GXJvmHandle<HObject>(made);
 }
 
+bool GXJavaHoldPointer(Hcom_tavoware_types_COM* object, IUnknown* pointer) {
+  JNIEnv* env = Env();
+  const Kit& k = K();
+  if (!env || !object || !pointer || !k.com || !env->IsInstanceOf(GXJvmRef(object), k.com)) return false;
+  if (env->GetLongField(GXJvmRef(object), k.comPointer) != 0) return false;
+  return HoldPointer(env, GXJvmRef(object), pointer);
+}
+
 HObject* GXJavaConstructorCOM(char* className, IUnknown* pointer) {
   return GXJavaConstructorCOM(static_cast<const char*>(className), pointer);
 }

@@ -69,6 +69,11 @@ void* GXJavaGetInterfaceOfSelf(Hcom_tavoware_types_COM* self, const GUID& iid);
 // its own (AddRef); null when either is null or the object cannot be made.
 HObject* GXJavaConstructorCOM(const char* className, IUnknown* pointer);
 HObject* GXJavaConstructorCOM(char* className, IUnknown* pointer);
+// A COM object (or one of a class derived from it) that holds no pointer
+// takes `pointer` with one reference of its own (AddRef): what a Java
+// object that stands for a native object of its own making does while it is
+// built. False when it holds a pointer already, or either is null.
+bool GXJavaHoldPointer(Hcom_tavoware_types_COM* object, IUnknown* pointer);
 // The class of a wrapper or holder that a native makes on every call, looked
 // up on first use and kept (a global reference) for the life of the
 // library; a class that cannot be found is looked up again next time.

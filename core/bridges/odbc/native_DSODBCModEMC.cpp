@@ -2,5 +2,4 @@
 #include "com_tavoware_odbc_DSODBCModEMC.h"
 #include "jbodbc.h"
 
-GX_NATIVE_ON(DSODBCModEMC, setObjectnative, IGXEventMgrClient, &IGXObjectClient::SetObject, (Com), Code)
-GX_NATIVE_ON(DSODBCModEMC, getObjectnative, IGXEventMgrClient, &IGXObjectClient::GetObject, (Out), Wrap<"com/tavoware/types/COM">)
+GX_HOLDER_NATIVES(DSODBCModEMC, IGXEventMgrClient)

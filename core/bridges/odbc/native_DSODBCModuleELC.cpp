@@ -2,5 +2,4 @@
 #include "com_tavoware_odbc_DSODBCModuleELC.h"
 #include "jbodbc.h"
 
-GX_NATIVE_ON(DSODBCModuleELC, setObjectnative, IGXEventLogClient, &IGXObjectClient::SetObject, (Com), Code)
-GX_NATIVE_ON(DSODBCModuleELC, getObjectnative, IGXEventLogClient, &IGXObjectClient::GetObject, (Out), Wrap<"com/tavoware/types/COM">)
+GX_HOLDER_NATIVES(DSODBCModuleELC, IGXEventLogClient)

@@ -57,6 +57,36 @@ class GXJavaCalls {
     return out;
   }
 
+  // A holder's two natives on the object that really holds the service:
+  // the service set from Java is what getObjectnative wraps, and the
+  // service's references are back where they were once the wrapper is
+  // cleared and the holder emptied. `cls` in slash form.
+  void CheckHolderNatives(const char* cls, IUnknown* owner, IGXObject* service) {
+    SCOPED_TRACE(cls);
+    auto count = [](IUnknown* o) {
+      o->AddRef();
+      return o->Release();
+    };
+    const unsigned long before = count(service);
+    HObject* holder = Keep(GXJavaConstructorCOM(cls, owner));
+    ASSERT_NE(holder, nullptr);
+    HObject* javaService = Keep(GXJavaConstructorCOM("com/tavoware/types/COM", service));
+    ASSERT_EQ(Int(holder, "setObjectnative", "(Lcom/tavoware/types/COM;)I", javaService), 0);
+    HObject* got = Obj(holder, "getObjectnative", "()Lcom/tavoware/types/COM;");
+    ASSERT_NE(got, nullptr);
+    auto* same = static_cast<IUnknown*>(GXJavaGetInterface(GXJvmHandle<Hcom_tavoware_types_COM>(got), IID_IUnknown));
+    auto* expected = static_cast<IUnknown*>(nullptr);
+    service->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&expected));
+    EXPECT_EQ(same, expected);
+    if (same) same->Release();
+    if (expected) expected->Release();
+    Int(got, "COMClear", "()I");
+    Int(javaService, "COMClear", "()I");
+    EXPECT_EQ(Int(holder, "setObjectnative", "(Lcom/tavoware/types/COM;)I", nullptr), 0);
+    EXPECT_EQ(Obj(holder, "getObjectnative", "()Lcom/tavoware/types/COM;"), nullptr);
+    EXPECT_EQ(count(service), before);
+  }
+
   ExecEnv* m_ee = nullptr;
   std::optional<GXJvmCallScope> m_scope;
   std::vector<HObject*> m_kept;

@@ -18,11 +18,15 @@
 // Java argument, in the Java method's order:
 //   Int, Long, Dbl, Flt  a Java int (zero-extended to unsigned long,
 //                        sign-extended to long), long, double, float
+//   Low16                a Java int, its low 16 bits (a 16-bit parameter)
 //   Bool                 a Java boolean, passed as 0 or 1
 //   Str                  a String, copied (GXJavaStringToCString)
 //   Strs                 a String[], copied, always ended with a null entry
 //   Com                  a COM asked for the parameter's interface
 //   Bytes                a byte[]: the array's bytes for the call
+//   Given                a byte[] copied into a new[] buffer of its size + 1
+//                        (zero after the bytes) that the operation takes
+//                        over; freed here only when the call is not made
 //   Rec                  a record (GUID, GXDate ...) passed by pointer
 //   RecRef               the same by reference: null refuses the call
 //                        (0x80240002 or the kind's null answer)
@@ -171,6 +175,17 @@ struct In {
   };
 };
 
+struct Low16 {
+  static constexpr int java = 1;
+  template <class P, class Kind>
+  struct Bind : NoRefusal {
+    static_assert(std::is_integral_v<P> && sizeof(P) == 2, "Low16 goes to a 16-bit parameter");
+    explicit Bind(jint j) : v(static_cast<P>(static_cast<uint32_t>(j) & 0xFFFFu)) {}
+    P Arg() const { return v; }
+    P v;
+  };
+};
+
 struct Str {
   static constexpr int java = 1;
   template <class P, class Kind>
@@ -236,6 +251,27 @@ struct Bytes {
     }
     P Arg() const { return reinterpret_cast<P>(bytes); }
     unsigned char* bytes;
+    unsigned long size = 0;
+  };
+};
+
+struct Given {
+  static constexpr int java = 1;
+  template <class P, class Kind>
+  struct Bind : NoRefusal {
+    static_assert(std::is_same_v<P, unsigned char*> || std::is_same_v<P, char*>,
+                  "Given goes to a byte pointer parameter the operation takes over");
+    explicit Bind(jbyteArray a) {
+      const unsigned char* from = GXJavaUnhandArrayOfByte(GXJvmHandle<HArrayOfByte>(a));
+      if (!from) return;
+      size = static_cast<unsigned long>(GXJavaArrayOfByteSize(GXJvmHandle<HArrayOfByte>(a)));
+      bytes.reset(new unsigned char[size + 1]);
+      std::memcpy(bytes.get(), from, size);
+      bytes[size] = 0;
+    }
+    // Called once, for the call: from then on the buffer is the operation's.
+    P Arg() { return reinterpret_cast<P>(bytes.release()); }
+    std::unique_ptr<unsigned char[]> bytes;
     unsigned long size = 0;
   };
 };
@@ -625,6 +661,16 @@ struct RangeWithin {
   }
 };
 
+// The number at `Index` is 0 (a word the operation reads as a pointer,
+// which no Java number can be).
+template <size_t Index>
+struct ZeroAt {
+  template <class... B>
+  static bool Ok(B&... binds) {
+    return std::get<Index>(std::tie(binds...)).v == 0;
+  }
+};
+
 // --- The call ---------------------------------------------------------------
 
 template <auto Operation, class This, class Kind, class Check, class... Roles>
@@ -692,9 +738,10 @@ struct Native {
 #define GX_JB_STRIP(...) __VA_ARGS__
 
 // Each role over its index: the role type, the Java parameter, the argument.
-#define GX_JB_EACH(M, ...) __VA_OPT__(GX_JB_EACH_PICK(__VA_ARGS__, GX_JB_E10, GX_JB_E9, GX_JB_E8, GX_JB_E7, \
-                                                     GX_JB_E6, GX_JB_E5, GX_JB_E4, GX_JB_E3, GX_JB_E2, GX_JB_E1)(M, __VA_ARGS__))
-#define GX_JB_EACH_PICK(a1, a2, a3, a4, a5, a6, a7, a8, a9, a10, which, ...) which
+#define GX_JB_EACH(M, ...)                                                                              \
+  __VA_OPT__(GX_JB_EACH_PICK(__VA_ARGS__, GX_JB_E12, GX_JB_E11, GX_JB_E10, GX_JB_E9, GX_JB_E8, GX_JB_E7, \
+                             GX_JB_E6, GX_JB_E5, GX_JB_E4, GX_JB_E3, GX_JB_E2, GX_JB_E1)(M, __VA_ARGS__))
+#define GX_JB_EACH_PICK(a1, a2, a3, a4, a5, a6, a7, a8, a9, a10, a11, a12, which, ...) which
 #define GX_JB_E1(M, x) M(x, 1)
 #define GX_JB_E2(M, x, ...) M(x, 2) GX_JB_E1(M, __VA_ARGS__)
 #define GX_JB_E3(M, x, ...) M(x, 3) GX_JB_E2(M, __VA_ARGS__)
@@ -705,6 +752,8 @@ struct Native {
 #define GX_JB_E8(M, x, ...) M(x, 8) GX_JB_E7(M, __VA_ARGS__)
 #define GX_JB_E9(M, x, ...) M(x, 9) GX_JB_E8(M, __VA_ARGS__)
 #define GX_JB_E10(M, x, ...) M(x, 10) GX_JB_E9(M, __VA_ARGS__)
+#define GX_JB_E11(M, x, ...) M(x, 11) GX_JB_E10(M, __VA_ARGS__)
+#define GX_JB_E12(M, x, ...) M(x, 12) GX_JB_E11(M, __VA_ARGS__)
 
 #define GX_JB_ROLE(r, i) , GX_JB_ROLE_##r
 #define GX_JB_PARAM(r, i) GX_JB_PARAM_##r(i)
@@ -714,6 +763,7 @@ struct Native {
 
 #define GX_JB_ROLE_Int gx::jb::shape::In<jint>
 #define GX_JB_ROLE_Long gx::jb::shape::In<jlong>
+#define GX_JB_ROLE_Low16 gx::jb::shape::Low16
 #define GX_JB_ROLE_Dbl gx::jb::shape::In<jdouble>
 #define GX_JB_ROLE_Flt gx::jb::shape::In<jfloat>
 #define GX_JB_ROLE_Bool gx::jb::shape::In<jboolean>
@@ -721,6 +771,7 @@ struct Native {
 #define GX_JB_ROLE_Strs gx::jb::shape::Strs
 #define GX_JB_ROLE_Com gx::jb::shape::Com
 #define GX_JB_ROLE_Bytes gx::jb::shape::Bytes
+#define GX_JB_ROLE_Given gx::jb::shape::Given
 #define GX_JB_ROLE_Rec gx::jb::shape::Rec
 #define GX_JB_ROLE_RecRef gx::jb::shape::RecRef
 #define GX_JB_ROLE_InOut gx::jb::shape::InOut
@@ -732,6 +783,7 @@ struct Native {
 
 #define GX_JB_PARAM_Int(i) GX_JB_JAVA_PARAM(jint, i)
 #define GX_JB_PARAM_Long(i) GX_JB_JAVA_PARAM(jlong, i)
+#define GX_JB_PARAM_Low16(i) GX_JB_JAVA_PARAM(jint, i)
 #define GX_JB_PARAM_Dbl(i) GX_JB_JAVA_PARAM(jdouble, i)
 #define GX_JB_PARAM_Flt(i) GX_JB_JAVA_PARAM(jfloat, i)
 #define GX_JB_PARAM_Bool(i) GX_JB_JAVA_PARAM(jboolean, i)
@@ -739,6 +791,7 @@ struct Native {
 #define GX_JB_PARAM_Strs(i) GX_JB_JAVA_PARAM(jobjectArray, i)
 #define GX_JB_PARAM_Com(i) GX_JB_JAVA_PARAM(jobject, i)
 #define GX_JB_PARAM_Bytes(i) GX_JB_JAVA_PARAM(jbyteArray, i)
+#define GX_JB_PARAM_Given(i) GX_JB_JAVA_PARAM(jbyteArray, i)
 #define GX_JB_PARAM_Rec(i) GX_JB_JAVA_PARAM(jobject, i)
 #define GX_JB_PARAM_RecRef(i) GX_JB_JAVA_PARAM(jobject, i)
 #define GX_JB_PARAM_InOut(i) GX_JB_JAVA_PARAM(jint, i)
@@ -750,6 +803,7 @@ struct Native {
 
 #define GX_JB_ARG_Int(i) GX_JB_JAVA_ARG(i)
 #define GX_JB_ARG_Long(i) GX_JB_JAVA_ARG(i)
+#define GX_JB_ARG_Low16(i) GX_JB_JAVA_ARG(i)
 #define GX_JB_ARG_Dbl(i) GX_JB_JAVA_ARG(i)
 #define GX_JB_ARG_Flt(i) GX_JB_JAVA_ARG(i)
 #define GX_JB_ARG_Bool(i) GX_JB_JAVA_ARG(i)
@@ -757,6 +811,7 @@ struct Native {
 #define GX_JB_ARG_Strs(i) GX_JB_JAVA_ARG(i)
 #define GX_JB_ARG_Com(i) GX_JB_JAVA_ARG(i)
 #define GX_JB_ARG_Bytes(i) GX_JB_JAVA_ARG(i)
+#define GX_JB_ARG_Given(i) GX_JB_JAVA_ARG(i)
 #define GX_JB_ARG_Rec(i) GX_JB_JAVA_ARG(i)
 #define GX_JB_ARG_RecRef(i) GX_JB_JAVA_ARG(i)
 #define GX_JB_ARG_InOut(i) GX_JB_JAVA_ARG(i)
@@ -800,6 +855,12 @@ struct Native {
 // base (a typed client's SetObject).
 #define GX_NATIVE_ON(Class, method, This, op, roles, ...) \
   GX_JB_ROW_(Class, method, This, op, (gx::jb::shape::NoCheck), (__VA_ARGS__), GX_JB_STRIP roles)
+
+// The two natives of a holder of a service (setObjectnative, getObjectnative)
+// on the typed client `Client` that its native object answers.
+#define GX_HOLDER_NATIVES(Class, Client)                                                         \
+  GX_NATIVE_ON(Class, setObjectnative, Client, &IGXObjectClient::SetObject, (Com), Code)      \
+  GX_NATIVE_ON(Class, getObjectnative, Client, &IGXObjectClient::GetObject, (Out), Wrap<"com/tavoware/types/COM">)
 
 // The interfaces every bridge passes and wraps.
 GX_JB_INTERFACE(IUnknown);
