@@ -29,11 +29,9 @@
 
 #include "driver_kit/driver_admin.h"
 #include "driver_kit/driver_settings.h"
+#include "driver_kit/odbc_library.h"
 
-struct GXDSODBCSupportedDriver {
-  uint32_t id;
-  const char* name;
-};
+using GXDSODBCSupportedDriver = GXOdbcServedDriver;
 inline constexpr std::array<GXDSODBCSupportedDriver, 3> GX_ODBC_SUPPORTED_DRIVERS{{
     {1, "ODBC"}, {128, "INFORMIX_CLI"}, {256, "DB2_CLI"}}};
 

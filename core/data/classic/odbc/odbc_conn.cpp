@@ -28,18 +28,6 @@ constexpr HRESULT GXE_ODBC_NOTPROVIDED = 0x80240004;
 
 }  // namespace
 
-int32_t GXDSODBCDbmsKindOf(const std::string& dbmsName) {
-  static constexpr std::pair<const char*, int32_t> kKinds[] = {
-      {"oracle", GX_DBMS_ORACLE},         {"ingres", GX_DBMS_INGRES},        {"informix", GX_DBMS_INFORMIX},
-      {"sybase", GX_DBMS_SYBASE},         {"access", GX_DBMS_ACCESS},        {"sql server", GX_DBMS_SQLSERVER},
-      {"sqlserver", GX_DBMS_SQLSERVER},   {"db2", GX_DBMS_DB2},
-  };
-  const std::string name = Lower(dbmsName);
-  for (const auto& [text, kind] : kKinds)
-    if (name.find(text) != std::string::npos) return kind;
-  return GX_DBMS_UNKNOWN;
-}
-
 int32_t GXDSODBCDbmsVersionKindOf(int32_t kind, const std::string& dbmsVersion) {
   if (kind != GX_DBMS_DB2) return 0;
   if (dbmsVersion.find("2.1") != std::string::npos || dbmsVersion.find("02.01") != std::string::npos) return 7;

@@ -19,6 +19,7 @@
 #include "driver_kit/sql_values.h"
 #include "odbc_api.h"
 #include "odbc_error.h"
+#include "driver_kit/odbc_types.h"
 #include "odbc_library.h"
 
 class GXDSODBCModule;
@@ -35,8 +36,8 @@ struct GXDSODBCStmtParams {
 
 using GXDSODBCDbmsKind = GXDbmsKind;
 
-// The kind of a DBMS name (any case), and the DB2 version kind of a version text.
-int32_t GXDSODBCDbmsKindOf(const std::string& dbmsName);
+// The DB2 version kind of a version text (the kind of a DBMS name is the
+// kit's GXDSODBCDbmsKindOf, driver_kit/odbc_types.h).
 int32_t GXDSODBCDbmsVersionKindOf(int32_t kind, const std::string& dbmsVersion);
 // The delimiter of string literals for the quote character a driver reports.
 char GXDSODBCLiteralQuote(bool known, char identifierQuote);

@@ -26,11 +26,8 @@ GXDSODBCModule::~GXDSODBCModule() {
   m_spc.Detach();
   m_cleaner.Stop();
   m_cache.Clear();
-  for (size_t id = 0; id < m_environments.size(); ++id) {
-    if (!m_environments[id]) continue;
-    if (m_vectors[id]->SQLFreeEnv(m_environments[id]) != SQL_SUCCESS)
-      DSODBCLogError(this, SQL_NULL_HDBC, SQL_NULL_HSTMT, static_cast<int32_t>(id), "FreeEnv", nullptr);
-  }
+  m_libraries.FreeEnvironments(
+      [this](int32_t id) { DSODBCLogError(this, SQL_NULL_HDBC, SQL_NULL_HSTMT, id, "FreeEnv", nullptr); });
   m_reqMgr.Drop();
 }
 
@@ -49,10 +46,6 @@ HRESULT GXDSODBCModule::Start(IGXContext* context) {
   if (LoadVectorTable() != GX_OK) {
     m_reqMgr.Drop();  // no Stop follows a failed start
     return GXE_NOTAVAILABLE;
-  }
-  {
-    std::lock_guard hold(m_envMutex);
-    m_environments.assign(m_vectors.size(), SQL_NULL_HENV);
   }
   LoadSQLParser();
   StartCacheCleaner();
@@ -113,71 +106,38 @@ void GXDSODBCModule::SendThreadLimit(IGXContext* context, uint16_t id, uint32_t 
 // --- Libraries --------------------------------------------------------------
 
 HRESULT GXDSODBCModule::LoadVectorTable() {
-  if (!m_vectors.empty()) return GX_OK;  // a library once loaded stays loaded
   GXPtr<IGXContext> context = Context();
-  const GXOdbcLoadReport report{
-      [&](const std::string& path, uint32_t driverId) {
-        DSODBCLogNonODBCError(this, -1, GXM_ODBC_NOOPEN, 4, nullptr, GX_MSGARG_STRING, path.c_str(),
-                              GX_MSGARG_NUMBER, static_cast<long>(driverId), GX_MSGARG_END);
-      },
-      [&](const char* entry, const std::string& path) {
-        DSODBCLogNonODBCError(this, -1, GXM_ODBC_NOENTRY, 4, nullptr, GX_MSGARG_STRING, entry, GX_MSGARG_STRING,
-                              path.c_str(), GX_MSGARG_END);
-      }};
-  for (const GXDSODBCSupportedDriver& driver : GX_ODBC_SUPPORTED_DRIVERS) {
-    char key[64];
-    std::snprintf(key, sizeof key, "DAE\\DRIVERS\\%u", driver.id);
-    char path[256] = "";
-    GXGDSCurrentGetString(context.get(), key, "LIBRARY", path, sizeof path, nullptr);
-    if (!path[0]) {
-      DSODBCLogNonODBCError(this, -1, GXM_ODBC_NOLIBRARY, 2, nullptr, GX_MSGARG_NUMBER,
-                            static_cast<long>(driver.id), GX_MSGARG_END);
-      continue;
-    }
-    std::unique_ptr<odbc_vector_t> record = LoadODBCLibrary(driver.id, path, report);
-    if (!record) continue;
-    char name[256] = "";
-    GXGDSCurrentGetString(context.get(), key, "NAME", name, sizeof name, nullptr);
-    record->name = name;
-    m_vectors.push_back(std::move(record));
-  }
-  if (m_vectors.empty()) {
+  GXDSODBCLibraries::LoadReport report;
+  report.openFailed = [&](const std::string& path, uint32_t driverId) {
+    DSODBCLogNonODBCError(this, -1, GXM_ODBC_NOOPEN, 4, nullptr, GX_MSGARG_STRING, path.c_str(), GX_MSGARG_NUMBER,
+                          static_cast<long>(driverId), GX_MSGARG_END);
+  };
+  report.entryMissing = [&](const char* entry, const std::string& path, bool) {
+    DSODBCLogNonODBCError(this, -1, GXM_ODBC_NOENTRY, 4, nullptr, GX_MSGARG_STRING, entry, GX_MSGARG_STRING,
+                          path.c_str(), GX_MSGARG_END);
+  };
+  report.noLibrary = [&](uint32_t driverId) {
+    DSODBCLogNonODBCError(this, -1, GXM_ODBC_NOLIBRARY, 2, nullptr, GX_MSGARG_NUMBER, static_cast<long>(driverId),
+                          GX_MSGARG_END);
+  };
+  if (m_libraries.Load(context.get(), "DAE", GX_ODBC_SUPPORTED_DRIVERS, report) == 0) {
     DSODBCLogNonODBCError(this, -1, GXM_ODBC_NOLOADED, 4, nullptr, GX_MSGARG_END);
     return GXE_NOTAVAILABLE;
   }
   return GX_OK;
 }
 
-int32_t GXDSODBCModule::GetInternalDriverId(unsigned long driverId) const {
-  for (size_t i = 0; i < m_vectors.size(); ++i)
-    if (m_vectors[i]->driverId == driverId) return static_cast<int32_t>(i);
-  return -1;
-}
+int32_t GXDSODBCModule::GetInternalDriverId(unsigned long driverId) const { return m_libraries.IndexOf(driverId); }
 
 void GXDSODBCModule::AsyncLog(unsigned long flags, uint32_t id, const char* call) {
   DSODBCLogNonODBCError(this, GetInternalDriverId(flags >> 2), id, 2, nullptr, GX_MSGARG_STRING, call, GX_MSGARG_END);
 }
 
-HRESULT GXDSODBCModule::ValidateODBCEnvironment(int32_t id) {
-  const odbc_vector_t* v = Vector(id);
-  if (!v) return GXE_ODBC_NOENV;
-  std::lock_guard hold(m_envMutex);
-  if (m_environments[id]) return GX_OK;
-  SQLHENV env = SQL_NULL_HENV;
-  if (v->SQLAllocEnv(&env) != SQL_SUCCESS) return GXE_ODBC_NOENV;
-  m_environments[id] = env;
-  return GX_OK;
-}
+HRESULT GXDSODBCModule::ValidateODBCEnvironment(int32_t id) { return m_libraries.ValidateEnvironment(id); }
 
-SQLHENV GXDSODBCModule::Environment(int32_t id) const {
-  std::lock_guard hold(m_envMutex);
-  return id >= 0 && static_cast<size_t>(id) < m_environments.size() ? m_environments[id] : SQL_NULL_HENV;
-}
+SQLHENV GXDSODBCModule::Environment(int32_t id) const { return m_libraries.Environment(id); }
 
-std::string GXDSODBCModule::DriverName(int32_t id) const {
-  const odbc_vector_t* v = Vector(id);
-  return v ? v->name : std::string("ODBC");
-}
+std::string GXDSODBCModule::DriverName(int32_t id) const { return m_libraries.Name(id); }
 
 HRESULT GXDSODBCModule::LoadSQLParser() {
   m_parser.Set(nullptr);
@@ -216,33 +176,9 @@ HRESULT GXDSODBCModule::DriverSupported(unsigned long driver, unsigned long* out
 }
 
 HRESULT GXDSODBCModule::GetDataSources(unsigned long, unsigned long driver, IGXValList** out) {
-  if (!out) return GXE_NOTAVAILABLE;
-  *out = nullptr;
-  const int32_t id = GetInternalDriverId(driver);
-  if (id < 0 || ValidateODBCEnvironment(id) != GX_OK) return GXE_NOTAVAILABLE;
-  GXPtr<IGXValList> list = GXPtr<IGXValList>::Adopt(GXCreateValList());
-  if (!list) {
+  return m_libraries.DataSources(driver, out, [this](int32_t id) {
     DSODBCLogNonODBCError(this, id, GXM_ODBC_NOVALLIST, 4, nullptr, GX_MSGARG_END);
-    return GXE_NOTAVAILABLE;
-  }
-  const odbc_vector_t* v = Vector(id);
-  if (!v->SQLDataSources) return GXE_NOTAVAILABLE;
-  SQLRETURN rc = SQL_SUCCESS;
-  for (int n = 1;; ++n) {
-    SQLCHAR name[33] = "";
-    SQLCHAR description[256] = "";
-    SQLSMALLINT nameLength = 0, descriptionLength = 0;
-    rc = v->SQLDataSources(Environment(id), n == 1 ? SQL_FETCH_FIRST : SQL_FETCH_NEXT, name, sizeof name,
-                           &nameLength, description, sizeof description, &descriptionLength);
-    if (rc != SQL_SUCCESS) break;
-    if (nameLength != 0) {
-      name[sizeof name - 1] = 0;
-      GXSetValListString(list.get(), std::to_string(n).c_str(), reinterpret_cast<char*>(name));
-    }
-  }
-  if (rc != SQL_NO_DATA && rc != SQL_SUCCESS_WITH_INFO) return GXE_CF_FAIL;
-  *out = list.detach();
-  return GX_OK;
+  });
 }
 
 // --- Connections by handle -------------------------------------------------------

@@ -131,10 +131,8 @@ class GXDSODBCModule final : public GXModuleBase<IGXModuleData>,
 
   // The position of `driverId` among the loaded libraries, or -1.
   int32_t GetInternalDriverId(unsigned long driverId) const;
-  int32_t LoadedDriverCount() const { return static_cast<int32_t>(m_vectors.size()); }
-  const odbc_vector_t* Vector(int32_t id) const {
-    return id >= 0 && id < LoadedDriverCount() ? m_vectors[id].get() : nullptr;
-  }
+  int32_t LoadedDriverCount() const { return m_libraries.Count(); }
+  const odbc_vector_t* Vector(int32_t id) const { return m_libraries.At(id); }
   // The driver's environment handle, made on first use; 0x8024000F when it
   // cannot be made.
   HRESULT ValidateODBCEnvironment(int32_t id);
@@ -224,9 +222,7 @@ class GXDSODBCModule final : public GXModuleBase<IGXModuleData>,
   std::vector<std::unique_ptr<Blocks>> m_configSets;
   std::atomic<Blocks*> m_config;
 
-  std::vector<std::unique_ptr<odbc_vector_t>> m_vectors;  // fixed after the first Init
-  mutable std::mutex m_envMutex;
-  std::vector<SQLHENV> m_environments;
+  GXDSODBCLibraries m_libraries;  // fixed after the first Init
 
   GXDSODBCStats m_stats;
   GXDataSourceNames m_dataSources;

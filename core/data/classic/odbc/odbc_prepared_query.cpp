@@ -7,56 +7,6 @@
 #include "odbc_module.h"
 #include "odbc_result_set.h"
 
-namespace {
-
-bool NameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
-
-}  // namespace
-
-HRESULT ResolveODBCParams(std::string* text, IGXValList** names) {
-  if (!names) return GXE_CF_POINTER;
-  *names = nullptr;
-  std::string out;
-  out.reserve(text->size());
-  int count = 0;
-  char quote = 0;
-  for (size_t i = 0; i < text->size(); ++i) {
-    const char c = (*text)[i];
-    if (quote) {
-      out += c;
-      if (c == quote) quote = 0;
-      continue;
-    }
-    if (c == '\'' || c == '"') {
-      quote = c;
-      out += c;
-      continue;
-    }
-    if (c != ':' && c != '&' && c != '?') {
-      out += c;
-      continue;
-    }
-    if (c == ':' && i + 1 < text->size() && (*text)[i + 1] == ':') {  // a cast (a::text), no marker
-      out += "::";
-      ++i;
-      continue;
-    }
-    size_t end = i + 1;
-    while (end < text->size() && NameChar((*text)[end])) ++end;
-    if (c != '?' && end == i + 1) {  // a ':' or '&' without a name stays
-      out += c;
-      continue;
-    }
-    const std::string marker = text->substr(i, std::min<size_t>(end - i, 127));
-    if (!*names && !(*names = GXCreateValList())) return GXE_OUTOFMEMORY;
-    GXSetValListString(*names, std::to_string(++count).c_str(), marker.c_str());
-    out += '?';
-    i = end - 1;
-  }
-  *text = std::move(out);
-  return GX_OK;
-}
-
 HRESULT SetParamVals(const tagGXVAL& value, bool output, int32_t kind, GXDSODBCParam* p) {
   auto fixed = [&](SQLSMALLINT c, SQLSMALLINT s, const void* bytes, size_t n, SQLULEN columnSize) {
     p->cType = c;

@@ -13,16 +13,13 @@
 #include "gx/module_glue.h"
 #include "gx/ptr.h"
 #include "gx/value.h"
+#include "driver_kit/param_markers.h"
 #include "odbc_error.h"
 
 class GXDSODBCModule;
 class GXDSODBCConn;
 class GXhstmt;
 
-// Replaces every parameter marker (":name", "&name", "?") of `text` by "?"
-// and lists the markers as written under "1", "2" ... in *names (null when
-// there is none). Text inside quoted literals ('...', "...") is left alone.
-HRESULT ResolveODBCParams(std::string* text, IGXValList** names);
 
 // One value converted for SQLBindParameter.
 struct GXDSODBCParam {

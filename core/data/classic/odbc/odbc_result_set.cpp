@@ -35,38 +35,6 @@ std::string Upper(std::string text) {
 
 // --- Type maps ----------------------------------------------------------------
 
-unsigned long SQLTypeToDBType(SQLSMALLINT t) {
-  switch (t) {
-    case SQL_BIT: case SQL_TINYINT: case SQL_INTEGER: case SQL_SMALLINT: case SQL_BIGINT:
-      return GXDT_INT;
-    case SQL_NUMERIC: case SQL_DECIMAL: case SQL_FLOAT: case SQL_REAL: case SQL_DOUBLE:
-      return GXDT_DOUBLE;
-    case SQL_CHAR: case SQL_VARCHAR: case SQL_LONGVARCHAR: case SQL_WCHAR: case SQL_WVARCHAR: case SQL_WLONGVARCHAR:
-      return GXDT_TEXT;
-    case SQL_BINARY: case SQL_VARBINARY: case SQL_LONGVARBINARY:
-      return GXDT_BINARY;
-    case SQL_DATE: case SQL_TYPE_DATE: return GXDT_DATE;
-    case SQL_TIME: case SQL_TYPE_TIME: return GXDT_TIME;
-    case SQL_TIMESTAMP: case SQL_TYPE_TIMESTAMP: return GXDT_DATETIME;
-    default: return GXDT_NONE;
-  }
-}
-
-SQLSMALLINT SQLTypeToSQLCType(SQLSMALLINT t) {
-  switch (t) {
-    case SQL_BIT: case SQL_TINYINT: case SQL_INTEGER: case SQL_SMALLINT: return SQL_C_LONG;
-    case SQL_BIGINT: return SQL_C_SBIGINT;  // a count(*) does not fit 32 bits
-    case SQL_BINARY: case SQL_VARBINARY: case SQL_LONGVARBINARY: return SQL_C_BINARY;
-    case SQL_CHAR: case SQL_VARCHAR: case SQL_LONGVARCHAR: case SQL_WCHAR: case SQL_WVARCHAR: case SQL_WLONGVARCHAR:
-      return SQL_C_CHAR;
-    case SQL_NUMERIC: case SQL_DECIMAL: case SQL_FLOAT: case SQL_REAL: case SQL_DOUBLE: return SQL_C_DOUBLE;
-    case SQL_DATE: case SQL_TYPE_DATE: return SQL_C_DATE;
-    case SQL_TIME: case SQL_TYPE_TIME: return SQL_C_TIME;
-    case SQL_TIMESTAMP: case SQL_TYPE_TIMESTAMP: return SQL_C_TIMESTAMP;
-    default: return 0;
-  }
-}
-
 size_t GXDSODBCCTypeSize(SQLSMALLINT c) {
   switch (c) {
     case SQL_C_LONG: return sizeof(SQLINTEGER);

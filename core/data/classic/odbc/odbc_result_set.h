@@ -25,6 +25,7 @@
 #include "gx/ptr.h"
 #include "odbc_api.h"
 #include "odbc_error.h"
+#include "driver_kit/odbc_types.h"
 #include "odbc_library.h"
 #include "odbc_table.h"
 #include "odbc_text.h"
@@ -50,9 +51,8 @@ class GXhstmt final : public IGXObject {
   int32_t m_driver;
 };
 
-// ODBC type maps.
-unsigned long SQLTypeToDBType(SQLSMALLINT sqlType);
-SQLSMALLINT SQLTypeToSQLCType(SQLSMALLINT sqlType);
+// ODBC type maps: SQLTypeToDBType and SQLTypeToSQLCType are the kit's
+// (driver_kit/odbc_types.h).
 // Bytes of one value of a fixed-size C type; 0 for text and binary.
 size_t GXDSODBCCTypeSize(SQLSMALLINT cType);
 
