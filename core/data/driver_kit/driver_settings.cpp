@@ -34,7 +34,7 @@ uint32_t GXDriverReadSetting(IGXContext* context, const char* path, const GXDriv
 }
 
 void GXDriverReadSettings(IGXContext* context, const char* path, GXDriverSettingTable table,
-                          GXDriverSettings* block) {
+                          GXDriverSettings* block, const char* logicalNullRoot) {
   for (const GXDriverSetting& row : table) {
     if (row.to.kind == GXSettingField::Block) block->*row.to.field = GXDriverReadSetting(context, path, row);
     if (row.to.kind == GXSettingField::GiveUp) block->giveUpTime = GXDriverReadSetting(context, path, row);
@@ -42,7 +42,8 @@ void GXDriverReadSettings(IGXContext* context, const char* path, GXDriverSetting
   block->usersPerDataSource = 1;
   unsigned long logicalNull = 0;
   block->logicalNull =
-      context && GXGDSCurrentHierGetLong(context, "DAE", "LogicalNull", &logicalNull, 0, 0, 0x201) == GX_OK
+      context && logicalNullRoot &&
+              GXGDSCurrentHierGetLong(context, logicalNullRoot, "LogicalNull", &logicalNull, 0, 0, 0x201) == GX_OK
           ? static_cast<uint32_t>(logicalNull)
           : 0;
 }

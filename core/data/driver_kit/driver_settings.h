@@ -19,7 +19,7 @@
 // The give-up time is the one atomic field: the administration command puts
 // it in use at once.
 // "LogicalNull" is no row: it is read below "DAE" (the engine's own key
-// first) into every block. The users per data source are always 1.
+// first) into every block of a classic driver. The users per data source are always 1.
 //
 // A reload reads a new block and puts it in place of the one in use with one
 // store; blocks it replaced stay allocated, since running requests may
@@ -85,7 +85,8 @@ void GXDriverSettingsDefaults(GXDriverSettingTable table, GXDriverSettings* bloc
 // One value by its row's rule, read below `path` of the current instance.
 uint32_t GXDriverReadSetting(IGXContext* context, const char* path, const GXDriverSetting& row);
 
-// Every field of the table read below `path`, LogicalNull below "DAE".
-// Without a context the fields take their defaults.
+// Every field of the table read below `path`, LogicalNull below
+// `logicalNullRoot` (null: not read, 0). Without a context the fields take
+// their defaults.
 void GXDriverReadSettings(IGXContext* context, const char* path, GXDriverSettingTable table,
-                          GXDriverSettings* block);
+                          GXDriverSettings* block, const char* logicalNullRoot = "DAE");

@@ -56,6 +56,7 @@ class GXOdbcResolver {
   GXOdbcResolver(void* handle, const std::string& path, const GXOdbcLoadReport& report)
       : m_handle(handle), m_path(path), m_report(report) {}
   void* Symbol(const char* name) const { return dlsym(m_handle, name); }
+  const std::string& Path() const { return m_path; }
   void* Resolve(const char* name, GXOdbcNeed need) {
     void* found = Symbol(name);
     if (found) return found;

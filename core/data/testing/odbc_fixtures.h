@@ -17,6 +17,8 @@
 #include "gx/engine_identity.h"
 #include "gx/gds.h"
 #include "gx/unknown.h"
+#include "gx/admin.h"
+#include "gx/admin_codec.h"
 #include "gx/dataaccess.h"
 #include "gx/ptr.h"
 
@@ -79,6 +81,21 @@ class Fake {
  private:
   void* m_handle;
 };
+
+// Runs general administration command `cmd` of `admin` with `inbuf` and an
+// outbuf of `outSize` bytes (handed back in `outbuf`).
+inline HRESULT AdminCommand(IGXAdmin* admin, IGXContext* context, unsigned long cmd, IGXBuffer* inbuf, size_t outSize,
+                            GXPtr<IGXBuffer>* outbuf = nullptr) {
+  auto in = GXPtr<IGXValList>::Adopt(GXCreateValList());
+  auto out = GXPtr<IGXValList>::Adopt(GXCreateValList());
+  GXSetValListInt(in.get(), GXADMIN_GENCMD, static_cast<int32_t>(cmd));
+  GXAdminSetBuffer(in.get(), GXADMIN_INBUF, inbuf);
+  auto o = GXPtr<IGXBuffer>::Adopt(GXCreateBuffer());
+  o->Alloc(static_cast<unsigned long>(outSize ? outSize : 1));
+  GXAdminSetBuffer(in.get(), GXADMIN_OUTBUF, o.get());
+  if (outbuf) *outbuf = o;
+  return admin->Execute(0, in.get(), out.get(), nullptr, 0, 0, 0, context, nullptr);
+}
 
 // A temporary directory for gx.conf, odbcinst.ini and odbc.ini (reached
 // through ODBCSYSINI and ODBCINI), removed at the end.

@@ -18,15 +18,7 @@ class OdbcAdmin : public OdbcTest {
   }
   // Runs general command `cmd` with `inbuf` and an outbuf of `outSize` bytes.
   HRESULT Command(unsigned long cmd, IGXBuffer* inbuf, size_t outSize, GXPtr<IGXBuffer>* outbuf = nullptr) {
-    auto in = GXPtr<IGXValList>::Adopt(GXCreateValList());
-    auto out = GXPtr<IGXValList>::Adopt(GXCreateValList());
-    GXSetValListInt(in.get(), GXADMIN_GENCMD, static_cast<int32_t>(cmd));
-    GXAdminSetBuffer(in.get(), GXADMIN_INBUF, inbuf);
-    auto o = GXPtr<IGXBuffer>::Adopt(GXCreateBuffer());
-    o->Alloc(static_cast<unsigned long>(outSize ? outSize : 1));
-    GXAdminSetBuffer(in.get(), GXADMIN_OUTBUF, o.get());
-    if (outbuf) *outbuf = o;
-    return admin->Execute(0, in.get(), out.get(), nullptr, 0, 0, 0, context.get(), nullptr);
+    return AdminCommand(admin.get(), context.get(), cmd, inbuf, outSize, outbuf);
   }
   HRESULT Set(std::initializer_list<GXAdminValue> values, uint8_t apply) {
     auto b = GXPtr<IGXBuffer>::Adopt(GXCreateBuffer());

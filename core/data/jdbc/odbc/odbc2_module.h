@@ -1,0 +1,202 @@
+// GXODBC2Module: the JDBC-style driver over ODBC 2 driver managers and the
+// CLI libraries of Informix and DB2 (libodbcjdbc). One module serves the
+// three driver ids of the family (odbc2_config.h). Its first Init registers
+// it as "IID_IGXData2Module_ODBC", reads one settings record per served
+// driver, makes its own request manager and sends it the thread limits,
+// loads the configured library of each driver (DAE2\DRIVERS\<id> LIBRARY)
+// with every entry point resolved by name (the DB2 library's XA switch
+// too), and binds the SQL parser.
+//
+// A loaded library's index ("driver index") is its place among the
+// libraries that loaded; each has one ODBC environment, made on first use.
+#pragma once
+
+#include <atomic>
+#include <cstdarg>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "driver_kit/driver_admin.h"
+#include "driver_kit/driver_services.h"
+#include "gx/data2.h"
+#include "gx/eventmgr.h"
+#include "gx/holder.h"
+#include "gx/module_base.h"
+#include "gx/sqlparser.h"
+#include "jdbc/common/conn_cache.h"
+#include "jdbc/common/dad_config.h"
+#include "jdbc/common/jdbc_error.h"
+#include "odbc2_api.h"
+#include "odbc2_config.h"
+#include "xa.h"
+
+inline constexpr GXModuleName kOdbc2ModuleNames[] = {
+    {GX_DATA2_MODULE_ODBC_NAME, &IID_IGXData2Module},
+};
+inline constexpr GXModuleSurface kOdbc2ModuleSurface{
+    .ownIid = &IID_IGXData2Module,
+    .names = kOdbc2ModuleNames,
+    .msgDB = "gxodbc",
+    .codes = &GX_CFDLL_CODES,
+    .eventLog = true,
+};
+
+// Message ids of the module (the connection cache's are the kit's).
+enum : uint32_t {
+  GXM_ODBC2_NODIAG = 0x801B0001,
+  GXM_ODBC2_RECORD = 0x801B0002,
+  GXM_ODBC2_NOVALLIST = 0x801B001A,
+  GXM_ODBC2_NOCONTEXT = 0x801B004E,
+  GXM_ODBC2_NOENTRY = 0x801B004F,
+  GXM_ODBC2_NOLIBRARY = 0x801B0050,
+  GXM_ODBC2_NOLOADED = 0x801B0051,
+  GXM_ODBC2_NODRIVER = 0x801B0052,
+  GXM_ODBC2_NOOPEN = 0x801B0053,
+  GXM_ODBC2_NOPARSER = 0x801B0054,
+};
+
+// The kinds of GXLogNonDBError: 1 a warning, 2 an error.
+enum : unsigned long { GX_ODBC2_WARNING = 1, GX_ODBC2_ERROR = 2 };
+
+// A connection's login: the cache's key ("<DSN>/<DB>") with its user and
+// password, as a failure that lost the connection marks its entry dead.
+struct GXODBC2Login {
+  std::string key;
+  std::string user;
+  std::string password;
+};
+
+class GXODBC2Module final : public GXModuleBase<IGXData2Module>, private GXDriverAdminHost {
+ public:
+  GXODBC2Module();
+
+  HRESULT QueryInterface(const GUID& iid, void** out) override { return GXModuleBase::QueryInterface(iid, out); }
+  unsigned long AddRef() override { return GXModuleBase::AddRef(); }
+  unsigned long Release() override { return GXModuleBase::Release(); }
+
+  // The first Init answers the start's result (0x8024000D when no library
+  // loaded); later ones only count.
+  HRESULT Init(IGXObject* argument) override {
+    const bool first = InitCount() == 0;
+    GXModuleBase::Init(argument);
+    return first ? StartResult() : GX_OK;
+  }
+
+  // IGXData2Module.
+  HRESULT CreateConn(unsigned long flags, unsigned long driver, IGXValList* properties,
+                     IGXDBConnection** out) override;
+  // 0, and nothing set: the driver object is the front end's.
+  HRESULT CreateJDBCDriver(IGXContext* context, IGXDBDriver** out) override;
+  HRESULT RegisterResource(const char* openString, const char* name, unsigned long threadMode,
+                           unsigned long* driver) override;
+  HRESULT CreateGblConn(unsigned long flags, unsigned long driver, IGXValList* properties, const char* resource,
+                        IGXDBConnection** out) override;
+  // 0x8024000D: the driver table is the front end's.
+  HRESULT GetDrivers(IGXValList** out) override;
+  // The data source names the library of `driver` lists (the kit's
+  // GXOdbcLibrarySet::DataSources).
+  HRESULT GetDataSources(unsigned long flags, unsigned long driver, IGXValList** out) override;
+  HRESULT TxnCompletion(unsigned long tid) override;
+
+  // 1 for driver id 1, 0 for any other (128 and 256 included).
+  HRESULT DriverSupported(unsigned long driver, unsigned long* out);
+
+  // Settings and libraries.
+  HRESULT ReadConfigParams();
+  HRESULT ReadConfigParamsRM();
+  HRESULT LoadVectorTable();
+  HRESULT LoadSQLParser();
+
+  // The record of served-driver row `row` (the first for an unknown row),
+  // and of a loaded library (by its driver id; the first for -1).
+  const dad_config_params& ConfigRow(size_t row) const;
+  const dad_config_params& Config(long driverIndex) const;
+  uint32_t CacheMaxGlobConn() const { return m_settings.load()->cacheMaxGlobConn; }
+
+  // Loaded libraries.
+  long GetInternalDriverId(unsigned long driverId) const { return m_libraries.IndexOf(driverId); }
+  // The same, with the unknown driver logged (0x801B0052).
+  long LoadedIndexOf(unsigned long driverId);
+  long LoadedDriverCount() const { return m_libraries.Count(); }
+  const odbc2_vector_t* Vector(long driverIndex) const { return m_libraries.At(static_cast<int32_t>(driverIndex)); }
+  // 0, or 0x8024000F when the library's environment cannot be made.
+  HRESULT ValidateODBCEnvironment(long driverIndex) {
+    return m_libraries.ValidateEnvironment(static_cast<int32_t>(driverIndex));
+  }
+  SQLHENV Environment(long driverIndex) const { return m_libraries.Environment(static_cast<int32_t>(driverIndex)); }
+  // The configured NAME of a loaded library, "ODBC" for -1.
+  std::string DriverName(long driverIndex) const { return m_libraries.Name(static_cast<int32_t>(driverIndex)); }
+  // The DB2 CLI library's XA switch ("db2xa_switch"); null when it has none.
+  xa_switch_t* db2_xap() const { return m_db2Switch; }
+
+  // The module's connection cache, made at the first call.
+  GXConnCache* ConnCache();
+  // A failure lost the connection of `login`: its cache entry is marked dead.
+  void MarkConnectionDead(const GXODBC2Login& login, long driverIndex);
+
+  // Message `id` of "gxodbc" with its (type, value) pairs closed by
+  // GX_MSGARG_END, logged and appended to `error` (the module's own chain
+  // when null): GXLogNonDBError with the module's log and database.
+  void LogNonDBError(GXJDBCDataError* error, unsigned long id, unsigned long kind, ...);
+  GXJDBCDataError* Error() const { return m_error.get(); }
+
+  GXDriverStats& Stats() { return m_stats; }
+  GXPtr<IGXEventMgr> EventMgr() const { return m_eventMgr.Get(); }
+  GXPtr<IGXSQLParser> SQLParser() const { return m_parser.Get(); }
+  GXPtr<IGXRequestMgr> RequestMgr() const { return m_reqMgr.Get(); }
+
+  HRESULT SetEventMgr(IGXObject* object) { return m_eventMgr.Set(object); }
+  HRESULT GetEventMgr(IGXObject** out) { return m_eventMgr.GetObject(out); }
+  HRESULT SetSQLParser(IGXObject* object) { return m_parser.Set(object); }
+  HRESULT GetSQLParser(IGXObject** out) { return m_parser.GetObject(out); }
+
+ private:
+  ~GXODBC2Module() override;
+
+  HRESULT Start(IGXContext* context) override;
+  // The last Uninit: the request manager the start made is shut down.
+  void Stop() override;
+  IUnknown* Face(const GUID& iid) override;
+
+  // What the administration object asks of its module.
+  void AdminReload() override;
+  void AdminThreadLimit(IGXContext* context, uint16_t id, uint32_t value) override {
+    m_reqMgr.SendThreadLimit(context, id, value);
+  }
+  // The cache copied its give-up time when it was made; a set value comes
+  // into use with the next records read.
+  void AdminGiveUpTime(uint32_t) override {}
+  GXDriverStats& AdminStats() override { return m_stats; }
+
+  struct Settings {
+    std::array<dad_config_params, GX_ODBC2_SUPPORTED_DRIVERS.size()> records;
+    uint32_t cacheMaxGlobConn = 128;
+  };
+  // Every set read stays allocated, since running requests may still read
+  // one a reload replaced; m_settings points at the one in force.
+  std::mutex m_settingsMutex;
+  std::vector<std::unique_ptr<Settings>> m_settingSets;
+  std::atomic<Settings*> m_settings{nullptr};
+
+  GXODBC2Libraries m_libraries;  // fixed after the first Init
+  xa_switch_t* m_db2Switch = nullptr;
+
+  GXPtr<GXJDBCDataError> m_error;
+  GXDriverStats m_stats;
+
+  std::mutex m_cacheMutex;
+  std::unique_ptr<GXConnCache> m_cache;
+
+  mutex_t m_serviceMutex;
+  GXServiceSlot<IGXEventMgr> m_eventMgr{IID_IGXEventMgr, m_serviceMutex};
+  GXServiceSlot<IGXSQLParser> m_parser{IID_IGXSQLParser, m_serviceMutex};
+  GXHolder<GXODBC2Module, IGXEventMgrClient, &GXODBC2Module::SetEventMgr, &GXODBC2Module::GetEventMgr,
+           GX_CFDLL_CODES>
+      m_emc{this};
+  GXHolder<GXODBC2Module, IGXSQLParserClient, &GXODBC2Module::SetSQLParser, &GXODBC2Module::GetSQLParser>
+      m_spc{this};
+
+  GXDriverRequestMgr m_reqMgr;
+};
