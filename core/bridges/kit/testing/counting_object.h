@@ -28,3 +28,15 @@ class CountingObject : public IGXObject, public GXCounted {
   // Never deletes itself: the test owns it and reads the count.
   unsigned long Release() override { return --refs; }
 };
+
+// A stand-in for a service that a holder only keeps: it answers every
+// interface id with itself (no operation of it is ever called) and counts.
+class ServiceStandIn : public CountingObject {
+ public:
+  HRESULT QueryInterface(const GUID&, void** out) override {
+    if (!out) return GXE_POINTER;
+    AddRef();
+    *out = static_cast<IGXObject*>(this);
+    return GX_OK;
+  }
+};
