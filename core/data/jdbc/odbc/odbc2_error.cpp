@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "driver_kit/conn_health.h"
 #include "gx/log_args.h"
 #include "odbc2_module.h"
 
@@ -12,8 +13,9 @@ bool Is(const char* state, const char* what) { return std::strcmp(state, what) =
 
 HRESULT Classify(const char* state, long native) {
   if (Is(state, "01004") || Is(state, "22003")) return GX_ODBC2_LOG_WARNING;
-  if (Is(state, "08001") || Is(state, "08s01") || Is(state, "40003") || Is(state, "08003") || Is(state, "08S01"))
-    return GXE_JDBC_CONNLOST;
+  // Class 08 (08s01 as some drivers write it), and the states a PostgreSQL
+  // server sends as it ends a session (57P01-57P03).
+  if (Is(state, "08s01") || Is(state, "40003") || GXIsConnectionLost(state)) return GXE_JDBC_CONNLOST;
   if (Is(state, "01000") && (native == 6002 || native == 230)) return GXE_JDBC_CONNLOST;
   return GX_ODBC2_LOG_ERROR;
 }

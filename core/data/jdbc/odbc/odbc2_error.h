@@ -5,9 +5,10 @@
 // object's error chain, and classified:
 //
 //   2            01004, 22003 (a value cut or out of range)
-//   0x8024001A   08001, 08s01, 08S01, 08003, 40003, and 01000 with the
-//                native errors 6002 or 230: the connection is lost, and the
-//                cache entry of its login is marked dead
+//   0x8024001A   class 08 (08001, 08003, 08S01, 08s01 ...), 40003, the
+//                session ends of a PostgreSQL server (57P01-57P03), and 01000
+//                with the native errors 6002 or 230: the connection is lost,
+//                and the cache entry of its login is marked dead
 //   4            any other state, and no diagnostic
 //
 // Driver index -1 reads no diagnostic: empty state and message, native 0.

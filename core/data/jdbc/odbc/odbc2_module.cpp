@@ -80,6 +80,10 @@ HRESULT GXODBC2Module::Start(IGXContext* context) {
 void GXODBC2Module::Stop() {
   // Work queued before goes on running on the manager's threads, which hold it.
   m_reqMgr.Drop();
+  // Free cached connections hold the module: they are closed, so that the
+  // module can go when its last user lets it go.
+  std::lock_guard hold(m_cacheMutex);
+  if (m_cache) m_cache->ForceAll(0);
 }
 
 // --- Settings ---------------------------------------------------------------
@@ -173,11 +177,11 @@ HRESULT GXODBC2Module::LoadSQLParser() {
 
 // --- Cache --------------------------------------------------------------------
 
-GXConnCache* GXODBC2Module::ConnCache() {
+GXConnCache* GXODBC2Module::ConnCache(long driverIndex) {
   std::lock_guard hold(m_cacheMutex);
   if (!m_cache) {
     GXPtr<IGXEventMgr> events = EventMgr();
-    auto cache = std::make_unique<GXConnCache>(Self(), &ConfigRow(0), events.get(), 0, 0x801B0000);
+    auto cache = std::make_unique<GXConnCache>(Self(), &Config(driverIndex), events.get(), driverIndex, 0x801B0000);
     cache->Init();  // without an event manager it works without its cleaner
     m_cache = std::move(cache);
   }
@@ -212,13 +216,6 @@ long GXODBC2Module::LoadedIndexOf(unsigned long driver) {
   return index;
 }
 
-HRESULT GXODBC2Module::CreateConn(unsigned long, unsigned long driver, IGXValList*, IGXDBConnection** out) {
-  if (!out) return GXE_POINTER;
-  *out = nullptr;
-  if (LoadedIndexOf(driver) < 0) return GXE_NOTAVAILABLE;
-  return GXE_NOTAVAILABLE;
-}
-
 HRESULT GXODBC2Module::CreateGblConn(unsigned long, unsigned long driver, IGXValList*, const char*,
                                      IGXDBConnection** out) {
   if (!out) return GXE_POINTER;
@@ -228,13 +225,6 @@ HRESULT GXODBC2Module::CreateGblConn(unsigned long, unsigned long driver, IGXVal
 }
 
 HRESULT GXODBC2Module::CreateJDBCDriver(IGXContext*, IGXDBDriver**) { return GX_OK; }
-
-HRESULT GXODBC2Module::RegisterResource(const char*, const char*, unsigned long, unsigned long* driver) {
-  if (!driver) return GXE_POINTER;
-  return GXE_NOTAVAILABLE;
-}
-
-HRESULT GXODBC2Module::TxnCompletion(unsigned long) { return GX_OK; }
 
 HRESULT GXODBC2Module::GetDrivers(IGXValList** out) {
   if (out) *out = nullptr;

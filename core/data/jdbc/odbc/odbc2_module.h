@@ -11,7 +11,9 @@
 // libraries that loaded; each has one ODBC environment, made on first use.
 #pragma once
 
+#include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdarg>
 #include <memory>
 #include <mutex>
@@ -20,6 +22,7 @@
 
 #include "driver_kit/driver_admin.h"
 #include "driver_kit/driver_services.h"
+#include "driver_kit/trans_table.h"
 #include "gx/data2.h"
 #include "gx/eventmgr.h"
 #include "gx/holder.h"
@@ -48,6 +51,11 @@ enum : uint32_t {
   GXM_ODBC2_NODIAG = 0x801B0001,
   GXM_ODBC2_RECORD = 0x801B0002,
   GXM_ODBC2_NOVALLIST = 0x801B001A,
+  GXM_ODBC2_CONNECTFAILED = 0x801B001B,
+  GXM_ODBC2_BADPROPERTIES = 0x801B001E,
+  GXM_ODBC2_SECONDCONN = 0x801B0059,
+  GXM_ODBC2_COORDREFUSED = 0x801B005A,
+  GXM_ODBC2_ABANDONED = 0x801B005E,
   GXM_ODBC2_NOCONTEXT = 0x801B004E,
   GXM_ODBC2_NOENTRY = 0x801B004F,
   GXM_ODBC2_NOLIBRARY = 0x801B0050,
@@ -67,6 +75,8 @@ struct GXODBC2Login {
   std::string user;
   std::string password;
 };
+
+class GXODBC2Connection;
 
 class GXODBC2Module final : public GXModuleBase<IGXData2Module>, private GXDriverAdminHost {
  public:
@@ -131,8 +141,31 @@ class GXODBC2Module final : public GXModuleBase<IGXData2Module>, private GXDrive
   // The DB2 CLI library's XA switch ("db2xa_switch"); null when it has none.
   xa_switch_t* db2_xap() const { return m_db2Switch; }
 
-  // The module's connection cache, made at the first call.
-  GXConnCache* ConnCache();
+  // The module's connection cache, made at the first call with the cache
+  // settings of that call's driver (the three drivers share it).
+  GXConnCache* ConnCache(long driverIndex = 0);
+  // One new ODBC connection of `login` to `dsn` on the library of
+  // `driverIndex` (use count 1), tried `retries` times while the data source
+  // is busy (then 0x80240019); odbc2_connect.cpp.
+  HRESULT OpenConnection(const std::string& dsn, const GXODBC2Login& login, int retries, long driverIndex,
+                         GXODBC2Connection** out);
+  // A request that got no connection, logged (0x801B001B) with the step's
+  // label and the password as as many 'x' as it has characters (at most 32).
+  void ConnectError(const std::string& dsn, const std::string& db, const std::string& user,
+                    const std::string& password, const char* label, long driverIndex);
+
+  // Coordinated local transactions (odbc2_trans.cpp): the connection
+  // enrolled in `trans` (auto-commit off until its end); 0 for no
+  // transaction or one it is in already, 0x8024000D when refused.
+  HRESULT RegisterTrans(long driverIndex, IGXTrans* trans, GXODBC2Connection* conn);
+  bool InTrans(const GXODBC2Connection* conn) { return m_transactions.Holds(conn); }
+  // What the kit's transaction table asks of its module.
+  GXTransTable<GXODBC2Connection>& Transactions() { return m_transactions; }
+  HRESULT TransAutoCommit(GXODBC2Connection* conn, bool on, const char* context);
+  HRESULT TransEnd(GXODBC2Connection* conn, bool commit);
+  void TransLog(GXODBC2Connection* conn, GXTransEvent what);
+  // The switch registered for every driver but DB2_CLI.
+  xa_switch_t* mssql_xap() const { return m_mssqlSwitch; }
   // A failure lost the connection of `login`: its cache entry is marked dead.
   void MarkConnectionDead(const GXODBC2Login& login, long driverIndex);
 
@@ -156,7 +189,8 @@ class GXODBC2Module final : public GXModuleBase<IGXData2Module>, private GXDrive
   ~GXODBC2Module() override;
 
   HRESULT Start(IGXContext* context) override;
-  // The last Uninit: the request manager the start made is shut down.
+  // The last Uninit: the request manager the start made is shut down, the
+  // free cached connections are closed.
   void Stop() override;
   IUnknown* Face(const GUID& iid) override;
 
@@ -188,6 +222,21 @@ class GXODBC2Module final : public GXModuleBase<IGXData2Module>, private GXDrive
 
   std::mutex m_cacheMutex;
   std::unique_ptr<GXConnCache> m_cache;
+
+  GXTransTable<GXODBC2Connection> m_transactions;
+  std::mutex m_switchMutex;
+  xa_switch_t* m_mssqlSwitch = nullptr;
+  xa_switch_t* m_lastSwitch = nullptr;  // the one chosen by the last registration
+
+  // The global connections of the transactions' branches.
+  struct GlobalEntry {
+    GXODBC2Connection* conn = nullptr;
+    unsigned long tid = 0;
+  };
+  std::mutex m_globalMutex;
+  std::condition_variable m_globalFreed;
+  std::array<GlobalEntry, 128> m_global;
+  unsigned long m_completions = 0;
 
   mutex_t m_serviceMutex;
   GXServiceSlot<IGXEventMgr> m_eventMgr{IID_IGXEventMgr, m_serviceMutex};

@@ -38,6 +38,8 @@ TEST_F(Odbc2LogError, StatesAreClassifiedLoggedAndChained) {
       {"08S01", "08S01,0,link down", "0", 0, 0x8024001A, GXM_ODBC2_RECORD, "(08S01)", "08S01", true},
       {"08001", "08001,0,no server", "0", 0, 0x8024001A, GXM_ODBC2_RECORD, "(08001)", "08001", true},
       {"40003", "40003,0,unknown", "0", 0, 0x8024001A, GXM_ODBC2_RECORD, "(40003)", "40003", true},
+      {"a server that ends the session", "57P01,0,terminating connection", "0", 0, 0x8024001A, GXM_ODBC2_RECORD,
+       "(57P01)", "57P01", true},
       {"01000 with 6002", "01000,6002,gone", "0", 0, 0x8024001A, GXM_ODBC2_RECORD, "(DB Error: 6002)", "01000", true},
       {"01000 with 230", "01000,230,gone", "0", 0, 0x8024001A, GXM_ODBC2_RECORD, "(DB Error: 230)", "01000", true},
       {"01000 with 7", "01000,7,info", "0", 0, 4, GXM_ODBC2_RECORD, "(DB Error: 7)", "01000", false},

@@ -1,0 +1,211 @@
+#include "odbc2_connection.h"
+
+#include <cctype>
+#include <cstring>
+
+#include "driver_kit/odbc_types.h"
+#include "gx/sqlparser.h"
+#include "odbc2_error.h"
+
+namespace {
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+}  // namespace
+
+GXODBC2Connection::GXODBC2Connection(GXODBC2Module* module, SQLHDBC hdbc, GXODBC2Login login, long driverIndex)
+    : m_module(GXPtr<GXODBC2Module>::Share(module)),
+      m_hdbc(hdbc),
+      m_login(std::move(login)),
+      m_driver(driverIndex),
+      m_error(GXPtr<GXJDBCDataError>::Adopt(new (std::nothrow) GXJDBCDataError())) {
+  LearnDbms();
+  m_module->Stats().connectionsMade++;
+  m_module->Stats().connectionsOpen++;
+}
+
+GXODBC2Connection::~GXODBC2Connection() {
+  m_module->Stats().connectionsOpen--;
+  if (m_xa || !m_hdbc) return;
+  if (const odbc2_vector_t* v = Odbc()) {
+    if (!GXOdbcOk(v->SQLDisconnect(m_hdbc))) LogError(SQL_NULL_HSTMT, "Disconnect", nullptr);
+    if (!GXOdbcOk(v->SQLFreeConnect(m_hdbc))) LogError(SQL_NULL_HSTMT, "FreeConnect", nullptr);
+  }
+}
+
+void GXODBC2Connection::LearnDbms() {
+  const odbc2_vector_t* v = Odbc();
+  char text[64] = "";
+  SQLSMALLINT length = 0;
+  if (GXOdbcOk(v->SQLGetInfo(m_hdbc, SQL_DBMS_NAME, text, sizeof text, &length))) {
+    text[sizeof text - 1] = 0;
+    m_dbmsName = text;
+    m_dbmsKind = GXDSODBCDbmsKindOf(m_dbmsName);
+  }
+  text[0] = 0;
+  if (GXOdbcOk(v->SQLGetInfo(m_hdbc, SQL_DBMS_VER, text, sizeof text, &length))) {
+    text[sizeof text - 1] = 0;
+    m_dbmsVersion = text;
+    const std::string version = Lower(m_dbmsVersion);
+    if (m_dbmsKind == GX_DBMS_DB2)
+      m_db2VersionKind = version.find("2.1") != std::string::npos ? 7 : version.find('5') != std::string::npos ? 8 : 0;
+  }
+  char quote[4] = "";
+  if (GXOdbcOk(v->SQLGetInfo(m_hdbc, SQL_IDENTIFIER_QUOTE_CHAR, quote, sizeof quote, &length))) {
+    // The delimiter of literals: a grave accent, a blank or a double quote
+    // all give an apostrophe.
+    m_quote = quote[0] == '`' || quote[0] == ' ' || quote[0] == '"' ? '\'' : quote[0];
+  }
+}
+
+HRESULT GXODBC2Connection::QueryInterface(const GUID& iid, void** out) {
+  if (!out) return GXE_POINTER;
+  *out = nullptr;
+  IUnknown* found = nullptr;
+  if (iid == IID_IUnknown || iid == IID_IGXObject || iid == IID_IGXDBConnection) found = this;
+  else if ((iid == IID_IGXError || iid == IID_IGXDBError) && m_error) found = m_error.get();
+  if (!found) return GXE_NOINTERFACE;
+  found->AddRef();
+  *out = found;
+  return GX_OK;
+}
+
+unsigned long GXODBC2Connection::Release() {
+  unsigned long count = 0;
+  switch (m_use.Release(&count)) {
+    case GXCacheUseCount::Released::Destroy: delete this; return 0;
+    case GXCacheUseCount::Released::Returned: return 0;  // `this` may be gone
+    default: return count;
+  }
+}
+
+HRESULT GXODBC2Connection::LogError(SQLHSTMT hstmt, const char* context, GXJDBCDataError* error) {
+  return DSODBCLogError(m_module.get(), &m_login, m_hdbc, hstmt, m_driver, context, error);
+}
+
+HRESULT GXODBC2Connection::Checked(SQLRETURN rc, const char* context, GXJDBCDataError* error) {
+  if (GXOdbcOk(rc)) return GX_OK;
+  return LogError(SQL_NULL_HSTMT, context, error) == GXE_JDBC_CONNLOST ? GXE_JDBC_CONNLOST : GXE_NOTAVAILABLE;
+}
+
+// --- Statements and metadata ---------------------------------------------------
+
+HRESULT GXODBC2Connection::CreateStatement(int, int, IGXDBStatement** out) {
+  if (!out) return GXE_POINTER;
+  *out = nullptr;
+  return m_closed ? GXE_JDBC_CONNCLOSED : GXE_NOTAVAILABLE;
+}
+
+HRESULT GXODBC2Connection::PrepareStatement(const char*, int, int, IGXDBPreparedStatement** out) {
+  if (!out) return GXE_POINTER;
+  *out = nullptr;
+  return m_closed ? GXE_JDBC_CONNCLOSED : GXE_NOTAVAILABLE;
+}
+
+HRESULT GXODBC2Connection::PrepareCall(const char*, int, int, IGXDBCallableStatement** out) {
+  if (!out) return GXE_POINTER;
+  *out = nullptr;
+  return m_closed ? GXE_JDBC_CONNCLOSED : GXE_NOTAVAILABLE;
+}
+
+HRESULT GXODBC2Connection::GetMetaData(IGXDBDatabaseMetaData** out) {
+  if (!out) return GXE_POINTER;
+  *out = nullptr;
+  return GXE_NOTAVAILABLE;
+}
+
+HRESULT GXODBC2Connection::NativeSQL(const char* sql, char* buffer, unsigned long size) {
+  GXPtr<IGXSQLParser> parser = m_module->SQLParser();
+  if (parser && sql && buffer && size)
+    parser->TavoSQLToNativeSQL(const_cast<char*>(m_dbmsName.c_str()), const_cast<char*>(m_dbmsVersion.c_str()),
+                               const_cast<char*>(sql), buffer, size);  // the parser writes only `buffer`
+  return GX_OK;
+}
+
+// --- Modes ------------------------------------------------------------------------
+
+HRESULT GXODBC2Connection::SetAutoCommit(char on) {
+  const bool want = on != 0;
+  if (want == m_autoCommit) return GX_OK;
+  const HRESULT hr =
+      Checked(Odbc()->SQLSetConnectOption(m_hdbc, SQL_AUTOCOMMIT, want ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF),
+              "SetAutoCommit", m_error.get());
+  if (hr == GX_OK) m_autoCommit = want;
+  return hr;
+}
+
+HRESULT GXODBC2Connection::GetAutoCommit(char* out) {
+  if (!out) return GXE_POINTER;
+  *out = m_autoCommit ? 1 : 0;
+  return GX_OK;
+}
+
+HRESULT GXODBC2Connection::End(SQLUSMALLINT completion, const char* context) {
+  return Checked(Odbc()->SQLTransact(Environment(), m_hdbc, completion), context, m_error.get());
+}
+
+HRESULT GXODBC2Connection::Commit() { return End(SQL_COMMIT, "Commit"); }
+HRESULT GXODBC2Connection::Rollback() { return End(SQL_ROLLBACK, "Rollback"); }
+
+HRESULT GXODBC2Connection::Close() {
+  m_closed = true;
+  return GX_OK;
+}
+
+HRESULT GXODBC2Connection::IsClosed(char* out) {
+  if (!out) return GXE_POINTER;
+  *out = m_closed ? 1 : 0;
+  return GX_OK;
+}
+
+HRESULT GXODBC2Connection::SetReadOnly(char on) {
+  m_readOnly = on != 0;
+  Checked(Odbc()->SQLSetConnectOption(m_hdbc, SQL_ACCESS_MODE, m_readOnly ? SQL_MODE_READ_ONLY : SQL_MODE_READ_WRITE),
+          "SetReadOnly", m_error.get());
+  return GX_OK;
+}
+
+HRESULT GXODBC2Connection::IsReadOnly(char* out) {
+  if (!out) return GXE_POINTER;
+  *out = m_readOnly ? 1 : 0;
+  return GX_OK;
+}
+
+HRESULT GXODBC2Connection::SetCatalog(const char*) { return GX_OK; }
+
+HRESULT GXODBC2Connection::GetCatalog(char* buffer, unsigned long size) {
+  if (!buffer || !size) return GXE_POINTER;
+  buffer[0] = 0;
+  return GX_OK;
+}
+
+HRESULT GXODBC2Connection::SetTransactionIsolation(unsigned long level) {
+  if (level == GX_JDBC_TRANSACTION_NONE) {
+    m_module->LogNonDBError(m_error.get(), GXM_ODBC2_NOISOLATION, GX_ODBC2_WARNING, GX_MSGARG_STRING,
+                            "TRANSACTION_NONE", GX_MSGARG_END);
+    return GXE_NOTAVAILABLE;
+  }
+  // The JDBC levels are the SQL_TXN_* bits.
+  const SQLULEN value = GXJDBCIsIsolationLevel(level) ? level : 0;
+  if (Odbc()->SQLSetConnectOption(m_hdbc, SQL_TXN_ISOLATION, value) != SQL_SUCCESS) {
+    LogError(SQL_NULL_HSTMT, "GXODBC2Connection SetTransactionIsolation SQLSetConnectOption", m_error.get());
+    return GXE_NOTAVAILABLE;
+  }
+  m_isolation = value;
+  return GX_OK;
+}
+
+HRESULT GXODBC2Connection::GetTransactionIsolation(unsigned long* out) {
+  if (!out) return GXE_POINTER;
+  *out = m_isolation;
+  return GX_OK;
+}
+
+HRESULT GXODBC2Connection::IsXaConnection(char* out) {
+  if (!out) return GXE_POINTER;
+  *out = m_xa ? 1 : 0;
+  return GX_OK;
+}

@@ -1,0 +1,122 @@
+// GXODBC2Connection: one ODBC connection of one loaded library, as the
+// family's IGXDBConnection. It learns at construction which DBMS it talks
+// to, switches auto-commit, read-only access and isolation on the ODBC
+// connection, commits and rolls back. A cached connection returns to the
+// module's connection cache when its last user lets go (its use count is
+// the cache's, GXCacheUseCount); an uncached one closes then. An XA
+// connection is never cached: its branch's table closes it.
+#pragma once
+
+#include <atomic>
+#include <string>
+
+#include "gx/data2.h"
+#include "gx/module_glue.h"
+#include "gx/ptr.h"
+#include "jdbc/common/conn_cache.h"
+#include "jdbc/common/jdbc_error.h"
+#include "odbc2_api.h"
+#include "odbc2_module.h"
+
+// The isolation level refused without a call (TRANSACTION_NONE).
+constexpr uint32_t GXM_ODBC2_NOISOLATION = 0x801B00D9;
+
+class GXODBC2Connection final : public IGXDBConnection {
+ public:
+  // Takes over `hdbc` (connected); `login` is the cache's key and login.
+  GXODBC2Connection(GXODBC2Module* module, SQLHDBC hdbc, GXODBC2Login login, long driverIndex);
+
+  HRESULT QueryInterface(const GUID& iid, void** out) override;
+  unsigned long AddRef() override { return m_use.IncRef(); }
+  // At count 1 a cached connection goes back to its cache entry; an
+  // uncached one is destroyed.
+  unsigned long Release() override;
+
+  // Statements, prepared statements and metadata: 0x8024000D (not built yet).
+  HRESULT CreateStatement(int type, int concurrency, IGXDBStatement** out) override;
+  HRESULT PrepareStatement(const char* sql, int type, int concurrency, IGXDBPreparedStatement** out) override;
+  HRESULT PrepareCall(const char* sql, int type, int concurrency, IGXDBCallableStatement** out) override;
+  // The SQL parser's native text for this DBMS; nothing written without a parser. 0.
+  HRESULT NativeSQL(const char* sql, char* buffer, unsigned long size) override;
+  // Sent only when the state changes. 0; 0x8024001A when the connection is
+  // lost; 0x8024000D for another refusal (the flag is left as it was).
+  HRESULT SetAutoCommit(char on) override;
+  HRESULT GetAutoCommit(char* out) override;
+  // 0, 0x8024001A (lost) or 0x8024000D; a warning is success.
+  HRESULT Commit() override;
+  HRESULT Rollback() override;
+  // Marks the connection closed (statements refused with 0x80160002); it
+  // stays connected and cached.
+  HRESULT Close() override;
+  HRESULT IsClosed(char* out) override;
+  HRESULT GetMetaData(IGXDBDatabaseMetaData** out) override;
+  // SQL_ACCESS_MODE; a refusal is logged. 0.
+  HRESULT SetReadOnly(char on) override;
+  HRESULT IsReadOnly(char* out) override;
+  HRESULT SetCatalog(const char* catalog) override;
+  // An empty name. 0x80240002 for a null buffer or size 0.
+  HRESULT GetCatalog(char* buffer, unsigned long size) override;
+  // Level 0: 0x8024000D with 0x801B00D9 and no call; 1, 2, 4, 8 as
+  // SQL_TXN_*; a refusal 0x8024000D (the level kept).
+  HRESULT SetTransactionIsolation(unsigned long level) override;
+  HRESULT GetTransactionIsolation(unsigned long* out) override;
+  HRESULT IsXaConnection(char* out) override;
+  unsigned long IncRef() override { return m_use.IncRef(); }
+  unsigned long DecRef() override { return m_use.DecRef(); }
+  unsigned long GetRef() override { return m_use.GetRef(); }
+
+  // Where the cache keeps the connection (null, -1: uncached).
+  void SetCacheItem(GXConnCacheItem* item, int slot) { m_use.SetCacheItem(item, slot); }
+  // The cache hands a free connection out again: its auto-commit state is
+  // taken as unknown, so that SetAutoCommit(1) sends it.
+  void ForgetAutoCommit() { m_autoCommit = false; }
+  // The state a transaction switched the ODBC connection to.
+  void NoteAutoCommit(bool on) { m_autoCommit = on; }
+  // An XA connection: never cached, not disconnected by its own end.
+  void MarkXa() { m_xa = true; }
+
+  GXODBC2Module* Module() const { return m_module.get(); }
+  long DriverIndex() const { return m_driver; }
+  const odbc2_vector_t* Odbc() const { return m_module->Vector(m_driver); }
+  SQLHENV Environment() const { return m_module->Environment(m_driver); }
+  SQLHDBC Handle() const { return m_hdbc; }
+  const GXODBC2Login& Login() const { return m_login; }
+  GXJDBCDataError* Error() const { return m_error.get(); }
+  int32_t DbmsKind() const { return m_dbmsKind; }
+  int32_t Db2VersionKind() const { return m_db2VersionKind; }
+  const std::string& DbmsName() const { return m_dbmsName; }
+  const std::string& DbmsVersion() const { return m_dbmsVersion; }
+  char QuoteChar() const { return m_quote; }
+  bool Closed() const { return m_closed; }
+
+  // A failed call on this connection (or on `hstmt` of it) logged and
+  // chained into `error` (none: not chained); 0x8024001A when the
+  // connection is lost (its cache entry is then marked dead), else 4 or 2.
+  HRESULT LogError(SQLHSTMT hstmt, const char* context, GXJDBCDataError* error);
+
+ private:
+  ~GXODBC2Connection();
+  void LearnDbms();
+  // 0 for success or a warning; otherwise the failure logged, and
+  // 0x8024001A (lost) or 0x8024000D.
+  HRESULT Checked(SQLRETURN rc, const char* context, GXJDBCDataError* error);
+  HRESULT End(SQLUSMALLINT completion, const char* context);
+
+  GXCacheUseCount m_use;
+  GXDllLock m_lock;
+  GXPtr<GXODBC2Module> m_module;
+  SQLHDBC m_hdbc;
+  GXODBC2Login m_login;
+  long m_driver;
+  GXPtr<GXJDBCDataError> m_error;
+  std::atomic<bool> m_closed{false};
+  bool m_readOnly = false;
+  bool m_autoCommit = true;
+  bool m_xa = false;
+  unsigned long m_isolation = GX_JDBC_TRANSACTION_READ_COMMITTED;
+  int32_t m_dbmsKind = 0;
+  int32_t m_db2VersionKind = 0;
+  std::string m_dbmsName;
+  std::string m_dbmsVersion;
+  char m_quote = '"';
+};
