@@ -199,11 +199,13 @@ TEST_F(Odbc2Module, DriversWithoutALibraryAreNamedAndRefused) {
   Start(Conf2().Library(1, GX_FAKE_ODBC));
   EXPECT_EQ(Records(GXM_ODBC2_NOLIBRARY, "no LIBRARY configured for driver 128"), 1u);
   EXPECT_EQ(Records(GXM_ODBC2_NOLIBRARY, "no LIBRARY configured for driver 256"), 1u);
+  auto props = GXPtr<IGXValList>::Adopt(GXCreateValList());
+  GXSetValListString(props.get(), "DSN", "books");
   for (unsigned long driver : {128ul, 256ul, 16ul}) {
     SCOPED_TRACE(driver);
     GXPtr<IGXDBConnection> conn;
-    EXPECT_EQ(module->CreateConn(0, driver, nullptr, conn.put()), 0x8024000Du);
-    EXPECT_EQ(module->CreateGblConn(0, driver, nullptr, "", conn.put()), 0x8024000Du);
+    EXPECT_EQ(module->CreateConn(0, driver, props.get(), conn.put()), 0x8024000Du);
+    EXPECT_EQ(module->CreateGblConn(0, driver, props.get(), "", conn.put()), 0x8024000Du);
     EXPECT_EQ(Records(GXM_ODBC2_NODRIVER, "driver " + std::to_string(driver) + " is not loaded"), 2u);
     GXPtr<IGXValList> list;
     EXPECT_EQ(module->GetDataSources(0, driver, list.put()), 0x8024000Du);
