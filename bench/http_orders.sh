@@ -7,7 +7,8 @@
 #   - the same miss rendered on engine 0 alone (without the unit binder),
 #     which shows what the hand-on costs;
 #   - the same miss as /OrdersOracle, through the Oracle driver on libgxoci
-#     over a copy of the same database;
+#     over a copy of the same database, and as /OrdersSybase, through the
+#     Sybase driver on libgxct over another copy;
 #   - nginx serving the hit's bytes as a static file;
 # each with the CPU time per request of the processes that served it (both
 # engines, engine 0 alone, nginx's workers), steadier than the rates on a
@@ -21,6 +22,11 @@ printf '[demo]\nDriver = SQLite3\nDatabase = %s\nNoCreat = 1\n' "$orders_dir/ord
 sqlite3 "$orders_dir/orders_oci.db" <"$root/examples/data/orders.sql"
 echo demo | "$build/bin/gxoci-user" "$orders_dir/orders_oci.db" demo
 printf 'orders = %s\n' "$orders_dir/orders_oci.db" >"$orders_dir/oci_aliases.conf"
+# The Sybase copy (data source demo_ct): server "demo", login demo.
+mkdir -p "$orders_dir/ct"
+sqlite3 "$orders_dir/ct/orders.db" <"$root/examples/data/orders.sql"
+echo demo | "$build/bin/gxct-login" "$orders_dir/ct" demo - orders
+printf 'demo = %s\ndefault = demo\n' "$orders_dir/ct" >"$orders_dir/ct_servers.conf"
 
 # start_orders NAME DROP [PAIR]: engine 0 (and with PAIR engine 1) in
 # $orders_dir/NAME, leaving out the entries DROP (an ERE of positions: "14" is
@@ -45,7 +51,7 @@ start_orders() {
     "$root/examples/gx.conf" >"$dir/gx.conf"
   for n in ${3:+1} 0; do
     (cd "$dir/e$n" && GX_CONF="$dir/gx.conf" ODBCSYSINI="$orders_dir" ODBCINI="$orders_dir/odbc.ini" \
-      GXOCI_CONFIG="$orders_dir/oci_aliases.conf" exec "$build/bin/gxengine" -cset CCS0 -eng "$n" >"$dir/e$n/console.txt" 2>&1) &
+      GXOCI_CONFIG="$orders_dir/oci_aliases.conf" GXCT_CONFIG="$orders_dir/ct_servers.conf" exec "$build/bin/gxengine" -cset CCS0 -eng "$n" >"$dir/e$n/console.txt" 2>&1) &
     engine_pids+=("$!") orders_pids+=("$!")
     for _ in $(seq 300); do
       grep -q "$([ "$n" = 1 ] && echo 0x80400020 || echo 0x80400014)" "$dir/e$n/engine.log" 2>/dev/null && break
@@ -83,7 +89,10 @@ read -r ohit ohit99 ohit50 ohitcpu <<<"$(cpu_rate "${orders_pids[*]}" "$orders$h
 read -r omiss omiss99 omiss50 omisscpu <<<"$(cpu_rate "${orders_pids[*]}" "$orders$miss_page")"
 # The same page through the Oracle driver: the same rows, its own heading.
 orders_page "engine 1 (ID 3000)" /OrdersOracle
+orders_page "engine 1 (ID 3000)" /OrdersSybase
 read -r ooci ooci99 ooci50 oocicpu <<<"$(cpu_rate "${orders_pids[*]}" "$orders/OrdersOracle")"
+orders_page "engine 1 (ID 3000)" /OrdersSybase
+read -r osyb osyb99 osyb50 osybcpu <<<"$(cpu_rate "${orders_pids[*]}" "$orders/OrdersSybase")"
 # One connection: a request's own time, without others to overlap with.
 read -r omiss1 omiss1_99 omiss1_50 <<<"$(threads=1 connections=1 rate "$orders$miss_page")"
 stop_orders
@@ -99,6 +108,8 @@ printf '%-40s %9s req/s  p50 %7s ms  p99 %7s ms  CPU %5s us/req\n' "Orders, miss
   "$omiss" "$omiss50" "$omiss99" "$omisscpu"
 printf '%-40s %9s req/s  p50 %7s ms  p99 %7s ms  CPU %5s us/req\n' "OrdersOracle, miss: on engine 1 via 0" \
   "$ooci" "$ooci50" "$ooci99" "$oocicpu"
+printf '%-40s %9s req/s  p50 %7s ms  p99 %7s ms  CPU %5s us/req\n' "OrdersSybase, miss: on engine 1 via 0" \
+  "$osyb" "$osyb50" "$osyb99" "$osybcpu"
 printf '%-40s %9s req/s  p50 %7s ms  p99 %7s ms  CPU %5s us/req\n' "Orders, miss: on engine 0 alone" \
   "$oalone" "$oalone50" "$oalone99" "$oalonecpu"
 printf '%-40s %9s req/s  p50 %7s ms  p99 %7s ms  CPU %5s us/req\n' "nginx, the Orders bytes as a static file" \
@@ -111,3 +122,5 @@ printf '%-40s hit %sx of nginx (CPU %sx); handed on %sx of engine 0 alone (p50 %
   "$(ratio "$omiss1" "$oalone1")" "$(ratio "$omiss1_50" "$oalone1_50")"
 printf '%-40s %sx of the /Orders miss (p50 %sx, CPU %sx)\n' "OrdersOracle ratio" "$(ratio "$ooci" "$omiss")" \
   "$(ratio "$ooci50" "$omiss50")" "$(ratio "$oocicpu" "$omisscpu")"
+printf '%-40s %sx of the /Orders miss (p50 %sx, CPU %sx)\n' "OrdersSybase ratio" "$(ratio "$osyb" "$omiss")" \
+  "$(ratio "$osyb50" "$omiss50")" "$(ratio "$osybcpu" "$omisscpu")"

@@ -1,14 +1,16 @@
 -- The sample application's database: customers and their orders.
 -- scripts/demo loads it with sqlite3 into the demo's directory on first start.
+-- Texts are VARCHAR(40): a TEXT column is read in pieces by the Sybase
+-- driver, where the page reads whole values.
 CREATE TABLE customers (
   id   INTEGER PRIMARY KEY,
-  name TEXT NOT NULL,
-  city TEXT NOT NULL
+  name VARCHAR(40) NOT NULL,
+  city VARCHAR(40) NOT NULL
 );
 CREATE TABLE orders (
   id          INTEGER PRIMARY KEY,
   customer_id INTEGER NOT NULL REFERENCES customers(id),
-  item        TEXT NOT NULL,
+  item        VARCHAR(40) NOT NULL,
   quantity    INTEGER NOT NULL
 );
 INSERT INTO customers VALUES

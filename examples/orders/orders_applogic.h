@@ -1,7 +1,8 @@
-// Orders and OrdersOracle: the sample application's database page. Each
-// loads queries/orders.gxq as a hierarchical query (customers, each with
-// their orders) over one connection to its data source ("demo" through the
-// ODBC driver, "demo_oci" through the Oracle driver), filtered by the form
+// Orders, OrdersOracle and OrdersSybase: the sample application's database
+// page. Each loads queries/orders.gxq as a hierarchical query (customers,
+// each with their orders) over one connection to its data source ("demo"
+// through the ODBC driver, "demo_oci" through the Oracle driver, "demo_ct"
+// through the Sybase driver), filtered by the form
 // field "customer" (empty or absent: every customer), renders
 // templates/orders.html with nested tiles and names the data source and the
 // engine that ran it. The result cache keeps the page keyed by "customer" (a
@@ -18,6 +19,9 @@ inline constexpr GUID CLSID_OrdersAppLogic =
 // {7E11A004-5A3E-4B1D-9C00-00000000A004}
 inline constexpr GUID CLSID_OrdersOracleAppLogic =
     GX_GUID(0x7E11A004, 0x5A3E, 0x4B1D, 0x9C, 0x00, 0x00, 0x00, 0x00, 0x00, 0xA0, 0x04);
+// {7E11A005-5A3E-4B1D-9C00-00000000A005}
+inline constexpr GUID CLSID_OrdersSybaseAppLogic =
+    GX_GUID(0x7E11A005, 0x5A3E, 0x4B1D, 0x9C, 0x00, 0x00, 0x00, 0x00, 0x00, 0xA0, 0x05);
 
 // The page over the data source `DataSource`.
 template <const char* DataSource>
@@ -31,3 +35,4 @@ class OrdersPageAppLogic final : public GXObjectBase<IGXExec, IID_IGXExec> {
 
 using OrdersAppLogic = OrdersPageAppLogic<kOrdersDataSource>;
 using OrdersOracleAppLogic = OrdersPageAppLogic<kOrdersOracleDataSource>;
+using OrdersSybaseAppLogic = OrdersPageAppLogic<kOrdersSybaseDataSource>;

@@ -15,6 +15,7 @@
 
 inline constexpr char kOrdersDataSource[] = "demo";         // Orders, through ODBC
 inline constexpr char kOrdersOracleDataSource[] = "demo_oci";  // OrdersOracle, through the Oracle driver
+inline constexpr char kOrdersSybaseDataSource[] = "demo_ct";   // OrdersSybase, through the Sybase driver
 inline constexpr char kOrdersQueryFile[] = "orders.gxq";
 inline constexpr char kOrdersTemplate[] = "orders.html";
 inline constexpr size_t kOrdersMaxCustomer = 200;  // bytes of the "customer" field

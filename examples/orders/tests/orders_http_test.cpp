@@ -1,8 +1,9 @@
 // The sample application's two engines end to end: engine 1 (ID 3000, no
 // HTTP) and engine 0 (the front door, with the unit binder) on the example's
-// gx.conf, over two databases made from data/orders.sql, one reached through
-// unixODBC and the SQLite ODBC driver (Orders), one through the Oracle
-// driver and libgxoci (OrdersOracle); talked to over HTTP on loopback.
+// gx.conf, over three databases made from data/orders.sql, one reached
+// through unixODBC and the SQLite ODBC driver (Orders), one through the
+// Oracle driver and libgxoci (OrdersOracle), one through the Sybase driver
+// and libgxct (OrdersSybase); talked to over HTTP on loopback.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
@@ -64,6 +65,18 @@ class OrdersApplicationTest : public ::testing::Test {
                                 m_dir.File("oci/orders.db") + "' demo";
     ASSERT_EQ(std::system(addUser.c_str()), 0) << addUser;
     std::ofstream(m_dir.File("oci/aliases.conf")) << "orders = orders.db\n";
+    // The Sybase driver's server directory, its login and the file naming
+    // the server "demo".
+    std::filesystem::create_directories(m_dir.File("ct"));
+    ASSERT_EQ(sqlite3_open(m_dir.File("ct/orders.db").c_str(), &db), SQLITE_OK);
+    const int ctRc = sqlite3_exec(db, ReadFile(std::string(GX_EXAMPLE_DIR) + "/data/orders.sql").c_str(), nullptr,
+                                  nullptr, nullptr);
+    sqlite3_close(db);
+    ASSERT_EQ(ctRc, SQLITE_OK);
+    const std::string addLogin = std::string("echo demo | ") + GX_ENGINE_BIN_DIR + "/gxct-login '" +
+                                 m_dir.File("ct") + "' demo - orders";
+    ASSERT_EQ(std::system(addLogin.c_str()), 0) << addLogin;
+    std::ofstream(m_dir.File("ct/servers.conf")) << "demo = " << m_dir.File("ct") << "\ndefault = demo\n";
 
     gx::example::test::ExampleSettings settings{m_dir.File("engine0.log"), m_dir.File("engine1.log"), FreePort(),
                                                 FreePort()};
@@ -82,7 +95,7 @@ class OrdersApplicationTest : public ::testing::Test {
     std::filesystem::create_directories(dir);
     engine.Start(dir,
                  {"GX_CONF=" + m_dir.File("gx.conf"), "ODBCSYSINI=" + m_dir.Path(), "ODBCINI=" + m_dir.File("odbc.ini"),
-                  "GXOCI_CONFIG=" + m_dir.File("oci/aliases.conf"),
+                  "GXOCI_CONFIG=" + m_dir.File("oci/aliases.conf"), "GXCT_CONFIG=" + m_dir.File("ct/servers.conf"),
                   std::string("PATH=") + GX_ENGINE_BIN_DIR + ":/usr/bin:/bin"},
                  "gxengine", {"-cset", "CCS0", "-eng", number});
   }
@@ -186,22 +199,29 @@ TEST_F(OrdersApplicationTest, TheCustomerFieldFiltersAsAPlainValue) {
   EXPECT_TRUE(Has(tooLong.body, "at most 200 bytes")) << tooLong.body;
 }
 
-TEST_F(OrdersApplicationTest, OrdersOracleListsWhatOrdersListsThroughTheOracleDriver) {
+TEST_F(OrdersApplicationTest, OrdersOracleAndOrdersSybaseListWhatOrdersListsThroughTheirDrivers) {
+  struct Page {
+    const char* path;
+    const char* source;
+  };
   const char* queries[] = {"", "?customer=O%27Brien", "?customer=Bob+Carter", "?customer=x%27+OR+%271%27%3D%271"};
-  for (const char* query : queries) {
-    SCOPED_TRACE(query);
-    HttpResponse odbc = Get(std::string("/Orders") + query);
-    HttpResponse oracle = Get(std::string("/OrdersOracle") + query);
-    ASSERT_EQ(odbc.status, 200) << odbc.body;
-    ASSERT_EQ(oracle.status, 200) << oracle.body << "\n" << Dump();
-    const std::vector<std::string> customers = Customers(odbc.body);
-    EXPECT_EQ(Customers(oracle.body), customers) << oracle.body;
-    for (const std::string& customer : customers) EXPECT_EQ(Section(oracle.body, customer), Section(odbc.body, customer));
-    EXPECT_TRUE(Has(oracle.body, "Data source: demo_oci")) << oracle.body;
-    EXPECT_TRUE(Has(odbc.body, "Data source: demo<")) << odbc.body;
-    EXPECT_TRUE(Has(oracle.body, "Rendered by engine 1 (ID 3000).")) << oracle.body;
+  for (const Page& page : {Page{"/OrdersOracle", "demo_oci"}, Page{"/OrdersSybase", "demo_ct"}}) {
+    for (const char* query : queries) {
+      SCOPED_TRACE(std::string(page.path) + query);
+      HttpResponse odbc = Get(std::string("/Orders") + query);
+      HttpResponse other = Get(std::string(page.path) + query);
+      ASSERT_EQ(odbc.status, 200) << odbc.body;
+      ASSERT_EQ(other.status, 200) << other.body << "\n" << Dump();
+      const std::vector<std::string> customers = Customers(odbc.body);
+      EXPECT_EQ(Customers(other.body), customers) << other.body;
+      for (const std::string& customer : customers)
+        EXPECT_EQ(Section(other.body, customer), Section(odbc.body, customer));
+      EXPECT_TRUE(Has(other.body, std::string("Data source: ") + page.source)) << other.body;
+      EXPECT_TRUE(Has(odbc.body, "Data source: demo<")) << odbc.body;
+      EXPECT_TRUE(Has(other.body, "Rendered by engine 1 (ID 3000).")) << other.body;
+    }
+    EXPECT_EQ(Customers(Get(page.path).body).size(), 4u);
   }
-  EXPECT_EQ(Customers(Get("/OrdersOracle").body).size(), 4u);
 }
 
 TEST_F(OrdersApplicationTest, AStoppedSecondEngineCostsNoErrorPage) {
