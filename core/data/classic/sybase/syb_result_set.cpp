@@ -52,6 +52,7 @@ GXDSSYBResultSet::GXDSSYBResultSet(GXDSSYBConn* conn, GXDSSYBModule* module, GXC
   m_conn->AddRef();
   m_module->AddRef();
   m_cda->AddRef();
+  m_context = m_module->ClientContext();
   const GXDriverSettings& config = m_module->Config();
   m_logicalNull = config.logicalNull != 0;
   const GXRowBufferLimits limits = GXResultSetLimits(props, config.rsBufferInitRows, config.rsBufferMaxRows,
@@ -319,7 +320,50 @@ double GXDSSYBResultSet::DoubleOf(const Column& c, const uint8_t* data) const {
   return x;
 }
 
+// The getter most callers use: its common cases touch no other function
+// but memcpy and the date's crack; the rest go to GetValueByOrdRare.
 HRESULT GXDSSYBResultSet::GetValueByOrd(unsigned long ordinal, char* buffer, unsigned long size) {
+  const size_t i = ordinal - 1;  // 0 wraps round
+  if (!buffer || i >= m_columns.size() || !m_rowData) [[unlikely]]
+    return GetValueByOrdRare(ordinal, buffer, size);
+  const Column& c = m_columns[i];
+  const size_t at = i * m_rowsPerFetch + m_rowIndex;
+  if (c.isLong || m_rowIndicators[at] == CS_NULLDATA) [[unlikely]]
+    return GetValueByOrdRare(ordinal, buffer, size);
+  const uint8_t* data = m_rowData + c.offset + m_rowIndex * c.size;
+  switch (c.cType) {
+    case CS_INT_TYPE:  // sizes the compiler knows: no call
+      if (size < 4) break;
+      std::memcpy(buffer, data, 4);
+      return GX_OK;
+    case CS_FLOAT_TYPE:
+      if (size < 8) break;
+      std::memcpy(buffer, data, 8);
+      return GX_OK;
+    case CS_CHAR_TYPE: {
+      if (size == 0) break;
+      const size_t length = static_cast<size_t>(std::max<CS_INT>(m_rowLengths[at], 0));
+      const size_t n = length < size ? length : size - 1;
+      std::memcpy(buffer, data, n);
+      buffer[n] = 0;
+      return GX_OK;
+    }
+    case CS_DATETIME_TYPE: {
+      if (size < sizeof(tagGXDATETIME) || m_rowLengths[at] < static_cast<CS_INT>(sizeof(CS_DATETIME))) break;
+      CS_DATETIME when;
+      std::memcpy(&when, data, sizeof when);
+      tagGXDATETIME t;
+      if (GXSYBCrackDateTime(m_context, when, &t) != GX_OK) return GXE_NOTAVAILABLE;
+      std::memcpy(buffer, &t, sizeof t);
+      return GX_OK;
+    }
+    default:
+      break;
+  }
+  return GetValueByOrdRare(ordinal, buffer, size);
+}
+
+HRESULT GXDSSYBResultSet::GetValueByOrdRare(unsigned long ordinal, char* buffer, unsigned long size) {
   if (!buffer) return GXE_CF_POINTER;
   if (size) buffer[0] = 0;
   if (ordinal - 1 < m_columns.size() && m_columns[ordinal - 1].isLong) return GXE_NOTAVAILABLE;
@@ -336,12 +380,11 @@ HRESULT GXDSSYBResultSet::GetValueByOrd(unsigned long ordinal, char* buffer, uns
     case CS_DATETIME_TYPE: {
       if (length == 0) return GX_OK;
       if (size < sizeof(tagGXDATETIME)) return GXE_NOTAVAILABLE;
-      uint8_t value[sizeof(tagGXDATETIME)] = {};
-      std::memcpy(value, data, std::min(length, sizeof(CS_DATETIME)));
-      unsigned int n = sizeof value;
-      if (SQLCDataToGXData(m_conn ? m_conn->Handle() : nullptr, CS_DATETIME_TYPE, value, &n) != GX_OK)
-        return GXE_NOTAVAILABLE;
-      std::memcpy(buffer, value, sizeof value);
+      CS_DATETIME when{};
+      std::memcpy(&when, data, std::min(length, sizeof when));
+      tagGXDATETIME t;
+      if (GXSYBCrackDateTime(m_context, when, &t) != GX_OK) return GXE_NOTAVAILABLE;
+      std::memcpy(buffer, &t, sizeof t);
       return GX_OK;
     }
     default:

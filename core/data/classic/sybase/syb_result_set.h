@@ -109,6 +109,7 @@ class GXDSSYBResultSet final : public GXDescribedResultSet<GXDSSYBTable>, public
     unsigned long read = 0;
   };
 
+  [[gnu::noinline]] HRESULT GetValueByOrdRare(unsigned long ordinal, char* buffer, unsigned long size);
   HRESULT GetTableDescription();
   HRESULT InitSize();
   HRESULT AllocBuffer();
@@ -142,6 +143,7 @@ class GXDSSYBResultSet final : public GXDescribedResultSet<GXDSSYBTable>, public
   GXDSSYBConn* m_conn;      // counted, null once given back
   GXDSSYBModule* m_module;  // counted
   gxsyb::GXCda* m_cda;      // counted, null once given back
+  CS_CONTEXT* m_context;    // the module's, for the dates
   std::vector<Column> m_columns;
   std::vector<LongValue> m_long;  // by column; used for TEXT and IMAGE columns
   // One batch's rows: every column's elements (column after column), then

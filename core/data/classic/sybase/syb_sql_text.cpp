@@ -138,27 +138,30 @@ HRESULT SQLCDataToGXData(CS_CONNECTION* connection, int cType, uint8_t* data, un
   if (cType != 12 || !data || !length || *length < sizeof(tagGXDATETIME)) return GXE_INVALIDARG_DA;
   CS_DATETIME when;
   std::memcpy(&when, data, sizeof when);
-  if (when.dtdays == 0 && when.dttime == 0) {
-    std::memset(data, 0, sizeof(tagGXDATETIME));
-    *length = sizeof(tagGXDATETIME);
-    return GX_OK;
-  }
   CS_CONTEXT* context = GlobalContext;
   if (connection && ct_con_props(connection, CS_GET, CS_PARENT_HANDLE, &context, CS_UNUSED, nullptr) != CS_SUCCEED)
     return GXE_NOTAVAILABLE;
-  CS_DATEREC record{};
-  if (!context || cs_dt_crack(context, CS_DATETIME_TYPE, &when, &record) != CS_SUCCEED) return GXE_NOTAVAILABLE;
-  auto field = [](CS_INT v) { return static_cast<int16_t>(v < 0 ? 0 : v); };
   tagGXDATETIME t{};
-  t.year = static_cast<int16_t>(record.dateyear);
-  t.month = field(record.datemonth + 1);
-  t.day = field(record.datedmonth);
-  t.hour = field(record.datehour);
-  t.minute = field(record.dateminute);
-  t.second = field(record.datesecond);
-  t.millisecond = field(record.datemsecond);
+  if (HRESULT hr = GXSYBCrackDateTime(context, when, &t); hr != GX_OK) return hr;
   std::memcpy(data, &t, sizeof t);
   *length = sizeof t;
+  return GX_OK;
+}
+
+HRESULT GXSYBCrackDateTime(CS_CONTEXT* context, const CS_DATETIME& when, tagGXDATETIME* out) {
+  *out = tagGXDATETIME{};
+  if (when.dtdays == 0 && when.dttime == 0) return GX_OK;
+  CS_DATEREC record{};
+  if (!context || cs_dt_crack(context, CS_DATETIME_TYPE, const_cast<CS_DATETIME*>(&when), &record) != CS_SUCCEED)
+    return GXE_NOTAVAILABLE;
+  auto field = [](CS_INT v) { return static_cast<int16_t>(v < 0 ? 0 : v); };
+  out->year = static_cast<int16_t>(record.dateyear);
+  out->month = field(record.datemonth + 1);
+  out->day = field(record.datedmonth);
+  out->hour = field(record.datehour);
+  out->minute = field(record.dateminute);
+  out->second = field(record.datesecond);
+  out->millisecond = field(record.datemsecond);
   return GX_OK;
 }
 
