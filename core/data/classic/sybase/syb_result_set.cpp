@@ -350,17 +350,21 @@ HRESULT GXDSSYBResultSet::GetValueByOrd(unsigned long ordinal, char* buffer, uns
     }
     case CS_DATETIME_TYPE: {
       if (size < sizeof(tagGXDATETIME) || m_rowLengths[at] < static_cast<CS_INT>(sizeof(CS_DATETIME))) break;
-      CS_DATETIME when;
-      std::memcpy(&when, data, sizeof when);
-      tagGXDATETIME t;
-      if (GXSYBCrackDateTime(m_context, when, &t) != GX_OK) return GXE_NOTAVAILABLE;
-      std::memcpy(buffer, &t, sizeof t);
-      return GX_OK;
+      return DateValue(data, buffer);
     }
     default:
       break;
   }
   return GetValueByOrdRare(ordinal, buffer, size);
+}
+
+HRESULT GXDSSYBResultSet::DateValue(const uint8_t* data, char* buffer) const {
+  CS_DATETIME when;
+  std::memcpy(&when, data, sizeof when);
+  tagGXDATETIME t;
+  if (GXSYBCrackDateTime(m_context, when, &t) != GX_OK) return GXE_NOTAVAILABLE;
+  std::memcpy(buffer, &t, sizeof t);
+  return GX_OK;
 }
 
 HRESULT GXDSSYBResultSet::GetValueByOrdRare(unsigned long ordinal, char* buffer, unsigned long size) {

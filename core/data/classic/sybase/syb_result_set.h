@@ -109,6 +109,8 @@ class GXDSSYBResultSet final : public GXDescribedResultSet<GXDSSYBTable>, public
     unsigned long read = 0;
   };
 
+  // A bound datetime as a date record in the caller's 16 bytes.
+  [[gnu::noinline]] HRESULT DateValue(const uint8_t* data, char* buffer) const;
   [[gnu::noinline]] HRESULT GetValueByOrdRare(unsigned long ordinal, char* buffer, unsigned long size);
   HRESULT GetTableDescription();
   HRESULT InitSize();
