@@ -29,12 +29,16 @@ class C_TranslationUnit;
 enum NameSpaceScope : int32_t { NS_Module = 0, NS_TranslationUnit = 1 };
 
 // What the extension writers ask of a module's coclasses, gathered once
-// (instead of a scan of every coclass per parameter): the names its
-// interface entries give, and per coclass name the first entry marked
-// pooled_introspection. `classes` is the coclass count it was made from.
+// (instead of a scan of every coclass per parameter or coclass): the names
+// its interface entries give, per coclass name the first entry marked
+// pooled_introspection, the first coclass that is a module object (IsA
+// IGXModule) and whether some coclass takes the module lock (lock level 1).
+// `classes` is the coclass count it was made from.
 struct ExtensionIndex {
   std::unordered_set<std::string> entryNames;
   std::unordered_map<std::string, GXString*> introspection;
+  C_Class* moduleObject = nullptr;
+  bool moduleLock = false;
   size_t classes = 0;
 };
 

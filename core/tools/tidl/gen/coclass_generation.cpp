@@ -7,6 +7,8 @@
 #include "elements/coclass.h"
 #include "elements/name_space.h"
 #include "gen/corba_idl.h"
+#include "gen/extension_base_header.h"
+#include "gen/extension_base_source.h"
 #include "gen/midl.h"
 
 namespace tidl {
@@ -26,6 +28,12 @@ void WriteCLSIDDefinition(C_Class& type, std::ostream* out) { type.GenCLSIDDefin
 void WriteCLSIDExtern(C_Class& type, std::ostream* out) { type.GenCLSIDExtern(*out); }
 void WriteCorbaIDL(C_Class& type, std::ostream*) { GenCorbaIDL(type); }
 void WriteMIDL(C_Class& type, std::ostream* out) { GenMIDL(type, *out); }
+// The generated base class: its source, then its header (whose include
+// line goes into the module's base header).
+void WriteDLMBase(C_Class& type, std::ostream* out) {
+  GenSourceDLMBase(type);
+  GenHeaderDLMBase(type, *out);
+}
 
 // In the order they run.
 const ClassStep kClassSteps[] = {
@@ -38,7 +46,7 @@ const ClassStep kClassSteps[] = {
     {5, &GlobalSwitches::genOrbixJavaProxy, nullptr, false, nullptr},
     {6, &GlobalSwitches::genJavaWrapper, nullptr, false, nullptr},
     {7, &GlobalSwitches::genCppDLMStub, &OutputStreams::dcCppHdrDLMStub, false, nullptr},
-    {8, &GlobalSwitches::genCppDLMBase, &OutputStreams::dcCppHdrDLMBase, false, nullptr},
+    {8, &GlobalSwitches::genCppDLMBase, &OutputStreams::dcCppHdrDLMBase, false, WriteDLMBase},
     {9, &GlobalSwitches::genCppAccessors, nullptr, false, nullptr},
     {10, &GlobalSwitches::genJavaAccessors, nullptr, false, nullptr},
     {11, &GlobalSwitches::genTIDL, &OutputStreams::dcTIDL, false, nullptr},

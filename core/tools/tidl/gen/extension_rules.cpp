@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "base/names.h"
 #include "diag/semantic_report.h"
 #include "driver/session.h"
 #include "elements/coclass.h"
@@ -32,6 +33,8 @@ const ExtensionIndex& IndexOf(C_NameSpace& scope) {
       if (!introspect && d && d->IsSet(DEC_pooled_introspection)) introspect = spec.GetName();
     });
     if (introspect && type->GetName()) index->introspection.emplace(Key(*type->GetName()), introspect);
+    if (!index->moduleObject && type->IsA(const_cast<GXString*>(&IGXModule_Name))) index->moduleObject = type;
+    if (type->UseLock() == SYNCH_use_module_lock) index->moduleLock = true;
   }
   return *index;
 }
@@ -58,6 +61,14 @@ GXString* GetIntrospect(C_NameSpace* scope, GXString* name) {
   auto at = index.introspection.find(Key(*name));
   return at == index.introspection.end() ? nullptr : at->second;
 }
+
+bool IsBaseInterfaceName(const GXString* name) {
+  return name && (name->equals(IGXObject_Name, 1) || name->equals(IGXModule_Name, 1) || name->equals(IUnknown_Name, 1));
+}
+
+C_Class* FindModuleObject(C_NameSpace* scope) { return scope ? IndexOf(*scope).moduleObject : nullptr; }
+
+bool AnyTakesModuleLock(C_NameSpace* scope) { return IsModule(scope) && IndexOf(*scope).moduleLock; }
 
 C_InterfaceSpec* GetFirstInterface(C_Class* type) {
   // The base chain has no cycle (the semantic phase checks it).

@@ -24,6 +24,14 @@ bool IsPotentiallyWrapped(C_NameSpace* scope, C_Parameter* parameter);
 // The entry marked pooled_introspection of the first coclass of `scope` (a
 // module) named `name` that has one; null when none has.
 GXString* GetIntrospect(C_NameSpace* scope, GXString* name);
+// IGXObject, IGXModule or IUnknown: the interfaces a generated class
+// answers itself, which get no section, body or QueryInterface clause.
+bool IsBaseInterfaceName(const GXString* name);
+// FindClassThatImplements("IGXModule") of `scope`: its first coclass that
+// is a module object; null when none is (or no scope).
+C_Class* FindModuleObject(C_NameSpace* scope);
+// Some coclass of `scope` (a module) takes the module lock (lock level 1).
+bool AnyTakesModuleLock(C_NameSpace* scope);
 // The first interface entry of the coclass, else of its nearest base
 // coclass that has one; null when none has.
 C_InterfaceSpec* GetFirstInterface(C_Class* type);

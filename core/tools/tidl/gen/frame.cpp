@@ -160,6 +160,11 @@ void CloseModuleTIDL(C_Module& module) {
 
 }  // namespace
 
+void GenBlockComment(std::ostream& out, std::string text) {
+  for (size_t at = 0; (at = text.find("*/", at)) != std::string::npos; at += 3) text.replace(at, 2, "*\\/");
+  out << "/*\n" << text << "*/\n";
+}
+
 std::string Unquoted(const std::string& text) {
   std::string plain;
   for (char c : text)

@@ -47,6 +47,10 @@ void GenCppForwards(C_NameSpace& scope, std::ostream& out);
 // A module is abstract when it says so or holds no coclass.
 bool IsAbstract(C_Module& module);
 
+// `text` inside a /* */ block: "/*" and a line end, the text with every
+// "*/" written "*\/" (it would end the block early), "*/" and a line end.
+void GenBlockComment(std::ostream& out, std::string text);
+
 // A directory value from the model without the double quotes it was
 // written with.
 std::string Unquoted(const std::string& text);

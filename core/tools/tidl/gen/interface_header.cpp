@@ -14,14 +14,11 @@ namespace {
 
 const char kPointer[] = " __RPC_FAR*";
 
-// The decorations in source form inside a /* */ block: a value holding
-// "*/" would end the block early, so it is written "*\/".
+// The decorations in source form inside a /* */ block.
 void GenDecorationsComment(std::ostream& out, C_Interface& type) {
   std::ostringstream source;
   type.GenDecorations(source);
-  std::string text = source.str();
-  for (size_t at = 0; (at = text.find("*/", at)) != std::string::npos; at += 3) text.replace(at, 2, "*\\/");
-  out << "/*\n" << text << "*/\n";
+  GenBlockComment(out, source.str());
 }
 
 void GenAttribute(C_Attribute& attribute, std::ostream& out) {

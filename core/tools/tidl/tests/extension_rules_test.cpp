@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "checked_unit.h"
+#include "base/names.h"
 #include "elements/interface.h"
 #include "gen/extension_rules.h"
 
@@ -142,6 +143,46 @@ TEST_F(Rules, WalksVisitBasesFirstAlongEveryPath) {
   ASSERT_NE(entry, nullptr);
   WalkInterfaceSpecInheritance(entry, [&](C_InterfaceSpec& s) { visits += NameOf(s) + " "; });
   EXPECT_EQ(visits, "IA IB IA IC ID ");
+}
+
+// The module object and the module-lock test from the index answer as the
+// scans over the coclasses do.
+TEST_F(Rules, ModuleObjectAndModuleLock) {
+  const struct {
+    const char* what;
+    const char* module;
+    const char* moduleObject;  // null: none
+    bool moduleLock;
+  } cases[] = {
+      {"the first module object, also through a base coclass",
+       "module M { [uuid(11111111-2222-3333-4444-555555555561)] coclass A { interface IA; };"
+       " [uuid(11111111-2222-3333-4444-555555555562)] coclass B : Mod { };"
+       " [uuid(11111111-2222-3333-4444-555555555563)] coclass Mod { interface IGXModule; }; };",
+       "B", false},
+      {"no module object", "module M { [uuid(11111111-2222-3333-4444-555555555561)] coclass A { interface IA; }; };",
+       nullptr, false},
+      {"the module lock, taken by a coclass without its own lock",
+       "[use_module_lock] module M { [use_coclass_lock, uuid(11111111-2222-3333-4444-555555555561)] coclass A { };"
+       " [uuid(11111111-2222-3333-4444-555555555563)] coclass Mod { interface IGXModule; }; };",
+       "Mod", true},
+      {"every coclass with its own lock",
+       "[use_module_lock] module M { [use_coclass_lock, uuid(11111111-2222-3333-4444-555555555561)] coclass A { }; };",
+       nullptr, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string printed;
+    ASSERT_TRUE(Check(std::string("interface IGXObject { }; interface IGXModule : IGXObject { }; interface IA { };\n") +
+                          c.module,
+                      &printed))
+        << printed;
+    C_NameSpace* module = Coclass("A")->GetNameSpace();
+    C_Class* found = FindModuleObject(module);
+    EXPECT_EQ(NameOf(found), c.moduleObject ? c.moduleObject : "(none)");
+    EXPECT_EQ(found, module->FindClassThatImplements(const_cast<GXString*>(&IGXModule_Name)));
+    EXPECT_EQ(AnyTakesModuleLock(module), c.moduleLock);
+    EXPECT_FALSE(AnyTakesModuleLock(&Unit()));
+  }
 }
 
 // A lattice of diamonds has paths in the billions: the walk stops at its

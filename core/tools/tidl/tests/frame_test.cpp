@@ -60,6 +60,9 @@ TEST(Frame, FilesOpenedBySwitchesAndDecorations) {
     std::string text;
     std::vector<bool S::*> switches;
     std::map<std::string, std::string> files;
+    // Written by a coclass's own step, not by the frame: they must be
+    // there, their texts are another test's.
+    std::vector<std::string> classFiles = {};
   };
   const std::string unitDecorated = "global [extension_name(Foo), gen_dir(@DIR@/out/)] ";
   const std::vector<Case> cases = {
@@ -103,8 +106,9 @@ TEST(Frame, FilesOpenedBySwitchesAndDecorations) {
        {&S::genCppDLMBase, &S::genCppDLMStub},
        {{"_B.h", "#ifndef ___B_h\n#define ___B_h\n\n" + H +
                      "#include <stdio.h>\n#include <gxplat.h>\n#include <utilbase.h>\n#include <gxdlm.h>\n"
-                     "#include <IGXObjectPoolManager.h>\n\n\n\n#endif\n"},
-        {"B.h", "#ifndef _B_h\n#define _B_h\n\n" + H + "\n\n\n#endif\n"}}},
+                     "#include <IGXObjectPoolManager.h>\n\n\n#include \"_C.h\"\n\n#endif\n"},
+        {"B.h", "#ifndef _B_h\n#define _B_h\n\n" + H + "\n\n\n#endif\n"}},
+       {"_C.cpp", "_C.h"}},
       {"a module with a coclass gets its own directory and the extension include",
        unitDecorated + "module B { [uuid(CE3416C0-3078-11D1-AB56-0060082DACBE)] coclass C { interface J; }; };",
        {&S::genTIDL},
@@ -124,6 +128,7 @@ TEST(Frame, FilesOpenedBySwitchesAndDecorations) {
     SCOPED_TRACE(c.what);
     Outcome run = Generate(c.text, c.switches);
     EXPECT_FALSE(run.failed) << run.printed;
+    for (const std::string& name : c.classFiles) EXPECT_EQ(run.files.erase(name), 1u) << name;
     EXPECT_EQ(run.files, c.files);
   }
 }

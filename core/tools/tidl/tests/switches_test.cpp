@@ -108,7 +108,7 @@ TEST(GlobalSwitches, AGeneratorIsProvidedWhenEveryTableHasItsWriter) {
       {&S::genInterfaceHeader, "-gih", true}, {&S::genModuleHeader, "-gmh", true},
       {&S::genModuleSource, "-gms", true},    {&S::genMIDL, "-gmd", true},
       {&S::genTIDL, "-gkd", false},           {&S::genJavaWrapper, "-gjw", false},
-      {&S::genCppDLMBase, "-gcw", false},     {&S::genGxp, "-gxp", false},
+      {&S::genCppDLMBase, "-gcw", true},      {&S::genGxp, "-gxp", false},
       {&S::genCorbaIDL, "-gci", true},        {&S::genSkeleton, "-gss", true},
   };
   for (const auto& c : cases) EXPECT_EQ(tidl::HasWriter(c.generator), c.provided) << c.name;
