@@ -20,8 +20,9 @@ namespace {
 // the base interfaces and for an interface without methods of its own.
 void GenInterfaceSection(std::ostream& out, C_Interface& interface) {
   if (IsBaseInterfaceName(interface.GetName()) || interface.m_methods.empty()) return;
-  out << "\npublic:\n\t// Methods for interface: " << *interface.GetName() << '\n';
-  interface.GenMethods(out, [](C_Method& method, std::ostream& to) { GenMethodDeclarationDLMBase(to, method); });
+  std::string text = "\npublic:\n\t// Methods for interface: " + interface.GetName()->str() + '\n';
+  interface.EnumMethods([&](C_Method& method) { AppendMethodDeclarationDLMBase(text, method); });
+  out << text;
 }
 
 void GenConstructors(std::ostream& out, const ExtensionClass& c) {
@@ -49,36 +50,62 @@ void GenSymbolIndirection(std::ostream& out, C_Symbol& symbol) {
   symbol.GetTypeDecl()->GenIndirection(out);
 }
 
-void GenSymbolDLMBase(std::ostream& out, C_Symbol& symbol) {
-  symbol.GenName(out);
-  GenSymbolIndirection(out, symbol);
-  GenSymbolIdentifierDLMBase(out, symbol);
+namespace {
+
+// What GenSymbolDLMBase writes, appended (the bodies write it for every
+// method twice, so it goes by string appends rather than stream inserts).
+void AppendSymbolDLMBase(std::string& text, C_Symbol& symbol) {
+  C_TypeDecl* type = symbol.GetTypeDecl();
+  type->TIDL_ASSERT(type->GetName(), 0);
+  symbol.TIDL_ASSERT(symbol.GetIdentifier(), 0);
+  text += type->GetName()->str();
+  text += ' ';
+  text += type->GetIndirectionString().str();
+  text += symbol.GetIdentifier()->str();
 }
 
-void GenParameterListDLMBase(std::ostream& out, C_ParameterList* parameters) {
+}  // namespace
+
+void GenSymbolDLMBase(std::ostream& out, C_Symbol& symbol) {
+  std::string text;
+  AppendSymbolDLMBase(text, symbol);
+  out << text;
+}
+
+void AppendParameterListDLMBase(std::string& text, C_ParameterList* parameters) {
   if (!parameters || parameters->m_parameters.empty()) {
-    out << "void";
+    text += "void";
     return;
   }
   bool first = true;
   for (C_Parameter* parameter : parameters->m_parameters) {
     parameters->TIDL_ASSERT(parameter, 0);
-    if (!first) out << ',';
+    if (!first) text += ',';
     first = false;
-    out << "\n\t\t/* ";
-    parameter->GetTypeDecl()->GenMSMod(out);
-    out << " */ ";
-    GenSymbolDLMBase(out, *parameter);
+    C_TypeDecl* type = parameter->GetTypeDecl();
+    type->TIDL_ASSERT(type->GetDecorations(), 0);
+    text += "\n\t\t/* ";
+    text += type->GetDecorations()->MSMod();
+    text += " */ ";
+    AppendSymbolDLMBase(text, *parameter);
   }
 }
 
-void GenMethodDeclarationDLMBase(std::ostream& out, C_Method& method) {
+void GenParameterListDLMBase(std::ostream& out, C_ParameterList* parameters) {
+  std::string text;
+  AppendParameterListDLMBase(text, parameters);
+  out << text;
+}
+
+void AppendMethodDeclarationDLMBase(std::string& text, C_Method& method) {
   method.TIDL_ASSERT(method.GetName(), 0);
-  out << "\tvirtual ";
-  if (method.m_returnType) method.m_returnType->GenTypeDecl(out);
-  out << " STDMETHODCALLTYPE " << *method.GetName() << '(';
-  GenParameterListDLMBase(out, method.m_parameters.get());
-  out << ");\n";
+  text += "\tvirtual ";
+  if (method.m_returnType) text += method.m_returnType->GetTypeDeclString()->str();
+  text += " STDMETHODCALLTYPE ";
+  text += method.GetName()->str();
+  text += '(';
+  AppendParameterListDLMBase(text, method.m_parameters.get());
+  text += ");\n";
 }
 
 void GenHeaderDLMBase(C_Class& type, std::ostream& moduleHeader) {

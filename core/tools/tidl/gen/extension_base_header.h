@@ -7,6 +7,7 @@
 #pragma once
 
 #include <ostream>
+#include <string>
 
 namespace tidl {
 
@@ -23,13 +24,15 @@ void GenHeaderDLMBase(C_Class& type, std::ostream& moduleHeader);
 // parameter "," before all but the first, "\n\t\t/* ", the direction mark,
 // " */ " and the parameter as GenSymbolDLMBase writes it.
 void GenParameterListDLMBase(std::ostream& out, C_ParameterList* parameters);
+// The same appended to `text`.
+void AppendParameterListDLMBase(std::string& text, C_ParameterList* parameters);
 // The type's name, " ", the indirection and the identifier.
 void GenSymbolDLMBase(std::ostream& out, C_Symbol& symbol);
 // The identifier (asserted).
 void GenSymbolIdentifierDLMBase(std::ostream& out, C_Symbol& symbol);
 // " " and the indirection.
 void GenSymbolIndirection(std::ostream& out, C_Symbol& symbol);
-// "\tvirtual <return type> STDMETHODCALLTYPE <name>(<list>);\n".
-void GenMethodDeclarationDLMBase(std::ostream& out, C_Method& method);
+// "\tvirtual <return type> STDMETHODCALLTYPE <name>(<list>);\n" appended.
+void AppendMethodDeclarationDLMBase(std::string& text, C_Method& method);
 
 }  // namespace tidl

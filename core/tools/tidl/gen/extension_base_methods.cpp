@@ -63,7 +63,8 @@ class Body {
     m_method.TIDL_ASSERT(m_method.m_method && m_method.GetName(), 0);
     Gather();
     CheckInparams();
-    m_introspection = CheckHasPooling(m_method, &m_signature, nullptr);
+    m_introspection = CheckHasPooling(m_method, nullptr, nullptr);
+    if (m_introspection) CheckHasPooling(m_method, &m_signature, nullptr);
     Head();
     m_file.Raise();
     m_file.Line("HRESULT hr=GXE_FAIL;");
@@ -97,7 +98,7 @@ class Body {
     m_file.Bare();
     m_file.Line("return hr;");
     m_file.Lower();
-    m_file.stream() << "}\n\n";
+    m_file.Append("}\n\n");
   }
 
  private:
@@ -150,12 +151,13 @@ class Body {
   }
 
   void Head() {
-    std::ostream& out = m_file.stream();
     C_Method& method = *m_method.m_method;
-    if (method.m_returnType) method.m_returnType->GenTypeDecl(out);
-    out << "\n_" << m_c.name << "::" << *m_method.GetName() << '(';
-    GenParameterListDLMBase(out, method.m_parameters.get());
-    out << ")\n{\n";
+    std::string head;
+    if (method.m_returnType) head += method.m_returnType->GetTypeDeclString()->str();
+    head += "\n_" + m_c.name + "::" + m_method.GetName()->str() + '(';
+    AppendParameterListDLMBase(head, method.m_parameters.get());
+    head += ")\n{\n";
+    m_file.Append(head);
   }
 
   void LockLine(const char* verb) {
@@ -415,11 +417,12 @@ class Body {
 // in their own sections).
 void GenSection(ExtensionFile& file, const ExtensionClass& c, C_InterfaceSpec& spec) {
   if (IsBaseInterfaceName(spec.GetName()) || !spec.GetMethods() || spec.GetMethods()->empty()) return;
-  file.stream() << "// Method bodies for interface: " << *spec.GetName() << '\n';
+  file.Append("// Method bodies for interface: " + spec.GetName()->str() + '\n');
   for (C_MethodSpec* method : *spec.GetMethods()) {
     spec.TIDL_ASSERT(method, 0);
     Body(file, c, *method).Write();
   }
+  file.Flush();
 }
 
 }  // namespace

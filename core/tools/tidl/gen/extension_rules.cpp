@@ -82,31 +82,36 @@ bool CheckHasPooling(C_MethodSpec& method, std::string* signature, std::string* 
   if (signature) signature->clear();
   if (arguments) arguments->clear();
   if (!method.m_parameterSpecs) return false;
-  std::string scratchSignature, scratchArguments;
-  std::string& sig = signature ? *signature : scratchSignature;
-  std::string& args = arguments ? *arguments : scratchArguments;
+  bool texts = signature || arguments;
+  std::string scratch;
+  std::string& sig = signature ? *signature : scratch;
+  std::string& args = arguments ? *arguments : scratch;
   C_NameSpace* scope = method.m_class ? method.m_class->GetNameSpace() : nullptr;
   int i = 0;
   for (C_ParameterSpec* spec : *method.m_parameterSpecs) {
     method.TIDL_ASSERT(spec, 0);
     C_Parameter* parameter = spec->m_parameter;
     spec->TIDL_ASSERT(parameter, 0);
+    C_Decorations* d = spec->GetDecorations();
+    bool outObject = Carries(*parameter, DEC_out) && !parameter->IsScalar();
+    bool pooledOut = outObject && d && d->IsSet(DEC_cpp_class) && d->IsSet(DEC_pooled_object_name);
+    pooled = pooled || pooledOut;
+    if (!texts) {
+      ++i;
+      continue;
+    }
     GXString* typeName = parameter->GetName();
     std::string type = typeName ? typeName->str() : std::string();
-    C_Decorations* d = spec->GetDecorations();
     args += "\t\t\t\t";
     if (i > 0) args += ",";
-    if (Carries(*parameter, DEC_out) && !parameter->IsScalar()) {
-      if (d && d->IsSet(DEC_cpp_class) && d->IsSet(DEC_pooled_object_name)) {
-        pooled = true;
-        GXString* introspect = GetIntrospect(scope, d->coClassImpl.get());
-        std::string name = introspect ? introspect->str() : std::string("IGXObject");
-        args += "((" + name + "*";
-        sig += name + "*.";
-      } else {
-        args += "((" + type + "*";
-        sig += type + "*.";
-      }
+    if (pooledOut) {
+      GXString* introspect = GetIntrospect(scope, d->coClassImpl.get());
+      std::string name = introspect ? introspect->str() : std::string("IGXObject");
+      args += "((" + name + "*";
+      sig += name + "*.";
+    } else if (outObject) {
+      args += "((" + type + "*";
+      sig += type + "*.";
     } else if (Carries(*parameter, DEC_in) && !parameter->IsScalar()) {
       args += "*((" + type + "*";
       sig += type + "*.";
@@ -115,6 +120,8 @@ bool CheckHasPooling(C_MethodSpec& method, std::string* signature, std::string* 
       sig += type + ".";
     }
     args += "*)((LPVOID*)ParamStack)[" + std::to_string(i) + "])\n";
+    if (!arguments) args.clear();
+    if (!signature) sig.clear();
     ++i;
   }
   return pooled;

@@ -253,17 +253,14 @@ void C_Decorations::GenCorbaMod(std::ostream& out) {
   }
 }
 
-void C_Decorations::GenMSMod(std::ostream& out) {
-  if (IsSet(DEC_in)) {
-    out << "[in]";
-  } else if (IsSet(DEC_out)) {
-    out << "[out]";
-  } else if (IsSet(DEC_inout)) {
-    out << "[in/out]";
-  } else {
-    out << "[in]";
-  }
+const char* C_Decorations::MSMod() {
+  if (IsSet(DEC_in)) return "[in]";
+  if (IsSet(DEC_out)) return "[out]";
+  if (IsSet(DEC_inout)) return "[in/out]";
+  return "[in]";
 }
+
+void C_Decorations::GenMSMod(std::ostream& out) { out << MSMod(); }
 
 void C_Decorations::GenCorbaCppMod(std::ostream&) {}
 

@@ -97,6 +97,8 @@ class C_Decorations : public C_YaccToken {
   // The direction of a parameter: in, out, inout (in when none is set).
   void GenCorbaMod(std::ostream& out);
   void GenMSMod(std::ostream& out);
+  // The text GenMSMod writes.
+  const char* MSMod();
   void GenCorbaCppMod(std::ostream& out);  // writes nothing
 
   // The body of the C initializer of uuid (wrapperUuid), built once into
