@@ -8,42 +8,17 @@
 // and natively, the ratio of rates (Java / native), then the load average.
 //
 //   jbdatap_bench [rounds, default 20]
-#include <jni.h>
 #include <stdlib.h>
-#include <time.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <string>
 
-#include "gxjvm.h"
+#include "bench_vm.h"
 #include "hier_database.h"
-#include "jxhelper.h"
-
-namespace {
-
-double ThreadCpuNs() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::max(2, std::atoi(argv[1])) : 20;
-  const std::string classPath = std::string("-Djava.class.path=") + GX_BENCH_CLASS_PATH;
-  const std::string libraryPath = std::string("-Djava.library.path=") + GX_BENCH_LIBRARY_PATH;
-  const char* options[] = {classPath.c_str(), libraryPath.c_str()};
-  if (GXJvmStart(options, 2) != GX_OK) {
-    std::fprintf(stderr, "jbdatap_bench: no VM\n");
-    return 1;
-  }
-  JNIEnv* env = GXJvmEnv(EE());
-  if (!GXJavaKitLoad(env)) {
-    std::fprintf(stderr, "jbdatap_bench: the shared Java types are missing\n");
-    return 1;
-  }
+  JNIEnv* env = BenchStartVm("jbdatap_bench", GX_BENCH_CLASS_PATH, GX_BENCH_LIBRARY_PATH);
+  if (!env) return 1;
   GXJvmCallScope scope(env, 256);
   BenchHierData data;
   jclass bench = env->FindClass("gxbench/JbdatapBench");
@@ -70,9 +45,9 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "jbdatap_bench: the Java walk failed\n");
       return 1;
     }
-    const double t0 = ThreadCpuNs();
+    const double t0 = BenchThreadCpuNs();
     if (WalkHier(data.hq.get()) != kParents * kChildren) return 1;
-    const double native = ThreadCpuNs() - t0;
+    const double native = BenchThreadCpuNs() - t0;
     if (i >= warmUp) {
       javaBest = std::min(javaBest, java);
       nativeBest = std::min(nativeBest, native);
@@ -81,8 +56,7 @@ int main(int argc, char** argv) {
   std::printf("%d rounds after a warm-up of %d, best of each in turns\n", rounds, warmUp);
   std::printf("tree of %d x %d walked   Java %9.1f us CPU  native %9.1f us  ratio %.2f\n", kParents, kChildren,
               javaBest / 1e3, nativeBest / 1e3, nativeBest / javaBest);
-  double load[3] = {};
-  if (getloadavg(load, 3) == 3) std::printf("load average %.2f %.2f %.2f\n", load[0], load[1], load[2]);
+  BenchPrintLoad();
   env->CallIntMethod(jhq, env->GetMethodID(com, "COMClear", "()I"));
   return 0;
 }

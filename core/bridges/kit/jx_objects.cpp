@@ -66,6 +66,11 @@ HObject* GXJavaConstructorCOM(const char* className, IUnknown* pointer) {
   return GXJvmHandle<HObject>(made);
 }
 
+bool GXJavaHoldsPointer(Hcom_tavoware_types_COM* known) {
+  JNIEnv* env = Env();
+  return env && known && K().com && env->GetLongField(GXJvmRef(known), K().comPointer) != 0;
+}
+
 bool GXJavaHoldPointer(Hcom_tavoware_types_COM* object, IUnknown* pointer) {
   JNIEnv* env = Env();
   const Kit& k = K();

@@ -69,6 +69,9 @@ void* GXJavaGetInterfaceOfSelf(Hcom_tavoware_types_COM* self, const GUID& iid);
 // its own (AddRef); null when either is null or the object cannot be made.
 HObject* GXJavaConstructorCOM(const char* className, IUnknown* pointer);
 HObject* GXJavaConstructorCOM(char* className, IUnknown* pointer);
+// Whether a COM object (one known to be a COM or of a class derived from
+// it) holds a pointer now; false for a null handle.
+bool GXJavaHoldsPointer(Hcom_tavoware_types_COM* known);
 // A COM object (or one of a class derived from it) that holds no pointer
 // takes `pointer` with one reference of its own (AddRef): what a Java
 // object that stands for a native object of its own making does while it is

@@ -11,13 +11,18 @@
 // local references end with it. A Java exception is taken and cleared right
 // after the Java call, before any other JNI call, so none stays pending on
 // the engine's thread.
+#include <cstring>
+#include <mutex>
 #include <new>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "com_tavoware_tmpl_TemplateDataWrap.h"
 #include "com_tavoware_tmpl_TemplateMapWrap.h"
 #include "gx/basic.h"
 #include "gx/iids.h"
+#include "gx/nls.h"
 #include "gx/results.h"
 #include "gx/template_data.h"
 #include "gxjvm.h"
@@ -31,7 +36,10 @@ class JavaTwin {
   JavaTwin(JNIEnv* env, jobject object) : m_object(env->NewWeakGlobalRef(object)) {}
   ~JavaTwin() {
     ExecEnv* ee = EE();
-    if (ee && m_object) GXJvmEnv(ee)->DeleteWeakGlobalRef(m_object);
+    if (!ee) return;
+    JNIEnv* env = GXJvmEnv(ee);
+    if (m_object) env->DeleteWeakGlobalRef(m_object);
+    for (const Name& n : m_names) env->DeleteGlobalRef(n.string);
   }
   JavaTwin(const JavaTwin&) = delete;
   JavaTwin& operator=(const JavaTwin&) = delete;
@@ -47,13 +55,12 @@ class JavaTwin {
       m_scope.emplace(m_env, 8);
       jobject o = m_env->NewLocalRef(twin.m_object);
       if (!o) return;  // collected
-      auto* held = static_cast<IUnknown*>(GXJavaGetInterface(GXJvmHandle<Hcom_tavoware_types_COM>(o), IID_IUnknown));
-      if (!held) return;  // gave its pointer back
-      held->Release();
+      if (!GXJavaHoldsPointer(GXJvmHandle<Hcom_tavoware_types_COM>(o))) return;  // gave its pointer back
       object = o;
+      m_twin = &twin;
     }
     JNIEnv* Env() const { return m_env; }
-    jstring String(const char* text) { return GXJvmRef(GXMakeJavaString(text)); }
+    jstring String(const char* text) { return m_twin->Kept(m_env, text); }
     // True when the Java call threw; the exception is cleared.
     bool Threw() {
       if (!m_env->ExceptionCheck()) return false;
@@ -68,12 +75,35 @@ class JavaTwin {
     jobject object = nullptr;
 
    private:
+    const JavaTwin* m_twin = nullptr;
     JNIEnv* m_env = nullptr;
     std::optional<GXJvmCallScope> m_scope;
   };
 
  private:
+  struct Name {
+    std::string text;
+    jstring string;  // a global reference
+  };
+  static constexpr size_t kKeptNames = 32;
+
+  // The Java string of a name: a kept one, or a new local one.
+  jstring Kept(JNIEnv* env, const char* text) const {
+    if (GXIsInternational()) return GXJvmRef(GXMakeJavaString(text));
+    std::lock_guard<std::mutex> hold(m_namesMutex);
+    for (const Name& n : m_names)
+      if (n.text == text) return n.string;
+    jstring made = GXJvmRef(GXMakeJavaString(text));
+    if (made && m_names.size() < kKeptNames) {
+      auto* global = static_cast<jstring>(env->NewGlobalRef(made));
+      if (global) m_names.push_back({text, global});
+    }
+    return made;
+  }
+
   jweak m_object;
+  mutable std::mutex m_namesMutex;
+  mutable std::vector<Name> m_names;
 };
 
 class GXTDWrap final : public IGXTemplateData {
