@@ -4,8 +4,12 @@
 #include <netdb.h>
 #include <string.h>
 
+#include <algorithm>
+
 #include "conn_mgr.h"
 #include "gx/admin_wire.h"
+#include "gx/bigendian.h"
+#include "gx/file_checksum.h"
 #include "gx/context_functions.h"
 #include "gx/eventmgr.h"
 
@@ -120,6 +124,62 @@ bool ParseServer(const std::string& text, uint32_t* address, uint16_t* port) {
   if (host.empty() || getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || !found) return false;
   *address = ntohl(reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr.s_addr);
   freeaddrinfo(found);
+  return true;
+}
+
+std::vector<uint8_t> TextsPayload(const std::vector<std::string>& texts) {
+  std::vector<uint8_t> payload;
+  for (const std::string& text : texts) {
+    payload.insert(payload.end(), text.begin(), text.end());
+    payload.push_back(0);
+  }
+  return payload;
+}
+
+std::vector<uint8_t> PutFilePayload(const std::string& remote, const std::vector<uint8_t>& bytes) {
+  std::vector<uint8_t> payload = TextsPayload({remote});
+  payload.insert(payload.end(), bytes.begin(), bytes.end());
+  return payload;
+}
+
+std::vector<uint8_t> PutTextPayload(const std::string& remote, const std::string& lineBreak,
+                                    const std::vector<uint8_t>& bytes) {
+  std::vector<uint8_t> payload = TextsPayload({remote, lineBreak});
+  payload.resize(payload.size() + 4);
+  gx::be::put32(payload.data() + payload.size() - 4, static_cast<uint32_t>(bytes.size()));
+  payload.insert(payload.end(), bytes.begin(), bytes.end());
+  return payload;
+}
+
+std::string CheckEntry(const std::string& tag, const std::string& remote, const std::vector<uint8_t>& local) {
+  return tag + "!" + remote + "#" + std::to_string(GXChecksumBytes(local.data(), local.size()));
+}
+
+std::string ResultText(const Reply& reply) {
+  const auto zero = std::find(reply.data.begin(), reply.data.end(), 0);
+  return std::string(reply.data.begin(), zero);
+}
+
+bool ReplyFile(const Reply& reply, std::vector<uint8_t>* bytes) {
+  if (reply.data.size() < 4) return false;
+  const uint32_t size = gx::be::get32(reply.data.data());
+  if (reply.data.size() - 4 < size) return false;
+  bytes->assign(reply.data.begin() + 4, reply.data.begin() + 4 + size);
+  return true;
+}
+
+bool ReplyProjects(const Reply& reply, std::vector<std::string>* projects) {
+  projects->clear();
+  if (reply.data.size() < 4) return false;
+  const uint32_t count = gx::be::get32(reply.data.data());
+  size_t at = 4;
+  for (uint32_t i = 0; i < count; ++i) {
+    const auto begin = reply.data.begin() + static_cast<long>(at);
+    const auto zero = std::find(begin, reply.data.end(), 0);
+    if (zero == reply.data.end()) return false;
+    projects->emplace_back(begin, zero);
+    at += projects->back().size() + 1;
+  }
   return true;
 }
 

@@ -46,6 +46,26 @@ class TasClient {
   std::unique_ptr<Impl> m_impl;
 };
 
+// Payloads of the file and registration commands, and what their replies
+// hold.
+// Texts, each with its zero, one after the other.
+std::vector<uint8_t> TextsPayload(const std::vector<std::string>& texts);
+// PUTFILE: the remote path's text, then the bytes.
+std::vector<uint8_t> PutFilePayload(const std::string& remote, const std::vector<uint8_t>& bytes);
+// PUTTEXTFILE: the path, the client's line break ("\r\n" or "\n"), the
+// 32-bit length and the bytes.
+std::vector<uint8_t> PutTextPayload(const std::string& remote, const std::string& lineBreak,
+                                    const std::vector<uint8_t>& bytes);
+// A CHECKFILES entry "tag!remote#checksum" of the local bytes.
+std::string CheckEntry(const std::string& tag, const std::string& remote, const std::vector<uint8_t>& local);
+// The result text at the start of a reply's data (up to its zero).
+std::string ResultText(const Reply& reply);
+// GETFILE and GETTEXTFILE: the 32-bit size and the bytes; false when the
+// data holds fewer.
+bool ReplyFile(const Reply& reply, std::vector<uint8_t>* bytes);
+// LISTPROJECTS: the projects' texts; false when the data is malformed.
+bool ReplyProjects(const Reply& reply, std::vector<std::string>* projects);
+
 // "host:port" (a name or dotted address, the port optional) as an IPv4
 // address and port; false when it names none.
 bool ParseServer(const std::string& text, uint32_t* address, uint16_t* port);

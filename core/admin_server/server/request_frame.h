@@ -96,5 +96,17 @@ bool IsLocalReq(unsigned long type, const uint8_t* data, size_t length);
 void HandleLogin(Request& request);
 void HandleLogout(Request& request);
 void HandleGetPlatform(Request& request);
+// Handlers of the file transfer, registration and project commands.
+void HandleDeleteFiles(Request& request);
+void HandleCheckFiles(Request& request);
+void HandleGetFileSize(Request& request);
+void HandlePutFile(Request& request);
+void HandleGetFile(Request& request);
+void HandlePutTextFile(Request& request);
+void HandleGetTextFile(Request& request);
+void HandleRegister(Request& request);
+void HandleRegisterGuid(Request& request);
+void HandleRegProject(Request& request);
+void HandleListProjects(Request& request);
 
 }  // namespace gx::tas

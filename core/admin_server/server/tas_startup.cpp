@@ -13,6 +13,7 @@
 #include "gx/eventmgr.h"
 #include "gx/mailbox.h"
 #include "gx/security.h"
+#include "path_guard.h"
 #include "proc_mon.h"
 #include "tas_instance.h"
 #include "tas_messages.h"
@@ -196,6 +197,7 @@ bool InitLocal(int argc, char** argv) {
   }
   TasSettings& s = g_tas.settings;
   ReadSettings(SettingPhase::kLocal, g_tas.keyServer.get(), g_tas.keyAdmin.get(), &s);
+  ServerPathGuard().Configure(s.recvDir, s.basePath);
   ::mkdir(s.redirectLogBaseDir.c_str(), 0770);  // an existing one is fine
   g_tas.monitor = new (std::nothrow) GXProcMon(g_tas.instances.size());
   if (!g_tas.monitor) return false;

@@ -37,6 +37,7 @@ struct TasOptions {
   bool instance = true;
   std::vector<std::pair<std::string, unsigned long>> adminNumbers;  // more numbers of the Admin key
   std::vector<std::pair<std::string, std::string>> adminTexts;      // more texts of the Admin key
+  std::vector<std::pair<std::string, unsigned long>> connNumbers;   // more numbers of the CONN key
 };
 
 class TasRun {
@@ -69,16 +70,19 @@ class TasRun {
     }
     conf.Key("SOFTWARE\\Brevanta\\Application Server\\AUTH").Text("PasswordFile", m_dir.File("tas.passwd"));
     conf.Key("SOFTWARE\\Brevanta\\Application Server\\CONN").Text("KeyFile", m_dir.File("gx.key"));
+    for (const auto& [name, value] : o.connNumbers) conf.Number(name, value);
     conf.WriteTo(m_dir.File("gx.conf"));
   }
 
-  void Start(const std::vector<std::string>& args = {}) {
-    m_process.Start(m_dir.Path(), {"GX_CONF=" + m_dir.File("gx.conf")}, TAS_PATH, args);
+  void Start(const std::vector<std::string>& args = {}, const std::vector<std::string>& env = {}) {
+    std::vector<std::string> settings = {"GX_CONF=" + m_dir.File("gx.conf")};
+    settings.insert(settings.end(), env.begin(), env.end());
+    m_process.Start(m_dir.Path(), settings, TAS_PATH, args);
   }
   // Starts and waits until it listens (0x801F001E).
-  bool StartListening(const TasOptions& o = {}) {
+  bool StartListening(const TasOptions& o = {}, const std::vector<std::string>& env = {}) {
     Write(o);
-    Start();
+    Start({}, env);
     return WaitLogged("0x801F001E");
   }
   bool WaitLogged(const std::string& text, int seconds = 30) {

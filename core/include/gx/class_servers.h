@@ -36,3 +36,15 @@ HRESULT GXListClassDefs(std::vector<std::string>* out);
 // Splits "host:port". False for a name over GX_CLASS_SERVER_NAME_MAX, without
 // ':' or whose port is not a decimal number of 0-65535.
 bool GXSplitClassServer(std::string_view name, std::string* host, uint16_t* port);
+
+struct IGXGDSKey;
+
+// Registers a component's servers below `root` (the local root):
+// ClassDef\{id} "Name" = name and, for a server text "host:port=value" (value a
+// decimal 32-bit number), the value "host:port" = value of its GDS key. An
+// empty or null server text writes the name only. 0, GXE_GDS_INVALID for a
+// malformed server text, or the directory's code.
+HRESULT GXRegisterMoreServers(IGXGDSKey* root, const char* classIdText, const char* name, const char* server,
+                              unsigned long reserved);
+// ClassImp\{id}\1.0 "Enabled" = flag below `root`. 0 or the directory's code.
+HRESULT GXToggleEnabledClassImp(IGXGDSKey* root, const char* classIdText, unsigned long flag);

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "gx/types.h"
 
@@ -34,3 +35,6 @@ uint32_t GXGetThisEngineNumber();  // as set by the engine host; callers use its
 // A dotted quad, or a host name looked up for an IPv4 address (the first
 // one); 0 for a null, empty or unknown host.
 uint32_t GXHostStringToINET(const char* text);
+// The same address as dotted text; empty for a host GXHostStringToINET does
+// not know.
+std::string GXHostStringToABCD(const char* text);

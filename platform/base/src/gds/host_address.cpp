@@ -4,6 +4,8 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <string>
+
 #include "gx/engine_identity.h"
 
 uint32_t GXHostStringToINET(const char* text) {
@@ -18,4 +20,11 @@ uint32_t GXHostStringToINET(const char* text) {
   uint32_t address = ntohl(reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr.s_addr);
   freeaddrinfo(found);
   return address;
+}
+
+std::string GXHostStringToABCD(const char* text) {
+  const uint32_t address = GXHostStringToINET(text);
+  if (address == 0) return "";
+  return std::to_string(address >> 24) + "." + std::to_string((address >> 16) & 0xFF) + "." +
+         std::to_string((address >> 8) & 0xFF) + "." + std::to_string(address & 0xFF);
 }
