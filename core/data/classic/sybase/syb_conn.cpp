@@ -1,5 +1,7 @@
 #include "syb_conn.h"
 
+#include <ctime>
+
 #include "driver_kit/cached_release.h"
 #include "driver_kit/cache_props.h"
 #include "driver_kit/query_text.h"
@@ -9,11 +11,12 @@
 #include "syb_cda.h"
 #include "syb_module.h"
 #include "syb_result_set.h"
+#include "syb_statement.h"
 
 using gxsyb::GXCda;
 
 GXDSSYBConn::GXDSSYBConn(GXDSSYBModule* module, CS_CONNECTION* handle, const GXCacheLogin& login)
-    : m_module(module), m_handle(handle) {
+    : m_module(module), m_handle(handle), m_created(std::time(nullptr)) {
   m_entry.SetLogin(login);
   m_module->Stats().connectionsMade++;
   m_module->Stats().connectionsOpen++;
@@ -173,9 +176,33 @@ HRESULT GXDSSYBConn::ExecuteQuery(unsigned long flags, IGXQuery* query, IGXTrans
 
 HRESULT GXDSSYBConn::ResetConn() { return GX_OK; }
 
-HRESULT GXDSSYBConn::PrepareQuery(unsigned long, IGXQuery*, IGXTrans*, IGXValList*, IGXPreparedQuery** out) {
-  if (out) *out = nullptr;
-  return GXE_NOTAVAILABLE;
+HRESULT GXDSSYBConn::PrepareQuery(unsigned long, IGXQuery* query, IGXTrans* trans, IGXValList*,
+                                  IGXPreparedQuery** out) {
+  if (!query || !out) return GXE_POINTER;
+  *out = nullptr;
+  if (RegisterTrans(trans, "PrepareQuery") != GX_OK) return GXE_CF_FAIL;
+  std::string sql;
+  if (HRESULT hr = QueryToString(query, &sql); hr != GX_OK) return hr;
+  GXPtr<IGXValList> markers;
+  if (HRESULT hr = ResolveSYBParams(&sql, markers.put()); hr != GX_OK) return hr;
+  auto cda = GXPtr<GXCda>::Adopt(new (std::nothrow) GXCda(m_handle, this));
+  if (!cda || !cda->Valid()) return GXE_OUTOFMEMORY;
+  // Days since the connection was made, connections made, statements of
+  // this connection: an id no other statement of the connection has.
+  const unsigned long days = static_cast<unsigned long>(std::time(nullptr) - m_created) / 86400;
+  const std::string id = GXSYBGenPrepId(days, m_module->Stats().connectionsMade, m_statements++);
+  if (cda->prepare(sql.c_str(), id.c_str()) != GX_OK) {
+    DSSYBLogError(m_module, m_handle, "GXDSSYBConn::PrepareQuery ", Error());
+    m_module->Log(GXM_SYB_PREPARE, 4, sql);
+    return GXE_NOTAVAILABLE;
+  }
+  auto* prepared = new (std::nothrow) GXDSSYBPreparedQuery(m_module, this, cda.get(), sql, markers.get(), id);
+  if (!prepared) {
+    cda->cleanupStmt(id.c_str());
+    return GXE_OUTOFMEMORY;
+  }
+  *out = prepared;
+  return GX_OK;
 }
 HRESULT GXDSSYBConn::PrepareCall(unsigned long, IGXQuery*, IGXTrans*, IGXValList*, IGXCallableStmt** out) {
   if (out) *out = nullptr;

@@ -6,12 +6,13 @@
 //
 // Queries run through a command wrapper (GXCda) and come back as result
 // sets (GXDSSYBResultSet); GetTable describes a table through a query of no
-// rows. Prepared queries, calls and transactions are not provided yet
-// (0x8024000D).
+// rows; PrepareQuery prepares a dynamic statement (GXDSSYBPreparedQuery).
+// Calls and transactions are not provided yet (0x8024000D).
 #pragma once
 
 #include <ctpublic.h>
 
+#include <ctime>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -101,5 +102,7 @@ class GXDSSYBConn final : public IGXDataConn, public GXDSSYBErrorFace {
   GXDSSYBModule* const m_module;  // not counted
   CS_CONNECTION* m_handle;
   bool m_open = true;
+  const std::time_t m_created;     // for the statement ids
+  unsigned long m_statements = 0;  // statements prepared
   GXCacheEntry m_entry;
 };

@@ -1,0 +1,41 @@
+// Request values as parameters of dynamic statements and procedure calls,
+// and output parameters back as values.
+#pragma once
+
+#include <ctpublic.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "gx/dataaccess.h"
+#include "gx/value.h"
+
+class GXDSSYBModule;
+class GXDSSYBResultSet;
+
+// One value as Client-Library takes it: its data type, bytes and indicator
+// (-1 for a null).
+struct GXSYBParam {
+  CS_INT datatype = CS_CHAR_TYPE;
+  std::vector<uint8_t> bytes;
+  CS_SMALLINT indicator = 0;
+  CS_INT Length() const { return static_cast<CS_INT>(bytes.size()); }
+};
+
+// The parameter of a value: integers of 8, 16 and 32 bits, floats, a
+// boolean as a bit, texts (a date escape "{ts '...'}" unwrapped to its
+// date, and the value's text replaced by it). 0; 0x8024000D for an escape
+// without an end; 0x80240011 for a type without a parameter form.
+HRESULT SetParamVals(tagGXVAL* value, GXSYBParam* out);
+// Column `ordinal` of the current row of an output result set as a value of
+// the kind its parameter was sent as (a null as GXVT_NULL). 0, or
+// 0x8024000D.
+HRESULT GetParamVals(unsigned long ordinal, IGXResultSet* results, CS_INT datatype, tagGXVAL* value);
+
+// The value of parameter `position` in the caller's list: under its
+// marker's text (when the statement's marker list holds one), else ":n",
+// else "n". 0 with the value (GXVALClear it); 0x8024000D (logged 0x8031002C
+// with the last key tried).
+HRESULT GXSYBFindParam(GXDSSYBModule* module, IGXValList* markers, IGXValList* values, unsigned long position,
+                       tagGXVAL* value);
