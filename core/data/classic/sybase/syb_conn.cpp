@@ -204,9 +204,28 @@ HRESULT GXDSSYBConn::PrepareQuery(unsigned long, IGXQuery* query, IGXTrans* tran
   *out = prepared;
   return GX_OK;
 }
-HRESULT GXDSSYBConn::PrepareCall(unsigned long, IGXQuery*, IGXTrans*, IGXValList*, IGXCallableStmt** out) {
-  if (out) *out = nullptr;
-  return GXE_NOTAVAILABLE;
+HRESULT GXDSSYBConn::PrepareCall(unsigned long, IGXQuery* query, IGXTrans* trans, IGXValList*,
+                                 IGXCallableStmt** out) {
+  if (!query || !out) return GXE_POINTER;
+  *out = nullptr;
+  if (RegisterTrans(trans, "PrepareQuery") != GX_OK) return GXE_CF_FAIL;
+  std::string sql;
+  if (HRESULT hr = QueryToString(query, &sql); hr != GX_OK) return hr;
+  GXPtr<IGXValList> markers, literals;
+  uint16_t positions[GX_SYB_MAX_MARKERS + 1] = {};
+  std::string returnName;
+  if (ResolveSYBCallableStatement(&sql, markers.put(), literals.put(), false, positions, &returnName) != GX_OK ||
+      !GXIsIdentifier(sql.c_str())) {
+    m_module->Log(GXM_SYB_RECORD, 2, "not a procedure call: " + sql.substr(0, 64));
+    return GXE_NOTAVAILABLE;
+  }
+  auto cda = GXPtr<GXCda>::Adopt(new (std::nothrow) GXCda(m_handle, this));
+  if (!cda || !cda->Valid()) return GXE_OUTOFMEMORY;
+  auto* call = new (std::nothrow) GXDSSYBCallableStmt(m_module, this, cda.get(), sql, markers.get(), literals.get(),
+                                                      positions, returnName);
+  if (!call) return GXE_OUTOFMEMORY;
+  *out = call;
+  return GX_OK;
 }
 HRESULT GXDSSYBConn::ReserveResource(unsigned long, IGXValList*) { return GXE_NOTAVAILABLE; }
 HRESULT GXDSSYBConn::FreeResource(unsigned long, IGXValList*) { return GXE_NOTAVAILABLE; }

@@ -6,8 +6,9 @@
 //
 // Queries run through a command wrapper (GXCda) and come back as result
 // sets (GXDSSYBResultSet); GetTable describes a table through a query of no
-// rows; PrepareQuery prepares a dynamic statement (GXDSSYBPreparedQuery).
-// Calls and transactions are not provided yet (0x8024000D).
+// rows; PrepareQuery prepares a dynamic statement (GXDSSYBPreparedQuery),
+// PrepareCall a procedure call (GXDSSYBCallableStmt). Transactions are not
+// provided yet (0x8024000D).
 #pragma once
 
 #include <ctpublic.h>

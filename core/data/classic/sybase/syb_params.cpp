@@ -127,15 +127,12 @@ HRESULT GetParamVals(unsigned long ordinal, IGXResultSet* results, CS_INT dataty
   }
 }
 
-HRESULT GXSYBFindParam(GXDSSYBModule* module, IGXValList* markers, IGXValList* values, unsigned long position,
+HRESULT GXSYBFindParam(GXDSSYBModule* module, const char* marker, IGXValList* values, unsigned long n,
                        tagGXVAL* value) {
-  const std::string number = std::to_string(position);
+  const std::string number = std::to_string(n);
   std::string keys[3];
   int count = 0;
-  const char* marker = nullptr;
-  if (markers && GXGetValListString(markers, number.c_str(), &marker) == GX_OK && marker && *marker &&
-      std::strcmp(marker, "?") != 0)
-    keys[count++] = marker;
+  if (marker && *marker && std::strcmp(marker, "?") != 0) keys[count++] = marker;
   keys[count++] = ":" + number;
   keys[count++] = number;
   for (int k = 0; k < count; ++k)

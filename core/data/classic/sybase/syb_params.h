@@ -33,9 +33,8 @@ HRESULT SetParamVals(tagGXVAL* value, GXSYBParam* out);
 // 0x8024000D.
 HRESULT GetParamVals(unsigned long ordinal, IGXResultSet* results, CS_INT datatype, tagGXVAL* value);
 
-// The value of parameter `position` in the caller's list: under its
-// marker's text (when the statement's marker list holds one), else ":n",
-// else "n". 0 with the value (GXVALClear it); 0x8024000D (logged 0x8031002C
-// with the last key tried).
-HRESULT GXSYBFindParam(GXDSSYBModule* module, IGXValList* markers, IGXValList* values, unsigned long position,
+// The value of parameter n in the caller's list: under its marker's text
+// (`marker`, null or "?" for none), else ":n", else "n". 0 with the value
+// (GXVALClear it); 0x8024000D (logged 0x8031002C with the last key tried).
+HRESULT GXSYBFindParam(GXDSSYBModule* module, const char* marker, IGXValList* values, unsigned long n,
                        tagGXVAL* value);

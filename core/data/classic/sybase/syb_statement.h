@@ -76,3 +76,68 @@ class GXDSSYBPreparedQuery final : public IGXPreparedQuery, public GXDSSYBErrorF
   std::string m_id;
   unsigned long m_supplied = 0;  // parameters handed over for the run under way
 };
+
+class GXDSSYBCallableStmt final : public IGXCallableStmt, public GXDSSYBErrorFace {
+ public:
+  // The wrapper for the call of `procedure`; the marker and literal lists
+  // (either may be null) and the markers' positions among the arguments as
+  // ResolveSYBCallableStatement made them; `returnName` the key of the
+  // return status ("" without one).
+  GXDSSYBCallableStmt(GXDSSYBModule* module, GXDSSYBConn* connection, gxsyb::GXCda* cda, std::string procedure,
+                      IGXValList* markers, IGXValList* literals, const uint16_t* positions, std::string returnName);
+  GXDSSYBCallableStmt(const GXDSSYBCallableStmt&) = delete;
+  GXDSSYBCallableStmt& operator=(const GXDSSYBCallableStmt&) = delete;
+
+  HRESULT QueryInterface(const GUID& iid, void** out) override;
+  unsigned long AddRef() override { return m_ref.IncrRefCount(); }
+  unsigned long Release() override;
+  // The arguments of the next call: literals as given, markers from the
+  // caller's values; 0x8024000D for a marker without a value (logged
+  // 0x8031002C) or a value that cannot be sent.
+  HRESULT SetParams(unsigned long flags, IGXValList* values) override;
+  // Runs the call; a row result is handed out, an output result kept for
+  // GetParams. Without a list the arguments of the last SetParams go again
+  // (a call without markers sends its literals); a return status other
+  // than 0 fails the call.
+  HRESULT Execute(unsigned long flags, IGXValList* values, IGXTrans* trans, IGXValList* properties,
+                  IGXResultSet** out) override;
+  // The outputs by their markers and the return status under the return
+  // marker; the call's results end.
+  HRESULT GetParams(unsigned long flags, IGXValList** out) override;
+  // Sends the call and leaves every result pending.
+  HRESULT ExecuteMultipleRS(unsigned long flags, IGXValList* values, IGXTrans* trans,
+                            IGXValList* properties) override;
+  HRESULT GetMoreResults(char* out) override;
+  HRESULT GetResultSet(IGXResultSet** out) override;
+  HRESULT GetRowCount(long* out) override;
+  HRESULT Close() override;
+
+ private:
+  ~GXDSSYBCallableStmt();
+  struct Argument {
+    GXSYBParam value;
+    CS_INT status = CS_INPUTVALUE;
+    unsigned long marker = 0;  // its number among the markers, 0 for a literal
+  };
+  HRESULT Send(IGXValList* values, IGXTrans* trans, IGXValList* properties, unsigned long flags);
+  HRESULT Fail(HRESULT result);
+  // A result set over the wrapper's current result (shared command), its
+  // first row fetched; null and the code on failure.
+  HRESULT MakeResultSet(const GXRowBufferProps& rows, GXPtr<GXDSSYBResultSet>* out);
+  bool HasRows() const;
+
+  GXBasic m_ref;
+  GXDllLock m_lock;
+  GXDSSYBModule* m_module;    // counted
+  GXDSSYBConn* m_connection;  // counted, null once closed
+  GXPtr<gxsyb::GXCda> m_cda;  // null once closed
+  std::string m_procedure;
+  GXPtr<IGXValList> m_markers, m_literals;
+  std::vector<unsigned long> m_keys;  // each argument's key in its list
+  std::string m_returnName;
+  std::vector<Argument> m_arguments;
+  bool m_haveArguments = false;
+  GXPtr<GXDSSYBResultSet> m_outputs;  // the output result, once read
+  GXRowBufferProps m_rows;            // for GetResultSet after ExecuteMultipleRS
+  bool m_firstPending = false;
+};
