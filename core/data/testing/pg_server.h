@@ -73,10 +73,10 @@ class PgServer final : public ::testing::Environment {
     return "[" + name + "]\nDriver = PostgreSQL\nServername = 127.0.0.1\nPort = " + std::to_string(m_port) +
            "\nDatabase = postgres\nUsername = gxtest\n\n";
   }
-  // Runs SQL through psql as gxtest; 0 on success.
-  int Psql(const std::string& sql) const {
-    return Run(Bin("psql") + " -X -q -h 127.0.0.1 -p " + std::to_string(m_port) + " -U gxtest -d postgres -c \"" +
-               sql + "\"");
+  // Runs SQL through psql as gxtest (in `database`); 0 on success.
+  int Psql(const std::string& sql, const std::string& database = "postgres") const {
+    return Run(Bin("psql") + " -X -q -h 127.0.0.1 -p " + std::to_string(m_port) + " -U gxtest -d " + database +
+               " -c \"" + sql + "\"");
   }
 
  private:

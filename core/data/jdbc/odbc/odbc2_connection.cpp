@@ -29,7 +29,7 @@ GXODBC2Connection::GXODBC2Connection(GXODBC2Module* module, SQLHDBC hdbc, GXODBC
 
 GXODBC2Connection::~GXODBC2Connection() {
   m_module->Stats().connectionsOpen--;
-  if (m_xa || !m_hdbc) return;
+  if (!m_hdbc) return;
   if (const odbc2_vector_t* v = Odbc()) {
     if (!GXOdbcOk(v->SQLDisconnect(m_hdbc))) LogError(SQL_NULL_HSTMT, "Disconnect", nullptr);
     if (!GXOdbcOk(v->SQLFreeConnect(m_hdbc))) LogError(SQL_NULL_HSTMT, "FreeConnect", nullptr);

@@ -72,7 +72,8 @@ class GXODBC2Connection final : public IGXDBConnection {
   void ForgetAutoCommit() { m_autoCommit = false; }
   // The state a transaction switched the ODBC connection to.
   void NoteAutoCommit(bool on) { m_autoCommit = on; }
-  // An XA connection: never cached, not disconnected by its own end.
+  // An XA connection: never cached; the global-connection table lets it go
+  // when its branch ends.
   void MarkXa() { m_xa = true; }
 
   GXODBC2Module* Module() const { return m_module.get(); }

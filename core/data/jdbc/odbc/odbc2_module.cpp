@@ -5,7 +5,9 @@
 #include "gx/context_functions.h"
 #include "gx/gds.h"
 #include "gx/msgdb.h"
+#include "odbc2_connection.h"
 #include "odbc2_error.h"
+#include "odbc2_pg_switch.h"
 
 namespace {
 
@@ -31,7 +33,9 @@ dad_config_params ToDadConfig(const GXDriverSettings& b) {
 }  // namespace
 
 GXODBC2Module::GXODBC2Module()
-    : GXModuleBase(kOdbc2ModuleSurface), m_error(GXPtr<GXJDBCDataError>::Adopt(new (std::nothrow) GXJDBCDataError())) {
+    : GXModuleBase(kOdbc2ModuleSurface),
+      m_error(GXPtr<GXJDBCDataError>::Adopt(new (std::nothrow) GXJDBCDataError())),
+      m_mssqlSwitch(&gxodbc2_pg_switch) {
   UseAdmin(new (std::nothrow) GXDriverAdmin(kOdbc2AdminSpec, this, Self()));
   auto set = std::make_unique<Settings>();
   GXDriverSettings block;
@@ -43,6 +47,7 @@ GXODBC2Module::GXODBC2Module()
 }
 
 GXODBC2Module::~GXODBC2Module() {
+  GXODBC2PgSwitchDetach(this);
   m_emc.Detach();
   m_spc.Detach();
   m_parser.Set(nullptr);
@@ -82,8 +87,21 @@ void GXODBC2Module::Stop() {
   m_reqMgr.Drop();
   // Free cached connections hold the module: they are closed, so that the
   // module can go when its last user lets it go.
-  std::lock_guard hold(m_cacheMutex);
-  if (m_cache) m_cache->ForceAll(0);
+  {
+    std::lock_guard hold(m_cacheMutex);
+    if (m_cache) m_cache->ForceAll(0);
+  }
+  // So do the branches' connections and the switch's control connections.
+  std::vector<GXPtr<GXODBC2Connection>> global;
+  {
+    std::lock_guard hold(m_globalMutex);
+    for (GlobalEntry& entry : m_global)
+      if (entry.conn) global.push_back(TakeGlobal(&entry));
+    for (auto& [rmid, idle] : m_idleGlobal)
+      for (GXPtr<GXODBC2Connection>& conn : idle) global.push_back(std::move(conn));
+    m_idleGlobal.clear();
+  }
+  GXODBC2PgSwitchDetach(this);
 }
 
 // --- Settings ---------------------------------------------------------------
@@ -216,13 +234,6 @@ long GXODBC2Module::LoadedIndexOf(unsigned long driver) {
   return index;
 }
 
-HRESULT GXODBC2Module::CreateGblConn(unsigned long, unsigned long driver, IGXValList*, const char*,
-                                     IGXDBConnection** out) {
-  if (!out) return GXE_POINTER;
-  *out = nullptr;
-  if (LoadedIndexOf(driver) < 0) return GXE_NOTAVAILABLE;
-  return GXE_NOTAVAILABLE;
-}
 
 HRESULT GXODBC2Module::CreateJDBCDriver(IGXContext*, IGXDBDriver**) { return GX_OK; }
 

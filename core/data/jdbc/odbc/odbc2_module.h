@@ -15,6 +15,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdarg>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -53,6 +54,7 @@ enum : uint32_t {
   GXM_ODBC2_NOVALLIST = 0x801B001A,
   GXM_ODBC2_CONNECTFAILED = 0x801B001B,
   GXM_ODBC2_BADPROPERTIES = 0x801B001E,
+  GXM_ODBC2_NOBRANCH = 0x801B00E4,
   GXM_ODBC2_SECONDCONN = 0x801B0059,
   GXM_ODBC2_COORDREFUSED = 0x801B005A,
   GXM_ODBC2_ABANDONED = 0x801B005E,
@@ -166,6 +168,24 @@ class GXODBC2Module final : public GXModuleBase<IGXData2Module>, private GXDrive
   void TransLog(GXODBC2Connection* conn, GXTransEvent what);
   // The switch registered for every driver but DB2_CLI.
   xa_switch_t* mssql_xap() const { return m_mssqlSwitch; }
+
+  // Global connections (odbc2_global.cpp). A connection of the calling
+  // thread's branch in the resource manager of the properties' DSN, opened
+  // with the manager's login, auto-commit off, never cached, kept in the
+  // global-connection table until its branch ends; at most CacheMaxGlobConn
+  // branches have one, a further request waits up to ConnGiveUpTime.
+  // An open connection outside the pool: auto-commit, nothing learnt (the
+  // switch's control connections).
+  HRESULT OpenRawConnection(const std::string& dsn, const std::string& user, const std::string& password,
+                            long driverIndex, SQLHDBC* out);
+  // What the switch does with a branch's connection: PREPARE TRANSACTION
+  // (XA_OK; XA_RDONLY when the branch has no connection; XA_RBROLLBACK when
+  // the server refused, the branch rolled back) and the end of its own
+  // transaction (XA_OK; XAER_NOTA without a connection; XA_RBROLLBACK when a
+  // commit failed). Either way the connection leaves the table.
+  int PrepareGlobalBranch(int rmid, const XID& xid, const std::string& sql);
+  int EndGlobalBranch(int rmid, const XID& xid, bool commit);
+  size_t GlobalConnections();
   // A failure lost the connection of `login`: its cache entry is marked dead.
   void MarkConnectionDead(const GXODBC2Login& login, long driverIndex);
 
@@ -225,17 +245,31 @@ class GXODBC2Module final : public GXModuleBase<IGXData2Module>, private GXDrive
 
   GXTransTable<GXODBC2Connection> m_transactions;
   std::mutex m_switchMutex;
-  xa_switch_t* m_mssqlSwitch = nullptr;
+  xa_switch_t* m_mssqlSwitch;  // the driver's own PostgreSQL switch
   xa_switch_t* m_lastSwitch = nullptr;  // the one chosen by the last registration
 
   // The global connections of the transactions' branches.
   struct GlobalEntry {
-    GXODBC2Connection* conn = nullptr;
+    GXPtr<GXODBC2Connection> conn;
     unsigned long tid = 0;
+    int rmid = 0;
+    XID xid{};
   };
+  // The entry of a branch, or null; under m_globalMutex.
+  GlobalEntry* FindGlobal(int rmid, const XID& xid);
+  // Takes the entry's connection out of the table (the caller lets it go
+  // outside the lock).
+  GXPtr<GXODBC2Connection> TakeGlobal(GlobalEntry* entry);
   std::mutex m_globalMutex;
   std::condition_variable m_globalFreed;
   std::array<GlobalEntry, 128> m_global;
+  size_t m_globalCount = 0;
+  // Connections of ended branches, kept per resource manager for its next
+  // branches (a connection costs a server process; a branch ends with its
+  // session outside any transaction). At most CacheMaxGlobConn per manager.
+  std::map<int, std::vector<GXPtr<GXODBC2Connection>>> m_idleGlobal;
+  // Keeps `conn` for the next branch of `rmid` (or lets it go).
+  void ParkGlobal(int rmid, GXPtr<GXODBC2Connection> conn);
   unsigned long m_completions = 0;
 
   mutex_t m_serviceMutex;

@@ -8,6 +8,7 @@
 #include "gx/trans.h"
 #include "odbc2_connection.h"
 #include "odbc2_error.h"
+#include "odbc2_pg_switch.h"
 
 HRESULT GXODBC2Module::RegisterTrans(long, IGXTrans* trans, GXODBC2Connection* conn) {
   if (!conn) return GXE_POINTER;
@@ -68,6 +69,7 @@ HRESULT GXODBC2Module::RegisterResource(const char* openString, const char* name
     std::fprintf(stderr, " invalid xa switch string \n");
     return GXE_NOTAVAILABLE;  // a null switch is never handed on
   }
+  if (chosen == &gxodbc2_pg_switch) GXODBC2PgSwitchAttach(this);  // it connects through this module
   unsigned long rmid = 0;
   const HRESULT hr = manager->RegisterResource(openString, name, chosen, threadMode, &rmid);
   if (hr == GX_OK && driverType) *driverType = rmid;

@@ -1,9 +1,14 @@
 // A transaction manager module for the JDBC-style family's tests, standing in for
 // the engine's ("IID_IGXTxnMgrModule"): transaction ids per thread, the
 // resource managers registered with it, and the one completion resource,
-// driven by Complete.
+// driven by Complete. With `driveSwitches` it drives the registered XA
+// switches as the kit does: xa_open at registration (a refusal refuses the
+// registration), xa_start in every resource manager at BeginGlobal (the
+// branch qualifier is the manager's id, so branches on one server differ),
+// and the two phases at CompleteGlobal.
 #pragma once
 
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <string>
@@ -13,6 +18,7 @@
 #include "gx/object.h"
 #include "gx/ptr.h"
 #include "gx/trans.h"
+#include "xa.h"
 
 class FakeTxnMgr final : public IGXTxnMgrModule, public IGXTxnMgr {
  public:
@@ -94,10 +100,71 @@ class FakeTxnMgr final : public IGXTxnMgrModule, public IGXTxnMgr {
   HRESULT RegisterResource(const char* openInfo, const char* closeInfo, void* xaSwitch, unsigned long flags,
                            unsigned long* rmid) override {
     std::lock_guard<std::mutex> hold(m_mutex);
+    const int id = static_cast<int>(m_registrations.size() + 1);
+    if (driveSwitches) {
+      std::string info = openInfo ? openInfo : "";
+      auto* sw = static_cast<xa_switch_t*>(xaSwitch);
+      if (!sw || sw->xa_open_entry(info.data(), id, TMNOFLAGS) != XA_OK) return GXE_NOTAVAILABLE;
+    }
     m_registrations.push_back({openInfo ? openInfo : "", closeInfo ? closeInfo : "", xaSwitch, flags});
-    if (rmid) *rmid = m_registrations.size();
+    if (rmid) *rmid = static_cast<unsigned long>(id);
     return GX_OK;
   }
+
+  bool driveSwitches = false;
+  // The XID of transaction `tid` in resource manager `rmid`.
+  static XID Xid(unsigned long tid, int rmid) {
+    XID x{};
+    x.formatID = 0x4758;
+    x.gtrid_length = sizeof tid;
+    x.bqual_length = sizeof rmid;
+    std::memcpy(x.data, &tid, sizeof tid);
+    std::memcpy(x.data + sizeof tid, &rmid, sizeof rmid);
+    return x;
+  }
+  // Starts transaction `tid` on the calling thread: a branch in every
+  // registered resource manager. The first refusal, else XA_OK.
+  int BeginGlobal(unsigned long tid) {
+    SetThreadTid(tid);
+    for (size_t i = 0; i < Registrations().size(); ++i) {
+      XID x = Xid(tid, static_cast<int>(i + 1));
+      if (int rc = Switch(i)->xa_start_entry(&x, static_cast<int>(i + 1), TMNOFLAGS); rc != XA_OK) return rc;
+    }
+    return XA_OK;
+  }
+  // Ends the branches of `tid` (the calling thread's), prepares each when
+  // there is more than one (a refusal rolls every branch back), then
+  // commits or rolls back each. XA_OK when committed; what refused first
+  // otherwise. With `stopAfterPrepare` the second phase is left out.
+  int CompleteGlobal(unsigned long tid, bool commit, bool stopAfterPrepare = false) {
+    const size_t n = Registrations().size();
+    for (size_t i = 0; i < n; ++i) {
+      XID x = Xid(tid, static_cast<int>(i + 1));
+      Switch(i)->xa_end_entry(&x, static_cast<int>(i + 1), TMSUCCESS);
+    }
+    SetThreadTid(0);
+    int result = commit ? XA_OK : XA_RBROLLBACK;
+    std::vector<bool> readOnly(n, false);
+    if (commit && n > 1) {
+      for (size_t i = 0; i < n && result == XA_OK; ++i) {
+        XID x = Xid(tid, static_cast<int>(i + 1));
+        const int rc = Switch(i)->xa_prepare_entry(&x, static_cast<int>(i + 1), TMNOFLAGS);
+        readOnly[i] = rc == XA_RDONLY;
+        if (rc != XA_OK && rc != XA_RDONLY) result = rc;
+      }
+      if (stopAfterPrepare && result == XA_OK) return result;
+    }
+    for (size_t i = 0; i < n; ++i) {
+      if (readOnly[i]) continue;
+      XID x = Xid(tid, static_cast<int>(i + 1));
+      if (result == XA_OK)
+        Switch(i)->xa_commit_entry(&x, static_cast<int>(i + 1), n > 1 ? TMNOFLAGS : TMONEPHASE);
+      else
+        Switch(i)->xa_rollback_entry(&x, static_cast<int>(i + 1), TMNOFLAGS);
+    }
+    return result;
+  }
+  xa_switch_t* Switch(size_t i) { return static_cast<xa_switch_t*>(Registrations()[i].xaSwitch); }
 
   // IGXTxnMgr
   HRESULT GetTid(unsigned long* tid) override {

@@ -9,6 +9,7 @@
 #include "driver_kit/sql_values.h"
 #include "fake_txn_mgr.h"
 #include "odbc2_connection.h"
+#include "odbc2_pg_switch.h"
 #include "odbc2_test_support.h"
 #include "one_resource_trans.h"
 
@@ -280,10 +281,23 @@ TEST_F(Odbc2Connect, ResourceManagersRegisterWithTheLibrarysSwitch) {
   EXPECT_EQ(manager->Registrations()[0].xaSwitch, module->db2_xap());
   EXPECT_NE(module->db2_xap(), nullptr);
   EXPECT_EQ(type, 1u);  // the manager's id
-  // No switch for driver 1 yet: never handed on as null.
+  // Driver 1 registers the driver's own PostgreSQL switch.
   type = GX_JDBC_DRIVER_ODBC;
-  EXPECT_EQ(module->RegisterResource("DSN=x", "rm2", 1, &type), GXE_NOTAVAILABLE);
-  EXPECT_EQ(manager->Registrations().size(), 1u);
+  ASSERT_EQ(module->RegisterResource("DSN=x", "rm2", 1, &type), GX_OK);
+  ASSERT_EQ(manager->Registrations().size(), 2u);
+  EXPECT_EQ(manager->Registrations()[1].xaSwitch, &gxodbc2_pg_switch);
+}
+
+TEST_F(Odbc2Connect, ANullSwitchIsNeverHandedOn) {
+  auto manager = GXPtr<FakeTxnMgr>::Adopt(new FakeTxnMgr);
+  beforeInit = [&](IGXContext* c) {
+    c->SetObject(GX_TXNMGR_MODULE_NAME, 0, 0, 0, static_cast<IGXTxnMgrModule*>(manager.get()), 0, 0, 0);
+  };
+  Start(Conf2().Library(256, GX_FAKE_ODBC_NOXASWITCH, "DB2"));
+  unsigned long type = GX_JDBC_DRIVER_DB2_CLI;
+  EXPECT_EQ(module->RegisterResource("db=sample", "rm1", 1, &type), GXE_NOTAVAILABLE);
+  EXPECT_TRUE(manager->Registrations().empty());
+  Stop();
 }
 
 // --- Over the driver manager and SQLite ----------------------------------------------
