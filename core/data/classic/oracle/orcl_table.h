@@ -24,6 +24,7 @@
 
 #include "driver_kit/column_table.h"
 #include "driver_kit/row_values.h"
+#include "driver_kit/table_ops.h"
 #include "gx/basic.h"
 #include "gx/dataaccess.h"
 #include "gx/module_glue.h"
@@ -34,7 +35,7 @@
 class GXDSORCLModule;
 class GXDSORCLConn;
 class GXDSORCLTable;
-class GXDSORCLTableOps;
+using GXDSORCLTableOps = GXDriverTableOps<GXDSORCLTable, GXDSORCLConn, GXDSORCLErrorFace>;
 
 // Messages of tables and columns.
 constexpr uint32_t GXM_ORCL_NOTABLE = 0x8029001F;
@@ -168,7 +169,6 @@ class GXDSORCLTable final : public GXColumnTable<GXDSORCLTable, GXDSORCLColumn>,
 
  private:
   friend class GXDSORCLColumn;
-  friend class GXDSORCLTableOps;
   ~GXDSORCLTable();
   // One bound value: where its bytes are, their external type and length.
   struct Bind {
@@ -202,29 +202,3 @@ class GXDSORCLTable final : public GXColumnTable<GXDSORCLTable, GXDSORCLColumn>,
   std::string m_lastSql;
 };
 
-class GXDSORCLTableOps final : public IGXTableOps, public GXDSORCLErrorFace {
- public:
-  explicit GXDSORCLTableOps(GXDSORCLTable* table) : m_table(table) {}
-  HRESULT QueryInterface(const GUID& iid, void** out) override;
-  unsigned long AddRef() override { return m_ref.IncrRefCount(); }
-  unsigned long Release() override;
-  // On `connection`, which must be one of this driver's (0x80240011
-  // otherwise); 0x8024000D once the table is gone.
-  HRESULT AddRow(unsigned long flags, IGXTrans* trans, IGXDataConn* connection) override;
-  HRESULT UpdateRow(unsigned long flags, const char* condition, IGXTrans* trans, IGXDataConn* connection) override;
-  HRESULT DeleteRow(unsigned long flags, const char* condition, IGXTrans* trans, IGXDataConn* connection) override;
-
- private:
-  friend class GXDSORCLTable;
-  ~GXDSORCLTableOps() = default;
-  void Detach() {
-    std::lock_guard hold(m_mutex);
-    m_table = nullptr;
-  }
-  template <class Write>
-  HRESULT WithTable(IGXDataConn* connection, Write write);
-  GXBasic m_ref;
-  GXDllLock m_lock;
-  std::mutex m_mutex;
-  GXDSORCLTable* m_table;  // not counted
-};

@@ -147,7 +147,7 @@ HRESULT GXDSSYBConn::GetTables(const char*, const char* owner, const char* patte
 HRESULT GXDSSYBConn::GetTable(const char* name, IGXTable** out) {
   if (!out) return GXE_SYB_ARG;
   *out = nullptr;
-  auto table = GXPtr<GXDSSYBTable>::Adopt(new (std::nothrow) GXDSSYBTable(nullptr, m_module));
+  auto table = GXPtr<GXDSSYBTable>::Adopt(new (std::nothrow) GXDSSYBTable(nullptr, m_module, true));
   if (!table) {
     m_module->Log(GXM_SYB_NOTABLE, 4);
     return GXE_SYB_REFUSED;

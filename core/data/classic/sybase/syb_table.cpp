@@ -108,13 +108,18 @@ HRESULT GXDSSYBColumn::GetNullsAllowed(char* out) {
 
 // --- GXDSSYBTable: life --------------------------------------------------------------
 
-GXDSSYBTable::GXDSSYBTable(GXDSSYBConn* connection, GXDSSYBModule* module)
+GXDSSYBTable::GXDSSYBTable(GXDSSYBConn* connection, GXDSSYBModule* module, bool withTableOps)
     : m_module(module), m_connection(connection) {
   if (m_module) m_module->AddRef();
   if (m_connection) m_connection->AddRef();
+  if (withTableOps) m_ops = new (std::nothrow) GXDSSYBTableOps(this);
 }
 
 GXDSSYBTable::~GXDSSYBTable() {
+  if (m_ops) {
+    m_ops->Detach();
+    m_ops->Release();
+  }
   if (m_connection) m_connection->Release();
   if (m_module) m_module->Release();
 }
@@ -124,7 +129,8 @@ HRESULT GXDSSYBTable::QueryInterface(const GUID& iid, void** out) {
                       {{&IID_IUnknown, static_cast<IGXTable*>(this)},
                        {&IID_IGXObject, static_cast<IGXTable*>(this)},
                        {&IID_IGXTable, static_cast<IGXTable*>(this)},
-                       {&IID_IGXError, Error()}},
+                       {&IID_IGXError, Error()},
+                       {&IID_IGXTableOps, static_cast<IGXTableOps*>(m_ops)}},
                       GX_CFDLL_CODES);
 }
 
@@ -211,12 +217,3 @@ HRESULT GXDSSYBTable::ColumnDBType(unsigned long ordinal, unsigned long* type) c
   return GX_OK;
 }
 
-// --- Rows --------------------------------------------------------------------------------
-
-HRESULT GXDSSYBTable::SetValByOrd(unsigned long, const char*, unsigned long) { return GXE_NOTAVAILABLE; }
-HRESULT GXDSSYBTable::SetVal(const char*, const char*, unsigned long) { return GXE_NOTAVAILABLE; }
-HRESULT GXDSSYBTable::SetValPieceByOrd(unsigned long, IGXBuffer*, unsigned long) { return GXE_NOTAVAILABLE; }
-HRESULT GXDSSYBTable::AllocRow() { return GXE_NOTAVAILABLE; }
-HRESULT GXDSSYBTable::AddRow(unsigned long, IGXTrans*) { return GXE_NOTAVAILABLE; }
-HRESULT GXDSSYBTable::UpdateRow(unsigned long, const char*, IGXTrans*) { return GXE_NOTAVAILABLE; }
-HRESULT GXDSSYBTable::DeleteRow(unsigned long, const char*, IGXTrans*) { return GXE_NOTAVAILABLE; }

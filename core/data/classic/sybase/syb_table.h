@@ -11,8 +11,13 @@
 // as well (the column takes a reference to the table while anyone but the
 // table holds it).
 //
-// Rows are not written through these tables yet: the row operations answer
-// 0x8024000D.
+// A table of GetTable also writes rows: the caller fills one row (the kit's
+// GXRowValues and typed setters) and AddRow or UpdateRow writes it with a
+// generated statement, DeleteRow deletes with the caller's condition;
+// GXDSSYBTableOps makes the same writes on a connection the caller names.
+// Every value travels as a parameter of a dynamic statement ("?"), never as
+// text in the statement, which holds only checked names, "?" and NULL.
+// TEXT and IMAGE values are not written yet (0x8024000D).
 #pragma once
 
 #include <ctpublic.h>
@@ -22,17 +27,27 @@
 #include <unordered_map>
 
 #include "driver_kit/column_table.h"
+#include "driver_kit/table_ops.h"
 #include "gx/basic.h"
 #include "gx/dataaccess.h"
 #include "gx/module_glue.h"
 #include "syb_error.h"
+#include "syb_params.h"
 
 class GXDSSYBModule;
 class GXDSSYBConn;
 class GXDSSYBTable;
 class GXDSSYBColumn;
 
+using GXDSSYBTableOps = GXDriverTableOps<GXDSSYBTable, GXDSSYBConn, GXDSSYBErrorFace>;
+
 // Messages of tables and columns.
+constexpr uint32_t GXM_SYB_TABLE_NOTRANS = 0x80310020;
+constexpr uint32_t GXM_SYB_INSERT_NOROW = 0x80310024;
+constexpr uint32_t GXM_SYB_NOVALUES = 0x80310026;
+constexpr uint32_t GXM_SYB_UPDATE_NOROW = 0x80310027;
+constexpr uint32_t GXM_SYB_VALUE_NOROW = 0x80310028;
+constexpr uint32_t GXM_SYB_NOTLONG = 0x80310041;
 constexpr uint32_t GXM_SYB_NOTABLE = 0x8031001F;
 constexpr uint32_t GXM_SYB_BADTYPE = 0x80310025;
 constexpr uint32_t GXM_SYB_NOCOLUMNMEMORY = 0x80310029;
@@ -109,8 +124,9 @@ class GXDSSYBColumn final : public IGXColumn {
 
 class GXDSSYBTable final : public GXColumnTable<GXDSSYBTable, GXDSSYBColumn>, public GXDSSYBErrorFace {
  public:
-  // connection, module: counted, either may be null.
-  GXDSSYBTable(GXDSSYBConn* connection, GXDSSYBModule* module);
+  // connection, module: counted, either may be null. withTableOps: answer
+  // IGXTableOps with an object of this table.
+  GXDSSYBTable(GXDSSYBConn* connection, GXDSSYBModule* module, bool withTableOps = false);
 
   HRESULT QueryInterface(const GUID& iid, void** out) override;
   unsigned long AddRef() override { return m_ref.IncrRefCount(); }
@@ -125,7 +141,8 @@ class GXDSSYBTable final : public GXColumnTable<GXDSSYBTable, GXDSSYBColumn>, pu
   // 1 table, 2 view, 0 other.
   HRESULT GetType(unsigned long* out) override;
 
-  // Row writes: 0x8024000D.
+  // The row. A setter before AllocRow answers 0x80240011 (logged
+  // 0x80310028); pieces only for TEXT and IMAGE (0x80310041, 0x8024000D).
   HRESULT SetValByOrd(unsigned long ordinal, const char* value, unsigned long length) override;
   HRESULT SetVal(const char* name, const char* value, unsigned long length) override;
   HRESULT SetValPieceByOrd(unsigned long ordinal, IGXBuffer* piece, unsigned long length) override;
@@ -137,6 +154,15 @@ class GXDSSYBTable final : public GXColumnTable<GXDSSYBTable, GXDSSYBColumn>, pu
   HRESULT ColumnDBType(unsigned long ordinal, unsigned long* type) const;
   void LogBadDate(const char*) {}
   static constexpr bool kTextSetsBinary = false;
+  HRESULT ClearLongData();
+
+  // The writes on a connection of this driver. An insert or update uses the
+  // row up (the next one needs AllocRow); a value that cannot be sent stops
+  // the write before anything runs (0x80310025, 0x80240011).
+  HRESULT AddRowExec(unsigned long flags, IGXTrans* trans, GXDSSYBConn* connection);
+  HRESULT UpdateRowExec(unsigned long flags, const char* condition, IGXTrans* trans, GXDSSYBConn* connection);
+  // A null condition 0x80240011; an empty one deletes every row.
+  HRESULT DeleteRowExec(unsigned long flags, const char* condition, IGXTrans* trans, GXDSSYBConn* connection);
 
   // A described column at `position` (1 on); a column without a name takes
   // the text of its place. A second column of one name stays reachable by
@@ -168,4 +194,11 @@ class GXDSSYBTable final : public GXColumnTable<GXDSSYBTable, GXDSSYBColumn>, pu
   unsigned long m_type = 0;
   long m_identityOffset = 0;  // -1 once the identity column was left out
   unsigned long m_identityPosition = 0;
+  GXDSSYBTableOps* m_ops = nullptr;  // owned, or null
+  GXRowValues m_row;
+
+  HRESULT WriteRow(bool insert, const char* condition, IGXTrans* trans, GXDSSYBConn* connection);
+  // The statement run on the connection with the parameters (a dynamic
+  // statement, deallocated after the run), its failure logged.
+  HRESULT Run(GXDSSYBConn* connection, const std::string& sql, std::vector<GXSYBParam>* params);
 };

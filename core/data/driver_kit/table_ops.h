@@ -1,0 +1,64 @@
+// GXDriverTableOps<Table, Conn, ErrorFace>: the IGXTableOps of a classic
+// driver's table: the table's row writes (AddRowExec, UpdateRowExec,
+// DeleteRowExec) on a connection the caller names, which must be one of the
+// driver's own (Conn; 0x80240011 otherwise). The table owns the object and
+// detaches it when it goes (0x8024000D from then on).
+#pragma once
+
+#include <mutex>
+
+#include "gx/basic.h"
+#include "gx/dataaccess.h"
+#include "gx/module_glue.h"
+#include "gx/object.h"
+
+template <class Table, class Conn, class ErrorFace>
+class GXDriverTableOps final : public IGXTableOps, public ErrorFace {
+ public:
+  explicit GXDriverTableOps(Table* table) : m_table(table) {}
+  HRESULT QueryInterface(const GUID& iid, void** out) override {
+    return GXQueryTable(iid, out,
+                        {{&IID_IUnknown, static_cast<IGXTableOps*>(this)},
+                         {&IID_IGXObject, static_cast<IGXTableOps*>(this)},
+                         {&IID_IGXTableOps, static_cast<IGXTableOps*>(this)},
+                         {&IID_IGXError, this->Error()}},
+                        GX_CFDLL_CODES);
+  }
+  unsigned long AddRef() override { return m_ref.IncrRefCount(); }
+  unsigned long Release() override {
+    const unsigned long n = m_ref.DecrRefCount();
+    if (n == 0) delete this;
+    return n;
+  }
+  HRESULT AddRow(unsigned long flags, IGXTrans* trans, IGXDataConn* connection) override {
+    return WithTable(connection, [&](Conn* c) { return m_table->AddRowExec(flags, trans, c); });
+  }
+  HRESULT UpdateRow(unsigned long flags, const char* condition, IGXTrans* trans, IGXDataConn* connection) override {
+    return WithTable(connection, [&](Conn* c) { return m_table->UpdateRowExec(flags, condition, trans, c); });
+  }
+  HRESULT DeleteRow(unsigned long flags, const char* condition, IGXTrans* trans, IGXDataConn* connection) override {
+    return WithTable(connection, [&](Conn* c) { return m_table->DeleteRowExec(flags, condition, trans, c); });
+  }
+  // The table goes.
+  void Detach() {
+    std::lock_guard hold(m_mutex);
+    m_table = nullptr;
+  }
+
+ private:
+  ~GXDriverTableOps() = default;
+  template <class Write>
+  HRESULT WithTable(IGXDataConn* connection, Write write) {
+    std::lock_guard hold(m_mutex);
+    if (!m_table) return GXE_NOTAVAILABLE;
+    auto* own = dynamic_cast<Conn*>(connection);
+    if (!own) return GXE_CF_FAIL;
+    const HRESULT hr = write(own);
+    if (hr != GX_OK) this->Error()->CopyFrom(m_table->Error());
+    return hr;
+  }
+  GXBasic m_ref;
+  GXDllLock m_lock;
+  std::mutex m_mutex;
+  Table* m_table;  // not counted: the table owns this object
+};
