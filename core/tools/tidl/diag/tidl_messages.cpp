@@ -56,6 +56,9 @@ const std::vector<TidlMessage>& TidlMessages() {
       {0x80390036, "error: the inheritance of %s reaches more than %d interfaces along its paths\n"},
       {0x80390047, "error: coclass %s is the extension's module object, so it needs wrapper_uuid\n"},
       {0x80390048, "error: coclass %s takes the extension-wide lock (use_extension_lock), so its file needs extension_name\n"},
+      {0x8039004A, "error: coclass %s is the extension's module object, so it needs uuid\n"},
+      {0x8039004B, "keeping %s: it exists\n"},
+      {0x8039004C, "error: coclass %s is the extension's module object, but it lists no interface for its accessor to hand out\n"},
       {0x80390049, "error: method %s of %s: uses_pooled_object takes its resource from the in object named by pooled_inparam, %s\n"},
   };
   return table;

@@ -7,8 +7,11 @@
 #include "elements/coclass.h"
 #include "elements/name_space.h"
 #include "gen/corba_idl.h"
+#include "gen/extension_accessors.h"
 #include "gen/extension_base_header.h"
 #include "gen/extension_base_source.h"
+#include "gen/extension_user_header.h"
+#include "gen/extension_user_source.h"
 #include "gen/midl.h"
 
 namespace tidl {
@@ -28,6 +31,13 @@ void WriteCLSIDDefinition(C_Class& type, std::ostream* out) { type.GenCLSIDDefin
 void WriteCLSIDExtern(C_Class& type, std::ostream* out) { type.GenCLSIDExtern(*out); }
 void WriteCorbaIDL(C_Class& type, std::ostream*) { GenCorbaIDL(type); }
 void WriteMIDL(C_Class& type, std::ostream* out) { GenMIDL(type, *out); }
+// The user class: its source, then its header (whose include line goes
+// into the module's user header).
+void WriteDLMStub(C_Class& type, std::ostream* out) {
+  GenSourceDLMStub(type);
+  GenHeaderDLMStub(type, *out);
+}
+void WriteAccessors(C_Class& type, std::ostream*) { GenCppAccessors(type); }
 // The generated base class: its source, then its header (whose include
 // line goes into the module's base header).
 void WriteDLMBase(C_Class& type, std::ostream* out) {
@@ -45,9 +55,9 @@ const ClassStep kClassSteps[] = {
     {4, &GlobalSwitches::genOrbixCppProxy, nullptr, false, nullptr},
     {5, &GlobalSwitches::genOrbixJavaProxy, nullptr, false, nullptr},
     {6, &GlobalSwitches::genJavaWrapper, nullptr, false, nullptr},
-    {7, &GlobalSwitches::genCppDLMStub, &OutputStreams::dcCppHdrDLMStub, false, nullptr},
+    {7, &GlobalSwitches::genCppDLMStub, &OutputStreams::dcCppHdrDLMStub, false, WriteDLMStub},
     {8, &GlobalSwitches::genCppDLMBase, &OutputStreams::dcCppHdrDLMBase, false, WriteDLMBase},
-    {9, &GlobalSwitches::genCppAccessors, nullptr, false, nullptr},
+    {9, &GlobalSwitches::genCppAccessors, nullptr, false, WriteAccessors},
     {10, &GlobalSwitches::genJavaAccessors, nullptr, false, nullptr},
     {11, &GlobalSwitches::genTIDL, &OutputStreams::dcTIDL, false, nullptr},
     {12, &GlobalSwitches::genGxr, &OutputStreams::dcGxr, false, nullptr},

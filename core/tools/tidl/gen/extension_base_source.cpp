@@ -25,9 +25,8 @@ bool NamedAnyOf(GXString* name, std::initializer_list<const char*> names) {
   return false;
 }
 
-// One include line per pooled out object of the entry's own method
-// entries: the header of its cpp_class's introspection interface, else
-// IGXObject's.
+}  // namespace
+
 void GenIntrospectIncludes(std::ostream& out, C_InterfaceSpec& spec) {
   if (!spec.GetMethods()) return;
   for (C_MethodSpec* method : *spec.GetMethods()) {
@@ -46,15 +45,21 @@ void GenIntrospectIncludes(std::ostream& out, C_InterfaceSpec& spec) {
   }
 }
 
-// The QueryInterface clause of one interface; none for the base interfaces.
-void GenQueryInterfaceClause(std::ostream& out, C_Interface& interface) {
-  if (IsBaseInterfaceName(interface.GetName())) return;
-  const GXString& name = *interface.GetName();
-  out << "\tif(GXGUID_EQUAL(riid, IID_" << name << "))\n\t\t*ppvObject=(LPVOID)(" << name << "*)this;\n\n";
+void GenQueryInterfaceClauses(std::ostream& out, C_Class& type) {
+  // A clause per path to an interface: a repeated test changes nothing.
+  auto clause = [&](C_Interface& reached) {
+    if (IsBaseInterfaceName(reached.GetName())) return;
+    const GXString& name = *reached.GetName();
+    out << "\tif(GXGUID_EQUAL(riid, IID_" << name << "))\n\t\t*ppvObject=(LPVOID)(" << name << "*)this;\n\n";
+  };
+  type.EachSpec([&](C_InterfaceSpec& spec) {
+    C_Interface* interface = spec.GetInterface();
+    if (!interface) return;
+    for (C_Interface* super : interface->m_supers) WalkInterfaceInheritance(super, clause);
+    clause(*interface);
+  });
 }
 
-// The name under which the module object registers: its first entry that
-// is none of the service interfaces.
 std::string RegisteredName(C_Class& type) {
   std::string name;
   type.EachSpec([&](C_InterfaceSpec& spec) {
@@ -65,6 +70,8 @@ std::string RegisteredName(C_Class& type) {
   });
   return name;
 }
+
+namespace {
 
 // The extension's id: the first seven hexadecimal digits of wrapper_uuid.
 unsigned long ExtensionId(const std::string& initializer) {
@@ -141,14 +148,7 @@ void GenQueryInterface(std::ostream& out, const ExtensionClass& c, const std::st
   if (c.module) out << "\tif(GXGUID_EQUAL(riid, IID_IGXModule))\n\t\t*ppvObject=(LPVOID)(IGXModule*)this;\n\n";
   if ((c.module && c.moduleLock) || c.coclassLock)
     out << "\tif(GXGUID_EQUAL(riid, IID_IGXLock))\n\t\t*ppvObject=(LPVOID)(IGXLock*)this;\n\n";
-  // A clause per path to an interface: a repeated test changes nothing.
-  c.type.EachSpec([&](C_InterfaceSpec& spec) {
-    C_Interface* interface = spec.GetInterface();
-    if (!interface) return;
-    auto clause = [&](C_Interface& reached) { GenQueryInterfaceClause(out, reached); };
-    for (C_Interface* super : interface->m_supers) WalkInterfaceInheritance(super, clause);
-    clause(*interface);
-  });
+  GenQueryInterfaceClauses(out, c.type);
   out << "\tif(*ppvObject) {\n\t\t((IUnknown*)*ppvObject)->AddRef();\n\n\t\treturn NOERROR;\n\t}\n\n";
   if (c.base) {
     out << "\treturn _" << c.baseName << "::QueryInterface(riid, ppvObject);\n";
@@ -222,6 +222,9 @@ void GenServiceEntryPoints(ExtensionFile& file, const ExtensionClass& c, const s
 
 void GenSourceDLMBase(C_Class& type) {
   ExtensionClass c(type);
+  C_NameSpace* extensionScope = type.GetNameSpace();
+  if (c.extensionLock && !(extensionScope && extensionScope->GetExtensionName()))
+    ReportSemantic(type, TIDL_MSG_EXTENSION_LOCK_UNNAMED, TIDL_SEV_ERROR, {c.name});
   ExtensionFile file(OpenGenerated(type, "_" + c.name + ".cpp"));
   std::ostream& out = file.stream();
   C_NameSpace* scope = type.GetNameSpace();

@@ -6,11 +6,26 @@
 // every interface (extension_base_methods.h).
 #pragma once
 
+#include <ostream>
+#include <string>
+
 namespace tidl {
 
 class C_Class;
+class C_InterfaceSpec;
 
 // Writes _<Name>.cpp in the current directory.
 void GenSourceDLMBase(C_Class& type);
+
+// The pieces the user class writers share: one include line per pooled
+// out object of the entry's own method entries (the header of its
+// cpp_class's introspection interface, else IGXObject's); the
+// QueryInterface clauses of the coclass's entries' interfaces and their
+// bases (once per path, none for IGXObject, IGXModule, IUnknown); the name
+// under which a module object registers (its first entry that is none of
+// the service interfaces; empty when none is).
+void GenIntrospectIncludes(std::ostream& out, C_InterfaceSpec& spec);
+void GenQueryInterfaceClauses(std::ostream& out, C_Class& type);
+std::string RegisteredName(C_Class& type);
 
 }  // namespace tidl

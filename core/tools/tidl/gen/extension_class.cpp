@@ -1,7 +1,6 @@
 #include "gen/extension_class.h"
 
 #include "base/names.h"
-#include "diag/semantic_report.h"
 #include "elements/coclass.h"
 #include "elements/name_space.h"
 #include "gen/extension_rules.h"
@@ -23,8 +22,6 @@ ExtensionClass::ExtensionClass(C_Class& coclass) : type(coclass) {
     while (level && level->GetScope() == NS_Module) level = static_cast<C_Module*>(level)->m_outerScope;
     type.TIDL_ASSERT(level, 0);
     extensionLock = level->UseLock() == SYNCH_use_extension_lock;
-    if (extensionLock && !(scope && scope->GetExtensionName()))
-      ReportSemantic(type, TIDL_MSG_EXTENSION_LOCK_UNNAMED, TIDL_SEV_ERROR, {name});
   } else {
     C_Class* moduleObject = FindModuleObject(scope);
     moduleType = moduleObject && moduleObject->GetName() ? moduleObject->GetName()->str() : IGXModule_Name.str();

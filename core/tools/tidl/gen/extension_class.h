@@ -11,9 +11,7 @@ namespace tidl {
 class C_Class;
 
 struct ExtensionClass {
-  // Checks the coclass's name as a file name (0x80390037) and, for a module
-  // object, that its file names the extension when it asks for the
-  // extension-wide lock (0x80390048).
+  // Checks the coclass's name as a file name (0x80390037).
   explicit ExtensionClass(C_Class& coclass);
 
   C_Class& type;

@@ -75,6 +75,17 @@ std::unique_ptr<OutputFile> OpenGenerated(C_YaccToken& element, const std::strin
   return file;
 }
 
+std::unique_ptr<OutputFile> OpenUserFile(C_YaccToken& element, const std::string& target) {
+  if (const std::string* first = Session::Current().ClaimOutputFile(target, PlaceOf(element)))
+    ReportSemantic(element, TIDL_MSG_FILE_WRITTEN_TWICE, TIDL_SEV_ERROR, {target, *first});
+  std::error_code ec;
+  if (std::filesystem::exists(target, ec)) {
+    if (!theSwitches()->quiet) element.LogMessage(nullptr, g_pMsgDB(), TIDL_MSG_KEEPING, TIDL_SEV_INFO, 0, {target});
+    return nullptr;
+  }
+  return OpenGenerated(element, target, false);
+}
+
 void CloseGenerated(C_YaccToken& element, std::unique_ptr<OutputFile> file) {
   if (file && !file->Close())
     element.LogMessage(nullptr, g_pMsgDB(), TIDL_MSG_CANNOT_OPEN_OUTPUT, TIDL_SEV_ERROR, 0, {file->target()});

@@ -41,6 +41,10 @@ class OutputFile {
 // `claim` is false because the caller claimed it), opened (0x80390009 when
 // it cannot be) and announced unless -Q. A failure fails `element`.
 std::unique_ptr<OutputFile> OpenGenerated(C_YaccToken& element, const std::string& target, bool claim = true);
+// A file the developer completes (written once, then theirs): claimed as
+// OpenGenerated does; when `target` exists it is kept, announced (notice
+// 0x8039004B) unless -Q, and the answer is null; otherwise the file opened.
+std::unique_ptr<OutputFile> OpenUserFile(C_YaccToken& element, const std::string& target);
 // Closes `file` (nothing when null); a failed write fails `element` (0x80390009).
 void CloseGenerated(C_YaccToken& element, std::unique_ptr<OutputFile> file);
 

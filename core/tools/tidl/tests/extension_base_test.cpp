@@ -10,8 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "generation_run.h"
-#include "program_run.h"
+#include "extension_run.h"
 
 namespace {
 
@@ -19,20 +18,9 @@ using namespace tidl;
 using namespace tidltest;
 using S = GlobalSwitches;
 
-fs::path Source() { return fs::path(std::getenv("GX_SOURCE_DIR")); }
-fs::path Data() { return Source() / "core/tools/tidl/tests/data/ext"; }
-
-// The files -gcw writes for `fixture` in `space` (with base.idl beside it),
-// name -> text.
-std::map<std::string, std::string> RunExtension(const std::string& fixture, TempDir& space) {
-  for (const char* name : {"base.idl", fixture.c_str()}) fs::copy_file(Data() / name, space.path() / name);
-  ProgramRun run = RunTidl("-Q -si -gcw " + fixture, space.path());
-  EXPECT_EQ(run.status, 0) << run.out;
-  EXPECT_EQ(run.out, "");
-  std::map<std::string, std::string> files = Files(space.path());
-  files.erase("base.idl");
-  files.erase(fixture);
-  return files;
+// The files -gcw writes for `fixture`.
+std::map<std::string, std::string> RunBase(const std::string& fixture, TempDir& space) {
+  return RunExtension(fixture, "-gcw", space);
 }
 
 const char* const kFixtures[] = {"shop.idl", "locks.idl", "diamond.idl"};
@@ -42,15 +30,7 @@ TEST(ExtensionBase, GoldenFiles) {
   for (const char* fixture : kFixtures) {
     SCOPED_TRACE(fixture);
     TempDir space;
-    std::map<std::string, std::string> files = RunExtension(fixture, space);
-    fs::path expected = Data() / "expected" / fs::path(fixture).stem();
-    if (std::getenv("TIDL_UPDATE_GOLDEN")) {
-      fs::remove_all(expected);
-      fs::create_directories(expected);
-      for (const auto& [name, text] : files) std::ofstream(expected / name) << text;
-      continue;
-    }
-    EXPECT_EQ(files, Files(expected));
+    CheckGolden(RunBase(fixture, space), ExtensionData() / "expected" / fs::path(fixture).stem());
   }
 }
 
@@ -65,47 +45,27 @@ TEST(ExtensionBase, EverySourceCompiles) {
     const char* moduleObject;
     std::vector<std::string> others;
   } cases[] = {
-      {"shop.idl", "Shop", "ShopModule", {"Item", "Special", "Guarded", "Bare", "Store"}},
+      {"shop.idl", "Shop", "ShopModule", {"Item", "Special", "Guarded", "Bare", "Store", "Pooled", "Unpooled"}},
       {"locks.idl", "Locks", "LockModule", {"Worker", "Plain"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fixture);
     TempDir space;
-    std::map<std::string, std::string> files = RunExtension(c.fixture, space);
-    ProgramRun headers = RunTidl("-Q -gih base.idl", space.path());
-    ASSERT_EQ(headers.status, 0) << headers.out;
-    headers = RunTidl(std::string("-Q -si -gih ") + c.fixture, space.path());
-    ASSERT_EQ(headers.status, 0) << headers.out;
+    std::map<std::string, std::string> files = RunBase(c.fixture, space);
     std::string unit = std::string("#include <gxdlmutil.h>\n#include \"_") + c.module + ".h\"\n\nvoid Construct() {\n";
     unit += std::string("  (new _") + c.moduleObject + "())->Release();\n";
     for (const std::string& other : c.others)
       unit += "  (new _" + other + "((_" + c.moduleObject + "*)NULL, (IUnknown*)NULL))->Release();\n";
     unit += "}\n";
-    space.Write("construct.cpp", unit);
-    std::string sources = "construct.cpp";
-    for (const auto& entry : files)
-      if (fs::path(entry.first).extension() == ".cpp") sources += " " + entry.first;
-    std::string command = "cd '" + space.path().string() + "' && for f in " + sources +
-                          "; do g++ -std=c++17 -fsyntax-only -Wall -Werror -I'" + (Source() / "core/include").string() +
-                          "' -I'" + (Source() / "core/tools/tidl/tests/standin/ext").string() +
-                          "' -I. $f || exit 1; done > compile.out 2>&1";
-    EXPECT_EQ(std::system(command.c_str()), 0) << ReadFile(space.path() / "compile.out");
+    CompileExtension(space, c.fixture, unit, files);
   }
 }
 
-// The definition of `method` in `source`, from its qualified name to the
-// end of its body.
-std::string BodyOf(const std::string& source, const std::string& method) {
-  size_t at = source.find("::" + method + "(");
-  if (at == std::string::npos) return {};
-  size_t end = source.find("\n}\n\n", at);
-  return source.substr(at, end == std::string::npos ? std::string::npos : end - at);
-}
 
 TEST(ExtensionBase, MethodBodies) {
   TempDir shopSpace, locksSpace;
-  std::map<std::string, std::string> files = RunExtension("shop.idl", shopSpace);
-  for (auto& entry : RunExtension("locks.idl", locksSpace)) files.insert(entry);
+  std::map<std::string, std::string> files = RunBase("shop.idl", shopSpace);
+  for (auto& entry : RunBase("locks.idl", locksSpace)) files.insert(entry);
   const std::string lock = "Lock(GXLOCK_EXCL, NULL, 0);\n";
   const std::string unlock = "Unlock(GXLOCK_EXCL, NULL, 0);\n";
   struct Case {
@@ -180,7 +140,7 @@ TEST(ExtensionBase, MethodBodies) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_EQ(files.count(c.file), 1u);
-    std::string body = BodyOf(files[c.file], c.method);
+    std::string body = DefinitionOf(files[c.file], std::string("::") + c.method);
     ASSERT_FALSE(body.empty());
     for (const std::string& text : c.present) EXPECT_NE(body.find(text), std::string::npos) << text << "\nin\n" << body;
     for (const std::string& text : c.absent) EXPECT_EQ(body.find(text), std::string::npos) << text << "\nin\n" << body;
@@ -191,7 +151,7 @@ TEST(ExtensionBase, MethodBodies) {
 // QueryInterface clauses once per path.
 TEST(ExtensionBase, InterfacesReachedTwice) {
   TempDir space;
-  std::map<std::string, std::string> files = RunExtension("diamond.idl", space);
+  std::map<std::string, std::string> files = RunBase("diamond.idl", space);
   auto count = [](const std::string& text, const std::string& what) {
     int n = 0;
     for (size_t at = 0; (at = text.find(what, at)) != std::string::npos; at += what.size()) ++n;

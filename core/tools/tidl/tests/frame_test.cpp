@@ -107,8 +107,8 @@ TEST(Frame, FilesOpenedBySwitchesAndDecorations) {
        {{"_B.h", "#ifndef ___B_h\n#define ___B_h\n\n" + H +
                      "#include <stdio.h>\n#include <gxplat.h>\n#include <utilbase.h>\n#include <gxdlm.h>\n"
                      "#include <IGXObjectPoolManager.h>\n\n\n#include \"_C.h\"\n\n#endif\n"},
-        {"B.h", "#ifndef _B_h\n#define _B_h\n\n" + H + "\n\n\n#endif\n"}},
-       {"_C.cpp", "_C.h"}},
+        {"B.h", "#ifndef _B_h\n#define _B_h\n\n" + H + "\n\n#include \"C.h\"\n\n#endif\n"}},
+       {"_C.cpp", "_C.h", "C.cpp", "C.h"}},
       {"a module with a coclass gets its own directory and the extension include",
        unitDecorated + "module B { [uuid(CE3416C0-3078-11D1-AB56-0060082DACBE)] coclass C { interface J; }; };",
        {&S::genTIDL},

@@ -31,7 +31,7 @@ TEST(ParseSwitch, EachOptionSetsItsFlagAndReportsInvalidOnes) {
       {{"-GIH"}, {&S::genInterfaceHeader}, true, 3, "", ""},  // this build has the writer
       {{"-gih"}, {&S::genInterfaceHeader}, true, 3, "", ""},
       {{"-GiH"}, {&S::genInterfaceHeader}, true, 3, "", ""},
-      {{"-gcaX"}, {&S::genCppAccessors}, true, 3, "", Missing("-gcaX")},
+      {{"-gcaX"}, {&S::genCppAccessors}, true, 3, "", ""},  // text after the option is ignored
       {{"-gc"}, {}, true, 3, "", Invalid("-gc")},
       {{"-g"}, {}, true, 3, "", Invalid("-g")},
       {{"-gek"}, {}, true, 3, "", Invalid("-gek")},
@@ -110,6 +110,7 @@ TEST(GlobalSwitches, AGeneratorIsProvidedWhenEveryTableHasItsWriter) {
       {&S::genTIDL, "-gkd", false},           {&S::genJavaWrapper, "-gjw", false},
       {&S::genCppDLMBase, "-gcw", true},      {&S::genGxp, "-gxp", false},
       {&S::genCorbaIDL, "-gci", true},        {&S::genSkeleton, "-gss", true},
+      {&S::genCppDLMStub, "-gcs", true},      {&S::genCppAccessors, "-gca", true},
   };
   for (const auto& c : cases) EXPECT_EQ(tidl::HasWriter(c.generator), c.provided) << c.name;
 }

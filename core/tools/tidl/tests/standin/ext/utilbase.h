@@ -1,8 +1,30 @@
-// The declaration macros of COM-style classes and the reference count
-// that a class's AddRef and Release keep.
+// The declaration macros of COM-style classes, the reference count that a
+// class's AddRef and Release keep, result codes, the export and assertion
+// macros, and the context and session interfaces every extension file
+// names.
 #pragma once
 
 #include <gxplat.h>
+
+#include "IGXContext.h"
+#include "IGXSession2.h"
+
+constexpr HRESULT GXE_SUCCESS = 0;
+constexpr HRESULT NOERROR = 0;
+constexpr HRESULT GXE_FAIL = 0x80004005;
+constexpr HRESULT E_FAIL = 0x80004005;
+constexpr HRESULT GXE_INVALID_ARG = 0x80070057;
+constexpr HRESULT E_NOINTERFACE = 0x80004002;
+
+#define GXDLLEXPORT __attribute__((visibility("default")))
+
+// A failed assertion of the given level with its message.
+void GXAssertFailed(int level, const char* message);
+#define GXASSERT_ERROR 2
+#define GXASSERT(condition, level, message) \
+  do {                                      \
+    if (!(condition)) GXAssertFailed((level), (message)); \
+  } while (0)
 
 #define STDMETHOD(method) virtual HRESULT STDMETHODCALLTYPE method
 #define STDMETHOD_(type, method) virtual type STDMETHODCALLTYPE method

@@ -17,6 +17,8 @@ class _Special;
 class _Guarded;
 class _Bare;
 class _Store;
+class _Pooled;
+class _Unpooled;
 class _IItem;
 class _IGXObject;
 class _IItemIntro;
@@ -52,5 +54,7 @@ class _IItem;
 #include "_Guarded.h"
 #include "_Bare.h"
 #include "_Store.h"
+#include "_Pooled.h"
+#include "_Unpooled.h"
 
 #endif

@@ -585,9 +585,9 @@ _Store::Both(
 // Method bodies for interface: IGXCreateIntrospection
 HRESULT
 _Store::CreateIntrospectObject(
-		/* [in] */ LPCSTR method,
+		/* [in] */ LPCSTR methodname,
 		/* [in] */ LPCSTR signature,
-		/* [in] */ LPVOID *params)
+		/* [in] */ LPVOID *ParamStack)
 {
 	HRESULT hr=GXE_FAIL;
 
@@ -598,7 +598,7 @@ _Store::CreateIntrospectObject(
 
 		// Delegate to the proxy object
 		if(hr==GXE_SUCCESS)
-			hr=_pInterface->CreateIntrospectObject(method, signature, params);
+			hr=_pInterface->CreateIntrospectObject(methodname, signature, ParamStack);
 
 		ReturnCOMProxy();
 		_pInterface->Release();

@@ -81,9 +81,9 @@ public:
 public:
 	// Methods for interface: IGXCreateIntrospection
 	virtual HRESULT STDMETHODCALLTYPE CreateIntrospectObject(
-		/* [in] */ LPCSTR method,
+		/* [in] */ LPCSTR methodname,
 		/* [in] */ LPCSTR signature,
-		/* [in] */ LPVOID *params);
+		/* [in] */ LPVOID *ParamStack);
 };
 
 #endif

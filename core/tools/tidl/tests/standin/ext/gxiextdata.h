@@ -1,0 +1,4 @@
+// The module extension data: the session records of extension threads.
+#pragma once
+
+#include "IGXModuleExtensionData.h"
