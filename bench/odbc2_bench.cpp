@@ -55,7 +55,15 @@ struct Fixture {
 };
 
 Fixture& F() {
-  static Fixture* f = new Fixture;  // outlives the benchmark threads
+  static Fixture* f = [] {
+    auto* made = new Fixture;  // outlives the benchmark threads; only its directory goes at the end
+    static const std::string dir = made->dir;
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::remove_all(dir, ec);
+    });
+    return made;
+  }();
   return *f;
 }
 

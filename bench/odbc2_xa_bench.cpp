@@ -33,9 +33,20 @@
 
 namespace {
 
+odbctest::PgServer* g_server = nullptr;  // stopped on every way out
+std::string g_dir;
+
+void CleanUp() {
+  if (!g_dir.empty()) std::system(("rm -rf " + g_dir).c_str());
+  g_dir.clear();
+  if (g_server) g_server->TearDown();
+  g_server = nullptr;
+}
+
 [[noreturn]] void Fail(const std::string& what) {
   std::fprintf(stderr, "odbc2_xa_bench: %s\n", what.c_str());
-  std::exit(1);
+  CleanUp();
+  std::_Exit(1);
 }
 
 bool Exec(const odbc2_vector_t* v, SQLHDBC hdbc, const std::string& sql) {
@@ -146,6 +157,7 @@ std::string LoadAverage() {
 int main(int argc, char** argv) {
   const double seconds = argc > 1 ? std::atof(argv[1]) : 3.0;
   odbctest::PgServer server;
+  g_server = &server;
   server.SetUp();
   if (!server.Running()) Fail("the PostgreSQL server did not start");
   for (const char* db : {"gxa", "gxb"}) {
@@ -156,6 +168,7 @@ int main(int argc, char** argv) {
   char pattern[] = "/tmp/odbc2_xa_bench_XXXXXX";
   if (!mkdtemp(pattern)) Fail("mkdtemp");
   const std::string dir = pattern;
+  g_dir = dir;
   auto section = [&](const char* name, const char* db) {
     return std::string("[") + name + "]\nDriver = PostgreSQL\nServername = 127.0.0.1\nPort = " +
            std::to_string(server.Port()) + "\nDatabase = " + db + "\nUsername = gxtest\n\n";
@@ -182,7 +195,6 @@ int main(int argc, char** argv) {
   }
   std::printf("load average at the end: %s\n", LoadAverage().c_str());
   GXGDSSetConfigFile(nullptr);
-  std::system(("rm -rf " + dir).c_str());
-  server.TearDown();
+  CleanUp();
   return 0;
 }

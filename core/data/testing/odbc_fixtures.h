@@ -9,6 +9,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -132,6 +133,14 @@ class OdbcDirTest : public ::testing::Test {
   // "books" on SQLite, `postgres` (the server's "pgbooks" section) beside it.
   void WriteSharedDataSources(const std::string& postgres) {
     const std::string dir = fs::path(SharedSqlitePath()).parent_path().string();
+    static const bool removedAtExit = [] {  // the process's directory goes when the process ends
+      std::atexit([] {
+        std::error_code ec;
+        fs::remove_all(fs::path(SharedSqlitePath()).parent_path(), ec);
+      });
+      return true;
+    }();
+    (void)removedAtExit;
     std::error_code ec;
     fs::create_directories(dir, ec);
     std::ofstream(dir + "/odbcinst.ini") << "[SQLite3]\nDriver = " << kSqliteDriver << "\n\n[PostgreSQL]\nDriver = "
