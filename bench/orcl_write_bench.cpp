@@ -22,6 +22,7 @@
 #include <string>
 
 #include "data_module.h"
+#include "write_pass.h"
 #include "gx/context_functions.h"
 #include "gx/engine_identity.h"
 #include "gx/eventmgr.h"
@@ -80,6 +81,14 @@ struct Fixture {
     GXPtr<IGXResultSet> rs;
     if (conn->ExecuteQuery(0, Query(sql).get(), nullptr, nullptr, rs.put()) != GX_OK) abort();
   }
+  static Fixture& Get() {
+    static Fixture* f = new Fixture;
+    return *f;
+  }
+  void Empty() {
+    Exec("DELETE FROM rows");
+    Exec("DELETE FROM pairs");
+  }
   std::string dir;
   GXPtr<IGXContext> context;
   GXPtr<IGXEventMgr> events;
@@ -93,10 +102,6 @@ struct Fixture {
   hda_def hda{};
 };
 
-Fixture& F() {
-  static Fixture* f = new Fixture;
-  return *f;
-}
 
 std::string Name(int i) { return "name " + std::to_string(i); }
 
@@ -167,42 +172,8 @@ __attribute__((noinline)) bool WriteRawExec(Fixture& f) {
   return good;
 }
 
-void Empty(Fixture& f) {
-  f.Exec("DELETE FROM rows");
-  f.Exec("DELETE FROM pairs");
-}
-
-template <bool (*Write)(Fixture&)>
-void BM_Write(benchmark::State& state) {
-  Fixture& f = F();
-  for (auto _ : state) {
-    state.PauseTiming();
-    Empty(f);
-    state.ResumeTiming();
-    if (!Write(f)) {
-      state.SkipWithError("a write failed");
-      return;
-    }
-  }
-  state.SetItemsProcessed(state.iterations() * kRows);
-}
-BENCHMARK(BM_Write<WriteTable>)->Name("BM_Write/table")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Write<WriteRaw>)->Name("BM_Write/raw")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Write<WritePrepared>)->Name("BM_Write/prepared")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Write<WriteRawExec>)->Name("BM_Write/raw_exec")->Unit(benchmark::kMillisecond);
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::strcmp(argv[2], "1") == 0) {
-    Fixture& f = F();
-    const std::string side = argv[1];
-    bool good = side == "table" ? WriteTable(f) : side == "raw" ? WriteRaw(f) : side == "prepared" ? WritePrepared(f)
-                                                                                                    : WriteRawExec(f);
-    return good ? 0 : 1;
-  }
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return WriteBenchMain<Fixture, WriteTable, WriteRaw, WritePrepared, WriteRawExec, kRows>(argc, argv);
 }

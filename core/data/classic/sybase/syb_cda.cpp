@@ -318,7 +318,8 @@ HRESULT GXCda::executeWithInteger(const char* text, CS_INT* out, CS_INT column) 
 }
 
 HRESULT GXCda::cleanupResults() {
-  if (!m_command) return GX_OK;
+  // A command never sent, or whose results are all read, has nothing left.
+  if (!m_command || m_state == kNone || m_state == kFinished) return GX_OK;
   cancel(CS_CANCEL_CURRENT);
   processCmdResults();
   return GX_OK;

@@ -176,6 +176,25 @@ HRESULT GXDSSYBConn::ExecuteQuery(unsigned long flags, IGXQuery* query, IGXTrans
 
 HRESULT GXDSSYBConn::ResetConn() { return GX_OK; }
 
+HRESULT GXDSSYBConn::KeptStatement(const std::string& sql, std::string* id, bool* kept) {
+  if (auto it = m_kept.find(sql); it != m_kept.end()) {
+    *id = it->second;
+    *kept = true;
+    return GX_OK;
+  }
+  const unsigned long days = static_cast<unsigned long>(std::time(nullptr) - m_created) / 86400;
+  *id = GXSYBGenPrepId(days, m_module->Stats().connectionsMade, m_statements++);
+  GXCda cda(m_handle, this);
+  if (!cda.Valid()) return GXE_OUTOFMEMORY;
+  if (cda.prepare(sql.c_str(), id->c_str()) != GX_OK) {
+    m_module->Log(GXM_SYB_PREPARE, 4, sql);
+    return GXE_NOTAVAILABLE;
+  }
+  *kept = m_kept.size() < kKeptStatements;
+  if (*kept) m_kept.emplace(sql, *id);
+  return GX_OK;
+}
+
 HRESULT GXDSSYBConn::PrepareQuery(unsigned long, IGXQuery* query, IGXTrans* trans, IGXValList*,
                                   IGXPreparedQuery** out) {
   if (!query || !out) return GXE_POINTER;

@@ -17,6 +17,7 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <unordered_map>
 
 #include "driver_kit/conn_cache.h"
 #include "gx/basic.h"
@@ -29,6 +30,9 @@ class GXDSSYBModule;
 // Queries are built in at most this many bytes (the terminator included).
 constexpr size_t kQueryTextSize = 15000;
 constexpr uint32_t GXM_SYB_NOTRANS = 0x80310020;
+constexpr uint32_t GXM_SYB_PREPARE = 0x80310097;
+// Statement texts a connection keeps prepared for its table writes.
+constexpr size_t kKeptStatements = 64;
 
 class GXDSSYBConn final : public IGXDataConn, public GXDSSYBErrorFace {
  public:
@@ -82,6 +86,11 @@ class GXDSSYBConn final : public IGXDataConn, public GXDSSYBErrorFace {
   // One statement through a command wrapper; a failure logged under
   // `context`.
   HRESULT RunStatement(const std::string& sql, const char* context);
+  // The id of this connection's dynamic statement of `sql`, prepared at its
+  // first use and kept for the connection's life (at most 64 texts: past
+  // them a statement is prepared for the one run and *kept is false, the
+  // caller deallocates it). 0, or the prepare's failure (logged).
+  HRESULT KeptStatement(const std::string& sql, std::string* id, bool* kept);
   // "USE database"; the name must be an identifier (0x8024000D, nothing
   // sent, otherwise).
   HRESULT ChangeDb(const std::string& database);
@@ -105,5 +114,6 @@ class GXDSSYBConn final : public IGXDataConn, public GXDSSYBErrorFace {
   bool m_open = true;
   const std::time_t m_created;     // for the statement ids
   unsigned long m_statements = 0;  // statements prepared
+  std::unordered_map<std::string, std::string> m_kept;  // statement text -> id
   GXCacheEntry m_entry;
 };

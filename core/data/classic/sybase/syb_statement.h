@@ -36,7 +36,6 @@ class GXDSSYBResultSet;
 
 constexpr uint32_t GXM_SYB_PARAM_NOMEMORY = 0x8031002D;
 constexpr uint32_t GXM_SYB_PARAM_NONE = 0x8031002E;
-constexpr uint32_t GXM_SYB_PREPARE = 0x80310097;
 
 class GXDSSYBPreparedQuery final : public IGXPreparedQuery, public GXDSSYBErrorFace {
  public:

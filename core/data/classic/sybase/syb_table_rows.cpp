@@ -1,7 +1,6 @@
 // The row half of GXDSSYBTable: the row the caller fills, and the generated
 // INSERT, UPDATE and DELETE with every value a parameter of a dynamic
 // statement.
-#include <atomic>
 #include <cstdio>
 #include <cstring>
 
@@ -113,14 +112,15 @@ HRESULT GXDSSYBTable::ClearLongData() {
 }
 
 HRESULT GXDSSYBTable::Run(GXDSSYBConn* connection, const std::string& sql, std::vector<GXSYBParam>* params) {
-  static std::atomic<unsigned> writes{0};
-  const std::string id = "gxrow" + std::to_string(writes.fetch_add(1, std::memory_order_relaxed));
   GXCda cda(connection->Handle(), connection);
   HRESULT hr = cda.Valid() ? GX_OK : GXE_OUTOFMEMORY;
   if (hr == GX_OK && params->empty()) {
     hr = cda.executeDirect(sql.c_str());
   } else if (hr == GX_OK) {
-    hr = cda.prepare(sql.c_str(), id.c_str());
+    // One statement a text on the connection, prepared at its first use.
+    std::string id;
+    bool kept = false;
+    hr = connection->KeptStatement(sql, &id, &kept);
     const bool prepared = hr == GX_OK;
     if (hr == GX_OK) hr = cda.prepareExec(id.c_str());
     for (GXSYBParam& p : *params) {
@@ -135,10 +135,8 @@ HRESULT GXDSSYBTable::Run(GXDSSYBConn* connection, const std::string& sql, std::
         hr = GXE_NOTAVAILABLE;
     }
     if (hr == GX_OK) hr = cda.execute();
-    if (prepared) {
-      cda.cleanupResults();
-      cda.cleanupStmt(id.c_str());
-    }
+    cda.cleanupResults();
+    if (prepared && !kept) cda.cleanupStmt(id.c_str());
   }
   if (hr != GX_OK) {
     DSSYBLogError(m_module, connection->Handle(), "GXDSSYBTable ", Error());
