@@ -3,13 +3,17 @@
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <string.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <thread>
 
 #include "conn_mgr.h"
 #include "gx/admin_wire.h"
 #include "gx/bigendian.h"
 #include "gx/file_checksum.h"
+#include "tls_pump.h"
 #include "gx/context_functions.h"
 #include "gx/eventmgr.h"
 
@@ -50,6 +54,61 @@ void TasClient::Close() {
 HRESULT TasClient::Connect(uint32_t address, uint16_t port) {
   Close();
   return m_impl->manager->MakeClientConn(address, port, m_impl->conn.put());
+}
+
+HRESULT TasClient::ConnectTls(uint32_t address, uint16_t port, const std::string& caFile, const std::string& host,
+                              std::string* problem) {
+  Close();
+  std::string ignored;
+  if (!problem) problem = &ignored;
+  SSL_CTX* context = gx::tas::tls::NewClientContext(caFile, problem);
+  if (!context) return GXE_CONN_PROOF;
+  const int tcp = gx::tas::tls::ConnectTcp(address, port);
+  SSL* ssl = nullptr;
+  if (tcp < 0) {
+    *problem = "cannot connect";
+  } else {
+    in_addr dotted{};
+    dotted.s_addr = htonl(address);
+    char text[INET_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET, &dotted, text, sizeof text);
+    ssl = gx::tas::tls::Connect(context, tcp, host.empty() ? text : host, 10, problem);
+  }
+  // The plain side: a loopback port of this process that only this
+  // connection takes, the TLS session behind it.
+  const int local = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_addr.s_addr = htonl(0x7F000001);
+  socklen_t length = sizeof at;
+  if (!ssl || local < 0 || ::bind(local, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 || ::listen(local, 1) != 0 ||
+      ::getsockname(local, reinterpret_cast<sockaddr*>(&at), &length) != 0) {
+    if (ssl) SSL_free(ssl);
+    if (tcp >= 0) ::close(tcp);
+    if (local >= 0) ::close(local);
+    SSL_CTX_free(context);
+    return GXE_CONN_PROOF;
+  }
+  try {
+    std::thread([context, ssl, tcp, local] {
+      const int plain = ::accept4(local, nullptr, nullptr, SOCK_CLOEXEC);
+      ::close(local);
+      if (plain >= 0) {
+        gx::tas::tls::PumpTls(ssl, tcp, plain);
+        ::close(plain);
+      }
+      SSL_free(ssl);
+      ::close(tcp);
+      SSL_CTX_free(context);
+    }).detach();
+  } catch (const std::system_error&) {
+    SSL_free(ssl);
+    ::close(tcp);
+    ::close(local);
+    SSL_CTX_free(context);
+    return GXE_OUTOFMEMORY;
+  }
+  return m_impl->manager->MakeClientConn(0x7F000001, ntohs(at.sin_port), m_impl->conn.put());
 }
 
 HRESULT TasClient::CallRaw(uint32_t type, const std::vector<uint8_t>& message, Reply* reply) {

@@ -32,6 +32,12 @@ class TasClient {
   // Connects to the administration server at the IPv4 address (host order)
   // and port; a connection open before is closed.
   HRESULT Connect(uint32_t address, uint16_t port);
+  // The same over TLS 1.3 (an administration port on another interface
+  // than loopback): the server's certificate must verify against the CA
+  // certificates of `caFile` and hold `host` (empty: the dotted address).
+  // GXE_CONN_PROOF, with the reason in *problem, when TLS fails.
+  HRESULT ConnectTls(uint32_t address, uint16_t port, const std::string& caFile, const std::string& host = "",
+                     std::string* problem = nullptr);
   // LOGIN: 0 when the server took it (reply status 0 and the numbers 1, 0).
   HRESULT Login(const std::string& user, const std::string& password, Reply* reply = nullptr);
   // One command with its payload (the 24-byte header goes in front): 0 and

@@ -1,5 +1,7 @@
 // tasctl: a command line for the administration server.
-//   tasctl [-s host:port] [-u user] COMMAND ...
+//   tasctl [-s host:port] [-u user] [-c CAFILE] COMMAND ...
+// -c: over TLS, the server's certificate checked against CAFILE (an
+// administration port on another interface than loopback speaks TLS).
 //     login                       checks the login
 //     platform                    GETPLATFORM
 //     raw N HEX                   command N with that payload; the reply in hex
@@ -35,7 +37,7 @@ namespace {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: tasctl [-s host:port] [-u user] login | platform | raw N HEX | put LOCAL REMOTE |\n"
+               "usage: tasctl [-s host:port] [-u user] [-c CAFILE] login | platform | raw N HEX | put LOCAL REMOTE |\n"
                "         get REMOTE LOCAL | puttext LOCAL REMOTE [crlf] | gettext REMOTE LOCAL [crlf] |\n"
                "         size REMOTE | check TAG LOCAL REMOTE... | delete REMOTE... | register REMOTE... |\n"
                "         regguid TEXT | regproject TEXT | projects\n");
@@ -105,13 +107,15 @@ std::string List(int argc, char** argv, int from) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string server = "localhost:10817", user = "admin";
+  std::string server = "localhost:10817", user = "admin", caFile;
   int i = 1;
   for (; i + 1 < argc && argv[i][0] == '-'; i += 2) {
     if (strcmp(argv[i], "-s") == 0)
       server = argv[i + 1];
     else if (strcmp(argv[i], "-u") == 0)
       user = argv[i + 1];
+    else if (strcmp(argv[i], "-c") == 0)
+      caFile = argv[i + 1];
     else
       return Usage();
   }
@@ -188,8 +192,13 @@ int main(int argc, char** argv) {
     return Usage();
   }
   TasClient client;
-  if (HRESULT hr = client.Connect(address, port); hr != GX_OK) {
-    std::fprintf(stderr, "tasctl: cannot connect to %s (0x%lx)\n", server.c_str(), static_cast<unsigned long>(hr));
+  std::string problem;
+  const std::string host = server.substr(0, server.rfind(':'));
+  const HRESULT connected = caFile.empty() ? client.Connect(address, port)
+                                           : client.ConnectTls(address, port, caFile, host, &problem);
+  if (connected != GX_OK) {
+    std::fprintf(stderr, "tasctl: cannot connect to %s (0x%lx)%s%s\n", server.c_str(),
+                 static_cast<unsigned long>(connected), problem.empty() ? "" : ": ", problem.c_str());
     return 1;
   }
   std::string password = Password();

@@ -1,4 +1,5 @@
 #include "admin_conns.h"
+#include "tls_front.h"
 
 #include <thread>
 
@@ -34,6 +35,12 @@ void RunInboundConn(IGXConn* conn) {
   GXPtr<IGXConnPeer> peer;
   if (owned->QueryInterface(IID_IGXConnPeer, peer.put_void()) == GX_OK && peer)
     peer->GetPeer(&client.address, &client.port, &client.keyProven);
+  // A client of the TLS front: its own address, and that it came over TLS.
+  uint32_t behind = 0;
+  if (client.address == 0x7F000001 && ServerTlsFront().ClientOf(client.port, &behind)) {
+    client.address = behind;
+    client.tls = true;
+  }
   for (;;) {
     unsigned long first = 0, type = 0, id = 0;
     GXPtr<IGXBuffer> message;

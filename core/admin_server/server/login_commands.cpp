@@ -47,7 +47,7 @@ void HandleLogin(Request& request) {
   const std::string who = client.Name();
   GXPtr<IGXCred> cred;
   bool granted = false;
-  if (!client.keyProven && !IsLoopback(client.address)) {
+  if (!client.keyProven && !client.tls && !IsLoopback(client.address)) {
     // A password from another host on a connection in clear is not taken.
     TasLog(MSG_TAS_REMOTE_CLEAR_LOGIN, GX_SEV_WARNING, who);
   } else if (!g_tas.loginGuard.Allowed(client.address)) {

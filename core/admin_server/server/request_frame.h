@@ -24,6 +24,7 @@ struct DeployData {
 struct ClientState {
   GXPtr<IGXCred> cred;     // empty until a LOGIN succeeds
   bool keyProven = false;  // a peer holding the installation key: both rights
+  bool tls = false;        // came over the TLS front
   uint32_t address = 0;    // the client's IPv4 address (host order)
   uint16_t port = 0;
   DeployData deploy;

@@ -32,6 +32,8 @@ const Setting kSettings[] = {
     {SettingPhase::kCommon, Where::kAdmin, "SnmpConnectInterval", 4, &TasSettings::snmpConnectInterval, 60, nullptr, 0, 0xFFFFFFFF, false},
     {SettingPhase::kCommon, Where::kAdmin, "SnmpDebug", 4, &TasSettings::snmpDebug, 0, nullptr, 0, 0xFFFFFFFF, false},
     {SettingPhase::kCommon, Where::kAdmin, "LogFile", 512, &TasSettings::logFile, 0, "", 0, 0, false},
+    {SettingPhase::kCommon, Where::kAdmin, "TlsCertificateFile", 512, &TasSettings::tlsCertificateFile, 0, "", 0, 0, false},
+    {SettingPhase::kCommon, Where::kAdmin, "TlsKeyFile", 512, &TasSettings::tlsKeyFile, 0, "", 0, 0, false},
     {SettingPhase::kCommon, Where::kAdmin, "ReplyTimeoutSeconds", 4, &TasSettings::replyTimeoutSeconds, 120, nullptr, 1, 3600, false},
     {SettingPhase::kCommon, Where::kAdmin, "LoginFailureLimit", 4, &TasSettings::loginFailureLimit, 5, nullptr, 1, 1000, false},
     {SettingPhase::kCommon, Where::kAdmin, "LoginBlockSeconds", 4, &TasSettings::loginBlockSeconds, 60, nullptr, 1, 86400, false},

@@ -20,6 +20,7 @@ struct TasSettings {
   std::string basePath;
   // ...\4.0\Admin
   std::string host, redirectLogBaseDir, recvDir, mailServer, script, mailRecipients, logFile;
+  std::string tlsCertificateFile, tlsKeyFile;
   uint32_t port = kDefaultAdminPort;
   uint32_t noEntAdmin = 0, disableSnmp = 0, snmpConnectInterval = 60, snmpDebug = 0, snmpLog = 0;
   uint32_t autoStart = 1, connRetries = 10, maxRestarts = 10;

@@ -18,6 +18,7 @@
 #include "tas_instance.h"
 #include "tas_messages.h"
 #include "tas_state.h"
+#include "tls_front.h"
 
 namespace gx::tas {
 namespace {
@@ -254,10 +255,23 @@ void ServiceStart(int argc, char** argv) {
   if (InitCommon(argc, argv) && InitLocal(argc, argv)) {
     const uint16_t port = static_cast<uint16_t>(g_tas.settings.port & 0xFFFF);
     const std::string where = DottedAddress(g_tas.adminHost);
-    const HRESULT hr = g_tas.connMgr->MakeClientAccept(g_tas.adminHost, port, g_listener.put());
-    if (hr != GX_OK || !g_listener) {
+    // On another interface than loopback the port speaks TLS: the front
+    // there, the plain listener behind it on loopback at the same port.
+    const bool tls = (g_tas.adminHost >> 24) != 127;
+    const TasSettings& s = g_tas.settings;
+    bool ready = true;
+    if (tls && (s.tlsCertificateFile.empty() || s.tlsKeyFile.empty())) {
+      TasLog(MSG_TAS_TLS_SETTINGS, GX_SEV_ERROR, where);
+      ready = false;
+    }
+    const HRESULT hr = ready ? g_tas.connMgr->MakeClientAccept(tls ? 0x7F000001 : g_tas.adminHost, port, g_listener.put())
+                             : GXE_TAS_REFUSED;
+    if (ready && (hr != GX_OK || !g_listener)) {
       TasLog(MSG_TAS_NO_LISTENER, GX_SEV_ERROR, where, port, static_cast<unsigned long>(hr));
-    } else {
+    } else if (ready && tls && !ServerTlsFront().Start(g_tas.adminHost, port, s.tlsCertificateFile, s.tlsKeyFile)) {
+      g_listener->Close();
+      g_listener.reset();
+    } else if (ready) {
       TasLog(MSG_TAS_LISTENING, GX_SEV_INFO, where, port);
       IGXConnAccept* listener = GXPtr<IGXConnAccept>(g_listener).detach();
       try {
@@ -272,6 +286,7 @@ void ServiceStart(int argc, char** argv) {
   }
   g_tas.stopping = true;
   if (g_listener) g_listener->Close();
+  ServerTlsFront().Stop();
   ShutLocal();
   TasLog(MSG_TAS_STOPPING, GX_SEV_INFO);
   ShutCommon();

@@ -1,0 +1,97 @@
+// An administration port on another interface than loopback speaks TLS:
+// a client of another address logs in over TLS; in clear it gets nowhere;
+// loopback stays plain; a certificate its CA does not vouch for, or a
+// server without its certificate settings, takes no login.
+#include <gtest/gtest.h>
+#include <ifaddrs.h>
+#include <netinet/in.h>
+
+#include <cstdlib>
+
+#include "gx/connmgr.h"
+#include "tas_test_support.h"
+
+namespace gx::tas::test {
+namespace {
+
+using gx::tas::client::Reply;
+using gx::tas::client::TasClient;
+
+// An IPv4 address of this host that is not loopback, host order; 0 when none.
+uint32_t OtherInterface() {
+  ifaddrs* list = nullptr;
+  if (getifaddrs(&list) != 0) return 0;
+  uint32_t found = 0;
+  for (ifaddrs* i = list; i && !found; i = i->ifa_next)
+    if (i->ifa_addr && i->ifa_addr->sa_family == AF_INET) {
+      const uint32_t a = ntohl(reinterpret_cast<sockaddr_in*>(i->ifa_addr)->sin_addr.s_addr);
+      if ((a >> 24) != 127 && a != 0) found = a;
+    }
+  freeifaddrs(list);
+  return found;
+}
+
+// A self-signed certificate for the address, and its key.
+bool MakeCertificate(const TempDir& dir, const std::string& name, const std::string& address) {
+  const std::string command = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 1 "
+                              "-subj /CN=tas -addext subjectAltName=IP:" +
+                              address + " -keyout " + dir.File(name + ".key") + " -out " + dir.File(name + ".pem") +
+                              " 2>/dev/null";
+  return std::system(command.c_str()) == 0;
+}
+
+TEST(TasTlsTest, ARemoteLoginGoesOverTlsOnly) {
+  const uint32_t address = OtherInterface();
+  ASSERT_NE(address, 0u) << "the host needs an IPv4 interface other than loopback";
+  const std::string dotted = std::to_string(address >> 24) + "." + std::to_string((address >> 16) & 255) + "." +
+                             std::to_string((address >> 8) & 255) + "." + std::to_string(address & 255);
+  TasRun run;
+  ASSERT_TRUE(MakeCertificate(run.Dir(), "server", dotted));
+  ASSERT_TRUE(MakeCertificate(run.Dir(), "stranger", dotted));
+  TasOptions options;
+  options.host = dotted;
+  options.adminTexts = {{"TlsCertificateFile", run.Dir().File("server.pem")},
+                        {"TlsKeyFile", run.Dir().File("server.key")}};
+  ASSERT_TRUE(run.StartListening(options)) << run.Log();
+
+  {
+    TasClient client(16u << 20, 20000);
+    std::string problem;
+    ASSERT_EQ(client.ConnectTls(address, run.Port(), run.Dir().File("server.pem"), "", &problem), GX_OK) << problem;
+    Reply reply;
+    ASSERT_EQ(client.Login("admin", "admin secret", &reply), GX_OK) << reply.text << "\n" << run.Log();
+    ASSERT_EQ(client.Call(400, {}, &reply), GX_OK);
+    EXPECT_EQ(reply.status, 0);
+    EXPECT_NE(run.Log().find("logged in from " + dotted), std::string::npos) << "the client's own address\n" << run.Log();
+  }
+  {
+    // In clear to that address: the TLS front takes no client hello.
+    TasClient client(16u << 20, 5000);
+    Reply reply;
+    EXPECT_TRUE(client.Connect(address, run.Port()) != GX_OK || client.Login("admin", "admin secret", &reply) != GX_OK);
+  }
+  {
+    // A certificate the client's CA file does not hold.
+    TasClient client(16u << 20, 5000);
+    EXPECT_EQ(client.ConnectTls(address, run.Port(), run.Dir().File("stranger.pem")), GXE_CONN_PROOF);
+  }
+  {
+    // Loopback stays plain, on the same port.
+    TasClient client(16u << 20, 20000);
+    ASSERT_EQ(client.Connect(kLoopback, run.Port()), GX_OK);
+    EXPECT_EQ(client.Login("admin", "admin secret"), GX_OK);
+  }
+  EXPECT_EQ(run.Stop(), 0);
+
+  TasRun bare;
+  TasOptions without;
+  without.host = dotted;
+  bare.Write(without);
+  bare.Start();
+  EXPECT_TRUE(bare.WaitLogged("0x801F0207")) << bare.Log();
+  EXPECT_EQ(bare.Log().find("0x801F001E"), std::string::npos) << "no listener";
+  EXPECT_EQ(bare.Stop(), 0);
+}
+
+}  // namespace
+}  // namespace gx::tas::test
