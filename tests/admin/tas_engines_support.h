@@ -104,9 +104,25 @@ class TasEnginesTest : public ::testing::Test {
     for (const auto& file : std::filesystem::directory_iterator(m_dir.File("logs"), m_noError))
       for (const std::string& line : gx::engine::test::Lines(ReadFile(file.path().string()))) {
         const size_t at = line.find(": child ");
-        if (at != std::string::npos) ::kill(std::atoi(line.c_str() + at + 8), SIGKILL);
+        if (at != std::string::npos)
+          KillIfEngine(std::atoi(line.c_str() + at + 8), std::atoi(line.c_str() + line.find("fake ") + 5));
       }
-    for (pid_t pid : m_toKill) ::kill(-pid, SIGKILL);
+    for (pid_t pid : m_toKill) KillIfEngine(pid, pid);
+  }
+
+  // SIGKILL to the process group `group` when `pid` still runs as an
+  // engine program in that group: a pid reaped meanwhile may already name
+  // another test's process.
+  static void KillIfEngine(pid_t pid, pid_t group) {
+    if (pid <= 0 || group <= 0) return;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), {});
+    const size_t open = text.find('('), close = text.rfind(')');
+    if (open == std::string::npos || close == std::string::npos) return;
+    const std::string comm = text.substr(open + 1, close - open - 1);
+    if (comm != "txs" && comm != "tcs" && comm != "tjs") return;
+    if (StatField(pid, 3) != group || !Alive(pid)) return;
+    ::kill(-group, SIGKILL);
   }
 
   // txs, tjs and tcs along PATH are `program`.
