@@ -119,6 +119,7 @@ GX_DEFINE_IID(IGXMallocClient, 0x0902);
 GX_DEFINE_IID(IGXFPSkelMgr, 0x0A00);
 GX_DEFINE_IID(IGXFPXAMgr, 0x0A01);
 GX_DEFINE_IID(IGXEBClosure, 0x0A02);
+GX_DEFINE_IID(IGXObjectId, 0x0A03);  // gx/bean_container.h
 // 0x1000-0x17FF: templates, evaluation, result cache.
 // 0x1100-0x11FF: templates (libtemplates).
 GX_DEFINE_IID(IGXTemplate, 0x1100);
@@ -188,6 +189,8 @@ GX_DEFINE_IID(IGXTxnMgrModule, 0x2802);
 GX_DEFINE_IID(IGXTxnMgr, 0x2803);
 GX_DEFINE_IID(IGXTxnResource, 0x2804);
 GX_DEFINE_IID(IGXTxnListener, 0x2805);
+GX_DEFINE_IID(IGXTxnAssocMgr, 0x2806);
+GX_DEFINE_IID(IGXTxnAssocListener, 0x2807);
 // 0x2870-0x287F: object pools (libobjpoolmgr, gx/objpool.h).
 GX_DEFINE_IID(IGXObjectPoolManager, 0x2870);
 GX_DEFINE_IID(IGXObjectPool, 0x2871);

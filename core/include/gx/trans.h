@@ -46,6 +46,7 @@ enum : unsigned long { GX_TRANS_VOTE_COMMIT = 0, GX_TRANS_VOTE_READONLY = 2 };
 // "IID_IGXTxnMgrModule", as the data-access modules call it.
 
 inline constexpr const char* GX_TXNMGR_MODULE_NAME = "IID_IGXTxnMgrModule";
+inline constexpr const char* GX_TXNASSOCMGR_NAME = "IID_IGXTxnAssocMgr";
 
 struct IGXTxnMgr;
 struct IGXTxnAssocMgr;
@@ -72,6 +73,28 @@ struct IGXTxnListener : IGXObject {
 
  protected:
   ~IGXTxnListener() = default;
+};
+
+struct IGXObjectId;  // gx/bean_container.h
+
+// The association listener (the bean container's side): the completion
+// events of the transaction manager, and each new association.
+struct IGXTxnAssocListener : IGXTxnListener {
+  virtual HRESULT AfterAssociation(unsigned long tid, IGXObjectId* oid) = 0;
+
+ protected:
+  ~IGXTxnAssocListener() = default;
+};
+
+// Which bean objects took part in which transactions.
+struct IGXTxnAssocMgr : IGXObject {
+  virtual HRESULT TxnAssociated(unsigned long tid, IGXObjectId* oid) = 0;
+  virtual HRESULT RegisterListener(IGXTxnAssocListener* listener) = 0;
+  // The object's first associated transaction; 0 when none.
+  virtual HRESULT GetAssociatedTid(IGXObjectId* oid, unsigned long* tid) = 0;
+
+ protected:
+  ~IGXTxnAssocMgr() = default;
 };
 
 // Init (4) and Uninit (5) are IGXModule's.

@@ -23,7 +23,9 @@ void Load(const std::string& dir) {
   all = all && calls.name;
   GX_KIT_CALLS(GX_KIT_RESOLVE)
 #undef GX_KIT_RESOLVE
-  if (!all) return;
+  calls.globalIdentifierKey =
+      static_cast<const tran_propertyKey_t*>(dlsym(library, "TRAN_PROPERTY_KEY_GLOBAL_IDENTIFIER"));
+  if (!all || !calls.globalIdentifierKey) return;
   g_kit = calls;
   g_loaded = true;
 }

@@ -19,12 +19,18 @@
   X(vol_InitializeDisk) X(vol_CreatePhysicalVol) X(vol_CreateLogicalVol) X(log_InitVol) X(log_CreateLogFile) \
   X(trace_RegisterModuleWithNamesAndVersion) X(trace_AddTraceSpecification) X(trace_Register)                \
   X(trace_FileUpcall) X(trace_FormatBuffer) X(trace_SetBackTraceFile) X(trace_Event) X(trace_Warning)        \
-  X(trace_Audit) X(trace_DumpRingBuffer)
+  X(trace_Audit) X(trace_DumpRingBuffer) X(tran_Begin) X(tran_End) X(tran_Abort)                             \
+  X(tran_RequireDistributedOutcome) X(tran_ProlongResolution) X(tran_RequestPromptFinish)                    \
+  X(tran_CallBeforeAbort) X(tran_CallTransactionallyBeforePrepare) X(tran_CallAfterResolution)              \
+  X(tran_CallAfterFinished) X(tran_GetLocalState) X(tran_GetGlobalState) X(tran_PropertyRetrieve)           \
+  X(tran_PropertyValueData) X(tran_PropertyValueLength) X(tran_PropertyValueDestroy)                         \
+  X(tran_PropertyValueArrayDestroy) X(tran_Alarm) X(threadTid_Begin) X(threadTid_End) X(threadTid_Lookup)
 
 struct GXKitCalls {
 #define GX_KIT_FIELD(name) decltype(&::name) name = nullptr;
   GX_KIT_CALLS(GX_KIT_FIELD)
 #undef GX_KIT_FIELD
+  const tran_propertyKey_t* globalIdentifierKey = nullptr;  // TRAN_PROPERTY_KEY_GLOBAL_IDENTIFIER
 };
 
 // The kit's file name.

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "gx/context_functions.h"
+#include "gx/gds.h"
 #include "gx/request.h"
 #include "kit_calls.h"
 #include "txnmgr_trace.h"
@@ -84,28 +85,23 @@ HRESULT GXTxnMgrModule::Start(IGXContext* context) {
   m_toolkit->MakeDirectories();
   GXTxnInitTrace(m_toolkit->GetTraceSpec(), m_toolkit->GetTraceDest(), m_toolkit->GetBackTraceDest());
   if (HRESULT hr = m_toolkit->Init()) return hr;
-  if (HRESULT hr = StartKit()) return hr;
+  // The transaction service; "CommitWaitSeconds" bounds the wait for phase 2 once decided.
+  unsigned long commitWait = 60;
+  if (GXGDSCurrentHierGetLong(context, "TXNMGR", "CommitWaitSeconds", &commitWait, 60, 0, 0x200) == GX_OK &&
+      (commitWait < 1 || commitWait > 3600)) {
+    GXTxnWarn("CommitWaitSeconds %lu is outside 1-3600: 60 is used\n", commitWait);
+    commitWait = 60;
+  }
+  m_txnMgr = GXPtr<GXTxnMgr>::Adopt(new (std::nothrow) GXTxnMgr());
+  if (!m_txnMgr) return 0x80240008;
+  if (HRESULT hr = m_txnMgr->Init(context, m_toolkit->GetTxnTimeout(), commitWait)) return hr;
+  m_assocMgr = GXPtr<GXTxnAssocMgr>::Adopt(new (std::nothrow) GXTxnAssocMgr(m_txnMgr.get()));
+  if (!m_assocMgr) return 0x80240008;
   if (HRESULT hr = SetupXaReqMgr(context)) return hr;
+  if (HRESULT hr = Register(GX_TXNASSOCMGR_NAME, m_assocMgr->AssocFace())) return hr;
   GXContextGetObject(context, GX_DATA2_MODULE_NAME, IID_IGXData2Module, m_data2.put_void());
+  m_txnMgr->SetData2Module(m_data2.get());
   m_initFailed = false;
-  return GX_OK;
-}
-
-// The kit's environment and its start (the transaction service's part).
-HRESULT GXTxnMgrModule::StartKit() {
-  const GXKitCalls& kit = GXKit();
-  if (encina_status_t rc = kit.tran_StandardEnvironment()) {
-    GXTxnWarn("tran_StandardEnvironment() call failed %d\n", static_cast<int>(rc));
-    return kFail;
-  }
-  if (encina_status_t rc = kit.tran_SpecialEnvironment(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, 0, 0, 0)) {
-    GXTxnWarn("tran_SpecialEnvironment() call failed %d\n", static_cast<int>(rc));
-    return kFail;
-  }
-  if (encina_status_t rc = kit.tran_Init(1)) {
-    GXTxnWarn("tran_Init() call failed %d\n", static_cast<int>(rc));
-    return kFail;
-  }
   return GX_OK;
 }
 
@@ -126,13 +122,15 @@ HRESULT GXTxnMgrModule::SetupXaReqMgr(IGXContext* context) {
 
 HRESULT GXTxnMgrModule::GetTxnMgr(IGXTxnMgr** out) {
   if (!out) return 0x80240002;
-  *out = nullptr;  // the transaction service comes with its own part
+  *out = m_txnMgr.get();
+  if (*out) (*out)->AddRef();
   return GX_OK;
 }
 
 HRESULT GXTxnMgrModule::GetTxnAssocMgr(IGXTxnAssocMgr** out) {
   if (!out) return 0x80240002;
-  *out = nullptr;
+  *out = m_assocMgr ? m_assocMgr->AssocFace() : nullptr;
+  if (*out) (*out)->AddRef();
   return GX_OK;
 }
 
@@ -175,11 +173,7 @@ HRESULT GXTxnMgrModule::RunFinishInit() {
     if (encina_status_t rc = kit.tmxa_OpenRMIs())
       GXTxnWarn("Failed to open some of the resource managers: %d\n", static_cast<int>(rc));
   }
-  encina_status_t rc = kit.tran_Ready();
-  if (rc != 0 && rc != TRAN_ALREADY_READY) {
-    GXTxnWarn("tran_Ready() call failed %d\n", static_cast<int>(rc));
-    return kFail;
-  }
+  if (HRESULT hr = m_txnMgr->FinishInit()) return hr;
   tran_applId_t id = TRAN_APPL_ID_NULL;
   if (kit.tran_ApplIdLocal(&id)) {
     GXTxnWarn("Failed to get local application id\n");

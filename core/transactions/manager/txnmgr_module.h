@@ -14,7 +14,9 @@
 #include "gx/module_base.h"
 #include "gx/reqmgr.h"
 #include "gx/trans.h"
+#include "assoc_mgr.h"
 #include "toolkit_mgr.h"
+#include "txn_service.h"
 
 inline constexpr GUID CLSID_GXTxnMgrModule =
     GX_GUID(0x6D2251D0, 0xFA3F, 0x11D1, 0xB9, 0xA9, 0xCE, 0xDE, 0xE4, 0x59, 0xAA, 0x77);
@@ -49,17 +51,19 @@ class GXTxnMgrModule final : public GXModuleBase<IGXTxnMgrModule> {
   HRESULT RegisterResource(const char* openInfo, const char* closeInfo, void* xaSwitch, unsigned long flags,
                            unsigned long* rmid) override;
 
+  GXTxnMgr* Service() const { return m_txnMgr.get(); }
   // For the tests and the administration: the settings in use.
   const GXToolkitMgr* Toolkit() const { return m_toolkit.get(); }
 
  private:
   ~GXTxnMgrModule() override;
   HRESULT Start(IGXContext* context) override;
-  HRESULT StartKit();
   HRESULT RunFinishInit();
   HRESULT SetupXaReqMgr(IGXContext* context);
 
   std::unique_ptr<GXToolkitMgr> m_toolkit;
+  GXPtr<GXTxnMgr> m_txnMgr;
+  GXPtr<GXTxnAssocMgr> m_assocMgr;
   bool m_initFailed = false;
   bool m_global = true;
   GXPtr<IGXData2Module> m_data2;

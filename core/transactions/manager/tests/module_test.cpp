@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "gx/context_functions.h"
+#include "gx/eventmgr.h"
 #include "gx/factory.h"
 #include "gx/reqmgr.h"
 #include "gx/thread.h"
@@ -50,6 +51,8 @@ struct Engine {
     context = GXPtr<IGXContext>::Adopt(GXCreateContext());
     GXCreateModuleThread(threads.put());
     context->SetObject("IID_IGXModuleThread", 0, 0, 0, threads.get(), 0, 0, 0);
+    GXCreateEventMgr(events.put());
+    context->SetObject("IID_IGXEventMgr", 0, 0, 0, events.get(), 0, 0, 0);
     requests = Load<IGXModule>(std::string(GX_TXN_LIB_DIR) + "/libreqmanager.so", CLSID_GXModuleReq_Basic, IID_IGXModule);
     if (requests) requests->Init(context.get());
     txn = Load<IGXTxnMgrModule>(libDir + "/libtxnmanager.so", CLSID_GXTxnMgrModule, IID_IGXTxnMgrModule);
@@ -60,6 +63,7 @@ struct Engine {
   }
   GXPtr<IGXContext> context;
   GXPtr<IGXModuleThread> threads;
+  GXPtr<IGXEventMgr> events;
   GXPtr<IGXModule> requests;
   GXPtr<IGXTxnMgrModule> txn;
 };
@@ -94,6 +98,10 @@ TEST_F(TxnMgrModule, ColdStartMakesTheLogAndTheNextStartIsWarm) {
               c.True(stat((dir.Path() + "/mirror/ENG1/restart.bak").c_str(), &st) == 0, "the backup");
               c.True(e.Registered(GX_TXNMGR_MODULE_NAME), "the module's name");
               c.True(e.Registered(GX_XAREQMGR), "the XA request manager");
+              c.True(e.Registered(GX_TXNASSOCMGR_NAME), "the association manager");
+              GXPtr<IGXTxnMgr> service;
+              c.Equal(e.txn->GetTxnMgr(service.put()), GX_OK, "GetTxnMgr");
+              c.True(service.get() != nullptr, "the transaction service");
               char flag = 9;
               e.txn->IsGlblTxnSupported(&flag);
               c.Equal(int(flag), 1, "global transactions");

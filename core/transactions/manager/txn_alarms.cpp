@@ -1,0 +1,164 @@
+// The transaction service's start, its time-outs (an alarm per
+// transaction that aborts it) and the kit's alarm: the kit asks for
+// tran_Alarm after some microseconds; the event manager's alarm counts a
+// tick, and an alarm thread (at most four stay idle) runs tran_Alarm once
+// for each tick, never on the event manager's thread.
+#include "gx/context_functions.h"
+#include "kit_calls.h"
+#include "txn_service.h"
+#include "txnmgr_trace.h"
+
+namespace {
+
+constexpr HRESULT kFailed = 5;
+
+struct ThreadTimeout {
+  bool made = false;
+  unsigned long seconds = 0;
+};
+thread_local ThreadTimeout t_timeout;
+
+class GXTxnAbortCB final : public GXObjectBase<IGXEventTimerCallback, IID_IGXEventTimerCallback> {
+ public:
+  explicit GXTxnAbortCB(unsigned long tid) : m_tid(tid) {}
+  HRESULT Execute() override {
+    if (GXKit().tran_Abort(static_cast<tran_tid_t>(m_tid)) == 0)
+      GXTxnTrace(GX_TXN_TRACE_VERBS, "Tid %d aborted due to timeout\n", static_cast<int>(m_tid));
+    return GX_OK;
+  }
+
+ private:
+  unsigned long m_tid;
+};
+
+class GXTranAlarmCB final : public GXObjectBase<IGXEventTimerCallback, IID_IGXEventTimerCallback> {
+ public:
+  explicit GXTranAlarmCB(GXTxnMgr* service) : m_service(service) {}
+  HRESULT Execute() override {
+    m_service->TimerInvoked();
+    return GX_OK;
+  }
+
+ private:
+  GXTxnMgr* m_service;  // the service owns this callback
+};
+
+extern "C" void TranAlarmUpcall(unsigned long usec) {
+  if (g_pGlblTxnMgr) g_pGlblTxnMgr->SetTranAlarm(usec);
+}
+
+unsigned long GXTxnAlarmThread(void* service) {
+  static_cast<GXTxnMgr*>(service)->TriggerTranAlarm();
+  return 0;
+}
+
+}  // namespace
+
+HRESULT GXTxnMgr::Init(IGXContext* context, unsigned long timeout, unsigned long commitWaitSeconds) {
+  m_context = GXPtr<IGXContext>::Share(context);
+  m_commitWait = commitWaitSeconds;
+  HRESULT result = GX_OK;
+  GXPtr<IGXObject> threads;
+  if (context && context->GetObject("IID_IGXModuleThread", 0, 0, 0, threads.put(), 0) == GX_OK && threads) {
+    if (HRESULT hr = threads->QueryInterface(IID_IGXModuleThread, m_threads.put_void())) return hr;
+  }
+  m_alarmCallback = GXPtr<IGXEventTimerCallback>::Adopt(new (std::nothrow) GXTranAlarmCB(this));
+  g_pGlblTxnMgr = this;
+  const GXKitCalls& kit = GXKit();
+  if (encina_status_t rc = kit.tran_StandardEnvironment()) {
+    GXTxnWarn("tran_StandardEnvironment() call failed %d\n", static_cast<int>(rc));
+    result = kFailed;
+  } else if (encina_status_t rc = kit.tran_SpecialEnvironment(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, TranAlarmUpcall, 0, 0, 0)) {
+    GXTxnWarn("tran_SpecialEnvironment() call failed %d\n", static_cast<int>(rc));
+    result = kFailed;
+  } else if (encina_status_t rc = kit.tran_Init(1)) {
+    GXTxnWarn("tran_Init() call failed %d\n", static_cast<int>(rc));
+    result = kFailed;
+  } else if (HRESULT hr = GXContextGetObject(context, "IID_IGXEventMgr", IID_IGXEventMgr, m_eventMgr.put_void())) {
+    result = hr;
+  }
+  m_defaultTimeout = timeout;
+  GXTxnTrace(GX_TXN_TRACE_INIT, "GXTxnMgr::Init invoked.");
+  return result;
+}
+
+HRESULT GXTxnMgr::GetTimeOut(unsigned long* seconds) {
+  if (!seconds) return 0x80240002;
+  if (!t_timeout.made) t_timeout = {true, m_defaultTimeout};
+  *seconds = t_timeout.seconds;
+  return GX_OK;
+}
+
+HRESULT GXTxnMgr::SetTimeOut(unsigned long seconds) {
+  if (seconds > 0x80000000ul) return kFailed;  // beyond what an alarm can wait
+  t_timeout = {true, seconds};
+  return GX_OK;
+}
+
+HRESULT GXTxnMgr::ArmTimeout(GXTxnInfo* info, unsigned long seconds) {
+  if (!m_eventMgr) return GX_OK;
+  auto callback = GXPtr<GXTxnAbortCB>::Adopt(new (std::nothrow) GXTxnAbortCB(info->tid));
+  if (!callback) return 0x80240008;
+  GXPtr<IGXObject> handle;
+  HRESULT hr = m_eventMgr->CreateAlarm(0, seconds, callback.get(), handle.put());
+  if (hr == GX_OK && handle) info->SetAlarm(handle.get());
+  return hr;
+}
+
+void GXTxnMgr::SetTranAlarm(unsigned long usec) {
+  std::lock_guard lock(m_alarmMutex);
+  m_alarm = {};
+  if (!m_eventMgr || !m_alarmCallback) return;
+  GXPtr<IGXObject> handle;
+  if (m_eventMgr->CreateAlarm(0, usec / 1000000, m_alarmCallback.get(), handle.put()) == GX_OK && handle) {
+    m_alarm = handle;
+    m_armed = true;
+  }
+}
+
+void GXTxnMgr::TimerInvoked() {
+  std::lock_guard lock(m_alarmMutex);
+  m_armed = false;
+  ++m_ticksReceived;
+  if (m_idleThreads > 0) {
+    m_alarmCv.notify_one();
+    return;
+  }
+  GXTxnTrace(GX_TXN_TRACE_VERBS, "Created new alarm thread.");
+  GXPtr<IGXThread> thread;
+  if (m_threads && m_threads->CreateThread(thread.put(), GXTxnAlarmThread, this) == GX_OK && thread) {
+    if (thread->Start() != GX_OK) thread->Abandon();
+  } else {
+    GXTxnWarn("Threading package could not create alarm thread.");
+  }
+}
+
+void GXTxnMgr::TriggerTranAlarm() {
+  std::unique_lock lock(m_alarmMutex);
+  for (;;) {
+    while (m_ticksHandled != m_ticksReceived) {
+      ++m_ticksHandled;
+      lock.unlock();
+      GXTxnTrace(GX_TXN_TRACE_VERBS, "Invoking tran_Alarm.");
+      GXKit().tran_Alarm();
+      lock.lock();
+    }
+    if (m_idleThreads > 3) return;
+    ++m_idleThreads;
+    m_alarmCv.wait(lock);
+    --m_idleThreads;
+  }
+}
+
+unsigned long GXTxnMgr::TicksReceived() {
+  std::lock_guard lock(m_alarmMutex);
+  return m_ticksReceived;
+}
+unsigned long GXTxnMgr::TicksHandled() {
+  std::lock_guard lock(m_alarmMutex);
+  return m_ticksHandled;
+}
+unsigned long GXTxnMgr::IdleAlarmThreads() {
+  std::lock_guard lock(m_alarmMutex);
+  return m_idleThreads;
+}
