@@ -125,9 +125,14 @@ void GXTxnMgr::TimerInvoked() {
     return;
   }
   GXTxnTrace(GX_TXN_TRACE_VERBS, "Created new alarm thread.");
+  if (m_alarmStop) return;
   GXPtr<IGXThread> thread;
   if (m_threads && m_threads->CreateThread(thread.put(), GXTxnAlarmThread, this) == GX_OK && thread) {
-    if (thread->Start() != GX_OK) thread->Abandon();
+    ++m_alarmThreads;
+    if (thread->Start() != GX_OK) {
+      --m_alarmThreads;
+      thread->Abandon();
+    }
   } else {
     GXTxnWarn("Threading package could not create alarm thread.");
   }
@@ -136,18 +141,20 @@ void GXTxnMgr::TimerInvoked() {
 void GXTxnMgr::TriggerTranAlarm() {
   std::unique_lock lock(m_alarmMutex);
   for (;;) {
-    while (m_ticksHandled != m_ticksReceived) {
+    while (m_ticksHandled != m_ticksReceived && !m_alarmStop) {
       ++m_ticksHandled;
       lock.unlock();
       GXTxnTrace(GX_TXN_TRACE_VERBS, "Invoking tran_Alarm.");
       GXKit().tran_Alarm();
       lock.lock();
     }
-    if (m_idleThreads > 3) return;
+    if (m_idleThreads > 3 || m_alarmStop) break;
     ++m_idleThreads;
     m_alarmCv.wait(lock);
     --m_idleThreads;
   }
+  // The last touch of the service: its end waits for this under the lock.
+  if (--m_alarmThreads == 0) m_alarmThreadsGone.notify_all();
 }
 
 unsigned long GXTxnMgr::TicksReceived() {

@@ -83,11 +83,20 @@ GXTxnMgr::GXTxnMgr() = default;
 
 GXTxnMgr::~GXTxnMgr() {
   if (g_pGlblTxnMgr == this) g_pGlblTxnMgr = nullptr;
-  std::lock_guard lock(m_alarmMutex);
-  if (m_alarm) {
-    GXPtr<IGXEventTimer> timer;
-    if (m_alarm->QueryInterface(IID_IGXEventTimer, timer.put_void()) == GX_OK && timer) timer->Cancel();
+  GXPtr<IGXObject> alarm;
+  {
+    std::lock_guard lock(m_alarmMutex);
+    alarm = std::move(m_alarm);
   }
+  // Cancelled outside the lock: a tick that is running takes it.
+  if (alarm) {
+    GXPtr<IGXEventTimer> timer;
+    if (alarm->QueryInterface(IID_IGXEventTimer, timer.put_void()) == GX_OK && timer) timer->Cancel();
+  }
+  std::unique_lock lock(m_alarmMutex);
+  m_alarmStop = true;
+  m_alarmCv.notify_all();
+  m_alarmThreadsGone.wait(lock, [this] { return m_alarmThreads == 0; });
 }
 
 void GXTxnMgr::SetData2Module(IGXData2Module* data2) {

@@ -5,7 +5,8 @@
 // and resource and tells the data-access module when a transaction has
 // completed. Time-outs abort forgotten transactions (an alarm each); the
 // kit's own alarm runs tran_Alarm on a few alarm threads, never on the
-// event manager's thread. One per process (g_pGlblTxnMgr).
+// event manager's thread; the service's end waits for them to return. One
+// per process (g_pGlblTxnMgr).
 #pragma once
 
 #include <atomic>
@@ -127,6 +128,9 @@ class GXTxnMgr final : public GXObjectBase<IGXTxnMgr, IID_IGXTxnMgr> {
   GXPtr<IGXObject> m_alarm;
   GXPtr<IGXEventTimerCallback> m_alarmCallback;
   unsigned long m_idleThreads = 0;
+  unsigned long m_alarmThreads = 0;  // started and not yet returned
+  bool m_alarmStop = false;          // the service is going: alarm threads return
+  std::condition_variable m_alarmThreadsGone;
   unsigned long m_ticksReceived = 0, m_ticksHandled = 0;
 
   friend struct GXTxnThreadRecord;
