@@ -36,6 +36,7 @@ const EngineHost::Step EngineHost::kStartSteps[] = {
     &EngineHost::RegisterServices,
     &EngineHost::StartConnections,
     &EngineHost::StartModules,
+    &EngineHost::FinishModuleStart,
     &EngineHost::OpenEngineListener,
     &EngineHost::StartRequestManager,
     &EngineHost::StartFrontDoor,
@@ -191,6 +192,13 @@ bool EngineHost::StartModules() {
   m_modulesStarted = m_modules->StartAll(m_context.get(), classIds, m_settings.moduleRegistry) - before;
   // A class listed twice is one configured module.
   m_modulesConfigured = classIds.size() - (m_modules->Repeated() - repeatedBefore);
+  return true;
+}
+
+// After every module's Init, so that the resource managers all modules
+// registered are opened, also where no front end calls it.
+bool EngineHost::FinishModuleStart() {
+  if (m_modules) m_modules->FinishAll();
   return true;
 }
 

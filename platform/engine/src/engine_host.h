@@ -77,6 +77,7 @@ class EngineHost {
   bool RegisterServices();
   bool StartConnections();
   bool StartModules();
+  bool FinishModuleStart();
   bool OpenEngineListener();
   bool StartRequestManager();
   bool StartFrontDoor();

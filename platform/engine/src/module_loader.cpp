@@ -2,6 +2,7 @@
 
 #include "engine_messages.h"
 #include "gx/iids.h"
+#include "gx/trans.h"
 #include "gx/value.h"
 
 namespace gx::engine {
@@ -23,6 +24,14 @@ size_t StartedModules::Count() const {
   size_t started = 0;
   for (const Entry& e : m_entries) started += e.startFailed ? 0 : 1;
   return started;
+}
+
+std::vector<GXPtr<IGXModule>> StartedModules::Running() const {
+  std::lock_guard hold(m_mutex);
+  std::vector<GXPtr<IGXModule>> modules;
+  for (const Entry& e : m_entries)
+    if (!e.startFailed) modules.push_back(e.module);
+  return modules;
 }
 
 std::vector<GXPtr<IGXModule>> StartedModules::TakeAll() {
@@ -85,6 +94,18 @@ void ModuleLoader::StartOne(IGXContext* context, const GUID& classId,
     EngineLog(MSG_MODULE_LOADED, GX_SEV_INFO, id, path);
   // Kept either way: the one module of its class, which a binder hands out.
   m_started->Add(classId, std::move(module), started != GX_OK);
+}
+
+size_t ModuleLoader::FinishAll() {
+  size_t called = 0;
+  for (const GXPtr<IGXModule>& module : m_started->Running()) {
+    GXPtr<IGXTxnMgrModule> finishing;
+    if (module->QueryInterface(IID_IGXTxnMgrModule, finishing.put_void()) != GX_OK || !finishing) continue;
+    // A failure is the module's to log: it names its own cause.
+    finishing->FinishInit();
+    ++called;
+  }
+  return called;
 }
 
 void ModuleLoader::StopAll(IGXContext* context) {

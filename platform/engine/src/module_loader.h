@@ -33,6 +33,8 @@ class StartedModules {
   // others) but not counted.
   void Add(const GUID& classId, GXPtr<IGXModule> module, bool startFailed = false);
   size_t Count() const;
+  // The modules that started, in start-up order, with new references.
+  std::vector<GXPtr<IGXModule>> Running() const;
   // Empties the table and hands its modules over, in start-up order.
   std::vector<GXPtr<IGXModule>> TakeAll();
 
@@ -58,6 +60,10 @@ class ModuleLoader {
   size_t Started() const { return m_started->Count(); }
   // Listings skipped so far because their class had started already.
   size_t Repeated() const { return m_repeated; }
+  // Once every module had its Init: FinishInit of each started module that
+  // has one (the transaction manager opens the resource managers that the
+  // modules registered in their Init). Returns how many were called.
+  size_t FinishAll();
   // Uninit of every started module, the last started first, then the
   // loader's references are released. Libraries stay loaded.
   void StopAll(IGXContext* context);

@@ -99,18 +99,19 @@ TEST_F(EngineProcessTest, LoadsModulesInOrderGoesOnPastMissingOnesAndStopsOnSigt
   EXPECT_LT(unconfigured, sampleCfdll);
   EXPECT_GE(LineWith(log, {"0x8040000F", "3 of 5"}), 0);
 
-  // The first module already found every service of the engine, and the
-  // request manager it registered was started after all modules.
+  // The first module already found every service of the engine, its
+  // FinishInit came once after every module's Init, and the request manager
+  // it registered was started after all modules.
   EXPECT_EQ(Lines(ReadFile(TraceFile())),
             (std::vector<std::string>{"probe Init IID_IGXEventLog IID_IGXModuleThread IID_IGXEventMgr "
                                       "IID_IGXModuleGDS IID_IGXModuleNLS IID_IGXBinder",
-                                      "inline Init", "cfdll Init", "probe Startup"}));
+                                      "inline Init", "cfdll Init", "probe FinishInit", "probe Startup"}));
 
   m_engine.Signal(SIGTERM);
   EXPECT_EQ(m_engine.WaitForExit(), 0) << m_engine.Console();
   auto trace = Lines(ReadFile(TraceFile()));
-  ASSERT_EQ(trace.size(), 7u);
-  EXPECT_EQ(std::vector<std::string>(trace.begin() + 4, trace.end()),
+  ASSERT_EQ(trace.size(), 8u);
+  EXPECT_EQ(std::vector<std::string>(trace.begin() + 5, trace.end()),
             (std::vector<std::string>{"cfdll Uninit", "inline Uninit", "probe Uninit"}));
   log = Lines(ReadFile(LogFile()));
   EXPECT_GE(LineWith(log, {"0x80400009", "15"}), 0);
@@ -143,9 +144,9 @@ TEST_F(EngineProcessTest, AModuleListedAgainStartsOnce) {
   EXPECT_GE(LineWith(log, {"0x80400029", kProbeId}), 0);
   EXPECT_GE(LineWith(log, {"0x8040000F", "3 of 5"}), 0);
   auto trace = Lines(ReadFile(TraceFile()));
-  ASSERT_EQ(trace.size(), 4u);
+  ASSERT_EQ(trace.size(), 5u);
   EXPECT_EQ(std::vector<std::string>(trace.begin() + 1, trace.end()),
-            (std::vector<std::string>{"inline Init", "cfdll Init", "probe Startup"}));
+            (std::vector<std::string>{"inline Init", "cfdll Init", "probe FinishInit", "probe Startup"}));
   m_engine.Signal(SIGTERM);
   EXPECT_EQ(m_engine.WaitForExit(), 0) << m_engine.Console();
 }

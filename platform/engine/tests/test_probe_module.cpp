@@ -3,6 +3,7 @@
 // stand-in request manager whose Startup is recorded too. Records are lines
 // appended to the file named by GX_SAMPLE_TRACE:
 //   "probe Init <the names found, in the order below>"
+//   "probe FinishInit" (it answers as a transaction manager module does)
 //   "probe Startup"
 //   "probe Uninit"
 // With GX_PROBE_HOLD naming a file, Init then records "probe holding" and
@@ -21,6 +22,7 @@
 #include "gx/object.h"
 #include "gx/ptr.h"
 #include "gx/request.h"
+#include "gx/trans.h"
 
 namespace {
 
@@ -66,10 +68,11 @@ class ProbeRequestMgr final : public IGXRequestMgr {
   GXBasic m_ref;
 };
 
-class ProbeModule final : public IGXModule {
+class ProbeModule final : public IGXTxnMgrModule {
  public:
   HRESULT QueryInterface(const GUID& iid, void** out) override {
-    return GXQueryTable(iid, out, {{&IID_IUnknown, this}, {&IID_IGXObject, this}, {&IID_IGXModule, this}});
+    return GXQueryTable(iid, out, {{&IID_IUnknown, this}, {&IID_IGXObject, this}, {&IID_IGXModule, this},
+                                   {&IID_IGXTxnMgrModule, this}});
   }
   GX_REFCOUNTED_IMPL(m_ref)
 
@@ -96,9 +99,29 @@ class ProbeModule final : public IGXModule {
     Trace("Uninit");
     return GX_OK;
   }
+  HRESULT FinishInit() override {
+    Trace("FinishInit");
+    return GX_OK;
+  }
+  HRESULT GetTxnMgr(IGXTxnMgr** out) override { return Nothing(out); }
+  HRESULT GetTxnAssocMgr(IGXTxnAssocMgr** out) override { return Nothing(out); }
+  HRESULT IsXAThread(char* out) override { return No(out); }
+  HRESULT IsGlblTxnSupported(char* out) override { return No(out); }
+  HRESULT RegisterResource(const char*, const char*, void*, unsigned long, unsigned long*) override {
+    return GXE_NOTAVAILABLE;
+  }
 
  private:
   ~ProbeModule() = default;
+  template <class T>
+  static HRESULT Nothing(T** out) {
+    if (out) *out = nullptr;
+    return GXE_NOTAVAILABLE;
+  }
+  static HRESULT No(char* out) {
+    if (out) *out = 0;
+    return GX_OK;
+  }
   GXDllLock m_lock;
   GXBasic m_ref;
 };
