@@ -18,6 +18,7 @@
 #include <cstdint>
 
 #include "gx/conn.h"
+#include "gx/module.h"
 #include "gx/results.h"
 #include "gx/types.h"
 #include "gx/unknown.h"
@@ -131,4 +132,13 @@ struct IGXConnMgr : IGXObject {
 
  protected:
   ~IGXConnMgr() = default;
+};
+
+// The engine's connection module: a new connection manager with one
+// reference for the caller.
+struct IGXModuleConn : IGXModule {
+  virtual HRESULT CreateConnMgr(IGXObject** out) = 0;
+
+ protected:
+  ~IGXModuleConn() = default;
 };

@@ -102,6 +102,15 @@ struct IGXEventMgr : IGXObject {
   ~IGXEventMgr() = default;
 };
 
+// The engine's event module: a new event manager with one reference for
+// the caller.
+struct IGXModuleEvent : IGXModule {
+  virtual HRESULT CreateEventMgr(IGXObject** out) = 0;
+
+ protected:
+  ~IGXModuleEvent() = default;
+};
+
 // Makes the event manager the engine host registers; its timer thread starts
 // at once and is stopped and joined by the manager's last Release (detached
 // instead when that Release runs on the timer thread). Timers are measured on

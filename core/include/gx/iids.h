@@ -63,6 +63,7 @@ GX_DEFINE_IID(IGXEventMgrClient, 0x0504);
 GX_DEFINE_IID(IGXEvent, 0x0505);
 GX_DEFINE_IID(IGXEventTimerCallback, 0x0506);
 GX_DEFINE_IID(IGXEventTimer, 0x0507);
+GX_DEFINE_IID(IGXModuleEvent, 0x0508);
 
 // 0x0600-0x06FF: national language support.
 GX_DEFINE_IID(IGXNLSEnvironment, 0x0600);
@@ -86,6 +87,7 @@ GX_DEFINE_IID(IGXConnAccept, 0x070A);
 GX_DEFINE_IID(IGXConnPeer, 0x070B);
 GX_DEFINE_IID(IGXCred, 0x070C);
 GX_DEFINE_IID(IGXAuthenticator, 0x070D);
+GX_DEFINE_IID(IGXModuleConn, 0x070E);
 // Streams of the base library beyond IGXStream: a stream that keeps what is
 // written to it, and a chaining stream that hands out its captured copy.
 GX_DEFINE_IID(IGXStreamBuffer, 0x0780);

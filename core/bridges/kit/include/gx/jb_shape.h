@@ -45,7 +45,7 @@
 // 0, else 0), String<N> / Bytes<N> (the buffer when the code is 0, else
 // null; a text is read over at most N bytes), Wrap<"class"> (a new wrapper
 // of the out interface), Holder<"class", Field<...>...> (the outs set by
-// name into a new holder object), Record (the out record as a Java object)
+// name into a new holder object; HolderAlso<code, ...> also for that code), Record (the out record as a Java object)
 // and Returned (an operation's own return value). Every kind other than Code
 // answers 0, null, false or 0.0 when the object gives no interface; a C++
 // exception from the operation is the same answer (0x8024000D for Code),
@@ -536,8 +536,10 @@ struct Field {
   static constexpr const char* wrapper = Class.text;
 };
 
-template <Name Class, class... Fields>
-struct Holder : Null<jobject> {
+// `Also`: one more result that hands its outs over as 0 does (an
+// operation's "success, and the last one" code); 0 when there is none.
+template <HRESULT Also, Name Class, class... Fields>
+struct HolderAlso : Null<jobject> {
   static constexpr unsigned long size = 0;
 
   struct Ids {
@@ -571,7 +573,7 @@ struct Holder : Null<jobject> {
 
   template <class... B>
   static jobject Make(HRESULT hr, B&... binds) {
-    if (hr != GX_OK) return nullptr;
+    if (hr != GX_OK && (Also == GX_OK || hr != Also)) return nullptr;
     JNIEnv* env = GXJvmCurrentEnv();
     static GXJavaClassRef holderClass{Class.text};
     jobject holder = GXJavaConstructor(holderClass);
@@ -607,6 +609,9 @@ struct Holder : Null<jobject> {
     return wrappers[i];
   }
 };
+
+template <Name Class, class... Fields>
+using Holder = HolderAlso<GX_OK, Class, Fields...>;
 
 // --- Checks of Java arguments against each other ---------------------------
 // A row may name a check run over its bound arguments (by role index)
@@ -645,6 +650,17 @@ struct LengthWithin {
     auto t = std::tie(binds...);
     const auto& data = std::get<Data>(t);
     return IsNull(data) || std::get<Length>(t).v <= HeldSize(data);
+  }
+};
+
+// The length at `Length` no more than the text or array at `Data` holds
+// (a null one holds nothing): for an operation that reads that many bytes.
+template <size_t Data, size_t Length>
+struct SizeWithin {
+  template <class... B>
+  static bool Ok(B&... binds) {
+    auto t = std::tie(binds...);
+    return std::get<Length>(t).v <= HeldSize(std::get<Data>(t));
   }
 };
 
