@@ -33,3 +33,6 @@ gx_engines_test(unit_binder_engines_test)
 
 gx_engines_test(loadb_engines_test)
 add_dependencies(engines_loadb_engines_test loadbalance)
+
+gx_engines_test(dsync_engines_test)
+add_dependencies(engines_dsync_engines_test distsync)

@@ -193,6 +193,11 @@ GX_DEFINE_IID(IGXTxnResource, 0x2804);
 GX_DEFINE_IID(IGXTxnListener, 0x2805);
 GX_DEFINE_IID(IGXTxnAssocMgr, 0x2806);
 GX_DEFINE_IID(IGXTxnAssocListener, 0x2807);
+// 0x2840-0x284F: the synchroniser (libdistsync, gx/dsync.h).
+GX_DEFINE_IID(IGXLock, 0x2840);
+GX_DEFINE_IID(IGXDSyncNode, 0x2841);
+GX_DEFINE_IID(IGXModuleDSync, 0x2842);
+GX_DEFINE_IID(IGXDSyncCallback, 0x2843);
 // 0x2870-0x287F: object pools (libobjpoolmgr, gx/objpool.h).
 GX_DEFINE_IID(IGXObjectPoolManager, 0x2870);
 GX_DEFINE_IID(IGXObjectPool, 0x2871);

@@ -11,6 +11,7 @@
 #include "engine_messages.h"
 #include "gx/connmgr.h"
 #include "gx/context_functions.h"
+#include "gx/dsync.h"
 #include "gx/engine_identity.h"
 #include "gx/gds.h"
 #include "gx/iids.h"
@@ -38,6 +39,7 @@ const EngineHost::Step EngineHost::kStartSteps[] = {
     &EngineHost::StartModules,
     &EngineHost::FinishModuleStart,
     &EngineHost::OpenEngineListener,
+    &EngineHost::StartSynchroniser,
     &EngineHost::StartRequestManager,
     &EngineHost::StartFrontDoor,
 };
@@ -199,6 +201,17 @@ bool EngineHost::StartModules() {
 // registered are opened, also where no front end calls it.
 bool EngineHost::FinishModuleStart() {
   if (m_modules) m_modules->FinishAll();
+  return true;
+}
+
+// The synchroniser starts once the engine's listener is open (it may join a
+// cluster) and before requests run on its tree.
+bool EngineHost::StartSynchroniser() {
+  GXPtr<IGXModuleDSync> synchroniser;
+  if (GXContextGetObject(m_context.get(), GX_MODULEDSYNC_NAME, IID_IGXModuleDSync, synchroniser.put_void()) != GX_OK)
+    return true;  // not configured
+  HRESULT hr = synchroniser->Startup();
+  if (hr != GX_OK) EngineLog(MSG_DSYNC_FAILED, GX_SEV_ERROR, hr);
   return true;
 }
 

@@ -79,6 +79,7 @@ class EngineHost {
   bool StartModules();
   bool FinishModuleStart();
   bool OpenEngineListener();
+  bool StartSynchroniser();
   bool StartRequestManager();
   bool StartFrontDoor();
 

@@ -58,6 +58,7 @@ enum EngineMessage : unsigned long {
   MSG_MODULE_LISTED_AGAIN = 0x80400029, // class id
   MSG_CONFIG_MISSING = 0x8040002A,      // configuration file
   MSG_MODULE_START_FAILED = 0x8040002C, // class id, library, result
+  MSG_DSYNC_FAILED = 0x8040002D,        // result
 };
 
 // The database, loaded on first use and kept for the life of the process

@@ -1,0 +1,232 @@
+// GXDSyncModule (libdistsync): the synchroniser's module. It keeps the tree
+// of named nodes (the node table), the path entries through which this
+// engine's threads take turns on a path (the path table), the expiry set of
+// the nodes with a time-out, and the receive and timer workers.
+//
+// This engine keeps the tree alone (LOCAL) when no cluster is configured;
+// nodes created with GXDSYNC_OPT_LOCAL are kept here in any mode.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdarg>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "dsync_expiry.h"
+#include "dsync_records.h"
+#include "gx/clock.h"
+#include "gx/connmgr.h"
+#include "gx/dsync.h"
+#include "gx/eventmgr.h"
+#include "gx/gds.h"
+#include "gx/hash.h"
+#include "gx/module_base.h"
+#include "gx/msgqueue.h"
+#include "gx/rwlock.h"
+#include "gx/thread.h"
+
+class GXDSyncNode;
+class GXDSyncProt;
+class GXDSyncCBManager;
+class GXTimeoutEntryETC;
+struct GXDSyncWorkers;
+
+// Debug switch (configuration value "SyncDebug") and the start-up print of
+// a fall-back to LOCAL mode. Exported: tools set them in a running engine.
+extern "C" GX_EXPORT uint32_t DSync_Debug;
+extern "C" GX_EXPORT uint32_t QA_Log;
+
+inline constexpr GXModuleName kDSyncNames[] = {
+    {GX_MODULEDSYNC_NAME, &IID_IGXModuleDSync},
+};
+inline constexpr GXModuleSurface kDSyncSurface{
+    .ownIid = &IID_IGXModuleDSync,
+    .names = kDSyncNames,
+    .msgDB = "gxdsync",
+    .adminName = "Synchronizer Basic",
+    .adminDescription = "provides synchronizer, failure recovery and I/O mgmt. services",
+    .codes = &GX_CFDLL_CODES,
+    .eventLog = true,
+};
+
+// Node-table and path-table sizes.
+inline constexpr unsigned long kDSyncTableBuckets = 16411;
+inline constexpr uint32_t kDSyncDefaultTimerInterval = 60;
+
+class GXDSyncModule final : public GXModuleBase<IGXModuleDSync> {
+ public:
+  GXDSyncModule();
+
+  // IGXModule: without a context Init refuses (0x8024000D) and counts nothing.
+  HRESULT Init(IGXObject* argument) override;
+
+  // IGXModuleDSync
+  HRESULT GetRootNode(const char* unused, IGXDSyncNode** out) override;
+  HRESULT Startup() override;
+  HRESULT Shutdown() override { return GX_OK; }
+  HRESULT SetEventMgr(IGXObject* manager) override { return m_eventMgr.Set(manager); }
+  HRESULT GetEventMgr(IGXObject** out) override { return m_eventMgr.GetObject(out); }
+  HRESULT SetThreadMod(IGXObject* threads) override { return m_threads.Set(threads); }
+  HRESULT GetThreadMod(IGXObject** out) override { return m_threads.GetObject(out); }
+  HRESULT SetConnMgr(IGXObject* connections) override { return m_connMgr.Set(connections); }
+  HRESULT GetConnMgr(IGXObject** out) override { return m_connMgr.GetObject(out); }
+  HRESULT OnRecvBuffer(IGXConn* connection, unsigned long first, unsigned long type, unsigned long requestId,
+                       IGXBuffer* buffer, unsigned long last) override;
+  HRESULT GetNode(const char* path, IGXDSyncNode** out) override;
+  HRESULT GetData(const char* path, IGXDSyncNode* node, uint16_t* status, uint32_t* pending, unsigned long host,
+                  unsigned long port, IGXBuffer* request, unsigned long replyId, IGXConn* connection) override;
+
+  // Tree operations.
+  HRESULT CreateChildNode(const char* path, IGXValList* attrs, long timeout, uint16_t options,
+                          IGXDSyncNode** out, const char* cbServiceName, unsigned long cbWhenFlag,
+                          const GXDSyncRequester& from);
+  // A counted reference to the node of that path, or empty.
+  GXPtr<GXDSyncNode> NodeLookup(const char* path, bool noUnpack);
+  HRESULT RemoveNode(const char* path, GXDSyncNode* node, const GXDSyncRequester& from, bool timedOut);
+  HRESULT RemoveNodeFromTree(const char* path, GXDSyncNode* node, const GXDSyncRequester& from);
+  HRESULT DoRemoveNode(const char* path, GXDSyncNode* node, const GXDSyncRequester& from);
+  HRESULT RemoveChildName(const char* childPath, const GXDSyncRequester& from);
+  GXSerialOp* GetOpNode(const char* path);
+  void ReleaseOpNode(GXSerialOp* entry);
+  void ReleaseAllReqs(GXSerialOp* entry);  // the caller holds entry->lock
+  void GetPrimary(uint32_t* host, uint32_t* port);
+  bool OnPrimary();
+  bool LocalMode();
+  uint32_t Mode();
+
+  // Admissions and tokens.
+  HRESULT ReaderStart(const char* path, GXDSyncNode* node, uint8_t* gotRead);
+  HRESULT WriterStart(const char* path, GXDSyncNode* node, uint8_t* gotWrite, uint32_t intent, uint8_t high);
+  HRESULT RdrWrFinish(const char* path, uint32_t mode, uint8_t unlock);
+  HRESULT GetWrToken(const char* path, GXDSyncNode* node, uint32_t task, uint32_t* pending,
+                     const GXDSyncRequester& from);
+  HRESULT SendWrToken(const char* path);
+  HRESULT PostRclmProcess(const char* path);
+
+  // Time-outs, access times and callbacks.
+  void SetupTimeout(GXDSyncNode* node);
+  HRESULT RemoveTimeoutEntry(GXDSyncNode* node);
+  HRESULT UpdateTimeoutEntry(GXDSyncNode* node, long expiry);
+  void GetTimes(GXDSyncNode* node, long* expiry, long* now);
+  HRESULT CheckTimeout();
+  void UpdateAccessTime(GXDSyncNode* node);
+  // Feeds the timer worker (the periodic timer's call).
+  void TimerTick();
+  size_t TimeoutEntries();
+
+  // Wall seconds of the module's clock (the real clock unless set).
+  long Now() const;
+  void SetClock(std::shared_ptr<GXClock> clock);
+
+  // Services and logging for the node and the workers.
+  GXPtr<IGXEventMgr> EventMgr() const { return m_eventMgr.Get(); }
+  GXPtr<IGXModuleThread> Threads() const { return m_threads.Get(); }
+  void Log(unsigned long id, unsigned long severity, const char* text);
+  void Log(unsigned long id, unsigned long severity, long number, const char* text);
+  // A debug line through GXPrintf while DSync_Debug is set.
+  static void Debug(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+  // The receive and timer workers.
+  void OnRecvWorker();
+  void TimerEvtWorker();
+  GXMsgQueue* RecvQueue() { return m_recvQueue.get(); }
+
+ private:
+  friend struct GXDSyncTestAccess;
+  ~GXDSyncModule() override;
+  HRESULT Start(IGXContext* context) override;
+
+  void ReadConfiguration(IGXContext* context);
+  uint32_t ClusterValue(IGXGDSKey* clusters, const char* valueName, uint32_t fallback);
+  void StartQueue(std::unique_ptr<GXMsgQueue>* queue, bool receive);
+  void InitRootNode();
+  HRESULT InsertNode(GXDSyncNode* node);
+  GXPtr<GXDSyncNode> TakeNodeOut(const char* path);
+  HRESULT CreateHere(const char* path, const char* parentPath, IGXValList* attrs, long timeout, uint16_t options,
+                     IGXDSyncNode** out, const char* cbServiceName, unsigned long cbWhenFlag);
+  // Blocks the calling thread in the path entry's queue until it is woken;
+  // the caller holds entry->lock, which is given up while it waits.
+  HRESULT Block(GXSerialOp* entry, std::unique_lock<std::recursive_mutex>& held, uint16_t mode, bool high);
+  void WakeOne(GXSerialOp* entry);
+  GXPtr<IGXThread> CurrentThread();
+
+  // Services, each behind one holder face.
+  mutex_t m_clientMutex;
+  GXServiceSlot<IGXEventMgr> m_eventMgr{IID_IGXEventMgr, m_clientMutex};
+  GXServiceSlot<IGXModuleThread> m_threads{IID_IGXModuleThread, m_clientMutex};
+  GXServiceSlot<IGXConnMgr> m_connMgr{IID_IGXConnMgr, m_clientMutex};
+  GXHolder<GXDSyncModule, IGXEventMgrClient, &GXDSyncModule::SetEventMgr, &GXDSyncModule::GetEventMgr,
+           GX_CFDLL_CODES>
+      m_emc{this};
+  GXHolder<GXDSyncModule, IGXModuleThreadClient, &GXDSyncModule::SetThreadMod, &GXDSyncModule::GetThreadMod,
+           GX_CFDLL_CODES>
+      m_tc{this};
+  GXHolder<GXDSyncModule, IGXConnMgrClient, &GXDSyncModule::SetConnMgr, &GXDSyncModule::GetConnMgr,
+           GX_CFDLL_CODES>
+      m_cc{this};
+  IUnknown* Face(const GUID& iid) override;
+
+  GXPtr<IGXModuleGDS> m_gds;
+  GXRWLock m_moduleLock;  // the mode word, the primary record, the member lists
+  GXRWLock m_bundleLock;
+  std::unique_ptr<GXDSyncCBManager> m_callbacks;
+  std::atomic<uint32_t> m_mode{0};  // written under the module lock
+  GXDSyncAddr* m_primary = nullptr;
+  uint32_t m_maxBackups = 0;
+  uint32_t m_maxHops = 0;
+  uint32_t m_ownHost = 0;
+  uint32_t m_ownPort = 0;
+  std::string m_clusterName;
+  uint32_t m_timerInterval = kDSyncDefaultTimerInterval;
+
+  std::mutex m_nodeTableMutex;
+  GXHashTable m_nodeTable{GX_HASHKEY_TEXT, kDSyncTableBuckets, 0};
+  std::mutex m_opTableMutex;
+  GXHashTable m_opTable{GX_HASHKEY_TEXT, kDSyncTableBuckets, 0};
+  std::mutex m_rootMutex;
+  GXPtr<GXDSyncNode> m_root;
+  bool m_startedUp = false;
+  bool m_setUp = false;
+
+  std::mutex m_timeoutMutex;
+  GXDSyncExpiry m_expiry;
+
+  mutable std::mutex m_clockMutex;
+  std::shared_ptr<GXClock> m_clock;
+
+  std::unique_ptr<GXMsgQueue> m_recvQueue;
+  std::unique_ptr<GXMsgQueue> m_timerQueue;
+  std::shared_ptr<GXDSyncWorkers> m_workers;
+  GXPtr<IGXEventTimerCallback> m_timerCallback;
+  GXPtr<IGXEvent> m_timer;
+  GXPtr<GXDSyncProt> m_prot;
+};
+
+// A path entry held for the length of a scope.
+class GXDSyncOpHold {
+ public:
+  GXDSyncOpHold(GXDSyncModule* module, const char* path) : m_module(module), m_entry(module->GetOpNode(path)) {}
+  ~GXDSyncOpHold() {
+    if (m_entry) m_module->ReleaseOpNode(m_entry);
+  }
+  GXDSyncOpHold(const GXDSyncOpHold&) = delete;
+  GXDSyncOpHold& operator=(const GXDSyncOpHold&) = delete;
+  GXSerialOp* operator->() const { return m_entry; }
+  GXSerialOp* get() const { return m_entry; }
+  explicit operator bool() const { return m_entry != nullptr; }
+
+ private:
+  GXDSyncModule* m_module;
+  GXSerialOp* m_entry;
+};
+
+// The path of a child: the parent's path, "/" unless the parent is the
+// root, the name. Names that are empty or hold '/' are refused (they would
+// reach another node), and so is a parent's path and name of
+// GXDSYNC_NAME_ROOM bytes or more.
+bool GXDSyncChildPath(const char* parent, const char* name, std::string* out);
+// Parent path and child name of a path; false for a path without '/' or the root.
+bool GXDSyncSplitPath(const char* path, std::string* parent, std::string* name);

@@ -1,0 +1,138 @@
+// GXDSyncNode: one node of the synchronised tree as this engine knows it. It
+// is an element of the module's node table (its key is its path) and counted.
+//
+// Locks: the node lock (reader/writer) guards the attributes, the child
+// names and the times; the status bits, the sticky owner and the
+// return-write-token flag are read and changed under the path entry's lock
+// (GXSerialOp); the module's time-out mutex guards the time-out entry.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "gx/basic.h"
+#include "gx/dsync.h"
+#include "gx/hash.h"
+#include "gx/module_glue.h"
+#include "gx/ptr.h"
+#include "gx/rwlock.h"
+#include "gx/thread.h"
+#include "gx/value.h"
+#include "dsync_children.h"
+#include "dsync_records.h"
+
+class GXDSyncModule;
+class GXDSyncAddr;
+struct GXDSyncTimeoutEntry;
+
+class GXDSyncNode final : public IGXDSyncNode, public GXHashEl {
+ public:
+  // attrs is copied key by key into a list of the node's own.
+  GXDSyncNode(GXDSyncModule* module, const char* path, IGXValList* attrs, uint16_t options, long now);
+
+  // IGXObject
+  HRESULT QueryInterface(const GUID& iid, void** out) override;
+  unsigned long AddRef() override { return m_ref.IncrRefCount(); }
+  unsigned long Release() override;
+  // IGXLock
+  HRESULT Lock(unsigned long mode, uint8_t* data, unsigned long length) override;
+  HRESULT Unlock(unsigned long mode, uint8_t* data, unsigned long length) override;
+  HRESULT ChangeMode(unsigned long from, unsigned long to, uint8_t* data, unsigned long length) override;
+  // IGXDSyncNode
+  HRESULT GetNode(const char* name, uint16_t flags, IGXDSyncNode** out) override;
+  HRESULT GetData(const char* const* keys, IGXValList** out) override;
+  HRESULT CreateChildNode(const char* name, IGXValList* attrs, unsigned long timeout, uint16_t options,
+                          IGXDSyncNode** out) override;
+  HRESULT GetChildNodeByOrd(unsigned long ord, IGXDSyncNode** out) override;
+  HRESULT SetData(IGXValList* attrs, uint16_t flags) override;
+  HRESULT RemoveNode() override;
+  HRESULT GetTimeout(unsigned long* out) override;
+  HRESULT GetACL(IGXObject** out) override;
+  HRESULT SetACL(IGXObject* acl) override;
+  HRESULT GetOptions(unsigned long* out) override;
+  HRESULT SetOptions(unsigned long options) override;
+  HRESULT DeleteData(const char* const* keys) override;
+  HRESULT GetChildCount(unsigned long unused, unsigned long* out) override;
+  HRESULT CreateChildNodeWithCB(const char* name, IGXValList* attrs, unsigned long timeout, uint16_t options,
+                                const char* cbServiceName, unsigned long cbWhenFlag, IGXDSyncNode** out) override;
+  HRESULT SwapOut() override;
+  // The class's own three-argument form: no effect.
+  HRESULT ChangeMode(unsigned long mode, uint8_t* data, unsigned long length);
+
+  const char* getPath() const { return getKey().text(); }
+  // The node's own list, counted, or empty.
+  GXPtr<IGXValList> getAttrList();
+  std::string getCBServiceName();
+  void setCBServiceName(const char* name);  // null or "" store none
+  bool NodeValid() const { return true; }
+  bool IsEmpty() const { return (status & GXDSYNC_STATUS_RDTOKEN) == 0; }
+
+  // Child names (under the node lock, write mode to change them).
+  void AddChildName(const char* name, bool checkDuplicate);
+  void DeleteChildName(const char* name);
+  unsigned long ChildCount() const { return static_cast<unsigned long>(m_children.Count()); }
+  unsigned long ChildCapacity() const { return m_children.Capacity(); }
+  const std::string& ChildName(size_t i) const { return m_children.At(i); }
+
+  // The node's request queue: Enqueue answers 1 when it was empty before;
+  // Dequeue drops the head and answers 1 when entries remain.
+  int EnqueueRequest(uint32_t host, uint32_t port, uint32_t replyId, uint32_t task, IGXBuffer* buffer,
+                     IGXConn* conn, IGXThread* thread);
+  int DequeueRequest();
+  // Takes every request out of the queue.
+  std::deque<GXDSyncReqQNode> TakeRequests();
+
+  // Unlinks and destroys the working-set entry of that address.
+  void RemoveMember(uint32_t host, uint32_t port);
+  // Drops the whole working set and the writer.
+  void ClearMembers();
+  void SetMembers(GXDSyncAddr* first);
+
+  GXRWLock& NodeLock() { return m_lock; }
+  std::mutex& ParentLock() { return m_parentLock; }
+
+  // Fields the module's operations read and write under the locks above.
+  // Fixed once the node is in the table.
+  uint16_t options;
+  // Changed under the path entry's lock; read by some without it.
+  std::atomic<uint16_t> status{0};
+  GXPtr<IGXThread> stickyOwner;
+  uint8_t returnWriteToken = 0;
+  uint8_t queueBusy = 0;
+  uint32_t baseTime;
+  uint32_t accessOffset = 0;
+  int32_t timeout = 0;
+  uint32_t lastAccessPush = 0;
+  uint32_t cbWhenFlag = 0;
+  GXDSyncTimeoutEntry* timeoutEntry = nullptr;  // under the module's time-out mutex
+  int32_t persSlot = -1;
+  // The node's own use of its path entry while it is in the node table, so
+  // that operations on a live node find the entry made.
+  GXSerialOp* pathEntry = nullptr;
+
+ private:
+  ~GXDSyncNode() override;
+  HRESULT ReadSection(bool* fetched, bool logFetch);
+  template <class Change>
+  HRESULT WriteSection(const char* what, Change change);
+  HRESULT GiveBackOnFailure();
+  bool IsDeleted();
+
+  GXDSyncModule* m_module;  // not counted: the module outlives its nodes' use
+  GXBasic m_ref;
+  GXDllLock m_dllLock;
+  GXRWLock m_lock;
+  std::mutex m_parentLock;
+  std::mutex m_attrMutex;           // the attribute pointer itself
+  GXPtr<IGXValList> m_attrs;
+  std::string m_cbService;
+  GXDSyncAddr* m_workSet = nullptr;
+  GXDSyncAddr* m_writer = nullptr;
+  std::mutex m_requestMutex;
+  std::deque<GXDSyncReqQNode> m_requests;
+  GXDSyncChildNames m_children;
+};

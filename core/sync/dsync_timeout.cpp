@@ -1,0 +1,109 @@
+// Node time-outs and access times: the expiry set of the nodes this engine
+// keeps, the periodic check that removes what is due, and the access that
+// moves an access-timed node's expiry.
+#include "dsync_messages.h"
+#include "dsync_module.h"
+#include "dsync_node.h"
+
+void GXDSyncModule::GetTimes(GXDSyncNode* node, long* expiry, long* now) {
+  *now = Now();
+  const long t = node->timeout;
+  if (node->options & GXDSYNC_OPT_TIMEOUT_ABSOLUTE)
+    *expiry = t;
+  else if (node->options & GXDSYNC_OPT_TIMEOUT_CREATE)
+    *expiry = static_cast<long>(node->baseTime) + t;
+  else
+    *expiry = static_cast<long>(node->baseTime) + static_cast<long>(node->accessOffset) + t;
+}
+
+void GXDSyncModule::SetupTimeout(GXDSyncNode* node) {
+  if (!node || node->timeout == 0) return;
+  long expiry = 0, now = 0;
+  GetTimes(node, &expiry, &now);
+  Debug("SetupTimeout: path=%s, timeout=%d, curtime=%ld\n", node->getPath(), node->timeout, now);
+  if (expiry <= now)
+    Debug("SetupTimeout: %s already timed out; tmout=%d, curTm=%ld\n", node->getPath(), node->timeout, now);
+  auto* entry = new (std::nothrow) GXDSyncTimeoutEntry;
+  if (!entry) {
+    Debug("SetupTimeout: AddTimeoutEntry failed\n");
+    return;
+  }
+  entry->node = GXPtr<GXDSyncNode>::Share(node);
+  std::lock_guard<std::mutex> hold(m_timeoutMutex);
+  if (node->timeoutEntry) {  // already placed: keep the one it has
+    delete entry;
+    return;
+  }
+  m_expiry.Place(entry, expiry);
+  node->timeoutEntry = entry;
+}
+
+HRESULT GXDSyncModule::RemoveTimeoutEntry(GXDSyncNode* node) {
+  GXDSyncTimeoutEntry* entry;
+  {
+    std::lock_guard<std::mutex> hold(m_timeoutMutex);
+    entry = node ? node->timeoutEntry : nullptr;
+    if (!entry || !entry->placed) return GXE_NOTAVAILABLE;
+    m_expiry.Remove(entry);
+    node->timeoutEntry = nullptr;
+  }
+  delete entry;  // releases the node outside the mutex
+  return GX_OK;
+}
+
+HRESULT GXDSyncModule::UpdateTimeoutEntry(GXDSyncNode* node, long expiry) {
+  std::lock_guard<std::mutex> hold(m_timeoutMutex);
+  GXDSyncTimeoutEntry* entry = node ? node->timeoutEntry : nullptr;
+  if (entry && entry->placed && entry->expiry != expiry) m_expiry.Move(entry, expiry);
+  return GX_OK;
+}
+
+size_t GXDSyncModule::TimeoutEntries() {
+  std::lock_guard<std::mutex> hold(m_timeoutMutex);
+  return m_expiry.Size();
+}
+
+HRESULT GXDSyncModule::CheckTimeout() {
+  std::unique_lock<std::mutex> hold(m_timeoutMutex);
+  const long now = Now();
+  if (DSync_Debug)
+    for (const GXDSyncExpiryKey& key : m_expiry.Entries())
+      Debug("CheckTimeout: node=%p; path=%s, exptime=%lld, curtime=%ld\n", static_cast<void*>(key.entry->node.get()),
+            key.entry->node->getPath(), static_cast<long long>(key.expiry), now);
+  while (GXDSyncTimeoutEntry* entry = m_expiry.TakeDue(now)) {
+    entry->node->timeoutEntry = nullptr;
+    hold.unlock();
+    GXDSyncNode* node = entry->node.get();
+    RemoveNode(node->getPath(), node, GXDSyncRequester{}, true);
+    delete entry;
+    hold.lock();
+  }
+  return GX_OK;
+}
+
+// An access moves an access-timed node's expiry, at most once a second. On
+// this engine's own nodes (LOCAL mode, GXDSYNC_OPT_LOCAL) the expiry set is
+// moved here; a cluster member reports the access to the Primary instead.
+void GXDSyncModule::UpdateAccessTime(GXDSyncNode* node) {
+  Debug("UpdateAccessTime() invoked for node %s\n", node->getPath());
+  // Options and time-out are fixed once the node is in the table: a node
+  // that no access moves costs nothing here.
+  if (node->timeout == 0 || (node->options & (GXDSYNC_OPT_TIMEOUT_ABSOLUTE | GXDSYNC_OPT_TIMEOUT_CREATE))) return;
+  const bool here = LocalMode() || (node->options & GXDSYNC_OPT_LOCAL) || OnPrimary();
+  node->NodeLock().Lock(1);
+  const long now = Now();
+  if (node->status & GXDSYNC_STATUS_DELETED) {
+    node->NodeLock().Unlock(1);
+    return;
+  }
+  if (now <= static_cast<long>(node->lastAccessPush)) {
+    node->NodeLock().Unlock(1);
+    Debug("GXDSYNC_MSG_UPDATE_ACCSTIME skipped based on m_prev_call_of_UpdateAccessTime\n");
+    return;
+  }
+  if (here) {
+    node->lastAccessPush = static_cast<uint32_t>(now);
+    UpdateTimeoutEntry(node, now + node->timeout);
+  }
+  node->NodeLock().Unlock(1);
+}

@@ -1,0 +1,258 @@
+// The shape of the tree: creating a node under its parent, finding a node by
+// its path, removing a leaf. This engine does the work itself in LOCAL mode
+// and for nodes of its own (GXDSYNC_OPT_LOCAL); nodes the cluster keeps are
+// made and removed by the Primary.
+#include <cstring>
+
+#include "dsync_callbacks.h"
+#include "dsync_messages.h"
+#include "dsync_module.h"
+#include "dsync_node.h"
+
+GXPtr<GXDSyncNode> GXDSyncModule::NodeLookup(const char* path, bool) {
+  if (!path) return {};
+  std::lock_guard<std::mutex> hold(m_nodeTableMutex);
+  return GXPtr<GXDSyncNode>::Share(static_cast<GXDSyncNode*>(m_nodeTable.lookup(path)));
+}
+
+// The table keeps one reference; a node of that path already there is kept.
+HRESULT GXDSyncModule::InsertNode(GXDSyncNode* node) {
+  GXSerialOp* entry = GetOpNode(node->getPath());
+  {
+    std::lock_guard<std::mutex> hold(m_nodeTableMutex);
+    if (!m_nodeTable.lookup(node->getPath())) {
+      node->AddRef();
+      node->pathEntry = entry;
+      m_nodeTable.insert(node);
+      return GX_OK;
+    }
+  }
+  ReleaseOpNode(entry);
+  return GXE_NOTAVAILABLE;
+}
+
+GXPtr<GXDSyncNode> GXDSyncModule::TakeNodeOut(const char* path) {
+  GXPtr<GXDSyncNode> node;
+  {
+    std::lock_guard<std::mutex> hold(m_nodeTableMutex);
+    node = GXPtr<GXDSyncNode>::Adopt(static_cast<GXDSyncNode*>(m_nodeTable.remove(path)));
+  }
+  if (node) ReleaseOpNode(std::exchange(node->pathEntry, nullptr));
+  return node;
+}
+
+HRESULT GXDSyncModule::GetNode(const char* path, IGXDSyncNode** out) {
+  if (!out) return GXE_POINTER;
+  *out = nullptr;
+  GXPtr<GXDSyncNode> node = NodeLookup(path, false);
+  if (node) {
+    uint8_t gotRead = 0;
+    if (ReaderStart(path, node.get(), &gotRead) != GX_OK) return GXE_NOTAVAILABLE;
+    UpdateAccessTime(node.get());
+    RdrWrFinish(path, 0, 0);
+    *out = node.detach();
+    return GX_OK;
+  }
+  if (!LocalMode()) Debug("GetNode: couldn't find node in this cluster\n");
+  return GXE_NOTAVAILABLE;
+}
+
+HRESULT GXDSyncModule::CreateChildNode(const char* path, IGXValList* attrs, long timeout, uint16_t options,
+                                       IGXDSyncNode** out, const char* cbServiceName, unsigned long cbWhenFlag,
+                                       const GXDSyncRequester&) {
+  if (out) *out = nullptr;
+  if (!path) return GXE_POINTER;
+  if ((options & GXDSYNC_OPT_PERSISTENT) && (options & GXDSYNC_OPT_LOCAL)) return GXE_NOTAVAILABLE;
+  if (NodeLookup(path, true)) {
+    Debug("CreateChildNode: node already exists\n");
+    return GXE_NOTAVAILABLE;
+  }
+  std::string parentPath, name;
+  if (!GXDSyncSplitPath(path, &parentPath, &name) || std::strlen(path) > GXDSYNC_PATH_MAX) return GXE_NOTAVAILABLE;
+  GXPtr<GXDSyncNode> parent = NodeLookup(parentPath.c_str(), false);
+  const bool local = LocalMode();
+  if (!parent) {
+    Debug("CreateChildNode: Can't find parent(LOCAL)\n");
+    return GXE_NOTAVAILABLE;
+  }
+  if (parent->timeout != 0) {
+    Debug("CreateChildNode: Parent %s has a timeout\n", parentPath.c_str());
+    return GXE_NOTAVAILABLE;
+  }
+  {
+    GXDSyncOpHold entry(this, parentPath.c_str());
+    if (!entry) return GXE_NOTAVAILABLE;
+    std::lock_guard<std::recursive_mutex> hold(entry->lock);
+    if (parent->status & GXDSYNC_STATUS_DELETED) {
+      Debug("Error: Child can't be created; parent node has been deleted\n");
+      return GXE_NOTAVAILABLE;
+    }
+  }
+  const uint16_t parentType = parent->options & GXDSYNC_OPT_TYPEMASK;
+  const uint16_t childType = options & GXDSYNC_OPT_TYPEMASK;
+  if (parentType != childType &&
+      ((parentType == GXDSYNC_OPT_LOCAL && childType != GXDSYNC_OPT_LOCAL) ||
+       (parentType == GXDSYNC_OPT_CLUSTER && childType == GXDSYNC_OPT_DISTRIB))) {
+    Debug("ERROR!: Parent's and child's types don't match\n");
+    return GXE_NOTAVAILABLE;
+  }
+  if (!local && !(options & GXDSYNC_OPT_LOCAL)) {
+    Debug("CreateChildNode: %s is kept by the cluster\n", path);
+    return GXE_NOTAVAILABLE;
+  }
+
+  // Made here: the parent held by Lock, the child's path by a reader admission.
+  if (parent->Lock(1, nullptr, 0) != GX_OK) return GXE_NOTAVAILABLE;
+  uint8_t gotRead = 0;
+  if (ReaderStart(path, nullptr, &gotRead) != GX_OK) {
+    parent->Unlock(1, nullptr, 0);
+    return GXE_NOTAVAILABLE;
+  }
+  auto node = GXPtr<GXDSyncNode>::Adopt(new (std::nothrow) GXDSyncNode(this, path, attrs, options, Now()));
+  HRESULT hr = node ? GX_OK : GXE_OUTOFMEMORY;
+  if (node) {
+    parent->NodeLock().Lock(1);
+    node->status = GXDSYNC_STATUS_RDTOKEN | GXDSYNC_STATUS_WRTOKEN;
+    node->timeout = static_cast<int32_t>(timeout);
+    node->setCBServiceName(cbServiceName);
+    node->cbWhenFlag = static_cast<uint32_t>(cbWhenFlag);
+    hr = InsertNode(node.get());
+    if (hr == GX_OK) parent->AddChildName(name.c_str(), true);
+    parent->NodeLock().Unlock(1);
+  }
+  if (hr == GX_OK && timeout != 0) SetupTimeout(node.get());
+  RdrWrFinish(path, 0, 0);
+  parent->Unlock(1, nullptr, 0);
+  if (hr != GX_OK) return GXE_NOTAVAILABLE;
+  if (out) *out = node.detach();
+  return GX_OK;
+}
+
+HRESULT GXDSyncModule::RemoveNode(const char* path, GXDSyncNode* node, const GXDSyncRequester& from, bool timedOut) {
+  if (!path) return GXE_POINTER;
+  GXPtr<GXDSyncNode> held = node ? GXPtr<GXDSyncNode>::Share(node) : NodeLookup(path, true);
+  if (!held) return GXE_NOTAVAILABLE;
+  HRESULT hr = RemoveNodeFromTree(path, held.get(), from);
+  if (hr != GX_OK) return hr;
+  if (LocalMode() || OnPrimary() || (held->options & GXDSYNC_OPT_LOCAL)) {
+    const uint32_t when = held->cbWhenFlag;
+    if ((timedOut && (when & GXDSYNC_CB_WHEN_TIMEOUT)) || (!timedOut && (when & GXDSYNC_CB_WHEN_REMOVE)))
+      return m_callbacks ? m_callbacks->Invoke(held.get(), timedOut) : GXE_NOTAVAILABLE;
+  }
+  return GX_OK;
+}
+
+HRESULT GXDSyncModule::RemoveNodeFromTree(const char* path, GXDSyncNode* node, const GXDSyncRequester& from) {
+  if (!LocalMode() && !(node->options & GXDSYNC_OPT_LOCAL)) {
+    Debug("RemoveNode: %s is kept by the cluster\n", path);
+    return GXE_NOTAVAILABLE;
+  }
+  GXDSyncOpHold entry(this, path);
+  if (!entry) return GXE_NOTAVAILABLE;
+  {
+    node->NodeLock().Lock(0);
+    std::lock_guard<std::recursive_mutex> hold(entry->lock);
+    const bool deleted = (node->status & GXDSYNC_STATUS_DELETED) != 0;
+    const bool parent = node->ChildCount() > 0;
+    node->NodeLock().Unlock(0);
+    if (deleted) {
+      Debug("RemoveNode: Node %s is already deleted\n", path);
+      return GXE_NOTAVAILABLE;
+    }
+    if (parent) {
+      Debug("RemoveNode: Node %s, is not a leaf node\n", path);
+      return GXE_NOTAVAILABLE;
+    }
+  }
+  if (GetWrToken(path, node, GXDSYNC_TASK_REMVND, nullptr, from) != GX_OK) {
+    Debug("RemoveNode: can't get WRTOKEN for the node being deleted\n");
+    return GXE_NOTAVAILABLE;
+  }
+  // A creation that waited for the token may have added a child meanwhile.
+  node->NodeLock().Lock(1);
+  const bool parent = node->ChildCount() > 0;
+  node->NodeLock().Unlock(1);
+  if (parent) {
+    RdrWrFinish(path, 1, 0);
+    Debug("RemoveNode: Not a leaf node\n");
+    return GXE_NOTAVAILABLE;
+  }
+  {
+    GXPtr<IGXThread> self = CurrentThread();
+    std::lock_guard<std::recursive_mutex> hold(entry->lock);
+    node->status |= GXDSYNC_STATUS_STICKY;
+    node->stickyOwner = self;
+  }
+  return DoRemoveNode(path, node, from);
+}
+
+HRESULT GXDSyncModule::DoRemoveNode(const char* path, GXDSyncNode* node, const GXDSyncRequester& from) {
+  GXDSyncOpHold entry(this, path);
+  if (!entry) return GXE_NOTAVAILABLE;
+  {
+    std::lock_guard<std::recursive_mutex> hold(entry->lock);
+    const uint16_t needed = GXDSYNC_STATUS_WRTOKEN | GXDSYNC_STATUS_STICKY;
+    if ((node->status & needed) != needed) {
+      Debug("DoRemoveNode: lost WRTOKEN; this shouldn't happen\n");
+      node->status &= static_cast<uint16_t>(~GXDSYNC_STATUS_STICKY);
+      node->stickyOwner.reset();
+      RdrWrFinish(path, 1, 0);
+      return GXE_NOTAVAILABLE;
+    }
+    node->status = GXDSYNC_STATUS_DELETED;
+    node->stickyOwner.reset();
+  }
+  node->NodeLock().Lock(1);
+  node->ClearMembers();
+  node->NodeLock().Unlock(1);
+  TakeNodeOut(path);
+  RemoveTimeoutEntry(node);
+  {
+    std::lock_guard<std::recursive_mutex> hold(entry->lock);
+    ReleaseAllReqs(entry.get());
+  }
+  RdrWrFinish(path, 1, 0);
+  // Requests still waiting for the node find it deleted.
+  for (GXDSyncReqQNode& request : node->TakeRequests())
+    if (request.port == 0 && request.thread) request.thread->Post(0);
+  return RemoveChildName(path, from);
+}
+
+HRESULT GXDSyncModule::RemoveChildName(const char* childPath, const GXDSyncRequester& from) {
+  std::string parentPath, name;
+  if (!GXDSyncSplitPath(childPath, &parentPath, &name)) return GXE_NOTAVAILABLE;
+  GXPtr<GXDSyncNode> parent = NodeLookup(parentPath.c_str(), false);
+  if (!parent || GetWrToken(parentPath.c_str(), parent.get(), GXDSYNC_TASK_REMVCN, nullptr, from) != GX_OK) {
+    Debug("RemoveChildName: can't get WRTOKEN for the parent node\n");
+    return GXE_NOTAVAILABLE;
+  }
+  GXDSyncOpHold entry(this, parentPath.c_str());
+  GXPtr<IGXThread> self = CurrentThread();
+  GXPtr<IGXThread> before;
+  bool wasSticky;
+  {
+    std::lock_guard<std::recursive_mutex> hold(entry->lock);
+    wasSticky = (parent->status & GXDSYNC_STATUS_STICKY) != 0;
+    before = parent->stickyOwner;
+    parent->status |= GXDSYNC_STATUS_STICKY;
+    parent->stickyOwner = self;
+  }
+  parent->NodeLock().Lock(1);
+  parent->DeleteChildName(name.c_str());
+  parent->NodeLock().Unlock(1);
+  bool giveBack = false;
+  {
+    std::lock_guard<std::recursive_mutex> hold(entry->lock);
+    // A parent this thread already held by Lock stays held.
+    if (wasSticky) {
+      parent->stickyOwner = before;
+    } else {
+      parent->status &= static_cast<uint16_t>(~GXDSYNC_STATUS_STICKY);
+      parent->stickyOwner.reset();
+      giveBack = parent->returnWriteToken != 0;
+    }
+  }
+  if (giveBack) SendWrToken(parentPath.c_str());
+  RdrWrFinish(parentPath.c_str(), 1, 0);
+  return GX_OK;
+}
