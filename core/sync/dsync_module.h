@@ -100,7 +100,8 @@ class GXDSyncModule final : public GXModuleBase<IGXModuleDSync> {
   // Admissions and tokens.
   HRESULT ReaderStart(const char* path, GXDSyncNode* node, uint8_t* gotRead);
   HRESULT WriterStart(const char* path, GXDSyncNode* node, uint8_t* gotWrite, uint32_t intent, uint8_t high);
-  HRESULT RdrWrFinish(const char* path, uint32_t mode, uint8_t unlock);
+  // `node`, when the caller holds it, spares the look-up of the path's node.
+  HRESULT RdrWrFinish(const char* path, uint32_t mode, uint8_t unlock, GXDSyncNode* node = nullptr);
   HRESULT GetWrToken(const char* path, GXDSyncNode* node, uint32_t task, uint32_t* pending,
                      const GXDSyncRequester& from);
   HRESULT SendWrToken(const char* path);

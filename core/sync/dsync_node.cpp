@@ -164,29 +164,17 @@ void GXDSyncNode::SetMembers(GXDSyncAddr* first) {
   m_workSet = first;
 }
 
-bool GXDSyncNode::IsDeleted() {
-  GXDSyncOpHold entry(m_module, getPath());
-  if (!entry) return false;
-  std::lock_guard<std::recursive_mutex> hold(entry->lock);
-  return (status & GXDSYNC_STATUS_DELETED) != 0;
-}
+bool GXDSyncNode::IsDeleted() { return (status & GXDSYNC_STATUS_DELETED) != 0; }
 
 // Reading: admitted as a reader of the path, with a current copy. On
 // success the caller reads and ends with RdrWrFinish(path, 0, 0).
 HRESULT GXDSyncNode::ReadSection(bool* fetched, bool logFetch) {
   *fetched = false;
   const char* path = getPath();
-  GXDSyncOpHold entry(m_module, path);
-  if (!entry) return GXE_NOTAVAILABLE;
   uint8_t gotRead = 0;
   if (m_module->ReaderStart(path, this, &gotRead) != GX_OK) return GXE_NOTAVAILABLE;
-  bool current;
-  {
-    std::lock_guard<std::recursive_mutex> hold(entry->lock);
-    current = (status & GXDSYNC_STATUS_RDTOKEN) != 0;
-  }
-  if (current) return GX_OK;
-  m_module->RdrWrFinish(path, 0, 0);
+  if (status & GXDSYNC_STATUS_RDTOKEN) return GX_OK;
+  m_module->RdrWrFinish(path, 0, 0, this);
   uint16_t state = 0;
   HRESULT hr = m_module->GetData(path, this, &state, nullptr, 0, 0, nullptr, 0, nullptr);
   if (hr != GX_OK) {
@@ -210,7 +198,7 @@ HRESULT GXDSyncNode::GiveBackOnFailure() {
   }
   m_lock.Unlock(1);
   m_module->SendWrToken(path);
-  if (!m_module->OnPrimary()) m_module->RdrWrFinish(path, 1, 0);
+  if (!m_module->OnPrimary()) m_module->RdrWrFinish(path, 1, 0, this);
   return GX_OK;
 }
 
@@ -254,7 +242,7 @@ HRESULT GXDSyncNode::WriteSection(const char* what, Change change) {
     else
       m_module->SendWrToken(path);
   }
-  if (!m_module->OnPrimary()) m_module->RdrWrFinish(path, 1, 0);
+  if (!m_module->OnPrimary()) m_module->RdrWrFinish(path, 1, 0, this);
   return GX_OK;
 }
 
@@ -310,7 +298,7 @@ HRESULT GXDSyncNode::Unlock(unsigned long, uint8_t*, unsigned long) {
     else
       m_module->SendWrToken(path);
   }
-  m_module->RdrWrFinish(path, 1, 1);
+  m_module->RdrWrFinish(path, 1, 1, this);
   return GX_OK;
 }
 
@@ -370,7 +358,7 @@ HRESULT GXDSyncNode::GetData(const char* const* keys, IGXValList** out) {
     CopyValues(attrs.get(), copy.get(), "GetValByRef failed in GetData\n", "SetVal failed in GetData\n", &copied);
   }
   m_lock.Unlock(0);
-  m_module->RdrWrFinish(getPath(), 0, 0);
+  m_module->RdrWrFinish(getPath(), 0, 0, this);
   if (hr != GX_OK || !copied) return hr;
   if (!fetched) m_module->UpdateAccessTime(this);
   *out = copy.detach();
@@ -416,7 +404,7 @@ HRESULT GXDSyncNode::GetChildNodeByOrd(unsigned long ord, IGXDSyncNode** out) {
   const bool inRange = ord < m_children.Count();
   if (inRange) name = m_children.At(ord);
   m_lock.Unlock(0);
-  m_module->RdrWrFinish(getPath(), 0, 0);
+  m_module->RdrWrFinish(getPath(), 0, 0, this);
   if (!inRange) {
     m_module->Log(GXMSG_DSYNC_ORDINAL, GX_SEV_WARNING, "GXDSyncNode::NodeByOrd");
     return GXE_POINTER;
@@ -501,7 +489,7 @@ HRESULT GXDSyncNode::GetChildCount(unsigned long, unsigned long* out) {
     else *out = ChildCount();
   }
   m_lock.Unlock(0);
-  m_module->RdrWrFinish(getPath(), 0, 0);
+  m_module->RdrWrFinish(getPath(), 0, 0, this);
   return hr;
 }
 

@@ -114,5 +114,4 @@ class GXSerialOp final : public GXHashEl {
   uint8_t sticky = 0;              // a writer of intent 33 is admitted
   std::vector<GXDSyncWaiter> normal;  // in arrival order; short
   std::vector<GXDSyncWaiter> high;
-  GXPtr<IGXThread> owner;          // the thread that last entered
 };

@@ -105,7 +105,6 @@ HRESULT GXDSyncModule::ReaderStart(const char* path, GXDSyncNode* node, uint8_t*
   GXDSyncOpHold entry(this, path);
   if (!entry) return GXE_NOTAVAILABLE;
   GXPtr<GXDSyncNode> known = GXPtr<GXDSyncNode>::Share(node);
-  const GXPtr<IGXThread> self = CurrentThread();
   const bool local = LocalMode();
   std::unique_lock<std::recursive_mutex> held(entry->lock);
   for (;;) {
@@ -116,13 +115,13 @@ HRESULT GXDSyncModule::ReaderStart(const char* path, GXDSyncNode* node, uint8_t*
     }
     if (known && (known->status & GXDSYNC_STATUS_DELETED)) return GXE_NOTAVAILABLE;
     if (entry->rcnt == 0 && entry->wcnt == 0) break;
-    if (known && (known->status & GXDSYNC_STATUS_STICKY) && SameThread(self, known->stickyOwner)) return GX_OK;
+    if (known && (known->status & GXDSYNC_STATUS_STICKY) && SameThread(CurrentThread(), known->stickyOwner))
+      return GX_OK;
     if (Block(entry.get(), held, 0, false) != GX_OK) return GXE_NOTAVAILABLE;
   }
   if (local && known) known->status |= GXDSYNC_STATUS_RDTOKEN | GXDSYNC_STATUS_WRTOKEN;
   ++entry->rcnt;
   if (known && (known->status & GXDSYNC_STATUS_RDTOKEN)) *gotRead = 1;
-  entry->owner = self;
   return GX_OK;
 }
 
@@ -132,11 +131,12 @@ HRESULT GXDSyncModule::WriterStart(const char* path, GXDSyncNode* node, uint8_t*
   *gotWrite = 0;
   GXDSyncOpHold entry(this, path);
   if (!entry) return GXE_NOTAVAILABLE;
-  const GXPtr<IGXThread> self = CurrentThread();
   const bool local = LocalMode();
   std::unique_lock<std::recursive_mutex> held(entry->lock);
+  GXPtr<IGXThread> self;
   for (;;) {
     if (!node || (node->status & GXDSYNC_STATUS_DELETED)) return GXE_NOTAVAILABLE;
+    if (!self && (node->status & GXDSYNC_STATUS_STICKY)) self = CurrentThread();
     const bool owner = (node->status & GXDSYNC_STATUS_STICKY) && SameThread(self, node->stickyOwner);
     bool admit = false;
     if (entry->rcnt == 0 && entry->wcnt == 0) {
@@ -164,7 +164,6 @@ HRESULT GXDSyncModule::WriterStart(const char* path, GXDSyncNode* node, uint8_t*
       if (node->status & GXDSYNC_STATUS_WRTOKEN) *gotWrite = 1;
       ++entry->wcnt;
       if (intent == GXDSYNC_INTENT_STICKY) entry->sticky = 1;
-      entry->owner = self;
       return GX_OK;
     }
     if (owner) {
@@ -177,14 +176,13 @@ HRESULT GXDSyncModule::WriterStart(const char* path, GXDSyncNode* node, uint8_t*
   }
 }
 
-HRESULT GXDSyncModule::RdrWrFinish(const char* path, uint32_t mode, uint8_t unlock) {
+HRESULT GXDSyncModule::RdrWrFinish(const char* path, uint32_t mode, uint8_t unlock, GXDSyncNode* known) {
   GXDSyncOpHold entry(this, path);
   if (!entry) return GX_OK;
-  GXPtr<GXDSyncNode> node = NodeLookup(path, true);
-  const GXPtr<IGXThread> self = CurrentThread();
+  GXPtr<GXDSyncNode> node = known ? GXPtr<GXDSyncNode>::Share(known) : NodeLookup(path, true);
   std::lock_guard<std::recursive_mutex> held(entry->lock);
   if (node && (node->status & GXDSYNC_STATUS_STICKY)) {
-    if (SameThread(self, node->stickyOwner)) {
+    if (SameThread(CurrentThread(), node->stickyOwner)) {
       if (!unlock) return GX_OK;  // the sticky owner's inner sections are not counted
     } else {
       Debug("While Sticky write is held, a non-owner was let in(%s)\n", path);
@@ -207,14 +205,9 @@ HRESULT GXDSyncModule::GetWrToken(const char* path, GXDSyncNode* node, uint32_t,
     return GXE_POINTER;
   }
   if (!node) return GXE_NOTAVAILABLE;
-  {
-    GXDSyncOpHold entry(this, path);
-    if (!entry) return GXE_NOTAVAILABLE;
-    std::lock_guard<std::recursive_mutex> held(entry->lock);
-    if (node->status & GXDSYNC_STATUS_DELETED) {
-      Debug("GetWrToken: node found deleted\n");
-      return GXE_NOTAVAILABLE;
-    }
+  if (node->status & GXDSYNC_STATUS_DELETED) {
+    Debug("GetWrToken: node found deleted\n");
+    return GXE_NOTAVAILABLE;
   }
   if (LocalMode() || (node->options & GXDSYNC_OPT_LOCAL)) {
     uint8_t gotWrite = 0;
