@@ -217,6 +217,9 @@ GX_DEFINE_IID(IGXModuleMailbox, 0x3040);
 GX_DEFINE_IID(IGXMailbox, 0x3041);
 // 0x3060-0x306F: the load balancer's module (gx/loadb.h).
 GX_DEFINE_IID(IGXModuleLoadB, 0x3060);
+// 0x3080-0x308F: group messaging (gx/gms.h).
+GX_DEFINE_IID(IGXModuleGMS, 0x3080);
+GX_DEFINE_IID(IGXGMSGroup, 0x3081);
 // 0x3800-0x3FFF: interface compiler object model, Java bridges.
 // 0x3800-0x380F: native objects with a Java twin (gx/java_wrapper.h).
 GX_DEFINE_IID(IGXJavaWrapper, 0x3800);

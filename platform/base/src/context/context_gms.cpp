@@ -1,0 +1,42 @@
+// The group messaging settings of the server instance, and the join of its
+// group "TES", as the load balancer and the administration server use them.
+#include <string>
+
+#include "gx/context_functions.h"
+#include "gx/engine_identity.h"
+#include "gx/gds.h"
+#include "gx/gms.h"
+#include "gx/iids.h"
+#include "gx/ptr.h"
+
+HRESULT GXGetGMSGroupRegKeyCTX(IGXContext* context, const char* group, IGXGDSKey** out) {
+  if (!group || !out) return GXE_POINTER;
+  *out = nullptr;
+  GXPtr<IGXGDSKey> instance = GXPtr<IGXGDSKey>::Adopt(GXGDSCurrent(context));
+  if (!instance) return GXE_NOTAVAILABLE;
+  const std::string path = std::string(GX_GMS_SETTINGS) + "\\" + group;
+  if (instance->CreateSubKey(path.c_str(), nullptr, 0, out) != GX_OK || !*out) return GXE_NOTAVAILABLE;
+  return GX_OK;
+}
+
+HRESULT GXJoinTESGMSGroup(IGXContext* context, IGXGMSGroup** out) {
+  if (!out) return GXE_POINTER;
+  *out = nullptr;
+  GXPtr<IGXModuleGMS> gms;
+  if (HRESULT hr = GXContextGetObject(context, GX_MODULEGMS_NAME, IID_IGXModuleGMS, gms.put_void()); hr != GX_OK)
+    return hr;
+  GXPtr<IGXGDSKey> key;
+  if (HRESULT hr = GXGetGMSGroupRegKeyCTX(context, "TES", key.put()); hr != GX_OK) return hr;
+  char text[64] = "";
+  unsigned long type = 0, size = sizeof text;
+  if (key->GetValue("MulticastAddress", &type, text, &size) != GX_OK || type != GX_GDS_TYPE_TEXT)
+    return GXE_NOTAVAILABLE;
+  auto number = [&](const char* name) {
+    uint32_t value = 0;
+    unsigned long t = 0, s = sizeof value;
+    return key->GetValue(name, &t, &value, &s) == GX_OK && t == GX_GDS_TYPE_NUMBER ? value : 0u;
+  };
+  const uint32_t address = GXHostStringToINET(text);
+  return gms->JoinGMSGroup("TES", address, number("MulticastPort"), number("UnicastPort"), 0, 0,
+                           GXGetThisEngineHost(), GXGetThisEnginePort(), out);
+}
