@@ -20,6 +20,7 @@
 #include <thread>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -64,8 +65,12 @@ class Cluster {
   // `count` engines, each running `modules` with the settings `numbers`
   // and the environment `environment`; the configuration lists this
   // process as one more engine (the ClusterPeer's entry), after them.
+  // `adjust` may change each engine's spec before it is written (its
+  // instance, its front door); `more` is added to every engine's
+  // configuration (EngineSet).
   Cluster(size_t count, const std::vector<std::string>& modules, const std::vector<EngineSpec::Number>& numbers = {},
-          const std::vector<std::string>& environment = {})
+          const std::vector<std::string>& environment = {},
+          const std::function<void(size_t, EngineSpec&)>& adjust = nullptr, const std::string& more = "")
       : m_count(count) {
     std::vector<EngineSpec> specs;
     for (size_t n = 0; n < count; ++n) {
@@ -74,12 +79,13 @@ class Cluster {
       spec.launcher = {"ip", "netns", "exec", Namespace(n)};
       spec.numbers = numbers;
       spec.environment = environment;
+      if (adjust) adjust(n, spec);
       specs.push_back(spec);
     }
     EngineSpec peer{3000, kClusterPort, 0, {}, false};
     peer.host = kPeerHost;
     specs.push_back(peer);
-    m_engines = std::make_unique<EngineSet>(specs);
+    m_engines = std::make_unique<EngineSet>(specs, EngineSet::RandomKey(), more);
     for (size_t n = 0; n < count; ++n) MakeNamespace(n);
   }
   ~Cluster() {

@@ -48,6 +48,7 @@ struct EngineSpec {
     uint32_t value;
   };
   std::vector<Number> numbers{};  // more settings of this engine
+  std::string logLevel = "";      // ENGINE\LogLevel (INFO, WARNING, ERROR); empty: the default
 };
 
 // The result cache goes before the step module, whose HTTP and peer step
@@ -163,11 +164,15 @@ class EngineSet {
           .Number("Port", s.port)
           .Number("ID", s.id);
       if (s.host != "127.0.0.1") conf.Text("Address", s.host);
-      if (s.httpPort) conf.Key(instance + "\\ENG\\" + std::to_string(n) + "\\HTTP").Number("Port", s.httpPort);
+      if (s.httpPort) {
+        conf.Key(instance + "\\ENG\\" + std::to_string(n) + "\\HTTP").Number("Port", s.httpPort);
+        if (s.host != "127.0.0.1") conf.Text("Address", s.host);  // where the others send its clients
+      }
     }
     const EngineSpec& me = m_specs[self];
     const std::string instance = std::string(kServerRoot) + InstanceOf(self);
     conf.Key(instance + "\\HTTP").Number("Port", me.httpPort).Number("Sticky", me.sticky ? 1 : 0);
+    if (me.host != "127.0.0.1") conf.Text("Address", me.host);  // the front door on the engine's own address
     if (me.replyTimeoutSeconds > 0)
       conf.Key(instance + "\\REQP").Number("ReplyTimeoutSeconds", static_cast<uint32_t>(me.replyTimeoutSeconds));
     for (const EngineSpec::Number& setting : me.numbers)
@@ -176,6 +181,7 @@ class EngineSet {
         .Text("LogFile", Log(self))
         .Text("LibraryDir", GX_TEST_LIB_DIR)
         .Text("ModuleRegistry", GX_MODULE_REGISTRY_FILE);
+    if (!me.logLevel.empty()) conf.Text("LogLevel", me.logLevel);
     conf.Key(instance + "\\MODULES");
     for (size_t i = 0; i < me.modules.size(); ++i) conf.Text(std::to_string(i + 1), me.modules[i]);
     for (auto [id, name] : {std::pair{kEngineNumberText, "EngineNumber"}, std::pair{kEngineFailsText, "EngineFails"},

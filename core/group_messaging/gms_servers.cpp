@@ -21,21 +21,21 @@ ServerEntry* ServerTable::Add(const ServerEntry& entry) {
 bool ServerTable::TakeSendTime(uint32_t host, uint16_t port, uint64_t sendMs, uint64_t digestWord) {
   std::lock_guard<std::mutex> hold(m_mutex);
   const uint64_t key = ServerKey(host, port);
-  auto it = m_newest.find(key);
   try {
-    if (it == m_newest.end()) {
-      if (m_newest.size() >= kMaxSenders) return false;
-      it = m_newest.emplace(key, Newest{}).first;
-      it->second.sendMs = sendMs;
+    auto it = m_newestMs.find(key);
+    if (it == m_newestMs.end()) {
+      if (m_newestMs.size() >= kMaxSenders) return false;
+    } else if (sendMs < it->second) {
+      return false;
     }
-    Newest& n = it->second;
-    if (sendMs < n.sendMs) return false;
-    if (sendMs > n.sendMs) {
-      n.sendMs = sendMs;
-      n.digests.clear();
+    if (!m_recent.insert(digestWord).second) return false;
+    m_recentOrder.push_back(digestWord);
+    if (m_recentOrder.size() > kMaxRecent) {
+      m_recent.erase(m_recentOrder.front());
+      m_recentOrder.pop_front();
     }
-    if (n.digests.size() >= kMaxPerMillisecond) return false;
-    return n.digests.insert(digestWord).second;
+    m_newestMs[key] = sendMs;
+    return true;
   } catch (const std::bad_alloc&) {
     return false;
   }

@@ -1,8 +1,9 @@
 // The servers a group member has heard from or found in its configuration,
-// and per sender the send time of its newest proven datagram with the
-// digests seen at that time (so that a datagram recorded on the network and
-// sent again is refused, while a sender may send many datagrams within one
-// millisecond).
+// and what refuses a datagram recorded on the network and sent again: per
+// sender the send time of its newest proven datagram (older ones are
+// refused), and the digests of the last kMaxRecent proven datagrams of any
+// sender (the same datagram again is refused, also when it comes from
+// another address; a sender may send many datagrams within one millisecond).
 //
 // Servers are keyed by host << 16 | port (48 bits). Entries are never taken
 // out (a server that leaves only loses its availability), so the insertion
@@ -11,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <unordered_map>
 #include <unordered_set>
@@ -20,7 +22,7 @@ namespace gx::gms {
 
 inline constexpr size_t kMaxServers = 4096;
 inline constexpr size_t kMaxSenders = 4096;
-inline constexpr size_t kMaxPerMillisecond = 1024;  // datagrams of one sender taken in one millisecond
+inline constexpr size_t kMaxRecent = 65536;
 
 struct ServerEntry {
   uint32_t host = 0;
@@ -39,7 +41,8 @@ class ServerTable {
   enum class Heard { kKnown, kLearnt, kNotTaken };
 
   // Records a proven datagram by its send time and digest: false when it is
-  // older than the sender's newest, was seen before, or the tables are full.
+  // older than the sender's newest, was seen before, or the sender table is
+  // full.
   bool TakeSendTime(uint32_t host, uint16_t port, uint64_t sendMs, uint64_t digestWord);
   // A datagram from the server: known ones become available, unknown ones
   // (port not 0) are learnt with state 3.
@@ -61,11 +64,9 @@ class ServerTable {
   mutable std::mutex m_mutex;
   std::vector<ServerEntry> m_entries;
   std::unordered_map<uint64_t, size_t> m_index;
-  struct Newest {
-    uint64_t sendMs = 0;
-    std::unordered_set<uint64_t> digests;  // of the datagrams sent at sendMs
-  };
-  std::unordered_map<uint64_t, Newest> m_newest;
+  std::unordered_map<uint64_t, uint64_t> m_newestMs;  // by sender
+  std::unordered_set<uint64_t> m_recent;              // digests taken
+  std::deque<uint64_t> m_recentOrder;                 // the same, oldest first
 };
 
 }  // namespace gx::gms

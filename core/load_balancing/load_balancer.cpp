@@ -67,6 +67,7 @@ GXLoadB::GXLoadB() {
 }
 
 GXLoadB::~GXLoadB() {
+  StopDaemon();
   if (m_admin) {
     m_admin->DetachOwner();
     m_admin->Release();
@@ -85,6 +86,7 @@ HRESULT GXLoadB::QueryInterface(const GUID& iid, void** out) {
   else if (iid == IID_IGXEventLogClient) found = &m_elc;
   else if (iid == IID_IGXEventMgrClient) found = &m_emc;
   else if (iid == IID_IGXConnMgrClient) found = &m_cc;
+  else if (iid == IID_IGXProt) found = &m_prot;
   if (!found) return GXE_CF_NOINTERFACE;
   found->AddRef();
   *out = found;
@@ -140,10 +142,18 @@ HRESULT GXLoadB::Initialize() {
   std::lock_guard<std::mutex> hold(m_initMutex);
   m_settings.maxHops = 0;
   m_settings.ReadFactors(context.get(), m_log);
-  LoadAgentDB();  // a failure leaves the table empty; Initialize goes on
+  std::string proc = "/proc";
+  GXGDSCurrentHierGetText(context.get(), GXLOADB_PATH, "ProcDirectory", &proc);
+  if (proc != m_statsRoot) {
+    m_statsRoot = proc;
+    SetStatsRoot(proc);
+  }
+  LoadServerDB();  // failures do not stop Initialize
+  LoadAgentDB();
   m_lastUpdate = static_cast<uint32_t>(std::time(nullptr));
   m_settings.maxHops = m_settings.agentMaxHop.load();
   m_settings.ReadSwitches(context.get());
+  StartDaemon();
   return GX_OK;
 }
 
@@ -266,20 +276,33 @@ HRESULT GXLoadB::AddServerInfo(unsigned long host, unsigned short port, IGXObjec
     m_log.Write(GXMSG_LOADB_SERVERFIGURES, GX_SEV_INFO, static_cast<long>(host), port, figures.execReqs,
                 figures.cpuFree, figures.diskOps, figures.memPaging);
   const uint32_t h = static_cast<uint32_t>(host);
-  const bool stored = m_servers.Edit([&](GXLoadBServerTable::Editor& e) {
+  int64_t diff = 0;
+  GXLoadBServerDB* stored = m_servers.Edit([&](GXLoadBServerTable::Editor& e) {
     GXLoadBServerDB* server = e.FindOrCreate(h, port);
-    if (!server) return false;
+    if (!server) return server;
     e.Unlink(server);
     Announce(server);
+    diff = GXLoadDiff(server->Figures(), figures, m_settings.weights);
     server->StoreFigures(figures);
     e.InsertInList(server);
-    return true;
+    return server;
   });
   if (!stored) {
     m_log.Write(GXMSG_LOADB_NOSERVERMEM, GX_SEV_WARNING, "AddServerInfo");
     return GXE_CF_FAIL;
   }
+  // The server's place in each of its components changes with its load as
+  // well: a server that runs none of this server's components never sends
+  // component figures here, so its entries would keep their first order.
+  if (diff < -10 || diff > 10) ReinsertEntries(stored);
   return GX_OK;
+}
+
+void GXLoadB::ReinsertEntries(GXLoadBServerDB* server) {
+  // The server's lock, then each component's: the order every path that
+  // holds both takes.
+  std::lock_guard<std::mutex> hold(server->lock);
+  for (RAVovevData* entry : server->entries) entry->agent->Reinsert(entry, m_settings.weights, m_log);
 }
 
 HRESULT GXLoadB::ReadReport(const GUID& id, IGXValList* list, uint32_t host, uint16_t port, GXLoadBAgentDB& record,

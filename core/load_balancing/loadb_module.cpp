@@ -3,6 +3,8 @@
 #include "gx/connmgr.h"
 #include "gx/context_functions.h"
 #include "gx/gds.h"
+#include "gx/gms.h"
+#include "gx/protmgr.h"
 #include "gx/iids.h"
 #include "load_balancer.h"
 
@@ -35,10 +37,26 @@ HRESULT GXLoadBModule::Start(IGXContext* context) {
   balancer->UseMsgDB(MsgDB());
   balancer->SetContext(context);
 
+  // The group of the server instance; without it the balancer knows only
+  // this server and exchanges nothing.
+  GXPtr<IGXGMSGroup> group;
+  if (HRESULT hr = GXJoinTESGMSGroup(context, group.put()); hr != GX_OK)
+    balancer->Log().Write(GXMSG_LOADB_NOGROUP, GX_SEV_WARNING, "TES", static_cast<long>(hr));
+  else
+    balancer->SetGroup(group.get());
+
   GXPtr<IGXModuleGDS> gds;
   if (GXContextGetObject(context, "IID_IGXModuleGDS", IID_IGXModuleGDS, gds.put_void()) == GX_OK)
     balancer->SetConfiguration(gds.get());
   balancer->ConstructorInit();
+
+  GXPtr<IGXProtMgr> protocols;
+  if (GXContextGetObject(context, "IID_IGXProtMgr", IID_IGXProtMgr, protocols.put_void()) == GX_OK) {
+    GXPtr<IGXProt> face;
+    unsigned long cookie = 0;
+    if (balancer->QueryInterface(IID_IGXProt, face.put_void()) == GX_OK)
+      protocols->AddProt(face.get(), 5, 0, 0, &cookie);
+  }
   std::lock_guard<std::mutex> hold(m_mutex);
   m_balancer = balancer;
   return GX_OK;
@@ -52,5 +70,9 @@ void GXLoadBModule::Stop() {
   }
   // The context holds the balancer under its name; the balancer lets the
   // context go, so neither keeps the other.
-  if (balancer) balancer->SetContext(nullptr);
+  if (balancer) {
+    balancer->StopDaemon();
+    balancer->SetGroup(nullptr);
+    balancer->SetContext(nullptr);
+  }
 }

@@ -4,7 +4,7 @@ alone: it builds, proves and reads datagrams, and probes the echo.
 
   gms_peer.py sum MASK TYPE [PAYLOAD_HEX]
   gms_peer.py send KEYFILE HOST PORT OWNPORT MASK TYPE PAYLOAD_HEX [options]
-      --bad-sum --no-digest --age SECONDS --repeat N --from HOST
+      --bad-sum --no-digest --age SECONDS --repeat N --from HOST --also-from HOST
   gms_peer.py recv KEYFILE HOST PORT TIMEOUT [--group ADDRESS --interface ADDRESS]
       prints "mask type ownport payload_hex" of the first datagram that is
       summed and proven
@@ -60,6 +60,10 @@ def main(argv):
             s.setsockopt(socket.IPPROTO_IP, socket.IP_MULTICAST_IF, socket.inet_aton(source))
         for _ in range(repeat):
             s.sendto(data, (host, port))
+        if "--also-from" in opts:
+            other = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+            other.bind((opts[opts.index("--also-from") + 1], 0))
+            other.sendto(data, (host, port))
         return 0
     if cmd == "recv":
         key = open(argv[2], "rb").read()

@@ -46,12 +46,13 @@ TEST_F(GroupTest, DropsWhatIsNotProvenAndNew) {
       {"a wrong key", "", true, 1, 0},
       {"sent a minute ago", "--age 60", false, 1, 0},
       {"sent twice: the second is a replay", "--repeat 2", false, 1, 0},
+      {"sent again from another address", "--also-from 127.0.0.3", false, 1, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     world.log->Clear();
     PeerSend(7100, 4, kServerType, "aabb", c.options, c.otherKey ? world.otherKeyFile : "");
-    const size_t accepted = c.options == "--repeat 2" ? 1 : 0;
+    const size_t accepted = c.options == "--repeat 2" || c.options.rfind("--also-from", 0) == 0 ? 1 : 0;
     ASSERT_TRUE(WaitFor([&] {
       return world.Logged(GXMSG_GMS_UNPROVEN) >= c.unproven && world.Logged(GXMSG_GMS_CHECKSUM) >= c.badSum;
     }));
@@ -197,6 +198,7 @@ TEST_F(GroupTest, EchoAndJoins) {
 }
 
 TEST(GroupMulticastTest, OwnDatagramsComeBackAndAreDropped) {
+  // Run by ctest as gms_group_multicast_test, inside tests/netns_run.
   if (std::string why = MulticastRefused(); !why.empty()) GTEST_SKIP() << why;
   GMSWorld world;
   const uint16_t mport = FreeUdpPort();

@@ -78,3 +78,4 @@ inline constexpr char GX_LOADB_CPUFREE[] = "GXServCPUFreeTime";    // u32 percen
 inline constexpr char GX_LOADB_DISKOPS[] = "GXServDiskOps";        // u32 per second
 inline constexpr char GX_LOADB_MEMTHRASH[] = "GXServMemThrash";    // u32 pages per second
 inline constexpr char GX_LOADB_ENABLE[] = "GXServerEnable";        // u32
+inline constexpr char GX_LOADB_CLASSID[] = "RAVovev";              // class id: the component

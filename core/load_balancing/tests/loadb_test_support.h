@@ -140,6 +140,13 @@ struct Balancer {
   GXPtr<IGXModuleGDS> gds;
 };
 
+// The ports of the server table, most loaded first.
+inline std::vector<uint16_t> ServerPortsOf(Balancer& b) {
+  std::vector<uint16_t> ports;
+  for (GXLoadBServerDB* s : b.lb->Servers().InOrder()) ports.push_back(s->port);
+  return ports;
+}
+
 // A value list of u32 values (GXPort as u16, RAVovevCached as boolean).
 inline GXPtr<IGXValList> Report(std::initializer_list<std::pair<const char*, uint32_t>> values) {
   auto list = GXPtr<IGXValList>::Adopt(GXCreateValList());
