@@ -84,10 +84,14 @@ TEST(ProtEnginesTest, KindsFlowBothWaysAndKillingThePeerTellsKindEightOncePerCon
   ASSERT_EQ(chmod(keyFile.c_str(), 0600), 0);
 
   const uint16_t portOfB = FreePort(), portOfA = FreePort();
-  Engine b(keyFile, portOfB, portOfA, false);
-  ASSERT_TRUE(b.Listening()) << b.Dump();
+  // A sends from its module's Init, which runs before A's own listener opens;
+  // a connection made before that names no engine in its hello. A starts
+  // first, so its sends wait (retrying) until B listens, long after A's
+  // listener opened.
   Engine a(keyFile, portOfA, portOfB, true);
   ASSERT_TRUE(a.Listening()) << a.Dump();
+  Engine b(keyFile, portOfB, portOfA, false);
+  ASSERT_TRUE(b.Listening()) << b.Dump();
 
   // B takes each kind from A, in order, past the kind nobody registered.
   ASSERT_TRUE(WaitFor([&] { return b.Traced("4 ping:2"); }, kGenerousWait)) << b.Dump() << a.Dump();
