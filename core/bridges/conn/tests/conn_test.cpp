@@ -24,14 +24,6 @@ class ConnFromJava : public ::testing::Test, protected GXJavaCalls {
  protected:
   void SetUp() override { StartJava(); }
   void TearDown() override { EndJava(); }
-  jbyteArray Bytes(const std::string& s) {
-    jbyteArray a = Env()->NewByteArray(static_cast<jsize>(s.size()));
-    Env()->SetByteArrayRegion(a, 0, static_cast<jsize>(s.size()), reinterpret_cast<const jbyte*>(s.data()));
-    return a;
-  }
-  jint IntField(jobject o, const char* name) {
-    return Env()->GetIntField(o, Env()->GetFieldID(Env()->GetObjectClass(o), name, "I"));
-  }
   HObject* ObjectField(jobject o, const char* name, const char* sig) {
     return Keep(GXJvmHandle<HObject>(Env()->GetObjectField(o, Env()->GetFieldID(Env()->GetObjectClass(o), name, sig))));
   }

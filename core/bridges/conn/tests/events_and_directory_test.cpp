@@ -25,14 +25,6 @@ class EventsAndDirectory : public ::testing::Test, protected GXJavaCalls {
  protected:
   void SetUp() override { StartJava(); }
   void TearDown() override { EndJava(); }
-  jbyteArray Bytes(const std::string& s) {
-    jbyteArray a = Env()->NewByteArray(static_cast<jsize>(s.size()));
-    Env()->SetByteArrayRegion(a, 0, static_cast<jsize>(s.size()), reinterpret_cast<const jbyte*>(s.data()));
-    return a;
-  }
-  jint IntField(jobject o, const char* name) {
-    return Env()->GetIntField(o, Env()->GetFieldID(Env()->GetObjectClass(o), name, "I"));
-  }
   std::string BytesField(jobject o, const char* name) {
     auto a = static_cast<jbyteArray>(Env()->GetObjectField(o, Env()->GetFieldID(Env()->GetObjectClass(o), name, "[B")));
     if (!a) return "(null)";

@@ -48,6 +48,16 @@ class GXJavaCalls {
   jint Int(HObject* o, const char* m, const char* sig, A... a) {
     return static_cast<jint>(execute_java_dynamic_method(m_ee, o, m, sig, a...));
   }
+  // A Java byte[] of the bytes of `s`.
+  jbyteArray Bytes(const std::string& s) {
+    jbyteArray a = Env()->NewByteArray(static_cast<jsize>(s.size()));
+    Env()->SetByteArrayRegion(a, 0, static_cast<jsize>(s.size()), reinterpret_cast<const jbyte*>(s.data()));
+    return a;
+  }
+  // An int field of a Java object, by name.
+  jint IntField(jobject o, const char* name) {
+    return Env()->GetIntField(o, Env()->GetFieldID(Env()->GetObjectClass(o), name, "I"));
+  }
   // A Java string as UTF-8, "(null)" for none.
   std::string Str(HObject* s) {
     if (!s) return "(null)";

@@ -6,10 +6,20 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "counting_object.h"
 #include "gxjb_test_vm.h"
+
+// A class of a sweep, named below its package prefix, with the number of its
+// natives and of those that answer a result code (0x8024000D here).
+struct SweepClass {
+  const char* name;
+  int natives;
+  int codes;
+};
 
 class NativeSweepTest : public BridgeTest {
  protected:
@@ -39,5 +49,22 @@ class NativeSweepTest : public BridgeTest {
       EXPECT_TRUE(answer == "null" || answer == "false" || answer == "0" || answer == "0.0") << cls << "." << line;
     }
     EXPECT_EQ(codeAnswers, codes) << cls;
+  }
+  // Sweeps each class (`prefix` + name, in slash form) on an object that
+  // holds no pointer and on one whose object answers none of its package's
+  // interfaces; every lookup on the second gives its reference back.
+  void SweepClasses(const char* prefix, std::span<const SweepClass> classes, const std::set<std::string>& allowed = {}) {
+    CountingObject plain;
+    for (const SweepClass& c : classes) {
+      const std::string name = std::string(prefix) + c.name;
+      HObject* empty = GXJavaConstructor(name.c_str());
+      ASSERT_NE(empty, nullptr) << name;
+      CheckSweep(c.name, empty, c.natives, c.codes, allowed);
+      HObject* other = GXJavaConstructorCOM(name.c_str(), &plain);
+      ASSERT_NE(other, nullptr) << name;
+      CheckSweep(c.name, other, c.natives, c.codes, allowed);
+      execute_java_dynamic_method(m_ee, other, "COMClear", "()I");
+    }
+    EXPECT_EQ(plain.refs, 1) << "every lookup gave its reference back";
   }
 };

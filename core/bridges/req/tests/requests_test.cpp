@@ -41,9 +41,6 @@ class RequestsFromJava : public ::testing::Test, protected GXJavaCalls {
                "Lcom/tavoware/types/COM;II)Lcom/tavoware/req/RequestAdmin;",
                classId, a, 0, nullptr, nullptr, nullptr, nullptr, 0, 0);
   }
-  jint IntField(jobject o, const char* name) {
-    return Env()->GetIntField(o, Env()->GetFieldID(Env()->GetObjectClass(o), name, "I"));
-  }
 
   ConfigFile config;
   TestContext ctx;

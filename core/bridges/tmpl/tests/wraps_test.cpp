@@ -28,7 +28,6 @@ class JavaTemplateData : public ::testing::Test, protected GXJavaCalls {
   GXPtr<I> Face(HObject* o, const GUID& iid) {
     return GXPtr<I>::Adopt(static_cast<I*>(GXJavaGetInterface(GXJvmHandle<Hcom_tavoware_types_COM>(o), iid)));
   }
-  jint Field(HObject* o, const char* name) { return Env()->GetIntField(o, Env()->GetFieldID(Env()->GetObjectClass(o), name, "I")); }
   void SetFail(HObject* o, const char* method) {
     Env()->SetObjectField(o, Env()->GetFieldID(Env()->GetObjectClass(o), "fail", "Ljava/lang/String;"), S(method));
   }
@@ -57,7 +56,7 @@ TEST_F(JavaTemplateData, ATileOfJavaRowsFromAThreadTheVmDidNotMake) {
   std::thread([&] { got = tmpltest::Render(page.get(), map.get(), data.get()); }).join();
   EXPECT_EQ(got.result, GX_OK);
   EXPECT_EQ(got.text, Expected(100));
-  EXPECT_EQ(Field(rows, "row"), 100);
+  EXPECT_EQ(IntField(rows, "row"), 100);
 }
 
 TEST_F(JavaTemplateData, JavaExceptionsAreTakenAndNothingStaysPending) {
@@ -117,7 +116,7 @@ TEST_F(JavaTemplateData, NullPointersEmptyNamesAndAnObjectThatIsGone) {
   EXPECT_EQ(map->Get("title", nullptr, nullptr, nullptr), GXE_POINTER);
   EXPECT_EQ(map->Get("", nullptr, nullptr, value.put()), GX_OK);
   EXPECT_EQ(map->Get(nullptr, nullptr, nullptr, value.put()), GX_OK);
-  EXPECT_EQ(Field(names, "calls"), 0) << "an empty name calls no Java";
+  EXPECT_EQ(IntField(names, "calls"), 0) << "an empty name calls no Java";
   EXPECT_EQ(map->Get("title", nullptr, nullptr, value.put()), GX_OK);
   ASSERT_TRUE(value);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(value->GetAddress()), value->GetSize()), "Accounts");
