@@ -136,16 +136,40 @@ __attribute__((noinline)) inline long ReadAllFrontend(IGXDataConn* conn, IGXQuer
 }
 
 
-// The passes of the ODBC driver on the same file.
-inline void RunOdbcFetch(benchmark::State& state, FetchBench& f) {
-  auto rowProps = RowProps(state.range(0), state.range(1) != 0);
+// The timed passes over the front end's connection `conn`; false (the
+// benchmark marked) when one fails.
+inline bool RunFetchPasses(benchmark::State& state, IGXDataConn* conn, IGXQuery* query, IGXValList* rowProps) {
   for (auto _ : state) {
-    const long rows = ReadAllFrontend(f.odbcConn.get(), f.query.get(), rowProps.get());
+    const long rows = ReadAllFrontend(conn, query, rowProps);
     if (rows != kFetchRows) {
       state.SkipWithError(rows < 0 ? "ExecuteQuery failed" : "row count");
-      return;
+      return false;
     }
   }
   state.counters["peak_rss_kb"] = PeakRssKb();
   state.SetItemsProcessed(state.iterations() * kFetchRows);
+  return true;
+}
+
+// The passes of the ODBC driver on the same file.
+inline void RunOdbcFetch(benchmark::State& state, FetchBench& f) {
+  auto rowProps = RowProps(state.range(0), state.range(1) != 0);
+  RunFetchPasses(state, f.odbcConn.get(), f.query.get(), rowProps.get());
+}
+
+// The passes of a classic driver through the front end's connection `conn`,
+// and the bytes of the row buffer of one result set of the same settings
+// (ResultSet::BufferBytes) read to its end on a connection of its own.
+template <class ResultSet>
+void RunDriverFetch(benchmark::State& state, FetchBench& f, IGXModuleData* module, unsigned long driver,
+                    IGXValList* props, IGXDataConn* conn) {
+  auto rowProps = RowProps(state.range(0), state.range(1) != 0);
+  if (!RunFetchPasses(state, conn, f.query.get(), rowProps.get())) return;
+  GXPtr<IGXDataConn> physical;
+  GXPtr<IGXResultSet> probe;
+  module->CreateConn(0, driver, props, physical.put());
+  if (!physical || physical->ExecuteQuery(0, f.query.get(), nullptr, rowProps.get(), probe.put()) != GX_OK) return;
+  while (probe->FetchNext() == GX_OK) {
+  }
+  state.counters["buffer_bytes"] = static_cast<double>(static_cast<ResultSet*>(probe.get())->BufferBytes());
 }

@@ -109,31 +109,9 @@ __attribute__((noinline)) long ReadAllRaw(lda_def* lda, int fetchSize) {
   return rows;
 }
 
-// The row buffer of one result set of these settings, read to its end.
-unsigned long OracleBufferBytes(IGXValList* rowProps) {
-  Fixture& f = F();
-  GXPtr<IGXDataConn> physical;
-  GXPtr<IGXResultSet> probe;
-  f.oracle->CreateConn(0, 16, f.oracleProps.get(), physical.put());
-  if (!physical || physical->ExecuteQuery(0, f.query.get(), nullptr, rowProps, probe.put()) != GX_OK) return 0;
-  while (probe->FetchNext() == GX_OK) {
-  }
-  return static_cast<unsigned long>(static_cast<GXDSORCLResultSet*>(probe.get())->BufferBytes());
-}
-
 void BM_FetchOracle(benchmark::State& state) {
   Fixture& f = F();
-  auto rowProps = RowProps(state.range(0), state.range(1) != 0);
-  for (auto _ : state) {
-    const long rows = ReadAllFrontend(f.oracleConn.get(), f.query.get(), rowProps.get());
-    if (rows != kRows) {
-      state.SkipWithError(rows < 0 ? "ExecuteQuery failed" : "row count");
-      return;
-    }
-  }
-  state.counters["buffer_bytes"] = static_cast<double>(OracleBufferBytes(rowProps.get()));
-  state.counters["peak_rss_kb"] = PeakRssKb();
-  state.SetItemsProcessed(state.iterations() * kRows);
+  RunDriverFetch<GXDSORCLResultSet>(state, f, f.oracle.get(), 16, f.oracleProps.get(), f.oracleConn.get());
 }
 BENCHMARK(BM_FetchOracle)->Name("BM_Fetch/oracle")->ArgsProduct({{1, 25, 100}, {0, 1}})->Unit(benchmark::kMillisecond);
 

@@ -121,31 +121,9 @@ __attribute__((noinline)) long ReadAllRaw(CS_CONTEXT* context, CS_CONNECTION* co
   return rows;
 }
 
-// The row buffer of one result set of these settings, read to its end.
-unsigned long SybaseBufferBytes(IGXValList* rowProps) {
-  Fixture& f = F();
-  GXPtr<IGXDataConn> physical;
-  GXPtr<IGXResultSet> probe;
-  f.sybase->CreateConn(0, 32, f.sybaseProps.get(), physical.put());
-  if (!physical || physical->ExecuteQuery(0, f.query.get(), nullptr, rowProps, probe.put()) != GX_OK) return 0;
-  while (probe->FetchNext() == GX_OK) {
-  }
-  return static_cast<unsigned long>(static_cast<GXDSSYBResultSet*>(probe.get())->BufferBytes());
-}
-
 void BM_FetchSybase(benchmark::State& state) {
   Fixture& f = F();
-  auto rowProps = RowProps(state.range(0), state.range(1) != 0);
-  for (auto _ : state) {
-    const long rows = ReadAllFrontend(f.sybaseConn.get(), f.query.get(), rowProps.get());
-    if (rows != kRows) {
-      state.SkipWithError(rows < 0 ? "ExecuteQuery failed" : "row count");
-      return;
-    }
-  }
-  state.counters["buffer_bytes"] = static_cast<double>(SybaseBufferBytes(rowProps.get()));
-  state.counters["peak_rss_kb"] = PeakRssKb();
-  state.SetItemsProcessed(state.iterations() * kRows);
+  RunDriverFetch<GXDSSYBResultSet>(state, f, f.sybase.get(), 32, f.sybaseProps.get(), f.sybaseConn.get());
 }
 BENCHMARK(BM_FetchSybase)->Name("BM_Fetch/sybase")->ArgsProduct({{1, 25, 100}, {0, 1}})->Unit(benchmark::kMillisecond);
 

@@ -38,11 +38,8 @@ constexpr int kRows = 10000;
 constexpr char kInsert[] = "INSERT INTO rows (id, name, amount) VALUES (?, ?, ?)";
 constexpr char kPrepared[] = "INSERT INTO pairs (id, name) VALUES (:id, :name)";
 
-struct Fixture {
-  Fixture() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "syb_write_bench_XXXXXX").string();
-    if (!mkdtemp(pattern.data())) abort();
-    dir = pattern;
+struct Fixture : WriteBench {
+  Fixture() : WriteBench("syb_write_bench") {
     const std::string server = dir + "/srv";
     std::filesystem::create_directories(server);
     sqlite3* db = nullptr;  // the database "bench", empty
@@ -52,28 +49,9 @@ struct Fixture {
     if (gxct_add_login(server.c_str(), "bench", "bench", "bench") != CS_SUCCEED) abort();
     std::ofstream(dir + "/servers.conf") << "srv = " << server << "\ndefault = srv\n";
     setenv("GXCT_CONFIG", (dir + "/servers.conf").c_str(), 1);
-    const std::string key = GX_GDS_SERVER_ROOT "\\CCS0";
-    std::ofstream(dir + "/gx.conf") << "[" << key << "]\n";
-    GXSetEngineIdentity("CCS0", 1);
-    GXGDSSetConfigFile((dir + "/gx.conf").c_str());
-    context = GXPtr<IGXContext>::Adopt(GXCreateContext());
-    GXCreateEventMgr(events.put());
-    context->SetObject("IID_IGXEventMgr", 0, 0, 0, events.get(), 0, 0, 0);
     driver = GXPtr<GXDSSYBModule>::Adopt(new GXDSSYBModule);
-    driver->Init(context.get());
-    front = GXPtr<GXDataModule>::Adopt(new GXDataModule);
-    front->Init(context.get());
-    auto props = GXPtr<IGXValList>::Adopt(GXCreateValList());
-    GXSetValListString(props.get(), "DSN", "bench");
-    GXSetValListString(props.get(), "DB", "srv:bench");
-    GXSetValListString(props.get(), "USER", "bench");
-    GXSetValListString(props.get(), "PSWD", "bench");
-    if (driver->CreateConn(0, 32, props.get(), conn.put()) != GX_OK) abort();
-    Exec("CREATE TABLE rows (id int, name varchar(40), amount numeric(12,2))");
-    Exec("CREATE TABLE pairs (id int, name varchar(40))");
-    if (conn->GetTable("rows", table.put()) != GX_OK) abort();
-    if (table->QueryInterface(IID_IGXTableOps, ops.put_void()) != GX_OK) abort();
-    if (conn->PrepareQuery(0, Query(kPrepared).get(), nullptr, nullptr, prepared.put()) != GX_OK) abort();
+    Start(driver.get(), 32, "srv:bench", "CREATE TABLE rows (id int, name varchar(40), amount numeric(12,2))",
+          "CREATE TABLE pairs (id int, name varchar(40))", kPrepared);
     // The raw side's own connection.
     char user[] = "bench", srv[] = "srv";
     if (cs_ctx_alloc(CS_VERSION_110, &raw) != CS_SUCCEED || ct_init(raw, CS_VERSION_110) != CS_SUCCEED ||
@@ -83,15 +61,9 @@ struct Fixture {
         ct_connect(rawConn, srv, CS_NULLTERM) != CS_SUCCEED || !Raw("USE bench"))
       abort();
   }
-  GXPtr<IGXQuery> Query(const char* sql) {
-    GXPtr<IGXQuery> query;
-    front->CreateQuery(query.put());
-    query->SetSQL(sql);
-    return query;
-  }
-  void Exec(const char* sql) {
-    GXPtr<IGXResultSet> rs;
-    if (conn->ExecuteQuery(0, Query(sql).get(), nullptr, nullptr, rs.put()) != GX_OK) abort();
+  static Fixture& Get() {
+    static Fixture* f = new Fixture;
+    return *f;
   }
   // A language command on the raw connection, its results read.
   bool Raw(const char* sql) {
@@ -105,29 +77,11 @@ struct Fixture {
     ct_cmd_drop(cmd);
     return good && rc == CS_END_RESULTS;
   }
-  static Fixture& Get() {
-    static Fixture* f = new Fixture;
-    return *f;
-  }
-  void Empty() {
-    Exec("DELETE FROM rows");
-    Exec("DELETE FROM pairs");
-  }
-  std::string dir;
-  GXPtr<IGXContext> context;
-  GXPtr<IGXEventMgr> events;
   GXPtr<GXDSSYBModule> driver;
-  GXPtr<GXDataModule> front;
-  GXPtr<IGXDataConn> conn;
-  GXPtr<IGXTable> table;
-  GXPtr<IGXTableOps> ops;
-  GXPtr<IGXPreparedQuery> prepared;
   CS_CONTEXT* raw = nullptr;
   CS_CONNECTION* rawConn = nullptr;
 };
 
-
-std::string Name(int i) { return "name " + std::to_string(i); }
 
 CS_DATAFMT Format(CS_INT type, CS_INT length) {
   CS_DATAFMT format{};
@@ -140,14 +94,7 @@ CS_DATAFMT Format(CS_INT type, CS_INT length) {
 // One batch of each side, in functions of their own for callgrind.
 __attribute__((noinline)) bool WriteTable(Fixture& f) {
   f.Exec("begin tran");
-  for (int i = 0; i < kRows; ++i) {
-    const std::string name = Name(i);
-    f.table->AllocRow();
-    f.table->SetValueInt(1, static_cast<unsigned long>(i));
-    f.table->SetValueString(2, name.c_str());
-    f.table->SetValueDouble(3, i * 0.25);
-    if (f.ops->AddRow(0, nullptr, f.conn.get()) != GX_OK) return false;
-  }
+  if (!WriteTableRows(f, kRows, nullptr)) return false;
   f.Exec("commit tran");
   return true;
 }
@@ -181,7 +128,7 @@ bool RawRows(Fixture& f, const char* sql, Bind bind) {
 
 __attribute__((noinline)) bool WriteRaw(Fixture& f) {
   return RawRows(f, kInsert, [](CS_COMMAND* cmd, int i) {
-    const std::string name = Name(i);
+    const std::string name = WriteName(i);
     CS_INT id = i;
     double amount = i * 0.25;
     CS_DATAFMT a = Format(CS_INT_TYPE, 4), b = Format(CS_CHAR_TYPE, static_cast<CS_INT>(name.size())),
@@ -194,20 +141,14 @@ __attribute__((noinline)) bool WriteRaw(Fixture& f) {
 
 __attribute__((noinline)) bool WritePrepared(Fixture& f) {
   f.Exec("begin tran");
-  auto values = GXPtr<IGXValList>::Adopt(GXCreateValList());
-  for (int i = 0; i < kRows; ++i) {
-    GXSetValListInt(values.get(), ":id", i);
-    GXSetValListString(values.get(), ":name", Name(i).c_str());
-    GXPtr<IGXResultSet> rs;
-    if (f.prepared->Execute(0, values.get(), nullptr, nullptr, rs.put()) != GX_OK) return false;
-  }
+  if (!WritePreparedRows(f, kRows, nullptr)) return false;
   f.Exec("commit tran");
   return true;
 }
 
 __attribute__((noinline)) bool WriteRawExec(Fixture& f) {
   return RawRows(f, "INSERT INTO pairs (id, name) VALUES (?, ?)", [](CS_COMMAND* cmd, int i) {
-    const std::string name = Name(i);
+    const std::string name = WriteName(i);
     CS_INT id = i;
     CS_DATAFMT a = Format(CS_INT_TYPE, 4), b = Format(CS_CHAR_TYPE, static_cast<CS_INT>(name.size()));
     return ct_param(cmd, &a, &id, 4, 0) == CS_SUCCEED &&

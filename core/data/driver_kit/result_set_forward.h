@@ -22,13 +22,19 @@
 // 0x8024000D (a driver's result set has no order of its own), and Flush is
 // Close(0).
 //
-// GXDescribedResultSet<Table>: a driver's result set whose columns are
-// described by a table of its driver (m_table): the column operations are
-// the table's, 0x8024000D without one.
+// GXDescribedResultSet<Derived, Table, ErrorFace>: a driver's result set
+// whose columns are described by a table of its driver (m_table): the
+// column operations are the table's, 0x8024000D without one. It also counts
+// the result set's references, answers IGXError with its driver's error
+// face and keeps the row limits it was made with (TakeLimits).
 #pragma once
 
+#include "driver_kit/driver_settings.h"
+#include "driver_kit/query_text.h"
+#include "gx/basic.h"
 #include "gx/dataaccess.h"
 #include "gx/ptr.h"
+#include "gx/object.h"
 #include "gx/results.h"
 
 template <class Derived>
@@ -163,9 +169,25 @@ class GXDriverResultSetBase : public IGXResultSet {
   ~GXDriverResultSetBase() = default;
 };
 
-template <class Table>
-class GXDescribedResultSet : public GXDriverResultSetBase {
+template <class Derived, class Table, class ErrorFace>
+class GXDescribedResultSet : public GXDriverResultSetBase, public ErrorFace {
  public:
+  HRESULT QueryInterface(const GUID& iid, void** out) override {
+    return GXQueryTable(iid, out,
+                        {{&IID_IUnknown, static_cast<IGXResultSet*>(this)},
+                         {&IID_IGXObject, static_cast<IGXResultSet*>(this)},
+                         {&IID_IGXResultSet, static_cast<IGXResultSet*>(this)},
+                         {&IID_IGXError, this->Error()}},
+                        GX_CFDLL_CODES);
+  }
+  unsigned long AddRef() override { return m_ref.IncrRefCount(); }
+  unsigned long Release() override {
+    const unsigned long n = m_ref.DecrRefCount();
+    if (n == 0) delete static_cast<Derived*>(this);
+    return n;
+  }
+  unsigned long RowsPerFetch() const { return m_rowsPerFetch; }
+
   HRESULT EnumColumns(IGXColumn** out) override {
     if (!out) return GXE_POINTER;
     *out = nullptr;
@@ -184,5 +206,20 @@ class GXDescribedResultSet : public GXDriverResultSetBase {
 
  protected:
   ~GXDescribedResultSet() = default;
+  // The query's row properties over the driver's settings.
+  void TakeLimits(const GXRowBufferProps& props, const GXDriverSettings& config) {
+    m_logicalNull = config.logicalNull != 0;
+    const GXRowBufferLimits limits = GXResultSetLimits(props, config.rsBufferInitRows, config.rsBufferMaxRows,
+                                                       config.rsBufferMaxSize, config.rsBufferMaxBuffSize);
+    m_rowsPerFetch = limits.rowsPerFetch;
+    m_maxRows = limits.maxRows;
+    m_maxSize = limits.maxSize;
+    m_bufferLimit = limits.bufferLimit;
+  }
+
+  GXBasic m_ref;
   GXPtr<Table> m_table;  // the description, or null
+  unsigned long m_rowsPerFetch = 1;
+  unsigned long m_maxRows = 1, m_maxSize = 1, m_bufferLimit = 0;
+  bool m_logicalNull = false;
 };

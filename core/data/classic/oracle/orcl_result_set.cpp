@@ -46,35 +46,13 @@ GXDSORCLResultSet::GXDSORCLResultSet(GXDSORCLConn* conn, GXDSORCLModule* module,
   m_conn->AddRef();
   m_module->AddRef();
   m_cursor->AddRef();
-  const GXDriverSettings& config = m_module->Config();
-  m_logicalNull = config.logicalNull != 0;
-  const GXRowBufferLimits limits = GXResultSetLimits(props, config.rsBufferInitRows, config.rsBufferMaxRows,
-                                                     config.rsBufferMaxSize, config.rsBufferMaxBuffSize);
-  m_rowsPerFetch = limits.rowsPerFetch;
-  m_maxRows = limits.maxRows;
-  m_maxSize = limits.maxSize;
-  m_bufferLimit = limits.bufferLimit;
+  TakeLimits(props, m_module->Config());
   Describe();
 }
 
 GXDSORCLResultSet::~GXDSORCLResultSet() {
   ReleaseRSConn();
   m_module->Release();
-}
-
-HRESULT GXDSORCLResultSet::QueryInterface(const GUID& iid, void** out) {
-  return GXQueryTable(iid, out,
-                      {{&IID_IUnknown, static_cast<IGXResultSet*>(this)},
-                       {&IID_IGXObject, static_cast<IGXResultSet*>(this)},
-                       {&IID_IGXResultSet, static_cast<IGXResultSet*>(this)},
-                       {&IID_IGXError, Error()}},
-                      GX_CFDLL_CODES);
-}
-
-unsigned long GXDSORCLResultSet::Release() {
-  const unsigned long n = m_ref.DecrRefCount();
-  if (n == 0) delete this;
-  return n;
 }
 
 // The cursor and the connection go back; the rows held stay readable. A

@@ -41,7 +41,7 @@ constexpr uint32_t GXM_ORCL_RS_NOTDATE = 0x8029004B;
 constexpr uint32_t GXM_ORCL_RS_NOCOLUMN = 0x8029004C;
 constexpr uint32_t GXM_ORCL_RS_CANNOT = 0x8029004F;
 
-class GXDSORCLResultSet final : public GXDescribedResultSet<GXDSORCLTable>, public GXDSORCLErrorFace {
+class GXDSORCLResultSet final : public GXDescribedResultSet<GXDSORCLResultSet, GXDSORCLTable, GXDSORCLErrorFace> {
  public:
   // ownsCursor: the cursor is this result set's alone (else a prepared
   // statement's, whose query is cancelled when the rows are given up).
@@ -50,9 +50,6 @@ class GXDSORCLResultSet final : public GXDescribedResultSet<GXDSORCLTable>, publ
   GXDSORCLResultSet(const GXDSORCLResultSet&) = delete;
   GXDSORCLResultSet& operator=(const GXDSORCLResultSet&) = delete;
 
-  HRESULT QueryInterface(const GUID& iid, void** out) override;
-  unsigned long AddRef() override { return m_ref.IncrRefCount(); }
-  unsigned long Release() override;
 
   HRESULT GetRowNumber(unsigned long* out) override;
   HRESULT FetchNext() override;
@@ -81,7 +78,6 @@ class GXDSORCLResultSet final : public GXDescribedResultSet<GXDSORCLTable>, publ
   // column that is no date.
   HRESULT GetValueDateTime(unsigned long ordinal, tagGXDATETIME* out);
 
-  unsigned long RowsPerFetch() const { return m_rowsPerFetch; }
   // Blocks allowed before the next doubling, and blocks allocated.
   unsigned long BlockCapacity() const { return m_blockCapacity; }
   size_t BlocksAllocated() const { return m_keptBlocks; }
@@ -90,6 +86,7 @@ class GXDSORCLResultSet final : public GXDescribedResultSet<GXDSORCLTable>, publ
   bool HoldsCursor() const { return m_cursor != nullptr; }
 
  private:
+  friend class GXDescribedResultSet<GXDSORCLResultSet, GXDSORCLTable, GXDSORCLErrorFace>;
   ~GXDSORCLResultSet();
 
   struct Column {
@@ -161,7 +158,6 @@ class GXDSORCLResultSet final : public GXDescribedResultSet<GXDSORCLTable>, publ
   HRESULT ReadLong(unsigned long ordinal, size_t size, std::string* out);
   HRESULT CopyOut(const std::string& text, char* buffer, unsigned long size);
 
-  GXBasic m_ref;
   GXDllLock m_lock;
   GXDSORCLConn* m_conn;      // counted, null once given back
   GXDSORCLModule* m_module;  // counted
@@ -186,11 +182,8 @@ class GXDSORCLResultSet final : public GXDescribedResultSet<GXDSORCLTable>, publ
   unsigned long m_rowBlock = 0, m_rowIndex = 0;
   unsigned long m_rowsFetched = 0;
   unsigned long m_rowWidth = 0;
-  unsigned long m_rowsPerFetch;
-  unsigned long m_maxRows, m_maxSize, m_bufferLimit;
   unsigned long m_blockCapacity = 1;
   bool m_buffering;
   bool m_ownsCursor;
   bool m_hasSelectList = true;  // a query (else a write, DDL or block)
-  bool m_logicalNull;
 };

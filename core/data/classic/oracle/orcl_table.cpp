@@ -17,14 +17,6 @@ std::string Upper(const char* text) {
   return out;
 }
 
-// At most `size` bytes of the name, terminated when there is room.
-void CopyName(const std::string& name, char* buffer, unsigned long size) {
-  if (size == 0) return;
-  const size_t n = std::min<size_t>(name.size(), size);
-  std::memcpy(buffer, name.data(), n);
-  if (n < size) buffer[n] = 0;
-}
-
 bool IsText(int16_t type) { return type == 1 || type == 5 || type == 9; }
 
 }  // namespace
@@ -44,7 +36,7 @@ unsigned long GXDSORCLColumn::Release() {
 
 HRESULT GXDSORCLColumn::GetName(char* buffer, unsigned long size) {
   if (!buffer) return GXE_CF_POINTER;
-  CopyName(m_desc.name, buffer, size);
+  GXCopyName(m_desc.name, buffer, size);
   return GX_OK;
 }
 
@@ -93,38 +85,6 @@ HRESULT GXDSORCLColumn::GetNullsAllowed(char* out) {
 
 // --- GXDSORCLTable: life ------------------------------------------------------------
 
-GXDSORCLTable::GXDSORCLTable(GXDSORCLConn* connection, GXDSORCLModule* module, bool withTableOps)
-    : m_module(module), m_connection(connection) {
-  if (m_module) m_module->AddRef();
-  if (m_connection) m_connection->AddRef();
-  if (withTableOps) m_ops = new GXDSORCLTableOps(this);
-}
-
-GXDSORCLTable::~GXDSORCLTable() {
-  if (m_ops) {
-    m_ops->Detach();
-    m_ops->Release();
-  }
-  if (m_connection) m_connection->Release();
-  if (m_module) m_module->Release();
-}
-
-HRESULT GXDSORCLTable::QueryInterface(const GUID& iid, void** out) {
-  return GXQueryTable(iid, out,
-                      {{&IID_IUnknown, static_cast<IGXTable*>(this)},
-                       {&IID_IGXObject, static_cast<IGXTable*>(this)},
-                       {&IID_IGXTable, static_cast<IGXTable*>(this)},
-                       {&IID_IGXError, Error()},
-                       {&IID_IGXTableOps, static_cast<IGXTableOps*>(m_ops)}},
-                      GX_CFDLL_CODES);
-}
-
-unsigned long GXDSORCLTable::Release() {
-  const unsigned long n = m_ref.DecrRefCount();
-  if (n == 0) delete this;
-  return n;
-}
-
 // --- Description -------------------------------------------------------------------
 
 HRESULT GXDSORCLTable::AddColumn(GXDSORCLColumnDesc desc) {
@@ -155,26 +115,6 @@ int GXDSORCLTable::ColumnCType(unsigned long position) {
 unsigned long GXDSORCLTable::ColumnSize(unsigned long position) const {
   const GXDSORCLColumn* c = Column(position);
   return c ? c->Desc().size : 0;
-}
-
-HRESULT GXDSORCLTable::GetDataConn(IGXDataConn** out) {
-  if (!out) return GXE_CF_FAIL;
-  *out = m_connection;
-  if (!m_connection) return GXE_NOTAVAILABLE;
-  m_connection->AddRef();
-  return GX_OK;
-}
-
-HRESULT GXDSORCLTable::GetName(char* buffer, unsigned long size) {
-  if (!buffer) return GXE_CF_FAIL;
-  CopyName(m_name, buffer, size);
-  return GX_OK;
-}
-
-HRESULT GXDSORCLTable::GetType(unsigned long* out) {
-  if (!out) return GXE_CF_POINTER;
-  *out = m_type;
-  return GX_OK;
 }
 
 HRESULT GXDSORCLTable::GetColumnOrdinal(const char* name, unsigned long* out) {

@@ -24,7 +24,7 @@
 
 #include "driver_kit/column_table.h"
 #include "driver_kit/row_values.h"
-#include "driver_kit/table_ops.h"
+#include "driver_kit/conn_table.h"
 #include "gx/basic.h"
 #include "gx/dataaccess.h"
 #include "gx/module_glue.h"
@@ -102,23 +102,14 @@ class GXDSORCLColumn final : public IGXColumn {
   GXDllLock m_lock;
 };
 
-class GXDSORCLTable final : public GXColumnTable<GXDSORCLTable, GXDSORCLColumn>, public GXDSORCLErrorFace {
+class GXDSORCLTable final : public GXConnTable<GXDSORCLTable, GXDSORCLColumn, GXDSORCLModule, GXDSORCLConn, GXDSORCLErrorFace> {
  public:
   // connection, module: counted, either may be null. withTableOps: answer
   // IGXTableOps with an object of this table.
-  GXDSORCLTable(GXDSORCLConn* connection, GXDSORCLModule* module, bool withTableOps = false);
+  GXDSORCLTable(GXDSORCLConn* connection, GXDSORCLModule* module, bool withTableOps = false)
+      : GXConnTable(connection, module, withTableOps) {}
 
-  HRESULT QueryInterface(const GUID& iid, void** out) override;
-  unsigned long AddRef() override { return m_ref.IncrRefCount(); }
-  unsigned long Release() override;
-
-  // The table's connection; 0x8024000D for a table without one (those of
-  // GetTable and of result sets).
-  HRESULT GetDataConn(IGXDataConn** out) override;
-  HRESULT GetName(char* buffer, unsigned long size) override;
   HRESULT GetColumnOrdinal(const char* name, unsigned long* out) override;
-  // 1 table, 2 view, 0 other.
-  HRESULT GetType(unsigned long* out) override;
 
   // The row. A setter before AllocRow answers 0x80240011 (logged
   // 0x80290028); pieces only for LONG and LONG RAW (0x80290041, 0x8024000D).
@@ -158,18 +149,16 @@ class GXDSORCLTable final : public GXColumnTable<GXDSORCLTable, GXDSORCLColumn>,
     m_name = std::move(name);
     m_nameIsIdentifier = GXIsIdentifier(m_name.c_str());
   }
-  void SetTableType(unsigned long type) { m_type = type; }
 
   // The OCI external type of a column's Oracle type; 0 when there is none
   // (logged).
   int ColumnCType(unsigned long position);
   unsigned long ColumnSize(unsigned long position) const;
-  GXDSORCLModule* Module() const { return m_module; }
-  const std::string& Name() const { return m_name; }
 
  private:
   friend class GXDSORCLColumn;
-  ~GXDSORCLTable();
+  friend class GXConnTable;
+  ~GXDSORCLTable() = default;
   // One bound value: where its bytes are, their external type and length.
   struct Bind {
     unsigned long position = 0;
@@ -186,15 +175,8 @@ class GXDSORCLTable final : public GXColumnTable<GXDSORCLTable, GXDSORCLColumn>,
   HRESULT Run(GXDSORCLConn* connection, const std::string& sql);
   HRESULT LogCursor(cda_def* cursor, const char* context);
 
-  GXBasic m_ref;
-  GXDllLock m_lock;
-  GXDSORCLModule* m_module;    // counted, or null
-  GXDSORCLConn* m_connection;  // counted, or null
   std::unordered_map<std::string, unsigned long> m_byName;  // upper-cased name -> position
-  std::string m_name;
   bool m_nameIsIdentifier = false;
-  unsigned long m_type = 0;
-  GXDSORCLTableOps* m_ops = nullptr;  // owned, or null
   GXRowValues m_row;
   std::vector<Bind> m_binds;  // the write being run; stable while it runs
   bool m_bindRow = false;     // the write binds the row (not a delete)

@@ -53,35 +53,13 @@ GXDSSYBResultSet::GXDSSYBResultSet(GXDSSYBConn* conn, GXDSSYBModule* module, GXC
   m_module->AddRef();
   m_cda->AddRef();
   m_context = m_module->ClientContext();
-  const GXDriverSettings& config = m_module->Config();
-  m_logicalNull = config.logicalNull != 0;
-  const GXRowBufferLimits limits = GXResultSetLimits(props, config.rsBufferInitRows, config.rsBufferMaxRows,
-                                                     config.rsBufferMaxSize, config.rsBufferMaxBuffSize);
-  m_rowsPerFetch = limits.rowsPerFetch;
-  m_maxRows = limits.maxRows;
-  m_maxSize = limits.maxSize;
-  m_bufferLimit = limits.bufferLimit;
+  TakeLimits(props, m_module->Config());
   GetTableDescription();
 }
 
 GXDSSYBResultSet::~GXDSSYBResultSet() {
   ReleaseRSConn();
   m_module->Release();
-}
-
-HRESULT GXDSSYBResultSet::QueryInterface(const GUID& iid, void** out) {
-  return GXQueryTable(iid, out,
-                      {{&IID_IUnknown, static_cast<IGXResultSet*>(this)},
-                       {&IID_IGXObject, static_cast<IGXResultSet*>(this)},
-                       {&IID_IGXResultSet, static_cast<IGXResultSet*>(this)},
-                       {&IID_IGXError, Error()}},
-                      GX_CFDLL_CODES);
-}
-
-unsigned long GXDSSYBResultSet::Release() {
-  const unsigned long n = m_ref.DecrRefCount();
-  if (n == 0) delete this;
-  return n;
 }
 
 void GXDSSYBResultSet::ReleaseRSConn() {

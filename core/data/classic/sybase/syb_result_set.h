@@ -40,7 +40,7 @@ constexpr uint32_t GXM_SYB_RS_NODATE = 0x8031004A;
 constexpr uint32_t GXM_SYB_RS_NOTDATE = 0x8031004B;
 constexpr uint32_t GXM_SYB_RS_NOCOLUMN = 0x8031004C;
 
-class GXDSSYBResultSet final : public GXDescribedResultSet<GXDSSYBTable>, public GXDSSYBErrorFace {
+class GXDSSYBResultSet final : public GXDescribedResultSet<GXDSSYBResultSet, GXDSSYBTable, GXDSSYBErrorFace> {
  public:
   // keepCommand: the wrapper is the maker's, whose own clean-up ends the
   // command (else the result set cancels what is left of it).
@@ -50,9 +50,6 @@ class GXDSSYBResultSet final : public GXDescribedResultSet<GXDSSYBTable>, public
   GXDSSYBResultSet(const GXDSSYBResultSet&) = delete;
   GXDSSYBResultSet& operator=(const GXDSSYBResultSet&) = delete;
 
-  HRESULT QueryInterface(const GUID& iid, void** out) override;
-  unsigned long AddRef() override { return m_ref.IncrRefCount(); }
-  unsigned long Release() override;
 
   HRESULT GetRowNumber(unsigned long* out) override;
   HRESULT FetchNext() override;
@@ -81,7 +78,6 @@ class GXDSSYBResultSet final : public GXDescribedResultSet<GXDSSYBTable>, public
   // getters (a binary value of no bytes copies nothing).
   HRESULT GetValueBuffByOrd(unsigned long ordinal, char* text, unsigned long size);
 
-  unsigned long RowsPerFetch() const { return m_rowsPerFetch; }
   // Blocks the buffer may hold before its next doubling.
   unsigned long SlotCount() const { return m_slotCount; }
   // Bytes of the blocks allocated.
@@ -89,6 +85,7 @@ class GXDSSYBResultSet final : public GXDescribedResultSet<GXDSSYBTable>, public
   bool HoldsCommand() const { return m_cda != nullptr; }
 
  private:
+  friend class GXDescribedResultSet<GXDSSYBResultSet, GXDSSYBTable, GXDSSYBErrorFace>;
   ~GXDSSYBResultSet();
 
   struct Column {
@@ -140,7 +137,6 @@ class GXDSSYBResultSet final : public GXDescribedResultSet<GXDSSYBTable>, public
   int32_t IntOf(const Column& c, const uint8_t* data) const;
   double DoubleOf(const Column& c, const uint8_t* data) const;
 
-  GXBasic m_ref;
   GXDllLock m_lock;
   GXDSSYBConn* m_conn;      // counted, null once given back
   GXDSSYBModule* m_module;  // counted
@@ -161,11 +157,8 @@ class GXDSSYBResultSet final : public GXDescribedResultSet<GXDSSYBTable>, public
   unsigned long m_currentRow = 0, m_rowIndex = 0;
   unsigned long m_rowsFetched = 0, m_lastFetch = 0;
   unsigned long m_rowSize = 0;
-  unsigned long m_rowsPerFetch;
-  unsigned long m_maxRows, m_maxSize, m_bufferLimit;
   unsigned long m_slotCount = 1;
   bool m_buffering;
   bool m_keepCommand;
   bool m_sharedCommand;
-  bool m_logicalNull;
 };

@@ -8,18 +8,6 @@
 #include "syb_module.h"
 #include "syb_sql_text.h"
 
-namespace {
-
-// At most `size` bytes of the name, terminated when there is room.
-void CopyName(const std::string& name, char* buffer, unsigned long size) {
-  if (size == 0) return;
-  const size_t n = std::min<size_t>(name.size(), size);
-  std::memcpy(buffer, name.data(), n);
-  if (n < size) buffer[n] = 0;
-}
-
-}  // namespace
-
 // --- GXDSSYBColumnDesc ------------------------------------------------------------
 
 GXDSSYBColumnDesc::GXDSSYBColumnDesc(const CS_DATAFMT& format, unsigned long position, const std::string& name)
@@ -69,7 +57,7 @@ unsigned long GXDSSYBColumn::Release() {
 
 HRESULT GXDSSYBColumn::GetName(char* buffer, unsigned long size) {
   if (!buffer) return GXE_CF_POINTER;
-  CopyName(m_desc.Name(), buffer, size);
+  GXCopyName(m_desc.Name(), buffer, size);
   return GX_OK;
 }
 
@@ -107,38 +95,6 @@ HRESULT GXDSSYBColumn::GetNullsAllowed(char* out) {
 }
 
 // --- GXDSSYBTable: life --------------------------------------------------------------
-
-GXDSSYBTable::GXDSSYBTable(GXDSSYBConn* connection, GXDSSYBModule* module, bool withTableOps)
-    : m_module(module), m_connection(connection) {
-  if (m_module) m_module->AddRef();
-  if (m_connection) m_connection->AddRef();
-  if (withTableOps) m_ops = new (std::nothrow) GXDSSYBTableOps(this);
-}
-
-GXDSSYBTable::~GXDSSYBTable() {
-  if (m_ops) {
-    m_ops->Detach();
-    m_ops->Release();
-  }
-  if (m_connection) m_connection->Release();
-  if (m_module) m_module->Release();
-}
-
-HRESULT GXDSSYBTable::QueryInterface(const GUID& iid, void** out) {
-  return GXQueryTable(iid, out,
-                      {{&IID_IUnknown, static_cast<IGXTable*>(this)},
-                       {&IID_IGXObject, static_cast<IGXTable*>(this)},
-                       {&IID_IGXTable, static_cast<IGXTable*>(this)},
-                       {&IID_IGXError, Error()},
-                       {&IID_IGXTableOps, static_cast<IGXTableOps*>(m_ops)}},
-                      GX_CFDLL_CODES);
-}
-
-unsigned long GXDSSYBTable::Release() {
-  const unsigned long n = m_ref.DecrRefCount();
-  if (n == 0) delete this;
-  return n;
-}
 
 // --- Description -----------------------------------------------------------------------
 
@@ -180,26 +136,6 @@ int GXDSSYBTable::ColumnCType(unsigned long position) {
     return -1;
   }
   return c->Desc().CType();
-}
-
-HRESULT GXDSSYBTable::GetDataConn(IGXDataConn** out) {
-  if (!out) return GXE_CF_FAIL;
-  *out = m_connection;
-  if (!m_connection) return GXE_NOTAVAILABLE;
-  m_connection->AddRef();
-  return GX_OK;
-}
-
-HRESULT GXDSSYBTable::GetName(char* buffer, unsigned long size) {
-  if (!buffer) return GXE_CF_FAIL;
-  CopyName(m_name, buffer, size);
-  return GX_OK;
-}
-
-HRESULT GXDSSYBTable::GetType(unsigned long* out) {
-  if (!out) return GXE_CF_POINTER;
-  *out = m_type;
-  return GX_OK;
 }
 
 HRESULT GXDSSYBTable::GetColumnOrdinal(const char* name, unsigned long* out) {

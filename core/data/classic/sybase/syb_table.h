@@ -27,7 +27,7 @@
 #include <unordered_map>
 
 #include "driver_kit/column_table.h"
-#include "driver_kit/table_ops.h"
+#include "driver_kit/conn_table.h"
 #include "gx/basic.h"
 #include "gx/dataaccess.h"
 #include "gx/module_glue.h"
@@ -122,24 +122,15 @@ class GXDSSYBColumn final : public IGXColumn {
   GXDllLock m_lock;
 };
 
-class GXDSSYBTable final : public GXColumnTable<GXDSSYBTable, GXDSSYBColumn>, public GXDSSYBErrorFace {
+class GXDSSYBTable final : public GXConnTable<GXDSSYBTable, GXDSSYBColumn, GXDSSYBModule, GXDSSYBConn, GXDSSYBErrorFace> {
  public:
   // connection, module: counted, either may be null. withTableOps: answer
   // IGXTableOps with an object of this table.
-  GXDSSYBTable(GXDSSYBConn* connection, GXDSSYBModule* module, bool withTableOps = false);
+  GXDSSYBTable(GXDSSYBConn* connection, GXDSSYBModule* module, bool withTableOps = false)
+      : GXConnTable(connection, module, withTableOps) {}
 
-  HRESULT QueryInterface(const GUID& iid, void** out) override;
-  unsigned long AddRef() override { return m_ref.IncrRefCount(); }
-  unsigned long Release() override;
-
-  // The table's connection; 0x8024000D for a table without one (those of
-  // GetTable and of result sets).
-  HRESULT GetDataConn(IGXDataConn** out) override;
-  HRESULT GetName(char* buffer, unsigned long size) override;
   // By the exact name, letter case included.
   HRESULT GetColumnOrdinal(const char* name, unsigned long* out) override;
-  // 1 table, 2 view, 0 other.
-  HRESULT GetType(unsigned long* out) override;
 
   // The row. A setter before AllocRow answers 0x80240011 (logged
   // 0x80310028); pieces only for TEXT and IMAGE (0x80310041, 0x8024000D).
@@ -172,29 +163,20 @@ class GXDSSYBTable final : public GXColumnTable<GXDSSYBTable, GXDSSYBColumn>, pu
   // move down one place.
   HRESULT AddColumnWithoutIdentity(const CS_DATAFMT& format, unsigned long position);
   void SetTableName(std::string name) { m_name = std::move(name); }
-  void SetTableType(unsigned long type) { m_type = type; }
 
   // The held type of a column; -1 (logged 0x8031002B) for a type without one.
   int ColumnCType(unsigned long position);
-  GXDSSYBModule* Module() const { return m_module; }
-  const std::string& Name() const { return m_name; }
   // Position of the identity column left out (0: none).
   unsigned long IdentityPosition() const { return m_identityPosition; }
 
  private:
   friend class GXDSSYBColumn;
-  ~GXDSSYBTable();
+  friend class GXConnTable;
+  ~GXDSSYBTable() = default;
 
-  GXBasic m_ref;
-  GXDllLock m_lock;
-  GXDSSYBModule* m_module;    // counted, or null
-  GXDSSYBConn* m_connection;  // counted, or null
   std::unordered_map<std::string, unsigned long> m_byName;  // exact name -> position
-  std::string m_name;
-  unsigned long m_type = 0;
   long m_identityOffset = 0;  // -1 once the identity column was left out
   unsigned long m_identityPosition = 0;
-  GXDSSYBTableOps* m_ops = nullptr;  // owned, or null
   GXRowValues m_row;
 
   HRESULT WriteRow(bool insert, const char* condition, IGXTrans* trans, GXDSSYBConn* connection);
