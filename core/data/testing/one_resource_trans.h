@@ -42,7 +42,19 @@ class OneResourceTrans final : public IGXTrans, public IGXTransCoord {
     if (r->Prepare(&vote) != GX_OK) vote = 1;
     return vote == 0 ? r->Commit() : vote == 2 ? GX_OK : r->Rollback();
   }
-  HRESULT Rollback() {
+  HRESULT Begin() override {
+    begun = true;
+    return GX_OK;
+  }
+  HRESULT Commit(unsigned long, IGXObject** out) override {
+    if (out) *out = nullptr;
+    return Commit();
+  }
+  HRESULT CreateTrans(IGXTrans** out) override {
+    if (out) *out = nullptr;
+    return GXE_NOTAVAILABLE;
+  }
+  HRESULT Rollback() override {
     GXPtr<IGXTransResource> r = Take();
     return r ? r->Rollback() : GXE_NOTAVAILABLE;
   }

@@ -139,7 +139,17 @@ struct IGXResultSet;
 // The transaction object that application code passes to the data-access
 // operations. Its operations belong to the transaction module; the front end
 // compares transactions by identity and passes them to the drivers.
+// A transaction as the application sees it (libtranscoord's). Begin starts
+// it once; Commit runs the registered resource's vote and completion
+// (`flags` unused, `out` cleared when given); codes 0x8024000D for a
+// transaction in the wrong state or one that ended rolled back.
 struct IGXTrans : IGXObject {
+  virtual HRESULT Begin() = 0;
+  virtual HRESULT Commit(unsigned long flags, IGXObject** out) = 0;
+  virtual HRESULT Rollback() = 0;
+  // Transactions do not nest: always 0x8024000D, *out null.
+  virtual HRESULT CreateTrans(IGXTrans** out) = 0;
+
  protected:
   ~IGXTrans() = default;
 };

@@ -193,6 +193,8 @@ GX_DEFINE_IID(IGXTxnResource, 0x2804);
 GX_DEFINE_IID(IGXTxnListener, 0x2805);
 GX_DEFINE_IID(IGXTxnAssocMgr, 0x2806);
 GX_DEFINE_IID(IGXTxnAssocListener, 0x2807);
+// The basic one-resource coordinator module (libtranscoord).
+GX_DEFINE_IID(IGXModuleTrans, 0x2808);
 // 0x2840-0x284F: the synchroniser (libdistsync, gx/dsync.h).
 GX_DEFINE_IID(IGXLock, 0x2840);
 GX_DEFINE_IID(IGXDSyncNode, 0x2841);

@@ -41,6 +41,22 @@ struct IGXTransCoord : IGXObject {
 // Votes of IGXTransResource::Prepare.
 enum : unsigned long { GX_TRANS_VOTE_COMMIT = 0, GX_TRANS_VOTE_READONLY = 2 };
 
+// The basic coordinator module, registered as "IID_IGXModuleTrans": it makes
+// numbered one-resource transactions (IGXTrans, whose IGXTransCoord face the
+// drivers register with). Init and Uninit are IGXModule's.
+inline constexpr const char* GX_MODULE_TRANS_NAME = "IID_IGXModuleTrans";
+inline constexpr GUID CLSID_GXModuleTrans_Basic =
+    GX_GUID(0x3E892D00, 0x9571, 0x11CF, 0x97, 0x0C, 0x00, 0x20, 0xAF, 0xED, 0x9A, 0x65);
+
+struct IGXTrans;  // gx/dataaccess.h
+
+struct IGXModuleTrans : IGXModule {
+  virtual HRESULT CreateTrans(IGXTrans** out) = 0;
+
+ protected:
+  ~IGXModuleTrans() = default;
+};
+
 // ---------------------------------------------------------------------------
 // The distributed transaction manager, registered in the context as
 // "IID_IGXTxnMgrModule", as the data-access modules call it.

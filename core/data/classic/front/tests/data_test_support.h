@@ -103,6 +103,16 @@ class FakeTrans final : public IGXTrans {
     return GXQueryTable(iid, out, {{&IID_IUnknown, this}, {&IID_IGXObject, this}, {&IID_IGXTrans, this}});
   }
   GX_REFCOUNTED_IMPL(m_ref)
+  HRESULT Begin() override { return GX_OK; }
+  HRESULT Commit(unsigned long, IGXObject** out) override {
+    if (out) *out = nullptr;
+    return GX_OK;
+  }
+  HRESULT Rollback() override { return GX_OK; }
+  HRESULT CreateTrans(IGXTrans** out) override {
+    if (out) *out = nullptr;
+    return GXE_NOTAVAILABLE;
+  }
 
  private:
   GXBasic m_ref;
