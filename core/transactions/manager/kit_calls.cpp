@@ -25,7 +25,10 @@ void Load(const std::string& dir) {
 #undef GX_KIT_RESOLVE
   calls.globalIdentifierKey =
       static_cast<const tran_propertyKey_t*>(dlsym(library, "TRAN_PROPERTY_KEY_GLOBAL_IDENTIFIER"));
-  if (!all || !calls.globalIdentifierKey) return;
+  calls.recOptimizationsSize = static_cast<const unsigned*>(dlsym(library, "tran_recOptimizationsSize"));
+  calls.recOptimizationsSupported =
+      static_cast<const unsigned char*>(dlsym(library, "tran_recOptimizationsSupported"));
+  if (!all || !calls.globalIdentifierKey || !calls.recOptimizationsSize || !calls.recOptimizationsSupported) return;
   g_kit = calls;
   g_loaded = true;
 }

@@ -24,13 +24,20 @@
   X(tran_CallBeforeAbort) X(tran_CallTransactionallyBeforePrepare) X(tran_CallAfterResolution)              \
   X(tran_CallAfterFinished) X(tran_GetLocalState) X(tran_GetGlobalState) X(tran_PropertyRetrieve)           \
   X(tran_PropertyValueData) X(tran_PropertyValueLength) X(tran_PropertyValueDestroy)                         \
-  X(tran_PropertyValueArrayDestroy) X(tran_Alarm) X(threadTid_Begin) X(threadTid_End) X(threadTid_Lookup)
+  X(tran_PropertyValueArrayDestroy) X(tran_Alarm) X(threadTid_Begin) X(threadTid_End) X(threadTid_Lookup)          \
+  X(trace_Terminate) X(log_Open) X(log_Close) X(log_StatFile) X(log_CreateArchive) X(log_SetArchiveTail)          \
+  X(log_ReadRestart) X(log_WriteRestart) X(log_WriteRecord) X(log_CheckLsn) X(log_OpenCursor) X(log_ReadCursor)    \
+  X(log_CloseCursor) X(tran_RecInit) X(tran_RecDynamicallyRegisters) X(tran_RecRegister) X(tran_RecReadOnly)       \
+  X(tran_RecReplay) X(tran_LogRecordCons) X(tran_LogRecordData) X(tran_LogRecordLength) X(tran_LogRecordDestroy)
 
 struct GXKitCalls {
 #define GX_KIT_FIELD(name) decltype(&::name) name = nullptr;
   GX_KIT_CALLS(GX_KIT_FIELD)
 #undef GX_KIT_FIELD
   const tran_propertyKey_t* globalIdentifierKey = nullptr;  // TRAN_PROPERTY_KEY_GLOBAL_IDENTIFIER
+  // The recovery optimisations the kit supports.
+  const unsigned* recOptimizationsSize = nullptr;
+  const unsigned char* recOptimizationsSupported = nullptr;
 };
 
 // The kit's file name.

@@ -4,9 +4,11 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "gx/context_functions.h"
+#include "gx/engine_identity.h"
 #include "gx/gds.h"
 #include "gx/request.h"
 #include "kit_calls.h"
@@ -97,6 +99,14 @@ HRESULT GXTxnMgrModule::Start(IGXContext* context) {
   if (HRESULT hr = m_txnMgr->Init(context, m_toolkit->GetTxnTimeout(), commitWait)) return hr;
   m_assocMgr = GXPtr<GXTxnAssocMgr>::Adopt(new (std::nothrow) GXTxnAssocMgr(m_txnMgr.get()));
   if (!m_assocMgr) return 0x80240008;
+  // The kit's decisions survive a crash in the log service's records.
+  if (m_global) {
+    m_logSvc = std::make_unique<GXTxnLogSvcImpl>(GXTxnCheckpointInterval(std::getenv("TXNMGR_CHKPT_INTERVAL")));
+    if (HRESULT hr = m_logSvc->Init(m_toolkit->GetLogFileName().c_str())) return hr;
+  }
+  m_recSvc = std::make_unique<GXTxnRecSvc>();
+  m_recSvc->Init(static_cast<int>(GXGetThisEngineNumber() & 0xFFFF), m_global);
+  if (m_global) m_recSvc->UseLogService(m_logSvc.get());
   if (HRESULT hr = SetupXaReqMgr(context)) return hr;
   if (HRESULT hr = Register(GX_TXNASSOCMGR_NAME, m_assocMgr->AssocFace())) return hr;
   GXContextGetObject(context, GX_DATA2_MODULE_NAME, IID_IGXData2Module, m_data2.put_void());
@@ -170,6 +180,9 @@ HRESULT GXTxnMgrModule::RunFinishInit() {
       GXTxnWarn("tmxa_Init() failed : %d\n", static_cast<int>(rc));
       return kFail;
     }
+  }
+  if (HRESULT hr = m_recSvc->PerformRecovery()) return hr;
+  if (m_global) {
     if (encina_status_t rc = kit.tmxa_OpenRMIs())
       GXTxnWarn("Failed to open some of the resource managers: %d\n", static_cast<int>(rc));
   }

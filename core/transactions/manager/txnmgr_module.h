@@ -16,6 +16,8 @@
 #include "gx/trans.h"
 #include "assoc_mgr.h"
 #include "toolkit_mgr.h"
+#include "txn_log_svc.h"
+#include "txn_rec_svc.h"
 #include "txn_service.h"
 
 inline constexpr GUID CLSID_GXTxnMgrModule =
@@ -64,6 +66,8 @@ class GXTxnMgrModule final : public GXModuleBase<IGXTxnMgrModule> {
   std::unique_ptr<GXToolkitMgr> m_toolkit;
   GXPtr<GXTxnMgr> m_txnMgr;
   GXPtr<GXTxnAssocMgr> m_assocMgr;
+  std::unique_ptr<GXTxnLogSvcImpl> m_logSvc;  // with global transactions only
+  std::unique_ptr<GXTxnRecSvc> m_recSvc;      // uses the log service: goes first
   bool m_initFailed = false;
   bool m_global = true;
   GXPtr<IGXData2Module> m_data2;

@@ -14,8 +14,10 @@
 #include "gx/factory.h"
 #include "gx/reqmgr.h"
 #include "gx/thread.h"
+#include "pg_databases.h"
 #include "pg_server.h"
 #include "txkit/log.h"
+#include "txkit/test.h"
 #include "pg_xa.h"
 #include "txnmgr_module.h"
 #include "txnmgr_test_support.h"
@@ -144,17 +146,19 @@ TEST_F(TxnMgrModule, ADiskFailureSwitchesToAdminModeAndTheNextStartRefuses) {
   EXPECT_EQ(InChild([&] {
               Checks c;
               Engine e;
-              c.Equal(e.txn->Init(e.context.get()), GX_OK, "Init");
-              void* kit = dlopen((std::string(GX_TXN_LIB_DIR) + "/libEncServer_nodce.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
+              c.Equal(e.txn->Init(e.context.get()), GX_OK, "the cold start");
+              return c.failures;
+            }),
+            "");
+  // The warm start's first write on the disk is the log's checkpoint.
+  EXPECT_EQ(InChild([&] {
+              Checks c;
+              Engine e;
+              void* kit = dlopen((std::string(GX_TXN_LIB_DIR) + "/libEncServer_nodce.so").c_str(), RTLD_NOW);
               if (!kit) return std::string("the kit is not loaded");
               auto hook = reinterpret_cast<WriteHook>(dlsym(kit, "txkit_test_set_write_hook"));
-              auto open = reinterpret_cast<decltype(&log_Open)>(dlsym(kit, "log_Open"));
-              auto write = reinterpret_cast<decltype(&log_WriteRecord)>(dlsym(kit, "log_WriteRecord"));
-              log_file_t log = nullptr;
-              c.Equal(open("logVol/logFile", 0, nullptr, &log), 0u, "log_Open");
               hook([](const char*, unsigned) { return EIO; });
-              log_lsn_t lsn;
-              c.True(write(log, "x", 1, 1, LOG_WRITE_FORCE, &lsn) != 0, "the write fails");
+              c.Equal(e.txn->Init(e.context.get()), kFail, "Init with the failing disk");
               unsigned long mode = 0;
               GXGDSCurrentHierGetLong(nullptr, "TXNMGR\\ENG1", "AdminMode", &mode, 0, 0, 0x201);
               c.Equal(mode, 1ul, "AdminMode written");
@@ -252,6 +256,79 @@ TEST_F(TxnMgrModule, ResourceManagersOpenAtFinishInitAndADownOneIsOnlyWarnedAbou
               return c.failures;
             }),
             "");
+}
+
+// A global transfer between two databases, the engine killed at a step of
+// two-phase commit, then a restart: before the decision neither row moved,
+// after it both did, once each; nothing stays prepared, and a third start
+// changes nothing.
+TEST_F(TxnMgrModule, ACrashAtAnyStepOfTwoPhaseCommitLosesAndDuplicatesNothing) {
+  ASSERT_TRUE(g_pg.Running());
+  for (const char* name : {"crash_a", "crash_b"}) {
+    pgtest::CreateDatabase(name);
+    pgtest::Db(name).Run("CREATE TABLE accounts (id int PRIMARY KEY, balance int NOT NULL)");
+  }
+  pgtest::Db a("crash_a"), b("crash_b");
+  config.Full(dir.Path());
+  auto start = [&](Engine& e, Checks& c) {
+    c.Equal(e.txn->Init(e.context.get()), GX_OK, "Init");
+    unsigned long ra = 0, rb = 0;
+    c.Equal(e.txn->RegisterResource(pgtest::ConnInfo("crash_a").c_str(), "", &pgxa_switch, 0, &ra), GX_OK, "a");
+    c.Equal(e.txn->RegisterResource(pgtest::ConnInfo("crash_b").c_str(), "", &pgxa_switch, 0, &rb), GX_OK, "b");
+    c.Equal(e.txn->FinishInit(), GX_OK, "FinishInit");
+    return std::pair<int, int>(static_cast<int>(ra), static_cast<int>(rb));
+  };
+  struct Case {
+    const char* point;
+    bool moved;
+  } cases[] = {
+      {"after_first_prepare", false}, {"after_every_prepare", false}, {"after_decision", true},
+      {"after_first_commit", true},   {"before_finish", true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.point);
+    a.Run("DELETE FROM accounts; INSERT INTO accounts VALUES (1, 1000)");
+    b.Run("DELETE FROM accounts; INSERT INTO accounts VALUES (1, 1000)");
+    const std::string crashed = InChild([&] {
+      Checks c;
+      Engine e;
+      auto [ra, rb] = start(e, c);
+      GXPtr<IGXTxnMgr> service;
+      e.txn->GetTxnMgr(service.put());
+      c.Equal(service->Begin(), GX_OK, "Begin");
+      c.True(pgtest::RunOn(pgxa_connection(ra), "UPDATE accounts SET balance = balance - 10"), "debit");
+      c.True(pgtest::RunOn(pgxa_connection(rb), "UPDATE accounts SET balance = balance + 10"), "credit");
+      txkit_test_crash_at(k.point);
+      service->Commit();
+      return c.failures + "not killed";
+    });
+    EXPECT_NE(crashed.find("status 9)"), std::string::npos) << crashed;
+    EXPECT_EQ(InChild([&] {
+                Checks c;
+                Engine e;
+                start(e, c);
+                c.True((Trace().find("Replayed log") != std::string::npos) == k.moved, "replayed once decided");
+                for (int i = 0; i < 200 && !(a.Prepared().empty() && b.Prepared().empty()); ++i) usleep(50000);
+                return c.failures;
+              }),
+              "");
+    EXPECT_TRUE(a.Prepared().empty() && b.Prepared().empty());
+    const long expectA = k.moved ? 990 : 1000, expectB = k.moved ? 1010 : 1000;
+    EXPECT_EQ(a.Number("SELECT balance FROM accounts WHERE id = 1"), expectA);
+    EXPECT_EQ(b.Number("SELECT balance FROM accounts WHERE id = 1"), expectB);
+    EXPECT_EQ(InChild([&] {
+                Checks c;
+                Engine e;
+                start(e, c);
+                return c.failures;
+              }),
+              "");
+    // A decision replayed again (its deletion need not be forced) moves nothing twice.
+    EXPECT_EQ(a.Number("SELECT balance FROM accounts WHERE id = 1"), expectA);
+    EXPECT_EQ(b.Number("SELECT balance FROM accounts WHERE id = 1"), expectB);
+    a.RollbackPrepared();
+    b.RollbackPrepared();
+  }
 }
 
 TEST(TxnMgrXAThread, OnlyTheRequestManagersThreadsAreMarked) {
