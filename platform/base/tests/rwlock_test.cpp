@@ -1,4 +1,5 @@
-// Locks of the base library: GXRWLock under threads, the re-entrant
+// Locks of the base library: GXRWLock and GXLightRWLock (the same tests
+// for both) under threads, the re-entrant
 // gxmutex calls and GXSYNC_SET.
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "gx/light_rwlock.h"
 #include "gx/results.h"
 #include "gx/rwlock.h"
 #include "gx/sync.h"
@@ -43,8 +45,13 @@ class Rendezvous {
   std::condition_variable m_changed;
 };
 
-TEST(RWLock, WritersExcludeReadersAndEachOther) {
-  GXRWLock lock;
+template <class Lock>
+class RWLock : public ::testing::Test {};
+using LockKinds = ::testing::Types<GXRWLock, GXLightRWLock>;
+TYPED_TEST_SUITE(RWLock, LockKinds);
+
+TYPED_TEST(RWLock, WritersExcludeReadersAndEachOther) {
+  TypeParam lock;
   ASSERT_EQ(lock.Init(nullptr), GX_OK);
   std::atomic<int> readersInside{0}, writersInside{0}, violations{0};
   long guarded = 0;  // written only under the exclusive lock, read under shared
@@ -77,8 +84,8 @@ TEST(RWLock, WritersExcludeReadersAndEachOther) {
   EXPECT_EQ(guarded, kThreads * kRounds / 4);
 }
 
-TEST(RWLock, SeveralReadersHoldItAtOnce) {
-  GXRWLock lock;
+TYPED_TEST(RWLock, SeveralReadersHoldItAtOnce) {
+  TypeParam lock;
   lock.Init(nullptr);
   Rendezvous meet;
   std::atomic<int> inside{0};
@@ -100,8 +107,8 @@ TEST(RWLock, SeveralReadersHoldItAtOnce) {
 
 // Readers that keep arriving while a writer waits must queue behind it:
 // the writer gets in as soon as the readers already inside have left.
-TEST(RWLock, WaitingWriterGoesBeforeReadersArrivingAfterIt) {
-  GXRWLock lock;
+TYPED_TEST(RWLock, WaitingWriterGoesBeforeReadersArrivingAfterIt) {
+  TypeParam lock;
   lock.Init(nullptr);
   std::mutex orderMutex;
   std::vector<std::string> order;
@@ -140,7 +147,7 @@ TEST(RWLock, WaitingWriterGoesBeforeReadersArrivingAfterIt) {
   EXPECT_EQ(order[0], "writer");
 }
 
-TEST(RWLock, UnmatchedUnlockIsRefusedAndChangesNothing) {
+TYPED_TEST(RWLock, UnmatchedUnlockIsRefusedAndChangesNothing) {
   struct Case {
     const char* name;
     unsigned long held;  // 0 nothing, 1 shared, 2 exclusive
@@ -153,7 +160,7 @@ TEST(RWLock, UnmatchedUnlockIsRefusedAndChangesNothing) {
       {"exclusive unlock while a reader holds it", 1, 1},
   };
   for (const Case& c : cases) {
-    GXRWLock lock;
+    TypeParam lock;
     lock.Init(nullptr);
     if (c.held) lock.Lock(c.held == 2);
     EXPECT_EQ(lock.Unlock(c.unlockFlag), GXE_NOTAVAILABLE) << c.name;
