@@ -86,7 +86,8 @@ class GXTimeoutEntryETC final : public IGXEventTimerCallback {
   GXDSyncModule* m_module;
 };
 
-GXDSyncModule::GXDSyncModule() : GXModuleBase(kDSyncSurface), m_clock(GXSteadyClock()) {
+GXDSyncModule::GXDSyncModule() : GXModuleBase(kDSyncSurface), m_clocks{GXSteadyClock()} {
+  m_clock.store(m_clocks.back().get());
   mutex_init(&m_clientMutex);
 }
 
@@ -112,10 +113,11 @@ GXDSyncModule::~GXDSyncModule() {
                    static_cast<long long>(kWorkerExitWait.count()));
   }
   {
+    std::vector<GXPtr<GXDSyncNode>> placed;  // released outside the mutex
     std::lock_guard<std::mutex> hold(m_timeoutMutex);
     while (GXDSyncTimeoutEntry* entry = m_expiry.TakeDue(INT64_MAX)) {
       entry->node->timeoutEntry = nullptr;
-      delete entry;
+      placed.push_back(std::move(entry->node));
     }
   }
   m_root.reset();
@@ -157,13 +159,13 @@ HRESULT GXDSyncModule::Init(IGXObject* argument) {
 }
 
 long GXDSyncModule::Now() const {
-  std::lock_guard<std::mutex> hold(m_clockMutex);
-  return static_cast<long>(m_clock->WallMs() / 1000);
+  return static_cast<long>(m_clock.load(std::memory_order_acquire)->WallMs() / 1000);
 }
 
 void GXDSyncModule::SetClock(std::shared_ptr<GXClock> clock) {
   std::lock_guard<std::mutex> hold(m_clockMutex);
-  m_clock = clock ? std::move(clock) : GXSteadyClock();
+  m_clocks.push_back(clock ? std::move(clock) : GXSteadyClock());
+  m_clock.store(m_clocks.back().get(), std::memory_order_release);
 }
 
 void GXDSyncModule::Log(unsigned long id, unsigned long severity, const char* text) {

@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "dsync_expiry.h"
 #include "dsync_records.h"
@@ -195,8 +196,11 @@ class GXDSyncModule final : public GXModuleBase<IGXModuleDSync> {
   std::mutex m_timeoutMutex;
   GXDSyncExpiry m_expiry;
 
-  mutable std::mutex m_clockMutex;
-  std::shared_ptr<GXClock> m_clock;
+  // The clock Now() reads, without a lock: every clock set is kept until
+  // the module goes, so a reader never sees one freed.
+  std::atomic<GXClock*> m_clock;
+  std::mutex m_clockMutex;  // the kept clocks
+  std::vector<std::shared_ptr<GXClock>> m_clocks;
 
   std::unique_ptr<GXMsgQueue> m_recvQueue;
   std::unique_ptr<GXMsgQueue> m_timerQueue;

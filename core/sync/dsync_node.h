@@ -2,7 +2,8 @@
 // is an element of the module's node table (its key is its path) and counted.
 //
 // Locks: the node lock (reader/writer) guards the attributes, the child
-// names and the times; the status bits, the sticky owner and the
+// names and the times (an access takes it shared and moves the access time
+// by compare-and-swap); the status bits, the sticky owner and the
 // return-write-token flag are read and changed under the path entry's lock
 // (GXSerialOp); the module's time-out mutex guards the time-out entry.
 #pragma once
@@ -19,15 +20,15 @@
 #include "gx/hash.h"
 #include "gx/module_glue.h"
 #include "gx/ptr.h"
-#include "gx/rwlock.h"
+#include "gx/light_rwlock.h"
 #include "gx/thread.h"
 #include "gx/value.h"
 #include "dsync_children.h"
+#include "dsync_expiry.h"
 #include "dsync_records.h"
 
 class GXDSyncModule;
 class GXDSyncAddr;
-struct GXDSyncTimeoutEntry;
 
 class GXDSyncNode final : public IGXDSyncNode, public GXHashEl {
  public:
@@ -92,23 +93,34 @@ class GXDSyncNode final : public IGXDSyncNode, public GXHashEl {
   void ClearMembers();
   void SetMembers(GXDSyncAddr* first);
 
-  GXRWLock& NodeLock() { return m_lock; }
+  GXLightRWLock& NodeLock() { return m_lock; }
   std::mutex& ParentLock() { return m_parentLock; }
 
   // Fields the module's operations read and write under the locks above.
+  // The fields an access reads (options, status, the node lock, the times
+  // and the time-out entry) come first and together, so that a touch reads
+  // one or two cache lines of the node.
   // Fixed once the node is in the table.
   uint16_t options;
   // Changed under the path entry's lock; read by some without it.
   std::atomic<uint16_t> status{0};
+
+ private:
+  GXLightRWLock m_lock;
+
+ public:
+  int32_t timeout = 0;
+  std::atomic<uint32_t> lastAccessPush{0};  // the second of the last access that moved the expiry
+  // Under the module's time-out mutex: &expiryEntry while the node is in
+  // the expiry set, null otherwise.
+  GXDSyncTimeoutEntry* timeoutEntry = nullptr;
+  GXDSyncTimeoutEntry expiryEntry;
+  uint32_t baseTime;
+  uint32_t accessOffset = 0;
+  uint32_t cbWhenFlag = 0;
   GXPtr<IGXThread> stickyOwner;
   uint8_t returnWriteToken = 0;
   uint8_t queueBusy = 0;
-  uint32_t baseTime;
-  uint32_t accessOffset = 0;
-  int32_t timeout = 0;
-  uint32_t lastAccessPush = 0;
-  uint32_t cbWhenFlag = 0;
-  GXDSyncTimeoutEntry* timeoutEntry = nullptr;  // under the module's time-out mutex
   int32_t persSlot = -1;
   // The node's own use of its path entry while it is in the node table, so
   // that operations on a live node find the entry made.
@@ -125,7 +137,6 @@ class GXDSyncNode final : public IGXDSyncNode, public GXHashEl {
   GXDSyncModule* m_module;  // not counted: the module outlives its nodes' use
   GXBasic m_ref;
   GXDllLock m_dllLock;
-  GXRWLock m_lock;
   std::mutex m_parentLock;
   std::mutex m_attrMutex;           // the attribute pointer itself
   GXPtr<IGXValList> m_attrs;

@@ -23,38 +23,32 @@ void GXDSyncModule::SetupTimeout(GXDSyncNode* node) {
   Debug("SetupTimeout: path=%s, timeout=%d, curtime=%ld\n", node->getPath(), node->timeout, now);
   if (expiry <= now)
     Debug("SetupTimeout: %s already timed out; tmout=%d, curTm=%ld\n", node->getPath(), node->timeout, now);
-  auto* entry = new (std::nothrow) GXDSyncTimeoutEntry;
-  if (!entry) {
-    Debug("SetupTimeout: AddTimeoutEntry failed\n");
-    return;
-  }
-  entry->node = GXPtr<GXDSyncNode>::Share(node);
   std::lock_guard<std::mutex> hold(m_timeoutMutex);
-  if (node->timeoutEntry) {  // already placed: keep the one it has
-    delete entry;
-    return;
-  }
-  m_expiry.Place(entry, expiry);
-  node->timeoutEntry = entry;
+  if (node->timeoutEntry) return;  // already placed: keep the place it has
+  // The set holds a counted reference to the node while it is placed.
+  node->expiryEntry.node = GXPtr<GXDSyncNode>::Share(node);
+  m_expiry.Place(&node->expiryEntry, expiry);
+  node->timeoutEntry = &node->expiryEntry;
 }
 
 HRESULT GXDSyncModule::RemoveTimeoutEntry(GXDSyncNode* node) {
-  GXDSyncTimeoutEntry* entry;
+  GXPtr<GXDSyncNode> held;
   {
     std::lock_guard<std::mutex> hold(m_timeoutMutex);
-    entry = node ? node->timeoutEntry : nullptr;
+    GXDSyncTimeoutEntry* entry = node ? node->timeoutEntry : nullptr;
     if (!entry || !entry->placed) return GXE_NOTAVAILABLE;
     m_expiry.Remove(entry);
     node->timeoutEntry = nullptr;
+    held = std::move(entry->node);
   }
-  delete entry;  // releases the node outside the mutex
-  return GX_OK;
+  return GX_OK;  // the set's reference is released outside the mutex
 }
 
+// Only later: two touches that race may arrive in either order.
 HRESULT GXDSyncModule::UpdateTimeoutEntry(GXDSyncNode* node, long expiry) {
   std::lock_guard<std::mutex> hold(m_timeoutMutex);
   GXDSyncTimeoutEntry* entry = node ? node->timeoutEntry : nullptr;
-  if (entry && entry->placed && entry->expiry != expiry) m_expiry.Move(entry, expiry);
+  if (entry && entry->placed && entry->expiry < expiry) m_expiry.Move(entry, expiry);
   return GX_OK;
 }
 
@@ -72,10 +66,10 @@ HRESULT GXDSyncModule::CheckTimeout() {
             key.entry->node->getPath(), static_cast<long long>(key.expiry), now);
   while (GXDSyncTimeoutEntry* entry = m_expiry.TakeDue(now)) {
     entry->node->timeoutEntry = nullptr;
+    GXPtr<GXDSyncNode> node = std::move(entry->node);
     hold.unlock();
-    GXDSyncNode* node = entry->node.get();
-    RemoveNode(node->getPath(), node, GXDSyncRequester{}, true);
-    delete entry;
+    RemoveNode(node->getPath(), node.get(), GXDSyncRequester{}, true);
+    node.reset();
     hold.lock();
   }
   return GX_OK;
@@ -85,25 +79,23 @@ HRESULT GXDSyncModule::CheckTimeout() {
 // this engine's own nodes (LOCAL mode, GXDSYNC_OPT_LOCAL) the expiry set is
 // moved here; a cluster member reports the access to the Primary instead.
 void GXDSyncModule::UpdateAccessTime(GXDSyncNode* node) {
-  Debug("UpdateAccessTime() invoked for node %s\n", node->getPath());
+  if (DSync_Debug) Debug("UpdateAccessTime() invoked for node %s\n", node->getPath());
   // Options and time-out are fixed once the node is in the table: a node
   // that no access moves costs nothing here.
   if (node->timeout == 0 || (node->options & (GXDSYNC_OPT_TIMEOUT_ABSOLUTE | GXDSYNC_OPT_TIMEOUT_CREATE))) return;
   const bool here = LocalMode() || (node->options & GXDSYNC_OPT_LOCAL) || OnPrimary();
-  node->NodeLock().Lock(1);
+  // Shared: touches of one node do not wait for each other. The access time
+  // is taken by compare-and-swap, so that of the touches in one second one
+  // moves the entry.
+  node->NodeLock().Lock(0);
   const long now = Now();
-  if (node->status & GXDSYNC_STATUS_DELETED) {
-    node->NodeLock().Unlock(1);
-    return;
+  bool move = false;
+  if (here && !(node->status & GXDSYNC_STATUS_DELETED)) {
+    uint32_t last = node->lastAccessPush.load(std::memory_order_relaxed);
+    while (now > static_cast<long>(last) && !move)
+      move = node->lastAccessPush.compare_exchange_weak(last, static_cast<uint32_t>(now), std::memory_order_relaxed);
   }
-  if (now <= static_cast<long>(node->lastAccessPush)) {
-    node->NodeLock().Unlock(1);
-    Debug("GXDSYNC_MSG_UPDATE_ACCSTIME skipped based on m_prev_call_of_UpdateAccessTime\n");
-    return;
-  }
-  if (here) {
-    node->lastAccessPush = static_cast<uint32_t>(now);
-    UpdateTimeoutEntry(node, now + node->timeout);
-  }
-  node->NodeLock().Unlock(1);
+  if (move) UpdateTimeoutEntry(node, now + node->timeout);
+  node->NodeLock().Unlock(0);
+  if (!move && DSync_Debug) Debug("GXDSYNC_MSG_UPDATE_ACCSTIME skipped based on m_prev_call_of_UpdateAccessTime\n");
 }

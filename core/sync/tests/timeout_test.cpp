@@ -1,4 +1,6 @@
 // Time-outs driven by the test's clock, and the callbacks of removed nodes.
+#include <atomic>
+
 #include "dsync_test_support.h"
 
 using namespace dsynctest;
@@ -66,6 +68,40 @@ TEST_F(Timeouts, TwoReadsInOneSecondMoveTheEntryOnce) {
   ASSERT_EQ(node->GetData(nullptr, &out), GX_OK);
   out->Release();
   EXPECT_EQ(n->timeoutEntry->expiry, expiry + 1);
+}
+
+// Reads of one node on several threads while the clock moves: touches that
+// race must never leave the expiry behind the access time they recorded.
+TEST_F(Timeouts, ReadersRacingTheClockLeaveTheExpiryAtTheLastAccess) {
+  auto node = Child(root.get(), "n", List({{"k", "v"}}).get(), 60);
+  auto* n = static_cast<GXDSyncNode*>(node.get());
+  std::atomic<bool> stop{false};
+  std::atomic<int> failures{0};
+  std::atomic<long> reads{0};
+  std::vector<std::thread> readers;
+  for (int t = 0; t < 4; ++t)
+    readers.emplace_back([&] {
+      while (!stop.load()) {
+        IGXValList* out = nullptr;
+        if (node->GetData(nullptr, &out) != GX_OK) ++failures;
+        if (out) out->Release();
+        ++reads;
+      }
+    });
+  // Each second moves on once the readers have read in it a few times.
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  for (int second = 0; second < 200 && std::chrono::steady_clock::now() < limit; ++second) {
+    const long before = reads.load();
+    while (reads.load() < before + 8 && std::chrono::steady_clock::now() < limit) std::this_thread::yield();
+    Advance(1);
+  }
+  stop = true;
+  for (std::thread& t : readers) t.join();
+  EXPECT_EQ(failures.load(), 0);
+  ASSERT_NE(n->timeoutEntry, nullptr);
+  EXPECT_EQ(n->timeoutEntry->expiry, static_cast<int64_t>(n->lastAccessPush.load()) + 60);
+  EXPECT_GT(n->lastAccessPush.load(), static_cast<uint32_t>(module->Now() - 10));
+  EXPECT_LE(n->lastAccessPush.load(), static_cast<uint32_t>(module->Now()));
 }
 
 TEST_F(Timeouts, DisableSuppressesOneCallbackAndIsTakenOut) {
