@@ -32,6 +32,8 @@
 #include <thread>
 #include <vector>
 
+#include "child_run.h"
+#include "odbc_transfer.h"
 #include "pg_server.h"
 #include "pg_xa.h"
 #include "txkit/tmxa.h"
@@ -61,11 +63,6 @@ class Worker {
   virtual void Transfer(int n) = 0;
 };
 
-std::string Update(int db, int thread) {
-  return std::string("UPDATE accounts SET balance = balance ") + (db == 0 ? "- 1" : "+ 1") +
-         " WHERE id = " + std::to_string(thread);
-}
-
 void PqRun(PGconn* c, const std::string& sql) {
   PGresult* r = PQexec(c, sql.c_str());
   ExecStatusType s = PQresultStatus(r);
@@ -87,7 +84,7 @@ class KitWorker : public Worker {
     tran_CallAfterResolution(tid, Nothing, nullptr);
     tran_CallAfterFinished(tid, Nothing, nullptr);
     if (threadTid_Begin(tid)) Fail("threadTid_Begin");
-    for (int db = 0; db < m_databases; ++db) PqRun(pgxa_connection(db + 1), Update(db, m_thread));
+    for (int db = 0; db < m_databases; ++db) PqRun(pgxa_connection(db + 1), TransferUpdate(db, m_thread));
     tran_RequestPromptFinish(tid);
     threadTid_End();
     tran_End(tid);
@@ -114,7 +111,7 @@ class LibpqWorker : public Worker {
   }
   void Transfer(int n) override {
     for (PGconn* c : m_conns) PqRun(c, "BEGIN");
-    for (size_t db = 0; db < m_conns.size(); ++db) PqRun(m_conns[db], Update(static_cast<int>(db), m_thread));
+    for (size_t db = 0; db < m_conns.size(); ++db) PqRun(m_conns[db], TransferUpdate(static_cast<int>(db), m_thread));
     if (m_conns.size() == 1) return PqRun(m_conns[0], "COMMIT");
     for (size_t db = 0; db < m_conns.size(); ++db) PqRun(m_conns[db], "PREPARE TRANSACTION '" + Gid(n, db) + "'");
     for (size_t db = 0; db < m_conns.size(); ++db) PqRun(m_conns[db], "COMMIT PREPARED '" + Gid(n, db) + "'");
@@ -131,64 +128,13 @@ class LibpqWorker : public Worker {
 
 class OdbcWorker : public Worker {
  public:
-  OdbcWorker(int thread, int databases) : m_thread(thread) {
-    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_env))) Fail("SQLAllocHandle");
-    SQLSetEnvAttr(m_env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-    for (int db = 0; db < databases; ++db) {
-      SQLHDBC dbc = SQL_NULL_HDBC;
-      SQLAllocHandle(SQL_HANDLE_DBC, m_env, &dbc);
-      std::string text = "Driver=/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so;Servername=127.0.0.1;Port=" +
-                         std::to_string(g_port) + ";Database=bench_" + std::string(1, static_cast<char>('a' + db)) +
-                         ";Username=gxtest;";
-      SQLCHAR out[1024];
-      SQLSMALLINT outLength = 0;
-      SQLRETURN rc = SQLDriverConnect(dbc, nullptr, (SQLCHAR*)text.c_str(), SQL_NTS, out, sizeof out, &outLength,
-                                      SQL_DRIVER_NOPROMPT);
-      if (!SQL_SUCCEEDED(rc)) Fail("SQLDriverConnect: " + Diagnostic(SQL_HANDLE_DBC, dbc));
-      SQLHSTMT stmt = SQL_NULL_HSTMT;
-      SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
-      m_dbcs.push_back(dbc);
-      m_stmts.push_back(stmt);
-    }
-  }
-  ~OdbcWorker() override {
-    for (size_t i = 0; i < m_dbcs.size(); ++i) {
-      SQLFreeHandle(SQL_HANDLE_STMT, m_stmts[i]);
-      SQLDisconnect(m_dbcs[i]);
-      SQLFreeHandle(SQL_HANDLE_DBC, m_dbcs[i]);
-    }
-    SQLFreeHandle(SQL_HANDLE_ENV, m_env);
-  }
-  void Transfer(int n) override {
-    const size_t dbs = m_stmts.size();
-    for (size_t db = 0; db < dbs; ++db) Run(db, "BEGIN");
-    for (size_t db = 0; db < dbs; ++db) Run(db, Update(static_cast<int>(db), m_thread));
-    if (dbs == 1) return Run(0, "COMMIT");
-    for (size_t db = 0; db < dbs; ++db) Run(db, "PREPARE TRANSACTION '" + Gid(n, db) + "'");
-    for (size_t db = 0; db < dbs; ++db) Run(db, "COMMIT PREPARED '" + Gid(n, db) + "'");
-  }
+  OdbcWorker(int thread, int databases)
+      : m_transfer(g_port, [](int db) { return std::string("bench_") + static_cast<char>('a' + db); }, thread,
+                   databases) {}
+  void Transfer(int n) override { m_transfer.Transfer(n); }
 
  private:
-  void Run(size_t db, const std::string& sql) {
-    SQLRETURN rc = SQLExecDirect(m_stmts[db], (SQLCHAR*)sql.c_str(), SQL_NTS);
-    if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) Fail(sql + ": " + Diagnostic(SQL_HANDLE_STMT, m_stmts[db]));
-    SQLFreeStmt(m_stmts[db], SQL_CLOSE);
-  }
-  static std::string Diagnostic(SQLSMALLINT type, SQLHANDLE h) {
-    SQLCHAR state[6] = {}, text[512] = {};
-    SQLINTEGER native = 0;
-    SQLSMALLINT length = 0;
-    SQLGetDiagRec(type, h, 1, state, &native, text, sizeof text, &length);
-    return std::string(reinterpret_cast<char*>(state)) + " " + reinterpret_cast<char*>(text);
-  }
-  std::string Gid(int n, size_t db) const {
-    return "odbc_" + std::to_string(getpid()) + "_" + std::to_string(m_thread) + "_" + std::to_string(n) + "_" +
-           std::to_string(db);
-  }
-  int m_thread;
-  SQLHENV m_env = SQL_NULL_HENV;
-  std::vector<SQLHDBC> m_dbcs;
-  std::vector<SQLHSTMT> m_stmts;
+  OdbcTransfer m_transfer;
 };
 
 void StartKit(int databases) {
@@ -250,30 +196,7 @@ Figure Load(Side side, int databases, int threads, double seconds, long count) {
 
 // One measurement in a child process.
 Figure Measure(Side side, int databases, int threads, double seconds) {
-  int pipefd[2];
-  if (pipe(pipefd)) Fail("pipe");
-  pid_t child = fork();
-  if (child == 0) {
-    close(pipefd[0]);
-    Figure f = Load(side, databases, threads, seconds, 0);
-    if (write(pipefd[1], &f, sizeof f) != sizeof f) std::_Exit(3);
-    std::_Exit(0);
-  }
-  close(pipefd[1]);
-  Figure f;
-  ssize_t n = read(pipefd[0], &f, sizeof f);
-  close(pipefd[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  if (n != sizeof f || !WIFEXITED(status) || WEXITSTATUS(status) != 0) Fail("a measurement failed");
-  return f;
-}
-
-std::string LoadAverage() {
-  std::ifstream in("/proc/loadavg");
-  std::string a, b, c;
-  in >> a >> b >> c;
-  return a + " " + b + " " + c;
+  return RunInChild<Figure>([&] { return Load(side, databases, threads, seconds, 0); });
 }
 
 // Client instructions per transfer under callgrind: the difference of two

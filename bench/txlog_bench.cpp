@@ -26,6 +26,8 @@
 #include <thread>
 #include <vector>
 
+#include "group_log.h"
+#include "child_run.h"
 #include "txkit/log.h"
 #include "txkit/restart.h"
 #include "txkit/test.h"
@@ -42,49 +44,6 @@ std::atomic<long> g_syncs{0};
   std::fprintf(stderr, "txlog_bench: %s %s\n", what, rc ? encina_StatusToString(rc) : "");
   std::_Exit(2);
 }
-
-// The minimal peer: one buffer, one leader at a time writing and syncing it.
-class AppendLog {
- public:
-  explicit AppendLog(const std::string& path) {
-    m_fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
-    if (m_fd < 0 || posix_fallocate(m_fd, 0, 64 << 20) != 0) Fail("append log file");
-  }
-  ~AppendLog() { close(m_fd); }
-  void Force(const void* data, size_t size) {
-    std::unique_lock lock(m_mutex);
-    m_pending.append(static_cast<const char*>(data), size);
-    const uint64_t mine = m_appended += size;
-    while (m_synced < mine) {
-      if (m_leader) {
-        m_done.wait(lock);
-        continue;
-      }
-      m_leader = true;
-      std::string batch;
-      batch.swap(m_pending);
-      const uint64_t upto = m_appended, at = m_written;
-      lock.unlock();
-      if (pwrite(m_fd, batch.data(), batch.size(), static_cast<off_t>(at)) != static_cast<ssize_t>(batch.size()) ||
-          fdatasync(m_fd) != 0)
-        Fail("append log write");
-      ++g_syncs;
-      lock.lock();
-      m_written = at + batch.size();
-      m_synced = upto;
-      m_leader = false;
-      m_done.notify_all();
-    }
-  }
-
- private:
-  int m_fd;
-  std::mutex m_mutex;
-  std::condition_variable m_done;
-  std::string m_pending;
-  uint64_t m_appended = 0, m_written = 0, m_synced = 0;
-  bool m_leader = false;
-};
 
 log_file_t OpenKitLog(const std::string& dir) {
   int mode = -1;
@@ -117,7 +76,7 @@ Result Measure(bool kit, int threads, double seconds, const std::string& dir) {
   if (kit)
     log = OpenKitLog(dir);
   else
-    peer = std::make_unique<AppendLog>(dir + "/append.log");
+    peer = std::make_unique<AppendLog>(dir + "/append.log", [] { ++g_syncs; });
   txkit_test_set_sync_hook([] { ++g_syncs; });
   g_syncs = 0;
   std::atomic<bool> stop{false};
@@ -159,20 +118,7 @@ Result InChild(bool kit, int threads, double seconds, const std::string& base) {
   char tmpl[4096];
   std::snprintf(tmpl, sizeof tmpl, "%s/txlog-bench-XXXXXX", base.c_str());
   if (!mkdtemp(tmpl)) Fail("mkdtemp");
-  int fds[2];
-  if (pipe(fds) != 0) Fail("pipe");
-  pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    Result r = Measure(kit, threads, seconds, tmpl);
-    if (write(fds[1], &r, sizeof r) != sizeof r) std::_Exit(3);
-    std::_Exit(0);
-  }
-  close(fds[1]);
-  Result r{};
-  if (read(fds[0], &r, sizeof r) != sizeof r) Fail("child");
-  close(fds[0]);
-  waitpid(pid, nullptr, 0);
+  const Result r = RunInChild<Result>([&] { return Measure(kit, threads, seconds, tmpl); });
   std::system(("rm -rf " + std::string(tmpl)).c_str());
   return r;
 }
@@ -182,20 +128,13 @@ double Median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-std::string Load() {
-  std::ifstream f("/proc/loadavg");
-  std::string a, b, c;
-  f >> a >> b >> c;
-  return a + " " + b + " " + c;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   const double seconds = argc > 1 ? std::atof(argv[1]) : 3.0;
   const std::string base = argc > 2 ? argv[2] : "/tmp";
   std::printf("forced %zu-byte records, %.1f s a round, three rounds, medians; load %s\n", kRecord, seconds,
-              Load().c_str());
+              LoadAverage().c_str());
   for (int threads : {1, 16}) {
     std::vector<double> kitRate, peerRate, kitSyncs, peerSyncs, kitCpu, peerCpu;
     for (int round = 0; round < 3; ++round) {
@@ -209,6 +148,6 @@ int main(int argc, char** argv) {
         threads, Median(kitRate), Median(kitSyncs), Median(kitCpu), Median(peerRate), Median(peerSyncs),
         Median(peerCpu), Median(kitRate) / Median(peerRate));
   }
-  std::printf("load %s\n", Load().c_str());
+  std::printf("load %s\n", LoadAverage().c_str());
   return 0;
 }

@@ -18,10 +18,12 @@
 #include <thread>
 #include <vector>
 
+#include "child_run.h"
 #include "gx/context_functions.h"
 #include "gx/eventmgr.h"
 #include "gx/thread.h"
 #include "kit_calls.h"
+#include "txn_bench_data2.h"
 #include "txn_service.h"
 
 using Clock = std::chrono::steady_clock;
@@ -62,23 +64,6 @@ bool KitTransaction() {
   return true;
 }
 
-// The data-access module the manager tells of each completion (the engine
-// has the JDBC-style front end there).
-class Data2 final : public GXObjectBase<IGXData2Module, IID_IGXData2Module> {
- public:
-  HRESULT Init(IGXObject*) override { return GX_OK; }
-  HRESULT Uninit(IGXObject*) override { return GX_OK; }
-  HRESULT CreateConn(unsigned long, unsigned long, IGXValList*, IGXDBConnection**) override { return 0x8024000D; }
-  HRESULT CreateJDBCDriver(IGXContext*, IGXDBDriver**) override { return 0x8024000D; }
-  HRESULT RegisterResource(const char*, const char*, unsigned long, unsigned long*) override { return 0x8024000D; }
-  HRESULT CreateGblConn(unsigned long, unsigned long, IGXValList*, const char*, IGXDBConnection**) override {
-    return 0x8024000D;
-  }
-  HRESULT GetDrivers(IGXValList**) override { return 0x8024000D; }
-  HRESULT GetDataSources(unsigned long, unsigned long, IGXValList**) override { return 0x8024000D; }
-  HRESULT TxnCompletion(unsigned long) override { return GX_OK; }
-};
-
 double Rate(bool service, int threads, double seconds, GXTxnMgr* mgr, unsigned long timeout = 300) {
   std::atomic<bool> stop{false};
   std::atomic<long> total{0};
@@ -109,13 +94,6 @@ double Median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-std::string Load() {
-  std::ifstream f("/proc/loadavg");
-  std::string a, b, c;
-  f >> a >> b >> c;
-  return a + " " + b + " " + c;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -132,7 +110,7 @@ int main(int argc, char** argv) {
   GXCreateModuleThread(threads.put());
   context->SetObject("IID_IGXEventMgr", 0, 0, 0, events.get(), 0, 0, 0);
   context->SetObject("IID_IGXModuleThread", 0, 0, 0, threads.get(), 0, 0, 0);
-  auto data2 = GXPtr<Data2>::Adopt(new Data2());
+  auto data2 = GXPtr<TxnBenchData2>::Adopt(new TxnBenchData2());
   context->SetObject(GX_DATA2_MODULE_NAME, 0, 0, 0, data2.get(), 0, 0, 0);
   auto mgr = GXPtr<GXTxnMgr>::Adopt(new GXTxnMgr());
   if (mgr->Init(context.get(), 300, 60) != GX_OK || GXKit().tmxa_Init() != 0 || mgr->FinishInit() != GX_OK) {
@@ -140,7 +118,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::printf("Begin + Commit without resource managers, %.1f s a round, three rounds, medians; load %s\n", seconds,
-              Load().c_str());
+              LoadAverage().c_str());
   for (int n : {1, 16}) {
     std::vector<double> service, untimed, kit;
     for (int round = 0; round < 3; ++round) {
@@ -153,6 +131,6 @@ int main(int argc, char** argv) {
                 n, Median(service), Median(untimed), Median(kit), Median(service) / Median(kit),
                 Median(untimed) / Median(kit));
   }
-  std::printf("load %s\n", Load().c_str());
+  std::printf("load %s\n", LoadAverage().c_str());
   return 0;
 }

@@ -47,7 +47,7 @@ class PgServer final : public ::testing::Environment {
   bool Start() {
     const std::string options = "-p " + std::to_string(m_port) + " -k " + m_dir +
                                 " -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=60"
-                                " -c max_prepared_transactions=64";
+                                " -c max_prepared_transactions=64" + moreOptions;
     m_running = Run(Bin("pg_ctl") + " -D " + m_dir + "/data -l " + m_dir + "/server.log -w -t 60 -o '" + options +
                     "' start") == 0;
     return m_running;
@@ -65,6 +65,10 @@ class PgServer final : public ::testing::Environment {
     std::error_code ec;
     std::filesystem::remove_all(m_dir, ec);
   }
+
+  // More server options (" -c name=value ..."), taken by the next Start;
+  // later options win over the defaults above.
+  std::string moreOptions;
 
   int Port() const { return m_port; }
   bool Running() const { return m_running; }

@@ -1,7 +1,11 @@
 // Transactions on SQLite and PostgreSQL through a one-resource coordinator:
 // work rolled back is gone, autocommit comes back after commit and
-// rollback, and a second connection in the same transaction is refused.
+// rollback, and a second connection in the same transaction is refused;
+// the basic coordinator module with the driver's resource on PostgreSQL.
+#include "gx/context_functions.h"
 #include "gx/trans.h"
+#include "trans_coord.h"
+#include "trans_module.h"
 #include "odbc_test_support.h"
 #include "pg_server.h"
 
@@ -125,6 +129,72 @@ TEST_P(TransOdbc, ATransactionLetGoUnfinishedIsRolledBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, TransOdbc, ::testing::Values("sqlite", "postgres"));
+
+// The basic coordinator module with the driver's resource: a committed row
+// is kept; a connection the server ended before the commit makes Commit
+// answer 0x8024000D, the transaction rolled back, counted neither as
+// committed nor as rolled back.
+class TransOdbcCoordinator : public TransOdbc {
+ protected:
+  void SetUp() override {
+    TransOdbc::SetUp();
+    coordContext = GXPtr<IGXContext>::Adopt(GXCreateContext());
+    coordinator = GXPtr<GXTransModule>::Adopt(new GXTransModule());
+    ASSERT_EQ(coordinator->Init(coordContext.get()), GX_OK);
+  }
+  void TearDown() override {
+    coordinator->Uninit(coordContext.get());
+    TransOdbc::TearDown();
+  }
+  GXPtr<IGXTrans> Begun() {
+    GXPtr<IGXTrans> trans;
+    EXPECT_EQ(coordinator->CreateTrans(trans.put()), GX_OK);
+    if (trans) {
+      EXPECT_EQ(trans->Begin(), GX_OK);
+    }
+    return trans;
+  }
+  static unsigned long State(IGXTrans* trans) {
+    GXPtr<IGXTransCoord> coord;
+    unsigned long state = 99;
+    if (trans->QueryInterface(IID_IGXTransCoord, coord.put_void()) == GX_OK) coord->GetStat(0, &state);
+    return state;
+  }
+  uint32_t Counter(uint16_t id) {
+    uint32_t value = 99;
+    EXPECT_TRUE(coordinator->Statistic(id, &value));
+    return value;
+  }
+  GXPtr<IGXContext> coordContext;
+  GXPtr<GXTransModule> coordinator;
+};
+
+TEST_P(TransOdbcCoordinator, CommittedRowsStayAndALostConnectionFailsTheCommit) {
+  GXPtr<IGXTrans> kept = Begun();
+  ASSERT_EQ(Run(first.get(), "INSERT INTO moves VALUES (1)", kept.get()), GX_OK) << AllRecords();
+  EXPECT_EQ(kept->Commit(0, nullptr), GX_OK);
+  EXPECT_EQ(State(kept.get()), GX_TRANS_COMMITTED);
+  GXPtr<IGXDataConn> second = Connect();
+  EXPECT_EQ(Count(second.get()), 1u);
+  EXPECT_EQ(Counter(30), 1u);
+
+  GXPtr<IGXTrans> lost = Begun();
+  GXPtr<IGXResultSet> rs;
+  ASSERT_EQ(first->ExecuteQuery(0, Query("SELECT pg_backend_pid()").get(), lost.get(), nullptr, rs.put()), GX_OK)
+      << AllRecords();
+  unsigned long pid = 0;
+  ASSERT_EQ(rs->GetValueInt(1, &pid), GX_OK);
+  rs.reset();
+  ASSERT_EQ(Run(first.get(), "INSERT INTO moves VALUES (2)", lost.get()), GX_OK);
+  ASSERT_EQ(g_pg.Psql("SELECT pg_terminate_backend(" + std::to_string(pid) + ")"), 0);
+  EXPECT_EQ(lost->Commit(0, nullptr), 0x8024000Du);
+  EXPECT_EQ(State(lost.get()), GX_TRANS_ROLLEDBACK);
+  EXPECT_EQ(Counter(30), 1u);
+  EXPECT_EQ(Counter(40), 0u);
+  EXPECT_EQ(Count(second.get()), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Postgres, TransOdbcCoordinator, ::testing::Values("postgres"));
 
 // The codes of the resource's Commit and Rollback, from the scripted
 // library's SQLTransact: success (with information too) is 0, a failure
