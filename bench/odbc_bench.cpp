@@ -24,6 +24,7 @@
 #include "gx/gds.h"
 #include "gx/value.h"
 #include "odbc_module.h"
+#include "odbc_pooled_connect.h"
 #include "odbc_result_set.h"
 #include "query.h"
 
@@ -180,32 +181,9 @@ void BM_ConnectCached(benchmark::State& state) {
 }
 BENCHMARK(BM_ConnectCached)->Name("BM_Connect/cached")->Threads(16)->UseRealTime();
 
-SQLHENV PooledEnvironment() {
-  static SQLHENV env = [] {
-    F();
-    SQLSetEnvAttr(SQL_NULL_HENV, SQL_ATTR_CONNECTION_POOLING, (SQLPOINTER)SQL_CP_ONE_PER_DRIVER, 0);
-    SQLHENV e = SQL_NULL_HENV;
-    SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &e);
-    SQLSetEnvAttr(e, SQL_ATTR_ODBC_VERSION, (SQLPOINTER)SQL_OV_ODBC3, 0);
-    return e;
-  }();
-  return env;
-}
-
 void BM_ConnectPooled(benchmark::State& state) {
-  SQLHENV env = PooledEnvironment();
-  for (auto _ : state) {
-    SQLHDBC dbc = SQL_NULL_HDBC;
-    SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
-    SQLCHAR out[256];
-    SQLSMALLINT length = 0;
-    if (!SQL_SUCCEEDED(SQLDriverConnect(dbc, nullptr, (SQLCHAR*)"DSN=books", SQL_NTS, out, sizeof out, &length,
-                                        SQL_DRIVER_NOPROMPT)))
-      state.SkipWithError("SQLDriverConnect");
-    SQLDisconnect(dbc);
-    SQLFreeHandle(SQL_HANDLE_DBC, dbc);
-  }
-  state.SetItemsProcessed(state.iterations());
+  F();
+  RunPooledConnects(state, "DSN=books");
 }
 BENCHMARK(BM_ConnectPooled)->Name("BM_Connect/pooled")->Threads(16)->UseRealTime();
 
