@@ -1,13 +1,23 @@
 // The JDBC-style ODBC driver on SQLite through unixODBC, in one run:
 //   BM_Connect/cached  CreateConn + Release of a cached connection of this driver
 //   BM_Connect/pooled  SQLDriverConnect + SQLDisconnect with unixODBC's pooling
-// both on 16 threads. Read items_per_second as connects per second.
+// both on 16 threads (items_per_second: connects per second), and the row path
+// over 100,000 rows of five columns (integer, varchar, double, date, integer),
+// each value of each row read (items_per_second: rows per second):
+//   BM_Rows/forward    libdataaccess2 and this driver, forward-only, fetch size 100
+//   BM_Rows/scroll     the same, scroll-insensitive (the front end's page cache)
+//   BM_Rows/raw        SQLExecDirect and SQLExtendedFetch into 100-row
+//                      column-wise bindings, the values read off the arrays
+//   BM_Query/timeout/<s>  a one-row ExecuteQuery with a query time-out of s
+//                      seconds (0: none) through the front end
 #include <benchmark/benchmark.h>
 #include <sql.h>
 #include <sqlext.h>
 #include <stdlib.h>
 
 #include <filesystem>
+#include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -16,6 +26,8 @@
 #include "gx/eventmgr.h"
 #include "gx/gds.h"
 #include "gx/value.h"
+#include "data2_module.h"
+#include "driver_binder.h"
 #include "odbc2_module.h"
 #include "odbc_pooled_connect.h"
 
@@ -33,16 +45,37 @@ struct Fixture {
     setenv("ODBCINI", (dir + "/odbc.ini").c_str(), 1);
     const std::string key = GX_GDS_SERVER_ROOT "\\CCS0";
     std::ofstream(dir + "/gx.conf") << "[" << key << "]\n[" << key << "\\DAE2\\DRIVERS\\1]\n"
-                                    << "LIBRARY = \"/usr/lib/x86_64-linux-gnu/libodbc.so.2\"\nNAME = \"ODBC\"\n";
+                                    << "LIBRARY = \"/usr/lib/x86_64-linux-gnu/libodbc.so.2\"\nNAME = \"ODBC\"\n"
+                                    << "GUID = \"" << kOdbc2ClassId << "\"\nENABLE = 1\nPRIORITY = 1\n"
+                                    << "[" << key << "\\DAE2\\DATASOURCES]\nbooks = \"ODBC\"\n";
     GXSetEngineIdentity("CCS0", 1);
     GXGDSSetConfigFile((dir + "/gx.conf").c_str());
     context = GXPtr<IGXContext>::Adopt(GXCreateContext());
     GXCreateEventMgr(events.put());
     context->SetObject("IID_IGXEventMgr", 0, 0, 0, events.get(), 0, 0, 0);
+    context->SetObject(GX_BINDER_NAME, 0, 0, 0, binder.get(), 0, 0, 0);
     driver = GXPtr<GXODBC2Module>::Adopt(new GXODBC2Module);
     if (driver->Init(context.get()) != GX_OK) abort();
     props = GXPtr<IGXValList>::Adopt(GXCreateValList());
     GXSetValListString(props.get(), "DSN", "books");
+    front = GXPtr<GXData2Module>::Adopt(new GXData2Module);
+    front->Init(context.get());
+    if (front->CreateConn(0, GX_JDBC_DRIVER_ODBC, props.get(), frontConn.put()) != GX_OK) abort();
+    FillRows();
+  }
+  // 100,000 rows of five columns, made once.
+  void FillRows() {
+    GXPtr<IGXDBStatement> s;
+    frontConn->CreateStatement(GX_JDBC_TYPE_FORWARD_ONLY, GX_JDBC_CONCUR_READ_ONLY, s.put());
+    unsigned long count = 0;
+    s->ExecuteUpdate("DROP TABLE IF EXISTS rows5", &count);
+    s->ExecuteUpdate("CREATE TABLE rows5 (id INTEGER, name VARCHAR(24), amount DOUBLE, day DATE, qty INTEGER)",
+                     &count);
+    if (s->ExecuteUpdate("INSERT INTO rows5 WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
+                         "WHERE x < 100000) SELECT x, 'name' || x, x * 1.5, date('2020-01-01', '+' || (x % 1000) "
+                         "|| ' days'), x % 7 FROM c",
+                         &count) != GX_OK)
+      abort();
   }
   ~Fixture() {
     std::error_code ec;
@@ -51,8 +84,11 @@ struct Fixture {
   std::string dir;
   GXPtr<IGXContext> context;
   GXPtr<IGXEventMgr> events;
+  GXPtr<DriverBinder> binder = GXPtr<DriverBinder>::Adopt(new DriverBinder);
   GXPtr<GXODBC2Module> driver;
   GXPtr<IGXValList> props;
+  GXPtr<GXData2Module> front;
+  GXPtr<IGXDBConnection> frontConn;
 };
 
 Fixture& F() {
@@ -87,6 +123,115 @@ void BM_ConnectPooled(benchmark::State& state) {
   RunPooledConnects(state, "DSN=books");
 }
 BENCHMARK(BM_ConnectPooled)->Name("BM_Connect/pooled")->Threads(16)->UseRealTime();
+
+constexpr long kRows = 100000;
+constexpr char kRowsQuery[] = "SELECT id, name, amount, day, qty FROM rows5";
+
+// Every row's five values through the front end; the rows read.
+__attribute__((noinline)) long Odbc2ReadFront(IGXDBConnection* conn, int type) {
+  GXPtr<IGXDBStatement> s;
+  if (conn->CreateStatement(type, GX_JDBC_CONCUR_READ_ONLY, s.put()) != GX_OK) return -1;
+  s->SetFetchSize(100);
+  GXPtr<IGXDBResultSet> rs;
+  if (s->ExecuteQuery(kRowsQuery, rs.put()) != GX_OK || !rs) return -1;
+  long rows = 0, sum = 0;
+  char has = 0;
+  while (rs->Next(&has) == GX_OK && has) {
+    int id = 0, qty = 0;
+    char name[32];
+    double amount = 0;
+    tagGXDate day{};
+    rs->GetInt(1, &id);
+    rs->GetString(2, name, sizeof name);
+    rs->GetDouble(3, &amount);
+    rs->GetDate(4, &day);
+    rs->GetInt(5, &qty);
+    sum += id + qty + day.day + static_cast<long>(amount) + name[0];
+    ++rows;
+  }
+  benchmark::DoNotOptimize(sum);
+  return rows;
+}
+
+// The same with raw calls: 100-row column-wise blocks, the values copied off the arrays.
+__attribute__((noinline)) long Odbc2ReadRaw(SQLHDBC dbc) {
+  constexpr SQLULEN kBlock = 100;
+  SQLHSTMT h = SQL_NULL_HSTMT;
+  SQLAllocStmt(dbc, &h);
+  SQLSetStmtOption(h, SQL_ROWSET_SIZE, kBlock);
+  if (!SQL_SUCCEEDED(SQLExecDirect(h, (SQLCHAR*)kRowsQuery, SQL_NTS))) return -1;
+  static SQLINTEGER id[kBlock], qty[kBlock];
+  static char name[kBlock][32];
+  static double amount[kBlock];
+  static DATE_STRUCT day[kBlock];
+  static SQLLEN length[5][kBlock];
+  SQLBindCol(h, 1, SQL_C_LONG, id, sizeof id[0], length[0]);
+  SQLBindCol(h, 2, SQL_C_CHAR, name, sizeof name[0], length[1]);
+  SQLBindCol(h, 3, SQL_C_DOUBLE, amount, sizeof amount[0], length[2]);
+  SQLBindCol(h, 4, SQL_C_DATE, day, sizeof day[0], length[3]);
+  SQLBindCol(h, 5, SQL_C_LONG, qty, sizeof qty[0], length[4]);
+  SQLUSMALLINT status[kBlock];
+  SQLULEN got = 0;
+  long rows = 0, sum = 0;
+  while (SQL_SUCCEEDED(SQLExtendedFetch(h, SQL_FETCH_NEXT, 0, &got, status)) && got > 0) {
+    for (SQLULEN r = 0; r < got; ++r) {
+      char copy[32];
+      std::memcpy(copy, name[r], std::min<size_t>(static_cast<size_t>(length[1][r]) + 1, sizeof copy));
+      sum += id[r] + qty[r] + day[r].day + static_cast<long>(amount[r]) + copy[0];
+    }
+    rows += static_cast<long>(got);
+  }
+  SQLFreeStmt(h, SQL_DROP);
+  benchmark::DoNotOptimize(sum);
+  return rows;
+}
+
+void BM_RowsFront(benchmark::State& state) {
+  Fixture& f = F();
+  for (auto _ : state)
+    if (Odbc2ReadFront(f.frontConn.get(), static_cast<int>(state.range(0))) != kRows)
+      state.SkipWithError("row count");
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_RowsFront)->Name("BM_Rows/forward")->Arg(GX_JDBC_TYPE_FORWARD_ONLY)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RowsFront)->Name("BM_Rows/scroll")->Arg(GX_JDBC_TYPE_SCROLL_INSENSITIVE)->Unit(benchmark::kMillisecond);
+
+void BM_RowsRaw(benchmark::State& state) {
+  F();
+  SQLHENV env = SQL_NULL_HENV;
+  SQLAllocEnv(&env);
+  SQLHDBC dbc = SQL_NULL_HDBC;
+  SQLAllocConnect(env, &dbc);
+  SQLConnect(dbc, (SQLCHAR*)"books", SQL_NTS, (SQLCHAR*)"", SQL_NTS, (SQLCHAR*)"", SQL_NTS);
+  for (auto _ : state)
+    if (Odbc2ReadRaw(dbc) != kRows) state.SkipWithError("row count");
+  SQLDisconnect(dbc);
+  SQLFreeConnect(dbc);
+  SQLFreeEnv(env);
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_RowsRaw)->Name("BM_Rows/raw")->Unit(benchmark::kMillisecond);
+
+void BM_QueryTimeOut(benchmark::State& state) {
+  Fixture& f = F();
+  GXPtr<IGXDBStatement> s;
+  f.frontConn->CreateStatement(GX_JDBC_TYPE_FORWARD_ONLY, GX_JDBC_CONCUR_READ_ONLY, s.put());
+  s->SetQueryTimeout(static_cast<unsigned long>(state.range(0)));
+  for (auto _ : state) {
+    GXPtr<IGXDBResultSet> rs;
+    if (s->ExecuteQuery("SELECT qty FROM rows5 WHERE rowid = 7", rs.put()) != GX_OK || !rs) {
+      state.SkipWithError("ExecuteQuery");
+      break;
+    }
+    char has = 0;
+    int qty = 0;
+    rs->Next(&has);
+    rs->GetInt(1, &qty);
+    benchmark::DoNotOptimize(qty);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_QueryTimeOut)->Name("BM_Query/timeout")->Arg(0)->Arg(30);
 
 }  // namespace
 

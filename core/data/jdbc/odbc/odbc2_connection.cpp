@@ -6,6 +6,7 @@
 #include "driver_kit/odbc_types.h"
 #include "gx/sqlparser.h"
 #include "odbc2_error.h"
+#include "odbc2_statement.h"
 
 namespace {
 
@@ -93,10 +94,20 @@ HRESULT GXODBC2Connection::Checked(SQLRETURN rc, const char* context, GXJDBCData
 
 // --- Statements and metadata ---------------------------------------------------
 
-HRESULT GXODBC2Connection::CreateStatement(int, int, IGXDBStatement** out) {
+HRESULT GXODBC2Connection::CreateStatement(int type, int concurrency, IGXDBStatement** out) {
   if (!out) return GXE_POINTER;
   *out = nullptr;
-  return m_closed ? GXE_JDBC_CONNCLOSED : GXE_NOTAVAILABLE;
+  if (m_closed) return GXE_JDBC_CONNCLOSED;
+  auto* statement = new (std::nothrow) GXODBC2Statement(this, type, concurrency);
+  if (!statement) return GXE_OUTOFMEMORY;
+  if (!statement->Usable()) {
+    // Its chain holds why: copied into the connection's.
+    GXSaveJDBCError(static_cast<IGXDBStatement*>(statement), m_error.get());
+    statement->Release();
+    return GXE_NOTAVAILABLE;
+  }
+  *out = statement;
+  return GX_OK;
 }
 
 HRESULT GXODBC2Connection::PrepareStatement(const char*, int, int, IGXDBPreparedStatement** out) {

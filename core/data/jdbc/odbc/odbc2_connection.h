@@ -32,8 +32,10 @@ class GXODBC2Connection final : public IGXDBConnection {
   // uncached one is destroyed.
   unsigned long Release() override;
 
-  // Statements, prepared statements and metadata: 0x8024000D (not built yet).
+  // A statement on a handle of its own; 0x8024000D when no handle can be
+  // had (the reason copied into the connection's chain).
   HRESULT CreateStatement(int type, int concurrency, IGXDBStatement** out) override;
+  // Prepared statements and metadata: 0x8024000D (not built yet).
   HRESULT PrepareStatement(const char* sql, int type, int concurrency, IGXDBPreparedStatement** out) override;
   HRESULT PrepareCall(const char* sql, int type, int concurrency, IGXDBCallableStatement** out) override;
   // The SQL parser's native text for this DBMS; nothing written without a parser. 0.

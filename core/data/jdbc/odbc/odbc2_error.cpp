@@ -22,35 +22,53 @@ HRESULT Classify(const char* state, long native) {
 
 }  // namespace
 
-HRESULT DSODBCLogError(GXODBC2Module* module, const GXODBC2Login* login, SQLHDBC hdbc, SQLHSTMT hstmt,
-                       long driverIndex, const char* context, GXJDBCDataError* error) {
-  if (!module) return GX_ODBC2_LOG_ERROR;
+GXODBC2Diag DSODBCReadDiag(GXODBC2Module* module, SQLHDBC hdbc, SQLHSTMT hstmt, long driverIndex) {
+  GXODBC2Diag diag;
+  if (!module) return diag;
   SQLCHAR state[6] = "";
   SQLINTEGER native = 0;
   SQLCHAR message[500] = "";
   SQLSMALLINT length = 0;
-  SQLRETURN rc = SQL_SUCCESS;
-  if (driverIndex != -1) {
-    const odbc2_vector_t* v = module->Vector(driverIndex);
-    rc = v ? v->SQLError(module->Environment(driverIndex), hdbc, hstmt, state, &native, message, sizeof message,
-                         &length)
-           : SQL_ERROR;
+  if (driverIndex == -1) {
+    diag.read = true;
+    return diag;
   }
+  const odbc2_vector_t* v = module->Vector(driverIndex);
+  const SQLRETURN rc =
+      v ? v->SQLError(module->Environment(driverIndex), hdbc, hstmt, state, &native, message, sizeof message, &length)
+        : SQL_ERROR;
+  if (rc != SQL_SUCCESS) return diag;
+  state[sizeof state - 1] = 0;
+  message[sizeof message - 1] = 0;
+  diag.read = true;
+  diag.state = reinterpret_cast<const char*>(state);
+  diag.message = reinterpret_cast<const char*>(message);
+  diag.native = static_cast<long>(native);
+  return diag;
+}
+
+HRESULT DSODBCReportDiag(GXODBC2Module* module, const GXODBC2Login* login, long driverIndex, const char* context,
+                         GXJDBCDataError* error, const GXODBC2Diag& diag) {
+  if (!module) return GX_ODBC2_LOG_ERROR;
   const std::string driver = module->DriverName(driverIndex);
-  if (rc != SQL_SUCCESS) {
+  if (!diag.read) {
     GXLogMsg(module->EventLog().get(), module->MsgDB(), GXM_ODBC2_NODIAG, 4, 1, driver, "001");
     if (error) error->SetNextError(2, nullptr, GXMsgText(module->MsgDB(), GXM_ODBC2_NODIAG, driver, "001").c_str(), 0);
     return GX_ODBC2_LOG_ERROR;
   }
-  state[sizeof state - 1] = 0;
-  message[sizeof message - 1] = 0;
-  const char* stateText = reinterpret_cast<const char*>(state);
   char text[700];
-  std::snprintf(text, sizeof text, "%s: (%s): %s (DB Error: %ld)", context ? context : "", stateText,
-                reinterpret_cast<const char*>(message), static_cast<long>(native));
+  std::snprintf(text, sizeof text, "%s: (%s): %s (DB Error: %ld)", context ? context : "", diag.state.c_str(),
+                diag.message.c_str(), diag.native);
   GXLogMsg(module->EventLog().get(), module->MsgDB(), GXM_ODBC2_RECORD, 4, 1, driver, "002", text);
-  const HRESULT result = Classify(stateText, native);
+  const HRESULT result = Classify(diag.state.c_str(), diag.native);
   if (result == GXE_JDBC_CONNLOST && login) module->MarkConnectionDead(*login, driverIndex);
-  if (error) error->SetNextError(2, stateText, text, static_cast<int>(native));
+  if (error) error->SetNextError(2, diag.state.c_str(), text, static_cast<int>(diag.native));
   return result;
+}
+
+HRESULT DSODBCLogError(GXODBC2Module* module, const GXODBC2Login* login, SQLHDBC hdbc, SQLHSTMT hstmt,
+                       long driverIndex, const char* context, GXJDBCDataError* error) {
+  if (!module) return GX_ODBC2_LOG_ERROR;
+  return DSODBCReportDiag(module, login, driverIndex, context, error,
+                          DSODBCReadDiag(module, hdbc, hstmt, driverIndex));
 }

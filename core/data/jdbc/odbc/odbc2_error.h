@@ -14,6 +14,8 @@
 // Driver index -1 reads no diagnostic: empty state and message, native 0.
 #pragma once
 
+#include <string>
+
 #include "jdbc/common/jdbc_error.h"
 #include "odbc2_api.h"
 
@@ -31,3 +33,15 @@ inline HRESULT DSODBCLogError(GXODBC2Module* module, SQLHDBC hdbc, SQLHSTMT hstm
                               const char* context, GXJDBCDataError* error) {
   return DSODBCLogError(module, nullptr, hdbc, hstmt, driverIndex, context, error);
 }
+
+// The same in two steps, for a caller that looks at the state first: the
+// first diagnostic (read is false when none could be had), then its report.
+struct GXODBC2Diag {
+  bool read = false;
+  std::string state;
+  std::string message;
+  long native = 0;
+};
+GXODBC2Diag DSODBCReadDiag(GXODBC2Module* module, SQLHDBC hdbc, SQLHSTMT hstmt, long driverIndex);
+HRESULT DSODBCReportDiag(GXODBC2Module* module, const GXODBC2Login* login, long driverIndex, const char* context,
+                         GXJDBCDataError* error, const GXODBC2Diag& diag);

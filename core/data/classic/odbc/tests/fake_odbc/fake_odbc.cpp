@@ -30,6 +30,15 @@
 //                  bytes under "bind.<n>.text"
 //   "procedurecolumns.rc"  SQLProcedureColumns' code (default -1; 0 gives no rows)
 //   "dictionary"   rows of the ALL_ARGUMENTS query: TYPE/IN_OUT, separated by commas
+// Result sets and counts (each refused, as before, when not scripted):
+//   "column.<n>"   "name,sqltype" of result column n for SQLDescribeCol
+//   "colattr.<n>.<attribute>"  SQLColAttributes' number (or text) for column
+//                  n; "colattr.rc" the code it answers then (default 0)
+//   "functions.<id>"  SQLGetFunctions' answer for function id
+//   "bindcol.rc", "fetch.rc", "extendedfetch.rc"  the codes of those calls
+//   "rowcounts"    SQLRowCount's answers in turn, separated by commas
+//   "moreresults"  how many times SQLMoreResults answers success before
+//                  SQL_NO_DATA
 // A small sequence model: "SELECT s.NEXTVAL FROM DUAL" counts from 1;
 // "SELECT MAX(c) FROM t ..." gives one row
 // with the largest number inserted into t (NULL before the first), which
@@ -319,6 +328,7 @@ FAKE_API SQLRETURN SQLExecDirect(SQLHSTMT stmt, SQLCHAR* text, SQLINTEGER length
 
 FAKE_API SQLRETURN SQLFetch(SQLHSTMT handle) {
   Count("SQLFetch");
+  if (Has("fetch.rc")) return Code("fetch.rc", SQL_ERROR);
   auto* stmt = static_cast<Stmt*>(handle);
   if (!stmt->rows.empty()) {
     if (stmt->row >= stmt->rows.size()) return SQL_NO_DATA;
@@ -441,6 +451,73 @@ FAKE_API const char* GXFakeOdbcGet(const char* key) {
   return value.c_str();
 }
 
+FAKE_API SQLRETURN SQLDescribeCol(SQLHSTMT, SQLUSMALLINT column, SQLCHAR* name, SQLSMALLINT size, SQLSMALLINT* length,
+                                  SQLSMALLINT* type, SQLULEN* precision, SQLSMALLINT* scale, SQLSMALLINT* nullable) {
+  Count("SQLDescribeCol");
+  const std::string key = "column." + std::to_string(column);
+  if (!Has(key)) return SQL_ERROR;
+  std::vector<std::string> parts = Split(Get(key), ',');
+  parts.resize(2);
+  CopyText(parts[0], name, size, length);
+  *type = static_cast<SQLSMALLINT>(std::atoi(parts[1].c_str()));
+  *precision = 10;
+  *scale = 0;
+  *nullable = SQL_NULLABLE;
+  return SQL_SUCCESS;
+}
+
+FAKE_API SQLRETURN SQLColAttributes(SQLHSTMT, SQLUSMALLINT column, SQLUSMALLINT attribute, SQLPOINTER text,
+                                    SQLSMALLINT size, SQLSMALLINT* length, SQLLEN* number) {
+  Count("SQLColAttributes");
+  const std::string key = "colattr." + std::to_string(column) + "." + std::to_string(attribute);
+  if (!Has(key)) return SQL_ERROR;
+  const std::string answer = Get(key);
+  if (number) *number = std::strtol(answer.c_str(), nullptr, 0);
+  if (text) CopyText(answer, static_cast<SQLCHAR*>(text), size, length);
+  return Code("colattr.rc", SQL_SUCCESS);
+}
+
+FAKE_API SQLRETURN SQLGetFunctions(SQLHDBC, SQLUSMALLINT id, SQLUSMALLINT* supported) {
+  Count("SQLGetFunctions");
+  const std::string key = "functions." + std::to_string(id);
+  if (!Has(key)) return SQL_ERROR;
+  *supported = static_cast<SQLUSMALLINT>(std::atoi(Get(key).c_str()));
+  return SQL_SUCCESS;
+}
+
+FAKE_API SQLRETURN SQLBindCol(SQLHSTMT, SQLUSMALLINT, SQLSMALLINT, SQLPOINTER, SQLLEN, SQLLEN*) {
+  Count("SQLBindCol");
+  return Code("bindcol.rc", SQL_ERROR);
+}
+
+FAKE_API SQLRETURN SQLExtendedFetch(SQLHSTMT, SQLUSMALLINT, SQLLEN, SQLULEN* rows, SQLUSMALLINT*) {
+  Count("SQLExtendedFetch");
+  if (rows) *rows = 0;
+  return Code("extendedfetch.rc", SQL_ERROR);
+}
+
+FAKE_API SQLRETURN SQLRowCount(SQLHSTMT, SQLLEN* count) {
+  Count("SQLRowCount");
+  std::lock_guard hold(S().mutex);
+  auto it = S().values.find("rowcounts");
+  if (it == S().values.end() || it->second.empty()) return SQL_ERROR;
+  const size_t comma = it->second.find(',');
+  *count = std::atol(it->second.substr(0, comma).c_str());
+  it->second = comma == std::string::npos ? "" : it->second.substr(comma + 1);
+  return SQL_SUCCESS;
+}
+
+FAKE_API SQLRETURN SQLMoreResults(SQLHSTMT) {
+  Count("SQLMoreResults");
+  std::lock_guard hold(S().mutex);
+  auto it = S().values.find("moreresults");
+  if (it == S().values.end()) return SQL_ERROR;
+  const int left = std::atoi(it->second.c_str());
+  if (left <= 0) return SQL_NO_DATA;
+  it->second = std::to_string(left - 1);
+  return SQL_SUCCESS;
+}
+
 // The rest answer SQL_ERROR: the tests that need them script them first.
 #define FAKE_REFUSE(name, ...)          \
   FAKE_API SQLRETURN name(__VA_ARGS__) { \
@@ -448,20 +525,12 @@ FAKE_API const char* GXFakeOdbcGet(const char* key) {
     return SQL_ERROR;                    \
   }
 
-FAKE_REFUSE(SQLBindCol, SQLHSTMT, SQLUSMALLINT, SQLSMALLINT, SQLPOINTER, SQLLEN, SQLLEN*)
-FAKE_REFUSE(SQLColAttributes, SQLHSTMT, SQLUSMALLINT, SQLUSMALLINT, SQLPOINTER, SQLSMALLINT, SQLSMALLINT*, SQLLEN*)
-FAKE_REFUSE(SQLDescribeCol, SQLHSTMT, SQLUSMALLINT, SQLCHAR*, SQLSMALLINT, SQLSMALLINT*, SQLSMALLINT*, SQLULEN*,
-            SQLSMALLINT*, SQLSMALLINT*)
-FAKE_REFUSE(SQLRowCount, SQLHSTMT, SQLLEN*)
 FAKE_REFUSE(SQLSetParam, SQLHSTMT, SQLUSMALLINT, SQLSMALLINT, SQLSMALLINT, SQLULEN, SQLSMALLINT, SQLPOINTER, SQLLEN*)
 FAKE_REFUSE(SQLColumns, SQLHSTMT, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT, SQLCHAR*,
             SQLSMALLINT)
-FAKE_REFUSE(SQLGetFunctions, SQLHDBC, SQLUSMALLINT, SQLUSMALLINT*)
 FAKE_REFUSE(SQLSetStmtOption, SQLHSTMT, SQLUSMALLINT, SQLULEN)
 FAKE_REFUSE(SQLTables, SQLHSTMT, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT, SQLCHAR*,
             SQLSMALLINT)
-FAKE_REFUSE(SQLExtendedFetch, SQLHSTMT, SQLUSMALLINT, SQLLEN, SQLULEN*, SQLUSMALLINT*)
-FAKE_REFUSE(SQLMoreResults, SQLHSTMT)
 FAKE_REFUSE(SQLDriverConnect, SQLHDBC, SQLHWND, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT, SQLSMALLINT*,
             SQLUSMALLINT)
 FAKE_REFUSE(SQLGetCursorName, SQLHSTMT, SQLCHAR*, SQLSMALLINT, SQLSMALLINT*)

@@ -1,0 +1,227 @@
+// Statements, result sets and their metadata over the scripted fake library:
+// the batch forms of each DBMS, results past the last, column attributes,
+// fetch states and the settings a statement refuses.
+#include "odbc2_connection.h"
+#include "odbc2_result_set.h"
+#include "odbc2_test_support.h"
+
+namespace odbctest {
+namespace {
+
+class Odbc2Statements : public Odbc2Test {
+ protected:
+  void StartFake(const char* dbms) {
+    Start(Conf2().Library(1, GX_FAKE_ODBC, "FAKE"));
+    fake = std::make_unique<Fake>(GX_FAKE_ODBC);
+    fake->Script("setconnectoption.rc", "0");
+    Connect(dbms, "books");
+  }
+  // A new connection (its own data source name) to a DBMS of that name.
+  void Connect(const char* dbms, const std::string& dsn) {
+    fake->Script("dbms", dbms);
+    auto props = GXPtr<IGXValList>::Adopt(GXCreateValList());
+    GXSetValListString(props.get(), "DSN", dsn.c_str());
+    IGXDBConnection* c = nullptr;
+    ASSERT_EQ(module->CreateConn(0, 1, props.get(), &c), GX_OK) << AllRecords();
+    conn = GXPtr<IGXDBConnection>::Adopt(c);
+  }
+  void TearDown() override {
+    conn.reset();
+    if (fake) fake->Reset();
+    Odbc2Test::TearDown();
+  }
+  GXPtr<IGXDBStatement> Statement(int type = GX_JDBC_TYPE_FORWARD_ONLY, int concurrency = GX_JDBC_CONCUR_READ_ONLY) {
+    GXPtr<IGXDBStatement> s;
+    EXPECT_EQ(conn->CreateStatement(type, concurrency, s.put()), GX_OK) << AllRecords();
+    return s;
+  }
+  // A result of `columns` (name, SQL type) that the fake describes and binds.
+  GXPtr<IGXDBResultSet> Result(IGXDBStatement* s, const std::vector<std::pair<std::string, int>>& columns) {
+    fake->Script("resultcols", std::to_string(columns.size()));
+    for (size_t i = 0; i < columns.size(); ++i) {
+      const std::string n = std::to_string(i + 1);
+      fake->Script(("column." + n).c_str(), columns[i].first + "," + std::to_string(columns[i].second));
+      fake->Script(("colattr." + n + ".3").c_str(), "4");  // SQL_COLUMN_LENGTH
+    }
+    fake->Script("functions.59", "1");
+    fake->Script("bindcol.rc", "0");
+    GXPtr<IGXDBResultSet> rs;
+    EXPECT_EQ(s->ExecuteQuery("SELECT x FROM t", rs.put()), GX_OK) << AllRecords();
+    return rs;
+  }
+  std::unique_ptr<Fake> fake;
+  GXPtr<IGXDBConnection> conn;
+};
+
+TEST_F(Odbc2Statements, EachDbmsRunsABatchInItsOwnForm) {
+  struct Case {
+    const char* dbms;
+    const char* rowCounts;
+    const char* moreResults;
+    const char* ran;  // the texts SQLExecDirect received, a line each
+    std::vector<std::pair<const char*, int>> counts;
+  };
+  const Case cases[] = {
+      {"DB2/LINUXX8664", "3,1,2", nullptr, "BEGIN COMPOUND ATOMIC\nA\nB\nC\nEND COMPOUND\n",
+       {{"0", 3}, {"1", 1}, {"2", 2}}},
+      {"Microsoft SQL Server", "6", nullptr, "A\nB\nC\n", {{"0", -1}, {"1", -1}, {"2", -1}, {"Total", 6}}},
+      {"Informix Dynamic Server", "1,2,3", "2", "A ; B ; C\n", {{"0", 1}, {"1", 2}, {"2", 3}}},
+      // No batch form: one text after another, each with its count.
+      {"SQLite", "1,4,0", nullptr, "A\nB\nC\n", {{"0", 1}, {"1", 4}, {"2", 0}}},
+  };
+  StartFake("SQLite");
+  int source = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dbms);
+    Connect(c.dbms, "source" + std::to_string(source++));
+    GXPtr<IGXDBStatement> s = Statement();
+    // An empty batch runs nothing and hands out an empty list.
+    GXPtr<IGXValList> counts;
+    ASSERT_EQ(s->ExecuteBatch(counts.put()), GX_OK);
+    ASSERT_TRUE(counts);
+    EXPECT_EQ(counts->GetCount(), 0u);
+    for (const char* text : {"A", "B", "C"}) ASSERT_EQ(s->AddBatch(text), GX_OK);
+    fake->Script("rowcounts", c.rowCounts);
+    if (c.moreResults) fake->Script("moreresults", c.moreResults);
+    fake->Script("sql.log", "");
+    ASSERT_EQ(s->ExecuteBatch(counts.put()), GX_OK) << AllRecords();
+    EXPECT_EQ(fake->Get("sql.log"), c.ran);
+    ASSERT_EQ(counts->GetCount(), c.counts.size());
+    for (const auto& [key, value] : c.counts) EXPECT_EQ(GXGetValListInt(counts.get(), key), value) << key;
+  }
+}
+
+TEST_F(Odbc2Statements, ABatchStopsAtTheTextThatFails) {
+  StartFake("SQLite");
+  GXPtr<IGXDBStatement> s = Statement();
+  for (const char* text : {"A", "B", "C"}) s->AddBatch(text);
+  fake->Script("execdirect.rc", "-1");
+  fake->Script("sql.log", "");
+  GXPtr<IGXValList> counts;
+  ASSERT_EQ(s->ExecuteBatch(counts.put()), GXE_NOTAVAILABLE);
+  ASSERT_TRUE(counts);
+  EXPECT_EQ(fake->Get("sql.log"), "A\n");
+  EXPECT_EQ(GXGetValListInt(counts.get(), "0"), -3);
+  EXPECT_EQ(GXGetValListInt(counts.get(), "1"), -1);
+  EXPECT_EQ(GXGetValListInt(counts.get(), "2"), -1);
+}
+
+TEST_F(Odbc2Statements, SettingsTypesAndCounts) {
+  StartFake("SQLite");
+  // A scroll-sensitive updatable statement is scroll-insensitive and read-only.
+  GXPtr<IGXDBStatement> scroll = Statement(GX_JDBC_TYPE_SCROLL_SENSITIVE, GX_JDBC_CONCUR_UPDATABLE);
+  int value = 0;
+  scroll->GetResultSetType(&value);
+  EXPECT_EQ(value, GX_JDBC_TYPE_SCROLL_INSENSITIVE);
+  scroll->GetResultSetConcurrency(&value);
+  EXPECT_EQ(value, GX_JDBC_CONCUR_READ_ONLY);
+  EXPECT_EQ(scroll->SetFetchDirection(1001), GX_OK);
+  GXPtr<IGXDBStatement> s = Statement();
+  EXPECT_EQ(s->SetFetchDirection(1001), GXE_NOTAVAILABLE);
+  EXPECT_EQ(Records(GXM_ODBC2_BADDIRECTION), 1u);
+  struct Fetch {
+    int maxRows, size;
+    HRESULT result;
+  };
+  for (const Fetch& f : {Fetch{0, 0, GX_OK}, Fetch{0, 20, GX_OK}, Fetch{10, 20, GXE_NOTAVAILABLE}, Fetch{10, 10, GX_OK},
+                         Fetch{0, -1, GXE_NOTAVAILABLE}}) {
+    s->SetMaxRows(f.maxRows);
+    EXPECT_EQ(s->SetFetchSize(f.size), f.result) << f.maxRows << " " << f.size;
+  }
+  EXPECT_EQ(s->GetFetchDirection(nullptr), GXE_CF_POINTER);
+  // An unknown count is reported as -2; a refused statement leaves its state.
+  fake->Script("rowcounts", "-1");
+  unsigned long count = 0;
+  ASSERT_EQ(s->ExecuteUpdate("UPDATE t SET a = 1", &count), GX_OK) << AllRecords();
+  EXPECT_EQ(static_cast<long>(count), -2);
+  fake->Script("execdirect.rc", "-1");
+  fake->Script("error", "42S02,208,no such table");
+  EXPECT_EQ(s->ExecuteUpdate("UPDATE nowhere SET a = 1", &count), GXE_NOTAVAILABLE);
+  EXPECT_EQ(Records(GXM_ODBC2_RECORD, "ExecuteUpdate SQLExecDirect: (42S02): no such table"), 1u);
+  // A lost connection.
+  fake->Script("error", "08S01,0,link failure");
+  EXPECT_EQ(s->ExecuteUpdate("UPDATE t SET a = 1", &count), GXE_JDBC_CONNLOST);
+  // Past the last result: no flag, nothing logged.
+  fake->Script("moreresults", "0");
+  const size_t before = Records(GXM_ODBC2_RECORD);
+  char more = 1;
+  ASSERT_EQ(s->GetMoreResults(&more), GX_OK);
+  EXPECT_EQ(more, 0);
+  EXPECT_EQ(Records(GXM_ODBC2_RECORD), before);
+}
+
+TEST_F(Odbc2Statements, ColumnAttributesAnswerFreshEachTime) {
+  StartFake("SQLite");
+  GXPtr<IGXDBStatement> s = Statement();
+  GXPtr<IGXDBResultSet> rs = Result(s.get(), {{"flag", SQL_BIT}, {"big", SQL_BIGINT}, {"", SQL_INTEGER}});
+  ASSERT_TRUE(rs);
+  // An unnamed, unlabelled third column is column3.
+  unsigned long column = 0;
+  ASSERT_EQ(rs->FindColumn("column3", &column), GX_OK);
+  EXPECT_EQ(column, 3u);
+  GXPtr<IGXDBResultSetMetaData> md;
+  ASSERT_EQ(rs->GetMetaData(md.put()), GX_OK);
+  fake->Script("colattr.1.2", std::to_string(SQL_BIT));
+  fake->Script("colattr.2.2", std::to_string(SQL_BIGINT));
+  fake->Script("colattr.2.8", "1");  // unsigned
+  struct Case {
+    const char* what;
+    unsigned long column;
+    HRESULT result;
+    unsigned long answer;
+  };
+  unsigned long type = 0;
+  char flag = 0;
+  const Case cases[] = {
+      {"type", 1, GX_OK, 10007},  {"type", 2, GX_OK, 10005},       {"signed", 1, GXE_NOTAVAILABLE, 0},
+      {"signed", 2, GX_OK, 0},    {"type", 9, GXE_NOTAVAILABLE, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.what) + " " + std::to_string(c.column));
+    const bool isType = std::string(c.what) == "type";
+    const HRESULT hr = isType ? md->GetColumnType(c.column, &type) : md->IsSigned(c.column, &flag);
+    EXPECT_EQ(hr, c.result);
+    if (hr == GX_OK) {
+      EXPECT_EQ(isType ? type : static_cast<unsigned long>(flag), c.answer);
+    }
+  }
+  // A warning answers 1, with the answer set.
+  fake->Script("colattr.rc", "1");
+  fake->Script("colattr.1.8", "0");
+  flag = 0;
+  EXPECT_EQ(md->IsSigned(1, &flag), 1);
+  EXPECT_EQ(flag, 1);
+}
+
+TEST_F(Odbc2Statements, FetchStatesAndBlocks) {
+  StartFake("SQLite");
+  GXPtr<IGXDBStatement> s = Statement();
+  s->SetFetchSize(25);
+  GXPtr<IGXDBResultSet> rs = Result(s.get(), {{"id", SQL_INTEGER}, {"name", SQL_VARCHAR}});
+  ASSERT_TRUE(rs);
+  auto* driver = static_cast<GXODBC2ResultSet*>(rs.get());
+  EXPECT_TRUE(driver->Ready());
+  EXPECT_TRUE(driver->BlockFetch());
+  EXPECT_EQ(driver->RowsPerBlock(), 25u);
+  int rows = -1;
+  fake->Script("extendedfetch.rc", "100");
+  EXPECT_EQ(rs->FetchData(&rows), GX_OK);
+  EXPECT_EQ(rows, 0);
+  // An invalid cursor state is the end of the rows; a lost connection is not.
+  fake->Script("extendedfetch.rc", "-1");
+  fake->Script("error", "24000,0,invalid cursor state");
+  EXPECT_EQ(rs->FetchData(&rows), GX_OK);
+  EXPECT_EQ(rows, 0);
+  fake->Script("error", "08S01,0,link failure");
+  EXPECT_EQ(rs->FetchData(&rows), GXE_JDBC_CONNLOST);
+  // A long column, or no block fetch: a row a block.
+  GXPtr<IGXDBResultSet> longer = Result(s.get(), {{"id", SQL_INTEGER}, {"text", SQL_LONGVARCHAR}});
+  EXPECT_EQ(static_cast<GXODBC2ResultSet*>(longer.get())->RowsPerBlock(), 1u);
+  fake->Script("functions.59", "0");
+  GXPtr<IGXDBResultSet> single;
+  ASSERT_EQ(s->ExecuteQuery("SELECT x FROM t", single.put()), GX_OK);
+  EXPECT_FALSE(static_cast<GXODBC2ResultSet*>(single.get())->BlockFetch());
+}
+
+}  // namespace
+}  // namespace odbctest
