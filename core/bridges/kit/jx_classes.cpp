@@ -35,8 +35,10 @@ class Finder {
   }
   // A value class with its "()" constructor and its fields, all of type `type`
   // unless the field's own signature is given after a ':' ("Data4:[B").
-  Record Value(const char* name, std::initializer_list<const char*> fields, const char* type = "I") {
+  // `plain`: the constructor sets nothing (no field initialiser either).
+  Record Value(const char* name, std::initializer_list<const char*> fields, const char* type = "I", bool plain = true) {
     Record r;
+    r.plain = plain;
     r.cls = Class(name);
     r.make = Method(r.cls, "<init>", "()V");
     int i = 0;
@@ -92,7 +94,7 @@ bool GXJavaKitLoad(JNIEnv* env) {
     k.heldPointer = f.Field(held, "pointer", "J");
     k.heldCount = f.Field(held, "count", "I");
   }
-  k.guid = f.Value("com/tavoware/types/GUID", {"Data1", "Data2", "Data3", "Data4:[B"});
+  k.guid = f.Value("com/tavoware/types/GUID", {"Data1", "Data2", "Data3", "Data4:[B"}, "I", false);
   k.requestId = f.Value("com/tavoware/types/GXRequestID", {"low", "high"});
   k.messageHdr = f.Value("com/tavoware/types/GXMessageHdr", {"word0", "word1", "word2", "word3"});
   k.date = f.Value("com/tavoware/types/GXDate", {"year", "month", "day"});

@@ -11,6 +11,9 @@ namespace gx::jb {
 struct Record {
   jclass cls = nullptr;
   jmethodID make = nullptr;  // "()V"
+  // The constructor sets nothing, so an object is allocated without running
+  // it (a call from native code into Java less for each record made).
+  bool plain = false;
   jfieldID fields[8] = {};
 };
 

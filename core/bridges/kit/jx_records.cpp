@@ -12,7 +12,7 @@ namespace {
 // A new object of a value class, or null with nothing pending.
 jobject Make(JNIEnv* env, const Record& r) {
   if (!env || !r.cls || env->ExceptionCheck()) return nullptr;
-  jobject made = env->NewObject(r.cls, r.make);
+  jobject made = r.plain ? env->AllocObject(r.cls) : env->NewObject(r.cls, r.make);
   if (env->ExceptionCheck()) {
     env->ExceptionClear();
     if (made) env->DeleteLocalRef(made);
@@ -50,25 +50,27 @@ Handle* MakeWords(const Native* record, const Record& r) {
 
 }  // namespace
 
-GUID* GXJavaGetGUID(Hcom_tavoware_types_GUID* object) {
+bool GXJavaReadGUID(Hcom_tavoware_types_GUID* object, GUID* out) {
   JNIEnv* env = Env();
   const Record& r = K().guid;
-  if (!object || !env || !r.cls) return nullptr;
+  if (!object || !out || !env || !r.cls) return false;
   auto data4 = static_cast<jbyteArray>(env->GetObjectField(GXJvmRef(object), r.fields[3]));
   // Without 8 bytes of Data4 there is no id to give.
-  if (!data4 || env->GetArrayLength(data4) < 8) {
-    if (data4) env->DeleteLocalRef(data4);
-    return nullptr;
-  }
-  auto* out = new (std::nothrow) GUID{};
-  if (out) {
+  const bool whole = data4 && env->GetArrayLength(data4) >= 8;
+  if (whole) {
     out->Data1 = static_cast<uint32_t>(env->GetIntField(GXJvmRef(object), r.fields[0]));
     out->Data2 = static_cast<uint16_t>(env->GetIntField(GXJvmRef(object), r.fields[1]));
     out->Data3 = static_cast<uint16_t>(env->GetIntField(GXJvmRef(object), r.fields[2]));
     env->GetByteArrayRegion(data4, 0, 8, reinterpret_cast<jbyte*>(out->Data4));
   }
-  env->DeleteLocalRef(data4);
-  return out;
+  if (data4) env->DeleteLocalRef(data4);
+  return whole;
+}
+
+GUID* GXJavaGetGUID(Hcom_tavoware_types_GUID* object) {
+  GUID read{};
+  if (!GXJavaReadGUID(object, &read)) return nullptr;
+  return new (std::nothrow) GUID(read);
 }
 
 Hcom_tavoware_types_GUID* GXMakeJavaGUID(GUID* guid) {

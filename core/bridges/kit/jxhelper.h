@@ -128,6 +128,9 @@ HArrayOfByte* GXMakeJavaArrayOfByte(void* bytes, long count);
 // null for a null record or when it cannot be made.
 
 GUID* GXJavaGetGUID(Hcom_tavoware_types_GUID* object);
+// The same into the caller's record: false (and `out` unchanged) where
+// GXJavaGetGUID gives null.
+bool GXJavaReadGUID(Hcom_tavoware_types_GUID* object, GUID* out);
 Hcom_tavoware_types_GUID* GXMakeJavaGUID(GUID* guid);
 tagGXRequestID* GXJavaGetGXRequestID(Hcom_tavoware_types_GXRequestID* object);
 Hcom_tavoware_types_GXRequestID* GXMakeJavaGXRequestID(tagGXRequestID* id);

@@ -124,6 +124,15 @@ inline tagGXTimestamp* GetRecord(jobject o, tagGXTimestamp*) {
 inline tagGXDATETIME* GetRecord(jobject o, tagGXDATETIME*) {
   return GXJavaGetGXDATETIME(GXJvmHandle<Hcom_tavoware_types_GXDATETIME>(o));
 }
+// A record read into `out`: false for none. A GUID is read in place; the
+// others through their new copy.
+template <class R>
+bool ReadRecord(jobject o, R& out) {
+  std::unique_ptr<R> read(GetRecord(o, static_cast<R*>(nullptr)));
+  if (read) out = *read;
+  return read != nullptr;
+}
+inline bool ReadRecord(jobject o, GUID& out) { return GXJavaReadGUID(GXJvmHandle<Hcom_tavoware_types_GUID>(o), &out); }
 
 inline jobject MakeRecord(GUID* r) { return GXMakeJavaGUID(r); }
 inline jobject MakeRecord(tagGXRequestID* r) { return GXMakeJavaGXRequestID(r); }
@@ -285,15 +294,16 @@ struct RecordRole {
     static_assert(ByReference ? std::is_reference_v<P> : std::is_pointer_v<P>,
                   "Rec goes to a record pointer, RecRef to a record reference");
     static constexpr bool out = false;
-    explicit Bind(jobject o) : record(GetRecord(o, static_cast<R*>(nullptr))) {}
-    bool Refused() const { return ByReference && !record; }
-    P Arg() const {
+    explicit Bind(jobject o) : read(ReadRecord(o, record)) {}
+    bool Refused() const { return ByReference && !read; }
+    P Arg() {
       if constexpr (ByReference)
-        return *record;
+        return record;
       else
-        return record.get();
+        return read ? &record : nullptr;
     }
-    std::unique_ptr<R> record;
+    R record{};
+    bool read;
   };
 };
 using Rec = RecordRole<false>;
