@@ -13,6 +13,7 @@
 #include "gen/extension_user_header.h"
 #include "gen/extension_user_source.h"
 #include "gen/midl.h"
+#include "gen/orbix_cpp_glue.h"
 #include "gen/orbix_cpp_proxy.h"
 
 namespace tidl {
@@ -32,6 +33,7 @@ void WriteCLSIDDefinition(C_Class& type, std::ostream* out) { type.GenCLSIDDefin
 void WriteCLSIDExtern(C_Class& type, std::ostream* out) { type.GenCLSIDExtern(*out); }
 void WriteCorbaIDL(C_Class& type, std::ostream*) { GenCorbaIDL(type); }
 void WriteMIDL(C_Class& type, std::ostream* out) { GenMIDL(type, *out); }
+void WriteOrbixCppGlue(C_Class& type, std::ostream*) { GenOrbixCppGlue(type); }
 void WriteOrbixCppProxy(C_Class& type, std::ostream*) { GenOrbixCppProxy(type); }
 // The user class: its source, then its header (whose include line goes
 // into the module's user header).
@@ -53,7 +55,7 @@ const ClassStep kClassSteps[] = {
     {0, &GlobalSwitches::genModuleHeader, &OutputStreams::dcModuleHeader, false, WriteCLSIDExtern},
     {1, &GlobalSwitches::genCorbaIDL, nullptr, false, WriteCorbaIDL},
     {2, &GlobalSwitches::genMIDL, &OutputStreams::dcMIDL, true, WriteMIDL},
-    {3, &GlobalSwitches::genOrbixCppGlue, nullptr, false, nullptr},
+    {3, &GlobalSwitches::genOrbixCppGlue, nullptr, false, WriteOrbixCppGlue},
     {4, &GlobalSwitches::genOrbixCppProxy, nullptr, false, WriteOrbixCppProxy},
     {5, &GlobalSwitches::genOrbixJavaProxy, nullptr, false, nullptr},
     {6, &GlobalSwitches::genJavaWrapper, nullptr, false, nullptr},

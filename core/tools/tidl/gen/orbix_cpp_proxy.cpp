@@ -73,7 +73,7 @@ void GenOrbixCppSmartProxyExterns(std::ostream& out, C_Class& type, const GXStri
       << "}\n\n";
 }
 
-void CheckOrbixResults(C_Class& type, SectionNames& names, int hidden, bool byteArrays) {
+void CheckOrbixResults(C_Class& type, SectionNames& names, int hidden, bool byteArrays, bool hiddenPointers) {
   EachNewSpec(type, names, [&](C_InterfaceSpec& spec) {
     if (!spec.GetMethods()) return;
     for (C_MethodSpec* method : *spec.GetMethods()) {
@@ -81,7 +81,7 @@ void CheckOrbixResults(C_Class& type, SectionNames& names, int hidden, bool byte
       C_TypeDecl& result = *method->m_method->m_returnType;
       bool composite = result.IsType(TT_Struct) || result.IsType(TT_Union) || result.IsType(TT_Enum);
       bool refused = MethodCarries(*method, {hidden})
-                         ? composite && result.GetIndirectionLevel() == 0
+                         ? composite && (!hiddenPointers || result.GetIndirectionLevel() == 0)
                          : composite || result.IsType(TT_Interface) || (!byteArrays && result.IsArrayOfByte());
       if (!refused) continue;
       std::string written = result.GetName() ? result.GetName()->str() : std::string();
@@ -100,10 +100,9 @@ void GenInclude(C_InterfaceSpec& spec, std::ostream& out) {
   if (!spec.GetName()->equals(IUnknown_Name, 1)) out << "#include \"" << *spec.GetName() << ".h\"" << std::endl;
 }
 
-// The includes of an entry and, path by path, of its bases: the headers of
-// the types its interface uses, their CORBA headers, the interface's own
-// header and the proxy headers of its out objects.
-void GenProxyForwards(C_InterfaceSpec& root, std::ostream& out) {
+}  // namespace
+
+void GenBridgeIncludes(C_InterfaceSpec& root, std::ostream& out, void (C_MethodSpec::*classIncludes)(std::ostream&)) {
   auto write = [&](C_InterfaceSpec& spec) {
     spec.TIDL_ASSERT(spec.GetInterface(), 0);
     C_Interface& interface = *spec.GetInterface();
@@ -113,7 +112,7 @@ void GenProxyForwards(C_InterfaceSpec& root, std::ostream& out) {
     if (spec.GetMethods())
       for (C_MethodSpec* method : *spec.GetMethods()) {
         spec.TIDL_ASSERT(method, 0);
-        method->GenClassImplProxyIncludes(out);
+        (method->*classIncludes)(out);
       }
     return true;
   };
@@ -121,6 +120,8 @@ void GenProxyForwards(C_InterfaceSpec& root, std::ostream& out) {
   WalkDepthFirst(&root, [](C_InterfaceSpec& s) -> C_List<C_InterfaceSpec>& { return s.GetSupers(); }, write,
                  [](C_InterfaceSpec&) {});
 }
+
+namespace {
 
 void GenHeader(std::ostream& out, C_Class& type, const std::string& name, bool smart) {
   const std::string proxy = "orbix_proxy_" + name;
@@ -253,7 +254,9 @@ void GenSource(std::ostream& out, C_Class& type, const std::string& name, bool s
   const std::string corba = type.GetCorbaName()->str();
   out << kGeneratedHeader << "#include <stdio.h>\n#include <gxplat.h>\n#include <utilbase.h>\n#include <gxocl.h>\n\n"
       << "#include \"" << CorbaPrefix << name << ".hh\"\n\n#include \"" << proxy << ".h\"\n\n";
-  type.GenInterfaceSpecs(out, GenProxyForwards);
+  type.GenInterfaceSpecs(out, [](C_InterfaceSpec& spec, std::ostream& o) {
+    GenBridgeIncludes(spec, o, &C_MethodSpec::GenClassImplProxyIncludes);
+  });
   out << "\n";
 
   out << proxy << "::" << proxy << "(" << corba << " *pDelegate)\n{\n\tm_pDelegate = pDelegate;\n"
@@ -325,7 +328,7 @@ void GenOrbixCppProxy(C_Class& type) {
   type.TIDL_ASSERT(type.GetName(), 0);
   CheckFileName(type, *type.GetName());
   SectionNames names(kNeverWritten);
-  CheckOrbixResults(type, names, DEC_no_corba_proxy_gen, true);
+  CheckOrbixResults(type, names, DEC_no_corba_proxy_gen, true, true);
   const std::string name = type.GetName()->str();
   const bool smart = IsSmartClass(type);
 

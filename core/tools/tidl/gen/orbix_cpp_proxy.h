@@ -45,17 +45,23 @@ void EachNewSpec(C_Class& type, SectionNames& names, const std::function<void(C_
 // uses (the entry's bases are not visited).
 void GenCppForwards(C_InterfaceSpec& spec, std::ostream& out);
 
+// The includes of an entry and, path by path, of its bases: the headers of
+// the types its interface uses, their CORBA headers, the interface's own
+// header and the bridge headers of its out objects (`classIncludes`).
+void GenBridgeIncludes(C_InterfaceSpec& spec, std::ostream& out, void (C_MethodSpec::*classIncludes)(std::ostream&));
+
 // The extern "C" declarations of the proxy-data conversions of a smart
 // coclass, for `dataName` or else the coclass's smart_proxy_data; nothing
 // for a coclass that is not smart or has no data name.
 void GenOrbixCppSmartProxyExterns(std::ostream& out, C_Class& type, const GXString* dataName);
 
 // The results a generated forwarding cannot return are error 0x8039004D,
-// checked over every method the files of `type` write: an interface, a
-// struct, a union or an enum, and a byte array unless `byteArrays`; for a
-// method whose call is hidden (`hidden` on it or its entry, the body
-// returns NULL) only a struct, union or enum by value.
-void CheckOrbixResults(C_Class& type, int hidden, bool byteArrays);
+// checked over every method the files of `type` write (the walk of
+// EachNewSpec with `names`): an interface, a struct, a union or an enum,
+// and a byte array unless `byteArrays`. A method whose call is hidden
+// (`hidden` on it or its entry) returns NULL: only a struct, union or enum
+// is refused there, by value only when `hiddenPointers`.
+void CheckOrbixResults(C_Class& type, SectionNames& names, int hidden, bool byteArrays, bool hiddenPointers);
 
 // The method entry or its interface entry carries one of `flags`.
 bool MethodCarries(C_MethodSpec& method, std::initializer_list<int> flags);

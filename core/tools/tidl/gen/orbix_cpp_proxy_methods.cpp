@@ -5,23 +5,12 @@
 
 #include "elements/coclass.h"
 #include "gen/interface_header.h"
+#include "gen/orbix_cpp_parameters.h"
 #include "gen/orbix_cpp_proxy.h"
 
 namespace tidl {
 
 namespace {
-
-// Lines that begin with the indentation.
-struct Lines {
-  std::ostream& out;
-  std::string tabs;
-
-  template <class... Pieces>
-  void operator()(const Pieces&... pieces) {
-    out << tabs;
-    (out << ... << pieces);
-  }
-};
 
 std::string ReturnType(C_Method& method) {
   std::ostringstream text;
@@ -35,12 +24,6 @@ std::string Parameters(C_Method& method) {
   return text.str();
 }
 
-C_Method& Resolved(C_MethodSpec& spec) {
-  C_Method* method = spec.m_method;
-  spec.TIDL_ASSERT(method && method->m_returnType && method->m_parameters, 0);
-  return *method;
-}
-
 template <class Fn>
 std::string Text(Fn write) {
   std::ostringstream text;
@@ -48,73 +31,21 @@ std::string Text(Fn write) {
   return text.str();
 }
 
-// What the body needs of one parameter.
-struct Param {
-  C_Parameter* p;
-  std::string name;
-  bool outward;  // out or inout
-  bool inward;   // in or inout, and a parameter without a direction
-  bool interface;
-  bool structure;
-  bool scalarTagged;
-  bool scalar;
-  bool string;
-  bool byteArray;
-  bool guid;
-  int levels;
-  std::string size;  // the size_is of a string or byte array, empty when none
-  C_ParameterSpec* spec;
-};
-
-Param Describe(C_MethodSpec& method, C_Parameter& p, int index) {
-  Param d{};
-  d.p = &p;
-  method.TIDL_ASSERT(p.GetIdentifier(), 0);
-  d.name = p.GetIdentifier()->str();
-  C_Decorations* decorations = p.GetTypeDecl()->GetDecorations();
-  bool in = decorations && decorations->IsSet(DEC_in);
-  bool out = decorations && decorations->IsSet(DEC_out);
-  bool inout = decorations && decorations->IsSet(DEC_inout);
-  d.outward = out || inout;
-  // A parameter that names no direction goes in, as the interface header
-  // and the CORBA IDL have it.
-  d.inward = in || inout || !d.outward;
-  d.interface = p.IsType(TT_Interface);
-  d.structure = p.IsType(TT_Struct);
-  d.scalarTagged = p.IsType(TT_Scalar);
-  d.scalar = p.IsScalar();
-  d.string = p.IsString();
-  d.byteArray = p.IsArrayOfByte();
-  d.guid = p.IsGUID();
-  d.levels = p.GetLogicalIndirectionLevel();
-  d.spec = method.m_parameterSpecs ? method.m_parameterSpecs->GetNode(index) : nullptr;
-  if (d.string || d.byteArray) {
-    GXString* size = decorations && decorations->IsSet(DEC_size_is) ? decorations->sizeIs.get() : nullptr;
-    if (!size && method.m_parameterSpecs) {
-      C_ParameterSpec* named = method.m_parameterSpecs->FindParameterSpec(p.GetIdentifier());
-      C_Decorations* specDecorations = named ? named->GetDecorations() : nullptr;
-      if (specDecorations && specDecorations->IsSet(DEC_size_is)) size = specDecorations->sizeIs.get();
-    }
-    if (size) d.size = size->str();
-  }
-  return d;
-}
-
-std::string StructName(Param& d) {
+std::string StructName(OrbixParameter& d) {
   return std::string("corba_") + (d.guid ? "_" : "tag") + d.p->GetName()->str();
 }
 
 }  // namespace
 
 void GenOrbixCppHeaderProxy(std::ostream& out, C_MethodSpec& spec, const std::string& tabs) {
-  C_Method& method = Resolved(spec);
+  C_Method& method = ResolvedMethod(spec);
   out << tabs << "virtual " << ReturnType(method) << " STDMETHODCALLTYPE " << *spec.GetName() << "("
       << Parameters(method) << ");\n";
 }
 
 void GenOrbixCppHeaderSmartProxy(std::ostream& out, C_MethodSpec& spec, const std::string& name,
                                  const std::string& tabs) {
-  C_Method& method = Resolved(spec);
+  C_Method& method = ResolvedMethod(spec);
   if (!MethodCarries(spec, {DEC_smart_proxy, DEC_smart_cpp_proxy})) return;
   out << tabs << "GXDLLEXPORT " << ReturnType(method) << " OCL_" << name << "_" << *spec.GetName() << "_ProxyMeth(\n";
   out << tabs << "\tIGXObject *pProxy, BOOL *bFallThru";
@@ -123,7 +54,7 @@ void GenOrbixCppHeaderSmartProxy(std::ostream& out, C_MethodSpec& spec, const st
 }
 
 void GenOrbixCppProxyBody(std::ostream& out, C_MethodSpec& spec, const std::string& name) {
-  C_Method& method = Resolved(spec);
+  C_Method& method = ResolvedMethod(spec);
   const std::string methName = spec.GetName()->str();
   const std::string retType = ReturnType(method);
   C_TypeDecl& result = *method.m_returnType;
@@ -132,7 +63,7 @@ void GenOrbixCppProxyBody(std::ostream& out, C_MethodSpec& spec, const std::stri
   const bool byteResult = result.IsArrayOfByte();
 
   out << retType << " orbix_proxy_" << name << "::" << methName << "(" << Parameters(method) << ")\n{\n";
-  Lines line{out, "\t"};
+  OrbixLines line{out, "\t"};
   line("printf(\"", methName, " %p\\n\", this);\n\n");
   line("GXASSERT(m_pDelegate, GXASSERT_ERROR, \"missing delegate\");\n\n");
   C_List<C_Parameter>& parameters = method.m_parameters->m_parameters;
@@ -146,11 +77,11 @@ void GenOrbixCppProxyBody(std::ostream& out, C_MethodSpec& spec, const std::stri
     return;
   }
 
-  std::vector<Param> params;
+  std::vector<OrbixParameter> params;
   for (int i = 0; i < parameters.Count(); ++i) {
     C_Parameter* p = parameters.GetNode(i);
     spec.TIDL_ASSERT(p, 0);
-    params.push_back(Describe(spec, *p, i));
+    params.push_back(DescribeParameter(spec, *p, i));
   }
 
   if (MethodCarries(spec, {DEC_smart_proxy, DEC_smart_cpp_proxy})) {
@@ -159,7 +90,7 @@ void GenOrbixCppProxyBody(std::ostream& out, C_MethodSpec& spec, const std::stri
     line("\t", isVoid ? std::string() : retType + " SmartProxy_retval = ", "OCL_", name, "_", methName, "_ProxyMeth(\n");
     line("\t\t(IGXDelegate *) this,\n");
     line("\t\t&SmartProxy_fallthrough");
-    for (Param& d : params) out << ", " << d.name;
+    for (OrbixParameter& d : params) out << ", " << d.name;
     out << ");\n";
     line("\tif (!SmartProxy_fallthrough)\n");
     line(isVoid ? "\t    return;\n" : "\t    return SmartProxy_retval;\n");
@@ -169,7 +100,7 @@ void GenOrbixCppProxyBody(std::ostream& out, C_MethodSpec& spec, const std::stri
   if (!isVoid) line(retType, " retval = ", isHRESULT ? "GXE_INVALID_ARG;\n\n" : "NULL;\n\n");
 
   const char* returnLine = isVoid ? "\treturn;\n\n" : "\treturn retval;\n\n";
-  for (Param& d : params) {
+  for (OrbixParameter& d : params) {
     if (d.outward && d.interface) {
       line("if (", d.name, " == NULL)\n");
       line(returnLine);
@@ -182,7 +113,7 @@ void GenOrbixCppProxyBody(std::ostream& out, C_MethodSpec& spec, const std::stri
   }
 
   bool declared = false;
-  for (Param& d : params) {
+  for (OrbixParameter& d : params) {
     const std::string local = " Param_" + d.name;
     if (d.interface && d.outward) {
       line(Text([&](std::ostream& o) { d.p->GenCorbaCppName(o); }), "_ptr", local, " = NULL;\n");
@@ -198,6 +129,10 @@ void GenOrbixCppProxyBody(std::ostream& out, C_MethodSpec& spec, const std::stri
       line("sequence_octet", local, " = NULL;\n");
     } else if (d.scalar) {
       continue;
+    } else if (d.structure && d.inward && d.outward) {
+      // In and out: the CORBA form is a pointer the call may replace.
+      line(StructName(d), "*", local, " = new ", StructName(d), ";\n");
+      line("GXCToOrbix", *d.p->GetName(), "(", d.guid ? "&" : "", d.name, ", Param_", d.name, ");\n");
     } else if (d.structure && d.inward) {
       line(StructName(d), local, ";\n");
       line("GXCToOrbix", *d.p->GetName(), "(", d.guid ? "&" : "", d.name, ", &Param_", d.name, ");\n");
@@ -210,7 +145,7 @@ void GenOrbixCppProxyBody(std::ostream& out, C_MethodSpec& spec, const std::stri
   }
   if (declared) out << "\n";
 
-  for (Param& d : params) {
+  for (OrbixParameter& d : params) {
     if (!d.inward) continue;
     if (d.interface) {
       // An object in and out comes in through the caller's pointer.
@@ -248,7 +183,7 @@ void GenOrbixCppProxyBody(std::ostream& out, C_MethodSpec& spec, const std::stri
     line("retval = ", call);
   }
   bool first = true;
-  for (Param& d : params) {
+  for (OrbixParameter& d : params) {
     if (!first) out << ", ";
     first = false;
     bool local = d.interface || d.structure || (d.outward && d.scalarTagged) || (d.inward && d.scalar && d.byteArray);
@@ -259,7 +194,7 @@ void GenOrbixCppProxyBody(std::ostream& out, C_MethodSpec& spec, const std::stri
   line("    dprintf0(\"CORBA orbix SystemException\\n\");\n");
   line("}\n\n");
 
-  for (Param& d : params) {
+  for (OrbixParameter& d : params) {
     if (d.interface) {
       line("if (Param_", d.name, " != NULL && !CORBA::is_nil(Param_", d.name, ")) {\n");
       // Without an implementation class (the warning level let it pass)
@@ -281,9 +216,6 @@ void GenOrbixCppProxyBody(std::ostream& out, C_MethodSpec& spec, const std::stri
       line("}\n");
     } else if (!d.outward) {
       continue;
-    } else if (d.structure && d.inward) {
-      // In and out: the converted value goes back into the caller's struct.
-      line("GXOrbixToC", *d.p->GetName(), "(Param_", d.name, ", ", d.name, ");\n");
     } else if (d.structure) {
       line("if (Param_", d.name, ")\n");
       line("{\n");

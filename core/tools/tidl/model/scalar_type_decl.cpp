@@ -174,6 +174,10 @@ void C_ScalarTypeDecl::GenJavaOutParam(std::ostream& out) { out << *GetJavaOutPa
 void C_ScalarTypeDecl::GenCorbaName(std::ostream& out) { out << *GetCorbaName(); }
 void C_ScalarTypeDecl::GenCorbaTypeDecl(std::ostream& out) { out << GetCorbaTypeDeclHelper(GetIndirectionLevel()); }
 void C_ScalarTypeDecl::GenCorbaCppName(std::ostream& out) { out << *GetCorbaCppName(); }
+void C_ScalarTypeDecl::GenCorbaCppMod(std::ostream& out) {
+  if (PassedInOnly() && (IsString() || IsArrayOfByte())) out << CorbaCppConst;
+}
+
 void C_ScalarTypeDecl::GenCorbaCppTypeDecl(std::ostream& out) {
   out << GetCorbaCppTypeDeclHelper(GetIndirectionLevel());
 }

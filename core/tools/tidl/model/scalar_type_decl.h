@@ -91,6 +91,7 @@ class C_ScalarTypeDecl : public C_TypeDecl {
   void GenCorbaTypeDecl(std::ostream& out) override;
   void GenCorbaCppName(std::ostream& out) override;
   void GenCorbaCppTypeDecl(std::ostream& out) override;
+  void GenCorbaCppMod(std::ostream& out) override;
   void GenNativeCName(std::ostream& out) override;
   void GenCOMNativeCName(std::ostream& out) override { GenNativeCName(out); }
   void GenNativeCTypeDecl(std::ostream& out) override;

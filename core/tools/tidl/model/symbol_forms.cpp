@@ -1,6 +1,7 @@
 // A symbol written as a C++ declaration or macro, in CORBA IDL and CORBA
 // C++, and as a Java member or constant.
 #include <cstdlib>
+#include <sstream>
 #include <string>
 
 #include "driver/session.h"
@@ -47,12 +48,20 @@ void C_Symbol::GenCorbaSymbol(std::ostream& out) {
 
 void C_Symbol::GenCorbaCppSymbol(std::ostream& out) {
   C_TypeDecl* type = GetTypeDecl();
-  type->GenCorbaCppTypeDecl(out);
   C_Decorations* decorations = type->GetDecorations();
   bool passedOut = decorations && (decorations->IsSet(DEC_out) || decorations->IsSet(DEC_inout));
+  std::ostringstream form;
+  type->GenCorbaCppTypeDecl(form);
+  std::string text = form.str();
   if (passedOut && type->GetIndirectionLevel() == 0 && (type->IsScalar(Scalar_LPSTR) || type->IsScalar(Scalar_LPCSTR)))
-    out << '&';
-  if (type->IsArrayOfByte()) out << (passedOut ? "*&" : "&");
+    text += '&';
+  if (type->IsArrayOfByte()) {
+    // The reference marks of an octet sequence replace the "&" an out
+    // pointer gave the scalar ("sequence_octet&*&" is no C++).
+    if (!text.empty() && text.back() == '&') text.pop_back();
+    text += passedOut ? "*&" : "&";
+  }
+  out << text;
   if (m_identifier) out << ' ' << *m_identifier;
 }
 

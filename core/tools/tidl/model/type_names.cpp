@@ -147,10 +147,13 @@ void C_TypeSpec::GenNativeCName(std::ostream& out) {
 }
 void C_TypeSpec::GenCOMNativeCName(std::ostream& out) { C_TypeSpec::GenNativeCName(out); }
 
+bool C_TypeSpec::PassedInOnly() {
+  // A parameter that names no direction goes in, as in the CORBA IDL.
+  return !m_decorations || (!m_decorations->IsSet(DEC_out) && !m_decorations->IsSet(DEC_inout));
+}
+
 void C_TypeSpec::GenCorbaCppMod(std::ostream& out) {
-  TIDL_ASSERT(m_decorations, 0);
-  bool inOnly = m_decorations->IsSet(DEC_in) && !m_decorations->IsSet(DEC_out) && !m_decorations->IsSet(DEC_inout);
-  if (inOnly && IsType(TT_Struct)) out << CorbaCppConst;
+  if (PassedInOnly() && IsType(TT_Struct)) out << CorbaCppConst;
 }
 
 GXString* C_TypeSpec::GetJavaOutParam() {

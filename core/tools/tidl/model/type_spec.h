@@ -170,7 +170,11 @@ class C_TypeSpec : public C_YaccToken {
   virtual void GenCorbaMod(std::ostream& out);
   // "const" for a struct passed only in (in set, neither out nor inout);
   // decorations asserted present.
+  // "const" before a parameter the CORBA C++ form passes in only: a struct
+  // here, a string or byte array for the built-in scalars.
   virtual void GenCorbaCppMod(std::ostream& out);
+  // Neither out nor inout (a parameter without a direction goes in).
+  bool PassedInOnly();
   virtual void GenCorbaSequence(std::ostream& out);
   virtual void GenJavaNull(std::ostream& out) { out << "null"; }
   virtual void GenCorbaNull(std::ostream& out) { out << "null"; }

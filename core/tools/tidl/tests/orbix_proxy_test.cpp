@@ -16,10 +16,11 @@ using namespace tidl;
 using namespace tidltest;
 using S = GlobalSwitches;
 
-const char* const kCoclasses[] = {"Shape", "Plain", "Solid", "Bare"};
+const char* const kCoclasses[] = {"Shape", "Plain", "Solid", "Bare", "Smart", "Empty"};
 
 // Against expected/proxy/ (TIDL_UPDATE_GOLDEN=1 rewrites it). Kept and
-// Hidden (no_corba_gen, no_corba_proxy_gen) get no file.
+// Hidden (no_corba_gen, no_corba_proxy_gen) get no file; Smart is smart
+// without proxy data, Empty has no entries.
 TEST(OrbixProxy, GoldenFiles) {
   TempDir space;
   CheckGolden(RunOrbix("-gcx", space), OrbixData() / "expected" / "proxy");
@@ -96,9 +97,11 @@ TEST(OrbixProxy, Forms) {
         "&cobj);",
         "\t\t\tif (*other != NULL)\n\t\t\t\t(*other)->Release();\n\t\t\t*other = new orbix_proxy_Shape(dptr);"},
        {"GXGetDelegateSynced(other,"}},
-      {"a struct in and out converted back into the caller's", "orbix_proxy_Shape.cpp", "::Swap",
-       {"corba_tagPoint Param_at;\n\tGXCToOrbixPoint(at, &Param_at);", "GXOrbixToCPoint(Param_at, at);"},
-       {"delete Param_at", "if (Param_at)"}},
+      {"a struct in and out: a converted copy the call may replace, converted back", "orbix_proxy_Shape.cpp", "::Adjust",
+       {"corba_tagPoint* Param_at = new corba_tagPoint;\n\tGXCToOrbixPoint(at, Param_at);",
+        "m_pDelegate->Adjust(Param_at);",
+        "if (Param_at)\n\t{\n\t\tGXOrbixToCPointPtr(Param_at, at);\n\t\tdelete Param_at;\n\t}"},
+       {}},
       {"an object without a direction goes in", "orbix_proxy_Shape.cpp", "::Swap",
        {"if (plain != NULL) {", "GXGetDelegateSynced(plain, SERVER, 0, (LPVOID *) &cobj);",
         "Param_plain = corba_IShape::_narrow(cobj);",
@@ -144,6 +147,10 @@ TEST(OrbixProxy, Forms) {
        {"IID_IShape))\n\t\t*ppvObject = (LPVOID) (IShape *)", "IID_IGXObject))\n\t\t*ppvObject = (LPVOID) (I"}},
       {"an IUnknown-only coclass answers the three interfaces", "orbix_proxy_Bare.cpp", "::QueryInterface",
        {"IID_IGXDelegate))\n\t\t*ppvObject = (LPVOID) (IGXDelegate *) this;\n\n\tif (*ppvObject)"}, {"else if"}},
+      {"a smart coclass without proxy data", "orbix_proxy_Smart.cpp", "::SetObjectData",
+       {"\tGXCToOrbixGXOCLPROXYDATA(pData, &Param_pData);"}, {"_GXTable"}},
+      {"a smart coclass without proxy data declares no conversions", "orbix_proxy_Smart.h", "",
+       {"OCL_Smart_ProxyFree"}, {"GXCToOrbixGXOCLPROXYDATA", "GXDestroy"}},
       {"an IUnknown-only coclass has no interface of its own", "orbix_proxy_Bare.h", "",
        {"\tpublic virtual IGXDelegate\n{"}, {"#include \"IUnknown.h\"", "STDMETHODCALLTYPE Release(void);\n\tvirtual"}},
   };

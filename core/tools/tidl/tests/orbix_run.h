@@ -40,7 +40,8 @@ inline void CompileOrbix(TempDir& space, const std::string& construct, const std
     ASSERT_EQ(headers.status, 0) << headers.out;
   }
   fs::copy_file(OrbixData() / "shapes.hh", space.path() / "shapes.hh", fs::copy_options::overwrite_existing);
-  for (const char* name : {"IUnknown", "IGXObject", "IShape", "ISolid", "IHidden", "Point", "Shape", "Plain", "Solid", "Bare"})
+  for (const char* name : {"IUnknown", "IGXObject", "IShape", "ISolid", "IHidden", "Point", "Shape", "Plain", "Solid", "Bare", "Smart",
+                           "Empty"})
     space.Write(std::string("corba_") + name + ".hh", "#include \"shapes.hh\"\n");
   // The header of the fixture's struct, which the bridges include by its name.
   space.Write("Point.h", "#pragma once\nstruct Point { long x; long y; };\n");

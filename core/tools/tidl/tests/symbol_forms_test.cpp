@@ -77,6 +77,10 @@ TEST_F(SymbolForms, EachWriterOfASymbol) {
        "octet& b"},
       {[] { return Scalar(Scalar_BYTE, "b", nullptr, IND_Array, {DEC_out}); }, &C_Symbol::GenCorbaCppSymbol,
        "octet*& b"},
+      {[] { return Scalar(Scalar_BYTE, "b", nullptr, IND_Pointer, {DEC_in}); }, &C_Symbol::GenCorbaCppSymbol,
+       "sequence_octet& b"},
+      {[] { return Scalar(Scalar_LPBYTE, "b", nullptr, IND_Pointer, {DEC_out}); }, &C_Symbol::GenCorbaCppSymbol,
+       "sequence_octet*& b"},  // the sequence's marks, not the out pointer's "&" before them
       {[] { return Scalar(Scalar_long, "X", nullptr); }, &C_Symbol::GenExtern, "EXTERN_C long X;\n"},
       {[] { return Scalar(Scalar_long, "X", "5"); }, &C_Symbol::GenDefinition,
        "#ifdef __cplusplus\nextern \"C\"\n#endif\nlong X = 5;\n"},

@@ -6,6 +6,9 @@
 
 #define SYNC_UNKNOWN 0
 #define STATE_UNKNOWN 0
+// What the glue asks of its handler: take the proxy's data, or give it.
+#define SET 1
+#define GET 2
 
 struct GXOCLPROXYDATA {
   DWORD kind;
@@ -38,3 +41,5 @@ struct IGXOCLProxyData : public IGXObject {
 void GXCToOrbixGXOCLPROXYDATA(GXOCLPROXYDATA* data, corba_GXOCLPROXYDATA* orbix);
 void GXOrbixToCGXOCLPROXYDATAPtr(corba_GXOCLPROXYDATA* orbix, GXOCLPROXYDATA* data);
 void GXDestroyOrbixGXOCLPROXYDATA(corba_GXOCLPROXYDATA* orbix);
+void GXOrbixToCGXOCLPROXYDATA(const corba_GXOCLPROXYDATA& orbix, GXOCLPROXYDATA* data);
+void GXDestroyCGXOCLPROXYDATA(GXOCLPROXYDATA& data);

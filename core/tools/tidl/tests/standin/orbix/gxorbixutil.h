@@ -27,7 +27,11 @@ struct corba__GUID;
 void GXCToOrbixPoint(Point* value, corba_tagPoint* orbix);
 void GXOrbixToCPointPtr(corba_tagPoint* orbix, Point* value);
 void GXOrbixToCPoint(const corba_tagPoint& orbix, Point* value);
+void GXDestroyCPoint(Point& value);
 void GXCToOrbixGUID(GUID* value, corba__GUID* orbix);
+void GXOrbixToCGUID(const corba__GUID& orbix, GUID* value);
+// A copy for the ORB (freed with CORBA::string_free).
+char* GXCToOrbixString(const char* text);
 BYTE* GXOrbixToCLPBYTE(sequence_octet* orbix);
 
 #define SERVER 1

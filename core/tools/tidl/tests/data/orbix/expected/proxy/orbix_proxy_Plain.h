@@ -27,8 +27,8 @@ struct Point;
 struct Point;
 struct Point;
 struct IShape;
-struct Point;
 struct IShape;
+struct Point;
 #include "IHidden.h"
 #include "IShape.h"
 
@@ -84,8 +84,12 @@ public:
 	virtual BYTE __RPC_FAR* STDMETHODCALLTYPE Bytes(void);
 	virtual HRESULT STDMETHODCALLTYPE Swap(
 		/* [in] */ IShape __RPC_FAR* __RPC_FAR* other,
-		/* [in] */ Point __RPC_FAR* at,
 		/* [in] */ IShape __RPC_FAR* plain);
+	virtual HRESULT STDMETHODCALLTYPE Adjust(
+		/* [in] */ Point __RPC_FAR* at);
+	virtual HRESULT STDMETHODCALLTYPE Resize(
+		/* [in] */ long width,
+		/* [in] */ double scale);
 	virtual long STDMETHODCALLTYPE Secret(void);
 };
 

@@ -17,16 +17,16 @@
 #include "Point.h"
 #include "Point.h"
 #include "IShape.h"
-#include "Point.h"
 #include "IShape.h"
+#include "Point.h"
 #include "corba_IGXObject.hh"
 #include "corba_IShape.hh"
 #include "corba_Point.hh"
 #include "corba_Point.hh"
 #include "corba_Point.hh"
 #include "corba_IShape.hh"
-#include "corba_Point.hh"
 #include "corba_IShape.hh"
+#include "corba_Point.hh"
 #include "IShape.h"
 #include "orbix_proxy_Shape.h"
 #include "orbix_proxy_Shape.h"
@@ -501,7 +501,6 @@ BYTE __RPC_FAR* orbix_proxy_Shape::Bytes(void)
 }
 HRESULT orbix_proxy_Shape::Swap(
 		/* [in] */ IShape __RPC_FAR* __RPC_FAR* other,
-		/* [in] */ Point __RPC_FAR* at,
 		/* [in] */ IShape __RPC_FAR* plain)
 {
 	printf("Swap %p\n", this);
@@ -514,8 +513,6 @@ HRESULT orbix_proxy_Shape::Swap(
 		return retval;
 
 	corba_IShape_ptr Param_other = NULL;
-	corba_tagPoint Param_at;
-	GXCToOrbixPoint(at, &Param_at);
 	corba_IShape_ptr Param_plain = NULL;
 
 	if (*other != NULL) {
@@ -536,7 +533,7 @@ HRESULT orbix_proxy_Shape::Swap(
 	}
 
 	try {
-	retval = m_pDelegate->Swap(Param_other, Param_at, Param_plain);
+	retval = m_pDelegate->Swap(Param_other, Param_plain);
 	} catch (CORBA::SystemException &) {
 	    dprintf0("CORBA orbix SystemException\n");
 	}
@@ -552,9 +549,53 @@ HRESULT orbix_proxy_Shape::Swap(
 
 	    Param_other->_release();
 	}
-	GXOrbixToCPoint(Param_at, at);
 	if (Param_plain != NULL && !CORBA::is_nil(Param_plain)) {
 	    Param_plain->_release();
+	}
+
+	return retval;
+}
+HRESULT orbix_proxy_Shape::Adjust(
+		/* [in] */ Point __RPC_FAR* at)
+{
+	printf("Adjust %p\n", this);
+
+	GXASSERT(m_pDelegate, GXASSERT_ERROR, "missing delegate");
+
+	HRESULT retval = GXE_INVALID_ARG;
+
+	corba_tagPoint* Param_at = new corba_tagPoint;
+	GXCToOrbixPoint(at, Param_at);
+
+
+	try {
+	retval = m_pDelegate->Adjust(Param_at);
+	} catch (CORBA::SystemException &) {
+	    dprintf0("CORBA orbix SystemException\n");
+	}
+
+	if (Param_at)
+	{
+		GXOrbixToCPointPtr(Param_at, at);
+		delete Param_at;
+	}
+
+	return retval;
+}
+HRESULT orbix_proxy_Shape::Resize(
+		/* [in] */ long width,
+		/* [in] */ double scale)
+{
+	printf("Resize %p\n", this);
+
+	GXASSERT(m_pDelegate, GXASSERT_ERROR, "missing delegate");
+
+	HRESULT retval = GXE_INVALID_ARG;
+
+	try {
+	retval = m_pDelegate->Resize(width, scale);
+	} catch (CORBA::SystemException &) {
+	    dprintf0("CORBA orbix SystemException\n");
 	}
 
 	return retval;
