@@ -36,8 +36,9 @@ CS_RETCODE gxct_grant(const char* server_directory, const char* database, const 
 /* Sets the status a database shows in sysdatabases (kept in master.db). */
 CS_RETCODE gxct_set_database_status(const char* server_directory, const char* database, CS_INT status);
 
-/* The next call of the named function (such as "ct_send") answers CS_FAIL
- * with a client message. */
+/* The next call of the named function (ct_cmd_alloc, ct_connect, ct_cursor,
+ * ct_fetch, ct_results, ct_send or ct_send_data) answers CS_FAIL with a
+ * client message. */
 void gxct_fail_next(const char* call);
 
 /* The texts sent, oldest first: language commands, prepared statements,

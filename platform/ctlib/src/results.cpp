@@ -432,6 +432,7 @@ extern "C" CS_RETCODE ct_send_data(CS_COMMAND* cmd, CS_VOID* buffer, CS_INT bufl
     return ApiError(con, ClientError::kOutOfOrder, "ct_send_data: no descriptor was set for a CS_SEND_DATA_CMD");
   }
   if (buflen < 0 || (buflen > 0 && !buffer)) return ApiError(con, ClientError::kBadArgument, "ct_send_data: bad buffer");
+  if (ScriptedFailure(con, "ct_send_data")) return CS_FAIL;
   if (cmd->send_data.size() + static_cast<size_t>(buflen) > static_cast<size_t>(cmd->iodesc.total_txtlen)) {
     return ApiError(con, ClientError::kTooLarge, "ct_send_data: more bytes than the descriptor's total length");
   }

@@ -140,3 +140,17 @@ HRESULT GXSYBFindParam(GXDSSYBModule* module, const char* marker, IGXValList* va
   module->Log(GXM_SYB_PARAM_MISSING, 2, keys[count - 1]);
   return GXE_NOTAVAILABLE;
 }
+
+HRESULT GXSYBSendParams(CS_COMMAND* command, std::vector<GXSYBParam>* params) {
+  for (GXSYBParam& p : *params) {
+    CS_DATAFMT format{};
+    format.datatype = p.datatype;
+    format.maxlength = std::max<CS_INT>(p.Length(), 1);
+    format.status = CS_INPUTVALUE;
+    static char none = 0;  // an empty value is no null pointer
+    if (ct_param(command, &format, p.bytes.empty() ? static_cast<void*>(&none) : p.bytes.data(), p.Length(),
+                 p.indicator) != CS_SUCCEED)
+      return GXE_NOTAVAILABLE;
+  }
+  return GX_OK;
+}

@@ -28,6 +28,9 @@ struct GXSYBParam {
 // date, and the value's text replaced by it). 0; 0x8024000D for an escape
 // without an end; 0x80240011 for a type without a parameter form.
 HRESULT SetParamVals(tagGXVAL* value, GXSYBParam* out);
+// The values of a dynamic statement's execute, in marker order (an empty
+// value is sent as no bytes, not as null). 0, or 0x8024000D.
+HRESULT GXSYBSendParams(CS_COMMAND* command, std::vector<GXSYBParam>* params);
 // Column `ordinal` of the current row of an output result set as a value of
 // the kind its parameter was sent as (a null as GXVT_NULL). 0, or
 // 0x8024000D.

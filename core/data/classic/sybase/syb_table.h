@@ -181,6 +181,27 @@ class GXDSSYBTable final : public GXConnTable<GXDSSYBTable, GXDSSYBColumn, GXDSS
 
   HRESULT WriteRow(bool insert, const char* condition, IGXTrans* trans, GXDSSYBConn* connection);
   // The statement run on the connection with the parameters (a dynamic
-  // statement, deallocated after the run), its failure logged.
-  HRESULT Run(GXDSSYBConn* connection, const std::string& sql, std::vector<GXSYBParam>* params);
+  // statement kept by the connection), its failure logged; `rows` (when
+  // given) the rows it changed.
+  HRESULT Run(GXDSSYBConn* connection, const std::string& sql, std::vector<GXSYBParam>* params,
+              CS_INT* rows = nullptr);
+
+  // A TEXT or IMAGE value of the row, written after the row's statement
+  // (which left it NULL) through the column's I/O descriptor.
+  struct LongWrite {
+    std::string column;
+    const GXRowValue* value;
+  };
+  // The row's statement and its long values in one server transaction: a
+  // savepoint before the statement, rolled back to when any step fails.
+  // `selection` finds the rows written again (`selectionParams` its
+  // values); `expected` rows must be found (-1: the statement's count).
+  HRESULT WriteWithLongData(GXDSSYBConn* connection, const std::string& sql, std::vector<GXSYBParam>* params,
+                            const std::vector<LongWrite>& longs, bool insert, std::string selection,
+                            std::vector<GXSYBParam>* selectionParams);
+  // The long values sent to every row `selection` finds; 0x8024000D when
+  // a step fails or the rows found are not `expected`.
+  HRESULT SendLongData(GXDSSYBConn* connection, const std::vector<LongWrite>& longs, const std::string& selection,
+                       std::vector<GXSYBParam>* params, CS_INT expected);
+  HRESULT LongFailure(GXDSSYBConn* connection, const std::string& what);
 };

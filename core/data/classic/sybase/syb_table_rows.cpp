@@ -3,6 +3,7 @@
 // statement.
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "driver_kit/query_text.h"
 #include "syb_cda.h"
@@ -111,11 +112,13 @@ HRESULT GXDSSYBTable::ClearLongData() {
   return GX_OK;
 }
 
-HRESULT GXDSSYBTable::Run(GXDSSYBConn* connection, const std::string& sql, std::vector<GXSYBParam>* params) {
+HRESULT GXDSSYBTable::Run(GXDSSYBConn* connection, const std::string& sql, std::vector<GXSYBParam>* params,
+                          CS_INT* rows) {
   GXCda cda(connection->Handle(), connection);
   HRESULT hr = cda.Valid() ? GX_OK : GXE_OUTOFMEMORY;
   if (hr == GX_OK && params->empty()) {
     hr = cda.executeDirect(sql.c_str());
+    if (hr == GX_OK) cda.cleanupResults();
   } else if (hr == GX_OK) {
     // One statement a text on the connection, prepared at its first use.
     std::string id;
@@ -123,17 +126,7 @@ HRESULT GXDSSYBTable::Run(GXDSSYBConn* connection, const std::string& sql, std::
     hr = connection->KeptStatement(sql, &id, &kept);
     const bool prepared = hr == GX_OK;
     if (hr == GX_OK) hr = cda.prepareExec(id.c_str());
-    for (GXSYBParam& p : *params) {
-      if (hr != GX_OK) break;
-      CS_DATAFMT format{};
-      format.datatype = p.datatype;
-      format.maxlength = std::max<CS_INT>(p.Length(), 1);
-      format.status = CS_INPUTVALUE;
-      static char none = 0;  // an empty value is no null pointer
-      if (ct_param(cda.Command(), &format, p.bytes.empty() ? static_cast<void*>(&none) : p.bytes.data(), p.Length(),
-                   p.indicator) != CS_SUCCEED)
-        hr = GXE_NOTAVAILABLE;
-    }
+    if (hr == GX_OK) hr = GXSYBSendParams(cda.Command(), params);
     if (hr == GX_OK) hr = cda.execute();
     cda.cleanupResults();
     if (prepared && !kept) cda.cleanupStmt(id.c_str());
@@ -143,6 +136,7 @@ HRESULT GXDSSYBTable::Run(GXDSSYBConn* connection, const std::string& sql, std::
     Error()->CopyFrom(connection->Error());
     return GXE_CF_FAIL;
   }
+  if (rows) *rows = cda.rowCount();
   return GX_OK;
 }
 
@@ -163,8 +157,9 @@ HRESULT GXDSSYBTable::WriteRow(bool insert, const char* condition, IGXTrans* tra
     return GXE_CF_FAIL;
   }
   if (connection->RegisterTrans(trans, insert ? "AddRow" : "UpdateRow") != GX_OK) return GXE_CF_FAIL;
-  std::vector<GXSYBParam> params;
-  std::string columns, values;
+  std::vector<GXSYBParam> params, selectionParams;
+  std::string columns, values, selection;
+  std::vector<LongWrite> longs;
   for (unsigned long position = 1; position <= m_row.size(); ++position) {
     const GXDSSYBColumn* c = Column(position);
     const GXRowValue& v = m_row[position];
@@ -175,18 +170,28 @@ HRESULT GXDSSYBTable::WriteRow(bool insert, const char* condition, IGXTrans* tra
       return GXE_CF_FAIL;
     }
     std::string value = "NULL";
-    if (IsPiecesType(d.SQLType()) && v.length != GXRowValue::kNull) {
-      if (m_module) m_module->Log(GXM_SYB_RECORD, 2, "TEXT and IMAGE values are not written: " + d.Name());
-      return GXE_NOTAVAILABLE;
-    }
-    if (v.length != GXRowValue::kNull) {
+    const bool isLong = IsPiecesType(d.SQLType());
+    if (isLong && v.length != GXRowValue::kNull) {
+      // Written NULL, then sent through the column's descriptor.
+      if (v.LongLength() > static_cast<uint64_t>(std::numeric_limits<CS_INT>::max())) {
+        if (m_module) m_module->Log(GXM_SYB_RECORD, 2, "a value too long for its column: " + d.Name());
+        return GXE_NOTAVAILABLE;
+      }
+      longs.push_back({d.Name(), &v});
+    } else if (v.length != GXRowValue::kNull) {
       GXSYBParam p;
       if (!MakeParam(d, v, &p)) {
         if (m_module) m_module->Log(GXM_SYB_NOLITERAL, 2, static_cast<long>(d.SQLType()));
         return GXE_CF_FAIL;
       }
+      if (insert) selectionParams.push_back(p);
       params.push_back(std::move(p));
       value = "?";
+    }
+    // An inserted row is found again by the values written.
+    if (insert && !isLong) {
+      if (!selection.empty()) selection += " AND ";
+      selection += d.Name() + (value == "?" ? " = ?" : " IS NULL");
     }
     if (!columns.empty()) columns += ", ", values += ", ";
     if (insert) {
@@ -204,7 +209,9 @@ HRESULT GXDSSYBTable::WriteRow(bool insert, const char* condition, IGXTrans* tra
                            : "UPDATE " + m_name + " SET " + columns;
   // The condition is the caller's SQL by design.
   if (!insert && condition && *condition) sql += std::string(" WHERE ") + condition;
-  return Run(connection, sql, &params);
+  if (longs.empty()) return Run(connection, sql, &params);
+  if (!insert) selection = condition ? condition : "";
+  return WriteWithLongData(connection, sql, &params, longs, insert, std::move(selection), &selectionParams);
 }
 
 HRESULT GXDSSYBTable::AddRowExec(unsigned long, IGXTrans* trans, GXDSSYBConn* connection) {

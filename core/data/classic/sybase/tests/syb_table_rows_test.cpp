@@ -1,7 +1,9 @@
 // Rows written through the Sybase driver's tables on libgxct: every value a
 // parameter (hostile texts stored as given), the row used up by each write,
-// an identity column filled by the server, the typed setters, and the
-// refusals that run nothing.
+// an identity column filled by the server, the typed setters, the refusals
+// that run nothing, and TEXT and IMAGE values sent through their
+// descriptors (a failed step leaves no row).
+#include <functional>
 #include <string>
 
 #include "syb_cda.h"
@@ -21,7 +23,7 @@ class SybRows : public SybTest {
     ASSERT_EQ(module->CreateConn(0, 32, Props().get(), conn.put()), GX_OK);
     GXCda setup(Conn()->Handle(), Conn());
     ASSERT_EQ(setup.executeDirect("create table people (id numeric(10,0) identity, name varchar(40) null, "
-                                  "score float null, n int null, note text null)"),
+                                  "score float null, n int null, note text null, pic image null)"),
               GX_OK);
     ASSERT_EQ(conn->GetTable("people", table.put()), GX_OK) << AllRecords();
     ASSERT_EQ(table->QueryInterface(IID_IGXTableOps, ops.put_void()), GX_OK);
@@ -47,6 +49,17 @@ class SybRows : public SybTest {
     if (cda.bind(1, &format, text, &length, &indicator) != GX_OK) return "<unbound>";
     CS_INT rows = 0;
     while (cda.fetch(&rows) == GX_OK) out += (indicator == -1 ? std::string("NULL") : std::string(text, length)) + "|";
+    return out;
+  }
+  // Column 1 of the first row of `sql`, read in pieces to its end.
+  std::string ReadLong(const std::string& sql) {
+    GXCda cda(Conn()->Handle(), Conn());
+    CS_INT rows = 0;
+    if (cda.executeDirect(sql.c_str()) != GX_OK || cda.fetch(&rows) != GX_OK) return "<no row>";
+    std::string out;
+    char piece[700];
+    CS_INT n = 0;
+    while (cda.getData(1, piece, sizeof piece, &n) == GX_OK) out.append(piece, static_cast<size_t>(n));
     return out;
   }
   HRESULT Add(const char* name) {
@@ -127,13 +140,6 @@ TEST_F(SybRows, TypedSettersAndRefusedWrites) {
          return t->ops->AddRow(0, nullptr, t->conn.get());
        },
        0x80240011, 0x80310026},
-      {"a TEXT value",
-       [](SybRows* t) {
-         t->table->AllocRow();
-         t->table->SetValueString(4, "long");
-         return t->ops->AddRow(0, nullptr, t->conn.get());
-       },
-       0x8024000D, 0x80310003},
       {"a table's own write without a connection", [](SybRows* t) { return t->table->DeleteRow(0, "", nullptr); },
        0x8024000D, 0},
   };
@@ -148,6 +154,96 @@ TEST_F(SybRows, TypedSettersAndRefusedWrites) {
   }
   EXPECT_EQ(Sent().size(), sent);  // nothing ran
   EXPECT_EQ(Query("select count(*) from people"), "1|");
+}
+
+TEST_F(SybRows, LongValuesAreSentWhole) {
+  // A 5,000-byte IMAGE in two pieces (zeros included) and a TEXT on an
+  // identity table: the row is found again by its identity.
+  std::string image(5000, '\0');
+  for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<char>(i * 7);
+  const std::string text(3000, 'q');
+  table->AllocRow();
+  table->SetValueString(1, "pictured");
+  ASSERT_EQ(table->SetValueBinaryPiece(5, reinterpret_cast<const unsigned char*>(image.data()), 0, 3000), GX_OK);
+  ASSERT_EQ(table->SetValueBinaryPiece(5, reinterpret_cast<const unsigned char*>(image.data()), 3000, 2000), GX_OK);
+  table->SetValueString(4, text.c_str());
+  ASSERT_EQ(ops->AddRow(0, nullptr, conn.get()), GX_OK) << AllRecords();
+  ASSERT_EQ(Add("plain"), GX_OK);
+  EXPECT_EQ(ReadLong("select pic from people where name = 'pictured'"), image);
+  EXPECT_EQ(ReadLong("select note from people where name = 'pictured'"), text);
+  EXPECT_EQ(Query("select count(*) from people where pic is null"), "1|");
+
+  // An update of both rows' TEXT; '' and NULL kept apart.
+  const std::string longer = std::string(4000, 'z') + "end";
+  table->AllocRow();
+  table->SetValueString(4, longer.c_str());
+  ASSERT_EQ(ops->UpdateRow(0, "", nullptr, conn.get()), GX_OK) << AllRecords();
+  EXPECT_EQ(ReadLong("select note from people where name = 'plain'"), longer);
+  EXPECT_EQ(ReadLong("select pic from people where name = 'pictured'"), image);
+  table->AllocRow();
+  table->SetValueString(4, "");
+  ASSERT_EQ(ops->UpdateRow(0, "name = 'plain'", nullptr, conn.get()), GX_OK) << AllRecords();
+  table->AllocRow();
+  table->SetValueString(4, nullptr);
+  ASSERT_EQ(ops->UpdateRow(0, "name = 'pictured'", nullptr, conn.get()), GX_OK) << AllRecords();
+  EXPECT_EQ(Query("select coalesce(note, 'NULL') from people order by id"), "NULL||");
+}
+
+TEST_F(SybRows, FailedLongWritesLeaveNothing) {
+  GXCda setup(Conn()->Handle(), Conn());
+  ASSERT_EQ(setup.executeDirect("create table files (name varchar(40) null, body text null)"), GX_OK);
+  GXPtr<IGXTable> files;
+  GXPtr<IGXTableOps> filesOps;
+  ASSERT_EQ(conn->GetTable("files", files.put()), GX_OK);
+  ASSERT_EQ(files->QueryInterface(IID_IGXTableOps, filesOps.put_void()), GX_OK);
+  auto addFile = [&](const char* name, const char* body) {
+    files->AllocRow();
+    files->SetValueString(1, name);
+    files->SetValueString(2, body);
+    return filesOps->AddRow(0, nullptr, conn.get());
+  };
+  ASSERT_EQ(addFile("same", "first"), GX_OK) << AllRecords();
+  EXPECT_EQ(ReadLong("select body from files"), "first");
+
+  struct Case {
+    const char* what;
+    std::function<HRESULT()> run;
+  };
+  const Case cases[] = {
+      {"the data refused by the client library",
+       [&] {
+         gxct_fail_next("ct_send_data");
+         table->AllocRow();
+         table->SetValueString(1, "lost");
+         table->SetValueString(4, "body");
+         return ops->AddRow(0, nullptr, conn.get());
+       }},
+      // Without identity the row is found by its other values: two rows.
+      {"a row whose values match an older one", [&] { return addFile("same", "second"); }},
+      // The rows the condition finds after the update are not those updated.
+      {"an update whose condition the update changes",
+       [&] {
+         files->AllocRow();
+         files->SetValueString(1, "renamed");
+         files->SetValueString(2, "third");
+         return filesOps->UpdateRow(0, "name = 'same'", nullptr, conn.get());
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const size_t before = Records(0x80310003);
+    // Inside the caller's own transaction: only the failed write goes.
+    ASSERT_TRUE(Query("begin tran") != "<failed>");
+    ASSERT_EQ(Add("kept"), GX_OK);
+    EXPECT_EQ(c.run(), 0x8024000D);
+    EXPECT_GT(Records(0x80310003), before) << AllRecords();
+    ASSERT_TRUE(Query("commit tran") != "<failed>");
+    EXPECT_EQ(Query("select count(*) from people where name = 'lost'"), "0|");
+    EXPECT_EQ(Query("select name from files"), "same|");
+    EXPECT_EQ(ReadLong("select body from files"), "first");
+  }
+  EXPECT_EQ(Query("select count(*) from people where name = 'kept'"), "3|");
+  EXPECT_EQ(Query("select @@trancount"), "0|");
 }
 
 }  // namespace
