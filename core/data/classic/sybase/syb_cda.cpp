@@ -1,5 +1,7 @@
 #include "syb_cda.h"
 
+#include <utility>
+
 #include "syb_conn.h"
 #include "syb_error.h"
 #include "syb_module.h"
@@ -333,6 +335,12 @@ void GXCda::Finish() {
     cancel(CS_CANCEL_ALL);
     processCmdResults();
   }
+}
+
+CS_COMMAND* GXCda::TakeCommand() {
+  Finish();
+  m_state = kNone;
+  return std::exchange(m_command, nullptr);
 }
 
 HRESULT GXCda::cleanupCmd() {

@@ -64,6 +64,9 @@ class GXCda final : public IGXObject {
   HRESULT executeWithInteger(const char* text, CS_INT* out, CS_INT column);
 
   bool Valid() const { return m_command != nullptr; }
+  // The command with its results finished, no longer the wrapper's (null
+  // when it has none).
+  CS_COMMAND* TakeCommand();
   // A result set that gave its rows up leaves the wrapper with every result
   // consumed.
   void SetState(State state) { m_state = state; }

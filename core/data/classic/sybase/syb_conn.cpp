@@ -23,6 +23,7 @@ GXDSSYBConn::GXDSSYBConn(GXDSSYBModule* module, CS_CONNECTION* handle, const GXC
 }
 
 GXDSSYBConn::~GXDSSYBConn() {
+  DropWriteCommand();
   if (m_open && ct_close(m_handle, CS_UNUSED) != CS_SUCCEED) ct_close(m_handle, CS_FORCE_CLOSE);
   ct_con_drop(m_handle);
   m_module->Stats().connectionsOpen--;
@@ -56,6 +57,7 @@ HRESULT GXDSSYBConn::CloseConn(unsigned long) {
   if (!m_open) return GX_OK;
   m_open = false;
   m_entry.MarkDead();  // closed: never handed out of the cache again
+  DropWriteCommand();
   if (ct_close(m_handle, CS_UNUSED) != CS_SUCCEED) {
     DSSYBLogError(m_module, m_handle, "CloseConn ct_close()", Error());
     ct_close(m_handle, CS_FORCE_CLOSE);
@@ -175,6 +177,16 @@ HRESULT GXDSSYBConn::ExecuteQuery(unsigned long flags, IGXQuery* query, IGXTrans
 }
 
 HRESULT GXDSSYBConn::ResetConn() { return GX_OK; }
+
+void GXDSSYBConn::KeepWriteCommand(CS_COMMAND* command) {
+  if (!command) return;
+  CS_COMMAND* none = nullptr;
+  if (!m_open || !m_writeCommand.compare_exchange_strong(none, command)) ct_cmd_drop(command);
+}
+
+void GXDSSYBConn::DropWriteCommand() {
+  if (CS_COMMAND* command = m_writeCommand.exchange(nullptr)) ct_cmd_drop(command);
+}
 
 HRESULT GXDSSYBConn::KeptStatement(const std::string& sql, std::string* id, bool* kept) {
   if (auto it = m_kept.find(sql); it != m_kept.end()) {

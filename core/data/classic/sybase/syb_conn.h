@@ -16,6 +16,7 @@
 #include <ctime>
 #include <functional>
 #include <initializer_list>
+#include <atomic>
 #include <string>
 #include <unordered_map>
 
@@ -91,6 +92,11 @@ class GXDSSYBConn final : public IGXDataConn, public GXDSSYBErrorFace {
   // them a statement is prepared for the one run and *kept is false, the
   // caller deallocates it). 0, or the prepare's failure (logged).
   HRESULT KeptStatement(const std::string& sql, std::string* id, bool* kept);
+  // The command of the table writes, kept from one write to the next:
+  // taken for one write (null when none is kept or another write holds it)
+  // and given back with its results finished (a second one is dropped).
+  CS_COMMAND* TakeWriteCommand() { return m_writeCommand.exchange(nullptr); }
+  void KeepWriteCommand(CS_COMMAND* command);
   // "USE database"; the name must be an identifier (0x8024000D, nothing
   // sent, otherwise).
   HRESULT ChangeDb(const std::string& database);
@@ -115,5 +121,7 @@ class GXDSSYBConn final : public IGXDataConn, public GXDSSYBErrorFace {
   const std::time_t m_created;     // for the statement ids
   unsigned long m_statements = 0;  // statements prepared
   std::unordered_map<std::string, std::string> m_kept;  // statement text -> id
+  std::atomic<CS_COMMAND*> m_writeCommand{nullptr};
+  void DropWriteCommand();
   GXCacheEntry m_entry;
 };

@@ -127,17 +127,19 @@ HRESULT GetParamVals(unsigned long ordinal, IGXResultSet* results, CS_INT dataty
   }
 }
 
-HRESULT GXSYBFindParam(GXDSSYBModule* module, const char* marker, IGXValList* values, unsigned long n,
-                       tagGXVAL* value) {
+GXSYBParamKeys GXSYBMakeParamKeys(const char* marker, unsigned long n) {
+  GXSYBParamKeys out;
   const std::string number = std::to_string(n);
-  std::string keys[3];
-  int count = 0;
-  if (marker && *marker && std::strcmp(marker, "?") != 0) keys[count++] = marker;
-  keys[count++] = ":" + number;
-  keys[count++] = number;
-  for (int k = 0; k < count; ++k)
-    if (values->GetVal(keys[k].c_str(), value) == GX_OK) return GX_OK;
-  module->Log(GXM_SYB_PARAM_MISSING, 2, keys[count - 1]);
+  if (marker && *marker && std::strcmp(marker, "?") != 0) out.keys[out.count++] = marker;
+  out.keys[out.count++] = ":" + number;
+  out.keys[out.count++] = number;
+  return out;
+}
+
+HRESULT GXSYBFindParam(GXDSSYBModule* module, const GXSYBParamKeys& keys, IGXValList* values, tagGXVAL* value) {
+  for (int k = 0; k < keys.count; ++k)
+    if (values->GetVal(keys.keys[k].c_str(), value) == GX_OK) return GX_OK;
+  module->Log(GXM_SYB_PARAM_MISSING, 2, keys.keys[keys.count - 1]);
   return GXE_NOTAVAILABLE;
 }
 

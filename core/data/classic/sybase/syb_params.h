@@ -36,8 +36,18 @@ HRESULT GXSYBSendParams(CS_COMMAND* command, std::vector<GXSYBParam>* params);
 // 0x8024000D.
 HRESULT GetParamVals(unsigned long ordinal, IGXResultSet* results, CS_INT datatype, tagGXVAL* value);
 
-// The value of parameter n in the caller's list: under its marker's text
-// (`marker`, null or "?" for none), else ":n", else "n". 0 with the value
-// (GXVALClear it); 0x8024000D (logged 0x8031002C with the last key tried).
-HRESULT GXSYBFindParam(GXDSSYBModule* module, const char* marker, IGXValList* values, unsigned long n,
-                       tagGXVAL* value);
+// The keys parameter n is looked up under in the caller's list: its
+// marker's text (`marker`, null or "?" for none), ":n", "n".
+struct GXSYBParamKeys {
+  std::string keys[3];
+  int count = 0;
+};
+GXSYBParamKeys GXSYBMakeParamKeys(const char* marker, unsigned long n);
+// The value of a parameter under the first of its keys the list has. 0 with
+// the value (GXVALClear it); 0x8024000D (logged 0x8031002C with the last
+// key tried).
+HRESULT GXSYBFindParam(GXDSSYBModule* module, const GXSYBParamKeys& keys, IGXValList* values, tagGXVAL* value);
+inline HRESULT GXSYBFindParam(GXDSSYBModule* module, const char* marker, IGXValList* values, unsigned long n,
+                              tagGXVAL* value) {
+  return GXSYBFindParam(module, GXSYBMakeParamKeys(marker, n), values, value);
+}

@@ -38,6 +38,12 @@ GXDSSYBPreparedQuery::GXDSSYBPreparedQuery(GXDSSYBModule* module, GXDSSYBConn* c
       m_id(std::move(id)) {
   m_module->AddRef();
   m_connection->AddRef();
+  const unsigned long n = m_markers ? m_markers->GetCount() : 0;
+  for (unsigned long p = 1; p <= n; ++p) {
+    const char* marker = nullptr;
+    GXGetValListString(m_markers.get(), std::to_string(p).c_str(), &marker);
+    m_keys.push_back(GXSYBMakeParamKeys(marker, p));
+  }
 }
 
 GXDSSYBPreparedQuery::~GXDSSYBPreparedQuery() {
@@ -71,12 +77,9 @@ unsigned long GXDSSYBPreparedQuery::Release() {
 
 HRESULT GXDSSYBPreparedQuery::SetParams(unsigned long, IGXValList* values) {
   if (!values) return GX_OK;
-  const unsigned long n = m_markers ? m_markers->GetCount() : 0;
-  for (unsigned long p = 1; p <= n; ++p) {
+  for (const GXSYBParamKeys& keys : m_keys) {
     tagGXVAL value{};
-    const char* marker = nullptr;
-    GXGetValListString(m_markers.get(), std::to_string(p).c_str(), &marker);
-    if (GXSYBFindParam(m_module, marker, values, p, &value) != GX_OK) return GXE_SYB_FAILED;
+    if (GXSYBFindParam(m_module, keys, values, &value) != GX_OK) return GXE_SYB_FAILED;
     GXSYBParam param;
     const HRESULT converted = SetParamVals(&value, &param);
     GXVALClear(&value);

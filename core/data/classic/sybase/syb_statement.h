@@ -72,6 +72,7 @@ class GXDSSYBPreparedQuery final : public IGXPreparedQuery, public GXDSSYBErrorF
   GXPtr<gxsyb::GXCda> m_cda;
   std::string m_sql;
   GXPtr<IGXValList> m_markers;
+  std::vector<GXSYBParamKeys> m_keys;  // each marker's lookup keys, in marker order
   std::string m_id;
   unsigned long m_supplied = 0;  // parameters handed over for the run under way
 };

@@ -114,7 +114,10 @@ HRESULT GXDSSYBTable::ClearLongData() {
 
 HRESULT GXDSSYBTable::Run(GXDSSYBConn* connection, const std::string& sql, std::vector<GXSYBParam>* params,
                           CS_INT* rows) {
-  GXCda cda(connection->Handle(), connection);
+  // On the connection's kept command when it has one, else a new one that
+  // the connection keeps after a write that went through.
+  CS_COMMAND* kept = connection->TakeWriteCommand();
+  GXCda cda = kept ? GXCda(connection->Handle(), kept, connection) : GXCda(connection->Handle(), connection);
   HRESULT hr = cda.Valid() ? GX_OK : GXE_OUTOFMEMORY;
   if (hr == GX_OK && params->empty()) {
     hr = cda.executeDirect(sql.c_str());
@@ -137,6 +140,7 @@ HRESULT GXDSSYBTable::Run(GXDSSYBConn* connection, const std::string& sql, std::
     return GXE_CF_FAIL;
   }
   if (rows) *rows = cda.rowCount();
+  connection->KeepWriteCommand(cda.TakeCommand());
   return GX_OK;
 }
 
@@ -160,6 +164,13 @@ HRESULT GXDSSYBTable::WriteRow(bool insert, const char* condition, IGXTrans* tra
   std::vector<GXSYBParam> params, selectionParams;
   std::string columns, values, selection;
   std::vector<LongWrite> longs;
+  // An insert with long values finds its row again by the values written.
+  bool findAgain = false;
+  for (unsigned long position = 1; insert && position <= m_row.size() && !findAgain; ++position) {
+    const GXDSSYBColumn* c = Column(position);
+    const long length = m_row[position].length;
+    findAgain = c && IsPiecesType(c->Desc().SQLType()) && length != GXRowValue::kNotSet && length != GXRowValue::kNull;
+  }
   for (unsigned long position = 1; position <= m_row.size(); ++position) {
     const GXDSSYBColumn* c = Column(position);
     const GXRowValue& v = m_row[position];
@@ -184,12 +195,11 @@ HRESULT GXDSSYBTable::WriteRow(bool insert, const char* condition, IGXTrans* tra
         if (m_module) m_module->Log(GXM_SYB_NOLITERAL, 2, static_cast<long>(d.SQLType()));
         return GXE_CF_FAIL;
       }
-      if (insert) selectionParams.push_back(p);
+      if (findAgain) selectionParams.push_back(p);
       params.push_back(std::move(p));
       value = "?";
     }
-    // An inserted row is found again by the values written.
-    if (insert && !isLong) {
+    if (findAgain && !isLong) {
       if (!selection.empty()) selection += " AND ";
       selection += d.Name() + (value == "?" ? " = ?" : " IS NULL");
     }
