@@ -7,6 +7,11 @@
 // Start uses the event manager, reads the settings, makes the request
 // manager, sets up the client library (StartClient) and starts the cleaner.
 //
+// It also keeps the module's transactions (the kit's GXTransTable: the
+// derived module gives TransAutoCommit and TransEnd over its client
+// library) and gives the kit's asynchronous steps their connection and
+// records.
+//
 // The derived module gives its surface and a GXDriverModuleSpec, its
 // IGXError (Error()) and, where it has more, StartClient and Face. A derived
 // destructor that must end its client library after its connections calls
@@ -24,6 +29,7 @@
 #include "driver_kit/driver_admin.h"
 #include "driver_kit/driver_services.h"
 #include "driver_kit/driver_settings.h"
+#include "driver_kit/trans_table.h"
 #include "gx/clock.h"
 #include "gx/context_functions.h"
 #include "gx/dataaccess.h"
@@ -39,6 +45,16 @@ struct GXDriverModuleSpec {
   const char* settingsPath;  // below which the settings are read
   unsigned long driver;      // the one driver id served
   uint32_t messages;         // the message set: 0x8029xxxx, 0x8031xxxx
+};
+
+// Offsets of the records every driver module logs in its message set.
+enum : uint32_t {
+  kGXDriverNoValList = 0x1A,
+  kGXDriverWaiting = 0x1C,
+  kGXDriverNoEvent = 0x1D,
+  kGXDriverTransSecond = 0x51,     // the transaction has a connection enrolled already
+  kGXDriverTransRefused = 0x52,    // the coordinator refused the connection
+  kGXDriverTransAbandoned = 0x53,  // a transaction let go without commit or rollback
 };
 
 template <class Derived, class Conn>
@@ -69,7 +85,7 @@ class GXDriverModule : public GXModuleBase<IGXModuleData>, private GXDriverAdmin
     if (!out) return GXE_POINTER;
     *out = GXCreateValList();
     if (!*out) {
-      Log(m_spec.messages | 0x1A, 4);
+      Log(m_spec.messages | kGXDriverNoValList, 4);
       return GXE_OUTOFMEMORY;
     }
     return GX_OK;
@@ -150,9 +166,32 @@ class GXDriverModule : public GXModuleBase<IGXModuleData>, private GXDriverAdmin
     return {c.cacheInitSlots, static_cast<int32_t>(c.cacheFreeSlots), c.usersPerDataSource};
   }
   void CascadeWaitLog(int32_t, bool noEvent, uint32_t giveUp) {
-    if (noEvent) Log(m_spec.messages | 0x1D, 1);
-    else Log(m_spec.messages | 0x1C, 1, giveUp, 0);
+    if (noEvent) Log(m_spec.messages | kGXDriverNoEvent, 1);
+    else Log(m_spec.messages | kGXDriverWaiting, 1, giveUp, 0);
   }
+
+  // Enrols the connection in the transaction (the kit's table over the
+  // derived module's TransAutoCommit and TransEnd); 0 for no transaction,
+  // 0x8024000D when refused.
+  HRESULT RegisterTrans(IGXTrans* trans, Conn* conn) {
+    return m_transactions.Register(static_cast<Derived*>(this), trans, conn);
+  }
+  bool InTrans(const Conn* conn) { return m_transactions.Holds(conn); }
+  GXTransTable<Conn>& Transactions() { return m_transactions; }
+  void TransLog(Conn*, GXTransEvent what) {
+    switch (what) {
+      case GXTransEvent::SecondConnection: Log(m_spec.messages | kGXDriverTransSecond, 2); break;
+      case GXTransEvent::CoordinatorRefused: Log(m_spec.messages | kGXDriverTransRefused, 2); break;
+      case GXTransEvent::Abandoned: Log(m_spec.messages | kGXDriverTransAbandoned, 2); break;
+    }
+  }
+
+  // What the kit's asynchronous steps ask of their module: every step
+  // connects as the driver served.
+  HRESULT AsyncConnect(unsigned long, IGXValList* props, IGXDataConn** out) {
+    return CreateConn(0, m_spec.driver, props, out);
+  }
+  void AsyncLog(unsigned long, uint32_t id, const char* call) { Log(id, 2, call); }
 
   // Tests drive the cache's clock.
   void SetClock(std::shared_ptr<GXClock> clock) { m_clock = std::move(clock); }
@@ -228,4 +267,5 @@ class GXDriverModule : public GXModuleBase<IGXModuleData>, private GXDriverAdmin
 
   GXDriverRequestMgr m_reqMgr;
   GXDriverCleaner<Derived> m_cleaner;
+  GXTransTable<Conn> m_transactions;
 };

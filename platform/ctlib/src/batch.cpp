@@ -264,6 +264,13 @@ class Language : public Batch {
         items_.front().messages.push_back(MakeServerMessage(0, 0, s.body, session_.server()));
         return;
       case StatementKind::kExec: return Exec(s);
+      case StatementKind::kLockTable:
+        // "begin tran" holds the database's write lock already.
+        if (session_.trancount() == 0) {
+          ok = false;
+          error = {12207, 16, "LOCK TABLE is only allowed inside a transaction."};
+        }
+        break;
     }
     if (!ok) return Fail(error);
     Succeed(CS_NO_COUNT);

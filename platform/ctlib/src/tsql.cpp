@@ -266,6 +266,16 @@ bool Classify(std::string_view text, const std::vector<Token>& tk, Statement& ou
     out.level = tk[4].text[0] - '0';
     return true;
   }
+  if (IsWord(first, "lock") && tk.size() >= 2 && IsWord(tk[1], "table")) {
+    if (tk.size() != 6 || !IsName(tk[2]) || !IsPlainName(NameOf(tk[2])) || !IsWord(tk[3], "in") ||
+        !(IsWord(tk[4], "exclusive") || IsWord(tk[4], "share")) || !IsWord(tk[5], "mode")) {
+      error = "LOCK TABLE needs a table name and IN EXCLUSIVE MODE or IN SHARE MODE.";
+      return false;
+    }
+    out.kind = StatementKind::kLockTable;
+    out.name = NameOf(tk[2]);
+    return true;
+  }
   if (IsWord(first, "create") && tk.size() >= 2 && IsWord(tk[1], "trigger")) {
     return ClassifyTrigger(text, tk, out, error) && error.empty();
   }

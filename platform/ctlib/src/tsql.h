@@ -45,12 +45,12 @@ struct Literal {
 
 enum class StatementKind {
   kSql, kBeginTran, kCommitTran, kRollbackTran, kSaveTran, kUse, kIdentityInsert,
-  kCreateTrigger, kDropTrigger, kExec, kPrint, kSetIsolation,
+  kCreateTrigger, kDropTrigger, kExec, kPrint, kSetIsolation, kLockTable,
 };
 
 struct Statement {
   StatementKind kind = StatementKind::kSql;
-  std::string name;   // savepoint, database, table, trigger or procedure
+  std::string name;   // savepoint, database, table, trigger or procedure (LOCK TABLE: the table)
   bool on = false;    // SET IDENTITY_INSERT ... ON
   int level = 0;      // SET TRANSACTION ISOLATION LEVEL 0 | 1 | 3
   std::string table;  // CREATE TRIGGER: its table

@@ -32,7 +32,10 @@ TEST_F(TransactionsTest, NestingAndSavepoints) {
     const char* trancount;
   };
   const Step steps[] = {
+      {"lock table t in exclusive mode", kFail, "0"},  // only inside a transaction
       {"begin tran", kOk, "1"},
+      {"lock table t in exclusive mode", kOk, "1"},
+      {"lock table t", kFail, "1"},
       {"insert into t values (1)", kOk, "1"},
       {"begin transaction", kOk, "2"},
       {"save tran before_two", kOk, "2"},

@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 
+#include "driver_kit/sequence_lock.h"
 #include "gx/value.h"
 #include "odbc_conn.h"
 #include "odbc_module.h"
@@ -19,19 +20,6 @@ std::string Upper(std::string s) {
 
 bool TableKind(int32_t kind) {
   return kind == GX_DBMS_INFORMIX || kind == GX_DBMS_SYBASE || kind == GX_DBMS_SQLSERVER;
-}
-
-// One lock per sequence of a module: the callers of a process take a
-// sequence's numbers one at a time (the table lock keeps other processes out).
-std::mutex& SequenceLock(const GXDSODBCModule* module, int32_t driver, const std::string& name) {
-  static std::mutex guard;
-  static std::map<std::string, std::unique_ptr<std::mutex>> locks;
-  const std::string key = std::to_string(reinterpret_cast<uintptr_t>(module)) + "/" + std::to_string(driver) + "/" +
-                          Upper(name);
-  std::lock_guard hold(guard);
-  std::unique_ptr<std::mutex>& lock = locks[key];
-  if (!lock) lock = std::make_unique<std::mutex>();
-  return *lock;
 }
 
 // The statements of one operation on one statement handle.
@@ -248,7 +236,7 @@ HRESULT GXDSODBCSequence::Take(bool next, unsigned long* out) {
   if (kind != GX_DBMS_ORACLE && !TableKind(kind)) return Refuse(conn, Error(), GXM_ODBC_SEQ_KIND);
   const odbc_vector_t* v = conn->Odbc();
   const char* what = next ? "Sequence GetNext" : "Sequence GetCurrent";
-  std::unique_lock<std::mutex> serial(SequenceLock(m_module, m_driver, m_name), std::defer_lock);
+  std::unique_lock<std::mutex> serial(GXSequenceLock(m_module, m_driver, m_name), std::defer_lock);
   if (TableKind(kind)) serial.lock();
 
   // Inside the caller's transaction the number goes with it; otherwise it is

@@ -68,26 +68,15 @@ class GXDSORCLModule final : public GXDriverModule<GXDSORCLModule, GXDSORCLConn>
   void ConnectError(const std::string& dsn, const std::string& db, const std::string& user,
                     const std::string& password, const char* label);
 
-  // What the kit's asynchronous steps ask of their module: every step
-  // connects as driver 16.
   static constexpr uint32_t kAsyncMessages[4] = {GXM_ORCL_ASYNC_QUERY, GXM_ORCL_ASYNC_INSERT, GXM_ORCL_ASYNC_UPDATE,
                                                  GXM_ORCL_ASYNC_DELETE};
-  HRESULT AsyncConnect(unsigned long, IGXValList* props, IGXDataConn** out) { return CreateConn(0, 16, props, out); }
-  void AsyncLog(unsigned long, uint32_t id, const char* call) { Log(id, 2, call); }
-
-  // Enrols the connection in the transaction (auto-commit off, a resource
-  // with the coordinator); 0 for no transaction, 0x8024000D when refused.
-  HRESULT RegisterTrans(IGXTrans* trans, GXDSORCLConn* conn) { return m_transactions.Register(this, trans, conn); }
-  bool InTrans(const GXDSORCLConn* conn) { return m_transactions.Holds(conn); }
   // What the kit's transaction table asks of its module (orcl_trans.cpp):
   // ocon/ocof, ocom/orol.
-  GXTransTable<GXDSORCLConn>& Transactions() { return m_transactions; }
   HRESULT TransAutoCommit(GXDSORCLConn* conn, bool on, const char* context);
   HRESULT TransEnd(GXDSORCLConn* conn, bool commit);
-  void TransLog(GXDSORCLConn* conn, GXTransEvent what);
 
  private:
-  // The connections go before the transaction table.
+  // The connections and the request manager go before the asynchronous face.
   ~GXDSORCLModule() override { Shutdown(); }
   // opinit, threaded, once a process.
   void StartClient() override;
@@ -96,6 +85,5 @@ class GXDSORCLModule final : public GXDriverModule<GXDSORCLModule, GXDSORCLConn>
     return GXDriverModule::Face(iid);
   }
 
-  GXTransTable<GXDSORCLConn> m_transactions;
   GXAsyncFace<GXDSORCLModule> m_async{this};
 };

@@ -18,14 +18,6 @@ HRESULT GXDSORCLModule::TransEnd(GXDSORCLConn* conn, bool commit) {
   return GXE_NOTAVAILABLE;
 }
 
-void GXDSORCLModule::TransLog(GXDSORCLConn*, GXTransEvent what) {
-  switch (what) {
-    case GXTransEvent::SecondConnection: LogRecord(GXM_ORCL_TRANS_SECOND, nullptr); break;
-    case GXTransEvent::CoordinatorRefused: LogRecord(GXM_ORCL_TRANS_REFUSED, nullptr); break;
-    case GXTransEvent::Abandoned: LogRecord(GXM_ORCL_TRANS_ABANDONED, nullptr); break;
-  }
-}
-
 HRESULT GXDSORCLConn::RegisterTrans(IGXTrans* trans, const char* operation) {
   if (!trans) return GX_OK;
   if (m_module->RegisterTrans(trans, this) == GX_OK) return GX_OK;

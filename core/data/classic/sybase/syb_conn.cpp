@@ -8,6 +8,7 @@
 #include "gx/object.h"
 #include "gx/value.h"
 #include "syb_call_text.h"
+#include "syb_sequence.h"
 #include "syb_cda.h"
 #include "syb_module.h"
 #include "syb_result_set.h"
@@ -30,6 +31,12 @@ GXDSSYBConn::~GXDSSYBConn() {
 }
 
 HRESULT GXDSSYBConn::QueryInterface(const GUID& iid, void** out) {
+  if (out && iid == IID_IGXSequenceMgr) {
+    // A new manager each time; it holds the connection.
+    auto* mgr = new (std::nothrow) GXDSSYBSeqMgr(this);
+    *out = mgr ? static_cast<IGXSequenceMgr*>(mgr) : nullptr;
+    return mgr ? GX_OK : GXE_OUTOFMEMORY;
+  }
   return GXQueryTable(iid, out,
                       {{&IID_IUnknown, static_cast<IGXDataConn*>(this)},
                        {&IID_IGXObject, static_cast<IGXDataConn*>(this)},
@@ -129,14 +136,6 @@ HRESULT GXDSSYBConn::QueryToString(IGXQuery* query, std::string* out) {
     return GXE_NOTAVAILABLE;
   }
   return GX_OK;
-}
-
-// Transactions of the caller are not joined yet: a query in one is refused
-// rather than run outside it.
-HRESULT GXDSSYBConn::RegisterTrans(IGXTrans* trans, const char* operation) {
-  if (!trans) return GX_OK;
-  m_module->Log(GXM_SYB_NOTRANS, 2, operation);
-  return GXE_NOTAVAILABLE;
 }
 
 HRESULT GXDSSYBConn::ExecuteQuery(unsigned long flags, IGXQuery* query, IGXTrans* trans, IGXValList* properties,

@@ -78,9 +78,13 @@ class GXDSSYBConn final : public IGXDataConn, public GXDSSYBErrorFace {
   // `values` (a dynamic statement); `row` gets each value ("" for NULL).
   HRESULT CatalogueRows(const std::string& sql, std::initializer_list<const char*> values,
                         const std::function<void(const char*)>& row);
-  // Joins the caller's transaction; not provided yet: with one, 0x8024000D
-  // (logged 0x80310020 with the operation).
+  // Joins the caller's transaction (the module's RegisterTrans); refused:
+  // 0x8024000D, logged 0x80310020 with the operation.
   HRESULT RegisterTrans(IGXTrans* trans, const char* operation);
+  // Whether a coordinated transaction's "begin tran" is open on the
+  // connection.
+  bool ServerTran() const { return m_serverTran; }
+  void SetServerTran(bool open) { m_serverTran = open; }
   HRESULT ResetConn();
   // Checks the two names of a trigger operation (0x80240002, logged).
   HRESULT CheckTriggerNames(const char* table, const char* name);
@@ -122,6 +126,7 @@ class GXDSSYBConn final : public IGXDataConn, public GXDSSYBErrorFace {
   unsigned long m_statements = 0;  // statements prepared
   std::unordered_map<std::string, std::string> m_kept;  // statement text -> id
   std::atomic<CS_COMMAND*> m_writeCommand{nullptr};
+  bool m_serverTran = false;
   void DropWriteCommand();
   GXCacheEntry m_entry;
 };

@@ -14,6 +14,7 @@
 
 #include <string>
 
+#include "driver_kit/async_steps.h"
 #include "driver_kit/driver_module.h"
 #include "syb_config.h"
 #include "syb_conn.h"
@@ -22,6 +23,12 @@
 // {C452E468-69FB-1410-81EC-0800208055C0}
 inline constexpr GUID CLSID_GXModuleDataSource_SYB_Basic =
     GX_GUID(0xC452E468, 0x69FB, 0x1410, 0x81, 0xEC, 0x08, 0x00, 0x20, 0x80, 0x55, 0xC0);
+
+// Records of the asynchronous steps: the call that failed.
+constexpr uint32_t GXM_SYB_ASYNC_QUERY = 0x80310003;
+constexpr uint32_t GXM_SYB_ASYNC_INSERT = 0x80310004;
+constexpr uint32_t GXM_SYB_ASYNC_UPDATE = 0x80310005;
+constexpr uint32_t GXM_SYB_ASYNC_DELETE = 0x80310006;
 
 inline constexpr char GX_SYB_MODULE_NAME[] = "IID_IGXModuleData_SYB";
 
@@ -67,14 +74,28 @@ class GXDSSYBModule final : public GXDriverModule<GXDSSYBModule, GXDSSYBConn>, p
 
   CS_CONTEXT* ClientContext() const { return m_context; }
 
+  static constexpr uint32_t kAsyncMessages[4] = {GXM_SYB_ASYNC_QUERY, GXM_SYB_ASYNC_INSERT, GXM_SYB_ASYNC_UPDATE,
+                                                 GXM_SYB_ASYNC_DELETE};
+  // What the kit's transaction table asks of its module (syb_trans.cpp): a
+  // server transaction opened with "begin tran" and ended with "commit tran"
+  // or "rollback tran"; "auto-commit on" rolls back one still open (a
+  // registration refused, an end that failed).
+  HRESULT TransAutoCommit(GXDSSYBConn* conn, bool on, const char* context);
+  HRESULT TransEnd(GXDSSYBConn* conn, bool commit);
+
  private:
   ~GXDSSYBModule() override;
   // ct_init, CS_MAX_CONNECT and synchronous network I/O at the first start;
   // the exported words set.
   void StartClient() override;
+  IUnknown* Face(const GUID& iid) override {
+    if (iid == IID_IGXAsyncDAEOp) return &m_async;
+    return GXDriverModule::Face(iid);
+  }
 
   CS_CONTEXT* m_context = nullptr;  // the Client-Library context
   bool m_clientInit = false;        // ct_init done
+  GXAsyncFace<GXDSSYBModule> m_async{this};
 };
 
 // The exported words the message callbacks read: set by the first Init,
