@@ -115,7 +115,7 @@ jobject NewOf(JNIEnv* env, GXJavaClassRef& ref) {
   if (!env || env->ExceptionCheck()) return nullptr;
   jclass cls = Kept(env, ref);
   if (!cls) return nullptr;
-  jobject made = env->NewObject(cls, ref.make);
+  jobject made = ref.plain ? env->AllocObject(cls) : env->NewObject(cls, ref.make);
   if (env->ExceptionCheck()) {
     env->ExceptionClear();
     return nullptr;

@@ -85,6 +85,9 @@ struct GXJavaClassRef {
   std::atomic<jclass> cls{nullptr};
   jmethodID make = nullptr;  // "()V"
   bool com = false;          // a COM or a class derived from it
+  // Set by the maker of the ref: the "()" constructor sets nothing (no field
+  // initialiser either), so objects are allocated without running it.
+  bool plain = false;
 };
 // GXJavaConstructorCOM and GXJavaConstructor on a kept class.
 HObject* GXJavaConstructorCOM(GXJavaClassRef& ref, IUnknown* pointer);

@@ -247,6 +247,21 @@ TEST_F(Shape, TableLengthsAreCheckedAgainstTheirText) {
   EXPECT_EQ(Args("SetValueInt"), (std::vector<std::string>{"2", "4294967295"}));
 }
 
+// A byte[] reaches the operation whole and unchanged, whether it is copied
+// into the native's frame (up to 512 bytes) or pinned (longer).
+TEST_F(Shape, ByteArraysReachTheOperationWholeAtAnyLength) {
+  for (const jsize n : {0, 1, 511, 512, 513, 16384}) {
+    std::string data(static_cast<size_t>(n), '\0');
+    for (jsize i = 0; i < n; ++i) data[static_cast<size_t>(i)] = static_cast<char>('a' + i % 26);
+    jbyteArray bytes = Env()->NewByteArray(n);
+    Env()->SetByteArrayRegion(bytes, 0, n, reinterpret_cast<const jbyte*>(data.data()));
+    table.calls.clear();
+    EXPECT_EQ(Int(Table(), "setValueBinarynative", "(I[BII)I", 3, bytes, 0, n), 0) << n;
+    EXPECT_EQ(Args("SetValueBinary"), (std::vector<std::string>{"3", data, "0", std::to_string(n)})) << n;
+    Env()->DeleteLocalRef(bytes);
+  }
+}
+
 TEST_F(Shape, ObjectsWithoutTheInterfaceGetTheirKindsAnswer) {
   CountingObject plain;
   HObject* o = Wrap("com/tavoware/data/ResultSet", &plain);

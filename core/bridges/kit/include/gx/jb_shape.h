@@ -255,11 +255,27 @@ struct Bytes {
     static_assert(std::is_same_v<P, unsigned char*> || std::is_same_v<P, const unsigned char*> ||
                       std::is_same_v<P, const char*> || std::is_same_v<P, const void*>,
                   "a byte[] goes to a byte pointer parameter");
-    explicit Bind(jbyteArray a) : bytes(GXJavaUnhandArrayOfByte(GXJvmHandle<HArrayOfByte>(a))) {
-      if (bytes) size = static_cast<unsigned long>(GXJavaArrayOfByteSize(GXJvmHandle<HArrayOfByte>(a)));
+    // A short array is copied into the frame; a longer one is pinned for the
+    // call (the VM copies it). Either way the operation reads a copy that
+    // goes back unchanged. No critical access: a send can block, and a
+    // thread blocked inside a critical region holds off the collector.
+    explicit Bind(jbyteArray a) {
+      JNIEnv* env = GXJvmCurrentEnv();
+      if (!a || !env) return;
+      const jsize length = env->GetArrayLength(a);
+      if (length <= static_cast<jsize>(sizeof copy)) {
+        env->GetByteArrayRegion(a, 0, length, reinterpret_cast<jbyte*>(copy));
+        bytes = copy;
+      } else {
+        bytes = GXJavaUnhandArrayOfByte(GXJvmHandle<HArrayOfByte>(a));
+      }
+      if (bytes) size = static_cast<unsigned long>(length);
     }
+    Bind(const Bind&) = delete;  // `bytes` may point into this object
+    Bind& operator=(const Bind&) = delete;
     P Arg() const { return reinterpret_cast<P>(bytes); }
-    unsigned char* bytes;
+    unsigned char copy[512];
+    unsigned char* bytes = nullptr;
     unsigned long size = 0;
   };
 };
@@ -585,7 +601,8 @@ struct HolderAlso : Null<jobject> {
   static jobject Make(HRESULT hr, B&... binds) {
     if (hr != GX_OK && (Also == GX_OK || hr != Also)) return nullptr;
     JNIEnv* env = GXJvmCurrentEnv();
-    static GXJavaClassRef holderClass{Class.text};
+    // A holder class only has fields: it is allocated without a call into Java.
+    static GXJavaClassRef holderClass{.name = Class.text, .plain = true};
     jobject holder = GXJavaConstructor(holderClass);
     if (!holder) return nullptr;
     const Ids& ids = FieldIds(env, holder);
