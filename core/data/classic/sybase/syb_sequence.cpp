@@ -36,17 +36,20 @@ HRESULT CheckName(GXDSSYBModule* module, const char* name, const char* what) {
   return GXE_NOTAVAILABLE;
 }
 
-bool Exec(GXDSSYBConn* connection, const std::string& sql) {
-  GXCda cda(connection->Handle(), connection);
-  return cda.Valid() && cda.executeDirect(sql.c_str()) == GX_OK;
+// A statement on `cda` with its results read; false when it failed.
+bool Exec(GXCda& cda, const std::string& sql) {
+  if (!cda.Valid()) return false;
+  cda.SetState(GXCda::kNone);  // nothing of the last statement's state
+  const bool good = cda.executeDirect(sql.c_str()) == GX_OK;
+  cda.cleanupResults();
+  return good;
 }
 
 // The first row of `sql`: column 1 as a number (null: *isNull) and, when
 // `second` is given, column 2 as an integer (null: 0). 0, 1403 for no row,
 // or 0x8024000D.
-HRESULT FirstRow(GXDSSYBConn* connection, const std::string& sql, double* first, bool* isNull,
-                 CS_INT* second = nullptr) {
-  GXCda cda(connection->Handle(), connection);
+HRESULT FirstRow(GXCda& cda, const std::string& sql, double* first, bool* isNull, CS_INT* second = nullptr) {
+  cda.SetState(GXCda::kNone);
   if (!cda.Valid() || cda.executeDirect(sql.c_str()) != GX_OK) return GXE_NOTAVAILABLE;
   CS_DATAFMT number{};
   number.datatype = CS_FLOAT_TYPE;
@@ -65,7 +68,10 @@ HRESULT FirstRow(GXDSSYBConn* connection, const std::string& sql, double* first,
     return GXE_NOTAVAILABLE;
   CS_INT rows = 0;
   const HRESULT hr = cda.fetch(&rows);
-  if (hr != GX_OK) return hr == GX_SYB_NO_DATA ? GX_SYB_NO_DATA : GXE_NOTAVAILABLE;
+  if (hr != GX_OK) {
+    cda.cleanupResults();
+    return hr == GX_SYB_NO_DATA ? GX_SYB_NO_DATA : GXE_NOTAVAILABLE;
+  }
   *isNull = firstNull == CS_NULLDATA;
   if (second && secondNull == CS_NULLDATA) *second = 0;
   cda.cleanupResults();
@@ -137,7 +143,8 @@ HRESULT GXDSSYBSeqMgr::GetSequence(const char* name, const char* column, IGXSequ
   double first = 0;
   bool isNull = false;
   CS_INT increment = 0;
-  const HRESULT hr = FirstRow(m_connection, "SELECT " + col + ", INCR FROM " + name + " ORDER BY " + col, &first,
+  GXCda cda(m_connection->Handle(), m_connection);
+  const HRESULT hr = FirstRow(cda, "SELECT " + col + ", INCR FROM " + name + " ORDER BY " + col, &first,
                               &isNull, &increment);
   if (hr != GX_OK || isNull) {
     module->Log(GXM_SYB_RECORD, 2, std::string("no sequence of that name, or no number in it yet: ") + name);
@@ -178,9 +185,9 @@ unsigned long GXDSSYBSequence::Release() {
   return n;
 }
 
-HRESULT GXDSSYBSequence::ReadMax(double* count, double* max) {
+HRESULT GXDSSYBSequence::ReadMax(GXCda& cda, double* count, double* max) {
   bool isNull = false;
-  const HRESULT hr = FirstRow(m_connection, "SELECT MAX(" + m_column + ") FROM " + m_name, max, &isNull);
+  const HRESULT hr = FirstRow(cda, "SELECT MAX(" + m_column + ") FROM " + m_name, max, &isNull);
   if (hr != GX_OK && hr != GX_SYB_NO_DATA) return hr;
   *count = hr == GX_OK && !isNull ? 1 : 0;
   if (*count == 0) *max = 0;
@@ -194,16 +201,18 @@ HRESULT GXDSSYBSequence::GetNext(unsigned long* out) {
   GXDSSYBConn* conn = m_connection;
   // The callers of this process one at a time; the table lock keeps others out.
   std::lock_guard serial(GXSequenceLock(m_module, GX_DA_DRIVER_SYBASE_CTLIB, m_name));
-  if (!Exec(conn, "begin tran")) return kStepFailed;
-  if (!Exec(conn, std::string("save tran ") + kSavepoint)) {
-    Exec(conn, "commit tran");
+  // Every statement of the draw on one command.
+  GXCda cda(conn->Handle(), conn);
+  if (!Exec(cda, "begin tran")) return kStepFailed;
+  if (!Exec(cda, std::string("save tran ") + kSavepoint)) {
+    Exec(cda, "commit tran");
     return kStepFailed;
   }
   bool identityOn = false;
   HRESULT hr = [&]() -> HRESULT {
-    if (!Exec(conn, "LOCK TABLE " + m_name + " IN EXCLUSIVE MODE")) return kStepFailed;
+    if (!Exec(cda, "LOCK TABLE " + m_name + " IN EXCLUSIVE MODE")) return kStepFailed;
     double count = 0, max = 0;
-    if (ReadMax(&count, &max) != GX_OK) return kStepFailed;
+    if (ReadMax(cda, &count, &max) != GX_OK) return kStepFailed;
     const double next = count == 0 ? m_start : max + (m_increment ? m_increment : 1);
     if (next > 9999999999.0) {
       m_module->Log(GXM_SYB_RECORD, 2, "the sequence " + m_name + " has no number left");
@@ -211,19 +220,19 @@ HRESULT GXDSSYBSequence::GetNext(unsigned long* out) {
     }
     *out = ToNumber(next);
     const std::string number = std::to_string(static_cast<unsigned long long>(next));
-    if (!Exec(conn, "SET IDENTITY_INSERT " + m_name + " ON")) return kStepFailed;
+    if (!Exec(cda, "SET IDENTITY_INSERT " + m_name + " ON")) return kStepFailed;
     identityOn = true;
     const std::string insert = "INSERT INTO " + m_name + " (" + m_column +
                                (m_increment ? ", INCR) VALUES (" + number + ", " + std::to_string(m_increment) + ")"
                                             : ") VALUES (" + number + ")");
-    if (!Exec(conn, insert)) return kStepFailed;
+    if (!Exec(cda, insert)) return kStepFailed;
     identityOn = false;
-    if (!Exec(conn, "SET IDENTITY_INSERT " + m_name + " OFF")) return kStepFailed;
+    if (!Exec(cda, "SET IDENTITY_INSERT " + m_name + " OFF")) return kStepFailed;
     return GX_OK;
   }();
-  if (identityOn) Exec(conn, "SET IDENTITY_INSERT " + m_name + " OFF");
-  if (hr != GX_OK) Exec(conn, std::string("rollback tran ") + kSavepoint);
-  if (!Exec(conn, "commit tran") && hr == GX_OK) hr = kStepFailed;  // a number not committed is no number
+  if (identityOn) Exec(cda, "SET IDENTITY_INSERT " + m_name + " OFF");
+  if (hr != GX_OK) Exec(cda, std::string("rollback tran ") + kSavepoint);
+  if (!Exec(cda, "commit tran") && hr == GX_OK) hr = kStepFailed;  // a number not committed is no number
   return hr;
 }
 
@@ -232,7 +241,8 @@ HRESULT GXDSSYBSequence::GetCurrent(unsigned long* out) {
   *out = 0;
   if (!m_connection) return GXE_NOTAVAILABLE;
   double count = 0, max = 0;
-  if (ReadMax(&count, &max) != GX_OK) return kStepFailed;
+  GXCda cda(m_connection->Handle(), m_connection);
+  if (ReadMax(cda, &count, &max) != GX_OK) return kStepFailed;
   *out = ToNumber(max);
   return GX_OK;
 }

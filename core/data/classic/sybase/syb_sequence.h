@@ -19,6 +19,9 @@
 
 class GXDSSYBModule;
 class GXDSSYBConn;
+namespace gxsyb {
+class GXCda;
+}
 
 constexpr uint32_t GXM_SYB_SEQ_NONAME = 0x8031003C;
 
@@ -66,7 +69,7 @@ class GXDSSYBSequence final : public IGXSequence {
  private:
   ~GXDSSYBSequence();
   // The table's row count and largest number (0 when empty).
-  HRESULT ReadMax(double* count, double* max);
+  HRESULT ReadMax(gxsyb::GXCda& cda, double* count, double* max);
 
   GXBasic m_ref;
   GXDllLock m_lock;
