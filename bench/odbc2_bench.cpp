@@ -8,6 +8,7 @@
 //   BM_Rows/scroll     the same, scroll-insensitive (the front end's page cache)
 //   BM_Rows/raw        SQLExecDirect and SQLExtendedFetch into 100-row
 //                      column-wise bindings, the values read off the arrays
+//   BM_Rows/*_pg      the same three on PostgreSQL (a server the bench starts)
 //   BM_Query/timeout/<s>  a one-row ExecuteQuery with a query time-out of s
 //                      seconds (0: none) through the front end
 #include <benchmark/benchmark.h>
@@ -30,6 +31,7 @@
 #include "driver_binder.h"
 #include "odbc2_module.h"
 #include "odbc_pooled_connect.h"
+#include "pg_server.h"
 
 namespace {
 
@@ -38,16 +40,21 @@ struct Fixture {
     std::string pattern = (std::filesystem::temp_directory_path() / "odbc2_bench_XXXXXX").string();
     if (!mkdtemp(pattern.data())) abort();
     dir = pattern;
+    // The PostgreSQL passes run on a server of the bench's own, started first
+    // (the driver manager reads odbc.ini once).
+    pg.SetUp();
     std::ofstream(dir + "/odbcinst.ini") << "[ODBC]\nPooling = Yes\n\n[SQLite3]\nDriver = "
-                                            "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so\nCPTimeout = 120\n";
-    std::ofstream(dir + "/odbc.ini") << "[books]\nDriver = SQLite3\nDatabase = " << dir << "/bench.db\n";
+                                            "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so\nCPTimeout = 120\n\n"
+                                            "[PostgreSQL]\nDriver = /usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so\n";
+    std::ofstream(dir + "/odbc.ini") << "[books]\nDriver = SQLite3\nDatabase = " << dir << "/bench.db\n\n"
+                                     << pg.DataSource("pgbench");
     setenv("ODBCSYSINI", dir.c_str(), 1);
     setenv("ODBCINI", (dir + "/odbc.ini").c_str(), 1);
     const std::string key = GX_GDS_SERVER_ROOT "\\CCS0";
     std::ofstream(dir + "/gx.conf") << "[" << key << "]\n[" << key << "\\DAE2\\DRIVERS\\1]\n"
                                     << "LIBRARY = \"/usr/lib/x86_64-linux-gnu/libodbc.so.2\"\nNAME = \"ODBC\"\n"
                                     << "GUID = \"" << kOdbc2ClassId << "\"\nENABLE = 1\nPRIORITY = 1\n"
-                                    << "[" << key << "\\DAE2\\DATASOURCES]\nbooks = \"ODBC\"\n";
+                                    << "[" << key << "\\DAE2\\DATASOURCES]\nbooks = \"ODBC\"\npgbench = \"ODBC\"\n";
     GXSetEngineIdentity("CCS0", 1);
     GXGDSSetConfigFile((dir + "/gx.conf").c_str());
     context = GXPtr<IGXContext>::Adopt(GXCreateContext());
@@ -62,6 +69,14 @@ struct Fixture {
     front->Init(context.get());
     if (front->CreateConn(0, GX_JDBC_DRIVER_ODBC, props.get(), frontConn.put()) != GX_OK) abort();
     FillRows();
+    if (pg.Running() &&
+        pg.Psql("CREATE TABLE rows5 AS SELECT x AS id, ('name' || x)::varchar(24) AS name, x * 1.5::float8 AS amount, "
+                "DATE '2020-01-01' + x % 1000 AS day, x % 7 AS qty FROM generate_series(1, 100000) AS x") == 0) {
+      auto pgProps = GXPtr<IGXValList>::Adopt(GXCreateValList());
+      GXSetValListString(pgProps.get(), "DSN", "pgbench");
+      GXSetValListString(pgProps.get(), "USER", "gxtest");
+      front->CreateConn(0, GX_JDBC_DRIVER_ODBC, pgProps.get(), pgConn.put());
+    }
   }
   // 100,000 rows of five columns, made once.
   void FillRows() {
@@ -81,6 +96,7 @@ struct Fixture {
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
   }
+  odbctest::PgServer pg;
   std::string dir;
   GXPtr<IGXContext> context;
   GXPtr<IGXEventMgr> events;
@@ -89,15 +105,17 @@ struct Fixture {
   GXPtr<IGXValList> props;
   GXPtr<GXData2Module> front;
   GXPtr<IGXDBConnection> frontConn;
+  GXPtr<IGXDBConnection> pgConn;  // null when the server did not start
 };
 
 Fixture& F() {
   static Fixture* f = [] {
-    auto* made = new Fixture;  // outlives the benchmark threads; only its directory goes at the end
-    static const std::string dir = made->dir;
+    auto* made = new Fixture;  // outlives the benchmark threads; its directory and server go at the end
+    static Fixture* const kept = made;
     std::atexit([] {
+      kept->pg.TearDown();
       std::error_code ec;
-      std::filesystem::remove_all(dir, ec);
+      std::filesystem::remove_all(kept->dir, ec);
     });
     return made;
   }();
@@ -186,23 +204,34 @@ __attribute__((noinline)) long Odbc2ReadRaw(SQLHDBC dbc) {
   return rows;
 }
 
+// range(0): the result-set type; range(1): 1 for PostgreSQL, 0 for SQLite.
 void BM_RowsFront(benchmark::State& state) {
   Fixture& f = F();
+  IGXDBConnection* conn = state.range(1) ? f.pgConn.get() : f.frontConn.get();
+  if (!conn) {
+    state.SkipWithError("no PostgreSQL server");
+    return;
+  }
   for (auto _ : state)
-    if (Odbc2ReadFront(f.frontConn.get(), static_cast<int>(state.range(0))) != kRows)
-      state.SkipWithError("row count");
+    if (Odbc2ReadFront(conn, static_cast<int>(state.range(0))) != kRows) state.SkipWithError("row count");
   state.SetItemsProcessed(state.iterations() * kRows);
 }
-BENCHMARK(BM_RowsFront)->Name("BM_Rows/forward")->Arg(GX_JDBC_TYPE_FORWARD_ONLY)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RowsFront)->Name("BM_Rows/scroll")->Arg(GX_JDBC_TYPE_SCROLL_INSENSITIVE)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RowsFront)->Name("BM_Rows/forward")->Args({GX_JDBC_TYPE_FORWARD_ONLY, 0})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RowsFront)->Name("BM_Rows/scroll")->Args({GX_JDBC_TYPE_SCROLL_INSENSITIVE, 0})->Unit(benchmark::kMillisecond);
 
 void BM_RowsRaw(benchmark::State& state) {
-  F();
+  Fixture& f = F();
+  const bool postgres = state.range(0) != 0;
+  if (postgres && !f.pgConn) {
+    state.SkipWithError("no PostgreSQL server");
+    return;
+  }
   SQLHENV env = SQL_NULL_HENV;
   SQLAllocEnv(&env);
   SQLHDBC dbc = SQL_NULL_HDBC;
   SQLAllocConnect(env, &dbc);
-  SQLConnect(dbc, (SQLCHAR*)"books", SQL_NTS, (SQLCHAR*)"", SQL_NTS, (SQLCHAR*)"", SQL_NTS);
+  SQLConnect(dbc, (SQLCHAR*)(postgres ? "pgbench" : "books"), SQL_NTS, (SQLCHAR*)(postgres ? "gxtest" : ""), SQL_NTS,
+             (SQLCHAR*)"", SQL_NTS);
   for (auto _ : state)
     if (Odbc2ReadRaw(dbc) != kRows) state.SkipWithError("row count");
   SQLDisconnect(dbc);
@@ -210,25 +239,33 @@ void BM_RowsRaw(benchmark::State& state) {
   SQLFreeEnv(env);
   state.SetItemsProcessed(state.iterations() * kRows);
 }
-BENCHMARK(BM_RowsRaw)->Name("BM_Rows/raw")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RowsRaw)->Name("BM_Rows/raw")->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RowsFront)->Name("BM_Rows/forward_pg")->Args({GX_JDBC_TYPE_FORWARD_ONLY, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RowsFront)->Name("BM_Rows/scroll_pg")->Args({GX_JDBC_TYPE_SCROLL_INSENSITIVE, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RowsRaw)->Name("BM_Rows/raw_pg")->Arg(1)->Unit(benchmark::kMillisecond);
+
+// One row of one query; false when it failed.
+__attribute__((noinline)) bool Odbc2OneRowQuery(IGXDBStatement* s) {
+  GXPtr<IGXDBResultSet> rs;
+  if (s->ExecuteQuery("SELECT qty FROM rows5 WHERE rowid = 7", rs.put()) != GX_OK || !rs) return false;
+  char has = 0;
+  int qty = 0;
+  rs->Next(&has);
+  rs->GetInt(1, &qty);
+  benchmark::DoNotOptimize(qty);
+  return true;
+}
 
 void BM_QueryTimeOut(benchmark::State& state) {
   Fixture& f = F();
   GXPtr<IGXDBStatement> s;
   f.frontConn->CreateStatement(GX_JDBC_TYPE_FORWARD_ONLY, GX_JDBC_CONCUR_READ_ONLY, s.put());
   s->SetQueryTimeout(static_cast<unsigned long>(state.range(0)));
-  for (auto _ : state) {
-    GXPtr<IGXDBResultSet> rs;
-    if (s->ExecuteQuery("SELECT qty FROM rows5 WHERE rowid = 7", rs.put()) != GX_OK || !rs) {
+  for (auto _ : state)
+    if (!Odbc2OneRowQuery(s.get())) {
       state.SkipWithError("ExecuteQuery");
       break;
     }
-    char has = 0;
-    int qty = 0;
-    rs->Next(&has);
-    rs->GetInt(1, &qty);
-    benchmark::DoNotOptimize(qty);
-  }
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_QueryTimeOut)->Name("BM_Query/timeout")->Arg(0)->Arg(30);

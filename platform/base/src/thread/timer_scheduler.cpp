@@ -54,13 +54,15 @@ std::shared_ptr<GXTimerEntry> GXTimerScheduler::Add(uint64_t delayMs, uint64_t p
   entry->periodMs = periodMs;
   entry->callback = GXPtr<IGXEventTimerCallback>::Share(callback);
   entry->signal = std::move(signal);
+  bool wake = false;
   {
     std::lock_guard<std::mutex> hold(m_mutex);
     if (m_stop) return nullptr;  // the callback's reference goes with `entry`, unlocked
     entry->key = {SaturatingAdd(m_clock->NowMs(), delayMs), m_nextNumber++};
     Enqueue(entry);
+    wake = m_sleepingUntil != 0 && entry->key.first < m_sleepingUntil;
   }
-  m_wake.notify_all();
+  if (wake) m_wake.notify_all();
   return entry;
 }
 
@@ -96,7 +98,9 @@ void GXTimerScheduler::Run() {
     }
     m_progress.notify_all();
     const uint64_t due = m_queue.empty() ? GXClock::kNever : m_queue.begin()->first.first;
+    m_sleepingUntil = due;
     m_clock->WaitUntil(hold, m_wake, due);
+    m_sleepingUntil = 0;
   }
   DropAll(hold);
 }

@@ -66,6 +66,10 @@ class GXTimerScheduler final : private GXClockSleeper,
   std::map<GXTimerEntry::Key, std::shared_ptr<GXTimerEntry>> m_queue;
   uint64_t m_nextNumber = 0;
   const GXTimerEntry* m_running = nullptr;
+  // The due time the timer thread waits for (GXClock::kNever: none); 0 while
+  // it does not wait. A timer due no earlier needs no wake-up: the thread
+  // looks at the queue again before it waits next.
+  uint64_t m_sleepingUntil = 0;
   bool m_stop = false;
   std::thread m_thread;
   std::thread::id m_threadId;
