@@ -6,9 +6,12 @@
 #include <cstdio>
 #include <thread>
 
+#include "dsync_admin.h"
+#include "dsync_broken.h"
 #include "dsync_callbacks.h"
 #include "dsync_debug.h"
 #include "dsync_messages.h"
+#include "dsync_monitor.h"
 #include "dsync_node.h"
 #include "dsync_prot.h"
 #include "gx/context_functions.h"
@@ -86,9 +89,11 @@ class GXTimeoutEntryETC final : public IGXEventTimerCallback {
   GXDSyncModule* m_module;
 };
 
-GXDSyncModule::GXDSyncModule() : GXModuleBase(kDSyncSurface), m_clocks{GXSteadyClock()} {
+GXDSyncModule::GXDSyncModule()
+    : GXModuleBase(kDSyncSurface), m_broken(std::make_unique<GXDSBrokenConnTable>()), m_clocks{GXSteadyClock()} {
   m_clock.store(m_clocks.back().get());
   mutex_init(&m_clientMutex);
+  UseAdmin(GXCreateDSyncAdmin(this));
 }
 
 GXDSyncModule::~GXDSyncModule() {
@@ -139,6 +144,7 @@ GXDSyncModule::~GXDSyncModule() {
     for (GXHashEl* el : all) delete m_opTable.remove(el->getKey());
   }
   if (m_primary) m_primary->Release();
+  if (m_monitor && DSync_Debug_RecvQ_Monitor == m_monitor.get()) DSync_Debug_RecvQ_Monitor = nullptr;
   m_emc.Detach();
   m_tc.Detach();
   m_cc.Detach();
@@ -209,10 +215,13 @@ HRESULT GXDSyncModule::Start(IGXContext* context) {
   StartQueue(&m_recvQueue, true);
   StartQueue(&m_timerQueue, false);
 
-  if (!m_gds)
+  if (!m_gds) {
     Log(GXMSG_DSYNC_NO_CONFIG, GX_SEV_ERROR, "Init 1");
-  else
+  } else {
     ReadConfiguration(context);
+    m_monitor = std::make_unique<GXDSRecvQmonitor>(context, [this] { return Now(); });
+    DSync_Debug_RecvQ_Monitor = m_monitor.get();
+  }
 
   Debug("Init: about to AddProt\n");
   m_prot = GXPtr<GXDSyncProt>::Adopt(new (std::nothrow) GXDSyncProt(this));
@@ -234,6 +243,14 @@ HRESULT GXDSyncModule::Start(IGXContext* context) {
       events->CreateTimer(GX_TIMER_PERIODIC, m_timerInterval, m_timerCallback.get(), m_timer.put());
   }
   return GX_OK;
+}
+
+// The last Uninit: the monitor stops counting and is no longer shown; it
+// goes with the module (the handler and the worker may still reach it).
+void GXDSyncModule::Stop() {
+  if (!m_monitor) return;
+  m_monitor->Disable();
+  if (DSync_Debug_RecvQ_Monitor == m_monitor.get()) DSync_Debug_RecvQ_Monitor = nullptr;
 }
 
 // Queue and worker; without a thread the queue is dropped and its messages
@@ -280,6 +297,7 @@ void GXDSyncModule::OnRecvWorker() {
     if (hr == GXE_QUEUE_CLOSED) break;
     if (hr != GX_OK || !message) continue;
     auto* received = static_cast<GXDSyncRecvBuf*>(message);
+    if (m_monitor) m_monitor->RemMsg(received->type);
     OnRecvBuffer(received->conn.get(), received->first, received->type, received->requestId,
                  received->buffer.get(), received->last);
     delete received;

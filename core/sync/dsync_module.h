@@ -32,6 +32,8 @@
 class GXDSyncNode;
 class GXDSyncProt;
 class GXDSyncCBManager;
+class GXDSBrokenConnTable;
+class GXDSRecvQmonitor;
 class GXTimeoutEntryETC;
 struct GXDSyncWorkers;
 
@@ -47,8 +49,6 @@ inline constexpr GXModuleSurface kDSyncSurface{
     .ownIid = &IID_IGXModuleDSync,
     .names = kDSyncNames,
     .msgDB = "gxdsync",
-    .adminName = "Synchronizer Basic",
-    .adminDescription = "provides synchronizer, failure recovery and I/O mgmt. services",
     .codes = &GX_CFDLL_CODES,
     .eventLog = true,
 };
@@ -131,6 +131,12 @@ class GXDSyncModule final : public GXModuleBase<IGXModuleDSync> {
   // A debug line through GXPrintf while DSync_Debug is set.
   static void Debug(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+  // The configuration module, counted (empty without one).
+  GXPtr<IGXModuleGDS> Gds() const { return m_gds; }
+  GXDSBrokenConnTable& BrokenConns() { return *m_broken; }
+  // The receive-queue monitor (null without a configuration module).
+  GXDSRecvQmonitor* Monitor() { return m_monitor.get(); }
+
   // The receive and timer workers.
   void OnRecvWorker();
   void TimerEvtWorker();
@@ -140,6 +146,7 @@ class GXDSyncModule final : public GXModuleBase<IGXModuleDSync> {
   friend struct GXDSyncTestAccess;
   ~GXDSyncModule() override;
   HRESULT Start(IGXContext* context) override;
+  void Stop() override;
 
   void ReadConfiguration(IGXContext* context);
   uint32_t ClusterValue(IGXGDSKey* clusters, const char* valueName, uint32_t fallback);
@@ -175,6 +182,8 @@ class GXDSyncModule final : public GXModuleBase<IGXModuleDSync> {
   GXRWLock m_moduleLock;  // the mode word, the primary record, the member lists
   GXRWLock m_bundleLock;
   std::unique_ptr<GXDSyncCBManager> m_callbacks;
+  std::unique_ptr<GXDSBrokenConnTable> m_broken;
+  std::unique_ptr<GXDSRecvQmonitor> m_monitor;
   std::atomic<uint32_t> m_mode{0};  // written under the module lock
   GXDSyncAddr* m_primary = nullptr;
   uint32_t m_maxBackups = 0;

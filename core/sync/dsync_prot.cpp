@@ -1,6 +1,7 @@
 #include "dsync_prot.h"
 
 #include "dsync_module.h"
+#include "dsync_monitor.h"
 #include "dsync_records.h"
 #include "gx/conn.h"
 #include "gx/iids.h"
@@ -23,6 +24,7 @@ HRESULT GXDSyncProt::OnRecvBuffer(IGXConn* connection, unsigned long first, unsi
   if (connection && type != GXPROT_CONN_BROKEN) connection->ConnBreakDetection(1);
   if (GXMsgQueue* queue = m_module->RecvQueue()) {
     auto* message = new (std::nothrow) GXDSyncRecvBuf(connection, first, type, requestId, buffer, reserved);
+    if (GXDSRecvQmonitor* monitor = m_module->Monitor(); monitor && message) monitor->AddMsg(type);
     if (message && queue->Put(message) == GX_OK) return GX_OK;
     delete message;
   }

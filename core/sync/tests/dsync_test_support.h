@@ -50,10 +50,20 @@ class ConfigFile {
     std::string pattern = (std::filesystem::temp_directory_path() / "dsync_test_XXXXXX").string();
     if (!mkdtemp(pattern.data())) ADD_FAILURE() << "mkdtemp";
     m_dir = pattern;
-    std::ofstream(m_dir + "/gx.conf") << "[" GX_GDS_SERVER_ROOT "\\CCS0]\n" << text;
+    Write(text);
     GXGDSSetConfigFile((m_dir + "/gx.conf").c_str());
     GXGDSRefresh();
     GXSetEngineIdentity("CCS0", 0);
+  }
+  // Replaces the file (sections below the instance key CCS0 and others).
+  void Write(const std::string& text) {
+    std::ofstream(m_dir + "/gx.conf.new", std::ios::trunc) << "[" GX_GDS_SERVER_ROOT "\\CCS0]\n" << text;
+    std::filesystem::rename(m_dir + "/gx.conf.new", m_dir + "/gx.conf");
+    GXGDSRefresh();
+  }
+  std::string Text() const {
+    std::ifstream in(m_dir + "/gx.conf");
+    return std::string(std::istreambuf_iterator<char>(in), {});
   }
   ~ConfigFile() {
     GXGDSSetConfigFile(nullptr);
