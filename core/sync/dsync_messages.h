@@ -3,14 +3,23 @@
 
 enum : unsigned long {
   GXMSG_DSYNC_NO_CONFIG = 0x802A0001,        // where
-  GXMSG_DSYNC_ACCESS_SEND = 0x802A0002,      // where
+  GXMSG_DSYNC_SEND_FAILED = 0x802A0002,      // peer and where
   GXMSG_DSYNC_NO_CONNMGR = 0x802A0003,       // where
   GXMSG_DSYNC_NO_PRIMARY = 0x802A0004,       // where
   GXMSG_DSYNC_NULL_ARGUMENT = 0x802A0006,    // operation
+  GXMSG_DSYNC_NO_REPLY = 0x802A0008,         // operation, error
+  GXMSG_DSYNC_DEMOTED = 0x802A0009,          // peer
+  GXMSG_DSYNC_REGISTER_FAILED = 0x802A000B,  // operation, error
+  GXMSG_DSYNC_WRONG_KIND = 0x802A000E,       // type word
   GXMSG_DSYNC_NO_ROOT = 0x802A0007,          // operation
   GXMSG_DSYNC_NO_WRTOKEN = 0x802A0012,       // operation
   GXMSG_DSYNC_FETCH_FAILED = 0x802A001C,     // path
   GXMSG_DSYNC_ORDINAL = 0x802A001E,          // operation
   GXMSG_DSYNC_PATH_TOO_LONG = 0x802A001F,    // limit, operation
+  GXMSG_DSYNC_PRIMARY = 0x802A0027,          // host, port, MaxBackups
+  GXMSG_DSYNC_SECONDARY = 0x802A0028,        // host, port, MaxBackups
+  GXMSG_DSYNC_PEER_BROKEN = 0x802A002E,      // peer and where
   GXMSG_DSYNC_NO_MEMORY = 0x802A002F,        // operation
+  GXMSG_DSYNC_BAD_SENDER = 0x802A0035,       // subtype, connection's engine, claimed
+  GXMSG_DSYNC_BAD_SERVER = 0x802A0036,       // SyncServers name
 };

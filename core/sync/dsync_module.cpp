@@ -16,6 +16,7 @@
 #include "dsync_prot.h"
 #include "gx/context_functions.h"
 #include "gx/debug_print.h"
+#include "gx/engine_identity.h"
 #include "gx/iids.h"
 #include "gx/log_args.h"
 #include "gx/protmgr.h"
@@ -144,6 +145,7 @@ GXDSyncModule::~GXDSyncModule() {
     for (GXHashEl* el : all) delete m_opTable.remove(el->getKey());
   }
   if (m_primary) m_primary->Release();
+  ReleaseMembers();
   if (m_monitor && DSync_Debug_RecvQ_Monitor == m_monitor.get()) DSync_Debug_RecvQ_Monitor = nullptr;
   m_emc.Detach();
   m_tc.Detach();
@@ -339,7 +341,7 @@ void GXDSyncModule::ReadConfiguration(IGXContext* context) {
   if (auto engine = GXPtr<IGXGDSKey>::Adopt(GXGDSCurrentEngine(context))) {
     std::string host;
     if (GXGDSGetKeyValueText(engine.get(), "Host", &host) == GX_OK && host.size() <= 256)
-      m_ownHost = inet_addr(host.c_str());
+      m_ownHost = GXHostStringToINET(host.c_str());
     unsigned long port = 0;
     if (GXGDSGetKeyValueLong(engine.get(), "Port", &port) == GX_OK) m_ownPort = static_cast<uint32_t>(port);
   }
@@ -376,6 +378,12 @@ void GXDSyncModule::ReadConfiguration(IGXContext* context) {
     unsigned long value = 0;
     if (GXGDSGetKeyValueLong(cluster.get(), "MaxHops", &value) == GX_OK) m_maxHops = static_cast<uint32_t>(value);
     if (GXGDSGetKeyValueLong(cluster.get(), "MaxBackups", &value) == GX_OK) m_maxBackups = static_cast<uint32_t>(value);
+    // How long a request waits for its reply, and how long the sends to the
+    // Primary retry (0: until sent, LOCAL or PRIMARY).
+    if (GXGDSGetKeyValueLong(cluster.get(), "SyncReplyTimeoutSeconds", &value) == GX_OK)
+      m_replyTimeout = value >= 1 && value <= 3600 ? static_cast<uint32_t>(value) : 60;
+    if (GXGDSGetKeyValueLong(cluster.get(), "SyncRetryLimitSeconds", &value) == GX_OK)
+      m_retryLimit = value <= 86400 ? static_cast<uint32_t>(value) : 0;
   }
 }
 
@@ -402,6 +410,7 @@ HRESULT GXDSyncModule::Startup() {
     if (m_startedUp) return GX_OK;
     m_startedUp = true;
   }
+  RegisterServers();
   bool primary = false;
   bool noPrimary = false;
   m_moduleLock.Lock(1);
@@ -415,8 +424,8 @@ HRESULT GXDSyncModule::Startup() {
     Log(GXMSG_DSYNC_NO_PRIMARY, GX_SEV_ERROR, "Init 1");
     if (QA_Log) GXPrintf("ConnectPrimary: no Primary, coming up in LOCAL mode\n");
   }
-  // Joining a Primary comes with the cluster; without one this engine keeps
-  // the tree alone.
+  // A member joins the Primary; one that cannot keeps the tree alone.
+  if (!primary && !noPrimary) ConnectPrimary();
   InitRootNode();
   return GX_OK;
 }
@@ -453,17 +462,6 @@ HRESULT GXDSyncModule::GetRootNode(const char*, IGXDSyncNode** out) {
   m_root->AddRef();
   *out = m_root.get();
   return GX_OK;
-}
-
-HRESULT GXDSyncModule::OnRecvBuffer(IGXConn*, unsigned long, unsigned long type, unsigned long, IGXBuffer*,
-                                    unsigned long) {
-  const unsigned long subtype = type & 0xFFFF;
-  if (subtype == (GXPROT_CONN_BROKEN & 0xFFFF)) {
-    // A broken connection matters to a cluster member only.
-    return GX_OK;
-  }
-  Debug("OnRecvBuffer: message type %lx is not served by this engine\n", type);
-  return GXE_NOTAVAILABLE;
 }
 
 uint32_t GXDSyncModule::Mode() { return m_mode.load(std::memory_order_acquire); }

@@ -13,7 +13,9 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dsync_expiry.h"
@@ -137,6 +139,52 @@ class GXDSyncModule final : public GXModuleBase<IGXModuleDSync> {
   // The receive-queue monitor (null without a configuration module).
   GXDSRecvQmonitor* Monitor() { return m_monitor.get(); }
 
+  // Transport between the synchronisers (dsync_transport.cpp). Addresses
+  // are IPv4 in host order and ports; 0:0 is this engine. SendMsg consumes
+  // the caller's buffer reference once its arguments are valid; with `event`
+  // the connection and the event come back for RecvMsg.
+  HRESULT SendMsg(uint32_t host, uint32_t port, IGXConn** conn, IGXBuffer* buffer, uint32_t subtype,
+                  IGXEvent** event);
+  // The reply within SyncReplyTimeoutSeconds; releases event and connection.
+  HRESULT RecvMsg(IGXConn* conn, IGXEvent* event, IGXBuffer** reply);
+  // *inOut: the request in (consumed), the reply out.
+  HRESULT SendRecv(uint32_t host, uint32_t port, IGXConn** conn, IGXBuffer** inOut, uint32_t subtype,
+                   IGXEvent** event);
+  // To the Primary, waiting out a fail-over and retrying with growing pauses
+  // (1, 2, 3 ... s, at most 30) until sent, LOCAL or PRIMARY, or until
+  // SyncRetryLimitSeconds of pauses (0: no limit).
+  HRESULT SendRecvP(IGXConn** conn, IGXBuffer** inOut, uint32_t subtype, IGXEvent** event);
+  // The caller keeps its reference to `buffer`.
+  HRESULT SendMsgP(IGXBuffer* buffer, unsigned long typeWord);
+  void SendFailure(uint32_t host, uint32_t port, IGXConn* conn, unsigned long requestId);
+  HRESULT SendStatus(IGXConn* conn, unsigned long requestId, uint32_t status);
+  void SendToCluster(uint32_t subtype, IGXBuffer* buffer);
+  void SendToBackups(IGXBuffer* buffer, uint32_t subtype);
+  void SendToMembers(const char* path, uint32_t subtype);
+  int IsConnected(uint32_t host, uint32_t port);
+  HRESULT ConnectPrimary();
+
+  // Membership (dsync_members.cpp).
+  HRESULT RegisterServer(const char* name, uint16_t rank);
+  // Into the secondary list (or the backup list): a record of that address
+  // takes the connection; a new one goes after the records of lower or equal
+  // rank. The caller holds the module lock exclusively.
+  void AddSecondary(uint32_t host, uint32_t port, IGXConn* conn, uint16_t rank, bool toSecondaries);
+  struct Member {
+    uint32_t host, port;
+    uint16_t rank;
+  };
+  std::vector<Member> Secondaries();
+  std::vector<Member> Backups();
+  uint32_t OwnHost() const { return m_ownHost; }
+  uint32_t OwnPort() const { return m_ownPort; }
+  uint32_t MaxBackups() const { return m_maxBackups; }
+  bool Connected() const { return m_connected.load(); }
+  uint32_t ReplyTimeoutSeconds() const { return m_replyTimeout; }
+
+  // Pauses the calling thread through the thread service (its clock).
+  void Pause(unsigned long seconds);
+
   // The receive and timer workers.
   void OnRecvWorker();
   void TimerEvtWorker();
@@ -149,6 +197,16 @@ class GXDSyncModule final : public GXModuleBase<IGXModuleDSync> {
   void Stop() override;
 
   void ReadConfiguration(IGXContext* context);
+  void RegisterServers();
+  void ReleaseMembers();
+  // The dispatcher's sender rules (dsync_dispatch.cpp).
+  bool SenderAllowed(IGXConn* conn, uint32_t subtype, const uint8_t* payload, size_t length);
+  void RefuseSender(IGXConn* conn, uint32_t subtype, const char* why);
+  void ForgetSender(IGXConn* conn);
+  HRESULT ReplySendStatus(IGXConn* conn, unsigned long requestId);
+  HRESULT OnConnect(IGXConn* conn, unsigned long requestId, const uint8_t* payload, size_t length);
+  // The reply wait of a request sent with SendMsg (bounded).
+  HRESULT AwaitReply(IGXConn* conn, IGXEvent* event, IGXBuffer** reply);
   uint32_t ClusterValue(IGXGDSKey* clusters, const char* valueName, uint32_t fallback);
   void StartQueue(std::unique_ptr<GXMsgQueue>* queue, bool receive);
   void InitRootNode();
@@ -191,6 +249,20 @@ class GXDSyncModule final : public GXModuleBase<IGXModuleDSync> {
   uint32_t m_ownHost = 0;
   uint32_t m_ownPort = 0;
   std::string m_clusterName;
+  uint16_t m_ownRank = 0;
+  uint32_t m_curBackups = 0;
+  std::atomic<bool> m_connected{false};
+  std::atomic<bool> m_failover{false};
+  const void* m_primaryConn = nullptr;  // compared only, not counted
+  // The member lists, under the module lock; each record counted once here.
+  std::vector<GXDSyncServer*> m_backups;
+  std::vector<GXDSyncServer*> m_secondaries;
+  std::vector<GXDSyncClient*> m_clients;
+  uint32_t m_replyTimeout = 60;  // SyncReplyTimeoutSeconds
+  uint32_t m_retryLimit = 0;     // SyncRetryLimitSeconds, 0: none
+  // Connections and subtypes already logged for a broken sender rule.
+  std::mutex m_refusedMutex;
+  std::set<std::pair<const void*, uint32_t>> m_refused;
   uint32_t m_timerInterval = kDSyncDefaultTimerInterval;
 
   std::mutex m_nodeTableMutex;

@@ -159,6 +159,12 @@ void GXDSyncNode::ClearMembers() {
   m_writer = nullptr;
 }
 
+std::vector<std::pair<uint32_t, uint32_t>> GXDSyncNode::MemberAddresses() const {
+  std::vector<std::pair<uint32_t, uint32_t>> out;
+  for (const GXDSyncAddr* entry = m_workSet; entry; entry = entry->next) out.emplace_back(entry->host, entry->port);
+  return out;
+}
+
 void GXDSyncNode::SetMembers(GXDSyncAddr* first) {
   ClearMembers();
   m_workSet = first;

@@ -92,6 +92,8 @@ class GXDSyncNode final : public IGXDSyncNode, public GXHashEl {
   // Drops the whole working set and the writer.
   void ClearMembers();
   void SetMembers(GXDSyncAddr* first);
+  // The working set's addresses (under the node lock).
+  std::vector<std::pair<uint32_t, uint32_t>> MemberAddresses() const;
 
   GXLightRWLock& NodeLock() { return m_lock; }
   std::mutex& ParentLock() { return m_parentLock; }

@@ -1,0 +1,176 @@
+// The configured sync servers: their registration at Startup, which decides
+// the Primary, and the secondary and backup lists they go into.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "dsync_messages.h"
+#include "dsync_module.h"
+#include "dsync_wire.h"
+#include "gx/bigendian.h"
+#include "gx/engine_identity.h"
+
+namespace {
+
+constexpr char kClustersKey[] = "SOFTWARE\\Brevanta\\Application Server\\Clusters";
+constexpr size_t kHostMax = 19;
+
+std::string Described(uint32_t host, uint32_t port, uint32_t maxBackups) {
+  char text[96];
+  std::snprintf(text, sizeof text, "%u.%u.%u.%u:%u, MaxBackups %u", host >> 24, (host >> 16) & 0xFF,
+                (host >> 8) & 0xFF, host & 0xFF, port, maxBackups);
+  return text;
+}
+
+// host:port with a host of at most 19 characters and a port of 1-65535.
+bool ParseServer(const char* name, uint32_t* host, uint32_t* port) {
+  const char* colon = std::strchr(name, ':');
+  if (!colon || colon == name || static_cast<size_t>(colon - name) > kHostMax) return false;
+  const std::string hostText(name, colon);
+  char* end = nullptr;
+  const unsigned long value = std::strtoul(colon + 1, &end, 10);
+  if (end == colon + 1 || *end != '\0' || value < 1 || value > 65535) return false;
+  *host = GXHostStringToINET(hostText.c_str());
+  *port = static_cast<uint32_t>(value);
+  return *host != 0;
+}
+
+template <class Record>
+void ReleaseAll(std::vector<Record*>* list) {
+  for (Record* r : *list) r->Release();
+  list->clear();
+}
+
+}  // namespace
+
+void GXDSyncModule::AddSecondary(uint32_t host, uint32_t port, IGXConn* conn, uint16_t rank, bool toSecondaries) {
+  std::vector<GXDSyncServer*>& list = toSecondaries ? m_secondaries : m_backups;
+  for (GXDSyncServer* s : list) {
+    if (s->host == host && s->port == port) {
+      s->conn = GXPtr<IGXConn>::Share(conn);
+      return;
+    }
+  }
+  auto* record = new (std::nothrow) GXDSyncServer(host, port, conn, rank);
+  if (!record) return;
+  // After the last record of lower or equal rank: equal ranks keep their
+  // arrival order.
+  auto at = list.begin();
+  for (auto it = list.begin(); it != list.end(); ++it)
+    if ((*it)->rank <= rank) at = it + 1;
+  list.insert(at, record);
+}
+
+std::vector<GXDSyncModule::Member> GXDSyncModule::Secondaries() {
+  m_moduleLock.Lock(0);
+  std::vector<Member> out;
+  for (GXDSyncServer* s : m_secondaries) out.push_back({s->host, s->port, s->rank});
+  m_moduleLock.Unlock(0);
+  return out;
+}
+
+std::vector<GXDSyncModule::Member> GXDSyncModule::Backups() {
+  m_moduleLock.Lock(0);
+  std::vector<Member> out;
+  for (GXDSyncServer* s : m_backups) out.push_back({s->host, s->port, s->rank});
+  m_moduleLock.Unlock(0);
+  return out;
+}
+
+HRESULT GXDSyncModule::RegisterServer(const char* name, uint16_t rank) {
+  uint32_t host = 0, port = 0;
+  if (!name || !ParseServer(name, &host, &port)) {
+    Log(GXMSG_DSYNC_BAD_SERVER, GX_SEV_WARNING, name ? name : "");
+    return GXE_NOTAVAILABLE;
+  }
+  Debug("Registering Server: host=%s, port=%u\n", name, port);
+  if (host == m_ownHost && port == m_ownPort) {
+    m_moduleLock.Lock(1);
+    m_ownRank = rank;
+    const bool first = m_primary == nullptr;
+    if (first) {
+      m_primary = new GXDSyncAddr(0, 0);
+      m_mode |= GXDSYNC_MODE_PRIMARY;
+      m_connected = true;
+    } else {
+      m_mode |= GXDSYNC_MODE_SECONDARY;
+    }
+    m_moduleLock.Unlock(1);
+    if (first) Debug("making ourselves the Primary; ; max # of hot backup(s) = %u\n", m_maxBackups);
+    Log(first ? GXMSG_DSYNC_PRIMARY : GXMSG_DSYNC_SECONDARY, GX_SEV_INFO,
+        Described(host, port, m_maxBackups).c_str());
+    return GX_OK;
+  }
+  auto request = GXPtr<IGXBuffer>::Adopt(GXCreateBuffer());
+  if (!request || request->Alloc(0) != GX_OK) {
+    Log(GXMSG_DSYNC_REGISTER_FAILED, GX_SEV_WARNING, 0, "RegisterServer");
+    return GXE_NOTAVAILABLE;
+  }
+  GXPtr<IGXConn> conn;
+  GXPtr<IGXEvent> event;
+  IGXBuffer* inOut = request.detach();
+  HRESULT hr = SendRecv(host, port, conn.put(), &inOut, GXDSYNC_MSG_SENDSTATUS, event.put());
+  auto reply = GXPtr<IGXBuffer>::Adopt(hr == GX_OK ? inOut : nullptr);
+  if (hr != GX_OK && inOut) inOut->Release();
+  if (hr != GX_OK || !reply || reply->GetSize() < GXDSYNC_STATUS_REPLY_SIZE) {
+    Log(GXMSG_DSYNC_REGISTER_FAILED, GX_SEV_WARNING, static_cast<long>(hr), "RegisterServer");
+    return GXE_NOTAVAILABLE;
+  }
+  const uint32_t flags = gx::be::get32(reply->GetAddress());
+  Debug("RegisterServer: SendRecv succeeded\n");
+  Debug("RegisterServer: got flags=%u\n", flags);
+  bool demoted = false;
+  m_moduleLock.Lock(1);
+  if (flags & GXDSYNC_MODE_PRIMARY) {
+    if (!m_primary) {
+      m_primary = new GXDSyncAddr(host, port);
+    } else if (m_primary->port == 0) {
+      // This engine elected itself before it found the running Primary.
+      demoted = true;
+      m_primary->Release();
+      m_primary = new GXDSyncAddr(host, port);
+      m_mode &= ~GXDSYNC_MODE_PRIMARY;
+      AddSecondary(m_ownHost, m_ownPort, nullptr, m_ownRank, true);
+      m_mode |= GXDSYNC_MODE_SECONDARY;
+      m_connected = false;
+    }
+  } else {
+    AddSecondary(host, port, nullptr, rank, !(flags & GXDSYNC_MODE_BACKUP));
+  }
+  m_moduleLock.Unlock(1);
+  if (demoted) Log(GXMSG_DSYNC_DEMOTED, GX_SEV_WARNING, Described(host, port, m_maxBackups).c_str());
+  return GX_OK;
+}
+
+// The cluster's SyncServers, in their order, at Startup: the engines of a
+// cluster listen by then, so servers that start together find each other.
+void GXDSyncModule::RegisterServers() {
+  if (LocalMode() || !m_gds || m_clusterName.empty()) return;
+  GXPtr<IGXGDSKey> root, clusters, cluster, servers;
+  if (m_gds->GetLocalRoot(root.put()) != GX_OK || !root) return;
+  if (root->GetSubKey(kClustersKey, clusters.put()) != GX_OK || !clusters) return;
+  if (clusters->GetSubKey(m_clusterName.c_str(), cluster.put()) != GX_OK || !cluster) return;
+  if (cluster->GetSubKey("SyncServers", servers.put()) != GX_OK || !servers) return;
+  HRESULT hr = GX_OK;
+  for (unsigned long index = 0;; ++index) {
+    char name[257];
+    unsigned long size = sizeof name;
+    unsigned long type = 0, data = 0, dataSize = sizeof data;
+    hr = servers->EnumValues(index, name, &size, &type, &data, &dataSize);
+    if (hr != GX_OK) break;
+    RegisterServer(std::string(name, std::min<unsigned long>(size, sizeof name)).c_str(),
+                   static_cast<uint16_t>(data & 0xFFFF));
+  }
+  Debug("EnumValues returned error %x\n", static_cast<unsigned>(hr));
+  Debug("Init: done registering servers\n");
+}
+
+void GXDSyncModule::ReleaseMembers() {
+  m_moduleLock.Lock(1);
+  ReleaseAll(&m_backups);
+  ReleaseAll(&m_secondaries);
+  ReleaseAll(&m_clients);
+  m_moduleLock.Unlock(1);
+}

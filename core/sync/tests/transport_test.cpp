@@ -1,0 +1,299 @@
+// The synchronisers' transport in one process: the registration of the
+// configured sync servers against scripted peers, the sends and their
+// refusals, the retried sends to the Primary on the test's clock, and the
+// dispatcher's checks of what arrives.
+#include <future>
+#include <thread>
+
+#include "dsync_broken.h"
+#include "dsync_fake_peers.h"
+#include "dsync_test_support.h"
+#include "dsync_wire.h"
+#include "gx/protmgr.h"
+
+using namespace dsynctest;
+
+namespace {
+
+constexpr uint32_t kSelf = 0x0A000001;  // 10.0.0.1:9000, this engine
+constexpr uint32_t kPort = 9000;
+constexpr uint32_t kPeerA = 0x0A000002, kPeerB = 0x0A000003, kPeerC = 0x0A000004, kPeerD = 0x0A000005;
+
+std::string Dotted(uint32_t host) {
+  return std::to_string(host >> 24) + "." + std::to_string((host >> 16) & 0xFF) + "." +
+         std::to_string((host >> 8) & 0xFF) + "." + std::to_string(host & 0xFF);
+}
+std::string Server(uint32_t host, uint32_t port = kPort) { return Dotted(host) + ":" + std::to_string(port); }
+
+// The configuration of this engine in cluster C1 with these sync servers
+// (name, rank) and these values of the cluster's key.
+std::string ClusterConfig(const std::vector<std::pair<std::string, int>>& servers, const std::string& values = "") {
+  std::string text = "[" GX_GDS_SERVER_ROOT "\\CCS0\\ENG\\0]\nHost = \"" + Dotted(kSelf) +
+                     "\"\nPort = " + std::to_string(kPort) + "\n[" GX_GDS_SERVER_ROOT
+                     "\\CCS0\\ClusterName]\nC1 = 0\n[SOFTWARE\\Brevanta\\Application Server\\Clusters\\C1]\n" +
+                     values + "[SOFTWARE\\Brevanta\\Application Server\\Clusters\\C1\\SyncServers]\n";
+  for (const auto& [name, rank] : servers) text += name + " = " + std::to_string(rank) + "\n";
+  return text;
+}
+
+struct Transport : DSyncFixture {
+  Transport() { peers = GXPtr<FakePeers>::Adopt(new FakePeers(events.get(), clock)); }
+  // The fixture's LOCAL module goes; a new one starts on this configuration
+  // with the scripted peers as its connection manager.
+  void Start(const std::string& text) {
+    root.reset();
+    module->Uninit(nullptr);
+    context->RemoveObject(GX_MODULEDSYNC_NAME);
+    context->RemoveObject(GX_DSYNCPROT_NAME);
+    module.reset();
+    config.Write(text);
+    context->SetObject(GX_CONNMGR_NAME, 0, 0, 0, static_cast<IGXConnMgr*>(peers.get()), 0, 0, 0);
+    module = GXPtr<GXDSyncModule>::Adopt(new GXDSyncModule());
+    module->SetClock(clock);
+    ASSERT_EQ(module->Init(context.get()), GX_OK);
+    ASSERT_EQ(module->Startup(), GX_OK);
+  }
+  size_t Logged(unsigned long id) { return log->RecordsOf(id).size(); }
+  GXPtr<FakePeers> peers;
+};
+
+}  // namespace
+
+TEST_F(Transport, RegistrationDecidesTheRole) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, int>> servers;
+    std::map<uint32_t, PeerScript> scripts;
+    uint32_t mode;           // after Startup
+    uint32_t primaryHost;    // 0: this engine
+    std::vector<unsigned long> logged;
+  };
+  const PeerScript primary{true, StatusReply(GXDSYNC_MODE_PRIMARY, 1), 1, 0};
+  const PeerScript refusing{true, StatusReply(GXDSYNC_MODE_PRIMARY, 1), 0, 0};
+  const PeerScript down{false, {}, 0, 0};
+  const PeerScript shortReply{true, {0, 0, 0, 1}, 0, 0};
+  const Case cases[] = {
+      {"listed first: Primary", {{Server(kSelf), 1}, {Server(kPeerA), 2}}, {{kPeerA, down}},
+       GXDSYNC_MODE_PRIMARY, 0, {GXMSG_DSYNC_PRIMARY}},
+      {"a Primary listed before: secondary, joined", {{Server(kPeerA), 1}, {Server(kSelf), 2}}, {{kPeerA, primary}},
+       GXDSYNC_MODE_SECONDARY, kPeerA, {GXMSG_DSYNC_SECONDARY}},
+      {"a Primary found later demotes this one", {{Server(kSelf), 1}, {Server(kPeerA), 2}}, {{kPeerA, primary}},
+       GXDSYNC_MODE_SECONDARY, kPeerA, {GXMSG_DSYNC_PRIMARY, GXMSG_DSYNC_DEMOTED}},
+      {"a Primary that refuses the join: LOCAL", {{Server(kPeerA), 1}, {Server(kSelf), 2}}, {{kPeerA, refusing}},
+       GXDSYNC_MODE_LOCAL, 0, {GXMSG_DSYNC_SECONDARY, GXMSG_DSYNC_NO_PRIMARY}},
+      {"unreachable and short replies register nothing", {{Server(kPeerA), 1}, {Server(kPeerB), 1}, {Server(kSelf), 2}},
+       {{kPeerA, down}, {kPeerB, shortReply}}, GXDSYNC_MODE_PRIMARY, 0,
+       {GXMSG_DSYNC_REGISTER_FAILED, GXMSG_DSYNC_PRIMARY}},
+      {"bad names are skipped", {{"nocolon", 1}, {"10.0.0.9:0", 1}, {"10.0.0.9:65536", 1}, {"10.0.0.9:x", 1},
+                                 {"a-host-name-of-twenty:9000", 1}, {Server(kSelf), 2}},
+       {}, GXDSYNC_MODE_PRIMARY, 0, {GXMSG_DSYNC_BAD_SERVER, GXMSG_DSYNC_PRIMARY}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    peers = GXPtr<FakePeers>::Adopt(new FakePeers(events.get(), clock));
+    for (const auto& [host, script] : c.scripts) peers->Script(host, kPort, script);
+    log->Clear();
+    Start(ClusterConfig(c.servers));
+    EXPECT_EQ(module->Mode() & ~GXDSYNC_MODE_BACKUP, c.mode);
+    uint32_t host = 1, port = 1;
+    module->GetPrimary(&host, &port);
+    EXPECT_EQ(host, c.primaryHost);
+    for (unsigned long id : c.logged) EXPECT_GE(Logged(id), 1u) << std::hex << id;
+    if (c.mode != GXDSYNC_MODE_LOCAL) {
+      EXPECT_TRUE(module->Connected());
+    }
+  }
+  // Five bad names, five records.
+  EXPECT_EQ(Logged(GXMSG_DSYNC_BAD_SERVER), 5u);
+}
+
+TEST_F(Transport, TheFirstListedEngineSendsNothingAndAnswersItsStatus) {
+  Start(ClusterConfig({{Server(kSelf), 7}}));
+  EXPECT_EQ(module->Mode(), static_cast<uint32_t>(GXDSYNC_MODE_PRIMARY));
+  EXPECT_TRUE(peers->SentList().empty());
+  EXPECT_EQ(peers->Connects(), 0u);
+  // Its status, to an engine and to a tool alike.
+  for (uint16_t declared : {uint16_t{kPort}, uint16_t{0}}) {
+    auto conn = GXPtr<ArrivalConn>::Adopt(new ArrivalConn(kPeerA, declared));
+    ASSERT_EQ(module->OnRecvBuffer(conn.get(), 0, 0x08010000 | GXDSYNC_MSG_SENDSTATUS, 42, Buffer({}).get(), 0),
+              GX_OK);
+    ASSERT_EQ(conn->replies.size(), 1u);
+    EXPECT_EQ(conn->replies[0].first, static_cast<unsigned long>(GXCONN_LAST_REPLY));
+    EXPECT_EQ(conn->replies[0].key, 42u);
+    EXPECT_EQ(conn->replies[0].bytes, StatusReply(GXDSYNC_MODE_PRIMARY, 7));
+  }
+}
+
+TEST_F(Transport, SecondariesAndBackupsGoInRankOrderEqualRanksInArrival) {
+  const PeerScript secondary{true, StatusReply(0, 0), 0, 0};
+  const PeerScript backup{true, StatusReply(GXDSYNC_MODE_BACKUP, 0), 0, 0};
+  for (uint32_t host : {kPeerA, kPeerB, kPeerC}) peers->Script(host, kPort, secondary);
+  peers->Script(kPeerD, kPort, backup);
+  peers->Script(kPeerD, kPort + 1, backup);
+  Start(ClusterConfig({{Server(kSelf), 1}, {Server(kPeerA), 3}, {Server(kPeerB), 2}, {Server(kPeerD), 5},
+                       {Server(kPeerC), 2}, {Server(kPeerD, kPort + 1), 4}},
+                      "MaxBackups = 1\n"));
+  std::vector<std::pair<uint32_t, uint32_t>> order;
+  for (const auto& m : module->Secondaries()) order.push_back({m.host, m.rank});
+  EXPECT_EQ(order, (std::vector<std::pair<uint32_t, uint32_t>>{{kPeerB, 2}, {kPeerC, 2}, {kPeerA, 3}}));
+  order.clear();
+  for (const auto& m : module->Backups()) order.push_back({m.port, m.rank});
+  EXPECT_EQ(order, (std::vector<std::pair<uint32_t, uint32_t>>{{kPort + 1, 4}, {kPort, 5}}));
+  EXPECT_EQ(module->MaxBackups(), 1u);
+  EXPECT_EQ(module->IsConnected(kPeerB, kPort), 1);
+  EXPECT_EQ(module->IsConnected(kPeerB, kPort + 1), 0);
+}
+
+TEST_F(Transport, SendsThatCannotGoAreRefusedWithoutTheNetwork) {
+  peers->Script(kPeerA, kPort, PeerScript{});
+  Start(ClusterConfig({{Server(kSelf), 1}}));
+  GXPtr<IGXConn> conn;
+  // Port 0: an argument error, nothing tried, the buffer still the caller's.
+  auto buffer = Buffer({1});
+  EXPECT_EQ(module->SendMsg(kPeerA, 0, conn.put(), buffer.get(), GXDSYNC_MSG_NODE_FLUSH, nullptr), GXE_POINTER);
+  EXPECT_EQ(peers->Connects(), 0u);
+  // A broken peer: refused at once.
+  module->BrokenConns().InsertBrokenConn(kPeerA, kPort);
+  buffer->AddRef();
+  EXPECT_EQ(module->SendMsg(kPeerA, kPort, conn.put(), buffer.get(), GXDSYNC_MSG_NODE_FLUSH, nullptr),
+            GXE_NOTAVAILABLE);
+  EXPECT_EQ(peers->Connects(), 0u);
+  // An unreachable one is marked broken.
+  buffer->AddRef();
+  EXPECT_EQ(module->SendMsg(kPeerB, kPort, conn.put(), buffer.get(), GXDSYNC_MSG_NODE_FLUSH, nullptr),
+            GXE_NOTAVAILABLE);
+  EXPECT_EQ(peers->Connects(), 1u);
+  EXPECT_EQ(module->BrokenConns().IsConnBroken(kPeerB, kPort), 1);
+  // The Primary sends nothing to a Primary: at once.
+  GXPtr<IGXEvent> event;
+  IGXBuffer* inOut = Buffer({1}).detach();
+  EXPECT_EQ(module->SendRecvP(conn.put(), &inOut, GXDSYNC_MSG_GETDATA, event.put()), GXE_NOTAVAILABLE);
+  EXPECT_EQ(module->SendMsgP(buffer.get(), 0x08010000 | GXDSYNC_MSG_NODE_FLUSH), GXE_NOTAVAILABLE);
+  EXPECT_EQ(peers->Connects(), 1u);
+}
+
+TEST_F(Transport, SendsToThePrimaryInLocalModeAreRefusedAtOnce) {
+  ASSERT_EQ(module->Mode(), static_cast<uint32_t>(GXDSYNC_MODE_LOCAL));  // the fixture's engine
+  auto buffer = Buffer({1});
+  EXPECT_EQ(module->SendMsgP(buffer.get(), 0x08010000 | GXDSYNC_MSG_NODE_FLUSH), GXE_NOTAVAILABLE);
+  GXPtr<IGXConn> conn;
+  GXPtr<IGXEvent> event;
+  IGXBuffer* inOut = Buffer({1}).detach();
+  EXPECT_EQ(module->SendRecvP(conn.put(), &inOut, GXDSYNC_MSG_GETDATA, event.put()), GXE_NOTAVAILABLE);
+  EXPECT_EQ(peers->Connects(), 0u);
+}
+
+// The retried send to the Primary on the test's clock: the pauses between
+// the attempts, and where SyncRetryLimitSeconds ends them.
+TEST_F(Transport, SendMsgPPausesLongerAfterEachFailure) {
+  struct Case {
+    const char* values;
+    int failures;
+    std::vector<long> pauses;  // seconds between attempts
+    HRESULT result;
+  };
+  const Case cases[] = {
+      {"", 3, {1, 2, 3}, GX_OK},
+      {"SyncRetryLimitSeconds = 5\n", 1000, {1, 2, 2}, GXE_NOTAVAILABLE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.values);
+    peers = GXPtr<FakePeers>::Adopt(new FakePeers(events.get(), clock));
+    peers->Script(kPeerA, kPort, PeerScript{true, StatusReply(GXDSYNC_MODE_PRIMARY, 1), 1, c.failures});
+    Start(ClusterConfig({{Server(kPeerA), 1}, {Server(kSelf), 2}}, c.values));
+    ASSERT_TRUE(module->Connected());
+    size_t sleepers = 0;
+    while (clock->AwaitSleepers(sleepers + 1, std::chrono::milliseconds(50))) ++sleepers;
+    auto oneWay = [&] {
+      size_t n = 0;
+      for (const auto& s : peers->SentList()) n += !s.request;
+      return n;
+    };
+    auto buffer = Buffer({'/', 0});
+    auto sent = std::async(std::launch::async,
+                           [&] { return module->SendMsgP(buffer.get(), 0x08010000 | GXDSYNC_MSG_NODE_FLUSH); });
+    for (size_t attempt = 1; attempt <= c.pauses.size(); ++attempt) {
+      ASSERT_TRUE(Eventually([&] { return oneWay() == attempt; })) << attempt;
+      ASSERT_TRUE(clock->AwaitSleepers(sleepers + 1, kLiveness)) << attempt;
+      const long pause = c.pauses[attempt - 1];
+      if (pause > 1) {
+        Advance(pause - 1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(oneWay(), attempt) << "attempt " << attempt + 1 << " came before its pause ended";
+      }
+      Advance(1);
+    }
+    ASSERT_EQ(sent.wait_for(kLiveness), std::future_status::ready);
+    EXPECT_EQ(sent.get(), c.result);
+    EXPECT_EQ(oneWay(), c.pauses.size() + 1);
+  }
+}
+
+// What arrives: the frame's checks and the sender rules.
+TEST_F(Transport, TheDispatcherChecksWhatArrivesAndWhoSentIt) {
+  Start(ClusterConfig({{Server(kPeerA), 1}, {Server(kSelf), 2}}));
+  // peer A is not scripted: this engine is the Primary, and A is no member.
+  ASSERT_EQ(module->Mode(), static_cast<uint32_t>(GXDSYNC_MODE_PRIMARY));
+  auto named = [](uint32_t host, uint32_t port, std::vector<uint8_t> rest) {
+    std::vector<uint8_t> bytes;
+    Put32(&bytes, host);
+    Put32(&bytes, port);
+    bytes.insert(bytes.end(), rest.begin(), rest.end());
+    return bytes;
+  };
+  struct Case {
+    const char* name;
+    uint16_t declaredPort;  // 0: a connection without an engine
+    unsigned long type;
+    std::vector<uint8_t> payload;
+    bool nullBuffer;
+    HRESULT result;
+    int replies;          // status replies sent
+    uint32_t status;      // their status
+    bool refused;         // a sender rule was broken
+  };
+  const std::vector<uint8_t> connect = named(kPeerA, kPort, {0, 0, 0, 0});
+  const Case cases[] = {
+      {"CONNECT: status 0 until the Primary keeps members", kPort, 0x08010001, connect, false, GX_OK, 1, 0, false},
+      {"a short CONNECT", kPort, 0x08010001, {0, 0, 0, 1}, false, GX_OK, 1, 0, true},
+      {"a CONNECT naming another engine", kPort, 0x08010001, named(kPeerB, kPort, {0, 0, 0, 0}), false, GX_OK, 1, 0,
+       true},
+      {"a request of a tool other than SENDSTATUS", 0, 0x08010005, named(kPeerA, kPort, {'/', 0}), false, GX_OK, 1, 0,
+       true},
+      {"a GETDATA not served yet", kPort, 0x08010005, named(kPeerA, kPort, {'/', 0}), false, GX_OK, 1, 0, false},
+      {"NODE_REMOVED at the Primary: no Primary sent it", kPort, 0x0801000E, {'/', 0}, false, GX_OK, 0, 0, true},
+      {"FLUSH from an engine the Primary does not list", kPort, 0x0801001B, {'/', 0}, false, GX_OK, 0, 0, true},
+      {"subtypes 2, 6, 15 and above 31 are ignored", 0, 0x08010002, {}, false, GX_OK, 0, 0, false},
+      {"", 0, 0x08010006, {}, false, GX_OK, 0, 0, false},
+      {"", 0, 0x0801000F, {}, false, GX_OK, 0, 0, false},
+      {"", 0, 0x08010020, {}, false, GX_OK, 0, 0, false},
+      {"", 0, 0x08010028, {}, false, GX_OK, 0, 0, false},
+      {"another kind", kPort, 0x05010004, {}, false, GX_OK, 0, 0, false},
+      {"no buffer", kPort, 0x08010004, {}, true, GXE_POINTER, 0, 0, false},
+      {"a broken connection needs no buffer", kPort, GXPROT_CONN_BROKEN, {}, true, GX_OK, 0, 0, false},
+  };
+  std::vector<GXPtr<ArrivalConn>> kept;  // each case a connection of its own
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.type & 0xFFFF));
+    log->Clear();
+    auto conn = GXPtr<ArrivalConn>::Adopt(new ArrivalConn(kPeerA, c.declaredPort));
+    kept.push_back(conn);
+    auto payload = Buffer(c.payload);
+    EXPECT_EQ(module->OnRecvBuffer(conn.get(), 0, c.type, 9, c.nullBuffer ? nullptr : payload.get(), 0), c.result);
+    ASSERT_EQ(conn->replies.size(), static_cast<size_t>(c.replies));
+    for (const auto& reply : conn->replies) {
+      ASSERT_EQ(reply.bytes.size(), 4u);
+      EXPECT_EQ(gx::be::get32(reply.bytes.data()), c.status);
+      EXPECT_EQ(reply.key, 9u);
+    }
+    EXPECT_EQ(Logged(GXMSG_DSYNC_BAD_SENDER), c.refused ? 1u : 0u);
+    const bool nullRefused = c.nullBuffer && c.result != GX_OK, otherKind = (c.type >> 24) == 5;
+    EXPECT_EQ(Logged(GXMSG_DSYNC_NULL_ARGUMENT), nullRefused ? 1u : 0u);
+    EXPECT_EQ(Logged(GXMSG_DSYNC_WRONG_KIND), otherKind ? 1u : 0u);
+    // The same breach on the same connection is logged once.
+    if (c.refused) {
+      module->OnRecvBuffer(conn.get(), 0, c.type, 10, payload.get(), 0);
+      EXPECT_EQ(Logged(GXMSG_DSYNC_BAD_SENDER), 1u);
+    }
+  }
+}
