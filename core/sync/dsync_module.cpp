@@ -424,8 +424,9 @@ HRESULT GXDSyncModule::Startup() {
     Log(GXMSG_DSYNC_NO_PRIMARY, GX_SEV_ERROR, "Init 1");
     if (QA_Log) GXPrintf("ConnectPrimary: no Primary, coming up in LOCAL mode\n");
   }
-  // A member joins the Primary; one that cannot keeps the tree alone.
-  if (!primary && !noPrimary) ConnectPrimary();
+  // A registered member joins its Primary (CONNECT) once the Primary keeps
+  // its members; until then it stays as registered, and its sends to the
+  // Primary join first (ConnectPrimary).
   InitRootNode();
   return GX_OK;
 }

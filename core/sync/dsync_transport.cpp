@@ -17,7 +17,6 @@
 #include "dsync_wire.h"
 #include "gx/bigendian.h"
 #include "gx/conn.h"
-#include "gx/debug_print.h"
 #include "gx/eventmgr.h"
 
 namespace {
@@ -253,10 +252,11 @@ int GXDSyncModule::IsConnected(uint32_t host, uint32_t port) {
   return found ? 1 : 0;
 }
 
-// Joining the Primary: CONNECT with this engine's address, mode and rank.
-// The walk over the backups and the fall-back to LOCAL on a running engine
-// come with the cluster's membership; here a Primary that refuses or cannot
-// be reached leaves the engine LOCAL.
+// Joining the Primary: CONNECT with this engine's address, mode and rank;
+// a status other than 0 makes this engine connected. The walk over the
+// backups and the fall-back to LOCAL when none answers come with the
+// cluster's membership: here a refused or failed join is reported to the
+// caller, which retries.
 HRESULT GXDSyncModule::ConnectPrimary() {
   if (m_connected.load()) return GX_OK;
   if (Mode() & GXDSYNC_MODE_PRIMARY) return GX_OK;
@@ -293,13 +293,5 @@ HRESULT GXDSyncModule::ConnectPrimary() {
     return GX_OK;
   }
   Debug("ConnectPrimary: SendRecv failed(0x%x); try next server\n", static_cast<unsigned>(hr));
-  Debug("ConnectPrimary: Can't find a primary\n");
-  m_moduleLock.Lock(1);
-  if (m_primary) m_primary->Release();
-  m_primary = nullptr;
-  m_mode = GXDSYNC_MODE_LOCAL;
-  m_moduleLock.Unlock(1);
-  Log(GXMSG_DSYNC_NO_PRIMARY, GX_SEV_ERROR, "ConnectPrimary");
-  if (QA_Log) GXPrintf("ConnectPrimary: no Primary, coming up in LOCAL mode\n");
   return GXE_NOTAVAILABLE;
 }

@@ -46,6 +46,7 @@ struct PeerScript {
   std::vector<uint8_t> statusReply;  // the SENDSTATUS reply
   uint32_t connectStatus = 0;        // the CONNECT reply
   int failOneWay = 0;                // one-way sends refused before one goes
+  bool silentConnect = false;        // a CONNECT gets no reply
 };
 
 inline std::vector<uint8_t> StatusReply(uint32_t mode, uint16_t rank) {
@@ -109,6 +110,9 @@ class FakePeers final : public IGXConnMgr {
     return m_sent;
   }
   size_t Connects() const { return m_connects.load(); }
+  // The longest reply wait asked for, and the requests given up.
+  unsigned long LastWaitMs() const { return m_lastWait.load(); }
+  int Forgotten() const { return m_forgotten.load(); }
 
   HRESULT QueryInterface(const GUID& iid, void** out) override {
     return GXQueryTable(iid, out, {{&IID_IUnknown, this}, {&IID_IGXObject, this}, {&IID_IGXConnMgr, this}});
@@ -149,18 +153,26 @@ class FakePeers final : public IGXConnMgr {
         const PeerScript& script = m_peers->m_scripts[{m_host, m_port}];
         if ((type & 0xFFFF) == GXDSYNC_MSG_SENDSTATUS) reply = script.statusReply;
         if ((type & 0xFFFF) == GXDSYNC_MSG_CONNECT) Put32(&reply, script.connectStatus);
+        if ((type & 0xFFFF) == GXDSYNC_MSG_CONNECT && script.silentConnect) reply = {0xFF};
       }
       if (m_peers->m_events->CreateEvent(event) != GX_OK) return GXE_NOTAVAILABLE;
       m_replies[*event] = reply;
       return GX_OK;
     }
-    HRESULT GetNextBuffer(IGXEvent* event, unsigned long, IGXBuffer** out, unsigned long* value) override {
+    HRESULT GetNextBuffer(IGXEvent* event, unsigned long wait, IGXBuffer** out, unsigned long* value) override {
+      m_peers->m_lastWait = wait;
       auto found = m_replies.find(event);
       if (found == m_replies.end()) return GXE_CONN_UNKNOWN;
+      if (found->second == std::vector<uint8_t>{0xFF}) return wait == 1 ? GXE_CONN_CLOSED : GXE_CONN_TIMEOUT;
       *out = Buffer(found->second).detach();
       if (value) *value = 0;
       m_replies.erase(found);
       return GXCONN_S_LAST;
+    }
+
+    HRESULT ForgetRequest(IGXEvent* event) override {
+      ++m_peers->m_forgotten;
+      return m_replies.erase(event) ? GX_OK : GXE_CONN_UNKNOWN;
     }
 
    private:
@@ -181,6 +193,8 @@ class FakePeers final : public IGXConnMgr {
   std::map<std::pair<uint32_t, uint32_t>, PeerScript> m_scripts;
   std::vector<Sent> m_sent;
   std::atomic<size_t> m_connects{0};
+  std::atomic<unsigned long> m_lastWait{0};
+  std::atomic<int> m_forgotten{0};
   GXBasic m_ref;
 };
 
@@ -200,6 +214,11 @@ class ArrivalConn final : public StubConn {
     replies.push_back({first, type, key, std::vector<uint8_t>(data, data + length)});
     return GX_OK;
   }
+  HRESULT SendBuffer(unsigned long first, unsigned long type, unsigned long, IGXBuffer*, unsigned long) override {
+    oneWay += first == GXCONN_ONEWAY && (type >> 24) == 8;
+    return GX_OK;
+  }
+  int oneWay = 0;  // kind-8 one-way messages sent on it
   HRESULT GetPeerEngine(unsigned long* host, unsigned short* port) override {
     *host = m_port ? m_host : 0;
     *port = m_port;

@@ -13,6 +13,15 @@
 
 using namespace dsynctest;
 
+// Backups with connections, as the Primary keeps those that joined it.
+struct GXDSyncTestAccess {
+  static void AddBackup(GXDSyncModule* module, uint32_t host, IGXConn* conn, uint16_t rank) {
+    module->m_moduleLock.Lock(1);
+    module->AddSecondary(host, 9000, conn, rank, false);
+    module->m_moduleLock.Unlock(1);
+  }
+};
+
 namespace {
 
 constexpr uint32_t kSelf = 0x0A000001;  // 10.0.0.1:9000, this engine
@@ -69,7 +78,6 @@ TEST_F(Transport, RegistrationDecidesTheRole) {
     std::vector<unsigned long> logged;
   };
   const PeerScript primary{true, StatusReply(GXDSYNC_MODE_PRIMARY, 1), 1, 0};
-  const PeerScript refusing{true, StatusReply(GXDSYNC_MODE_PRIMARY, 1), 0, 0};
   const PeerScript down{false, {}, 0, 0};
   const PeerScript shortReply{true, {0, 0, 0, 1}, 0, 0};
   const Case cases[] = {
@@ -79,8 +87,6 @@ TEST_F(Transport, RegistrationDecidesTheRole) {
        GXDSYNC_MODE_SECONDARY, kPeerA, {GXMSG_DSYNC_SECONDARY}},
       {"a Primary found later demotes this one", {{Server(kSelf), 1}, {Server(kPeerA), 2}}, {{kPeerA, primary}},
        GXDSYNC_MODE_SECONDARY, kPeerA, {GXMSG_DSYNC_PRIMARY, GXMSG_DSYNC_DEMOTED}},
-      {"a Primary that refuses the join: LOCAL", {{Server(kPeerA), 1}, {Server(kSelf), 2}}, {{kPeerA, refusing}},
-       GXDSYNC_MODE_LOCAL, 0, {GXMSG_DSYNC_SECONDARY, GXMSG_DSYNC_NO_PRIMARY}},
       {"unreachable and short replies register nothing", {{Server(kPeerA), 1}, {Server(kPeerB), 1}, {Server(kSelf), 2}},
        {{kPeerA, down}, {kPeerB, shortReply}}, GXDSYNC_MODE_PRIMARY, 0,
        {GXMSG_DSYNC_REGISTER_FAILED, GXMSG_DSYNC_PRIMARY}},
@@ -99,12 +105,44 @@ TEST_F(Transport, RegistrationDecidesTheRole) {
     module->GetPrimary(&host, &port);
     EXPECT_EQ(host, c.primaryHost);
     for (unsigned long id : c.logged) EXPECT_GE(Logged(id), 1u) << std::hex << id;
-    if (c.mode != GXDSYNC_MODE_LOCAL) {
-      EXPECT_TRUE(module->Connected());
-    }
+    // The Primary is connected to itself; a secondary joins when it first
+    // sends to the Primary.
+    EXPECT_EQ(module->Connected(), c.mode == GXDSYNC_MODE_PRIMARY);
   }
   // Five bad names, five records.
   EXPECT_EQ(Logged(GXMSG_DSYNC_BAD_SERVER), 5u);
+}
+
+// The join: a Primary that answers CONNECT with a status other than 0 takes
+// this engine; one that refuses or stays silent (for SyncReplyTimeoutSeconds,
+// then the request is given up) does not.
+TEST_F(Transport, AMemberJoinsThePrimaryThatAcceptsAndWaitsABoundedTime) {
+  struct Case {
+    const char* name;
+    PeerScript script;
+    HRESULT result;
+    bool noReplyLogged;
+  };
+  const Case cases[] = {
+      {"accepts", {true, StatusReply(GXDSYNC_MODE_PRIMARY, 1), 1, 0, false}, GX_OK, false},
+      {"refuses", {true, StatusReply(GXDSYNC_MODE_PRIMARY, 1), 0, 0, false}, GXE_NOTAVAILABLE, false},
+      {"silent", {true, StatusReply(GXDSYNC_MODE_PRIMARY, 1), 1, 0, true}, GXE_NOTAVAILABLE, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    peers = GXPtr<FakePeers>::Adopt(new FakePeers(events.get(), clock));
+    peers->Script(kPeerA, kPort, c.script);
+    log->Clear();
+    Start(ClusterConfig({{Server(kPeerA), 1}, {Server(kSelf), 2}}, "SyncReplyTimeoutSeconds = 2\n"));
+    ASSERT_EQ(module->Mode(), static_cast<uint32_t>(GXDSYNC_MODE_SECONDARY));
+    ASSERT_FALSE(module->Connected());
+    EXPECT_EQ(module->ConnectPrimary(), c.result);
+    EXPECT_EQ(module->Connected(), c.result == GX_OK);
+    EXPECT_EQ(module->Mode(), static_cast<uint32_t>(GXDSYNC_MODE_SECONDARY));
+    EXPECT_EQ(peers->LastWaitMs(), 2000u) << "the reply wait is bounded";
+    EXPECT_EQ(Logged(GXMSG_DSYNC_NO_REPLY), c.noReplyLogged ? 1u : 0u);
+    EXPECT_EQ(peers->Forgotten(), c.noReplyLogged ? 1 : 0);
+  }
 }
 
 TEST_F(Transport, TheFirstListedEngineSendsNothingAndAnswersItsStatus) {
@@ -201,7 +239,7 @@ TEST_F(Transport, SendMsgPPausesLongerAfterEachFailure) {
     peers = GXPtr<FakePeers>::Adopt(new FakePeers(events.get(), clock));
     peers->Script(kPeerA, kPort, PeerScript{true, StatusReply(GXDSYNC_MODE_PRIMARY, 1), 1, c.failures});
     Start(ClusterConfig({{Server(kPeerA), 1}, {Server(kSelf), 2}}, c.values));
-    ASSERT_TRUE(module->Connected());
+    ASSERT_EQ(module->ConnectPrimary(), GX_OK);
     size_t sleepers = 0;
     while (clock->AwaitSleepers(sleepers + 1, std::chrono::milliseconds(50))) ++sleepers;
     auto oneWay = [&] {
@@ -296,4 +334,19 @@ TEST_F(Transport, TheDispatcherChecksWhatArrivesAndWhoSentIt) {
       EXPECT_EQ(Logged(GXMSG_DSYNC_BAD_SENDER), 1u);
     }
   }
+}
+
+// With MaxBackups 1 and three backups listed, a send to the backups reaches
+// the first of them only.
+TEST_F(Transport, SendsToTheBackupsReachAsManyAsMaxBackupsFromTheHead) {
+  Start(ClusterConfig({{Server(kSelf), 1}}, "MaxBackups = 1\n"));
+  std::vector<GXPtr<ArrivalConn>> backups;
+  for (uint32_t host : {kPeerA, kPeerB, kPeerC}) {
+    backups.push_back(GXPtr<ArrivalConn>::Adopt(new ArrivalConn(host, kPort)));
+    GXDSyncTestAccess::AddBackup(module.get(), host, backups.back().get(), 1);
+  }
+  module->SendToBackups(Buffer({1, 2, 3}).get(), GXDSYNC_MSG_NEW_SEC_LIST);
+  EXPECT_EQ(backups[0]->oneWay, 1);
+  EXPECT_EQ(backups[1]->oneWay, 0);
+  EXPECT_EQ(backups[2]->oneWay, 0);
 }

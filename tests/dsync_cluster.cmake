@@ -1,0 +1,14 @@
+# The synchronisers of three engines on the cluster harness (tests/netns_run).
+add_executable(engines_dsync_cluster_test ${CMAKE_CURRENT_LIST_DIR}/dsync_cluster_test.cpp)
+target_link_libraries(engines_dsync_cluster_test PRIVATE gx_headers gxconn_objects gx_module_glue gxbase GTest::gtest_main
+  Threads::Threads ${CMAKE_DL_LIBS})
+target_include_directories(engines_dsync_cluster_test PRIVATE ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_SOURCE_DIR}/platform/engine/tests
+  ${CMAKE_SOURCE_DIR}/platform/engine/conn ${CMAKE_SOURCE_DIR}/platform/engine/conn/tests)
+target_compile_definitions(engines_dsync_cluster_test PRIVATE
+  GX_ENGINE_BIN_DIR="$<TARGET_FILE_DIR:gxengine>"
+  GX_TEST_LIB_DIR="$<TARGET_FILE_DIR:gxtest_prot>"
+  GX_MODULE_REGISTRY_FILE="${CMAKE_BINARY_DIR}/share/gx/modules.txt")
+add_dependencies(engines_dsync_cluster_test gxengine gxconn protocols gxtest_prot distsync)
+add_test(NAME engines_dsync_cluster_test COMMAND ${CMAKE_CURRENT_LIST_DIR}/netns_run $<TARGET_FILE:engines_dsync_cluster_test>)
+set_tests_properties(engines_dsync_cluster_test PROPERTIES
+  ENVIRONMENT "GX_MSGDB_DIR=${GX_MSGDB_DIR};GX_BUILD_DIR=${CMAKE_BINARY_DIR};GX_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
