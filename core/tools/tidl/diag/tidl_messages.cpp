@@ -60,6 +60,7 @@ const std::vector<TidlMessage>& TidlMessages() {
       {0x8039004B, "keeping %s: it exists\n"},
       {0x8039004C, "error: coclass %s is the extension's module object, but it lists no interface for its accessor to hand out\n"},
       {0x8039004D, "error: coclass %s: method %s of %s returns %s, which has no Orbix C++ conversion\n"},
+      {0x8039004E, "error: coclass %s: method %s: the Orbix Java proxy cannot carry the inout parameter %s\n"},
       {0x80390049, "error: method %s of %s: uses_pooled_object takes its resource from the in object named by pooled_inparam, %s\n"},
   };
   return table;

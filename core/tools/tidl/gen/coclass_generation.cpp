@@ -15,6 +15,7 @@
 #include "gen/midl.h"
 #include "gen/orbix_cpp_glue.h"
 #include "gen/orbix_cpp_proxy.h"
+#include "gen/orbix_java_proxy.h"
 
 namespace tidl {
 namespace {
@@ -34,6 +35,7 @@ void WriteCLSIDExtern(C_Class& type, std::ostream* out) { type.GenCLSIDExtern(*o
 void WriteCorbaIDL(C_Class& type, std::ostream*) { GenCorbaIDL(type); }
 void WriteMIDL(C_Class& type, std::ostream* out) { GenMIDL(type, *out); }
 void WriteOrbixCppGlue(C_Class& type, std::ostream*) { GenOrbixCppGlue(type); }
+void WriteOrbixJavaProxy(C_Class& type, std::ostream*) { GenOrbixJavaProxy(type); }
 void WriteOrbixCppProxy(C_Class& type, std::ostream*) { GenOrbixCppProxy(type); }
 // The user class: its source, then its header (whose include line goes
 // into the module's user header).
@@ -57,7 +59,7 @@ const ClassStep kClassSteps[] = {
     {2, &GlobalSwitches::genMIDL, &OutputStreams::dcMIDL, true, WriteMIDL},
     {3, &GlobalSwitches::genOrbixCppGlue, nullptr, false, WriteOrbixCppGlue},
     {4, &GlobalSwitches::genOrbixCppProxy, nullptr, false, WriteOrbixCppProxy},
-    {5, &GlobalSwitches::genOrbixJavaProxy, nullptr, false, nullptr},
+    {5, &GlobalSwitches::genOrbixJavaProxy, nullptr, false, WriteOrbixJavaProxy},
     {6, &GlobalSwitches::genJavaWrapper, nullptr, false, nullptr},
     {7, &GlobalSwitches::genCppDLMStub, &OutputStreams::dcCppHdrDLMStub, false, WriteDLMStub},
     {8, &GlobalSwitches::genCppDLMBase, &OutputStreams::dcCppHdrDLMBase, false, WriteDLMBase},

@@ -353,4 +353,9 @@ void GenerateModule(C_Module& module) {
   CloseModuleTIDL(module);
 }
 
+IndentRestore::IndentRestore() : level(indent().Level()) {}
+IndentRestore::~IndentRestore() {
+  while (indent().Level() > level) indent().Lower();
+}
+
 }  // namespace tidl

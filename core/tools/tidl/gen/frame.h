@@ -51,6 +51,14 @@ bool IsAbstract(C_Module& module);
 // "*/" written "*\/" (it would end the block early), "*/" and a line end.
 void GenBlockComment(std::ostream& out, std::string text);
 
+// The shared indentation put back, when the object ends (an error on the
+// way included), to the level it had when the object was made.
+struct IndentRestore {
+  IndentRestore();
+  ~IndentRestore();
+  int level;
+};
+
 // A directory value from the model without the double quotes it was
 // written with.
 std::string Unquoted(const std::string& text);

@@ -17,13 +17,6 @@ namespace tidl {
 
 namespace {
 
-// The shared indentation one level deeper while the class body's
-// declarations are written (their CORBA parameter lists indent by it).
-struct ClassBody {
-  ClassBody() { indent().Raise(); }
-  ~ClassBody() { indent().Lower(); }
-};
-
 const GXString* DataName(C_Class& type) {
   C_Decorations* decorations = type.GetDecorations();
   return decorations && decorations->IsSet(DEC_smart_proxy_data) ? decorations->smartProxyData.get() : nullptr;
@@ -58,7 +51,9 @@ void GenHeader(std::ostream& out, C_Class& type, const std::string& name, bool s
         << "\tCORBA::ULong GetObjectData(CORBA::ULong dwInfo1,\n\t\tCORBA::ULong dwInfo2,\n\t\tCORBA::ULong dwInfo3,\n"
         << "\t\tcorba_GXOCLPROXYDATA*& pData,\n\t\tCORBA::Environment &it_env);\n\n";
   {
-    ClassBody body;
+    // The class body's CORBA parameter lists indent by the shared level.
+    IndentRestore keep;
+    indent().Raise();
     EachNewSpec(type, names, [&](C_InterfaceSpec& spec) {
       if (spec.GetMethods())
         for (C_MethodSpec* method : *spec.GetMethods()) {

@@ -175,14 +175,9 @@ TEST(OrbixGlue, ReleaseProxyDataAndRegeneration) {
       "interface IA : IGXObject { HRESULT First([in] long n); ULONG Release(); };\n"
       "interface IB : IA { HRESULT Second(); };\n"
       "[uuid(11111111-2222-3333-4444-555555555551), smart_proxy] coclass C { interface IB; interface IGXOCLProxyData; };\n";
-  Outcome plain = GenerateText(text, {&S::genOrbixCppGlue}, {}, {}, true);
-  Outcome regenerating = GenerateText(text, {&S::genOrbixCppGlue, &S::genTIDL}, {}, {}, true);
-  ASSERT_FALSE(plain.failed) << plain.printed;
-  ASSERT_FALSE(regenerating.failed) << regenerating.printed;
-  regenerating.files.erase("ginterfaces.idl");
-  EXPECT_EQ(plain.files, regenerating.files);
-  const std::string& source = plain.files["orbix_glue_C.cpp"];
-  const std::string& header = plain.files["orbix_glue_C.h"];
+  std::map<std::string, std::string> files = FilesSameUnderRegeneration(text, &S::genOrbixCppGlue);
+  const std::string& source = files["orbix_glue_C.cpp"];
+  const std::string& header = files["orbix_glue_C.h"];
   EXPECT_NE(DefinitionOf(source, "::Release")
                 .find("\"missing delegate\");\n\n\tthis->_release();\n\n\treturn 0;"),
             std::string::npos)
@@ -211,13 +206,7 @@ TEST(OrbixGlue, ErrorsLeaveNoFile) {
   const std::string base = "interface IUnknown { }; interface IGXObject : IUnknown { };\n"
                            "struct Point { long x; long y; }; enum Kind { One, Two };\n";
   const std::string coclass = "\n[uuid(11111111-2222-3333-4444-555555555551)] coclass C { interface IA; };";
-  struct Case {
-    const char* what;
-    std::string text;
-    uint32_t level;
-    std::string printed;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<FailingText> cases = {
       {"an interface result", base + "interface IA : IGXObject { IA* Next(); };" + coclass, 3,
        "dir/t.idl (4): error: coclass C: method Next of IA returns IA*, which has no Orbix C++ conversion\n"},
       {"an LPBYTE result", base + "interface IA : IGXObject { LPBYTE Data(); };" + coclass, 3,
@@ -232,14 +221,7 @@ TEST(OrbixGlue, ErrorsLeaveNoFile) {
        base + "interface IA : IGXObject { HRESULT Make([out] IA** made); };" + coclass, 4,
        "out parameter made has no C++ implementation class\n"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    Outcome run = GenerateText(
-        c.text, {&S::genOrbixCppGlue}, [&] { tidl::Session::Current().switches->level = c.level; }, {}, true);
-    EXPECT_TRUE(run.failed);
-    EXPECT_TRUE(run.printed.ends_with(c.printed)) << run.printed;
-    EXPECT_TRUE(run.files.empty()) << run.files.begin()->first;
-  }
+  ExpectFailuresLeaveNoFile(cases, &S::genOrbixCppGlue);
 
   Outcome allowed = GenerateText(base + "interface IA : IGXObject { IA* Next(); HRESULT Make([out] IA** made); };\n"
                                         "[uuid(11111111-2222-3333-4444-555555555551)] coclass C { interface IA { "

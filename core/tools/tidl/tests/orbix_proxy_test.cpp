@@ -183,13 +183,8 @@ TEST(OrbixProxy, SameFilesUnderRegeneration) {
       "interface IA : IGXObject { HRESULT First([in] long n); };\n"
       "interface IB : IA { HRESULT Second(); };\n"
       "[uuid(11111111-2222-3333-4444-555555555551)] coclass C { interface IB; };\n";
-  Outcome plain = GenerateText(text, {&S::genOrbixCppProxy}, {}, {}, true);
-  Outcome regenerating = GenerateText(text, {&S::genOrbixCppProxy, &S::genTIDL}, {}, {}, true);
-  ASSERT_FALSE(plain.failed) << plain.printed;
-  ASSERT_FALSE(regenerating.failed) << regenerating.printed;
-  regenerating.files.erase("ginterfaces.idl");
-  EXPECT_EQ(plain.files, regenerating.files);
-  EXPECT_EQ(Occurrences(plain.files["orbix_proxy_C.cpp"], "orbix_proxy_C::First("), 1u);
+  std::map<std::string, std::string> files = FilesSameUnderRegeneration(text, &S::genOrbixCppProxy);
+  EXPECT_EQ(Occurrences(files["orbix_proxy_C.cpp"], "orbix_proxy_C::First("), 1u);
 }
 
 // Without -Q a notice per file written, none for the coclasses kept out.
@@ -211,13 +206,7 @@ TEST(OrbixProxy, ErrorsLeaveNoFile) {
   const std::string base = "interface IUnknown { }; interface IGXObject : IUnknown { };\n"
                            "struct Point { long x; long y; }; enum Kind { One, Two };\n"
                            "typedef union Either { long l; short s; } EitherType;\n";
-  struct Case {
-    const char* what;
-    std::string text;
-    uint32_t level;
-    std::string printed;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<FailingText> cases = {
       {"an interface result", base + "interface IA : IGXObject { IA* Next(); };\n[uuid(11111111-2222-3333-4444-555555555551)] coclass C { interface IA; };", 3,
        "dir/t.idl (5): error: coclass C: method Next of IA returns IA*, which has no Orbix C++ conversion\n"},
       {"a struct result", base + "interface IA : IGXObject { Point Where(); };\n[uuid(11111111-2222-3333-4444-555555555551)] coclass C { interface IA; };", 3,
@@ -234,14 +223,7 @@ TEST(OrbixProxy, ErrorsLeaveNoFile) {
        base + "interface IA : IGXObject { HRESULT Make([out] IA** made); };\n[uuid(11111111-2222-3333-4444-555555555551)] coclass C { interface IA; };", 4,
        "out parameter made has no C++ implementation class\n"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    Outcome run = GenerateText(
-        c.text, {&S::genOrbixCppProxy}, [&] { tidl::Session::Current().switches->level = c.level; }, {}, true);
-    EXPECT_TRUE(run.failed);
-    EXPECT_TRUE(run.printed.ends_with(c.printed)) << run.printed;
-    EXPECT_TRUE(run.files.empty()) << run.files.begin()->first;
-  }
+  ExpectFailuresLeaveNoFile(cases, &S::genOrbixCppProxy);
 
   // Allowed: a hidden method returning an object or a struct's pointer; at
   // level 3 an out object without a class is a warning, left unwrapped.

@@ -57,6 +57,38 @@ inline void CompileOrbix(TempDir& space, const std::string& construct, const std
   EXPECT_EQ(std::system(command.c_str()), 0) << ReadFile(space.path() / "compile.out");
 }
 
+// Definitions that fail a bridge writer: each case's text (its semantic
+// phase run) at its warning level ends with its message and leaves no file.
+struct FailingText {
+  const char* what;
+  std::string text;
+  uint32_t level;
+  std::string printed;
+};
+inline void ExpectFailuresLeaveNoFile(const std::vector<FailingText>& cases, bool tidl::GlobalSwitches::*generator) {
+  for (const FailingText& c : cases) {
+    SCOPED_TRACE(c.what);
+    Outcome run = GenerateText(c.text, {generator}, [&] { tidl::Session::Current().switches->level = c.level; }, {}, true);
+    EXPECT_TRUE(run.failed);
+    EXPECT_TRUE(run.printed.ends_with(c.printed)) << run.printed;
+    EXPECT_TRUE(run.files.empty()) << run.files.begin()->first;
+  }
+}
+
+// The files `generator` writes for `text`, the same with -gkd (which makes
+// the entries' method walk descend into the bases; the bridges walk the
+// bases themselves). Through the API: the program still refuses -gkd.
+inline std::map<std::string, std::string> FilesSameUnderRegeneration(const std::string& text,
+                                                                    bool tidl::GlobalSwitches::*generator) {
+  Outcome plain = GenerateText(text, {generator}, {}, {}, true);
+  Outcome regenerating = GenerateText(text, {generator, &tidl::GlobalSwitches::genTIDL}, {}, {}, true);
+  EXPECT_FALSE(plain.failed) << plain.printed;
+  EXPECT_FALSE(regenerating.failed) << regenerating.printed;
+  regenerating.files.erase("ginterfaces.idl");
+  EXPECT_EQ(plain.files, regenerating.files);
+  return plain.files;
+}
+
 inline size_t Occurrences(const std::string& text, const std::string& part) {
   size_t n = 0;
   for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;

@@ -112,6 +112,7 @@ TEST(GlobalSwitches, AGeneratorIsProvidedWhenEveryTableHasItsWriter) {
       {&S::genCorbaIDL, "-gci", true},        {&S::genSkeleton, "-gss", true},
       {&S::genCppDLMStub, "-gcs", true},      {&S::genCppAccessors, "-gca", true},
       {&S::genOrbixCppProxy, "-gcx", true},   {&S::genOrbixCppGlue, "-gcg", true},
+      {&S::genOrbixJavaProxy, "-gjx", true},
   };
   for (const auto& c : cases) EXPECT_EQ(tidl::HasWriter(c.generator), c.provided) << c.name;
 }

@@ -1,0 +1,5 @@
+package com.tavoware.orb.orbix;
+
+public interface _corba_ILeftRef extends _corba_IBaseRef {
+  int Left();
+}

@@ -1,0 +1,5 @@
+package com.tavoware.shapes;
+
+public interface ILeft extends IBase {
+  int left();
+}

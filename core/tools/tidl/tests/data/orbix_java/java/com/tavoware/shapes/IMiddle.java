@@ -1,0 +1,5 @@
+package com.tavoware.shapes;
+
+public interface IMiddle extends IBase {
+  void touch();
+}

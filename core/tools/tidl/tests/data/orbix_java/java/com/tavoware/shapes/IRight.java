@@ -1,0 +1,5 @@
+package com.tavoware.shapes;
+
+public interface IRight extends IBase {
+  int right();
+}

@@ -1,0 +1,3 @@
+package com.tavoware.orb.orbix;
+
+public class corba_GXOCLPROXYDATA { public int kind; }

@@ -1,0 +1,4 @@
+package com.tavoware.orb.orbix;
+
+// The CORBA form of an interface id.
+public class corba_REFIID {}

@@ -1,0 +1,3 @@
+package com.tavoware.types;
+
+public class GUID {}

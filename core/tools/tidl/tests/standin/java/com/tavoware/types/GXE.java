@@ -1,0 +1,3 @@
+package com.tavoware.types;
+
+public class GXE { public static final int FAIL = 0x80004005; }

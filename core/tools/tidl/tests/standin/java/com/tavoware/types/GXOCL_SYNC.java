@@ -1,0 +1,3 @@
+package com.tavoware.types;
+
+public class GXOCL_SYNC { public static final int SYNC_UNKNOWN = 0; }
