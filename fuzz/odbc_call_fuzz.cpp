@@ -5,11 +5,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "odbc_call_text.h"
+#include "driver_kit/call_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
-  const GXDSODBCCallText call = GXDSODBCParseCall(text);
+  const GXOdbcCallText call = GXOdbcParseCall(text);
   if (call.statement != text && call.statement != "{call " + text + "}") std::abort();
   if (text.find(call.procedure) == std::string::npos) std::abort();
   if (call.hasOwner && text.find(call.owner) == std::string::npos) std::abort();

@@ -86,7 +86,7 @@ HRESULT GXDSODBCPrepareCall(GXDSODBCConn* conn, IGXQuery* query, IGXTrans* trans
                           GX_MSGARG_END);
     return GXE_NOTAVAILABLE;
   }
-  GXDSODBCCallText call = GXDSODBCParseCall(text);
+  GXOdbcCallText call = GXOdbcParseCall(text);
   // The names go to the catalogue (and on Oracle into a dictionary query
   // as bound values); they must be names.
   if (!GXDSODBCIsIdentifier(call.procedure.c_str()) || (call.hasOwner && !GXDSODBCIsIdentifier(call.owner.c_str()))) {

@@ -20,7 +20,7 @@
 #include "gx/dataaccess.h"
 #include "gx/module_glue.h"
 #include "gx/ptr.h"
-#include "odbc_call_text.h"
+#include "driver_kit/call_text.h"
 #include "odbc_error.h"
 #include "odbc_prepared_query.h"
 #include "odbc_text.h"

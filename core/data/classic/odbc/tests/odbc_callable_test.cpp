@@ -24,7 +24,7 @@ TEST(CallText, TheProcedureAndItsOwnerAreFound) {
       {"{call x; DROP TABLE t(?)}", "{call x; DROP TABLE t(?)}", "", "x; DROP TABLE t"},
   };
   for (const auto& c : cases) {
-    const GXDSODBCCallText call = GXDSODBCParseCall(c.text);
+    const GXOdbcCallText call = GXOdbcParseCall(c.text);
     EXPECT_EQ(call.statement, c.statement) << c.text;
     EXPECT_EQ(call.owner, c.owner) << c.text;
     EXPECT_EQ(call.procedure, c.procedure) << c.text;

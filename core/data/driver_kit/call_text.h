@@ -1,5 +1,5 @@
-// The procedure a call text names (plain C++, no ODBC): the connection's
-// PrepareCall reads it out of the caller's query text.
+// The procedure a call text names (plain C++, no ODBC): both ODBC drivers'
+// PrepareCall read it out of the caller's query text.
 #pragma once
 
 #include <string>
@@ -7,10 +7,10 @@
 // Where the call text names its procedure: the text to prepare ("{call " +
 // text + "}" when it has no braced call), the owner before a '.', and the
 // procedure name (blanks around it left out).
-struct GXDSODBCCallText {
+struct GXOdbcCallText {
   std::string statement;
   std::string owner;
   bool hasOwner = false;
   std::string procedure;
 };
-GXDSODBCCallText GXDSODBCParseCall(const std::string& text);
+GXOdbcCallText GXOdbcParseCall(const std::string& text);

@@ -1,4 +1,4 @@
-#include "odbc_call_text.h"
+#include "driver_kit/call_text.h"
 
 #include <strings.h>
 
@@ -15,8 +15,8 @@ std::string Trim(const std::string& s) {
 
 }  // namespace
 
-GXDSODBCCallText GXDSODBCParseCall(const std::string& text) {
-  GXDSODBCCallText call;
+GXOdbcCallText GXOdbcParseCall(const std::string& text) {
+  GXOdbcCallText call;
   size_t start = std::string::npos;
   if (size_t brace = text.find('{'); brace != std::string::npos) {
     // Any case: "{CALL p}" is a call as much as "{call p}".
