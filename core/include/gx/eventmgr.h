@@ -6,6 +6,7 @@
 // milliseconds (gx/thread.h).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "gx/context.h"
@@ -70,6 +71,11 @@ enum : unsigned long {
   GX_TIMER_AT = 16,        // once, at `seconds` since 1970 UTC (a past time: at once)
 };
 
+// CreateAlarm flags.
+enum : unsigned long {
+  GX_ALARM_MILLISECONDS = 2,  // the delay is in milliseconds
+};
+
 struct IGXEventMgr : IGXObject {
   // A new event, not signalled, with one reference for the caller.
   virtual HRESULT CreateEvent(IGXEvent** out) = 0;
@@ -93,10 +99,20 @@ struct IGXEventMgr : IGXObject {
   // Clears all bits posted to a thread. Codes as SetEvent.
   virtual HRESULT ClearEvents(IGXThread* thread) = 0;
   // A one-shot timer after `seconds` whole seconds with `callback`; the
-  // handle is an IGXEventTimer like CreateTimer's. `flags` must be 0
-  // (GXE_NONZERO_ARG); GXE_POINTER for a null out.
+  // handle is an IGXEventTimer like CreateTimer's. `flags` is 0 or
+  // GX_ALARM_MILLISECONDS (then `seconds` counts milliseconds); others give
+  // GXE_NONZERO_ARG. GXE_POINTER for a null out.
   virtual HRESULT CreateAlarm(unsigned long flags, unsigned long seconds,
                               IGXEventTimerCallback* callback, IGXObject** out) = 0;
+  // The milliseconds of the clock the timers are measured on (an arbitrary
+  // origin, never going back), for callers that keep deadlines of their own
+  // and arm one alarm for the first. GXE_POINTER for a null out;
+  // GXE_NOTAVAILABLE (and 0) from a manager that cannot tell.
+  virtual HRESULT GetClockMs(uint64_t* out) {
+    if (!out) return GXE_POINTER;
+    *out = 0;
+    return GXE_NOTAVAILABLE;
+  }
 
  protected:
   ~IGXEventMgr() = default;

@@ -39,6 +39,7 @@ class GXForwardingEventMgr final : public IGXEventMgr {
                       IGXObject** out) override {
     return m_real->CreateAlarm(flags, seconds, callback, out);
   }
+  HRESULT GetClockMs(uint64_t* out) override { return m_real->GetClockMs(out); }
 
   // The kept timers that came due since the last call (each takes its signal).
   size_t TimersDue() {

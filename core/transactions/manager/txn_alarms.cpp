@@ -1,8 +1,12 @@
-// The transaction service's start, its time-outs (an alarm per
-// transaction that aborts it) and the kit's alarm: the kit asks for
+// The transaction service's start, its time-outs (deadlines in one list,
+// first first, with one event-manager alarm for the first; an alarm per
+// transaction where the event manager cannot tell its clock) and the kit's
+// alarm: the kit asks for
 // tran_Alarm after some microseconds; the event manager's alarm counts a
 // tick, and an alarm thread (at most four stay idle) runs tran_Alarm once
 // for each tick, never on the event manager's thread.
+#include <vector>
+
 #include "gx/context_functions.h"
 #include "kit_calls.h"
 #include "txn_service.h"
@@ -29,6 +33,18 @@ class GXTxnAbortCB final : public GXObjectBase<IGXEventTimerCallback, IID_IGXEve
 
  private:
   unsigned long m_tid;
+};
+
+class GXTxnDeadlineCB final : public GXObjectBase<IGXEventTimerCallback, IID_IGXEventTimerCallback> {
+ public:
+  explicit GXTxnDeadlineCB(GXTxnMgr* service) : m_service(service) {}
+  HRESULT Execute() override {
+    m_service->DeadlinesDue();
+    return GX_OK;
+  }
+
+ private:
+  GXTxnMgr* m_service;  // the service owns this callback and cancels its alarm first
 };
 
 class GXTranAlarmCB final : public GXObjectBase<IGXEventTimerCallback, IID_IGXEventTimerCallback> {
@@ -63,6 +79,7 @@ HRESULT GXTxnMgr::Init(IGXContext* context, unsigned long timeout, unsigned long
     if (HRESULT hr = threads->QueryInterface(IID_IGXModuleThread, m_threads.put_void())) return hr;
   }
   m_alarmCallback = GXPtr<IGXEventTimerCallback>::Adopt(new (std::nothrow) GXTranAlarmCB(this));
+  m_deadlineCallback = GXPtr<IGXEventTimerCallback>::Adopt(new (std::nothrow) GXTxnDeadlineCB(this));
   g_pGlblTxnMgr = this;
   const GXKitCalls& kit = GXKit();
   if (encina_status_t rc = kit.tran_StandardEnvironment()) {
@@ -97,12 +114,85 @@ HRESULT GXTxnMgr::SetTimeOut(unsigned long seconds) {
 
 HRESULT GXTxnMgr::ArmTimeout(GXTxnInfo* info, unsigned long seconds) {
   if (!m_eventMgr) return GX_OK;
-  auto callback = GXPtr<GXTxnAbortCB>::Adopt(new (std::nothrow) GXTxnAbortCB(info->tid));
-  if (!callback) return 0x80240008;
-  GXPtr<IGXObject> handle;
-  HRESULT hr = m_eventMgr->CreateAlarm(0, seconds, callback.get(), handle.put());
-  if (hr == GX_OK && handle) info->SetAlarm(handle.get());
+  uint64_t now = 0;
+  if (!m_deadlineCallback || m_eventMgr->GetClockMs(&now) != GX_OK) {
+    // An alarm of the transaction's own.
+    auto callback = GXPtr<GXTxnAbortCB>::Adopt(new (std::nothrow) GXTxnAbortCB(info->tid));
+    if (!callback) return 0x80240008;
+    GXPtr<IGXObject> handle;
+    HRESULT hr = m_eventMgr->CreateAlarm(0, seconds, callback.get(), handle.put());
+    if (hr == GX_OK && handle) info->SetAlarm(handle.get());
+    return hr;
+  }
+  const uint64_t delayMs = static_cast<uint64_t>(seconds) * 1000;
+  GXPtr<IGXObject> replaced;  // released outside the lock
+  HRESULT hr = GX_OK;
+  std::lock_guard lock(m_deadlineMutex);
+  if (info->deadlines.load()) DropDeadlineLocked(info);
+  info->deadlines = this;
+  info->deadline = now + delayMs;
+  // Deadlines mostly come in order (one time-out for all): from the end.
+  GXTxnInfo* before = m_lastDeadline;
+  while (before && before->deadline > info->deadline) before = before->earlier;
+  info->earlier = before;
+  info->later = before ? before->later : m_firstDeadline;
+  (info->later ? info->later->earlier : m_lastDeadline) = info;
+  (before ? before->later : m_firstDeadline) = info;
+  if (m_deadlineAlarmDue == 0 || info->deadline < m_deadlineAlarmDue) hr = ArmDeadlineAlarm(now, delayMs, &replaced);
   return hr;
+}
+
+HRESULT GXTxnMgr::ArmDeadlineAlarm(uint64_t now, uint64_t delayMs, GXPtr<IGXObject>* old) {
+  GXPtr<IGXObject> handle;
+  HRESULT hr = m_eventMgr->CreateAlarm(GX_ALARM_MILLISECONDS, static_cast<unsigned long>(delayMs),
+                                       m_deadlineCallback.get(), handle.put());
+  if (hr == GXE_NONZERO_ARG) {  // a manager of whole seconds only: at most a second late
+    delayMs = (delayMs + 999) / 1000 * 1000;
+    hr = m_eventMgr->CreateAlarm(0, static_cast<unsigned long>(delayMs / 1000), m_deadlineCallback.get(), handle.put());
+  }
+  if (hr != GX_OK || !handle) return hr;
+  // The alarm it replaces is released, not cancelled: firing early finds
+  // nothing due and only arms again.
+  *old = std::move(m_deadlineAlarm);
+  m_deadlineAlarm = std::move(handle);
+  m_deadlineAlarmDue = now + delayMs;
+  return GX_OK;
+}
+
+void GXTxnMgr::DropDeadlineLocked(GXTxnInfo* info) {
+  (info->earlier ? info->earlier->later : m_firstDeadline) = info->later;
+  (info->later ? info->later->earlier : m_lastDeadline) = info->earlier;
+  info->earlier = info->later = nullptr;
+  info->deadlines = nullptr;
+}
+
+void GXTxnMgr::DropDeadline(GXTxnInfo* info) {
+  std::lock_guard lock(m_deadlineMutex);
+  if (info->deadlines.load() == this) DropDeadlineLocked(info);
+}
+
+void GXTxnMgr::DeadlinesDue() {
+  uint64_t now = 0;
+  if (m_eventMgr->GetClockMs(&now) != GX_OK) return;
+  std::vector<unsigned long> due;
+  GXPtr<IGXObject> replaced;
+  {
+    std::lock_guard lock(m_deadlineMutex);
+    m_deadlineAlarmDue = 0;
+    while (m_firstDeadline && m_firstDeadline->deadline <= now) {
+      due.push_back(m_firstDeadline->tid);
+      DropDeadlineLocked(m_firstDeadline);
+    }
+    if (m_firstDeadline) {
+      if (ArmDeadlineAlarm(now, m_firstDeadline->deadline - now, &replaced) != GX_OK)
+        GXTxnWarn("The time-out alarm could not be armed.");
+    } else {
+      replaced = std::move(m_deadlineAlarm);
+    }
+  }
+  for (unsigned long tid : due)
+    if (GXKit().tran_Abort(static_cast<tran_tid_t>(tid)) == 0)
+      GXTxnTrace(GX_TXN_TRACE_VERBS, "Tid %d aborted due to timeout\n", static_cast<int>(tid));
 }
 
 void GXTxnMgr::SetTranAlarm(unsigned long usec) {

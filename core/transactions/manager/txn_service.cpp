@@ -71,6 +71,11 @@ void GXTxnOutcomeRec::AwaitOutcome(unsigned long afterDecided) {
   }
 }
 
+GXTxnInfo::~GXTxnInfo() {
+  SetAlarm(nullptr);
+  if (GXTxnMgr* service = deadlines.load()) service->DropDeadline(this);
+}
+
 void GXTxnInfo::SetAlarm(IGXObject* next) {
   if (alarm) {
     GXPtr<IGXEventTimer> timer;
@@ -83,15 +88,23 @@ GXTxnMgr::GXTxnMgr() = default;
 
 GXTxnMgr::~GXTxnMgr() {
   if (g_pGlblTxnMgr == this) g_pGlblTxnMgr = nullptr;
-  GXPtr<IGXObject> alarm;
+  GXPtr<IGXObject> alarm, deadlineAlarm;
   {
     std::lock_guard lock(m_alarmMutex);
     alarm = std::move(m_alarm);
   }
-  // Cancelled outside the lock: a tick that is running takes it.
-  if (alarm) {
+  {
+    std::lock_guard lock(m_deadlineMutex);
+    deadlineAlarm = std::move(m_deadlineAlarm);
+    // Records that outlive the service (a table cleared later) must not reach it.
+    for (GXTxnInfo* info = m_firstDeadline; info; info = info->later) info->deadlines = nullptr;
+    m_firstDeadline = m_lastDeadline = nullptr;
+  }
+  // Cancelled outside the locks: a tick that is running takes them.
+  for (GXPtr<IGXObject>* handle : {&alarm, &deadlineAlarm}) {
+    if (!*handle) continue;
     GXPtr<IGXEventTimer> timer;
-    if (alarm->QueryInterface(IID_IGXEventTimer, timer.put_void()) == GX_OK && timer) timer->Cancel();
+    if ((*handle)->QueryInterface(IID_IGXEventTimer, timer.put_void()) == GX_OK && timer) timer->Cancel();
   }
   std::unique_lock lock(m_alarmMutex);
   m_alarmStop = true;
@@ -211,6 +224,7 @@ HRESULT GXTxnMgr::WaitForTxn(unsigned long tid, bool rollback, unsigned long* ou
     return kNone;
   }
   info->SetAlarm(nullptr);
+  DropDeadline(info);
   ++info->refCount;
   auto rec = std::make_shared<GXTxnOutcomeRec>();
   info->outcome = rec;

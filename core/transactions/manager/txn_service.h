@@ -3,8 +3,10 @@
 // table of the transactions this engine takes part in (64 latched
 // buckets), connects the kit's callbacks to the one registered listener
 // and resource and tells the data-access module when a transaction has
-// completed. Time-outs abort forgotten transactions (an alarm each); the
-// kit's own alarm runs tran_Alarm on a few alarm threads, never on the
+// completed. Time-outs abort forgotten transactions: their deadlines, on
+// the event manager's clock, stay in one list in deadline order with one
+// event-manager alarm for the first of them (an alarm each where the event
+// manager cannot tell its clock); the kit's own alarm runs tran_Alarm on a few alarm threads, never on the
 // event manager's thread; the service's end waits for them to return. One
 // per process (g_pGlblTxnMgr).
 #pragma once
@@ -34,10 +36,12 @@ struct GXTxnOutcomeRec {
   void AwaitOutcome(unsigned long afterDecided);
 };
 
+class GXTxnMgr;
+
 class GXTxnInfo final : public BvHtElt {
  public:
   GXTxnInfo(unsigned long tid, unsigned long origin) : tid(tid), origin(origin), key(static_cast<int32_t>(tid)) {}
-  ~GXTxnInfo() override { SetAlarm(nullptr); }
+  ~GXTxnInfo() override;
   BvHtKey* getKey() override { return &key; }
   // Keeps the new alarm; the old one is cancelled, so that it never fires
   // on a transaction that has left its caller.
@@ -50,6 +54,12 @@ class GXTxnInfo final : public BvHtElt {
   BvHtKey key;
   GXPtr<IGXObject> alarm;
   std::shared_ptr<GXTxnOutcomeRec> outcome;
+  // In the service's deadline list (its mutex guards these): the deadline
+  // in milliseconds of the event manager's clock and the neighbours.
+  std::atomic<GXTxnMgr*> deadlines{nullptr};
+  uint64_t deadline = 0;
+  GXTxnInfo* earlier = nullptr;
+  GXTxnInfo* later = nullptr;
 };
 
 class GXTxnMgr final : public GXObjectBase<IGXTxnMgr, IID_IGXTxnMgr> {
@@ -90,6 +100,11 @@ class GXTxnMgr final : public GXObjectBase<IGXTxnMgr, IID_IGXTxnMgr> {
   void SetTranAlarm(unsigned long usec);
   void TimerInvoked();
   void TriggerTranAlarm();
+  // The deadline alarm came: aborts the transactions whose deadline passed
+  // and arms the alarm for the next one.
+  void DeadlinesDue();
+  // Takes the record out of the deadline list (nothing when it is not in).
+  void DropDeadline(GXTxnInfo* info);
 
   // For the tests: ticks received and handled, idle alarm threads.
   unsigned long TicksReceived();
@@ -101,6 +116,10 @@ class GXTxnMgr final : public GXObjectBase<IGXTxnMgr, IID_IGXTxnMgr> {
   HRESULT RegisterCallbacks(unsigned long tid);
   HRESULT WaitForTxn(unsigned long tid, bool rollback, unsigned long* outcome);
   HRESULT ArmTimeout(GXTxnInfo* info, unsigned long seconds);
+  // Arms the deadline alarm `delayMs` from `now`; with m_deadlineMutex
+  // held. The alarm it replaces goes to `old`.
+  HRESULT ArmDeadlineAlarm(uint64_t now, uint64_t delayMs, GXPtr<IGXObject>* old);
+  void DropDeadlineLocked(GXTxnInfo* info);
   void Inform(int kind, unsigned long tid, bool committed);
   GXPtr<IGXData2Module> Data2();
   void NoteThreadBegin();
@@ -132,6 +151,14 @@ class GXTxnMgr final : public GXObjectBase<IGXTxnMgr, IID_IGXTxnMgr> {
   bool m_alarmStop = false;          // the service is going: alarm threads return
   std::condition_variable m_alarmThreadsGone;
   unsigned long m_ticksReceived = 0, m_ticksHandled = 0;
+
+  // The time-outs' deadline list, first deadline first, and its one alarm.
+  std::mutex m_deadlineMutex;
+  GXTxnInfo* m_firstDeadline = nullptr;
+  GXTxnInfo* m_lastDeadline = nullptr;
+  GXPtr<IGXObject> m_deadlineAlarm;
+  uint64_t m_deadlineAlarmDue = 0;  // when it fires; 0: not armed
+  GXPtr<IGXEventTimerCallback> m_deadlineCallback;
 
   friend struct GXTxnThreadRecord;
 };

@@ -149,6 +149,24 @@ TEST_F(EventMgrTest, AlarmFiresOnceAfterItsSeconds) {
   EXPECT_EQ(callback->calls, 1);
 }
 
+// An alarm in milliseconds fires on its millisecond of the manager's
+// clock, which GetClockMs reads.
+TEST_F(EventMgrTest, AlarmInMillisecondsAndTheClock) {
+  uint64_t start = 0, now = 0;
+  ASSERT_EQ(m_manager->GetClockMs(&start), GX_OK);
+  EXPECT_EQ(start, m_clock->NowMs());
+  EXPECT_EQ(m_manager->GetClockMs(nullptr), GXE_POINTER);
+  GXPtr<CountingCallback> callback = MakeCallback();
+  GXPtr<IGXObject> alarm;
+  ASSERT_EQ(m_manager->CreateAlarm(GX_ALARM_MILLISECONDS, 1500, callback.get(), alarm.put()), GX_OK);
+  m_clock->Advance(std::chrono::milliseconds(1499));
+  EXPECT_EQ(callback->calls, 0);
+  m_clock->Advance(std::chrono::milliseconds(1));
+  EXPECT_EQ(callback->calls, 1);
+  ASSERT_EQ(m_manager->GetClockMs(&now), GX_OK);
+  EXPECT_EQ(now - start, 1500u);
+}
+
 TEST_F(EventMgrTest, ReleasedOrCancelledTimerNeverFiresAndDropsItsCallback) {
   for (bool viaCancel : {false, true}) {
     SCOPED_TRACE(viaCancel ? "Cancel" : "Release");

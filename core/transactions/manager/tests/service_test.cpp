@@ -3,6 +3,7 @@
 // driven clock. Outcomes with the listener's, the resource's and the
 // data-access module's calls in order; the Part's edge cases; time-outs
 // and the kit's alarm; a phase 2 that waits for a resource manager.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -248,6 +249,64 @@ TEST_F(TxnService, TimeOutsAbortOnTheDrivenClock) {
     return status == 9 || status == 8;
   }));
   GXKit().tran_End(imported);
+}
+
+// Transactions begun out of deadline order share one alarm: each is
+// aborted on its own deadline (to the millisecond of the driven clock), not
+// before, and one committed meanwhile is never aborted.
+TEST_F(TxnService, EachTimeOutAbortsOnItsOwnDeadline) {
+  struct Txn {
+    unsigned long timeout;  // seconds
+    long beginMs;           // when it begins on the driven clock
+    bool commits;           // committed at 1 s
+    unsigned long tid = 0;
+  } txns[] = {{5, 0, false}, {2, 100, false}, {3, 200, false}, {2, 300, true}, {4, 400, false}};
+  long clockMs = 0;
+  auto advanceTo = [&](long ms) {
+    g_clock->Advance(std::chrono::milliseconds(ms - clockMs));
+    clockMs = ms;
+  };
+  auto active = [&](const Txn& t) {
+    unsigned long status = 0;
+    g_service->GetTidStatus(t.tid, &status);
+    return status == 1;
+  };
+  for (Txn& t : txns) {
+    advanceTo(t.beginMs);
+    ASSERT_EQ(g_service->SetTimeOut(t.timeout), GX_OK);
+    ASSERT_EQ(g_service->Begin(), GX_OK);
+    ASSERT_EQ(g_service->GetTid(&t.tid), GX_OK);
+    ASSERT_EQ(g_service->Disassociate(), GX_OK);
+  }
+  advanceTo(1000);
+  for (Txn& t : txns) {
+    if (!t.commits) continue;
+    ASSERT_EQ(g_service->Associate(t.tid), GX_OK);
+    EXPECT_EQ(g_service->Commit(), GX_OK);
+  }
+  std::vector<const Txn*> byDeadline;
+  for (const Txn& t : txns)
+    if (!t.commits) byDeadline.push_back(&t);
+  std::sort(byDeadline.begin(), byDeadline.end(), [](const Txn* x, const Txn* y) {
+    return x->beginMs + 1000 * static_cast<long>(x->timeout) < y->beginMs + 1000 * static_cast<long>(y->timeout);
+  });
+  for (const Txn* t : byDeadline) {
+    const long deadline = t->beginMs + 1000 * static_cast<long>(t->timeout);
+    SCOPED_TRACE("deadline " + std::to_string(deadline));
+    advanceTo(deadline - 1);
+    EXPECT_TRUE(active(*t)) << "aborted early";
+    advanceTo(deadline);  // returns once the alarm has run
+    EXPECT_TRUE(Eventually([&] { return !active(*t); }));
+    for (const Txn* later : byDeadline)
+      if (later->beginMs + 1000 * static_cast<long>(later->timeout) > deadline) {
+        EXPECT_TRUE(active(*later)) << "a later deadline aborted too";
+      }
+  }
+  for (const Txn& t : txns) {
+    if (t.commits) continue;
+    ASSERT_EQ(g_service->Associate(t.tid), GX_OK);
+    EXPECT_EQ(g_service->Commit(), 2u) << "timed out";
+  }
 }
 
 TEST_F(TxnService, TheKitsAlarmRunsOnAlarmThreads) {

@@ -87,11 +87,18 @@ class GXEventMgr final : public IGXEventMgr {
                       IGXObject** out) override {
     if (!out) return GXE_POINTER;
     *out = nullptr;
-    if (flags != 0) return GXE_NONZERO_ARG;
+    if (flags != 0 && flags != GX_ALARM_MILLISECONDS) return GXE_NONZERO_ARG;
     IGXEventTimer* handle = nullptr;
-    const HRESULT result = GXCreateTimerEvent(m_scheduler, SecondsToMs(seconds), 0, callback, &handle);
+    const uint64_t delayMs = flags == GX_ALARM_MILLISECONDS ? seconds : SecondsToMs(seconds);
+    const HRESULT result = GXCreateTimerEvent(m_scheduler, delayMs, 0, callback, &handle);
     *out = handle;
     return result;
+  }
+
+  HRESULT GetClockMs(uint64_t* out) override {
+    if (!out) return GXE_POINTER;
+    *out = m_scheduler->NowMs();
+    return GX_OK;
   }
 
  private:

@@ -48,6 +48,8 @@ class GXTimerScheduler final : private GXClockSleeper,
 
   // Milliseconds from now until a wall time (0 when it has passed).
   uint64_t DelayUntilWall(uint64_t wallMs) const;
+  // The clock's milliseconds now.
+  uint64_t NowMs() const { return m_clock->NowMs(); }
 
  private:
   void Run();
