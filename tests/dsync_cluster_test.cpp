@@ -1,9 +1,9 @@
 // The synchronisers of three engines on addresses of their own (the cluster
 // harness), all sync servers of cluster C1, and a proven peer in this
 // process: the first listed engine elects itself Primary, the later ones
-// find it and register as secondaries, each answers SENDSTATUS with its
-// mode and rank (to a tool too), and a message whose sender rule it breaks
-// is refused and logged. Run through tests/netns_run.
+// find it, register as secondaries and join it (the first becomes its
+// backup), each answers SENDSTATUS with its mode and rank (to a tool too),
+// and a message whose sender rule it breaks is refused and logged. Run through tests/netns_run.
 #include <gtest/gtest.h>
 
 #include "cluster_test_support.h"
@@ -61,13 +61,17 @@ TEST(DSyncCluster, TheFirstListedIsPrimaryTheOthersSecondariesAndSendersAreCheck
   ASSERT_TRUE(cluster.Engines().Running(1) && cluster.Engines().Running(2)) << cluster.Dump();
   for (size_t n : {1, 2}) EXPECT_TRUE(cluster.WaitLog(n, "0x802A0028", 20s)) << n << cluster.Dump();
   for (size_t n : {0, 1, 2}) EXPECT_FALSE(cluster.WaitLog(n, "0x802A0009", 0ms)) << "no Primary demoted";
+  // Both joined the Primary, which made the first of them its one backup.
+  EXPECT_TRUE(cluster.WaitLog(1, "0x802A0025", 20s)) << cluster.Dump();
+  for (size_t n : {1, 2}) EXPECT_FALSE(cluster.WaitLog(n, "0x802A0004", 0ms)) << n << " fell back to LOCAL";
+  EXPECT_FALSE(cluster.WaitLog(2, "0x802A0025", 0ms)) << "MaxBackups is 1";
 
   ClusterPeer peer(cluster);
   ClusterPeer tool(cluster, false);
   GXPtr<IGXConn> toPrimary = peer.Connect(0);
   ASSERT_TRUE(toPrimary);
   EXPECT_EQ(Request(toPrimary.get(), 4, {}), Status(1, 1));
-  EXPECT_EQ(Request(peer.Connect(1).get(), 4, {}), Status(2, 2));
+  EXPECT_EQ(Request(peer.Connect(1).get(), 4, {}), Status(2 | 4, 2));
   EXPECT_EQ(Request(peer.Connect(2).get(), 4, {}), Status(2, 3));
   EXPECT_EQ(Request(tool.Connect(0).get(), 4, {}), Status(1, 1)) << "a tool may ask for the status";
 

@@ -144,8 +144,10 @@ HRESULT GXDSyncModule::ReplySendStatus(IGXConn* conn, unsigned long requestId) {
   return hr;
 }
 
-// A member joining. The Primary's side of it (its member lists) comes with
-// the cluster's membership; until then every CONNECT is answered 0.
+// A member joining. The Primary keeps it: a sync server goes into the
+// secondary list in rank order (and may be nominated a backup), any other
+// engine to the head of the client list; both are answered status 1. At any
+// other engine a CONNECT gets status 0.
 HRESULT GXDSyncModule::OnConnect(IGXConn* conn, unsigned long requestId, const uint8_t* payload, size_t length) {
   if (length < 12) return SendStatus(conn, requestId, 0);
   const uint32_t host = gx::be::get32(payload);
@@ -153,7 +155,29 @@ HRESULT GXDSyncModule::OnConnect(IGXConn* conn, unsigned long requestId, const u
   const uint32_t mode = gx::be::get32(payload + 8);
   if ((mode & GXDSYNC_MODE_SECONDARY) && length < 14) return SendStatus(conn, requestId, 0);
   m_broken->RemoveBrokenConn(host, port);
-  return SendStatus(conn, requestId, 0);
+  if (!OnPrimary() || port == 0) return SendStatus(conn, requestId, 0);
+  m_moduleLock.Lock(1);
+  if (mode & GXDSYNC_MODE_SECONDARY) {
+    AddSecondary(host, port, conn, gx::be::get16(payload + 12), true);
+    if (m_curBackups < m_maxBackups) NominateBackup();
+  } else {
+    AddClient(host, port, conn);
+  }
+  m_moduleLock.Unlock(1);
+  Debug("CONNECT: %x:%u joined\n", host, port);
+  return SendStatus(conn, requestId, 1);
+}
+
+// The Primary made this engine a hot backup.
+void GXDSyncModule::OnNominated(const uint8_t* payload, size_t length) {
+  if (length < 8) return;
+  char text[96];
+  std::snprintf(text, sizeof text, "%x:%u, Primary %x:%u", m_ownHost, m_ownPort, gx::be::get32(payload),
+                gx::be::get32(payload + 4));
+  Log(GXMSG_DSYNC_NOMINATED, GX_SEV_INFO, text);
+  m_moduleLock.Lock(1);
+  m_mode |= GXDSYNC_MODE_BACKUP;
+  m_moduleLock.Unlock(1);
 }
 
 HRESULT GXDSyncModule::OnRecvBuffer(IGXConn* connection, unsigned long, unsigned long type, unsigned long requestId,
@@ -189,6 +213,7 @@ HRESULT GXDSyncModule::OnRecvBuffer(IGXConn* connection, unsigned long, unsigned
   switch (subtype) {
     case GXDSYNC_MSG_SENDSTATUS: return ReplySendStatus(connection, requestId);
     case GXDSYNC_MSG_CONNECT: return OnConnect(connection, requestId, payload, length);
+    case GXDSYNC_MSG_NOMINATE_BACKUP: OnNominated(payload, length); return GX_OK;
     default:
       // Not served by this engine yet: a request is refused, a one-way
       // message dropped.

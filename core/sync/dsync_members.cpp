@@ -10,6 +10,8 @@
 #include "dsync_module.h"
 #include "dsync_wire.h"
 #include "gx/bigendian.h"
+#include "gx/conn.h"
+#include "gx/debug_print.h"
 #include "gx/engine_identity.h"
 
 namespace {
@@ -67,6 +69,14 @@ std::vector<GXDSyncModule::Member> GXDSyncModule::Secondaries() {
   m_moduleLock.Lock(0);
   std::vector<Member> out;
   for (GXDSyncServer* s : m_secondaries) out.push_back({s->host, s->port, s->rank});
+  m_moduleLock.Unlock(0);
+  return out;
+}
+
+std::vector<GXDSyncModule::Member> GXDSyncModule::Clients() {
+  m_moduleLock.Lock(0);
+  std::vector<Member> out;
+  for (GXDSyncClient* c : m_clients) out.push_back({c->host, c->port, 0});
   m_moduleLock.Unlock(0);
   return out;
 }
@@ -173,4 +183,85 @@ void GXDSyncModule::ReleaseMembers() {
   ReleaseAll(&m_secondaries);
   ReleaseAll(&m_clients);
   m_moduleLock.Unlock(1);
+}
+
+// A client at the head of the client list; one already listed takes the new
+// connection. The caller holds the module lock exclusively.
+void GXDSyncModule::AddClient(uint32_t host, uint32_t port, IGXConn* conn) {
+  for (GXDSyncClient* c : m_clients) {
+    if (c->host == host && c->port == port) {
+      c->conn = GXPtr<IGXConn>::Share(conn);
+      return;
+    }
+  }
+  if (auto* record = new (std::nothrow) GXDSyncClient(host, port, conn)) m_clients.insert(m_clients.begin(), record);
+}
+
+// The Primary makes its first secondary a hot backup: it tells it so and
+// moves it behind the active backups. The caller holds the module lock
+// exclusively.
+HRESULT GXDSyncModule::NominateBackup() {
+  if (m_secondaries.empty()) {
+    Debug("Nominate: Not enough secondaries\n");
+    return GX_OK;
+  }
+  Debug("Nominate:\n");
+  GXDSyncServer* chosen = m_secondaries.front();
+  auto message = GXPtr<IGXBuffer>::Adopt(GXCreateBuffer());
+  if (!message || message->Alloc(8) != GX_OK) return GXE_OUTOFMEMORY;
+  gx::be::put32(message->GetAddress(), m_ownHost);
+  gx::be::put32(message->GetAddress() + 4, m_ownPort);
+  const HRESULT hr = chosen->conn ? chosen->conn->SendBuffer(GXCONN_ONEWAY, GXDSyncMessageType(GXDSYNC_MSG_NOMINATE_BACKUP),
+                                                             0, message.get(), 0)
+                                  : GXE_NOTAVAILABLE;
+  if (hr != GX_OK) {
+    Debug("Nominate: SendBuffer failed; ret=%x\n", static_cast<unsigned>(hr));
+    return hr;
+  }
+  m_secondaries.erase(m_secondaries.begin());
+  const size_t active = std::min<size_t>(m_curBackups, m_backups.size());
+  m_backups.insert(m_backups.begin() + static_cast<std::ptrdiff_t>(active), chosen);
+  ++m_curBackups;
+  return GX_OK;
+}
+
+// Joining the cluster at Startup: the recorded Primary first, then each
+// backup in turn, in at most kJoinRounds rounds 5 s apart. When none accepts
+// the join, or there is nothing to try, this engine keeps its tree alone
+// (LOCAL).
+void GXDSyncModule::JoinCluster() {
+  constexpr int kJoinRounds = 3;
+  if (Mode() & (GXDSYNC_MODE_PRIMARY | GXDSYNC_MODE_LOCAL)) return;
+  size_t cursor = 0;
+  int round = 0;
+  while (ConnectPrimary() != GX_OK) {
+    m_moduleLock.Lock(1);
+    const bool giveUp = m_backups.empty() || !m_primary || round >= kJoinRounds;
+    bool wrapped = false;
+    if (!giveUp) {
+      if (cursor >= m_backups.size()) {
+        cursor = 0;
+        wrapped = true;
+      }
+      GXDSyncServer* next = m_backups[cursor++];
+      m_primary->Release();
+      m_primary = new GXDSyncAddr(next->host, next->port);
+    }
+    m_moduleLock.Unlock(1);
+    if (giveUp) break;
+    if (wrapped) {
+      ++round;
+      Pause(5);
+      Log(GXMSG_DSYNC_NO_PRIMARY_YET, GX_SEV_INFO, "ConnectPrimary");
+    }
+  }
+  if (m_connected.load()) return;
+  Debug("ConnectPrimary: Can't find a primary\n");
+  m_moduleLock.Lock(1);
+  if (m_primary) m_primary->Release();
+  m_primary = nullptr;
+  m_mode = GXDSYNC_MODE_LOCAL;
+  m_moduleLock.Unlock(1);
+  Log(GXMSG_DSYNC_NO_PRIMARY, GX_SEV_ERROR, "ConnectPrimary");
+  if (QA_Log) GXPrintf("ConnectPrimary: no Primary, coming up in LOCAL mode\n");
 }

@@ -16,6 +16,8 @@ enum : unsigned long {
   GXMSG_DSYNC_FETCH_FAILED = 0x802A001C,     // path
   GXMSG_DSYNC_ORDINAL = 0x802A001E,          // operation
   GXMSG_DSYNC_PATH_TOO_LONG = 0x802A001F,    // limit, operation
+  GXMSG_DSYNC_NO_PRIMARY_YET = 0x802A0024,   // where
+  GXMSG_DSYNC_NOMINATED = 0x802A0025,        // own address, Primary's address
   GXMSG_DSYNC_PRIMARY = 0x802A0027,          // host, port, MaxBackups
   GXMSG_DSYNC_SECONDARY = 0x802A0028,        // host, port, MaxBackups
   GXMSG_DSYNC_PEER_BROKEN = 0x802A002E,      // peer and where

@@ -424,9 +424,7 @@ HRESULT GXDSyncModule::Startup() {
     Log(GXMSG_DSYNC_NO_PRIMARY, GX_SEV_ERROR, "Init 1");
     if (QA_Log) GXPrintf("ConnectPrimary: no Primary, coming up in LOCAL mode\n");
   }
-  // A registered member joins its Primary (CONNECT) once the Primary keeps
-  // its members; until then it stays as registered, and its sends to the
-  // Primary join first (ConnectPrimary).
+  if (!noPrimary) JoinCluster();
   InitRootNode();
   return GX_OK;
 }

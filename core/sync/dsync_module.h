@@ -98,6 +98,12 @@ class GXDSyncModule final : public GXModuleBase<IGXModuleDSync> {
   void GetPrimary(uint32_t* host, uint32_t* port);
   bool OnPrimary();
   bool LocalMode();
+  // The tree's view of the role. Until the cluster's node messages are
+  // served, every engine keeps its tree to itself, as in LOCAL mode, whatever
+  // role its registration and join gave it.
+  static constexpr bool kClusterTree = false;
+  bool TreeLocal() { return !kClusterTree || LocalMode(); }
+  bool TreePrimary() { return kClusterTree && OnPrimary(); }
   uint32_t Mode();
 
   // Admissions and tokens.
@@ -163,6 +169,8 @@ class GXDSyncModule final : public GXModuleBase<IGXModuleDSync> {
   void SendToMembers(const char* path, uint32_t subtype);
   int IsConnected(uint32_t host, uint32_t port);
   HRESULT ConnectPrimary();
+  // The walk over the Primary and the backups at Startup, or LOCAL.
+  void JoinCluster();
 
   // Membership (dsync_members.cpp).
   HRESULT RegisterServer(const char* name, uint16_t rank);
@@ -170,12 +178,15 @@ class GXDSyncModule final : public GXModuleBase<IGXModuleDSync> {
   // takes the connection; a new one goes after the records of lower or equal
   // rank. The caller holds the module lock exclusively.
   void AddSecondary(uint32_t host, uint32_t port, IGXConn* conn, uint16_t rank, bool toSecondaries);
+  void AddClient(uint32_t host, uint32_t port, IGXConn* conn);
+  HRESULT NominateBackup();
   struct Member {
     uint32_t host, port;
     uint16_t rank;
   };
   std::vector<Member> Secondaries();
   std::vector<Member> Backups();
+  std::vector<Member> Clients();
   uint32_t OwnHost() const { return m_ownHost; }
   uint32_t OwnPort() const { return m_ownPort; }
   uint32_t MaxBackups() const { return m_maxBackups; }
@@ -205,6 +216,7 @@ class GXDSyncModule final : public GXModuleBase<IGXModuleDSync> {
   void ForgetSender(IGXConn* conn);
   HRESULT ReplySendStatus(IGXConn* conn, unsigned long requestId);
   HRESULT OnConnect(IGXConn* conn, unsigned long requestId, const uint8_t* payload, size_t length);
+  void OnNominated(const uint8_t* payload, size_t length);
   // The reply wait of a request sent with SendMsg (bounded).
   HRESULT AwaitReply(IGXConn* conn, IGXEvent* event, IGXBuffer** reply);
   uint32_t ClusterValue(IGXGDSKey* clusters, const char* valueName, uint32_t fallback);

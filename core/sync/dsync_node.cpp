@@ -204,7 +204,7 @@ HRESULT GXDSyncNode::GiveBackOnFailure() {
   }
   m_lock.Unlock(1);
   m_module->SendWrToken(path);
-  if (!m_module->OnPrimary()) m_module->RdrWrFinish(path, 1, 0, this);
+  if (!m_module->TreePrimary()) m_module->RdrWrFinish(path, 1, 0, this);
   return GX_OK;
 }
 
@@ -243,12 +243,12 @@ HRESULT GXDSyncNode::WriteSection(const char* what, Change change) {
     }
   }
   if (giveBack) {
-    if (m_module->OnPrimary() || m_module->LocalMode())
+    if (m_module->TreePrimary() || m_module->TreeLocal())
       m_module->PostRclmProcess(path);
     else
       m_module->SendWrToken(path);
   }
-  if (!m_module->OnPrimary()) m_module->RdrWrFinish(path, 1, 0, this);
+  if (!m_module->TreePrimary()) m_module->RdrWrFinish(path, 1, 0, this);
   return GX_OK;
 }
 
@@ -265,7 +265,7 @@ HRESULT GXDSyncNode::Lock(unsigned long, uint8_t*, unsigned long) {
     m_module->Log(GXMSG_DSYNC_NO_WRTOKEN, GX_SEV_WARNING, "Lock");
     return hr;
   }
-  const bool primary = m_module->OnPrimary();
+  const bool primary = m_module->TreePrimary();
   GXPtr<IGXThread> self;
   if (!primary)
     if (GXPtr<IGXModuleThread> threads = m_module->Threads()) threads->GetCurrentThread(self.put());
@@ -299,7 +299,7 @@ HRESULT GXDSyncNode::Unlock(unsigned long, uint8_t*, unsigned long) {
     }
   }
   if (giveBack) {
-    if (m_module->OnPrimary() || m_module->LocalMode())
+    if (m_module->TreePrimary() || m_module->TreeLocal())
       m_module->PostRclmProcess(path);
     else
       m_module->SendWrToken(path);

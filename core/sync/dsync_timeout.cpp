@@ -83,7 +83,7 @@ void GXDSyncModule::UpdateAccessTime(GXDSyncNode* node) {
   // Options and time-out are fixed once the node is in the table: a node
   // that no access moves costs nothing here.
   if (node->timeout == 0 || (node->options & (GXDSYNC_OPT_TIMEOUT_ABSOLUTE | GXDSYNC_OPT_TIMEOUT_CREATE))) return;
-  const bool here = LocalMode() || (node->options & GXDSYNC_OPT_LOCAL) || OnPrimary();
+  const bool here = TreeLocal() || (node->options & GXDSYNC_OPT_LOCAL) || TreePrimary();
   // Shared: touches of one node do not wait for each other. The access time
   // is taken by compare-and-swap, so that of the touches in one second one
   // moves the entry.

@@ -105,7 +105,7 @@ HRESULT GXDSyncModule::ReaderStart(const char* path, GXDSyncNode* node, uint8_t*
   GXDSyncOpHold entry(this, path);
   if (!entry) return GXE_NOTAVAILABLE;
   GXPtr<GXDSyncNode> known = GXPtr<GXDSyncNode>::Share(node);
-  const bool local = LocalMode();
+  const bool local = TreeLocal();
   std::unique_lock<std::recursive_mutex> held(entry->lock);
   for (;;) {
     if (!known) {
@@ -131,7 +131,7 @@ HRESULT GXDSyncModule::WriterStart(const char* path, GXDSyncNode* node, uint8_t*
   *gotWrite = 0;
   GXDSyncOpHold entry(this, path);
   if (!entry) return GXE_NOTAVAILABLE;
-  const bool local = LocalMode();
+  const bool local = TreeLocal();
   std::unique_lock<std::recursive_mutex> held(entry->lock);
   GXPtr<IGXThread> self;
   for (;;) {
@@ -209,7 +209,7 @@ HRESULT GXDSyncModule::GetWrToken(const char* path, GXDSyncNode* node, uint32_t,
     Debug("GetWrToken: node found deleted\n");
     return GXE_NOTAVAILABLE;
   }
-  if (LocalMode() || (node->options & GXDSYNC_OPT_LOCAL)) {
+  if (TreeLocal() || (node->options & GXDSYNC_OPT_LOCAL)) {
     uint8_t gotWrite = 0;
     if (WriterStart(path, node, &gotWrite, GXDSYNC_INTENT_WRITE, 0) != GX_OK) {
       Debug("WriterStart failed for LOCAL node %s; shouldn't\n", path);
@@ -228,7 +228,7 @@ HRESULT GXDSyncModule::GetData(const char* path, IGXDSyncNode*, uint16_t* status
     Log(GXMSG_DSYNC_NULL_ARGUMENT, GX_SEV_WARNING, "GXDSyncModule::GetData");
     return GXE_POINTER;
   }
-  if (LocalMode()) {
+  if (TreeLocal()) {
     Debug("GetData failed(LOCAL)\n");  // a LOCAL copy is complete
     return GXE_NOTAVAILABLE;
   }

@@ -53,7 +53,7 @@ HRESULT GXDSyncModule::GetNode(const char* path, IGXDSyncNode** out) {
     *out = node.detach();
     return GX_OK;
   }
-  if (!LocalMode()) Debug("GetNode: couldn't find node in this cluster\n");
+  if (!TreeLocal()) Debug("GetNode: couldn't find node in this cluster\n");
   return GXE_NOTAVAILABLE;
 }
 
@@ -70,7 +70,7 @@ HRESULT GXDSyncModule::CreateChildNode(const char* path, IGXValList* attrs, long
   std::string parentPath, name;
   if (!GXDSyncSplitPath(path, &parentPath, &name) || std::strlen(path) > GXDSYNC_PATH_MAX) return GXE_NOTAVAILABLE;
   GXPtr<GXDSyncNode> parent = NodeLookup(parentPath.c_str(), false);
-  const bool local = LocalMode();
+  const bool local = TreeLocal();
   if (!parent) {
     Debug("CreateChildNode: Can't find parent(LOCAL)\n");
     return GXE_NOTAVAILABLE;
@@ -134,7 +134,7 @@ HRESULT GXDSyncModule::RemoveNode(const char* path, GXDSyncNode* node, const GXD
   if (!held) return GXE_NOTAVAILABLE;
   HRESULT hr = RemoveNodeFromTree(path, held.get(), from);
   if (hr != GX_OK) return hr;
-  if (LocalMode() || OnPrimary() || (held->options & GXDSYNC_OPT_LOCAL)) {
+  if (TreeLocal() || TreePrimary() || (held->options & GXDSYNC_OPT_LOCAL)) {
     const uint32_t when = held->cbWhenFlag;
     if ((timedOut && (when & GXDSYNC_CB_WHEN_TIMEOUT)) || (!timedOut && (when & GXDSYNC_CB_WHEN_REMOVE)))
       return m_callbacks ? m_callbacks->Invoke(held.get(), timedOut) : GXE_NOTAVAILABLE;
@@ -143,7 +143,7 @@ HRESULT GXDSyncModule::RemoveNode(const char* path, GXDSyncNode* node, const GXD
 }
 
 HRESULT GXDSyncModule::RemoveNodeFromTree(const char* path, GXDSyncNode* node, const GXDSyncRequester& from) {
-  if (!LocalMode() && !(node->options & GXDSYNC_OPT_LOCAL)) {
+  if (!TreeLocal() && !(node->options & GXDSYNC_OPT_LOCAL)) {
     Debug("RemoveNode: %s is kept by the cluster\n", path);
     return GXE_NOTAVAILABLE;
   }

@@ -36,5 +36,8 @@ enum : uint32_t {
   GXDSYNC_MSG_LAST = 31,
 };
 
+// The full type word of a synchroniser message of this subtype (kind 8).
+inline constexpr unsigned long GXDSyncMessageType(uint32_t subtype) { return 0x08010000UL | (subtype & 0xFFFF); }
+
 // The SENDSTATUS reply: u32 mode word, u16 server rank.
 inline constexpr uint32_t GXDSYNC_STATUS_REPLY_SIZE = 6;

@@ -216,9 +216,11 @@ class ArrivalConn final : public StubConn {
   }
   HRESULT SendBuffer(unsigned long first, unsigned long type, unsigned long, IGXBuffer*, unsigned long) override {
     oneWay += first == GXCONN_ONEWAY && (type >> 24) == 8;
+    if (first == GXCONN_ONEWAY) oneWayTypes.push_back(type);
     return GX_OK;
   }
   int oneWay = 0;  // kind-8 one-way messages sent on it
+  std::vector<unsigned long> oneWayTypes;
   HRESULT GetPeerEngine(unsigned long* host, unsigned short* port) override {
     *host = m_port ? m_host : 0;
     *port = m_port;

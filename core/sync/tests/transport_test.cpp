@@ -105,43 +105,63 @@ TEST_F(Transport, RegistrationDecidesTheRole) {
     module->GetPrimary(&host, &port);
     EXPECT_EQ(host, c.primaryHost);
     for (unsigned long id : c.logged) EXPECT_GE(Logged(id), 1u) << std::hex << id;
-    // The Primary is connected to itself; a secondary joins when it first
-    // sends to the Primary.
-    EXPECT_EQ(module->Connected(), c.mode == GXDSYNC_MODE_PRIMARY);
+    // The Primary is connected to itself; a secondary joined its Primary
+    // (which accepts) at Startup.
+    EXPECT_TRUE(module->Connected());
   }
   // Five bad names, five records.
   EXPECT_EQ(Logged(GXMSG_DSYNC_BAD_SERVER), 5u);
 }
 
-// The join: a Primary that answers CONNECT with a status other than 0 takes
-// this engine; one that refuses or stays silent (for SyncReplyTimeoutSeconds,
-// then the request is given up) does not.
-TEST_F(Transport, AMemberJoinsThePrimaryThatAcceptsAndWaitsABoundedTime) {
+// The join at Startup: a Primary that answers CONNECT with a status other
+// than 0 takes this engine. When it refuses or stays silent (for
+// SyncReplyTimeoutSeconds, then the request is given up), the backups are
+// tried in turn; with none left this engine keeps its tree alone (LOCAL).
+TEST_F(Transport, AMemberJoinsThePrimaryOrABackupOrGoesLocal) {
   struct Case {
     const char* name;
-    PeerScript script;
-    HRESULT result;
+    PeerScript primary;
+    bool withBackup;  // a backup B, listed after the Primary, accepts
+    uint32_t mode;
+    uint32_t primaryHost;  // after Startup
     bool noReplyLogged;
   };
+  const std::vector<uint8_t> primaryStatus = StatusReply(GXDSYNC_MODE_PRIMARY, 1);
   const Case cases[] = {
-      {"accepts", {true, StatusReply(GXDSYNC_MODE_PRIMARY, 1), 1, 0, false}, GX_OK, false},
-      {"refuses", {true, StatusReply(GXDSYNC_MODE_PRIMARY, 1), 0, 0, false}, GXE_NOTAVAILABLE, false},
-      {"silent", {true, StatusReply(GXDSYNC_MODE_PRIMARY, 1), 1, 0, true}, GXE_NOTAVAILABLE, true},
+      {"accepts", {true, primaryStatus, 1, 0, false}, false, GXDSYNC_MODE_SECONDARY, kPeerA, false},
+      {"refuses", {true, primaryStatus, 0, 0, false}, false, GXDSYNC_MODE_LOCAL, 0, false},
+      {"silent", {true, primaryStatus, 1, 0, true}, false, GXDSYNC_MODE_LOCAL, 0, true},
+      {"refuses; the backup accepts", {true, primaryStatus, 0, 0, false}, true, GXDSYNC_MODE_SECONDARY, kPeerB,
+       false},
+      {"silent; the backup accepts", {true, primaryStatus, 1, 0, true}, true, GXDSYNC_MODE_SECONDARY, kPeerB, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     peers = GXPtr<FakePeers>::Adopt(new FakePeers(events.get(), clock));
-    peers->Script(kPeerA, kPort, c.script);
+    peers->Script(kPeerA, kPort, c.primary);
+    std::vector<std::pair<std::string, int>> servers{{Server(kPeerA), 1}};
+    if (c.withBackup) {
+      peers->Script(kPeerB, kPort, {true, StatusReply(GXDSYNC_MODE_SECONDARY | GXDSYNC_MODE_BACKUP, 2), 1, 0, false});
+      servers.push_back({Server(kPeerB), 2});
+    }
+    servers.push_back({Server(kSelf), 3});
     log->Clear();
-    Start(ClusterConfig({{Server(kPeerA), 1}, {Server(kSelf), 2}}, "SyncReplyTimeoutSeconds = 2\n"));
-    ASSERT_EQ(module->Mode(), static_cast<uint32_t>(GXDSYNC_MODE_SECONDARY));
-    ASSERT_FALSE(module->Connected());
-    EXPECT_EQ(module->ConnectPrimary(), c.result);
-    EXPECT_EQ(module->Connected(), c.result == GX_OK);
-    EXPECT_EQ(module->Mode(), static_cast<uint32_t>(GXDSYNC_MODE_SECONDARY));
-    EXPECT_EQ(peers->LastWaitMs(), 2000u) << "the reply wait is bounded";
+    Start(ClusterConfig(servers, "SyncReplyTimeoutSeconds = 2\n"));
+    EXPECT_EQ(module->Mode(), c.mode);
+    EXPECT_EQ(module->Connected(), c.mode != GXDSYNC_MODE_LOCAL);
+    uint32_t host = 1, port = 1;
+    module->GetPrimary(&host, &port);
+    EXPECT_EQ(host, c.primaryHost);
+    EXPECT_EQ(Logged(GXMSG_DSYNC_NO_PRIMARY), c.mode == GXDSYNC_MODE_LOCAL ? 1u : 0u);
+    if (c.noReplyLogged) {
+      EXPECT_EQ(peers->LastWaitMs(), 2000u) << "the reply wait is bounded";
+    }
     EXPECT_EQ(Logged(GXMSG_DSYNC_NO_REPLY), c.noReplyLogged ? 1u : 0u);
     EXPECT_EQ(peers->Forgotten(), c.noReplyLogged ? 1 : 0);
+    // A joined member's later sends need no second join.
+    if (module->Connected()) {
+      EXPECT_EQ(module->ConnectPrimary(), GX_OK);
+    }
   }
 }
 
@@ -292,7 +312,6 @@ TEST_F(Transport, TheDispatcherChecksWhatArrivesAndWhoSentIt) {
   };
   const std::vector<uint8_t> connect = named(kPeerA, kPort, {0, 0, 0, 0});
   const Case cases[] = {
-      {"CONNECT: status 0 until the Primary keeps members", kPort, 0x08010001, connect, false, GX_OK, 1, 0, false},
       {"a short CONNECT", kPort, 0x08010001, {0, 0, 0, 1}, false, GX_OK, 1, 0, true},
       {"a CONNECT naming another engine", kPort, 0x08010001, named(kPeerB, kPort, {0, 0, 0, 0}), false, GX_OK, 1, 0,
        true},
@@ -301,6 +320,8 @@ TEST_F(Transport, TheDispatcherChecksWhatArrivesAndWhoSentIt) {
       {"a GETDATA not served yet", kPort, 0x08010005, named(kPeerA, kPort, {'/', 0}), false, GX_OK, 1, 0, false},
       {"NODE_REMOVED at the Primary: no Primary sent it", kPort, 0x0801000E, {'/', 0}, false, GX_OK, 0, 0, true},
       {"FLUSH from an engine the Primary does not list", kPort, 0x0801001B, {'/', 0}, false, GX_OK, 0, 0, true},
+      {"CONNECT at the Primary: the engine joins, status 1", kPort, 0x08010001, connect, false, GX_OK, 1, 1, false},
+      {"FLUSH from an engine the Primary lists", kPort, 0x0801001B, {'/', 0}, false, GX_OK, 0, 0, false},
       {"subtypes 2, 6, 15 and above 31 are ignored", 0, 0x08010002, {}, false, GX_OK, 0, 0, false},
       {"", 0, 0x08010006, {}, false, GX_OK, 0, 0, false},
       {"", 0, 0x0801000F, {}, false, GX_OK, 0, 0, false},
@@ -332,6 +353,127 @@ TEST_F(Transport, TheDispatcherChecksWhatArrivesAndWhoSentIt) {
     if (c.refused) {
       module->OnRecvBuffer(conn.get(), 0, c.type, 10, payload.get(), 0);
       EXPECT_EQ(Logged(GXMSG_DSYNC_BAD_SENDER), 1u);
+    }
+  }
+}
+
+// The Primary's side of the join: sync servers go to the secondary list in
+// rank order, the first while backups are missing is nominated (told so, and
+// moved to the backups); other engines go to the head of the client list. The
+// nominated engine turns BACKUP when its Primary says so.
+TEST_F(Transport, ThePrimaryKeepsItsMembersAndNominatesABackup) {
+  Start(ClusterConfig({{Server(kSelf), 1}}, "MaxBackups = 1\n"));
+  ASSERT_EQ(module->Mode(), static_cast<uint32_t>(GXDSYNC_MODE_PRIMARY));
+  using Members = std::vector<uint32_t>;
+  auto hosts = [](const std::vector<GXDSyncModule::Member>& list) {
+    Members out;
+    for (const auto& m : list) out.push_back(m.host);
+    return out;
+  };
+  struct Case {
+    const char* name;
+    uint32_t host;
+    uint32_t mode;  // the joining engine's
+    uint16_t rank;
+    bool nominated;
+    Members backups, secondaries, clients;  // after the join
+  };
+  const Case cases[] = {
+      {"the first sync server becomes the backup", kPeerC, GXDSYNC_MODE_SECONDARY, 5, true, {kPeerC}, {}, {}},
+      {"MaxBackups reached: a secondary", kPeerB, GXDSYNC_MODE_SECONDARY, 3, false, {kPeerC}, {kPeerB}, {}},
+      {"equal ranks keep their arrival order", kPeerD, GXDSYNC_MODE_SECONDARY, 3, false, {kPeerC}, {kPeerB, kPeerD},
+       {}},
+      {"a lower rank goes first", kPeerA, GXDSYNC_MODE_SECONDARY, 1, false, {kPeerC}, {kPeerA, kPeerB, kPeerD}, {}},
+      {"a client", 0x0A000010, 0, 0, false, {kPeerC}, {kPeerA, kPeerB, kPeerD}, {0x0A000010}},
+      {"a later client goes to the head", 0x0A000011, 0, 0, false, {kPeerC}, {kPeerA, kPeerB, kPeerD},
+       {0x0A000011, 0x0A000010}},
+      {"a client joining again is listed once", 0x0A000010, 0, 0, false, {kPeerC}, {kPeerA, kPeerB, kPeerD},
+       {0x0A000011, 0x0A000010}},
+  };
+  std::vector<GXPtr<ArrivalConn>> kept;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto conn = GXPtr<ArrivalConn>::Adopt(new ArrivalConn(c.host, kPort));
+    kept.push_back(conn);
+    std::vector<uint8_t> bytes;
+    Put32(&bytes, c.host);
+    Put32(&bytes, kPort);
+    Put32(&bytes, c.mode);
+    if (c.mode & GXDSYNC_MODE_SECONDARY) bytes.insert(bytes.end(), {static_cast<uint8_t>(c.rank >> 8),
+                                                                    static_cast<uint8_t>(c.rank)});
+    auto payload = Buffer(bytes);
+    EXPECT_EQ(module->OnRecvBuffer(conn.get(), 0, 0x08010001, 7, payload.get(), 0), GX_OK);
+    ASSERT_EQ(conn->replies.size(), 1u);
+    EXPECT_EQ(gx::be::get32(conn->replies[0].bytes.data()), 1u);
+    const std::vector<unsigned long> nominate{0x08010012};
+    EXPECT_EQ(conn->oneWayTypes, c.nominated ? nominate : std::vector<unsigned long>{});
+    EXPECT_EQ(hosts(module->Backups()), c.backups);
+    EXPECT_EQ(hosts(module->Secondaries()), c.secondaries);
+    EXPECT_EQ(hosts(module->Clients()), c.clients);
+    EXPECT_EQ(module->IsConnected(c.host, kPort), 1);
+  }
+
+  // At a secondary: the nomination from its Primary makes it a backup; the
+  // same message from another engine is refused.
+  peers = GXPtr<FakePeers>::Adopt(new FakePeers(events.get(), clock));
+  peers->Script(kPeerA, kPort, {true, StatusReply(GXDSYNC_MODE_PRIMARY, 1), 1, 0, false});
+  Start(ClusterConfig({{Server(kPeerA), 1}, {Server(kSelf), 2}}, "MaxBackups = 1\n"));
+  ASSERT_EQ(module->Mode(), static_cast<uint32_t>(GXDSYNC_MODE_SECONDARY));
+  for (uint32_t from : {kPeerB, kPeerA}) {
+    log->Clear();
+    auto conn = GXPtr<ArrivalConn>::Adopt(new ArrivalConn(from, kPort));
+    std::vector<uint8_t> bytes;
+    Put32(&bytes, from);
+    Put32(&bytes, kPort);
+    auto payload = Buffer(bytes);
+    EXPECT_EQ(module->OnRecvBuffer(conn.get(), 0, 0x08010012, 0, payload.get(), 0), GX_OK);
+    const bool primary = from == kPeerA;
+    EXPECT_EQ(module->Mode(), primary ? static_cast<uint32_t>(GXDSYNC_MODE_SECONDARY | GXDSYNC_MODE_BACKUP)
+                                      : static_cast<uint32_t>(GXDSYNC_MODE_SECONDARY));
+    EXPECT_EQ(Logged(GXMSG_DSYNC_NOMINATED), primary ? 1u : 0u);
+    EXPECT_EQ(Logged(GXMSG_DSYNC_BAD_SENDER), primary ? 0u : 1u);
+  }
+}
+
+// A configured cluster keeps its tree working whatever role an engine has:
+// each engine keeps the cluster's nodes to itself, as in LOCAL mode, until
+// the cluster's node messages are served.
+TEST_F(Transport, EveryRoleKeepsAWorkingTree) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, int>> servers;
+    PeerScript primary;  // peer A's script
+    uint32_t mode;
+  };
+  const std::vector<uint8_t> primaryStatus = StatusReply(GXDSYNC_MODE_PRIMARY, 1);
+  const Case cases[] = {
+      {"the Primary", {{Server(kSelf), 1}}, {}, GXDSYNC_MODE_PRIMARY},
+      {"a joined secondary", {{Server(kPeerA), 1}, {Server(kSelf), 2}}, {true, primaryStatus, 1, 0, false},
+       GXDSYNC_MODE_SECONDARY},
+      {"a secondary whose Primary refused it", {{Server(kPeerA), 1}, {Server(kSelf), 2}},
+       {true, primaryStatus, 0, 0, false}, GXDSYNC_MODE_LOCAL},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    peers = GXPtr<FakePeers>::Adopt(new FakePeers(events.get(), clock));
+    peers->Script(kPeerA, kPort, c.primary);
+    Start(ClusterConfig(c.servers));
+    ASSERT_EQ(module->Mode(), c.mode);
+    IGXDSyncNode* r = nullptr;
+    ASSERT_EQ(module->GetRootNode(nullptr, &r), GX_OK);
+    root = GXPtr<IGXDSyncNode>::Adopt(r);
+    for (uint16_t options : {GXDSYNC_OPT_DISTRIB, GXDSYNC_OPT_CLUSTER, GXDSYNC_OPT_LOCAL}) {
+      SCOPED_TRACE(options);
+      IGXDSyncNode* out = nullptr;
+      ASSERT_EQ(root->CreateChildNode("n", nullptr, 0, options, &out), GX_OK);
+      auto node = GXPtr<IGXDSyncNode>::Adopt(out);
+      EXPECT_EQ(node->Lock(1, nullptr, 0), GX_OK);
+      EXPECT_EQ(node->Unlock(1, nullptr, 0), GX_OK);
+      IGXDSyncNode* found = nullptr;
+      ASSERT_EQ(root->GetNode("n", 0, &found), GX_OK);
+      GXPtr<IGXDSyncNode>::Adopt(found);
+      EXPECT_EQ(node->RemoveNode(), GX_OK);
+      EXPECT_EQ(root->GetNode("n", 0, &found), GXE_NOTAVAILABLE);
     }
   }
 }
