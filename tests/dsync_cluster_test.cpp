@@ -56,13 +56,15 @@ TEST(DSyncCluster, TheFirstListedIsPrimaryTheOthersSecondariesAndSendersAreCheck
   cluster.Engines().Start(0);
   ASSERT_TRUE(cluster.Engines().Running(0)) << cluster.Dump();
   ASSERT_TRUE(cluster.WaitLog(0, "0x802A0027", 20s)) << cluster.Dump();
+  // Engine 1 joins first and becomes the Primary's one backup (MaxBackups 1);
+  // engine 2, joining after it, stays a secondary.
   cluster.Engines().Start(1);
+  ASSERT_TRUE(cluster.Engines().Running(1)) << cluster.Dump();
+  EXPECT_TRUE(cluster.WaitLog(1, "0x802A0025", 20s)) << cluster.Dump();
   cluster.Engines().Start(2);
-  ASSERT_TRUE(cluster.Engines().Running(1) && cluster.Engines().Running(2)) << cluster.Dump();
+  ASSERT_TRUE(cluster.Engines().Running(2)) << cluster.Dump();
   for (size_t n : {1, 2}) EXPECT_TRUE(cluster.WaitLog(n, "0x802A0028", 20s)) << n << cluster.Dump();
   for (size_t n : {0, 1, 2}) EXPECT_FALSE(cluster.WaitLog(n, "0x802A0009", 0ms)) << "no Primary demoted";
-  // Both joined the Primary, which made the first of them its one backup.
-  EXPECT_TRUE(cluster.WaitLog(1, "0x802A0025", 20s)) << cluster.Dump();
   for (size_t n : {1, 2}) EXPECT_FALSE(cluster.WaitLog(n, "0x802A0004", 0ms)) << n << " fell back to LOCAL";
   EXPECT_FALSE(cluster.WaitLog(2, "0x802A0025", 0ms)) << "MaxBackups is 1";
 
