@@ -1,10 +1,15 @@
 // A classic driver behind the classic front end, for the drivers' tests and
 // benchmarks: GXModuleBinder makes the driver's module for its class id in
-// this process (and keeps it for the test), and GXDriverFront starts the
-// front end in a test's context and runs statements through its connection.
+// this process (and keeps it for the test), GXModulesBinder does so for
+// several drivers, GXFrontQuery makes a query object of the front end, and
+// GXDriverFront starts the front end in a test's context and runs
+// statements through its connection.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "data_conn.h"
 #include "data_module.h"
@@ -38,10 +43,22 @@ struct GXResultSetProbe {
   }
 };
 
-template <class Module>
-class GXModuleBinder final : public IGXBinder {
+// A query object of the front end holding `sql` (null when none is made).
+inline GXPtr<IGXQuery> GXFrontQuery(IGXModuleData* front, const std::string& sql) {
+  GXPtr<IGXQuery> query;
+  if (front->CreateQuery(query.put()) == GX_OK && query) query->SetSQL(sql.c_str());
+  return query;
+}
+
+// Makes the modules of several drivers for their class ids (Add), keeping
+// each module made for the test.
+class GXModulesBinder : public IGXBinder {
  public:
-  explicit GXModuleBinder(const GUID& classId) : m_classId(classId) {}
+  template <class Module>
+  GXModulesBinder& Add(const GUID& classId) {
+    m_makers.emplace_back(classId, [] { return static_cast<IGXModuleData*>(new Module); });
+    return *this;
+  }
   HRESULT QueryInterface(const GUID& iid, void** out) override {
     return GXQueryTable(iid, out, {{&IID_IUnknown, this}, {&IID_IGXObject, this}, {&IID_IGXBinder, this}});
   }
@@ -53,21 +70,36 @@ class GXModuleBinder final : public IGXBinder {
   }
   HRESULT Bind(const GUID& classId, unsigned long, unsigned long, IGXObject*, IGXObject** out) override {
     *out = nullptr;
-    if (classId != m_classId) return GXE_BIND_NOCLASS;
-    made = GXPtr<Module>::Adopt(new Module);
-    made->AddRef();
-    *out = static_cast<IGXModuleData*>(made.get());
-    return GX_OK;
+    for (const auto& [id, make] : m_makers) {
+      if (id != classId) continue;
+      IGXModuleData* module = make();
+      made.push_back(GXPtr<IGXModuleData>::Share(module));
+      *out = module;
+      return GX_OK;
+    }
+    return GXE_BIND_NOCLASS;
   }
   HRESULT BindData(const GUID&, unsigned long, unsigned long, unsigned long, IGXObject*, unsigned char**,
                    unsigned long*) override {
     return GXE_NOTAVAILABLE;
   }
-  GXPtr<Module> made;
+  std::vector<GXPtr<IGXModuleData>> made;
+
+ protected:
+  virtual ~GXModulesBinder() = default;
 
  private:
-  GUID m_classId;
+  std::vector<std::pair<GUID, std::function<IGXModuleData*()>>> m_makers;
   GXBasic m_ref;
+};
+
+// One driver's module for its class id; Made() is the module made, once the
+// front end has loaded it.
+template <class Module>
+class GXModuleBinder final : public GXModulesBinder {
+ public:
+  explicit GXModuleBinder(const GUID& classId) { Add<Module>(classId); }
+  Module* Made() const { return made.empty() ? nullptr : static_cast<Module*>(made.front().get()); }
 };
 
 // The front end and one connection through it. Start with the test's
@@ -86,11 +118,11 @@ class GXDriverFront {
     conn.reset();
     if (front) front->Uninit(nullptr);
     front.reset();
-    if (binder) binder->made.reset();
+    if (binder) binder->made.clear();
     binder.reset();
   }
   // The driver's module, once the front end has loaded it.
-  Module* Driver() const { return binder ? binder->made.get() : nullptr; }
+  Module* Driver() const { return binder ? binder->Made() : nullptr; }
 
   GXPtr<IGXDataConn> Connect(IGXValList* props, unsigned long flags = 0, HRESULT* result = nullptr) {
     GXPtr<IGXDataConn> c;

@@ -15,8 +15,8 @@
 
 #include "data_conn.h"
 #include "data_module.h"
+#include "driver_front.h"
 #include "driver_test_context.h"
-#include "gx/binder.h"
 #include "gx/order.h"
 #include "gxct_test.h"
 #include "gxoci_test.h"
@@ -29,39 +29,6 @@
 namespace {
 
 odbctest::PgServer& g_pg = odbctest::PgServer::Get();
-
-// Makes the three drivers' modules for their class ids; keeps each made.
-class ClassicBinder final : public IGXBinder {
- public:
-  HRESULT QueryInterface(const GUID& iid, void** out) override {
-    return GXQueryTable(iid, out, {{&IID_IUnknown, this}, {&IID_IGXObject, this}, {&IID_IGXBinder, this}});
-  }
-  unsigned long AddRef() override { return m_ref.IncrRefCount(); }
-  unsigned long Release() override {
-    unsigned long n = m_ref.DecrRefCount();
-    if (n == 0) delete this;
-    return n;
-  }
-  HRESULT Bind(const GUID& classId, unsigned long, unsigned long, IGXObject*, IGXObject** out) override {
-    *out = nullptr;
-    IGXModuleData* made = nullptr;
-    if (classId == CLSID_GXModuleDataSource_ODBC_Basic) made = new GXDSODBCModule;
-    else if (classId == CLSID_GXModuleDataSource_ORCL_Basic) made = new GXDSORCLModule;
-    else if (classId == CLSID_GXModuleDataSource_SYB_Basic) made = new GXDSSYBModule;
-    else return GXE_BIND_NOCLASS;
-    modules.push_back(GXPtr<IGXModuleData>::Share(made));
-    *out = made;
-    return GX_OK;
-  }
-  HRESULT BindData(const GUID&, unsigned long, unsigned long, unsigned long, IGXObject*, unsigned char**,
-                   unsigned long*) override {
-    return GXE_NOTAVAILABLE;
-  }
-  std::vector<GXPtr<IGXModuleData>> modules;
-
- private:
-  GXBasic m_ref;
-};
 
 struct Backend {
   const char* dsn;
@@ -135,7 +102,10 @@ class ClassicDrivers : public GXDriverTestContext, public ::testing::WithParamIn
     sections["DAE\\DATASOURCES"] =
         "sqlitebooks = \"ODBC\"\npgbooks = \"ODBC\"\norclbooks = \"ORACLE_OCI\"\nsybbooks = \"SYBASE_CTLIB\"\n";
     Begin("DAE\\ODBC", "", sections, true);
-    binder = GXPtr<ClassicBinder>::Adopt(new ClassicBinder);
+    binder = GXPtr<GXModulesBinder>::Adopt(new GXModulesBinder);
+    binder->Add<GXDSODBCModule>(CLSID_GXModuleDataSource_ODBC_Basic)
+        .Add<GXDSORCLModule>(CLSID_GXModuleDataSource_ORCL_Basic)
+        .Add<GXDSSYBModule>(CLSID_GXModuleDataSource_SYB_Basic);
     context->SetObject(GX_BINDER_NAME, 0, 0, 0, binder.get(), 0, 0, 0);
     front = GXPtr<GXDataModule>::Adopt(new GXDataModule);
     ASSERT_EQ(front->Init(context.get()), GX_OK);
@@ -146,7 +116,7 @@ class ClassicDrivers : public GXDriverTestContext, public ::testing::WithParamIn
     conn.reset();
     if (front) front->Uninit(nullptr);
     front.reset();
-    if (binder) binder->modules.clear();
+    if (binder) binder->made.clear();
     binder.reset();
     g_pg.Psql("DROP TABLE IF EXISTS customers; DROP TABLE IF EXISTS orders;");
     GXDriverTestContext::TearDown();
@@ -165,12 +135,7 @@ class ClassicDrivers : public GXDriverTestContext, public ::testing::WithParamIn
     EXPECT_EQ(front->CreateConn(0, GX_DA_DRIVER_FROM_DSN, Props().get(), c.put()), GX_OK) << AllRecords();
     return c;
   }
-  GXPtr<IGXQuery> Query(const std::string& sql) {
-    GXPtr<IGXQuery> query;
-    EXPECT_EQ(front->CreateQuery(query.put()), GX_OK);
-    query->SetSQL(sql.c_str());
-    return query;
-  }
+  GXPtr<IGXQuery> Query(const std::string& sql) { return GXFrontQuery(front.get(), sql); }
   HRESULT Exec(const std::string& sql, IGXTrans* trans = nullptr) {
     GXPtr<IGXResultSet> rs;
     return conn->ExecuteQuery(0, Query(sql).get(), trans, nullptr, rs.put());
@@ -198,14 +163,14 @@ class ClassicDrivers : public GXDriverTestContext, public ::testing::WithParamIn
     return Rows(rs.get());
   }
   IGXModuleData* Driver() {
-    for (const auto& m : binder->modules) {
+    for (const auto& m : binder->made) {
       unsigned long yes = 0;
       if (m->DriverSupported(GetParam().driver, &yes) == GX_OK && yes) return m.get();
     }
     return nullptr;
   }
 
-  GXPtr<ClassicBinder> binder;
+  GXPtr<GXModulesBinder> binder;
   GXPtr<GXDataModule> front;
   GXPtr<IGXDataConn> conn;
 };

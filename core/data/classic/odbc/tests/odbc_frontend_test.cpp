@@ -4,7 +4,7 @@
 // SQLite and PostgreSQL.
 #include "data_conn.h"
 #include "data_module.h"
-#include "gx/binder.h"
+#include "driver_front.h"
 #include "odbc_test_support.h"
 #include "pg_server.h"
 
@@ -12,33 +12,6 @@ namespace odbctest {
 namespace {
 
 PgServer& g_pg = PgServer::Get();
-
-// Makes the ODBC driver module for its class id.
-class OdbcBinder final : public IGXBinder {
- public:
-  HRESULT QueryInterface(const GUID& iid, void** out) override {
-    return GXQueryTable(iid, out, {{&IID_IUnknown, this}, {&IID_IGXObject, this}, {&IID_IGXBinder, this}});
-  }
-  unsigned long AddRef() override { return m_ref.IncrRefCount(); }
-  unsigned long Release() override {
-    unsigned long n = m_ref.DecrRefCount();
-    if (n == 0) delete this;
-    return n;
-  }
-  HRESULT Bind(const GUID& classId, unsigned long, unsigned long, IGXObject*, IGXObject** out) override {
-    *out = nullptr;
-    if (classId != CLSID_GXModuleDataSource_ODBC_Basic) return GXE_BIND_NOCLASS;
-    *out = static_cast<IGXModuleData*>(new GXDSODBCModule);
-    return GX_OK;
-  }
-  HRESULT BindData(const GUID&, unsigned long, unsigned long, unsigned long, IGXObject*, unsigned char**,
-                   unsigned long*) override {
-    return GXE_NOTAVAILABLE;
-  }
-
- private:
-  GXBasic m_ref;
-};
 
 class FrontEndOdbc : public OdbcTest {
  protected:
@@ -54,7 +27,8 @@ class FrontEndOdbc : public OdbcTest {
     conf.Line("DAE\\DRIVERS\\128", std::string("GUID = \"") + guid + "\"");
     conf.Line("DAE\\DATASOURCES", "books = \"INFORMIX_CLI\"").Line("DAE\\DATASOURCES", "pgbooks = \"ODBC\"");
     beforeInit = [this](IGXContext* c) {
-      binder = GXPtr<OdbcBinder>::Adopt(new OdbcBinder);
+      binder = GXPtr<GXModulesBinder>::Adopt(new GXModulesBinder);
+      binder->Add<GXDSODBCModule>(CLSID_GXModuleDataSource_ODBC_Basic);
       c->SetObject(GX_BINDER_NAME, 0, 0, 0, binder.get(), 0, 0, 0);
       front = GXPtr<GXDataModule>::Adopt(new GXDataModule);
       front->Init(c);
@@ -84,7 +58,7 @@ class FrontEndOdbc : public OdbcTest {
     return rs;
   }
 
-  GXPtr<OdbcBinder> binder;
+  GXPtr<GXModulesBinder> binder;
   GXPtr<GXDataModule> front;
 };
 

@@ -25,7 +25,7 @@ class OrclFrontTest : public OrclTest {
     ASSERT_EQ(front->Init(context.get()), GX_OK);
     conn = Connect();
     ASSERT_TRUE(conn);
-    driver = binder->made.get();
+    driver = binder->Made();
     ASSERT_TRUE(driver);
   }
   void TearDown() override {
@@ -33,7 +33,7 @@ class OrclFrontTest : public OrclTest {
     driver = nullptr;
     if (front) front->Uninit(nullptr);
     front.reset();
-    if (binder) binder->made.reset();
+    if (binder) binder->made.clear();
     binder.reset();
     OrclTest::TearDown();
   }
