@@ -6,6 +6,9 @@
 #include "driver_kit/odbc_types.h"
 #include "gx/sqlparser.h"
 #include "odbc2_error.h"
+#include "driver_kit/param_markers.h"
+#include "gx/eventlog.h"
+#include "odbc2_prepared.h"
 #include "odbc2_statement.h"
 
 namespace {
@@ -110,10 +113,49 @@ HRESULT GXODBC2Connection::CreateStatement(int type, int concurrency, IGXDBState
   return GX_OK;
 }
 
-HRESULT GXODBC2Connection::PrepareStatement(const char*, int, int, IGXDBPreparedStatement** out) {
+HRESULT GXODBC2Connection::PrepareStatement(const char* sql, int type, int concurrency,
+                                            IGXDBPreparedStatement** out) {
   if (!out) return GXE_POINTER;
   *out = nullptr;
-  return m_closed ? GXE_JDBC_CONNCLOSED : GXE_NOTAVAILABLE;
+  if (m_closed) return GXE_JDBC_CONNCLOSED;
+  if (!sql) return GXE_POINTER;
+  if (DAEPrepareQuery(sql, type, concurrency, out) != GX_OK || !*out) return GXE_NOTAVAILABLE;
+  return GX_OK;
+}
+
+void GXODBC2Connection::TraceSql(const char* what, const std::string& sql) const {
+  if (!m_module->Config(m_driver).SQLDebugMsgs) return;
+  const bool printable = sql.find('%') == std::string::npos;
+  GXLogMsgEL(m_module->EventLog().get(), m_module->MsgDB(), GXM_ODBC2_SQLTRACE, 1, 1, GX_MSGARG_STRING, what,
+             GX_MSGARG_STRING, printable ? sql.substr(0, 1023).c_str() : "<UNPRINTABLE QUERY>", GX_MSGARG_END);
+}
+
+HRESULT GXODBC2Connection::DAEPrepareQuery(const char* sql, int type, int concurrency,
+                                           IGXDBPreparedStatement** out) {
+  if (!out) return GXE_POINTER;
+  *out = nullptr;
+  std::string text = sql;
+  IGXValList* names = nullptr;
+  if (ResolveODBCParams(&text, &names) != GX_OK) {
+    LogError(SQL_NULL_HSTMT, "ResolveODBCParams", m_error.get());
+    return GX_OK;
+  }
+  GXPtr<IGXValList> held = GXPtr<IGXValList>::Adopt(names);
+  GXPtr<GXODBC2PreparedStatement> statement = GXPtr<GXODBC2PreparedStatement>::Adopt(
+      new (std::nothrow) GXODBC2PreparedStatement(this, text, names, type, concurrency));
+  if (!statement) return GXE_OUTOFMEMORY;
+  if (!statement->Usable()) {
+    GXSaveJDBCError(static_cast<IGXDBStatement*>(statement.get()), m_error.get());
+    return GX_OK;
+  }
+  TraceSql("PrepareQuery Prepare", text);
+  const SQLHSTMT h = statement->StatementHandle();
+  if (!GXOdbcOk(Odbc()->SQLPrepare(h, (SQLCHAR*)text.c_str(), SQL_NTS))) {
+    LogError(h, "Prepare", m_error.get());
+    return GX_OK;
+  }
+  *out = statement.detach();
+  return GX_OK;
 }
 
 HRESULT GXODBC2Connection::PrepareCall(const char*, int, int, IGXDBCallableStatement** out) {

@@ -20,6 +20,7 @@
 
 // The isolation level refused without a call (TRANSACTION_NONE).
 constexpr uint32_t GXM_ODBC2_NOISOLATION = 0x801B00D9;
+constexpr uint32_t GXM_ODBC2_SQLTRACE = 0x801B0057;
 
 class GXODBC2Connection final : public IGXDBConnection {
  public:
@@ -35,7 +36,9 @@ class GXODBC2Connection final : public IGXDBConnection {
   // A statement on a handle of its own; 0x8024000D when no handle can be
   // had (the reason copied into the connection's chain).
   HRESULT CreateStatement(int type, int concurrency, IGXDBStatement** out) override;
-  // Prepared statements and metadata: 0x8024000D (not built yet).
+  // Prepared with DAEPrepareQuery; a text that cannot be prepared gives
+  // 0x8024000D, its reason in the connection's chain. Calls and metadata:
+  // 0x8024000D (not built yet).
   HRESULT PrepareStatement(const char* sql, int type, int concurrency, IGXDBPreparedStatement** out) override;
   HRESULT PrepareCall(const char* sql, int type, int concurrency, IGXDBCallableStatement** out) override;
   // The SQL parser's native text for this DBMS; nothing written without a parser. 0.
@@ -96,6 +99,12 @@ class GXODBC2Connection final : public IGXDBConnection {
   // chained into `error` (none: not chained); 0x8024001A when the
   // connection is lost (its cache entry is then marked dead), else 4 or 2.
   HRESULT LogError(SQLHSTMT hstmt, const char* context, GXJDBCDataError* error);
+  // Named parameters turned into markers, the text prepared on a handle of
+  // its own: 0 with *out null when that failed (logged into the chain).
+  HRESULT DAEPrepareQuery(const char* sql, int type, int concurrency, IGXDBPreparedStatement** out);
+  // The SQL trace line (message 0x801B0057) when SQLDebugMsgs is on; a text
+  // holding '%' is written as "<UNPRINTABLE QUERY>".
+  void TraceSql(const char* what, const std::string& sql) const;
 
  private:
   ~GXODBC2Connection();

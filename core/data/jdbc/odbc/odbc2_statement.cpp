@@ -429,3 +429,4 @@ GX_STMT_FIELD(GetResultSetType, m_type)
 #undef GX_STMT_FIELD
 
 template class GXODBC2StatementBase<IGXDBStatement>;
+template class GXODBC2StatementBase<IGXDBPreparedStatement>;

@@ -75,6 +75,7 @@ class GXODBC2StatementBase : public Face {
   GXODBC2Connection* Connection() const { return m_conn.get(); }
   // Whether the handle was had.
   bool Usable() const { return m_handle != nullptr; }
+  SQLHSTMT StatementHandle() const { return Handle(); }
   GXJDBCDataError* Error() const { return m_error.get(); }
 
  protected:

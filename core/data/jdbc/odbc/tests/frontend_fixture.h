@@ -47,4 +47,22 @@ class Odbc2Frontend : public Odbc2Test {
   GXPtr<GXData2Module> front;
 };
 
+// The front end started and one connection to data source GetParam()
+// ("books" or "pgbooks").
+class Odbc2FrontendSource : public Odbc2Frontend, public ::testing::WithParamInterface<const char*> {
+ protected:
+  void SetUp() override {
+    Odbc2Frontend::SetUp();
+    if (Postgres()) {
+      ASSERT_TRUE(server.Running());
+    }
+    StartFront(Conf2());
+    auto props = GXPtr<IGXValList>::Adopt(GXCreateValList());
+    GXSetValListString(props.get(), "DSN", GetParam());
+    ASSERT_EQ(front->CreateConn(0, GX_JDBC_DRIVER_ODBC, props.get(), conn.put()), GX_OK) << AllRecords();
+  }
+  bool Postgres() const { return std::string(GetParam()) == "pgbooks"; }
+  GXPtr<IGXDBConnection> conn;
+};
+
 }  // namespace odbctest

@@ -17,17 +17,11 @@ std::string State(IUnknown* object) {
   return state;
 }
 
-class Odbc2Rows : public Odbc2Frontend, public ::testing::WithParamInterface<const char*> {
+class Odbc2Rows : public Odbc2FrontendSource {
  protected:
   void SetUp() override {
-    Odbc2Frontend::SetUp();
-    if (Postgres()) {
-      ASSERT_TRUE(server.Running());
-    }
-    StartFront(Conf2());
-    auto props = GXPtr<IGXValList>::Adopt(GXCreateValList());
-    GXSetValListString(props.get(), "DSN", GetParam());
-    ASSERT_EQ(front->CreateConn(0, GX_JDBC_DRIVER_ODBC, props.get(), conn.put()), GX_OK) << AllRecords();
+    Odbc2FrontendSource::SetUp();
+    if (!conn) return;
     Exec("DROP TABLE IF EXISTS emp");
     Exec(std::string("CREATE TABLE emp (id INTEGER, name VARCHAR(20), salary DECIMAL(10,2), hired TIMESTAMP, "
                      "note ") + (Postgres() ? "TEXT" : "LONGVARCHAR") + ")");
@@ -35,9 +29,8 @@ class Odbc2Rows : public Odbc2Frontend, public ::testing::WithParamInterface<con
   void TearDown() override {
     if (conn) Exec("DROP TABLE IF EXISTS emp");
     conn.reset();
-    Odbc2Frontend::TearDown();
+    Odbc2FrontendSource::TearDown();
   }
-  bool Postgres() const { return std::string(GetParam()) == "pgbooks"; }
   GXPtr<IGXDBStatement> Statement(int type = GX_JDBC_TYPE_FORWARD_ONLY) {
     GXPtr<IGXDBStatement> s;
     EXPECT_EQ(conn->CreateStatement(type, GX_JDBC_CONCUR_READ_ONLY, s.put()), GX_OK) << AllRecords();
@@ -65,7 +58,6 @@ class Odbc2Rows : public Odbc2Frontend, public ::testing::WithParamInterface<con
     ASSERT_EQ(s->ExecuteBatch(counts.put()), GX_OK) << AllRecords();
     for (int i = 0; i < n; ++i) EXPECT_EQ(GXGetValListInt(counts.get(), std::to_string(i).c_str()), 1) << i;
   }
-  GXPtr<IGXDBConnection> conn;
 };
 
 TEST_P(Odbc2Rows, ABatchRunsEveryTextAndRowsPageForwardAndScroll) {

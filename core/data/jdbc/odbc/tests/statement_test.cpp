@@ -225,3 +225,99 @@ TEST_F(Odbc2Statements, FetchStatesAndBlocks) {
 
 }  // namespace
 }  // namespace odbctest
+
+namespace odbctest {
+namespace {
+
+// A prepared three-row batch in each DBMS's form: one execution over
+// arrays of 3 (DB2 counts from the data source, SQL Server its total then
+// zeros, others none), row by row with a count each on Informix; SQL
+// Server's identity insert around an INSERT only.
+TEST_F(Odbc2Statements, EachDbmsRunsAPreparedBatchInItsOwnForm) {
+  struct Case {
+    const char* dbms;
+    const char* sql;
+    long executions;
+    const char* arrays;  // the array sizes SQLParamOptions took
+    const char* ran;     // SQLExecDirect's texts
+    std::vector<std::pair<const char*, int>> counts;
+  };
+  const Case cases[] = {
+      {"DB2/LINUXX8664", "INSERT INTO t (a) VALUES (?)", 1, "3,1,", "", {{"0", 3}}},
+      {"Informix Dynamic Server", "INSERT INTO t (a) VALUES (?)", 3, "", "", {{"0", 1}, {"1", 1}, {"2", 1}}},
+      {"Microsoft SQL Server", "INSERT INTO t (a) VALUES (?)", 1, "3,1,",
+       "SET IDENTITY_INSERT T ON\nSET IDENTITY_INSERT T OFF\n", {{"0", 3}, {"1", 0}, {"2", 0}}},
+      {"Microsoft SQL Server", "UPDATE t SET a = ?", 1, "3,1,", "", {{"0", 3}, {"1", 0}, {"2", 0}}},
+      {"SQLite", "INSERT INTO t (a) VALUES (?)", 1, "3,1,", "", {}},
+  };
+  StartFake("SQLite");
+  int source = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.dbms) + ": " + c.sql);
+    Connect(c.dbms, "source" + std::to_string(source++));
+    fake->Script("bindparameter.rc", "0");
+    fake->Script("paramoptions.rc", "0");
+    fake->Script("setconnectoption.rc", "0");
+    GXPtr<IGXDBPreparedStatement> p;
+    ASSERT_EQ(conn->PrepareStatement(c.sql, GX_JDBC_TYPE_FORWARD_ONLY, GX_JDBC_CONCUR_READ_ONLY, p.put()), GX_OK)
+        << AllRecords();
+    EXPECT_EQ(fake->Get("last.prepared"), c.sql);
+    for (unsigned long a : {5ul, 6ul, 7ul}) {
+      ASSERT_EQ(p->SetInt(1, a), GX_OK);
+      ASSERT_EQ(p->AddBatch(nullptr), GX_OK);
+    }
+    fake->Script("rowcounts", std::string(c.dbms).rfind("Informix", 0) == 0 ? "1,1,1" : "3");
+    fake->Script("paramoptions.log", "");
+    fake->Script("sql.log", "");
+    const long before = fake->Count("SQLExecute");
+    GXPtr<IGXValList> counts;
+    ASSERT_EQ(p->ExecuteBatch(counts.put()), GX_OK) << AllRecords();
+    EXPECT_EQ(fake->Count("SQLExecute") - before, c.executions);
+    EXPECT_EQ(fake->Get("paramoptions.log"), c.arrays);
+    EXPECT_EQ(fake->Get("sql.log"), c.ran);
+    ASSERT_EQ(counts->GetCount(), c.counts.size());
+    for (const auto& [key, value] : c.counts) EXPECT_EQ(GXGetValListInt(counts.get(), key), value) << key;
+  }
+}
+
+// Where the data source takes no parameter arrays, a batch runs row by row:
+// no row is left out.
+TEST_F(Odbc2Statements, APreparedBatchWithoutArraysRunsEveryRow) {
+  StartFake("SQLite");
+  fake->Script("bindparameter.rc", "0");
+  GXPtr<IGXDBPreparedStatement> p;
+  ASSERT_EQ(conn->PrepareStatement("INSERT INTO t (a, b) VALUES (?, :b)", GX_JDBC_TYPE_FORWARD_ONLY,
+                                   GX_JDBC_CONCUR_READ_ONLY, p.put()),
+            GX_OK);
+  EXPECT_EQ(fake->Get("last.prepared"), "INSERT INTO t (a, b) VALUES (?, ?)");
+  for (const char* b : {"x", "y", "z"}) {
+    ASSERT_EQ(p->SetInt(1, 1), GX_OK);
+    ASSERT_EQ(p->SetString(2, b), GX_OK);
+    ASSERT_EQ(p->AddBatch(nullptr), GX_OK);
+  }
+  const long before = fake->Count("SQLExecute");
+  GXPtr<IGXValList> counts;
+  ASSERT_EQ(p->ExecuteBatch(counts.put()), GX_OK) << AllRecords();
+  EXPECT_EQ(fake->Count("SQLExecute") - before, 3);
+  EXPECT_EQ(fake->Get("bind.2.text"), "z");
+  // A refused execution: its state in the chain, the statement used again.
+  fake->Script("execute.rc", "-1");
+  fake->Script("error", "42S02,208,no such table");
+  unsigned long count = 0;
+  // The batch's values went with it: both set again.
+  ASSERT_EQ(p->SetInt(1, 2), GX_OK);
+  ASSERT_EQ(p->SetString(2, "w"), GX_OK);
+  EXPECT_EQ(p->ExecuteUpdate(nullptr, &count), GXE_NOTAVAILABLE);
+  GXPtr<IGXDBError> error;
+  ASSERT_EQ(p->QueryInterface(IID_IGXDBError, error.put_void()), GX_OK);
+  char state[16] = "";
+  error->GetState(state, sizeof state);
+  EXPECT_STREQ(state, "42S02");
+  fake->Script("execute.rc", "0");
+  fake->Script("rowcounts", "1");
+  EXPECT_EQ(p->ExecuteUpdate(nullptr, &count), GX_OK) << AllRecords();
+  EXPECT_EQ(count, 1u);
+}
+
+}  // namespace
+}  // namespace odbctest

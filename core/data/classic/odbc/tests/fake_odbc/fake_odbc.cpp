@@ -39,6 +39,8 @@
 //   "rowcounts"    SQLRowCount's answers in turn, separated by commas
 //   "moreresults"  how many times SQLMoreResults answers success before
 //                  SQL_NO_DATA
+//   "paramoptions.rc"  SQLParamOptions' code (default -1); each array size
+//                  it took is appended to "paramoptions.log" (',' after each)
 // A small sequence model: "SELECT s.NEXTVAL FROM DUAL" counts from 1;
 // "SELECT MAX(c) FROM t ..." gives one row
 // with the largest number inserted into t (NULL before the first), which
@@ -507,6 +509,16 @@ FAKE_API SQLRETURN SQLRowCount(SQLHSTMT, SQLLEN* count) {
   return SQL_SUCCESS;
 }
 
+FAKE_API SQLRETURN SQLParamOptions(SQLHSTMT, SQLULEN rows, SQLULEN* processed) {
+  Count("SQLParamOptions");
+  const SQLRETURN rc = Code("paramoptions.rc", SQL_ERROR);
+  if (rc != SQL_SUCCESS) return rc;
+  if (processed) *processed = rows;
+  std::lock_guard hold(S().mutex);
+  S().values["paramoptions.log"] += std::to_string(rows) + ",";
+  return rc;
+}
+
 FAKE_API SQLRETURN SQLMoreResults(SQLHSTMT) {
   Count("SQLMoreResults");
   std::lock_guard hold(S().mutex);
@@ -544,7 +556,6 @@ FAKE_REFUSE(SQLColumnPrivileges, SQLHSTMT, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLS
             SQLCHAR*, SQLSMALLINT)
 FAKE_REFUSE(SQLForeignKeys, SQLHSTMT, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT, SQLCHAR*,
             SQLSMALLINT, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT)
-FAKE_REFUSE(SQLParamOptions, SQLHSTMT, SQLULEN, SQLULEN*)
 FAKE_REFUSE(SQLPrimaryKeys, SQLHSTMT, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT)
 FAKE_REFUSE(SQLProcedures, SQLHSTMT, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT)
 FAKE_REFUSE(SQLTablePrivileges, SQLHSTMT, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT)

@@ -1,0 +1,124 @@
+// GXODBC2PreparedStatement: SQL text prepared once (SQLPrepare, named
+// parameters turned into "?" markers by the connection) and run with
+// SQLExecute for each execution, with parameter values bound, never written
+// into the text.
+//
+// The values are kept in a GXBoundArray (lengths of SQLLEN width), one
+// typed column per parameter and one element per batch row. Each execution
+// binds every parameter again (types from SetParamVals). A batch goes as one
+// execution over parameter arrays (SQLParamOptions), or row by row on
+// Informix, where each row's count is listed. A stream parameter
+// (SetAsciiStream, SetBinaryStream) goes as data at execution: after the
+// execution the caller asks GetBlobColumn for the parameter that wants its
+// data and feeds it with UpdateBlobPiece, until GetBlobColumn answers 0.
+// On SQL Server an INSERT runs between "SET IDENTITY_INSERT <table> ON" and
+// "... OFF" on a second handle.
+//
+// A parameter used by an execution that has no value gives 0x801B002C and
+// 0x8024000D; the statement can be used again.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "jdbc/common/bound_array.h"
+#include "odbc2_params.h"
+#include "odbc2_statement.h"
+
+constexpr uint32_t GXM_ODBC2_NOPARAMVALUE = 0x801B002C;
+constexpr uint32_t GXM_ODBC2_STREAMPASTLENGTH = 0x801B0139;
+
+template <class Face>
+class GXODBC2PreparedBase : public GXODBC2StatementBase<Face> {
+  using Base = GXODBC2StatementBase<Face>;
+
+ public:
+  HRESULT QueryInterface(const GUID& iid, void** out) override;
+
+  // The text given is not read: the prepared one runs.
+  HRESULT ExecuteQuery(const char* ignored, IGXDBResultSet** out) override;
+  // A count the data source does not know (-1) is 0.
+  HRESULT ExecuteUpdate(const char* ignored, unsigned long* rowCount) override;
+  HRESULT Execute(const char* ignored, char* hasResultSet) override;
+  // With data pending: 1 when the statement that ran produced columns.
+  HRESULT GetUpdateCount(unsigned long* out) override;
+  HRESULT AddBatch(const char* ignored) override;
+  HRESULT ClearBatch() override;
+  // Without batch rows: 0x8024000D. The rows run, the batch is emptied.
+  HRESULT ExecuteBatch(IGXValList** results) override;
+  HRESULT Close() override;
+
+  HRESULT SetNull(unsigned long parameter, unsigned long sqlType) override;
+  HRESULT SetBoolean(unsigned long parameter, char value) override;
+  HRESULT SetByte(unsigned long parameter, unsigned char value) override;
+  HRESULT SetShort(unsigned long parameter, unsigned short value) override;
+  HRESULT SetInt(unsigned long parameter, unsigned long value) override;
+  HRESULT SetLong(unsigned long parameter, long value) override;
+  HRESULT SetFloat(unsigned long parameter, float value) override;
+  HRESULT SetDouble(unsigned long parameter, double value) override;
+  HRESULT SetString(unsigned long parameter, const char* value) override;
+  HRESULT SetBytes(unsigned long parameter, const unsigned char* bytes, unsigned long length) override;
+  // Only where the DBMS reads a date text (SQL Server, Informix, DB2); else 0x8024000D.
+  HRESULT SetDate(unsigned long parameter, tagGXDate* value) override;
+  HRESULT SetTime(unsigned long parameter, tagGXTime* value) override;
+  HRESULT SetTimestamp(unsigned long parameter, tagGXTimestamp* value) override;
+  // A parameter outside 1..count: 0x8024000D.
+  HRESULT SetAsciiStream(unsigned long parameter, unsigned long length) override;
+  HRESULT SetBinaryStream(unsigned long parameter, unsigned long length) override;
+  HRESULT ClearParameters() override;
+  // The parameter whose data is wanted next; 0 when all was sent and the
+  // statement has run.
+  HRESULT GetBlobColumn(unsigned long* out) override;
+  // A piece of that parameter's data; more than its declared length:
+  // 0x801B0139, 0x8024000D. A length of -1 sends nothing.
+  HRESULT UpdateBlobPiece(const unsigned char* bytes, int length) override;
+
+  unsigned long ParameterCount() const { return m_count; }
+
+ protected:
+  // `sql` is the prepared text, `names` the markers' list (may be null: no parameters).
+  GXODBC2PreparedBase(GXODBC2Connection* connection, std::string sql, IGXValList* names, int type,
+                      int concurrency);
+  ~GXODBC2PreparedBase() override = default;
+
+  // Binds and runs; with `counts`, the batch rows run and their counts are listed.
+  HRESULT ExecuteBase(IGXValList* counts);
+  // A setter's parameter stops being a stream.
+  HRESULT Set(unsigned long parameter, HRESULT hr);
+  unsigned short DateFormat() const;
+
+  struct Stream {
+    bool on = false;
+    SQLSMALLINT cType = 0;
+    SQLSMALLINT sqlType = 0;
+    SQLULEN length = 0;
+  };
+  // Binds parameter `i` for rows [first, first + count); false when it failed (logged).
+  HRESULT BindParameter(unsigned long i, uint32_t first, uint32_t count, SQLUSMALLINT direction);
+
+  std::string m_sql;
+  GXPtr<IGXValList> m_names;
+  unsigned long m_count = 0;
+  std::unique_ptr<GXBoundArray> m_params;
+  std::vector<Stream> m_streams;
+  std::vector<GXODBC2ParamBuffer> m_buffers;
+  unsigned long m_updateCount = 0;
+  // Where the driver writes the rows an array execution processed: it
+  // keeps the pointer until the next SQLParamOptions.
+  SQLULEN m_processed = 0;
+  bool m_dataPending = false;
+  // The stream being fed, and what it has been sent.
+  unsigned long m_feeding = 0;
+  uint64_t m_fed = 0;
+};
+
+class GXODBC2PreparedStatement final : public GXODBC2PreparedBase<IGXDBPreparedStatement> {
+ public:
+  GXODBC2PreparedStatement(GXODBC2Connection* connection, std::string sql, IGXValList* names, int type,
+                           int concurrency)
+      : GXODBC2PreparedBase(connection, std::move(sql), names, type, concurrency) {}
+
+ private:
+  ~GXODBC2PreparedStatement() override = default;
+};
