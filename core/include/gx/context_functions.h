@@ -46,3 +46,40 @@ struct IGXHierQuery;
 // reference. Nonzero (and *out null) when the module is absent or fails.
 HRESULT GXContextCreateQuery(IGXContext* context, IGXQuery** out);
 HRESULT GXContextCreateHierQuery(IGXContext* context, IGXHierQuery** out);
+
+// Services of the context by their registered names, each one call of the
+// service found there. Results: the service's own, or the lookup's code when
+// it is not registered (0x8024000D); GXE_POINTER for a null out-argument. An
+// out-argument is null unless the call gave 0.
+struct IGXOrder;
+struct IGXTemplateData;
+struct IGXTemplateMap;
+struct IGXStream;
+struct IGXValList;
+struct IGXDataConnSet;
+// "IID_IGXNewRequest".
+HRESULT GXContextNewRequest(IGXContext* context, const char* name, IGXObject* input, IGXObject* output,
+                            unsigned long a, unsigned long b, unsigned long flags);
+HRESULT GXContextNewRequestAsync(IGXContext* context, const char* name, IGXObject* input, IGXObject* output,
+                                 unsigned long a, unsigned long b, unsigned long flags, IGXOrder** order);
+// One record of the context's event log ("IID_IGXEventLog").
+HRESULT GXContextLog(IGXContext* context, unsigned long type, unsigned long category, const char* text);
+// "IID_IGXEvalTemplate" and "IID_IGXEvalTemplateTile". The buffer forms take
+// the buffer over (length + 1 bytes from new[]), also when no template module
+// is registered.
+HRESULT GXContextEvalTemplate(IGXContext* context, const char* path, IGXTemplateData* data, IGXTemplateMap* map,
+                              IGXStream* stream, IGXValList* options);
+HRESULT GXContextEvalTemplateBuffer(IGXContext* context, unsigned char* buffer, unsigned long length,
+                                    IGXTemplateData* data, IGXTemplateMap* map, IGXStream* stream,
+                                    IGXValList* options);
+HRESULT GXContextEvalTemplateTile(IGXContext* context, const char* path, IGXTemplateData* data,
+                                  IGXTemplateMap* map, IGXStream* stream, IGXValList* options);
+HRESULT GXContextEvalTemplateTileBuffer(IGXContext* context, unsigned char* buffer, unsigned long length,
+                                        IGXTemplateData* data, IGXTemplateMap* map, IGXStream* stream,
+                                        IGXValList* options);
+// "IID_IGXDataConnSetFactory" and "IID_IGXModuleLoadQuery".
+HRESULT GXContextCreateDataConnSet(IGXContext* context, unsigned long flags, IGXDataConnSet** out);
+HRESULT GXContextLoadHierQuery(IGXContext* context, const char* file, IGXDataConnSet* connections,
+                               unsigned long flags, IGXValList* values, IGXHierQuery** out);
+HRESULT GXContextLoadQuery(IGXContext* context, const char* file, const char* queryName, unsigned long flags,
+                           IGXValList* values, IGXQuery** out);

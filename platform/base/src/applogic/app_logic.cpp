@@ -1,0 +1,406 @@
+// GXAppLogic: the services of one AppLogic run over the executor arguments
+// that ExecuteBefore keeps (see gx/applogic.h).
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "gx/applogic.h"
+#include "gx/basic.h"
+#include "gx/context.h"
+#include "gx/context_functions.h"
+#include "gx/dataaccess.h"
+#include "gx/hierdata.h"
+#include "gx/iids.h"
+#include "gx/object.h"
+#include "gx/ptr.h"
+#include "gx/reposit.h"
+#include "gx/security.h"
+#include "gx/stream.h"
+#include "gx/value.h"
+
+namespace {
+
+constexpr HRESULT kNoService = GXE_NOTAVAILABLE;  // 0x8024000D
+constexpr HRESULT kTooSmall = 0x80240006;
+// Cache-control entries are numbered with a 16-bit index.
+constexpr int32_t kMostControlEntries = 65535;
+
+template <class I>
+GXPtr<I> Ask(IGXObject* object, const GUID& iid) {
+  GXPtr<I> out;
+  if (object) object->QueryInterface(iid, out.put_void());
+  return out;
+}
+
+void SetCode(IGXValList* list, const char* name, HRESULT code) {
+  GXVALUE v{};
+  v.codeVal = code;
+  GXSetValList(list, name, GXVT_ERROR, v);
+}
+
+class GXAppLogic final : public IGXAppLogic {
+ public:
+  HRESULT QueryInterface(const GUID& iid, void** out) override {
+    return GXQueryTable(iid, out, {{&IID_IUnknown, this}, {&IID_IGXObject, this}, {&IID_IGXAppLogic, this}});
+  }
+  GX_REFCOUNTED_IMPL(m_ref)
+
+  HRESULT ExecuteBefore(unsigned long flags, IGXObject* input, IGXObject* output, IGXObject* extra,
+                        unsigned long a, unsigned long b, unsigned long c, IGXObject* context,
+                        IGXObject* request) override {
+    Run run;
+    run.flags = flags;
+    run.input = GXPtr<IGXObject>::Share(input);
+    run.output = GXPtr<IGXObject>::Share(output);
+    run.extra = GXPtr<IGXObject>::Share(extra);
+    run.a = a;
+    run.b = b;
+    run.c = c;
+    run.contextObject = GXPtr<IGXObject>::Share(context);
+    run.request = GXPtr<IGXObject>::Share(request);
+    run.inputs = Ask<IGXValList>(input, IID_IGXValList);
+    run.outputs = Ask<IGXValList>(output, IID_IGXValList);
+    run.context = Ask<IGXContext>(context, IID_IGXContext);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_run = std::move(run);
+    return GX_OK;
+  }
+  HRESULT ExecuteAfter(unsigned long, IGXObject*, IGXObject*, IGXObject*, unsigned long, unsigned long,
+                       unsigned long, IGXObject*, IGXObject*, HRESULT result) override {
+    Run ended;
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      std::swap(ended, m_run);
+    }
+    return result;  // `ended` gives its references up here, outside the lock
+  }
+
+  // --- The output and the stream -------------------------------------------
+  HRESULT StreamResultHeader(const char* text) override { return StreamText(text); }
+  HRESULT StreamResult(const char* text) override { return StreamText(text); }
+  HRESULT StreamResultBinary(const unsigned char* data, unsigned long offset, unsigned long length) override {
+    if (!data && length > 0) return GXE_POINTER;
+    GXPtr<IGXStream> stream = Stream();
+    if (!stream) return kNoService;
+    return stream->Send(0, reinterpret_cast<const char*>(data) + offset, length);
+  }
+  HRESULT Result(IGXValList* values, const char* text) override {
+    GXPtr<IGXValList> outputs = Outputs();
+    if (!outputs) return kNoService;
+    if (values && values != outputs.get()) {
+      if (HRESULT hr = CopyValues(values, outputs.get()); hr != GX_OK) return hr;
+    }
+    if (text) {
+      if (HRESULT hr = StreamText(text); hr != GX_OK) return hr;
+    }
+    SetCode(outputs.get(), "GX_res", GX_OK);
+    return GX_OK;
+  }
+  HRESULT SetVariable(IGXValList* values, const char* name, const char* value, unsigned long maxAge,
+                      const char* domain, const char* path, unsigned char secure) override {
+    if (!name || !*name || !value) return GXE_POINTER;
+    GXPtr<IGXValList> outputs = Outputs();
+    IGXValList* target = values ? values : outputs.get();
+    if (!target) return kNoService;
+    const std::string base = name;
+    HRESULT hr = GXSetValListString(target, name, value);
+    if (hr == GX_OK) hr = GXSetValListInt(target, (base + ".maxage").c_str(), static_cast<int32_t>(maxAge));
+    if (hr == GX_OK && domain) hr = GXSetValListString(target, (base + ".domain").c_str(), domain);
+    if (hr == GX_OK && path) hr = GXSetValListString(target, (base + ".path").c_str(), path);
+    if (hr == GX_OK) hr = GXSetValListInt(target, (base + ".secure").c_str(), secure ? 1 : 0);
+    if (hr == GX_OK && outputs) SetCode(outputs.get(), "GX_res", GX_OK);
+    return hr;
+  }
+
+  // --- The result cache ----------------------------------------------------
+  HRESULT SetCacheCriteria(unsigned long timeout, unsigned long size, const char* criteria) override {
+    if (!criteria) return GXE_POINTER;
+    GXPtr<IGXValList> outputs = Outputs();
+    if (!outputs) return kNoService;
+    HRESULT hr = GXSetValListString(outputs.get(), GX_REPOSIT_PERSIST, criteria);
+    if (hr == GX_OK) hr = GXSetValListInt(outputs.get(), GX_REPOSIT_PERSIST_TIMEOUT, static_cast<int32_t>(timeout));
+    if (hr == GX_OK) hr = GXSetValListInt(outputs.get(), GX_REPOSIT_PERSIST_CACHESIZE, static_cast<int32_t>(size));
+    return hr;
+  }
+  unsigned char IsCached() override {
+    GXPtr<IGXValList> inputs = Inputs();
+    uint16_t type = 0;
+    GXVALUE v{};
+    if (!inputs || GXGetValList(inputs.get(), GX_REPOSIT_IS_PERSIST, &type, &v) != GX_OK) return 0;
+    return v.ulVal != 0 ? 1 : 0;
+  }
+  HRESULT SkipCache() override {
+    GXPtr<IGXValList> outputs = Outputs();
+    if (!outputs) return kNoService;
+    GXVALUE v{};
+    v.ulVal = 1;
+    return GXSetValList(outputs.get(), GX_REPOSIT_PERSIST_SKIP, GXVT_BOOL, v);
+  }
+  HRESULT DeleteCache(const char* guid) override { return AddClassEntry(GX_REPOSIT_DELCACHE, guid, nullptr); }
+  HRESULT RemoveCachedResult(const char* guid, IGXValList* criteria) override {
+    if (!criteria) return GXE_POINTER;
+    return AddClassEntry(GX_REPOSIT_REMELEM, guid, criteria);
+  }
+  HRESULT RemoveAllCachedResults(const char* guid) override {
+    return AddClassEntry(GX_REPOSIT_REMALLELEM, guid, nullptr);
+  }
+
+  // --- Kept configuration and streams --------------------------------------
+  HRESULT SetAppLogicConfig(const char* name, const char* value) override {
+    if (!name) return GXE_POINTER;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (value)
+      m_config[name] = value;
+    else
+      m_config.erase(name);
+    return GX_OK;
+  }
+  HRESULT GetAppLogicConfig(const char* name, char* buffer, unsigned long size) override {
+    if (!name || !buffer || size == 0) return GXE_POINTER;
+    buffer[0] = '\0';
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto it = m_config.find(name);
+    if (it == m_config.end()) return kNoService;
+    if (it->second.size() + 1 > size) return kTooSmall;
+    std::memcpy(buffer, it->second.c_str(), it->second.size() + 1);
+    return GX_OK;
+  }
+  HRESULT SetAppLogicStream(unsigned long index, IGXStream* stream) override {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (stream)
+      m_streams[index] = GXPtr<IGXStream>::Share(stream);
+    else
+      m_streams.erase(index);
+    return GX_OK;
+  }
+  HRESULT GetAppLogicStream(unsigned long index, IGXStream** out) override {
+    if (!out) return GXE_POINTER;
+    *out = nullptr;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto it = m_streams.find(index);
+    if (it == m_streams.end()) return kNoService;
+    *out = GXPtr<IGXStream>(it->second).detach();
+    return GX_OK;
+  }
+
+  // --- Services of the context ---------------------------------------------
+  HRESULT NewRequest(const char* name, IGXObject* input, IGXObject* output, unsigned long a, unsigned long b,
+                     unsigned long flags) override {
+    GXPtr<IGXContext> context = Context();
+    if (!context) return kNoService;
+    return GXContextNewRequest(context.get(), name, input, output, a, b, flags);
+  }
+  HRESULT NewRequestAsync(const char* name, IGXObject* input, IGXObject* output, unsigned long a, unsigned long b,
+                          unsigned long flags, IGXOrder** order) override {
+    GXPtr<IGXContext> context = Context();
+    if (!context) return None(order);
+    return GXContextNewRequestAsync(context.get(), name, input, output, a, b, flags, order);
+  }
+  HRESULT Log(unsigned long type, unsigned long category, const char* text) override {
+    GXPtr<IGXContext> context = Context();
+    if (!context) return kNoService;
+    return GXContextLog(context.get(), type, category, text);
+  }
+  HRESULT EvalTemplate(const char* path, IGXTemplateData* data, IGXTemplateMap* map, IGXStream* stream,
+                       IGXValList* options) override {
+    GXPtr<IGXStream> target = stream ? GXPtr<IGXStream>::Share(stream) : Stream();
+    GXPtr<IGXContext> context = Context();
+    if (!context) return kNoService;
+    return GXContextEvalTemplate(context.get(), path, data, map, target.get(), options);
+  }
+  HRESULT EvalTemplateBuffer(unsigned char* buffer, unsigned long length, IGXTemplateData* data,
+                             IGXTemplateMap* map, IGXStream* stream, IGXValList* options) override {
+    GXPtr<IGXStream> target = stream ? GXPtr<IGXStream>::Share(stream) : Stream();
+    GXPtr<IGXContext> context = Context();
+    if (!context) {
+      delete[] buffer;  // taken over, as the template module would
+      return kNoService;
+    }
+    return GXContextEvalTemplateBuffer(context.get(), buffer, length, data, map, target.get(), options);
+  }
+  HRESULT EvalOutput(const char* path, IGXTemplateData* data, IGXTemplateMap* map, IGXStream* stream,
+                     IGXValList* options) override {
+    GXPtr<IGXStream> target = stream ? GXPtr<IGXStream>::Share(stream) : Stream();
+    GXPtr<IGXContext> context = Context();
+    if (!context) return kNoService;
+    return GXContextEvalTemplateTile(context.get(), path, data, map, target.get(), options);
+  }
+  HRESULT CreateQuery(IGXQuery** out) override {
+    GXPtr<IGXContext> context = Context();
+    if (!context) return None(out);
+    return GXContextCreateQuery(context.get(), out);
+  }
+  HRESULT CreateHierQuery(IGXHierQuery** out) override {
+    GXPtr<IGXContext> context = Context();
+    if (!context) return None(out);
+    return GXContextCreateHierQuery(context.get(), out);
+  }
+  HRESULT CreateDataConnSet(unsigned long flags, IGXDataConnSet** out) override {
+    GXPtr<IGXContext> context = Context();
+    if (!context) return None(out);
+    return GXContextCreateDataConnSet(context.get(), flags, out);
+  }
+  HRESULT LoadHierQuery(const char* file, IGXDataConnSet* connections, unsigned long flags, IGXValList* values,
+                        IGXHierQuery** out) override {
+    GXPtr<IGXContext> context = Context();
+    if (!context) return None(out);
+    return GXContextLoadHierQuery(context.get(), file, connections, flags, values, out);
+  }
+  HRESULT LoadQuery(const char* file, const char* queryName, unsigned long flags, IGXValList* values,
+                    IGXQuery** out) override {
+    GXPtr<IGXContext> context = Context();
+    if (!context) return None(out);
+    return GXContextLoadQuery(context.get(), file, queryName, flags, values, out);
+  }
+
+  // Services whose context functions are not provided yet: nothing to call.
+  HRESULT CreateDataConn(unsigned long, unsigned long, IGXValList*, IGXContext*, IGXDataConn** out) override {
+    return None(out);
+  }
+  HRESULT CreateTrans(IGXTrans** out) override { return None(out); }
+  HRESULT GetSession(unsigned long, const char*, IGXObject*, IGXObject** out) override { return None(out); }
+  HRESULT CreateSession(unsigned long, unsigned long, const char*, const char*, IGXObject*,
+                        IGXObject** out) override {
+    return None(out);
+  }
+  HRESULT DestroySession(IGXObject*) override { return kNoService; }
+  HRESULT SaveSession(IGXObject*) override { return kNoService; }
+  HRESULT GetStateTreeRoot(unsigned long, const char*, IGXObject** out) override { return None(out); }
+  HRESULT Authenticate(const char*, unsigned long, unsigned long, const char*, const unsigned char*, unsigned long,
+                       IGXCred** out) override {
+    return None(out);
+  }
+  HRESULT IsAuthorized(const char*, const char*, const char*, unsigned long, unsigned long, IGXCred*, IGXObject*,
+                       unsigned long* result) override {
+    if (!result) return GXE_POINTER;
+    *result = 0;
+    return kNoService;
+  }
+  HRESULT LoginSession(const char*, unsigned long, unsigned long, const char*, const unsigned char*,
+                       unsigned long) override {
+    return kNoService;
+  }
+  HRESULT LogoutSession(unsigned long) override { return kNoService; }
+  HRESULT GetSessionCred(unsigned long, IGXCred** out) override { return None(out); }
+  HRESULT EvalExpression(const char*, unsigned long, IGXObject*, IGXObject*, char* buffer,
+                         unsigned long size) override {
+    if (!buffer || size == 0) return GXE_POINTER;
+    buffer[0] = '\0';
+    return kNoService;
+  }
+  HRESULT CreateMailbox(const char*, const char*, const char*, const char*, IGXObject** out) override {
+    return None(out);
+  }
+  HRESULT GetAppEvent(IGXObject** out) override { return None(out); }
+  HRESULT CreateSessionWithCB(unsigned long, unsigned long, const char*, const char*, IGXObject*,
+                              const char*, unsigned long, IGXObject** out) override {
+    return None(out);
+  }
+  HRESULT SetSessionVisibility(const char*, const char*, unsigned char) override { return kNoService; }
+
+ private:
+  struct Run {
+    unsigned long flags = 0, a = 0, b = 0, c = 0;
+    GXPtr<IGXObject> input, output, extra, contextObject, request;
+    GXPtr<IGXValList> inputs, outputs;
+    GXPtr<IGXContext> context;
+  };
+
+  ~GXAppLogic() = default;
+
+  template <class T>
+  static HRESULT None(T** out) {
+    if (!out) return GXE_POINTER;
+    *out = nullptr;
+    return kNoService;
+  }
+
+  GXPtr<IGXValList> Inputs() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_run.inputs;
+  }
+  GXPtr<IGXValList> Outputs() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_run.outputs;
+  }
+  GXPtr<IGXContext> Context() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_run.context;
+  }
+  // The input's "GX_stream".
+  GXPtr<IGXStream> Stream() {
+    GXPtr<IGXValList> inputs = Inputs();
+    uint16_t type = 0;
+    GXVALUE v{};
+    if (!inputs || GXGetValList(inputs.get(), "GX_stream", &type, &v) != GX_OK ||
+        (type & GXVT_TYPEMASK) != GXVT_UNKNOWN || !v.punkVal)
+      return {};
+    GXPtr<IGXStream> stream;
+    v.punkVal->QueryInterface(IID_IGXStream, stream.put_void());
+    return stream;
+  }
+  HRESULT StreamText(const char* text) {
+    if (!text) return GXE_POINTER;
+    GXPtr<IGXStream> stream = Stream();
+    if (!stream) return kNoService;
+    return stream->Send(0, text, static_cast<unsigned long>(std::strlen(text)));
+  }
+
+  static HRESULT CopyValues(IGXValList* from, IGXValList* to) {
+    if (from->ResetPosition() != GX_OK) return kNoService;
+    char name[256];
+    while (from->GetNextKey(name, sizeof name) == GX_OK) {
+      tagGXVAL v{};
+      if (from->GetVal(name, &v) != GX_OK) continue;
+      const HRESULT hr = to->SetVal(name, &v);
+      GXVALClear(&v);
+      if (hr != GX_OK) return hr;
+    }
+    return GX_OK;
+  }
+
+  // One more numbered cache-control entry under `countKey`: the class id,
+  // and for a removal the criteria marshalled beside it.
+  HRESULT AddClassEntry(const char* countKey, const char* guidText, IGXValList* criteria) {
+    if (!guidText) return GXE_POINTER;
+    GUID id{};
+    if (GXStringToGUID(guidText, &id) != GX_OK) return GXE_WRONGTYPE;
+    GXPtr<IGXValList> outputs = Outputs();
+    if (!outputs) return kNoService;
+    std::vector<uint8_t> marshalled;
+    if (criteria) {
+      GXPtr<IGXMarshal> marshal = Ask<IGXMarshal>(criteria, IID_IGXMarshal);
+      unsigned long size = 0;
+      if (!marshal || marshal->MarshalSize(&size) != GX_OK) return GXE_WRONGTYPE;
+      marshalled.resize(size);
+      if (marshal->Marshal(marshalled.data(), size) != GX_OK) return GXE_WRONGTYPE;
+    }
+    const int32_t index = GXGetValListInt(outputs.get(), countKey) + 1;
+    if (index < 1 || index > kMostControlEntries) return GXE_OUTOFMEMORY;
+    const std::string prefix = std::string(countKey) + (criteria ? "guid_" : "_") + std::to_string(index);
+    tagGXVAL v{};
+    v.vt = GXVT_CLSID;
+    v.pguidVal = &id;
+    HRESULT hr = outputs->SetVal(prefix.c_str(), &v);
+    if (hr == GX_OK && criteria) {
+      const std::string name = std::string(countKey) + "crit_" + std::to_string(index);
+      hr = GXSetValListBLOB(outputs.get(), name.c_str(), marshalled.data(), marshalled.size());
+    }
+    if (hr == GX_OK) hr = GXSetValListInt(outputs.get(), countKey, index);
+    return hr;
+  }
+
+  GXBasic m_ref;
+  std::mutex m_mutex;
+  Run m_run;
+  std::map<std::string, std::string> m_config;
+  std::map<unsigned long, GXPtr<IGXStream>> m_streams;
+};
+
+}  // namespace
+
+IGXAppLogic* GXCreateAppLogic() { return new (std::nothrow) GXAppLogic; }

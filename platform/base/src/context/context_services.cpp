@@ -1,0 +1,123 @@
+// The context functions that find a service by its registered name and make
+// one call of it.
+#include <memory>
+#include <string>
+
+#include "gx/context_functions.h"
+#include "gx/dataaccess.h"
+#include "gx/eventlog.h"
+#include "gx/hierdata.h"
+#include "gx/iids.h"
+#include "gx/order.h"
+#include "gx/ptr.h"
+#include "gx/queryloader.h"
+#include "gx/reqremote.h"
+#include "gx/template_module.h"
+
+namespace {
+
+template <class I>
+HRESULT Find(IGXContext* context, const char* name, const GUID& iid, GXPtr<I>& out) {
+  return GXContextGetObject(context, name, iid, out.put_void());
+}
+
+// An out-argument is null unless the call gave 0 and an object.
+template <class T>
+HRESULT Out(HRESULT hr, T** out) {
+  if (hr == GX_OK && !*out) return GXE_NOTAVAILABLE;
+  if (hr != GX_OK && *out) {
+    (*out)->Release();
+    *out = nullptr;
+  }
+  return hr;
+}
+
+}  // namespace
+
+HRESULT GXContextNewRequest(IGXContext* context, const char* name, IGXObject* input, IGXObject* output,
+                            unsigned long a, unsigned long b, unsigned long flags) {
+  if (!name) return GXE_POINTER;
+  GXPtr<IGXNewRequest> service;
+  if (HRESULT hr = Find(context, GX_NEWREQUEST_NAME, IID_IGXNewRequest, service); hr != GX_OK) return hr;
+  std::string copy = name;  // the service's form takes a writable name
+  return service->NewRequest(copy.data(), input, output, a, b, flags);
+}
+
+HRESULT GXContextNewRequestAsync(IGXContext* context, const char* name, IGXObject* input, IGXObject* output,
+                                 unsigned long a, unsigned long b, unsigned long flags, IGXOrder** order) {
+  if (!order) return GXE_POINTER;
+  *order = nullptr;
+  if (!name) return GXE_POINTER;
+  GXPtr<IGXNewRequest> service;
+  if (HRESULT hr = Find(context, GX_NEWREQUEST_NAME, IID_IGXNewRequest, service); hr != GX_OK) return hr;
+  std::string copy = name;
+  return Out(service->NewRequestAsync(copy.data(), input, output, a, b, flags, order), order);
+}
+
+HRESULT GXContextLog(IGXContext* context, unsigned long type, unsigned long category, const char* text) {
+  if (!text) return GXE_POINTER;
+  GXPtr<IGXEventLog> log;
+  if (HRESULT hr = Find(context, "IID_IGXEventLog", IID_IGXEventLog, log); hr != GX_OK) return hr;
+  return log->WriteLog(static_cast<long>(type), category, text);
+}
+
+HRESULT GXContextEvalTemplate(IGXContext* context, const char* path, IGXTemplateData* data, IGXTemplateMap* map,
+                              IGXStream* stream, IGXValList* options) {
+  GXPtr<IGXEvalTemplate> templates;
+  if (HRESULT hr = Find(context, GX_EVAL_TEMPLATE_NAME, IID_IGXEvalTemplate, templates); hr != GX_OK) return hr;
+  return templates->EvalTemplate(path, data, map, stream, options);
+}
+
+HRESULT GXContextEvalTemplateBuffer(IGXContext* context, unsigned char* buffer, unsigned long length,
+                                    IGXTemplateData* data, IGXTemplateMap* map, IGXStream* stream,
+                                    IGXValList* options) {
+  std::unique_ptr<unsigned char[]> owned(buffer);
+  GXPtr<IGXEvalTemplate> templates;
+  if (HRESULT hr = Find(context, GX_EVAL_TEMPLATE_NAME, IID_IGXEvalTemplate, templates); hr != GX_OK) return hr;
+  return templates->EvalTemplateBuffer(owned.release(), length, data, map, stream, options);
+}
+
+HRESULT GXContextEvalTemplateTile(IGXContext* context, const char* path, IGXTemplateData* data,
+                                  IGXTemplateMap* map, IGXStream* stream, IGXValList* options) {
+  GXPtr<IGXEvalTemplateTile> tiles;
+  if (HRESULT hr = Find(context, GX_EVAL_TEMPLATE_TILE_NAME, IID_IGXEvalTemplateTile, tiles); hr != GX_OK)
+    return hr;
+  return tiles->EvalTemplateTile(path, data, map, stream, options);
+}
+
+HRESULT GXContextEvalTemplateTileBuffer(IGXContext* context, unsigned char* buffer, unsigned long length,
+                                        IGXTemplateData* data, IGXTemplateMap* map, IGXStream* stream,
+                                        IGXValList* options) {
+  std::unique_ptr<unsigned char[]> owned(buffer);
+  GXPtr<IGXEvalTemplateTile> tiles;
+  if (HRESULT hr = Find(context, GX_EVAL_TEMPLATE_TILE_NAME, IID_IGXEvalTemplateTile, tiles); hr != GX_OK)
+    return hr;
+  return tiles->EvalTemplateTileBuffer(owned.release(), length, data, map, stream, options);
+}
+
+HRESULT GXContextCreateDataConnSet(IGXContext* context, unsigned long flags, IGXDataConnSet** out) {
+  if (!out) return GXE_POINTER;
+  *out = nullptr;
+  GXPtr<IGXDataConnSetFactory> factory;
+  if (HRESULT hr = Find(context, GX_DATACONNSET_FACTORY_NAME, IID_IGXDataConnSetFactory, factory); hr != GX_OK)
+    return hr;
+  return Out(factory->CreateDataConnSet(flags, out), out);
+}
+
+HRESULT GXContextLoadHierQuery(IGXContext* context, const char* file, IGXDataConnSet* connections,
+                               unsigned long flags, IGXValList* values, IGXHierQuery** out) {
+  if (!out) return GXE_POINTER;
+  *out = nullptr;
+  GXPtr<IGXModuleLoadQuery> loader;
+  if (HRESULT hr = Find(context, GX_LOADQUERY_MODULE_NAME, IID_IGXModuleLoadQuery, loader); hr != GX_OK) return hr;
+  return Out(loader->LoadHierQuery(file, connections, flags, values, out), out);
+}
+
+HRESULT GXContextLoadQuery(IGXContext* context, const char* file, const char* queryName, unsigned long flags,
+                           IGXValList* values, IGXQuery** out) {
+  if (!out) return GXE_POINTER;
+  *out = nullptr;
+  GXPtr<IGXModuleLoadQuery> loader;
+  if (HRESULT hr = Find(context, GX_LOADQUERY_MODULE_NAME, IID_IGXModuleLoadQuery, loader); hr != GX_OK) return hr;
+  return Out(loader->LoadQuery(file, queryName, flags, values, out), out);
+}
