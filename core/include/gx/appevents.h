@@ -4,7 +4,9 @@
 
 #include <cstddef>
 
+#include "gx/context.h"
 #include "gx/enum_object.h"
+#include "gx/module.h"
 #include "gx/results.h"
 #include "gx/value.h"
 
@@ -61,3 +63,82 @@ struct IGXAppEventObj : IGXObject {
  protected:
   ~IGXAppEventObj() = default;
 };
+
+// --- The event manager (libappevents2) ------------------------------------
+
+// {DC463688-F141-1606-81DA-0800207B8777}: libappevents2.
+inline constexpr GUID CLSID_GXModuleAppEvent2_Basic =
+    GX_GUID(0xDC463688, 0xF141, 0x1606, 0x81, 0xDA, 0x08, 0x00, 0x20, 0x7B, 0x87, 0x77);
+
+// Context names: the module and the engine's event manager.
+inline constexpr char GX_MODULEAPPEVENT2_NAME[] = "IID_IGXModuleAppEvent2";
+inline constexpr char GX_APPEVENTMGR_NAME[] = "IID_IGXAppEventMgr";
+
+// Settings below the instance key (see README): MPATH, Workers, MaxQueuedTriggers.
+inline constexpr char GX_APPEVENT2_KEY[] = "EVENTS2";
+
+// Event names: 1 to GXAE_NAME_STORED bytes without '\', '/' or control
+// characters (they name configuration keys).
+constexpr size_t GXAE_NAME_STORED = 173;
+
+// Codes of the event manager and its triggers (facility 0x67).
+constexpr HRESULT GXE_AE2_NOEVENTSKEY = 0x80670001;   // no EVENTS2 key
+constexpr HRESULT GXE_AE2_STORED = 0x80670002;        // the configuration already holds the event
+constexpr HRESULT GXE_AE2_KEYCREATE = 0x80670003;     // the event's key cannot be made
+constexpr HRESULT GXE_AE2_UNKNOWN = 0x80670005;       // no event of that name
+constexpr HRESULT GXE_AE2_DISABLED = 0x80670006;      // the event is disabled
+constexpr HRESULT GXE_AE2_NOMAILTO = 0x80670007;
+constexpr HRESULT GXE_AE2_NOMAILHOST = 0x80670008;
+constexpr HRESULT GXE_AE2_NOSENDER = 0x80670009;
+constexpr HRESULT GXE_AE2_RECIPIENTS = 0x8067000A;    // more than 1024 recipients (logged; the rest dropped)
+constexpr HRESULT GXE_AE2_MAILBOX = 0x8067000B;       // no mailbox
+constexpr HRESULT GXE_AE2_MAILOPEN = 0x8067000C;      // the mailbox cannot be opened
+constexpr HRESULT GXE_AE2_MAILSEND = 0x8067000D;      // the mail cannot be sent
+constexpr HRESULT GXE_AE2_MAILFILE = 0x8067000E;      // the mail file cannot be opened (or lies outside MPATH)
+constexpr HRESULT GXE_AE2_MAILREAD = 0x8067000F;      // the mail file cannot be read
+constexpr HRESULT GXE_AE2_PARAMNAME = 0x80670010;     // a request parameter without a name
+constexpr HRESULT GXE_AE2_NOTHINGDUE = 0x8067001C;    // the timer fired with no event due (logged)
+constexpr HRESULT GXE_AE2_REPLACED = 0x80670027;      // an event replaced by a new registration (logged)
+constexpr HRESULT GXE_AE2_ACTIONFAILED = 0x80670028;  // an action failed, the later ones not run (logged)
+constexpr HRESULT GXE_AE2_SERVLETPARAM = 0x80670029;  // a servlet parameter without a name (logged)
+constexpr HRESULT GXE_AE2_NOSERVLET = 0x8067002B;     // no class id for the servlet (logged)
+constexpr HRESULT GXE_AE2_BADNAME = 0x8067002C;       // an event name refused (logged; the call gives 0x8024000D)
+
+// The engine's event manager. On the main engine (configuration "ID" 0) it
+// keeps the events: their definitions below EVENTS2, their timers and the
+// worker threads that run their actions.
+struct IGXAppEventMgr : IGXObject {
+  // A new, empty event object of that name (not registered). Null name or
+  // out: GXE_NOTAVAILABLE.
+  virtual HRESULT CreateEvent(const char* name, IGXAppEventObj** out) = 0;
+  // Registers the event, replacing one of the same name.
+  virtual HRESULT RegisterEvent(IGXAppEventObj* event) = 0;
+  // A copy of the registered event; GXE_AE2_UNKNOWN (not logged) and a null
+  // *out for an unknown name.
+  virtual HRESULT GetEvent(const char* name, IGXAppEventObj** out) = 0;
+  // Runs the event's actions with a copy of `values` (may be null) as their
+  // input. Synchronous: returns when they are done, with their result;
+  // otherwise returns once the trigger is queued.
+  virtual HRESULT TriggerEvent(const char* name, IGXValList* values, char synchronous) = 0;
+  virtual HRESULT EnableEvent(const char* name) = 0;
+  virtual HRESULT DisableEvent(const char* name) = 0;
+  // Removes the event and its definition.
+  virtual HRESULT DeleteEvent(const char* name) = 0;
+  // An enumeration of a copy of every registered event.
+  virtual HRESULT EnumEvents(IGXEnumObject** out) = 0;
+
+ protected:
+  ~IGXAppEventMgr() = default;
+};
+
+struct IGXModuleAppEvent2 : IGXModule {
+  // A new event manager; null out GXE_POINTER, no memory 0x8024000F.
+  virtual HRESULT CreateAppEventMgr(IGXObject** out) = 0;
+
+ protected:
+  ~IGXModuleAppEvent2() = default;
+};
+
+// The event manager registered in the context, with one reference; the
+// context's code when there is none.
+HRESULT GXContextGetAppEventMgr(IGXContext* context, IGXAppEventMgr** out);

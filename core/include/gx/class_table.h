@@ -36,6 +36,12 @@ HRESULT GXGetAppLogicGUID(IGXContext* context, const char* name, GUID* out);
 HRESULT GXGetAppLogicApplicationName(IGXContext* context, const GUID* classId,
                                      IGXObject* requestInput, char* buffer, unsigned long size);
 
+// The AppLogic name of a class id, as GXGetAppLogicApplicationName copies.
+HRESULT GXGetAppLogicName(IGXContext* context, const GUID* classId, char* buffer, unsigned long size);
+// The braced class id text (38 characters and a zero, see GXGUIDToString)
+// of the AppLogic of that name; GXE_GDS_NOTFOUND (and an empty text) when the
+// table has none, GXE_GDS_TOOSMALL for a buffer under 39 bytes.
+HRESULT TXNameToGUIDString(const char* name, char* buffer, unsigned long size);
 // The library file of a class id, as GXGetAppLogicApplicationName copies.
 HRESULT GXGetAppLogicLibrary(IGXContext* context, const GUID* classId, char* buffer,
                              unsigned long size);

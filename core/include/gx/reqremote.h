@@ -84,5 +84,17 @@ struct IGXModuleReqRemoteClient : IGXObjectClient {
   ~IGXModuleReqRemoteClient() = default;
 };
 
+// The context's new-request service ("IID_IGXNewRequest") asked to run the
+// AppLogic that `name` designates: a braced class id that the class table
+// lists (gx/class_table.h), or an AppLogic name. NewRequest waits for its
+// end; NewRequestAsync gives an order that is done when it ends. Results: the
+// service's; GXE_NOTAVAILABLE without a context, the context's code without
+// the service, GXE_GDS_NOTFOUND for a class id the table does not list.
+struct IGXContext;
+HRESULT GXContextNewRequest(IGXContext* context, const char* name, IGXObject* in, IGXObject* out,
+                            unsigned long host, unsigned long port, unsigned long flags);
+HRESULT GXContextNewRequestAsync(IGXContext* context, const char* name, IGXObject* in, IGXObject* out,
+                                 unsigned long host, unsigned long port, unsigned long flags, IGXOrder** order);
+
 // *isBean = 1 when the list holds a byte block under "EnterpriseBeanMsg".
 extern "C" HRESULT GXReqPIsBean(IGXObject* list, char* isBean);

@@ -133,3 +133,15 @@ HRESULT GXGetAppLogicApplicationName(IGXContext*, const GUID* classId, IGXObject
 HRESULT GXGetAppLogicLibrary(IGXContext*, const GUID* classId, char* buffer, unsigned long size) {
   return CopyField(classId, buffer, size, &AppLogicClass::library);
 }
+
+HRESULT GXGetAppLogicName(IGXContext*, const GUID* classId, char* buffer, unsigned long size) {
+  return CopyField(classId, buffer, size, &AppLogicClass::name);
+}
+
+HRESULT TXNameToGUIDString(const char* name, char* buffer, unsigned long size) {
+  if (!name || !buffer || size == 0) return GXE_POINTER;
+  buffer[0] = '\0';
+  GUID id;
+  if (HRESULT r = GXGetAppLogicGUID(nullptr, name, &id); r != GX_OK) return r;
+  return GXGUIDToString(&id, buffer, size) == GX_OK ? GX_OK : GXE_GDS_TOOSMALL;
+}

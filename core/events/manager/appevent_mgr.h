@@ -1,0 +1,142 @@
+// GXAppEventMgr: the engine's application event manager. On the main engine
+// (configuration "ID" 0) it keeps the events: the table of registered ones,
+// their definitions below EVENTS2, the timer list with one engine timer for
+// its head, and the trigger queue that its worker threads serve. On other
+// engines every call but CreateEvent is refused (GXE_NOTAVAILABLE) until
+// they forward to the main engine.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
+#include <string>
+#include <unordered_map>
+
+#include "event_el.h"
+#include "gx/appevents.h"
+#include "gx/basic.h"
+#include "gx/clock.h"
+#include "gx/context.h"
+#include "gx/eventlog.h"
+#include "gx/eventmgr.h"
+#include "gx/gds.h"
+#include "gx/mailbox.h"
+#include "gx/msgdb.h"
+#include "gx/module_glue.h"
+#include "gx/msgqueue.h"
+#include "gx/object.h"
+#include "gx/order.h"
+#include "gx/thread.h"
+
+namespace gx::ae2 {
+
+class TimerCallback;
+class TriggerMsg;
+
+// What the module hands its manager.
+struct MgrServices {
+  GXPtr<IGXContext> context;
+  GXPtr<IGXEventLog> log;
+  GXPtr<IGXMsgDB> msgDB;
+  GXPtr<IGXEventMgr> events;
+  GXPtr<IGXModuleThread> threads;
+  std::shared_ptr<GXClock> clock;  // next firing times; the real clock when null
+};
+
+class GXAppEventMgr final : public IGXAppEventMgr {
+ public:
+  explicit GXAppEventMgr(MgrServices services);
+
+  // Reads the settings; on the main engine opens EVENTS2, starts the
+  // trigger queue, loads the stored events and starts the workers.
+  HRESULT Init();
+  // Stops the timer and the workers and lets the services go (the module's
+  // last Uninit). Triggers still queued end with GXE_QUEUE_CLOSED.
+  void Shutdown();
+
+  HRESULT QueryInterface(const GUID& iid, void** out) override;
+  GX_REFCOUNTED_IMPL(m_ref)
+
+  HRESULT CreateEvent(const char* name, IGXAppEventObj** out) override;
+  HRESULT RegisterEvent(IGXAppEventObj* event) override;
+  HRESULT GetEvent(const char* name, IGXAppEventObj** out) override;
+  HRESULT TriggerEvent(const char* name, IGXValList* values, char synchronous) override;
+  HRESULT EnableEvent(const char* name) override;
+  HRESULT DisableEvent(const char* name) override;
+  HRESULT DeleteEvent(const char* name) override;
+  HRESULT EnumEvents(IGXEnumObject** out) override;
+
+  // The main engine's registration under a name already checked.
+  HRESULT RegisterEvent(const char* name, IGXAppEventObj* event);
+  // The timer callback: queues what is due and arms the timer for the new head.
+  void Timer();
+
+  bool IsMain() const { return m_main; }
+  const std::string& MailPath() const { return m_mailPath; }
+  unsigned long Workers() const { return m_workers; }
+
+ private:
+  friend class TriggerMsg;
+  ~GXAppEventMgr();
+
+  time_t Now() const;
+  void Log(unsigned long id, unsigned long severity, const std::string& value);
+  void Log(unsigned long id, unsigned long severity, long number, const std::string& value);
+  void Log(unsigned long id, unsigned long severity, const std::string& first, const std::string& second);
+  // The event of that name with a reference, or empty (read lock).
+  EventRef Find(const char* name);
+  // Refuses a bad name: 0x8067002C logged, GXE_NOTAVAILABLE.
+  bool NameRefused(const char* name);
+  void LoadEvents();
+  HRESULT Unload(const EventRef& event);
+  HRESULT SetEnable(const char* name, uint32_t value);
+
+  // Timer list (timer_list.cpp).
+  void Arm(const EventRef& event);
+  void Disarm(const EventRef& event);
+  void RestartTimerLocked();  // m_timerMutex held
+
+  // Triggers (triggers.cpp).
+  HRESULT StartWorkers();
+  static unsigned long WorkerProc(void* argument);
+  void WorkerLoop();
+  // Queues a trigger of the event. Synchronous with a completion event, or
+  // run at once on the caller's thread when no worker is free.
+  HRESULT Enqueue(const EventRef& event, IGXValList* values, bool synchronous);
+  HRESULT Trigger(EventEl& event, IGXValList* values, bool synchronous);
+
+  // Actions (actions.cpp).
+  HRESULT DoAction(EventEl& event, const ActionDef& action, IGXValList* values, bool wait, IGXOrder** slot);
+  HRESULT NewRequest(EventEl& event, const std::string& text, IGXValList* values, bool wait, IGXOrder** slot);
+  HRESULT ServletRequest(EventEl& event, const std::string& text, IGXValList* values, bool wait, IGXOrder** slot);
+  HRESULT RunRequest(const char* classId, IGXValList* input, bool wait, IGXOrder** slot);
+  HRESULT SendEMail(EventEl& event, const ActionDef& action);
+
+  GXBasic m_ref;
+  MgrServices m_services;
+  bool m_main = false;
+  unsigned long m_workers = 1;
+  unsigned long m_maxQueued = 10000;
+  std::string m_mailPath;
+  GXPtr<IGXGDSKey> m_events;  // EVENTS2, main engine only
+
+  std::mutex m_serviceMutex;  // the mailbox module, fetched when first needed
+  GXPtr<IGXModuleMailbox> m_mailbox;
+
+  std::mutex m_registration;  // registration with its replacement, and deletion
+  std::shared_mutex m_tableLock;
+  std::unordered_map<std::string, EventRef> m_table;
+
+  std::mutex m_timerMutex;
+  TimerList m_timerList;
+  GXPtr<IGXEvent> m_timer;  // the engine timer for the head
+  GXPtr<TimerCallback> m_timerCallback;
+
+  std::unique_ptr<GXMsgQueue> m_queue;
+  std::mutex m_idleMutex;
+  unsigned long m_waitingWorkers = 0;  // workers blocked on the queue
+  std::atomic<bool> m_stopped{false};
+};
+
+}  // namespace gx::ae2
