@@ -43,6 +43,7 @@
 #include "prot_module.h"
 #include "remote_messages.h"
 #include "reqp_module.h"
+#include "request_pipeline.h"
 
 using namespace gx::conn;
 using Clock = std::chrono::steady_clock;
@@ -51,21 +52,6 @@ namespace {
 
 constexpr uint32_t kLoopback = 0x7F000001;
 constexpr GUID kNoOp = GX_GUID(0x7E5A00FF, 0, 0x4000, 0x80, 0, 0, 0, 0, 0, 0, 0xFF);
-
-class NoOpStep final : public IGXRequestStep {
- public:
-  HRESULT QueryInterface(const GUID& iid, void** out) override {
-    return GXQueryTable(iid, out, {{&IID_IUnknown, this}, {&IID_IGXObject, this}, {&IID_IGXRequestStep, this}});
-  }
-  unsigned long AddRef() override { return 2; }
-  unsigned long Release() override { return 1; }
-  HRESULT ExecStep(IGXRequest*) override { return GX_OK; }
-  HRESULT NextStep(IGXRequest*, IGXRequestStep** next) override {
-    *next = nullptr;
-    return GX_OK;
-  }
-  HRESULT NextStepInit(IGXRequestStep*) override { return GX_OK; }
-};
 
 // Counted for real: the proxy's notification may still hold it on A's
 // reader thread after the caller has gone on (and, at the end, gone).
@@ -123,19 +109,6 @@ struct Engine {
     module->Init(context.get());
   }
   void Register(const char* name, IGXObject* object) { context->SetObject(name, 0, 0, 0, object, 0, 0, 0); }
-  static GXPtr<IGXModule> LoadRequestManager() {
-    const char* build = getenv("GX_BUILD_DIR");
-    std::string path = std::string(build ? build : "build/default") + "/lib/libreqmanager.so";
-    void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!library) return {};
-    using Get = HRESULT (*)(const GUID&, const GUID&, void**);
-    auto get = reinterpret_cast<Get>(dlsym(library, "DllGetClassObject"));
-    GXPtr<IClassFactory> factory;
-    if (!get || get(CLSID_GXModuleReq_Basic, IID_IClassFactory, factory.put_void()) != GX_OK) return {};
-    GXPtr<IGXModule> module;
-    factory->CreateInstance(nullptr, IID_IGXModule, module.put_void());
-    return module;
-  }
 
   NoOpStep step;
   GXPtr<IGXContext> context;

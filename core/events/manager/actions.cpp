@@ -103,7 +103,7 @@ int OpenBeneath(const std::string& dir, const std::string& file) {
 
 HRESULT GXAppEventMgr::DoAction(EventEl& event, const ActionDef& action, IGXValList* values, bool wait,
                                 IGXOrder** slot) {
-  if (action.newReq.set) return NewRequest(event, action.newReq.text, values, wait, slot);
+  if (action.newReq.set) return NewRequest(event, action, values, wait, slot);
   if (action.servletReq.set) return ServletRequest(event, action.servletReq.text, values, wait, slot);
   if (action.mailFile.set) {
     const struct {
@@ -134,26 +134,28 @@ HRESULT GXAppEventMgr::RunRequest(const char* classId, IGXValList* input, bool w
   return r;
 }
 
-HRESULT GXAppEventMgr::NewRequest(EventEl& event, const std::string& text, IGXValList* values, bool wait,
+HRESULT GXAppEventMgr::NewRequest(EventEl& event, const ActionDef& action, IGXValList* values, bool wait,
                                   IGXOrder** slot) {
   GXPtr<IGXValList> input = InputOf(values);
   if (!input) return GXE_OUTOFMEMORY;
   try {
-    const size_t prefix = sizeof GXAE_NEWREQ_PREFIX - 1;
-    std::string classId = text.size() > prefix ? text.substr(prefix) : std::string();
-    const size_t mark = classId.find('?');
-    if (mark != std::string::npos) {
-      const bool named = AddQueryPairs(classId.substr(mark + 1), input.get());
-      classId.resize(mark);
-      if (!named) {
-        Log(GXE_AE2_PARAMNAME, GX_SEV_WARNING, event.name);
-        return GXE_AE2_PARAMNAME;
-      }
+    if (action.hasQuery && !AddQueryPairs(action.query, input.get())) {
+      Log(GXE_AE2_PARAMNAME, GX_SEV_WARNING, event.name);
+      return GXE_AE2_PARAMNAME;
     }
-    return RunRequest(classId.c_str(), input.get(), wait, slot);
   } catch (const std::bad_alloc&) {
     return GXE_OUTOFMEMORY;
   }
+  // A class id runs only when the class table lists it: by the name it
+  // gives (the id was read once, at registration).
+  char name[1024];
+  const char* run = action.target.c_str();
+  if (action.byId) {
+    if (HRESULT r = GXGetAppLogicName(nullptr, &action.id, name, sizeof name); r != GX_OK) return r;
+    if (!name[0]) return GXE_GDS_NOTFOUND;
+    run = name;
+  }
+  return RunRequest(run, input.get(), wait, slot);
 }
 
 HRESULT GXAppEventMgr::ServletRequest(EventEl& event, const std::string& text, IGXValList* values, bool wait,

@@ -108,7 +108,7 @@ class GXAppEventMgr final : public IGXAppEventMgr {
 
   // Actions (actions.cpp).
   HRESULT DoAction(EventEl& event, const ActionDef& action, IGXValList* values, bool wait, IGXOrder** slot);
-  HRESULT NewRequest(EventEl& event, const std::string& text, IGXValList* values, bool wait, IGXOrder** slot);
+  HRESULT NewRequest(EventEl& event, const ActionDef& action, IGXValList* values, bool wait, IGXOrder** slot);
   HRESULT ServletRequest(EventEl& event, const std::string& text, IGXValList* values, bool wait, IGXOrder** slot);
   HRESULT RunRequest(const char* classId, IGXValList* input, bool wait, IGXOrder** slot);
   HRESULT SendEMail(EventEl& event, const ActionDef& action);

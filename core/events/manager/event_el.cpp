@@ -52,6 +52,7 @@ HRESULT EventEl::FromObject(GXAppEventObj* object, EventRef* out) {
         ReadText(action.get(), GXAE_ACTION_MAILTO, &def.mailTo);
         ReadText(action.get(), GXAE_ACTION_MAILHOST, &def.mailHost);
         ReadText(action.get(), GXAE_ACTION_SENDERADDR, &def.sender);
+        def.SplitNewReq();
         el->actions.push_back(std::move(def));
       }
     }
@@ -60,6 +61,19 @@ HRESULT EventEl::FromObject(GXAppEventObj* object, EventRef* out) {
   } catch (const std::bad_alloc&) {
     return GXE_OUTOFMEMORY;
   }
+}
+
+void ActionDef::SplitNewReq() {
+  if (!newReq.set) return;
+  const size_t prefix = sizeof GXAE_NEWREQ_PREFIX - 1;
+  target = newReq.text.size() > prefix ? newReq.text.substr(prefix) : std::string();
+  const size_t mark = target.find('?');
+  if (mark != std::string::npos) {
+    hasQuery = true;
+    query = target.substr(mark + 1);
+    target.resize(mark);
+  }
+  byId = !target.empty() && target[0] == '{' && GXStringToGUID(target.c_str(), &id) == GX_OK;
 }
 
 bool GXAEValidName(const char* name) {

@@ -12,6 +12,7 @@
 #include "ae_time.h"
 #include "app_event_obj.h"
 #include "gx/ptr.h"
+#include "gx/types.h"
 
 namespace gx::ae2 {
 
@@ -22,6 +23,15 @@ struct ActionDef {
     std::string text;
   };
   Text newReq, servletReq, mailFile, mailTo, mailHost, sender;
+
+  // A NewReq text taken apart once: what it names (after GUIDGX-, before
+  // '?'), as a class id when it is a braced one, and its query pairs.
+  std::string target;
+  bool byId = false;
+  GUID id{};
+  bool hasQuery = false;
+  std::string query;
+  void SplitNewReq();
 };
 
 struct EventEl;

@@ -1,29 +1,38 @@
-// One queued trigger: the event, a copy of the trigger's values and, for a
-// local synchronous caller, where its result goes and the event it waits
-// on. A message destroyed unreported (the queue closed) reports
-// GXE_QUEUE_CLOSED, so no caller waits for ever.
+// One queued trigger: the event, the trigger's values and, for a local
+// synchronous caller, the completion it waits on. A message destroyed
+// unreported (the queue closed) reports GXE_QUEUE_CLOSED, so no caller
+// waits for ever.
 #pragma once
 
+#include <atomic>
+
 #include "appevent_mgr.h"
-#include "gx/eventmgr.h"
 #include "gx/msgqueue.h"
 #include "gx/value.h"
 
 namespace gx::ae2 {
 
+// Where a waiting caller gets its result: set once, then the caller wakes.
+struct TriggerDone {
+  HRESULT result = GX_OK;
+  std::atomic<int> state{0};
+  void Wait() { state.wait(0, std::memory_order_acquire); }
+};
+
 class TriggerMsg final : public GXMsg {
  public:
-  TriggerMsg(EventRef event, GXPtr<IGXValList> values, bool synchronous, HRESULT* result, GXPtr<IGXEvent> done)
-      : event(std::move(event)), values(std::move(values)), synchronous(synchronous), m_result(result),
-        m_done(std::move(done)) {}
+  TriggerMsg(EventRef event, GXPtr<IGXValList> values, bool synchronous, TriggerDone* done)
+      : event(std::move(event)), values(std::move(values)), synchronous(synchronous), m_done(done) {}
   ~TriggerMsg() override { Report(GXE_QUEUE_CLOSED); }
 
   // Tells a waiting caller the result (once).
   void Report(HRESULT result) {
-    if (!m_done) return;
-    if (m_result) *m_result = result;
-    GXPtr<IGXEvent> done = std::move(m_done);
-    done->Set();
+    TriggerDone* done = m_done;
+    if (!done) return;
+    m_done = nullptr;
+    done->result = result;
+    done->state.store(1, std::memory_order_release);
+    done->state.notify_one();
   }
 
   EventRef event;
@@ -31,8 +40,7 @@ class TriggerMsg final : public GXMsg {
   bool synchronous;
 
  private:
-  HRESULT* m_result;
-  GXPtr<IGXEvent> m_done;
+  TriggerDone* m_done;
 };
 
 }  // namespace gx::ae2

@@ -92,7 +92,7 @@ HRESULT GXAppEventMgr::Enqueue(const EventRef& event, IGXValList* values, bool s
     // The caller may change its list once this returns: the trigger keeps a copy.
     GXPtr<IGXValList> copy;
     if (values && GXAECloneValList(values, copy.put()) != GX_OK) return GXE_OUTOFMEMORY;
-    auto* message = new (std::nothrow) TriggerMsg(event, std::move(copy), false, nullptr, GXPtr<IGXEvent>());
+    auto* message = new (std::nothrow) TriggerMsg(event, std::move(copy), false, nullptr);
     if (!message) return GXE_OUTOFMEMORY;
     if (m_queue->Depth() >= m_maxQueued) {
       delete message;
@@ -106,26 +106,25 @@ HRESULT GXAppEventMgr::Enqueue(const EventRef& event, IGXValList* values, bool s
   // Synchronous: handed to a free worker, else run here, so that a trigger
   // made while every worker is busy (perhaps waiting for this very caller)
   // never waits for one.
-  HRESULT result = GX_OK;
-  GXPtr<IGXEvent> done;
+  TriggerDone done;
+  bool queued = false;
   {
     std::lock_guard<std::mutex> hold(m_idleMutex);
     const unsigned long depth = m_queue->Depth();
-    if (!t_onWorker && m_services.events && m_waitingWorkers > depth) {
+    if (!t_onWorker && m_waitingWorkers > depth) {
       if (depth >= m_maxQueued) return GXE_NOTAVAILABLE;
-      if (m_services.events->CreateEvent(done.put()) != GX_OK || !done) return GXE_OUTOFMEMORY;
-      auto* message = new (std::nothrow)
-          TriggerMsg(event, GXPtr<IGXValList>::Share(values), true, &result, done);
+      auto* message = new (std::nothrow) TriggerMsg(event, GXPtr<IGXValList>::Share(values), true, &done);
       if (!message) return GXE_OUTOFMEMORY;
       if (HRESULT r = m_queue->Put(message)) {
-        delete message;  // reports GXE_QUEUE_CLOSED into `result`
+        delete message;
         return r;
       }
+      queued = true;
     }
   }
-  if (!done) return Trigger(*event, values, true);
-  done->Get(1, nullptr);
-  return result;
+  if (!queued) return Trigger(*event, values, true);
+  done.Wait();
+  return done.result;
 }
 
 HRESULT GXAppEventMgr::Trigger(EventEl& event, IGXValList* values, bool synchronous) {
@@ -133,7 +132,9 @@ HRESULT GXAppEventMgr::Trigger(EventEl& event, IGXValList* values, bool synchron
     Log(GXE_AE2_DISABLED, GX_SEV_WARNING, event.name);
     return GXE_AE2_DISABLED;
   }
-  const bool eachWaited = event.actionMode == 1;
+  // One action started and then awaited is that action waited for: the
+  // request's own wait, without an order.
+  const bool eachWaited = event.actionMode == 1 || (synchronous && event.actions.size() == 1);
   const bool collect = synchronous && !eachWaited;
   std::vector<GXPtr<IGXOrder>> orders;
   HRESULT result = GX_OK;

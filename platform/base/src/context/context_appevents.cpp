@@ -1,7 +1,5 @@
 // What the application event manager's users and its actions reach through
 // the context: the manager itself, and new requests over "IID_IGXNewRequest".
-#include <cstring>
-#include <string>
 
 #include "gx/appevents.h"
 #include "gx/class_table.h"
@@ -17,37 +15,36 @@ HRESULT GXContextGetAppEventMgr(IGXContext* context, IGXAppEventMgr** out) {
 namespace {
 
 // The name the new-request service runs: a braced class id is turned into
-// the AppLogic name the class table gives it; any other text is passed on.
-HRESULT RequestName(IGXContext* context, const char* name, std::string* out) {
+// the AppLogic name the class table gives it (into `room`); any other text
+// is passed on as it is.
+HRESULT RequestName(IGXContext* context, const char* name, char* room, unsigned long size, char** out) {
   if (!name) return GXE_POINTER;
   if (name[0] != '{') {
-    *out = name;
+    *out = const_cast<char*>(name);  // the service reads the name, never writes it
     return GX_OK;
   }
   GUID id;
   if (GXStringToGUID(name, &id) != GX_OK) return GXE_GDS_NOTFOUND;
-  char registered[1024];
-  if (HRESULT r = GXGetAppLogicName(context, &id, registered, sizeof registered); r != GX_OK) return r;
-  if (!registered[0]) return GXE_GDS_NOTFOUND;
-  *out = registered;
+  if (HRESULT r = GXGetAppLogicName(context, &id, room, size); r != GX_OK) return r;
+  if (!room[0]) return GXE_GDS_NOTFOUND;
+  *out = room;
   return GX_OK;
 }
+
+constexpr unsigned long kNameRoom = 1024;
 
 }  // namespace
 
 HRESULT GXContextNewRequest(IGXContext* context, const char* name, IGXObject* in, IGXObject* out,
                             unsigned long host, unsigned long port, unsigned long flags) {
   if (!context) return GXE_NOTAVAILABLE;
+  char room[kNameRoom];
+  char* run = nullptr;
+  if (HRESULT r = RequestName(context, name, room, sizeof room, &run); r != GX_OK) return r;
   GXPtr<IGXNewRequest> service;
   if (HRESULT r = GXContextGetObject(context, GX_NEWREQUEST_NAME, IID_IGXNewRequest, service.put_void()); r != GX_OK)
     return r;
-  std::string run;
-  try {
-    if (HRESULT r = RequestName(context, name, &run); r != GX_OK) return r;
-  } catch (const std::bad_alloc&) {
-    return GXE_OUTOFMEMORY;
-  }
-  return service->NewRequest(run.data(), in, out, host, port, flags);
+  return service->NewRequest(run, in, out, host, port, flags);
 }
 
 HRESULT GXContextNewRequestAsync(IGXContext* context, const char* name, IGXObject* in, IGXObject* out,
@@ -55,14 +52,11 @@ HRESULT GXContextNewRequestAsync(IGXContext* context, const char* name, IGXObjec
   if (!order) return GXE_POINTER;
   *order = nullptr;
   if (!context) return GXE_NOTAVAILABLE;
+  char room[kNameRoom];
+  char* run = nullptr;
+  if (HRESULT r = RequestName(context, name, room, sizeof room, &run); r != GX_OK) return r;
   GXPtr<IGXNewRequest> service;
   if (HRESULT r = GXContextGetObject(context, GX_NEWREQUEST_NAME, IID_IGXNewRequest, service.put_void()); r != GX_OK)
     return r;
-  std::string run;
-  try {
-    if (HRESULT r = RequestName(context, name, &run); r != GX_OK) return r;
-  } catch (const std::bad_alloc&) {
-    return GXE_OUTOFMEMORY;
-  }
-  return service->NewRequestAsync(run.data(), in, out, host, port, flags, order);
+  return service->NewRequestAsync(run, in, out, host, port, flags, order);
 }

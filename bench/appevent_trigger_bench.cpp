@@ -1,0 +1,179 @@
+// appevent_trigger_bench: synchronous TriggerEvent of an event with one
+// request action (a no-op AppLogic through the request manager and its
+// step list, as the engine runs it) on 1 and 8 callers, beside the same
+// AppLogic started by IGXNewRequest::NewRequest directly, in the same run,
+// rounds alternating; calls a second (median of the rounds) and the ratio.
+//
+//   appevent_trigger_bench [seconds per round]
+//   appevent_trigger_bench product|peer <count>   one side alone, one caller,
+//                                                 for callgrind
+// (GX_BUILD_DIR: the build tree, for libreqmanager.so)
+#include <dlfcn.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "appevent2_module.h"
+#include "gx/context_functions.h"
+#include "gx/engine_identity.h"
+#include "gx/eventlog.h"
+#include "gx/eventmgr.h"
+#include "gx/factory.h"
+#include "gx/gds.h"
+#include "gx/reqmgr.h"
+#include "gx/reqremote.h"
+#include "gx/request_step.h"
+#include "gx/thread.h"
+#include "reqp_module.h"
+#include "request_pipeline.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr char kNoOpId[] = "{7E5A00FF-0000-4000-8000-0000000000FF}";
+
+// The main engine of its own configuration, with the request pipeline and
+// the event module loaded; one event "tick" whose action is the no-op.
+struct Engine {
+  Engine() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "ae_bench_XXXXXX").string();
+    if (!mkdtemp(pattern.data())) std::exit(2);
+    dir = pattern;
+    const std::string instance = GX_GDS_SERVER_ROOT "\\CCS0";
+    std::ofstream(dir + "/gx.conf") << "[" << instance << "]\n[" << instance << "\\ENG]\nMain = \"0\"\n[" << instance
+                                    << "\\ENG\\0]\nHost = \"127.0.0.1\"\nPort = 9100\nID = 0\n[" << instance
+                                    << "\\EVENTS2]\nMPATH = \"" << dir << "\"\n[" GX_GDS_CLASSIMP_ROOT "\\" << kNoOpId
+                                    << "\\1.0]\nName = \"NoOp\"\n";
+    GXGDSSetConfigFile((dir + "/gx.conf").c_str());
+    GXSetEngineIdentity("CCS0", 0);
+    context = GXPtr<IGXContext>::Adopt(GXCreateContext());
+    GXCreateEventMgr(events.put());
+    Register("IID_IGXEventMgr", events.get());
+    GXCreateModuleThread(threads.put());
+    Register("IID_IGXModuleThread", threads.get());
+    Register("GXRequest_StepList_Basic", &step);
+    requests = LoadRequestManager();
+    if (!requests) {
+      std::fprintf(stderr, "libreqmanager.so not found (set GX_BUILD_DIR)\n");
+      std::exit(3);
+    }
+    requests->Init(context.get());
+    GXPtr<IGXRequestMgr> local;
+    GXContextGetObject(context.get(), GX_REQUESTMGR_NAME, IID_IGXRequestMgr, local.put_void());
+    if (local) local->Startup();
+    reqp = GXPtr<GXReqPModule>::Adopt(new GXReqPModule());
+    reqp->Init(context.get());
+    GXContextGetObject(context.get(), GX_NEWREQUEST_NAME, IID_IGXNewRequest, newRequest.put_void());
+    module = GXPtr<GXAppEvent2Module>::Adopt(new GXAppEvent2Module());
+    module->Init(context.get());
+    manager = module->Manager();
+
+    GXPtr<IGXAppEventObj> event;
+    manager->CreateEvent("tick", event.put());
+    GXPtr<IGXValList> attributes;
+    event->GetAttributes(attributes.put());
+    GXSetValListInt(attributes.get(), "Enable", 1);
+    auto action = GXPtr<IGXValList>::Adopt(GXCreateValList());
+    GXSetValListString(action.get(), "NewReq", (std::string("GUIDGX-") + kNoOpId).c_str());
+    event->AddAction(action.get());
+    if (manager->RegisterEvent(event.get()) != GX_OK) {
+      std::fprintf(stderr, "the event could not be registered\n");
+      std::exit(4);
+    }
+  }
+  ~Engine() {
+    module->Uninit(context.get());
+    reqp->Uninit(context.get());
+    requests->Uninit(context.get());
+    GXGDSSetConfigFile(nullptr);
+    std::filesystem::remove_all(dir);
+  }
+  void Register(const char* name, IGXObject* object) { context->SetObject(name, 0, 0, 0, object, 0, 0, 0); }
+
+  bool Product() { return manager->TriggerEvent("tick", nullptr, 1) == GX_OK; }
+  bool Peer() {
+    auto in = GXPtr<IGXValList>::Adopt(GXCreateValList()), out = GXPtr<IGXValList>::Adopt(GXCreateValList());
+    return newRequest->NewRequest(const_cast<char*>("NoOp"), in.get(), out.get(), GXGetMainEngineHost(),
+                                  GXGetMainEnginePort(), 0) == GX_OK;
+  }
+
+  std::string dir;
+  NoOpStep step;
+  GXPtr<IGXContext> context;
+  GXPtr<IGXEventMgr> events;
+  GXPtr<IGXModuleThread> threads;
+  GXPtr<IGXModule> requests;
+  GXPtr<GXReqPModule> reqp;
+  GXPtr<IGXNewRequest> newRequest;
+  GXPtr<GXAppEvent2Module> module;
+  GXPtr<gx::ae2::GXAppEventMgr> manager;
+};
+
+// Calls a second of `call` on `callers` threads for `seconds`.
+template <class Call>
+double Rate(int callers, double seconds, Call call) {
+  std::atomic<bool> stop{false};
+  std::atomic<long> calls{0}, failures{0};
+  std::vector<std::thread> threads;
+  const auto start = Clock::now();
+  for (int i = 0; i < callers; ++i)
+    threads.emplace_back([&] {
+      long mine = 0, bad = 0;
+      while (!stop.load(std::memory_order_relaxed)) {
+        if (call()) ++mine;
+        else ++bad;
+      }
+      calls += mine;
+      failures += bad;
+    });
+  std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+  stop = true;
+  for (auto& t : threads) t.join();
+  const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+  if (failures) std::fprintf(stderr, "%ld calls failed\n", failures.load());
+  return calls / elapsed;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Engine engine;
+  if (argc == 3 && (std::strcmp(argv[1], "product") == 0 || std::strcmp(argv[1], "peer") == 0)) {
+    const long count = std::atol(argv[2]);
+    const bool product = std::strcmp(argv[1], "product") == 0;
+    long ok = 0;
+    for (long i = 0; i < count; ++i) ok += product ? engine.Product() : engine.Peer();
+    std::printf("%s: %ld of %ld calls\n", argv[1], ok, count);
+    return ok == count ? 0 : 1;
+  }
+  const double seconds = argc > 1 ? std::atof(argv[1]) : 1.0;
+  double load[3] = {};
+  getloadavg(load, 3);
+  std::printf("load average %.1f; %.1f s a round, 5 rounds a side, alternating\n", load[0], seconds);
+  std::printf("%-8s %16s %16s %8s\n", "callers", "TriggerEvent/s", "NewRequest/s", "ratio");
+  for (int callers : {1, 8}) {
+    std::vector<double> product, peer;
+    for (int round = 0; round < 5; ++round) {
+      product.push_back(Rate(callers, seconds, [&] { return engine.Product(); }));
+      peer.push_back(Rate(callers, seconds, [&] { return engine.Peer(); }));
+    }
+    const double p = Median(product), q = Median(peer);
+    std::printf("%-8d %16.0f %16.0f %8.2f\n", callers, p, q, p / q);
+  }
+  return 0;
+}
