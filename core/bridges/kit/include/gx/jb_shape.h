@@ -271,6 +271,10 @@ struct Bytes {
       }
       if (bytes) size = static_cast<unsigned long>(length);
     }
+    // The frame copy may hold a password: wiped before the frame ends.
+    ~Bind() {
+      if (bytes == copy) explicit_bzero(copy, size);
+    }
     Bind(const Bind&) = delete;  // `bytes` may point into this object
     Bind& operator=(const Bind&) = delete;
     P Arg() const { return reinterpret_cast<P>(bytes); }

@@ -1,0 +1,8 @@
+package com.tavoware.security;
+
+import com.tavoware.types.COM;
+
+/** A Java object holding a native object of this package (its natives come with its bridge). */
+public class Cred extends COM {
+  public Cred() {}
+}
