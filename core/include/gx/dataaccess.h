@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "gx/error.h"
 #include "gx/iids.h"
 #include "gx/module.h"
 #include "gx/results.h"
@@ -152,18 +153,6 @@ struct IGXTrans : IGXObject {
 
  protected:
   ~IGXTrans() = default;
-};
-
-// The error of the last failed operation of an object.
-struct IGXError : IGXObject {
-  virtual HRESULT GetErrorCode(char* buffer, unsigned long size) = 0;
-  virtual HRESULT GetErrorCodeNum(unsigned long* out) = 0;
-  // The code argument names the code; the front end's objects ignore it.
-  virtual HRESULT GetErrorMessage(char* code, char* buffer, unsigned long size) = 0;
-  virtual HRESULT GetErrorFacility(char* buffer, unsigned long size) = 0;
-
- protected:
-  ~IGXError() = default;
 };
 
 // A classic query: nine optional texts. A getter hands out the clause's
