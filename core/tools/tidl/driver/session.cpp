@@ -162,4 +162,8 @@ SessionScope::~SessionScope() {
   g_active = m_previous;
 }
 
+SessionUse::SessionUse(Session& session) : m_previous(g_active) { g_active = &session; }
+
+SessionUse::~SessionUse() { g_active = m_previous; }
+
 }  // namespace tidl

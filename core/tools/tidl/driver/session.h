@@ -111,6 +111,20 @@ class SessionScope {
   Session* m_previous;
 };
 
+// Makes an existing session active until the scope ends; the previous one
+// is then active again. The object-model module keeps one session per parser
+// object and makes it active for each call.
+class SessionUse {
+ public:
+  explicit SessionUse(Session& session);
+  ~SessionUse();
+  SessionUse(const SessionUse&) = delete;
+  SessionUse& operator=(const SessionUse&) = delete;
+
+ private:
+  Session* m_previous;
+};
+
 inline GlobalSwitches* theSwitches() { return Session::Current().switches.get(); }
 inline OMLParser* theParser() { return Session::Current().parser.get(); }
 inline C_Indent& indent() { return Session::Current().indent; }

@@ -1,0 +1,239 @@
+#include "com/parser.h"
+
+#include <new>
+
+#include "diag/messages.h"
+#include "driver/switches.h"
+#include "gx/gds.h"
+#include "gx/msgdb.h"
+#include "model/scalar_table.h"
+#include "parse/oml_parser.h"
+
+namespace tidlobj {
+
+GXParser::GXParser() : GXModuleBase(kParserSurface), m_state(NewCompilerState()) {}
+
+GXParser::~GXParser() = default;
+
+IUnknown* GXParser::Face(const GUID& iid) {
+  if (iid == IID_IGXParser) return static_cast<IGXParser*>(this);
+  return ErrorFace(iid);
+}
+
+HRESULT GXParser::Init(IGXObject* argument) {
+  ActiveState active(m_state.get());
+  if (!m_state) return GXE_NOTAVAILABLE;
+  if (InitCount() > 0) return GXModuleBase::Init(argument);
+  GXModuleBase::Init(argument);
+  if (!Context()) tidl::GXPrint("tidl> error: init of GDS failed!\n");
+  if (Context() && StartResult() == GX_OK) return GX_OK;
+  // Not started: the count goes back to 0 and the context is let go.
+  m_voidProxy = nullptr;
+  GXModuleBase::Uninit(argument);
+  return GXE_NOTAVAILABLE;
+}
+
+HRESULT GXParser::Start(IGXContext* context) {
+  tidl::Session& session = m_state->session;
+  tidl::gxinit();
+  // One parser per object for its whole life: wrappers of its model stay
+  // valid whatever Init does later.
+  if (!session.parser) session.parser = std::make_unique<tidl::OMLParser>();
+  if (!session.switches) session.switches = std::make_unique<tidl::GlobalSwitches>();
+  session.msgDB = tidl::TidlMsgDB();
+  GXPtr<IGXObject> gds;
+  HRESULT hr = GXContextGetObject(context, "IID_IGXModuleGDS", IID_IGXModuleGDS, gds.put_void());
+  if (hr != GX_OK || !gds) {
+    tidl::GXPrint("tidl> error: init of GDS failed!\n");
+    return hr != GX_OK ? hr : GXE_NOTAVAILABLE;
+  }
+  GXPtr<IGXObject> nls;
+  hr = GXContextGetObject(context, "IID_IGXModuleNLS", IID_IGXModuleNLS, nls.put_void());
+  if (hr != GX_OK || !nls) {
+    tidl::GXPrint("tidl> error: init of NLS failed!\n");
+    return hr != GX_OK ? hr : GXE_NOTAVAILABLE;
+  }
+  m_voidProxy = session.parser.get();
+  return GX_OK;
+}
+
+HRESULT GXParser::Later(const char* what) {
+  std::string text = std::string("GXParser::") + what;
+  return NotImplemented(m_error, text.c_str());
+}
+
+HRESULT GXParser::SetFile(char* fileName, char* ok) {
+  return Run([&]() -> HRESULT {
+    if (!ok || !fileName) return m_error.Refuse();
+    tidl::OMLParser& parser = *m_state->session.parser;
+    *ok = parser.SetFile(fileName) ? 1 : 0;
+    return GX_OK;
+  });
+}
+
+HRESULT GXParser::GetFile(char*, unsigned long) { return NotImplemented(m_error, "GXParser::GetFile"); }
+
+HRESULT GXParser::GetSwitches(IGXSwitches** out) {
+  m_error.Clear();
+  ActiveState active(m_state.get());
+  if (!out) return m_error.Refuse();
+  *out = nullptr;
+  if (!m_voidProxy) return GX_OK;
+  *out = Get_IGXSwitches(m_state->session.switches.get(), m_state, this);
+  return *out ? GX_OK : m_error.Refuse();
+}
+
+HRESULT GXParser::SyntaxPhase(char* ok) {
+  return Run([&]() -> HRESULT {
+    if (!ok) return m_error.Refuse();
+    tidl::OMLParser& parser = *m_state->session.parser;
+    parser.ResetCounts();
+    bool parsed = parser.SyntaxPhase();
+    // Errors the grammar recovered from fail the phase too, as they fail
+    // the program's file.
+    if (parser.NumErrors() > 0) throw &parser.ErrorToken();
+    *ok = parsed ? 1 : 0;
+    return GX_OK;
+  });
+}
+
+HRESULT GXParser::SemanticPhase() {
+  return Run([&]() -> HRESULT {
+    tidl::OMLParser& parser = *m_state->session.parser;
+    if (!parser.GetUnit()) return m_error.Refuse();
+    parser.SemanticPhase();
+    return GX_OK;
+  });
+}
+
+HRESULT GXParser::GenerationPhase(char* b1, unsigned long s1, char* b2, unsigned long s2, char* b3,
+                                  unsigned long s3, char* b4, unsigned long s4, char* b5, unsigned long s5,
+                                  char* b6, unsigned long s6, char* b7, unsigned long s7, char* b8,
+                                  unsigned long s8, char* b9, unsigned long s9) {
+  return Run([&]() -> HRESULT {
+    tidl::Session& session = m_state->session;
+    tidl::OMLParser& parser = *session.parser;
+    if (!parser.GetUnit()) return m_error.Refuse();
+    // As the program does for an input file: its outputs are put in place
+    // when the phase ends well and removed when it fails.
+    try {
+      parser.GenerationPhase();
+    } catch (...) {
+      session.DiscardOutputs();
+      throw;
+    }
+    if (!session.KeepOutputs()) {
+      m_error.SetErrMsg("the generated files could not be put in place");
+      return m_error.Refuse();
+    }
+    char* buffers[9] = {b1, b2, b3, b4, b5, b6, b7, b8, b9};
+    unsigned long sizes[9] = {s1, s2, s3, s4, s5, s6, s7, s8, s9};
+    for (int i = 0; i < 9; ++i) GXStr2Lpstr(session.gStr(i), buffers[i], sizes[i]);
+    session.clearGStrs();
+    return GX_OK;
+  });
+}
+
+HRESULT GXParser::ResetNameSpace() {
+  return Run([&]() -> HRESULT {
+    m_state->session.parser->ResetNameSpace();
+    return GX_OK;
+  });
+}
+
+HRESULT GXParser::Reset() {
+  return Run([&]() -> HRESULT {
+    m_state->session.parser->Reset();
+    return GX_OK;
+  });
+}
+
+HRESULT GXParser::SetImportFileName(char* name) {
+  return Run([&]() -> HRESULT {
+    if (name && *name) m_state->session.parser->SetImportFileName(std::string("\"") + name + "\"");
+    return GX_OK;
+  });
+}
+
+// The model wrappers (lookups, the current unit) and the builder come with
+// their own wrappers; until then they answer as not implemented.
+HRESULT GXParser::LookupInterface(char*, IGXIDLInterface** out) {
+  if (out) *out = nullptr;
+  return Later("LookupInterface");
+}
+HRESULT GXParser::LookupClass(char*, IGXClass** out) {
+  if (out) *out = nullptr;
+  return Later("LookupClass");
+}
+HRESULT GXParser::GetCurrentUnit(IGXTranslationUnit** out) {
+  if (out) *out = nullptr;
+  return Later("GetCurrentUnit");
+}
+HRESULT GXParser::SetTheCurrentNameSpace(IGXNameSpace*) { return Later("SetTheCurrentNameSpace"); }
+HRESULT GXParser::SetTheCurrentUnit(IGXTranslationUnit*) { return Later("SetTheCurrentUnit"); }
+HRESULT GXParser::SetTheCurrentModule(IGXMod*) { return Later("SetTheCurrentModule"); }
+HRESULT GXParser::SetTheCurrentInterface(IGXIDLInterface*) { return Later("SetTheCurrentInterface"); }
+HRESULT GXParser::SetTheCurrentCoclass(IGXClass*) { return Later("SetTheCurrentCoclass"); }
+HRESULT GXParser::SetTheCurrentInterfaceSpec(IGXIDLInterfaceSpec*) { return Later("SetTheCurrentInterfaceSpec"); }
+HRESULT GXParser::SetTheCurrentMethodSpec(IGXMethodSpec*) { return Later("SetTheCurrentMethodSpec"); }
+HRESULT GXParser::SetTheCurrentParameterSpecList(IGXParameterSpecList*) {
+  return Later("SetTheCurrentParameterSpecList");
+}
+HRESULT GXParser::SetTheCurrentParameterSpec(IGXParameterSpec*) { return Later("SetTheCurrentParameterSpec"); }
+HRESULT GXParser::SetTheCurrentMethod(IGXMethod*) { return Later("SetTheCurrentMethod"); }
+HRESULT GXParser::SetTheCurrentParameterList(IGXParameterList*) { return Later("SetTheCurrentParameterList"); }
+HRESULT GXParser::SetTheCurrentParameter(IGXParameter*) { return Later("SetTheCurrentParameter"); }
+HRESULT GXParser::SetTheCurrentName(char*) { return Later("SetTheCurrentName"); }
+HRESULT GXParser::SetTheCurrentDecorations(IGXDecorations*) { return Later("SetTheCurrentDecorations"); }
+HRESULT GXParser::SetTheCurrentAccessSpec(unsigned long) { return Later("SetTheCurrentAccessSpec"); }
+HRESULT GXParser::SetTheCurrentGUID(char*) { return Later("SetTheCurrentGUID"); }
+HRESULT GXParser::SetTheCurrentSymbol(IGXSymbol*) { return Later("SetTheCurrentSymbol"); }
+HRESULT GXParser::SetTheCurrentStringList(IGXStringList*) { return Later("SetTheCurrentStringList"); }
+HRESULT GXParser::PushNameSpace(IGXNameSpace*) { return Later("PushNameSpace"); }
+HRESULT GXParser::PopNameSpace(IGXNameSpace**) { return Later("PopNameSpace"); }
+HRESULT GXParser::PushUnit() { return Later("PushUnit"); }
+HRESULT GXParser::PushModule(char*, IGXMod**) { return Later("PushModule"); }
+HRESULT GXParser::PushInterface(char*, IGXStringList*) { return Later("PushInterface"); }
+HRESULT GXParser::PopInterface(IGXIDLInterface**) { return Later("PopInterface"); }
+HRESULT GXParser::PopInterfaceDecl(char*, IGXTypeDecl**) { return Later("PopInterfaceDecl"); }
+HRESULT GXParser::PushCoclass(char*, char*) { return Later("PushCoclass"); }
+HRESULT GXParser::PopCoclass(IGXClass**) { return Later("PopCoclass"); }
+HRESULT GXParser::PushInterfaceSpec(char*) { return Later("PushInterfaceSpec"); }
+HRESULT GXParser::PopInterfaceSpec(IGXIDLInterfaceSpec**) { return Later("PopInterfaceSpec"); }
+HRESULT GXParser::PushMethodSpec(char*) { return Later("PushMethodSpec"); }
+HRESULT GXParser::PopMethodSpec(IGXMethodSpec**) { return Later("PopMethodSpec"); }
+HRESULT GXParser::PushParamSpecList() { return Later("PushParamSpecList"); }
+HRESULT GXParser::PopParamSpecList(IGXParameterSpecList**) { return Later("PopParamSpecList"); }
+HRESULT GXParser::PopParameterSpec(char*, IGXParameterSpec**) { return Later("PopParameterSpec"); }
+HRESULT GXParser::PushAttribute() { return Later("PushAttribute"); }
+HRESULT GXParser::PopAttribute(unsigned long, IGXSymbol*, IGXIDLAttribute**) { return Later("PopAttribute"); }
+HRESULT GXParser::PushMethod(IGXTypeDecl*, char*) { return Later("PushMethod"); }
+HRESULT GXParser::PopMethod(IGXParameterList*, IGXTypeDeclList*, IGXMethod**) { return Later("PopMethod"); }
+HRESULT GXParser::PushParamList() { return Later("PushParamList"); }
+HRESULT GXParser::PopParamList(IGXParameterList**) { return Later("PopParamList"); }
+HRESULT GXParser::PopParameter(IGXSymbol*, IGXParameter**) { return Later("PopParameter"); }
+HRESULT GXParser::PopExceptionList(IGXTypeDeclList**) { return Later("PopExceptionList"); }
+HRESULT GXParser::PushName(char*) { return Later("PushName"); }
+HRESULT GXParser::PopName() { return Later("PopName"); }
+HRESULT GXParser::PopPackage(unsigned char*, char*, char*, unsigned long) { return Later("PopPackage"); }
+HRESULT GXParser::PopPackage2(char*, char*, unsigned long) { return Later("PopPackage2"); }
+HRESULT GXParser::PushDecorations(IGXDecorations**) { return Later("PushDecorations"); }
+HRESULT GXParser::PopDecorations(IGXDecorations**) { return Later("PopDecorations"); }
+HRESULT GXParser::PushAccessSpec(unsigned long) { return Later("PushAccessSpec"); }
+HRESULT GXParser::PopAccessSpec() { return Later("PopAccessSpec"); }
+HRESULT GXParser::PopGUID(char*, char*, unsigned long) { return Later("PopGUID"); }
+HRESULT GXParser::PopTypeDecl(IGXTypeDecl*, unsigned long, IGXTypeDecl**) { return Later("PopTypeDecl"); }
+HRESULT GXParser::PopSymbol(IGXTypeDecl*, char*, unsigned long, IGXSymbol**) { return Later("PopSymbol"); }
+HRESULT GXParser::PushStringList(IGXStringList**) { return Later("PushStringList"); }
+HRESULT GXParser::PopStringList(char*, IGXStringList**) { return Later("PopStringList"); }
+HRESULT GXParser::NewScalarTypeDecl(unsigned long, unsigned long, IGXTypeDecl**) { return Later("NewScalarTypeDecl"); }
+HRESULT GXParser::NewTypeDecl(char*, unsigned long, IGXTypeDecl**) { return Later("NewTypeDecl"); }
+
+// Needs no initialised parser and leaves the error state alone.
+HRESULT GXParser::GetScalarIndex(char* name, long* index) {
+  if (!index) return GXE_NOTAVAILABLE;
+  *index = name ? tidl::FindScalar(name) : -1;
+  return GX_OK;
+}
+
+}  // namespace tidlobj

@@ -1,0 +1,188 @@
+// What every object of the compiler module shares: the compiler state it
+// works on, the error state behind IGXError, the void proxy behind IGXProxy,
+// the operation skeleton and the wrapper template over (model type,
+// interface).
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "driver/session.h"
+#include "gx/basic.h"
+#include "gx/iids.h"
+#include "gx/module_glue.h"
+#include "gx/object.h"
+#include "gx/ptr.h"
+#include "gx/results.h"
+#include "gx/tidlobj.h"
+
+namespace tidl {
+class C_Decorations;
+class C_YaccToken;
+}
+
+namespace tidlobj {
+
+// The compiler state of one parser object: its session (switches, parser
+// and model, output streams, generated-file slots). The parser object and
+// every wrapper made from it hold it; it goes with the last of them.
+struct CompilerState {
+  tidl::Session session;
+};
+using StatePtr = std::shared_ptr<CompilerState>;
+// A new state; its end runs under the library lock with its session active
+// (the model may still print while it goes). Null when memory runs out.
+StatePtr NewCompilerState();
+
+// The compiler's code reaches its state through process-wide variables, so
+// the library runs one call at a time: each operation holds this lock and
+// makes its state's session the active one.
+class ActiveState {
+ public:
+  explicit ActiveState(CompilerState* state);
+  ActiveState(const ActiveState&) = delete;
+  ActiveState& operator=(const ActiveState&) = delete;
+
+ private:
+  std::unique_lock<std::recursive_mutex> m_hold;
+  std::optional<tidl::SessionUse> m_use;
+};
+
+// Copies `text` (null: "") into `buffer`: at most size - 1 characters, then
+// zero bytes up to the size. A null buffer or a size of 0 gets nothing.
+void GXStr2Lpstr(const char* text, char* buffer, unsigned long size);
+
+// Why the last operation of an object failed. A compiler token is copied
+// (its number and texts) when it is caught: the token itself may go with the
+// unit that holds it.
+class ErrorState {
+ public:
+  // Forgets the token and the message; the code stays until the next SetErr.
+  void Clear();
+  void SetErr(unsigned long code) { m_code = code; }
+  void SetErrMsg(std::string text) { m_message = std::move(text); }
+  void SetErrToken(tidl::C_YaccToken* token);
+  // SetErr(0x8024000D), answered: the refusal of a call.
+  HRESULT Refuse();
+
+  HRESULT GetErrorCode(char* buffer, unsigned long size) const;
+  HRESULT GetErrorCodeNum(unsigned long* out) const;
+  HRESULT GetErrorMessage(const char* kind, char* buffer, unsigned long size) const;
+
+ private:
+  struct Token {
+    long number = 0;
+    std::string full;     // "file (line): text", or the text alone
+    std::string own;      // its message number 0
+    std::string unknown;  // any other number
+  };
+  unsigned long Number() const { return m_token ? static_cast<unsigned long>(m_token->number) : m_code; }
+
+  unsigned long m_code = 0;
+  std::optional<std::string> m_message;
+  std::optional<Token> m_token;
+};
+
+// The "not implemented" answer: the text on standard output without a line
+// end, the code 0x8024000D; the error state is not cleared first.
+HRESULT NotImplemented(ErrorState& error, const char* what);
+
+// Turns whatever the compiler throws out of `op` into the error state and
+// 0x8024000D: a token is kept as the error token, a text (the compiler's
+// assertions) as the message with code 0, any other exception with code
+// 0x8024000D and its text. Nothing leaves.
+HRESULT CatchCompilerErrors(ErrorState& error, const std::function<HRESULT()>& op);
+
+// The operation skeleton: clear the error state, make the state active,
+// refuse a missing model object, run `op` with the compiler's errors caught.
+// `op` answers 0 or error.Refuse().
+template <class Op>
+HRESULT RunOperation(ErrorState& error, CompilerState* state, const void* model, Op&& op) {
+  error.Clear();
+  ActiveState active(state);
+  if (!model) return error.Refuse();
+  return CatchCompilerErrors(error, std::function<HRESULT()>(std::forward<Op>(op)));
+}
+
+// IGXError and IGXProxy over one error state and one void proxy: the part
+// the parser object and every wrapper share. The final class supplies
+// QueryInterface, AddRef and Release.
+class GXErrorParts : public IGXError, public IGXProxy {
+ public:
+  HRESULT GetErrorCode(char* buffer, unsigned long size) override { return m_error.GetErrorCode(buffer, size); }
+  HRESULT GetErrorCodeNum(unsigned long* out) override;
+  HRESULT GetErrorMessage(char* kind, char* buffer, unsigned long size) override {
+    return m_error.GetErrorMessage(kind, buffer, size);
+  }
+  HRESULT GetErrorFacility(char*, unsigned long) override { return GX_OK; }
+
+  HRESULT GetCOMProxy(IUnknown** out) override;
+  HRESULT SetCOMProxy(IUnknown* proxy) override;
+  HRESULT GetInterfaceProxy(const GUID& iid, void** out) override;
+  HRESULT GetVoidProxy(void** out) override;
+  HRESULT SetVoidProxy(void* model) override;
+
+ protected:
+  GXErrorParts() = default;
+  ~GXErrorParts() = default;
+  // The IGXError or IGXProxy view for `iid`, or null.
+  IUnknown* ErrorFace(const GUID& iid);
+
+  ErrorState m_error;
+  void* m_voidProxy = nullptr;
+  GXPtr<IUnknown> m_comProxy;
+};
+
+// The void proxy behind any interface of this module's objects (its
+// IGXProxy view), or null for a foreign or null pointer.
+void* G_GetVoidProxy(IUnknown* object);
+
+// The codes of the module's objects: null out 0x80240002, no interface
+// 0x80240015.
+inline constexpr GXCodeSet kTidlObjCodes{GXE_POINTER, GXE_CF_NOINTERFACE, GXE_NOTAVAILABLE};
+
+// A wrapper over one model object of type Model answering Interface: one
+// count, one reference on the module object, one share of the compiler
+// state, the library's lock count. The model object is never freed here.
+template <class Model, class Interface, const GUID& Iid>
+class GXWrapper : public Interface, public GXErrorParts {
+ public:
+  GXWrapper(Model* model, StatePtr state, IGXModule* module) : m_state(std::move(state)) {
+    m_voidProxy = model;
+    if (module) m_module = GXPtr<IGXModule>::Share(module);
+  }
+
+  HRESULT QueryInterface(const GUID& iid, void** out) override {
+    if (!out) return kTidlObjCodes.nullPointer;
+    *out = nullptr;
+    IUnknown* found = nullptr;
+    if (iid == IID_IUnknown || iid == IID_IGXObject || iid == Iid) found = static_cast<Interface*>(this);
+    if (!found) found = ErrorFace(iid);
+    if (!found) return kTidlObjCodes.noInterface;
+    found->AddRef();
+    *out = found;
+    return GX_OK;
+  }
+  GX_REFCOUNTED_IMPL(m_ref)
+
+ protected:
+  virtual ~GXWrapper() = default;
+  Model* model() const { return static_cast<Model*>(m_voidProxy); }
+  template <class Op>
+  HRESULT Run(Op&& op) {
+    return RunOperation(m_error, m_state.get(), m_voidProxy, std::forward<Op>(op));
+  }
+  const StatePtr& state() const { return m_state; }
+  IGXModule* module() const { return m_module.get(); }
+
+ private:
+  GXBasic m_ref;
+  GXDllLock m_lock;
+  StatePtr m_state;
+  GXPtr<IGXModule> m_module;
+};
+
+}  // namespace tidlobj
