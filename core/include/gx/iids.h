@@ -36,6 +36,10 @@ GX_DEFINE_IID(IGXModuleStatus, 0x0013);
 GX_DEFINE_IID(IGXValList, 0x0100);
 GX_DEFINE_IID(IGXMarshal, 0x0101);
 GX_DEFINE_IID(IGXBuffer, 0x0102);
+// Objects that serialize themselves (gx/serializable.h).
+GX_DEFINE_IID(IGXSerializable, 0x0103);
+GX_DEFINE_IID(IGXOutputStream, 0x0104);
+GX_DEFINE_IID(IGXInputStream, 0x0105);
 
 // 0x0200-0x02FF: server context.
 GX_DEFINE_IID(IGXContext, 0x0200);
@@ -194,6 +198,7 @@ GX_DEFINE_IID(IGXTxnResource, 0x2804);
 GX_DEFINE_IID(IGXTxnListener, 0x2805);
 GX_DEFINE_IID(IGXTxnAssocMgr, 0x2806);
 GX_DEFINE_IID(IGXTxnAssocListener, 0x2807);
+GX_DEFINE_IID(IGXTxnServiceCtx, 0x2809);
 // The basic one-resource coordinator module (libtranscoord).
 GX_DEFINE_IID(IGXModuleTrans, 0x2808);
 // 0x2840-0x284F: the synchroniser (libdistsync, gx/dsync.h).

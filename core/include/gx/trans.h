@@ -12,6 +12,7 @@
 #include "gx/iids.h"
 #include "gx/module.h"
 #include "gx/records.h"
+#include "gx/serializable.h"
 #include "gx/types.h"
 #include "gx/unknown.h"
 
@@ -160,4 +161,28 @@ struct IGXTxnMgr : IGXObject {
 
  protected:
   ~IGXTxnMgr() = default;
+};
+
+// The transaction state that travels with a bean call (service-context id
+// 101): for a call between engines the kit's TRAN message with the calling
+// engine's kit application id and kit address, for a call inside one
+// engine only the local transaction id. The Set operations take a pointer
+// to a kit value (tran_applId_t, tran_message_t, tran_address_t); the
+// address and application id set are borrowed (never destroyed by the
+// context), the message set is the context's. The Get operations give a
+// pointer to the value held, which stays the context's.
+struct IGXTxnServiceCtx : IGXSerializable {
+  virtual HRESULT SetApplId(void* applId) = 0;
+  virtual void* GetApplId() = 0;
+  virtual HRESULT SetTranMesg(void* message) = 0;
+  virtual void* GetTranMesg() = 0;
+  virtual HRESULT SetAddress(void* address) = 0;
+  virtual void* GetAddress() = 0;
+  virtual HRESULT SetLocalTid(unsigned long tid) = 0;
+  virtual unsigned long GetLocalTid() = 0;
+  virtual HRESULT SetLocalCtx(char local) = 0;
+  virtual char GetLocalCtx() = 0;
+
+ protected:
+  ~IGXTxnServiceCtx() = default;
 };

@@ -28,7 +28,11 @@
   X(trace_Terminate) X(log_Open) X(log_Close) X(log_StatFile) X(log_CreateArchive) X(log_SetArchiveTail)          \
   X(log_ReadRestart) X(log_WriteRestart) X(log_WriteRecord) X(log_CheckLsn) X(log_OpenCursor) X(log_ReadCursor)    \
   X(log_CloseCursor) X(tran_RecInit) X(tran_RecDynamicallyRegisters) X(tran_RecRegister) X(tran_RecReadOnly)       \
-  X(tran_RecReplay) X(tran_LogRecordCons) X(tran_LogRecordData) X(tran_LogRecordLength) X(tran_LogRecordDestroy)
+  X(tran_RecReplay) X(tran_LogRecordCons) X(tran_LogRecordData) X(tran_LogRecordLength) X(tran_LogRecordDestroy) \
+  X(tran_AddressCons) X(tran_AddressCreate) X(tran_AddressData) X(tran_AddressLength) X(tran_AddressDestroy)        \
+  X(tran_AddressEqual) X(tran_ApplIdCons) X(tran_ApplIdData) X(tran_ApplIdLength) X(tran_ApplIdDestroy)             \
+  X(tran_ApplIdEqual) X(tran_MessageCons) X(tran_MessageData) X(tran_MessageLength) X(tran_MessageDestroy)          \
+  X(tran_MessageIdentical)
 
 struct GXKitCalls {
 #define GX_KIT_FIELD(name) decltype(&::name) name = nullptr;
