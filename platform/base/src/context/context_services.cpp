@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "gx/class_table.h"
 #include "gx/context_functions.h"
 #include "gx/dataaccess.h"
 #include "gx/eventlog.h"
@@ -34,24 +35,45 @@ HRESULT Out(HRESULT hr, T** out) {
 
 }  // namespace
 
+// The name the new-request service runs: a braced class id is turned into
+// the AppLogic name the class table gives it (into `room`); any other text
+// is copied as it is (the service's form takes a writable name).
+static HRESULT RequestName(IGXContext* context, const char* name, std::string& run) {
+  if (!name) return GXE_POINTER;
+  if (name[0] != '{') {
+    run = name;
+    return GX_OK;
+  }
+  GUID id;
+  if (GXStringToGUID(name, &id) != GX_OK) return GXE_GDS_NOTFOUND;
+  char room[1024];
+  room[0] = 0;
+  if (HRESULT r = GXGetAppLogicName(context, &id, room, sizeof room); r != GX_OK) return r;
+  if (!room[0]) return GXE_GDS_NOTFOUND;
+  run = room;
+  return GX_OK;
+}
+
 HRESULT GXContextNewRequest(IGXContext* context, const char* name, IGXObject* input, IGXObject* output,
                             unsigned long a, unsigned long b, unsigned long flags) {
-  if (!name) return GXE_POINTER;
+  if (!context) return GXE_NOTAVAILABLE;
+  std::string run;
+  if (HRESULT hr = RequestName(context, name, run); hr != GX_OK) return hr;
   GXPtr<IGXNewRequest> service;
   if (HRESULT hr = Find(context, GX_NEWREQUEST_NAME, IID_IGXNewRequest, service); hr != GX_OK) return hr;
-  std::string copy = name;  // the service's form takes a writable name
-  return service->NewRequest(copy.data(), input, output, a, b, flags);
+  return service->NewRequest(run.data(), input, output, a, b, flags);
 }
 
 HRESULT GXContextNewRequestAsync(IGXContext* context, const char* name, IGXObject* input, IGXObject* output,
                                  unsigned long a, unsigned long b, unsigned long flags, IGXOrder** order) {
   if (!order) return GXE_POINTER;
   *order = nullptr;
-  if (!name) return GXE_POINTER;
+  if (!context) return GXE_NOTAVAILABLE;
+  std::string run;
+  if (HRESULT hr = RequestName(context, name, run); hr != GX_OK) return hr;
   GXPtr<IGXNewRequest> service;
   if (HRESULT hr = Find(context, GX_NEWREQUEST_NAME, IID_IGXNewRequest, service); hr != GX_OK) return hr;
-  std::string copy = name;
-  return Out(service->NewRequestAsync(copy.data(), input, output, a, b, flags, order), order);
+  return Out(service->NewRequestAsync(run.data(), input, output, a, b, flags, order), order);
 }
 
 HRESULT GXContextLog(IGXContext* context, unsigned long type, unsigned long category, const char* text) {
