@@ -8,6 +8,8 @@
 #include "odbc2_error.h"
 #include "driver_kit/param_markers.h"
 #include "gx/eventlog.h"
+#include "driver_kit/call_text.h"
+#include "odbc2_callable.h"
 #include "odbc2_prepared.h"
 #include "odbc2_statement.h"
 
@@ -130,25 +132,21 @@ void GXODBC2Connection::TraceSql(const char* what, const std::string& sql) const
              GX_MSGARG_STRING, printable ? sql.substr(0, 1023).c_str() : "<UNPRINTABLE QUERY>", GX_MSGARG_END);
 }
 
-HRESULT GXODBC2Connection::DAEPrepareQuery(const char* sql, int type, int concurrency,
-                                           IGXDBPreparedStatement** out) {
-  if (!out) return GXE_POINTER;
-  *out = nullptr;
-  std::string text = sql;
+template <class Statement, class Face, class Make>
+HRESULT GXODBC2Connection::Prepared(std::string text, const char* trace, Face** out, Make make) {
   IGXValList* names = nullptr;
   if (ResolveODBCParams(&text, &names) != GX_OK) {
     LogError(SQL_NULL_HSTMT, "ResolveODBCParams", m_error.get());
     return GX_OK;
   }
   GXPtr<IGXValList> held = GXPtr<IGXValList>::Adopt(names);
-  GXPtr<GXODBC2PreparedStatement> statement = GXPtr<GXODBC2PreparedStatement>::Adopt(
-      new (std::nothrow) GXODBC2PreparedStatement(this, text, names, type, concurrency));
+  GXPtr<Statement> statement = GXPtr<Statement>::Adopt(make(text, names));
   if (!statement) return GXE_OUTOFMEMORY;
   if (!statement->Usable()) {
     GXSaveJDBCError(static_cast<IGXDBStatement*>(statement.get()), m_error.get());
     return GX_OK;
   }
-  TraceSql("PrepareQuery Prepare", text);
+  TraceSql(trace, text);
   const SQLHSTMT h = statement->StatementHandle();
   if (!GXOdbcOk(Odbc()->SQLPrepare(h, (SQLCHAR*)text.c_str(), SQL_NTS))) {
     LogError(h, "Prepare", m_error.get());
@@ -158,10 +156,46 @@ HRESULT GXODBC2Connection::DAEPrepareQuery(const char* sql, int type, int concur
   return GX_OK;
 }
 
-HRESULT GXODBC2Connection::PrepareCall(const char*, int, int, IGXDBCallableStatement** out) {
+HRESULT GXODBC2Connection::DAEPrepareQuery(const char* sql, int type, int concurrency,
+                                           IGXDBPreparedStatement** out) {
   if (!out) return GXE_POINTER;
   *out = nullptr;
-  return m_closed ? GXE_JDBC_CONNCLOSED : GXE_NOTAVAILABLE;
+  std::string text = sql;
+  return Prepared<GXODBC2PreparedStatement>(std::move(text), "PrepareQuery Prepare", out, [&](std::string prepared, IGXValList* names) {
+    return new (std::nothrow) GXODBC2PreparedStatement(this, std::move(prepared), names, type, concurrency);
+  });
+}
+
+HRESULT GXODBC2Connection::PrepareCall(const char* sql, int type, int concurrency, IGXDBCallableStatement** out) {
+  if (!out) return GXE_POINTER;
+  *out = nullptr;
+  if (m_closed) return GXE_JDBC_CONNCLOSED;
+  if (!sql) return GXE_POINTER;
+  if (DAEPrepareCall(sql, type, concurrency, out) != GX_OK || !*out) return GXE_NOTAVAILABLE;
+  return GX_OK;
+}
+
+HRESULT GXODBC2Connection::DAEPrepareCall(const char* sql, int type, int concurrency,
+                                          IGXDBCallableStatement** out) {
+  if (!out) return GXE_POINTER;
+  *out = nullptr;
+  if (!std::strchr(sql, '{')) {
+    m_module->LogNonDBError(m_error.get(), GXM_ODBC2_NOTACALL, GX_ODBC2_WARNING, GX_MSGARG_STRING, sql,
+                            GX_MSGARG_END);
+    return GXE_NOTAVAILABLE;
+  }
+  GXOdbcCallText call = GXOdbcParseCall(sql);
+  // Informix wants an argument list, empty or not.
+  if (m_dbmsKind == GX_DBMS_INFORMIX && !std::strchr(sql, '('))
+    if (size_t brace = call.statement.find('}'); brace != std::string::npos) call.statement.replace(brace, 1, "()}");
+  if (call.procedure.size() > 255) call.procedure.resize(255);
+  const std::string owner = call.hasOwner ? call.owner.substr(0, 255)
+                            : m_dbmsKind == GX_DBMS_DB2 ? std::string("%")
+                                                        : m_login.user;
+  return Prepared<GXODBC2CallableStatement>(call.statement, "PrepareCall Prepare", out, [&](std::string prepared, IGXValList* names) {
+    return new (std::nothrow)
+        GXODBC2CallableStatement(this, std::move(prepared), names, call.procedure, owner, type, concurrency);
+  });
 }
 
 HRESULT GXODBC2Connection::GetMetaData(IGXDBDatabaseMetaData** out) {

@@ -37,7 +37,7 @@ class GXODBC2Connection final : public IGXDBConnection {
   // had (the reason copied into the connection's chain).
   HRESULT CreateStatement(int type, int concurrency, IGXDBStatement** out) override;
   // Prepared with DAEPrepareQuery; a text that cannot be prepared gives
-  // 0x8024000D, its reason in the connection's chain. Calls and metadata:
+  // 0x8024000D, its reason in the connection's chain. Metadata:
   // 0x8024000D (not built yet).
   HRESULT PrepareStatement(const char* sql, int type, int concurrency, IGXDBPreparedStatement** out) override;
   HRESULT PrepareCall(const char* sql, int type, int concurrency, IGXDBCallableStatement** out) override;
@@ -102,9 +102,17 @@ class GXODBC2Connection final : public IGXDBConnection {
   // Named parameters turned into markers, the text prepared on a handle of
   // its own: 0 with *out null when that failed (logged into the chain).
   HRESULT DAEPrepareQuery(const char* sql, int type, int concurrency, IGXDBPreparedStatement** out);
+  // A call text (one with a '{', else 0x801B00DE and 0x8024000D) in the
+  // "{call ...}" form prepared the same way; its procedure and owner (the
+  // user, or "%" on DB2, when the text names none) go with the statement.
+  HRESULT DAEPrepareCall(const char* sql, int type, int concurrency, IGXDBCallableStatement** out);
   // The SQL trace line (message 0x801B0057) when SQLDebugMsgs is on; a text
   // holding '%' is written as "<UNPRINTABLE QUERY>".
   void TraceSql(const char* what, const std::string& sql) const;
+  // `text`'s markers resolved, the statement `make(text, names)` made and
+  // its handle prepared; 0 with *out null when any step failed (logged).
+  template <class Statement, class Face, class Make>
+  HRESULT Prepared(std::string text, const char* trace, Face** out, Make make);
 
  private:
   ~GXODBC2Connection();

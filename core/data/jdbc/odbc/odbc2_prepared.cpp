@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <cstdint>
 #include <new>
 
@@ -12,6 +13,7 @@
 #include "jdbc/common/query_timeout.h"
 #include "odbc2_result_set.h"
 #include "odbc2_sql_text.h"
+#include "odbc2_types.h"
 
 namespace {
 
@@ -28,18 +30,21 @@ int32_t CountOf(SQLLEN n) {
 
 template <class Face>
 GXODBC2PreparedBase<Face>::GXODBC2PreparedBase(GXODBC2Connection* connection, std::string sql, IGXValList* names,
-                                               int type, int concurrency)
-    : Base(connection, type, concurrency), m_sql(std::move(sql)), m_names(GXPtr<IGXValList>::Share(names)) {
+                                               int type, int concurrency, bool callable)
+    : Base(connection, type, concurrency),
+      m_callable(callable),
+      m_sql(std::move(sql)),
+      m_names(GXPtr<IGXValList>::Share(names)) {
   m_count = names ? names->GetCount() : 0;
   m_params = std::unique_ptr<GXBoundArray>(new (std::nothrow)
-                                               GXBoundArray(m_count, this->m_error.get(), 0, sizeof(SQLLEN)));
+                                               GXBoundArray(m_count, this->m_error.get(), callable ? 1 : 0, sizeof(SQLLEN)));
   m_streams.resize(m_count);
   m_buffers.resize(m_count);
 }
 
 template <class Face>
 HRESULT GXODBC2PreparedBase<Face>::QueryInterface(const GUID& iid, void** out) {
-  if (out && iid == IID_IGXDBPreparedStatement) {
+  if (out && (iid == IID_IGXDBPreparedStatement || (m_callable && iid == IID_IGXDBCallableStatement))) {
     *out = static_cast<IGXDBPreparedStatement*>(this);
     this->AddRef();
     return GX_OK;
@@ -156,8 +161,7 @@ HRESULT GXODBC2PreparedBase<Face>::UpdateBlobPiece(const unsigned char* bytes, i
 // --- Executions ------------------------------------------------------------------------
 
 template <class Face>
-HRESULT GXODBC2PreparedBase<Face>::BindParameter(unsigned long i, uint32_t first, uint32_t count,
-                                                 SQLUSMALLINT direction) {
+HRESULT GXODBC2PreparedBase<Face>::BindParameter(unsigned long i, uint32_t first, uint32_t count) {
   const odbc2_vector_t* v = this->Odbc();
   const Stream& s = m_streams[i - 1];
   if (s.on) {
@@ -174,10 +178,19 @@ HRESULT GXODBC2PreparedBase<Face>::BindParameter(unsigned long i, uint32_t first
   }
   GXBoundVal* value = m_params->GetVal(i);
   if (!value || value->rows == 0) {
-    this->m_module->LogNonDBError(this->m_error.get(), GXM_ODBC2_NOPARAMVALUE, GX_ODBC2_ERROR, GX_MSGARG_STRING,
-                                  std::to_string(i).c_str(), GX_MSGARG_END);
+    if (m_callable)
+      this->m_module->LogNonDBError(this->m_error.get(), GXM_ODBC2_PARAMNOTGIVEN, GX_ODBC2_ERROR, GX_MSGARG_NUMBER,
+                                    static_cast<long>(i), GX_MSGARG_END);
+    else
+      this->m_module->LogNonDBError(this->m_error.get(), GXM_ODBC2_NOPARAMVALUE, GX_ODBC2_ERROR, GX_MSGARG_STRING,
+                                    std::to_string(i).c_str(), GX_MSGARG_END);
     return GXE_NOTAVAILABLE;
   }
+  // Informix takes every parameter of a call as input.
+  if (m_callable && this->m_conn->DbmsKind() != GX_DBMS_INFORMIX &&
+      (value->direction == GX_BOUND_DIR_OUT || value->direction == GX_BOUND_DIR_INOUT))
+    return BindOutput(i, *value,
+                      value->direction == GX_BOUND_DIR_OUT ? SQL_PARAM_OUTPUT : SQL_PARAM_INPUT_OUTPUT);
   // A single execution takes the row being filled, else the last one set.
   if (first == kCurrentRow) first = std::min(m_params->BatchRows(), value->rows - 1);
   GXODBC2ParamBuffer& b = m_buffers[i - 1];
@@ -187,10 +200,85 @@ HRESULT GXODBC2PreparedBase<Face>::BindParameter(unsigned long i, uint32_t first
                                   std::to_string(i).c_str(), GX_MSGARG_END);
     return GXE_NOTAVAILABLE;
   }
-  if (!GXOdbcOk(v->SQLBindParameter(this->Handle(), static_cast<SQLUSMALLINT>(i), direction, b.cType, b.sqlType,
+  if (!GXOdbcOk(v->SQLBindParameter(this->Handle(), static_cast<SQLUSMALLINT>(i), SQL_PARAM_INPUT, b.cType,
+                                    b.sqlType,
                                     b.columnSize, b.scale, b.data, b.bufferLength, b.lengths.data())))
     return this->Failed("PreparedCall Execute: SQLBindParameter call failed");
   return GX_OK;
+}
+
+template <class Face>
+HRESULT GXODBC2PreparedBase<Face>::BindOutput(unsigned long i, const GXBoundVal& value, SQLUSMALLINT direction) {
+  GXODBC2ParamBuffer& b = m_buffers[i - 1];
+  SQLLEN dataLength = 0;
+  if (SetParamVals(value.valueType, &b.cType, &b.sqlType, &b.bufferLength, &dataLength, &b.columnSize, &b.scale, 0,
+                   static_cast<unsigned long>(this->m_conn->DbmsKind()),
+                   static_cast<unsigned long>(this->m_conn->Db2VersionKind())) != GX_OK)
+    return this->Failed("PreparedCall Execute: SQLBindParameter call failed");
+  // The output's room: what the parameter holds (its registered size, or
+  // the value set), and never less than the C type's size.
+  const size_t holds = std::max<size_t>(value.lastSize ? value.lastSize : value.values.size(), 1);
+  const size_t size = std::max<size_t>(holds, b.cType == SQL_C_CHAR || b.cType == SQL_C_BINARY
+                                                  ? 1
+                                                  : static_cast<size_t>(b.bufferLength));
+  b.converted.assign(size, 0);
+  const size_t row = value.values.size() >= holds ? value.values.size() - holds : 0;
+  std::memcpy(b.converted.data(), value.values.data() + row, std::min(holds, value.values.size()));
+  if (value.valueType == GX_BOUND_BOOLEAN || value.valueType == GX_BOUND_BYTE) {
+    // Kept as one byte, bound wider.
+    const uint8_t one = b.converted[0];
+    std::fill(b.converted.begin(), b.converted.end(), 0);
+    if (b.cType == SQL_C_LONG) {
+      const int32_t w = one;
+      std::memcpy(b.converted.data(), &w, 4);
+    } else if (b.cType == SQL_C_SHORT) {
+      const int16_t w = one;
+      std::memcpy(b.converted.data(), &w, 2);
+    }
+  }
+  int16_t indicator = 0;
+  if (value.indicators.size() >= 2) std::memcpy(&indicator, &value.indicators[value.indicators.size() - 2], 2);
+  SQLLEN length = static_cast<SQLLEN>(size);
+  if (b.cType == SQL_C_CHAR)
+    length = static_cast<SQLLEN>(std::find(b.converted.begin(), b.converted.end(), 0) - b.converted.begin());
+  else if (b.cType == SQL_C_BINARY && value.lengths.size() >= 8)
+    length = static_cast<SQLLEN>(std::min<int64_t>(m_params->LengthAt(value, value.rows - 1), size));
+  b.lengths.assign(1, direction == SQL_PARAM_OUTPUT || indicator < 0 ? SQL_NULL_DATA : length);
+  b.bufferLength = static_cast<SQLLEN>(size);
+  if (b.columnSize < size && (b.cType == SQL_C_CHAR || b.cType == SQL_C_BINARY)) b.columnSize = size;
+  b.data = b.converted.data();
+  if (!GXOdbcOk(this->Odbc()->SQLBindParameter(this->Handle(), static_cast<SQLUSMALLINT>(i), direction, b.cType,
+                                               b.sqlType, b.columnSize, b.scale, b.data, b.bufferLength,
+                                               b.lengths.data())))
+    return this->Failed("PreparedCall Execute: SQLBindParameter call failed");
+  return GX_OK;
+}
+
+template <class Face>
+void GXODBC2PreparedBase<Face>::TakeOutputs(SQLRETURN rc) {
+  bool truncated = false;
+  for (unsigned long i = 1; i <= m_count; ++i) {
+    GXBoundVal* value = m_params->GetVal(i);
+    GXODBC2ParamBuffer& b = m_buffers[i - 1];
+    if (!value || (value->direction != GX_BOUND_DIR_OUT && value->direction != GX_BOUND_DIR_INOUT) ||
+        b.data != b.converted.data() || b.lengths.size() != 1)
+      continue;
+    const SQLLEN n = b.lengths[0];
+    if (n != SQL_NULL_DATA && n >= b.bufferLength && (b.cType == SQL_C_CHAR || b.cType == SQL_C_BINARY))
+      truncated = truncated || n > b.bufferLength - (b.cType == SQL_C_CHAR ? 1 : 0);
+    // Row 0 becomes the output: element, length, indicator.
+    value->values = b.converted;
+    value->lastSize = static_cast<uint32_t>(b.converted.size());
+    const int64_t length = n == SQL_NULL_DATA ? 0 : std::min<int64_t>(n, b.bufferLength);
+    value->lengths.assign(sizeof(SQLLEN), 0);
+    std::memcpy(value->lengths.data(), &length, sizeof length);
+    const int16_t indicator = n == SQL_NULL_DATA ? -1 : 0;
+    value->indicators.assign(2, 0);
+    std::memcpy(value->indicators.data(), &indicator, 2);
+    value->rows = 1;
+  }
+  if (truncated && rc == SQL_SUCCESS_WITH_INFO)
+    this->m_conn->LogError(this->Handle(), "Execute: output value truncated", this->m_error.get());
 }
 
 template <class Face>
@@ -221,16 +309,18 @@ HRESULT GXODBC2PreparedBase<Face>::ExecuteBase(IGXValList* counts) {
       if (!GXOdbcOk(v->SQLExecDirect(h, (SQLCHAR*)on.c_str(), SQL_NTS))) identity.reset();
     }
   }
-  HRESULT result = GX_OK;
+  HRESULT result = BeforeBinding();
+  if (result != GX_OK) return result;
   auto run = [&]() -> HRESULT {
     if (!GXOdbcOk(v->SQLFreeStmt(this->Handle(), SQL_CLOSE))) return this->Failed("Execute: SQLFreeStmt");
     const SQLRETURN rc = v->SQLExecute(this->Handle());
     if (!this->Ran(rc) && rc != SQL_NEED_DATA) return this->Failed("PreparedCall Execute: SQLExecute call failed");
+    if (m_callable) TakeOutputs(rc);
     return GX_OK;
   };
   auto bindAll = [&](uint32_t first, uint32_t count) -> HRESULT {
     for (unsigned long i = 1; i <= m_count; ++i)
-      if (HRESULT hr = BindParameter(i, first, count, SQL_PARAM_INPUT); hr != GX_OK) return hr;
+      if (HRESULT hr = BindParameter(i, first, count); hr != GX_OK) return hr;
     return GX_OK;
   };
   // Row by row, each row's count listed (Informix), or where the data
@@ -377,3 +467,4 @@ HRESULT GXODBC2PreparedBase<Face>::Close() {
 }
 
 template class GXODBC2PreparedBase<IGXDBPreparedStatement>;
+template class GXODBC2PreparedBase<IGXDBCallableStatement>;

@@ -26,6 +26,12 @@
 #include "odbc2_params.h"
 #include "odbc2_statement.h"
 
+constexpr uint32_t GXM_ODBC2_NOTACALL = 0x801B00DE;
+constexpr uint32_t GXM_ODBC2_NOPROCEDURE = 0x801B00DD;
+constexpr uint32_t GXM_ODBC2_OUTINBATCH = 0x801B00DF;
+constexpr uint32_t GXM_ODBC2_NOPARAMETER = 0x801B00E0;
+constexpr uint32_t GXM_ODBC2_PARAMNOTGIVEN = 0x801B00E1;
+
 constexpr uint32_t GXM_ODBC2_NOPARAMVALUE = 0x801B002C;
 constexpr uint32_t GXM_ODBC2_STREAMPASTLENGTH = 0x801B0139;
 
@@ -78,8 +84,10 @@ class GXODBC2PreparedBase : public GXODBC2StatementBase<Face> {
 
  protected:
   // `sql` is the prepared text, `names` the markers' list (may be null: no parameters).
+  // `callable`: parameters have directions (output values registered and
+  // read back after each execution).
   GXODBC2PreparedBase(GXODBC2Connection* connection, std::string sql, IGXValList* names, int type,
-                      int concurrency);
+                      int concurrency, bool callable = false);
   ~GXODBC2PreparedBase() override = default;
 
   // Binds and runs; with `counts`, the batch rows run and their counts are listed.
@@ -95,8 +103,17 @@ class GXODBC2PreparedBase : public GXODBC2StatementBase<Face> {
     SQLULEN length = 0;
   };
   // Binds parameter `i` for rows [first, first + count); false when it failed (logged).
-  HRESULT BindParameter(unsigned long i, uint32_t first, uint32_t count, SQLUSMALLINT direction);
+  HRESULT BindParameter(unsigned long i, uint32_t first, uint32_t count);
+  // A registered output (or input and output) parameter bound from a
+  // buffer of its own, of the output's size.
+  HRESULT BindOutput(unsigned long i, const GXBoundVal& value, SQLUSMALLINT direction);
+  // The output values written back into row 0 of their parameters; a value
+  // longer than its buffer is reported (the data source's 01004).
+  void TakeOutputs(SQLRETURN rc);
+  // The checks a call makes before it binds (DB2: the procedure exists).
+  virtual HRESULT BeforeBinding() { return GX_OK; }
 
+  bool m_callable;
   std::string m_sql;
   GXPtr<IGXValList> m_names;
   unsigned long m_count = 0;

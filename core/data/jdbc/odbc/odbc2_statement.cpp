@@ -430,3 +430,4 @@ GX_STMT_FIELD(GetResultSetType, m_type)
 
 template class GXODBC2StatementBase<IGXDBStatement>;
 template class GXODBC2StatementBase<IGXDBPreparedStatement>;
+template class GXODBC2StatementBase<IGXDBCallableStatement>;

@@ -231,5 +231,58 @@ TEST_P(Odbc2Prepared, APreparedQueryReadsItsRows) {
 
 INSTANTIATE_TEST_SUITE_P(Sources, Odbc2Prepared, ::testing::Values("books", "pgbooks"));
 
+// Procedure calls on PostgreSQL: IN and OUT parameters read back, a
+// set-returning function's rows, each execution with its own results.
+class Odbc2Calls : public Odbc2Prepared {};
+
+TEST_P(Odbc2Calls, OutputsAndResultsComeBackPerExecution) {
+  Exec("CREATE OR REPLACE FUNCTION gx_twice(a integer, OUT b integer, OUT c varchar) AS "
+       "$$ SELECT a * 2, 'n=' || a $$ LANGUAGE sql");
+  Exec("CREATE OR REPLACE FUNCTION gx_upto(n integer) RETURNS SETOF integer AS "
+       "$$ SELECT generate_series(1, n) $$ LANGUAGE sql");
+  GXPtr<IGXDBCallableStatement> call;
+  ASSERT_EQ(conn->PrepareCall("{call gx_twice(?, ?, ?)}", GX_JDBC_TYPE_FORWARD_ONLY, GX_JDBC_CONCUR_READ_ONLY,
+                              call.put()),
+            GX_OK)
+      << AllRecords();
+  ASSERT_EQ(call->RegisterOutParameter(2, GX_JDBC_INTEGER, 0), GX_OK);
+  ASSERT_EQ(call->RegisterOutParameter(3, GX_JDBC_VARCHAR, 0), GX_OK);
+  for (unsigned long a : {21ul, 5ul}) {
+    ASSERT_EQ(call->SetInt(1, a), GX_OK);
+    char has = 0;
+    ASSERT_EQ(call->Execute(nullptr, &has), GX_OK) << AllRecords();
+    unsigned long b = 0;
+    ASSERT_EQ(call->GetInt(2, &b), GX_OK);
+    EXPECT_EQ(b, a * 2);
+    char c[32] = "";
+    ASSERT_EQ(call->GetString(3, c, sizeof c), GX_OK);
+    EXPECT_STREQ(c, ("n=" + std::to_string(a)).c_str());
+    char null = 1;
+    ASSERT_EQ(call->WasNull(&null), GX_OK);
+    EXPECT_EQ(null, 0);
+  }
+  GXPtr<IGXDBCallableStatement> rows;
+  ASSERT_EQ(conn->PrepareCall("{call gx_upto(?)}", GX_JDBC_TYPE_FORWARD_ONLY, GX_JDBC_CONCUR_READ_ONLY, rows.put()),
+            GX_OK);
+  for (unsigned long n : {3ul, 5ul}) {
+    ASSERT_EQ(rows->SetInt(1, n), GX_OK);
+    char has = 0;
+    ASSERT_EQ(rows->Execute(nullptr, &has), GX_OK) << AllRecords();
+    EXPECT_EQ(has, 1);
+    GXPtr<IGXDBResultSet> rs;
+    ASSERT_EQ(rows->GetResultSet(rs.put()), GX_OK);
+    ASSERT_TRUE(rs);
+    unsigned long seen = 0;
+    while (rs->Next(&has) == GX_OK && has) {
+      int v = 0;
+      ASSERT_EQ(rs->GetInt(1, &v), GX_OK);
+      EXPECT_EQ(v, static_cast<int>(++seen));
+    }
+    EXPECT_EQ(seen, n);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Postgres, Odbc2Calls, ::testing::Values("pgbooks"));
+
 }  // namespace
 }  // namespace odbctest

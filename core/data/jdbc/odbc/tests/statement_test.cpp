@@ -321,3 +321,100 @@ TEST_F(Odbc2Statements, APreparedBatchWithoutArraysRunsEveryRow) {
 
 }  // namespace
 }  // namespace odbctest
+
+namespace odbctest {
+namespace {
+
+// PrepareCall: the texts prepared, the directions bound, the refusals.
+TEST_F(Odbc2Statements, CallsArePreparedAndBoundByDirection) {
+  struct Text {
+    const char* dbms;
+    const char* sql;
+    const char* prepared;  // null: refused
+  };
+  const Text texts[] = {
+      {"Informix Dynamic Server", "{call proc}", "{call proc()}"},
+      {"SQLite", "{call proc}", "{call proc}"},
+      {"SQLite", "{CALL sales.total(?)}", "{CALL sales.total(?)}"},
+      {"SQLite", "{? = call total(:amount, 1.5)}", "{? = call total(?, 1.5)}"},
+      {"SQLite", "total(1.5)", nullptr},
+      {"SQLite", "exec proc", nullptr},
+  };
+  StartFake("SQLite");
+  int source = 0;
+  for (const Text& t : texts) {
+    SCOPED_TRACE(std::string(t.dbms) + ": " + t.sql);
+    Connect(t.dbms, "source" + std::to_string(source++));
+    fake->Script("last.prepared", "");
+    GXPtr<IGXDBCallableStatement> call;
+    const HRESULT hr =
+        conn->PrepareCall(t.sql, GX_JDBC_TYPE_FORWARD_ONLY, GX_JDBC_CONCUR_READ_ONLY, call.put());
+    if (!t.prepared) {
+      EXPECT_EQ(hr, GXE_NOTAVAILABLE);
+      EXPECT_FALSE(call);
+      EXPECT_EQ(fake->Get("last.prepared"), "");
+      continue;
+    }
+    ASSERT_EQ(hr, GX_OK) << AllRecords();
+    EXPECT_EQ(fake->Get("last.prepared"), t.prepared);
+  }
+  // Directions: set is input, registered output, both input and output;
+  // Informix binds every one as input.
+  for (const char* dbms : {"SQLite", "Informix Dynamic Server"}) {
+    SCOPED_TRACE(dbms);
+    Connect(dbms, "source" + std::to_string(source++));
+    fake->Script("bindparameter.rc", "0");
+    GXPtr<IGXDBCallableStatement> call;
+    ASSERT_EQ(conn->PrepareCall("{call p(?, ?, ?, ?)}", GX_JDBC_TYPE_FORWARD_ONLY, GX_JDBC_CONCUR_READ_ONLY,
+                                call.put()),
+              GX_OK);
+    ASSERT_EQ(call->SetInt(1, 1), GX_OK);
+    ASSERT_EQ(call->RegisterOutParameter(2, GX_JDBC_INTEGER, 0), GX_OK);
+    ASSERT_EQ(call->SetString(3, "in"), GX_OK);
+    ASSERT_EQ(call->RegisterOutParameter(3, GX_JDBC_VARCHAR, 0), GX_OK);
+    // Parameter 4 neither set nor registered.
+    unsigned long count = 0;
+    EXPECT_EQ(call->ExecuteUpdate(nullptr, &count), GXE_NOTAVAILABLE);
+    EXPECT_NE(AllRecords().find("parameter 4 was neither set nor registered"), std::string::npos);
+    EXPECT_EQ(call->RegisterOutParameter(5, GX_JDBC_INTEGER, 0), GXE_NOTAVAILABLE);
+    ASSERT_EQ(call->SetDouble(4, 1.5), GX_OK);
+    fake->Script("rowcounts", "0");
+    ASSERT_EQ(call->ExecuteUpdate(nullptr, &count), GX_OK) << AllRecords();
+    const bool informix = std::string(dbms).rfind("Informix", 0) == 0;
+    const std::vector<std::string> want =
+        informix ? std::vector<std::string>{"1", "1", "1", "1"} : std::vector<std::string>{"1", "4", "2", "1"};
+    for (int i = 1; i <= 4; ++i)
+      EXPECT_EQ(fake->Get(("bind." + std::to_string(i) + ".dir").c_str()), want[i - 1]) << i;
+    // No output registered in a batch.
+    ASSERT_EQ(call->AddBatch(nullptr), GX_OK);
+    EXPECT_EQ(call->RegisterOutParameter(1, GX_JDBC_INTEGER, 0), GXE_NOTAVAILABLE);
+  }
+}
+
+// DB2: a procedure the data source does not list is refused before
+// anything is bound.
+TEST_F(Odbc2Statements, Db2LooksTheProcedureUp) {
+  StartFake("SQLite");
+  Connect("DB2/LINUXX8664", "db2");
+  fake->Script("bindparameter.rc", "0");
+  fake->Script("procedures.rc", "0");
+  fake->Script("procedures", "KNOWN");
+  for (const char* name : {"known", "unknown"}) {
+    SCOPED_TRACE(name);
+    GXPtr<IGXDBCallableStatement> call;
+    ASSERT_EQ(conn->PrepareCall((std::string("{call ") + name + "(?)}").c_str(), GX_JDBC_TYPE_FORWARD_ONLY,
+                                GX_JDBC_CONCUR_READ_ONLY, call.put()),
+              GX_OK);
+    ASSERT_EQ(call->SetInt(1, 1), GX_OK);
+    const long binds = fake->Count("SQLBindParameter");
+    fake->Script("rowcounts", "1");
+    unsigned long count = 0;
+    const bool known = std::string(name) == "known";
+    EXPECT_EQ(call->ExecuteUpdate(nullptr, &count), known ? GX_OK : GXE_NOTAVAILABLE) << AllRecords();
+    EXPECT_EQ(fake->Count("SQLBindParameter") - binds, known ? 1 : 0);
+  }
+  EXPECT_NE(AllRecords().find("procedure UNKNOWN not found"), std::string::npos) << AllRecords();
+}
+
+}  // namespace
+}  // namespace odbctest

@@ -29,6 +29,8 @@
 //                  a bound parameter's direction under "bind.<n>.dir", a text's
 //                  bytes under "bind.<n>.text"
 //   "procedurecolumns.rc"  SQLProcedureColumns' code (default -1; 0 gives no rows)
+//   "procedures.rc"  SQLProcedures' code (default -1); on 0 its one row is
+//                  the procedure asked for when "procedures" lists it (',' between)
 //   "dictionary"   rows of the ALL_ARGUMENTS query: TYPE/IN_OUT, separated by commas
 // Result sets and counts (each refused, as before, when not scripted):
 //   "column.<n>"   "name,sqltype" of result column n for SQLDescribeCol
@@ -426,6 +428,19 @@ FAKE_API SQLRETURN SQLProcedureColumns(SQLHSTMT handle, SQLCHAR*, SQLSMALLINT, S
   return rc;
 }
 
+FAKE_API SQLRETURN SQLProcedures(SQLHSTMT handle, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT, SQLCHAR* name,
+                                 SQLSMALLINT) {
+  Count("SQLProcedures");
+  const SQLRETURN rc = Code("procedures.rc", SQL_ERROR);
+  if (rc != SQL_SUCCESS) return rc;
+  auto* stmt = static_cast<Stmt*>(handle);
+  stmt->answered = true;
+  const std::string wanted = name ? reinterpret_cast<char*>(name) : "";
+  for (const std::string& known : Split(Get("procedures"), ','))
+    if (!known.empty() && known == wanted) stmt->rows.push_back({known});
+  return rc;
+}
+
 FAKE_API SQLRETURN SQLParamData(SQLHSTMT handle, SQLPOINTER* token) {
   Count("SQLParamData");
   auto* stmt = static_cast<Stmt*>(handle);
@@ -557,7 +572,6 @@ FAKE_REFUSE(SQLColumnPrivileges, SQLHSTMT, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLS
 FAKE_REFUSE(SQLForeignKeys, SQLHSTMT, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT, SQLCHAR*,
             SQLSMALLINT, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT)
 FAKE_REFUSE(SQLPrimaryKeys, SQLHSTMT, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT)
-FAKE_REFUSE(SQLProcedures, SQLHSTMT, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT)
 FAKE_REFUSE(SQLTablePrivileges, SQLHSTMT, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT)
 
 // Cancels nothing (no call of the fake runs long).
