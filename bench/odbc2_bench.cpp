@@ -11,6 +11,14 @@
 //   BM_Rows/*_pg      the same three on PostgreSQL (a server the bench starts)
 //   BM_Query/timeout/<s>  a one-row ExecuteQuery with a query time-out of s
 //                      seconds (0: none) through the front end
+// and the write path: 10,000 rows (integer, varchar, double) inserted in one
+// transaction (items_per_second: rows per second), the table emptied first:
+//   BM_Write/front/1    libdataaccess2 and this driver: a prepared INSERT,
+//                       the three setters and ExecuteUpdate per row
+//   BM_Write/front/100  the same in batches of 100 rows (AddBatch, ExecuteBatch)
+//   BM_Write/raw/1      SQLPrepare once, SQLBindParameter and SQLExecute per row
+//   BM_Write/raw/100    SQLParamOptions(100) executions over 100-row arrays
+//   BM_Write/*_pg       the same on PostgreSQL
 #include <benchmark/benchmark.h>
 #include <sql.h>
 #include <sqlext.h>
@@ -18,6 +26,7 @@
 
 #include <filesystem>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -269,6 +278,134 @@ void BM_QueryTimeOut(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_QueryTimeOut)->Name("BM_Query/timeout")->Arg(0)->Arg(30);
+
+constexpr long kWriteRows = 10000;
+constexpr char kInsert[] = "INSERT INTO w3 (id, name, amount) VALUES (?, ?, ?)";
+
+// The table emptied (made on first use) through `conn`.
+bool EmptyW3(IGXDBConnection* conn, bool postgres) {
+  GXPtr<IGXDBStatement> s;
+  if (conn->CreateStatement(GX_JDBC_TYPE_FORWARD_ONLY, GX_JDBC_CONCUR_READ_ONLY, s.put()) != GX_OK) return false;
+  unsigned long count = 0;
+  s->ExecuteUpdate(postgres ? "CREATE TABLE IF NOT EXISTS w3 (id INTEGER, name VARCHAR(24), amount DOUBLE PRECISION)"
+                            : "CREATE TABLE IF NOT EXISTS w3 (id INTEGER, name VARCHAR(24), amount DOUBLE)",
+                   &count);
+  return s->ExecuteUpdate("DELETE FROM w3", &count) == GX_OK;
+}
+
+// 10,000 rows through the front end in one transaction, `batch` rows an execution.
+__attribute__((noinline)) bool Odbc2WriteFront(IGXDBConnection* conn, long batch) {
+  GXPtr<IGXDBPreparedStatement> p;
+  if (conn->PrepareStatement(kInsert, GX_JDBC_TYPE_FORWARD_ONLY, GX_JDBC_CONCUR_READ_ONLY, p.put()) != GX_OK) return false;
+  conn->SetAutoCommit(0);
+  char name[24];
+  bool ok = true;
+  for (long i = 0; i < kWriteRows && ok; ++i) {
+    std::snprintf(name, sizeof name, "name%ld", i);
+    p->SetInt(1, static_cast<unsigned long>(i));
+    p->SetString(2, name);
+    p->SetDouble(3, i * 1.5);
+    if (batch == 1) {
+      unsigned long count = 0;
+      ok = p->ExecuteUpdate(nullptr, &count) == GX_OK;
+    } else {
+      p->AddBatch(nullptr);
+      if ((i + 1) % batch == 0) {
+        GXPtr<IGXValList> counts;
+        ok = p->ExecuteBatch(counts.put()) == GX_OK;
+      }
+    }
+  }
+  ok = conn->Commit() == GX_OK && ok;
+  conn->SetAutoCommit(1);
+  return ok;
+}
+
+// The same with raw calls: the statement prepared once, the parameters
+// bound per execution from `batch`-row arrays.
+__attribute__((noinline)) bool Odbc2WriteRaw(SQLHDBC dbc, long batch) {
+  SQLHSTMT h = SQL_NULL_HSTMT;
+  SQLAllocStmt(dbc, &h);
+  SQLSetConnectOption(dbc, SQL_AUTOCOMMIT, SQL_AUTOCOMMIT_OFF);
+  if (!SQL_SUCCEEDED(SQLPrepare(h, (SQLCHAR*)kInsert, SQL_NTS))) return false;
+  static SQLINTEGER id[100];
+  static char name[100][24];
+  static double amount[100];
+  static SQLLEN length[3][100];
+  SQLULEN done = 0;
+  if (batch > 1) SQLParamOptions(h, static_cast<SQLULEN>(batch), &done);
+  bool ok = true;
+  for (long i = 0; i < kWriteRows && ok; ++i) {
+    const long r = i % batch;
+    id[r] = static_cast<SQLINTEGER>(i);
+    length[1][r] = std::snprintf(name[r], sizeof name[r], "name%ld", i);
+    amount[r] = i * 1.5;
+    length[0][r] = length[2][r] = 0;
+    if (r + 1 < batch) continue;
+    SQLBindParameter(h, 1, SQL_PARAM_INPUT, SQL_C_LONG, SQL_INTEGER, 0, 0, id, 0, length[0]);
+    SQLBindParameter(h, 2, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 24, 0, name, sizeof name[0], length[1]);
+    SQLBindParameter(h, 3, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0, amount, 0, length[2]);
+    ok = SQL_SUCCEEDED(SQLExecute(h));
+  }
+  ok = SQL_SUCCEEDED(SQLTransact(SQL_NULL_HENV, dbc, SQL_COMMIT)) && ok;
+  SQLSetConnectOption(dbc, SQL_AUTOCOMMIT, SQL_AUTOCOMMIT_ON);
+  SQLFreeStmt(h, SQL_DROP);
+  return ok;
+}
+
+// range(0): rows an execution; range(1): 1 for PostgreSQL.
+void BM_WriteFront(benchmark::State& state) {
+  Fixture& f = F();
+  const bool postgres = state.range(1) != 0;
+  IGXDBConnection* conn = postgres ? f.pgConn.get() : f.frontConn.get();
+  if (!conn) {
+    state.SkipWithError("no PostgreSQL server");
+    return;
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    const bool emptied = EmptyW3(conn, postgres);
+    state.ResumeTiming();
+    if (!emptied || !Odbc2WriteFront(conn, state.range(0))) {
+      state.SkipWithError("insert");
+      break;
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kWriteRows);
+}
+BENCHMARK(BM_WriteFront)->Name("BM_Write/front")->Args({1, 0})->Args({100, 0})->Unit(benchmark::kMillisecond);
+
+void BM_WriteRaw(benchmark::State& state) {
+  Fixture& f = F();
+  const bool postgres = state.range(1) != 0;
+  IGXDBConnection* conn = postgres ? f.pgConn.get() : f.frontConn.get();
+  if (!conn) {
+    state.SkipWithError("no PostgreSQL server");
+    return;
+  }
+  SQLHENV env = SQL_NULL_HENV;
+  SQLAllocEnv(&env);
+  SQLHDBC dbc = SQL_NULL_HDBC;
+  SQLAllocConnect(env, &dbc);
+  SQLConnect(dbc, (SQLCHAR*)(postgres ? "pgbench" : "books"), SQL_NTS, (SQLCHAR*)(postgres ? "gxtest" : ""), SQL_NTS,
+             (SQLCHAR*)"", SQL_NTS);
+  for (auto _ : state) {
+    state.PauseTiming();
+    const bool emptied = EmptyW3(conn, postgres);
+    state.ResumeTiming();
+    if (!emptied || !Odbc2WriteRaw(dbc, state.range(0))) {
+      state.SkipWithError("insert");
+      break;
+    }
+  }
+  SQLDisconnect(dbc);
+  SQLFreeConnect(dbc);
+  SQLFreeEnv(env);
+  state.SetItemsProcessed(state.iterations() * kWriteRows);
+}
+BENCHMARK(BM_WriteRaw)->Name("BM_Write/raw")->Args({1, 0})->Args({100, 0})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteFront)->Name("BM_Write/front_pg")->Args({1, 1})->Args({100, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteRaw)->Name("BM_Write/raw_pg")->Args({1, 1})->Args({100, 1})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
