@@ -229,10 +229,19 @@ HRESULT GXParser::PopStringList(char*, IGXStringList**) { return Later("PopStrin
 HRESULT GXParser::NewScalarTypeDecl(unsigned long, unsigned long, IGXTypeDecl**) { return Later("NewScalarTypeDecl"); }
 HRESULT GXParser::NewTypeDecl(char*, unsigned long, IGXTypeDecl**) { return Later("NewTypeDecl"); }
 
-// Needs no initialised parser and leaves the error state alone.
+// Needs no initialised parser and leaves the error state alone. Every row
+// is searched by its plain spelling, the last ("const octet") too, which
+// the grammar's search leaves out.
 HRESULT GXParser::GetScalarIndex(char* name, long* index) {
   if (!index) return GXE_NOTAVAILABLE;
-  *index = name ? tidl::FindScalar(name) : -1;
+  *index = -1;
+  if (!name) return GX_OK;
+  for (int row = 0; row < tidl::TD_scalarRows; ++row) {
+    if (std::string_view(tidl::ScalarTypes[row][0].c_str()) == name) {
+      *index = row;
+      break;
+    }
+  }
   return GX_OK;
 }
 

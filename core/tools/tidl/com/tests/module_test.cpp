@@ -156,5 +156,23 @@ TEST(TidlObjModule, CanUnloadAfterTheLastRelease) {
   EXPECT_EQ(lib.canUnload(), 0u);
 }
 
+
+// A scalar's row by its plain spelling, letter for letter, before any Init.
+TEST(TidlObjModule, ScalarIndexNeedsNoInit) {
+  Library lib;
+  ASSERT_NE(lib.handle, nullptr);
+  GXPtr<IGXParser> parser = lib.Create<IGXParser>(IID_IGXParser);
+  ASSERT_TRUE(parser);
+  const std::pair<const char*, long> cases[] = {
+      {"char", 0}, {"long", 11}, {"const octet", 38}, {"char*", -1}, {"LONG", -1}, {"", -1}, {nullptr, -1},
+  };
+  for (const auto& [name, row] : cases) {
+    long index = 99;
+    EXPECT_EQ(parser->GetScalarIndex(const_cast<char*>(name), &index), GX_OK) << (name ? name : "null");
+    EXPECT_EQ(index, row) << (name ? name : "null");
+  }
+  EXPECT_EQ(parser->GetScalarIndex(const_cast<char*>("long"), nullptr), 0x8024000Du);
+}
+
 }  // namespace
 }  // namespace tidlobjtest
