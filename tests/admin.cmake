@@ -11,15 +11,17 @@ get_directory_property(GX_ADMIN_EXAMPLE_TARGETS DIRECTORY ${CMAKE_SOURCE_DIR}/ex
 function(gx_admin_test name)
   set(target admin_${name})
   add_executable(${target} ${CMAKE_CURRENT_LIST_DIR}/admin/${name}.cpp)
-  target_link_libraries(${target} PRIVATE tas_core gxconn_objects gx_module_glue SQLite::SQLite3 GTest::gtest_main)
-  target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_LIST_DIR}/admin ${CMAKE_SOURCE_DIR}/platform/engine/tests
+  target_link_libraries(${target} PRIVATE tas_core gxconn_objects gx_module_glue gxauth_passwords SQLite::SQLite3 GTest::gtest_main)
+  target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_LIST_DIR}/admin ${CMAKE_SOURCE_DIR}/core/admin_server/tests
+                             ${CMAKE_SOURCE_DIR}/platform/engine/tests
                              ${CMAKE_SOURCE_DIR}/examples/testing)
   target_compile_definitions(${target} PRIVATE
     GX_ENGINE_BIN_DIR="$<TARGET_FILE_DIR:gxengine>"
     GX_EXAMPLE_DIR="${CMAKE_SOURCE_DIR}/examples"
     FAKE_ENGINE_PATH="$<TARGET_FILE:tas_fake_engine>"
-    TAS_PATH="$<TARGET_FILE:tas>")
-  add_dependencies(${target} tas tas_fake_engine gxauth ${GX_ADMIN_EXAMPLE_TARGETS})
+    TAS_PATH="$<TARGET_FILE:tas>"
+    TASCTL_PATH="$<TARGET_FILE:tasctl>")
+  add_dependencies(${target} tas tasctl tas_fake_engine gxauth ${GX_ADMIN_EXAMPLE_TARGETS})
   add_test(NAME ${target} COMMAND ${target})
   set_tests_properties(${target} PROPERTIES
     ENVIRONMENT "GX_MSGDB_DIR=${GX_MSGDB_DIR};GX_BUILD_DIR=${CMAKE_BINARY_DIR};GX_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
@@ -28,3 +30,4 @@ endfunction()
 gx_admin_test(tas_fake_engines_test)
 gx_admin_test(tas_demo_engines_test)
 gx_admin_test(tas_process_engines_test)
+gx_admin_test(tas_instance_commands_test)

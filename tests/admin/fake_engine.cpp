@@ -9,10 +9,16 @@
 //   child          at start a child that holds the listening port is left
 //                  behind (same process group); it outlives a stop
 //   answer-watch   180 is answered with status 1 and a text
+//   flags-other-host  the local binder's flag entry (151, 510) names
+//                  another host than 127.0.0.1
+// It prints command 80 as "reinit engine N modules a,b," and command 151 as
+// "binder" and the payload in hex; 510 is answered with one flag entry of
+// this engine's port and the flags 0x80000001.
 #include <signal.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,6 +40,7 @@
 namespace {
 
 std::string g_mode;
+unsigned long g_port = 0;
 
 bool Mode(const char* word) { return g_mode.find(word) != std::string::npos; }
 
@@ -78,6 +85,42 @@ void Serve(GXPtr<IGXConn> conn) {
       if (Mode("answer-watch")) Reply(conn.get(), key, 1, "watch");
       continue;
     }
+    if (command == 80 && left >= 14) {
+      const uint16_t m = gx::be::get16(p + 10);
+      std::string modules;
+      for (uint16_t i = 0; i < m && 14 + 2u * i + 2 <= left; ++i) modules += std::to_string(gx::be::get16(p + 14 + 2 * i)) + ",";
+      Line("reinit engine " + std::to_string(gx::be::get16(p + 12)) + " modules " + modules);
+      Reply(conn.get(), key, 0, nullptr);
+      continue;
+    }
+    if (command == 151 && left >= 17) {
+      std::string hex;
+      char pair[3];
+      for (size_t i = 0; i < left; ++i) std::snprintf(pair, sizeof pair, "%02x", p[i]), hex += pair;
+      Line("binder " + hex);
+      if (gx::be::get16(p + 2) == 510 && left >= 33) {
+        std::vector<uint8_t> answer(p + 17, p + 33);
+        answer.push_back(0), answer.push_back(1);
+        const std::string host = Mode("flags-other-host") ? "10.9.8.7" : "127.0.0.1";
+        answer.insert(answer.end(), host.begin(), host.end());
+        answer.push_back(0);
+        for (uint32_t v : {static_cast<uint32_t>(g_port), 0x80000001u})
+          for (int shift = 24; shift >= 0; shift -= 8) answer.push_back(static_cast<uint8_t>(v >> shift));
+        std::vector<uint8_t> reply(GXOutPrefixSize(nullptr) + 16 + answer.size());
+        unsigned char* cursor = reply.data();
+        GXSetOutPrefix(&cursor, 0, nullptr);
+        gx::be::put16(cursor, 1);
+        gx::be::put32(cursor + 2, gx::be::get32(p + 5));
+        gx::be::put32(cursor + 6, gx::be::get32(p + 9));
+        gx::be::put16(cursor + 10, 0);
+        gx::be::put32(cursor + 12, static_cast<uint32_t>(answer.size()));
+        std::copy(answer.begin(), answer.end(), cursor + 16);
+        conn->Send(GXCONN_LAST_REPLY, 0, key, reply.data(), reply.size(), 0);
+      } else {
+        Reply(conn.get(), key, 0, nullptr);
+      }
+      continue;
+    }
     Line("command " + std::to_string(command));
     Reply(conn.get(), key, 0, nullptr);
   }
@@ -99,6 +142,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   GXGDSGetKeyValueText(key.get(), "FakeMode", &g_mode);
+  g_port = port;
   Line("started " + instance + " " + engine + " mode " + g_mode);
 
   auto context = GXPtr<IGXContext>::Adopt(GXCreateContext());

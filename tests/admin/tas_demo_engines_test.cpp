@@ -1,11 +1,13 @@
 // The demo's two engines (gxengine as txs and tcs) under the administration
 // server's objects: how they are launched, and engine 1 killed from outside
-// coming back and rendering /Orders again.
+// coming back and rendering /Orders again; engine 1 disabled and enabled
+// by RUNSTATUSENG, seen on /Orders.
 #include <sqlite3.h>
 
 #include "example_conf.h"
 #include "http_test_client.h"
 #include "tas_engines_support.h"
+#include "tas_requests_support.h"
 
 namespace gx::tas::test {
 namespace {
@@ -44,15 +46,17 @@ class DemoEnginesTest : public TasEnginesTest {
     return port;
   }
   // /Orders until engine 1 renders it (engine 0 renders it itself while
-  // engine 1 is out of its binder).
-  bool RenderedByEngineOne(uint16_t port, std::string* body) {
+  // engine 1 is out of its binder), or with `one` false until engine 1
+  // does not.
+  bool RenderedByEngineOne(uint16_t port, std::string* body, bool one = true) {
     return WaitFor(
         [&] {
           gx::engine::test::TestHttpClient client(port);
           client.Send(gx::engine::test::HttpRequestText("GET", "/Orders"));
           auto page = client.Read();
           *body = page.body;
-          return page.status == 200 && page.body.find("Rendered by engine 1 (ID 3000).") != std::string::npos;
+          return page.status == 200 &&
+                 (page.body.find("Rendered by engine 1 (ID 3000).") != std::string::npos) == one;
         },
         30s);
   }
@@ -106,6 +110,32 @@ TEST_F(DemoEnginesTest, EnginesAreLaunchedWatchedAndRestartedAfterAKill) {
   EXPECT_FALSE(Alive(ordersPid));
   EXPECT_EQ(Count({Id(MSG_TAS_ENGINE_STOPPED)}), 2u) << Log();
   EXPECT_EQ(Count({Id(MSG_TAS_ENGINE_ENDED_SIGNAL)}), 1u) << "only the engine the test killed\n" << Log();
+}
+
+TEST_F(DemoEnginesTest, ADisabledEngineRunsOnWithoutWorkUntilEnabled) {
+  gx::example::test::ExampleSettings settings{m_dir.File("engine0.log"), m_dir.File("engine1.log"), FreePort(),
+                                              FreePort()};
+  ASSERT_TRUE(Activate(Common({}) + gx::example::test::ExampleConf(settings))) << Log();
+  GXPtr<GXEng> orders = Engine(1);
+  ASSERT_TRUE(orders && orders->Connected()) << Log();
+  const uint16_t port = HttpPort();
+  std::string body;
+  ASSERT_TRUE(RenderedByEngineOne(port, &body)) << body;
+  const pid_t pid = orders->LaunchPid();
+  const std::vector<uint8_t> id = Payload().u32(Instance()->MainAddress()).u32(Instance()->MainPort());
+  auto run = [&](uint8_t operation) {
+    uint16_t count = 0;
+    const std::vector<std::string> texts =
+        CountedTexts(CallAdmin(70, Payload().u8(operation).bytes(id).u16(1).u16(1)).data, &count);
+    return texts.size() == 1 ? texts[0] : std::string();
+  };
+  EXPECT_EQ(run(kRunDisable), GXMsgText(g_tas.msgDB.get(), MSG_TAS_TEXT_DISABLED));
+  EXPECT_TRUE(RenderedByEngineOne(port, &body, false)) << "engine 0 renders it\n" << body;
+  EXPECT_EQ(run(kRunStatusOnly), GXMsgText(g_tas.msgDB.get(), MSG_TAS_TEXT_STATUS_DISABLED));
+  EXPECT_TRUE(Alive(pid) && orders->Connected()) << "it runs on";
+  EXPECT_EQ(run(kRunEnable), GXMsgText(g_tas.msgDB.get(), MSG_TAS_TEXT_ENABLED));
+  EXPECT_TRUE(RenderedByEngineOne(port, &body)) << body;
+  EXPECT_EQ(orders->LaunchPid(), pid);
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 // The program tas over fake engines: SIGINT stops the engines it started
 // and exits 0; killed with SIGKILL it leaves them running, and the next tas
-// attaches them without a launch.
+// attaches them without a launch. tasctl lists, stops, adds and removes
+// engines of the running tas.
+#include <cstdio>
+
+#include "password_update.h"
 #include "tas_engines_support.h"
 
 namespace gx::tas::test {
@@ -64,6 +68,52 @@ TEST_F(TasProcessTest, SigintStopsTheEnginesAndSigkillLeavesThemForTheNextTas) {
     EXPECT_GE(gx::engine::test::LineWith(lines, {"0x801F006E", n}), 0) << n << next.Console();
   }
   EXPECT_EQ(next.Console().find("0x801F0052"), std::string::npos) << "nothing launched";
+}
+
+TEST_F(TasProcessTest, TasctlListsStopsAddsAndRemovesEngines) {
+  std::string problem;
+  ASSERT_TRUE(gx::auth::SetUserPassword(m_dir.File("tas.passwd"), "admin", "admin secret", 3, &problem)) << problem;
+  const uint16_t adminPort = FreePort();
+  std::ofstream(m_dir.File("gx.conf"))
+      << Conf({{0, 0}, {1, 3000}}, "0", {{"Port", adminPort}},
+              "[SOFTWARE\\Brevanta\\Application Server\\AUTH]\nPasswordFile = \"" + m_dir.File("tas.passwd") + "\"\n");
+  gx::engine::test::EngineProcess tas;
+  StartTas(tas);
+  ASSERT_TRUE(WaitConsole(tas, "0x801F001E")) << tas.Console();
+  const std::string instance = "127.0.0.1:" + std::to_string(PortOf(0));
+  auto tasctl = [&](const std::string& args, int* status = nullptr) {
+    const std::string command = "TASCTL_PASSWORD='admin secret' " + std::string(TASCTL_PATH) + " -s localhost:" +
+                                std::to_string(adminPort) + " " + args + " 2>&1";
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    char buffer[512];
+    while (pipe && fgets(buffer, sizeof buffer, pipe)) out += buffer;
+    const int rc = pipe ? pclose(pipe) : -1;
+    if (status) *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    return out;
+  };
+  EXPECT_EQ(tasctl("instances"), instance + " \n");
+  EXPECT_EQ(tasctl("engines " + instance),
+            "0 executive " + std::to_string(PortOf(0)) + "\n1 cpp " + std::to_string(PortOf(1)) + "\n");
+  const pid_t one = FakePid("tcs", 1);
+  EXPECT_NE(tasctl("stop " + instance + " 1"), "");
+  EXPECT_TRUE(WaitFor([&] { return !Alive(one); }, 10s));
+  const uint16_t added = FreePort();
+  EXPECT_EQ(tasctl("add " + instance + " " + std::to_string(added) + " cpp Weight=7"), "2\n");
+  EXPECT_TRUE(WaitFor([&] { return FakePid("tcs", 2) > 0 && Alive(FakePid("tcs", 2)); }, 10s));
+  const pid_t two = FakePid("tcs", 2);
+  m_toKill = {FakePid("txs", 0), two};
+  int status = 0;
+  tasctl("remove " + instance + " 2", &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(WaitFor([&] { return !Alive(two); }, 10s));
+  tasctl("remove " + instance + " 0", &status);
+  EXPECT_EQ(status, 1) << "the main engine stays";
+  EXPECT_NE(tasctl("reinit all -m 11"), "");
+  EXPECT_NE(EngineLog("txs", 0).find("reinit engine 0 modules 11,"), std::string::npos);
+  EXPECT_EQ(tasctl("engines 127.0.0.1:1", &status), "status 1\n");
+  tas.Signal(SIGINT);
+  EXPECT_EQ(tas.WaitForExit(), 0) << tas.Console();
 }
 
 }  // namespace

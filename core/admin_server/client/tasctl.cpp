@@ -16,6 +16,19 @@
 //     regguid TEXT                REGISTERGUID ("{id}=name@host[:port]=value;...")
 //     regproject TEXT             REGPROJECT ("project:name=path;...")
 //     projects                    LISTPROJECTS
+//     instances [cluster]         ENUMTES: this server's instances (with
+//                                 "cluster" the peers are asked too)
+//     engines HOST:PORT           ENUMENG of the instance whose main engine
+//                                 is at HOST:PORT
+//     start|stop|restart|enable|disable|status HOST:PORT [N...]
+//                                 RUNSTATUSENG on engines N (none: all)
+//     add HOST:PORT PORT KIND [-d] [NAME=VALUE...]
+//                                 ADDENG: KIND executive, java or cpp; -d
+//                                 disabled; a VALUE of digits is a number
+//     remove HOST:PORT N...       REMOVEENG
+//     reinit HOST:PORT [N...] [-m MODULE...]
+//                                 REINITENG of engines N (none: all)
+//     reinit all [-m MODULE...]   REINITTES of every instance
 // The password comes from TASCTL_PASSWORD, else from a prompt without echo.
 #include <string.h>
 #include <termios.h>
@@ -28,6 +41,7 @@
 #include <string>
 
 #include "gx/bigendian.h"
+#include "instance_payloads.h"
 #include "tas_client.h"
 
 using gx::tas::client::Reply;
@@ -40,7 +54,10 @@ int Usage() {
                "usage: tasctl [-s host:port] [-u user] [-c CAFILE] login | platform | raw N HEX | put LOCAL REMOTE |\n"
                "         get REMOTE LOCAL | puttext LOCAL REMOTE [crlf] | gettext REMOTE LOCAL [crlf] |\n"
                "         size REMOTE | check TAG LOCAL REMOTE... | delete REMOTE... | register REMOTE... |\n"
-               "         regguid TEXT | regproject TEXT | projects\n");
+               "         regguid TEXT | regproject TEXT | projects | instances [cluster] | engines HOST:PORT |\n"
+               "         start|stop|restart|enable|disable|status HOST:PORT [N...] |\n"
+               "         add HOST:PORT PORT executive|java|cpp [-d] [NAME=VALUE...] | remove HOST:PORT N... |\n"
+               "         reinit HOST:PORT|all [N...] [-m MODULE...]\n");
   return 2;
 }
 
@@ -104,6 +121,43 @@ std::string List(int argc, char** argv, int from) {
   return list;
 }
 
+// A decimal number up to `limit`; false for anything else.
+bool Number(const std::string& text, unsigned long limit, unsigned long* out) {
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 10) return false;
+  *out = std::strtoul(text.c_str(), nullptr, 10);
+  return *out <= limit;
+}
+
+bool Instance(const std::string& text, gx::tas::client::InstanceId* id) {
+  uint32_t address = 0;
+  uint16_t port = 0;
+  if (!gx::tas::client::ParseServer(text, &address, &port) || text.find(':') == std::string::npos) return false;
+  id->address = address;
+  id->port = port;
+  return true;
+}
+
+// Engine numbers, then (after -m) module ids, from argv[from] on.
+bool NumbersAndModules(int argc, char** argv, int from, std::vector<uint16_t>* numbers,
+                       std::vector<uint16_t>* modules) {
+  bool inModules = false;
+  for (int n = from; n < argc; ++n) {
+    unsigned long value = 0;
+    if (std::strcmp(argv[n], "-m") == 0 && !inModules) {
+      inModules = true;
+      continue;
+    }
+    if (!Number(argv[n], 0xFFFF, &value)) return false;
+    (inModules ? modules : numbers)->push_back(static_cast<uint16_t>(value));
+  }
+  return true;
+}
+
+uint8_t Operation(const std::string& what) {
+  return what == "stop" ? 10 : what == "start" ? 30 : what == "restart" ? 40 : what == "enable" ? 50
+         : what == "disable" ? 60 : what == "status" ? 70 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -134,6 +188,7 @@ int main(int argc, char** argv) {
   auto arg = [&](int n) { return std::string(argv[i + n]); };
   std::string local;               // get, gettext: where the file goes
   bool projects = false;
+  c::InstanceId instance;
   if (what == "raw") {
     if (rest != 2 || !Hex(arg(2), &payload)) return Usage();
     command = strtoul(argv[i + 1], nullptr, 10);
@@ -188,6 +243,63 @@ int main(int argc, char** argv) {
   } else if (what == "projects") {
     command = 192;
     projects = true;
+  } else if (what == "instances") {
+    if (rest > 1 || (rest == 1 && arg(1) != "cluster")) return Usage();
+    command = 30;
+    payload = c::EnumInstancesPayload(rest == 1 ? 10 : 20);
+  } else if (what == "engines") {
+    if (rest != 1 || !Instance(arg(1), &instance)) return Usage();
+    command = 60;
+    payload = c::EngineListPayload(instance);
+  } else if (Operation(what)) {
+    std::vector<uint16_t> engines, none;
+    if (rest < 1 || !Instance(arg(1), &instance) || !NumbersAndModules(argc, argv, i + 2, &engines, &none) ||
+        !none.empty())
+      return Usage();
+    command = 70;
+    payload = c::EngineRunPayload(Operation(what), instance, engines);
+  } else if (what == "add") {
+    c::NewEngine engine;
+    unsigned long enginePort = 0;
+    if (rest < 3 || !Instance(arg(1), &instance) || !Number(arg(2), 0xFFFF, &enginePort)) return Usage();
+    engine.port = static_cast<uint32_t>(enginePort);
+    const std::string kind = arg(3);
+    engine.kind = kind == "executive" ? 10 : kind == "java" ? 20 : kind == "cpp" ? 40 : 0;
+    if (!engine.kind) return Usage();
+    for (int n = 4; n <= rest; ++n) {
+      const std::string value = arg(n);
+      const size_t equals = value.find('=');
+      unsigned long number = 0;
+      if (value == "-d")
+        engine.disabled = true;
+      else if (equals == std::string::npos || equals == 0)
+        return Usage();
+      else if (Number(value.substr(equals + 1), 0xFFFFFFFF, &number))
+        engine.numbers.emplace_back(value.substr(0, equals), static_cast<uint32_t>(number));
+      else
+        engine.texts.emplace_back(value.substr(0, equals), value.substr(equals + 1));
+    }
+    command = 71;
+    payload = c::AddEnginesPayload(instance, {engine});
+  } else if (what == "remove") {
+    std::vector<uint16_t> engines, none;
+    if (rest < 2 || !Instance(arg(1), &instance) || !NumbersAndModules(argc, argv, i + 2, &engines, &none) ||
+        !none.empty())
+      return Usage();
+    command = 72;
+    payload = c::RemoveEnginesPayload(instance, engines);
+  } else if (what == "reinit") {
+    std::vector<uint16_t> engines, modules;
+    if (rest < 1 || !NumbersAndModules(argc, argv, i + 2, &engines, &modules)) return Usage();
+    if (arg(1) == "all") {
+      if (!engines.empty()) return Usage();
+      command = 50;
+      payload = c::ReinitInstancesPayload(20, {}, modules);
+    } else {
+      if (!Instance(arg(1), &instance)) return Usage();
+      command = 80;
+      payload = c::ReinitEnginesPayload(instance, engines, modules);
+    }
   } else {
     return Usage();
   }
@@ -227,6 +339,30 @@ int main(int argc, char** argv) {
       return 1;
     }
     std::printf("%zu bytes\n", bytes.size());
+  } else if (reply.status != 0) {
+    std::printf("status 1%s%s\n", reply.text.empty() ? "" : ": ", reply.text.c_str());
+  } else if (command == 30) {
+    std::vector<c::InstanceEntry> list;
+    if (!c::ReplyInstances(reply, &list)) return 1;
+    for (const c::InstanceEntry& e : list)
+      std::printf("%u.%u.%u.%u:%u %s\n", e.id.address >> 24, (e.id.address >> 16) & 0xFF, (e.id.address >> 8) & 0xFF,
+                  e.id.address & 0xFF, e.id.port, e.clusterName.c_str());
+  } else if (command == 60) {
+    std::vector<c::EngineEntry> list;
+    if (!c::ReplyEngines(reply, &list)) return 1;
+    for (const c::EngineEntry& e : list)
+      std::printf("%u %s %u\n", e.number, e.kind == 10 ? "executive" : e.kind == 20 ? "java" : "cpp", e.port);
+  } else if (command == 70) {
+    uint16_t count = 0;
+    std::vector<std::string> texts;
+    if (!c::ReplyEngineTexts(reply, &count, &texts)) return 1;
+    for (const std::string& t : texts) std::printf("%s\n", t.c_str());
+  } else if (command == 71) {
+    std::vector<uint16_t> numbers;
+    if (!c::ReplyAddedEngines(reply, &numbers)) return 1;
+    for (uint16_t n : numbers) std::printf("%u\n", n);
+  } else if (command == 50 || command == 72 || command == 80) {
+    std::printf("status 0\n");
   } else if (projects) {
     std::vector<std::string> list;
     if (!c::ReplyProjects(reply, &list)) return 1;

@@ -98,6 +98,7 @@ class GXEng final : public GXCmdTarget {
   uint32_t Port() const { return m_port; }
   const std::string& Host() const { return m_host; }
   const std::string& InstanceName() const { return m_instanceName; }
+  const std::string& KeyName() const { return m_keyName; }
   bool IsMain() const { return m_isMain; }
   void SetMain(bool main) { m_isMain = main; }
   bool Enabled() const { return m_enabled.load(); }

@@ -121,6 +121,8 @@ int UtilMakePath(std::string& path) {
     TasLog(MSG_TAS_PATH_REFUSED_LOG, GX_SEV_INFO);
     return 0;
   }
+  // A path ending in "/" names a directory: it is made too.
+  if (!path.empty() && path.back() == '/' && (resolved.empty() || resolved.back() != '/')) resolved += '/';
   std::string error;
   if (!MakeFileDirectories(resolved, &error)) {
     TasLog(MSG_TAS_DIR_FAILED_LOG, GX_SEV_INFO, error);

@@ -17,7 +17,7 @@ namespace gx::tas {
 const char* say_mkdir_errmsg(int error);
 
 // Makes the directories of a file's path with mode 0755 (its last
-// component is not made); false with "<path> errno=<n> <name>\n" in *error.
+// component is not made; a path ending in "/" is made whole); false with "<path> errno=<n> <name>\n" in *error.
 bool MakeFileDirectories(const std::string& path, std::string* error);
 // The guard, then the directories of the path, then the guard again: 1
 // done, 0 refused (logged) or failed (logged).

@@ -4,6 +4,7 @@
 
 #include "gx/admin_wire.h"
 #include "gx/bigendian.h"
+#include "forwarding.h"
 #include "tas_messages.h"
 #include "tas_state.h"
 
@@ -15,14 +16,14 @@ const std::vector<Command>& CommandIndex() {
   static const std::vector<Command> index = {
       {10, "LOGIN", kRightNone, HandleLogin},
       {20, "LOGOUT", kRightNone, HandleLogout},
-      {30, "ENUMTES", kRightAdmin, nullptr},
-      {40, "RUNSTATUSTES", kRightAdmin, nullptr},
-      {50, "REINITTES", kRightAdmin, nullptr},
-      {60, "ENUMENG", kRightAdmin, nullptr},
-      {70, "RUNSTATUSENG", kRightAdmin, nullptr},
-      {71, "ADDENG", kRightAdmin, nullptr},
-      {72, "REMOVEENG", kRightAdmin, nullptr},
-      {80, "REINITENG", kRightAdmin, nullptr},
+      {30, "ENUMTES", kRightAdmin, HandleEnumTES},
+      {40, "RUNSTATUSTES", kRightAdmin, HandleRunStatusTES},
+      {50, "REINITTES", kRightAdmin, HandleReinitTES},
+      {60, "ENUMENG", kRightAdmin, HandleEnumEng},
+      {70, "RUNSTATUSENG", kRightAdmin, HandleRunStatusEng},
+      {71, "ADDENG", kRightAdmin, HandleAddEng},
+      {72, "REMOVEENG", kRightAdmin, HandleRemoveEng},
+      {80, "REINITENG", kRightAdmin, HandleReinitEng},
       {90, "ENUMCRASHES", kRightAdmin, nullptr},
       {91, "SETNOTIFY", kRightAdmin, nullptr},
       {92, "GETNOTIFY", kRightAdmin, nullptr},
@@ -90,6 +91,12 @@ void Request::Reply(uint8_t status, std::string_view text, const std::vector<uin
   m_conn->Send(GXCONN_LAST_REPLY, 0, m_id, reply.data(), static_cast<unsigned long>(reply.size()), 0);
 }
 
+void Request::SendRaw(const std::vector<uint8_t>& reply) {
+  if (m_replied) return;
+  m_replied = true;
+  m_conn->Send(GXCONN_LAST_REPLY, 0, m_id, reply.data(), static_cast<unsigned long>(reply.size()), 0);
+}
+
 void Request::Fail(std::string_view text, const std::vector<uint8_t>& data) { Reply(1, text, data); }
 void Request::Succeed(std::string_view text, const std::vector<uint8_t>& data) { Reply(0, text, data); }
 
@@ -115,8 +122,6 @@ bool CredAuthorized(const ClientState& client, unsigned long right) {
          result == 1;
 }
 
-bool IsLocalReq(unsigned long, const uint8_t*, size_t) { return true; }
-
 void ProcessIncomingRequest(IGXConn* conn, unsigned long, unsigned long type, unsigned long requestId,
                             IGXBuffer* buffer, ClientState* client) {
   uint8_t* data = buffer ? static_cast<uint8_t*>(buffer->GetAddress()) : nullptr;
@@ -127,7 +132,7 @@ void ProcessIncomingRequest(IGXConn* conn, unsigned long, unsigned long type, un
     TasLog(MSG_TAS_WRONG_KIND, GX_SEV_ERROR, kind, type);
     return;
   }
-  Request request(conn, requestId, number, length >= GXADMIN_HEADER_BYTES ? data + GXADMIN_HEADER_BYTES : nullptr,
+  Request request(conn, requestId, type, length >= GXADMIN_HEADER_BYTES ? data + GXADMIN_HEADER_BYTES : nullptr,
                   length >= GXADMIN_HEADER_BYTES ? length - GXADMIN_HEADER_BYTES : 0, client);
   if (length < GXADMIN_HEADER_BYTES) return request.Fail(TasText(MSG_TAS_SHORT_REQUEST));
   if (GXCheckAuth(type, data, static_cast<unsigned long>(length)) != GX_OK)

@@ -52,11 +52,16 @@ const char* CommandName(uint16_t number);
 
 class Request {
  public:
-  Request(IGXConn* conn, unsigned long requestId, uint16_t command, uint8_t* payload, size_t length,
+  Request(IGXConn* conn, unsigned long requestId, unsigned long type, uint8_t* payload, size_t length,
           ClientState* client)
-      : m_conn(conn), m_id(requestId), m_command(command), m_payload(payload), m_length(length), m_client(client) {}
+      : m_conn(conn), m_id(requestId), m_type(type), m_command(static_cast<uint16_t>(type & 0xFFFF)),
+        m_payload(payload), m_length(length), m_client(client) {}
 
   uint16_t CommandNumber() const { return m_command; }
+  unsigned long Type() const { return m_type; }
+  // The whole message as it came: the header, then the payload.
+  const uint8_t* Message() const { return m_payload ? m_payload - 24 : nullptr; }
+  size_t MessageLength() const { return m_payload ? m_length + 24 : 0; }
   uint8_t* Payload() const { return m_payload; }
   size_t PayloadLength() const { return m_length; }
   ClientState& Client() const { return *m_client; }
@@ -66,6 +71,8 @@ class Request {
   void Fail(std::string_view text, const std::vector<uint8_t>& data = {});
   // Status 0 with an optional text, then `data`.
   void Succeed(std::string_view text = {}, const std::vector<uint8_t>& data = {});
+  // A whole reply made elsewhere (another server's), sent as it stands.
+  void SendRaw(const std::vector<uint8_t>& reply);
   bool Replied() const { return m_replied; }
 
  private:
@@ -73,6 +80,7 @@ class Request {
 
   IGXConn* m_conn;
   unsigned long m_id;
+  unsigned long m_type;
   uint16_t m_command;
   uint8_t* m_payload;
   size_t m_length;
@@ -89,14 +97,19 @@ bool CredAuthorized(const ClientState& client, unsigned long right);
 void ProcessIncomingRequest(IGXConn* conn, unsigned long first, unsigned long type, unsigned long requestId,
                             IGXBuffer* request, ClientState* client);
 
-// Whether the request concerns this server alone (requests for peers come
-// with the cluster).
-bool IsLocalReq(unsigned long type, const uint8_t* data, size_t length);
-
 // Handlers of the login commands.
 void HandleLogin(Request& request);
 void HandleLogout(Request& request);
 void HandleGetPlatform(Request& request);
+// Handlers of the commands on server instances and engines.
+void HandleEnumTES(Request& request);
+void HandleRunStatusTES(Request& request);
+void HandleReinitTES(Request& request);
+void HandleEnumEng(Request& request);
+void HandleRunStatusEng(Request& request);
+void HandleAddEng(Request& request);
+void HandleRemoveEng(Request& request);
+void HandleReinitEng(Request& request);
 // Handlers of the file transfer, registration and project commands.
 void HandleDeleteFiles(Request& request);
 void HandleCheckFiles(Request& request);

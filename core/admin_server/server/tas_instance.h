@@ -14,6 +14,8 @@
 #include "gx/basic.h"
 #include "gx/gds.h"
 #include "gx/ptr.h"
+#include "gx/types.h"
+#include "gx/value.h"
 
 namespace gx::tas {
 
@@ -64,6 +66,24 @@ class GXTES {
   // Restarts every enabled engine but the main one (not counted as
   // crashes) and watches those that came back. 0.
   HRESULT RestartEngines();
+  // Adds engine number highest + 1 on `port` (GXE_TAS_REFUSED when an
+  // engine has it already): its key ENG\<n> with Disable, ID, Port, Host
+  // and the packed values at *position (up to `end`; none when null),
+  // which are checked before anything is written. A Java engine (1000) gets
+  // its transaction log volume. Then it is started; *number is its number.
+  // A failure after the key was written deletes the key again.
+  HRESULT AddEngine(uint32_t port, uint32_t type, uint32_t disable, const uint8_t** position, const uint8_t* end,
+                    uint16_t* number);
+  // Stops the engine (not the main one: GXE_TAS_REFUSED; unknown:
+  // GXE_TAS_NO_ENGINE) and deletes its key.
+  HRESULT RemoveEngine(uint16_t number);
+  // A component's two flags at the main engine's local binder. Set: 0
+  // whatever happens. Get: 0 with the flags of the entry for this
+  // instance's main engine address and `port`; GXE_TAS_REFUSED without
+  // one (or without a reply).
+  HRESULT SetAppLogicFlags(uint32_t reserved, uint32_t port, const GUID& classId, uint32_t enabled, uint32_t sticky);
+  HRESULT GetAppLogicFlags(uint32_t reserved, uint32_t port, const GUID& classId, uint32_t* enabled,
+                           uint32_t* sticky);
   uint16_t EngineCount();
   // The engines of the slots, each with a reference.
   std::vector<GXEng*> Engines();
@@ -77,6 +97,9 @@ class GXTES {
  private:
   ~GXTES();
   HRESULT MakeEngines();
+  HRESULT MakeLogVolume(uint16_t number);
+  // The message to the main engine (slot 0) and its reply.
+  HRESULT AskMainEngine(const std::vector<uint8_t>& message, IGXBuffer** reply);
 
   GXBasic m_ref;
   std::recursive_mutex m_lock;
@@ -89,6 +112,9 @@ class GXTES {
   GXEng* m_engines[kMaxEngines] = {};
   uint16_t m_count = 0;
 };
+
+// The dotted form of an IPv4 address (host order), "a.b.c.d".
+std::string ConvertHostToString(uint32_t address);
 
 // The instances of the table in order, each with a reference, appended at
 // *count while it is below `capacity`. GXE_POINTER without out or count.

@@ -94,11 +94,24 @@ enum TasMessage : unsigned long {
   MSG_TAS_TOO_MANY_INSTANCES = 0x801F0070, // number used
   MSG_TAS_NOT_LOCAL = 0x801F0071,          // address, port, command name
   MSG_TAS_TARGET_NO_REPLY = 0x801F0072,
+  MSG_TAS_FANOUT_ARGS = 0x801F0075,        // command name
+  MSG_TAS_NONE_FOUND = 0x801F0076,         // number
+  MSG_TAS_RUNSTATUS_FAILED = 0x801F0077,   // code, number
   MSG_TAS_SEND_FAILED = 0x801F0078,        // code
+  MSG_TAS_DISPATCH_FAILED = 0x801F0079,    // code, command name
+  MSG_TAS_WAIT_FAILED = 0x801F007A,        // code, command name
+  MSG_TAS_INSTANCE_UNKNOWN = 0x801F007B,   // address, port, scope, command name
+  MSG_TAS_REDIRECT_ARGS = 0x801F007D,      // command name
+  MSG_TAS_REDIRECT_DISPATCH = 0x801F007E,  // code, command name
+  MSG_TAS_REDIRECT_WAIT = 0x801F007F,      // code, command name
+  MSG_TAS_REDIRECT_NO_REPLY = 0x801F0080,  // command name
+  MSG_TAS_NO_PEER_RUNS = 0x801F0081,       // address, port, command name
   MSG_TAS_HOST_LOOPBACK = 0x801F008A,
   MSG_TAS_CMD_GET = 0x801F008C,
   MSG_TAS_FILE_UNREADABLE = 0x801F008D,      // path
   MSG_TAS_FILE_UNREADABLE_LOG = 0x801F008E,  // path
+  MSG_TAS_ADD_ENGINE_FAILED = 0x801F008F,    // code
+  MSG_TAS_REMOVE_ENGINE_FAILED = 0x801F0090, // code
   MSG_TAS_INSTANCE_ENABLED = 0x801F0093,     // instance
   MSG_TAS_TEXT_INSTANCE_ENABLED = 0x801F0094,
   MSG_TAS_INSTANCE_DISABLED = 0x801F0095,    // instance
@@ -111,6 +124,8 @@ enum TasMessage : unsigned long {
   MSG_TAS_TEXT_STATUS_DISABLED = 0x801F009D,
   MSG_TAS_ENGINE_RESTART = 0x801F009E,       // engine, instance
   MSG_TAS_NO_TXN_KEY = 0x801F0190,         // instance
+  MSG_TAS_LOG_VOLUME_DIRS = 0x801F0191,    // path
+  MSG_TAS_LOG_VOLUME_COPY = 0x801F0192,    // path
   MSG_TAS_LOGIN_BLOCKED = 0x801F0200,      // client, seconds, failures
   MSG_TAS_LOG_FILE = 0x801F0201,           // path
   MSG_TAS_BAD_HOST = 0x801F0202,           // host
@@ -122,11 +137,18 @@ enum TasMessage : unsigned long {
   MSG_TAS_ENGINE_PORT_KEPT = 0x801F0210,     // engine, instance, port
   MSG_TAS_ENGINE_ENDED_SIGNAL = 0x801F0211,  // engine, instance, signal
   MSG_TAS_NO_TREG = 0x801F0220,              // file
+  MSG_TAS_ENGINE_ADDED = 0x801F0230,         // engine, type, port, instance
+  MSG_TAS_ENGINE_REMOVED = 0x801F0231,       // engine, instance
 };
 
 // The code a worker's request ends with when its target sent no reply.
 constexpr unsigned long GXE_TAS_NO_REPLY = MSG_TAS_TARGET_NO_REPLY;
 // A refused or impossible operation.
 constexpr unsigned long GXE_TAS_REFUSED = 0x8024000D;
+// Engines of an instance: no engine of that number, no free slot, no main
+// engine.
+constexpr unsigned long GXE_TAS_NO_ENGINE = 0x8024000B;
+constexpr unsigned long GXE_TAS_NO_SLOT = 0x8024001B;
+constexpr unsigned long GXE_TAS_NO_MAIN = 0x8024001C;
 
 }  // namespace gx::tas

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 namespace gx::be {
 
@@ -47,6 +48,23 @@ class Reader {
   bool u64(uint64_t& v) { if (!need(8)) return false; v = get64(m_p); m_p += 8; return true; }
   // Points at the next n bytes and skips them.
   bool bytes(const uint8_t*& out, size_t n) { if (!need(n)) return false; out = m_p; m_p += n; return true; }
+  // A zero-terminated text: points at it, its length without the zero, and
+  // skips both; false (the reader poisoned) when no zero comes before the end.
+  bool text(const char*& out, size_t& length) {
+    const void* zero = m_ok && m_p < m_end ? std::memchr(m_p, 0, static_cast<size_t>(m_end - m_p)) : nullptr;
+    if (!zero) { m_ok = false; return false; }
+    out = reinterpret_cast<const char*>(m_p);
+    length = static_cast<size_t>(static_cast<const uint8_t*>(zero) - m_p);
+    m_p += length + 1;
+    return true;
+  }
+  bool text(std::string& out) {
+    const char* at = nullptr;
+    size_t length = 0;
+    if (!text(at, length)) return false;
+    out.assign(at, length);
+    return true;
+  }
 
  private:
   bool need(size_t n) {

@@ -231,3 +231,24 @@ HRESULT GXGDSGetKeyValueLong(IGXGDSKey* key, const char* valueName, unsigned lon
 // A text of any length (read again at its new size when another process
 // rewrites it in between); *out is untouched unless 0 is returned.
 HRESULT GXGDSGetKeyValueText(IGXGDSKey* key, const char* valueName, std::string* out);
+
+// --- Trees and packed value lists ------------------------------------------
+
+// Deletes the sub-key `name` of `parent` with every key and value below it.
+// GXE_POINTER (0x80240002) without a parent, a name, or such a sub-key;
+// otherwise the result of the deletion.
+HRESULT GXGDSDeleteTree(IGXGDSKey* parent, const char* name);
+
+// A packed list of values, as administration clients send them for a new
+// engine's key: u16 count, then per value its name and a NUL (1 to 99
+// bytes, no "\"), a tag and the value: 10 a text and its NUL, 20 a u8, 30 a
+// u16, 40 a u32 (numbers big-endian; every number is stored as a number).
+// A list holds at most 256 values.
+//
+// Reads the list at *position (the bytes up to `end`) and writes its values
+// into `key`; a null key only checks the list. The whole list is checked
+// before the first value is written: a malformed one (a count, name or value
+// that runs past `end`, an unknown tag, a bad name) gives GXE_NOTAVAILABLE
+// (0x8024000D) and writes nothing. On success *position is advanced behind
+// the list; a failed write returns its code (the values before it stay).
+HRESULT GXRegisterValues(const uint8_t** position, const uint8_t* end, IGXGDSKey* key);
