@@ -597,15 +597,18 @@ HRESULT GXODBC2ResultSet::GetString(unsigned long ordinal, char* buffer, unsigne
   }
 }
 
+bool GXODBC2ResultSet::DateTimeKind(unsigned long column, unsigned long kind, const char* as) {
+  const Column& c = m_columns[column - 1];
+  if (c.kind == kind || c.kind == GXDT_DATETIME) return true;
+  m_module->LogNonDBError(m_error.get(), GXM_ODBC2_CONVERSION, GX_ODBC2_ERROR, GX_MSGARG_STRING, KindName(c.kind),
+                          GX_MSGARG_STRING, as, GX_MSGARG_END);
+  return false;
+}
+
 HRESULT GXODBC2ResultSet::GetDate(unsigned long ordinal, tagGXDate* out) {
   if (!out) return GXE_POINTER;
   GX_RS_COLUMN(ordinal);
-  const Column& c = m_columns[column - 1];
-  if (c.kind != GXDT_DATE && c.kind != GXDT_DATETIME) {
-    m_module->LogNonDBError(m_error.get(), GXM_ODBC2_CONVERSION, GX_ODBC2_ERROR, GX_MSGARG_STRING, KindName(c.kind),
-                            GX_MSGARG_STRING, "Date", GX_MSGARG_END);
-    return GXE_NOTAVAILABLE;
-  }
+  if (!DateTimeKind(column, GXDT_DATE, "Date")) return GXE_NOTAVAILABLE;
   TIMESTAMP_STRUCT ts{};
   unsigned long kind = 0;
   HRESULT hr = Timestamp(column, &ts, &kind);
@@ -616,12 +619,7 @@ HRESULT GXODBC2ResultSet::GetDate(unsigned long ordinal, tagGXDate* out) {
 HRESULT GXODBC2ResultSet::GetTime(unsigned long ordinal, tagGXTime* out) {
   if (!out) return GXE_POINTER;
   GX_RS_COLUMN(ordinal);
-  const Column& c = m_columns[column - 1];
-  if (c.kind != GXDT_TIME && c.kind != GXDT_DATETIME) {
-    m_module->LogNonDBError(m_error.get(), GXM_ODBC2_CONVERSION, GX_ODBC2_ERROR, GX_MSGARG_STRING, KindName(c.kind),
-                            GX_MSGARG_STRING, "Time", GX_MSGARG_END);
-    return GXE_NOTAVAILABLE;
-  }
+  if (!DateTimeKind(column, GXDT_TIME, "Time")) return GXE_NOTAVAILABLE;
   TIMESTAMP_STRUCT ts{};
   unsigned long kind = 0;
   HRESULT hr = Timestamp(column, &ts, &kind);
@@ -632,12 +630,7 @@ HRESULT GXODBC2ResultSet::GetTime(unsigned long ordinal, tagGXTime* out) {
 HRESULT GXODBC2ResultSet::GetTimestamp(unsigned long ordinal, tagGXTimestamp* out) {
   if (!out) return GXE_POINTER;
   GX_RS_COLUMN(ordinal);
-  const Column& c = m_columns[column - 1];
-  if (c.kind != GXDT_DATE && c.kind != GXDT_DATETIME) {
-    m_module->LogNonDBError(m_error.get(), GXM_ODBC2_CONVERSION, GX_ODBC2_ERROR, GX_MSGARG_STRING, KindName(c.kind),
-                            GX_MSGARG_STRING, "Timestamp", GX_MSGARG_END);
-    return GXE_NOTAVAILABLE;
-  }
+  if (!DateTimeKind(column, GXDT_DATE, "Timestamp")) return GXE_NOTAVAILABLE;
   TIMESTAMP_STRUCT ts{};
   unsigned long kind = 0;
   HRESULT hr = Timestamp(column, &ts, &kind);

@@ -195,6 +195,9 @@ class GXODBC2ResultSet final : public IGXDBResultSet {
   HRESULT Bytes(unsigned long column, IGXBuffer** out);
   HRESULT Piece(unsigned long column, unsigned long size, IGXBuffer** out);
   HRESULT Timestamp(unsigned long column, TIMESTAMP_STRUCT* out, unsigned long* kind);
+  // Whether the date/time getter `as`, which takes columns of kind `kind` and GXDT_DATETIME, may
+  // read this column; another kind is logged as not convertible.
+  bool DateTimeKind(unsigned long column, unsigned long kind, const char* as);
   HRESULT ValueBuffer(unsigned long column, IGXBuffer** out);
   // The row status of the current row, or 0.
   SQLUSMALLINT Status() const;
