@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -122,22 +123,40 @@ struct Config {
   std::string dir;
 };
 
+// One SENDSTATUS round trip from A to B through the module.
+bool StatusRoundTrip(Engine& a, uint16_t port) {
+  auto request = GXPtr<IGXBuffer>::Adopt(GXCreateBuffer());
+  request->Alloc(0);
+  GXPtr<IGXConn> conn;
+  GXPtr<IGXEvent> event;
+  IGXBuffer* inOut = request.detach();
+  if (a.module->SendRecv(kLoopback, port, conn.put(), &inOut, GXDSYNC_MSG_SENDSTATUS, event.put()) != GX_OK ||
+      !inOut || inOut->GetSize() != GXDSYNC_STATUS_REPLY_SIZE)
+    return false;
+  inOut->Release();
+  return true;
+}
+
+// One plain request and reply on the connection.
+bool PlainRoundTrip(IGXConn* conn) {
+  auto request = GXPtr<IGXBuffer>::Adopt(GXCreateBuffer());
+  request->Alloc(0);
+  GXPtr<IGXEvent> event;
+  GXPtr<IGXBuffer> reply;
+  unsigned long value = 0;
+  return conn && conn->SendBufferRequest(GXProtType(GXPROT_KIND_APPEVENT, 1), request.get(), event.put()) == GX_OK &&
+         conn->GetNextBuffer(event.get(), 60000, reply.put(), &value) == GXCONN_S_LAST && reply;
+}
+
 void BM_SendStatusThroughTheModule(benchmark::State& state) {
   Config config(static_cast<unsigned>(state.range(0)));
   Engine a, b;
   const uint16_t port = b.Listen();
   for (auto _ : state) {
-    auto request = GXPtr<IGXBuffer>::Adopt(GXCreateBuffer());
-    request->Alloc(0);
-    GXPtr<IGXConn> conn;
-    GXPtr<IGXEvent> event;
-    IGXBuffer* inOut = request.detach();
-    if (a.module->SendRecv(kLoopback, port, conn.put(), &inOut, GXDSYNC_MSG_SENDSTATUS, event.put()) != GX_OK ||
-        !inOut || inOut->GetSize() != GXDSYNC_STATUS_REPLY_SIZE) {
+    if (!StatusRoundTrip(a, port)) {
       state.SkipWithError("no status");
       break;
     }
-    inOut->Release();
   }
   state.SetItemsProcessed(state.iterations());
 }
@@ -149,13 +168,7 @@ void BM_PlainPingPong(benchmark::State& state) {
   GXPtr<IGXConn> conn;
   a.manager->MakeConn(kLoopback, port, conn.put(), nullptr);
   for (auto _ : state) {
-    auto request = GXPtr<IGXBuffer>::Adopt(GXCreateBuffer());
-    request->Alloc(0);
-    GXPtr<IGXEvent> event;
-    GXPtr<IGXBuffer> reply;
-    unsigned long value = 0;
-    if (!conn || conn->SendBufferRequest(GXProtType(GXPROT_KIND_APPEVENT, 1), request.get(), event.put()) != GX_OK ||
-        conn->GetNextBuffer(event.get(), 60000, reply.put(), &value) != GXCONN_S_LAST || !reply) {
+    if (!PlainRoundTrip(conn.get())) {
       state.SkipWithError("no reply");
       break;
     }
@@ -163,9 +176,36 @@ void BM_PlainPingPong(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
+// `module|monitor|plain <count>`: one side alone for a fixed count of round
+// trips, for callgrind (the difference of two counts gives a round trip).
+int RunOneSide(const std::string& side, long count) {
+  Config config(side == "monitor" ? 3600 : 0);
+  Engine a, b;
+  const uint16_t port = b.Listen();
+  GXPtr<IGXConn> conn;
+  if (side == "plain") a.manager->MakeConn(kLoopback, port, conn.put(), nullptr);
+  for (long i = 0; i < count; ++i) {
+    if (side == "plain" ? !PlainRoundTrip(conn.get()) : !StatusRoundTrip(a, port)) {
+      std::fprintf(stderr, "round trip %ld failed\n", i);
+      return 1;
+    }
+  }
+  std::printf("%ld %s round trips\n", count, side.c_str());
+  return 0;
+}
+
 }  // namespace
 
 BENCHMARK(BM_SendStatusThroughTheModule)->Arg(0)->Arg(3600)->UseRealTime();
 BENCHMARK(BM_PlainPingPong)->UseRealTime();
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (argc == 3 && (std::strcmp(argv[1], "module") == 0 || std::strcmp(argv[1], "monitor") == 0 ||
+                    std::strcmp(argv[1], "plain") == 0))
+    return RunOneSide(argv[1], std::atol(argv[2]));
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,13 +1,15 @@
 #include "dsync_broken.h"
 
-#include <cstdio>
+#include <charconv>
 
 #include "dsync_module.h"
 
 std::string GXDSBrokenConnTable::makeIDString(uint32_t host, uint32_t port) {
-  char key[30];
-  std::snprintf(key, sizeof key, "%x:%x", host, port);
-  return key;
+  char key[20];
+  char* end = std::to_chars(key, key + 8, host, 16).ptr;
+  *end++ = ':';
+  end = std::to_chars(end, key + sizeof key, port, 16).ptr;
+  return std::string(key, end);
 }
 
 void GXDSBrokenConnTable::InsertBrokenConn(uint32_t host, uint32_t port) {
@@ -24,6 +26,8 @@ void GXDSBrokenConnTable::RemoveBrokenConn(uint32_t host, uint32_t port) {
 
 int GXDSBrokenConnTable::IsConnBroken(uint32_t host, uint32_t port) {
   std::lock_guard<std::mutex> hold(m_mutex);
+  // Most of the time no peer is broken: no key is made for the look-up then.
+  if (m_peers.empty()) return 0;
   return m_peers.count(makeIDString(host, port)) ? 1 : 0;
 }
 

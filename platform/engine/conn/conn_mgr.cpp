@@ -153,7 +153,9 @@ HRESULT GXConnMgr::MakeConnWithin(unsigned long address, unsigned short port, un
   bool fresh = false;
   {
     std::lock_guard<std::shared_mutex> hold(slot->mutex);
-    if (!slot->conn || !slot->conn->Alive()) {
+    // As for request connections: one a thread reads is broken by that
+    // thread once the peer's close comes, without a look at the socket here.
+    if (!slot->conn || slot->conn->Gone() || (!slot->conn->Watched() && !slot->conn->Alive())) {
       slot->conn.reset();
       GXTcpConn* made = nullptr;
       HRESULT hr = Connect(static_cast<uint32_t>(address), port, &made, withinMs);

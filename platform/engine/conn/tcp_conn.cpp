@@ -408,8 +408,18 @@ HRESULT GXTcpConn::ConnBreakDetection(unsigned long on) {
   // A break is seen by the reader and reported through RecvBuffer (and so
   // to the protocol manager's watchers); these options make a silent peer
   // break the connection within CONN\BreakDetectSeconds.
+  // Callers ask for it on every message they take: the socket is set only
+  // when the wanted time differs from what it has, so that costs no calls.
   const int seconds = on ? m_env->breakDetectSeconds.load(std::memory_order_relaxed) : 0;
-  return SetBreakDetection(m_fd, seconds) ? GX_OK : GXE_NOTAVAILABLE;
+  if (m_breakSeconds.load(std::memory_order_relaxed) == seconds) return GX_OK;
+  std::lock_guard<std::mutex> hold(m_breakMutex);
+  if (m_breakSeconds.load(std::memory_order_relaxed) == seconds) return GX_OK;
+  if (!SetBreakDetection(m_fd, seconds)) {
+    m_breakSeconds.store(-1, std::memory_order_relaxed);  // partly set: set it all next time
+    return GXE_NOTAVAILABLE;
+  }
+  m_breakSeconds.store(seconds, std::memory_order_relaxed);
+  return GX_OK;
 }
 
 // --- receiving ---------------------------------------------------------------

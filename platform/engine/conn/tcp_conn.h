@@ -385,6 +385,10 @@ class GXTcpConn final : public IGXConn, public IGXConnPeer {
   uint64_t m_receiveCounter = 0;  // frames opened so far (the reader's alone)
   std::atomic<uint64_t> m_droppedAnswers{0};
   std::atomic<bool> m_requestConn{false};
+  // The break-detection time the socket has (0: a new socket's, off; -1:
+  // unknown after a refused option), and the lock of its changes.
+  std::atomic<int> m_breakSeconds{0};
+  std::mutex m_breakMutex;
   // The steady clock's count when a request was last sent or a frame read.
   std::atomic<std::chrono::steady_clock::rep> m_lastActive{std::chrono::steady_clock::now().time_since_epoch().count()};
   void Active() {

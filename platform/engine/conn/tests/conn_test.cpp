@@ -3,7 +3,11 @@
 // notices the protocol manager relies on.
 #include <gtest/gtest.h>
 
+#include <netinet/tcp.h>
+
 #include <csignal>
+#include <cstdlib>
+#include <filesystem>
 
 #include <thread>
 
@@ -265,6 +269,49 @@ TEST(ConnTest, SendingToAPeerThatWentAwayFailsWithoutSigpipe) {
     EXPECT_EQ(hr, GXE_CONN_CLOSED);
   }
   signal(SIGPIPE, previous);
+}
+
+// The socket of this process whose peer is the given local port.
+int SocketToPort(uint16_t port) {
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    int fd = std::atoi(entry.path().filename().c_str());
+    sockaddr_in peer{};
+    socklen_t size = sizeof peer;
+    if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &size) == 0 && peer.sin_family == AF_INET &&
+        ntohs(peer.sin_port) == port)
+      return fd;
+  }
+  return -1;
+}
+
+TEST(ConnTest, BreakDetectionFollowsEachCallAndTheSetting) {
+  // Callers ask for break detection on every message: what the socket has
+  // must still follow each change of the call and of the setting.
+  struct Step {
+    unsigned long on;
+    int seconds;  // CONN\BreakDetectSeconds at the call
+    int keepAlive;
+    unsigned userTimeoutMs;
+  };
+  const Step steps[] = {{1, 15, 1, 15000}, {1, 15, 1, 15000}, {1, 30, 1, 30000},
+                        {0, 30, 0, 0},     {0, 30, 0, 0},     {1, 30, 1, 30000}};
+  Side a, b;
+  uint16_t port = b.Listen();
+  GXPtr<IGXConn> toB = a.Connect(port);
+  const int fd = SocketToPort(port);
+  ASSERT_GE(fd, 0);
+  for (const Step& step : steps) {
+    a.env->breakDetectSeconds = step.seconds;
+    EXPECT_EQ(toB->ConnBreakDetection(step.on), GX_OK);
+    int keepAlive = -1;
+    unsigned userTimeout = 1;
+    socklen_t size = sizeof keepAlive;
+    getsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &keepAlive, &size);
+    size = sizeof userTimeout;
+    getsockopt(fd, IPPROTO_TCP, TCP_USER_TIMEOUT, &userTimeout, &size);
+    EXPECT_EQ(keepAlive, step.keepAlive) << step.on << " " << step.seconds;
+    EXPECT_EQ(userTimeout, step.userTimeoutMs) << step.on << " " << step.seconds;
+  }
 }
 
 TEST(ConnTest, OversizedMessagesAreRefusedBySenderAndReceiver) {
