@@ -1,10 +1,12 @@
 #include "appevent_mgr.h"
 
+#include <algorithm>
 #include <new>
 #include <vector>
 
 #include "event_store.h"
 #include "event_validation.h"
+#include "gx/engine_identity.h"
 #include "gx/iids.h"
 #include "gx/log_args.h"
 #include "timer_callback.h"
@@ -23,7 +25,8 @@ unsigned long Bounded(IGXGDSKey* key, const char* name, unsigned long def, unsig
 
 }  // namespace
 
-GXAppEventMgr::GXAppEventMgr(MgrServices services) : m_services(std::move(services)) {
+GXAppEventMgr::GXAppEventMgr(MgrServices services)
+    : m_services(std::move(services)), m_forward(kForwardKind, m_services.log.get(), m_services.msgDB.get()) {
   if (!m_services.clock) m_services.clock = GXSteadyClock();
   GXDllLockInc();
 }
@@ -40,6 +43,10 @@ HRESULT GXAppEventMgr::QueryInterface(const GUID& iid, void** out) {
   IUnknown* found = nullptr;
   if (iid == IID_IUnknown || iid == IID_IGXObject || iid == IID_IGXAppEventMgr)
     found = static_cast<IGXAppEventMgr*>(this);
+  else if (iid == IID_IGXProt)
+    found = &m_prot;
+  else if (iid == IID_IGXConnMgrClient)
+    found = &m_cc;
   else if (iid == IID_IGXEventMgr && m_services.events)
     found = m_services.events.get();
   if (!found) return 0x8024000E;
@@ -68,6 +75,12 @@ HRESULT GXAppEventMgr::Init() {
     unsigned long id = 1;
     m_main = GXGDSGetKeyValueLong(engine.get(), "ID", &id) == GX_OK && id == 0;
   }
+  // Where the main engine listens, and how long a forwarded call waits.
+  m_forward.SetTarget(GXGetMainEngineHost(), static_cast<uint16_t>(GXGetMainEnginePort()));
+  unsigned long timeout = gx::ae::kForwardTimeoutDefault;
+  GXGDSCurrentGetLong(context, GX_APPEVENT2_KEY, "ForwardTimeoutSeconds", &timeout, gx::ae::kForwardTimeoutDefault);
+  timeout = std::clamp(timeout, gx::ae::kForwardTimeoutMin, gx::ae::kForwardTimeoutMax);
+  m_forward.SetTimeoutMs(timeout * 1000);
   GXPtr<IGXGDSKey> instance = GXPtr<IGXGDSKey>::Adopt(GXGDSCurrent(context));
   if (m_main && instance) instance->CreateSubKey(GX_APPEVENT2_KEY, "", 0, m_events.put());
   if (m_events) {
@@ -101,8 +114,20 @@ HRESULT GXAppEventMgr::Init() {
   return StartWorkers();
 }
 
+void GXAppEventMgr::SetProtocolCookie(GXPtr<IGXProtMgr> protocols, unsigned long cookie) {
+  std::lock_guard<std::mutex> hold(m_protMutex);
+  m_protocols = std::move(protocols);
+  m_protCookie = cookie;
+}
+
 void GXAppEventMgr::Shutdown() {
   if (m_stopped.exchange(true)) return;
+  GXPtr<IGXProtMgr> protocols;
+  {
+    std::lock_guard<std::mutex> hold(m_protMutex);
+    std::swap(protocols, m_protocols);
+  }
+  if (protocols) protocols->DelProt(m_protCookie);
   if (m_timerCallback) m_timerCallback->Detach();
   GXPtr<IGXEvent> timer;
   {
@@ -126,7 +151,10 @@ void GXAppEventMgr::Shutdown() {
     std::lock_guard<std::mutex> hold(m_serviceMutex);
     std::swap(mailbox, m_mailbox);
   }
-  // The context holds this manager under its name: let it go here.
+  // The context holds this manager under its name, and the connection
+  // manager the context: let them go here.
+  m_cc.Detach();
+  m_connMgr.Set(nullptr);
   m_services.context.reset();
 }
 
@@ -150,10 +178,10 @@ HRESULT GXAppEventMgr::CreateEvent(const char* name, IGXAppEventObj** out) {
 
 HRESULT GXAppEventMgr::RegisterEvent(IGXAppEventObj* event) {
   if (!event) return GXE_NOTAVAILABLE;
-  if (!m_main) return GXE_NOTAVAILABLE;
   char name[GXAE_NAME_MAX + 1] = "";
   event->GetName(name, sizeof name);
   if (NameRefused(name)) return GXE_NOTAVAILABLE;
+  if (!m_main) return m_forward.Call(m_connMgr.Get().get(), name, kSubRegister, event);
   if (!m_events) {
     Log(GXE_AE2_NOEVENTSKEY, GX_SEV_WARNING, "");
     return GXE_AE2_NOEVENTSKEY;
@@ -210,7 +238,8 @@ HRESULT GXAppEventMgr::Unload(const EventRef& event) {
 HRESULT GXAppEventMgr::GetEvent(const char* name, IGXAppEventObj** out) {
   if (!out) return GXE_NOTAVAILABLE;
   *out = nullptr;
-  if (!name || !m_main) return GXE_NOTAVAILABLE;
+  if (!name) return GXE_NOTAVAILABLE;
+  if (!m_main) return ForwardGet(name, out);
   EventRef event = Find(name);
   if (!event) return GXE_AE2_UNKNOWN;
   GXAppEventObj* copy = nullptr;
@@ -220,7 +249,8 @@ HRESULT GXAppEventMgr::GetEvent(const char* name, IGXAppEventObj** out) {
 }
 
 HRESULT GXAppEventMgr::SetEnable(const char* name, uint32_t value) {
-  if (!name || !m_main) return GXE_NOTAVAILABLE;
+  if (!name) return GXE_NOTAVAILABLE;
+  if (!m_main) return m_forward.Call(m_connMgr.Get().get(), name, value ? kSubEnable : kSubDisable, nullptr);
   EventRef event = Find(name);
   if (!event) {
     Log(GXE_AE2_UNKNOWN, GX_SEV_WARNING, GXAEShownName(name));
@@ -249,7 +279,8 @@ HRESULT GXAppEventMgr::EnableEvent(const char* name) { return SetEnable(name, 1)
 HRESULT GXAppEventMgr::DisableEvent(const char* name) { return SetEnable(name, 0); }
 
 HRESULT GXAppEventMgr::DeleteEvent(const char* name) {
-  if (!name || !m_main) return GXE_NOTAVAILABLE;
+  if (!name) return GXE_NOTAVAILABLE;
+  if (!m_main) return m_forward.Call(m_connMgr.Get().get(), name, kSubDelete, nullptr);
   std::lock_guard<std::mutex> registration(m_registration);
   EventRef event;
   {
@@ -268,18 +299,23 @@ HRESULT GXAppEventMgr::DeleteEvent(const char* name) {
   return Unload(event);
 }
 
-HRESULT GXAppEventMgr::EnumEvents(IGXEnumObject** out) {
-  if (!out) return GXE_POINTER;
-  *out = nullptr;
-  if (!m_main) return GXE_NOTAVAILABLE;
-  std::vector<EventRef> events;
+HRESULT GXAppEventMgr::Snapshot(std::vector<EventRef>* out) {
   try {
     std::shared_lock<std::shared_mutex> hold(m_tableLock);
-    events.reserve(m_table.size());
-    for (const auto& [name, event] : m_table) events.push_back(event);
+    out->reserve(m_table.size());
+    for (const auto& [name, event] : m_table) out->push_back(event);
   } catch (const std::bad_alloc&) {
     return GXE_OUTOFMEMORY;
   }
+  return GX_OK;
+}
+
+HRESULT GXAppEventMgr::EnumEvents(IGXEnumObject** out) {
+  if (!out) return GXE_POINTER;
+  *out = nullptr;
+  if (!m_main) return ForwardEnum(out);
+  std::vector<EventRef> events;
+  if (HRESULT r = Snapshot(&events)) return r;
   std::vector<GXPtr<GXAppEventObj>> copies(events.size());
   std::vector<IGXObject*> objects(events.size());
   for (size_t i = 0; i < events.size(); ++i) {

@@ -2,8 +2,9 @@
 // (configuration "ID" 0) it keeps the events: the table of registered ones,
 // their definitions below EVENTS2, the timer list with one engine timer for
 // its head, and the trigger queue that its worker threads serve. On other
-// engines every call but CreateEvent is refused (GXE_NOTAVAILABLE) until
-// they forward to the main engine.
+// engines every call but CreateEvent is sent to the main engine (message
+// kind 11) and answered with its result; the main engine serves those
+// requests through the manager's protocol face.
 #pragma once
 
 #include <atomic>
@@ -12,7 +13,9 @@
 #include <shared_mutex>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
+#include "ae_forward.h"
 #include "event_el.h"
 #include "gx/appevents.h"
 #include "gx/basic.h"
@@ -21,18 +24,50 @@
 #include "gx/eventlog.h"
 #include "gx/eventmgr.h"
 #include "gx/gds.h"
+#include "gx/holder.h"
 #include "gx/mailbox.h"
 #include "gx/msgdb.h"
 #include "gx/module_glue.h"
 #include "gx/msgqueue.h"
 #include "gx/object.h"
 #include "gx/order.h"
+#include "gx/protmgr.h"
 #include "gx/thread.h"
 
 namespace gx::ae2 {
 
 class TimerCallback;
 class TriggerMsg;
+class GXAppEventMgr;
+
+// The kind-11 subtypes.
+enum : unsigned long {
+  kSubRegister = 1,
+  kSubTriggerSync = 2,
+  kSubTriggerAsync = 3,
+  kSubEnable = 4,
+  kSubDisable = 5,
+  kSubDelete = 6,
+  kSubGet = 7,
+  kSubEnum = 8,
+};
+
+// The kind-11 codes.
+inline constexpr gx::ae::ForwardKind kForwardKind{GXPROT_KIND_APPEVENT2, 0x8067001E, 0x8067001F, 0x8067002D};
+
+// The manager's protocol face for kind 11; counts go to the manager.
+class GXAppEventMgrP final : public IGXProt {
+ public:
+  explicit GXAppEventMgrP(GXAppEventMgr* owner) : m_owner(owner) {}
+  HRESULT QueryInterface(const GUID& iid, void** out) override;
+  unsigned long AddRef() override;
+  unsigned long Release() override;
+  HRESULT OnRecvBuffer(IGXConn* connection, unsigned long first, unsigned long type, unsigned long requestKey,
+                       IGXBuffer* buffer, unsigned long reserved) override;
+
+ private:
+  GXAppEventMgr* m_owner;
+};
 
 // What the module hands its manager.
 struct MgrServices {
@@ -54,6 +89,10 @@ class GXAppEventMgr final : public IGXAppEventMgr {
   // Stops the timer and the workers and lets the services go (the module's
   // last Uninit). Triggers still queued end with GXE_QUEUE_CLOSED.
   void Shutdown();
+  // The protocol face added to the protocol manager for kind 11, and its
+  // cookie there (taken out again by Shutdown).
+  IGXProt* Protocol() { return &m_prot; }
+  void SetProtocolCookie(GXPtr<IGXProtMgr> protocols, unsigned long cookie);
 
   HRESULT QueryInterface(const GUID& iid, void** out) override;
   GX_REFCOUNTED_IMPL(m_ref)
@@ -71,6 +110,10 @@ class GXAppEventMgr final : public IGXAppEventMgr {
   HRESULT RegisterEvent(const char* name, IGXAppEventObj* event);
   // The timer callback: queues what is due and arms the timer for the new head.
   void Timer();
+  // A request of kind 11 from another engine (forward_calls.cpp).
+  HRESULT OnRecvBuffer(IGXConn* connection, unsigned long type, unsigned long requestKey, IGXBuffer* buffer);
+  HRESULT SetConnMgr(IGXObject* o) { return m_connMgr.Set(o); }
+  HRESULT GetConnMgr(IGXObject** out) { return m_connMgr.GetObject(out); }
 
   bool IsMain() const { return m_main; }
   const std::string& MailPath() const { return m_mailPath; }
@@ -86,6 +129,8 @@ class GXAppEventMgr final : public IGXAppEventMgr {
   void Log(unsigned long id, unsigned long severity, const std::string& first, const std::string& second);
   // The event of that name with a reference, or empty (read lock).
   EventRef Find(const char* name);
+  // Every registered event, each with a reference (read lock).
+  HRESULT Snapshot(std::vector<EventRef>* out);
   // Refuses a bad name: 0x8067002C logged, GXE_NOTAVAILABLE.
   bool NameRefused(const char* name);
   void LoadEvents();
@@ -97,6 +142,13 @@ class GXAppEventMgr final : public IGXAppEventMgr {
   void Disarm(const EventRef& event);
   void RestartTimerLocked();  // m_timerMutex held
 
+  // Forwarded calls (forward_calls.cpp).
+  HRESULT ForwardGet(const char* name, IGXAppEventObj** out);
+  HRESULT ForwardEnum(IGXEnumObject** out);
+  HRESULT ServeTrigger(IGXConn* connection, unsigned long requestKey, unsigned long type,
+                       const gx::ae::ForwardedRequest& request);
+  HRESULT ServeEnum(IGXConn* connection, unsigned long requestKey, unsigned long type);
+
   // Triggers (triggers.cpp).
   HRESULT StartWorkers();
   static unsigned long WorkerProc(void* argument);
@@ -104,6 +156,10 @@ class GXAppEventMgr final : public IGXAppEventMgr {
   // Queues a trigger of the event. Synchronous with a completion event, or
   // run at once on the caller's thread when no worker is free.
   HRESULT Enqueue(const EventRef& event, IGXValList* values, bool synchronous);
+  // Queues a synchronous trigger from another engine; the worker replies.
+  // Otherwise the reply goes at once (a disabled event, a full queue).
+  void EnqueueRemote(const EventRef& event, GXPtr<IGXValList> values, IGXConn* connection,
+                     unsigned long requestKey, unsigned long type);
   HRESULT Trigger(EventEl& event, IGXValList* values, bool synchronous);
 
   // Actions (actions.cpp).
@@ -132,6 +188,17 @@ class GXAppEventMgr final : public IGXAppEventMgr {
   TimerList m_timerList;
   GXPtr<IGXEvent> m_timer;  // the engine timer for the head
   GXPtr<TimerCallback> m_timerCallback;
+
+  // Forwarding (every engine) and the protocol face (the main engine serves it).
+  mutex_t m_connMutex;
+  GXServiceSlot<IGXConnMgr> m_connMgr{IID_IGXConnMgr, m_connMutex};
+  GXHolder<GXAppEventMgr, IGXConnMgrClient, &GXAppEventMgr::SetConnMgr, &GXAppEventMgr::GetConnMgr> m_cc{this};
+  GXAppEventMgrP m_prot{this};
+  gx::ae::Forwarder m_forward;
+  gx::ae::PeerCheck m_peers{kForwardKind.refusedPeer};
+  std::mutex m_protMutex;
+  GXPtr<IGXProtMgr> m_protocols;
+  unsigned long m_protCookie = 0;
 
   std::unique_ptr<GXMsgQueue> m_queue;
   std::mutex m_idleMutex;

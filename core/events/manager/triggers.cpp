@@ -73,7 +73,9 @@ void GXAppEventMgr::WorkerLoop() {
 }
 
 HRESULT GXAppEventMgr::TriggerEvent(const char* name, IGXValList* values, char synchronous) {
-  if (!name || !m_main) return GXE_NOTAVAILABLE;
+  if (!name) return GXE_NOTAVAILABLE;
+  if (!m_main)
+    return m_forward.Call(m_connMgr.Get().get(), name, synchronous ? kSubTriggerSync : kSubTriggerAsync, values);
   EventRef event = Find(name);
   if (!event) {
     Log(GXE_AE2_UNKNOWN, GX_SEV_WARNING, GXAEShownName(name));
@@ -125,6 +127,31 @@ HRESULT GXAppEventMgr::Enqueue(const EventRef& event, IGXValList* values, bool s
   if (!queued) return Trigger(*event, values, true);
   done.Wait();
   return done.result;
+}
+
+void GXAppEventMgr::EnqueueRemote(const EventRef& event, GXPtr<IGXValList> values, IGXConn* connection,
+                                  unsigned long requestKey, unsigned long type) {
+  HRESULT result = GX_OK;
+  if (event->enable != 1) {
+    Log(GXE_AE2_DISABLED, GX_SEV_WARNING, event->name);
+    result = GXE_AE2_DISABLED;
+  } else if (!m_queue || m_stopped) {
+    result = GXE_QUEUE_CLOSED;
+  } else if (m_queue->Depth() >= m_maxQueued) {
+    result = GXE_NOTAVAILABLE;
+  } else {
+    auto* message = new (std::nothrow)
+        TriggerMsg(event, std::move(values), true, nullptr, RemoteReply{GXPtr<IGXConn>::Share(connection), requestKey, type});
+    if (!message) {
+      result = GXE_OUTOFMEMORY;
+    } else if ((result = m_queue->Put(message)) != GX_OK) {
+      message->Drop();
+      delete message;
+    } else {
+      return;  // the worker replies
+    }
+  }
+  gx::ae::SendReply(connection, requestKey, type, result, nullptr, false);
 }
 
 HRESULT GXAppEventMgr::Trigger(EventEl& event, IGXValList* values, bool synchronous) {

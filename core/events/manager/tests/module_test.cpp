@@ -43,20 +43,24 @@ TEST(AppEventModule, RegistersTheManagerAndAnswersItsInterfaces) {
 
 TEST(AppEventModule, AnEngineThatIsNotTheMainOneKeepsNoEvents) {
   EventsWorld world;
-  // This engine's "ID" says it is not the main engine.
+  // This engine's "ID" says it is not the main engine. Its calls go to the
+  // main engine, which it cannot reach here (no connection manager).
   GXGDSCurrentEngineSetLong(nullptr, nullptr, "ID", 3000);
   world.Start();
   EXPECT_FALSE(world.manager->IsMain());
   GXPtr<IGXAppEventObj> event;
   EXPECT_EQ(world.manager->CreateEvent("here", event.put()), GX_OK) << "made locally";
-  EXPECT_EQ(world.manager->RegisterEvent(MakeEvent({"e", 1, -1, "", {Req(kPingId)}}).get()), GXE_NOTAVAILABLE);
-  EXPECT_EQ(world.manager->TriggerEvent("e", nullptr, 1), GXE_NOTAVAILABLE);
-  EXPECT_EQ(world.manager->EnableEvent("e"), GXE_NOTAVAILABLE);
-  EXPECT_EQ(world.manager->DisableEvent("e"), GXE_NOTAVAILABLE);
-  EXPECT_EQ(world.manager->DeleteEvent("e"), GXE_NOTAVAILABLE);
+  const HRESULT unreachable = 0x8067001E;
+  EXPECT_EQ(world.manager->RegisterEvent(MakeEvent({"e", 1, -1, "", {Req(kPingId)}}).get()), unreachable);
+  EXPECT_EQ(world.manager->TriggerEvent("e", nullptr, 1), unreachable);
+  EXPECT_EQ(world.manager->EnableEvent("e"), unreachable);
+  EXPECT_EQ(world.manager->DisableEvent("e"), unreachable);
+  EXPECT_EQ(world.manager->DeleteEvent("e"), unreachable);
   GXPtr<IGXEnumObject> all;
-  EXPECT_EQ(world.manager->EnumEvents(all.put()), GXE_NOTAVAILABLE);
-  EXPECT_EQ(world.manager->GetEvent("e", event.put()), GXE_NOTAVAILABLE);
+  EXPECT_EQ(world.manager->EnumEvents(all.put()), unreachable);
+  EXPECT_EQ(world.manager->GetEvent("e", event.put()), unreachable);
+  EXPECT_FALSE(event);
+  EXPECT_EQ(world.Logged(unreachable), 7u);
   EXPECT_EQ(world.Stored("e", "Enable"), "-");
 }
 
