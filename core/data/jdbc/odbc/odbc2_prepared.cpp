@@ -200,11 +200,26 @@ HRESULT GXODBC2PreparedBase<Face>::BindParameter(unsigned long i, uint32_t first
                                   std::to_string(i).c_str(), GX_MSGARG_END);
     return GXE_NOTAVAILABLE;
   }
+  if (m_callable && b.cType == SQL_C_CHAR && this->m_conn->DbmsKind() == GX_DBMS_DB2) Db2Text(&b);
   if (!GXOdbcOk(v->SQLBindParameter(this->Handle(), static_cast<SQLUSMALLINT>(i), SQL_PARAM_INPUT, b.cType,
                                     b.sqlType,
                                     b.columnSize, b.scale, b.data, b.bufferLength, b.lengths.data())))
     return this->Failed("PreparedCall Execute: SQLBindParameter call failed");
   return GX_OK;
+}
+
+template <class Face>
+void GXODBC2PreparedBase<Face>::Db2Text(GXODBC2ParamBuffer* b) {
+  b->sqlType = SQL_CHAR;
+  SQLULEN longest = 1;
+  for (SQLLEN& length : b->lengths) {
+    if (length < 0) continue;
+    if (length < b->bufferLength) ++length;  // the terminator is inside the element
+    longest = std::max<SQLULEN>(longest, static_cast<SQLULEN>(length));
+  }
+  // The column size covers every row (the first row's length would cut a
+  // longer one); the buffer length stays the element stride of the array.
+  b->columnSize = longest;
 }
 
 template <class Face>
@@ -247,6 +262,12 @@ HRESULT GXODBC2PreparedBase<Face>::BindOutput(unsigned long i, const GXBoundVal&
   b.bufferLength = static_cast<SQLLEN>(size);
   if (b.columnSize < size && (b.cType == SQL_C_CHAR || b.cType == SQL_C_BINARY)) b.columnSize = size;
   b.data = b.converted.data();
+  if (b.cType == SQL_C_CHAR && this->m_conn->DbmsKind() == GX_DBMS_DB2) {
+    // DB2 takes call texts as CHAR with the terminator counted; the
+    // output's room stays what its buffer holds.
+    b.sqlType = SQL_CHAR;
+    if (b.lengths[0] >= 0 && b.lengths[0] < b.bufferLength) ++b.lengths[0];
+  }
   if (!GXOdbcOk(this->Odbc()->SQLBindParameter(this->Handle(), static_cast<SQLUSMALLINT>(i), direction, b.cType,
                                                b.sqlType, b.columnSize, b.scale, b.data, b.bufferLength,
                                                b.lengths.data())))

@@ -107,6 +107,9 @@ class GXODBC2PreparedBase : public GXODBC2StatementBase<Face> {
   // A registered output (or input and output) parameter bound from a
   // buffer of its own, of the output's size.
   HRESULT BindOutput(unsigned long i, const GXBoundVal& value, SQLUSMALLINT direction);
+  // DB2's binding of a call's text input: SQL type CHAR, each row's length
+  // counting its terminator, the column size the longest row's.
+  void Db2Text(GXODBC2ParamBuffer* b);
   // The output values written back into row 0 of their parameters; a value
   // longer than its buffer is reported (the data source's 01004).
   void TakeOutputs(SQLRETURN rc);

@@ -116,6 +116,7 @@ GXODBC2ResultSet::GXODBC2ResultSet(GXODBC2Connection* connection, IGXDBStatement
   }
   if (Describe() != GX_OK) return;
   if (m_longColumns) m_rowsPerBlock = 1;
+  if (m_concurrency == GX_JDBC_CONCUR_UPDATABLE) AllocUpdateBuffer();
   Layout();
   m_rowStatus.assign(m_rowsPerBlock, 0);
   if (m_type == GX_JDBC_TYPE_FORWARD_ONLY) {
@@ -145,6 +146,10 @@ HRESULT GXODBC2ResultSet::QueryInterface(const GUID& iid, void** out) {
 HRESULT GXODBC2ResultSet::Close() {
   if (m_closed) return GX_OK;
   m_closed = true;
+  EndPendingData();
+  m_updateHandle.reset();
+  m_updateParams.clear();
+  m_update.reset();
   // The handle's columns stay bound only while they point into a page of ours.
   if (m_handle && m_handle->Binder() == this) {
     Odbc()->SQLFreeStmt(Handle(), SQL_UNBIND);
@@ -822,12 +827,6 @@ HRESULT GXODBC2ResultSet::RowInserted(char* out) {
 HRESULT GXODBC2ResultSet::RowDeleted(char* out) {
   if (!out) return GXE_POINTER;
   *out = Status() == SQL_ROW_DELETED;
-  return GX_OK;
-}
-
-HRESULT GXODBC2ResultSet::GetBlobColumn(unsigned long* out) {
-  if (!out) return GXE_POINTER;
-  *out = 0;
   return GX_OK;
 }
 

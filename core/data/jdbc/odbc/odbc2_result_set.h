@@ -30,6 +30,7 @@
 #include "jdbc/common/jdbc_error.h"
 #include "odbc2_connection.h"
 #include "odbc2_handle.h"
+#include "odbc2_update_buffer.h"
 
 // Messages of the result set.
 enum : uint32_t {
@@ -44,6 +45,11 @@ enum : uint32_t {
   GXM_ODBC2_NOBYTES = 0x801B00CC,
   GXM_ODBC2_NOCOLUMNREAD = 0x801B00DB,
   GXM_ODBC2_CONVERSION = 0x801B0137,
+  GXM_ODBC2_NOTLONGCOLUMN = 0x801B00D2,
+  GXM_ODBC2_NOTDATECOLUMN = 0x801B0138,
+  GXM_ODBC2_NOTANAME = 0x801B013A,
+  GXM_ODBC2_NOTABLE = 0x801B013B,
+  GXM_ODBC2_NOCURSORNAME = 0x801B013C,
 };
 
 // The piece GetBytes reads of a long binary column.
@@ -113,31 +119,43 @@ class GXODBC2ResultSet final : public IGXDBResultSet {
   HRESULT RowUpdated(char* out) override;
   HRESULT RowInserted(char* out) override;
   HRESULT RowDeleted(char* out) override;
-  // Changing rows: 0x8024000D (not provided yet).
-  HRESULT UpdateNull(unsigned long) override { return GXE_NOTAVAILABLE; }
-  HRESULT UpdateBoolean(unsigned long, char) override { return GXE_NOTAVAILABLE; }
-  HRESULT UpdateByte(unsigned long, unsigned char) override { return GXE_NOTAVAILABLE; }
-  HRESULT UpdateShort(unsigned long, short) override { return GXE_NOTAVAILABLE; }
-  HRESULT UpdateInt(unsigned long, int) override { return GXE_NOTAVAILABLE; }
-  HRESULT UpdateLong(unsigned long, long) override { return GXE_NOTAVAILABLE; }
-  HRESULT UpdateFloat(unsigned long, float) override { return GXE_NOTAVAILABLE; }
-  HRESULT UpdateDouble(unsigned long, double) override { return GXE_NOTAVAILABLE; }
-  HRESULT UpdateString(unsigned long, const char*) override { return GXE_NOTAVAILABLE; }
-  HRESULT UpdateBytes(unsigned long, const unsigned char*) override { return GXE_NOTAVAILABLE; }
-  HRESULT UpdateDate(unsigned long, tagGXDate*) override { return GXE_NOTAVAILABLE; }
-  HRESULT UpdateTime(unsigned long, tagGXTime*) override { return GXE_NOTAVAILABLE; }
-  HRESULT UpdateTimestamp(unsigned long, tagGXTimestamp*) override { return GXE_NOTAVAILABLE; }
-  HRESULT UpdateAsciiStream(unsigned long, unsigned long) override { return GXE_NOTAVAILABLE; }
-  HRESULT UpdateBinaryStream(unsigned long, unsigned long) override { return GXE_NOTAVAILABLE; }
+  // Changing rows (concurrency 1008; else 0x8024000D): the update
+  // operations store a column's new value (ordinals address the columns
+  // directly); InsertRow, UpdateRow (positioned on the cursor's current
+  // row) and DeleteRow run on a second handle of the connection. With a
+  // stream among the values, InsertRow and UpdateRow set *needData to 1:
+  // the caller then asks GetBlobColumn for the column wanted and feeds it
+  // with UpdateBlobPiece until GetBlobColumn gives 0. The values stay set
+  // until CancelRowUpdates, MoveToInsertRow or MoveToCurrentRow.
+  HRESULT UpdateNull(unsigned long column) override;
+  HRESULT UpdateBoolean(unsigned long column, char value) override;
+  HRESULT UpdateByte(unsigned long column, unsigned char value) override;
+  HRESULT UpdateShort(unsigned long column, short value) override;
+  HRESULT UpdateInt(unsigned long column, int value) override;
+  HRESULT UpdateLong(unsigned long column, long value) override;
+  HRESULT UpdateFloat(unsigned long column, float value) override;
+  HRESULT UpdateDouble(unsigned long column, double value) override;
+  // A null text or bytes pointer stores NULL. The bytes end at the first zero byte.
+  HRESULT UpdateString(unsigned long column, const char* value) override;
+  HRESULT UpdateBytes(unsigned long column, const unsigned char* value) override;
+  // The year from 1900, the month from 0. A column of no date or time kind: 0x801B0138, 0x8024000D.
+  HRESULT UpdateDate(unsigned long column, tagGXDate* value) override;
+  HRESULT UpdateTime(unsigned long column, tagGXTime* value) override;
+  HRESULT UpdateTimestamp(unsigned long column, tagGXTimestamp* value) override;
+  // Only on a long text (long binary) column, else 0x801B00D2 and 0x8024000D.
+  HRESULT UpdateAsciiStream(unsigned long column, unsigned long length) override;
+  HRESULT UpdateBinaryStream(unsigned long column, unsigned long length) override;
   HRESULT GetBlobColumn(unsigned long* out) override;
-  HRESULT UpdateBlobPiece(const unsigned char*, int) override { return GXE_NOTAVAILABLE; }
-  HRESULT InsertRow(unsigned long*) override { return GXE_NOTAVAILABLE; }
-  HRESULT UpdateRow(unsigned long*) override { return GXE_NOTAVAILABLE; }
-  HRESULT DeleteRow() override { return GXE_NOTAVAILABLE; }
+  // More than the stream's length: 0x801B0139, 0x8024000D. -1 sends nothing.
+  HRESULT UpdateBlobPiece(const unsigned char* bytes, int length) override;
+  // No value set: 0, nothing run.
+  HRESULT InsertRow(unsigned long* needData) override;
+  HRESULT UpdateRow(unsigned long* needData) override;
+  HRESULT DeleteRow() override;
   HRESULT RefreshRow() override { return GXE_NONZERO_ARG; }
-  HRESULT CancelRowUpdates() override { return GXE_NOTAVAILABLE; }
-  HRESULT MoveToInsertRow() override { return GXE_NOTAVAILABLE; }
-  HRESULT MoveToCurrentRow() override { return GXE_NOTAVAILABLE; }
+  HRESULT CancelRowUpdates() override;
+  HRESULT MoveToInsertRow() override;
+  HRESULT MoveToCurrentRow() override;
 
   // The driver's own: ordinal `ordinal` reads column `column` (both from 1).
   HRESULT SetColumnMap(unsigned long ordinal, unsigned long column);
@@ -201,6 +219,23 @@ class GXODBC2ResultSet final : public IGXDBResultSet {
   HRESULT ValueBuffer(unsigned long column, IGXBuffer** out);
   // The row status of the current row, or 0.
   SQLUSMALLINT Status() const;
+  // Row changes (odbc2_rs_update.cpp).
+  void AllocUpdateBuffer();
+  // The column `ordinal` of the update buffer: 0x8024000D without one
+  // (not updatable), 0x80240014 outside the columns.
+  HRESULT Target(unsigned long ordinal, const GXODBC2UpdateColumn** out) const;
+  HRESULT Store(unsigned long ordinal, GXODBC2UpdateValue value);
+  // A stream into a long text (`text`) or long binary column.
+  HRESULT StoreStream(unsigned long ordinal, unsigned long length, bool text);
+  // The cursor's name into `*name`; 0x8024000D (logged) without one.
+  HRESULT CursorName(const char* what, std::string* name);
+  // Runs a generated statement on the update handle, its parameters bound.
+  HRESULT RunChange(const char* what, const char* trace, const std::string& text,
+                    std::vector<GXODBC2UpdateParam> params, unsigned long* needData);
+  // A name refused by the statement builders, logged.
+  HRESULT NotAName(const char* what, const std::string& name);
+  // The update handle out of a data-at-execution state left unfinished.
+  void EndPendingData();
 
   GXBasic m_ref;
   GXDllLock m_lock;
@@ -235,4 +270,12 @@ class GXODBC2ResultSet final : public IGXDBResultSet {
   bool m_ready = false;
   bool m_closed = false;
   std::string m_tableName;
+  // Row changes: the new values, the handle their statements run on, the
+  // parameters of the last one (bound until the next), the stream being fed.
+  std::unique_ptr<GXODBC2UpdateBuffer> m_update;
+  GXODBC2HandlePtr m_updateHandle;
+  std::vector<GXODBC2UpdateParam> m_updateParams;
+  bool m_updatePending = false;
+  unsigned long m_feeding = 0;
+  uint64_t m_fed = 0;
 };

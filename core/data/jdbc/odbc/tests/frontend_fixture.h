@@ -1,6 +1,6 @@
 // The driver behind the JDBC-style front end (libdataaccess2), loaded by
-// its class id as an engine loads it: DSN "books" (SQLite) and "pgbooks"
-// (the tests' PostgreSQL server) on driver 1, with the tests' transaction
+// its class id as an engine loads it: DSN "books" (SQLite), "pgbooks" and
+// "pgcursor" (the tests' PostgreSQL server) on driver 1, with the tests' transaction
 // manager in the context.
 #pragma once
 
@@ -17,7 +17,11 @@ inline PgServer& server = PgServer::Get();
 class Odbc2Frontend : public Odbc2Test {
  protected:
   void StartFront(Conf conf) {
-    WriteSharedDataSources(server.DataSource("pgbooks"));
+    // "pgcursor": the server's cursor declared and fetched a row at a time,
+    // so that it stands on the current row (positioned changes).
+    std::string cursor = server.DataSource("pgcursor");
+    cursor.insert(cursor.size() - 1, "UseDeclareFetch = 1\nFetch = 1\n");
+    WriteSharedDataSources(server.DataSource("pgbooks") + cursor);
     conf.Line("DAE2\\DRIVERS\\1", std::string("GUID = \"") + kOdbc2ClassId + "\"")
         .Line("DAE2\\DRIVERS\\1", "ENABLE = 1")
         .Line("DAE2\\DRIVERS\\1", "PRIORITY = 1")
@@ -48,7 +52,7 @@ class Odbc2Frontend : public Odbc2Test {
 };
 
 // The front end started and one connection to data source GetParam()
-// ("books" or "pgbooks").
+// ("books", "pgbooks" or "pgcursor").
 class Odbc2FrontendSource : public Odbc2Frontend, public ::testing::WithParamInterface<const char*> {
  protected:
   void SetUp() override {
@@ -61,7 +65,14 @@ class Odbc2FrontendSource : public Odbc2Frontend, public ::testing::WithParamInt
     GXSetValListString(props.get(), "DSN", GetParam());
     ASSERT_EQ(front->CreateConn(0, GX_JDBC_DRIVER_ODBC, props.get(), conn.put()), GX_OK) << AllRecords();
   }
-  bool Postgres() const { return std::string(GetParam()) == "pgbooks"; }
+  // Runs `sql` on a statement of its own; the test fails when it cannot.
+  void Exec(const std::string& sql) {
+    GXPtr<IGXDBStatement> s;
+    ASSERT_EQ(conn->CreateStatement(GX_JDBC_TYPE_FORWARD_ONLY, GX_JDBC_CONCUR_READ_ONLY, s.put()), GX_OK);
+    unsigned long count = 0;
+    ASSERT_EQ(s->ExecuteUpdate(sql.c_str(), &count), GX_OK) << sql << "\n" << AllRecords();
+  }
+  bool Postgres() const { return std::string(GetParam()).rfind("pg", 0) == 0; }
   GXPtr<IGXDBConnection> conn;
 };
 

@@ -25,12 +25,6 @@ class Odbc2Prepared : public Odbc2FrontendSource {
     conn.reset();
     Odbc2FrontendSource::TearDown();
   }
-  void Exec(const std::string& sql) {
-    GXPtr<IGXDBStatement> s;
-    ASSERT_EQ(conn->CreateStatement(GX_JDBC_TYPE_FORWARD_ONLY, GX_JDBC_CONCUR_READ_ONLY, s.put()), GX_OK);
-    unsigned long count = 0;
-    ASSERT_EQ(s->ExecuteUpdate(sql.c_str(), &count), GX_OK) << sql << "\n" << AllRecords();
-  }
   GXPtr<IGXDBPreparedStatement> Prepare(const std::string& sql) {
     GXPtr<IGXDBPreparedStatement> p;
     EXPECT_EQ(conn->PrepareStatement(sql.c_str(), GX_JDBC_TYPE_FORWARD_ONLY, GX_JDBC_CONCUR_READ_ONLY, p.put()), GX_OK)

@@ -1,57 +1,10 @@
 // Statements, result sets and their metadata over the scripted fake library:
 // the batch forms of each DBMS, results past the last, column attributes,
 // fetch states and the settings a statement refuses.
-#include "odbc2_connection.h"
-#include "odbc2_result_set.h"
-#include "odbc2_test_support.h"
+#include "fake_fixture.h"
 
 namespace odbctest {
 namespace {
-
-class Odbc2Statements : public Odbc2Test {
- protected:
-  void StartFake(const char* dbms) {
-    Start(Conf2().Library(1, GX_FAKE_ODBC, "FAKE"));
-    fake = std::make_unique<Fake>(GX_FAKE_ODBC);
-    fake->Script("setconnectoption.rc", "0");
-    Connect(dbms, "books");
-  }
-  // A new connection (its own data source name) to a DBMS of that name.
-  void Connect(const char* dbms, const std::string& dsn) {
-    fake->Script("dbms", dbms);
-    auto props = GXPtr<IGXValList>::Adopt(GXCreateValList());
-    GXSetValListString(props.get(), "DSN", dsn.c_str());
-    IGXDBConnection* c = nullptr;
-    ASSERT_EQ(module->CreateConn(0, 1, props.get(), &c), GX_OK) << AllRecords();
-    conn = GXPtr<IGXDBConnection>::Adopt(c);
-  }
-  void TearDown() override {
-    conn.reset();
-    if (fake) fake->Reset();
-    Odbc2Test::TearDown();
-  }
-  GXPtr<IGXDBStatement> Statement(int type = GX_JDBC_TYPE_FORWARD_ONLY, int concurrency = GX_JDBC_CONCUR_READ_ONLY) {
-    GXPtr<IGXDBStatement> s;
-    EXPECT_EQ(conn->CreateStatement(type, concurrency, s.put()), GX_OK) << AllRecords();
-    return s;
-  }
-  // A result of `columns` (name, SQL type) that the fake describes and binds.
-  GXPtr<IGXDBResultSet> Result(IGXDBStatement* s, const std::vector<std::pair<std::string, int>>& columns) {
-    fake->Script("resultcols", std::to_string(columns.size()));
-    for (size_t i = 0; i < columns.size(); ++i) {
-      const std::string n = std::to_string(i + 1);
-      fake->Script(("column." + n).c_str(), columns[i].first + "," + std::to_string(columns[i].second));
-      fake->Script(("colattr." + n + ".3").c_str(), "4");  // SQL_COLUMN_LENGTH
-    }
-    fake->Script("functions.59", "1");
-    fake->Script("bindcol.rc", "0");
-    GXPtr<IGXDBResultSet> rs;
-    EXPECT_EQ(s->ExecuteQuery("SELECT x FROM t", rs.put()), GX_OK) << AllRecords();
-    return rs;
-  }
-  std::unique_ptr<Fake> fake;
-  GXPtr<IGXDBConnection> conn;
-};
 
 TEST_F(Odbc2Statements, EachDbmsRunsABatchInItsOwnForm) {
   struct Case {
@@ -414,6 +367,49 @@ TEST_F(Odbc2Statements, Db2LooksTheProcedureUp) {
     EXPECT_EQ(fake->Count("SQLBindParameter") - binds, known ? 1 : 0);
   }
   EXPECT_NE(AllRecords().find("procedure UNKNOWN not found"), std::string::npos) << AllRecords();
+}
+
+// DB2 takes a call's texts as CHAR with the terminator counted in each
+// row's length; the column size covers the longest row of a batch, and the
+// buffer length stays the array's stride. Other kinds bind VARCHAR as set.
+TEST_F(Odbc2Statements, Db2BindsCallTextsAsCharWithTheirTerminator) {
+  StartFake("SQLite");
+  fake->Script("bindparameter.rc", "0");
+  fake->Script("procedures.rc", "0");
+  fake->Script("procedures", "P");
+  fake->Script("paramoptions.rc", "0");
+  struct Case {
+    const char* dbms;
+    std::vector<const char*> rows;  // one: a single execution
+    const char* types;              // ctype,sqltype,size,digits,bufferlength,first row's length
+  };
+  const Case cases[] = {
+      {"DB2/LINUXX8664", {"abc"}, "1,1,4,0,2000,4"},
+      {"DB2/LINUXX8664", {"abc", "hello"}, "1,1,6,0,2000,4"},
+      {"SQLite", {"abc"}, "1,12,2000,0,2000,3"},
+  };
+  int source = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.dbms) + " " + std::to_string(c.rows.size()));
+    Connect(c.dbms, "call" + std::to_string(source++));
+    GXPtr<IGXDBCallableStatement> call;
+    ASSERT_EQ(conn->PrepareCall("{call p(?)}", GX_JDBC_TYPE_FORWARD_ONLY, GX_JDBC_CONCUR_READ_ONLY, call.put()),
+              GX_OK);
+    fake->Script("rowcounts", "1,1");
+    if (c.rows.size() == 1) {
+      ASSERT_EQ(call->SetString(1, c.rows[0]), GX_OK);
+      unsigned long count = 0;
+      ASSERT_EQ(call->ExecuteUpdate(nullptr, &count), GX_OK) << AllRecords();
+    } else {
+      for (const char* row : c.rows) {
+        ASSERT_EQ(call->SetString(1, row), GX_OK);
+        ASSERT_EQ(call->AddBatch(nullptr), GX_OK);
+      }
+      GXPtr<IGXValList> counts;
+      ASSERT_EQ(call->ExecuteBatch(counts.put()), GX_OK) << AllRecords();
+    }
+    EXPECT_EQ(fake->Get("bind.1.types"), c.types);
+  }
 }
 
 }  // namespace

@@ -41,6 +41,11 @@
 //   "rowcounts"    SQLRowCount's answers in turn, separated by commas
 //   "moreresults"  how many times SQLMoreResults answers success before
 //                  SQL_NO_DATA
+//   "setstmtoption.rc"  SQLSetStmtOption's code (default -1)
+//   "cursorname"   the name SQLGetCursorName gives (refused when not scripted)
+//   "bind.<n>.types"  "ctype,sqltype,size,digits,bufferlength,indicator" of
+//                  parameter n's binding; "bind.<n>.when" a date, time or
+//                  timestamp value's fields as text
 //   "paramoptions.rc"  SQLParamOptions' code (default -1); each array size
 //                  it took is appended to "paramoptions.log" (',' after each)
 // A small sequence model: "SELECT s.NEXTVAL FROM DUAL" counts from 1;
@@ -55,6 +60,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -313,6 +319,7 @@ FAKE_API SQLRETURN SQLAllocStmt(SQLHDBC, SQLHSTMT* stmt) {
 FAKE_API SQLRETURN SQLFreeStmt(SQLHSTMT stmt, SQLUSMALLINT option) {
   Count("SQLFreeStmt");
   if (option == SQL_DROP) delete static_cast<Stmt*>(stmt);
+  if (option == SQL_RESET_PARAMS) static_cast<Stmt*>(stmt)->atExecution.clear();
   return SQL_SUCCESS;
 }
 
@@ -325,8 +332,11 @@ FAKE_API SQLRETURN SQLExecDirect(SQLHSTMT stmt, SQLCHAR* text, SQLINTEGER length
     std::lock_guard hold(S().mutex);
     S().values["sql.log"] += sql + "\n";
   }
+  auto* handle = static_cast<Stmt*>(stmt);
+  handle->nextToken = 0;
+  if (!handle->atExecution.empty()) return SQL_NEED_DATA;
   const SQLRETURN rc = Code("execdirect.rc", SQL_SUCCESS);
-  if (rc == SQL_SUCCESS) Model(static_cast<Stmt*>(stmt), sql);
+  if (rc == SQL_SUCCESS) Model(handle, sql);
   return rc;
 }
 
@@ -402,13 +412,32 @@ FAKE_API SQLRETURN SQLExecute(SQLHSTMT handle) {
 }
 
 FAKE_API SQLRETURN SQLBindParameter(SQLHSTMT handle, SQLUSMALLINT number, SQLSMALLINT direction,
-                                    SQLSMALLINT cType, SQLSMALLINT, SQLULEN, SQLSMALLINT, SQLPOINTER value, SQLLEN,
-                                    SQLLEN* indicator) {
+                                    SQLSMALLINT cType, SQLSMALLINT sqlType, SQLULEN columnSize, SQLSMALLINT digits,
+                                    SQLPOINTER value, SQLLEN bufferLength, SQLLEN* indicator) {
   Count("SQLBindParameter");
   const SQLRETURN rc = Code("bindparameter.rc", SQL_ERROR);
   if (rc != SQL_SUCCESS) return rc;
   const std::string prefix = "bind." + std::to_string(number);
   GXFakeOdbcScript((prefix + ".dir").c_str(), std::to_string(direction).c_str());
+  // "ctype,sqltype,size,digits,bufferlength,indicator" and a date's fields.
+  GXFakeOdbcScript((prefix + ".types").c_str(),
+                   (std::to_string(cType) + "," + std::to_string(sqlType) + "," + std::to_string(columnSize) + "," +
+                    std::to_string(digits) + "," + std::to_string(bufferLength) + "," +
+                    std::to_string(indicator ? *indicator : 0))
+                       .c_str());
+  char when[64] = "";
+  if (cType == SQL_C_DATE && value) {
+    const auto* d = static_cast<const DATE_STRUCT*>(value);
+    std::snprintf(when, sizeof when, "%04d-%02u-%02u", d->year, d->month, d->day);
+  } else if (cType == SQL_C_TIME && value) {
+    const auto* t = static_cast<const TIME_STRUCT*>(value);
+    std::snprintf(when, sizeof when, "%02u:%02u:%02u", t->hour, t->minute, t->second);
+  } else if (cType == SQL_C_TIMESTAMP && value) {
+    const auto* t = static_cast<const TIMESTAMP_STRUCT*>(value);
+    std::snprintf(when, sizeof when, "%04d-%02u-%02u %02u:%02u:%02u.%09u", t->year, t->month, t->day, t->hour,
+                  t->minute, t->second, static_cast<unsigned>(t->fraction));
+  }
+  if (*when) GXFakeOdbcScript((prefix + ".when").c_str(), when);
   if (cType == SQL_C_CHAR && indicator && *indicator >= 0 && value)
     GXFakeOdbcScript((prefix + ".text").c_str(),
                      std::string(static_cast<const char*>(value), static_cast<size_t>(*indicator)).c_str());
@@ -555,12 +584,27 @@ FAKE_API SQLRETURN SQLMoreResults(SQLHSTMT) {
 FAKE_REFUSE(SQLSetParam, SQLHSTMT, SQLUSMALLINT, SQLSMALLINT, SQLSMALLINT, SQLULEN, SQLSMALLINT, SQLPOINTER, SQLLEN*)
 FAKE_REFUSE(SQLColumns, SQLHSTMT, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT, SQLCHAR*,
             SQLSMALLINT)
-FAKE_REFUSE(SQLSetStmtOption, SQLHSTMT, SQLUSMALLINT, SQLULEN)
+FAKE_API SQLRETURN SQLSetStmtOption(SQLHSTMT, SQLUSMALLINT, SQLULEN) {
+  Count("SQLSetStmtOption");
+  return Code("setstmtoption.rc", SQL_ERROR);
+}
+
+FAKE_API SQLRETURN SQLGetCursorName(SQLHSTMT, SQLCHAR* name, SQLSMALLINT size, SQLSMALLINT* length) {
+  Count("SQLGetCursorName");
+  if (!Has("cursorname")) return SQL_ERROR;
+  const std::string wanted = Get("cursorname");
+  if (name && size > 0) {
+    const size_t n = std::min<size_t>(wanted.size(), static_cast<size_t>(size - 1));
+    std::memcpy(name, wanted.data(), n);
+    name[n] = 0;
+  }
+  if (length) *length = static_cast<SQLSMALLINT>(wanted.size());
+  return SQL_SUCCESS;
+}
 FAKE_REFUSE(SQLTables, SQLHSTMT, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT, SQLCHAR*,
             SQLSMALLINT)
 FAKE_REFUSE(SQLDriverConnect, SQLHDBC, SQLHWND, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT, SQLSMALLINT*,
             SQLUSMALLINT)
-FAKE_REFUSE(SQLGetCursorName, SQLHSTMT, SQLCHAR*, SQLSMALLINT, SQLSMALLINT*)
 FAKE_REFUSE(SQLSetCursorName, SQLHSTMT, SQLCHAR*, SQLSMALLINT)
 FAKE_REFUSE(SQLGetTypeInfo, SQLHSTMT, SQLSMALLINT)
 FAKE_REFUSE(SQLSpecialColumns, SQLHSTMT, SQLUSMALLINT, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT, SQLCHAR*,
