@@ -7,6 +7,7 @@
 #include "driver/session.h"
 #include "elements/types.h"
 #include "gen/corba_idl.h"
+#include "gen/java_wrapper.h"
 
 namespace tidl {
 namespace {
@@ -42,6 +43,21 @@ void DefineStruct(C_Struct& type, std::ostream* out) {
 void DefineEnum(C_Enum& type, std::ostream* out) {
   if (!type.GetName()) ReportSemantic(type, TIDL_MSG_UNNAMED_TYPE, TIDL_SEV_ERROR, {"enum", "the module files"});
   type.GenDefinition(*out);
+}
+
+// A struct's or enum's Java class goes with the Java interfaces (-gji
+// beside -gjw), unless the type is kept out of Java; the value record of
+// the runtime (tagGXVAL) has a class of its own there.
+template <class T>
+bool HasJavaWrapper(T& type) {
+  if (!theSwitches()->genJavaInterface) return false;
+  if (type.IsSet(DEC_no_java_interface_gen) || type.IsSet(DEC_no_java_wrapper_gen) || type.IsSet(DEC_no_java_gen))
+    return false;
+  return !(type.GetTypeTag() == TT_Struct && type.GetName() && type.GetName()->equals(GXString("tagGXVAL"), 1));
+}
+template <class T>
+void JavaWrapperFile(T& type, std::ostream*) {
+  GenJavaWrapper(type);
 }
 
 void TypeDefLine(C_TypeDef& type, std::ostream* out) { type.GenForward(*out); }
@@ -86,6 +102,7 @@ const ElementStep<C_Struct> kStructSteps[] = {
     {&S::genCorbaIDL, nullptr, nullptr, false, HasCorbaIDL<C_Struct>, CorbaFile<C_Struct>},
     {&S::genModuleSource, nullptr, &OS::dcModuleSource, false, HasCpp<C_Struct>, DefineStruct},
     {&S::genModuleHeader, nullptr, &OS::dcModuleHeader, false, HasCpp<C_Struct>, DefineStruct},
+    {&S::genJavaWrapper, nullptr, nullptr, false, HasJavaWrapper<C_Struct>, JavaWrapperFile<C_Struct>},
 };
 // A union writes its C++ text inside the struct that holds it.
 const ElementStep<C_Union> kUnionSteps[] = {
@@ -94,7 +111,7 @@ const ElementStep<C_Union> kUnionSteps[] = {
 const ElementStep<C_Enum> kEnumSteps[] = {
     {&S::genModuleSource, nullptr, &OS::dcModuleSource, false, HasCpp<C_Enum>, DefineEnum},
     {&S::genModuleHeader, nullptr, &OS::dcModuleHeader, false, HasCpp<C_Enum>, DefineEnum},
-    {&S::genJavaWrapper, nullptr, nullptr, false, nullptr, nullptr},
+    {&S::genJavaWrapper, nullptr, nullptr, false, HasJavaWrapper<C_Enum>, JavaWrapperFile<C_Enum>},
 };
 const ElementStep<C_TypeDef> kTypeDefSteps[] = {
     {&S::genMIDL, nullptr, &OS::dcMIDL, true, nullptr, TypeDefLine},

@@ -356,6 +356,7 @@ void GenerateModule(C_Module& module) {
 IndentRestore::IndentRestore() : level(indent().Level()) {}
 IndentRestore::~IndentRestore() {
   while (indent().Level() > level) indent().Lower();
+  while (indent().Level() < level) indent().Raise();
 }
 
 }  // namespace tidl

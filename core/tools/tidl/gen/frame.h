@@ -52,7 +52,8 @@ bool IsAbstract(C_Module& module);
 void GenBlockComment(std::ostream& out, std::string text);
 
 // The shared indentation put back, when the object ends (an error on the
-// way included), to the level it had when the object was made.
+// way included), to the level it had when the object was made (lowered or
+// raised again).
 struct IndentRestore {
   IndentRestore();
   ~IndentRestore();

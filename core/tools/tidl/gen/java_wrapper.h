@@ -1,0 +1,58 @@
+// The Java wrappers of -gjw: for each coclass <B>.java (B its Java base
+// name), a class that extends its base coclass's class, implements the
+// coclass's Java interfaces, loads the module's native bridge library
+// (jb<module>) and declares one native per method name with a public
+// wrapper beside it; with -gji also a final class per struct (its members
+// as fields, two constructors) and per enum (its members as int constants
+// and a range check).
+#pragma once
+
+#include <functional>
+#include <ostream>
+#include <string>
+
+#include "gen/repeat_guard.h"
+
+namespace tidl {
+
+class C_Class;
+class C_Enum;
+class C_InterfaceSpec;
+class C_MethodSpec;
+class C_Struct;
+class C_TypeSpec;
+
+// The coclass's class (nothing for no_java_gen, no_java_wrapper_gen).
+// `guards` are emptied before and after the walk over the entries.
+void GenJavaWrapper(C_Class& type, CoclassJavaGuards& guards);
+void GenJavaWrapper(C_Struct& type);
+void GenJavaWrapper(C_Enum& type);
+
+// The file of one element: the decorations that keep it out, its name (the
+// Java base name, checked), the notice, the banner, the package and import
+// lines, then `body`.
+void GenJavaWrapperFile(C_TypeSpec& element, const std::function<void(std::ostream&)>& body);
+
+// The wrapper method of one method entry, at the class body's indentation
+// (java_wrapper_methods.cpp); nothing when the name was written before, the
+// entry is hidden or the method was written with four semicolons.
+void GenJavaWrapperMethod(std::ostream& out, C_MethodSpec& spec, C_Class& coclass, RepeatGuard& wrappers);
+
+// The entry whose interface a translated error names (throws_exceptions(X)):
+// X among the coclass's entries, else among its base coclasses' (in that
+// order); null without X. An X no coclass of the chain lists is error
+// 0x8039004F.
+C_InterfaceSpec* ErrorInterfaceSpec(C_Class& type);
+
+// The Java signature a method's native and wrapper take: the mapped result
+// and parameters when the mapping gave a result, else the declared ones.
+struct JavaSignature {
+  class C_TypeDecl* result;
+  class C_ParameterList* parameters;
+};
+JavaSignature JavaSignatureOf(class C_Method& method);
+// The signature as the guards compare it: the result's and each visible
+// parameter's type as `type` writes it.
+std::string SignatureText(JavaSignature signature, bool native);
+
+}  // namespace tidl

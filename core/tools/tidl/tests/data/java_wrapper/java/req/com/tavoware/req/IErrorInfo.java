@@ -1,0 +1,5 @@
+package com.tavoware.req;
+
+public interface IErrorInfo extends com.tavoware.IObject {
+  int getCode();
+}

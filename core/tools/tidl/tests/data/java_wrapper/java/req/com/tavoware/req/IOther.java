@@ -1,0 +1,6 @@
+package com.tavoware.req;
+
+public interface IOther extends IShared {
+  int other();
+  int common();
+}

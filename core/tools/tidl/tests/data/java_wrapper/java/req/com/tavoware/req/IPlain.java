@@ -1,0 +1,5 @@
+package com.tavoware.req;
+
+public interface IPlain extends com.tavoware.IObject {
+  int doIt();
+}

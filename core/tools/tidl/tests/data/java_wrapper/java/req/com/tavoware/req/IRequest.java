@@ -1,0 +1,5 @@
+package com.tavoware.req;
+
+public interface IRequest extends com.tavoware.IObject {
+  int getId();
+}

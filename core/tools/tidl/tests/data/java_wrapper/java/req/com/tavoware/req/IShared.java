@@ -1,0 +1,5 @@
+package com.tavoware.req;
+
+public interface IShared extends com.tavoware.IObject {
+  int ping();
+}

@@ -1,0 +1,5 @@
+package com.tavoware;
+
+public interface ICOMCleaner {
+  void comClearDefer(Object obj);
+}

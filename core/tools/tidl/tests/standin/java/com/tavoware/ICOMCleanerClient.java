@@ -1,0 +1,6 @@
+package com.tavoware;
+
+public interface ICOMCleanerClient {
+  int setCOMCleaner(ICOMCleaner obj);
+  ICOMCleaner getCOMCleaner();
+}

@@ -1,0 +1,6 @@
+package com.tavoware;
+
+public interface IJavaContextUser {
+  int setContext(IContext context);
+  IContext getContext();
+}

@@ -1,0 +1,5 @@
+package com.tavoware;
+
+public class ServiceError extends RuntimeException {
+  public ServiceError(String message) { super(message); }
+}

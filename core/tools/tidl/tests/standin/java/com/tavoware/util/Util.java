@@ -1,0 +1,5 @@
+package com.tavoware.util;
+
+public class Util {
+  public static void dictionaryPut(com.tavoware.IObject obj, String name, Object value) {}
+}
