@@ -1,13 +1,16 @@
 // The transaction service context read from a marshalled call: any bytes
 // are read or refused (0x8024000D) without reading past the stream or
 // allocating more than it holds; a context read is written back and read
-// again to the same bytes. The kit is linked in; the manager's table of
-// kit calls points at it.
+// again to the same bytes. The same bytes go to the kit's reader of the
+// messages between kits: read or refused, and a message read is written
+// back to the same bytes. The kit is linked in; the manager's table of kit
+// calls points at it.
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
 #include "gx/ptr.h"
+#include "comm_message.h"
 #include "kit_calls.h"
 #include "txkit/test.h"
 #include "txn_service_ctx.h"
@@ -29,6 +32,10 @@ const GXKitCalls& GXKit() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> bytes(data, data + size);  // exactly the input: reading past it is caught
+  txkit::CommMessage m;
+  if (txkit::ParseCommMessage(bytes.data(), bytes.size(), &m) &&
+      txkit::FormatCommMessage(m.kind, m.value, m.gtrid) != std::string(bytes.begin(), bytes.end()))
+    std::abort();
   auto ctx = GXPtr<GXTxnServiceCtx>::Adopt(new GXTxnServiceCtx());
   auto in = GXPtr<GXBufferInputStream>::Adopt(new GXBufferInputStream(bytes.data(), bytes.size()));
   const HRESULT hr = ctx->Unserialize(in.get());

@@ -4,8 +4,10 @@
 
 #include <sys/random.h>
 
+#include <chrono>
 #include <cstring>
 
+#include "comm_service.h"
 #include "recovery.h"
 #include "resource_managers.h"
 #include "storage.h"
@@ -19,7 +21,7 @@ Kit& TheKit() {
   static Kit* kit = [] {
     Kit* k = new Kit;
     static const trace_component_t components[] = {
-        {"xa", kTraceXa}, {"tran", kTraceTran}, {"thread", kTraceThread}};
+        {"xa", kTraceXa}, {"tran", kTraceTran}, {"thread", kTraceThread}, {"comm", kTraceComm}};
     trace_RegisterModuleWithNamesAndVersion("transaction kit", "tmxa", &k->traceMask, nullptr, components,
                                             sizeof components / sizeof components[0], "1");
     return k;
@@ -28,7 +30,19 @@ Kit& TheKit() {
 }
 
 void RequestAlarm(unsigned long usec) {
-  if (tran_alarmUpcall_t upcall = TheKit().alarm.load(std::memory_order_acquire)) upcall(usec);
+  Kit& k = TheKit();
+  tran_alarmUpcall_t upcall = k.alarm.load(std::memory_order_acquire);
+  if (!upcall) return;
+  // The user keeps one alarm: a request for later than the one pending
+  // would put that one off, so it is left out (tran_Alarm asks again).
+  const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                          std::chrono::steady_clock::now().time_since_epoch()).count();
+  const int64_t due = now + static_cast<int64_t>(usec) * 1000;
+  int64_t pending = k.alarmDue.load();
+  do {
+    if (pending != 0 && pending > now && pending <= due) return;
+  } while (!k.alarmDue.compare_exchange_weak(pending, due));
+  upcall(usec);
 }
 
 namespace {
@@ -110,6 +124,7 @@ extern "C" encina_status_t tran_Ready(void) {
   RecoverBranches();
   for (auto& [upcall, arg] : upcalls) upcall(arg);
   k.ready.store(true, std::memory_order_release);
+  CommReady();
   TXKIT_TRACE(kTraceTran, "tran_Ready: %u resource managers", RmCount());
   return 0;
 }

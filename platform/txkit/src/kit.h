@@ -20,6 +20,7 @@ constexpr unsigned kApplIdBytes = 12;  // kit id (8) and start count (4, big-end
 constexpr unsigned kTraceXa = 0x00010000;
 constexpr unsigned kTraceTran = 0x00020000;
 constexpr unsigned kTraceThread = 0x00040000;
+constexpr unsigned kTraceComm = 0x00080000;
 
 struct Kit {
   std::mutex mutex;  // start-up and the restart upcalls
@@ -30,6 +31,7 @@ struct Kit {
   uint8_t applId[kApplIdBytes] = {};
   Value* applIdValue = nullptr;  // kit-owned, over applId
   unsigned traceMask = 0;        // written by the trace service
+  std::atomic<int64_t> alarmDue{0};  // steady-clock ns of the alarm asked for; 0 when none
 };
 
 Kit& TheKit();

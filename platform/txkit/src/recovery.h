@@ -11,6 +11,11 @@ namespace txkit {
 // to the recovery service; false when the service did not keep it. True
 // at once when no service is registered.
 bool LogDecision(Transaction& t, unsigned prepared);
+// An imported transaction that voted yes: its prepared record (the global
+// id, its superior, its own subordinates that voted yes), forced; false
+// when the service did not keep it (or there is none: a subordinate
+// without a recovery service cannot promise its vote).
+bool LogPrepared(Transaction& t);
 // The prepare upcall, for a service that takes part in the transaction.
 void PrepareUpcall(Transaction& t);
 // The finish upcall, once a kept decision has been carried out.

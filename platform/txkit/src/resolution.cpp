@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "comm_message.h"
+#include "comm_service.h"
 #include "kit.h"
 #include "recovery.h"
 #include "storage.h"
@@ -100,15 +102,27 @@ bool EndAssociations(Transaction& t, long flag) {
   return ok;
 }
 
-// Phase 1, or the one-phase commit. True when the commit is decided.
-bool Vote(Transaction& t) {
+enum class Voted { kAbort, kCommit, kInDoubt };
+
+// Phase 1, or the one-phase commit. A transaction with subordinates sends
+// them PREPARE first and waits for their votes after its own branches
+// voted; an imported one always prepares, keeps a prepared record and
+// votes, and then waits in doubt for its superior's decision.
+Voted Vote(const TxnPtr& tp) {
+  Transaction& t = *tp;
   BranchList voters = Branches(t, {Outcome::kOpen});
+  bool imported, subordinates;
+  {
+    std::lock_guard lock(t.mutex);
+    imported = t.imported;
+    subordinates = !t.subordinates.empty();
+  }
   XID xid;
-  if (voters.size() == 1) {
+  if (voters.size() == 1 && !imported && !subordinates) {
     const unsigned i = voters[0];
     {
       std::lock_guard lock(t.mutex);
-      if (t.abortRequested) return false;
+      if (t.abortRequested) return Voted::kAbort;
       t.commitDecided = true;  // the resource manager decides from here
       t.state = TRAN_STATE_COMMITTING;
     }
@@ -116,29 +130,30 @@ bool Vote(Transaction& t) {
     int rc = XaCommit(i, &xid, TMONEPHASE);
     if (rc == XA_OK) {
       SetOutcome(t, i, Outcome::kCommitted);
-      return true;
+      return Voted::kCommit;
     }
     if (IsHeuristic(rc)) {
       XaForget(i, &xid);
       SetOutcome(t, i, rc == XA_HEURRB ? Outcome::kRolledBack : Outcome::kCommitted, HeuristicBits(rc, true));
-      return true;
+      return Voted::kCommit;
     }
     if (IsRollbackCode(rc) || rc == XAER_RMERR || rc == XAER_NOTA) {
       std::lock_guard lock(t.mutex);
       t.branches[i].outcome = rc == XAER_NOTA ? Outcome::kGone : Outcome::kRolledBack;
       t.commitDecided = false;
-      return false;
+      return Voted::kAbort;
     }
     // The resource manager failed while it committed: the outcome is unknown.
     SetOutcome(t, i, Outcome::kGone, TRAN_HEURISTIC_HAZARD);
-    return true;
+    return Voted::kCommit;
   }
-  if (voters.size() > 1) SetState(t, TRAN_STATE_PREPARING);
+  if (voters.size() > 1 || imported || subordinates) SetState(t, TRAN_STATE_PREPARING);
+  if (subordinates) CommSendPrepare(tp);
   PrepareUpcall(t);
   unsigned prepared = 0;
   for (size_t n = 0; n < voters.size(); ++n) {
     const unsigned i = voters[n];
-    if (Aborting(t)) return false;
+    if (Aborting(t)) return Voted::kAbort;
     MakeXid(t, i, &xid);
     int rc = XaPrepare(i, &xid);
     if (rc == XA_OK) {
@@ -156,13 +171,34 @@ bool Vote(Transaction& t) {
       else
         b.failed = true;  // it may be prepared: it is rolled back like the others
       TXKIT_TRACE(kTraceTran, "tid %u: rm %u voted no (%d)", t.tid, i + 1, rc);
-      return false;
+      return Voted::kAbort;
     }
   }
+  unsigned yes = 0;
+  if (subordinates && !CommAwaitVotes(tp, &yes)) return Voted::kAbort;
+  prepared += yes;
   CrashPoint("after_every_prepare");
+  if (imported) {
+    if (prepared == 0) {  // nothing to decide here: done, whatever the superior decides
+      CommVote(t, kVoteReadOnly);
+      std::lock_guard lock(t.mutex);
+      t.commitDecided = true;
+      return Voted::kCommit;
+    }
+    if (Aborting(t) || !LogPrepared(t)) return Voted::kAbort;
+    CrashPoint("after_prepared_record");
+    {
+      std::lock_guard lock(t.mutex);
+      t.inDoubt = true;
+      t.state = TRAN_STATE_PREPARED;
+    }
+    CommVote(t, kVoteYes);
+    CommAwaitDecision(tp);
+    return Voted::kInDoubt;
+  }
   {
     std::lock_guard lock(t.mutex);
-    if (t.abortRequested) return false;
+    if (t.abortRequested) return Voted::kAbort;
     t.state = prepared ? TRAN_STATE_COMMITTING : TRAN_STATE_PREPARED;
     t.commitDecided = true;  // no abort from here, unless the decision cannot be kept
   }
@@ -172,11 +208,11 @@ bool Vote(Transaction& t) {
     std::lock_guard lock(t.mutex);
     t.commitDecided = false;
     t.abortRequested = true;
-    return false;
+    return Voted::kAbort;
   }
   CrashPoint("after_decision");
   SetState(t, TRAN_STATE_PREPARED);
-  return true;
+  return Voted::kCommit;
 }
 
 // One phase-2 call on a branch; false when it has to be tried again.
@@ -234,9 +270,12 @@ void WaitForAlarm(const TxnPtr& t) {
   RequestAlarm(usec);
 }
 
+}  // namespace
+
 void Commit(const TxnPtr& t) {
   SetState(*t, TRAN_STATE_COMMITTED);
   FireOnce(*t, kAfterResolution);
+  CommSendDecision(t, true);
   bool done;
   {
     std::lock_guard phase2(t->phase2);
@@ -254,6 +293,7 @@ void Rollback(const TxnPtr& t) {
     t->abortRequested = true;
     if (!t->fired[kBeforeAbort]) t->state = TRAN_STATE_BEFORE_ABORT;
   }
+  CommSendDecision(t, false);
   FireOnce(*t, kBeforeAbort);
   SetState(*t, TRAN_STATE_ABORTING);
   EndAssociations(*t, TMFAIL);
@@ -269,6 +309,8 @@ void Rollback(const TxnPtr& t) {
   else
     WaitForAlarm(t);
 }
+
+namespace {
 
 // Gives up the branches still waiting for phase 2, recording how they ended
 // by the forcing outcome; false when there were none.
@@ -316,12 +358,14 @@ encina_status_t ForceCall(tran_tid_t tid, unsigned outcome, const char* name) {
 }  // namespace
 
 void Finish(const TxnPtr& t, int finalState) {
+  if (finalState == TRAN_STATE_COMMIT_COMPLETE && CommAwaitingAcks(*t)) return;  // the last ACK finishes it
   {
     std::lock_guard lock(t->mutex);
     if (t->finished) return;
     t->finished = true;
     t->state = finalState;
   }
+  CommFinished(*t, finalState == TRAN_STATE_COMMIT_COMPLETE);
   FinishUpcall(*t);
   Retire(*t);
   TXKIT_TRACE(kTraceTran, "tid %u finished: state %d", t->tid, finalState);
@@ -333,16 +377,21 @@ void Resolve(const TxnPtr& t) {
   {
     std::lock_guard lock(t->mutex);
     commit = t->endRequested && !t->abortRequested;
+    // A call whose reply never came may have done work that would be lost.
+    if (commit && t->blindRequests > 0) {
+      TXKIT_TRACE(kTraceTran, "tid %u: %d requests unanswered: rollback", t->tid, t->blindRequests);
+      commit = false;
+    }
   }
   TXKIT_TRACE(kTraceTran, "tid %u resolves: %s", t->tid, commit ? "commit" : "rollback");
   if (commit) {
     FireOnce(*t, kBeforePrepare);
     commit = !Aborting(*t);
   }
-  commit = commit && EndAssociations(*t, TMSUCCESS) && Vote(*t);
-  if (commit)
+  Voted voted = commit && EndAssociations(*t, TMSUCCESS) ? Vote(t) : Voted::kAbort;
+  if (voted == Voted::kCommit)
     Commit(t);
-  else
+  else if (voted == Voted::kAbort)
     Rollback(t);
 }
 
@@ -352,7 +401,9 @@ using namespace txkit;
 
 extern "C" encina_status_t tran_Alarm(void) {
   if (encina_status_t s = TakeInjected("tran_Alarm")) return s;
+  TheKit().alarmDue.store(0);
   if (RecoveryPending()) RecoverBranches();
+  CommAlarm();
   Retries& r = TheRetries();
   std::vector<TxnPtr> due;
   {

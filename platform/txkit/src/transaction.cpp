@@ -150,10 +150,11 @@ std::vector<TxnPtr> LiveTransactions() {
 void MakeXid(const Transaction& t, unsigned index, XID* out) {
   out->formatID = TMXA_FORMAT_ID;
   out->gtrid_length = kGtridBytes;
-  out->bqual_length = 4;
+  out->bqual_length = t.imported ? 12 : 4;
   std::memcpy(out->data, t.gtrid, kGtridBytes);
   const uint32_t rmid = index + 1;
   for (int i = 0; i < 4; ++i) out->data[kGtridBytes + i] = static_cast<char>(rmid >> (24 - 8 * i));
+  if (t.imported) std::memcpy(out->data + kGtridBytes + 4, TheKit().applId, 8);
 }
 
 void FireOnce(Transaction& t, CallbackKind kind) {
@@ -171,9 +172,11 @@ void FireOnce(Transaction& t, CallbackKind kind) {
 encina_status_t Doom(const TxnPtr& t) {
   {
     std::lock_guard lock(t->mutex);
-    if (t->commitDecided || t->finished) return TRAN_TOO_LATE_TO_ABORT;
+    // A prepared subordinate never decides alone: its superior does.
+    if (t->commitDecided || t->finished || t->inDoubt) return TRAN_TOO_LATE_TO_ABORT;
     if (t->abortRequested) return 0;
     t->abortRequested = true;
+    t->votes.notify_all();  // a superior waiting for its subordinates' votes gives up
     if (t->resolving || t->fired[kBeforeAbort]) return 0;
     t->state = TRAN_STATE_BEFORE_ABORT;
   }
@@ -196,16 +199,20 @@ void MaybeResolve(const TxnPtr& t) {
 
 using namespace txkit;
 
-extern "C" encina_status_t tran_Begin(tran_tid_t parent, tran_tid_t* tid) {
-  if (encina_status_t s = TakeInjected("tran_Begin")) return s;
-  if (!tid) return TRAN_BAD_ARGUMENT;
+namespace txkit {
+
+encina_status_t NewTransaction(const uint8_t* importedGtrid, TxnPtr* out) {
   Kit& kit = TheKit();
   if (!kit.initialized.load(std::memory_order_acquire)) return TRAN_NOT_INITIALIZED;
   if (!kit.ready.load(std::memory_order_acquire)) return TRAN_NOT_READY;
-  if (parent != 0) return TRAN_NESTED_UNSUPPORTED;
   auto t = std::make_shared<Transaction>();
   t->branches.resize(RmCount());
-  std::memcpy(t->gtrid, kit.applId, kApplIdBytes);
+  if (importedGtrid) {
+    t->imported = true;
+    std::memcpy(t->gtrid, importedGtrid, kGtridBytes);
+  } else {
+    std::memcpy(t->gtrid, kit.applId, kApplIdBytes);
+  }
   Table& table = TheTable();
   if (table.liveCount.fetch_add(1, std::memory_order_relaxed) >= kMaxLive) {
     table.liveCount.fetch_sub(1, std::memory_order_relaxed);
@@ -213,11 +220,27 @@ extern "C" encina_status_t tran_Begin(tran_tid_t parent, tran_tid_t* tid) {
   }
   for (bool added = false; !added;) {
     t->tid = NextTid(table);  // after a wrap, a tid still live is passed over
-    for (int i = 0; i < 4; ++i) t->gtrid[kApplIdBytes + i] = static_cast<uint8_t>(t->tid >> (24 - 8 * i));
+    if (!importedGtrid)
+      for (int i = 0; i < 4; ++i) t->gtrid[kApplIdBytes + i] = static_cast<uint8_t>(t->tid >> (24 - 8 * i));
     Shard& shard = ShardOf(table, t->tid);
     std::lock_guard lock(shard.mutex);
     added = shard.live.emplace(t->tid, t).second;
   }
+  *out = std::move(t);
+  return 0;
+}
+
+}  // namespace txkit
+
+extern "C" encina_status_t tran_Begin(tran_tid_t parent, tran_tid_t* tid) {
+  if (encina_status_t s = TakeInjected("tran_Begin")) return s;
+  if (!tid) return TRAN_BAD_ARGUMENT;
+  Kit& kit = TheKit();
+  if (!kit.initialized.load(std::memory_order_acquire)) return TRAN_NOT_INITIALIZED;
+  if (!kit.ready.load(std::memory_order_acquire)) return TRAN_NOT_READY;
+  if (parent != 0) return TRAN_NESTED_UNSUPPORTED;
+  TxnPtr t;
+  if (encina_status_t s = NewTransaction(nullptr, &t)) return s;
   *tid = t->tid;
   TXKIT_TRACE(kTraceTran, "tran_Begin: tid %u", t->tid);
   return 0;
@@ -233,6 +256,7 @@ extern "C" encina_status_t tran_End(tran_tid_t tid) {
   encina_status_t result = 0;
   {
     std::lock_guard lock(t->mutex);
+    if (t->imported) return TRAN_NOT_ORIGINATOR;
     if (t->endRequested) return TRAN_ALREADY_ENDED;
     t->endRequested = true;
     if (t->abortRequested)

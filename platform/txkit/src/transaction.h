@@ -2,9 +2,12 @@
 // outcomes of finished ones.
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "small_list.h"
@@ -46,6 +49,15 @@ struct Callback {
   void* arg;
 };
 
+// An application that received a call in the transaction and replied: a
+// subordinate, told to prepare and of the decision (comm.cpp).
+struct Participant {
+  std::string applId;
+  std::string address;
+  int vote = -1;  // CommVote once it voted
+  bool acked = false;
+};
+
 struct Transaction {
   tran_tid_t tid = 0;
   uint8_t gtrid[kGtridBytes] = {};
@@ -67,6 +79,23 @@ struct Transaction {
   bool recReadOnly = false;    // ... and declared itself read-only
   bool replayed = false;       // made from a decision of an earlier start
   int activeThreads = 0;     // threads associated with it now
+
+  // Between applications (comm.cpp).
+  bool imported = false;      // a subordinate: its superior decides
+  std::string superiorApplId;
+  std::string superiorAddress;
+  bool prepareAsked = false;  // the superior sent PREPARE
+  bool inDoubt = false;       // prepared and voted yes: waits for the decision
+  bool voting = false;        // PREPARE went to the subordinates; their votes are awaited
+  bool decisionSent = false;  // COMMIT went to the subordinates; their ACKs are awaited
+  bool localDone = false;     // phase 2 is done here; the ACKs are awaited
+  int blindRequests = 0;      // requests sent whose reply has not come
+  std::vector<Participant> subordinates;
+  std::condition_variable votes;  // a subordinate voted (with `mutex`)
+  std::chrono::steady_clock::time_point nextSend{};  // the next resend or QUERY
+  unsigned long sendInterval = 0;                    // microseconds
+
+
   std::vector<Branch> branches;  // one per resource manager, by index
   SmallList<Callback, 2> callbacks[kCallbackKinds];
   bool fired[kCallbackKinds] = {};
@@ -74,6 +103,9 @@ struct Transaction {
 
 using TxnPtr = std::shared_ptr<Transaction>;
 
+// A new live transaction under a new tid: this kit's own, or imported with
+// its originator's global id.
+encina_status_t NewTransaction(const uint8_t* importedGtrid, TxnPtr* out);
 // Adds a transaction replayed from an earlier start under its own tid; no
 // new transaction gets that tid. False when the tid is live already.
 bool AddReplayed(const TxnPtr& t);
@@ -90,7 +122,9 @@ bool FinishedOutcome(tran_tid_t tid, int* state, int* heuristic);
 // Every live transaction.
 std::vector<TxnPtr> LiveTransactions();
 
-// The branch id of the transaction in resource manager `index`.
+// The branch id of the transaction in resource manager `index`: the global
+// id and the resource manager's id, and for an imported transaction this
+// kit's id as well (the global id is the originator's).
 void MakeXid(const Transaction& t, unsigned index, XID* out);
 
 // Calls the callbacks of that kind once, without a lock.

@@ -35,7 +35,11 @@ typedef unsigned int encina_status_t;
 #define TRAN_NO_RECOVERY_SERVICE 0x77968013u /* no recovery service is registered */
 #define TRAN_RECOVERY_REFUSED 0x77968014u    /* the recovery service refused a record */
 #define TRAN_BAD_LOG_RECORD 0x77968015u      /* a replayed record that does not parse */
+#define TRAN_BAD_MESSAGE 0x77968016u         /* a communication message that does not parse */
+#define TRAN_NO_COMM_SERVICE 0x77968017u     /* no communication service (tran_CommInit) */
+#define TRAN_NOT_ORIGINATOR 0x77968018u      /* an imported transaction ends by its superior */
 #define TRAN_UNKNOWN_TID 0x77968064u         /* no transaction of that id */
+#define TRAN_ROLLED_BACK 0x779680A0u         /* the transaction has been rolled back */
 
 /* Resource managers (XA). */
 #define TMXA_BAD_SWITCH 0x77A2C001u          /* a null switch or a null entry */
