@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "txkit/comm.h"
 #include "txkit/log.h"
 #include "txkit/restart.h"
 #include "txkit/tmxa.h"
@@ -32,7 +33,10 @@
   X(tran_AddressCons) X(tran_AddressCreate) X(tran_AddressData) X(tran_AddressLength) X(tran_AddressDestroy)        \
   X(tran_AddressEqual) X(tran_ApplIdCons) X(tran_ApplIdData) X(tran_ApplIdLength) X(tran_ApplIdDestroy)             \
   X(tran_ApplIdEqual) X(tran_MessageCons) X(tran_MessageData) X(tran_MessageLength) X(tran_MessageDestroy)          \
-  X(tran_MessageIdentical)
+  X(tran_MessageIdentical) X(tran_CallDuringRestart) X(tran_AddressFamilyCreate) X(tran_AddressFamilyDestroy)    \
+  X(tran_CommInit) X(tran_CommServiceAlwaysSendsReply) X(tran_CommSendingBlindRequest)                             \
+  X(tran_CommIdentifyBlindRequest) X(tran_CommReceivedReply) X(tran_CommReceivedRequest) X(tran_CommSendingReply) \
+  X(tran_CommReceived)
 
 struct GXKitCalls {
 #define GX_KIT_FIELD(name) decltype(&::name) name = nullptr;

@@ -99,6 +99,10 @@ HRESULT GXTxnMgrModule::Start(IGXContext* context) {
   if (HRESULT hr = m_txnMgr->Init(context, m_toolkit->GetTxnTimeout(), commitWait)) return hr;
   m_assocMgr = GXPtr<GXTxnAssocMgr>::Adopt(new (std::nothrow) GXTxnAssocMgr(m_txnMgr.get()));
   if (!m_assocMgr) return 0x80240008;
+  // Kit messages to and from other engines (kind 10).
+  m_commMgr = GXPtr<GXTxnCommMgr>::Adopt(new (std::nothrow) GXTxnCommMgr());
+  if (!m_commMgr) return 0x80240008;
+  if (HRESULT hr = m_commMgr->Init(context, m_txnMgr.get(), m_assocMgr->AssocFace(), m_global ? 1 : 0)) return hr;
   // The kit's decisions survive a crash in the log service's records.
   if (m_global) {
     m_logSvc = std::make_unique<GXTxnLogSvcImpl>(GXTxnCheckpointInterval(std::getenv("TXNMGR_CHKPT_INTERVAL")));
@@ -197,6 +201,7 @@ HRESULT GXTxnMgrModule::RunFinishInit() {
     GXTxnWarn("TRAN finds application non-recoverable\n");
     return kFail;
   }
+  if (m_commMgr) m_commMgr->SetApplId(id);
   GXTxnTrace(GX_TXN_TRACE_INIT, "Completed Initialization of TxnMgr\n");
   return GX_OK;
 }

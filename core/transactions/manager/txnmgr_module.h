@@ -15,6 +15,7 @@
 #include "gx/reqmgr.h"
 #include "gx/trans.h"
 #include "assoc_mgr.h"
+#include "comm_mgr.h"
 #include "toolkit_mgr.h"
 #include "txn_log_svc.h"
 #include "txn_rec_svc.h"
@@ -66,6 +67,7 @@ class GXTxnMgrModule final : public GXModuleBase<IGXTxnMgrModule> {
   std::unique_ptr<GXToolkitMgr> m_toolkit;
   GXPtr<GXTxnMgr> m_txnMgr;
   GXPtr<GXTxnAssocMgr> m_assocMgr;
+  GXPtr<GXTxnCommMgr> m_commMgr;
   std::unique_ptr<GXTxnLogSvcImpl> m_logSvc;  // with global transactions only
   std::unique_ptr<GXTxnRecSvc> m_recSvc;      // uses the log service: goes first
   bool m_initFailed = false;
