@@ -32,6 +32,7 @@ HRESULT GXDriverAdmin::Set(unsigned long flags, IGXValList* in, IGXValList* out,
     const uint32_t v = static_cast<uint32_t>(value);
     if (row->to.kind == GXSettingField::Threads) m_host->AdminThreadLimit(context, id, v);
     if (row->to.kind == GXSettingField::GiveUp) m_host->AdminGiveUpTime(v);
+    if (row->to.kind == GXSettingField::Fixed) return GX_OK;
     for (const char* path : m_spec.paths)
       if (HRESULT w = GXGDSCurrentSetLong(context, path, row->name, v); w != GX_OK) return w;
     return GX_OK;
@@ -46,6 +47,10 @@ HRESULT GXDriverAdmin::Get(unsigned long flags, IGXValList* in, IGXValList* out,
   const HRESULT hr = GXAdminEncodeGet(in, &flag, [&](uint16_t id, int32_t* value) -> HRESULT {
     const GXDriverSetting* row = GXDriverFindSetting(m_spec.settings, id);
     if (!row || m_spec.paths.empty()) return GXE_NOTAVAILABLE;
+    if (row->to.kind == GXSettingField::Fixed) {
+      *value = static_cast<int32_t>(row->defaultValue);
+      return GX_OK;
+    }
     unsigned long read = 0;
     if (HRESULT r = GXGDSCurrentGetLong(context, m_spec.paths[0], row->name, &read, 0); r != GX_OK) return r;
     *value = static_cast<int32_t>(read);

@@ -9,9 +9,11 @@
 //        written); a failed write stops it with that result. After the last
 //        entry an apply flag of 0 reloads the module, so a set value is in
 //        use at once; with a flag of 1 it comes into use at the next reload
-//        (the thread limits and the give-up time excepted).
+//        (the thread limits and the give-up time excepted). A fixed row
+//        is accepted and written nowhere.
 //   110  each id read below the first key path (the configuration, not the
-//        values in use); an unknown id or a failed read stops the command.
+//        values in use), a fixed row's default; an unknown id or a failed
+//        read stops the command.
 //   140  10 queries run, 20 prepared and callable executions, 30
 //        connections made, 40 connections open; any other id 0x8024000D.
 //

@@ -55,15 +55,17 @@ enum GXSettingZero : uint8_t {
   kZeroKept,     // a read 0 is the value
 };
 
-// Where a row's value goes.
+// Where a row's value goes. A Fixed row is administered only: a set of it
+// is accepted and stored nowhere, a get answers its default.
 struct GXSettingField {
-  enum Kind : uint8_t { Block, GiveUp, Threads } kind;
+  enum Kind : uint8_t { Block, GiveUp, Threads, Fixed } kind;
   uint32_t GXDriverSettings::*field;  // Block only
   constexpr GXSettingField(uint32_t GXDriverSettings::*f) : kind(Block), field(f) {}
   constexpr explicit GXSettingField(Kind k) : kind(k), field(nullptr) {}
 };
 inline constexpr GXSettingField GXSettingGiveUp{GXSettingField::GiveUp};
 inline constexpr GXSettingField GXSettingThreads{GXSettingField::Threads};
+inline constexpr GXSettingField GXSettingFixed{GXSettingField::Fixed};
 
 struct GXDriverSetting {
   uint16_t adminId;  // the id of administration commands 100 and 110

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "driver_kit/driver_settings.h"
 #include "gx/context.h"
 #include "gx/types.h"
 #include "jdbc/common/dbcommon_export.h"
@@ -39,3 +40,25 @@ GX_DBCOMMON_API dad_config_params GXDadConfigDefaults();
 // and EnableSQLParser are no settings. Without a context or key nothing is
 // read.
 GX_DBCOMMON_API void GXReadDadConfig(IGXContext* context, const char* key, dad_config_params* params);
+
+// The record of a block the driver kit's table reader filled (the drivers
+// that read their settings through a kit table): UsersPerDb 1,
+// EnableSQLParser the block's.
+inline dad_config_params GXDadConfigFromSettings(const GXDriverSettings& b) {
+  dad_config_params p = GXDadConfigDefaults();
+  p.ConnGiveUpTime = b.giveUpTime;
+  p.CacheInitSlots = b.cacheInitSlots;
+  p.CacheFreeSlots = b.cacheFreeSlots;
+  p.UsersPerDb = 1;
+  p.CacheConnTimeOut = b.cacheConnTimeOut;
+  p.CacheCleanInterval = b.cacheCleanInterval;
+  p.CacheMaxConn = b.cacheMaxConn;
+  p.RSBufferMaxRows = b.rsBufferMaxRows;
+  p.RSBufferMaxSize = b.rsBufferMaxSize;
+  p.RSBufferInitRows = b.rsBufferInitRows;
+  p.RSBufferMaxBuffSize = b.rsBufferMaxBuffSize;
+  p.CacheDebugMsgs = b.cacheDebugMsgs;
+  p.SQLDebugMsgs = b.sqlDebugMsgs;
+  p.EnableSQLParser = b.enableSQLParser;
+  return p;
+}

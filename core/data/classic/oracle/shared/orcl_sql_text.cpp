@@ -75,6 +75,34 @@ HRESULT ResolveORCLParams(std::string* text, IGXValList** markers) {
   return GX_OK;
 }
 
+HRESULT orcl2::ResolveORCLParams(std::string* text, IGXValList** params) {
+  if (!text || !params) return GXE_POINTER;
+  if (*params) (*params)->Release();
+  *params = GXCreateValList();
+  if (!*params) return GXE_OUTOFMEMORY;
+  std::string& t = *text;
+  unsigned long n = 0;
+  for (size_t i = 0; i < t.size();) {
+    if (const size_t end = SkipLiteral(t, i); end != i) {
+      i = end;
+      continue;
+    }
+    if (t[i] != '?') {
+      ++i;
+      continue;
+    }
+    const std::string key = std::to_string(++n);
+    if (GXSetValListString(*params, key.c_str(), "?") != GX_OK) {
+      (*params)->Release();
+      *params = nullptr;
+      return GXE_OUTOFMEMORY;
+    }
+    t.replace(i, 1, ":" + key);
+    i += key.size() + 1;
+  }
+  return GX_OK;
+}
+
 HRESULT ODBCToORCLQuery(std::string* text) {
   if (!text) return GXE_POINTER;
   const std::string& t = *text;

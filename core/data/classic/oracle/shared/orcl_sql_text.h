@@ -17,6 +17,17 @@ struct IGXValList;
 // was. 0; 0x80240014 for markers but no out-pointer; 0x80240008.
 HRESULT ResolveORCLParams(std::string* text, IGXValList** markers);
 
+namespace orcl2 {
+
+// The JDBC-style driver's form: every '?' becomes ":1", ":2" ... in order,
+// and a new list under *params (released first when set) gets the text "?"
+// under each number's key; a text without markers gets an empty list.
+// Quoted texts, quoted names and comments are not read. 0; 0x80240002 for a
+// null argument; 0x80240008 when the list cannot be made (*params null).
+HRESULT ResolveORCLParams(std::string* text, IGXValList** params);
+
+}  // namespace orcl2
+
 // A call escape that starts the text, "{[? =] call name(args)}" (any case,
 // blanks around), becomes "BEGIN [? :=] name(args);END;". A text without a
 // brace, or whose first character is no brace, stays as it is (0).

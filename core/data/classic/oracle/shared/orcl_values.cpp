@@ -227,6 +227,16 @@ HRESULT GXStringToORCLDate(const char* text, uint8_t date[7]) {
   return GX_OK;
 }
 
+HRESULT GXStringToORCLDate2(const char* text, uint8_t date[7]) {
+  if (!text || !date) return GXE_NOTAVAILABLE;
+  tagGXDATETIME when{0, 1, 1, 0, 0, 0, 0, 0};
+  if (GXParseDate(&when, text, 0) != GX_OK) return GXE_NOTAVAILABLE;
+  uint8_t full[7];
+  if (!GXORCLDateFromDateTime(when, full)) return GXE_NOTAVAILABLE;
+  std::memcpy(date, full, 4);
+  return GX_OK;
+}
+
 HRESULT DSORCLDescribeColumn(cda_def* cursor, int32_t position, GXORCLColumnDesc* out) {
   if (!cursor || !out) return GXE_NOTAVAILABLE;
   *out = {};

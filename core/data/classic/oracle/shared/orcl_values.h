@@ -65,6 +65,11 @@ HRESULT SQLCDataToGXData(int type, uint8_t* buffer, unsigned int bufferSize, uns
 // 0x80240001 without the closing brace, 0x8024000D when the date does not
 // parse or a field is out of range (years 0-9999).
 HRESULT GXStringToORCLDate(const char* text, uint8_t date[7]);
+// The JDBC-style driver's form: any text the date parser reads; only the
+// date bytes (0-3) are written, the time bytes are left as they were. A
+// text without a date (a time alone) gives year 0, January 1. 0; 0x8024000D when the text does not parse
+// or a date field is out of range (years 0-9999).
+HRESULT GXStringToORCLDate2(const char* text, uint8_t date[7]);
 // The 7-byte DATE of a date and time, and back. False for a field out of
 // range (the date is left as it was).
 bool GXORCLDateFromDateTime(const tagGXDATETIME& when, uint8_t date[7]);

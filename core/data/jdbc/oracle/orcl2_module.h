@@ -1,0 +1,185 @@
+// GXORCL2Module: the JDBC-style driver over the OCI 7-shaped client library
+// libgxoci (liboraclejdbc, driver id 16 "ORACLE_OCI"). Its first Init
+// registers it as "IID_IGXData2Module_ORCL", reads its settings below
+// DAE2\ORACLE_OCI (orcl2_config.h), makes its own request manager and sends
+// it the thread limits, sets up the client library (opinit) and makes the
+// connection cache. Local connections come from libdbcommon's cache with a
+// fail-over data source (orcl2_connect.cpp); global ones are the logins the
+// client library's XA switch opened for the calling thread.
+#pragma once
+
+#include <atomic>
+#include <cstdarg>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "driver_kit/driver_admin.h"
+#include "driver_kit/driver_services.h"
+#include "gx/data2.h"
+#include "gx/eventmgr.h"
+#include "gx/holder.h"
+#include "gx/module_base.h"
+#include "jdbc/common/conn_cache.h"
+#include "jdbc/common/dad_config.h"
+#include "jdbc/common/jdbc_error.h"
+#include "oci7.h"
+#include "orcl2_config.h"
+
+inline constexpr GXModuleName kOrcl2ModuleNames[] = {
+    {GX_DATA2_MODULE_ORCL_NAME, &IID_IGXData2Module},
+};
+inline constexpr GXModuleSurface kOrcl2ModuleSurface{
+    .ownIid = &IID_IGXData2Module,
+    .names = kOrcl2ModuleNames,
+    .msgDB = "gxorcl",
+    .codes = &GX_CFDLL_CODES,
+    .eventLog = true,
+};
+
+// Message ids of the driver (the connection cache's are the kit's).
+enum : uint32_t {
+  GXM_ORCL2_NOTEXT = 0x80290001,
+  GXM_ORCL2_RECORD = 0x80290002,
+  GXM_ORCL2_NOVALLIST = 0x8029001A,
+  GXM_ORCL2_CONNECTFAILED = 0x8029001B,
+  GXM_ORCL2_BADPROPERTIES = 0x8029001E,
+  GXM_ORCL2_SQLTRACE = 0x8029004E,
+  GXM_ORCL2_NOISOLATION = 0x802900D8,
+  GXM_ORCL2_TEXTTOOLONG = 0x802900D9,
+};
+
+// The kinds of GXLogNonDBError: 1 a warning, 2 an error.
+enum : unsigned long { GX_ORCL2_WARNING = 1, GX_ORCL2_ERROR = 2 };
+
+// The longest property text taken (a longer one is refused, never cut: a
+// cut name could pick another alias or another cached login).
+constexpr size_t GX_ORCL2_PROPERTY_MAX = 4095;
+// The longest SQL text a connection prepares.
+constexpr size_t GX_ORCL2_SQL_MAX = 65535;
+
+// One data source's login: the cache key ("<DSN>/<DB>"), the connect string
+// and the user and password, each kept whole.
+struct GXORCL2Login {
+  std::string dsn;
+  std::string db;
+  std::string user;
+  std::string password;
+  std::string Key() const { return dsn + "/" + db; }
+};
+
+class GXORCL2Connection;
+
+class GXORCL2Module final : public GXModuleBase<IGXData2Module>, private GXDriverAdminHost {
+ public:
+  GXORCL2Module();
+
+  HRESULT QueryInterface(const GUID& iid, void** out) override { return GXModuleBase::QueryInterface(iid, out); }
+  unsigned long AddRef() override { return GXModuleBase::AddRef(); }
+  unsigned long Release() override { return GXModuleBase::Release(); }
+
+  // IGXData2Module.
+  HRESULT CreateConn(unsigned long flags, unsigned long driver, IGXValList* properties,
+                     IGXDBConnection** out) override;
+  // 0, and nothing set: the driver object is the front end's.
+  HRESULT CreateJDBCDriver(IGXContext*, IGXDBDriver**) override { return GX_OK; }
+  // The client library's XA switch (xaosw) handed to the transaction
+  // manager module for this resource manager; its answer.
+  HRESULT RegisterResource(const char* openString, const char* name, unsigned long threadMode,
+                           unsigned long* driver) override;
+  // The login the XA switch opened for the calling thread and the database
+  // name `resource` (the resource manager's "DB=" value): 0x8024000D and a
+  // record when there is none.
+  HRESULT CreateGblConn(unsigned long flags, unsigned long driver, IGXValList* properties, const char* resource,
+                        IGXDBConnection** out) override;
+  // 0x8024000D: the driver table is the front end's.
+  HRESULT GetDrivers(IGXValList** out) override {
+    if (out) *out = nullptr;
+    return GXE_NOTAVAILABLE;
+  }
+  // An empty list: the driver lists no data sources.
+  HRESULT GetDataSources(unsigned long flags, unsigned long driver, IGXValList** out) override;
+  HRESULT TxnCompletion(unsigned long) override { return GX_OK; }
+
+  // Settings.
+  HRESULT ReadConfigParams();
+  HRESULT ReadConfigParamsRM();
+  const dad_config_params& Config() const { return m_settings.load()->record; }
+
+  // The module's connection cache, made at the first call.
+  GXConnCache* ConnCache();
+  // One new logon of `login` (use count 1, auto-commit on), tried `retries`
+  // times while the server is busy (codes 20 and 568; then 0x80240019); a
+  // refused logon 0x80240011 with the server's text in the module's chain.
+  HRESULT CreateConnInternal(const GXORCL2Login& login, int retries, GXORCL2Connection** out);
+  // The login the XA switch opened for the calling thread and the database
+  // name `name`, as an XA connection (never cached, never logged off here);
+  // 0x8024000D with a record when the thread has none.
+  HRESULT CreateConnInternal(const char* name, GXORCL2Connection** out);
+  // A request that got no connection, logged (0x8029001B) with the step's
+  // label and the password as as many 'x' as it has characters (at most 32).
+  void ConnectError(const GXORCL2Login& login, const char* label);
+
+  // Message `id` of "gxorcl" with its (type, value) pairs closed by
+  // GX_MSGARG_END, logged and appended to `error` (the module's own chain
+  // when null).
+  void LogNonDBError(GXJDBCDataError* error, unsigned long id, unsigned long kind, ...);
+  // The SQL trace line (message 0x8029004E, "TID=<tid> SQL=<text>") of
+  // `function`, when SQLDebugMsgs is on; a text holding '%' is written as
+  // "<UNPRINTABLE QUERY>", a longer one cut to 1023 characters. `extra`
+  // (when given) follows as ", OS=<extra>".
+  void TraceSql(const char* function, const char* sql, const char* extra = nullptr);
+  GXJDBCDataError* Error() const { return m_error.get(); }
+
+  GXDriverStats& Stats() { return m_stats; }
+  GXPtr<IGXEventMgr> EventMgr() const { return m_eventMgr.Get(); }
+  GXPtr<IGXRequestMgr> RequestMgr() const { return m_reqMgr.Get(); }
+  HRESULT SetEventMgr(IGXObject* object) { return m_eventMgr.Set(object); }
+  HRESULT GetEventMgr(IGXObject** out) { return m_eventMgr.GetObject(out); }
+
+ private:
+  ~GXORCL2Module() override;
+
+  HRESULT Start(IGXContext* context) override;
+  // The last Uninit: the request manager is shut down and the free cached
+  // connections are closed (they hold the module).
+  void Stop() override;
+  IUnknown* Face(const GUID& iid) override;
+
+  // What the administration object asks of its module.
+  void AdminReload() override;
+  void AdminThreadLimit(IGXContext* context, uint16_t id, uint32_t value) override {
+    m_reqMgr.SendThreadLimit(context, id, value);
+  }
+  void AdminGiveUpTime(uint32_t seconds) override;
+  GXDriverStats& AdminStats() override { return m_stats; }
+
+  // The cascade of one login (the primary or the fail-over data source).
+  HRESULT Connect(unsigned long flags, const GXORCL2Login& login, GXPtr<GXORCL2Connection>* conn, bool* opened);
+
+  struct Settings {
+    dad_config_params record;
+  };
+  // Puts `set` in force.
+  void Publish(std::unique_ptr<Settings> set);
+  // Every set read stays allocated, since running requests may still read
+  // one a reload replaced; m_settings points at the one in force.
+  std::mutex m_settingsMutex;
+  std::vector<std::unique_ptr<Settings>> m_settingSets;
+  std::atomic<Settings*> m_settings{nullptr};
+
+  GXPtr<GXJDBCDataError> m_error;
+  GXDriverStats m_stats;
+
+  std::mutex m_cacheMutex;
+  std::unique_ptr<GXConnCache> m_cache;
+
+  mutex_t m_serviceMutex;
+  GXServiceSlot<IGXEventMgr> m_eventMgr{IID_IGXEventMgr, m_serviceMutex};
+  GXHolder<GXORCL2Module, IGXEventMgrClient, &GXORCL2Module::SetEventMgr, &GXORCL2Module::GetEventMgr,
+           GX_CFDLL_CODES>
+      m_emc{this};
+
+  GXDriverRequestMgr m_reqMgr;
+};
