@@ -47,11 +47,11 @@ struct Fixture {
     context->SetObject(GX_BINDER_NAME, 0, 0, 0, binder.get(), 0, 0, 0);
     front = GXPtr<GXData2Module>::Adopt(new GXData2Module);
     front->Init(context.get());
-    props = GXPtr<IGXValList>::Adopt(GXCreateValList());
-    GXSetValListString(props.get(), "DSN", "bench");
-    GXSetValListString(props.get(), "DB", "bench");
-    GXSetValListString(props.get(), "USER", "bench");
-    GXSetValListString(props.get(), "PSWD", "bench");
+    // The first logon (its password check is slow on purpose) before any pass.
+    auto props = GXPtr<IGXValList>::Adopt(GXCreateValList());
+    for (const char* name : {"DSN", "DB", "USER", "PSWD"}) GXSetValListString(props.get(), name, "bench");
+    GXPtr<IGXDBConnection> conn;
+    if (front->CreateConn(0, GX_JDBC_DRIVER_ORACLE_OCI, props.get(), conn.put()) != GX_OK) abort();
   }
   ~Fixture() {
     std::error_code ec;
@@ -62,7 +62,6 @@ struct Fixture {
   GXPtr<IGXEventMgr> events;
   GXPtr<orcl2test::Orcl2Binder> binder = GXPtr<orcl2test::Orcl2Binder>::Adopt(new orcl2test::Orcl2Binder);
   GXPtr<GXData2Module> front;
-  GXPtr<IGXValList> props;
 };
 
 Fixture& F() {
@@ -72,9 +71,12 @@ Fixture& F() {
 
 void BM_Cached(benchmark::State& state) {
   Fixture& f = F();
+  // Each thread's own properties, as each request has its own.
+  auto props = GXPtr<IGXValList>::Adopt(GXCreateValList());
+  for (const char* name : {"DSN", "DB", "USER", "PSWD"}) GXSetValListString(props.get(), name, "bench");
   for (auto _ : state) {
     GXPtr<IGXDBConnection> conn;
-    if (f.front->CreateConn(0, GX_JDBC_DRIVER_ORACLE_OCI, f.props.get(), conn.put()) != GX_OK) {
+    if (f.front->CreateConn(0, GX_JDBC_DRIVER_ORACLE_OCI, props.get(), conn.put()) != GX_OK) {
       state.SkipWithError("CreateConn");
       return;
     }
@@ -107,7 +109,7 @@ struct Pool {
       }
     }
     if (!login) {
-      login = new Login;
+      login = new Login;  // a new logon only while fewer are free than threads ask
       if (olog(&login->lda, &login->hda, "bench", -1, "bench", -1, "bench", -1, 0) != 0) abort();
     }
     ocon(&login->lda);

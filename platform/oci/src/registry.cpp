@@ -1,13 +1,16 @@
 #include "registry.h"
 
 #include <mutex>
+#include <shared_mutex>
 #include <unordered_map>
 
 namespace gxoci {
 namespace {
 
+// Every call looks its login or cursor up here, from any number of threads:
+// look-ups share the lock, only adding and removing take it alone.
 struct Registry {
-  std::mutex mutex;
+  std::shared_mutex mutex;
   uint64_t next = 1;
   std::unordered_map<uint64_t, std::shared_ptr<Login>> logins;
   std::unordered_map<uint64_t, std::shared_ptr<Cursor>> cursors;
@@ -35,7 +38,7 @@ uint64_t add_cursor(std::shared_ptr<Cursor> cursor) { return add(&Registry::curs
 std::shared_ptr<Login> find_login(const cda_def* lda) {
   if (!lda || lda->magic != kLoginMagic) return nullptr;
   Registry& r = registry();
-  std::lock_guard lock(r.mutex);
+  std::shared_lock lock(r.mutex);
   auto it = r.logins.find(lda->handle);
   return it == r.logins.end() ? nullptr : it->second;
 }
@@ -43,7 +46,7 @@ std::shared_ptr<Login> find_login(const cda_def* lda) {
 std::shared_ptr<Cursor> find_cursor(const cda_def* cda) {
   if (!cda || cda->magic != kCursorMagic) return nullptr;
   Registry& r = registry();
-  std::lock_guard lock(r.mutex);
+  std::shared_lock lock(r.mutex);
   auto it = r.cursors.find(cda->handle);
   return it == r.cursors.end() ? nullptr : it->second;
 }

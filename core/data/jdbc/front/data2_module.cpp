@@ -127,6 +127,9 @@ GXPtr<IGXTxnMgr> GXData2Module::TxnMgr() const {
 }
 
 HRESULT GXData2Module::LoadDAD(unsigned long load, unsigned long, unsigned long driver, IGXData2Module** out) {
+  // A loaded driver is found without the context and binder (each a lock
+  // every request thread would take).
+  if (m_loader.LoadAs<IGXData2Module>(0, driver, nullptr, nullptr, out) == GX_OK) return GX_OK;
   GXPtr<IGXContext> context = Context();
   GXPtr<IGXBinder> binder = m_binder.Get();
   return m_loader.LoadAs<IGXData2Module>(load, driver, context.get(), binder.get(), out);

@@ -29,13 +29,16 @@ bool Property(IGXValList* properties, const char* name, std::string* out) {
   return true;
 }
 
-// The four properties of one data source: "DSN", "DB", "USER", "PSWD", or
-// with `prefix` "FO" the fail-over ones. 0; 0x80240002 when one cannot be read.
-HRESULT ConnectInfo(IGXValList* properties, const char* prefix, GXORCL2Login* login) {
+// The four properties of one data source, "DSN", "DB", "USER", "PSWD" (or
+// the fail-over ones). 0; 0x80240002 when one cannot be read.
+using PropertyNames = const char* const[4];
+constexpr PropertyNames kPrimary = {"DSN", "DB", "USER", "PSWD"};
+constexpr PropertyNames kFailOver = {"FODSN", "FODB", "FOUSER", "FOPSWD"};
+HRESULT ConnectInfo(IGXValList* properties, const PropertyNames& names, GXORCL2Login* login) {
   if (!properties || !login) return GXE_POINTER;
-  for (auto [name, out] : {std::pair{"DSN", &login->dsn}, {"DB", &login->db}, {"USER", &login->user},
-                           {"PSWD", &login->password}})
-    if (!Property(properties, (std::string(prefix) + name).c_str(), out)) return GXE_POINTER;
+  std::string* fields[] = {&login->dsn, &login->db, &login->user, &login->password};
+  for (size_t i = 0; i < 4; ++i)
+    if (!Property(properties, names[i], fields[i])) return GXE_POINTER;
   return GX_OK;
 }
 
@@ -66,9 +69,9 @@ class Connector final : public GXCacheConnector {
 
 }  // namespace
 
-HRESULT ORCLConnectInfo(IGXValList* properties, GXORCL2Login* login) { return ConnectInfo(properties, "", login); }
+HRESULT ORCLConnectInfo(IGXValList* properties, GXORCL2Login* login) { return ConnectInfo(properties, kPrimary, login); }
 HRESULT ORCLFOConnectInfo(IGXValList* properties, GXORCL2Login* login) {
-  return ConnectInfo(properties, "FO", login);
+  return ConnectInfo(properties, kFailOver, login);
 }
 
 void GXORCL2Module::ConnectError(const GXORCL2Login& login, const char* label) {

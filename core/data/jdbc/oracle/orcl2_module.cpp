@@ -36,6 +36,7 @@ GXORCL2Module::GXORCL2Module()
 
 GXORCL2Module::~GXORCL2Module() {
   m_emc.Detach();
+  m_cacheReady = nullptr;
   m_cache.reset();
   m_reqMgr.Drop();
 }
@@ -111,6 +112,7 @@ void GXORCL2Module::AdminGiveUpTime(uint32_t seconds) {
 // --- Cache --------------------------------------------------------------------
 
 GXConnCache* GXORCL2Module::ConnCache() {
+  if (GXConnCache* ready = m_cacheReady.load(std::memory_order_acquire)) return ready;
   std::lock_guard hold(m_cacheMutex);
   if (!m_cache) {
     StartClientLibrary();
@@ -118,6 +120,7 @@ GXConnCache* GXORCL2Module::ConnCache() {
     auto cache = std::make_unique<GXConnCache>(Self(), &Config(), events.get(), 0, 0x80290000);
     cache->Init();  // without an event manager it works without its cleaner
     m_cache = std::move(cache);
+    m_cacheReady.store(m_cache.get(), std::memory_order_release);
   }
   return m_cache.get();
 }

@@ -69,6 +69,12 @@ struct GXORCL2Login {
   std::string Key() const { return dsn + "/" + db; }
 };
 
+// The login of "DSN", "DB", "USER" and "PSWD", and of the fail-over
+// "FODSN", "FODB", "FOUSER" and "FOPSWD": a missing property is an empty
+// text. 0; 0x80240002 for a null argument or a text over 4,095 bytes.
+HRESULT ORCLConnectInfo(IGXValList* properties, GXORCL2Login* login);
+HRESULT ORCLFOConnectInfo(IGXValList* properties, GXORCL2Login* login);
+
 class GXORCL2Connection;
 
 class GXORCL2Module final : public GXModuleBase<IGXData2Module>, private GXDriverAdminHost {
@@ -174,6 +180,7 @@ class GXORCL2Module final : public GXModuleBase<IGXData2Module>, private GXDrive
 
   std::mutex m_cacheMutex;
   std::unique_ptr<GXConnCache> m_cache;
+  std::atomic<GXConnCache*> m_cacheReady{nullptr};  // read without the lock once made
 
   mutex_t m_serviceMutex;
   GXServiceSlot<IGXEventMgr> m_eventMgr{IID_IGXEventMgr, m_serviceMutex};
