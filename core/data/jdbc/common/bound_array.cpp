@@ -2,6 +2,7 @@
 // statements.
 #include "jdbc/common/bound_array.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -126,10 +127,15 @@ HRESULT GXBoundArray::Store(unsigned long index, uint32_t valueType, size_t size
   const size_t keepValues = restart ? 0 : replace ? v.values.size() - v.lastSize : v.values.size();
   const size_t keepLengths = restart ? 0 : replace ? v.lengths.size() - m_lengthWidth : v.lengths.size();
   const size_t keepIndicators = restart ? 0 : replace ? v.indicators.size() - 2 : v.indicators.size();
+  // Room grows by doubling: a column grown by one row at a time would be
+  // copied whole for every row of a batch.
+  auto room = [](std::vector<uint8_t>& column, size_t needed) {
+    if (needed > column.capacity()) column.reserve(std::max(needed, column.capacity() * 2));
+  };
   try {
-    v.values.reserve(keepValues + size);
-    v.lengths.reserve(keepLengths + m_lengthWidth);
-    v.indicators.reserve(keepIndicators + 2);
+    room(v.values, keepValues + size);
+    room(v.lengths, keepLengths + m_lengthWidth);
+    room(v.indicators, keepIndicators + 2);
   } catch (const std::bad_alloc&) {
     return GXE_OUTOFMEMORY;
   }

@@ -40,6 +40,7 @@ GXODBC2PreparedBase<Face>::GXODBC2PreparedBase(GXODBC2Connection* connection, st
                                                GXBoundArray(m_count, this->m_error.get(), callable ? 1 : 0, sizeof(SQLLEN)));
   m_streams.resize(m_count);
   m_buffers.resize(m_count);
+  m_boundAs.resize(m_count);
 }
 
 template <class Face>
@@ -164,6 +165,7 @@ template <class Face>
 HRESULT GXODBC2PreparedBase<Face>::BindParameter(unsigned long i, uint32_t first, uint32_t count) {
   const odbc2_vector_t* v = this->Odbc();
   const Stream& s = m_streams[i - 1];
+  m_boundAs[i - 1].valid = s.on ? false : m_boundAs[i - 1].valid;
   if (s.on) {
     std::vector<SQLLEN>& indicator = m_buffers[i - 1].lengths;
     indicator.assign(1, SQL_LEN_DATA_AT_EXEC(static_cast<SQLLEN>(s.length)));
@@ -201,11 +203,28 @@ HRESULT GXODBC2PreparedBase<Face>::BindParameter(unsigned long i, uint32_t first
     return GXE_NOTAVAILABLE;
   }
   if (m_callable && b.cType == SQL_C_CHAR && this->m_conn->DbmsKind() == GX_DBMS_DB2) Db2Text(&b);
+  // The data source reads the buffers at each execution: a binding the
+  // same as the last one (types, sizes and the same buffers) stands.
+  const BoundAs now{true, b.cType, b.sqlType, b.columnSize, b.scale, b.data, b.bufferLength, b.lengths.data()};
+  if (m_boundAs[i - 1] == now) return GX_OK;
+  m_boundAs[i - 1] = BoundAs{};
   if (!GXOdbcOk(v->SQLBindParameter(this->Handle(), static_cast<SQLUSMALLINT>(i), SQL_PARAM_INPUT, b.cType,
                                     b.sqlType,
                                     b.columnSize, b.scale, b.data, b.bufferLength, b.lengths.data())))
     return this->Failed("PreparedCall Execute: SQLBindParameter call failed");
+  m_boundAs[i - 1] = now;
   return GX_OK;
+}
+
+template <class Face>
+bool GXODBC2PreparedBase<Face>::MayHaveCursor() {
+  // A call may return results whatever its description says.
+  if (m_callable) return true;
+  // Read from the text: asking the data source for the description of a
+  // statement not yet run costs some of them a round trip, and changes the
+  // way others run it.
+  if (m_resultColumns < 0) m_resultColumns = GXODBC2ChangesWithoutRows(m_sql) ? 0 : 1;
+  return m_resultColumns != 0;
 }
 
 template <class Face>
@@ -224,6 +243,7 @@ void GXODBC2PreparedBase<Face>::Db2Text(GXODBC2ParamBuffer* b) {
 
 template <class Face>
 HRESULT GXODBC2PreparedBase<Face>::BindOutput(unsigned long i, const GXBoundVal& value, SQLUSMALLINT direction) {
+  m_boundAs[i - 1] = BoundAs{};
   GXODBC2ParamBuffer& b = m_buffers[i - 1];
   SQLLEN dataLength = 0;
   if (SetParamVals(value.valueType, &b.cType, &b.sqlType, &b.bufferLength, &dataLength, &b.columnSize, &b.scale, 0,
@@ -333,7 +353,8 @@ HRESULT GXODBC2PreparedBase<Face>::ExecuteBase(IGXValList* counts) {
   HRESULT result = BeforeBinding();
   if (result != GX_OK) return result;
   auto run = [&]() -> HRESULT {
-    if (!GXOdbcOk(v->SQLFreeStmt(this->Handle(), SQL_CLOSE))) return this->Failed("Execute: SQLFreeStmt");
+    if (MayHaveCursor() && !GXOdbcOk(v->SQLFreeStmt(this->Handle(), SQL_CLOSE)))
+      return this->Failed("Execute: SQLFreeStmt");
     const SQLRETURN rc = v->SQLExecute(this->Handle());
     if (!this->Ran(rc) && rc != SQL_NEED_DATA) return this->Failed("PreparedCall Execute: SQLExecute call failed");
     if (m_callable) TakeOutputs(rc);
@@ -349,6 +370,7 @@ HRESULT GXODBC2PreparedBase<Face>::ExecuteBase(IGXValList* counts) {
   auto rowByRow = [&](bool listCounts) -> HRESULT {
     for (uint32_t r = 0; r < rows; ++r) {
       v->SQLFreeStmt(this->Handle(), SQL_RESET_PARAMS);
+      m_boundAs.assign(m_boundAs.size(), BoundAs{});
       if (HRESULT hr = bindAll(r, 1); hr != GX_OK) return hr;
       if (HRESULT hr = run(); hr != GX_OK) return hr;
       if (!listCounts) continue;
@@ -484,6 +506,7 @@ HRESULT GXODBC2PreparedBase<Face>::ExecuteBatch(IGXValList** results) {
 template <class Face>
 HRESULT GXODBC2PreparedBase<Face>::Close() {
   m_buffers.assign(m_buffers.size(), GXODBC2ParamBuffer{});
+  m_boundAs.assign(m_boundAs.size(), BoundAs{});
   return Base::Close();
 }
 

@@ -107,6 +107,10 @@ class GXODBC2PreparedBase : public GXODBC2StatementBase<Face> {
   // A registered output (or input and output) parameter bound from a
   // buffer of its own, of the output's size.
   HRESULT BindOutput(unsigned long i, const GXBoundVal& value, SQLUSMALLINT direction);
+  // Whether an execution may have left a cursor open: a call, or any text
+  // but a change that produces no rows. Only then is the cursor closed
+  // before the next execution.
+  bool MayHaveCursor();
   // DB2's binding of a call's text input: SQL type CHAR, each row's length
   // counting its terminator, the column size the longest row's.
   void Db2Text(GXODBC2ParamBuffer* b);
@@ -123,11 +127,24 @@ class GXODBC2PreparedBase : public GXODBC2StatementBase<Face> {
   std::unique_ptr<GXBoundArray> m_params;
   std::vector<Stream> m_streams;
   std::vector<GXODBC2ParamBuffer> m_buffers;
+  // How each input parameter is bound now (not valid: bound otherwise, or not at all).
+  struct BoundAs {
+    bool valid = false;
+    SQLSMALLINT cType = 0, sqlType = 0;
+    SQLULEN columnSize = 0;
+    SQLSMALLINT scale = 0;
+    SQLPOINTER data = nullptr;
+    SQLLEN bufferLength = 0;
+    SQLLEN* lengths = nullptr;
+    bool operator==(const BoundAs&) const = default;
+  };
+  std::vector<BoundAs> m_boundAs;
   unsigned long m_updateCount = 0;
   // Where the driver writes the rows an array execution processed: it
   // keeps the pointer until the next SQLParamOptions.
   SQLULEN m_processed = 0;
   bool m_dataPending = false;
+  int m_resultColumns = -1;  // 0: the text produces no rows; -1 not known yet
   // The stream being fed, and what it has been sent.
   unsigned long m_feeding = 0;
   uint64_t m_fed = 0;

@@ -117,3 +117,11 @@ std::string GetODBC2TableName(const std::string& query) {
   if (Has(next, "(") || next.find("VALUES") != std::string::npos) return table;
   return {};
 }
+
+bool GXODBC2ChangesWithoutRows(const std::string& query) {
+  const std::vector<std::string> w = UpperWords(query);
+  if (w.empty() || !OneOf(w[0], {"INSERT", "UPDATE", "DELETE"})) return false;
+  for (const std::string& word : w)
+    if (word.find("RETURNING") != std::string::npos || word.find("OUTPUT") != std::string::npos) return false;
+  return true;
+}

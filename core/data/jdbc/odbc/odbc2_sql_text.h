@@ -21,3 +21,7 @@ std::string GetODBCTableName(const std::string& query);
 // (a column list written against the name is cut off); empty when there is
 // none or another word follows it.
 std::string GetODBC2TableName(const std::string& query);
+// Whether `query` is a change that can produce no rows: its first word is
+// INSERT, UPDATE or DELETE and it holds neither RETURNING nor OUTPUT (any
+// case, anywhere). Anything else may leave a cursor open.
+bool GXODBC2ChangesWithoutRows(const std::string& query);

@@ -75,6 +75,25 @@ TEST_P(BoundArrayWidths, BatchRowsStandBackToBack) {
   EXPECT_EQ(v.valueType, GX_BOUND_INT) << "types stay";
 }
 
+// A batch grows its columns by doubling: appending rows moves a column a
+// number of times that grows with the log of the rows, not with the rows
+// (each move copies the whole column: a row-sized growth is quadratic).
+TEST_P(BoundArrayWidths, BatchRowsMoveTheirColumnsLogarithmicallyOften) {
+  GXBoundArray a(1, error.get(), 0, Width());
+  const GXBoundVal& v = *a.GetVal(1);
+  int moves = 0;
+  const uint8_t* at = nullptr;
+  for (int row = 0; row < 4096; ++row) {
+    ASSERT_EQ(a.SetString(1, "text", 0), GX_OK);
+    ASSERT_EQ(a.AddBatch(), GX_OK);
+    if (v.values.data() != at) ++moves;
+    at = v.values.data();
+  }
+  EXPECT_LE(moves, 20);
+  EXPECT_EQ(v.rows, 4096u);
+  EXPECT_EQ(TextAt(v, 4095 * GX_BOUND_TEXT_SLOT), "text");
+}
+
 TEST_P(BoundArrayWidths, TextsFillTheirSlotAndCountByTheWidth) {
   GXBoundArray a(1, error.get(), 0, Width());
   ASSERT_EQ(a.SetString(1, "abcde", 0), GX_OK);

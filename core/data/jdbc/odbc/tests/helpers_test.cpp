@@ -355,5 +355,23 @@ TEST(Odbc2TableNames, TheOneTableOfASelectOrAnInsert) {
   for (const auto& [query, table] : inserts) EXPECT_EQ(GetODBC2TableName(query), table) << query;
 }
 
+// Only a plain change skips closing a cursor before its next execution.
+TEST(Odbc2TableNames, ChangesThatProduceNoRows) {
+  const std::pair<const char*, bool> texts[] = {
+      {"INSERT INTO w3 (id) VALUES (?)", true},
+      {"  update t set a = ? where b = ?", true},
+      {"DELETE FROM t", true},
+      {"INSERT INTO t (a) VALUES (?) RETURNING id", false},
+      {"insert into t (a) output inserted.id values (?)", false},
+      {"DELETE FROM t WHERE note = 'returning'", false},  // a literal: closed anyway
+      {"SELECT a FROM t", false},
+      {"WITH x AS (DELETE FROM t RETURNING *) SELECT * FROM x", false},
+      {"{call p(?)}", false},
+      {"-- INSERT\nSELECT 1", false},
+      {"", false},
+  };
+  for (const auto& [text, plain] : texts) EXPECT_EQ(GXODBC2ChangesWithoutRows(text), plain) << text;
+}
+
 }  // namespace
 }  // namespace odbctest
