@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_set>
@@ -111,5 +112,12 @@ struct ConnEnvironment {
 
 // "a.b.c.d:port" of an address in host order.
 std::string PeerName(uint32_t address, uint16_t port);
+
+// The environment of a process that is no engine (a tool, a client, a
+// test's stand-in): a context of its own with an event manager and, when
+// `keyFile` is not empty, the installation key read from it. Null, with
+// *problem, when the key cannot be read. The caller ends it with
+// SetContext({}).
+std::shared_ptr<ConnEnvironment> MakeStandaloneEnvironment(const std::string& keyFile, std::string* problem);
 
 }  // namespace gx::conn
