@@ -3,7 +3,9 @@
 // logged in once through libtasclient), from 1 and 8 clients, beside a
 // plain TCP request/reply peer with the same bytes in the same run (the
 // 24-byte request, the 8-byte reply). With 8 clients the server answers one
-// request at a time for the whole process, as it must.
+// request at a time for the whole process, as it must. Then GETSTATS of
+// every engine of the demo's instance with a third engine, beside the
+// direct path and a plain relay (tas_stats_peers.h).
 //   tas_request_bench [seconds per run]
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -27,6 +29,7 @@
 #include "password_update.h"
 #include "plain_socket.h"
 #include "tas_client.h"
+#include "tas_stats_peers.h"
 
 using gx::tas::client::Reply;
 using gx::tas::client::TasClient;
@@ -58,7 +61,7 @@ struct Server {
          << "[SOFTWARE\\Brevanta\\Application Server\\4.0\\Admin]\nHost = \"localhost\"\nPort = " << port << "\n"
          << "LogFile = \"" << dir << "/tas.log\"\n"
          << "[SOFTWARE\\Brevanta\\Application Server\\4.0\\CCS0\\ENG]\nMain = \"0\"\n"
-         << "[SOFTWARE\\Brevanta\\Application Server\\4.0\\CCS0\\ENG\\0]\nHost = \"127.0.0.1\"\nPort = 47001\n"
+         << "[SOFTWARE\\Brevanta\\Application Server\\4.0\\CCS0\\ENG\\0]\nHost = \"127.0.0.1\"\nPort = 47001\nID = 0\nDisable = 1\n"
          << "[SOFTWARE\\Brevanta\\Application Server\\4.0\\CCS0\\ENGINE]\nModuleRegistry = \"" << build
          << "/share/gx/modules.txt\"\nLibraryDir = \"" << build << "/lib\"\n"
          << "[SOFTWARE\\Brevanta\\Application Server\\AUTH]\nPasswordFile = \"" << dir << "/tas.passwd\"\n"
@@ -185,6 +188,30 @@ int main(int argc, char** argv) {
     const double plain = RunPlain(plainPort, clients, seconds);
     const double tas = RunTas(server.port, clients, seconds);
     std::printf("%-8d %22.0f %22.0f %7.2f\n", clients, tas, plain, plain > 0 ? tas / plain : 0);
+    std::fflush(stdout);
+  }
+
+  stats::EngineServer engines;
+  if (!engines.Ready()) {
+    std::printf("the engines did not come up; see %s/tas.log\n", engines.dir.c_str());
+    return 1;
+  }
+  const uint16_t relay = stats::ServeRelay({stats::ServeEcho(), stats::ServeEcho(), stats::ServeEcho()});
+  std::printf("\nGETSTATS of 3 engines: calls/s (p50 / p99 ms)\n%-8s %26s %26s %26s %9s %9s\n", "clients", "tas",
+              "direct", "plain relay", "tas/dir", "tas/relay");
+  for (int clients : {1, 8}) {
+    const stats::Figures direct = stats::RunDirect(engines, clients, seconds);
+    const stats::Figures plain = stats::RunRelay(relay, clients, seconds);
+    const stats::Figures tas = stats::RunTas(engines, clients, seconds);
+    auto cell = [](const stats::Figures& f) {
+      static char text[4][64];
+      static int next = 0;
+      char* t = text[next++ % 4];
+      std::snprintf(t, 64, "%.0f (%.2f / %.2f)%s", f.rate, f.Percentile(0.5), f.Percentile(0.99), f.failed ? " !" : "");
+      return t;
+    };
+    std::printf("%-8d %26s %26s %26s %9.2f %9.2f\n", clients, cell(tas), cell(direct), cell(plain),
+                direct.rate > 0 ? tas.rate / direct.rate : 0, plain.rate > 0 ? tas.rate / plain.rate : 0);
     std::fflush(stdout);
   }
   return 0;

@@ -29,6 +29,7 @@
 #include <thread>
 #include <vector>
 
+#include "demo_conf.h"
 #include "gx/gds.h"
 #include "plain_socket.h"
 #include "port_probe.h"
@@ -54,22 +55,8 @@ uint16_t FreePort() {
 // The demo's gx.conf with its own ports and log files, and the settings of
 // the administration server.
 std::string DemoConf(const std::string& dir, uint16_t port0, uint16_t port1) {
-  std::ifstream in(std::string(GX_EXAMPLE_DIR) + "/gx.conf");
   std::ostringstream out;
-  std::string line, section;
-  auto ends = [&](const std::string& tail) {
-    return section.size() >= tail.size() && section.compare(section.size() - tail.size(), tail.size(), tail) == 0;
-  };
-  while (std::getline(in, line)) {
-    if (!line.empty() && line[0] == '[') section = line;
-    if (ends("\\CCS0\\HTTP]") && line.rfind("Port ", 0) == 0) line = "Port = 0";
-    if (ends("\\ENG\\0]") && line.rfind("Port ", 0) == 0) line = "Port = " + std::to_string(port0);
-    if (ends("\\ENG\\1]") && line.rfind("Port ", 0) == 0) line = "Port = " + std::to_string(port1);
-    if (ends("\\CCS0\\ENGINE]") && line.rfind("LogFile ", 0) == 0) line = "LogFile = \"" + dir + "/engines.log\"";
-    if (ends("\\TEMPLATE]") && line.rfind("PATH ", 0) == 0) line = std::string("PATH = \"") + GX_EXAMPLE_DIR + "/templates\"";
-    if (ends("\\QUERY]") && line.rfind("PATH ", 0) == 0) line = std::string("PATH = \"") + GX_EXAMPLE_DIR + "/queries\"";
-    out << line << "\n";
-  }
+  out << DemoEnginesConf(dir, {port0, port1});
   out << "[" << kRoot << "]\nBasePath = \"" << dir << "\"\n"
       << "[" << kRoot << "\\Admin]\nHost = \"localhost\"\nPort = " << FreePort() << "\nLogFile = \"" << dir
       << "/tas.log\"\nRedirectLogBaseDir = \"" << dir << "/logs\"\nEngineRestartDelayMs = 0\n"

@@ -11,6 +11,15 @@
 //   answer-watch   180 is answered with status 1 and a text
 //   flags-other-host  the local binder's flag entry (151, 510) names
 //                  another host than 127.0.0.1
+//   fail-module    module commands are answered with status 1, "module failed"
+//   big-module     110 is answered with 70000 bytes of data
+// Module commands (100-170 but the notices of module 4, 151 but the binder
+// of module 2) are printed as "module C <payload in hex>" and answered: 140
+// with 16-bit 1, the instance host and port, this engine's number and the
+// value id + 1000 x number for each id; 110 with a 16-bit length and, for
+// each id, tag 40 and the value id x 10 + number; 130, 160 and 170 with a
+// 16-bit length and their argument bytes; 150 and 151 with 16-bit 1, the
+// address, and their count and bytes; 100 and 120 with status 0.
 // It prints command 80 as "reinit engine N modules a,b," and command 151 as
 // "binder" and the payload in hex; 510 is answered with one flag entry of
 // this engine's port and the flags 0x80000001.
@@ -41,6 +50,7 @@ namespace {
 
 std::string g_mode;
 unsigned long g_port = 0;
+uint16_t g_number = 0;
 
 bool Mode(const char* word) { return g_mode.find(word) != std::string::npos; }
 
@@ -54,6 +64,75 @@ void Reply(IGXConn* conn, unsigned long key, uint16_t status, const char* text) 
   unsigned char* cursor = reply.data();
   GXSetOutPrefix(&cursor, status, text);
   conn->Send(GXCONN_LAST_REPLY, 0, key, reply.data(), reply.size(), 0);
+}
+
+std::string Hex(const uint8_t* p, size_t n) {
+  std::string hex;
+  char pair[3];
+  for (size_t i = 0; i < n; ++i) std::snprintf(pair, sizeof pair, "%02x", p[i]), hex += pair;
+  return hex;
+}
+
+void Put16(std::vector<uint8_t>* out, uint16_t v) { out->push_back(static_cast<uint8_t>(v >> 8)), out->push_back(static_cast<uint8_t>(v)); }
+void Put32(std::vector<uint8_t>* out, uint32_t v) { Put16(out, static_cast<uint16_t>(v >> 16)), Put16(out, static_cast<uint16_t>(v)); }
+
+// A module command's answer (after the status prefix); false when the
+// message is too short for its command.
+bool ModuleAnswer(uint16_t command, const uint8_t* p, size_t left, std::vector<uint8_t>* out) {
+  const bool sub = command == 150 || command == 151;
+  size_t at = sub ? 4 : 2;
+  if (left < at + 9) return false;
+  const uint8_t code = p[at];
+  const uint32_t host = gx::be::get32(p + at + 1), port = gx::be::get32(p + at + 5);
+  at += 9 + (code == 60 ? 2 : 0);
+  if (left < at) return false;
+  auto address = [&] {
+    Put16(out, 1);
+    Put32(out, host);
+    Put32(out, port);
+    Put16(out, g_number);
+  };
+  const uint8_t* args = p + at;
+  const size_t n = left - at;
+  switch (command) {
+    case 140: {
+      if (n < 2) return false;
+      const uint16_t count = gx::be::get16(args);
+      if (n < 2 + 2u * count) return false;
+      address();
+      for (uint16_t i = 0; i < count; ++i) Put32(out, gx::be::get16(args + 2 + 2 * i) + 1000u * g_number);
+      return true;
+    }
+    case 110: {
+      if (n < 3) return false;
+      const uint16_t count = gx::be::get16(args);
+      if (n < 3 + 2u * count) return false;
+      if (Mode("big-module")) {
+        Put16(out, 0);
+        out->resize(out->size() + 70000, 'b');
+        return true;
+      }
+      Put16(out, static_cast<uint16_t>(5 * count));
+      for (uint16_t i = 0; i < count; ++i) {
+        out->push_back(40);
+        Put32(out, gx::be::get16(args + 3 + 2 * i) * 10u + g_number);
+      }
+      return true;
+    }
+    case 130:
+    case 160:
+    case 170:
+      Put16(out, static_cast<uint16_t>(n));
+      out->insert(out->end(), args, args + n);
+      return true;
+    case 150:
+    case 151:
+      address();
+      out->insert(out->end(), args, args + n);
+      return true;
+    default:
+      return true;
+  }
 }
 
 void Serve(GXPtr<IGXConn> conn) {
@@ -73,6 +152,22 @@ void Serve(GXPtr<IGXConn> conn) {
       Reply(conn.get(), key, 0, nullptr);
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
       std::_Exit(0);
+    }
+    const bool notice = command == 150 && left >= 2 && gx::be::get16(p) == 4;
+    const bool binder = command == 151 && left >= 2 && gx::be::get16(p) == 2;
+    if (command >= 100 && command <= 170 && !notice && !binder) {
+      Line("module " + std::to_string(command) + " " + Hex(p, left));
+      std::vector<uint8_t> answer;
+      if (Mode("fail-module") || !ModuleAnswer(command, p, left, &answer)) {
+        Reply(conn.get(), key, 1, "module failed");
+        continue;
+      }
+      std::vector<uint8_t> reply(GXOutPrefixSize(nullptr));
+      unsigned char* cursor = reply.data();
+      GXSetOutPrefix(&cursor, 0, nullptr);
+      reply.insert(reply.end(), answer.begin(), answer.end());
+      conn->Send(GXCONN_LAST_REPLY, 0, key, reply.data(), reply.size(), 0);
+      continue;
     }
     if (command == 150 && left >= 31) {
       Line("notice " + std::to_string(gx::be::get16(p + 2)) + " type " + std::to_string(gx::be::get32(p + 19)) +
@@ -94,10 +189,7 @@ void Serve(GXPtr<IGXConn> conn) {
       continue;
     }
     if (command == 151 && left >= 17) {
-      std::string hex;
-      char pair[3];
-      for (size_t i = 0; i < left; ++i) std::snprintf(pair, sizeof pair, "%02x", p[i]), hex += pair;
-      Line("binder " + hex);
+      Line("binder " + Hex(p, left));
       if (gx::be::get16(p + 2) == 510 && left >= 33) {
         std::vector<uint8_t> answer(p + 17, p + 33);
         answer.push_back(0), answer.push_back(1);
@@ -143,19 +235,15 @@ int main(int argc, char** argv) {
   }
   GXGDSGetKeyValueText(key.get(), "FakeMode", &g_mode);
   g_port = port;
+  g_number = static_cast<uint16_t>(std::atoi(engine.c_str()));
   Line("started " + instance + " " + engine + " mode " + g_mode);
 
-  auto context = GXPtr<IGXContext>::Adopt(GXCreateContext());
-  GXPtr<IGXEventMgr> events;
-  GXCreateEventMgr(events.put());
-  context->SetObject("IID_IGXEventMgr", 0, 0, 0, events.get(), 0, 0, 0);
-  auto env = std::make_shared<gx::conn::ConnEnvironment>();
   std::string problem;
-  if (gx::conn::LoadInstallKey(gx::conn::ConfiguredKeyFilePath(), &env->key, &problem) != GX_OK) {
+  auto env = gx::conn::MakeStandaloneEnvironment(gx::conn::ConfiguredKeyFilePath(), &problem);
+  if (!env) {
     std::fprintf(stderr, "fake: %s\n", problem.c_str());
     return 2;
   }
-  env->SetContext(context);
   auto manager = GXPtr<gx::conn::GXConnMgr>::Adopt(new gx::conn::GXConnMgr(env));
   GXPtr<IGXConnAccept> listener;
   if (manager->MakeConnAccept(static_cast<unsigned short>(port), listener.put()) != GX_OK) {

@@ -138,5 +138,63 @@ TEST_F(DemoEnginesTest, ADisabledEngineRunsOnWithoutWorkUntilEnabled) {
   EXPECT_EQ(orders->LaunchPid(), pid);
 }
 
+TEST_F(DemoEnginesTest, StatisticsOfThreeEngines) {
+  gx::example::test::ExampleSettings settings{m_dir.File("engine0.log"), m_dir.File("engine1.log"), FreePort(),
+                                              FreePort()};
+  // A third engine beside the demo's two, a C++ engine as engine 1 is.
+  std::ostringstream third;
+  const std::string engine2 = std::string(kRoot) + "\\CCS0\\ENG\\2";
+  third << "[" << engine2 << "]\nHost = \"127.0.0.1\"\nPort = " << FreePort() << "\nID = 3000\nDisable = 0\n"
+        << "[" << engine2 << "\\HTTP]\nEnabled = 0\n[" << engine2 << "\\ENGINE]\nLogFile = \""
+        << m_dir.File("engine2.log") << "\"\n";
+  ASSERT_TRUE(Activate(Common({{"EngineRestartDelayMs", 2000}}) + gx::example::test::ExampleConf(settings) +
+                       third.str()))
+      << Log();
+  for (unsigned n = 0; n < 3; ++n)
+    ASSERT_TRUE(WaitFor([&] { return Engine(n) && Engine(n)->Connected(); }, 30s)) << n << Log();
+  const uint16_t port = HttpPort();
+  ASSERT_NE(port, 0);
+  const int hits = 3;
+  for (int i = 0; i < hits; ++i) {
+    gx::engine::test::TestHttpClient client(port);
+    client.Send(gx::engine::test::HttpRequestText("GET", "/Orders"));
+    ASSERT_EQ(client.Read().status, 200);
+  }
+  // Requests created (module 11, statistic 20) of every engine, in engine
+  // order, each part with the instance and the engine's number.
+  const uint32_t address = Instance()->MainAddress(), main = Instance()->MainPort();
+  const std::vector<uint8_t> id = Payload().u32(address).u32(main);
+  const AdminReply reply = CallAdmin(140, Payload().u16(11).u8(40).bytes(id).u16(1).u16(20));
+  ASSERT_EQ(reply.status, 0) << reply.text;
+  ASSERT_EQ(reply.data.size(), 2u + 3 * 14) << Log();
+  EXPECT_EQ(gx::be::get16(reply.data.data()), 3);
+  for (unsigned n = 0; n < 3; ++n) {
+    const uint8_t* part = reply.data.data() + 2 + 14 * n;
+    EXPECT_EQ(gx::be::get32(part), address);
+    EXPECT_EQ(gx::be::get32(part + 4), main);
+    EXPECT_EQ(gx::be::get16(part + 8), n);
+    if (n == 0) {
+      EXPECT_GE(gx::be::get32(part + 10), static_cast<uint32_t>(hits));
+    }
+  }
+  EXPECT_EQ(CallAdmin(140, Payload().u16(11).u8(20).bytes(id).u16(1).u16(20)).text,
+            GXMsgText(g_tas.msgDB.get(), MSG_TAS_TARGET_CODE, 20ul, "GETSTATS"));
+  uint32_t created = 0;
+  EXPECT_EQ(Engine(0)->GetStatistics(11, 20, created), GX_OK);
+  EXPECT_GE(created, static_cast<uint32_t>(hits));
+
+  // Engine 2 killed: its statistic fails, the value stays as it was.
+  GXPtr<GXEng> two = Engine(2);
+  ::kill(two->LaunchPid(), SIGKILL);
+  uint32_t value = 12345;
+  EXPECT_NE(two->GetStatistics(11, 20, value), GX_OK);
+  EXPECT_EQ(value, 12345u);
+  // Every engine stopped: success with count 0.
+  CallAdmin(70, Payload().u8(kRunStop).bytes(id).u16(0));
+  const AdminReply none = CallAdmin(140, Payload().u16(11).u8(40).bytes(id).u16(1).u16(20));
+  EXPECT_EQ(none.status, 0) << none.text;
+  EXPECT_EQ(none.data, Payload().u16(0).get());
+}
+
 }  // namespace
 }  // namespace gx::tas::test

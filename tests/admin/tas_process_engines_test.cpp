@@ -81,6 +81,7 @@ TEST_F(TasProcessTest, TasctlListsStopsAddsAndRemovesEngines) {
   StartTas(tas);
   ASSERT_TRUE(WaitConsole(tas, "0x801F001E")) << tas.Console();
   const std::string instance = "127.0.0.1:" + std::to_string(PortOf(0));
+  int status = 0;
   auto tasctl = [&](const std::string& args, int* status = nullptr) {
     const std::string command = "TASCTL_PASSWORD='admin secret' " + std::string(TASCTL_PATH) + " -s localhost:" +
                                 std::to_string(adminPort) + " " + args + " 2>&1";
@@ -95,6 +96,18 @@ TEST_F(TasProcessTest, TasctlListsStopsAddsAndRemovesEngines) {
   EXPECT_EQ(tasctl("instances"), instance + " \n");
   EXPECT_EQ(tasctl("engines " + instance),
             "0 executive " + std::to_string(PortOf(0)) + "\n1 cpp " + std::to_string(PortOf(1)) + "\n");
+  // Module commands, this server's settings, whole branches.
+  EXPECT_EQ(tasctl("stats " + instance + " 11 all 20 30"), "engine 0: 20=20 30=30\nengine 1: 20=1020 30=1030\n");
+  EXPECT_EQ(tasctl("params " + instance + " 11 1 5"), "5=51\n");
+  EXPECT_EQ(tasctl("set " + instance + " 31 main -running 20:40=4 40:10=/x/logs"), "status 0\n");
+  EXPECT_EQ(tasctl("params " + instance + " 31 main 20 40"), "20=4\n40=/x/logs\n");
+  EXPECT_EQ(tasctl("params " + instance + " 31 main -stored 40"), "40=" + m_dir.File("logs") + "\n");
+  EXPECT_EQ(tasctl("set " + instance + " 31 main -running 40:10=" + m_dir.File("logs")), "status 0\n");
+  EXPECT_EQ(tasctl("mset " + instance + " 't:X\\Y!Name!z' n:X!N!5"), "The configuration values were written\n");
+  EXPECT_EQ(tasctl("mget " + instance + " X"), "0 N = 5\n0.0 [Y]\n0.0 Name = z\n");
+  EXPECT_EQ(tasctl("mget " + instance + " Nope", &status), "The configuration key does not exist\n");
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(tasctl("stats " + instance + " 11 everything 20", &status).find("usage"), 0u);
   const pid_t one = FakePid("tcs", 1);
   EXPECT_NE(tasctl("stop " + instance + " 1"), "");
   EXPECT_TRUE(WaitFor([&] { return !Alive(one); }, 10s));
@@ -103,7 +116,6 @@ TEST_F(TasProcessTest, TasctlListsStopsAddsAndRemovesEngines) {
   EXPECT_TRUE(WaitFor([&] { return FakePid("tcs", 2) > 0 && Alive(FakePid("tcs", 2)); }, 10s));
   const pid_t two = FakePid("tcs", 2);
   m_toKill = {FakePid("txs", 0), two};
-  int status = 0;
   tasctl("remove " + instance + " 2", &status);
   EXPECT_EQ(status, 0);
   EXPECT_TRUE(WaitFor([&] { return !Alive(two); }, 10s));

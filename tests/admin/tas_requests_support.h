@@ -20,6 +20,7 @@ namespace gx::tas::test {
 
 struct AdminReply {
   int replies = 0;
+  unsigned long id = 0xFFFFFFFF;  // the reply's request id (the request's is 7)
   uint8_t status = 0xFF;
   std::string text;
   std::vector<uint8_t> data;
@@ -72,6 +73,7 @@ inline AdminReply CallAdmin(uint16_t command, const std::vector<uint8_t>& payloa
   }
   AdminReply reply;
   reply.replies = conn.replies;
+  reply.id = conn.key;
   char text[256] = {};
   const unsigned long prefix = GXCheckOutPrefix(conn.sent.data(), static_cast<unsigned long>(conn.sent.size()),
                                                 &reply.status, text, sizeof text);

@@ -7,6 +7,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "conn_mgr.h"
@@ -20,8 +23,6 @@
 namespace gx::tas::client {
 
 struct TasClient::Impl {
-  GXPtr<IGXContext> context;
-  GXPtr<IGXEventMgr> events;
   std::shared_ptr<gx::conn::ConnEnvironment> env;
   GXPtr<gx::conn::GXConnMgr> manager;
   GXPtr<IGXConn> conn;
@@ -32,11 +33,7 @@ struct TasClient::Impl {
 TasClient::TasClient(size_t maxReplyBytes, unsigned long replyWaitMs) : m_impl(new Impl) {
   m_impl->maxReplyBytes = maxReplyBytes;
   m_impl->replyWaitMs = replyWaitMs < 2 ? 2 : replyWaitMs;
-  m_impl->context = GXPtr<IGXContext>::Adopt(GXCreateContext());
-  GXCreateEventMgr(m_impl->events.put());
-  m_impl->context->SetObject("IID_IGXEventMgr", 0, 0, 0, m_impl->events.get(), 0, 0, 0);
-  m_impl->env = std::make_shared<gx::conn::ConnEnvironment>();
-  m_impl->env->SetContext(m_impl->context);
+  m_impl->env = gx::conn::MakeStandaloneEnvironment("", nullptr);
   m_impl->manager = GXPtr<gx::conn::GXConnMgr>::Adopt(new gx::conn::GXConnMgr(m_impl->env));
 }
 
@@ -111,6 +108,33 @@ HRESULT TasClient::ConnectTls(uint32_t address, uint16_t port, const std::string
   return m_impl->manager->MakeClientConn(0x7F000001, ntohs(at.sin_port), m_impl->conn.put());
 }
 
+namespace {
+
+std::vector<uint8_t> Message(const std::vector<uint8_t>& payload) {
+  std::vector<uint8_t> message(GXADMIN_HEADER_BYTES + payload.size());
+  unsigned char* cursor = message.data();
+  const unsigned char record[8] = {0, 0, 0, 1, 0, 0, 0, 0};
+  GXSetInPrefix(&cursor, record, 1);
+  if (!payload.empty()) memcpy(message.data() + GXADMIN_HEADER_BYTES, payload.data(), payload.size());
+  return message;
+}
+
+// The status prefix and what follows it.
+HRESULT TakeReply(IGXBuffer* answer, size_t maxBytes, Reply* reply) {
+  const uint8_t* bytes = answer ? static_cast<const uint8_t*>(answer->GetAddress()) : nullptr;
+  const size_t length = bytes ? answer->GetSize() : 0;
+  if (length > maxBytes) return GXE_OUTOFMEMORY;
+  char text[GXADMIN_TEXT_MAX + 1] = {};
+  const unsigned long prefix =
+      bytes ? GXCheckOutPrefix(bytes, static_cast<unsigned long>(length), &reply->status, text, sizeof text) : 0;
+  if (prefix == 0) return GXE_NOTAVAILABLE;
+  reply->text = text;
+  reply->data.assign(bytes + prefix, bytes + length);
+  return GX_OK;
+}
+
+}  // namespace
+
 HRESULT TasClient::CallRaw(uint32_t type, const std::vector<uint8_t>& message, Reply* reply) {
   *reply = Reply{};
   if (!m_impl->conn) return GXE_NOTAVAILABLE;
@@ -124,26 +148,48 @@ HRESULT TasClient::CallRaw(uint32_t type, const std::vector<uint8_t>& message, R
   hr = m_impl->conn->GetNextBuffer(event.get(), m_impl->replyWaitMs, answer.put(), nullptr);
   if (hr == GXE_CONN_TIMEOUT) m_impl->conn->ForgetRequest(event.get());
   if (hr != GXCONN_S_LAST) return hr == GX_OK ? GXE_NOTAVAILABLE : hr;
-  const uint8_t* bytes = answer ? static_cast<const uint8_t*>(answer->GetAddress()) : nullptr;
-  const size_t length = answer ? answer->GetSize() : 0;
-  if (length > m_impl->maxReplyBytes) return GXE_OUTOFMEMORY;
-  char text[GXADMIN_TEXT_MAX + 1] = {};
-  const unsigned long prefix = bytes ? GXCheckOutPrefix(bytes, static_cast<unsigned long>(length), &reply->status,
-                                                        text, sizeof text)
-                                     : 0;
-  if (prefix == 0) return GXE_NOTAVAILABLE;
-  reply->text = text;
-  reply->data.assign(bytes + prefix, bytes + length);
-  return GX_OK;
+  return TakeReply(answer.get(), m_impl->maxReplyBytes, reply);
+}
+
+HRESULT TasClient::CallUnkeyed(uint16_t command, const std::vector<uint8_t>& payload, Reply* reply) {
+  *reply = Reply{};
+  if (!m_impl->conn) return GXE_NOTAVAILABLE;
+  const std::vector<uint8_t> message = Message(payload);
+  HRESULT hr = m_impl->conn->Send(GXCONN_ONEWAY, 0x04000000u | command, 0, message.data(),
+                                  static_cast<unsigned long>(message.size()), 0);
+  if (hr != GX_OK) return hr;
+  // RecvBuffer has no time bound of its own: a watch closes the
+  // connection when no reply came within the reply wait.
+  std::mutex lock;
+  std::condition_variable changed;
+  bool answered = false, closed = false;
+  GXPtr<IGXConn> conn = m_impl->conn;
+  std::thread watch([&] {
+    std::unique_lock<std::mutex> hold(lock);
+    if (!changed.wait_for(hold, std::chrono::milliseconds(m_impl->replyWaitMs), [&] { return answered; })) {
+      closed = true;
+      conn->Close();
+    }
+  });
+  unsigned long first = 0, type = 0, key = 0;
+  GXPtr<IGXBuffer> answer;
+  hr = m_impl->conn->RecvBuffer(&first, &type, &key, answer.put());
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    answered = true;
+  }
+  changed.notify_all();
+  watch.join();
+  if (closed) {
+    m_impl->conn.reset();
+    return GXE_CONN_TIMEOUT;
+  }
+  if (hr != GX_OK) return hr;
+  return TakeReply(answer.get(), m_impl->maxReplyBytes, reply);
 }
 
 HRESULT TasClient::Call(uint16_t command, const std::vector<uint8_t>& payload, Reply* reply) {
-  std::vector<uint8_t> message(GXADMIN_HEADER_BYTES + payload.size());
-  unsigned char* cursor = message.data();
-  const unsigned char record[8] = {0, 0, 0, 1, 0, 0, 0, 0};
-  GXSetInPrefix(&cursor, record, 1);
-  if (!payload.empty()) memcpy(message.data() + GXADMIN_HEADER_BYTES, payload.data(), payload.size());
-  return CallRaw(0x04000000u | command, message, reply);
+  return CallRaw(0x04000000u | command, Message(payload), reply);
 }
 
 HRESULT TasClient::Login(const std::string& user, const std::string& password, Reply* out) {

@@ -43,6 +43,10 @@ class TasClient {
   // One command with its payload (the 24-byte header goes in front): 0 and
   // the reply, or the connection's code.
   HRESULT Call(uint16_t command, const std::vector<uint8_t>& payload, Reply* reply);
+  // As Call for the commands whose reply carries request id 0 (250, 260):
+  // the request is sent on its own and the next message that comes is its
+  // reply, taken within the reply wait.
+  HRESULT CallUnkeyed(uint16_t command, const std::vector<uint8_t>& payload, Reply* reply);
   // As Call, with a whole message of its own (header included) and type word.
   HRESULT CallRaw(uint32_t type, const std::vector<uint8_t>& message, Reply* reply);
   void Close();

@@ -29,6 +29,23 @@
 //     reinit HOST:PORT [N...] [-m MODULE...]
 //                                 REINITENG of engines N (none: all)
 //     reinit all [-m MODULE...]   REINITTES of every instance
+//   TARGET below is main, all, others (every engine but the main one) or an
+//   engine number; INST the main engine's HOST:PORT of an instance.
+//     stats INST MODULE TARGET ID...           GETSTATS
+//     params INST MODULE TARGET [-stored] ID... GETPARAMS (running values,
+//                                 or with -stored the configured ones)
+//     set INST 31 TARGET [-running] ID:TAG=VALUE...
+//                                 SETPARAMS of this server's own settings
+//                                 (TAG 10 text, 20, 30, 40 numbers); with
+//                                 -running they are not stored
+//     set INST MODULE TARGET HEX  SETPARAMS with that module data
+//     modcmd INST MODULE TARGET HEX            MODCMD
+//     spec INST MODULE SUB TARGET HEX          SPECCMD (SPECCMDEXT when long)
+//     mget INST PATH              MGETPARAMS of the key PATH below the
+//                                 instance ("#PATH": below the version key,
+//                                 "$PATH": below the product key)
+//     mset INST t:PATH!NAME!TEXT | n:PATH!NAME!NUMBER | d:PATH!NAME ...
+//                                 MSETPARAMS
 // The password comes from TASCTL_PASSWORD, else from a prompt without echo.
 #include <string.h>
 #include <termios.h>
@@ -43,6 +60,7 @@
 #include "gx/bigendian.h"
 #include "instance_payloads.h"
 #include "tas_client.h"
+#include "tasctl_modules.h"
 
 using gx::tas::client::Reply;
 using gx::tas::client::TasClient;
@@ -57,7 +75,10 @@ int Usage() {
                "         regguid TEXT | regproject TEXT | projects | instances [cluster] | engines HOST:PORT |\n"
                "         start|stop|restart|enable|disable|status HOST:PORT [N...] |\n"
                "         add HOST:PORT PORT executive|java|cpp [-d] [NAME=VALUE...] | remove HOST:PORT N... |\n"
-               "         reinit HOST:PORT|all [N...] [-m MODULE...]\n");
+               "         reinit HOST:PORT|all [N...] [-m MODULE...] |\n"
+               "         stats INST MODULE TARGET ID... | params INST MODULE TARGET [-stored] ID... |\n"
+               "         set INST 31 TARGET [-running] ID:TAG=VALUE... | set|modcmd INST MODULE TARGET HEX |\n"
+               "         spec INST MODULE SUB TARGET HEX | mget INST PATH | mset INST t|n|d:PATH!NAME[!VALUE]...\n");
   return 2;
 }
 
@@ -189,7 +210,13 @@ int main(int argc, char** argv) {
   std::string local;               // get, gettext: where the file goes
   bool projects = false;
   c::InstanceId instance;
-  if (what == "raw") {
+  tasctl::Call module;
+  if (tasctl::ModulePayload(what, std::vector<std::string>(argv + i + 1, argv + argc), &module)) {
+    command = module.command;
+    payload = module.payload;
+  } else if (tasctl::IsModuleCommand(what)) {
+    return Usage();
+  } else if (what == "raw") {
     if (rest != 2 || !Hex(arg(2), &payload)) return Usage();
     command = strtoul(argv[i + 1], nullptr, 10);
     if (command > 0xFFFF) return Usage();
@@ -321,12 +348,15 @@ int main(int argc, char** argv) {
     Print(reply);
     return login == GX_OK ? 0 : 1;
   }
-  const HRESULT hr = client.Call(static_cast<uint16_t>(command), payload, &reply);
+  const HRESULT hr = module.unkeyed ? client.CallUnkeyed(static_cast<uint16_t>(command), payload, &reply)
+                                    : client.Call(static_cast<uint16_t>(command), payload, &reply);
   if (hr != GX_OK) {
     std::fprintf(stderr, "tasctl: no reply (0x%lx)\n", static_cast<unsigned long>(hr));
     return 1;
   }
-  if (what == "platform" || what == "raw") {
+  if (module.command) {
+    return tasctl::PrintModuleReply(module, reply);
+  } else if (what == "platform" || what == "raw") {
     Print(reply);
   } else if (!local.empty()) {
     std::vector<uint8_t> bytes;

@@ -2,6 +2,7 @@
 // REINITENG (80): the engines of one server instance, named by its main
 // engine's address and port. An instance of another administration server
 // is served by that server, whose reply goes back as it came.
+#include "command_support.h"
 #include "forwarding.h"
 #include "gx/bigendian.h"
 #include "gx/gds.h"
@@ -16,34 +17,8 @@ namespace {
 
 inline constexpr uint16_t kStatusText = 64;
 
-// The instance found, released at the end of the command.
-struct Found {
-  Found(uint32_t address, uint32_t port) : instance(FindTES(address, port)) {}
-  ~Found() {
-    if (instance) instance->Release();
-  }
-  Found(const Found&) = delete;
-  Found& operator=(const Found&) = delete;
-  GXTES* instance;
-};
-
-// How a command ends: the failure with its text, the peer's reply as it
-// came, or status 0 with the data.
-struct Outcome {
-  bool error = false, forwarded = false;
-  std::string text;
-  std::vector<uint8_t> reply;
-  void Send(Request& r, const std::vector<uint8_t>& data) {
-    if (error) return r.Fail(text);
-    if (forwarded) return r.SendRaw(reply);
-    r.Succeed({}, data);
-  }
-};
-
 uint8_t KindOf(uint32_t type) { return type == 0 ? 10 : type == 1000 ? 20 : 30; }
 uint32_t TypeOf(uint8_t kind) { return kind == 10 ? 0 : kind == 20 ? 1000 : 3000; }
-
-void Short(Request& r) { r.Fail(TasText(MSG_TAS_SHORT_REQUEST)); }
 
 }  // namespace
 

@@ -61,7 +61,10 @@ void CopyText(unsigned long id, char* text, uint16_t size) {
 }
 
 unsigned long StepMs() { return g_tas.settings.engineBackoffStepMs; }
-unsigned Attempts() { return g_tas.settings.connRetries == 0 ? 1 : g_tas.settings.connRetries; }
+unsigned Attempts() {
+  const uint32_t retries = ReadSetting(g_tas.settings.connRetries);
+  return retries == 0 ? 1 : retries;
+}
 
 }  // namespace
 
@@ -203,7 +206,7 @@ HRESULT GXEng::StartEng() {
   launch.instance = m_instanceName;
   launch.engine = m_number;
   launch.workDir = g_tas.settings.basePath;
-  launch.logFile = EngineLogPath(g_tas.settings.redirectLogBaseDir, exe, m_number, m_instanceName);
+  launch.logFile = EngineLogPath(LogBaseDir(), exe, m_number, m_instanceName);
   std::string problem;
   const pid_t pid = LaunchEngine(launch, &problem);
   m_launchPid = pid;
@@ -392,7 +395,7 @@ bool GXEng::UnSchedRestartLocked(bool crashed) {
                    static_cast<uint16_t>(local.tm_min), static_cast<uint16_t>(local.tm_sec), 0,
                    static_cast<uint16_t>(local.tm_wday)};
     // The crash mail of the engine's type is sent here.
-    const uint32_t limit = g_tas.settings.maxRestarts;
+    const uint32_t limit = ReadSetting(g_tas.settings.maxRestarts);
     if (m_restartCount > limit) {
       // The SNMP trap (state 3) and the restarts-exceeded mail go here.
       TasLog(MSG_TAS_ENGINE_RESTARTS_EXCEEDED, GX_SEV_ERROR, number, static_cast<unsigned long>(limit),

@@ -83,6 +83,24 @@ class GXEng final : public GXCmdTarget {
   // Under the engine lock: the stop of StopEng for callers that hold it.
   HRESULT StopEngLocked(bool quiet);
 
+  // One statistic (command 140) of a module of the running engine, and one
+  // parameter read (110) or written (100) by its type tag: 20 8-bit, 30
+  // 16-bit, 40 32-bit, 10 text. 0 with the value; otherwise nonzero (the
+  // hand-over, the wait or the reply failed, the reply carries a failure
+  // status, another type tag, or a text longer than the caller's area) and
+  // the output unchanged. The engine lock is held from the message's
+  // hand-over to its reply, so callers on other threads take turns.
+  HRESULT GetStatistics(uint16_t module, uint16_t number, uint32_t& value);
+  HRESULT GetConfigurationParam(uint16_t module, uint16_t number, uint8_t& value);
+  HRESULT GetConfigurationParam(uint16_t module, uint16_t number, uint16_t& value);
+  HRESULT GetConfigurationParam(uint16_t module, uint16_t number, uint32_t& value);
+  HRESULT GetConfigurationParam(uint16_t module, uint16_t number, char* text, size_t size);
+  HRESULT SetConfigurationParam(uint16_t module, uint16_t number, uint8_t value);
+  HRESULT SetConfigurationParam(uint16_t module, uint16_t number, uint16_t value);
+  HRESULT SetConfigurationParam(uint16_t module, uint16_t number, uint32_t value);
+  // `length` counts the text's zero.
+  HRESULT SetConfigurationParam(uint16_t module, uint16_t number, const char* text, int length);
+
   // The connection, with a reference; null when none.
   IGXConn* GetConn();
   uint32_t GetNewConsole(bool stored);
@@ -121,6 +139,13 @@ class GXEng final : public GXCmdTarget {
   HRESULT ConnectEng(bool retry);
   HRESULT MonitorEng(bool retry);
   bool UnSchedRestartLocked(bool crashed);
+  // Sends one module command message (the common beginning is written
+  // here, `rest` behind it) and takes its reply: 0 with the bytes behind
+  // the reply's status prefix.
+  HRESULT AskModule(uint16_t command, uint16_t module, const std::vector<uint8_t>& rest, std::vector<uint8_t>* data);
+  template <class T>
+  HRESULT GetParam(uint16_t module, uint16_t number, uint8_t tag, T& value);
+  HRESULT SetParam(uint16_t module, uint16_t number, uint8_t tag, const std::vector<uint8_t>& value);
   HRESULT RunStatusLocked(uint8_t operation, unsigned long* textId);
   void StopWatching();
   void DropConnection(bool close);

@@ -40,5 +40,8 @@ GXTAS* FindTAS(uint32_t address, uint32_t port);
 // Appends the live peers at peers[*count] while *count is below capacity,
 // each with a reference.
 HRESULT EnumTAS(GXTAS** peers, uint16_t* count, uint16_t capacity);
+// Brings the peer table in line with the cluster's table of servers again
+// (module 31's sub-command 510). 0.
+HRESULT LoadTASDB();
 
 }  // namespace gx::tas

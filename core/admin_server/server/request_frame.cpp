@@ -28,15 +28,15 @@ const std::vector<Command>& CommandIndex() {
       {91, "SETNOTIFY", kRightAdmin, nullptr},
       {92, "GETNOTIFY", kRightAdmin, nullptr},
       {93, "SETNOTIFYSCRIPT", kRightAdmin, nullptr},
-      {100, "SETPARAMS", kRightAdmin, nullptr},
-      {110, "GETPARAMS", kRightAdmin, nullptr},
-      {120, "MODCMD", kRightAdmin, nullptr},
-      {130, "MODCMDSHORT", kRightAdmin, nullptr},
-      {140, "GETSTATS", kRightNone, nullptr},
-      {150, "SPECCMD", kRightAdmin, nullptr},
-      {151, "SPECCMDEXT", kRightAdmin, nullptr},
-      {160, "MODCMDIDS", kRightAdmin, nullptr},
-      {170, "MODCMDWORD", kRightAdmin, nullptr},
+      {100, "SETPARAMS", kRightAdmin, HandleSetParams},
+      {110, "GETPARAMS", kRightAdmin, HandleOneEngine},
+      {120, "MODCMD", kRightAdmin, HandleSetParams},
+      {130, "MODCMDSHORT", kRightAdmin, HandleOneEngine},
+      {140, "GETSTATS", kRightNone, HandleSeveralEngines},
+      {150, "SPECCMD", kRightAdmin, HandleSeveralEngines},
+      {151, "SPECCMDEXT", kRightAdmin, HandleSeveralEngines},
+      {160, "MODCMDIDS", kRightAdmin, HandleOneEngine},
+      {170, "MODCMDWORD", kRightAdmin, HandleOneEngine},
       {190, "REGISTER", kRightEither, HandleRegister},
       {191, "REGPROJECT", kRightEither, HandleRegProject},
       {192, "LISTPROJECTS", kRightEither, HandleListProjects},
@@ -48,8 +48,8 @@ const std::vector<Command>& CommandIndex() {
       {221, "GETFILE", kRightEither, HandleGetFile},
       {225, "PUTTEXTFILE", kRightEither, HandlePutTextFile},
       {226, "GETTEXTFILE", kRightEither, HandleGetTextFile},
-      {250, "MSETPARAMS", kRightAdmin, nullptr},
-      {260, "MGETPARAMS", kRightAdmin, nullptr},
+      {250, "MSETPARAMS", kRightAdmin, HandleMSetParams},
+      {260, "MGETPARAMS", kRightAdmin, HandleMGetParams},
       {270, "DEPLOY", kRightEither, nullptr},
       {280, "GETJARPATH", kRightEither, nullptr},
       {290, "SETJARPATH", kRightEither, nullptr},
@@ -137,7 +137,7 @@ void ProcessIncomingRequest(IGXConn* conn, unsigned long, unsigned long type, un
   if (length < GXADMIN_HEADER_BYTES) return request.Fail(TasText(MSG_TAS_SHORT_REQUEST));
   if (GXCheckAuth(type, data, static_cast<unsigned long>(length)) != GX_OK)
     return request.Fail(TasText(MSG_TAS_DENIED, CommandName(number)));
-  if (!IsLocalReq(type, data, length) && g_tas.settings.noEntAdmin)
+  if (!IsLocalReq(type, data, length) && ReadSetting(g_tas.settings.noEntAdmin))
     return request.Fail(TasText(MSG_TAS_NOT_LOCAL, g_tas.adminHost, g_tas.settings.port, CommandName(number)));
   const Command* command = Find(number);
   if (!command || !command->handler) return request.Fail(TasText(MSG_TAS_UNKNOWN_COMMAND, CommandName(number)));

@@ -74,6 +74,10 @@ class Request {
   // A whole reply made elsewhere (another server's), sent as it stands.
   void SendRaw(const std::vector<uint8_t>& reply);
   bool Replied() const { return m_replied; }
+  // The reply carries request id 0 instead of the request's (the whole
+  // branch commands 250 and 260 answer so).
+  void ReplyUnkeyed() { m_id = 0; }
+  IGXConn* Conn() const { return m_conn; }
 
  private:
   void Reply(uint8_t status, std::string_view text, const std::vector<uint8_t>& data);
@@ -122,5 +126,11 @@ void HandleRegister(Request& request);
 void HandleRegisterGuid(Request& request);
 void HandleRegProject(Request& request);
 void HandleListProjects(Request& request);
+// Handlers of the engine module commands and this server's own settings.
+void HandleSetParams(Request& request);     // 100 and 120
+void HandleOneEngine(Request& request);     // 110, 130, 160, 170
+void HandleSeveralEngines(Request& request);  // 140, 150, 151
+void HandleMSetParams(Request& request);
+void HandleMGetParams(Request& request);
 
 }  // namespace gx::tas

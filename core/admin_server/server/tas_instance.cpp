@@ -125,7 +125,7 @@ HRESULT GXTES::Activate() {
   if (hr != GX_OK) return hr;
   // Started without the instance lock: a start waits for its connect
   // attempts, and the main engine's start takes the lock to notify.
-  const bool noStart = g_tas.settings.autoStart == 0;
+  const bool noStart = ReadSetting(g_tas.settings.autoStart) == 0;
   for (GXEng* engine : Engines()) {
     engine->Start(noStart);
     engine->Release();
@@ -157,7 +157,7 @@ uint16_t GXTES::EngineCount() {
 }
 
 HRESULT GXTES::DeActivate() {
-  if (g_tas.settings.autoStart == 0) return GX_OK;  // the engines outlive this server
+  if (ReadSetting(g_tas.settings.autoStart) == 0) return GX_OK;  // the engines outlive this server
   for (GXEng* engine : Engines()) {
     {
       std::lock_guard<std::recursive_mutex> hold(engine->Lock());

@@ -93,6 +93,8 @@ class GXTES {
   uint32_t MainPort() const { return m_mainPort; }
   const std::string& MainHost() const { return m_mainHost; }
   const std::string& ClusterName() const { return m_clusterName; }
+  // The instance's configuration key (null before Activate).
+  IGXGDSKey* Key() const { return m_key.get(); }
 
  private:
   ~GXTES();

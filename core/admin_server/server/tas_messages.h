@@ -28,6 +28,9 @@ enum TasMessage : unsigned long {
   MSG_TAS_DIR_FAILED_LOG = 0x801F0016,       // error text
   MSG_TAS_OPEN_FAILED_LOG = 0x801F0017,      // path
   MSG_TAS_WRITE_SHORT_LOG = 0x801F0018,      // path
+  MSG_TAS_CONFIG_TOO_LARGE_LOG = 0x801F001A,
+  MSG_TAS_CONFIG_NO_KEY_LOG = 0x801F001B,    // path
+  MSG_TAS_CONFIG_RECORD = 0x801F001C,
   MSG_TAS_NO_LISTENER = 0x801F001D,        // address, port, code
   MSG_TAS_LISTENING = 0x801F001E,          // address, port
   MSG_TAS_STOPPING = 0x801F001F,
@@ -46,6 +49,9 @@ enum TasMessage : unsigned long {
   MSG_TAS_FILE_DONE = 0x801F002E,            // path
   MSG_TAS_FILES_DELETED = 0x801F002F,
   MSG_TAS_REGISTERED = 0x801F0030,
+  MSG_TAS_CONFIG_TOO_LARGE = 0x801F0031,
+  MSG_TAS_CONFIG_NO_KEY = 0x801F0032,
+  MSG_TAS_CONFIG_WRITTEN = 0x801F0033,
   MSG_TAS_TEXT_INSTANCE_RUNNING = 0x801F0035,
   MSG_TAS_COMPLETION_EVENT = 0x801F0036,   // code
   MSG_TAS_TEXT_INSTANCE_STARTED = 0x801F0040,
@@ -106,6 +112,8 @@ enum TasMessage : unsigned long {
   MSG_TAS_REDIRECT_WAIT = 0x801F007F,      // code, command name
   MSG_TAS_REDIRECT_NO_REPLY = 0x801F0080,  // command name
   MSG_TAS_NO_PEER_RUNS = 0x801F0081,       // address, port, command name
+  MSG_TAS_TARGET_CODE = 0x801F0082,       // target code, command name
+  MSG_TAS_BAD_PARAMETER = 0x801F0083,     // command name
   MSG_TAS_HOST_LOOPBACK = 0x801F008A,
   MSG_TAS_CMD_GET = 0x801F008C,
   MSG_TAS_FILE_UNREADABLE = 0x801F008D,      // path
@@ -139,6 +147,7 @@ enum TasMessage : unsigned long {
   MSG_TAS_NO_TREG = 0x801F0220,              // file
   MSG_TAS_ENGINE_ADDED = 0x801F0230,         // engine, type, port, instance
   MSG_TAS_ENGINE_REMOVED = 0x801F0231,       // engine, instance
+  MSG_TAS_ENGINE_REPLY_TOO_LARGE = 0x801F0240, // command name, bytes
 };
 
 // The code a worker's request ends with when its target sent no reply.

@@ -8,6 +8,11 @@ namespace gx::tas {
 
 TasState g_tas;
 
+std::string LogBaseDir() {
+  std::lock_guard<std::mutex> hold(g_tas.settingsLock);
+  return g_tas.settings.redirectLogBaseDir;
+}
+
 void Console(const char* text) {
   std::fputs("tas> ", stderr);
   std::fputs(text, stderr);

@@ -40,9 +40,21 @@ struct TasState {
   GXProcMon* monitor = nullptr;     // the process monitor, from start-up to shutdown
   LoginGuard loginGuard;
   std::atomic<bool> stopping{false};
+  std::mutex settingsLock;  // the texts of `settings` that requests change
 };
 
 extern TasState g_tas;
+
+// The numbers of `settings` that requests change while other threads read
+// them (module 31's parameters).
+inline uint32_t ReadSetting(uint32_t& field) {
+  return std::atomic_ref<uint32_t>(field).load(std::memory_order_relaxed);
+}
+inline void WriteSetting(uint32_t& field, uint32_t value) {
+  std::atomic_ref<uint32_t>(field).store(value, std::memory_order_relaxed);
+}
+// The engines' log directory, copied under the settings lock.
+std::string LogBaseDir();
 
 // Logs a message of "gxadmin" with typed arguments.
 template <class... Args>

@@ -14,9 +14,10 @@ struct ReplyConn final : IGXConn {
   unsigned long AddRef() override { return 2; }
   unsigned long Release() override { return 1; }
   HRESULT Close() override { return GX_OK; }
-  HRESULT Send(unsigned long, unsigned long, unsigned long, const uint8_t* data, unsigned long length,
+  HRESULT Send(unsigned long, unsigned long, unsigned long requestKey, const uint8_t* data, unsigned long length,
                unsigned long) override {
     sent.assign(data, data + length);
+    key = requestKey;
     ++replies;
     return GX_OK;
   }
@@ -36,6 +37,7 @@ struct ReplyConn final : IGXConn {
   }
   HRESULT ConnBreakDetection(unsigned long) override { return GX_OK; }
   std::vector<uint8_t> sent;
+  unsigned long key = 0xFFFFFFFF;  // the request id of the last reply
   int replies = 0;
 };
 

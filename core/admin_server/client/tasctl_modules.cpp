@@ -1,0 +1,235 @@
+// tasctl's engine module commands, module 31 and the whole-branch
+// configuration commands: their arguments made into payloads, their replies
+// printed.
+#include "tasctl_modules.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "module_payloads.h"
+
+namespace tasctl {
+namespace {
+
+namespace c = gx::tas::client;
+
+bool Number(const std::string& text, unsigned long limit, unsigned long* out) {
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 10) return false;
+  *out = std::strtoul(text.c_str(), nullptr, 10);
+  return *out <= limit;
+}
+
+bool Short(const std::string& text, uint16_t* out) {
+  unsigned long value = 0;
+  if (!Number(text, 0xFFFF, &value)) return false;
+  *out = static_cast<uint16_t>(value);
+  return true;
+}
+
+bool Instance(const std::string& text, c::InstanceId* id) {
+  uint32_t address = 0;
+  uint16_t port = 0;
+  if (!c::ParseServer(text, &address, &port) || text.find(':') == std::string::npos) return false;
+  id->address = address;
+  id->port = port;
+  return true;
+}
+
+// main, all, others, or an engine number.
+bool Target(const std::string& text, c::ModuleTarget* target) {
+  if (text == "main") target->code = 30;
+  else if (text == "all") target->code = 40;
+  else if (text == "others") target->code = 50;
+  else if (Short(text, &target->engine)) target->code = 60;
+  else return false;
+  return true;
+}
+
+bool Hex(const std::string& text, std::vector<uint8_t>* out) {
+  if (text.size() % 2) return false;
+  for (size_t i = 0; i < text.size(); i += 2) {
+    char pair[3] = {text[i], text[i + 1], 0};
+    char* end = nullptr;
+    const unsigned long byte = std::strtoul(pair, &end, 16);
+    if (*end) return false;
+    out->push_back(static_cast<uint8_t>(byte));
+  }
+  return true;
+}
+
+// ID:TAG=VALUE (TAG 10 text, 20, 30 or 40 a number).
+bool Entry(const std::string& text, c::ParamValue* value) {
+  const size_t colon = text.find(':'), equals = text.find('=');
+  unsigned long tag = 0, number = 0;
+  if (colon == std::string::npos || equals == std::string::npos || equals < colon ||
+      !Short(text.substr(0, colon), &value->id) || !Number(text.substr(colon + 1, equals - colon - 1), 255, &tag))
+    return false;
+  value->tag = static_cast<uint8_t>(tag);
+  if (tag == 10) {
+    value->text = text.substr(equals + 1);
+    return true;
+  }
+  const unsigned long limit = tag == 20 ? 0xFF : tag == 30 ? 0xFFFF : 0xFFFFFFFF;
+  if ((tag != 20 && tag != 30 && tag != 40) || !Number(text.substr(equals + 1), limit, &number)) return false;
+  value->number = static_cast<uint32_t>(number);
+  return true;
+}
+
+// t:PATH!NAME!VALUE, n:PATH!NAME!NUMBER, d:PATH!NAME
+bool Record(const std::string& text, c::BranchRecord* record) {
+  if (text.size() < 3 || text[1] != ':' || (text[0] != 't' && text[0] != 'n' && text[0] != 'd')) return false;
+  record->tag = text[0];
+  const std::string rest = text.substr(2);
+  const size_t bang = rest.find('!');
+  if (bang == std::string::npos) return false;
+  record->path = rest.substr(0, bang);
+  const size_t bang2 = rest.find('!', bang + 1);
+  record->name = rest.substr(bang + 1, bang2 == std::string::npos ? std::string::npos : bang2 - bang - 1);
+  if (bang2 != std::string::npos) record->value = rest.substr(bang2 + 1);
+  else if (record->tag != 'd') return false;
+  return !record->name.empty();
+}
+
+}  // namespace
+
+static bool PrintData(const Call& call, const c::Reply& reply);
+
+bool IsModuleCommand(const std::string& what) {
+  for (const char* name : {"stats", "params", "set", "modcmd", "spec", "mget", "mset"})
+    if (what == name) return true;
+  return false;
+}
+
+bool ModulePayload(const std::string& what, const std::vector<std::string>& args, Call* call) {
+  if (!IsModuleCommand(what)) return false;
+  c::InstanceId instance;
+  c::ModuleTarget target;
+  uint16_t module = 0;
+  if (what == "mget" || what == "mset") {
+    if (args.size() < 2 || !Instance(args[0], &instance)) return false;
+    call->unkeyed = true;
+    if (what == "mget") {
+      if (args.size() != 2) return false;
+      call->command = 260;
+      call->payload = c::BranchReadPayload(instance, args[1]);
+      return true;
+    }
+    std::vector<c::BranchRecord> records;
+    for (size_t n = 1; n < args.size(); ++n) {
+      c::BranchRecord record;
+      if (!Record(args[n], &record)) return false;
+      records.push_back(record);
+    }
+    call->command = 250;
+    call->payload = c::BranchWritePayload(instance, records);
+    return true;
+  }
+  // INSTANCE MODULE [SUB] TARGET ...
+  const bool special = what == "spec";
+  uint16_t sub = 0;
+  const size_t first = special ? 4 : 3;
+  if (args.size() < first || !Instance(args[0], &instance) || !Short(args[1], &module) ||
+      (special && !Short(args[2], &sub)) || !Target(args[first - 1], &target))
+    return false;
+  target.instance = instance;
+  std::vector<std::string> rest(args.begin() + static_cast<long>(first), args.end());
+  if (what == "stats" || what == "params") {
+    bool current = true;
+    if (what == "params" && !rest.empty() && rest[0] == "-stored") {
+      current = false;
+      rest.erase(rest.begin());
+    }
+    for (const std::string& id : rest) {
+      uint16_t n = 0;
+      if (!Short(id, &n)) return false;
+      call->ids.push_back(n);
+    }
+    call->command = what == "stats" ? 140 : 110;
+    call->payload = what == "stats" ? c::StatisticsPayload(module, target, call->ids)
+                                    : c::GetParamsPayload(module, target, current, call->ids);
+    return true;
+  }
+  if (what == "set" && module == 31) {
+    bool store = true;
+    std::vector<c::ParamValue> values;
+    for (const std::string& entry : rest) {
+      c::ParamValue value;
+      if (entry == "-running") store = false;
+      else if (Entry(entry, &value)) values.push_back(value);
+      else return false;
+    }
+    call->command = 100;
+    call->payload = c::ModuleDataPayload(module, target, c::OwnParamsData(values, store));
+    return true;
+  }
+  std::vector<uint8_t> bytes;
+  if (rest.size() != 1 || !Hex(rest[0], &bytes)) return false;
+  if (what == "set" || what == "modcmd") {
+    if (bytes.size() > 0xFFFF) return false;
+    call->command = what == "set" ? 100 : 120;
+    call->payload = c::ModuleDataPayload(module, target, bytes);
+    return true;
+  }
+  if (!special) return false;
+  const bool extended = bytes.size() > 0xFFFF;
+  call->command = extended ? 151 : 150;
+  call->payload = c::SpecialPayload(extended, module, sub, target, bytes);
+  return true;
+}
+
+int PrintModuleReply(const Call& call, const c::Reply& reply) {
+  if (reply.status != 0 || !PrintData(call, reply)) {
+    std::printf("status %u%s%s\n", reply.status, reply.text.empty() ? "" : ": ", reply.text.c_str());
+    return 1;
+  }
+  return call.command == 260 && !reply.data.empty() && reply.data[0] != '1' ? 1 : 0;
+}
+
+bool PrintData(const Call& call, const c::Reply& reply) {
+  if (call.command == 140) {
+    std::vector<c::EngineStatistics> engines;
+    if (!c::ReplyStatistics(reply, call.ids.size(), &engines)) return false;
+    for (const c::EngineStatistics& e : engines) {
+      std::printf("engine %u:", e.engine);
+      for (size_t n = 0; n < e.values.size(); ++n) std::printf(" %u=%u", call.ids[n], e.values[n]);
+      std::printf("\n");
+    }
+    return true;
+  }
+  if (call.command == 110) {
+    std::vector<c::ParamValue> values;
+    if (c::ReplyParams(reply, call.ids, &values)) {
+      for (const c::ParamValue& v : values)
+        if (v.tag == 10) std::printf("%u=%s\n", v.id, v.text.c_str());
+        else std::printf("%u=%u\n", v.id, v.number);
+      return true;
+    }
+  }
+  if (call.command == 260) {
+    std::vector<c::BranchEntry> entries;
+    if (!c::ReplyBranch(reply, &entries)) {
+      // A message text.
+      std::printf("%s\n", std::string(reply.data.begin(), std::find(reply.data.begin(), reply.data.end(), 0)).c_str());
+      return true;
+    }
+    for (const c::BranchEntry& e : entries) {
+      std::string at;
+      for (uint16_t index : e.position) at += (at.empty() ? "" : ".") + std::to_string(index);
+      if (e.kind == 'k') std::printf("%s [%s]\n", at.c_str(), e.name.c_str());
+      else std::printf("%s %s = %s\n", at.c_str(), e.name.c_str(), e.value.c_str());
+    }
+    return true;
+  }
+  if (call.command == 250) {
+    std::printf("%s\n", std::string(reply.data.begin(), std::find(reply.data.begin(), reply.data.end(), 0)).c_str());
+    return true;
+  }
+  std::printf("status 0");
+  for (uint8_t b : reply.data) std::printf(" %02x", b);
+  std::printf("\n");
+  return true;
+}
+
+}  // namespace tasctl

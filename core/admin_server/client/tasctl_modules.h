@@ -1,0 +1,26 @@
+// tasctl's engine module commands (stats, params, set, modcmd, spec) and
+// whole-branch configuration commands (mget, mset).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tas_client.h"
+
+namespace tasctl {
+
+struct Call {
+  uint16_t command = 0;
+  std::vector<uint8_t> payload;
+  std::vector<uint16_t> ids;  // stats, params: the ids asked
+  bool unkeyed = false;       // mget, mset: the reply carries request id 0
+};
+
+bool IsModuleCommand(const std::string& what);
+// The payload of `what` from its arguments; false when they do not fit.
+bool ModulePayload(const std::string& what, const std::vector<std::string>& args, Call* call);
+// Prints the reply; the exit status (0 success, 1 failure).
+int PrintModuleReply(const Call& call, const gx::tas::client::Reply& reply);
+
+}  // namespace tasctl
