@@ -1,8 +1,9 @@
 // The transaction engine test's library: a module and an AppLogic.
 //   TxnTestResources (a module, after the transaction manager in the
 //     engine's list): registers the PostgreSQL databases of the environment's
-//     GX_TXN_TEST_DB_A and GX_TXN_TEST_DB_B (libpq connection strings) with
-//     the manager as resource managers over the kit's PostgreSQL switch.
+//     GX_TXN_TEST_DB_A and GX_TXN_TEST_DB_B (libpq connection strings; B may
+//     be missing) with the manager as resource managers over the kit's
+//     PostgreSQL switch.
 //   TxnTransfer: in one global transaction, records the transfer "id" in
 //     both databases (moves) and moves "amount" from account "row" of A to
 //     the same account of B; a "crash" field names a kit crash point to arm
@@ -22,6 +23,11 @@
 #include "gx/value.h"
 #include "pg_xa.h"
 #include "txkit/test.h"
+#include "txn_remote_applogic.h"
+
+int g_rm[2] = {0, 0};  // the resource managers' ids, set by the module's Init
+GXPtr<IGXTxnMgr> g_service;
+GXPtr<IGXContext> g_context;
 
 namespace {
 
@@ -29,9 +35,6 @@ namespace {
 constexpr GUID CLSID_TxnTestResources =
     GX_GUID(0x5A3E0060, 0x1111, 0x2222, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0x80);
 constexpr GUID CLSID_TxnTransfer = GX_GUID(0x5A3E0060, 0x1111, 0x2222, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0x81);
-
-int g_rm[2] = {0, 0};  // the resource managers' ids, set by the module's Init
-GXPtr<IGXTxnMgr> g_service;
 
 class TxnTestResources final : public IGXModule {
  public:
@@ -50,14 +53,17 @@ class TxnTestResources final : public IGXModule {
     const char* names[2] = {"GX_TXN_TEST_DB_A", "GX_TXN_TEST_DB_B"};
     for (int i = 0; i < 2; ++i) {
       const char* info = std::getenv(names[i]);
+      if (!info && i == 1) break;
       unsigned long rmid = 0;
       if (!info || manager->RegisterResource(info, "", &pgxa_switch, 0, &rmid) != GX_OK) return GXE_NOTAVAILABLE;
       g_rm[i] = static_cast<int>(rmid);
     }
+    g_context = context;
     return manager->GetTxnMgr(g_service.put());
   }
   HRESULT Uninit(IGXObject*) override {
     g_service.reset();
+    g_context.reset();
     return GX_OK;
   }
 
@@ -67,6 +73,8 @@ class TxnTestResources final : public IGXModule {
   GXBasic m_ref;
 };
 
+}  // namespace
+
 bool Exec(int rm, const std::string& sql) {
   PGconn* conn = pgxa_connection(rm);
   if (!conn) return false;
@@ -75,6 +83,8 @@ bool Exec(int rm, const std::string& sql) {
   PQclear(r);
   return status == PGRES_COMMAND_OK;
 }
+
+namespace {
 
 class TxnTransfer final : public GXObjectBase<IGXExec, IID_IGXExec> {
  public:
@@ -115,4 +125,6 @@ using GXCFTxnTestResources = GXInlineFactory<TxnTestResources>;
 }  // namespace
 
 GX_MODULE_ENTRY_INLINE_MULTI(gx::glue::Entry<GXCFTxnTestResources>(CLSID_TxnTestResources),
-                             gx::glue::Entry<GXInlineFactory<TxnTransfer>>(CLSID_TxnTransfer))
+                             gx::glue::Entry<GXInlineFactory<TxnTransfer>>(CLSID_TxnTransfer),
+                             gx::glue::Entry<GXInlineFactory<TxnCaller>>(CLSID_TxnCaller),
+                             gx::glue::Entry<GXInlineFactory<TxnCallee>>(CLSID_TxnCallee))

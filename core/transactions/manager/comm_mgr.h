@@ -17,6 +17,7 @@
 #include "gx/connmgr.h"
 #include "gx/context.h"
 #include "gx/holder.h"
+#include "gx/module_glue.h"
 #include "gx/protmgr.h"
 #include "gx/ptr.h"
 #include "gx/trans.h"
@@ -85,8 +86,9 @@ class GXTxnCommMgr final : public IGXProt {
   GXHolder<GXTxnCommMgr, IGXConnMgrClient, &GXTxnCommMgr::SetObject, &GXTxnCommMgr::GetObject> m_holder{this};
 };
 
-// The process's communication manager, set by Init.
-extern GXTxnCommMgr* pGlblTxnCommMgr;
+// The process's communication manager, set by Init (exported: the tests'
+// AppLogics reach the kit's service and this engine's address through it).
+extern "C" GX_EXPORT GXTxnCommMgr* pGlblTxnCommMgr;
 
 // The kit's send upcall and its restart upcall.
 extern "C" encina_status_t SendTranData(void* arg, unsigned count, tran_applId_t* applIds, tran_address_t* addresses,

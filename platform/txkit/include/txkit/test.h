@@ -18,8 +18,9 @@ void txkit_test_reset(void);
 
 /* Crash points: the process gets SIGKILL when it reaches the named point
  * ("after_first_prepare", "after_every_prepare", "after_decision",
- * "after_first_commit", "after_every_commit", "before_finish"). Null
- * disarms. */
+ * "after_first_commit", "after_every_commit", "before_finish", and for an
+ * imported transaction "after_prepared_record", before its yes vote is
+ * sent). Null disarms. */
 void txkit_test_crash_at(const char* point);
 
 /* Called before every write to a disk's page; a non-zero errno fails it. */
