@@ -18,3 +18,19 @@ add_dependencies(engines_txn_engines_test txnmanager gxtest_txn EncServer_nodce)
 gx_engines_test(txn_remote_test LINK gxpgxa
   INCLUDE ${CMAKE_SOURCE_DIR}/core/data/testing ${CMAKE_SOURCE_DIR}/platform/txkit/pg_xa/tests)
 add_dependencies(engines_txn_remote_test txnmanager gxtest_txn EncServer_nodce)
+
+# Kind-10 messages on the cluster harness (tests/netns_run): a proven peer
+# sending in another engine's name.
+add_executable(engines_txn_cluster_test ${CMAKE_CURRENT_LIST_DIR}/txn_cluster_test.cpp)
+target_link_libraries(engines_txn_cluster_test PRIVATE gx_headers gxconn_objects gx_module_glue gxbase GTest::gtest_main
+  Threads::Threads ${CMAKE_DL_LIBS})
+target_include_directories(engines_txn_cluster_test PRIVATE ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_SOURCE_DIR}/platform/engine/tests
+  ${CMAKE_SOURCE_DIR}/platform/engine/conn ${CMAKE_SOURCE_DIR}/platform/engine/conn/tests)
+target_compile_definitions(engines_txn_cluster_test PRIVATE
+  GX_ENGINE_BIN_DIR="$<TARGET_FILE_DIR:gxengine>"
+  GX_TEST_LIB_DIR="$<TARGET_FILE_DIR:gxtest_prot>"
+  GX_MODULE_REGISTRY_FILE="${CMAKE_BINARY_DIR}/share/gx/modules.txt")
+add_dependencies(engines_txn_cluster_test gxengine gxconn protocols reqmanager gxtest_prot txnmanager EncServer_nodce)
+add_test(NAME engines_txn_cluster_test COMMAND ${CMAKE_CURRENT_LIST_DIR}/netns_run $<TARGET_FILE:engines_txn_cluster_test>)
+set_tests_properties(engines_txn_cluster_test PROPERTIES
+  ENVIRONMENT "GX_MSGDB_DIR=${GX_MSGDB_DIR};GX_BUILD_DIR=${CMAKE_BINARY_DIR};GX_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
