@@ -10,6 +10,7 @@
 #include "gx/eventlog.h"
 #include "driver_kit/call_text.h"
 #include "odbc2_callable.h"
+#include "odbc2_db_metadata.h"
 #include "odbc2_prepared.h"
 #include "odbc2_statement.h"
 
@@ -200,8 +201,8 @@ HRESULT GXODBC2Connection::DAEPrepareCall(const char* sql, int type, int concurr
 
 HRESULT GXODBC2Connection::GetMetaData(IGXDBDatabaseMetaData** out) {
   if (!out) return GXE_POINTER;
-  *out = nullptr;
-  return GXE_NOTAVAILABLE;
+  *out = new (std::nothrow) GXODBC2DatabaseMetaData(this);
+  return *out ? GX_OK : GXE_OUTOFMEMORY;
 }
 
 HRESULT GXODBC2Connection::NativeSQL(const char* sql, char* buffer, unsigned long size) {

@@ -7,6 +7,7 @@
 #include "driver_kit/sql_values.h"
 #include "gx/data2.h"
 #include "jdbc/common/testing/counted_connection.h"
+#include "odbc2_db_metadata.h"
 #include "odbc2_error.h"
 #include "odbc2_sql_text.h"
 #include "odbc2_test_support.h"
@@ -353,6 +354,23 @@ TEST(Odbc2TableNames, TheOneTableOfASelectOrAnInsert) {
       {"INSERT emp VALUES (1)", ""},
   };
   for (const auto& [query, table] : inserts) EXPECT_EQ(GetODBC2TableName(query), table) << query;
+}
+
+// Table types joined for SQLTables: up to the first null, within 255 characters.
+TEST(Odbc2TableNames, TableTypesJoinedWithinTheirRoom) {
+  const char* two[] = {"TABLE", "VIEW"};
+  EXPECT_EQ(GXODBC2JoinTableTypes(two, 2), "TABLE,VIEW");
+  EXPECT_EQ(GXODBC2JoinTableTypes(two, 1), "TABLE");
+  EXPECT_EQ(GXODBC2JoinTableTypes(two, 0), "");
+  const char* stops[] = {"TABLE", nullptr, "VIEW"};
+  EXPECT_EQ(GXODBC2JoinTableTypes(stops, 3), "TABLE");
+  const char* none[] = {nullptr, "VIEW"};
+  EXPECT_EQ(GXODBC2JoinTableTypes(none, 2), "");
+  EXPECT_EQ(GXODBC2JoinTableTypes(nullptr, 2), "");
+  const std::string name(100, 'T');
+  const char* many[] = {name.c_str(), name.c_str(), name.c_str(), "VIEW"};
+  const std::string joined = GXODBC2JoinTableTypes(many, 4);
+  EXPECT_EQ(joined, name + "," + name);  // the third would pass 255, and none after it is added
 }
 
 // Only a plain change skips closing a cursor before its next execution.

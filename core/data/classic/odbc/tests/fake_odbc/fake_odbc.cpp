@@ -42,6 +42,7 @@
 //   "moreresults"  how many times SQLMoreResults answers success before
 //                  SQL_NO_DATA
 //   "setstmtoption.rc"  SQLSetStmtOption's code (default -1)
+//   "columns.rc"   SQLColumns' code (default -1); its texts kept under "columns.args"
 //   "cursorname"   the name SQLGetCursorName gives (refused when not scripted)
 //   "bind.<n>.types"  "ctype,sqltype,size,digits,bufferlength,indicator" of
 //                  parameter n's binding; "bind.<n>.when" a date, time or
@@ -582,8 +583,18 @@ FAKE_API SQLRETURN SQLMoreResults(SQLHSTMT) {
   }
 
 FAKE_REFUSE(SQLSetParam, SQLHSTMT, SQLUSMALLINT, SQLSMALLINT, SQLSMALLINT, SQLULEN, SQLSMALLINT, SQLPOINTER, SQLLEN*)
-FAKE_REFUSE(SQLColumns, SQLHSTMT, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT, SQLCHAR*,
-            SQLSMALLINT)
+// Keeps its four texts under "columns.args" (',' between, "-" for a null).
+FAKE_API SQLRETURN SQLColumns(SQLHSTMT handle, SQLCHAR* catalog, SQLSMALLINT, SQLCHAR* schema, SQLSMALLINT,
+                              SQLCHAR* table, SQLSMALLINT, SQLCHAR* column, SQLSMALLINT) {
+  Count("SQLColumns");
+  std::string args;
+  for (SQLCHAR* text : {catalog, schema, table, column})
+    args += std::string(args.empty() ? "" : ",") + (text ? reinterpret_cast<const char*>(text) : "-");
+  GXFakeOdbcScript("columns.args", args.c_str());
+  const SQLRETURN rc = Code("columns.rc", SQL_ERROR);
+  if (rc == SQL_SUCCESS) static_cast<Stmt*>(handle)->answered = true;
+  return rc;
+}
 FAKE_API SQLRETURN SQLSetStmtOption(SQLHSTMT, SQLUSMALLINT, SQLULEN) {
   Count("SQLSetStmtOption");
   return Code("setstmtoption.rc", SQL_ERROR);
