@@ -18,6 +18,14 @@
 #ifndef __RPC_FAR
 #define __RPC_FAR
 #endif
+// A function the library exports by its plain name (the Java VM and the
+// engines look it up so).
+#ifndef GXDLLEXPORT
+#define GXDLLEXPORT extern "C" __attribute__((visibility("default")))
+#endif
+#ifndef SUCCEEDED
+#define SUCCEEDED(hr) (static_cast<int32_t>(hr) >= 0)
+#endif
 
 typedef int BOOL;
 typedef uint16_t WORD;
@@ -35,6 +43,8 @@ typedef void* LPVOID;
 typedef unsigned char octet;
 typedef const IID& REFIID;
 typedef const CLSID& REFCLSID;
+typedef const GUID& REFGUID;
+typedef char CHAR;
 
 // A sequence of the definition language: `length` elements of `buffer`,
 // room for `maximum`; a bounded sequence holds at most Bound.

@@ -14,6 +14,7 @@
 #include "gen/extension_user_source.h"
 #include "gen/java_wrapper.h"
 #include "gen/midl.h"
+#include "gen/native_bridge.h"
 #include "gen/orbix_cpp_glue.h"
 #include "gen/orbix_cpp_proxy.h"
 #include "gen/orbix_java_proxy.h"
@@ -29,7 +30,6 @@ struct ClassStep {
   Slot stream;       // the file the step needs open; null: none
   bool mustBeOpen;   // a closed file is an internal error, not a skip
   void (*write)(C_Class&, std::ostream*);
-  bool partial = false;  // this build writes part of the step only
 };
 
 void WriteCLSIDDefinition(C_Class& type, std::ostream* out) { type.GenCLSIDDefinition(*out); }
@@ -39,10 +39,13 @@ void WriteMIDL(C_Class& type, std::ostream* out) { GenMIDL(type, *out); }
 void WriteOrbixCppGlue(C_Class& type, std::ostream*) { GenOrbixCppGlue(type); }
 void WriteOrbixJavaProxy(C_Class& type, std::ostream*) { GenOrbixJavaProxy(type); }
 void WriteOrbixCppProxy(C_Class& type, std::ostream*) { GenOrbixCppProxy(type); }
-// The Java wrapper class; its native bridge comes right after it.
+// The Java wrapper class, then its native bridge; what the bridge cannot
+// carry is found before either file is opened.
 void WriteJavaWrapper(C_Class& type, std::ostream*) {
+  CheckNativeBridge(type);
   CoclassJavaGuards guards;
   GenJavaWrapper(type, guards);
+  GenNativeC(type, guards);
 }
 // The user class: its source, then its header (whose include line goes
 // into the module's user header).
@@ -67,7 +70,7 @@ const ClassStep kClassSteps[] = {
     {3, &GlobalSwitches::genOrbixCppGlue, nullptr, false, WriteOrbixCppGlue},
     {4, &GlobalSwitches::genOrbixCppProxy, nullptr, false, WriteOrbixCppProxy},
     {5, &GlobalSwitches::genOrbixJavaProxy, nullptr, false, WriteOrbixJavaProxy},
-    {6, &GlobalSwitches::genJavaWrapper, nullptr, false, WriteJavaWrapper, true},
+    {6, &GlobalSwitches::genJavaWrapper, nullptr, false, WriteJavaWrapper},
     {7, &GlobalSwitches::genCppDLMStub, &OutputStreams::dcCppHdrDLMStub, false, WriteDLMStub},
     {8, &GlobalSwitches::genCppDLMBase, &OutputStreams::dcCppHdrDLMBase, false, WriteDLMBase},
     {9, &GlobalSwitches::genCppAccessors, nullptr, false, WriteAccessors},
@@ -106,10 +109,7 @@ void SetClassStepWriter(ClassWriterFn write) { StepWriter() = write; }
 WriterRows ClassStepRowsOf(bool GlobalSwitches::*generator) {
   WriterRows rows;
   for (const ClassStep& step : kClassSteps)
-    if (step.generator == generator) {
-      ++(step.write ? rows.written : rows.unwritten);
-      if (step.partial) ++rows.unwritten;
-    }
+    if (step.generator == generator) ++(step.write ? rows.written : rows.unwritten);
   return rows;
 }
 

@@ -23,34 +23,8 @@ bool SameName(GXString* name, const GXString& other) { return name && name->equa
 
 bool Carries(C_Decorations* decorations, int flag) { return decorations && decorations->IsSet(flag); }
 
-// Each entry's section, the sections of its bases first (depth first, in
-// order, with a stack of its own: the input decides the depth). An entry
-// whose base is IUnknown has no section of its own: the walk of that entry
-// ends there, the sections of the bases before IUnknown stay.
 void EachSection(C_Class& type, const std::function<void(C_InterfaceSpec&)>& section) {
-  type.EachSpec([&](C_InterfaceSpec& root) {
-    struct Frame {
-      C_InterfaceSpec* spec;
-      int next;
-    };
-    std::vector<Frame> stack{{&root, 0}};
-    while (!stack.empty()) {
-      C_InterfaceSpec* spec = stack.back().spec;
-      C_List<C_InterfaceSpec>& supers = spec->GetSupers();
-      if (stack.back().next < supers.Count()) {
-        C_InterfaceSpec* super = supers.GetNode(stack.back().next++);
-        spec->TIDL_ASSERT(super, 0);
-        if (SameName(super->GetName(), IUnknown_Name)) {
-          stack.pop_back();
-        } else {
-          stack.push_back({super, 0});
-        }
-        continue;
-      }
-      stack.pop_back();
-      section(*spec);
-    }
-  });
+  type.EachSpec([&](C_InterfaceSpec& root) { EachSectionOf(root, section); });
 }
 
 std::string InterfaceName(C_InterfaceSpec& spec) { return spec.GetName() ? spec.GetName()->str() : std::string(); }
@@ -249,6 +223,30 @@ void GenClassText(std::ostream& out, C_Class& type, CoclassJavaGuards& guards) {
 }
 
 }  // namespace
+
+void EachSectionOf(C_InterfaceSpec& root, const std::function<void(C_InterfaceSpec&)>& section) {
+  struct Frame {
+    C_InterfaceSpec* spec;
+    int next;
+  };
+  std::vector<Frame> stack{{&root, 0}};
+  while (!stack.empty()) {
+    C_InterfaceSpec* spec = stack.back().spec;
+    C_List<C_InterfaceSpec>& supers = spec->GetSupers();
+    if (stack.back().next < supers.Count()) {
+      C_InterfaceSpec* super = supers.GetNode(stack.back().next++);
+      spec->TIDL_ASSERT(super, 0);
+      if (SameName(super->GetName(), IUnknown_Name)) {
+        stack.pop_back();
+      } else {
+        stack.push_back({super, 0});
+      }
+      continue;
+    }
+    stack.pop_back();
+    section(*spec);
+  }
+}
 
 JavaSignature JavaSignatureOf(C_Method& method) {
   method.TIDL_ASSERT(method.m_returnType && method.m_parameters, 0);

@@ -38,11 +38,22 @@ void GenJavaWrapperFile(C_TypeSpec& element, const std::function<void(std::ostre
 // entry is hidden or the method was written with four semicolons.
 void GenJavaWrapperMethod(std::ostream& out, C_MethodSpec& spec, C_Class& coclass, RepeatGuard& wrappers);
 
+// The sections of an entry: the sections of its bases first (depth first,
+// in order, with a stack of its own: the input decides the depth), then its
+// own. An entry whose base is IUnknown has no section of its own: the walk
+// of that entry ends there, the sections of the bases before IUnknown stay.
+void EachSectionOf(C_InterfaceSpec& root, const std::function<void(C_InterfaceSpec&)>& section);
+
 // The entry whose interface a translated error names (throws_exceptions(X)):
 // X among the coclass's entries, else among its base coclasses' (in that
 // order); null without X. An X no coclass of the chain lists is error
 // 0x8039004F.
 C_InterfaceSpec* ErrorInterfaceSpec(C_Class& type);
+
+// Whether the coclass translates the errors of `spec`'s method (the wrapper
+// catches the service error, the bridge raises it): throws_exceptions on
+// the coclass, for every entry but the one it names.
+bool TranslatesErrors(C_MethodSpec& spec, C_Class& coclass);
 
 // The Java signature a method's native and wrapper take: the mapped result
 // and parameters when the mapping gave a result, else the declared ones.

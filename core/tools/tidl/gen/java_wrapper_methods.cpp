@@ -25,15 +25,6 @@ bool Hidden(C_Parameter& parameter) {
 
 bool IsVoid(C_TypeDecl& type) { return type.IsScalar(Scalar_void) && type.GetIndirectionLevel() == 0; }
 
-// The coclass translates errors in the methods of every entry but the one
-// throws_exceptions names.
-bool TranslatesErrors(C_MethodSpec& spec, C_Class& coclass) {
-  C_Decorations* d = coclass.GetDecorations();
-  if (!d || !d->IsSet(DEC_throws_exceptions)) return false;
-  if (!d->throwsExceptions) return true;
-  GXString* entry = spec.m_interfaceSpec ? spec.m_interfaceSpec->GetName() : nullptr;
-  return !(entry && entry->equals(*d->throwsExceptions, 1));
-}
 
 void GenCatch(std::ostream& out, C_Class& coclass) {
   auto line = [&](const std::string& text) { out << Tabs() << text << "\n"; };
@@ -131,6 +122,14 @@ void GenDelegation(std::ostream& out, C_MethodSpec& spec, C_Class& coclass, Java
 }
 
 }  // namespace
+
+bool TranslatesErrors(C_MethodSpec& spec, C_Class& coclass) {
+  C_Decorations* d = coclass.GetDecorations();
+  if (!d || !d->IsSet(DEC_throws_exceptions)) return false;
+  if (!d->throwsExceptions) return true;
+  GXString* entry = spec.m_interfaceSpec ? spec.m_interfaceSpec->GetName() : nullptr;
+  return !(entry && entry->equals(*d->throwsExceptions, 1));
+}
 
 C_InterfaceSpec* ErrorInterfaceSpec(C_Class& type) {
   C_Decorations* d = type.GetDecorations();

@@ -33,6 +33,7 @@ class RepeatGuard {
 struct CoclassJavaGuards {
   RepeatGuard natives;
   RepeatGuard wrappers;
+  RepeatGuard bridges;  // the native bridge's bodies
 };
 
 }  // namespace tidl

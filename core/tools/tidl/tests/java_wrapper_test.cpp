@@ -1,5 +1,4 @@
-// The Java wrappers of -gjw (through the API: the program refuses -gjw
-// until the native bridge is written too): golden files of the fixtures,
+// The Java wrappers of -gjw (their native bridges: native_bridge_test): golden files of the fixtures,
 // javac over every class against stand-ins of the runtime's Java classes
 // and the fixtures' Java interfaces (so a missing or doubled method fails),
 // the forms of the class and method texts, the repeat guards, and the
@@ -30,10 +29,13 @@ std::string Fixture(const std::string& name) {
   return ReadFile(WrapperData() / "base.idl") + text;
 }
 
+// The Java files of a run (the native bridges are native_bridge_test's).
 Outcome Wrap(const std::string& text, Switches more = {}) {
   Switches switches = {&S::genJavaWrapper, &S::genJavaInterface, &S::quiet};
   switches.insert(switches.end(), more.begin(), more.end());
-  return GenerateText(text, switches, {}, {}, true);
+  Outcome run = GenerateText(text, switches, {}, {}, true);
+  std::erase_if(run.files, [](const auto& file) { return file.first.starts_with("native_"); });
+  return run;
 }
 
 struct Golden {
@@ -107,7 +109,7 @@ TEST(JavaWrapper, RepeatGuards) {
   Outcome cased = Wrap(
       "interface IUnknown { }; interface IGXObject : IUnknown { };\n"
       "interface IA : IGXObject { HRESULT Ping(); }; interface IB : IGXObject { HRESULT ping(); };\n"
-      "[uuid(11111111-2222-3333-4444-555555555551)] coclass C { interface IA; interface IB; };");
+      "[uuid(11111111-2222-3333-4444-555555555551), no_native_c_gen] coclass C { interface IA; interface IB; };");
   ASSERT_FALSE(cased.failed) << cased.printed;
   EXPECT_EQ(Count(cased.files["C.java"], "public native int Pingnative();"), 1u);
   EXPECT_EQ(Count(cased.files["C.java"], "public native int pingnative();"), 1u);
@@ -139,7 +141,8 @@ TEST(JavaWrapper, NoticesSwitchesAndRegeneration) {
 // kept.
 TEST(JavaWrapper, ErrorsLeaveNoFile) {
   const std::string base = "interface IUnknown { }; interface IGXObject : IUnknown { };\n";
-  const std::string uuid = "[uuid(11111111-2222-3333-4444-555555555551)] ";
+  // Without a package: no native bridge.
+  const std::string uuid = "[uuid(11111111-2222-3333-4444-555555555551), no_native_c_gen] ";
   struct Case {
     const char* what;
     std::string text;
@@ -150,7 +153,7 @@ TEST(JavaWrapper, ErrorsLeaveNoFile) {
        "error: \"a/b\" cannot name an output file: it must be a plain identifier\n"},
       {"throws_exceptions naming no entry of the coclass or its bases",
        base + "interface IA : IGXObject { HRESULT F(); };\n" + uuid +
-           "coclass D { interface IA; };\n[uuid(11111111-2222-3333-4444-555555555552), throws_exceptions(INone)] "
+           "coclass D { interface IA; };\n[uuid(11111111-2222-3333-4444-555555555552), no_native_c_gen, throws_exceptions(INone)] "
            "coclass C : D { interface IA; };",
        "error: coclass C: throws_exceptions(INone) names no interface of the coclass or its base coclasses\n"},
       {"one name, two signatures",

@@ -189,7 +189,7 @@ TEST(ModuleFiles, CoclassStepsInTheirOrder) {
     std::string text = std::string(
                            "interface IGXObject { }; interface IB { }; interface IGXPoolObject { };\n"
                            "interface IGXCreateIntrospection { };\n"
-                           "module M { [uuid(11111111-2222-3333-4444-555555555555)] interface IA { };\n") +
+                           "[package(a.b)] module M { [uuid(11111111-2222-3333-4444-555555555555)] interface IA { };\n") +
                        c.coclass + " { interface IGXPoolObject; interface IA; interface IGXCreateIntrospection; "
                        "interface IB; }; };";
     Outcome run = GenerateText(text, c.switches, [] { SetClassStepWriter(Record); }, {}, true);

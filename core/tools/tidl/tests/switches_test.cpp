@@ -95,8 +95,9 @@ TEST(ParseSwitch, EveryTableOptionSetsExactlyItsOwnFlag) {
 
 // A generator is provided when some table has its writer and none names it
 // without one: constants and typedefs write Java and interface-language
-// lines, yet -gjw and -gkd stay refused while the interfaces and coclasses
-// have no writer for them; a coclass-only generator counts too. -gmd, -gci
+// lines, yet -gkd stays refused while the interfaces and coclasses have no
+// writer for it; -gjw has its writers in every table (coclasses, structs,
+// enums, constants); a coclass-only generator counts too. -gmd, -gci
 // and -gss have a writer in every table that names them.
 TEST(GlobalSwitches, AGeneratorIsProvidedWhenEveryTableHasItsWriter) {
   using S = GlobalSwitches;
@@ -107,7 +108,7 @@ TEST(GlobalSwitches, AGeneratorIsProvidedWhenEveryTableHasItsWriter) {
   } cases[] = {
       {&S::genInterfaceHeader, "-gih", true}, {&S::genModuleHeader, "-gmh", true},
       {&S::genModuleSource, "-gms", true},    {&S::genMIDL, "-gmd", true},
-      {&S::genTIDL, "-gkd", false},           {&S::genJavaWrapper, "-gjw", false},
+      {&S::genTIDL, "-gkd", false},           {&S::genJavaWrapper, "-gjw", true},
       {&S::genCppDLMBase, "-gcw", true},      {&S::genGxp, "-gxp", false},
       {&S::genCorbaIDL, "-gci", true},        {&S::genSkeleton, "-gss", true},
       {&S::genCppDLMStub, "-gcs", true},      {&S::genCppAccessors, "-gca", true},

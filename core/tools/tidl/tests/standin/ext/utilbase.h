@@ -16,7 +16,9 @@ constexpr HRESULT E_FAIL = 0x80004005;
 constexpr HRESULT GXE_INVALID_ARG = 0x80070057;
 constexpr HRESULT E_NOINTERFACE = 0x80004002;
 
+#ifndef GXDLLEXPORT
 #define GXDLLEXPORT __attribute__((visibility("default")))
+#endif
 
 // A failed assertion of the given level with its message.
 void GXAssertFailed(int level, const char* message);

@@ -43,7 +43,6 @@ public class ReqMgr extends com.tavoware.types.COM
 		int n);
 	public native void touchnative(
 		COM r);
-	public native com.tavoware.req.IRequest currentnative();
 	public native com.tavoware.types.bothIRequestMgr bothnative();
 	public native int skippednative();
 	public native int commonnative();
@@ -140,13 +139,6 @@ public class ReqMgr extends com.tavoware.types.COM
 		}
 
 		touchnative(Param_r);
-	}
-	public com.tavoware.req.IRequest current()
-	{
-		com.tavoware.req.IRequest retval = currentnative();
-		if (comCleaner != null)
-		    comCleaner.comClearDefer(retval);
-		return retval;
 	}
 	public com.tavoware.types.bothIRequestMgr both()
 	{

@@ -8,7 +8,6 @@ public interface IRequestMgr extends IShared {
   int pair(IRequest a, IRequest b);
   int hidden(int n);
   void touch(IRequest r);
-  IRequest current();
   com.tavoware.types.bothIRequestMgr both();
   int common();
 }
