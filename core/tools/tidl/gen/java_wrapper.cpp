@@ -50,7 +50,7 @@ void GenAttributeNatives(std::ostream& out, C_Attribute& attribute, C_Class& coc
 void GenJavaNative(std::ostream& out, C_Method& method, C_Class& coclass, RepeatGuard& natives, const std::string& where) {
   method.TIDL_ASSERT(method.m_returnType && method.m_parameters && method.GetName(), 0);
   JavaSignature signature = JavaSignatureOf(method);
-  if (natives.Seen(coclass, method.GetName()->str(), SignatureText(signature, true), where)) return;
+  if (natives.Seen(coclass, method.GetName()->str(), signature, true, where)) return;
   if (Carries(method.m_decorations.get(), DEC_hide)) return;
   out << Tabs() << "public native ";
   signature.result->GenJavaTypeDecl(out);

@@ -55,15 +55,8 @@ C_InterfaceSpec* ErrorInterfaceSpec(C_Class& type);
 // the coclass, for every entry but the one it names.
 bool TranslatesErrors(C_MethodSpec& spec, C_Class& coclass);
 
-// The Java signature a method's native and wrapper take: the mapped result
-// and parameters when the mapping gave a result, else the declared ones.
-struct JavaSignature {
-  class C_TypeDecl* result;
-  class C_ParameterList* parameters;
-};
+// The signature of `method`'s native and wrapper: the mapped result and
+// parameters when the mapping gave a result, else the declared ones.
 JavaSignature JavaSignatureOf(class C_Method& method);
-// The signature as the guards compare it: the result's and each visible
-// parameter's type as `type` writes it.
-std::string SignatureText(JavaSignature signature, bool native);
 
 }  // namespace tidl

@@ -151,7 +151,7 @@ void GenJavaWrapperMethod(std::ostream& out, C_MethodSpec& spec, C_Class& coclas
   JavaSignature signature = JavaSignatureOf(method);
   const std::string where = spec.m_interfaceSpec && spec.m_interfaceSpec->GetName() ? spec.m_interfaceSpec->GetName()->str()
                                                                                      : std::string();
-  if (wrappers.Seen(coclass, method.GetName()->str(), SignatureText(signature, false), where)) return;
+  if (wrappers.Seen(coclass, method.GetName()->str(), signature, false, where)) return;
   C_Decorations* d = spec.GetDecorations();
   if (d && d->IsSet(DEC_hide)) return;
   if (method.FlagIsSet(MF_Skipped)) return;

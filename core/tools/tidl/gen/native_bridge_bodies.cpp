@@ -18,9 +18,14 @@ namespace tidl {
 
 namespace {
 
+// What `write` writes, through one stream kept for the run (making a
+// stream per text was a fifth of the bridge's cost). The writers given
+// here write only to the stream they get.
 template <class Fn>
 std::string Text(Fn write) {
-  std::ostringstream text;
+  static std::ostringstream text;
+  text.str(std::string());
+  text.clear();
   write(text);
   return text.str();
 }
@@ -73,7 +78,8 @@ struct Param {
   bool AnyOut() const { return out || inout; }
 };
 
-Param Classify(C_Parameter& p, C_ParameterSpec* spec) {
+// `texts`: also the type's texts (T, D, N), which only the body writes.
+Param Classify(C_Parameter& p, C_ParameterSpec* spec, bool texts = true) {
   Param r;
   r.p = &p;
   r.spec = spec;
@@ -87,6 +93,7 @@ Param Classify(C_Parameter& p, C_ParameterSpec* spec) {
   r.L = p.GetIndirectionLevel();
   r.LL = p.GetLogicalIndirectionLevel();
   r.n = NameOf(p.GetIdentifier());
+  if (!texts) return r;
   r.T = Text([&](std::ostream& o) { p.GenName(o); });
   r.D = Text([&](std::ostream& o) { p.GenTypeDecl(o); });
   r.N = NameOf(p.GetName());
@@ -505,9 +512,9 @@ std::string NativeBridgeRefusal(C_MethodSpec& spec) {
   const bool composite = method.FlagIsSet(MF_ReturnsResultStruct);
   for (C_Parameter* parameter : method.m_parameters->m_parameters) {
     if (!parameter) continue;
-    Param p = Classify(*parameter, nullptr);
+    Param p = Classify(*parameter, nullptr, false);
     C_TypeDecl& type = *parameter->GetTypeDecl();
-    if (IsWide(*parameter)) return p.n + ": " + p.T + " has no native C type";
+    if (IsWide(*parameter)) return p.n + ": " + NameOf(parameter->GetName()) + " has no native C type";
     if (p.kind == Kind::Other) return p.n + ": its type has no native C form";
     if (p.inout && (p.kind == Kind::Interface || p.kind == Kind::String || p.kind == Kind::Guid ||
                     p.kind == Kind::Struct || IsByteBuffer(type)))
@@ -527,7 +534,7 @@ void GenNativeCMethod(std::ostream& out, C_MethodSpec& spec, C_Class& coclass, R
   spec.TIDL_ASSERT(method.m_returnType && method.m_parameters && method.GetName(), 0);
   JavaSignature signature = JavaSignatureOf(method);
   const std::string where = NameOf(spec.m_interfaceSpec ? spec.m_interfaceSpec->GetName() : nullptr);
-  if (bridges.Seen(coclass, method.GetName()->str(), SignatureText(signature, true), where)) return;
+  if (bridges.Seen(coclass, method.GetName()->str(), signature, true, where)) return;
   if (!Bodied(spec)) return;
   C_ParameterList& PC = *method.m_parameters;
   spec.TIDL_ASSERT(spec.m_parameterSpecs && spec.m_parameterSpecs->Count() == PC.m_parameters.Count(), 0);

@@ -12,20 +12,38 @@
 namespace tidl {
 
 class C_Class;
+class C_ParameterList;
+class C_TypeDecl;
+
+// The Java signature a method's native and wrapper take: the mapped result
+// and parameters when the mapping gave a result, else the declared ones.
+struct JavaSignature {
+  C_TypeDecl* result = nullptr;
+  C_ParameterList* parameters = nullptr;
+};
+// The signature as the guards compare it: the result's and each visible
+// parameter's Java type (`native`: interfaces as COM) (java_wrapper.cpp).
+std::string SignatureText(JavaSignature signature, bool native);
 
 class RepeatGuard {
  public:
   // True when `name` was written before in this coclass; otherwise it is
-  // recorded with `signature` and `where` (the interface that declares
+  // recorded with its signature and `where` (the interface that declares
   // it). Met again with another signature: error 0x80390054 on `coclass`.
+  // A method's signature is made into text only when its name comes again.
+  bool Seen(C_Class& coclass, const std::string& name, JavaSignature signature, bool native, const std::string& where);
   bool Seen(C_Class& coclass, const std::string& name, const std::string& signature, const std::string& where);
   void Reset() { m_names.clear(); }
 
  private:
   struct First {
-    std::string signature;
+    std::string text;  // empty: made from `signature`
+    JavaSignature signature;
+    bool native = false;
     std::string where;
+    std::string Text() const { return text.empty() ? SignatureText(signature, native) : text; }
   };
+  bool Check(C_Class& coclass, const std::string& name, First current);
   std::unordered_map<std::string, First> m_names;
 };
 
