@@ -123,11 +123,10 @@ TEST(NativeBridge, Frame) {
     if (c.quiet) switches.push_back(&S::quiet);
     Outcome run = GenerateText(kBase + "[package(org.m)] module m {\n" + types + c.coclass + "\n};", switches, {}, {}, true);
     ASSERT_FALSE(run.failed) << run.printed;
-    if (!c.printed.empty() || c.quiet) EXPECT_EQ(run.printed, c.printed);
-    if (c.present.empty() && c.absent.empty()) {
-      EXPECT_EQ(run.files.count("native_C.cpp"), c.quiet ? 1u : std::string(c.what).starts_with("kept") ? 0u : 1u);
-      continue;
-    }
+    EXPECT_EQ(run.printed, c.printed);
+    const bool bridge = c.coclass.find("no_native_c_gen] coclass") == std::string::npos;
+    EXPECT_EQ(run.files.count("native_C.cpp"), bridge ? 1u : 0u);
+    if (!bridge) continue;
     const std::string& text = run.files["native_C.cpp"];
     for (const std::string& part : c.present) EXPECT_NE(text.find(part), std::string::npos) << part << "\nin\n" << text;
     for (const std::string& part : c.absent) EXPECT_EQ(text.find(part), std::string::npos) << part << "\nin\n" << text;
