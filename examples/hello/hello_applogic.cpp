@@ -3,7 +3,7 @@
 // so that a repeat of the same request is answered from the result cache.
 #include <string>
 
-#include "applogic_support.h"
+#include "gx/applogic_support.h"
 #include "gx/context_functions.h"
 #include "gx/iids.h"
 #include "gx/ptr.h"
@@ -13,8 +13,8 @@
 
 namespace {
 
-using gx::example::Fail;
-using gx::example::Query;
+using gx::applogic::Fail;
+using gx::applogic::Query;
 
 constexpr HRESULT kHelloBadInput = 0x80240006;  // invalid argument
 constexpr int32_t kCacheSeconds = 300;          // the time-out word: seconds since the last hit
@@ -35,10 +35,10 @@ HRESULT HelloAppLogic::Execute(unsigned long, IGXObject* input, IGXObject* outpu
   const std::optional<HelloInput> hello = ReadHelloInput(in.get(), &error);
   if (!hello) return Fail(request, kHelloBadInput, "Hello: " + error);
 
-  GXPtr<IGXStream> stream = GXPtr<IGXStream>::Adopt(gx::example::OutputStream(in.get()));
+  GXPtr<IGXStream> stream = GXPtr<IGXStream>::Adopt(gx::applogic::OutputStream(in.get()));
   if (!stream) return Fail(request, GXE_POINTER, "Hello: the request has no output stream");
   const HRESULT hr = RenderHelloPage(ctx.get(), *hello, run, stream.get());
   if (hr != GX_OK) return Fail(request, hr, "Hello: templates/hello.html could not be rendered");
-  gx::example::SetCachePolicy(out.get(), "name,rows", kCacheSeconds, kCacheResults);
+  gx::applogic::SetCachePolicy(out.get(), "name,rows", kCacheSeconds, kCacheResults);
   return GX_OK;
 }

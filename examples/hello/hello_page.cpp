@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "applogic_support.h"
+#include "gx/applogic_support.h"
 #include "gx/context_functions.h"
 #include "gx/html_escape.h"
 #include "gx/iids.h"
@@ -23,8 +23,8 @@ uint32_t HelloCountRun() { return g_runs.fetch_add(1) + 1; }
 
 std::optional<HelloInput> ReadHelloInput(IGXValList* input, std::string* error) {
   HelloInput result;
-  result.name = GXEscapeHtml(gx::example::Field(input, "name", "world"));
-  const std::string rows = gx::example::Field(input, "rows", "3");
+  result.name = GXEscapeHtml(gx::applogic::Field(input, "name", "world"));
+  const std::string rows = gx::applogic::Field(input, "rows", "3");
   uint32_t count = 0;
   if (!gx::text::ParseDecimal(rows, kHelloMaxRows, &count)) {
     *error = "rows must be a whole number from 0 to " + std::to_string(kHelloMaxRows) +
@@ -48,7 +48,7 @@ HRESULT RenderHelloPage(IGXContext* context, const HelloInput& input, uint32_t r
   for (const auto& [name, text] : {std::pair<const char*, std::string>{"name", input.name},
                                    {"run", std::to_string(run)},
                                    {"count", std::to_string(input.rows)}}) {
-    GXPtr<IGXBuffer> buffer = gx::example::TextBuffer(text);
+    GXPtr<IGXBuffer> buffer = gx::applogic::TextBuffer(text);
     if (!buffer) return GXE_OUTOFMEMORY;
     if ((hr = map->Put(name, buffer.get())) != GX_OK) return hr;
   }

@@ -2,7 +2,7 @@
 // engine. It leaves no "GX_res", so its own answer is never cached.
 #include <string>
 
-#include "applogic_support.h"
+#include "gx/applogic_support.h"
 #include "gx/iids.h"
 #include "gx/ptr.h"
 #include "hello_applogics.h"
@@ -13,7 +13,7 @@ HRESULT HelloRunsAppLogic::Execute(unsigned long, IGXObject* input, IGXObject*, 
                                    IGXObject*) {
   GXPtr<IGXValList> in;
   if (!input || input->QueryInterface(IID_IGXValList, in.put_void()) != GX_OK) return GXE_POINTER;
-  GXPtr<IGXStream> stream = GXPtr<IGXStream>::Adopt(gx::example::OutputStream(in.get()));
+  GXPtr<IGXStream> stream = GXPtr<IGXStream>::Adopt(gx::applogic::OutputStream(in.get()));
   if (!stream) return GXE_POINTER;
   const std::string text = "runs=" + std::to_string(HelloRunCount()) + "\n";
   return stream->Send(0, text.data(), text.size());

@@ -4,15 +4,15 @@
 
 #include <string>
 
-#include "applogic_support.h"
+#include "gx/applogic_support.h"
 #include "gx/context.h"
 #include "gx/html_escape.h"
 #include "orders_page.h"
 
 namespace {
 
-using gx::example::Fail;
-using gx::example::Query;
+using gx::applogic::Fail;
+using gx::applogic::Query;
 
 constexpr HRESULT kOrdersBadInput = 0x80240006;  // invalid argument
 constexpr int32_t kCacheSeconds = 60;            // seconds since the last hit
@@ -27,11 +27,11 @@ HRESULT RunOrdersPage(const char* dataSource, IGXObject* input, IGXObject* outpu
   GXPtr<IGXContext> ctx = Query<IGXContext>(context, IID_IGXContext);
   if (!in || !out || !ctx) return Fail(request, GXE_POINTER, "Orders needs a request input, output and context");
 
-  const std::string customer = gx::example::Field(in.get(), "customer", "");
+  const std::string customer = gx::applogic::Field(in.get(), "customer", "");
   if (customer.size() > kOrdersMaxCustomer)
     return Fail(request, kOrdersBadInput,
                 "Orders: a customer name has at most " + std::to_string(kOrdersMaxCustomer) + " bytes");
-  GXPtr<IGXStream> stream = GXPtr<IGXStream>::Adopt(gx::example::OutputStream(in.get()));
+  GXPtr<IGXStream> stream = GXPtr<IGXStream>::Adopt(gx::applogic::OutputStream(in.get()));
   if (!stream) return Fail(request, GXE_POINTER, "Orders: the request has no output stream");
 
   std::string error;
@@ -40,6 +40,6 @@ HRESULT RunOrdersPage(const char* dataSource, IGXObject* input, IGXObject* outpu
   if (hr != GX_OK) return Fail(request, hr, "Orders: " + error);
   hr = RenderOrdersPage(ctx.get(), result.get(), dataSource, customer, ThisEngineName(ctx.get()), stream.get());
   if (hr != GX_OK) return Fail(request, hr, "Orders: templates/orders.html could not be rendered");
-  gx::example::SetCachePolicy(out.get(), "customer", kCacheSeconds, kCacheResults);
+  gx::applogic::SetCachePolicy(out.get(), "customer", kCacheSeconds, kCacheResults);
   return GX_OK;
 }

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "applogic_support.h"
+#include "gx/applogic_support.h"
 #include "gx/context_functions.h"
 #include "gx/dataaccess.h"
 #include "gx/engine_identity.h"
@@ -16,7 +16,7 @@ namespace {
 
 // The message of an object's last failed operation, or "".
 std::string ErrorText(IGXObject* object) {
-  GXPtr<IGXError> error = gx::example::Query<IGXError>(object, IID_IGXError);
+  GXPtr<IGXError> error = gx::applogic::Query<IGXError>(object, IID_IGXError);
   char text[512] = {};
   if (!error || error->GetErrorMessage(nullptr, text, sizeof text) != GX_OK) return "";
   return text;
@@ -101,7 +101,7 @@ HRESULT RenderOrdersPage(IGXContext* context, IGXHierResultSet* result, const ch
   GXPtr<IGXEvalTemplate> eval;
   HRESULT hr = GXContextGetObject(context, GX_EVAL_TEMPLATE_NAME, IID_IGXEvalTemplate, eval.put_void());
   if (hr != GX_OK) return hr;
-  GXPtr<IGXTemplateData> data = gx::example::Query<IGXTemplateData>(result, IID_IGXTemplateData);
+  GXPtr<IGXTemplateData> data = gx::applogic::Query<IGXTemplateData>(result, IID_IGXTemplateData);
   GXPtr<GXTemplateMapBasic> map = GXPtr<GXTemplateMapBasic>::Adopt(GXCreateTemplateMapBasic());
   if (!data || !map) return GXE_POINTER;
   for (const auto& [name, text] : {std::pair<const char*, std::string>{"filter", customer.empty()
@@ -109,7 +109,7 @@ HRESULT RenderOrdersPage(IGXContext* context, IGXHierResultSet* result, const ch
                                                                                      : GXEscapeHtml(customer, true)},
                                    {"source", GXEscapeHtml(dataSource, true)},
                                    {"engine", engine}}) {
-    GXPtr<IGXBuffer> buffer = gx::example::TextBuffer(text);
+    GXPtr<IGXBuffer> buffer = gx::applogic::TextBuffer(text);
     if (!buffer) return GXE_OUTOFMEMORY;
     if ((hr = map->Put(name, buffer.get())) != GX_OK) return hr;
   }

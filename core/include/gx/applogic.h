@@ -11,7 +11,9 @@
 //     gx/reposit.h in the output, which the pipeline's cache step reads;
 //   - Set/GetAppLogicConfig keep named texts, Set/GetAppLogicStream streams
 //     by index, for the life of the object;
-//   - the rest call the context function of their name on the kept context.
+//   - the rest call the context function of their name on the kept context
+//     (gx/context_functions.h); LoginSession, LogoutSession, GetSessionCred
+//     and SetSessionVisibility are not served and answer 0x8024000D.
 // Without a kept context (before ExecuteBefore, after ExecuteAfter) the
 // operations that need one answer 0x8024000D; those with an out-parameter
 // leave it null (or 0) on every failure.
@@ -81,7 +83,11 @@ struct IGXAppLogic : IGXObject {
   virtual HRESULT CreateTrans(IGXTrans** out) = 0;
   virtual HRESULT CreateQuery(IGXQuery** out) = 0;
   virtual HRESULT CreateHierQuery(IGXHierQuery** out) = 0;
-  // `ids`: the session module's id generator (none: its default).
+  // Sessions of the session module. `ids`: an id generator (IGXSessionIDGen;
+  // none: the module's own). GetSession finds the caller's session of
+  // `application` by the id in the run's input (GX_SESSION_ID_PREFIX +
+  // application). The session found or made last is the run's, which
+  // SaveSession saves and DestroySession destroys (0x8024000D with none).
   virtual HRESULT GetSession(unsigned long flags, const char* application, IGXObject* ids,
                              IGXObject** out) = 0;
   virtual HRESULT CreateSession(unsigned long flags, unsigned long timeout, const char* application,
@@ -105,8 +111,10 @@ struct IGXAppLogic : IGXObject {
   virtual HRESULT GetSessionCred(unsigned long flags, IGXCred** out) = 0;
   virtual HRESULT EvalOutput(const char* path, IGXTemplateData* data, IGXTemplateMap* map, IGXStream* stream,
                              IGXValList* options) = 0;
-  // The value of `expression` as text into buffer (`size` bytes).
-  virtual HRESULT EvalExpression(const char* expression, unsigned long flags, IGXObject* data, IGXObject* output,
+  // The value of `expression` as text into buffer (`size` bytes), against
+  // `data` and `inputs` (null: the run's input list); see
+  // GXContextEvalExpression.
+  virtual HRESULT EvalExpression(const char* expression, unsigned long flags, IGXObject* data, IGXObject* inputs,
                                  char* buffer, unsigned long size) = 0;
   virtual HRESULT CreateDataConnSet(unsigned long flags, IGXDataConnSet** out) = 0;
   virtual HRESULT LoadHierQuery(const char* file, IGXDataConnSet* connections, unsigned long flags,

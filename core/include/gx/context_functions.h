@@ -83,3 +83,70 @@ HRESULT GXContextLoadHierQuery(IGXContext* context, const char* file, IGXDataCon
                                unsigned long flags, IGXValList* values, IGXHierQuery** out);
 HRESULT GXContextLoadQuery(IGXContext* context, const char* file, const char* queryName, unsigned long flags,
                            IGXValList* values, IGXQuery** out);
+
+struct IGXDataConn;
+struct IGXTrans;
+struct IGXCred;
+struct IGXSessionIDGen;
+// A new connection of the data-access front end ("IID_IGXModuleData") to
+// `driver` with `properties`.
+HRESULT GXContextCreateDataConn(IGXContext* context, unsigned long flags, unsigned long driver,
+                                IGXValList* properties, IGXDataConn** out);
+// A new transaction of "IID_IGXModuleTrans", not begun.
+HRESULT GXContextCreateTrans(IGXContext* context, IGXTrans** out);
+// The value of `expression` as text, evaluated by "IID_IGXEvalMgr" against
+// `data` (template data, a result set or a value list; none: no names) and
+// `inputs` (the request's input list, or null), into buffer (`size` bytes
+// with the terminator). The evaluator's code when it fails or the value is
+// no text; 0x80240006 when the text does not fit. buffer starts empty.
+HRESULT GXContextEvalExpression(IGXContext* context, const char* expression, unsigned long flags, IGXObject* data,
+                                IGXObject* inputs, char* buffer, unsigned long size);
+
+// Sessions through the session module ("IID_IGXModuleSession", gx/security.h):
+// the session `sessionId` of `application` made or found with the id
+// generator `ids` (null: the module's own). gx/security.h also has the form
+// of GXContextGetSession with a reserved number in place of `ids`; pass a
+// typed null (or 0ul to that form) where the two could be confused.
+HRESULT GXContextGetSession(IGXContext* context, unsigned long flags, const char* application,
+                            const char* sessionId, IGXSessionIDGen* ids, IGXObject** session);
+// *count: the application's sessions (0 on every failure).
+HRESULT GXContextGetSessionCount(IGXContext* context, unsigned long flags, const char* application,
+                                 unsigned long* count);
+HRESULT GXContextCreateSession(IGXContext* context, unsigned long flags, unsigned long timeout,
+                               const char* application, const char* sessionId, IGXSessionIDGen* ids,
+                               IGXObject** session);
+// As GXContextCreateSession, the application event `eventName` fired as
+// `callbackFlags` says.
+HRESULT GXContextCreateSessionWithCB(IGXContext* context, unsigned long flags, unsigned long timeout,
+                                     const char* application, const char* sessionId, IGXSessionIDGen* ids,
+                                     const char* eventName, unsigned long callbackFlags, IGXObject** session);
+HRESULT GXContextDestroySession(IGXContext* context, const char* application, const char* sessionId,
+                                IGXSessionIDGen* ids);
+
+// A login through "IID_IGXAuthenticator": `method` "password" (or null or
+// empty; any other is GXE_WRONGTYPE), the password's `length` bytes (a
+// terminating zero among them or not), copied and wiped after the call.
+HRESULT GXContextAuthenticate(IGXContext* context, const char* user, unsigned long r1, unsigned long r2,
+                              const char* method, const unsigned char* password, unsigned long length,
+                              IGXCred** cred);
+// GXIsAuthorized for `principal` (an object answering IGXPrincipal), or
+// when it is null the principal of `cred`: *result the authorizor's answer,
+// 0 on every failure (GXE_POINTER with neither, GXE_WRONGTYPE for an object
+// that is no principal).
+HRESULT GXContextIsAuthorized(IGXContext* context, const char* domain, const char* acl, const char* right,
+                              unsigned long r1, unsigned long r2, IGXCred* cred, IGXObject* principal,
+                              unsigned long* result);
+
+// A new mailbox of "IID_IGXModuleMailbox" for the server, user, password and
+// sender address (gx/mailbox.h).
+HRESULT GXContextCreateMailbox(IGXContext* context, const char* host, const char* user, const char* password,
+                               const char* address, IGXObject** out);
+
+// Not served yet: a state tree and the first generation's application event
+// object. Both answer 0x8024000D with a null *out.
+HRESULT GXGetStateTreeRoot(IGXContext* context, unsigned long flags, const char* name, IGXObject** out);
+HRESULT GXContextGetAppEvent(IGXContext* context, IGXObject** out);
+
+struct IGXAppEventMgr;
+// The application event manager ("IID_IGXAppEventMgr", gx/appevents.h).
+HRESULT GXContextGetAppEventMgr(IGXContext* context, IGXAppEventMgr** out);

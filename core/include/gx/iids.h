@@ -93,6 +93,7 @@ GX_DEFINE_IID(IGXCred, 0x070C);
 GX_DEFINE_IID(IGXAuthenticator, 0x070D);
 GX_DEFINE_IID(IGXModuleConn, 0x070E);
 GX_DEFINE_IID(IGXAppLogic, 0x070F);
+GX_DEFINE_IID(IGXSessionIDGen, 0x0710);
 // Streams of the base library beyond IGXStream: a stream that keeps what is
 // written to it, and a chaining stream that hands out its captured copy.
 GX_DEFINE_IID(IGXStreamBuffer, 0x0780);

@@ -12,7 +12,12 @@
 #include "gx/value.h"
 
 struct IGXEnumObject;
-struct IGXSessionIDGen;  // a session id generator of the session module
+// A session id generator of the session module (IID_IGXSessionIDGen); its
+// operations come with the module that makes them.
+struct IGXSessionIDGen : IGXObject {
+ protected:
+  ~IGXSessionIDGen() = default;
+};
 
 // A caller as the authorizor knows it.
 struct IGXPrincipal : IGXObject {
@@ -134,6 +139,9 @@ inline constexpr char GX_AUTHORIZOR_NAME[] = "IID_IGXAuthorizor";
 inline constexpr char GX_AUTHENTICATOR_NAME[] = "IID_IGXAuthenticator";
 inline constexpr char GX_SESSION_MODULE_NAME[] = "IID_IGXModuleSession";
 inline constexpr char GX_PRINCIPAL_MODULE_NAME[] = "IID_IGXModulePrincipal";
+// A request's input holds the caller's session id of an application under
+// this prefix and the application's name.
+inline constexpr char GX_SESSION_ID_PREFIX[] = "gx_session_id_";
 
 // The session `sessionId` of `application`, through the session module:
 // 0 and *session with one reference. Otherwise *session is null and the

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "gx/basic.h"
@@ -82,6 +83,18 @@ struct IGXStreamChain : IGXStream {
 // A new stream buffer with one reference for the caller, passing its writes
 // on to next when next is not null; null when memory runs out.
 IGXStreamBuffer* GXCreateStreamBuffer(IGXStream* next);
+
+// Everything a stream buffer holds, as bytes in a text; empty when it
+// cannot be read.
+inline std::string GXStreamBufferText(IGXStreamBuffer* buffer) {
+  unsigned long size = 0;
+  if (!buffer || buffer->GetSize(&size) != GX_OK) return {};
+  std::string text(size, '\0');
+  unsigned long read = 0;
+  if (buffer->Read(0, reinterpret_cast<uint8_t*>(text.data()), size, &read) != GX_OK) return {};
+  text.resize(read);
+  return text;
+}
 
 // The result cache's capturing stream: put in front of a request's output
 // stream, it passes every write on to the target and keeps the bytes, so that

@@ -47,7 +47,7 @@ GXPtr<IGXPrincipal> PrincipalOf(IGXContext* context, IGXObject* input, const std
   const std::string sessionId = SessionIdOf(input, application);
   if (sessionId.empty()) return {};
   GXPtr<IGXObject> session;
-  if (GXContextGetSession(context, 0, application.c_str(), sessionId.c_str(), 0, session.put()) != GX_OK ||
+  if (GXContextGetSession(context, 0, application.c_str(), sessionId.c_str(), 0ul, session.put()) != GX_OK ||
       !session)
     return {};
   GXPtr<IGXPrincipal> principal;

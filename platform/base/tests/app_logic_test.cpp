@@ -17,6 +17,7 @@
 #include "gx/reposit.h"
 #include "gx/stream.h"
 #include "gx/value.h"
+#include "session_fakes.h"
 
 namespace {
 
@@ -59,14 +60,7 @@ class AppLogic : public ::testing::Test {
   HRESULT After(HRESULT result) {
     return logic->ExecuteAfter(0, in.get(), out.get(), nullptr, 0, 0, 0, context.get(), nullptr, result);
   }
-  std::string Written() {
-    unsigned long size = 0;
-    stream->GetSize(&size);
-    std::string text(size, '\0');
-    unsigned long read = 0;
-    stream->Read(0, reinterpret_cast<uint8_t*>(text.data()), size, &read);
-    return text;
-  }
+  std::string Written() { return GXStreamBufferText(stream.get()); }
   std::string Text(const std::string& name) {
     const char* text = nullptr;
     return GXGetValListString(out.get(), name.c_str(), &text) == GX_OK && text ? text : "(none)";
@@ -241,6 +235,39 @@ TEST_F(AppLogic, ServicesNotRegisteredOrNotYetProvidedAnswer8024000D) {
   EXPECT_EQ(object, nullptr);
   EXPECT_EQ(order, nullptr);
   After(0);
+}
+
+// GetSession finds the caller's session by the id in the run's input; the
+// session found or made last is the one SaveSession and DestroySession act on.
+TEST_F(AppLogic, TheRunsSessionIsTheOneFoundOrMadeLast) {
+  auto* sessions = new FakeSessionModule();
+  ASSERT_EQ(context->SetObject(GX_SESSION_MODULE_NAME, 0, 0, 0, static_cast<IGXModuleSession*>(sessions), 0, 0, 0),
+            GX_OK);
+  sessions->Release();
+  ASSERT_EQ(Before(), GX_OK);
+  IGXObject* session = nullptr;
+  EXPECT_EQ(logic->DestroySession(nullptr), kNoService) << "no session yet";
+  EXPECT_EQ(logic->GetSession(0, "shop", nullptr, &session), kNoService) << "no session id in the input";
+  ASSERT_EQ(GXSetValListString(in.get(), (std::string(GX_SESSION_ID_PREFIX) + "shop").c_str(), "s1"), GX_OK);
+  ASSERT_EQ(logic->GetSession(4, "shop", nullptr, &session), GX_OK);
+  ASSERT_NE(session, nullptr);
+  EXPECT_EQ(sessions->lastFlags, 4u);
+  EXPECT_EQ(logic->SaveSession(nullptr), GX_OK);
+  EXPECT_EQ(static_cast<FakeSession*>(static_cast<IGXSession*>(session))->saves, 1);
+  session->Release();
+
+  // An object that is no id generator is refused before the module is asked.
+  auto plain = GXPtr<IGXValList>::Adopt(GXCreateValList());
+  EXPECT_EQ(logic->CreateSession(0, 60, "shop", "s2", plain.get(), &session), GXE_WRONGTYPE);
+  EXPECT_EQ(sessions->made, 0u);
+  ASSERT_EQ(logic->CreateSessionWithCB(0, 900, "shop", "s9", nullptr, "Expired", 1, &session), GX_OK);
+  session->Release();
+  EXPECT_EQ(sessions->lastEvent, "Expired");
+  EXPECT_EQ(logic->DestroySession(nullptr), GX_OK);
+  EXPECT_EQ(sessions->destroyed, (std::vector<std::string>{"s9"}));
+  EXPECT_EQ(logic->DestroySession(nullptr), kNoService) << "destroyed, it is no longer the run's";
+  After(0);
+  context->RemoveObject(GX_SESSION_MODULE_NAME);
 }
 
 class CountedSet final : public IGXDataConnSet {

@@ -16,6 +16,7 @@
 #include "gx/object.h"
 #include "gx/ptr.h"
 #include "gx/security.h"
+#include "session_fakes.h"
 
 namespace {
 
@@ -344,82 +345,6 @@ TEST_F(ContextTest, ConcurrentReplacementNeverFreesAnObjectInUse) {
 
 // --- Sessions and principals -------------------------------------------------
 
-struct FakePrincipal final : IGXPrincipal {
-  HRESULT QueryInterface(const GUID& iid, void** out) override {
-    return GXQueryTable(iid, out, {{&IID_IUnknown, this}, {&IID_IGXObject, this}, {&IID_IGXPrincipal, this}});
-  }
-  GX_REFCOUNTED_IMPL(ref)
-  HRESULT GetName(char* buffer, unsigned long size) override {
-    if (size < 6) return GXE_OUTOFMEMORY;
-    std::memcpy(buffer, "alice", 6);
-    return GX_OK;
-  }
-  GXBasic ref;
-};
-
-struct FakeSession final : IGXSession {
-  explicit FakeSession(std::string id) : id(std::move(id)) {}
-  HRESULT QueryInterface(const GUID& iid, void** out) override {
-    return GXQueryTable(iid, out, {{&IID_IUnknown, this}, {&IID_IGXObject, this}, {&IID_IGXSession, this}});
-  }
-  GX_REFCOUNTED_IMPL(ref)
-  HRESULT GetSessionData(IGXValList** out) override { *out = nullptr; return GX_OK; }
-  HRESULT SetSessionData(IGXValList*) override { return GX_OK; }
-  HRESULT GetSessionID(char*, unsigned long) override { return GX_OK; }
-  HRESULT GetSessionTimeout(unsigned long*) override { return GX_OK; }
-  HRESULT GetSessionFlags(unsigned long*) override { return GX_OK; }
-  HRESULT GetSessionApp(char*, unsigned long) override { return GX_OK; }
-  HRESULT SaveSession(unsigned long) override { return GX_OK; }
-  GXBasic ref;
-  std::string id;
-};
-
-// One group per application "shop", holding the session "s1".
-struct FakeSessionModule final : IGXModuleSession, IGXSessionGroup {
-  HRESULT QueryInterface(const GUID& iid, void** out) override {
-    return GXQueryTable(iid, out, {{&IID_IUnknown, static_cast<IGXModuleSession*>(this)},
-                                   {&IID_IGXModuleSession, static_cast<IGXModuleSession*>(this)}});
-  }
-  unsigned long AddRef() override { return ref.IncrRefCount(); }
-  unsigned long Release() override {
-    unsigned long n = ref.DecrRefCount();
-    if (n == 0) delete this;
-    return n;
-  }
-  HRESULT Init(IGXObject*) override { return GX_OK; }
-  HRESULT Uninit(IGXObject*) override { return GX_OK; }
-  HRESULT GetSessionGroup(const char* application, IGXSessionGroup** out) override {
-    *out = nullptr;
-    if (std::string(application) != "shop") return GXE_NOTAVAILABLE;
-    AddRef();
-    *out = this;
-    return GX_OK;
-  }
-  HRESULT EnumSessionGroups(IGXEnumObject**) override { return GXE_NOTAVAILABLE; }
-  HRESULT OperateSessionGroups(unsigned long) override { return GXE_NOTAVAILABLE; }
-
-  HRESULT GetSession(const char* id, IGXSessionIDGen*, unsigned long flags, IGXSession** out) override {
-    lastFlags = flags;
-    *out = std::string(id) == "s1" ? new FakeSession(id) : nullptr;
-    return *out ? GX_OK : GXE_NOTAVAILABLE;
-  }
-  HRESULT CreateSession(unsigned long, unsigned long, IGXSessionIDGen*, const char*, IGXSession**) override {
-    return GXE_NOTAVAILABLE;
-  }
-  HRESULT DestroySession(const char*, IGXSessionIDGen*) override { return GXE_NOTAVAILABLE; }
-  HRESULT EnumSessions(IGXEnumObject**) override { return GXE_NOTAVAILABLE; }
-  HRESULT GetGroupApp(char*, unsigned long) override { return GXE_NOTAVAILABLE; }
-  HRESULT OperateSessions(unsigned long) override { return GXE_NOTAVAILABLE; }
-  HRESULT CreateSessionWithCB(unsigned long, unsigned long, IGXSessionIDGen*, const char*, const char*,
-                              unsigned long, IGXSession**) override {
-    return GXE_NOTAVAILABLE;
-  }
-  HRESULT GetSessionCount(unsigned long, unsigned long*) override { return GXE_NOTAVAILABLE; }
-
-  GXBasic ref;
-  unsigned long lastFlags = 0;
-};
-
 // Knows the principal of the session "s1" only.
 struct FakePrincipalModule final : IGXModulePrincipal {
   HRESULT QueryInterface(const GUID& iid, void** out) override {
@@ -443,7 +368,7 @@ TEST_F(ContextTest, SessionAndPrincipalComeFromTheRegisteredModules) {
   principals->Release();
 
   GXPtr<IGXObject> session;
-  ASSERT_EQ(GXContextGetSession(m_context.get(), 7, "shop", "s1", 0, session.put()), GX_OK);
+  ASSERT_EQ(GXContextGetSession(m_context.get(), 7, "shop", "s1", 0ul, session.put()), GX_OK);
   EXPECT_EQ(sessions->lastFlags, 7u);
   GXPtr<IGXPrincipal> principal;
   ASSERT_EQ(GXGetPrincipal(session.get(), m_context.get(), 1, principal.put()), GX_OK);
@@ -454,16 +379,51 @@ TEST_F(ContextTest, SessionAndPrincipalComeFromTheRegisteredModules) {
   // Unknown application or session: failure and null.
   for (auto [app, id] : {std::pair{"shop", "s2"}, std::pair{"bank", "s1"}}) {
     IGXObject* none = reinterpret_cast<IGXObject*>(0x1);
-    EXPECT_NE(GXContextGetSession(m_context.get(), 0, app, id, 0, &none), GX_OK);
+    EXPECT_NE(GXContextGetSession(m_context.get(), 0, app, id, 0ul, &none), GX_OK);
     EXPECT_EQ(none, nullptr);
   }
 }
 
+// The forms with an id generator: sessions found, made (with a callback
+// event or without), counted and destroyed by the group of the application.
+TEST_F(ContextTest, SessionsAreMadeCountedAndDestroyedThroughTheGroup) {
+  auto sessions = new FakeSessionModule();
+  Register(GX_SESSION_MODULE_NAME, static_cast<IGXModuleSession*>(sessions));
+  sessions->Release();
+  auto* ids = reinterpret_cast<IGXSessionIDGen*>(0x10);  // passed on, never called
+  GXPtr<IGXObject> found;
+  ASSERT_EQ(GXContextGetSession(m_context.get(), 3, "shop", "s1", ids, found.put()), GX_OK);
+  EXPECT_EQ(sessions->lastFlags, 3u);
+
+  GXPtr<IGXObject> made;
+  ASSERT_EQ(GXContextCreateSessionWithCB(m_context.get(), 0, 600, "shop", "s9", ids, "Expired", 2, made.put()), GX_OK);
+  EXPECT_EQ(sessions->lastTimeout, 600u);
+  EXPECT_EQ(sessions->lastEvent, "Expired");
+  EXPECT_EQ(sessions->lastWhen, 2u);
+  EXPECT_EQ(sessions->lastIds, ids);
+  unsigned long count = 0;
+  ASSERT_EQ(GXContextGetSessionCount(m_context.get(), 5, "shop", &count), GX_OK);
+  EXPECT_EQ(count, 2u);
+  EXPECT_EQ(GXContextDestroySession(m_context.get(), "shop", "s9", nullptr), GX_OK);
+  EXPECT_EQ(sessions->destroyed, (std::vector<std::string>{"s9"}));
+
+  // Another application: the module's code, nothing made, a count of 0.
+  count = 7;
+  EXPECT_NE(GXContextGetSessionCount(m_context.get(), 0, "bank", &count), GX_OK);
+  EXPECT_EQ(count, 0u);
+  IGXObject* none = reinterpret_cast<IGXObject*>(0x1);
+  EXPECT_NE(GXContextCreateSession(m_context.get(), 0, 60, "bank", "b1", nullptr, &none), GX_OK);
+  EXPECT_EQ(none, nullptr);
+  EXPECT_NE(GXContextDestroySession(m_context.get(), "bank", "b1", nullptr), GX_OK);
+  EXPECT_EQ(GXContextDestroySession(m_context.get(), "shop", nullptr, nullptr), GXE_POINTER);
+  EXPECT_EQ(sessions->destroyed.size(), 1u);
+}
+
 TEST_F(ContextTest, SessionAndPrincipalFailWithoutTheirModules) {
   IGXObject* session = reinterpret_cast<IGXObject*>(0x1);
-  EXPECT_EQ(GXContextGetSession(m_context.get(), 0, "shop", "s1", 0, &session), GXE_NOTAVAILABLE);
+  EXPECT_EQ(GXContextGetSession(m_context.get(), 0, "shop", "s1", 0ul, &session), GXE_NOTAVAILABLE);
   EXPECT_EQ(session, nullptr);
-  EXPECT_EQ(GXContextGetSession(m_context.get(), 0, nullptr, "s1", 0, &session), GXE_POINTER);
+  EXPECT_EQ(GXContextGetSession(m_context.get(), 0, nullptr, "s1", 0ul, &session), GXE_POINTER);
 
   auto someSession = GXPtr<FakeSession>::Adopt(new FakeSession("s1"));
   IGXPrincipal* principal = reinterpret_cast<IGXPrincipal*>(0x1);

@@ -5,8 +5,10 @@
 // template data and map.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "counting_object.h"
 #include "gx/applogic.h"
@@ -18,6 +20,7 @@
 #include "gx/template_data.h"
 #include "gx/value.h"
 #include "java_calls.h"
+#include "template_module.h"
 
 namespace {
 
@@ -45,20 +48,14 @@ class JavaAppLogic : public ::testing::Test, protected GXJavaCalls {
   jint After(HObject* logic, jint result) {
     return Int(logic, "executeAfter", kAfter, 0, javaIn, javaOut, nullptr, 0, 0, 0, javaContext, nullptr, result);
   }
-  jlong Pointer(HObject* o) {
-    return Env()->GetLongField(o, Env()->GetFieldID(Env()->FindClass("com/tavoware/types/COM"), "pointer", "J"));
+  jlong Pointer(HObject* o) { return Pointer(o, Env()); }
+  static jlong Pointer(HObject* o, JNIEnv* env) {
+    return env->GetLongField(o, env->GetFieldID(env->FindClass("com/tavoware/types/COM"), "pointer", "J"));
   }
   std::string Config(HObject* logic, const char* name) {
     return Str(Obj(logic, "getAppLogicConfignative", "(Ljava/lang/String;)Ljava/lang/String;", S(name)));
   }
-  std::string Written() {
-    unsigned long size = 0;
-    stream->GetSize(&size);
-    std::string text(size, '\0');
-    unsigned long read = 0;
-    stream->Read(0, reinterpret_cast<uint8_t*>(text.data()), size, &read);
-    return text;
-  }
+  std::string Written() { return GXStreamBufferText(stream.get()); }
 
   GXPtr<IGXValList> in = GXPtr<IGXValList>::Adopt(GXCreateValList());
   GXPtr<IGXValList> out = GXPtr<IGXValList>::Adopt(GXCreateValList());
@@ -113,6 +110,73 @@ TEST_F(JavaAppLogic, TheFirstHookMakesThePeerAndTheNativesUseTheRun) {
   EXPECT_EQ(After(logic, 5), 5);
   EXPECT_EQ(Int(logic, "streamResultnative", "(Ljava/lang/String;)I", S("late")), kRefused);
   EXPECT_EQ(Written(), "hello world");
+}
+
+// Both threads' first hooks on one new object find one peer: the second
+// waits on the object's monitor and takes the first one's peer, where it
+// would otherwise make its own and find the object's field taken.
+TEST_F(JavaAppLogic, TwoThreadsFirstHooksMakeOnePeer) {
+  JNIEnv* env = Env();
+  jobject in = env->NewGlobalRef(javaIn), out = env->NewGlobalRef(javaOut), ctx = env->NewGlobalRef(javaContext);
+  for (int round = 0; round < 50; ++round) {
+    HObject* logic = NewLogic();
+    jobject shared = env->NewGlobalRef(logic);
+    std::atomic<int> ready{0};
+    jint answers[2] = {-1, -1};
+    jlong seen[2] = {0, 0};
+    auto first = [&](int i) {
+      ExecEnv* ee = EE();
+      ++ready;
+      while (ready.load() < 2) std::this_thread::yield();
+      answers[i] = static_cast<jint>(execute_java_dynamic_method(ee, GXJvmHandle<HObject>(shared), "executeBefore",
+                                                                 kHook, 0, in, out, nullptr, 0, 0, 0, ctx, nullptr));
+      seen[i] = Pointer(GXJvmHandle<HObject>(shared), GXJvmEnv(ee));
+    };
+    std::thread a(first, 0), b(first, 1);
+    a.join();
+    b.join();
+    EXPECT_EQ(answers[0], 0) << "round " << round;
+    EXPECT_EQ(answers[1], 0) << "round " << round;
+    EXPECT_NE(seen[0], 0);
+    EXPECT_EQ(seen[0], seen[1]) << "round " << round;
+    EXPECT_EQ(Pointer(logic), seen[0]);
+    After(logic, 0);
+    env->DeleteGlobalRef(shared);
+  }
+  env->DeleteGlobalRef(in);
+  env->DeleteGlobalRef(out);
+  env->DeleteGlobalRef(ctx);
+}
+
+// Template data built in Java, rendered by the template module of the
+// run's context into the run's stream.
+TEST_F(JavaAppLogic, TemplateDataBuiltInJavaIsRenderedIntoTheRunsStream) {
+  auto templates = GXPtr<GXTemplateModule>::Adopt(new GXTemplateModule);
+  ASSERT_EQ(templates->Init(context.get()), GX_OK);
+  HObject* logic = NewLogic();
+  ASSERT_EQ(Before(logic), 0);
+  jclass dataClass = Env()->FindClass("com/tavoware/applogic/TemplateDataBasic");
+  jmethodID make = Env()->GetMethodID(dataClass, "<init>", "(Ljava/lang/String;)V");
+  HObject* rows = Keep(GXJvmHandle<HObject>(Env()->NewObject(dataClass, make, S("rows"))));
+  for (const char* row : {"id=1;name=Ann", "id=2;name=Bob"})
+    ASSERT_EQ(Int(rows, "rowAppendnative", "(Ljava/lang/String;)I", S(row)), 0);
+  HObject* map = Keep(GXJavaConstructor("com/tavoware/applogic/TemplateMapBasic"));
+  auto title = GXPtr<IGXBuffer>::Adopt(GXCreateBuffer());
+  ASSERT_EQ(title->Alloc(6), GX_OK);
+  std::memcpy(title->GetAddress(), "Names", 6);
+  ASSERT_EQ(Int(map, "putnative", "(Ljava/lang/String;Lcom/tavoware/types/COM;)I", S("title"),
+                Keep(GXJavaConstructorCOM("com/tavoware/util/Buffer", title.get()))),
+            0);
+  const std::string text = "<gx type=cell id=title>t</gx>:<gx type=tile id=rows> <gx type=cell id=rows.id>0</gx>="
+                           "<gx type=cell id=rows.name>x</gx></gx>";
+  const char* sig = "([BILcom/tavoware/types/COM;Lcom/tavoware/types/COM;Lcom/tavoware/types/COM;"
+                    "Lcom/tavoware/types/COM;)I";
+  EXPECT_EQ(Int(logic, "evalTemplateBuffernative", sig, Bytes(text), static_cast<jint>(text.size()), rows, map,
+                nullptr, nullptr),
+            0);
+  EXPECT_EQ(Written(), "Names: 1=Ann 2=Bob");
+  EXPECT_EQ(After(logic, 0), 0);
+  templates->Uninit(nullptr);
 }
 
 TEST_F(JavaAppLogic, AfterAloneMakesThePeerWithoutTheStickyCookie) {

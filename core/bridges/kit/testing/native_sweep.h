@@ -27,16 +27,35 @@ class NativeSweepTest : public BridgeTest {
   std::vector<std::string> SweepLines(HObject* target) {
     auto array = static_cast<jobjectArray>(reinterpret_cast<jobject>(execute_java_static_method(
         m_ee, Class("gxjbtest/NativeSweep"), "sweep", "(Ljava/lang/Object;)[Ljava/lang/String;", target)));
+    return Lines(array);
+  }
+  std::vector<std::string> Lines(jobjectArray array) {
     std::vector<std::string> out;
     for (jsize i = 0; array && i < Env()->GetArrayLength(array); ++i)
       out.push_back(Text(GXJvmHandle<Hjava_lang_String>(Env()->GetObjectArrayElement(array, i))));
     return out;
   }
+  // The lines of the static natives of `cls` (slash form), `first` the
+  // first argument of each that takes one of its class.
+  std::vector<std::string> StaticSweepLines(const char* cls, HObject* first) {
+    jclass target = Env()->FindClass(cls);
+    if (!target) {
+      Env()->ExceptionClear();
+      return {};
+    }
+    auto array = static_cast<jobjectArray>(reinterpret_cast<jobject>(
+        execute_java_static_method(m_ee, Class("gxjbtest/NativeSweep"), "sweepStatic",
+                                   "(Ljava/lang/Class;Ljava/lang/Object;)[Ljava/lang/String;", target, first)));
+    return Lines(array);
+  }
   // Sweeps the object: `natives` bound natives, `codes` of them answering
   // 0x8024000D, every other answer a null or zero one, except the lines of
   // `allowed` ("moveTonative=-1").
   void CheckSweep(const char* cls, HObject* target, int natives, int codes, std::set<std::string> allowed = {}) {
-    const std::vector<std::string> lines = SweepLines(target);
+    CheckLines(cls, SweepLines(target), natives, codes, allowed);
+  }
+  void CheckLines(const char* cls, const std::vector<std::string>& lines, int natives, int codes,
+                  const std::set<std::string>& allowed = {}) {
     EXPECT_EQ(static_cast<int>(lines.size()), natives) << cls;
     int codeAnswers = 0;
     for (const std::string& line : lines) {

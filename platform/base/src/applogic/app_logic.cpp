@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gx/applogic.h"
+#include "gx/applogic_support.h"
 #include "gx/basic.h"
 #include "gx/context.h"
 #include "gx/context_functions.h"
@@ -29,12 +30,7 @@ constexpr HRESULT kTooSmall = 0x80240006;
 // Cache-control entries are numbered with a 16-bit index.
 constexpr int32_t kMostControlEntries = 65535;
 
-template <class I>
-GXPtr<I> Ask(IGXObject* object, const GUID& iid) {
-  GXPtr<I> out;
-  if (object) object->QueryInterface(iid, out.put_void());
-  return out;
-}
+using gx::applogic::Query;
 
 void SetCode(IGXValList* list, const char* name, HRESULT code) {
   GXVALUE v{};
@@ -62,9 +58,9 @@ class GXAppLogic final : public IGXAppLogic {
     run.c = c;
     run.contextObject = GXPtr<IGXObject>::Share(context);
     run.request = GXPtr<IGXObject>::Share(request);
-    run.inputs = Ask<IGXValList>(input, IID_IGXValList);
-    run.outputs = Ask<IGXValList>(output, IID_IGXValList);
-    run.context = Ask<IGXContext>(context, IID_IGXContext);
+    run.inputs = Query<IGXValList>(input, IID_IGXValList);
+    run.outputs = Query<IGXValList>(output, IID_IGXValList);
+    run.context = Query<IGXContext>(context, IID_IGXContext);
     std::lock_guard<std::mutex> lock(m_mutex);
     m_run = std::move(run);
     return GX_OK;
@@ -121,10 +117,8 @@ class GXAppLogic final : public IGXAppLogic {
     if (!criteria) return GXE_POINTER;
     GXPtr<IGXValList> outputs = Outputs();
     if (!outputs) return kNoService;
-    HRESULT hr = GXSetValListString(outputs.get(), GX_REPOSIT_PERSIST, criteria);
-    if (hr == GX_OK) hr = GXSetValListInt(outputs.get(), GX_REPOSIT_PERSIST_TIMEOUT, static_cast<int32_t>(timeout));
-    if (hr == GX_OK) hr = GXSetValListInt(outputs.get(), GX_REPOSIT_PERSIST_CACHESIZE, static_cast<int32_t>(size));
-    return hr;
+    return gx::applogic::SetCachePolicy(outputs.get(), criteria, static_cast<int32_t>(timeout),
+                                        static_cast<int32_t>(size));
   }
   unsigned char IsCached() override {
     GXPtr<IGXValList> inputs = Inputs();
@@ -257,49 +251,141 @@ class GXAppLogic final : public IGXAppLogic {
     return GXContextLoadQuery(context.get(), file, queryName, flags, values, out);
   }
 
-  // Services whose context functions are not provided yet: nothing to call.
-  HRESULT CreateDataConn(unsigned long, unsigned long, IGXValList*, IGXContext*, IGXDataConn** out) override {
-    return None(out);
+  HRESULT CreateDataConn(unsigned long flags, unsigned long driver, IGXValList* properties, IGXContext* given,
+                         IGXDataConn** out) override {
+    GXPtr<IGXContext> context = Context();
+    if (!context) context = GXPtr<IGXContext>::Share(given);
+    if (!context) return None(out);
+    return GXContextCreateDataConn(context.get(), flags, driver, properties, out);
   }
-  HRESULT CreateTrans(IGXTrans** out) override { return None(out); }
-  HRESULT GetSession(unsigned long, const char*, IGXObject*, IGXObject** out) override { return None(out); }
-  HRESULT CreateSession(unsigned long, unsigned long, const char*, const char*, IGXObject*,
-                        IGXObject** out) override {
-    return None(out);
+  HRESULT CreateTrans(IGXTrans** out) override {
+    GXPtr<IGXContext> context = Context();
+    if (!context) return None(out);
+    return GXContextCreateTrans(context.get(), out);
   }
-  HRESULT DestroySession(IGXObject*) override { return kNoService; }
-  HRESULT SaveSession(IGXObject*) override { return kNoService; }
-  HRESULT GetStateTreeRoot(unsigned long, const char*, IGXObject** out) override { return None(out); }
-  HRESULT Authenticate(const char*, unsigned long, unsigned long, const char*, const unsigned char*, unsigned long,
-                       IGXCred** out) override {
-    return None(out);
+  HRESULT GetStateTreeRoot(unsigned long flags, const char* name, IGXObject** out) override {
+    GXPtr<IGXContext> context = Context();
+    if (!context) return None(out);
+    return GXGetStateTreeRoot(context.get(), flags, name, out);
   }
-  HRESULT IsAuthorized(const char*, const char*, const char*, unsigned long, unsigned long, IGXCred*, IGXObject*,
-                       unsigned long* result) override {
+  HRESULT Authenticate(const char* user, unsigned long r1, unsigned long r2, const char* method,
+                       const unsigned char* password, unsigned long length, IGXCred** out) override {
+    GXPtr<IGXContext> context = Context();
+    if (!context) return None(out);
+    return GXContextAuthenticate(context.get(), user, r1, r2, method, password, length, out);
+  }
+  HRESULT IsAuthorized(const char* domain, const char* acl, const char* right, unsigned long r1, unsigned long r2,
+                       IGXCred* cred, IGXObject* principal, unsigned long* result) override {
     if (!result) return GXE_POINTER;
     *result = 0;
-    return kNoService;
+    GXPtr<IGXContext> context = Context();
+    if (!context) return kNoService;
+    return GXContextIsAuthorized(context.get(), domain, acl, right, r1, r2, cred, principal, result);
   }
+  // The text into buffer; the run's input list stands for absent inputs.
+  HRESULT EvalExpression(const char* expression, unsigned long flags, IGXObject* data, IGXObject* inputs,
+                         char* buffer, unsigned long size) override {
+    if (!buffer || size == 0) return GXE_POINTER;
+    buffer[0] = '\0';
+    GXPtr<IGXContext> context = Context();
+    if (!context) return kNoService;
+    GXPtr<IGXValList> runInputs = Inputs();
+    return GXContextEvalExpression(context.get(), expression, flags, data, inputs ? inputs : runInputs.get(),
+                                   buffer, size);
+  }
+  HRESULT CreateMailbox(const char* host, const char* user, const char* password, const char* address,
+                        IGXObject** out) override {
+    GXPtr<IGXContext> context = Context();
+    if (!context) return None(out);
+    return GXContextCreateMailbox(context.get(), host, user, password, address, out);
+  }
+  HRESULT GetAppEvent(IGXObject** out) override {
+    GXPtr<IGXContext> context = Context();
+    if (!context) return None(out);
+    return GXContextGetAppEvent(context.get(), out);
+  }
+
+  // --- The run's session ----------------------------------------------------
+  // The session found or made last is the run's: SaveSession and
+  // DestroySession act on it.
+  HRESULT GetSession(unsigned long flags, const char* application, IGXObject* ids, IGXObject** out) override {
+    if (!out) return GXE_POINTER;
+    *out = nullptr;
+    if (!application) return GXE_POINTER;
+    GXPtr<IGXContext> context = Context();
+    GXPtr<IGXValList> inputs = Inputs();
+    if (!context || !inputs) return kNoService;
+    const char* id = nullptr;
+    const std::string key = std::string(GX_SESSION_ID_PREFIX) + application;
+    if (GXGetValListString(inputs.get(), key.c_str(), &id) != GX_OK || !id || !*id) return kNoService;
+    const std::string sessionId = id;
+    GXPtr<IGXSessionIDGen> generator;
+    if (HRESULT hr = Generator(ids, generator); hr != GX_OK) return hr;
+    const HRESULT hr = GXContextGetSession(context.get(), flags, application, sessionId.c_str(), generator.get(), out);
+    return KeepSession(hr, application, *out);
+  }
+  HRESULT CreateSession(unsigned long flags, unsigned long timeout, const char* application, const char* sessionId,
+                        IGXObject* ids, IGXObject** out) override {
+    if (!out) return GXE_POINTER;
+    *out = nullptr;
+    GXPtr<IGXContext> context = Context();
+    if (!context) return kNoService;
+    GXPtr<IGXSessionIDGen> generator;
+    if (HRESULT hr = Generator(ids, generator); hr != GX_OK) return hr;
+    const HRESULT hr =
+        GXContextCreateSession(context.get(), flags, timeout, application, sessionId, generator.get(), out);
+    return KeepSession(hr, application, *out);
+  }
+  HRESULT CreateSessionWithCB(unsigned long flags, unsigned long timeout, const char* application,
+                              const char* sessionId, IGXObject* ids, const char* callback,
+                              unsigned long callbackFlags, IGXObject** out) override {
+    if (!out) return GXE_POINTER;
+    *out = nullptr;
+    GXPtr<IGXContext> context = Context();
+    if (!context) return kNoService;
+    GXPtr<IGXSessionIDGen> generator;
+    if (HRESULT hr = Generator(ids, generator); hr != GX_OK) return hr;
+    const HRESULT hr = GXContextCreateSessionWithCB(context.get(), flags, timeout, application, sessionId,
+                                                    generator.get(), callback, callbackFlags, out);
+    return KeepSession(hr, application, *out);
+  }
+  HRESULT DestroySession(IGXObject* ids) override {
+    GXPtr<IGXContext> context = Context();
+    std::string application, sessionId;
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      if (!m_session) return kNoService;
+      application = m_sessionApp;
+      sessionId = m_sessionId;
+    }
+    if (!context) return kNoService;
+    GXPtr<IGXSessionIDGen> generator;
+    if (HRESULT hr = Generator(ids, generator); hr != GX_OK) return hr;
+    const HRESULT hr = GXContextDestroySession(context.get(), application.c_str(), sessionId.c_str(), generator.get());
+    if (hr == GX_OK) {
+      GXPtr<IGXSession> ended;
+      std::lock_guard<std::mutex> lock(m_mutex);
+      std::swap(ended, m_session);
+    }
+    return hr;
+  }
+  HRESULT SaveSession(IGXObject*) override {
+    GXPtr<IGXSession> session;
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      session = m_session;
+    }
+    if (!session) return kNoService;
+    return session->SaveSession(0);
+  }
+
+  // Services not provided here: nothing to call.
   HRESULT LoginSession(const char*, unsigned long, unsigned long, const char*, const unsigned char*,
                        unsigned long) override {
     return kNoService;
   }
   HRESULT LogoutSession(unsigned long) override { return kNoService; }
   HRESULT GetSessionCred(unsigned long, IGXCred** out) override { return None(out); }
-  HRESULT EvalExpression(const char*, unsigned long, IGXObject*, IGXObject*, char* buffer,
-                         unsigned long size) override {
-    if (!buffer || size == 0) return GXE_POINTER;
-    buffer[0] = '\0';
-    return kNoService;
-  }
-  HRESULT CreateMailbox(const char*, const char*, const char*, const char*, IGXObject** out) override {
-    return None(out);
-  }
-  HRESULT GetAppEvent(IGXObject** out) override { return None(out); }
-  HRESULT CreateSessionWithCB(unsigned long, unsigned long, const char*, const char*, IGXObject*,
-                              const char*, unsigned long, IGXObject** out) override {
-    return None(out);
-  }
   HRESULT SetSessionVisibility(const char*, const char*, unsigned char) override { return kNoService; }
 
  private:
@@ -319,6 +405,28 @@ class GXAppLogic final : public IGXAppLogic {
     return kNoService;
   }
 
+  // The id generator asked of `ids` (none for null); GXE_WRONGTYPE for an
+  // object that is none.
+  static HRESULT Generator(IGXObject* ids, GXPtr<IGXSessionIDGen>& out) {
+    if (!ids) return GX_OK;
+    if (ids->QueryInterface(IID_IGXSessionIDGen, out.put_void()) != GX_OK || !out) return GXE_WRONGTYPE;
+    return GX_OK;
+  }
+  // A session found or made becomes the run's, under the id it gives.
+  HRESULT KeepSession(HRESULT hr, const char* application, IGXObject* made) {
+    if (hr != GX_OK || !made) return hr;
+    GXPtr<IGXSession> session = Query<IGXSession>(made, IID_IGXSession);
+    char id[1024] = "";
+    if (!session || session->GetSessionID(id, sizeof id) != GX_OK) return hr;
+    GXPtr<IGXSession> replaced;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    replaced = std::move(m_session);
+    m_session = session;
+    m_sessionApp = application;
+    m_sessionId = id;
+    return hr;
+  }
+
   GXPtr<IGXValList> Inputs() {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_run.inputs;
@@ -334,14 +442,8 @@ class GXAppLogic final : public IGXAppLogic {
   // The input's "GX_stream".
   GXPtr<IGXStream> Stream() {
     GXPtr<IGXValList> inputs = Inputs();
-    uint16_t type = 0;
-    GXVALUE v{};
-    if (!inputs || GXGetValList(inputs.get(), "GX_stream", &type, &v) != GX_OK ||
-        (type & GXVT_TYPEMASK) != GXVT_UNKNOWN || !v.punkVal)
-      return {};
-    GXPtr<IGXStream> stream;
-    v.punkVal->QueryInterface(IID_IGXStream, stream.put_void());
-    return stream;
+    if (!inputs) return {};
+    return GXPtr<IGXStream>::Adopt(gx::applogic::OutputStream(inputs.get()));
   }
   HRESULT StreamText(const char* text) {
     if (!text) return GXE_POINTER;
@@ -373,7 +475,7 @@ class GXAppLogic final : public IGXAppLogic {
     if (!outputs) return kNoService;
     std::vector<uint8_t> marshalled;
     if (criteria) {
-      GXPtr<IGXMarshal> marshal = Ask<IGXMarshal>(criteria, IID_IGXMarshal);
+      GXPtr<IGXMarshal> marshal = Query<IGXMarshal>(criteria, IID_IGXMarshal);
       unsigned long size = 0;
       if (!marshal || marshal->MarshalSize(&size) != GX_OK) return GXE_WRONGTYPE;
       marshalled.resize(size);
@@ -399,6 +501,8 @@ class GXAppLogic final : public IGXAppLogic {
   Run m_run;
   std::map<std::string, std::string> m_config;
   std::map<unsigned long, GXPtr<IGXStream>> m_streams;
+  GXPtr<IGXSession> m_session;
+  std::string m_sessionApp, m_sessionId;
 };
 
 }  // namespace

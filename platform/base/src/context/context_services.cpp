@@ -1,11 +1,13 @@
 // The context functions that find a service by its registered name and make
 // one call of it.
+#include <cstring>
 #include <memory>
 #include <string>
 
 #include "gx/class_table.h"
 #include "gx/context_functions.h"
 #include "gx/dataaccess.h"
+#include "gx/eval.h"
 #include "gx/eventlog.h"
 #include "gx/hierdata.h"
 #include "gx/iids.h"
@@ -14,6 +16,8 @@
 #include "gx/queryloader.h"
 #include "gx/reqremote.h"
 #include "gx/template_module.h"
+#include "gx/trans.h"
+#include "gx/value.h"
 
 namespace {
 
@@ -142,4 +146,53 @@ HRESULT GXContextLoadQuery(IGXContext* context, const char* file, const char* qu
   GXPtr<IGXModuleLoadQuery> loader;
   if (HRESULT hr = Find(context, GX_LOADQUERY_MODULE_NAME, IID_IGXModuleLoadQuery, loader); hr != GX_OK) return hr;
   return Out(loader->LoadQuery(file, queryName, flags, values, out), out);
+}
+
+HRESULT GXContextCreateDataConn(IGXContext* context, unsigned long flags, unsigned long driver,
+                                IGXValList* properties, IGXDataConn** out) {
+  if (!out) return GXE_POINTER;
+  *out = nullptr;
+  GXPtr<IGXModuleData> data;
+  if (HRESULT hr = Find(context, "IID_IGXModuleData", IID_IGXModuleData, data); hr != GX_OK) return hr;
+  return Out(data->CreateConn(flags, driver, properties, out), out);
+}
+
+HRESULT GXContextCreateTrans(IGXContext* context, IGXTrans** out) {
+  if (!out) return GXE_POINTER;
+  *out = nullptr;
+  GXPtr<IGXModuleTrans> transactions;
+  if (HRESULT hr = Find(context, GX_MODULE_TRANS_NAME, IID_IGXModuleTrans, transactions); hr != GX_OK) return hr;
+  return Out(transactions->CreateTrans(out), out);
+}
+
+HRESULT GXContextEvalExpression(IGXContext* context, const char* expression, unsigned long flags, IGXObject* data,
+                                IGXObject* inputs, char* buffer, unsigned long size) {
+  if (!buffer || size == 0) return GXE_POINTER;
+  buffer[0] = '\0';
+  if (!expression) return GXE_POINTER;
+  GXPtr<IGXEvalMgr> evaluator;
+  if (HRESULT hr = Find(context, GX_EVAL_MGR_NAME, IID_IGXEvalMgr, evaluator); hr != GX_OK) return hr;
+  GXPtr<IGXValList> inputList;
+  if (inputs && (inputs->QueryInterface(IID_IGXValList, inputList.put_void()) != GX_OK || !inputList))
+    return GXE_WRONGTYPE;
+  auto result = GXPtr<IGXValList>::Adopt(GXCreateValList());
+  if (!result) return GXE_OUTOFMEMORY;
+  // The evaluator does nothing without data: an empty list stands for none.
+  IGXObject* against = data ? data : result.get();
+  HRESULT hr = evaluator->Eval(expression, flags, 0, GXVT_STR, against, result.get(), nullptr, 0,
+                               reinterpret_cast<unsigned long>(static_cast<IGXObject*>(inputList.get())), 0, 0);
+  if (hr != GX_OK) return hr;
+  const char* text = nullptr;
+  if (GXGetValListString(result.get(), GX_EVAL_RESULT_KEY, &text) != GX_OK || !text) return GXE_NOTAVAILABLE;
+  const size_t length = std::strlen(text);
+  if (length + 1 > size) return 0x80240006;  // the buffer is too small
+  std::memcpy(buffer, text, length + 1);
+  return GX_OK;
+}
+
+// No state tree is served here yet: every call answers that it is absent.
+HRESULT GXGetStateTreeRoot(IGXContext*, unsigned long, const char*, IGXObject** out) {
+  if (!out) return GXE_POINTER;
+  *out = nullptr;
+  return GXE_NOTAVAILABLE;
 }

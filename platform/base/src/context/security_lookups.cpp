@@ -1,32 +1,18 @@
-// GXContextGetSession, GXGetPrincipal, GXContextAuthenticate and
-// GXIsAuthorized: a caller's session, principal, credential and rights
-// through the services registered in the context.
+// GXGetPrincipal, GXContextAuthenticate and GXIsAuthorized, and the forms
+// that application code calls (a method by name, a password as bytes; a
+// right checked for a credential or a principal): a caller's principal,
+// credential and rights through the services registered in the context.
+// Sessions are in context_sessions.cpp.
+#include <strings.h>
+
+#include <string.h>
+#include <vector>
+
 #include "gx/context_functions.h"
 #include "gx/iids.h"
 #include "gx/ptr.h"
 #include "gx/results.h"
 #include "gx/security.h"
-
-HRESULT GXContextGetSession(IGXContext* context, unsigned long flags, const char* application,
-                            const char* sessionId, unsigned long, IGXObject** session) {
-  if (!session) return GXE_POINTER;
-  *session = nullptr;
-  if (!context || !application || !sessionId) return GXE_POINTER;
-  GXPtr<IGXModuleSession> module;
-  HRESULT hr = GXContextGetObject(context, GX_SESSION_MODULE_NAME, IID_IGXModuleSession,
-                                  module.put_void());
-  if (hr != GX_OK) return hr;
-  GXPtr<IGXSessionGroup> group;
-  hr = module->GetSessionGroup(application, group.put());
-  if (hr != GX_OK) return hr;
-  if (!group) return GXE_NOTAVAILABLE;
-  GXPtr<IGXSession> found;
-  hr = group->GetSession(sessionId, nullptr, flags, found.put());
-  if (hr != GX_OK) return hr;
-  if (!found) return GXE_NOTAVAILABLE;
-  *session = found.detach();
-  return GX_OK;
-}
 
 HRESULT GXGetPrincipal(IGXObject* session, IGXContext* context, unsigned long flags,
                        IGXPrincipal** principal) {
@@ -76,4 +62,42 @@ HRESULT GXIsAuthorized(IGXContext* context, const char* domain, const char* acl,
   if (hr != GX_OK) return hr;
   *result = answer;
   return GX_OK;
+}
+
+HRESULT GXContextAuthenticate(IGXContext* context, const char* user, unsigned long r1, unsigned long r2,
+                              const char* method, const unsigned char* password, unsigned long length,
+                              IGXCred** cred) {
+  if (!cred) return GXE_POINTER;
+  *cred = nullptr;
+  if (!password && length > 0) return GXE_POINTER;
+  // The one method there is: a user name and its password.
+  if (method && *method && strcasecmp(method, "password") != 0) return GXE_WRONGTYPE;
+  // The bytes with one terminating zero (a given one is not doubled), in a
+  // copy wiped before it is freed.
+  if (length > 0 && password[length - 1] == 0) --length;
+  std::vector<char> copy(length + 1, '\0');
+  if (length > 0) std::memcpy(copy.data(), password, length);
+  const HRESULT hr = GXContextAuthenticate(context, r1, r2, GXAUTH_METHOD_PASSWORD, user, copy.data(),
+                                           static_cast<unsigned long>(copy.size()), cred);
+  explicit_bzero(copy.data(), copy.size());
+  return hr;
+}
+
+HRESULT GXContextIsAuthorized(IGXContext* context, const char* domain, const char* acl, const char* right,
+                              unsigned long r1, unsigned long r2, IGXCred* cred, IGXObject* principal,
+                              unsigned long* result) {
+  if (!result) return GXE_POINTER;
+  *result = 0;
+  GXPtr<IGXAuthorizor> authorizor;
+  if (HRESULT hr = GXContextGetObject(context, GX_AUTHORIZOR_NAME, IID_IGXAuthorizor, authorizor.put_void());
+      hr != GX_OK)
+    return hr;
+  GXPtr<IGXPrincipal> who;
+  if (principal) {
+    if (principal->QueryInterface(IID_IGXPrincipal, who.put_void()) != GX_OK || !who) return GXE_WRONGTYPE;
+  } else if (cred) {
+    if (HRESULT hr = cred->GetPrincipal(0, 0, who.put()); hr != GX_OK) return hr;
+  }
+  if (!who) return GXE_POINTER;
+  return GXIsAuthorized(context, domain, acl, right, r1, r2, who.get(), 0, result);
 }

@@ -93,15 +93,30 @@ struct Iid;
     static constexpr const GUID& value = IID_##I; \
   }
 
-// The member pointer of an operation.
-template <class M>
-struct Op;
+// The member pointer of an operation, or a function whose first parameter
+// is the interface (a static native's first Java argument).
 template <class I, class R, class... P>
-struct Op<R (I::*)(P...)> {
+struct OpShape {
   using Iface = I;
   using Ret = R;
   using Params = std::tuple<P...>;
   static constexpr size_t arity = sizeof...(P);
+};
+template <class M>
+struct Op;
+template <class I, class R, class... P>
+struct Op<R (I::*)(P...)> : OpShape<I, R, P...> {
+  template <auto F, class... A>
+  static R Call(I* self, A&&... a) {
+    return (self->*F)(std::forward<A>(a)...);
+  }
+};
+template <class I, class R, class... P>
+struct Op<R (*)(I*, P...)> : OpShape<I, R, P...> {
+  template <auto F, class... A>
+  static R Call(I* self, A&&... a) {
+    return F(self, std::forward<A>(a)...);
+  }
 };
 
 template <class T>
@@ -756,10 +771,10 @@ struct Native {
       static_assert(JI == std::tuple_size_v<Args>, "one role for each Java argument");
       if (!Check::Ok(done...)) return Kind::Missing();
       if constexpr (std::is_same_v<typename O::Ret, HRESULT>) {
-        const HRESULT hr = (self->*Operation)(done.Arg()...);
+        const HRESULT hr = O::template Call<Operation>(self, done.Arg()...);
         return Kind::Make(hr, done...);
       } else {
-        return Kind::Make((self->*Operation)(done.Arg()...), done...);
+        return Kind::Make(O::template Call<Operation>(self, done.Arg()...), done...);
       }
     } else {
       using R = RoleAt<I>;
@@ -883,11 +898,36 @@ struct Native {
     return GXJvmEntry(env, [&] { return GX_JB_BODY_NAME(Class, method)(GXJvmHandle<Hcom_tavoware_types_COM>(self) args); }); \
   }
 
-#define GX_JB_ROW_(Class, method, This, op, Check, Kind, ...)                                                \
-  GX_JB_DEFINE(Class, method, typename GX_JB_STRIP Kind::J, GX_JB_EACH(GX_JB_PARAM, __VA_ARGS__),            \
-               GX_JB_EACH(GX_JB_ARG, __VA_ARGS__),                                                          \
-               (gx::jb::shape::Native<op, This, GX_JB_STRIP Kind, GX_JB_STRIP Check GX_JB_EACH(GX_JB_ROLE, __VA_ARGS__)>::Run( \
-                   Object GX_JB_EACH(GX_JB_ARG, __VA_ARGS__))))
+// A static native: the Java class passes no object; its first Java argument
+// is the COM whose interface the function takes first.
+#define GX_JB_DEFINE_STATIC(Class, method, JType, params, args, call)                                   \
+  extern "C" JType GX_JB_BODY_NAME(Class, method)(Hcom_tavoware_types_COM * Object params) {           \
+    return call;                                                                                     \
+  }                                                                                                  \
+  extern "C" JNIEXPORT JType JNICALL GX_JB_ENTRY_NAME(Class, method)(JNIEnv * env, jclass, jobject first params) { \
+    return GXJvmEntry(env, [&] { return GX_JB_BODY_NAME(Class, method)(GXJvmHandle<Hcom_tavoware_types_COM>(first) args); }); \
+  }
+
+#define GX_JB_ROW_WITH_(Define, Class, method, This, op, Check, Kind, ...)                                  \
+  Define(Class, method, typename GX_JB_STRIP Kind::J, GX_JB_EACH(GX_JB_PARAM, __VA_ARGS__),                  \
+         GX_JB_EACH(GX_JB_ARG, __VA_ARGS__),                                                                \
+         (gx::jb::shape::Native<op, This, GX_JB_STRIP Kind, GX_JB_STRIP Check GX_JB_EACH(GX_JB_ROLE, __VA_ARGS__)>::Run( \
+             Object GX_JB_EACH(GX_JB_ARG, __VA_ARGS__))))
+#define GX_JB_ROW_(Class, method, This, op, Check, Kind, ...) \
+  GX_JB_ROW_WITH_(GX_JB_DEFINE, Class, method, This, op, Check, Kind, __VA_ARGS__)
+
+// A static native calling `function` (its interface first, then the
+// roles' parameters) with the interface asked of the first Java argument;
+// an argument without it (null, no pointer, another interface) answers as a
+// missing object does and calls nothing. An overloaded function is named
+// with a cast to the form the row calls.
+#define GX_STATIC_NATIVE(Class, method, function, roles, ...)                                                 \
+  GX_JB_ROW_WITH_(GX_JB_DEFINE_STATIC, Class, method, gx::jb::shape::Op<std::remove_cv_t<decltype(function)>>::Iface, function, \
+                  (gx::jb::shape::NoCheck), (__VA_ARGS__), GX_JB_STRIP roles)
+// The same with a check of the roles' arguments against each other.
+#define GX_STATIC_NATIVE_CHECKED(Class, method, function, roles, Check, ...)                                  \
+  GX_JB_ROW_WITH_(GX_JB_DEFINE_STATIC, Class, method, gx::jb::shape::Op<std::remove_cv_t<decltype(function)>>::Iface, function, \
+                  Check, (__VA_ARGS__), GX_JB_STRIP roles)
 
 // A native asking its object for the interface that declares the operation.
 #define GX_NATIVE(Class, method, op, roles, ...) \

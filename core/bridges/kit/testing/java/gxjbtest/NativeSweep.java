@@ -13,19 +13,29 @@ import java.util.List;
  * "method=answer" a native, sorted, where the answer is "null", "false",
  * "0.0", a number in decimal, "object" for any other object, or "threw"
  * and the exception (a native that is not bound throws an
- * UnsatisfiedLinkError).
+ * UnsatisfiedLinkError). {@link #sweepStatic} does the same for the static
+ * natives of a class, with a given first argument.
  */
 public final class NativeSweep {
   private NativeSweep() {}
 
   public static String[] sweep(Object target) {
+    return lines(target.getClass(), target, false, null);
+  }
+
+  public static String[] sweepStatic(Class<?> cls, Object first) {
+    return lines(cls, null, true, first);
+  }
+
+  private static String[] lines(Class<?> cls, Object target, boolean statics, Object first) {
     List<String> out = new ArrayList<>();
-    for (Method m : target.getClass().getDeclaredMethods()) {
+    for (Method m : cls.getDeclaredMethods()) {
       int mod = m.getModifiers();
-      if (!Modifier.isNative(mod) || Modifier.isStatic(mod)) continue;
+      if (!Modifier.isNative(mod) || Modifier.isStatic(mod) != statics) continue;
       Class<?>[] types = m.getParameterTypes();
       Object[] args = new Object[types.length];
       for (int i = 0; i < types.length; ++i) args[i] = zero(types[i]);
+      if (statics && types.length > 0 && types[0].isInstance(first)) args[0] = first;
       String answer;
       try {
         answer = describe(m.invoke(target, args));

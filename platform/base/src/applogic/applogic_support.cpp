@@ -1,10 +1,12 @@
-#include "applogic_support.h"
+// What native AppLogics share (gx/applogic_support.h).
+#include "gx/applogic_support.h"
 
 #include <cstring>
 
+#include "gx/reposit.h"
 #include "gx/request.h"
 
-namespace gx::example {
+namespace gx::applogic {
 
 HRESULT Fail(IGXObject* request, HRESULT code, const std::string& text) {
   if (GXPtr<IGXRequest> r = Query<IGXRequest>(request, IID_IGXRequest)) GXReqError(r.get(), code, text.c_str());
@@ -14,7 +16,7 @@ HRESULT Fail(IGXObject* request, HRESULT code, const std::string& text) {
 IGXStream* OutputStream(IGXValList* input) {
   uint16_t type = 0;
   GXVALUE value{};
-  if (GXGetValList(input, "GX_stream", &type, &value) != GX_OK || (type & 0x0FFF) != 13 || !value.punkVal)
+  if (GXGetValList(input, "GX_stream", &type, &value) != GX_OK || (type & GXVT_TYPEMASK) != GXVT_UNKNOWN || !value.punkVal)
     return nullptr;
   void* stream = nullptr;
   if (value.punkVal->QueryInterface(IID_IGXStream, &stream) != GX_OK) return nullptr;
@@ -34,13 +36,15 @@ GXPtr<IGXBuffer> TextBuffer(const std::string& text) {
   return buffer;
 }
 
-void SetCachePolicy(IGXValList* output, const char* keys, int32_t seconds, int32_t results) {
+HRESULT SetCachePolicy(IGXValList* output, const char* keys, int32_t seconds, int32_t results) {
+  if (!output || !keys) return GXE_POINTER;
   GXVALUE ok{};
   ok.codeVal = GX_OK;
-  GXSetValList(output, "GX_res", 10, ok);
-  GXSetValListString(output, "RAVovevPersist", keys);
-  GXSetValListInt(output, "RAVovevPersistTimeout", seconds);
-  GXSetValListInt(output, "RAVovevPersistCacheSize", results);
+  HRESULT hr = GXSetValList(output, "GX_res", GXVT_ERROR, ok);
+  if (hr == GX_OK) hr = GXSetValListString(output, GX_REPOSIT_PERSIST, keys);
+  if (hr == GX_OK) hr = GXSetValListInt(output, GX_REPOSIT_PERSIST_TIMEOUT, seconds);
+  if (hr == GX_OK) hr = GXSetValListInt(output, GX_REPOSIT_PERSIST_CACHESIZE, results);
+  return hr;
 }
 
-}  // namespace gx::example
+}  // namespace gx::applogic

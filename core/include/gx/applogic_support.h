@@ -1,6 +1,8 @@
-// What the sample AppLogics share: interfaces asked of their arguments, the
-// request's output stream, form fields, text buffers for template cells, and
-// failures recorded on the request so that the client's error page says why.
+// What native AppLogics share (libgxbase): interfaces asked of their
+// arguments, the request's output stream, form fields, text buffers for
+// template cells, the result-cache policy, and failures recorded on the
+// request so that the client's error page says why. GXAppLogic, the native
+// peer of a Java AppLogic, uses the same calls.
 #pragma once
 
 #include <string>
@@ -10,7 +12,7 @@
 #include "gx/stream.h"
 #include "gx/value.h"
 
-namespace gx::example {
+namespace gx::applogic {
 
 template <class T>
 GXPtr<T> Query(IGXObject* object, const GUID& iid) {
@@ -32,8 +34,9 @@ std::string Field(IGXValList* input, const char* name, const char* fallback);
 // The text with its terminating zero in a new buffer; null when out of memory.
 GXPtr<IGXBuffer> TextBuffer(const std::string& text);
 
-// Leaves "GX_res" = 0 and a result-cache policy: the result is kept for
-// `seconds` since its last hit, keyed by the named input fields.
-void SetCachePolicy(IGXValList* output, const char* keys, int32_t seconds, int32_t results);
+// Leaves "GX_res" = 0 and a result-cache policy (the keys of gx/reposit.h):
+// the result is kept for `seconds` since its last hit, at most `results` of
+// them, keyed by the named input fields. The first failure's code.
+HRESULT SetCachePolicy(IGXValList* output, const char* keys, int32_t seconds, int32_t results);
 
-}  // namespace gx::example
+}  // namespace gx::applogic
