@@ -1,15 +1,19 @@
 # Global transactions in engine processes: the test library (a module that
 # registers PostgreSQL databases with the transaction manager, the
-# TxnTransfer AppLogic, and TxnCaller and TxnCallee that carry a transaction
-# to another engine), the test that kills an engine at random moments, and
-# the two-engine test.
+# TxnTransfer AppLogic, TxnCaller and TxnCallee that carry a transaction to
+# another engine, and the hand-made peer of bench/txn_remote_bench), the
+# test that kills an engine at random moments, and the two-engine test.
 gx_add_module(NAME gxtest_txn TEST_ONLY
   CLASSID "{5A3E0060-1111-2222-3344-556677889980}" "{5A3E0060-1111-2222-3344-556677889981}"
           "{5A3E0060-1111-2222-3344-556677889982}" "{5A3E0060-1111-2222-3344-556677889983}"
+          "{5A3E0060-1111-2222-3344-556677889984}" "{5A3E0060-1111-2222-3344-556677889985}"
+          "{5A3E0060-1111-2222-3344-556677889986}"
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/txn_transfer_applogic.cpp ${CMAKE_CURRENT_LIST_DIR}/txn_remote_applogic.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/txn_hand_applogic.cpp
   LINK gxpgxa EncServer_nodce)
+# The hand-made peer's decisions go to the benchmarks' group-committed log.
 target_include_directories(gxtest_txn PRIVATE ${CMAKE_SOURCE_DIR}/platform/txkit/include
-                           ${CMAKE_SOURCE_DIR}/core/transactions/manager)
+                           ${CMAKE_SOURCE_DIR}/core/transactions/manager ${CMAKE_SOURCE_DIR}/bench)
 
 gx_engines_test(txn_engines_test LINK gxpgxa
   INCLUDE ${CMAKE_SOURCE_DIR}/core/data/testing ${CMAKE_SOURCE_DIR}/platform/txkit/pg_xa/tests)

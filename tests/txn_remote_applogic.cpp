@@ -108,6 +108,8 @@ std::string Field(IGXValList* list, const char* name) {
   return GXGetValListString(list, name, &text) == GX_OK && text ? std::string(text) : std::string();
 }
 
+}  // namespace
+
 void Answer(IGXValList* in, const std::string& text) {
   uint16_t type = 0;
   GXVALUE value{};
@@ -117,8 +119,7 @@ void Answer(IGXValList* in, const std::string& text) {
   if (stream) stream->Send(0, text.data(), text.size());
 }
 
-// TxnCallee with `in` and `out` on the engine at host and port, waited for.
-HRESULT CallRemote(unsigned long host, unsigned long port, IGXValList* in, IGXValList* out) {
+HRESULT CallRemote(const GUID& classId, unsigned long host, unsigned long port, IGXValList* in, IGXValList* out) {
   GXPtr<IGXModuleReqRemote> remote;
   if (HRESULT hr = GXContextGetObject(g_context.get(), GX_MODULEREQREMOTE_NAME, IID_IGXModuleReqRemote,
                                       remote.put_void()))
@@ -128,14 +129,12 @@ HRESULT CallRemote(unsigned long host, unsigned long port, IGXValList* in, IGXVa
   GXPtr<IGXRequestMgr> manager = found.as<IGXRequestMgr>(IID_IGXRequestMgr);
   if (!manager) return GXE_NOTAVAILABLE;
   GXPtr<IGXRequestAdmin> request;
-  if (HRESULT hr = manager->NewRequest(CLSID_TxnCallee, 0, 0, nullptr, in, out, nullptr, 0, 0, request.put()))
+  if (HRESULT hr = manager->NewRequest(classId, 0, 0, nullptr, in, out, nullptr, 0, 0, request.put()))
     return hr;
   GXPtr<IGXRequestWait> wait = request.as<IGXRequestWait>(IID_IGXRequestWait);
   unsigned long status = 0;
   return wait ? wait->SendAndWait(&status) : GXE_NOTAVAILABLE;
 }
-
-}  // namespace
 
 HRESULT TxnCaller::Execute(unsigned long, IGXObject* input, IGXObject*, IGXObject*, unsigned long, unsigned long,
                            unsigned long, IGXObject*, IGXObject*) {
@@ -168,7 +167,7 @@ HRESULT TxnCaller::Execute(unsigned long, IGXObject* input, IGXObject*, IGXObjec
     GXSetValListString(callIn.get(), "crash", Field(in.get(), "calleeCrash").c_str());
     const unsigned long host = std::strtoul(Field(in.get(), "host").c_str(), nullptr, 10);
     const unsigned long port = std::strtoul(Field(in.get(), "port").c_str(), nullptr, 10);
-    const HRESULT called = CallRemote(host, port, callIn.get(), callOut.get());
+    const HRESULT called = CallRemote(CLSID_TxnCallee, host, port, callIn.get(), callOut.get());
     g_service->Associate(tid);
     const uint8_t* bytes = nullptr;
     unsigned long length = 0;

@@ -23,18 +23,31 @@
 #include "gx/module_base.h"
 #include "gx/ptr.h"
 #include "gx/trans.h"
+#include "gx/value.h"
 
 // {5A3E0060-1111-2222-3344-556677889982}, {...83}
 inline constexpr GUID CLSID_TxnCaller =
     GX_GUID(0x5A3E0060, 0x1111, 0x2222, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0x82);
 inline constexpr GUID CLSID_TxnCallee =
     GX_GUID(0x5A3E0060, 0x1111, 0x2222, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0x83);
+// The hand-made peer (txn_hand_applogic.cpp): {...84}, {...85}, {...86}.
+inline constexpr GUID CLSID_HandCaller =
+    GX_GUID(0x5A3E0060, 0x1111, 0x2222, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0x84);
+inline constexpr GUID CLSID_HandPrepare =
+    GX_GUID(0x5A3E0060, 0x1111, 0x2222, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0x85);
+inline constexpr GUID CLSID_HandCommit =
+    GX_GUID(0x5A3E0060, 0x1111, 0x2222, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0x86);
 
 extern int g_rm[2];
 extern GXPtr<IGXTxnMgr> g_service;
 extern GXPtr<IGXContext> g_context;
 // A statement on the branch of resource manager `rm` that this thread holds.
 bool Exec(int rm, const std::string& sql);
+// The AppLogic `classId` with `in` and `out` on the engine at host and
+// port, waited for.
+HRESULT CallRemote(const GUID& classId, unsigned long host, unsigned long port, IGXValList* in, IGXValList* out);
+// The text as the request's reply.
+void Answer(IGXValList* in, const std::string& text);
 
 class TxnCaller final : public GXObjectBase<IGXExec, IID_IGXExec> {
  public:
@@ -42,8 +55,14 @@ class TxnCaller final : public GXObjectBase<IGXExec, IID_IGXExec> {
                   unsigned long, IGXObject*, IGXObject*) override;
 };
 
-class TxnCallee final : public GXObjectBase<IGXExec, IID_IGXExec> {
- public:
-  HRESULT Execute(unsigned long, IGXObject* input, IGXObject* output, IGXObject*, unsigned long, unsigned long,
-                  unsigned long, IGXObject*, IGXObject*) override;
-};
+#define GX_TXN_TEST_APPLOGIC(name)                                                                             \
+  class name final : public GXObjectBase<IGXExec, IID_IGXExec> {                                             \
+   public:                                                                                                   \
+    HRESULT Execute(unsigned long, IGXObject* input, IGXObject* output, IGXObject*, unsigned long, unsigned long, \
+                    unsigned long, IGXObject*, IGXObject*) override;                                        \
+  };
+GX_TXN_TEST_APPLOGIC(TxnCallee)
+GX_TXN_TEST_APPLOGIC(HandCaller)
+GX_TXN_TEST_APPLOGIC(HandPrepare)
+GX_TXN_TEST_APPLOGIC(HandCommit)
+#undef GX_TXN_TEST_APPLOGIC

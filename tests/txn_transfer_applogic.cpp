@@ -127,4 +127,7 @@ using GXCFTxnTestResources = GXInlineFactory<TxnTestResources>;
 GX_MODULE_ENTRY_INLINE_MULTI(gx::glue::Entry<GXCFTxnTestResources>(CLSID_TxnTestResources),
                              gx::glue::Entry<GXInlineFactory<TxnTransfer>>(CLSID_TxnTransfer),
                              gx::glue::Entry<GXInlineFactory<TxnCaller>>(CLSID_TxnCaller),
-                             gx::glue::Entry<GXInlineFactory<TxnCallee>>(CLSID_TxnCallee))
+                             gx::glue::Entry<GXInlineFactory<TxnCallee>>(CLSID_TxnCallee),
+                             gx::glue::Entry<GXInlineFactory<HandCaller>>(CLSID_HandCaller),
+                             gx::glue::Entry<GXInlineFactory<HandPrepare>>(CLSID_HandPrepare),
+                             gx::glue::Entry<GXInlineFactory<HandCommit>>(CLSID_HandCommit))
