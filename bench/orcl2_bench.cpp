@@ -6,6 +6,14 @@
 //                      gives it back
 //   BM_Connect/pool    a minimal pool of libgxoci logins: a mutex, a vector,
 //                      ocon at each hand-out
+// and 100,000 rows of five columns (NUMBER(10), VARCHAR2(30), NUMBER(12,2),
+// DATE, CHAR(10)), one getter a value (GetInt, GetString, GetDouble,
+// GetTimestamp, GetString; items_per_second: rows per second):
+//   BM_Rows/forward    the front end's result set over this driver's,
+//                      forward-only, fetch size 100
+//   BM_Rows/scroll     the same, scroll-insensitive (the front end's page cache)
+//   BM_Rows/raw        oparse, the same odefin into one page, ofen of 100, the
+//                      same conversions
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -22,8 +30,14 @@
 #include "gx/gds.h"
 #include "gx/value.h"
 #include "gxoci_test.h"
+#include "jdbc_result_set.h"
 #include "orcl2_module.h"
+#include "orcl2_result_set.h"
 #include "orcl2_test_support.h"
+#include "orcl_values.h"
+
+#include <charconv>
+#include <cstring>
 
 namespace {
 
@@ -52,6 +66,40 @@ struct Fixture {
     for (const char* name : {"DSN", "DB", "USER", "PSWD"}) GXSetValListString(props.get(), name, "bench");
     GXPtr<IGXDBConnection> conn;
     if (front->CreateConn(0, GX_JDBC_DRIVER_ORACLE_OCI, props.get(), conn.put()) != GX_OK) abort();
+    FillRows();
+  }
+  // 100,000 rows, inserted 1,000 at a time with oexn.
+  void FillRows() {
+    lda_def lda{};
+    hda_def hda{};
+    if (olog(&lda, &hda, "bench", -1, "bench", -1, "bench", -1, 0) != 0) abort();
+    cda_def c{};
+    oopen(&c, &lda, nullptr, -1, -1, nullptr, -1);
+    oparse(&c, "CREATE TABLE rows5 (id NUMBER(10), name VARCHAR2(30), amount NUMBER(12,2), day DATE, code CHAR(10))",
+           -1, 0, 1);
+    oexec(&c);
+    constexpr int kBlock = 1000;
+    struct Text {
+      char s[32];
+    };
+    std::vector<Text> cols[4];
+    for (auto& col : cols) col.resize(kBlock);
+    if (oparse(&c, "INSERT INTO rows5 VALUES (:1, :2, :3, TO_DATE(:4, 'YYYY-MM-DD'), 'code')", -1, 0, 1) != 0) abort();
+    for (int k = 0; k < 4; ++k) obndrn(&c, k + 1, cols[k].data(), sizeof(Text), 5, 0, nullptr, nullptr, 0, 0);
+    ocof(&lda);
+    for (int first = 1; first <= 100000; first += kBlock) {
+      for (int i = 0; i < kBlock; ++i) {
+        const int x = first + i;
+        std::snprintf(cols[0][i].s, sizeof cols[0][i].s, "%d", x);
+        std::snprintf(cols[1][i].s, sizeof cols[1][i].s, "name%d", x);
+        std::snprintf(cols[2][i].s, sizeof cols[2][i].s, "%d.25", x);
+        std::snprintf(cols[3][i].s, sizeof cols[3][i].s, "2020-%02d-%02d", 1 + x % 12, 1 + x % 28);
+      }
+      if (oexn(&c, kBlock, 0) != 0) abort();
+    }
+    ocom(&lda);
+    oclose(&c);
+    ologof(&lda);
   }
   ~Fixture() {
     std::error_code ec;
@@ -128,6 +176,121 @@ void BM_Pool(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_Pool)->Name("BM_Connect/pool")->Threads(1)->Threads(16)->UseRealTime();
+
+constexpr char kRowsQuery[] = "SELECT id, name, amount, day, code FROM rows5";
+
+// The driver's connection of the bench's login, held for the row passes.
+GXORCL2Connection* RowsConnection() {
+  static GXPtr<GXORCL2Connection> conn = [] {
+    Fixture& f = F();
+    GXPtr<IGXData2Module> driver;
+    GXContextGetObject(f.context.get(), GX_DATA2_MODULE_ORCL_NAME, IID_IGXData2Module, driver.put_void());
+    auto props = GXPtr<IGXValList>::Adopt(GXCreateValList());
+    for (const char* name : {"DSN", "DB", "USER", "PSWD"}) GXSetValListString(props.get(), name, "bench");
+    IGXDBConnection* made = nullptr;
+    if (!driver || driver->CreateConn(0, GX_JDBC_DRIVER_ORACLE_OCI, props.get(), &made) != GX_OK) abort();
+    return GXPtr<GXORCL2Connection>::Adopt(static_cast<GXORCL2Connection*>(made));
+  }();
+  return conn.get();
+}
+
+void BM_Rows(benchmark::State& state) {
+  Fixture& f = F();
+  GXORCL2Connection* conn = RowsConnection();
+  GXORCL2ResultSetOptions options;
+  options.fetchSize = 100;
+  options.type = state.range(0) ? GX_JDBC_TYPE_SCROLL_INSENSITIVE : GX_JDBC_TYPE_FORWARD_ONLY;
+  int64_t rows = 0;
+  for (auto _ : state) {
+    GXPtr<GXCda> cda;
+    std::string text;
+    GXPtr<IGXValList> params;
+    if (conn->DAEPrepare(kRowsQuery, false, &cda, &text, &params) != GX_OK || oexec(cda->Cursor()) != 0) {
+      state.SkipWithError("query");
+      return;
+    }
+    auto driverRs = GXPtr<GXORCL2ResultSet>::Adopt(new GXORCL2ResultSet(conn, nullptr, cda.get(), "", "", &options));
+    auto rs = GXPtr<IGXDBResultSet>::Adopt(
+        new GXJDBCResultSet(static_cast<IGXData2Module*>(f.front.get()), driverRs.get(), nullptr));
+    char has = 0;
+    int64_t sum = 0;
+    while (rs->Next(&has) == GX_OK && has) {
+      int id = 0;
+      char name[32], code[16];
+      double amount = 0;
+      tagGXTimestamp day{};
+      rs->GetInt(1, &id);
+      rs->GetString(2, name, sizeof name);
+      rs->GetDouble(3, &amount);
+      rs->GetTimestamp(4, &day);
+      rs->GetString(5, code, sizeof code);
+      sum += id + name[0] + static_cast<int64_t>(amount) + day.day + code[0];
+      ++rows;
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(rows);
+}
+BENCHMARK(BM_Rows)->Name("BM_Rows/forward")->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Rows)->Name("BM_Rows/scroll")->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same rows with the client library's own calls into one page of 100
+// rows, with the driver's conversions.
+void BM_RowsRaw(benchmark::State& state) {
+  F();
+  lda_def lda{};
+  hda_def hda{};
+  if (olog(&lda, &hda, "bench", -1, "bench", -1, "bench", -1, 0) != 0) abort();
+  constexpr int kRows = 100;
+  constexpr int32_t kWidths[5] = {23, 31, 23, 7, 11};
+  constexpr int32_t kTypes[5] = {1, 1, 1, 12, 1};
+  std::vector<unsigned char> page[5];
+  std::vector<uint16_t> lengths[5];
+  std::vector<int16_t> indicators[5];
+  for (int k = 0; k < 5; ++k) {
+    page[k].resize(static_cast<size_t>(kWidths[k]) * kRows);
+    lengths[k].resize(kRows);
+    indicators[k].resize(kRows);
+  }
+  int64_t rows = 0;
+  for (auto _ : state) {
+    cda_def c{};
+    oopen(&c, &lda, nullptr, -1, -1, nullptr, -1);
+    oparse(&c, kRowsQuery, -1, 0, 1);
+    for (int k = 0; k < 5; ++k)
+      odefin(&c, k + 1, page[k].data(), kWidths[k], kTypes[k], 0, indicators[k].data(), nullptr, 0, 0,
+             lengths[k].data(), nullptr);
+    oexec(&c);
+    int64_t sum = 0;
+    for (uint32_t before = 0;; before = c.rows_processed) {
+      ofen(&c, kRows);
+      const int n = static_cast<int>(c.rows_processed - before);
+      for (int r = 0; r < n; ++r) {
+        auto text = [&](int k, char* out, size_t size) {
+          const size_t len = std::min<size_t>(lengths[k][r], size - 1);
+          std::memcpy(out, page[k].data() + static_cast<size_t>(r) * kWidths[k], len);
+          out[len] = 0;
+        };
+        char id[24], name[32], amount[24], code[16];
+        text(0, id, sizeof id);
+        text(1, name, sizeof name);
+        text(2, amount, sizeof amount);
+        text(4, code, sizeof code);
+        double value = 0;
+        std::from_chars(amount, amount + std::strlen(amount), value);
+        const tagGXDATETIME day = GXORCLDateToDateTime(page[3].data() + static_cast<size_t>(r) * 7);
+        sum += std::strtol(id, nullptr, 10) + name[0] + static_cast<int64_t>(value) + day.day + code[0];
+        ++rows;
+      }
+      if (c.rc == 1403 || n == 0) break;
+    }
+    oclose(&c);
+    benchmark::DoNotOptimize(sum);
+  }
+  ologof(&lda);
+  state.SetItemsProcessed(rows);
+}
+BENCHMARK(BM_RowsRaw)->Name("BM_Rows/raw")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -69,7 +69,9 @@ class Connector final : public GXCacheConnector {
 
 }  // namespace
 
-HRESULT ORCLConnectInfo(IGXValList* properties, GXORCL2Login* login) { return ConnectInfo(properties, kPrimary, login); }
+HRESULT ORCLConnectInfo(IGXValList* properties, GXORCL2Login* login) {
+  return ConnectInfo(properties, kPrimary, login);
+}
 HRESULT ORCLFOConnectInfo(IGXValList* properties, GXORCL2Login* login) {
   return ConnectInfo(properties, kFailOver, login);
 }

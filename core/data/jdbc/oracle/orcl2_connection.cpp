@@ -4,9 +4,12 @@
 #include <cstring>
 
 #include "orcl2_error.h"
+#include "orcl2_escape.h"
 #include "orcl_sql_text.h"
 
 namespace {
+
+constexpr HRESULT GXE_ORCL2_TOOSMALL = 0x80240006;  // the translation does not fit the caller's buffer
 
 // The server is gone: the connection cannot be used again.
 bool ServerGone(int code) { return code == 1092 || code == 3113; }
@@ -162,9 +165,10 @@ HRESULT GXORCL2Connection::PrepareCall(const char* sql, int, int, IGXDBCallableS
 
 HRESULT GXORCL2Connection::NativeSQL(const char* sql, char* buffer, unsigned long size) {
   if (!sql || !buffer || !size) return GXE_POINTER;
-  const size_t n = strnlen(sql, size - 1);
-  std::memcpy(buffer, sql, n);
-  buffer[n] = 0;
+  std::string native;
+  if (HRESULT hr = orcl2::EscapeSql(sql, &native); hr != GX_OK) return hr;
+  if (native.size() >= size) return GXE_ORCL2_TOOSMALL;
+  std::memcpy(buffer, native.c_str(), native.size() + 1);
   return GX_OK;
 }
 

@@ -71,8 +71,9 @@ class GXORCL2Connection final : public IGXDBConnection {
   // cursor left open.
   HRESULT PrepareStatement(const char* sql, int type, int concurrency, IGXDBPreparedStatement** out) override;
   HRESULT PrepareCall(const char* sql, int type, int concurrency, IGXDBCallableStatement** out) override;
-  // The text copied as it stands (cut to the buffer), 0; 0x80240002 for a
-  // null argument or size 0.
+  // The text's JDBC escapes in Oracle's SQL (orcl2_escape.h), terminated:
+  // 0; 0x80240006 when it does not fit `size`; 0x80240002 for a null
+  // argument or size 0; 0x8024000D for an outer-join escape it cannot read.
   HRESULT NativeSQL(const char* sql, char* buffer, unsigned long size) override;
   // Sent only on a change: 0; 0x8024001A when the server is gone (codes 1092,
   // 3113); 0x8024000D for another refusal (the flag left as it was).

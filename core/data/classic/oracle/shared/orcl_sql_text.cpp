@@ -38,6 +38,8 @@ size_t SkipLiteral(const std::string& t, size_t i) {
 
 }  // namespace
 
+size_t GXORCLSkipQuoted(const std::string& text, size_t i) { return SkipLiteral(text, i); }
+
 HRESULT ResolveORCLParams(std::string* text, IGXValList** markers) {
   if (!text) return GXE_POINTER;
   std::string& t = *text;

@@ -17,6 +17,11 @@ struct IGXValList;
 // was. 0; 0x80240014 for markers but no out-pointer; 0x80240008.
 HRESULT ResolveORCLParams(std::string* text, IGXValList** markers);
 
+// The end of a quoted text ('...', "...", a doubled quote inside) or a
+// comment ("--" to the end of the line, "/* ... */") that starts at `i` of
+// `text`, or `i` when none starts there.
+size_t GXORCLSkipQuoted(const std::string& text, size_t i);
+
 namespace orcl2 {
 
 // The JDBC-style driver's form: every '?' becomes ":1", ":2" ... in order,

@@ -237,7 +237,11 @@ HRESULT GXStringToORCLDate2(const char* text, uint8_t date[7]) {
   return GX_OK;
 }
 
-HRESULT DSORCLDescribeColumn(cda_def* cursor, int32_t position, GXORCLColumnDesc* out) {
+namespace {
+
+// odescr of one item, the name terminated and every size capped at 65535;
+// the types the two drivers treat alike normalised.
+HRESULT Describe(cda_def* cursor, int32_t position, GXORCLColumnDesc* out) {
   if (!cursor || !out) return GXE_NOTAVAILABLE;
   *out = {};
   char name[256] = "";
@@ -255,11 +259,6 @@ HRESULT DSORCLDescribeColumn(cda_def* cursor, int32_t position, GXORCLColumnDesc
       out->type = GXOCI_VARCHAR2;
       out->size += 1;
       break;
-    case GXOCI_NUMBER:
-      out->size = 8;
-      out->type = GXOCI_FLOAT;
-      if (out->scale == -127) out->scale = 0;
-      break;
     case GXOCI_LONG: case GXOCI_LONG_RAW: case GXOCI_LONG_VARCHAR: case GXOCI_LONG_VARRAW:
       out->size = 0x7fffffff;
       out->precision = 32767;
@@ -267,4 +266,40 @@ HRESULT DSORCLDescribeColumn(cda_def* cursor, int32_t position, GXORCLColumnDesc
     default: break;
   }
   return GX_OK;
+}
+
+}  // namespace
+
+HRESULT DSORCLDescribeColumn(cda_def* cursor, int32_t position, GXORCLColumnDesc* out) {
+  if (HRESULT hr = Describe(cursor, position, out); hr != GX_OK) return hr;
+  if (out->type == GXOCI_NUMBER) {
+    out->size = 8;
+    out->type = GXOCI_FLOAT;
+    if (out->scale == -127) out->scale = 0;
+  }
+  return GX_OK;
+}
+
+HRESULT orcl2::DSORCLDescribeColumn(cda_def* cursor, int32_t position, GXORCLColumnDesc* out) {
+  if (HRESULT hr = Describe(cursor, position, out); hr != GX_OK) return hr;
+  if (out->type == GXOCI_NUMBER) {  // read as its decimal text
+    out->size += 1;
+    out->type = GXOCI_VARCHAR2;
+    if (out->scale == -127) out->scale = 0;
+  } else if (out->type == 11) {  // ROWID
+    out->size += 3;
+  }
+  return GX_OK;
+}
+
+int orcl2::SQLTypeToSQLCType(int type) {
+  switch (type) {
+    case 1: case 9: case 11: return 1;
+    case 3: case 4: return 4;
+    case 8: return 8;
+    case 12: return 12;
+    case 15: case 23: return 23;
+    case 24: return 24;
+    default: return 0;
+  }
 }

@@ -101,3 +101,15 @@ struct GXORCLColumnDesc {
 // 0, or 0x8024000D when odescr fails (past the last item: its code 1007 in
 // the cursor).
 HRESULT DSORCLDescribeColumn(cda_def* cursor, int32_t position, GXORCLColumnDesc* out);
+
+namespace orcl2 {
+
+// The JDBC-style driver's forms. The describe reports NUMBER (its scale
+// -127 as 0) and CHAR as VARCHAR2 of one byte more, ROWID three bytes
+// more, the long types as the classic form does. The fetch types: 1, 9 and
+// 11 as text (1); 3 and 4 as FLOAT (4); 8, 12, 24 as themselves; 15 and 23
+// as RAW (23); 0 for any other.
+HRESULT DSORCLDescribeColumn(cda_def* cursor, int32_t position, GXORCLColumnDesc* out);
+int SQLTypeToSQLCType(int type);
+
+}  // namespace orcl2

@@ -1,0 +1,240 @@
+// GXORCL2ResultSet: the rows of one executed query cursor, as the front end
+// pages them. It does not move by itself (its positioning operations are
+// empty successes): the front end's result set gives it a page
+// (SetBuffer), has it define the columns into the page (BindBuffer) and
+// fetch the next block of rows into it (FetchData, one ofen), and chooses
+// the row the getters read (SetRow). A forward-only result set has its own
+// page, defined at construction.
+//
+// The page, for R rows per block: the value blocks of the columns in order
+// (R elements of the column's width; none for a LONG or LONG RAW column),
+// then one block of 16-bit returned lengths per column, then one of 16-bit
+// indicators per column, every block starting on 8 bytes. A returned length
+// of 0 is a null. LONG and LONG RAW columns are fetched in pieces
+// (GetNextBuffer, the streams), and a result with one fetches a row a block;
+// an updatable one does too.
+//
+// NUMBER and CHAR columns are described as VARCHAR2 and read as their
+// text. The column and name tables outlive Close, for the metadata.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "gx/basic.h"
+#include "gx/data2.h"
+#include "gx/module_glue.h"
+#include "gx/ptr.h"
+#include "jdbc/common/jdbc_error.h"
+#include "orcl2_connection.h"
+#include "orcl_values.h"
+
+// Messages of the result set and its metadata.
+enum : uint32_t {
+  GXM_ORCL2_NOCOLUMN = 0x80290029,
+  GXM_ORCL2_DUPLICATECOLUMN = 0x8029002A,
+  GXM_ORCL2_CONVERSION = 0x8029002B,
+  GXM_ORCL2_NOPAGE = 0x80290035,
+  GXM_ORCL2_NOPIECE = 0x80290049,
+  GXM_ORCL2_NODATE = 0x8029004B,
+  GXM_ORCL2_NOMEMORY = 0x802900C9,
+  GXM_ORCL2_BADARGUMENT = 0x802900CA,
+  GXM_ORCL2_NORECORD = 0x802900CB,
+  GXM_ORCL2_NOBYTES = 0x802900CC,
+  GXM_ORCL2_NOTYPECODE = 0x802900D0,
+  GXM_ORCL2_NOTHINGREAD = 0x802900DA,
+};
+
+// One select-list column as described.
+struct GXORCL2Column {
+  uint32_t position = 0;
+  int16_t type = 0;  // Oracle's internal type; NUMBER and CHAR as 1
+  uint32_t width = 0;
+  uint32_t displaySize = 0;
+  std::string name;  // as the server reported it
+  int32_t precision = 0;
+  int32_t scale = 0;
+  int16_t nullable = 0;
+};
+
+// Where a result set without a statement takes its settings.
+struct GXORCL2ResultSetOptions {
+  int fetchSize = 10;
+  int type = GX_JDBC_TYPE_FORWARD_ONLY;
+  int concurrency = GX_JDBC_CONCUR_READ_ONLY;
+  int direction = GX_JDBC_FETCH_FORWARD;
+  unsigned long maxFieldSize = 32768;
+};
+
+class GXORCL2ResultSet final : public IGXDBResultSet {
+ public:
+  // `statement` (null: `options`, else the defaults) gives the fetch size,
+  // type, concurrency, direction and maximum field size. The query has run
+  // on `cda`. A failed describe leaves 0 columns and its reason in the chain.
+  GXORCL2ResultSet(GXORCL2Connection* connection, IGXDBStatement* statement, GXCda* cda,
+                   const std::string& tableName, const std::string& cursorName,
+                   const GXORCL2ResultSetOptions* options = nullptr);
+
+  HRESULT QueryInterface(const GUID& iid, void** out) override;
+  unsigned long AddRef() override { return m_ref.IncrRefCount(); }
+  unsigned long Release() override;
+
+  HRESULT Next(char*) override { return GX_OK; }
+  HRESULT Close() override;
+  HRESULT WasNull(char* out) override;
+  HRESULT GetString(unsigned long column, char* buffer, unsigned long size) override;
+  HRESULT GetBoolean(unsigned long column, char* out) override;
+  HRESULT GetByte(unsigned long column, unsigned char* out) override;
+  HRESULT GetShort(unsigned long column, short* out) override;
+  HRESULT GetInt(unsigned long column, int* out) override;
+  HRESULT GetLong(unsigned long column, long* out) override;
+  HRESULT GetFloat(unsigned long column, float* out) override;
+  HRESULT GetDouble(unsigned long column, double* out) override;
+  HRESULT GetDate(unsigned long column, tagGXDate* out) override;
+  HRESULT GetBytes(unsigned long column, IGXBuffer** out) override;
+  HRESULT GetTime(unsigned long column, tagGXTime* out) override;
+  HRESULT GetTimestamp(unsigned long column, tagGXTimestamp* out) override;
+  HRESULT GetAsciiStream(unsigned long column, IGXDBStream** out) override;
+  HRESULT GetBinaryStream(unsigned long column, IGXDBStream** out) override;
+  HRESULT GetCursorName(char* buffer, unsigned long size) override;
+  HRESULT GetMetaData(IGXDBResultSetMetaData** out) override;
+  HRESULT FindColumn(const char* name, unsigned long* column) override;
+  HRESULT GetNextBuffer(unsigned long column, unsigned long size, IGXBuffer** out) override;
+  HRESULT GetCurBufferSize(unsigned long* out) override;
+  HRESULT IsBeforeFirst(char*) override { return GX_OK; }
+  HRESULT IsAfterLast(char*) override { return GX_OK; }
+  HRESULT IsFirst(char*) override { return GX_OK; }
+  HRESULT IsLast(char*) override { return GX_OK; }
+  HRESULT BeforeFirst() override { return GX_OK; }
+  HRESULT AfterLast() override { return GX_OK; }
+  HRESULT First(char*) override { return GX_OK; }
+  HRESULT Last(char*) override { return GX_OK; }
+  HRESULT GetRow(unsigned long*) override { return GX_OK; }
+  HRESULT Absolute(int, char*) override { return GX_OK; }
+  HRESULT Relative(int, char*) override { return GX_OK; }
+  HRESULT Previous(char*) override { return GX_OK; }
+  HRESULT GetPageSize(unsigned long* out) override;
+  // The rows the block brought (1 while a long column's pieces wait); 0 at
+  // the end (1403) and after an out-of-sequence fetch (1002).
+  HRESULT FetchData(int* rows) override;
+  HRESULT BindBuffer() override;
+  HRESULT SetBuffer(unsigned char* page, char copy) override;
+  HRESULT SetRow(int row) override;
+  HRESULT GetColumnCount(unsigned long* out) override;
+  HRESULT SetFetchDirection(int) override { return GX_OK; }
+  HRESULT GetFetchDirection(int* out) override;
+  HRESULT SetFetchSize(int) override { return GX_OK; }
+  HRESULT GetFetchSize(int* out) override;
+  HRESULT GetType(int* out) override;
+  HRESULT GetConcurrency(int* out) override;
+  HRESULT RowUpdated(char* out) override;
+  HRESULT RowInserted(char* out) override;
+  HRESULT RowDeleted(char* out) override;
+  // Row changes: 0x8024000D (not provided yet).
+  HRESULT UpdateNull(unsigned long) override { return GXE_NOTAVAILABLE; }
+  HRESULT UpdateBoolean(unsigned long, char) override { return GXE_NOTAVAILABLE; }
+  HRESULT UpdateByte(unsigned long, unsigned char) override { return GXE_NOTAVAILABLE; }
+  HRESULT UpdateShort(unsigned long, short) override { return GXE_NOTAVAILABLE; }
+  HRESULT UpdateInt(unsigned long, int) override { return GXE_NOTAVAILABLE; }
+  HRESULT UpdateLong(unsigned long, long) override { return GXE_NOTAVAILABLE; }
+  HRESULT UpdateFloat(unsigned long, float) override { return GXE_NOTAVAILABLE; }
+  HRESULT UpdateDouble(unsigned long, double) override { return GXE_NOTAVAILABLE; }
+  HRESULT UpdateString(unsigned long, const char*) override { return GXE_NOTAVAILABLE; }
+  HRESULT UpdateBytes(unsigned long, const unsigned char*) override { return GXE_NOTAVAILABLE; }
+  HRESULT UpdateDate(unsigned long, tagGXDate*) override { return GXE_NOTAVAILABLE; }
+  HRESULT UpdateTime(unsigned long, tagGXTime*) override { return GXE_NOTAVAILABLE; }
+  HRESULT UpdateTimestamp(unsigned long, tagGXTimestamp*) override { return GXE_NOTAVAILABLE; }
+  HRESULT UpdateAsciiStream(unsigned long, unsigned long) override { return GXE_NOTAVAILABLE; }
+  HRESULT UpdateBinaryStream(unsigned long, unsigned long) override { return GXE_NOTAVAILABLE; }
+  HRESULT GetBlobColumn(unsigned long* out) override {
+    if (out) *out = 0;
+    return GXE_NOTAVAILABLE;
+  }
+  HRESULT UpdateBlobPiece(const unsigned char*, int) override { return GXE_NOTAVAILABLE; }
+  HRESULT InsertRow(unsigned long*) override { return GXE_NOTAVAILABLE; }
+  HRESULT UpdateRow(unsigned long*) override { return GXE_NOTAVAILABLE; }
+  HRESULT DeleteRow() override { return GXE_NOTAVAILABLE; }
+  HRESULT RefreshRow() override { return GXE_NOTAVAILABLE; }
+  HRESULT CancelRowUpdates() override { return GXE_NOTAVAILABLE; }
+  HRESULT MoveToInsertRow() override { return GXE_NOTAVAILABLE; }
+  HRESULT MoveToCurrentRow() override { return GXE_NOTAVAILABLE; }
+
+  // The current row's value of `column` as the page holds it (a DATE as a
+  // tagGXDATETIME, at least 16 bytes; a text terminated within `size`).
+  HRESULT GetValueByOrd(unsigned long column, char* buffer, unsigned long size);
+  HRESULT GetValueDateTime(unsigned long column, tagGXDATETIME* out);
+  HRESULT WasNull(unsigned long column, char* out);
+
+  // The described columns (index 0 unused); they outlive Close.
+  const std::vector<GXORCL2Column>& Columns() const { return m_columns; }
+  unsigned long ColumnCount() const { return static_cast<unsigned long>(m_columns.size() - 1); }
+  GXJDBCDataError* Error() const { return m_error.get(); }
+  GXORCL2Module* Module() const { return m_module.get(); }
+
+ private:
+  ~GXORCL2ResultSet();
+
+  // A message of "gxorcl" into the chain (kind 2, or `kind`), with the
+  // function's name when given.
+  HRESULT Refuse(uint32_t id, HRESULT result, const char* function = nullptr, unsigned long kind = 2);
+  HRESULT OracleFailed(const char* label);
+  HRESULT GetTableDescription();
+  void AddColumn(const GXORCLColumnDesc& desc, uint32_t position);
+  void InitSize();
+  void Layout();
+  void PointInto(unsigned char* page);
+  HRESULT FlushLongData();
+  bool Valid(unsigned long column) const { return column >= 1 && column < m_columns.size(); }
+  size_t RowInBlock() const {
+    return m_row > 0 ? static_cast<size_t>(m_row - 1) % static_cast<size_t>(m_fetchSize) : 0;
+  }
+  uint16_t Length(unsigned long column) const {
+    return m_page ? reinterpret_cast<const uint16_t*>(m_page + m_lengthAt[column])[RowInBlock()] : 0;
+  }
+  const unsigned char* Value(unsigned long column) const {
+    return m_page + m_valueAt[column] + RowInBlock() * m_widths[column];
+  }
+  bool IsLongColumn(unsigned long column) const { return m_columns[column].type == 8 || m_columns[column].type == 24; }
+  HRESULT Long(unsigned long column, int64_t* out);
+  HRESULT ValueText(unsigned long column, std::string_view* out);
+  HRESULT RawBuffer(unsigned long column, IGXBuffer** out);
+  // A row-state answer: always 0.
+  HRESULT NoChange(char* out, const char* function);
+  static HRESULT Setting(int value, int* out) {
+    if (!out) return GXE_CF_POINTER;
+    *out = value;
+    return GX_OK;
+  }
+
+  GXBasic m_ref;
+  GXDllLock m_lock;
+  GXPtr<GXORCL2Connection> m_conn;
+  GXPtr<GXORCL2Module> m_module;
+  GXPtr<IGXDBStatement> m_statement;
+  GXPtr<GXCda> m_cda;
+  GXPtr<GXJDBCDataError> m_error;
+
+  std::vector<GXORCL2Column> m_columns{1};
+  std::unordered_map<std::string, unsigned long> m_names;  // upper case to position
+
+  std::vector<uint32_t> m_widths;  // per column, 0 for a long one
+  std::vector<size_t> m_valueAt, m_lengthAt, m_indicatorAt;
+  size_t m_pageSize = 0;
+  std::vector<unsigned char> m_ownPage;
+  unsigned char* m_page = nullptr;  // the page the getters read
+
+  int m_fetchSize = 10;
+  int m_direction = GX_JDBC_FETCH_FORWARD;
+  int m_type = GX_JDBC_TYPE_FORWARD_ONLY;
+  int m_concurrency = GX_JDBC_CONCUR_READ_ONLY;
+  unsigned long m_maxFieldSize = 32768;
+  int m_row = 0;
+  long m_lastRead = -1;
+  unsigned long m_longRead = 0;
+  unsigned long m_pieceSize = 0;
+  std::string m_tableName;
+  std::string m_cursorName;
+};
