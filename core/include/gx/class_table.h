@@ -5,6 +5,9 @@
 // as braced GUID text) with these values:
 //   "Name"         text    the AppLogic's name, as requests name it (exact case)
 //   "Library"      text    its library file, for the engine's default binder
+//   "JavaClass"    text    instead of a library, for a class of Type 1000: the
+//                          binary name of its Java class (a subclass of
+//                          com.tavoware.applogic.AppLogic)
 //   "Application"  text    the application it belongs to
 //   "Type"         number  1000 Java engine, 3000 C++ engine (3000 when missing)
 // The table is kept in memory and built again when the file changes. Keys
@@ -19,6 +22,7 @@
 #define GX_CLASSIMP_VERSION "1.0"
 #define GX_CLASSIMP_NAME "Name"
 #define GX_CLASSIMP_LIBRARY "Library"
+#define GX_CLASSIMP_JAVACLASS "JavaClass"
 #define GX_CLASSIMP_APPLICATION "Application"
 #define GX_CLASSIMP_TYPE "Type"
 
@@ -45,6 +49,10 @@ HRESULT TXNameToGUIDString(const char* name, char* buffer, unsigned long size);
 // The library file of a class id, as GXGetAppLogicApplicationName copies.
 HRESULT GXGetAppLogicLibrary(IGXContext* context, const GUID* classId, char* buffer,
                              unsigned long size);
+// The Java class of a class id of Type 1000, as GXGetAppLogicApplicationName
+// copies; GXE_GDS_NOTFOUND also for a class of another type (an empty text
+// for a Java class that names none).
+HRESULT GXGetAppLogicJavaClass(IGXContext* context, const GUID* classId, char* buffer, unsigned long size);
 
 // The name of the E token (a name=value pair of the connector's environment)
 // through which a request text names its AppLogic.

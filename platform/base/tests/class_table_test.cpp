@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -36,6 +37,17 @@ Type = 3000
 Name = "World"
 Library = "libworld.so"
 Application = "A rather long application name"
+
+[SOFTWARE\Brevanta\Application Server\ClassImp\{7E11A00A-5A3E-4B1D-9C00-00000000A00A}\1.0]
+Name = "HelloJava"
+JavaClass = "gxexample.HelloJava"
+Application = "Demo"
+Type = 1000
+
+[SOFTWARE\Brevanta\Application Server\ClassImp\{7E11A00B-5A3E-4B1D-9C00-00000000A00B}\1.0]
+Name = "NotJava"
+JavaClass = "gxexample.NotJava"
+Type = 3000
 
 [SOFTWARE\Brevanta\Application Server\ClassImp\not-a-class-id\1.0]
 Name = "Bogus"
@@ -76,6 +88,29 @@ TEST_F(ClassTableTest, NameGivesClassIdWhichGivesApplicationAndLibrary) {
   EXPECT_EQ(GXGetAppLogicApplicationName(nullptr, &kWorld, nullptr, small, sizeof small),
             GXE_GDS_TOOSMALL);
   EXPECT_STREQ(small, "");
+}
+
+// A class of Type 1000 names its Java class; any other type has none.
+TEST_F(ClassTableTest, JavaClassesOfType1000) {
+  constexpr GUID kJava = GX_GUID(0x7E11A00A, 0x5A3E, 0x4B1D, 0x9C, 0x00, 0x00, 0x00, 0x00, 0x00, 0xA0, 0x0A);
+  constexpr GUID kNative = GX_GUID(0x7E11A00B, 0x5A3E, 0x4B1D, 0x9C, 0x00, 0x00, 0x00, 0x00, 0x00, 0xA0, 0x0B);
+  char text[64] = "x";
+  EXPECT_EQ(GXGetAppLogicJavaClass(nullptr, &kJava, text, sizeof text), GX_OK);
+  EXPECT_STREQ(text, "gxexample.HelloJava");
+  const struct {
+    const GUID* id;
+    unsigned long size;
+    HRESULT answer;
+  } refused[] = {{&kNative, 64, GXE_GDS_NOTFOUND},
+                 {&kHello, 64, GXE_GDS_NOTFOUND},
+                 {&kUnlisted, 64, GXE_GDS_NOTFOUND},
+                 {&kJava, 19, GXE_GDS_TOOSMALL},
+                 {nullptr, 64, GXE_POINTER}};
+  for (const auto& r : refused) {
+    std::strcpy(text, "x");
+    EXPECT_EQ(GXGetAppLogicJavaClass(nullptr, r.id, text, r.size), r.answer);
+    EXPECT_STREQ(text, "");
+  }
 }
 
 TEST_F(ClassTableTest, UnknownNamesAndClassesAreNotFound) {

@@ -20,6 +20,7 @@
 #include "gx/template_data.h"
 #include "gx/value.h"
 #include "java_calls.h"
+#include "run_lists.h"
 #include "template_module.h"
 
 namespace {
@@ -30,14 +31,10 @@ constexpr const char* kHook = "(ILcom/tavoware/types/COM;Lcom/tavoware/types/COM
 constexpr const char* kAfter = "(ILcom/tavoware/types/COM;Lcom/tavoware/types/COM;Lcom/tavoware/types/COM;III"
                                "Lcom/tavoware/types/COM;Lcom/tavoware/types/COM;I)I";
 
-class JavaAppLogic : public ::testing::Test, protected GXJavaCalls {
+class JavaAppLogic : public ::testing::Test, protected GXJavaCalls, protected RunLists {
  protected:
   void SetUp() override {
     StartJava();
-    tagGXVAL v{};
-    v.vt = GXVT_UNKNOWN;
-    v.punkVal = stream.get();
-    ASSERT_EQ(in->SetVal("GX_stream", &v), GX_OK);
     javaIn = Keep(GXJavaConstructorCOM("com/tavoware/types/COM", in.get()));
     javaOut = Keep(GXJavaConstructorCOM("com/tavoware/types/COM", out.get()));
     javaContext = Keep(GXJavaConstructorCOM("com/tavoware/types/COM", context.get()));
@@ -55,12 +52,7 @@ class JavaAppLogic : public ::testing::Test, protected GXJavaCalls {
   std::string Config(HObject* logic, const char* name) {
     return Str(Obj(logic, "getAppLogicConfignative", "(Ljava/lang/String;)Ljava/lang/String;", S(name)));
   }
-  std::string Written() { return GXStreamBufferText(stream.get()); }
 
-  GXPtr<IGXValList> in = GXPtr<IGXValList>::Adopt(GXCreateValList());
-  GXPtr<IGXValList> out = GXPtr<IGXValList>::Adopt(GXCreateValList());
-  GXPtr<IGXStreamBuffer> stream = GXPtr<IGXStreamBuffer>::Adopt(GXCreateStreamBuffer(nullptr));
-  GXPtr<IGXContext> context = GXPtr<IGXContext>::Adopt(GXCreateContext());
   HObject *javaIn = nullptr, *javaOut = nullptr, *javaContext = nullptr;
 };
 

@@ -21,6 +21,7 @@ bool ReadClass(const ConfKey& classKey, AppLogicClass* out) {
   out->name = TextOf(*version, GX_CLASSIMP_NAME);
   out->library = TextOf(*version, GX_CLASSIMP_LIBRARY);
   out->application = TextOf(*version, GX_CLASSIMP_APPLICATION);
+  out->javaClass = TextOf(*version, GX_CLASSIMP_JAVACLASS);
   const ConfEntry* type = version->Value(GX_CLASSIMP_TYPE);
   if (type && type->value.type == kTypeNumber) out->type = type->value.number;
   return true;
@@ -132,6 +133,16 @@ HRESULT GXGetAppLogicApplicationName(IGXContext*, const GUID* classId, IGXObject
 
 HRESULT GXGetAppLogicLibrary(IGXContext*, const GUID* classId, char* buffer, unsigned long size) {
   return CopyField(classId, buffer, size, &AppLogicClass::library);
+}
+
+HRESULT GXGetAppLogicJavaClass(IGXContext*, const GUID* classId, char* buffer, unsigned long size) {
+  if (!buffer || size == 0) return GXE_POINTER;
+  buffer[0] = '\0';
+  if (!classId) return GXE_POINTER;
+  const auto table = CurrentClassTable();
+  const AppLogicClass* entry = table->ById(*classId);
+  if (!entry || entry->type != GX_CLASS_TYPE_JAVA) return GXE_GDS_NOTFOUND;
+  return CopyField(classId, buffer, size, &AppLogicClass::javaClass);
 }
 
 HRESULT GXGetAppLogicName(IGXContext*, const GUID* classId, char* buffer, unsigned long size) {

@@ -16,6 +16,7 @@ struct AppLogicClass {
   std::string name;
   std::string library;
   std::string application;
+  std::string javaClass;
   uint32_t type = 3000;
 };
 

@@ -1,0 +1,6 @@
+package gxexectest;
+
+/** A class that is no AppLogic. */
+public class NotALogic {
+  public NotALogic() {}
+}
