@@ -5,6 +5,7 @@
 #include "driver/session.h"
 #include "gen/coclass_generation.h"
 #include "gen/corba_idl.h"
+#include "gen/ejb_frame.h"
 #include "gen/element_generation.h"
 #include "gen/interface_header.h"
 #include "gen/midl.h"
@@ -43,6 +44,17 @@ void WriteSkeleton(C_Interface& type) {
 }
 void WriteCorbaIDL(C_Interface& type) { GenCorbaIDL(type); }
 
+// The EJB files of a bean's remote (ejb_remote_interface) and home
+// (ejb_home_interface) interfaces.
+bool IsRemote(C_Interface& type) { return type.IsSet(DEC_ejb_remote_interface); }
+bool IsHome(C_Interface& type) { return type.IsSet(DEC_ejb_home_interface); }
+void WriteEJBStub(C_Interface& type) {
+  if (IsRemote(type) || IsHome(type)) GenEJBFile(type, EjbKind::Stub);
+}
+void WriteEJBHomeFac(C_Interface& type) {
+  if (IsHome(type)) GenEJBFile(type, EjbKind::HomeFactory);
+}
+
 using S = GlobalSwitches;
 const InterfaceWriter kInterfaceWriters[] = {
     {&S::genInterfaceHeader, GenInterfaceHeader},
@@ -54,12 +66,12 @@ const InterfaceWriter kInterfaceWriters[] = {
     {&S::genSkeleton, WriteSkeleton},
     {&S::genTIDL, nullptr},
     {&S::genGxm, nullptr},
-    {&S::genEJBStub, nullptr},
+    {&S::genEJBStub, WriteEJBStub},
     {&S::genEJBRef, nullptr},
     {&S::genEJBQCPStub, nullptr},
     {&S::genEJBQCPSkel, nullptr},
     {&S::genEJBHomeImpl, nullptr},
-    {&S::genEJBHomeFac, nullptr},
+    {&S::genEJBHomeFac, WriteEJBHomeFac},
     {&S::genEJBRMICorbaBridge, nullptr},
 };
 

@@ -63,7 +63,7 @@ bool OutputFile::Close() {
   return true;
 }
 
-std::unique_ptr<OutputFile> OpenGenerated(C_YaccToken& element, const std::string& target, bool claim) {
+std::unique_ptr<OutputFile> OpenGenerated(C_YaccToken& element, const std::string& target, bool claim, bool notice) {
   if (claim) {
     if (const std::string* first = Session::Current().ClaimOutputFile(target, PlaceOf(element))) {
       ReportSemantic(element, TIDL_MSG_FILE_WRITTEN_TWICE, TIDL_SEV_ERROR, {target, *first});
@@ -71,7 +71,8 @@ std::unique_ptr<OutputFile> OpenGenerated(C_YaccToken& element, const std::strin
   }
   auto file = std::make_unique<OutputFile>(target);
   if (!file->is_open()) element.LogMessage(nullptr, g_pMsgDB(), TIDL_MSG_CANNOT_OPEN_OUTPUT, TIDL_SEV_ERROR, 0, {target});
-  if (!theSwitches()->quiet) element.LogMessage(nullptr, g_pMsgDB(), TIDL_MSG_CREATING, TIDL_SEV_INFO, 0, {target});
+  if (notice && !theSwitches()->quiet)
+    element.LogMessage(nullptr, g_pMsgDB(), TIDL_MSG_CREATING, TIDL_SEV_INFO, 0, {target});
   return file;
 }
 

@@ -40,7 +40,9 @@ class OutputFile {
 // (a file an earlier element of the run wrote is error 0x80390046, unless
 // `claim` is false because the caller claimed it), opened (0x80390009 when
 // it cannot be) and announced unless -Q. A failure fails `element`.
-std::unique_ptr<OutputFile> OpenGenerated(C_YaccToken& element, const std::string& target, bool claim = true);
+// `notice` false: no notice (a file the caller announces its own way).
+std::unique_ptr<OutputFile> OpenGenerated(C_YaccToken& element, const std::string& target, bool claim = true,
+                                          bool notice = true);
 // A file the developer completes (written once, then theirs): claimed as
 // OpenGenerated does; when `target` exists it is kept, announced (notice
 // 0x8039004B) unless -Q, and the answer is null; otherwise the file opened.

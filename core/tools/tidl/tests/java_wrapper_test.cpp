@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "javac_run.h"
 #include "orbix_run.h"
 
 namespace {
@@ -67,17 +68,8 @@ TEST(JavaWrapper, JavacCompilesEveryClass) {
     SCOPED_TRACE(g.fixture);
     Outcome run = Wrap(Fixture(g.fixture), g.more);
     ASSERT_FALSE(run.failed) << run.printed;
-    TempDir space;
-    std::string sources;
-    for (const auto& [name, text] : run.files) {
-      space.Write(name, text);
-      sources += " " + name;
-    }
-    std::string command = "cd '" + space.path().string() + "' && mkdir classes && javac -nowarn -d classes $(find '" +
-                          (SourceDir() / "core/tools/tidl/tests/standin/java").string() + "' '" +
-                          (WrapperData() / "java/common").string() + "' '" +
-                          (WrapperData() / "java" / g.expected).string() + "' -name '*.java')" + sources + " > javac.out 2>&1";
-    EXPECT_EQ(std::system(command.c_str()), 0) << ReadFile(space.path() / "javac.out");
+    ExpectJavacCompiles(run.files, {SourceDir() / "core/tools/tidl/tests/standin/java", WrapperData() / "java/common",
+                                    WrapperData() / "java" / g.expected});
   }
 }
 

@@ -38,7 +38,7 @@ TEST(ParseSwitch, EachOptionSetsItsFlagAndReportsInvalidOnes) {
       {{"-geh"}, {}, true, 3, "", Invalid("-geh")},
       {{"-gex"}, {}, true, 3, "", Invalid("-gex")},
       {{"-gekl", "-gehf", "-GEHI"}, {&S::genEJBQCPSkel, &S::genEJBHomeFac, &S::genEJBHomeImpl}, true, 3, "",
-       Missing("-gekl") + Missing("-gehf") + Missing("-GEHI")},
+       Missing("-gekl") + Missing("-GEHI")},
       {{"-gd"}, {&S::genD}, true, 3, "", ""},
       {{"-Up"}, {}, true, 3, "", ""},
       {{"-Up+"}, {}, true, 3, "", ""},
@@ -113,7 +113,9 @@ TEST(GlobalSwitches, AGeneratorIsProvidedWhenEveryTableHasItsWriter) {
       {&S::genCorbaIDL, "-gci", true},        {&S::genSkeleton, "-gss", true},
       {&S::genCppDLMStub, "-gcs", true},      {&S::genCppAccessors, "-gca", true},
       {&S::genOrbixCppProxy, "-gcx", true},   {&S::genOrbixCppGlue, "-gcg", true},
-      {&S::genOrbixJavaProxy, "-gjx", true},
+      {&S::genOrbixJavaProxy, "-gjx", true},  {&S::genEJBStub, "-geb", true},
+      {&S::genEJBHomeFac, "-gehf", true},     {&S::genEJBRef, "-ger", false},
+      {&S::genEJBHomeImpl, "-gehi", false},
   };
   for (const auto& c : cases) EXPECT_EQ(tidl::HasWriter(c.generator), c.provided) << c.name;
 }

@@ -1,0 +1,43 @@
+// The EJB files of a bean's remote and home interfaces: one Java class per
+// kind (stub, skeleton, QCP stub and skeleton, home implementation, home
+// factory), each opened, headed, walked over the interface's flat method
+// list and closed by one frame; the kinds differ in the values of one
+// table. The flat list and the bean come from a client of the object
+// model: from the command line the classes have no methods.
+#pragma once
+
+#include <ostream>
+#include <string>
+
+namespace tidl {
+
+class C_Interface;
+class C_Method;
+
+enum class EjbKind { Stub, Skeleton, QcpStub, QcpSkeleton, HomeImpl, HomeFactory };
+
+// Where an EJB class of an interface stands: the package of the interface's
+// scope (com.tavoware itself as com.tavoware.types) and the class name (the
+// kind's prefix and its name source). Every file that names the class asks
+// here. Without a bean coclass, where the name needs one: 0x8039003A.
+struct EjbClass {
+  std::string package;
+  std::string name;
+  // The package followed by "." (empty without a package).
+  std::string Prefix() const { return package.empty() ? std::string() : package + "."; }
+  std::string Qualified() const { return Prefix() + name; }
+};
+EjbClass EjbClassOf(C_Interface& type, EjbKind kind);
+
+// Writes the file of `kind` for `type` (nothing when the kind's decoration
+// keeps it out): the name recorded in the generated-file slots, "Creating:"
+// on standard output when the announce switch is on and -Q is not.
+void GenEJBFile(C_Interface& type, EjbKind kind);
+
+// The kinds' own texts: the members after the class head and one method of
+// the flat list (ejb_stub.cpp, ejb_home.cpp).
+void GenEJBStubMembers(std::ostream& out, C_Interface& type);
+void GenEJBStubMethod(std::ostream& out, C_Method& method);
+void GenEJBHomeFacMembers(std::ostream& out, C_Interface& type);
+
+}  // namespace tidl

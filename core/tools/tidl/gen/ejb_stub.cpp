@@ -1,0 +1,80 @@
+// The EJB stub: a class of the remote or home interface that forwards every
+// call to the transport delegate the runtime hands it, whose class is the
+// interface's QCP stub.
+#include "base/names.h"
+#include "driver/session.h"
+#include "elements/coclass.h"
+#include "gen/ejb_frame.h"
+
+namespace tidl {
+
+namespace {
+
+bool Hidden(C_Decorations* decorations) { return decorations && decorations->IsSet(DEC_hide); }
+
+}  // namespace
+
+void GenEJBStubMembers(std::ostream& out, C_Interface& type) {
+  const std::string& I = indent().Text();
+  const std::string J = type.GetJavaName()->str();
+  const std::string B = type.GetJavaNameBase()->str();
+  out << I << "protected " << J << " m_transportDelegate;\n\n"
+      << I << "public ejb_stub_" << B << "()\n"
+      << I << "{\n"
+      << I << "\tsuper();\n"
+      << I << "\tm_transportDelegate = null;\n"
+      << I << "}\n";
+  for (const char* line : {"public void finalize()\n", "{\n", "\ttry\n", "\t{\n", "\t\tsuper.finalize();\n", "\t}\n",
+                           "\tcatch (java.lang.Throwable ex)\n", "\t{\n",
+                           "\t\tcom.tavoware.util.Debug.out(\"Exception: \" + ex.toString());\n", "\t}\n", "}\n\n",
+                           "//\tEBStubBase\n"})
+    out << I << line;
+  out << I << "public void setTransportStub(" << EJB_Package << ".IEBTransportStub stub)\n"
+      << I << "{\n"
+      << I << "\tm_transportDelegate = (" << J << ")stub;\n"
+      << I << "}\n"
+      << I << "public java.lang.String[] getTransportStubNames()\n"
+      << I << "{\n"
+      << I << "\tjava.lang.String[] names = new java.lang.String[1];\n"
+      << I << "\tnames[0] = \"" << EjbClassOf(type, EjbKind::QcpStub).Qualified() << "\";\n"
+      << I << "\treturn names;\n"
+      << I << "}\n\n";
+}
+
+void GenEJBStubMethod(std::ostream& out, C_Method& method) {
+  if (Hidden(method.m_decorations.get())) return;
+  method.TIDL_ASSERT(method.m_returnType && method.m_parameters && method.GetJavaName(), 0);
+  C_TypeDecl& R = method.m_mappedReturnType ? *method.m_mappedReturnType : *method.m_returnType;
+  C_ParameterList& P = method.m_mappedParameters ? *method.m_mappedParameters : *method.m_parameters;
+  const std::string& I = indent().Text();
+  const std::string& N = method.GetJavaName()->str();
+  out << I << "public ";
+  R.GenJavaTypeDecl(out);
+  out << " " << N << "(";
+  P.GenJavaList(out, &C_Symbol::GenJavaTypeDecl);
+  out << ")\n";
+  if (method.m_raises) {
+    out << I << "\tthrows";
+    bool first = true;
+    for (C_TypeDecl* raised : *method.m_raises) {
+      method.TIDL_ASSERT(raised, 0);
+      if (!first) out << ",\n" << I << "\t\t\t";
+      first = false;
+      GXString* name = raised->GetQualifiedName();
+      out << "\t" << (name ? name->str() : std::string());
+    }
+    out << "\n";
+  }
+  out << I << "{\n" << I << (R.IsScalar(Scalar_void) ? "\t" : "\treturn ") << "m_transportDelegate." << N << "(";
+  bool first = true;
+  for (C_Parameter* parameter : P.m_parameters) {
+    method.TIDL_ASSERT(parameter, 0);
+    if (Hidden(parameter->GetTypeDecl()->GetDecorations())) continue;
+    if (!first) out << ", ";
+    first = false;
+    parameter->GenIdentifier(out);
+  }
+  out << ");\n" << I << "}\n";
+}
+
+}  // namespace tidl

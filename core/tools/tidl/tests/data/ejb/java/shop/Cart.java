@@ -1,0 +1,7 @@
+package shop;
+
+public interface Cart extends javax.ejb.EJBObject {
+  int add(int item) throws java.rmi.RemoteException;
+  void clear();
+  int both(int a) throws java.rmi.RemoteException, javax.ejb.CreateException;
+}

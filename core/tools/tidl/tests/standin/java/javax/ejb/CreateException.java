@@ -1,0 +1,4 @@
+package javax.ejb;
+
+public class CreateException extends Exception {
+}

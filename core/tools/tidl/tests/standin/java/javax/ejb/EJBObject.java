@@ -1,0 +1,4 @@
+package javax.ejb;
+
+public interface EJBObject extends java.rmi.Remote {
+}
