@@ -19,7 +19,9 @@
 // value id + 1000 x number for each id; 110 with a 16-bit length and, for
 // each id, tag 40 and the value id x 10 + number; 130, 160 and 170 with a
 // 16-bit length and their argument bytes; 150 and 151 with 16-bit 1, the
-// address, and their count and bytes; 100 and 120 with status 0.
+// address, and their count and bytes; 100 and 120 with status 0. Command 90
+// is printed as "records" and answered with one record of 19 bytes: the
+// instance, this engine's number and nine bytes 0xEE.
 // It prints command 80 as "reinit engine N modules a,b," and command 151 as
 // "binder" and the payload in hex; 510 is answered with one flag entry of
 // this engine's port and the flags 0x80000001.
@@ -211,6 +213,19 @@ void Serve(GXPtr<IGXConn> conn) {
       } else {
         Reply(conn.get(), key, 0, nullptr);
       }
+      continue;
+    }
+    if (command == 90 && left >= 9) {
+      Line("records");
+      std::vector<uint8_t> reply(GXOutPrefixSize(nullptr));
+      unsigned char* cursor = reply.data();
+      GXSetOutPrefix(&cursor, 0, nullptr);
+      Put16(&reply, 1);
+      Put32(&reply, gx::be::get32(p + 1));
+      Put32(&reply, gx::be::get32(p + 5));
+      Put16(&reply, g_number);
+      reply.insert(reply.end(), 9, 0xEE);
+      conn->Send(GXCONN_LAST_REPLY, 0, key, reply.data(), reply.size(), 0);
       continue;
     }
     Line("command " + std::to_string(command));

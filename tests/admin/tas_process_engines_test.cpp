@@ -108,6 +108,12 @@ TEST_F(TasProcessTest, TasctlListsStopsAddsAndRemovesEngines) {
   EXPECT_EQ(tasctl("mget " + instance + " Nope", &status), "The configuration key does not exist\n");
   EXPECT_EQ(status, 1);
   EXPECT_EQ(tasctl("stats " + instance + " 11 everything 20", &status).find("usage"), 0u);
+  // The alert settings and the crash records.
+  EXPECT_EQ(tasctl("notify-set tcs,rsx 'a@x; b@y' mail.example"), "status 0\n");
+  EXPECT_EQ(tasctl("notify"), "events: tcsrsx\nrecipients: a@x; b@y\nserver: mail.example\nscript: \n");
+  std::string engineRecord = "engine 1:";
+  for (int n = 0; n < 25; ++n) engineRecord += n < 9 ? " ee" : " 00";
+  EXPECT_EQ(tasctl("crashes " + instance), engineRecord + "\n");
   const pid_t one = FakePid("tcs", 1);
   EXPECT_NE(tasctl("stop " + instance + " 1"), "");
   EXPECT_TRUE(WaitFor([&] { return !Alive(one); }, 10s));

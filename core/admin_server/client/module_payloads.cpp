@@ -174,4 +174,52 @@ bool ReplyBranch(const Reply& reply, std::vector<BranchEntry>* entries) {
   return true;
 }
 
+std::vector<uint8_t> CrashRecordsPayload(const ModuleTarget& target) {
+  std::vector<uint8_t> p;
+  U8(&p, target.code);
+  U32(&p, target.instance.address);
+  U32(&p, target.instance.port);
+  if (target.code == 60) U16(&p, target.engine);
+  return p;
+}
+
+std::vector<uint8_t> NotifyPayload(const std::string& events, const std::string& recipients,
+                                   const std::string& server, const std::string* script) {
+  std::vector<uint8_t> p;
+  for (const std::string* text : {&events, &recipients, &server, script}) {
+    if (!text) continue;
+    Bytes(&p, *text);
+    U8(&p, 0);
+  }
+  return p;
+}
+
+bool ReplyCrashRecords(const Reply& reply, std::vector<CrashRecord>* records) {
+  records->clear();
+  gx::be::Reader r(reply.data.data(), reply.data.size());
+  uint16_t count = 0;
+  if (!r.u16(count)) return false;
+  for (uint16_t i = 0; i < count; ++i) {
+    CrashRecord record;
+    const uint8_t* rest = nullptr;
+    if (!r.u32(record.instance.address) || !r.u32(record.instance.port) || !r.u16(record.engine) ||
+        !r.bytes(rest, 25))
+      return false;
+    record.rest.assign(rest, rest + 25);
+    records->push_back(std::move(record));
+  }
+  return r.remaining() == 0;
+}
+
+bool ReplyTexts(const Reply& reply, std::vector<std::string>* texts) {
+  texts->clear();
+  gx::be::Reader r(reply.data.data(), reply.data.size());
+  while (r.remaining() > 0) {
+    std::string text;
+    if (!r.text(text)) return false;
+    texts->push_back(text);
+  }
+  return true;
+}
+
 }  // namespace gx::tas::client

@@ -69,4 +69,20 @@ struct BranchEntry {
 // False when the data is not a serialised branch (a message text then).
 bool ReplyBranch(const Reply& reply, std::vector<BranchEntry>* entries);
 
+// ENUMCRASHES (90) of the target's engines; SETNOTIFY (91), or with a
+// script SETNOTIFYSCRIPT (93).
+std::vector<uint8_t> CrashRecordsPayload(const ModuleTarget& target);
+std::vector<uint8_t> NotifyPayload(const std::string& events, const std::string& recipients,
+                                   const std::string& server, const std::string* script);
+// A crash record: the instance, the engine and its 25 bytes more (this
+// server's: the state 10 or 20 and the crash time).
+struct CrashRecord {
+  InstanceId instance;
+  uint16_t engine = 0;
+  std::vector<uint8_t> rest;
+};
+bool ReplyCrashRecords(const Reply& reply, std::vector<CrashRecord>* records);
+// GETNOTIFY (92): "1" and the events, the recipients, the server, the script.
+bool ReplyTexts(const Reply& reply, std::vector<std::string>* texts);
+
 }  // namespace gx::tas::client

@@ -46,6 +46,11 @@
 //                                 "$PATH": below the product key)
 //     mset INST t:PATH!NAME!TEXT | n:PATH!NAME!NUMBER | d:PATH!NAME ...
 //                                 MSETPARAMS
+//     crashes INST [TARGET]       ENUMCRASHES (all engines when no TARGET)
+//     notify                      GETNOTIFY: the alert settings
+//     notify-set EVENTS RECIPIENTS SERVER [SCRIPT]
+//                                 SETNOTIFY (SETNOTIFYSCRIPT with SCRIPT):
+//                                 EVENTS names txs, tjs, tcs and rsx
 // The password comes from TASCTL_PASSWORD, else from a prompt without echo.
 #include <string.h>
 #include <termios.h>
@@ -78,7 +83,8 @@ int Usage() {
                "         reinit HOST:PORT|all [N...] [-m MODULE...] |\n"
                "         stats INST MODULE TARGET ID... | params INST MODULE TARGET [-stored] ID... |\n"
                "         set INST 31 TARGET [-running] ID:TAG=VALUE... | set|modcmd INST MODULE TARGET HEX |\n"
-               "         spec INST MODULE SUB TARGET HEX | mget INST PATH | mset INST t|n|d:PATH!NAME[!VALUE]...\n");
+               "         spec INST MODULE SUB TARGET HEX | mget INST PATH | mset INST t|n|d:PATH!NAME[!VALUE]... |\n"
+               "         crashes INST [TARGET] | notify | notify-set EVENTS RECIPIENTS SERVER [SCRIPT]\n");
   return 2;
 }
 

@@ -97,13 +97,33 @@ bool Record(const std::string& text, c::BranchRecord* record) {
 static bool PrintData(const Call& call, const c::Reply& reply);
 
 bool IsModuleCommand(const std::string& what) {
-  for (const char* name : {"stats", "params", "set", "modcmd", "spec", "mget", "mset"})
+  for (const char* name : {"stats", "params", "set", "modcmd", "spec", "mget", "mset", "crashes", "notify", "notify-set"})
     if (what == name) return true;
   return false;
 }
 
 bool ModulePayload(const std::string& what, const std::vector<std::string>& args, Call* call) {
   if (!IsModuleCommand(what)) return false;
+  if (what == "notify") {
+    call->command = 92;
+    return args.empty();
+  }
+  if (what == "notify-set") {
+    if (args.size() != 3 && args.size() != 4) return false;
+    call->command = args.size() == 4 ? 93 : 91;
+    call->payload = c::NotifyPayload(args[0], args[1], args[2], args.size() == 4 ? &args[3] : nullptr);
+    return true;
+  }
+  if (what == "crashes") {
+    c::ModuleTarget target;
+    target.code = 40;
+    if (args.empty() || args.size() > 2 || !Instance(args[0], &target.instance) ||
+        (args.size() == 2 && !Target(args[1], &target)))
+      return false;
+    call->command = 90;
+    call->payload = c::CrashRecordsPayload(target);
+    return true;
+  }
   c::InstanceId instance;
   c::ModuleTarget target;
   uint16_t module = 0;
@@ -220,6 +240,30 @@ bool PrintData(const Call& call, const c::Reply& reply) {
       if (e.kind == 'k') std::printf("%s [%s]\n", at.c_str(), e.name.c_str());
       else std::printf("%s %s = %s\n", at.c_str(), e.name.c_str(), e.value.c_str());
     }
+    return true;
+  }
+  if (call.command == 90) {
+    std::vector<c::CrashRecord> records;
+    if (!c::ReplyCrashRecords(reply, &records)) return false;
+    for (const c::CrashRecord& r : records) {
+      std::printf("engine %u:", r.engine);
+      for (uint8_t b : r.rest) std::printf(" %02x", b);
+      std::printf("\n");
+    }
+    return true;
+  }
+  if (call.command == 92) {
+    std::vector<std::string> texts;
+    if (!c::ReplyTexts(reply, &texts) || texts.size() != 4 || texts[0].empty()) return false;
+    std::string recipients = texts[1];
+    for (char& ch : recipients)
+      if (ch == '\n') ch = ' ';
+    std::printf("events: %s\nrecipients: %s\nserver: %s\nscript: %s\n", texts[0].c_str() + 1, recipients.c_str(),
+                texts[2].c_str(), texts[3].c_str());
+    return true;
+  }
+  if (call.command == 91 || call.command == 93) {
+    std::printf("status 0\n");
     return true;
   }
   if (call.command == 250) {

@@ -82,8 +82,7 @@ void HandleRunStatusEng(Request& r) {
     for (uint16_t i = 0; i < n; ++i)
       if (GXEng* engine = found.instance->GetEngine(gx::be::get16(numbers + 2 * i))) run(engine);
   } else {
-    TryRemoteTES(address, port, r.Message(), r.MessageLength(), r.Type(), &outcome.reply, &outcome.error,
-                 &outcome.text, &outcome.forwarded, false);
+    outcome.Forward(r, address, port, false);
   }
   std::vector<uint8_t> data;
   Append16(&data, shown);
@@ -135,8 +134,7 @@ void HandleAddEng(Request& r) {
       Append16(&numbers, number);
     }
   } else {
-    TryRemoteTES(address, port, r.Message(), r.MessageLength(), r.Type(), &outcome.reply, &outcome.error,
-                 &outcome.text, &outcome.forwarded, true);
+    outcome.Forward(r, address, port, true);
   }
   std::vector<uint8_t> data;
   Append16(&data, n);
@@ -163,8 +161,7 @@ void HandleRemoveEng(Request& r) {
       }
     }
   } else {
-    TryRemoteTES(address, port, r.Message(), r.MessageLength(), r.Type(), &outcome.reply, &outcome.error,
-                 &outcome.text, &outcome.forwarded, true);
+    outcome.Forward(r, address, port, true);
   }
   outcome.Send(r, {});
 }
@@ -192,8 +189,7 @@ void HandleReinitEng(Request& r) {
       if (GXEng* engine = found.instance->GetEngine(gx::be::get16(numbers + 2 * i))) targets.push_back({engine});
     outcome.error = ProcessREINITTES(r.Message(), targets, modules, l, &outcome.text) != GX_OK;
   } else {
-    TryRemoteTES(address, port, r.Message(), r.MessageLength(), r.Type(), &outcome.reply, &outcome.error,
-                 &outcome.text, &outcome.forwarded, true);
+    outcome.Forward(r, address, port, true);
   }
   outcome.Send(r, {});
 }

@@ -18,39 +18,6 @@
 namespace gx::tas {
 namespace {
 
-// The engines a target code selects, each with a reference, released at
-// the end of the command.
-struct Selected {
-  ~Selected() {
-    for (GXEng* engine : engines) engine->Release();
-  }
-  // 30 the main engine, 40 every engine, 50 every engine but the main one
-  // (each only while enabled and connected), 60 the engine of that number.
-  // False for another code.
-  bool Select(GXTES* instance, uint8_t code, gx::be::Reader* reader, bool* shortRequest) {
-    uint32_t filter = 0;
-    if (code == kTargetMainEngine) filter = kMainEngine;
-    else if (code == kTargetAllEngines) filter = kAllEngines;
-    else if (code == kTargetOtherEngines) filter = kOtherEngines;
-    if (filter) {
-      std::vector<GXCmdTarget*> targets(kMaxEngines, nullptr);
-      uint16_t count = 0;
-      instance->EnumEngines(targets.data(), &count, kMaxEngines, filter);
-      for (uint16_t i = 0; i < count; ++i) engines.push_back(static_cast<GXEng*>(targets[i]));
-      return true;
-    }
-    if (code != kTargetOneEngine) return false;
-    uint16_t number = 0;
-    if (!reader->u16(number)) {
-      *shortRequest = true;
-      return true;
-    }
-    if (GXEng* engine = instance->GetEngine(number)) engines.push_back(engine);
-    return true;
-  }
-  std::vector<GXEng*> engines;
-};
-
 // What an engine answered: its status and text, and its bytes behind the
 // status prefix and the 16-bit field that follows it.
 struct EngineAnswer {
@@ -129,8 +96,7 @@ void HandleOneEngine(Request& r) {
   Outcome outcome;
   std::vector<uint8_t> data;
   if (!found.instance) {
-    TryRemoteTES(address, port, r.Message(), r.MessageLength(), r.Type(), &outcome.reply, &outcome.error,
-                 &outcome.text, &outcome.forwarded, false);
+    outcome.Forward(r, address, port, false);
   } else {
     Selected selected;
     bool shortRequest = false;
@@ -185,8 +151,7 @@ void HandleSeveralEngines(Request& r) {
   std::vector<uint8_t> data;
   uint16_t count = 0;
   if (!found.instance) {
-    TryRemoteTES(address, port, r.Message(), r.MessageLength(), r.Type(), &outcome.reply, &outcome.error,
-                 &outcome.text, &outcome.forwarded, false);
+    outcome.Forward(r, address, port, false);
   } else if (module == kOwnModule) {
     if (subCommand != 510) outcome.Fail(TasText(MSG_TAS_BAD_PARAMETER, name));
     LoadTASDB();
@@ -236,8 +201,7 @@ void HandleSetParams(Request& r) {
   Found found(address, port);
   Outcome outcome;
   if (!found.instance) {
-    TryRemoteTES(address, port, r.Message(), r.MessageLength(), r.Type(), &outcome.reply, &outcome.error,
-                 &outcome.text, &outcome.forwarded, true);
+    outcome.Forward(r, address, port, true);
     return outcome.Send(r, {});
   }
   Selected selected;

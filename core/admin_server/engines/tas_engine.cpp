@@ -1,5 +1,8 @@
 #include "tas_engine.h"
 
+#include "admin_messages.h"
+#include "alert_settings.h"
+
 #include <cstring>
 #include <ctime>
 #include <thread>
@@ -394,12 +397,14 @@ bool GXEng::UnSchedRestartLocked(bool crashed) {
                    static_cast<uint16_t>(local.tm_mday), static_cast<uint16_t>(local.tm_hour),
                    static_cast<uint16_t>(local.tm_min), static_cast<uint16_t>(local.tm_sec), 0,
                    static_cast<uint16_t>(local.tm_wday)};
-    // The crash mail of the engine's type is sent here.
+    const AlertSettings alerts = CopyAlertSettings();
+    if (alerts.CrashMailed(m_type)) SendCrashMessage();
     const uint32_t limit = ReadSetting(g_tas.settings.maxRestarts);
     if (m_restartCount > limit) {
-      // The SNMP trap (state 3) and the restarts-exceeded mail go here.
+      // The SNMP trap (state 3) goes here.
       TasLog(MSG_TAS_ENGINE_RESTARTS_EXCEEDED, GX_SEV_ERROR, number, static_cast<unsigned long>(limit),
              m_instanceName);
+      if (alerts.restartsExceeded) SendRestartsExceededMessage();
       if (m_restartCount == limit + 1) m_crashReported = false;
       return false;
     }
@@ -415,6 +420,20 @@ bool GXEng::UnSchedRestartLocked(bool crashed) {
     return false;
   }
   TasLog(MSG_TAS_ENGINE_STARTED, GX_SEV_INFO, number, m_instanceName);
+  return true;
+}
+
+bool GXEng::TakeCrashRecord(std::vector<uint8_t>* record) {
+  std::lock_guard<std::recursive_mutex> hold(m_lock);
+  if (m_restartCount == 0 || m_crashReported) return false;
+  m_crashReported = true;
+  record->clear();
+  Append32(record, m_mainAddress);
+  Append32(record, m_mainPort);
+  Append16(record, static_cast<uint16_t>(m_number));
+  Append8(record, m_restartCount > ReadSetting(g_tas.settings.maxRestarts) ? 10 : 20);
+  for (uint16_t v : m_crashTime) Append16(record, v);
+  record->resize(35, 0);
   return true;
 }
 

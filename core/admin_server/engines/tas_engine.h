@@ -101,6 +101,16 @@ class GXEng final : public GXCmdTarget {
   // `length` counts the text's zero.
   HRESULT SetConfigurationParam(uint16_t module, uint16_t number, const char* text, int length);
 
+  // The alerts of a crash restart (mail and script), on the caller's
+  // thread; failures are logged.
+  void SendCrashMessage();
+  void SendRestartsExceededMessage();
+  // This server's crash record of the engine (35 bytes: the instance, the
+  // number, state 10 past EngineMaxRestarts else 20, the crash time, eight
+  // zero bytes), once per counted crash: false when the engine has not
+  // crashed since its start or the record was taken already.
+  bool TakeCrashRecord(std::vector<uint8_t>* record);
+
   // The connection, with a reference; null when none.
   IGXConn* GetConn();
   uint32_t GetNewConsole(bool stored);

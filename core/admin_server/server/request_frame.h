@@ -132,5 +132,9 @@ void HandleOneEngine(Request& request);     // 110, 130, 160, 170
 void HandleSeveralEngines(Request& request);  // 140, 150, 151
 void HandleMSetParams(Request& request);
 void HandleMGetParams(Request& request);
+// Handlers of the crash records and the alert settings.
+void HandleEnumCrashes(Request& request);
+void HandleSetNotify(Request& request);  // 91 and 93
+void HandleGetNotify(Request& request);
 
 }  // namespace gx::tas

@@ -148,6 +148,12 @@ enum TasMessage : unsigned long {
   MSG_TAS_ENGINE_ADDED = 0x801F0230,         // engine, type, port, instance
   MSG_TAS_ENGINE_REMOVED = 0x801F0231,       // engine, instance
   MSG_TAS_ENGINE_REPLY_TOO_LARGE = 0x801F0240, // command name, bytes
+  MSG_TAS_RECIPIENT_DROPPED = 0x801F0250,    // address
+  MSG_TAS_MAIL_SERVER_UNUSABLE = 0x801F0251, // server
+  MSG_TAS_MAIL_FAILED = 0x801F0252,          // server, problem
+  MSG_TAS_MAIL_RECIPIENT_REFUSED = 0x801F0253, // server, recipient
+  MSG_TAS_SCRIPT_KILLED = 0x801F0254,        // seconds
+  MSG_TAS_SCRIPT_NOT_STARTED = 0x801F0255,   // code
 };
 
 // The code a worker's request ends with when its target sent no reply.

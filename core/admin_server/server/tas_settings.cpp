@@ -53,6 +53,9 @@ const Setting kSettings[] = {
     {SettingPhase::kLocal, Where::kAdmin, "MailRecipients", 512, &TasSettings::mailRecipients, 0, "", 0, 0, false},
     {SettingPhase::kLocal, Where::kAdmin, "SnmpLog", 4, &TasSettings::snmpLog, 0, nullptr, 0, 0xFFFFFFFF, false},
     {SettingPhase::kLocal, Where::kAdmin, "HeartbeatInterval", 4, &TasSettings::heartbeatInterval, 10, nullptr, 0, 0xFFFFFFFF, true},
+    {SettingPhase::kLocal, Where::kAdmin, "MailPort", 4, &TasSettings::mailPort, 25, nullptr, 1, 65535, false},
+    {SettingPhase::kLocal, Where::kAdmin, "MailTimeoutSeconds", 4, &TasSettings::mailTimeoutSeconds, 30, nullptr, 1, 600, false},
+    {SettingPhase::kLocal, Where::kAdmin, "ScriptTimeoutSeconds", 4, &TasSettings::scriptTimeoutSeconds, 60, nullptr, 1, 3600, false},
 };
 
 // A computed default: RedirectLogBaseDir is BasePath's "logs" directory.

@@ -1,5 +1,7 @@
 #include "tas_startup.h"
 
+#include "alert_settings.h"
+
 #include <signal.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -198,6 +200,7 @@ bool InitLocal(int argc, char** argv) {
   }
   TasSettings& s = g_tas.settings;
   ReadSettings(SettingPhase::kLocal, g_tas.keyServer.get(), g_tas.keyAdmin.get(), &s);
+  LoadAlertSettings();
   ServerPathGuard().Configure(s.recvDir, s.basePath);
   ::mkdir(s.redirectLogBaseDir.c_str(), 0770);  // an existing one is fine
   g_tas.monitor = new (std::nothrow) GXProcMon(g_tas.instances.size());
