@@ -26,17 +26,17 @@ struct KindRow {
   bool implements;
   int suppression;                             // the decoration that keeps the file out
   void (*members)(std::ostream&, C_Interface&);  // after the class head
-  void (*method)(std::ostream&, C_Method&);      // one method of the flat list; null: no walk
+  void (*method)(std::ostream&, C_Method&, C_Interface&);  // one method of the flat list; null: no walk
   const GXString* filter;                        // methods this interface also has are skipped
 };
 
-// In the order the interface's generation runs them. The QCP pair, the
-// skeleton and the home implementation have no texts yet.
+// In the order the interface's generation runs them. The QCP pair and the
+// home implementation have no texts yet.
 const KindRow kKinds[] = {
     {EjbKind::Stub, "ejb_stub_", NameSource::JavaBase, &EJB_Package, ".EBStubBase", true, DEC_no_ejb_stub_gen,
      GenEJBStubMembers, GenEJBStubMethod, nullptr},
     {EjbKind::Skeleton, "ejb_skel_", NameSource::MangledBean, &EJB_Package, ".EBObjectBase", true, DEC_no_ejb_ref_gen,
-     nullptr, nullptr, &EJBObject_Name},
+     GenEJBRefMembers, GenEJBRefMethod, &EJBObject_Name},
     {EjbKind::QcpStub, "ejb_qcp_stub_", NameSource::JavaBase, &EJBFP_Package, ".EBQCPStubBase", true,
      DEC_no_ejb_stub_gen, nullptr, nullptr, nullptr},
     {EjbKind::QcpSkeleton, "ejb_qcp_skel_", NameSource::JavaBase, &EJBFP_Package, ".EBQCPSkelBase", false,
@@ -74,6 +74,9 @@ void GenEJBFile(C_Interface& type, EjbKind kind) {
   type.TIDL_ASSERT(row.members != nullptr, 0);
   if (type.IsSet(row.suppression)) return;
   const EjbClass place = EjbClassOf(type, kind);
+  // The base whose methods the walk leaves out must be defined, before the
+  // file is opened.
+  if (row.filter) CheckEJBBase(*row.filter);
   CheckFileName(type, GXString(place.name));
   IndentRestore keep;
   while (indent().Level() > 0) indent().Lower();
@@ -95,7 +98,7 @@ void GenEJBFile(C_Interface& type, EjbKind kind) {
     for (C_Method* method : type.m_flatMethods) {
       type.TIDL_ASSERT(method, 0);
       if (row.filter && method->InInterface(row.filter->c_str())) continue;
-      row.method(out, *method);
+      row.method(out, *method, type);
     }
   }
   indent().Lower();

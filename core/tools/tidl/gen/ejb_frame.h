@@ -8,6 +8,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace tidl {
 
@@ -37,7 +38,18 @@ void GenEJBFile(C_Interface& type, EjbKind kind);
 // The kinds' own texts: the members after the class head and one method of
 // the flat list (ejb_stub.cpp, ejb_home.cpp).
 void GenEJBStubMembers(std::ostream& out, C_Interface& type);
-void GenEJBStubMethod(std::ostream& out, C_Method& method);
+void GenEJBStubMethod(std::ostream& out, C_Method& method, C_Interface& type);
+void GenEJBRefMembers(std::ostream& out, C_Interface& type);
+void GenEJBRefMethod(std::ostream& out, C_Method& method, C_Interface& type);
 void GenEJBHomeFacMembers(std::ostream& out, C_Interface& type);
+// A method's signature line and its throws clause (the mapped forms when
+// the mapping made them; hidden parameters left out), the exceptions' names
+// into `raised` when given; its visible parameters' identifiers with ", "
+// between them.
+void GenEJBSignature(std::ostream& out, C_Method& method, std::vector<std::string>* raised);
+void GenEJBArguments(std::ostream& out, C_Method& method);
+// A base the walk's filter names (javax.ejb.EJBObject, EJBHome) must be
+// defined: otherwise "Error: <name> not defined" and the semantic error.
+void CheckEJBBase(const class GXString& name);
 
 }  // namespace tidl

@@ -1,6 +1,8 @@
 // The EJB stub: a class of the remote or home interface that forwards every
 // call to the transport delegate the runtime hands it, whose class is the
 // interface's QCP stub.
+#include <vector>
+
 #include "base/names.h"
 #include "driver/session.h"
 #include "elements/coclass.h"
@@ -13,6 +15,41 @@ namespace {
 bool Hidden(C_Decorations* decorations) { return decorations && decorations->IsSet(DEC_hide); }
 
 }  // namespace
+
+void GenEJBSignature(std::ostream& out, C_Method& method, std::vector<std::string>* raised) {
+  C_TypeDecl& R = method.m_mappedReturnType ? *method.m_mappedReturnType : *method.m_returnType;
+  C_ParameterList& P = method.m_mappedParameters ? *method.m_mappedParameters : *method.m_parameters;
+  const std::string& I = indent().Text();
+  out << I << "public ";
+  R.GenJavaTypeDecl(out);
+  out << " " << *method.GetJavaName() << "(";
+  P.GenJavaList(out, &C_Symbol::GenJavaTypeDecl);
+  out << ")\n";
+  if (!method.m_raises) return;
+  out << I << "\tthrows";
+  bool first = true;
+  for (C_TypeDecl* exception : *method.m_raises) {
+    method.TIDL_ASSERT(exception, 0);
+    if (!first) out << ",\n" << I << "\t\t\t";
+    first = false;
+    GXString* name = exception->GetQualifiedName();
+    out << "\t" << (name ? name->str() : std::string());
+    if (raised) raised->push_back(name ? name->str() : std::string());
+  }
+  out << "\n";
+}
+
+void GenEJBArguments(std::ostream& out, C_Method& method) {
+  C_ParameterList& P = method.m_mappedParameters ? *method.m_mappedParameters : *method.m_parameters;
+  bool first = true;
+  for (C_Parameter* parameter : P.m_parameters) {
+    method.TIDL_ASSERT(parameter, 0);
+    if (Hidden(parameter->GetTypeDecl()->GetDecorations())) continue;
+    if (!first) out << ", ";
+    first = false;
+    parameter->GenIdentifier(out);
+  }
+}
 
 void GenEJBStubMembers(std::ostream& out, C_Interface& type) {
   const std::string& I = indent().Text();
@@ -41,39 +78,15 @@ void GenEJBStubMembers(std::ostream& out, C_Interface& type) {
       << I << "}\n\n";
 }
 
-void GenEJBStubMethod(std::ostream& out, C_Method& method) {
+void GenEJBStubMethod(std::ostream& out, C_Method& method, C_Interface&) {
   if (Hidden(method.m_decorations.get())) return;
   method.TIDL_ASSERT(method.m_returnType && method.m_parameters && method.GetJavaName(), 0);
   C_TypeDecl& R = method.m_mappedReturnType ? *method.m_mappedReturnType : *method.m_returnType;
-  C_ParameterList& P = method.m_mappedParameters ? *method.m_mappedParameters : *method.m_parameters;
   const std::string& I = indent().Text();
   const std::string& N = method.GetJavaName()->str();
-  out << I << "public ";
-  R.GenJavaTypeDecl(out);
-  out << " " << N << "(";
-  P.GenJavaList(out, &C_Symbol::GenJavaTypeDecl);
-  out << ")\n";
-  if (method.m_raises) {
-    out << I << "\tthrows";
-    bool first = true;
-    for (C_TypeDecl* raised : *method.m_raises) {
-      method.TIDL_ASSERT(raised, 0);
-      if (!first) out << ",\n" << I << "\t\t\t";
-      first = false;
-      GXString* name = raised->GetQualifiedName();
-      out << "\t" << (name ? name->str() : std::string());
-    }
-    out << "\n";
-  }
+  GenEJBSignature(out, method, nullptr);
   out << I << "{\n" << I << (R.IsScalar(Scalar_void) ? "\t" : "\treturn ") << "m_transportDelegate." << N << "(";
-  bool first = true;
-  for (C_Parameter* parameter : P.m_parameters) {
-    method.TIDL_ASSERT(parameter, 0);
-    if (Hidden(parameter->GetTypeDecl()->GetDecorations())) continue;
-    if (!first) out << ", ";
-    first = false;
-    parameter->GenIdentifier(out);
-  }
+  GenEJBArguments(out, method);
   out << ");\n" << I << "}\n";
 }
 

@@ -51,6 +51,9 @@ bool IsHome(C_Interface& type) { return type.IsSet(DEC_ejb_home_interface); }
 void WriteEJBStub(C_Interface& type) {
   if (IsRemote(type) || IsHome(type)) GenEJBFile(type, EjbKind::Stub);
 }
+void WriteEJBRef(C_Interface& type) {
+  if (IsRemote(type)) GenEJBFile(type, EjbKind::Skeleton);
+}
 void WriteEJBHomeFac(C_Interface& type) {
   if (IsHome(type)) GenEJBFile(type, EjbKind::HomeFactory);
 }
@@ -67,7 +70,7 @@ const InterfaceWriter kInterfaceWriters[] = {
     {&S::genTIDL, nullptr},
     {&S::genGxm, nullptr},
     {&S::genEJBStub, WriteEJBStub},
-    {&S::genEJBRef, nullptr},
+    {&S::genEJBRef, WriteEJBRef},
     {&S::genEJBQCPStub, nullptr},
     {&S::genEJBQCPSkel, nullptr},
     {&S::genEJBHomeImpl, nullptr},

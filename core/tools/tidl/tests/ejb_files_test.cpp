@@ -1,4 +1,4 @@
-// The EJB stub and home factory of -geb and -gehf: a cart bean's remote and
+// The EJB stub, skeleton and home factory of -geb, -ger and -gehf: a cart bean's remote and
 // home interfaces, linked to their bean and given their flat method lists
 // as the object-model module does; golden files, javac over them against
 // stand-ins (javax.ejb and the runtime's base classes, the interfaces by
@@ -34,7 +34,7 @@ std::string CartText(const std::string& package, const std::string& decorations 
          "module shop {\n"
          "  [ejb_remote_interface" + decorations + "] interface Cart : EJBObject {\n"
          "    HRESULT add([in] long item) raises(RemoteException);\n"
-         "    void clear();\n"
+         "    void clear() raises(RemoteException);\n"
          "    [hide] HRESULT secret();\n"
          "    HRESULT both([in, hide] long h, [in] long a) raises(RemoteException, CreateException);\n"
          "  };\n"
@@ -103,7 +103,7 @@ EjbRun RunEjb(const std::string& text, const Switches& switches, bool link = tru
   return run;
 }
 
-const Switches kBoth = {&S::genEJBStub, &S::genEJBHomeFac, &S::quiet};
+const Switches kBoth = {&S::genEJBStub, &S::genEJBRef, &S::genEJBHomeFac, &S::quiet};
 
 TEST(EjbFiles, GoldenFiles) {
   EjbRun run = RunEjb(CartText("shop"), kBoth);
@@ -133,12 +133,15 @@ TEST(EjbFiles, Frame) {
   };
   const std::vector<Case> cases = {
       {"no package: no package line, unqualified sibling names", CartText(""), kBoth, {},
-       {"ejb_fac_CartEJB.java", "ejb_stub_Cart.java", "ejb_stub_CartHome.java"},
+       {"ejb_fac_CartEJB.java", "ejb_skel_CartEJB.java", "ejb_stub_Cart.java", "ejb_stub_CartHome.java"},
        {{"ejb_stub_Cart.java", {"//\n\npublic class ejb_stub_Cart\n", "names[0] = \"ejb_qcp_stub_Cart\";"}},
+        {"ejb_skel_CartEJB.java",
+         {"m_stubClassName = \"ejb_stub_Cart\";", "m_implClassName = \"CartEJB\";", "m_xInfo[0] = \"ejb_qcp_skel_Cart\";"}},
         {"ejb_fac_CartEJB.java", {"super(\"ejb_home_CartEJB\");"}}},
        ""},
       {"the system's package is written as its types package", CartText("com.tavoware"), kBoth, {},
-       {"ejb_fac_com_tavoware_CartEJB.java", "ejb_stub_Cart.java", "ejb_stub_CartHome.java"},
+       {"ejb_fac_com_tavoware_CartEJB.java", "ejb_skel_com_tavoware_CartEJB.java", "ejb_stub_Cart.java",
+        "ejb_stub_CartHome.java"},
        {{"ejb_stub_Cart.java", {"package com.tavoware.types;\n", "com.tavoware.types.ejb_qcp_stub_Cart"}},
         {"ejb_fac_com_tavoware_CartEJB.java",
          {"public class ejb_fac_com_tavoware_CartEJB\n", "super(\"com.tavoware.types.ejb_home_com_tavoware_CartEJB\");"}}},
@@ -148,13 +151,25 @@ TEST(EjbFiles, Frame) {
        {{"ejb_stub_Cart.java", {"package com.tavoware.x;\n", "\timplements com.tavoware.x.Cart\n"}}},
        ""},
       {"no_ejb_stub_gen keeps the stubs out", CartText("shop", ", no_ejb_stub_gen"), kBoth, {},
-       {"ejb_fac_shop_CartEJB.java"}, {}, ""},
+       {"ejb_fac_shop_CartEJB.java", "ejb_skel_shop_CartEJB.java"}, {}, ""},
       {"the factory's decoration (no keyword) through the model", CartText("shop"), kBoth,
        [](FedParser& parser) {
          C_Interface* home = Find<C_Interface>(parser, "CartHome");
          home->GetDecorations()->SetFlag(DEC_no_ejb_home_fac_gen, 1);
        },
-       {"ejb_stub_Cart.java", "ejb_stub_CartHome.java"}, {}, ""},
+       {"ejb_skel_shop_CartEJB.java", "ejb_stub_Cart.java", "ejb_stub_CartHome.java"}, {}, ""},
+      {"a stateful session bean's ejbCreate", CartText("shop"), {&S::genEJBRef, &S::quiet},
+       [](FedParser& parser) { Find<C_Class>(parser, "CartEJB")->GetDecorations()->SetFlag(DEC_ejb_stateful_session, 1); },
+       {"ejb_skel_shop_CartEJB.java"},
+       {{"ejb_skel_shop_CartEJB.java", {"\tthrow new java.rmi.RemoteException(\"System called ejbCreate on a stateful session bean.\");\n"}}},
+       ""},
+      {"a stateless session bean's ejbCreate calls the bean", CartText("shop"), {&S::genEJBRef, &S::quiet},
+       [](FedParser& parser) { Find<C_Class>(parser, "CartEJB")->GetDecorations()->SetFlag(DEC_ejb_stateless_session, 1); },
+       {"ejb_skel_shop_CartEJB.java"},
+       {{"ejb_skel_shop_CartEJB.java",
+         {"\t\tshop.CartEJB delegate = (shop.CartEJB)untypedDelegate;\n\n\t\t\tdelegate.ejbCreate();\n",
+          "\tcatch (java.lang.Exception ex)\n"}}},
+       ""},
       {"announced with the switch, without -Q", CartText("shop"),
        {&S::genEJBStub, &S::genEJBHomeFac, &S::creatingToStdout}, {},
        {"ejb_fac_shop_CartEJB.java", "ejb_stub_Cart.java", "ejb_stub_CartHome.java"}, {},
@@ -176,16 +191,28 @@ TEST(EjbFiles, Frame) {
   }
   // The slots hold the names in the order the files were written.
   EjbRun run = RunEjb(CartText("shop"), kBoth);
-  EXPECT_EQ(run.slots, (std::vector<std::string>{"ejb_stub_Cart.java", "ejb_stub_CartHome.java", "ejb_fac_shop_CartEJB.java"}));
+  EXPECT_EQ(run.slots, (std::vector<std::string>{"ejb_stub_Cart.java", "ejb_skel_shop_CartEJB.java",
+                                                 "ejb_stub_CartHome.java", "ejb_fac_shop_CartEJB.java"}));
 }
 
-// Without its bean the factory has no name (0x8039003A); two interfaces
+// Without its bean the skeleton and the factory have no name (0x8039003A);
+// the skeleton's walk needs javax.ejb.EJBObject defined; two interfaces
 // writing one stub (0x80390046). Status 1, no file kept.
 TEST(EjbFiles, ErrorsLeaveNoFile) {
   EjbRun unlinked = RunEjb(CartText("shop"), kBoth, false);
   EXPECT_TRUE(unlinked.failed);
-  EXPECT_TRUE(unlinked.printed.ends_with("error: interface CartHome belongs to no bean coclass\n")) << unlinked.printed;
+  EXPECT_TRUE(unlinked.printed.ends_with("error: interface Cart belongs to no bean coclass\n")) << unlinked.printed;
   EXPECT_TRUE(unlinked.files.empty());
+  EjbRun factoryOnly = RunEjb(CartText("shop"), {&S::genEJBHomeFac, &S::quiet}, false);
+  EXPECT_TRUE(factoryOnly.printed.ends_with("error: interface CartHome belongs to no bean coclass\n")) << factoryOnly.printed;
+
+  std::string undefined = CartText("shop");
+  undefined.replace(undefined.find(" interface EJBObject : Remote { };"), 34, "");
+  undefined.replace(undefined.find("interface Cart : EJBObject"), 26, "interface Cart : Remote");
+  EjbRun noBase = RunEjb(undefined, {&S::genEJBRef, &S::quiet});
+  EXPECT_TRUE(noBase.failed);
+  EXPECT_EQ(noBase.printed, "Error: javax.ejb.EJBObject not defined\n");
+  EXPECT_TRUE(noBase.files.empty());
 
   std::string twice = CartText("a") + "[package(b)] module other { [ejb_remote_interface] interface Cart { }; };\n";
   EjbRun run = RunEjb(twice, {&S::genEJBStub, &S::quiet});

@@ -114,7 +114,7 @@ TEST(GlobalSwitches, AGeneratorIsProvidedWhenEveryTableHasItsWriter) {
       {&S::genCppDLMStub, "-gcs", true},      {&S::genCppAccessors, "-gca", true},
       {&S::genOrbixCppProxy, "-gcx", true},   {&S::genOrbixCppGlue, "-gcg", true},
       {&S::genOrbixJavaProxy, "-gjx", true},  {&S::genEJBStub, "-geb", true},
-      {&S::genEJBHomeFac, "-gehf", true},     {&S::genEJBRef, "-ger", false},
+      {&S::genEJBHomeFac, "-gehf", true},     {&S::genEJBRef, "-ger", true},
       {&S::genEJBHomeImpl, "-gehi", false},
   };
   for (const auto& c : cases) EXPECT_EQ(tidl::HasWriter(c.generator), c.provided) << c.name;

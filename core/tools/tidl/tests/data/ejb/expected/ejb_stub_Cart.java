@@ -46,6 +46,7 @@ public class ejb_stub_Cart
 		return m_transportDelegate.add(item);
 	}
 	public void clear()
+		throws	java.rmi.RemoteException
 	{
 		m_transportDelegate.clear();
 	}
