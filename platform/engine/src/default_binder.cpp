@@ -4,6 +4,7 @@
 #include <new>
 
 #include "engine_messages.h"
+#include "gx/class_table.h"
 #include "gx/exec.h"
 #include "gx/iids.h"
 #include "gx/value.h"
@@ -56,6 +57,14 @@ HRESULT GXDefaultBinder::Bind(const GUID& classId, unsigned long, unsigned long,
   *executor = nullptr;
   if (GXPtr<IGXModule> module = m_started ? m_started->Find(classId) : GXPtr<IGXModule>())
     return module->QueryInterface(IID_IGXObject, reinterpret_cast<void**>(executor));
+  // A Java class of the class table runs in the engine's VM.
+  char javaClass[256];
+  if (GXGetAppLogicJavaClass(nullptr, &classId, javaClass, sizeof javaClass) == GX_OK && javaClass[0]) {
+    std::string why;
+    const HRESULT hr = m_java.Bind(javaClass, executor, &why);
+    if (hr != GX_OK) ReportLoadFailure(classId, javaClass, why);
+    return hr;
+  }
   std::string path;
   HRESULT hr = BindLibraryOf(classId, &path);
   if (hr != GX_OK) return hr;

@@ -24,6 +24,8 @@
 #include <string>
 
 #include "class_libraries.h"
+#include "engine_settings.h"
+#include "java_classes.h"
 #include "gx/basic.h"
 #include "gx/binder.h"
 #include "library_loader.h"
@@ -71,6 +73,7 @@ class GXDefaultBinder final : public IGXBinder, public IGXMallocClient {
   std::shared_ptr<const StartedModules> m_started;  // may be null
   std::mutex m_reportedMutex;
   std::set<std::string> m_reported;  // libraries whose failure was logged
+  JavaClasses m_java{EnginePrefixDir()};
 };
 
 }  // namespace gx::engine

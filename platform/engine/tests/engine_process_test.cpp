@@ -106,6 +106,10 @@ TEST_F(EngineProcessTest, LoadsModulesInOrderGoesOnPastMissingOnesAndStopsOnSigt
             (std::vector<std::string>{"probe Init IID_IGXEventLog IID_IGXModuleThread IID_IGXEventMgr "
                                       "IID_IGXModuleGDS IID_IGXModuleNLS IID_IGXBinder",
                                       "inline Init", "cfdll Init", "probe FinishInit", "probe Startup"}));
+  // An engine that binds no Java class has no Java VM loaded.
+  const std::string maps = ReadFile("/proc/" + std::to_string(m_engine.Pid()) + "/maps");
+  EXPECT_NE(maps.find("libgxjvm.so"), std::string::npos) << "the maps were read";
+  EXPECT_EQ(maps.find("libjvm.so"), std::string::npos);
 
   m_engine.Signal(SIGTERM);
   EXPECT_EQ(m_engine.WaitForExit(), 0) << m_engine.Console();

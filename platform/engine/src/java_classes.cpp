@@ -1,0 +1,87 @@
+#include "java_classes.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+
+#include "gx/binder.h"
+#include "gx/gds.h"
+#include "gx/results.h"
+#include "gxjvm.h"
+#include "java_exec.h"
+
+namespace gx::engine {
+
+namespace {
+
+constexpr unsigned long kDefaultHeapMB = 256, kLeastHeapMB = 16, kMostHeapMB = 65536;
+
+std::string Text(const char* name) {
+  std::string value;
+  if (GXGDSCurrentHierGetText(nullptr, kJavaSettingsKey, name, &value) != GX_OK) value.clear();
+  return value;
+}
+
+}  // namespace
+
+std::vector<std::string> JavaClasses::VmOptions() const {
+  namespace fs = std::filesystem;
+  std::vector<std::string> jars;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(fs::path(m_prefix) / "share" / "gx" / "java", ec))
+    if (entry.path().extension() == ".jar") jars.push_back(entry.path().string());
+  std::sort(jars.begin(), jars.end());
+  std::string classPath;
+  for (const std::string& jar : jars) classPath += (classPath.empty() ? "" : ":") + jar;
+  const std::string more = Text("ClassPath");
+  if (!more.empty()) classPath += (classPath.empty() ? "" : ":") + more;
+
+  unsigned long heap = kDefaultHeapMB;
+  if (GXGDSCurrentHierGetLong(nullptr, kJavaSettingsKey, "MaxHeapMB", &heap, kDefaultHeapMB, 0, 0x201) != GX_OK ||
+      heap < kLeastHeapMB || heap > kMostHeapMB)
+    heap = kDefaultHeapMB;
+  std::vector<std::string> options = {"-Djava.class.path=" + classPath,
+                                      "-Djava.library.path=" + (fs::path(m_prefix) / "lib").string(), "-Xrs",
+                                      "-Xmx" + std::to_string(heap) + "m"};
+  std::istringstream words(Text("Options"));
+  for (std::string word; words >> word;) options.push_back(word);
+  return options;
+}
+
+HRESULT JavaClasses::StartVm(std::string* why) {
+  if (m_vmTried) {
+    *why = m_vmWhy;
+    return m_vmResult;
+  }
+  m_vmTried = true;
+  const std::vector<std::string> options = VmOptions();
+  std::vector<const char*> pointers;
+  for (const std::string& o : options) pointers.push_back(o.c_str());
+  m_vmResult = GXJvmStart(pointers.data(), pointers.size());
+  if (m_vmResult != GX_OK) {
+    m_vmResult = GXE_BIND_NOLIBRARY;
+    m_vmWhy = "the Java VM did not start";
+  }
+  *why = m_vmWhy;
+  return m_vmResult;
+}
+
+HRESULT JavaClasses::Bind(const std::string& className, IGXObject** executor, std::string* why) {
+  *executor = nullptr;
+  GXPtr<IGXExec> exec;
+  {
+    std::lock_guard lock(m_mutex);
+    if (HRESULT hr = StartVm(why); hr != GX_OK) return hr;
+    auto found = m_executors.find(className);
+    if (found != m_executors.end()) {
+      exec = found->second;
+    } else {
+      if (GXCreateJavaExec(className.c_str(), exec.put(), why) != GX_OK) return GXE_BIND_NOLIBRARY;
+      m_executors.emplace(className, exec);
+    }
+  }
+  *executor = exec.detach();
+  return GX_OK;
+}
+
+}  // namespace gx::engine
