@@ -9,7 +9,9 @@
 #include <fstream>
 
 #include "default_binder.h"
+#include "java_classes.h"
 #include "gx/binder.h"
+#include "gx/engine_identity.h"
 #include "gx/eventlog.h"
 #include "gx/gds.h"
 #include "java_calls.h"
@@ -83,6 +85,37 @@ TEST_F(EngineBinder, JavaClassesOfType1000RunInTheVm) {
   IGXObject* none = nullptr;
   EXPECT_EQ(Bind(kNative, &none), GXE_BIND_NOLIBRARY);
   EXPECT_EQ(none, nullptr);
+}
+
+// The VM's options from the JAVA settings: the bridges' jars (sorted) before
+// the configured class path, the library directory, -Xrs, the heap limit
+// (256 outside 16-65536), then the configured options word by word.
+TEST(JavaVmOptions, ComeFromTheSettingsBelowTheInstanceKey) {
+  namespace fs = std::filesystem;
+  std::string pattern = (fs::temp_directory_path() / "java_options_XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const std::string prefix = pattern;
+  fs::create_directories(prefix + "/share/gx/java");
+  for (const char* jar : {"b.jar", "a.jar", "notes.txt"}) std::ofstream(prefix + "/share/gx/java/" + jar) << "x";
+  const struct {
+    const char* heap;
+    const char* xmx;
+  } heaps[] = {{"512", "-Xmx512m"}, {"8", "-Xmx256m"}, {"70000", "-Xmx256m"}, {nullptr, "-Xmx256m"}};
+  GXSetEngineIdentity("CCS0", 1);
+  for (const auto& h : heaps) {
+    SCOPED_TRACE(h.heap ? h.heap : "(none)");
+    std::ofstream(prefix + "/gx.conf") << "[" GX_GDS_SERVER_ROOT "\\CCS0\\JAVA]\nClassPath = \"/opt/app.jar\"\n"
+                                       << "Options = \"-Xss2m  -Dgx.mode=test\"\n"
+                                       << (h.heap ? std::string("MaxHeapMB = ") + h.heap + "\n" : std::string());
+    GXGDSSetConfigFile((prefix + "/gx.conf").c_str());
+    const std::vector<std::string> options = gx::engine::JavaClasses(prefix).VmOptions();
+    const std::vector<std::string> expected = {
+        "-Djava.class.path=" + prefix + "/share/gx/java/a.jar:" + prefix + "/share/gx/java/b.jar:/opt/app.jar",
+        "-Djava.library.path=" + prefix + "/lib", "-Xrs", h.xmx, "-Xss2m", "-Dgx.mode=test"};
+    EXPECT_EQ(options, expected);
+    GXGDSSetConfigFile(nullptr);
+  }
+  fs::remove_all(prefix);
 }
 
 }  // namespace
