@@ -1,4 +1,5 @@
 #include "orcl2_connection.h"
+#include "orcl2_statement.h"
 
 #include <algorithm>
 #include <cstring>
@@ -35,6 +36,13 @@ HRESULT GXCda::QueryInterface(const GUID& iid, void** out) {
   AddRef();
   *out = static_cast<IGXObject*>(this);
   return GX_OK;
+}
+
+void GXCda::Close() {
+  if (m_cursor && !m_closed) {
+    oclose(m_cursor.get());
+    m_closed = true;
+  }
 }
 
 unsigned long GXCda::Release() {
@@ -91,11 +99,12 @@ void GXORCL2Connection::LogError(cda_def* cursor, const char* label) const {
 
 // --- Statements -----------------------------------------------------------------------
 
-HRESULT GXORCL2Connection::CreateStatement(int, int, IGXDBStatement** out) {
+HRESULT GXORCL2Connection::CreateStatement(int type, int concurrency, IGXDBStatement** out) {
   if (!out) return GXE_POINTER;
   *out = nullptr;
   if (m_closed) return GXE_JDBC_CONNCLOSED;
-  return GXE_NOTAVAILABLE;
+  *out = new (std::nothrow) GXORCL2Statement(this, type, concurrency);
+  return *out ? GX_OK : GXE_NOTAVAILABLE;
 }
 
 HRESULT GXORCL2Connection::DAEPrepare(const char* sql, bool call, GXPtr<GXCda>* cda, std::string* text,

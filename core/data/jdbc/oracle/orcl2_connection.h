@@ -41,6 +41,8 @@ class GXCda final : public IGXObject {
 
   cda_def* Cursor() const { return m_cursor.get(); }
   GXORCL2Connection* Connection() const { return m_conn.get(); }
+  // Closes the cursor now (its statement closed); the holders find it closed.
+  void Close();
 
  private:
   ~GXCda();
@@ -63,8 +65,8 @@ class GXORCL2Connection final : public IGXDBConnection {
   // 1); an uncached one is destroyed.
   unsigned long Release() override;
 
-  // Statements and database metadata: 0x8024000D (their objects come with
-  // the statement layer). A closed connection refuses with 0x80160002.
+  // A plain statement (orcl2_statement.h); the database metadata:
+  // 0x8024000D. A closed connection refuses with 0x80160002.
   HRESULT CreateStatement(int type, int concurrency, IGXDBStatement** out) override;
   // The text parsed on a cursor of its own (DAEPrepareQuery); a text the
   // server refuses gives 0x8024000D with its reason in the chain and no

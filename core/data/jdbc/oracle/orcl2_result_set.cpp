@@ -84,7 +84,9 @@ GXORCL2ResultSet::GXORCL2ResultSet(GXORCL2Connection* connection, IGXDBStatement
     m_maxFieldSize = options->maxFieldSize;
   }
   if (m_fetchSize <= 0) m_fetchSize = 10;
-  if (m_concurrency == GX_JDBC_CONCUR_UPDATABLE) m_fetchSize = 1;
+  // A positioned update binds the cursor's ROWID, the last row fetched: a
+  // named statement's rows come one a fetch so that it is the current one.
+  if (m_concurrency == GX_JDBC_CONCUR_UPDATABLE || (statement && !m_cursorName.empty())) m_fetchSize = 1;
   if (!m_conn || !m_cda || GetTableDescription() != GX_OK) return;
   InitSize();
   if (m_type != GX_JDBC_TYPE_FORWARD_ONLY || ColumnCount() == 0) return;

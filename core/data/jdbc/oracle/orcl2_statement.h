@@ -1,0 +1,133 @@
+// GXORCL2Statement: SQL text run on one cursor of its own, shared through a
+// GXCda with the result sets of its queries. Each execution reparses the
+// cursor. Before the text reaches the server:
+// - an update of the form "... WHERE CURRENT OF name" becomes an update by
+//   ROWID, bound to the current row of the statement registered under that
+//   name (SetCursorName; such a statement reads its rows one a fetch, so its
+//   ROWID is the row the caller is on);
+// - JDBC escapes are translated when escape processing is on (off at
+//   creation);
+// - the query time-out is armed; when it fires, Cancel (ocan) interrupts
+//   the call from the timer's thread. The login is non-blocking only for
+//   the execution itself, and the waiting thread sleeps between its polls.
+// A batch runs as one anonymous block "BEGIN a; b;  END;": the server
+// reports one count for the whole block, on the first text.
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "gx/basic.h"
+#include "gx/data2.h"
+#include "gx/module_glue.h"
+#include "gx/ptr.h"
+#include "jdbc/common/jdbc_error.h"
+#include "orcl2_connection.h"
+
+// Messages of the statements.
+enum : uint32_t {
+  GXM_ORCL2_FORWARDONLY = 0x802900D6,
+  GXM_ORCL2_FETCHSIZE = 0x802900D7,
+};
+
+// Cursor names are shorter than this.
+constexpr size_t GX_ORCL2_CURSOR_NAME = 100;
+
+namespace orcl2 {
+
+// A positioned update ("update ... where current of name", any case): the
+// text up to CURRENT followed by "rowid = :1" in *out and the name in
+// *cursorName; 0. 0x8024000D for any other text (outputs untouched) and for
+// a name of 100 characters or more.
+HRESULT MapCursToRowids(const std::string& sql, std::string* out, std::string* cursorName);
+
+// The table (upper case) of a single-table query; empty for a query of
+// several tables, a join, a union, intersection or difference.
+std::string GetOrclTableName(const std::string& sql);
+
+}  // namespace orcl2
+
+class GXORCL2Statement final : public IGXDBStatement {
+ public:
+  // Opens the cursor on the connection's login; a failed open is logged and
+  // leaves a statement whose executions fail. A scrollable type becomes
+  // 1004 with concurrency 1007.
+  GXORCL2Statement(GXORCL2Connection* connection, int type, int concurrency);
+
+  HRESULT QueryInterface(const GUID& iid, void** out) override;
+  unsigned long AddRef() override { return m_ref.IncrRefCount(); }
+  unsigned long Release() override;
+
+  HRESULT ExecuteQuery(const char* sql, IGXDBResultSet** out) override;
+  // The count is the rows the statement processed (also after a failure).
+  HRESULT ExecuteUpdate(const char* sql, unsigned long* rowCount) override;
+  HRESULT Close() override;
+  HRESULT GetMaxFieldSize(unsigned long* out) override;
+  HRESULT SetMaxFieldSize(unsigned long size) override;
+  HRESULT GetMaxRows(int* out) override;
+  // Negative: 0x80240002.
+  HRESULT SetMaxRows(int rows) override;
+  HRESULT SetEscapeProcessing(char on) override;
+  HRESULT GetQueryTimeout(unsigned long* seconds) override;
+  HRESULT SetQueryTimeout(unsigned long seconds) override;
+  HRESULT Cancel() override;
+  HRESULT ClearWarnings() override { return GX_OK; }
+  // Null or 100 characters or more: 0x8024000D.
+  HRESULT SetCursorName(const char* name) override;
+  // The flag is 1 when the execution processed no rows yet (a query).
+  HRESULT Execute(const char* sql, char* hasResultSet) override;
+  // A new result set over the cursor for every call.
+  HRESULT GetResultSet(IGXDBResultSet** out) override;
+  // The rows processed; 0 (also for a count of 0).
+  HRESULT GetUpdateCount(unsigned long* out) override;
+  HRESULT GetMoreResults(char* out) override;
+  HRESULT AddBatch(const char* sql) override;
+  HRESULT ClearBatch() override;
+  // "0", "1", ...: the block's count on "0" and 0 on the others; -1 on all
+  // when the block failed (then its code, 0x8024000D, with the list). An
+  // empty batch or a positioned update in it: 0x8024000D.
+  HRESULT ExecuteBatch(IGXValList** results) override;
+  // A forward-only statement takes only 1000 (else 0x802900D6, 0x8024000D).
+  HRESULT SetFetchDirection(int direction) override;
+  HRESULT GetFetchDirection(int* out) override;
+  // Negative, or above a maximum row count above 0: 0x802900D7, 0x8024000D.
+  HRESULT SetFetchSize(int rows) override;
+  HRESULT GetFetchSize(int* out) override;
+  HRESULT GetResultSetConcurrency(int* out) override;
+  HRESULT GetResultSetType(int* out) override;
+
+  GXJDBCDataError* Error() const { return m_error.get(); }
+
+ private:
+  ~GXORCL2Statement();
+
+  // Every execution: the rewrites, the trace, oparse, the ROWID bind of a
+  // positioned update (when `update`), the oexec loop under the time-out.
+  HRESULT ExecuteCommon(const char* sql, bool update);
+  HRESULT OracleFailed(const char* label);
+  cda_def* Cursor() const { return m_cda ? m_cda->Cursor() : nullptr; }
+  unsigned long RowsProcessed() const;
+  HRESULT TakeTableName(const char* sql);
+
+  GXBasic m_ref;
+  GXDllLock m_lock;
+  GXPtr<GXORCL2Connection> m_conn;
+  GXPtr<GXORCL2Module> m_module;
+  GXPtr<IGXEventMgr> m_eventMgr;
+  GXPtr<GXJDBCDataError> m_error;
+  // Guards the cursor wrapper against Cancel on the timer's thread.
+  mutable std::mutex m_cdaMutex;
+  GXPtr<GXCda> m_cda;
+  int m_maxRows = 0;
+  unsigned long m_maxFieldSize = 0;
+  bool m_escape = false;
+  unsigned long m_queryTimeout = 0;
+  std::string m_cursorName;
+  std::string m_tableName;
+  std::vector<std::string> m_batch;
+  int m_type;
+  int m_concurrency;
+  int m_direction = GX_JDBC_FETCH_FORWARD;
+  int m_fetchSize = 10;
+};
