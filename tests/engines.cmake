@@ -36,3 +36,10 @@ add_dependencies(engines_loadb_engines_test loadbalance)
 
 gx_engines_test(dsync_engines_test)
 add_dependencies(engines_dsync_engines_test distsync)
+
+# Sessions over HTTP: the test AppLogic that makes and reads a session.
+gx_add_module(NAME gxtest_sessions TEST_ONLY
+  CLASSID "{5A3E0060-1111-2222-3344-556677889964}"
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/session_applogic.cpp)
+gx_engines_test(sessions_engine_test)
+add_dependencies(engines_sessions_engine_test distsync statetree sessions gxtest_sessions)

@@ -142,9 +142,11 @@ HRESULT GXContextIsAuthorized(IGXContext* context, const char* domain, const cha
 HRESULT GXContextCreateMailbox(IGXContext* context, const char* host, const char* user, const char* password,
                                const char* address, IGXObject** out);
 
-// Not served yet: a state tree and the first generation's application event
-// object. Both answer 0x8024000D with a null *out.
+// The top-level state `name` (an IGXState2, gx/state.h) of the state tree
+// module ("IID_IGXModuleState2"), made with `flags` when it does not exist.
 HRESULT GXGetStateTreeRoot(IGXContext* context, unsigned long flags, const char* name, IGXObject** out);
+// Not served yet: the first generation's application event object. It
+// answers 0x8024000D with a null *out.
 HRESULT GXContextGetAppEvent(IGXContext* context, IGXObject** out);
 
 struct IGXAppEventMgr;

@@ -207,6 +207,9 @@ GX_DEFINE_IID(IGXLock, 0x2840);
 GX_DEFINE_IID(IGXDSyncNode, 0x2841);
 GX_DEFINE_IID(IGXModuleDSync, 0x2842);
 GX_DEFINE_IID(IGXDSyncCallback, 0x2843);
+// 0x2860-0x286F: the state tree (gx/state.h).
+GX_DEFINE_IID(IGXModuleState2, 0x2860);
+GX_DEFINE_IID(IGXState2, 0x2861);
 // 0x2870-0x287F: object pools (libobjpoolmgr, gx/objpool.h).
 GX_DEFINE_IID(IGXObjectPoolManager, 0x2870);
 GX_DEFINE_IID(IGXObjectPool, 0x2871);

@@ -12,12 +12,7 @@
 #include "gx/value.h"
 
 struct IGXEnumObject;
-// A session id generator of the session module (IID_IGXSessionIDGen); its
-// operations come with the module that makes them.
-struct IGXSessionIDGen : IGXObject {
- protected:
-  ~IGXSessionIDGen() = default;
-};
+struct IGXSessionIDGen;  // a session id generator (below)
 
 // A caller as the authorizor knows it.
 struct IGXPrincipal : IGXObject {
@@ -78,7 +73,49 @@ struct IGXAuthenticator : IGXObject {
   ~IGXAuthenticator() = default;
 };
 
-// A user session of a web application.
+// {B4E2E549-A3A3-1373-D32D-0800208055C0}: libsessions.
+inline constexpr GUID CLSID_GXModuleSession_Basic =
+    GX_GUID(0xB4E2E549, 0xA3A3, 0x1373, 0xD3, 0x2D, 0x08, 0x00, 0x20, 0x80, 0x55, 0xC0);
+
+// Session flags.
+enum : unsigned long {
+  GXSESSION_LOCAL = 2,               // kept by this engine only
+  GXSESSION_CLUSTER = 4,
+  GXSESSION_DISTRIB = 8,             // the default location
+  GXSESSION_PERSISTENT = 16,
+  GXSESSION_TIMEOUT_ABSOLUTE = 32,
+  GXSESSION_TIMEOUT_CREATE = 64,
+};
+
+// The string value of a session node's data naming the application event
+// its expiry triggers, and the value the event gets with the application.
+inline constexpr char GX_SESSION_CB_AE_KEY[] = "GX_SESSION_CB_AE_KEY";
+inline constexpr char GX_CB_KEY_APP[] = "GX_CB_KEY_APP";
+
+// Codes and message ids of "gxsession" (facility 0x26).
+constexpr HRESULT GXE_SESSION_NOSTATE = 0x80260001;     // no state module
+constexpr HRESULT GXE_SESSION_NOROOT = 0x80260002;      // the tree "gxsessroot" not opened
+constexpr HRESULT GXE_SESSION_NOAPP = 0x80260003;       // the application's node neither found nor made
+constexpr HRESULT GXE_SESSION_NOTRIGGER = 0x80260004;   // the event not triggered
+constexpr HRESULT GXE_SESSION_NOEVENTKEY = 0x80260005;  // a callback without GX_SESSION_CB_AE_KEY
+constexpr HRESULT GXE_SESSION_BADID = 0x80260006;       // an id this module did not issue (logged)
+
+// Session ids and application names: at most this many characters.
+constexpr size_t GXSESSION_ID_MAX = 99;
+
+// Makes session ids. The session module's own gives 32 lower-case hex
+// digits of a cryptographic source; a caller may hand in one of its own.
+struct IGXSessionIDGen : IGXObject {
+  virtual HRESULT GenerateSessID(unsigned long unused, unsigned long length, char* out) = 0;
+  virtual HRESULT GenerateVariantID(const char* baseId, unsigned long unused, unsigned long length, char* out) = 0;
+  virtual HRESULT MapToBaseID(const char* id, unsigned long unused, unsigned long length, char* out) = 0;
+
+ protected:
+  ~IGXSessionIDGen() = default;
+};
+
+// A user session of a web application. The session module's sessions also
+// answer IGXLock (gx/dsync.h), which forwards to the session's node.
 struct IGXSession : IGXObject {
   // The session's data with one reference, or null when it has none.
   virtual HRESULT GetSessionData(IGXValList** out) = 0;

@@ -15,6 +15,7 @@
 #include "gx/ptr.h"
 #include "gx/queryloader.h"
 #include "gx/reqremote.h"
+#include "gx/state.h"
 #include "gx/template_module.h"
 #include "gx/trans.h"
 #include "gx/value.h"
@@ -190,9 +191,19 @@ HRESULT GXContextEvalExpression(IGXContext* context, const char* expression, uns
   return GX_OK;
 }
 
-// No state tree is served here yet: every call answers that it is absent.
-HRESULT GXGetStateTreeRoot(IGXContext*, unsigned long, const char*, IGXObject** out) {
+HRESULT GXGetStateTreeRoot(IGXContext* context, unsigned long flags, const char* name, IGXObject** out) {
   if (!out) return GXE_POINTER;
   *out = nullptr;
-  return GXE_NOTAVAILABLE;
+  if (!name) return GXE_POINTER;
+  GXPtr<IGXModuleState2> module;
+  HRESULT hr = GXContextGetObject(context, GX_MODULESTATE2_NAME, IID_IGXModuleState2, module.put_void());
+  if (hr != GX_OK) return hr;
+  IGXState2* state = nullptr;
+  hr = module->GetStateTree(name, flags, &state);
+  if (hr != GX_OK || !state) {
+    if (state) state->Release();
+    return hr != GX_OK ? hr : GXE_NOTAVAILABLE;
+  }
+  *out = state;
+  return GX_OK;
 }

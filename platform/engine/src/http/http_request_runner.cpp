@@ -15,6 +15,7 @@
 #include "http/http_request_text.h"
 #include "http/request_done_notify.h"
 #include "http/request_end.h"
+#include "http/session_cookie.h"
 #include "http/sticky_redirect.h"
 
 namespace gx::engine {
@@ -156,6 +157,7 @@ HRESULT HttpRequestRunner::Create(const GUID& classId, const std::string& text,
   if (auto hops = HopsOfQuery(request.path, request.query, HopKey()))
     GXSetValListInt(input.get(), kHopsField, *hops);
   running->input = input;
+  running->values = output;
   running->classId = classId;
   running->redirectable.path = request.path;
   running->redirectable.query = request.query;
@@ -215,6 +217,7 @@ HttpReply HttpRequestRunner::Finish(StartedRequest running, unsigned long end) {
       reply.body = StreamBytes(running.output.get());
       if (std::string cookie = StickyCookieHeader(running.input.get(), running.classId); !cookie.empty())
         reply.headers.push_back(std::move(cookie));
+      for (std::string& cookie : SessionCookieHeaders(running.values.get())) reply.headers.push_back(std::move(cookie));
       break;
     case GXREQ_END_STEP5: reply = RedirectReply(running); break;
     default: reply = ErrorReply(500, FailureDetail(running.request.get())); break;

@@ -51,6 +51,7 @@ struct StartedRequest {
   GXPtr<GXHttpConn> connection;
   bool headOnly = false;
   GXPtr<IGXValList> input;  // read again for "GX_eng"
+  GXPtr<IGXValList> values;  // the AppLogic's output values (session cookies)
   GUID classId{};
   HttpRequest redirectable;  // path and query, for a redirect's Location
 };
