@@ -1,4 +1,5 @@
 #include "orcl2_connection.h"
+#include "orcl2_prepared.h"
 #include "orcl2_statement.h"
 
 #include <algorithm>
@@ -150,7 +151,7 @@ HRESULT GXORCL2Connection::DAEPrepare(const char* sql, bool call, GXPtr<GXCda>* 
   return GX_OK;
 }
 
-HRESULT GXORCL2Connection::PrepareStatement(const char* sql, int, int, IGXDBPreparedStatement** out) {
+HRESULT GXORCL2Connection::PrepareStatement(const char* sql, int type, int concurrency, IGXDBPreparedStatement** out) {
   if (!out) return GXE_POINTER;
   *out = nullptr;
   if (m_closed) return GXE_JDBC_CONNCLOSED;
@@ -158,7 +159,8 @@ HRESULT GXORCL2Connection::PrepareStatement(const char* sql, int, int, IGXDBPrep
   std::string text;
   GXPtr<IGXValList> params;
   if (HRESULT hr = DAEPrepare(sql, false, &cda, &text, &params); hr != GX_OK) return GXE_NOTAVAILABLE;
-  return GXE_NOTAVAILABLE;  // the prepared statement object comes with the statement layer
+  *out = new (std::nothrow) GXORCL2PreparedStatement(this, cda.get(), text, params.get(), type, concurrency);
+  return *out ? GX_OK : GXE_NOTAVAILABLE;
 }
 
 HRESULT GXORCL2Connection::PrepareCall(const char* sql, int, int, IGXDBCallableStatement** out) {

@@ -65,8 +65,8 @@ class GXORCL2Connection final : public IGXDBConnection {
   // 1); an uncached one is destroyed.
   unsigned long Release() override;
 
-  // A plain statement (orcl2_statement.h); the database metadata:
-  // 0x8024000D. A closed connection refuses with 0x80160002.
+  // A plain statement (orcl2_statement.h); the database metadata and
+  // callable statements: 0x8024000D. A closed connection refuses with 0x80160002.
   HRESULT CreateStatement(int type, int concurrency, IGXDBStatement** out) override;
   // The text parsed on a cursor of its own (DAEPrepareQuery); a text the
   // server refuses gives 0x8024000D with its reason in the chain and no

@@ -21,12 +21,7 @@ GXORCL2Statement::GXORCL2Statement(GXORCL2Connection* connection, int type, int 
     : m_conn(GXPtr<GXORCL2Connection>::Share(connection)),
       m_module(GXPtr<GXORCL2Module>::Share(connection->Module())),
       m_error(GXPtr<GXJDBCDataError>::Adopt(new (std::nothrow) GXJDBCDataError())),
-      m_type(type),
-      m_concurrency(concurrency) {
-  if (m_type == GX_JDBC_TYPE_SCROLL_INSENSITIVE || m_type == GX_JDBC_TYPE_SCROLL_SENSITIVE) {
-    m_type = GX_JDBC_TYPE_SCROLL_INSENSITIVE;
-    m_concurrency = GX_JDBC_CONCUR_READ_ONLY;
-  }
+      m_set(type, concurrency) {
   if (m_module) m_eventMgr = m_module->EventMgr();
   auto cursor = std::unique_ptr<cda_def>(new (std::nothrow) cda_def{});
   if (!cursor) return;
@@ -92,13 +87,13 @@ HRESULT GXORCL2Statement::ExecuteCommon(const char* sql, bool update) {
         OracleFailed("GXORCL2Statement::ExecuteCommon obndrn()");
   }
   int32_t rc;
-  if (m_queryTimeout == 0) {
+  if (m_set.queryTimeout == 0) {
     rc = oexec(cursor);
   } else {
     // Non-blocking only while this execution runs, so that Cancel can reach
     // it and the login's other calls are not refused afterwards.
     if (onbset(m_conn->Lda()) != 0) return OracleFailed("GXORCL2Statement::ExecuteCommon onbset()");
-    GXQueryTimeOut timeOut(static_cast<IGXData2Module*>(m_module.get()), this, m_queryTimeout, m_eventMgr.get());
+    GXQueryTimeOut timeOut(static_cast<IGXData2Module*>(m_module.get()), this, m_set.queryTimeout, m_eventMgr.get());
     auto pause = std::chrono::microseconds(50);
     while ((rc = oexec(cursor)) == kStillRunning) {
       std::this_thread::sleep_for(pause);
@@ -117,7 +112,7 @@ HRESULT GXORCL2Statement::ExecuteCommon(const char* sql, bool update) {
 
 HRESULT GXORCL2Statement::TakeTableName(const char* sql) {
   m_tableName.clear();
-  if (m_concurrency == GX_JDBC_CONCUR_UPDATABLE) m_tableName = orcl2::GetOrclTableName(sql);
+  if (m_set.concurrency == GX_JDBC_CONCUR_UPDATABLE) m_tableName = orcl2::GetOrclTableName(sql);
   return GX_OK;
 }
 
@@ -234,64 +229,9 @@ HRESULT GXORCL2Statement::ExecuteBatch(IGXValList** results) {
   return hr;
 }
 
-HRESULT GXORCL2Statement::SetFetchDirection(int direction) {
-  if (m_type == GX_JDBC_TYPE_FORWARD_ONLY && direction != GX_JDBC_FETCH_FORWARD) {
-    m_module->LogNonDBError(m_error.get(), GXM_ORCL2_FORWARDONLY, GX_ORCL2_ERROR, GX_MSGARG_END);
-    return GXE_NOTAVAILABLE;
-  }
-  m_direction = direction;
-  return GX_OK;
-}
+GX_ORCL2_SETTINGS_IMPL(GXORCL2Statement)
 
-HRESULT GXORCL2Statement::GetFetchDirection(int* out) {
-  if (!out) {
-    m_module->LogNonDBError(m_error.get(), GXM_ORCL2_BADARGUMENT, GX_ORCL2_ERROR, GX_MSGARG_STRING,
-                            "GXORCL2Statement::GetFetchDirection", GX_MSGARG_END);
-    return GXE_CF_POINTER;
-  }
-  *out = m_direction;
-  return GX_OK;
-}
-
-HRESULT GXORCL2Statement::SetFetchSize(int rows) {
-  if (rows < 0 || (m_maxRows > 0 && rows > m_maxRows)) {
-    m_module->LogNonDBError(m_error.get(), GXM_ORCL2_FETCHSIZE, GX_ORCL2_ERROR, GX_MSGARG_END);
-    return GXE_NOTAVAILABLE;
-  }
-  m_fetchSize = rows;
-  return GX_OK;
-}
-
-namespace {
-template <class T>
-HRESULT Report(T value, T* out) {
-  if (!out) return GXE_POINTER;
-  *out = value;
-  return GX_OK;
-}
-}  // namespace
-
-HRESULT GXORCL2Statement::GetFetchSize(int* out) { return Report(m_fetchSize, out); }
-HRESULT GXORCL2Statement::GetResultSetConcurrency(int* out) { return Report(m_concurrency, out); }
-HRESULT GXORCL2Statement::GetResultSetType(int* out) { return Report(m_type, out); }
-HRESULT GXORCL2Statement::GetMaxFieldSize(unsigned long* out) { return Report(m_maxFieldSize, out); }
-HRESULT GXORCL2Statement::GetMaxRows(int* out) { return Report(m_maxRows, out); }
-HRESULT GXORCL2Statement::GetQueryTimeout(unsigned long* out) { return Report(m_queryTimeout, out); }
-
-HRESULT GXORCL2Statement::SetMaxFieldSize(unsigned long size) {
-  m_maxFieldSize = size;
-  return GX_OK;
-}
-HRESULT GXORCL2Statement::SetMaxRows(int rows) {
-  if (rows < 0) return GXE_POINTER;
-  m_maxRows = rows;
-  return GX_OK;
-}
 HRESULT GXORCL2Statement::SetEscapeProcessing(char on) {
   m_escape = on != 0;
-  return GX_OK;
-}
-HRESULT GXORCL2Statement::SetQueryTimeout(unsigned long seconds) {
-  m_queryTimeout = seconds;
   return GX_OK;
 }

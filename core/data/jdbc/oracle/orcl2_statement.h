@@ -24,12 +24,7 @@
 #include "gx/ptr.h"
 #include "jdbc/common/jdbc_error.h"
 #include "orcl2_connection.h"
-
-// Messages of the statements.
-enum : uint32_t {
-  GXM_ORCL2_FORWARDONLY = 0x802900D6,
-  GXM_ORCL2_FETCHSIZE = 0x802900D7,
-};
+#include "orcl2_settings.h"
 
 // Cursor names are shorter than this.
 constexpr size_t GX_ORCL2_CURSOR_NAME = 100;
@@ -119,15 +114,9 @@ class GXORCL2Statement final : public IGXDBStatement {
   // Guards the cursor wrapper against Cancel on the timer's thread.
   mutable std::mutex m_cdaMutex;
   GXPtr<GXCda> m_cda;
-  int m_maxRows = 0;
-  unsigned long m_maxFieldSize = 0;
+  GXORCL2StatementSettings m_set;
   bool m_escape = false;
-  unsigned long m_queryTimeout = 0;
   std::string m_cursorName;
   std::string m_tableName;
   std::vector<std::string> m_batch;
-  int m_type;
-  int m_concurrency;
-  int m_direction = GX_JDBC_FETCH_FORWARD;
-  int m_fetchSize = 10;
 };

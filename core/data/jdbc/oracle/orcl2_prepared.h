@@ -1,0 +1,147 @@
+// GXORCL2PreparedStatement: a text the connection parsed on a cursor of its
+// own (markers numbered :1, :2, ...), its parameter values in a bound array
+// of 16-bit lengths. Every parameter is bound by name over its value,
+// indicator and length columns, and an execution is one oexn over the batch
+// rows (or the current row), so a batch runs in one server call. A
+// parameter is bound again when its value type or its columns moved since
+// it was bound. LONG and LONG RAW streams go in pieces: the execution
+// answers 0 with a piece pending, GetBlobColumn names the parameter and
+// UpdateBlobPiece hands each piece (length -1 ends the value).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gx/basic.h"
+#include "gx/data2.h"
+#include "gx/module_glue.h"
+#include "gx/ptr.h"
+#include "jdbc/common/bound_array.h"
+#include "jdbc/common/jdbc_error.h"
+#include "orcl2_connection.h"
+#include "orcl2_settings.h"
+
+enum : uint32_t {
+  GXM_ORCL2_BINDFAILED = 0x80290031,
+  GXM_ORCL2_NOBATCH = 0x802900D9,
+  GXM_ORCL2_BADPARAMTYPE = 0x802900DC,
+};
+
+// Value types of the long streams.
+enum : uint32_t { GX_ORCL2_BINARY_STREAM = 66, GX_ORCL2_ASCII_STREAM = 103 };
+
+namespace orcl2 {
+
+// The Oracle bind of an input parameter by its value type (external type,
+// element width); an output parameter (direction 3) and a binary stream are
+// left as they are. 0x80240011 for a type without a bind.
+HRESULT SetParamVals(GXBoundVal* value);
+
+}  // namespace orcl2
+
+class GXORCL2PreparedStatement final : public IGXDBPreparedStatement {
+ public:
+  GXORCL2PreparedStatement(GXORCL2Connection* connection, GXCda* cda, const std::string& sql, IGXValList* params,
+                           int type, int concurrency);
+
+  HRESULT QueryInterface(const GUID& iid, void** out) override;
+  unsigned long AddRef() override { return m_ref.IncrRefCount(); }
+  unsigned long Release() override;
+
+  // The prepared text runs; `sql` is not used.
+  HRESULT ExecuteQuery(const char* sql, IGXDBResultSet** out) override;
+  HRESULT ExecuteUpdate(const char* sql, unsigned long* rowCount) override;
+  HRESULT Close() override;
+  HRESULT GetMaxFieldSize(unsigned long* out) override;
+  HRESULT SetMaxFieldSize(unsigned long size) override;
+  HRESULT GetMaxRows(int* out) override;
+  HRESULT SetMaxRows(int rows) override;
+  HRESULT SetEscapeProcessing(char) override { return GX_OK; }
+  HRESULT GetQueryTimeout(unsigned long* seconds) override;
+  // Stored only.
+  HRESULT SetQueryTimeout(unsigned long seconds) override;
+  HRESULT Cancel() override { return GXE_NOTAVAILABLE; }
+  HRESULT ClearWarnings() override { return GX_OK; }
+  // Stored only (not a name for positioned updates).
+  HRESULT SetCursorName(const char* name) override;
+  // The flag is 1 with a result set (a query), 0 otherwise.
+  HRESULT Execute(const char* sql, char* hasResultSet) override;
+  HRESULT GetResultSet(IGXDBResultSet** out) override;
+  HRESULT GetUpdateCount(unsigned long* out) override;
+  HRESULT GetMoreResults(char*) override { return GXE_NOTAVAILABLE; }
+  // The current row of parameters closed into the batch.
+  HRESULT AddBatch(const char* sql) override;
+  HRESULT ClearBatch() override;
+  // "0" the rows of every batch row together, the others 0. Without a
+  // batch: 0 and no list (0x802900D9 logged).
+  HRESULT ExecuteBatch(IGXValList** results) override;
+  HRESULT SetFetchDirection(int direction) override;
+  HRESULT GetFetchDirection(int* out) override;
+  HRESULT SetFetchSize(int rows) override;
+  HRESULT GetFetchSize(int* out) override;
+  HRESULT GetResultSetConcurrency(int* out) override;
+  HRESULT GetResultSetType(int* out) override;
+
+  HRESULT SetNull(unsigned long parameter, unsigned long sqlType) override;
+  HRESULT SetBoolean(unsigned long parameter, char value) override;
+  HRESULT SetByte(unsigned long parameter, unsigned char value) override;
+  HRESULT SetShort(unsigned long parameter, unsigned short value) override;
+  HRESULT SetInt(unsigned long parameter, unsigned long value) override;
+  HRESULT SetLong(unsigned long parameter, long value) override;
+  HRESULT SetFloat(unsigned long parameter, float value) override;
+  HRESULT SetDouble(unsigned long parameter, double value) override;
+  HRESULT SetString(unsigned long parameter, const char* value) override;
+  HRESULT SetBytes(unsigned long parameter, const unsigned char* bytes, unsigned long length) override;
+  HRESULT SetDate(unsigned long parameter, tagGXDate* value) override;
+  HRESULT SetTime(unsigned long parameter, tagGXTime* value) override;
+  HRESULT SetTimestamp(unsigned long parameter, tagGXTimestamp* value) override;
+  HRESULT SetAsciiStream(unsigned long parameter, unsigned long length) override;
+  HRESULT SetBinaryStream(unsigned long parameter, unsigned long length) override;
+  HRESULT ClearParameters() override;
+  HRESULT GetBlobColumn(unsigned long* out) override;
+  HRESULT UpdateBlobPiece(const unsigned char* bytes, int length) override;
+
+  // The execution: binds, oexn, and a result set in *out when asked.
+  HRESULT DAEExecute(IGXDBResultSet** out);
+  GXJDBCDataError* Error() const { return m_error.get(); }
+
+ private:
+  ~GXORCL2PreparedStatement();
+
+  // Where a parameter was bound: rebound when any of it moved.
+  struct Bound {
+    bool done = false;
+    uint32_t valueType = 0;
+    int32_t cType = 0;
+    uint32_t dataLength = 0;
+    const void* values = nullptr;
+    const void* indicators = nullptr;
+    const void* lengths = nullptr;
+  };
+  HRESULT Bind();
+  HRESULT OracleFailed(const char* label);
+  HRESULT Refuse(uint32_t id, HRESULT result);
+  void CancelWork();
+  HRESULT SetStream(unsigned long parameter, unsigned long length, uint32_t valueType, int32_t cType);
+  cda_def* Cursor() const { return m_cda ? m_cda->Cursor() : nullptr; }
+
+  GXBasic m_ref;
+  GXDllLock m_lock;
+  GXPtr<GXORCL2Connection> m_conn;
+  GXPtr<GXORCL2Module> m_module;
+  GXPtr<GXCda> m_cda;
+  GXPtr<IGXValList> m_params;
+  GXPtr<GXJDBCDataError> m_error;
+  std::unique_ptr<GXBoundArray> m_bound;
+  std::vector<Bound> m_bindings;
+  GXPtr<IGXDBResultSet> m_resultSet;
+  std::string m_sql;
+  std::string m_cursorName;
+  std::string m_tableName;
+  unsigned long m_updateCount = 0;
+  bool m_closed = false;
+  GXORCL2StatementSettings m_set;
+  bool m_piecePending = false;
+  uint8_t m_pieceType = 0;
+};
