@@ -14,6 +14,11 @@
 //   BM_Rows/scroll     the same, scroll-insensitive (the front end's page cache)
 //   BM_Rows/raw        oparse, the same odefin into one page, ofen of 100, the
 //                      same conversions
+// and 10,000-row inserts of five columns (integer, two texts, a double, a
+// date) in batches of 100, auto-commit on (items_per_second: rows per second):
+//   BM_Insert/prepared the front end's prepared statement over this driver's:
+//                      five setters a row, AddBatch, ExecuteBatch every 100
+//   BM_Insert/raw      obndra arrays of the same columns, oexn of 100
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -36,6 +41,7 @@
 #include "orcl2_test_support.h"
 #include "orcl_values.h"
 
+#include <array>
 #include <charconv>
 #include <cstring>
 
@@ -291,6 +297,116 @@ void BM_RowsRaw(benchmark::State& state) {
   state.SetItemsProcessed(rows);
 }
 BENCHMARK(BM_RowsRaw)->Name("BM_Rows/raw")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+constexpr int kInsertRows = 10000;
+constexpr int kInsertBatch = 100;
+
+void InsertTable(const char* name) {
+  lda_def lda{};
+  hda_def hda{};
+  if (olog(&lda, &hda, "bench", -1, "bench", -1, "bench", -1, 0) != 0) abort();
+  cda_def c{};
+  oopen(&c, &lda, nullptr, -1, -1, nullptr, -1);
+  const std::string sql = std::string("CREATE TABLE ") + name +
+                          " (id NUMBER(10), name VARCHAR2(30), amount NUMBER(12,2), day DATE, code VARCHAR2(10))";
+  oparse(&c, sql.c_str(), -1, 0, 1);
+  oexec(&c);
+  oclose(&c);
+  ologof(&lda);
+}
+
+void BM_InsertPrepared(benchmark::State& state) {
+  Fixture& f = F();
+  static bool made = (InsertTable("ins_prepared"), true);
+  benchmark::DoNotOptimize(made);
+  auto props = GXPtr<IGXValList>::Adopt(GXCreateValList());
+  for (const char* name : {"DSN", "DB", "USER", "PSWD"}) GXSetValListString(props.get(), name, "bench");
+  GXPtr<IGXDBConnection> conn;
+  if (f.front->CreateConn(0, GX_JDBC_DRIVER_ORACLE_OCI, props.get(), conn.put()) != GX_OK) abort();
+  GXPtr<IGXDBPreparedStatement> ps;
+  if (conn->PrepareStatement("INSERT INTO ins_prepared VALUES (?, ?, ?, ?, ?)", GX_JDBC_TYPE_FORWARD_ONLY,
+                             GX_JDBC_CONCUR_READ_ONLY, ps.put()) != GX_OK)
+    abort();
+  int64_t rows = 0;
+  char name[32];
+  for (auto _ : state) {
+    for (int first = 0; first < kInsertRows; first += kInsertBatch) {
+      for (int i = first; i < first + kInsertBatch; ++i) {
+        std::snprintf(name, sizeof name, "name%d", i);
+        tagGXDate day{};
+        day.year = 2020;
+        day.month = static_cast<unsigned short>(1 + i % 12);
+        day.day = static_cast<unsigned short>(1 + i % 28);
+        ps->SetInt(1, static_cast<unsigned long>(i));
+        ps->SetString(2, name);
+        ps->SetDouble(3, i + 0.25);
+        ps->SetDate(4, &day);
+        ps->SetString(5, "code");
+        ps->AddBatch(nullptr);
+      }
+      GXPtr<IGXValList> counts;
+      if (ps->ExecuteBatch(counts.put()) != GX_OK) {
+        state.SkipWithError("batch");
+        return;
+      }
+      ps->ClearBatch();
+      rows += kInsertBatch;
+    }
+  }
+  state.SetItemsProcessed(rows);
+}
+BENCHMARK(BM_InsertPrepared)->Name("BM_Insert/prepared")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_InsertRaw(benchmark::State& state) {
+  F();
+  static bool made = (InsertTable("ins_raw"), true);
+  benchmark::DoNotOptimize(made);
+  lda_def lda{};
+  hda_def hda{};
+  if (olog(&lda, &hda, "bench", -1, "bench", -1, "bench", -1, 0) != 0) abort();
+  ocon(&lda);
+  cda_def c{};
+  oopen(&c, &lda, nullptr, -1, -1, nullptr, -1);
+  if (oparse(&c, "INSERT INTO ins_raw VALUES (:1, :2, :3, :4, :5)", -1, 0, 1) != 0) abort();
+  struct Text {
+    char s[32];
+  };
+  std::vector<int32_t> ids(kInsertBatch);
+  std::vector<Text> names(kInsertBatch), codes(kInsertBatch);
+  std::vector<double> amounts(kInsertBatch);
+  std::vector<std::array<unsigned char, 7>> days(kInsertBatch);
+  obndra(&c, ":1", -1, ids.data(), 4, 3, 0, nullptr, nullptr, nullptr, 0, nullptr, nullptr, -1, -1);
+  obndra(&c, ":2", -1, names.data(), sizeof(Text), 5, 0, nullptr, nullptr, nullptr, 0, nullptr, nullptr, -1, -1);
+  obndra(&c, ":3", -1, amounts.data(), 8, 4, 0, nullptr, nullptr, nullptr, 0, nullptr, nullptr, -1, -1);
+  obndra(&c, ":4", -1, days.data(), 7, 12, 0, nullptr, nullptr, nullptr, 0, nullptr, nullptr, -1, -1);
+  obndra(&c, ":5", -1, codes.data(), sizeof(Text), 5, 0, nullptr, nullptr, nullptr, 0, nullptr, nullptr, -1, -1);
+  int64_t rows = 0;
+  for (auto _ : state) {
+    for (int first = 0; first < kInsertRows; first += kInsertBatch) {
+      for (int k = 0; k < kInsertBatch; ++k) {
+        const int i = first + k;
+        ids[k] = i;
+        std::snprintf(names[k].s, sizeof names[k].s, "name%d", i);
+        amounts[k] = i + 0.25;
+        tagGXDATETIME when{};
+        when.year = 2020;
+        when.month = static_cast<int16_t>(1 + i % 12);
+        when.day = static_cast<int16_t>(1 + i % 28);
+        GXORCLDateFromDateTime(when, days[k].data());
+        std::snprintf(codes[k].s, sizeof codes[k].s, "code");
+      }
+      if (oexn(&c, kInsertBatch, 0) != 0) {
+        state.SkipWithError("oexn");
+        return;
+      }
+      rows += kInsertBatch;
+    }
+  }
+  oclose(&c);
+  ologof(&lda);
+  state.SetItemsProcessed(rows);
+}
+BENCHMARK(BM_InsertRaw)->Name("BM_Insert/raw")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
