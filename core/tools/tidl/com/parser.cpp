@@ -1,5 +1,7 @@
 #include "com/parser.h"
 
+#include "com/model.h"
+
 #include <new>
 
 #include "diag/messages.h"
@@ -155,7 +157,19 @@ HRESULT GXParser::SetImportFileName(char* name) {
   });
 }
 
-// The model wrappers (lookups, the current unit) and the builder come with
+// The unit the parser builds or last parsed; null before the first one.
+HRESULT GXParser::GetCurrentUnit(IGXTranslationUnit** out) {
+  return Run([&]() -> HRESULT {
+    if (!out) return m_error.Refuse();
+    *out = nullptr;
+    tidl::C_TranslationUnit* unit = m_state->session.parser->GetUnit();
+    if (!unit) return GX_OK;
+    *out = Get_IGXTranslationUnit(unit, m_state, this);
+    return *out ? GX_OK : m_error.Refuse();
+  });
+}
+
+// The model wrappers (lookups) and the builder come with
 // their own wrappers; until then they answer as not implemented.
 HRESULT GXParser::LookupInterface(char*, IGXIDLInterface** out) {
   if (out) *out = nullptr;
@@ -164,10 +178,6 @@ HRESULT GXParser::LookupInterface(char*, IGXIDLInterface** out) {
 HRESULT GXParser::LookupClass(char*, IGXClass** out) {
   if (out) *out = nullptr;
   return Later("LookupClass");
-}
-HRESULT GXParser::GetCurrentUnit(IGXTranslationUnit** out) {
-  if (out) *out = nullptr;
-  return Later("GetCurrentUnit");
 }
 HRESULT GXParser::SetTheCurrentNameSpace(IGXNameSpace*) { return Later("SetTheCurrentNameSpace"); }
 HRESULT GXParser::SetTheCurrentUnit(IGXTranslationUnit*) { return Later("SetTheCurrentUnit"); }

@@ -19,6 +19,55 @@ std::recursive_mutex& LibraryLock() {
 
 }  // namespace
 
+namespace {
+void TellGone(void* listener, const void* token) { static_cast<CompilerState*>(listener)->ElementGone(token); }
+}  // namespace
+
+CompilerState::CompilerState() {
+  session.tokenGone = &TellGone;
+  session.tokenGoneListener = this;
+}
+
+CompilerState::~CompilerState() {
+  kept.clear();
+  watched.clear();
+  session.tokenGone = nullptr;
+  session.tokenGoneListener = nullptr;
+}
+
+void CompilerState::Watch(const void* element, void** slot) { watched.emplace(element, slot); }
+
+void CompilerState::Unwatch(const void* element, void** slot) {
+  auto [first, last] = watched.equal_range(element);
+  for (auto at = first; at != last; ++at) {
+    if (at->second == slot) {
+      watched.erase(at);
+      return;
+    }
+  }
+}
+
+void CompilerState::ElementGone(const void* element) {
+  if (watched.empty()) return;
+  auto [first, last] = watched.equal_range(element);
+  for (auto at = first; at != last; ++at) *at->second = nullptr;
+  watched.erase(first, last);
+}
+
+void CompilerState::Keep(std::unique_ptr<tidl::C_YaccToken> element) {
+  if (!element) return;
+  const void* key = element.get();
+  kept.emplace(key, std::move(element));
+}
+
+tidl::C_YaccToken* CompilerState::Take(const void* element) {
+  auto at = kept.find(element);
+  if (at == kept.end()) return nullptr;
+  tidl::C_YaccToken* taken = at->second.release();
+  kept.erase(at);
+  return taken;
+}
+
 StatePtr NewCompilerState() {
   CompilerState* state = new (std::nothrow) CompilerState();
   if (!state) return nullptr;

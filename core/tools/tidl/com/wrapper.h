@@ -9,6 +9,8 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <type_traits>
+#include <unordered_map>
 
 #include "driver/session.h"
 #include "gx/basic.h"
@@ -19,9 +21,10 @@
 #include "gx/results.h"
 #include "gx/tidlobj.h"
 
+#include "diag/ytoken.h"
+
 namespace tidl {
 class C_Decorations;
-class C_YaccToken;
 }
 
 namespace tidlobj {
@@ -30,7 +33,28 @@ namespace tidlobj {
 // and model, output streams, generated-file slots). The parser object and
 // every wrapper made from it hold it; it goes with the last of them.
 struct CompilerState {
+  CompilerState();
+  ~CompilerState();
+  CompilerState(const CompilerState&) = delete;
+  CompilerState& operator=(const CompilerState&) = delete;
+
+  // A wrapper's model slot, emptied when the element it is tied to ends
+  // (the element itself, or the one that holds a list).
+  void Watch(const void* element, void** slot);
+  void Unwatch(const void* element, void** slot);
+  void ElementGone(const void* element);
+
+  // Elements that nothing in the model owns: removed from an owning list,
+  // or copies made by CloneTree. They stay valid until an owning list takes
+  // them back (Take), PurgeTree deletes them, or the state ends.
+  void Keep(std::unique_ptr<tidl::C_YaccToken> element);
+  bool IsKept(const void* element) const { return kept.count(element) != 0; }
+  // The kept element, handed to a new owner; null when it is not kept.
+  tidl::C_YaccToken* Take(const void* element);
+
   tidl::Session session;
+  std::unordered_multimap<const void*, void**> watched;
+  std::unordered_map<const void*, std::unique_ptr<tidl::C_YaccToken>> kept;
 };
 using StatePtr = std::shared_ptr<CompilerState>;
 // A new state; its end runs under the library lock with its session active
@@ -150,9 +174,17 @@ inline constexpr GXCodeSet kTidlObjCodes{GXE_POINTER, GXE_CF_NOINTERFACE, GXE_NO
 template <class Model, class Interface, const GUID& Iid>
 class GXWrapper : public Interface, public GXErrorParts {
  public:
-  GXWrapper(Model* model, StatePtr state, IGXModule* module) : m_state(std::move(state)) {
+  // `holder` is the element whose end ends this wrapper's model object (a
+  // list's element); by default the model object itself.
+  GXWrapper(Model* model, StatePtr state, IGXModule* module, const tidl::C_YaccToken* holder = nullptr)
+      : m_state(std::move(state)) {
     m_voidProxy = model;
     if (module) m_module = GXPtr<IGXModule>::Share(module);
+    if constexpr (std::is_base_of_v<tidl::C_YaccToken, Model>) {
+      if (!holder) holder = model;
+    }
+    m_holder = holder;
+    if (m_state && m_holder && m_voidProxy) m_state->Watch(m_holder, &m_voidProxy);
   }
 
   HRESULT QueryInterface(const GUID& iid, void** out) override {
@@ -169,7 +201,12 @@ class GXWrapper : public Interface, public GXErrorParts {
   GX_REFCOUNTED_IMPL(m_ref)
 
  protected:
-  virtual ~GXWrapper() = default;
+  virtual ~GXWrapper() {
+    if (m_state && m_holder) {
+      ActiveState active(m_state.get());
+      m_state->Unwatch(m_holder, &m_voidProxy);
+    }
+  }
   Model* model() const { return static_cast<Model*>(m_voidProxy); }
   template <class Op>
   HRESULT Run(Op&& op) {
@@ -177,12 +214,23 @@ class GXWrapper : public Interface, public GXErrorParts {
   }
   const StatePtr& state() const { return m_state; }
   IGXModule* module() const { return m_module.get(); }
+  // A text of the model copied out ("" for none); a null buffer is refused.
+  template <class Get>
+  HRESULT TextOut(char* buffer, unsigned long size, Get get) {
+    return Run([&]() -> HRESULT {
+      if (!buffer) return m_error.Refuse();
+      const tidl::GXString* text = get();
+      GXStr2Lpstr(text ? text->c_str() : "", buffer, size);
+      return GX_OK;
+    });
+  }
 
  private:
   GXBasic m_ref;
   GXDllLock m_lock;
   StatePtr m_state;
   GXPtr<IGXModule> m_module;
+  const void* m_holder = nullptr;
 };
 
 }  // namespace tidlobj

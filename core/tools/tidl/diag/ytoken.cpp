@@ -50,7 +50,10 @@ C_YaccToken::C_YaccToken(const C_YaccToken& other)
       m_lineNo(other.m_lineNo),
       m_cloned(other.m_cloned) {}
 
-C_YaccToken::~C_YaccToken() = default;
+C_YaccToken::~C_YaccToken() {
+  Session* session = Session::Active();
+  if (session && session->tokenGone) session->tokenGone(session->tokenGoneListener, this);
+}
 
 GXString* C_YaccToken::GetClassName() { return &m_className; }
 GXString* C_YaccToken::GetName() { return &m_name; }

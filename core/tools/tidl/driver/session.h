@@ -86,6 +86,12 @@ class Session {
   // fails are released with its outputs (DiscardOutputs).
   const std::string* ClaimOutputFile(const std::string& target, std::string place);
 
+  // Told of every model element that ends while this session is active
+  // (the object-model module forgets its wrappers' elements with it); null:
+  // nobody listens.
+  void (*tokenGone)(void* listener, const void* token) = nullptr;
+  void* tokenGoneListener = nullptr;
+
  private:
   friend class SessionScope;
   void ReleaseClaims();

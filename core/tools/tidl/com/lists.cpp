@@ -1,0 +1,148 @@
+// The list wrappers: one template over the model's element lists, and the
+// list of names. A view reads and edits the live model list; it ends with
+// the element that holds the list.
+#include <iostream>
+#include <memory>
+#include <new>
+
+#include "com/model.h"
+
+namespace tidlobj {
+namespace {
+
+using tidl::C_List;
+
+// How a list of T hands out and takes in its elements: the element's
+// interface, and the wrapper of one element.
+template <class T, class Element>
+struct ElementKind;
+
+template <>
+struct ElementKind<tidl::C_Module, IGXMod> {
+  static constexpr const GUID& iid = IID_IGXMod;
+  using Stored = tidl::C_Module;
+  static IGXMod* Wrap(tidl::C_Module* e, const StatePtr& s, IGXModule* m) { return Get_IGXMod(e, s, m); }
+};
+
+// The imported units are scopes; each is handed out as the unit it is.
+template <>
+struct ElementKind<tidl::C_NameSpace, IGXTranslationUnit> {
+  static constexpr const GUID& iid = IID_IGXTranslationUnit;
+  using Stored = tidl::C_TranslationUnit;
+  static IGXTranslationUnit* Wrap(tidl::C_NameSpace* e, const StatePtr& s, IGXModule* m) {
+    return Get_IGXTranslationUnit(dynamic_cast<tidl::C_TranslationUnit*>(e), s, m);
+  }
+};
+
+template <class T, class ListFace, const GUID& ListIid, class Element>
+class GXElementList final : public GXWrapper<C_List<T>, ListFace, ListIid> {
+  using Base = GXWrapper<C_List<T>, ListFace, ListIid>;
+  using Kind = ElementKind<T, Element>;
+
+ public:
+  using Base::Base;
+
+  // An owning list takes only an element that nothing owns yet; a
+  // referring list takes any, repeats included.
+  HRESULT Append(Element* element) override {
+    return this->Run([&]() -> HRESULT {
+      T* item = ModelOf<typename Kind::Stored>(element, Kind::iid);
+      if (!item || !AppendOwned(*this->state(), *this->model(), item)) return this->m_error.Refuse();
+      return GX_OK;
+    });
+  }
+  // An element taken out of an owning list is kept by the compiler state,
+  // so its wrappers and the model's links to it stay valid.
+  HRESULT Remove(Element* element, char* removed) override {
+    return this->Run([&]() -> HRESULT {
+      T* item = ModelOf<typename Kind::Stored>(element, Kind::iid);
+      if (!item || !removed) return this->m_error.Refuse();
+      T* detached = this->model()->Detach(item);
+      *removed = detached ? 1 : 0;
+      if (detached && this->model()->OwnsElements()) this->state()->Keep(std::unique_ptr<tidl::C_YaccToken>(detached));
+      return GX_OK;
+    });
+  }
+  // A position at or past the end is refused.
+  HRESULT ElementAt(unsigned long index, Element** out) override {
+    return this->Run([&]() -> HRESULT {
+      if (!out) return this->m_error.Refuse();
+      *out = nullptr;
+      if (index >= static_cast<unsigned long>(this->model()->Count())) return this->m_error.Refuse();
+      T* item = this->model()->GetNode(static_cast<int>(index));
+      if (!item) return GX_OK;
+      *out = Kind::Wrap(item, this->state(), this->module());
+      return *out ? GX_OK : this->m_error.Refuse();
+    });
+  }
+  HRESULT GetSize(unsigned long* count) override {
+    return this->Run([&]() -> HRESULT {
+      if (!count) return this->m_error.Refuse();
+      *count = static_cast<unsigned long>(this->model()->Count());
+      return GX_OK;
+    });
+  }
+};
+
+class GXStrList final : public GXWrapper<tidl::GXStringList, IGXStringList, IID_IGXStringList> {
+ public:
+  using GXWrapper::GXWrapper;
+
+  // Null and empty texts both enter as an empty entry.
+  HRESULT Append(char* text) override {
+    return Run([&]() -> HRESULT {
+      model()->Append(new tidl::GXString(text ? text : ""));
+      return GX_OK;
+    });
+  }
+  HRESULT Remove(char* text, char* removed) override {
+    return Run([&]() -> HRESULT {
+      if (!removed) return m_error.Refuse();
+      *removed = model()->Remove(tidl::GXString(text ? text : "")) ? 1 : 0;
+      return GX_OK;
+    });
+  }
+  // A position at or past the end is the compiler's internal error.
+  HRESULT ElementAt(unsigned long index, char* buffer, unsigned long size) override {
+    return Run([&]() -> HRESULT {
+      if (!buffer) return m_error.Refuse();
+      tidl::TIDL_ASSERT(index < static_cast<unsigned long>(model()->Count()));
+      const tidl::GXString* text = model()->GetNode(static_cast<int>(index));
+      GXStr2Lpstr(text ? text->c_str() : "", buffer, size);
+      return GX_OK;
+    });
+  }
+  HRESULT GetSize(unsigned long* count) override {
+    return Run([&]() -> HRESULT {
+      if (!count) return m_error.Refuse();
+      *count = static_cast<unsigned long>(model()->Count());
+      return GX_OK;
+    });
+  }
+};
+
+template <class List, class Model>
+List* MakeList(Model* list, const tidl::C_YaccToken* holder, const StatePtr& state, IGXModule* module) {
+  if (!list) return nullptr;
+  return new (std::nothrow) List(list, state, module, holder);
+}
+
+}  // namespace
+
+IGXModList* Get_IGXModList(C_List<tidl::C_Module>* list, const tidl::C_YaccToken* holder, const StatePtr& state,
+                           IGXModule* module) {
+  return MakeList<GXElementList<tidl::C_Module, IGXModList, IID_IGXModList, IGXMod>>(list, holder, state, module);
+}
+
+IGXUnitList* Get_IGXUnitList(C_List<tidl::C_NameSpace>* list, const tidl::C_YaccToken* holder,
+                             const StatePtr& state, IGXModule* module) {
+  return MakeList<GXElementList<tidl::C_NameSpace, IGXUnitList, IID_IGXUnitList, IGXTranslationUnit>>(
+      list, holder, state, module);
+}
+
+IGXStringList* Get_IGXStringList(tidl::GXStringList* list, const tidl::C_YaccToken* holder, const StatePtr& state,
+                                 IGXModule* module) {
+  return MakeList<GXStrList>(list, holder, state, module);
+}
+
+}  // namespace tidlobj

@@ -1,0 +1,273 @@
+// The scope wrappers: a plain scope (IGXNameSpace), a module (IGXMod and
+// its scope) and a translation unit (IGXTranslationUnit and its scope).
+#include <memory>
+#include <new>
+
+#include "com/model.h"
+#include "com/parser.h"
+#include "model/deep_links.h"
+#include "parse/oml_parser.h"
+
+namespace tidlobj {
+namespace {
+
+using tidl::C_Module;
+using tidl::C_NameSpace;
+using tidl::C_TranslationUnit;
+
+std::unique_ptr<tidl::GXString> NewText(const char* text) {
+  return text && *text ? std::make_unique<tidl::GXString>(text) : nullptr;
+}
+
+// A wrapper answering Face and, beside it, the scope's IGXNameSpace.
+template <class Model, class Face, const GUID& FaceIid>
+class TwoFaced : public GXWrapper<Model, Face, FaceIid>, public IGXNameSpace {
+  using Base = GXWrapper<Model, Face, FaceIid>;
+
+ public:
+  using Base::Base;
+  HRESULT QueryInterface(const GUID& iid, void** out) override {
+    if (iid == IID_IGXNameSpace && out) {
+      *out = static_cast<IGXNameSpace*>(this);
+      AddRef();
+      return GX_OK;
+    }
+    return Base::QueryInterface(iid, out);
+  }
+  unsigned long AddRef() override { return Base::AddRef(); }
+  unsigned long Release() override { return Base::Release(); }
+};
+
+// A scope owns its decorations: it gets a copy of the set behind `item`
+// (which stays with whoever has it), none for null; its own set is kept.
+template <class Wrapper>
+HRESULT SetScopeDecorations(Wrapper& w, IGXDecorations* item) {
+  return w.RunOp([&]() -> HRESULT {
+    tidl::C_Decorations* decorations = ModelOf<tidl::C_Decorations>(item, IID_IGXDecorations);
+    if (decorations && decorations == w.ModelObject()->GetDecorations()) return GX_OK;
+    std::unique_ptr<tidl::C_Decorations> copy;
+    if (decorations) {
+      tidl::DeepContext context;
+      copy = std::make_unique<tidl::C_Decorations>(*decorations, context);
+    }
+    w.ModelObject()->SetDecorations(std::move(copy));
+    return GX_OK;
+  });
+}
+
+// The operations of IGXNameSpace over any scope.
+template <class Base>
+class NameSpaceOps : public Base {
+ public:
+  using Base::Base;
+
+  HRESULT GetName(char* buffer, unsigned long size) override {
+    return this->TextOut(buffer, size, [&] { return this->model()->GetName(); });
+  }
+  HRESULT GetDocument(char* buffer, unsigned long size) override {
+    return this->TextOut(buffer, size, [&] { return this->model()->GetDocument(); });
+  }
+  HRESULT SetDocument(char* text) override {
+    return this->Run([&]() -> HRESULT {
+      this->model()->SetDocument(NewText(text));
+      return GX_OK;
+    });
+  }
+  HRESULT GetCoClasses(IGXClassList** out) override { return Pending(out, "GXNameSpace::GetCoClasses"); }
+  HRESULT GetInterfaces(IGXIDLInterfaceList** out) override { return Pending(out, "GXNameSpace::GetInterfaces"); }
+  HRESULT GetTypeDecls(IGXTypeDeclList** out) override { return Pending(out, "GXNameSpace::GetTypeDecls"); }
+  HRESULT GetImports(IGXStringList** out) override {
+    return Hand(out, [&] { return Get_IGXStringList(&Scope()->m_imports, Scope(), this->state(), this->module()); });
+  }
+  HRESULT GetImportedUnits(IGXUnitList** out) override {
+    return Hand(out,
+                [&] { return Get_IGXUnitList(&Scope()->m_importedUnits, Scope(), this->state(), this->module()); });
+  }
+  HRESULT GetVariables(IGXSymbolList** out) override { return Pending(out, "GXNameSpace::GetVariables"); }
+  // The unit the scope belongs to, found by walking outwards.
+  HRESULT GetTranslationUnit(IGXNameSpace** out) override {
+    return Hand(out, [&]() -> IGXNameSpace* {
+      C_NameSpace* scope = Scope();
+      for (int step = 0; scope && scope->GetScope() != tidl::NS_TranslationUnit && step < 1024; ++step) {
+        auto* mod = dynamic_cast<C_Module*>(scope);
+        scope = mod ? mod->m_outerScope : nullptr;
+      }
+      if (!scope || scope->GetScope() != tidl::NS_TranslationUnit) return nullptr;
+      return Get_IGXNameSpace(scope, this->state(), this->module());
+    });
+  }
+  HRESULT GetPackage(char* buffer, unsigned long size) override {
+    return this->TextOut(buffer, size, [&] { return Scope()->GetPackage(); });
+  }
+  // A scope with a package of its own keeps it.
+  HRESULT SetPackage(char* text) override {
+    return this->Run([&]() -> HRESULT {
+      Scope()->TIDL_ASSERT(!Scope()->m_package, 0);
+      Scope()->SetPackage(NewText(text));
+      return GX_OK;
+    });
+  }
+  HRESULT AddClass(IGXClass*) override { return NotImplemented(this->m_error, "GXNameSpace::AddClass"); }
+  HRESULT AddInterface(IGXIDLInterface*) override {
+    return NotImplemented(this->m_error, "GXNameSpace::AddInterface");
+  }
+  HRESULT AddTypeDecl(IGXTypeDecl*) override { return NotImplemented(this->m_error, "GXNameSpace::AddTypeDecl"); }
+  HRESULT AddUnit(IGXTranslationUnit* unit) override {
+    return this->Run([&]() -> HRESULT {
+      C_TranslationUnit* item = ModelOf<C_TranslationUnit>(unit, IID_IGXTranslationUnit);
+      if (!item || item == Scope() || !AppendOwned<C_NameSpace>(*this->state(), Scope()->m_importedUnits, item))
+        return this->m_error.Refuse();
+      return GX_OK;
+    });
+  }
+  HRESULT AddSymbol(IGXSymbol*) override { return NotImplemented(this->m_error, "GXNameSpace::AddSymbol"); }
+  HRESULT Add(char* text) override {
+    return this->Run([&]() -> HRESULT {
+      if (!text || !*text) return this->m_error.Refuse();
+      Scope()->m_imports.Append(new tidl::GXString(text));
+      return GX_OK;
+    });
+  }
+
+  template <class Op>
+  HRESULT RunOp(Op&& op) {
+    return this->Run(std::forward<Op>(op));
+  }
+  auto* ModelObject() { return this->model(); }
+
+ protected:
+  C_NameSpace* Scope() { return this->model(); }
+  template <class Out, class Make>
+  HRESULT Hand(Out** out, Make make) {
+    return this->Run([&]() -> HRESULT {
+      if (!out) return this->m_error.Refuse();
+      *out = nullptr;
+      *out = make();
+      return GX_OK;
+    });
+  }
+  // A new wrapper of the scope's decorations, null when it has none.
+  HRESULT HandDecorations(IGXDecorations** out) {
+    return Hand(out, [&]() -> IGXDecorations* {
+      tidl::C_Decorations* decorations = this->model()->GetDecorations();
+      return decorations ? Get_IGXDecorations(decorations, this->state(), this->module()) : nullptr;
+    });
+  }
+  template <class Out>
+  HRESULT Pending(Out** out, const char* what) {
+    if (out) *out = nullptr;
+    return NotImplemented(this->m_error, what);
+  }
+};
+
+using PlainBase = GXWrapper<C_NameSpace, IGXNameSpace, IID_IGXNameSpace>;
+class GXNameSpace final : public NameSpaceOps<PlainBase> {
+ public:
+  using NameSpaceOps::NameSpaceOps;
+};
+
+class GXMod final : public NameSpaceOps<TwoFaced<C_Module, IGXMod, IID_IGXMod>> {
+ public:
+  using NameSpaceOps::NameSpaceOps;
+
+  HRESULT SetName(char* text) override {
+    return Run([&]() -> HRESULT {
+      model()->SetName(NewText(text));
+      return GX_OK;
+    });
+  }
+  HRESULT GetDecorations(IGXDecorations** out) override { return HandDecorations(out); }
+  HRESULT SetDecorations(IGXDecorations* item) override { return SetScopeDecorations(*this, item); }
+  HRESULT GetOuterScope(IGXNameSpace** out) override {
+    return Hand(out, [&]() -> IGXNameSpace* {
+      C_NameSpace* outer = model()->m_outerScope;
+      return outer ? Get_IGXNameSpace(outer, state(), module()) : nullptr;
+    });
+  }
+  // A scope of the same module object may not enclose itself.
+  HRESULT SetOuterScope(IGXNameSpace* item) override {
+    return Run([&]() -> HRESULT {
+      C_NameSpace* outer = ModelOf<C_NameSpace>(item, IID_IGXNameSpace);
+      if (outer == model()) return m_error.Refuse();
+      model()->m_outerScope = outer;
+      return GX_OK;
+    });
+  }
+  HRESULT SetModuleAbstract(char abstract) override {
+    return Run([&]() -> HRESULT {
+      if (!model()->GetDecorations()) model()->SetDecorations(std::make_unique<tidl::C_Decorations>());
+      model()->GetDecorations()->SetFlag(tidl::DEC_abstract_module, abstract != 0);
+      return GX_OK;
+    });
+  }
+  HRESULT IsModuleAbstract(char* abstract) override {
+    return Run([&]() -> HRESULT {
+      if (!abstract) return m_error.Refuse();
+      *abstract = model()->IsSet(tidl::DEC_abstract_module) || model()->m_classes.empty() ? 1 : 0;
+      return GX_OK;
+    });
+  }
+};
+
+class GXTranslationUnit final : public NameSpaceOps<TwoFaced<C_TranslationUnit, IGXTranslationUnit,
+                                                             IID_IGXTranslationUnit>> {
+ public:
+  using NameSpaceOps::NameSpaceOps;
+
+  HRESULT GetName(char*, unsigned long) override { return NotImplemented(m_error, "GXTranslationUnit::GetName"); }
+  HRESULT SetName(char*) override { return NotImplemented(m_error, "GXTranslationUnit::SetName"); }
+  HRESULT GetModules(IGXModList** out) override {
+    return Hand(out, [&] { return Get_IGXModList(&model()->m_modules, model(), state(), module()); });
+  }
+  HRESULT Add(IGXMod* item) override {
+    return Run([&]() -> HRESULT {
+      C_Module* mod = ModelOf<C_Module>(item, IID_IGXMod);
+      if (!mod || !AppendOwned(*state(), model()->m_modules, mod)) return m_error.Refuse();
+      return GX_OK;
+    });
+  }
+  using NameSpaceOps::Add;
+  HRESULT GetDecorations(IGXDecorations** out) override { return HandDecorations(out); }
+  HRESULT SetDecorations(IGXDecorations* item) override { return SetScopeDecorations(*this, item); }
+  // The copy is free: the state keeps it until PurgeTree or its own end.
+  HRESULT CloneTree(IGXTranslationUnit** out) override {
+    return Hand(out, [&]() -> IGXTranslationUnit* {
+      tidl::DeepLinks links;
+      std::unique_ptr<C_TranslationUnit> copy = C_TranslationUnit::CopyOf(*model(), links);
+      C_TranslationUnit* unit = copy.get();
+      state()->Keep(std::move(copy));
+      return Get_IGXTranslationUnit(unit, state(), module());
+    });
+  }
+  // Only a free copy goes: the parser's current and saved units and a unit
+  // some scope imports are refused.
+  HRESULT PurgeTree() override {
+    return Run([&]() -> HRESULT {
+      if (!state()->IsKept(static_cast<const tidl::C_YaccToken*>(model()))) return m_error.Refuse();
+      std::unique_ptr<tidl::C_YaccToken> unit(state()->Take(static_cast<const tidl::C_YaccToken*>(model())));
+      unit.reset();
+      return GX_OK;
+    });
+  }
+};
+
+
+template <class W, class M>
+W* Make(M* model, const StatePtr& state, IGXModule* module) {
+  if (!model) return nullptr;
+  return new (std::nothrow) W(model, state, module);
+}
+
+}  // namespace
+
+IGXNameSpace* Get_IGXNameSpace(C_NameSpace* scope, const StatePtr& state, IGXModule* module) {
+  return Make<GXNameSpace>(scope, state, module);
+}
+IGXMod* Get_IGXMod(C_Module* scope, const StatePtr& state, IGXModule* module) {
+  return Make<GXMod>(scope, state, module);
+}
+IGXTranslationUnit* Get_IGXTranslationUnit(C_TranslationUnit* unit, const StatePtr& state, IGXModule* module) {
+  return Make<GXTranslationUnit>(unit, state, module);
+}
+
+}  // namespace tidlobj
