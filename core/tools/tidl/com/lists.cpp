@@ -24,6 +24,22 @@ struct ElementKind<tidl::C_Module, IGXMod> {
   static IGXMod* Wrap(tidl::C_Module* e, const StatePtr& s, IGXModule* m) { return Get_IGXMod(e, s, m); }
 };
 
+template <>
+struct ElementKind<tidl::C_Interface, IGXIDLInterface> {
+  static constexpr const GUID& iid = IID_IGXIDLInterface;
+  using Stored = tidl::C_Interface;
+  static IGXIDLInterface* Wrap(tidl::C_Interface* e, const StatePtr& s, IGXModule* m) {
+    return Get_IGXIDLInterface(e, s, m);
+  }
+};
+
+template <>
+struct ElementKind<tidl::C_Class, IGXClass> {
+  static constexpr const GUID& iid = IID_IGXClass;
+  using Stored = tidl::C_Class;
+  static IGXClass* Wrap(tidl::C_Class* e, const StatePtr& s, IGXModule* m) { return Get_IGXClass(e, s, m); }
+};
+
 // The imported units are scopes; each is handed out as the unit it is.
 template <>
 struct ElementKind<tidl::C_NameSpace, IGXTranslationUnit> {
@@ -138,6 +154,18 @@ IGXUnitList* Get_IGXUnitList(C_List<tidl::C_NameSpace>* list, const tidl::C_Yacc
                              const StatePtr& state, IGXModule* module) {
   return MakeList<GXElementList<tidl::C_NameSpace, IGXUnitList, IID_IGXUnitList, IGXTranslationUnit>>(
       list, holder, state, module);
+}
+
+IGXIDLInterfaceList* Get_IGXIDLInterfaceList(C_List<tidl::C_Interface>* list, const tidl::C_YaccToken* holder,
+                                             const StatePtr& state, IGXModule* module) {
+  return MakeList<GXElementList<tidl::C_Interface, IGXIDLInterfaceList, IID_IGXIDLInterfaceList, IGXIDLInterface>>(
+      list, holder, state, module);
+}
+
+IGXClassList* Get_IGXClassList(C_List<tidl::C_Class>* list, const tidl::C_YaccToken* holder,
+                               const StatePtr& state, IGXModule* module) {
+  return MakeList<GXElementList<tidl::C_Class, IGXClassList, IID_IGXClassList, IGXClass>>(list, holder, state,
+                                                                                         module);
 }
 
 IGXStringList* Get_IGXStringList(tidl::GXStringList* list, const tidl::C_YaccToken* holder, const StatePtr& state,

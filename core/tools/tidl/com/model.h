@@ -4,6 +4,8 @@
 // an argument and the one-owner rule of owning lists.
 #pragma once
 
+#include <new>
+
 #include "com/wrapper.h"
 #include "elements/coclass.h"
 #include "elements/interface.h"
@@ -18,14 +20,28 @@ IGXNameSpace* Get_IGXNameSpace(tidl::C_NameSpace* scope, const StatePtr& state, 
 IGXMod* Get_IGXMod(tidl::C_Module* scope, const StatePtr& state, IGXModule* module);
 IGXTranslationUnit* Get_IGXTranslationUnit(tidl::C_TranslationUnit* unit, const StatePtr& state, IGXModule* module);
 
+IGXIDLInterface* Get_IGXIDLInterface(tidl::C_Interface* item, const StatePtr& state, IGXModule* module);
+IGXClass* Get_IGXClass(tidl::C_Class* item, const StatePtr& state, IGXModule* module);
+
 // List views: `holder` is the element whose end ends the view (null for a
 // list that no element holds).
 IGXModList* Get_IGXModList(tidl::C_List<tidl::C_Module>* list, const tidl::C_YaccToken* holder,
                            const StatePtr& state, IGXModule* module);
 IGXUnitList* Get_IGXUnitList(tidl::C_List<tidl::C_NameSpace>* list, const tidl::C_YaccToken* holder,
                              const StatePtr& state, IGXModule* module);
+IGXIDLInterfaceList* Get_IGXIDLInterfaceList(tidl::C_List<tidl::C_Interface>* list, const tidl::C_YaccToken* holder,
+                                             const StatePtr& state, IGXModule* module);
+IGXClassList* Get_IGXClassList(tidl::C_List<tidl::C_Class>* list, const tidl::C_YaccToken* holder,
+                               const StatePtr& state, IGXModule* module);
 IGXStringList* Get_IGXStringList(tidl::GXStringList* list, const tidl::C_YaccToken* holder, const StatePtr& state,
                                  IGXModule* module);
+
+// A new wrapper W over `model`; null for a null model or out of memory.
+template <class W, class M>
+W* MakeWrapper(M* model, const StatePtr& state, IGXModule* module) {
+  if (!model) return nullptr;
+  return new (std::nothrow) W(model, state, module);
+}
 
 // The model object of type T behind `object`, when `object` answers `iid`
 // (the interface the operation expects) and has one; else null.

@@ -169,16 +169,41 @@ HRESULT GXParser::GetCurrentUnit(IGXTranslationUnit** out) {
   });
 }
 
-// The model wrappers (lookups) and the builder come with
-// their own wrappers; until then they answer as not implemented.
-HRESULT GXParser::LookupInterface(char*, IGXIDLInterface** out) {
-  if (out) *out = nullptr;
-  return Later("LookupInterface");
+namespace {
+// The type the current unit's symbol table gives for `name` (a complete
+// key, else a short name), when it is of kind T; null otherwise.
+template <class T>
+T* LookupType(tidl::OMLParser& parser, const char* name) {
+  if (!name) return nullptr;
+  tidl::C_TypeSpec* type = nullptr;
+  tidl::C_SymbolTable* table = parser.GetSymbolTable();
+  if (!table->Lookup(name, &type)) table->Lookup(name, &type, nullptr);
+  return dynamic_cast<T*>(type);
 }
-HRESULT GXParser::LookupClass(char*, IGXClass** out) {
-  if (out) *out = nullptr;
-  return Later("LookupClass");
+}  // namespace
+
+HRESULT GXParser::LookupInterface(char* name, IGXIDLInterface** out) {
+  return Run([&]() -> HRESULT {
+    if (!out) return m_error.Refuse();
+    *out = nullptr;
+    tidl::C_Interface* item = LookupType<tidl::C_Interface>(*m_state->session.parser, name);
+    *out = item ? Get_IGXIDLInterface(item, m_state, this) : nullptr;
+    return item && !*out ? m_error.Refuse() : GX_OK;
+  });
 }
+
+HRESULT GXParser::LookupClass(char* name, IGXClass** out) {
+  return Run([&]() -> HRESULT {
+    if (!out) return m_error.Refuse();
+    *out = nullptr;
+    tidl::C_Class* item = LookupType<tidl::C_Class>(*m_state->session.parser, name);
+    *out = item ? Get_IGXClass(item, m_state, this) : nullptr;
+    return item && !*out ? m_error.Refuse() : GX_OK;
+  });
+}
+
+// The builder operations come with their own wrappers; until then they
+// answer as not implemented.
 HRESULT GXParser::SetTheCurrentNameSpace(IGXNameSpace*) { return Later("SetTheCurrentNameSpace"); }
 HRESULT GXParser::SetTheCurrentUnit(IGXTranslationUnit*) { return Later("SetTheCurrentUnit"); }
 HRESULT GXParser::SetTheCurrentModule(IGXMod*) { return Later("SetTheCurrentModule"); }

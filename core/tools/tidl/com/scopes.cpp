@@ -73,20 +73,25 @@ class NameSpaceOps : public Base {
       return GX_OK;
     });
   }
-  HRESULT GetCoClasses(IGXClassList** out) override { return Pending(out, "GXNameSpace::GetCoClasses"); }
-  HRESULT GetInterfaces(IGXIDLInterfaceList** out) override { return Pending(out, "GXNameSpace::GetInterfaces"); }
+  HRESULT GetCoClasses(IGXClassList** out) override {
+    return this->HandOut(out, [&] { return Get_IGXClassList(&Scope()->m_classes, Scope(), this->state(), this->module()); });
+  }
+  HRESULT GetInterfaces(IGXIDLInterfaceList** out) override {
+    return this->HandOut(out,
+                [&] { return Get_IGXIDLInterfaceList(&Scope()->m_interfaces, Scope(), this->state(), this->module()); });
+  }
   HRESULT GetTypeDecls(IGXTypeDeclList** out) override { return Pending(out, "GXNameSpace::GetTypeDecls"); }
   HRESULT GetImports(IGXStringList** out) override {
-    return Hand(out, [&] { return Get_IGXStringList(&Scope()->m_imports, Scope(), this->state(), this->module()); });
+    return this->HandOut(out, [&] { return Get_IGXStringList(&Scope()->m_imports, Scope(), this->state(), this->module()); });
   }
   HRESULT GetImportedUnits(IGXUnitList** out) override {
-    return Hand(out,
+    return this->HandOut(out,
                 [&] { return Get_IGXUnitList(&Scope()->m_importedUnits, Scope(), this->state(), this->module()); });
   }
   HRESULT GetVariables(IGXSymbolList** out) override { return Pending(out, "GXNameSpace::GetVariables"); }
   // The unit the scope belongs to, found by walking outwards.
   HRESULT GetTranslationUnit(IGXNameSpace** out) override {
-    return Hand(out, [&]() -> IGXNameSpace* {
+    return this->HandOut(out, [&]() -> IGXNameSpace* {
       C_NameSpace* scope = Scope();
       for (int step = 0; scope && scope->GetScope() != tidl::NS_TranslationUnit && step < 1024; ++step) {
         auto* mod = dynamic_cast<C_Module*>(scope);
@@ -107,9 +112,13 @@ class NameSpaceOps : public Base {
       return GX_OK;
     });
   }
-  HRESULT AddClass(IGXClass*) override { return NotImplemented(this->m_error, "GXNameSpace::AddClass"); }
-  HRESULT AddInterface(IGXIDLInterface*) override {
-    return NotImplemented(this->m_error, "GXNameSpace::AddInterface");
+  // A free coclass or interface joins the scope and the parser's symbol
+  // table, where the lookups find it.
+  HRESULT AddClass(IGXClass* coclass) override {
+    return AddType(ModelOf<tidl::C_Class>(coclass, IID_IGXClass), Scope()->m_classes);
+  }
+  HRESULT AddInterface(IGXIDLInterface* item) override {
+    return AddType(ModelOf<tidl::C_Interface>(item, IID_IGXIDLInterface), Scope()->m_interfaces);
   }
   HRESULT AddTypeDecl(IGXTypeDecl*) override { return NotImplemented(this->m_error, "GXNameSpace::AddTypeDecl"); }
   HRESULT AddUnit(IGXTranslationUnit* unit) override {
@@ -137,20 +146,21 @@ class NameSpaceOps : public Base {
 
  protected:
   C_NameSpace* Scope() { return this->model(); }
-  template <class Out, class Make>
-  HRESULT Hand(Out** out, Make make) {
-    return this->Run([&]() -> HRESULT {
-      if (!out) return this->m_error.Refuse();
-      *out = nullptr;
-      *out = make();
-      return GX_OK;
-    });
-  }
   // A new wrapper of the scope's decorations, null when it has none.
   HRESULT HandDecorations(IGXDecorations** out) {
-    return Hand(out, [&]() -> IGXDecorations* {
+    return this->HandOut(out, [&]() -> IGXDecorations* {
       tidl::C_Decorations* decorations = this->model()->GetDecorations();
       return decorations ? Get_IGXDecorations(decorations, this->state(), this->module()) : nullptr;
+    });
+  }
+  template <class T>
+  HRESULT AddType(T* item, tidl::C_List<T>& list) {
+    return this->Run([&]() -> HRESULT {
+      Scope()->TIDL_ASSERT(item != nullptr, 0);
+      if (!AppendOwned(*this->state(), list, item)) return this->m_error.Refuse();
+      item->SetNameSpace(Scope());
+      this->state()->session.parser->GetSymbolTable()->Add(item);
+      return GX_OK;
     });
   }
   template <class Out>
@@ -179,7 +189,7 @@ class GXMod final : public NameSpaceOps<TwoFaced<C_Module, IGXMod, IID_IGXMod>> 
   HRESULT GetDecorations(IGXDecorations** out) override { return HandDecorations(out); }
   HRESULT SetDecorations(IGXDecorations* item) override { return SetScopeDecorations(*this, item); }
   HRESULT GetOuterScope(IGXNameSpace** out) override {
-    return Hand(out, [&]() -> IGXNameSpace* {
+    return this->HandOut(out, [&]() -> IGXNameSpace* {
       C_NameSpace* outer = model()->m_outerScope;
       return outer ? Get_IGXNameSpace(outer, state(), module()) : nullptr;
     });
@@ -217,7 +227,7 @@ class GXTranslationUnit final : public NameSpaceOps<TwoFaced<C_TranslationUnit, 
   HRESULT GetName(char*, unsigned long) override { return NotImplemented(m_error, "GXTranslationUnit::GetName"); }
   HRESULT SetName(char*) override { return NotImplemented(m_error, "GXTranslationUnit::SetName"); }
   HRESULT GetModules(IGXModList** out) override {
-    return Hand(out, [&] { return Get_IGXModList(&model()->m_modules, model(), state(), module()); });
+    return this->HandOut(out, [&] { return Get_IGXModList(&model()->m_modules, model(), state(), module()); });
   }
   HRESULT Add(IGXMod* item) override {
     return Run([&]() -> HRESULT {
@@ -231,7 +241,7 @@ class GXTranslationUnit final : public NameSpaceOps<TwoFaced<C_TranslationUnit, 
   HRESULT SetDecorations(IGXDecorations* item) override { return SetScopeDecorations(*this, item); }
   // The copy is free: the state keeps it until PurgeTree or its own end.
   HRESULT CloneTree(IGXTranslationUnit** out) override {
-    return Hand(out, [&]() -> IGXTranslationUnit* {
+    return this->HandOut(out, [&]() -> IGXTranslationUnit* {
       tidl::DeepLinks links;
       std::unique_ptr<C_TranslationUnit> copy = C_TranslationUnit::CopyOf(*model(), links);
       C_TranslationUnit* unit = copy.get();
@@ -252,22 +262,16 @@ class GXTranslationUnit final : public NameSpaceOps<TwoFaced<C_TranslationUnit, 
 };
 
 
-template <class W, class M>
-W* Make(M* model, const StatePtr& state, IGXModule* module) {
-  if (!model) return nullptr;
-  return new (std::nothrow) W(model, state, module);
-}
-
 }  // namespace
 
 IGXNameSpace* Get_IGXNameSpace(C_NameSpace* scope, const StatePtr& state, IGXModule* module) {
-  return Make<GXNameSpace>(scope, state, module);
+  return MakeWrapper<GXNameSpace>(scope, state, module);
 }
 IGXMod* Get_IGXMod(C_Module* scope, const StatePtr& state, IGXModule* module) {
-  return Make<GXMod>(scope, state, module);
+  return MakeWrapper<GXMod>(scope, state, module);
 }
 IGXTranslationUnit* Get_IGXTranslationUnit(C_TranslationUnit* unit, const StatePtr& state, IGXModule* module) {
-  return Make<GXTranslationUnit>(unit, state, module);
+  return MakeWrapper<GXTranslationUnit>(unit, state, module);
 }
 
 }  // namespace tidlobj

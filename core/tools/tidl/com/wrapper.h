@@ -214,6 +214,17 @@ class GXWrapper : public Interface, public GXErrorParts {
   }
   const StatePtr& state() const { return m_state; }
   IGXModule* module() const { return m_module.get(); }
+  // A new wrapper from `make` (null for none) through `out`, set to null
+  // first; a null out is refused.
+  template <class Out, class Make>
+  HRESULT HandOut(Out** out, Make make) {
+    return Run([&]() -> HRESULT {
+      if (!out) return m_error.Refuse();
+      *out = nullptr;
+      *out = make();
+      return GX_OK;
+    });
+  }
   // A text of the model copied out ("" for none); a null buffer is refused.
   template <class Get>
   HRESULT TextOut(char* buffer, unsigned long size, Get get) {

@@ -1,89 +1,13 @@
 // The unit, module and scope wrappers over a parsed definition, with their
 // list views: the live model seen and edited through them, the one-owner
 // rule of owning lists, copies, and wrappers whose element has ended.
-#include <stdlib.h>
-
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "com/wrapper.h"
-#include "elements/name_space.h"
-#include "initialised.h"
-#include "parse/oml_parser.h"
+#include "parsed_fixture.h"
 
 namespace tidlobjtest {
 namespace {
-
-constexpr HRESULT kRefused = 0x8024000D;
-
-constexpr const char* kTwoModules = R"(
-[package("unitpkg")]
-module First {
-  [object, uuid(11111111-2222-3333-4444-555555555555)]
-  interface IOne : IGXObject { HRESULT Go([in] long x); };
-  [uuid(CE3416C0-3078-11D1-AB56-0060082DACBE)]
-  coclass One { interface IOne; };
-};
-module Second {
-  const long Limit = 10;
-};
-)";
-
-namespace fs = std::filesystem;
-
-struct TempDir {
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "tidlobj-scopes-XXXXXX").string();
-    if (mkdtemp(pattern.data())) path = pattern;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    if (!path.empty()) fs::remove_all(path, ignored);
-  }
-  fs::path path;
-};
-
-// A parser object that has parsed kTwoModules.
-struct Parsed {
-  Parsed() {
-    std::string path = (dir.path / "two.idl").string();
-    std::ofstream(path) << kTwoModules;
-    char ok = 0;
-    EXPECT_EQ(module->SetFile(path.data(), &ok), GX_OK);
-    EXPECT_EQ(module->SyntaxPhase(&ok), GX_OK);
-    EXPECT_EQ(module->GetCurrentUnit(unit.put()), GX_OK);
-  }
-  tidl::C_TranslationUnit* Model() { return module.parser->State()->session.parser->GetUnit(); }
-  GXPtr<IGXModList> Modules(IGXTranslationUnit* of) {
-    GXPtr<IGXModList> list;
-    EXPECT_EQ(of->GetModules(list.put()), GX_OK);
-    return list;
-  }
-  GXPtr<IGXMod> ModuleAt(IGXTranslationUnit* of, unsigned long i) {
-    GXPtr<IGXMod> mod;
-    EXPECT_EQ(Modules(of)->ElementAt(i, mod.put()), GX_OK);
-    return mod;
-  }
-  TempDir dir;
-  Initialised module;
-  GXPtr<IGXTranslationUnit> unit;
-};
-
-template <class T>
-std::string NameOf(T* object) {
-  char name[128] = "?";
-  if (object->GetName(name, sizeof name) != GX_OK) return "<refused>";
-  return name;
-}
-
-template <class T>
-GXPtr<IGXNameSpace> ScopeOf(T* object) {
-  GXPtr<IGXNameSpace> scope;
-  EXPECT_EQ(object->QueryInterface(IID_IGXNameSpace, scope.put_void()), GX_OK);
-  return scope;
-}
 
 TEST(TidlObjScopes, TheUnitAndItsModulesAreTheLiveModel) {
   Parsed p;
