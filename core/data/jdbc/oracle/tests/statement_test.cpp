@@ -97,6 +97,15 @@ TEST_F(Orcl2Statement, ATimeOutCancelsTheStatementAndLeavesTheConnectionUsable) 
   ASSERT_EQ(conn->Commit(), GX_OK) << AllErrors(conn.get());
   ASSERT_EQ(st->ExecuteUpdate("UPDATE emp SET sal = 6 WHERE empno = 1", &n), GX_OK) << AllErrors(st.get());
   EXPECT_EQ(n, 1u);
+  GXPtr<IGXDBPreparedStatement> ps;
+  ASSERT_EQ(conn->PrepareStatement("UPDATE emp SET sal = ? WHERE empno = 2", GX_JDBC_TYPE_FORWARD_ONLY,
+                                   GX_JDBC_CONCUR_READ_ONLY, ps.put()),
+            GX_OK)
+      << AllErrors(conn.get());
+  ASSERT_EQ(ps->SetInt(1, 6), GX_OK);
+  ASSERT_EQ(ps->ExecuteUpdate(nullptr, &n), GX_OK) << AllErrors(ps.get());
+  EXPECT_EQ(n, 1u);
+  EXPECT_EQ(Column("SELECT empno FROM emp WHERE sal = 6"), (std::vector<std::string>{"1", "2"}));
 }
 
 TEST_F(Orcl2Statement, BatchesRunAsOneBlock) {
