@@ -13,8 +13,14 @@ inline constexpr char GX_FPSKELMGR_NAME[] = "IID_IGXFPSkelMgr";
 inline constexpr char GX_FPXAMGR_NAME[] = "IID_IGXFPXAMgr";
 
 // The per-call store of a bean call: the container keeps one object for the
-// call in it. The request steps only pass it on.
+// call in it (the interceptors their per-call record). The request steps
+// only pass it on.
 struct IGXEBClosure : IGXObject {
+  // Keeps `object` for the call (with a reference; null clears it).
+  virtual HRESULT SetObject(IGXObject* object) = 0;
+  // The object kept, with a new reference (null when none).
+  virtual HRESULT GetObject(IGXObject** out) = 0;
+
  protected:
   ~IGXEBClosure() = default;
 };

@@ -128,6 +128,21 @@ GX_DEFINE_IID(IGXFPSkelMgr, 0x0A00);
 GX_DEFINE_IID(IGXFPXAMgr, 0x0A01);
 GX_DEFINE_IID(IGXEBClosure, 0x0A02);
 GX_DEFINE_IID(IGXObjectId, 0x0A03);  // gx/bean_container.h
+// The bean container's interceptor and deployment interfaces (gx/bean_container.h).
+GX_DEFINE_IID(IGXEBInterceptorMgr, 0x0A04);
+GX_DEFINE_IID(IGXEBClientInterceptor, 0x0A05);
+GX_DEFINE_IID(IGXEBServerInterceptor, 0x0A06);
+GX_DEFINE_IID(IGXEBInterceptorRequest, 0x0A07);
+GX_DEFINE_IID(IGXEBObjectId, 0x0A08);
+GX_DEFINE_IID(IGXEBMetaMgr, 0x0A09);
+GX_DEFINE_IID(IGXEBMetaDeployment, 0x0A0A);
+GX_DEFINE_IID(IGXEBMetaSession, 0x0A0B);
+GX_DEFINE_IID(IGXEBMetaEntity, 0x0A0C);
+GX_DEFINE_IID(IGXEBControlDescriptor, 0x0A0D);
+GX_DEFINE_IID(IGXEBMetaMethodInfo, 0x0A0E);
+// The transaction interceptors' per-call records (libtxnmanager).
+GX_DEFINE_IID(IGXClientReqCtx, 0x0A0F);
+GX_DEFINE_IID(IGXServerReqCtx, 0x0A10);
 // 0x1000-0x17FF: templates, evaluation, result cache.
 // 0x1100-0x11FF: templates (libtemplates).
 GX_DEFINE_IID(IGXTemplate, 0x1100);

@@ -11,7 +11,9 @@
 #include "gx/engine_identity.h"
 #include "gx/iids.h"
 #include "gx/value.h"
+#include "gx/bean_container.h"
 #include "kit_calls.h"
+#include "txn_interceptors.h"
 #include "txn_service.h"
 #include "txn_service_ctx.h"
 #include "txnmgr_trace.h"
@@ -57,6 +59,8 @@ GXTxnCommMgr::GXTxnCommMgr() = default;
 GXTxnCommMgr::~GXTxnCommMgr() {
   m_holder.Detach();
   if (pGlblTxnCommMgr == this) pGlblTxnCommMgr = nullptr;
+  if (m_client) m_client->Release();
+  if (m_server) m_server->Release();
   if (m_localAddress) GXKit().tran_AddressDestroy(m_localAddress);
 }
 
@@ -135,6 +139,8 @@ HRESULT GXTxnCommMgr::Init(IGXContext* context, GXTxnMgr* txnMgr, IGXTxnAssocMgr
   if (m_localAddress) kit.tran_AddressDestroy(m_localAddress);
   m_localAddress = AddressToTranAddr(m_host, m_port);
   if (HRESULT hr = RegisterProtocolHandler()) return hr;
+  if (HRESULT hr = RegisterClientInterceptor()) return hr;
+  if (HRESULT hr = RegisterServerInterceptor()) return hr;
   GXUseContext(static_cast<IGXConnMgrClient*>(&m_holder), context, GX_CONNMGR_NAME, &IID_IGXConnMgrClient);
   GXTxnTrace(kInit, "CommMgr initialized.");
   return GX_OK;
@@ -156,11 +162,62 @@ HRESULT GXTxnCommMgr::RegisterProtocolHandler() {
   return GX_OK;
 }
 
+HRESULT GXTxnCommMgr::Lookup(const char* name, const GUID& iid, void** out) {
+  *out = nullptr;
+  GXPtr<IGXObject> object;
+  if (HRESULT hr = m_context->GetObject(name, 0, 0, 0, object.put(), 0)) return hr;
+  return object ? object->QueryInterface(iid, out) : GX_OK;
+}
+
+// An engine that serves no beans has no interceptor manager: its
+// transactions go on without the bean-call interceptors.
+HRESULT GXTxnCommMgr::RegisterClientInterceptor() {
+  GXPtr<IGXEBInterceptorMgr> interceptors;
+  if (Lookup(GX_EB_INTERCEPTOR_MGR_NAME, IID_IGXEBInterceptorMgr, interceptors.put_void()) != GX_OK ||
+      !interceptors) {
+    GXTxnTrace(kInit, "No bean interceptor manager: no client interceptor\n");
+    return GX_OK;
+  }
+  GXTxnClient* client = new (std::nothrow) GXTxnClient(m_service, m_localAddress, m_txnMgr.get(), m_global);
+  if (!client) return 0x80240008;
+  client->SetApplId(m_applId);
+  if (m_client) m_client->Release();
+  m_client = client;
+  const HRESULT hr = interceptors->RegisterClientInterceptor("GX_TXN_CLIENT", client, 1, 1, 1);
+  GXTxnTrace(kInit, "Set client interceptor\n");
+  return hr;
+}
+
+HRESULT GXTxnCommMgr::RegisterServerInterceptor() {
+  GXPtr<IGXEBInterceptorMgr> interceptors;
+  if (Lookup(GX_EB_INTERCEPTOR_MGR_NAME, IID_IGXEBInterceptorMgr, interceptors.put_void()) != GX_OK ||
+      !interceptors) {
+    GXTxnTrace(kInit, "No bean interceptor manager: no server interceptor\n");
+    return GX_OK;
+  }
+  GXPtr<IGXEBMetaMgr> meta;
+  GXPtr<IGXEBMetaMethodInfo> methods;
+  if (HRESULT hr = Lookup(GX_EB_META_MGR_NAME, IID_IGXEBMetaMgr, meta.put_void())) return hr;
+  if (HRESULT hr = Lookup(GX_EB_METHOD_INFO_NAME, IID_IGXEBMetaMethodInfo, methods.put_void())) return hr;
+  if (!meta || !methods) return kFail;
+  GXTxnServer* server = new (std::nothrow)
+      GXTxnServer(m_service, m_localAddress, meta.get(), methods.get(), m_txnMgr.get(), m_assocMgr.get(), m_global);
+  if (!server) return 0x80240008;
+  server->SetApplId(m_applId);
+  if (m_server) m_server->Release();
+  m_server = server;
+  const HRESULT hr = interceptors->RegisterServerInterceptor("GX_TXN_SERVER", server, 1, 1, 1);
+  GXTxnTrace(kInit, "Set server interceptor\n");
+  return hr;
+}
+
 void GXTxnCommMgr::SetApplId(tran_applId_t applId) {
   const GXKitCalls& kit = GXKit();
   m_applId = applId;
   m_applIdLength = applId ? kit.tran_ApplIdLength(applId) : 0;
   m_applIdBytes = applId ? kit.tran_ApplIdData(applId) : nullptr;
+  if (m_client) m_client->SetApplId(applId);
+  if (m_server) m_server->SetApplId(applId);
 }
 
 extern "C" encina_status_t SendTranData(void* arg, unsigned count, tran_applId_t* applIds, tran_address_t* addresses,

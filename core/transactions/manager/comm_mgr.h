@@ -24,6 +24,8 @@
 #include "txkit/comm.h"
 
 class GXTxnMgr;
+class GXTxnClient;
+class GXTxnServer;
 
 class GXTxnCommMgr final : public IGXProt {
  public:
@@ -43,6 +45,8 @@ class GXTxnCommMgr final : public IGXProt {
   virtual HRESULT SendMsg(void* arg, unsigned count, tran_applId_t* applIds, tran_address_t* addresses,
                           tran_message_t* messages);
   virtual HRESULT RegisterProtocolHandler();
+  virtual HRESULT RegisterClientInterceptor();
+  virtual HRESULT RegisterServerInterceptor();
   virtual HRESULT SendData(uint32_t host, uint16_t port, const void* bytes, unsigned length);
 
   // This engine's kit application id (borrowed from the kit).
@@ -64,6 +68,9 @@ class GXTxnCommMgr final : public IGXProt {
 
  private:
   virtual ~GXTxnCommMgr();
+  // The object registered in the context under `name` as `iid` (null
+  // when the engine has none).
+  HRESULT Lookup(const char* name, const GUID& iid, void** out);
   // A kind-10 message whose "host" and "port" are not the engine proven on
   // its connection; warned once per connection's engine.
   bool SenderProven(IGXConn* connection, uint32_t host, uint16_t port);
@@ -81,6 +88,8 @@ class GXTxnCommMgr final : public IGXProt {
   GXPtr<IGXConnMgr> m_connMgr;
   GXPtr<GXTxnMgr> m_txnMgr;
   GXPtr<IGXTxnAssocMgr> m_assocMgr;
+  GXTxnClient* m_client = nullptr;
+  GXTxnServer* m_server = nullptr;
   std::mutex m_mutex;  // the connection manager slot and the refused senders
   std::set<std::pair<unsigned long, unsigned long>> m_refused;
   GXHolder<GXTxnCommMgr, IGXConnMgrClient, &GXTxnCommMgr::SetObject, &GXTxnCommMgr::GetObject> m_holder{this};

@@ -534,6 +534,11 @@ class FakeClosure final : public IGXEBClosure {
     return GXQueryTable(iid, out, {{&IID_IUnknown, this}, {&IID_IGXObject, this}, {&IID_IGXEBClosure, this}});
   }
   GX_REFCOUNTED_IMPL(m_ref)
+  HRESULT SetObject(IGXObject*) override { return GX_OK; }
+  HRESULT GetObject(IGXObject** out) override {
+    *out = nullptr;
+    return GX_OK;
+  }
 
  private:
   ~FakeClosure() = default;
