@@ -1,6 +1,5 @@
 #include "event_el.h"
 
-#include <cstring>
 #include <new>
 
 #include "gx/iids.h"
@@ -52,7 +51,7 @@ HRESULT EventEl::FromObject(GXAppEventObj* object, EventRef* out) {
         ReadText(action.get(), GXAE_ACTION_MAILTO, &def.mailTo);
         ReadText(action.get(), GXAE_ACTION_MAILHOST, &def.mailHost);
         ReadText(action.get(), GXAE_ACTION_SENDERADDR, &def.sender);
-        def.SplitNewReq();
+        if (def.newReq.set) def.request.Split(def.newReq.text);
         el->actions.push_back(std::move(def));
       }
     }
@@ -61,38 +60,6 @@ HRESULT EventEl::FromObject(GXAppEventObj* object, EventRef* out) {
   } catch (const std::bad_alloc&) {
     return GXE_OUTOFMEMORY;
   }
-}
-
-void ActionDef::SplitNewReq() {
-  if (!newReq.set) return;
-  const size_t prefix = sizeof GXAE_NEWREQ_PREFIX - 1;
-  target = newReq.text.size() > prefix ? newReq.text.substr(prefix) : std::string();
-  const size_t mark = target.find('?');
-  if (mark != std::string::npos) {
-    hasQuery = true;
-    query = target.substr(mark + 1);
-    target.resize(mark);
-  }
-  byId = !target.empty() && target[0] == '{' && GXStringToGUID(target.c_str(), &id) == GX_OK;
-}
-
-bool GXAEValidName(const char* name) {
-  if (!name) return false;
-  const size_t n = strnlen(name, GXAE_NAME_STORED + 1);
-  if (n == 0 || n > GXAE_NAME_STORED) return false;
-  for (size_t i = 0; i < n; ++i) {
-    const unsigned char c = static_cast<unsigned char>(name[i]);
-    if (c < 0x20 || c == 0x7F || c == '\\' || c == '/') return false;
-  }
-  return true;
-}
-
-std::string GXAEShownName(const char* name) {
-  if (!name) return "<NULL>";
-  std::string shown(name, strnlen(name, 200));
-  for (char& c : shown)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-  return shown;
 }
 
 }  // namespace gx::ae2

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ae_actions.h"
 #include "ae_time.h"
 #include "app_event_obj.h"
 #include "gx/ptr.h"
@@ -24,14 +25,8 @@ struct ActionDef {
   };
   Text newReq, servletReq, mailFile, mailTo, mailHost, sender;
 
-  // A NewReq text taken apart once: what it names (after GUIDGX-, before
-  // '?'), as a class id when it is a braced one, and its query pairs.
-  std::string target;
-  bool byId = false;
-  GUID id{};
-  bool hasQuery = false;
-  std::string query;
-  void SplitNewReq();
+  // The NewReq text taken apart once.
+  gx::ae::RequestText request;
 };
 
 struct EventEl;
@@ -58,10 +53,7 @@ struct EventEl {
   static HRESULT FromObject(GXAppEventObj* object, EventRef* out);
 };
 
-// Event names name configuration keys: 1 to GXAE_NAME_STORED bytes, no '\',
-// '/' or control character.
-bool GXAEValidName(const char* name);
-// The name as a log may show it: cut to 200 bytes, control characters as '?'.
-std::string GXAEShownName(const char* name);
+using gx::ae::GXAEShownName;
+using gx::ae::GXAEValidName;
 
 }  // namespace gx::ae2
