@@ -6,6 +6,7 @@
 #include <new>
 
 #include "gx/bigendian.h"
+#include "gx/context_functions.h"
 #include "gx/eventmgr.h"
 #include "gx/gds.h"
 #include "gx/engine_identity.h"
@@ -189,6 +190,26 @@ bool PeerCheck::Allowed(IGXConn* connection, IGXEventLog* log, IGXMsgDB* msgDB) 
   }
   GXLogMsg(log, msgDB, m_refusedId, GX_SEV_WARNING, 0, AddressText(peer.first), static_cast<long>(peer.second));
   return false;
+}
+
+void ProtRegistration::Add(IGXObject* owner, IGXContext* context, IGXProt* face, unsigned long kind) {
+  GXUseContext(owner, context, GX_CONNMGR_NAME, &IID_IGXConnMgrClient);
+  GXPtr<IGXProtMgr> protocols;
+  GXContextGetObject(context, GX_PROTMGR_NAME, IID_IGXProtMgr, protocols.put_void());
+  unsigned long cookie = 0;
+  if (!protocols || protocols->AddProt(face, kind, 0, 0, &cookie) != GX_OK) return;
+  std::lock_guard<std::mutex> hold(m_mutex);
+  m_protocols = std::move(protocols);
+  m_cookie = cookie;
+}
+
+void ProtRegistration::Remove() {
+  GXPtr<IGXProtMgr> protocols;
+  {
+    std::lock_guard<std::mutex> hold(m_mutex);
+    std::swap(protocols, m_protocols);
+  }
+  if (protocols) protocols->DelProt(m_cookie);
 }
 
 }  // namespace gx::ae

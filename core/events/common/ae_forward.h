@@ -27,7 +27,9 @@
 #include "gx/conn.h"
 #include "gx/connmgr.h"
 #include "gx/eventlog.h"
+#include "gx/context.h"
 #include "gx/msgdb.h"
+#include "gx/protmgr.h"
 #include "gx/ptr.h"
 #include "gx/value.h"
 
@@ -120,6 +122,43 @@ class PeerCheck {
   uint64_t m_generation = ~uint64_t{0};
   std::vector<std::pair<uint32_t, uint16_t>> m_engines;  // sorted
   std::set<std::pair<uint32_t, uint16_t>> m_logged;      // bounded
+};
+
+// The protocol face of an owner (the event manager or service) for one
+// kind: its counts are the owner's, each message goes to the owner's
+// OnRecvBuffer(connection, type, request key, buffer).
+template <class Owner>
+class ProtFace final : public IGXProt {
+ public:
+  explicit ProtFace(Owner* owner) : m_owner(owner) {}
+  HRESULT QueryInterface(const GUID& iid, void** out) override {
+    if (!out) return 0x80240014;
+    *out = nullptr;
+    return m_owner->QueryInterface(iid, out);
+  }
+  unsigned long AddRef() override { return m_owner->AddRef(); }
+  unsigned long Release() override { return m_owner->Release(); }
+  HRESULT OnRecvBuffer(IGXConn* connection, unsigned long, unsigned long type, unsigned long requestKey,
+                       IGXBuffer* buffer, unsigned long) override {
+    return m_owner->OnRecvBuffer(connection, type, requestKey, buffer);
+  }
+
+ private:
+  Owner* m_owner;
+};
+
+// The owner's place in the protocol manager: Add takes the connection
+// manager into the owner's holder (IGXConnMgrClient) and adds the face for
+// the kind; Remove takes the face out again.
+class ProtRegistration {
+ public:
+  void Add(IGXObject* owner, IGXContext* context, IGXProt* face, unsigned long kind);
+  void Remove();
+
+ private:
+  std::mutex m_mutex;
+  GXPtr<IGXProtMgr> m_protocols;
+  unsigned long m_cookie = 0;
 };
 
 // The dotted text of an address in host order.

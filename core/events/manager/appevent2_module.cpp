@@ -59,15 +59,9 @@ HRESULT GXAppEvent2Module::Start(IGXContext* context) {
     m_manager = manager;
   }
   manager->Init();  // its result is not the module's: a manager without events still answers
-  GXUseContext(static_cast<IGXAppEventMgr*>(manager.get()), context, GX_CONNMGR_NAME, &IID_IGXConnMgrClient);
   // The main engine serves the other engines' calls (kind 11).
-  GXPtr<IGXProtMgr> protocols;
-  GXContextGetObject(context, GX_PROTMGR_NAME, IID_IGXProtMgr, protocols.put_void());
-  if (protocols) {
-    unsigned long cookie = 0;
-    if (protocols->AddProt(manager->Protocol(), GXPROT_KIND_APPEVENT2, 0, 0, &cookie) == GX_OK)
-      manager->SetProtocolCookie(protocols, cookie);
-  }
+  manager->Registration().Add(static_cast<IGXAppEventMgr*>(manager.get()), context, manager->Protocol(),
+                              GXPROT_KIND_APPEVENT2);
   return GX_OK;
 }
 

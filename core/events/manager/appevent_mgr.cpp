@@ -114,20 +114,9 @@ HRESULT GXAppEventMgr::Init() {
   return StartWorkers();
 }
 
-void GXAppEventMgr::SetProtocolCookie(GXPtr<IGXProtMgr> protocols, unsigned long cookie) {
-  std::lock_guard<std::mutex> hold(m_protMutex);
-  m_protocols = std::move(protocols);
-  m_protCookie = cookie;
-}
-
 void GXAppEventMgr::Shutdown() {
   if (m_stopped.exchange(true)) return;
-  GXPtr<IGXProtMgr> protocols;
-  {
-    std::lock_guard<std::mutex> hold(m_protMutex);
-    std::swap(protocols, m_protocols);
-  }
-  if (protocols) protocols->DelProt(m_protCookie);
+  m_registrationOfProt.Remove();
   if (m_timerCallback) m_timerCallback->Detach();
   GXPtr<IGXEvent> timer;
   {

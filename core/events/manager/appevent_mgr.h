@@ -55,20 +55,6 @@ enum : unsigned long {
 // The kind-11 codes.
 inline constexpr gx::ae::ForwardKind kForwardKind{GXPROT_KIND_APPEVENT2, 0x8067001E, 0x8067001F, 0x8067002D};
 
-// The manager's protocol face for kind 11; counts go to the manager.
-class GXAppEventMgrP final : public IGXProt {
- public:
-  explicit GXAppEventMgrP(GXAppEventMgr* owner) : m_owner(owner) {}
-  HRESULT QueryInterface(const GUID& iid, void** out) override;
-  unsigned long AddRef() override;
-  unsigned long Release() override;
-  HRESULT OnRecvBuffer(IGXConn* connection, unsigned long first, unsigned long type, unsigned long requestKey,
-                       IGXBuffer* buffer, unsigned long reserved) override;
-
- private:
-  GXAppEventMgr* m_owner;
-};
-
 // What the module hands its manager.
 struct MgrServices {
   GXPtr<IGXContext> context;
@@ -89,10 +75,10 @@ class GXAppEventMgr final : public IGXAppEventMgr {
   // Stops the timer and the workers and lets the services go (the module's
   // last Uninit). Triggers still queued end with GXE_QUEUE_CLOSED.
   void Shutdown();
-  // The protocol face added to the protocol manager for kind 11, and its
-  // cookie there (taken out again by Shutdown).
+  // The protocol face for kind 11, and its place in the protocol manager
+  // (taken out again by Shutdown).
   IGXProt* Protocol() { return &m_prot; }
-  void SetProtocolCookie(GXPtr<IGXProtMgr> protocols, unsigned long cookie);
+  gx::ae::ProtRegistration& Registration() { return m_registrationOfProt; }
 
   HRESULT QueryInterface(const GUID& iid, void** out) override;
   GX_REFCOUNTED_IMPL(m_ref)
@@ -193,12 +179,10 @@ class GXAppEventMgr final : public IGXAppEventMgr {
   mutex_t m_connMutex;
   GXServiceSlot<IGXConnMgr> m_connMgr{IID_IGXConnMgr, m_connMutex};
   GXHolder<GXAppEventMgr, IGXConnMgrClient, &GXAppEventMgr::SetConnMgr, &GXAppEventMgr::GetConnMgr> m_cc{this};
-  GXAppEventMgrP m_prot{this};
+  gx::ae::ProtFace<GXAppEventMgr> m_prot{this};
   gx::ae::Forwarder m_forward;
   gx::ae::PeerCheck m_peers{kForwardKind.refusedPeer};
-  std::mutex m_protMutex;
-  GXPtr<IGXProtMgr> m_protocols;
-  unsigned long m_protCookie = 0;
+  gx::ae::ProtRegistration m_registrationOfProt;
 
   std::unique_ptr<GXMsgQueue> m_queue;
   std::mutex m_idleMutex;

@@ -10,7 +10,6 @@
 namespace gx::ae2 {
 namespace {
 
-constexpr unsigned long kFirstRead = 256;
 
 bool ReadNumber(IGXGDSKey* key, const char* name, StoredValue* v, HRESULT* r) {
   *r = GXAEGdsKey(key, name, v);
@@ -71,31 +70,6 @@ HRESULT LoadAction(IGXGDSKey* eventKey, const std::string& sub, uint32_t count, 
 }
 
 }  // namespace
-
-HRESULT GXAEGdsKey(IGXGDSKey* key, const char* name, StoredValue* out) {
-  *out = StoredValue{};
-  try {
-    std::vector<char> buffer(kFirstRead);
-    for (int attempt = 0; attempt < 3; ++attempt) {
-      unsigned long type = 0, size = static_cast<unsigned long>(buffer.size());
-      const HRESULT r = key->GetValue(name, &type, buffer.data(), &size);
-      if (r == GXE_GDS_TOOSMALL && size > buffer.size()) {
-        buffer.resize(size);  // rewritten by another process meanwhile: read again
-        continue;
-      }
-      if (r == GXE_GDS_NOTFOUND) return GX_OK;
-      if (r != GX_OK) return r;
-      out->present = true;
-      out->type = type;
-      if (type == GX_GDS_TYPE_NUMBER && size >= 4) std::memcpy(&out->number, buffer.data(), 4);
-      if (type == GX_GDS_TYPE_TEXT) out->text.assign(buffer.data(), strnlen(buffer.data(), size));
-      return GX_OK;
-    }
-    return GXE_GDS_TOOSMALL;
-  } catch (const std::bad_alloc&) {
-    return GXE_OUTOFMEMORY;
-  }
-}
 
 HRESULT GXAELoadEvent(IGXGDSKey* events, const char* name, const StoreLog& log, EventRef* out) {
   GXPtr<IGXGDSKey> key;

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "ae_gds.h"
 #include "event_el.h"
 #include "gx/eventlog.h"
 #include "gx/gds.h"
@@ -13,18 +14,8 @@
 
 namespace gx::ae2 {
 
-// One value as the directory holds it.
-struct StoredValue {
-  bool present = false;
-  unsigned long type = 0;
-  uint32_t number = 0;  // type 4
-  std::string text;     // type 1
-};
-
-// Reads a value of any size (read again at the size the key reports when the
-// first buffer is too small). Absent: 0 and present false; other failures
-// of the key are returned.
-HRESULT GXAEGdsKey(IGXGDSKey* key, const char* name, StoredValue* out);
+using gx::ae::GXAEGdsKey;
+using gx::ae::StoredValue;
 
 struct StoreLog {
   IGXEventLog* log;

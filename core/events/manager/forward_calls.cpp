@@ -23,19 +23,6 @@ gx::ae::ReplyBody EventInto(GXPtr<GXAppEventObj>* out) {
 
 }  // namespace
 
-HRESULT GXAppEventMgrP::QueryInterface(const GUID& iid, void** out) {
-  if (!out) return 0x80240014;
-  *out = nullptr;
-  return m_owner->QueryInterface(iid, out);
-}
-unsigned long GXAppEventMgrP::AddRef() { return m_owner->AddRef(); }
-unsigned long GXAppEventMgrP::Release() { return m_owner->Release(); }
-
-HRESULT GXAppEventMgrP::OnRecvBuffer(IGXConn* connection, unsigned long, unsigned long type, unsigned long requestKey,
-                                     IGXBuffer* buffer, unsigned long) {
-  return m_owner->OnRecvBuffer(connection, type, requestKey, buffer);
-}
-
 // -------------------------------------------------------- forwarding engine
 
 HRESULT GXAppEventMgr::ForwardGet(const char* name, IGXAppEventObj** out) {

@@ -142,3 +142,86 @@ struct IGXModuleAppEvent2 : IGXModule {
 // The event manager registered in the context, with one reference; the
 // context's code when there is none.
 HRESULT GXContextGetAppEventMgr(IGXContext* context, IGXAppEventMgr** out);
+
+// --- The first generation (libappevents) -----------------------------------
+// An event is one value list holding at most one request and one mail:
+// "Enable" (number 0 or 1, required), "Name" (text, the event's own name),
+// "Time", "NewReq", and "MailFile" with "SenderAddr", "MailHost", "MailTo".
+
+// {4E25D82D-170C-141A-F18D-0800208055C0}: libappevents.
+inline constexpr GUID CLSID_GXModuleAppEvent_Basic =
+    GX_GUID(0x4E25D82D, 0x170C, 0x141A, 0xF1, 0x8D, 0x08, 0x00, 0x20, 0x80, 0x55, 0xC0);
+
+inline constexpr char GX_MODULEAPPEVENT_NAME[] = "IID_IGXModuleAppEvent";
+inline constexpr char GX_APPEVENT_NAME[] = "IID_IGXAppEvent";
+// Below the instance key: MPATH, and one subkey per event.
+inline constexpr char GX_APPEVENT_KEY[] = "EVENTS";
+
+inline constexpr char GXAE1_NAME[] = "Name";
+// Added to the values of a SetEvent sent to the main engine: the set's flags.
+inline constexpr char GXAE1_ORFLAG[] = "ORFlag";
+
+// SetEvent flags: leave out the request, leave out the mail.
+enum : unsigned long {
+  GXAE1_SET_NOREQUEST = 2,
+  GXAE1_SET_NOMAIL = 1,
+};
+
+// Codes and message ids of "gxappevent" (facility 0x35).
+constexpr HRESULT GXE_AE1_NOEVENTSKEY = 0x80350001;
+constexpr HRESULT GXE_AE1_STORED = 0x80350002;      // the configuration already holds the event
+constexpr HRESULT GXE_AE1_KEYCREATE = 0x80350003;
+constexpr HRESULT GXE_AE1_INTABLE = 0x80350004;     // an event of that name is registered already
+constexpr HRESULT GXE_AE1_UNKNOWN = 0x80350005;
+constexpr HRESULT GXE_AE1_DISABLED = 0x80350006;
+constexpr HRESULT GXE_AE1_NOMAILTO = 0x80350007;
+constexpr HRESULT GXE_AE1_NOMAILHOST = 0x80350008;
+constexpr HRESULT GXE_AE1_NOSENDER = 0x80350009;
+constexpr HRESULT GXE_AE1_RECIPIENTS = 0x8035000A;
+constexpr HRESULT GXE_AE1_MAILBOX = 0x8035000B;
+constexpr HRESULT GXE_AE1_MAILOPEN = 0x8035000C;
+constexpr HRESULT GXE_AE1_MAILSEND = 0x8035000D;
+constexpr HRESULT GXE_AE1_MAILFILE = 0x8035000E;
+constexpr HRESULT GXE_AE1_MAILREAD = 0x8035000F;
+constexpr HRESULT GXE_AE1_PARAMNAME = 0x80350010;
+constexpr HRESULT GXE_AE1_BADENABLE = 0x80350011;
+constexpr HRESULT GXE_AE1_BADNAMEENTRY = 0x80350012;  // "Name" is not the event's name
+constexpr HRESULT GXE_AE1_BADTIME = 0x80350013;
+constexpr HRESULT GXE_AE1_MAILINCOMPLETE = 0x80350014;
+constexpr HRESULT GXE_AE1_NOTHINGDUE = 0x8035001C;
+constexpr HRESULT GXE_AE1_BADNEWREQ = 0x8035001D;
+constexpr HRESULT GXE_AE1_NOCONNECTION = 0x8035001E;  // the main engine cannot be reached
+constexpr HRESULT GXE_AE1_FORWARDFAILED = 0x8035001F;
+constexpr unsigned long GXMSG_AE1_REFUSEDPEER = 0x80350020;  // a request from no engine of this instance
+constexpr unsigned long GXMSG_AE1_BADNAME = 0x80350021;      // an event name refused (the call: 0x8024000D)
+
+// The first-generation event service, registered as "IID_IGXAppEvent". On
+// the main engine it keeps the events; elsewhere each call but
+// CreateAppEvent goes to the main engine.
+struct IGXAppEvent : IGXObject {
+  // Registers the event list under the name; an event of that name must be
+  // deleted first (GXE_AE1_STORED).
+  virtual HRESULT RegisterEvent(const char* name, IGXValList* event) = 0;
+  // Runs the event's request and mail now (flags leave either out); the
+  // values' NewReq and mail entries win over the event's.
+  virtual HRESULT SetEvent(const char* name, unsigned long flags, IGXValList* values) = 0;
+  virtual HRESULT EnableEvent(const char* name) = 0;
+  virtual HRESULT DisableEvent(const char* name) = 0;
+  virtual HRESULT DeleteEvent(const char* name) = 0;
+  // A copy of the kept event list; GXE_AE1_UNKNOWN (logged) and a null *out
+  // for an unknown name.
+  virtual HRESULT QueryEvent(const char* name, IGXValList** out) = 0;
+  // An enumeration of a copy of every event list.
+  virtual HRESULT EnumEvents(IGXEnumObject** out) = 0;
+
+ protected:
+  ~IGXAppEvent() = default;
+};
+
+struct IGXModuleAppEvent : IGXModule {
+  // A new event service; null out GXE_POINTER, no memory 0x8024000F.
+  virtual HRESULT CreateAppEvent(IGXObject** out) = 0;
+
+ protected:
+  ~IGXModuleAppEvent() = default;
+};

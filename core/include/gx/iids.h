@@ -240,6 +240,8 @@ GX_DEFINE_IID(IGXPoolObject, 0x2878);
 GX_DEFINE_IID(IGXAppEventMgr, 0x3000);
 GX_DEFINE_IID(IGXAppEventObj, 0x3001);
 GX_DEFINE_IID(IGXModuleAppEvent2, 0x3002);
+GX_DEFINE_IID(IGXModuleAppEvent, 0x3003);
+GX_DEFINE_IID(IGXAppEvent, 0x3004);
 // 0x3040-0x304F: the mailbox (gx/mailbox.h).
 GX_DEFINE_IID(IGXModuleMailbox, 0x3040);
 GX_DEFINE_IID(IGXMailbox, 0x3041);
