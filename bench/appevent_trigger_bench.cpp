@@ -119,36 +119,6 @@ struct Engine {
   GXPtr<gx::ae2::GXAppEventMgr> manager;
 };
 
-// Calls a second of `call` on `callers` threads for `seconds`.
-template <class Call>
-double Rate(int callers, double seconds, Call call) {
-  std::atomic<bool> stop{false};
-  std::atomic<long> calls{0}, failures{0};
-  std::vector<std::thread> threads;
-  const auto start = Clock::now();
-  for (int i = 0; i < callers; ++i)
-    threads.emplace_back([&] {
-      long mine = 0, bad = 0;
-      while (!stop.load(std::memory_order_relaxed)) {
-        if (call()) ++mine;
-        else ++bad;
-      }
-      calls += mine;
-      failures += bad;
-    });
-  std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-  stop = true;
-  for (auto& t : threads) t.join();
-  const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-  if (failures) std::fprintf(stderr, "%ld calls failed\n", failures.load());
-  return calls / elapsed;
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {

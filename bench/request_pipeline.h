@@ -6,7 +6,13 @@
 #include <dlfcn.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "gx/factory.h"
 #include "gx/module.h"
@@ -46,3 +52,34 @@ inline GXPtr<IGXModule> LoadRequestManager() {
   factory->CreateInstance(nullptr, IID_IGXModule, module.put_void());
   return module;
 }
+
+// Calls a second of `call` on `callers` threads for `seconds`.
+template <class Call>
+inline double Rate(int callers, double seconds, Call call) {
+  std::atomic<bool> stop{false};
+  std::atomic<long> calls{0}, failures{0};
+  std::vector<std::thread> threads;
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < callers; ++i)
+    threads.emplace_back([&] {
+      long mine = 0, bad = 0;
+      while (!stop.load(std::memory_order_relaxed)) {
+        if (call()) ++mine;
+        else ++bad;
+      }
+      calls += mine;
+      failures += bad;
+    });
+  std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+  stop = true;
+  for (auto& t : threads) t.join();
+  const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (failures) std::fprintf(stderr, "%ld calls failed\n", failures.load());
+  return calls / elapsed;
+}
+
+inline double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
