@@ -12,8 +12,12 @@
 #pragma once
 
 #include <arpa/inet.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -191,6 +195,56 @@ class Cluster {
   std::string m_failures;
   std::unique_ptr<EngineSet> m_engines;
 };
+
+// One GET to a front door of the cluster, with "Connection: close": the
+// status, the Location header and the body (chunks joined); status 0 when no
+// answer came within 10 s.
+struct HttpAnswer {
+  int status = 0;
+  std::string location, body;
+};
+inline HttpAnswer HttpGet(const std::string& host, uint16_t port, const std::string& target) {
+  HttpAnswer a;
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(port);
+  inet_pton(AF_INET, host.c_str(), &to.sin_addr);
+  timeval limit{10, 0};
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+  std::string text;
+  if (connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0) {
+    const std::string request = "GET " + target + " HTTP/1.1\r\nHost: " + host + "\r\nConnection: close\r\n\r\n";
+    if (send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
+      char chunk[4096];
+      ssize_t n;
+      while ((n = recv(fd, chunk, sizeof chunk, 0)) > 0) text.append(chunk, static_cast<size_t>(n));
+    }
+  }
+  close(fd);
+  if (text.rfind("HTTP/1.1 ", 0) != 0) return a;
+  a.status = std::atoi(text.c_str() + 9);
+  const size_t end = text.find("\r\n\r\n");
+  const std::string head = text.substr(0, end);
+  const size_t at = head.find("\r\nLocation: ");
+  if (at != std::string::npos) a.location = head.substr(at + 12, head.find("\r\n", at + 12) - at - 12);
+  std::string body = end == std::string::npos ? std::string() : text.substr(end + 4);
+  std::string lower = head;
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  if (lower.find("transfer-encoding: chunked") == std::string::npos) {
+    a.body = body;
+    return a;
+  }
+  for (size_t p = 0; p < body.size();) {
+    const size_t line = body.find("\r\n", p);
+    if (line == std::string::npos) break;
+    const size_t size = std::strtoul(body.substr(p, line - p).c_str(), nullptr, 16);
+    if (size == 0 || line + 2 + size > body.size()) break;
+    a.body += body.substr(line + 2, size);
+    p = line + 2 + size + 2;
+  }
+  return a;
+}
 
 // A message that reached the peer.
 struct PeerMessage {

@@ -1,4 +1,8 @@
-# The synchronisers of three engines on the cluster harness (tests/netns_run).
+# The synchronisers of three engines on the cluster harness (tests/netns_run),
+# and the AppLogic that drives an engine's tree over its front door.
+gx_add_module(NAME gxtest_dsyncops TEST_ONLY
+  CLASSID "{5A3E0060-1111-2222-3344-5566778899D5}"
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/dsync_ops_applogic.cpp)
 add_executable(engines_dsync_cluster_test ${CMAKE_CURRENT_LIST_DIR}/dsync_cluster_test.cpp)
 target_link_libraries(engines_dsync_cluster_test PRIVATE gx_headers gxconn_objects gx_module_glue gxbase GTest::gtest_main
   Threads::Threads ${CMAKE_DL_LIBS})
@@ -8,7 +12,8 @@ target_compile_definitions(engines_dsync_cluster_test PRIVATE
   GX_ENGINE_BIN_DIR="$<TARGET_FILE_DIR:gxengine>"
   GX_TEST_LIB_DIR="$<TARGET_FILE_DIR:gxtest_prot>"
   GX_MODULE_REGISTRY_FILE="${CMAKE_BINARY_DIR}/share/gx/modules.txt")
-add_dependencies(engines_dsync_cluster_test gxengine gxconn protocols gxtest_prot distsync)
+add_dependencies(engines_dsync_cluster_test gxengine gxconn protocols gxtest_prot distsync gxtest_dsyncops
+  reqmanager repository reqsteps reqremote)
 add_test(NAME engines_dsync_cluster_test COMMAND ${CMAKE_CURRENT_LIST_DIR}/netns_run $<TARGET_FILE:engines_dsync_cluster_test>)
 set_tests_properties(engines_dsync_cluster_test PROPERTIES
   ENVIRONMENT "GX_MSGDB_DIR=${GX_MSGDB_DIR};GX_BUILD_DIR=${CMAKE_BINARY_DIR};GX_SOURCE_DIR=${CMAKE_SOURCE_DIR}")

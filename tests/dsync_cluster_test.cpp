@@ -4,10 +4,18 @@
 // find it, register as secondaries and join it (the first becomes its
 // backup), each answers SENDSTATUS with its mode and rank (to a tool too),
 // and a message whose sender rule it breaks is refused and logged. Run through tests/netns_run.
+//
+// With the test AppLogic DSyncOps (dsync_ops_applogic.cpp) at every front
+// door: the nodes made on the Primary reach its backup in one MEM_BUNDLE and
+// its changes as NODE_BUNDLE; a client joins and learns the backups; a later
+// listed Primary demotes a self-elected one; with no sync server running an
+// engine keeps its tree alone.
 #include <gtest/gtest.h>
 
 #include "cluster_test_support.h"
 #include "gx/bigendian.h"
+
+#include <memory>
 
 namespace gx::cluster::test {
 namespace {
@@ -15,8 +23,13 @@ namespace {
 constexpr char kDSyncId[] = "{3D856177-CC77-1349-ADF5-0800208055C0}";
 constexpr char kProtMgrId[] = "{6904C100-5062-11CF-96F4-0020AFED9A65}";
 
+constexpr uint16_t kHttpPort = 23420;
+constexpr char kOpsText[] = "{5A3E0060-1111-2222-3344-5566778899D5}";
+
 std::string ClusterConfig() {
   std::string text = std::string("[") + gx::engine::test::kServerRoot + "TEST\\ClusterName]\nC1 = 0\n" +
+                     "[" + gx::engine::test::kClassImpRoot + kOpsText +
+                     "\\1.0]\nName = \"DSyncOps\"\nLibrary = \"libgxtest_dsyncops.so\"\nType = 3000\n" +
                      "[SOFTWARE\\Brevanta\\Application Server\\Clusters\\C1]\nMaxBackups = 1\n"
                      "SyncReplyTimeoutSeconds = 2\n"
                      "[SOFTWARE\\Brevanta\\Application Server\\Clusters\\C1\\SyncServers]\n";
@@ -87,6 +100,126 @@ TEST(DSyncCluster, TheFirstListedIsPrimaryTheOthersSecondariesAndSendersAreCheck
   // A tool's request other than SENDSTATUS: status 0.
   EXPECT_EQ(Request(tool.Connect(1).get(), 5, connect), refused);
   EXPECT_TRUE(cluster.WaitLog(1, "0x802A0035", 10s)) << cluster.Dump();
+}
+
+// Engines with a front door and DSyncOps: the three sync servers and, as
+// engine 3, a client.
+std::unique_ptr<Cluster> OpsCluster(size_t count) {
+  std::vector<std::string> modules = gx::engines::test::RemoteModules();
+  modules.push_back(kDSyncId);
+  return std::make_unique<Cluster>(
+      count, modules, std::vector<EngineSpec::Number>{{"ENG", "SyncDebug_RecvQ", 3600}}, std::vector<std::string>{},
+      [](size_t, EngineSpec& spec) {
+        spec.httpPort = kHttpPort;
+        spec.logLevel = "INFO";
+      },
+      ClusterConfig());
+}
+
+// DSyncOps on engine n: its answer's body.
+std::string Ops(size_t n, const std::string& query) {
+  return HttpGet(HostOf(n), kHttpPort, "/DSyncOps?" + query).body;
+}
+
+// Waits (bounded) until DSyncOps on engine n answers with `part` in it.
+bool OpsShow(size_t n, const std::string& query, const std::string& part, std::chrono::milliseconds bound = 20s) {
+  const auto end = std::chrono::steady_clock::now() + bound;
+  while (Ops(n, query).find(part) == std::string::npos) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(100ms);
+  }
+  return true;
+}
+
+// How many messages of a subtype engine n's receive-queue monitor counted.
+int Received(size_t n, uint32_t subtype) {
+  const std::string status = Ops(n, "op=status");
+  const size_t line = status.find("received");
+  if (line == std::string::npos) return -1;
+  const std::string counts = status.substr(line, status.find('\n', line) - line);
+  const std::string key = " " + std::to_string(subtype) + "=";
+  const size_t at = counts.find(key);
+  return at == std::string::npos ? 0 : std::atoi(counts.c_str() + at + key.size());
+}
+
+TEST(DSyncCluster, ABackupGetsTheTreeAndTheChangesAndAClientLearnsTheBackups) {
+  if (std::string why = ClusterRefused(); !why.empty()) GTEST_SKIP() << why;
+  auto cluster = OpsCluster(4);
+  cluster->Engines().Start(0);
+  ASSERT_TRUE(cluster->Engines().Running(0)) << cluster->Dump();
+  ASSERT_TRUE(cluster->WaitLog(0, "0x802A0027", 20s)) << cluster->Dump();
+  // Nodes made on the Primary before any backup exists.
+  EXPECT_NE(Ops(0, "op=create&path=/&name=a").find("result=0x00000000"), std::string::npos);
+  EXPECT_NE(Ops(0, "op=create&path=/&name=b").find("result=0x00000000"), std::string::npos);
+  EXPECT_NE(Ops(0, "op=create&path=/a&name=c").find("result=0x00000000"), std::string::npos);
+  EXPECT_NE(Ops(0, "op=set&path=/a&name=k&value=v").find("result=0x00000000"), std::string::npos);
+
+  cluster->Engines().Start(1);
+  ASSERT_TRUE(cluster->Engines().Running(1)) << cluster->Dump();
+  ASSERT_TRUE(cluster->WaitLog(1, "0x802A0025", 20s)) << cluster->Dump();
+  ClusterPeer peer(*cluster);
+  EXPECT_EQ(Request(peer.Connect(1).get(), 4, {}), Status(2 | 4, 2));
+  // One MEM_BUNDLE with every node; the backup's copies answer.
+  ASSERT_TRUE(OpsShow(1, "op=status", "node /b ")) << Ops(1, "op=status") << cluster->Dump();
+  const std::string status = Ops(1, "op=status");
+  for (const char* path : {"node / ", "node /a ", "node /a/c ", "node /b "})
+    EXPECT_NE(status.find(path), std::string::npos) << path << "\n" << status;
+  EXPECT_EQ(Received(1, 24), 1) << status;
+  EXPECT_NE(Ops(1, "op=get&path=/a&name=k").find("value=v\n"), std::string::npos) << Ops(1, "op=status");
+  EXPECT_NE(Ops(1, "op=count&path=/a").find("count=1\n"), std::string::npos);
+  // A change on the Primary reaches the backup as NODE_BUNDLE.
+  EXPECT_NE(Ops(0, "op=set&path=/a&name=k&value=w").find("result=0x00000000"), std::string::npos);
+  EXPECT_TRUE(OpsShow(1, "op=get&path=/a&name=k", "value=w\n")) << Ops(1, "op=status");
+  EXPECT_GE(Received(1, 26), 1);
+
+  // A third sync server stays a secondary; a client joins with status 1 and
+  // is sent the backup list; the backup gets the new lists.
+  cluster->Engines().Start(2);
+  ASSERT_TRUE(cluster->Engines().Running(2)) << cluster->Dump();
+  EXPECT_TRUE(cluster->WaitLog(2, "0x802A0028", 20s)) << cluster->Dump();
+  EXPECT_FALSE(cluster->WaitLog(2, "0x802A0025", 0ms));
+  EXPECT_TRUE(OpsShow(1, "op=status", "secondaries " + HostOf(2))) << Ops(1, "op=status");
+  cluster->Engines().Start(3);
+  ASSERT_TRUE(cluster->Engines().Running(3)) << cluster->Dump();
+  EXPECT_TRUE(OpsShow(3, "op=status", "connected 1")) << Ops(3, "op=status") << cluster->Dump();
+  EXPECT_TRUE(OpsShow(3, "op=status", "backups " + HostOf(1) + ":")) << Ops(3, "op=status");
+  EXPECT_GE(Received(3, 21), 1);
+  EXPECT_TRUE(OpsShow(1, "op=status", "clients " + HostOf(3) + ":")) << Ops(1, "op=status");
+  EXPECT_FALSE(cluster->WaitLog(3, "0x802A0004", 0ms)) << "the client did not fall back to LOCAL";
+
+  // The peer is no Primary: its bundle and its list are refused.
+  GXPtr<IGXConn> toBackup = peer.Connect(1);
+  ASSERT_TRUE(toBackup);
+  EXPECT_EQ(ClusterPeer::Send(toBackup.get(), 8, 26, std::string("/b\0", 3)), GX_OK);
+  EXPECT_EQ(ClusterPeer::Send(toBackup.get(), 8, 23, std::string(4, '\0')), GX_OK);
+  EXPECT_TRUE(cluster->WaitLog(1, "0x802A0035", 10s)) << cluster->Dump();
+  EXPECT_TRUE(OpsShow(1, "op=status", "clients " + HostOf(3) + ":")) << "the list stays";
+}
+
+TEST(DSyncCluster, ALaterListedPrimaryDemotesASelfElectedOne) {
+  if (std::string why = ClusterRefused(); !why.empty()) GTEST_SKIP() << why;
+  auto cluster = OpsCluster(3);
+  // Engine 2 alone finds no other server and elects itself; engine 0,
+  // listed first, elects itself too until engine 2 answers as the Primary.
+  cluster->Engines().Start(2);
+  ASSERT_TRUE(cluster->Engines().Running(2)) << cluster->Dump();
+  ASSERT_TRUE(cluster->WaitLog(2, "0x802A0027", 20s)) << cluster->Dump();
+  cluster->Engines().Start(0);
+  ASSERT_TRUE(cluster->Engines().Running(0)) << cluster->Dump();
+  EXPECT_TRUE(cluster->WaitLog(0, "0x802A0009", 20s)) << cluster->Dump();
+  ClusterPeer peer(*cluster);
+  EXPECT_EQ(Request(peer.Connect(2).get(), 4, {}), Status(1, 3));
+  EXPECT_TRUE(OpsShow(0, "op=status", "mode 6 connected 1")) << Ops(0, "op=status");
+}
+
+TEST(DSyncCluster, WithNoSyncServerRunningAnEngineKeepsItsTreeAlone) {
+  if (std::string why = ClusterRefused(); !why.empty()) GTEST_SKIP() << why;
+  auto cluster = OpsCluster(4);
+  cluster->Engines().Start(3);
+  ASSERT_TRUE(cluster->Engines().Running(3)) << cluster->Dump();
+  EXPECT_TRUE(cluster->WaitLog(3, "0x802A0004", 20s)) << cluster->Dump();
+  EXPECT_NE(Ops(3, "op=status").find("mode 256 "), std::string::npos) << Ops(3, "op=status");
+  EXPECT_NE(Ops(3, "op=create&path=/&name=alone").find("result=0x00000000"), std::string::npos);
 }
 
 }  // namespace

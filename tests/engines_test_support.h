@@ -47,7 +47,7 @@ struct EngineSpec {
     std::string name;
     uint32_t value;
   };
-  std::vector<Number> numbers{};  // more settings of this engine
+  std::vector<Number> numbers{};  // more settings of this engine (key "ENG": the instance's ENG key)
   std::string logLevel = "";      // ENGINE\LogLevel (INFO, WARNING, ERROR); empty: the default
 };
 
@@ -153,6 +153,9 @@ class EngineSet {
       const std::string instance = std::string(kServerRoot) + InstanceOf(n);
       if (std::find(written.begin(), written.end(), instance) == written.end()) {
         conf.Key(instance).Key(instance + "\\ENG").Text("Main", std::to_string(n));
+        // Settings of the instance's ENG key go into its one section.
+        for (const EngineSpec::Number& setting : m_specs[n].numbers)
+          if (setting.key == "ENG") conf.Number(setting.name, setting.value);
         written.push_back(instance);
       }
     }
@@ -176,7 +179,7 @@ class EngineSet {
     if (me.replyTimeoutSeconds > 0)
       conf.Key(instance + "\\REQP").Number("ReplyTimeoutSeconds", static_cast<uint32_t>(me.replyTimeoutSeconds));
     for (const EngineSpec::Number& setting : me.numbers)
-      conf.Key(instance + "\\" + setting.key).Number(setting.name, setting.value);
+      if (setting.key != "ENG") conf.Key(instance + "\\" + setting.key).Number(setting.name, setting.value);
     conf.Key(instance + "\\ENGINE")
         .Text("LogFile", Log(self))
         .Text("LibraryDir", GX_TEST_LIB_DIR)

@@ -44,28 +44,8 @@ struct Answer {
   std::string location;
 };
 Answer Get(const std::string& host, const std::string& target) {
-  Answer a;
-  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in to{};
-  to.sin_family = AF_INET;
-  to.sin_port = htons(kHttpPort);
-  inet_pton(AF_INET, host.c_str(), &to.sin_addr);
-  timeval limit{10, 0};
-  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-  if (connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0) {
-    const std::string request = "GET " + target + " HTTP/1.1\r\nHost: " + host + "\r\nConnection: close\r\n\r\n";
-    if (send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
-      std::string text;
-      char chunk[4096];
-      ssize_t n;
-      while ((n = recv(fd, chunk, sizeof chunk, 0)) > 0) text.append(chunk, static_cast<size_t>(n));
-      if (text.rfind("HTTP/1.1 ", 0) == 0) a.status = std::atoi(text.c_str() + 9);
-      const size_t at = text.find("\r\nLocation: ");
-      if (at != std::string::npos) a.location = text.substr(at + 12, text.find("\r\n", at + 12) - at - 12);
-    }
-  }
-  close(fd);
-  return a;
+  const HttpAnswer a = HttpGet(host, kHttpPort, target);
+  return {a.status, a.location};
 }
 
 // The disk statistics of the three engines, rising on A and C and still on

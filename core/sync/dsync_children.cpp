@@ -1,6 +1,7 @@
 #include "dsync_children.h"
 
 bool GXDSyncChildNames::Add(const std::string& name, bool checkDuplicate) {
+  if (checkDuplicate) EnsureIndex();
   if (checkDuplicate && m_index.count(name)) return false;
   if (m_capacity == 0) m_capacity = 8;
   else if (m_live == m_capacity - 1) m_capacity *= 2;
@@ -11,13 +12,14 @@ bool GXDSyncChildNames::Add(const std::string& name, bool checkDuplicate) {
   const size_t i = slot + 1;
   const size_t low = i & (~i + 1);
   m_tree.push_back(static_cast<uint32_t>(Prefix(slot) - Prefix(i - low)));
-  m_index.emplace(name, slot);
+  if (!m_indexStale) m_index.emplace(name, slot);
   Mark(slot, 1);
   ++m_live;
   return true;
 }
 
 void GXDSyncChildNames::Remove(const std::string& name) {
+  EnsureIndex();
   auto [first, last] = m_index.equal_range(name);
   if (first == last) return;
   auto earliest = first;
@@ -53,6 +55,35 @@ void GXDSyncChildNames::Clear() {
   m_index.clear();
   m_live = 0;
   m_capacity = 0;
+  m_indexStale = false;
+}
+
+void GXDSyncChildNames::Assign(std::vector<std::string>&& names) {
+  Clear();
+  m_slots = std::move(names);
+  m_present.assign(m_slots.size(), 1);
+  // Every slot present: each tree node adds itself, then passes its sum to
+  // the node that covers it.
+  m_tree.assign(m_slots.size(), 0);
+  for (size_t i = 1; i <= m_tree.size(); ++i) {
+    m_tree[i - 1] += 1;
+    const size_t up = i + (i & (~i + 1));
+    if (up <= m_tree.size()) m_tree[up - 1] += m_tree[i - 1];
+  }
+  for (size_t n = 0; n < m_slots.size(); ++n) {
+    if (m_capacity == 0) m_capacity = 8;
+    else if (m_live == m_capacity - 1) m_capacity *= 2;
+    ++m_live;
+  }
+  m_indexStale = !m_slots.empty();
+}
+
+void GXDSyncChildNames::EnsureIndex() {
+  if (!m_indexStale) return;
+  m_index.clear();
+  for (size_t i = 0; i < m_slots.size(); ++i)
+    if (m_present[i]) m_index.emplace(m_slots[i], i);
+  m_indexStale = false;
 }
 
 void GXDSyncChildNames::Mark(size_t slot, int delta) {

@@ -145,39 +145,131 @@ HRESULT GXDSyncModule::ReplySendStatus(IGXConn* conn, unsigned long requestId) {
 }
 
 // A member joining. The Primary keeps it: a sync server goes into the
-// secondary list in rank order (and may be nominated a backup), any other
-// engine to the head of the client list; both are answered status 1. At any
-// other engine a CONNECT gets status 0.
+// secondary list in rank order (and may be nominated a backup; else the
+// backups get the new secondary list), any other engine to the head of the
+// client list (and the backups get the new client list); both are answered
+// status 1, after the backup list was sent to the newcomer. At any other
+// engine a CONNECT gets status 0.
 HRESULT GXDSyncModule::OnConnect(IGXConn* conn, unsigned long requestId, const uint8_t* payload, size_t length) {
-  if (length < 12) return SendStatus(conn, requestId, 0);
-  const uint32_t host = gx::be::get32(payload);
-  const uint32_t port = gx::be::get32(payload + 4);
-  const uint32_t mode = gx::be::get32(payload + 8);
-  if ((mode & GXDSYNC_MODE_SECONDARY) && length < 14) return SendStatus(conn, requestId, 0);
-  m_broken->RemoveBrokenConn(host, port);
-  if (!OnPrimary() || port == 0) return SendStatus(conn, requestId, 0);
+  GXDSCursor in(payload, length);
+  GXDSConnectMsg m;
+  if (!GXDSDecode(in, &m)) {
+    RefuseMessage(conn, GXDSYNC_MSG_CONNECT, in.Failed());
+    return SendStatus(conn, requestId, 0);
+  }
+  m_broken->RemoveBrokenConn(m.host, m.port);
+  if (!OnPrimary() || m.port == 0) return SendStatus(conn, requestId, 0);
+  uint32_t status = 1;
   m_moduleLock.Lock(1);
-  if (mode & GXDSYNC_MODE_SECONDARY) {
-    AddSecondary(host, port, conn, gx::be::get16(payload + 12), true);
-    if (m_curBackups < m_maxBackups) NominateBackup();
+  if (m.mode & GXDSYNC_MODE_SECONDARY) {
+    AddSecondary(m.host, m.port, conn, m.rank, true);
+    if (m_curBackups < m_maxBackups) {
+      NominateBackup();
+    } else if (GXPtr<IGXBuffer> list = PackSecList()) {
+      SendToBackupsLocked(list.get(), GXDSYNC_MSG_NEW_SEC_LIST);
+    } else {
+      Log(GXMSG_DSYNC_SEC_LIST_FAILED, GX_SEV_WARNING, "CONNECT");
+    }
   } else {
-    AddClient(host, port, conn);
+    AddClient(m.host, m.port, conn);
+    if (GXPtr<IGXBuffer> list = PackClientList()) {
+      SendToBackupsLocked(list.get(), GXDSYNC_MSG_NEW_CLIENT_LIST);
+    } else {
+      Log(GXMSG_DSYNC_CLIENT_LIST_FAILED, GX_SEV_WARNING, "CONNECT");
+      status = 0;
+    }
+  }
+  GXPtr<IGXBuffer> backups;
+  if (status == 1 && m_maxBackups != 0 && m_curBackups != 0) {
+    backups = PackBackupList();
+    if (!backups) Debug("CONNECT: PackBackupList failed\n");
   }
   m_moduleLock.Unlock(1);
-  Debug("CONNECT: %x:%u joined\n", host, port);
-  return SendStatus(conn, requestId, 1);
+  if (backups) SendTo(conn, m.host, m.port, GXDSYNC_MSG_NEW_BACKUP_LIST, backups.get());
+  Debug("CONNECT: %x:%u joined\n", m.host, m.port);
+  return SendStatus(conn, requestId, status);
 }
 
 // The Primary made this engine a hot backup.
 void GXDSyncModule::OnNominated(const uint8_t* payload, size_t length) {
-  if (length < 8) return;
+  GXDSCursor in(payload, length);
+  GXDSAddrMsg m;
+  if (!GXDSDecode(in, &m)) return;
   char text[96];
-  std::snprintf(text, sizeof text, "%x:%u, Primary %x:%u", m_ownHost, m_ownPort, gx::be::get32(payload),
-                gx::be::get32(payload + 4));
+  std::snprintf(text, sizeof text, "%x:%u, Primary %x:%u", m_ownHost, m_ownPort, m.host, m.port);
   Log(GXMSG_DSYNC_NOMINATED, GX_SEV_INFO, text);
   m_moduleLock.Lock(1);
   m_mode |= GXDSYNC_MODE_BACKUP;
   m_moduleLock.Unlock(1);
+}
+
+void GXDSyncModule::RefuseMessage(IGXConn* conn, uint32_t subtype, const char* field) {
+  {
+    std::lock_guard<std::mutex> hold(m_refusedMutex);
+    if (m_refused.size() >= kRefusedKept) m_refused.clear();
+    if (!m_refused.insert({conn, subtype | 0x10000}).second) return;
+  }
+  unsigned long host = 0;
+  unsigned short port = 0;
+  conn->GetPeerEngine(&host, &port);
+  char why[200];
+  std::snprintf(why, sizeof why, "subtype %u from %s: the field \"%s\" does not decode", subtype,
+                Address(static_cast<uint32_t>(host), port).c_str(), field ? field : "?");
+  Log(GXMSG_DSYNC_BAD_MESSAGE, GX_SEV_WARNING, why);
+}
+
+// The subtypes served so far, their payloads decoded whole first.
+HRESULT GXDSyncModule::HandleMessage(IGXConn* conn, uint32_t subtype, unsigned long requestId, const uint8_t* payload,
+                                     size_t length) {
+  GXDSCursor in(payload, length);
+  switch (subtype) {
+    case GXDSYNC_MSG_SENDSTATUS: return ReplySendStatus(conn, requestId);
+    case GXDSYNC_MSG_CONNECT: return OnConnect(conn, requestId, payload, length);
+    case GXDSYNC_MSG_NOMINATE_BACKUP: {
+      GXDSAddrMsg m;
+      if (!GXDSDecode(in, &m)) break;
+      OnNominated(payload, length);
+      return GX_OK;
+    }
+    case GXDSYNC_MSG_NEW_BACKUP_LIST: {
+      GXDSBackupList list;
+      if (!GXDSDecode(in, &list)) break;
+      UnpackBackupList(list);
+      return GX_OK;
+    }
+    case GXDSYNC_MSG_NEW_SEC_LIST: {
+      std::vector<GXDSMemberEntry> list;
+      if (!GXDSDecodeSecList(in, &list)) break;
+      UnpackSecList(list);
+      return GX_OK;
+    }
+    case GXDSYNC_MSG_NEW_CLIENT_LIST: {
+      std::vector<GXDSMemberEntry> list;
+      if (!GXDSDecodeClientList(in, &list)) break;
+      UnpackClntList(list);
+      return GX_OK;
+    }
+    case GXDSYNC_MSG_MEM_BUNDLE: {
+      std::vector<GXDSPackedNode> nodes;
+      if (!GXDSDecodeBundle(in, &nodes)) break;
+      ApplyNodes(&nodes, "MEM_BUNDLE");
+      return GX_OK;
+    }
+    case GXDSYNC_MSG_NODE_BUNDLE: {
+      std::vector<GXDSPackedNode> nodes(1);
+      if (!GXDSDecode(in, &nodes[0])) break;
+      ApplyNodes(&nodes, "NODE_BUNDLE");
+      return GX_OK;
+    }
+    default:
+      // Not served by this engine yet: a request is refused, a one-way
+      // message dropped.
+      if (RuleOf(subtype).request) SendStatus(conn, requestId, 0);
+      return GX_OK;
+  }
+  RefuseMessage(conn, subtype, in.Failed());
+  if (RuleOf(subtype).request) SendStatus(conn, requestId, 0);
+  return GX_OK;
 }
 
 HRESULT GXDSyncModule::OnRecvBuffer(IGXConn* connection, unsigned long, unsigned long type, unsigned long requestId,
@@ -210,14 +302,5 @@ HRESULT GXDSyncModule::OnRecvBuffer(IGXConn* connection, unsigned long, unsigned
     if (request) SendStatus(connection, requestId, 0);
     return GX_OK;
   }
-  switch (subtype) {
-    case GXDSYNC_MSG_SENDSTATUS: return ReplySendStatus(connection, requestId);
-    case GXDSYNC_MSG_CONNECT: return OnConnect(connection, requestId, payload, length);
-    case GXDSYNC_MSG_NOMINATE_BACKUP: OnNominated(payload, length); return GX_OK;
-    default:
-      // Not served by this engine yet: a request is refused, a one-way
-      // message dropped.
-      if (request) SendStatus(connection, requestId, 0);
-      return GX_OK;
-  }
+  return HandleMessage(connection, subtype, requestId, payload, length);
 }

@@ -8,6 +8,7 @@
 
 #include "dsync_messages.h"
 #include "dsync_module.h"
+#include "dsync_node.h"
 #include "dsync_wire.h"
 #include "gx/bigendian.h"
 #include "gx/conn.h"
@@ -197,31 +198,46 @@ void GXDSyncModule::AddClient(uint32_t host, uint32_t port, IGXConn* conn) {
   if (auto* record = new (std::nothrow) GXDSyncClient(host, port, conn)) m_clients.insert(m_clients.begin(), record);
 }
 
-// The Primary makes its first secondary a hot backup: it tells it so and
-// moves it behind the active backups. The caller holds the module lock
-// exclusively.
+// The Primary makes its first secondary a hot backup: it tells it so,
+// moves it behind the active backups, sends the changed lists and gives it
+// the whole tree. A backup that cannot be given the tree is dropped and the
+// next secondary tried: no backup runs without the tree. The caller holds
+// the module lock exclusively.
 HRESULT GXDSyncModule::NominateBackup() {
-  if (m_secondaries.empty()) {
-    Debug("Nominate: Not enough secondaries\n");
-    return GX_OK;
+  bool dropped = false;
+  for (;;) {
+    if (m_secondaries.empty()) {
+      Debug("Nominate: Not enough secondaries\n");
+      break;
+    }
+    Debug("Nominate:\n");
+    GXDSyncServer* chosen = m_secondaries.front();
+    GXDSWriter w;
+    GXDSEncode(w, GXDSAddrMsg{m_ownHost, m_ownPort});
+    GXPtr<IGXBuffer> message = w.ToBuffer();
+    if (!message) return GXE_OUTOFMEMORY;
+    const HRESULT hr = chosen->conn ? chosen->conn->SendBuffer(GXCONN_ONEWAY, GXDSyncMessageType(GXDSYNC_MSG_NOMINATE_BACKUP),
+                                                               0, message.get(), 0)
+                                    : GXE_NOTAVAILABLE;
+    if (hr != GX_OK) {
+      Debug("Nominate: SendBuffer failed; ret=%x\n", static_cast<unsigned>(hr));
+      return hr;
+    }
+    m_secondaries.erase(m_secondaries.begin());
+    const size_t active = std::min<size_t>(m_curBackups, m_backups.size());
+    m_backups.insert(m_backups.begin() + static_cast<std::ptrdiff_t>(active), chosen);
+    ++m_curBackups;
+    SendNominationLists(chosen);
+    if (SendTree(chosen) == GX_OK) return GX_OK;
+    DropBackup(chosen);
+    dropped = true;
   }
-  Debug("Nominate:\n");
-  GXDSyncServer* chosen = m_secondaries.front();
-  auto message = GXPtr<IGXBuffer>::Adopt(GXCreateBuffer());
-  if (!message || message->Alloc(8) != GX_OK) return GXE_OUTOFMEMORY;
-  gx::be::put32(message->GetAddress(), m_ownHost);
-  gx::be::put32(message->GetAddress() + 4, m_ownPort);
-  const HRESULT hr = chosen->conn ? chosen->conn->SendBuffer(GXCONN_ONEWAY, GXDSyncMessageType(GXDSYNC_MSG_NOMINATE_BACKUP),
-                                                             0, message.get(), 0)
-                                  : GXE_NOTAVAILABLE;
-  if (hr != GX_OK) {
-    Debug("Nominate: SendBuffer failed; ret=%x\n", static_cast<unsigned>(hr));
-    return hr;
-  }
-  m_secondaries.erase(m_secondaries.begin());
-  const size_t active = std::min<size_t>(m_curBackups, m_backups.size());
-  m_backups.insert(m_backups.begin() + static_cast<std::ptrdiff_t>(active), chosen);
-  ++m_curBackups;
+  // Without a new backup the cluster learns of the one dropped.
+  if (dropped)
+    if (GXPtr<IGXBuffer> backups = PackBackupList()) {
+      for (GXDSyncServer* s : m_secondaries) SendTo(s->conn.get(), s->host, s->port, GXDSYNC_MSG_NEW_BACKUP_LIST, backups.get());
+      for (GXDSyncClient* c : m_clients) SendTo(c->conn.get(), c->host, c->port, GXDSYNC_MSG_NEW_BACKUP_LIST, backups.get());
+    }
   return GX_OK;
 }
 
@@ -262,6 +278,18 @@ void GXDSyncModule::JoinCluster() {
   m_primary = nullptr;
   m_mode = GXDSYNC_MODE_LOCAL;
   m_moduleLock.Unlock(1);
+  // A root copied from a Primary before the join failed is not this
+  // engine's: it goes, and Startup builds a root of its own.
+  if (GXPtr<GXDSyncNode> old = TakeNodeOut("/")) {
+    GXDSyncOpHold entry(this, "/");
+    if (entry) {
+      std::lock_guard<std::recursive_mutex> hold(entry->lock);
+      old->status = GXDSYNC_STATUS_DELETED;
+      ReleaseAllReqs(entry.get());
+    }
+    std::lock_guard<std::mutex> hold(m_rootMutex);
+    m_root.reset();
+  }
   Log(GXMSG_DSYNC_NO_PRIMARY, GX_SEV_ERROR, "ConnectPrimary");
   if (QA_Log) GXPrintf("ConnectPrimary: no Primary, coming up in LOCAL mode\n");
 }

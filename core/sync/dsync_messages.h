@@ -23,5 +23,11 @@ enum : unsigned long {
   GXMSG_DSYNC_PEER_BROKEN = 0x802A002E,      // peer and where
   GXMSG_DSYNC_NO_MEMORY = 0x802A002F,        // operation
   GXMSG_DSYNC_BAD_SENDER = 0x802A0035,       // subtype, connection's engine, claimed
-  GXMSG_DSYNC_BAD_SERVER = 0x802A0036,       // SyncServers name
+  GXMSG_DSYNC_BAD_MESSAGE = 0x802A0036,      // subtype, sender, field
+  GXMSG_DSYNC_BAD_SERVER = 0x802A0037,       // SyncServers name
+  GXMSG_DSYNC_SEC_LIST_FAILED = 0x802A000C,  // where
+  GXMSG_DSYNC_CLIENT_LIST_FAILED = 0x802A000D,  // where
+  GXMSG_DSYNC_UNPACK_FAILED = 0x802A0021,    // where
+  GXMSG_DSYNC_PACK_FAILED = 0x802A0023,      // where
+  GXMSG_DSYNC_BACKUP_DROPPED = 0x802A002A,   // the backup's address
 };

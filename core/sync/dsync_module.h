@@ -20,6 +20,7 @@
 
 #include "dsync_expiry.h"
 #include "dsync_records.h"
+#include "dsync_wire.h"
 #include "gx/clock.h"
 #include "gx/connmgr.h"
 #include "gx/dsync.h"
@@ -180,6 +181,30 @@ class GXDSyncModule final : public GXModuleBase<IGXModuleDSync> {
   void AddSecondary(uint32_t host, uint32_t port, IGXConn* conn, uint16_t rank, bool toSecondaries);
   void AddClient(uint32_t host, uint32_t port, IGXConn* conn);
   HRESULT NominateBackup();
+
+  // Copies of nodes on the backups (dsync_replica.cpp). SendNode packs the
+  // node and sends it to every backup as NODE_BUNDLE.
+  void SendNode(GXDSyncNode* node);
+  // The tree bundle of every node whose queue is not busy, under the bundle
+  // lock; the number of nodes in *count.
+  HRESULT BuildBundle(GXDSWriter* out, size_t* count);
+  // A backup takes decoded nodes in: each found or made, then unpacked
+  // (lazily unless persistent). Nothing of a bundle is applied unless all
+  // of it decoded.
+  void ApplyNodes(std::vector<GXDSPackedNode>* nodes, const char* where);
+  // Content received lazily is unpacked before the node is used.
+  void ApplyPending(GXDSyncNode* node);
+  // The list messages, from the lists as they stand (the caller holds the
+  // module lock); empty when a list cannot be packed (no MaxBackups for the
+  // backup list).
+  GXPtr<IGXBuffer> PackBackupList();
+  GXPtr<IGXBuffer> PackSecList();
+  GXPtr<IGXBuffer> PackClientList();
+  // A list received from the Primary replaces this engine's (under the
+  // module lock, taken here).
+  void UnpackBackupList(const GXDSBackupList& list);
+  void UnpackSecList(const std::vector<GXDSMemberEntry>& list);
+  void UnpackClntList(const std::vector<GXDSMemberEntry>& list);
   struct Member {
     uint32_t host, port;
     uint16_t rank;
@@ -192,6 +217,11 @@ class GXDSyncModule final : public GXModuleBase<IGXModuleDSync> {
   uint32_t MaxBackups() const { return m_maxBackups; }
   bool Connected() const { return m_connected.load(); }
   uint32_t ReplyTimeoutSeconds() const { return m_replyTimeout; }
+
+  // A text report of the role, the lists, the monitor's counts and the
+  // nodes (dsync_report.cpp); of one node when `path` names one.
+  std::string Report(const char* path);
+  std::string NodeReport(GXDSyncNode* node);
 
   // Pauses the calling thread through the thread service (its clock).
   void Pause(unsigned long seconds);
@@ -213,6 +243,19 @@ class GXDSyncModule final : public GXModuleBase<IGXModuleDSync> {
   // The dispatcher's sender rules (dsync_dispatch.cpp).
   bool SenderAllowed(IGXConn* conn, uint32_t subtype, const uint8_t* payload, size_t length);
   void RefuseSender(IGXConn* conn, uint32_t subtype, const char* why);
+  // A payload that does not decode: logged once per connection and subtype
+  // with the field; nothing of it is applied.
+  void RefuseMessage(IGXConn* conn, uint32_t subtype, const char* field);
+  // Sends on a member's connection, or makes one to its address.
+  HRESULT SendTo(IGXConn* conn, uint32_t host, uint32_t port, uint32_t subtype, IGXBuffer* buffer);
+  // The sends of a nomination and the tree for the new backup (the caller
+  // holds the module lock exclusively).
+  void SendNominationLists(GXDSyncServer* chosen);
+  HRESULT SendTree(GXDSyncServer* chosen);
+  void DropBackup(GXDSyncServer* backup);
+  void SendToBackupsLocked(IGXBuffer* buffer, uint32_t subtype);
+  HRESULT HandleMessage(IGXConn* conn, uint32_t subtype, unsigned long requestId, const uint8_t* payload,
+                        size_t length);
   void ForgetSender(IGXConn* conn);
   HRESULT ReplySendStatus(IGXConn* conn, unsigned long requestId);
   HRESULT OnConnect(IGXConn* conn, unsigned long requestId, const uint8_t* payload, size_t length);
@@ -265,6 +308,7 @@ class GXDSyncModule final : public GXModuleBase<IGXModuleDSync> {
   uint32_t m_curBackups = 0;
   std::atomic<bool> m_connected{false};
   std::atomic<bool> m_failover{false};
+  std::atomic<bool> m_bundling{false};  // a tree bundle is being built and sent
   const void* m_primaryConn = nullptr;  // compared only, not counted
   // The member lists, under the module lock; each record counted once here.
   std::vector<GXDSyncServer*> m_backups;

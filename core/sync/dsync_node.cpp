@@ -232,6 +232,7 @@ HRESULT GXDSyncNode::WriteSection(const char* what, Change change) {
     return hr;
   }
   m_lock.Unlock(1);
+  if (!stop && !(options & GXDSYNC_OPT_LOCAL) && m_module->OnPrimary()) m_module->SendNode(this);
   if (!stop) m_module->UpdateAccessTime(this);
   bool giveBack = false;
   {

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@
 #include "dsync_children.h"
 #include "dsync_expiry.h"
 #include "dsync_records.h"
+#include "dsync_wire.h"
 
 class GXDSyncModule;
 class GXDSyncAddr;
@@ -78,6 +80,7 @@ class GXDSyncNode final : public IGXDSyncNode, public GXHashEl {
   unsigned long ChildCount() const { return static_cast<unsigned long>(m_children.Count()); }
   unsigned long ChildCapacity() const { return m_children.Capacity(); }
   const std::string& ChildName(size_t i) const { return m_children.At(i); }
+  const GXDSyncChildNames& Children() const { return m_children; }
 
   // The node's request queue: Enqueue answers 1 when it was empty before;
   // Dequeue drops the head and answers 1 when entries remain.
@@ -94,6 +97,23 @@ class GXDSyncNode final : public IGXDSyncNode, public GXHashEl {
   void SetMembers(GXDSyncAddr* first);
   // The working set's addresses (under the node lock).
   std::vector<std::pair<uint32_t, uint32_t>> MemberAddresses() const;
+
+  // The packed form (dsync_pack.cpp); the caller holds the node lock.
+  // GetNodeSize is the exact size PackNode writes.
+  uint32_t GetNodeSize();
+  HRESULT PackNode(uint8_t* dst);
+  // The same into `size` bytes, the size GetNodeSize gave.
+  HRESULT PackNode(uint8_t* dst, uint32_t size);
+  // Takes a decoded node in (the caller holds the node lock in write mode):
+  // the head at once, the content at once or, `lazy` and not persistent,
+  // when the node is next used (UnpackNodeContent).
+  HRESULT UnpackNode(GXDSPackedNode&& packed, bool touch, bool lazy);
+  HRESULT UnpackNodeContent(bool touch);
+  bool ContentPending() const { return m_hasPending.load(std::memory_order_acquire); }
+  // The writer's address, when there is one (under the node lock).
+  bool Writer(uint32_t* host, uint32_t* port) const;
+  // The member of that address becomes the writer (none when not a member).
+  void SetWriter(uint32_t host, uint32_t port);
 
   GXLightRWLock& NodeLock() { return m_lock; }
   std::mutex& ParentLock() { return m_parentLock; }
@@ -148,4 +168,7 @@ class GXDSyncNode final : public IGXDSyncNode, public GXHashEl {
   std::mutex m_requestMutex;
   std::deque<GXDSyncReqQNode> m_requests;
   GXDSyncChildNames m_children;
+  // Content received lazily, until first use (under the node lock).
+  std::unique_ptr<GXDSNodeContent> m_pending;
+  std::atomic<bool> m_hasPending{false};
 };

@@ -105,6 +105,7 @@ HRESULT GXDSyncModule::ReaderStart(const char* path, GXDSyncNode* node, uint8_t*
   GXDSyncOpHold entry(this, path);
   if (!entry) return GXE_NOTAVAILABLE;
   GXPtr<GXDSyncNode> known = GXPtr<GXDSyncNode>::Share(node);
+  ApplyPending(node);
   const bool local = TreeLocal();
   std::unique_lock<std::recursive_mutex> held(entry->lock);
   for (;;) {
@@ -131,6 +132,7 @@ HRESULT GXDSyncModule::WriterStart(const char* path, GXDSyncNode* node, uint8_t*
   *gotWrite = 0;
   GXDSyncOpHold entry(this, path);
   if (!entry) return GXE_NOTAVAILABLE;
+  ApplyPending(node);
   const bool local = TreeLocal();
   std::unique_lock<std::recursive_mutex> held(entry->lock);
   GXPtr<IGXThread> self;

@@ -9,10 +9,15 @@
 #include "dsync_module.h"
 #include "dsync_node.h"
 
-GXPtr<GXDSyncNode> GXDSyncModule::NodeLookup(const char* path, bool) {
+GXPtr<GXDSyncNode> GXDSyncModule::NodeLookup(const char* path, bool noUnpack) {
   if (!path) return {};
-  std::lock_guard<std::mutex> hold(m_nodeTableMutex);
-  return GXPtr<GXDSyncNode>::Share(static_cast<GXDSyncNode*>(m_nodeTable.lookup(path)));
+  GXPtr<GXDSyncNode> node;
+  {
+    std::lock_guard<std::mutex> hold(m_nodeTableMutex);
+    node = GXPtr<GXDSyncNode>::Share(static_cast<GXDSyncNode*>(m_nodeTable.lookup(path)));
+  }
+  if (node && !noUnpack) ApplyPending(node.get());
+  return node;
 }
 
 // The table keeps one reference; a node of that path already there is kept.
@@ -122,6 +127,11 @@ HRESULT GXDSyncModule::CreateChildNode(const char* path, IGXValList* attrs, long
   }
   if (hr == GX_OK && timeout != 0) SetupTimeout(node.get());
   RdrWrFinish(path, 0, 0);
+  // The Primary's backups keep copies of the nodes it keeps.
+  if (hr == GX_OK && !(options & GXDSYNC_OPT_LOCAL) && OnPrimary()) {
+    SendNode(node.get());
+    SendNode(parent.get());
+  }
   parent->Unlock(1, nullptr, 0);
   if (hr != GX_OK) return GXE_NOTAVAILABLE;
   if (out) *out = node.detach();
@@ -240,6 +250,7 @@ HRESULT GXDSyncModule::RemoveChildName(const char* childPath, const GXDSyncReque
   parent->NodeLock().Lock(1);
   parent->DeleteChildName(name.c_str());
   parent->NodeLock().Unlock(1);
+  if (!(parent->options & GXDSYNC_OPT_LOCAL) && OnPrimary()) SendNode(parent.get());
   bool giveBack = false;
   {
     std::lock_guard<std::recursive_mutex> hold(entry->lock);

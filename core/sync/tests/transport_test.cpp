@@ -2,6 +2,7 @@
 // configured sync servers against scripted peers, the sends and their
 // refusals, the retried sends to the Primary on the test's clock, and the
 // dispatcher's checks of what arrives.
+#include <algorithm>
 #include <future>
 #include <thread>
 
@@ -405,13 +406,20 @@ TEST_F(Transport, ThePrimaryKeepsItsMembersAndNominatesABackup) {
     EXPECT_EQ(module->OnRecvBuffer(conn.get(), 0, 0x08010001, 7, payload.get(), 0), GX_OK);
     ASSERT_EQ(conn->replies.size(), 1u);
     EXPECT_EQ(gx::be::get32(conn->replies[0].bytes.data()), 1u);
-    const std::vector<unsigned long> nominate{0x08010012};
-    EXPECT_EQ(conn->oneWayTypes, c.nominated ? nominate : std::vector<unsigned long>{});
+    // The nominated engine is told, gets the secondary, backup and client
+    // lists and the tree; every newcomer is sent the backup list.
+    const std::vector<unsigned long> nominate{0x08010012, 0x08010016, 0x08010015, 0x08010017, 0x08010018, 0x08010015};
+    EXPECT_EQ(conn->oneWayTypes, c.nominated ? nominate : std::vector<unsigned long>{0x08010015});
     EXPECT_EQ(hosts(module->Backups()), c.backups);
     EXPECT_EQ(hosts(module->Secondaries()), c.secondaries);
     EXPECT_EQ(hosts(module->Clients()), c.clients);
     EXPECT_EQ(module->IsConnected(c.host, kPort), 1);
   }
+  // The backup was sent the new secondary list at each secondary's join and
+  // the new client list at each client's.
+  const std::vector<unsigned long>& toBackup = kept[0]->oneWayTypes;
+  EXPECT_EQ(std::count(toBackup.begin(), toBackup.end(), 0x08010016ul), 1 + 3);
+  EXPECT_EQ(std::count(toBackup.begin(), toBackup.end(), 0x08010017ul), 1 + 3);
 
   // At a secondary: the nomination from its Primary makes it a backup; the
   // same message from another engine is refused.
@@ -491,4 +499,133 @@ TEST_F(Transport, SendsToTheBackupsReachAsManyAsMaxBackupsFromTheHead) {
   EXPECT_EQ(backups[0]->oneWay, 1);
   EXPECT_EQ(backups[1]->oneWay, 0);
   EXPECT_EQ(backups[2]->oneWay, 0);
+}
+
+namespace {
+
+// A connection whose tree bundles cannot be sent, and that counts its closes.
+class NoBundleConn final : public StubConn {
+ public:
+  NoBundleConn(uint32_t host, uint16_t port) : m_host(host), m_port(port) {}
+  HRESULT Send(unsigned long, unsigned long, unsigned long, const uint8_t*, unsigned long, unsigned long) override {
+    return GX_OK;
+  }
+  HRESULT SendBuffer(unsigned long, unsigned long type, unsigned long, IGXBuffer*, unsigned long) override {
+    return (type & 0xFFFF) == GXDSYNC_MSG_MEM_BUNDLE ? GXE_CONN_CLOSED : GX_OK;
+  }
+  HRESULT GetPeerEngine(unsigned long* host, unsigned short* port) override {
+    *host = m_host;
+    *port = m_port;
+    return GX_OK;
+  }
+  HRESULT Close() override {
+    ++closed;
+    return GX_OK;
+  }
+  int closed = 0;
+
+ private:
+  uint32_t m_host;
+  uint16_t m_port;
+};
+
+std::vector<uint8_t> ConnectBytes(uint32_t host, uint32_t mode, uint16_t rank) {
+  std::vector<uint8_t> bytes;
+  Put32(&bytes, host);
+  Put32(&bytes, kPort);
+  Put32(&bytes, mode);
+  if (mode & GXDSYNC_MODE_SECONDARY) bytes.insert(bytes.end(), {static_cast<uint8_t>(rank >> 8), static_cast<uint8_t>(rank)});
+  return bytes;
+}
+
+}  // namespace
+
+// No backup runs without the tree: a secondary whose MEM_BUNDLE cannot be
+// sent is dropped (its connection closed, its record gone) and the next one
+// that joins is nominated instead.
+TEST_F(Transport, ABackupThatCannotGetTheTreeIsDropped) {
+  Start(ClusterConfig({{Server(kSelf), 1}}, "MaxBackups = 1\n"));
+  ASSERT_EQ(module->Mode(), static_cast<uint32_t>(GXDSYNC_MODE_PRIMARY));
+  auto broken = GXPtr<NoBundleConn>::Adopt(new NoBundleConn(kPeerB, kPort));
+  EXPECT_EQ(module->OnRecvBuffer(broken.get(), 0, 0x08010001, 1,
+                                 Buffer(ConnectBytes(kPeerB, GXDSYNC_MODE_SECONDARY, 2)).get(), 0),
+            GX_OK);
+  EXPECT_EQ(broken->closed, 1);
+  EXPECT_TRUE(module->Backups().empty());
+  EXPECT_TRUE(module->Secondaries().empty());
+  EXPECT_EQ(Logged(GXMSG_DSYNC_BACKUP_DROPPED), 1u);
+  auto good = GXPtr<ArrivalConn>::Adopt(new ArrivalConn(kPeerC, kPort));
+  EXPECT_EQ(module->OnRecvBuffer(good.get(), 0, 0x08010001, 2,
+                                 Buffer(ConnectBytes(kPeerC, GXDSYNC_MODE_SECONDARY, 3)).get(), 0),
+            GX_OK);
+  ASSERT_EQ(module->Backups().size(), 1u);
+  EXPECT_EQ(module->Backups()[0].host, kPeerC);
+  EXPECT_EQ(std::count(good->oneWayTypes.begin(), good->oneWayTypes.end(), 0x08010018ul), 1);
+}
+
+// What the Primary sends a backup and what it refuses: a node bundle
+// that decodes makes or changes the node; one that does not is logged once
+// for its connection with the field, and changes nothing; a list from
+// another engine is refused by the sender rule; a CONNECT that does not
+// decode is answered status 0.
+TEST_F(Transport, ABackupTakesWhatDecodesWholeAndNothingElse) {
+  peers->Script(kPeerA, kPort, {true, StatusReply(GXDSYNC_MODE_PRIMARY, 1), 1, 0, false});
+  Start(ClusterConfig({{Server(kPeerA), 1}, {Server(kSelf), 2}}, "MaxBackups = 1\n"));
+  ASSERT_EQ(module->Mode(), static_cast<uint32_t>(GXDSYNC_MODE_SECONDARY));
+  auto fromPrimary = GXPtr<ArrivalConn>::Adopt(new ArrivalConn(kPeerA, kPort));
+  auto nodeBytes = [&](const char* value) {
+    auto node = GXPtr<GXDSyncNode>::Adopt(new GXDSyncNode(module.get(), "/n", nullptr, GXDSYNC_OPT_DISTRIB, 0));
+    auto* member = new GXDSyncAddr(kPeerA, kPort);
+    node->SetMembers(member);
+    GXPtr<IGXValList> attrs = List({{"k", value}});
+    node->SetData(attrs.get(), 0);
+    node->NodeLock().Lock(1);
+    std::vector<uint8_t> bytes(node->GetNodeSize());
+    EXPECT_EQ(node->PackNode(bytes.data()), GX_OK);
+    node->NodeLock().Unlock(1);
+    return bytes;
+  };
+  std::vector<uint8_t> first = nodeBytes("v1");
+  EXPECT_EQ(module->OnRecvBuffer(fromPrimary.get(), 0, 0x0801001A, 0, Buffer(first).get(), 0), GX_OK);
+  GXPtr<GXDSyncNode> copy = module->NodeLookup("/n", false);
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(Text(copy->getAttrList().get(), "k"), "v1");
+  EXPECT_EQ(copy->MemberAddresses().size(), 1u);
+
+  std::vector<uint8_t> second = nodeBytes("v2");
+  second.pop_back();  // the last byte of the attribute list is missing
+  for (int round = 0; round < 2; ++round)
+    EXPECT_EQ(module->OnRecvBuffer(fromPrimary.get(), 0, 0x0801001A, 0, Buffer(second).get(), 0), GX_OK);
+  auto bad = log->RecordsOf(GXMSG_DSYNC_BAD_MESSAGE);
+  ASSERT_EQ(bad.size(), 1u) << "once per connection and subtype";
+  copy = module->NodeLookup("/n", false);
+  EXPECT_EQ(Text(copy->getAttrList().get(), "k"), "v1") << "nothing of a refused node is applied";
+
+  // A client list from an engine that is not the Primary: refused.
+  auto other = GXPtr<ArrivalConn>::Adopt(new ArrivalConn(kPeerB, kPort));
+  std::vector<uint8_t> clients;
+  Put32(&clients, 1);
+  Put32(&clients, kPeerD);
+  Put32(&clients, kPort);
+  EXPECT_EQ(module->OnRecvBuffer(other.get(), 0, 0x08010017, 0, Buffer(clients).get(), 0), GX_OK);
+  EXPECT_TRUE(module->Clients().empty());
+  EXPECT_EQ(module->OnRecvBuffer(fromPrimary.get(), 0, 0x08010017, 0, Buffer(clients).get(), 0), GX_OK);
+  ASSERT_EQ(module->Clients().size(), 1u);
+  EXPECT_EQ(module->Clients()[0].host, kPeerD);
+  // A list whose count the bytes cannot hold changes nothing.
+  std::vector<uint8_t> cut(clients.begin(), clients.end() - 1);
+  EXPECT_EQ(module->OnRecvBuffer(fromPrimary.get(), 0, 0x08010017, 0, Buffer(cut).get(), 0), GX_OK);
+  EXPECT_EQ(module->Clients().size(), 1u);
+
+  // At the Primary: a CONNECT of a sync server without its rank.
+  Start(ClusterConfig({{Server(kSelf), 1}}, "MaxBackups = 1\n"));
+  log->Clear();
+  auto joining = GXPtr<ArrivalConn>::Adopt(new ArrivalConn(kPeerB, kPort));
+  std::vector<uint8_t> noRank = ConnectBytes(kPeerB, GXDSYNC_MODE_SECONDARY, 0);
+  noRank.resize(12);
+  EXPECT_EQ(module->OnRecvBuffer(joining.get(), 0, 0x08010001, 4, Buffer(noRank).get(), 0), GX_OK);
+  ASSERT_EQ(joining->replies.size(), 1u);
+  EXPECT_EQ(gx::be::get32(joining->replies[0].bytes.data()), 0u);
+  EXPECT_EQ(Logged(GXMSG_DSYNC_BAD_MESSAGE), 1u);
+  EXPECT_TRUE(module->Secondaries().empty());
 }

@@ -1,0 +1,139 @@
+// The packed form of a node, in which the Primary copies nodes to its
+// backups: path, base time, access offset, time-out, callback service and
+// condition, options, then the content: status (only the deleted mark),
+// the working set, the writer, the persistence slot, the child names and
+// the marshalled attribute list.
+#include <cstring>
+
+#include "dsync_messages.h"
+#include "dsync_module.h"
+#include "dsync_node.h"
+
+uint32_t GXDSyncNode::GetNodeSize() {
+  unsigned long attrs = 0;
+  GXDSAttrsSize(getAttrList().get(), &attrs);
+  size_t members = 0;
+  for (const GXDSyncAddr* e = m_workSet; e; e = e->next) ++members;
+  size_t size = std::strlen(getPath()) + 13 + getCBServiceName().size() + 9 + 4 + 8 * members + (m_writer ? 10 : 2) +
+                8 + 4 + attrs;
+  m_children.ForEach([&](const std::string& name) { size += name.size() + 1; });
+  return static_cast<uint32_t>(size);
+}
+
+bool GXDSyncNode::Writer(uint32_t* host, uint32_t* port) const {
+  if (!m_writer) return false;
+  *host = m_writer->host;
+  *port = m_writer->port;
+  return true;
+}
+
+void GXDSyncNode::SetWriter(uint32_t host, uint32_t port) {
+  m_writer = nullptr;
+  for (GXDSyncAddr* e = m_workSet; e && !m_writer; e = e->next)
+    if (e->host == host && e->port == port) m_writer = e;
+}
+
+HRESULT GXDSyncNode::PackNode(uint8_t* dst) { return PackNode(dst, dst ? GetNodeSize() : 0); }
+
+HRESULT GXDSyncNode::PackNode(uint8_t* dst, uint32_t size) {
+  if (!dst) {
+    m_module->Log(GXMSG_DSYNC_NULL_ARGUMENT, GX_SEV_WARNING, "GXDSyncNode::PackNode");
+    return GXE_POINTER;
+  }
+  gx::be::Writer w(dst, size);
+  const char* path = getPath();
+  const std::string service = getCBServiceName();
+  w.bytes(path, std::strlen(path) + 1);
+  w.u32(baseTime);
+  w.u32(accessOffset);
+  w.u32(static_cast<uint32_t>(timeout));
+  w.bytes(service.c_str(), service.size() + 1);
+  w.u32(cbWhenFlag);
+  w.u16(options);
+  w.u16(static_cast<uint16_t>(status.load() & GXDSYNC_STATUS_DELETED));
+  uint32_t members = 0;
+  for (const GXDSyncAddr* e = m_workSet; e; e = e->next) ++members;
+  w.u32(members);
+  for (const GXDSyncAddr* e = m_workSet; e; e = e->next) {
+    w.u32(e->host);
+    w.u32(e->port);
+  }
+  w.u16(m_writer ? 1 : 0);
+  if (m_writer) {
+    w.u32(m_writer->host);
+    w.u32(m_writer->port);
+  }
+  w.u32(static_cast<uint32_t>(persSlot));
+  w.u32(static_cast<uint32_t>(m_children.Count()));
+  m_children.ForEach([&](const std::string& name) { w.bytes(name.c_str(), name.size() + 1); });
+  // The list is marshalled in place behind its length, in one pass; it
+  // must fill the rest exactly.
+  const size_t at = w.written(dst);
+  if (!w.ok() || at + 4 > size) return GXE_NOTAVAILABLE;
+  unsigned long length = 0;
+  if (GXPtr<IGXValList> attrs = getAttrList())
+    if (GXMarshalValList(attrs.get(), dst + at + 4, size - at - 4, &length) != GX_OK) return GXE_NOTAVAILABLE;
+  if (at + 4 + length != size) return GXE_NOTAVAILABLE;
+  gx::be::put32(dst + at, static_cast<uint32_t>(length));
+  return GX_OK;
+}
+
+HRESULT GXDSyncNode::UnpackNode(GXDSPackedNode&& packed, bool touch, bool lazy) {
+  const long now = m_module->Now();
+  if (touch) baseTime = static_cast<uint32_t>(now);
+  // The receiver keeps its own clock: the sender's times are not taken.
+  if (!(options & (GXDSYNC_OPT_TIMEOUT_ABSOLUTE | GXDSYNC_OPT_TIMEOUT_CREATE)))
+    accessOffset = static_cast<uint32_t>(now - static_cast<long>(baseTime));
+  timeout = packed.timeout;
+  setCBServiceName(packed.cbService.c_str());
+  cbWhenFlag = packed.cbWhen;
+  if (options != packed.options) options = packed.options;
+  m_pending = std::make_unique<GXDSNodeContent>(std::move(packed.content));
+  m_hasPending.store(true, std::memory_order_release);
+  if (lazy && !(options & GXDSYNC_OPT_PERSISTENT)) return GX_OK;
+  return UnpackNodeContent(touch);
+}
+
+HRESULT GXDSyncNode::UnpackNodeContent(bool touch) {
+  if (!m_pending) return GX_OK;
+  std::unique_ptr<GXDSNodeContent> content = std::move(m_pending);
+  m_hasPending.store(false, std::memory_order_release);
+  GXDSyncModule::Debug("GXDSyncModule::NodeLookup(%s): start executing UnpackNodeContent()\n", getPath());
+  // The working set: each packed member at the front, so the chain holds
+  // them in reverse packed order.
+  ClearMembers();
+  for (const auto& [host, port] : content->members) {
+    auto* entry = new GXDSyncAddr(host, port);
+    entry->next = m_workSet;
+    m_workSet = entry;
+  }
+  GXDSyncModule::Debug("UnpackNode: # of members=%zu\n", content->members.size());
+  if (content->hasWriter) {
+    SetWriter(content->writerHost, content->writerPort);
+    if (!m_writer) GXDSyncModule::Debug("UnpackNode: couldn't find the writer, in the WrkSet\n");
+  }
+  {
+    // The status bits under the path entry: the node's own while it is in
+    // the table.
+    GXSerialOp* own = pathEntry;
+    GXDSyncOpHold entry(m_module, own ? nullptr : getPath());
+    GXSerialOp* lockOf = own ? own : entry.get();
+    std::unique_lock<std::recursive_mutex> hold;
+    if (lockOf) hold = std::unique_lock<std::recursive_mutex>(lockOf->lock);
+    uint16_t bits = status.load();
+    bits |= static_cast<uint16_t>(content->status & GXDSYNC_STATUS_DELETED);
+    if (!m_workSet) bits &= static_cast<uint16_t>(~GXDSYNC_STATUS_RDTOKEN);
+    if (!m_writer) bits &= static_cast<uint16_t>(~GXDSYNC_STATUS_WRTOKEN);
+    status = bits;
+  }
+  if (!touch && content->persSlot != persSlot)
+    GXDSyncModule::Debug("UnpackNode: Error! backup differs w. Primary; PSlot=%d, HBSlot=%d\n", content->persSlot,
+                         persSlot);
+  m_children.Assign(std::move(content->children));
+  {
+    std::lock_guard<std::mutex> hold(m_attrMutex);
+    m_attrs = std::move(content->attrs);
+  }
+  GXDSyncModule::Debug("GXDSyncModule::NodeLookup(%s): done UnpackNodeContent()\n", getPath());
+  return GX_OK;
+}
