@@ -1,6 +1,7 @@
 // The demo's gx.conf as the benchmarks run it: the engines' connection
 // ports given (ports[0] and ports[1] for its two engines; each further port
-// one more C++ engine, ENG\2 on, serving no HTTP), HTTP on any free port,
+// one more C++ engine, ENG\2 on, serving no HTTP, in place of the demo's
+// Java engine, which is left out), HTTP on any free port,
 // the engines' log in `dir`, the template and query directories by their
 // absolute paths.
 #pragma once
@@ -21,6 +22,7 @@ inline std::string DemoEnginesConf(const std::string& dir, const std::vector<uin
   };
   while (std::getline(in, line)) {
     if (!line.empty() && line[0] == '[') section = line;
+    if (ends("\\ENG\\2]") || ends("\\ENG\\2\\HTTP]")) continue;
     if (ends("\\CCS0\\HTTP]") && line.rfind("Port ", 0) == 0) line = "Port = 0";
     if (ends("\\ENG\\0]") && line.rfind("Port ", 0) == 0) line = "Port = " + std::to_string(ports.at(0));
     if (ends("\\ENG\\1]") && line.rfind("Port ", 0) == 0) line = "Port = " + std::to_string(ports.at(1));

@@ -1,6 +1,7 @@
 # The Orders rows of bench/http_bench, sourced by it after the hello page's
 # rates: it uses its work directory, build, nginx (port $nport), rate, cpu_rate,
-# ratio, free_port and engine_pids (which cleans up after it).
+# ratio, free_port, start_numbered, front_door and engine_pids (which cleans
+# up after it).
 #   - cache hit: one URL, answered by engine 0's result cache;
 #   - miss: the same page under a URL the cache never keeps, so every request
 #     is rendered on engine 1 (ID 3000) and handed on by engine 0's unit binder;
@@ -50,17 +51,12 @@ start_orders() {
     END { print "[" instance "\\ENG\\1\\ENGINE]"; print "LogFile = \"" dir "/e1/engine.log\"" }' \
     "$root/examples/gx.conf" >"$dir/gx.conf"
   for n in ${3:+1} 0; do
-    (cd "$dir/e$n" && GX_CONF="$dir/gx.conf" ODBCSYSINI="$orders_dir" ODBCINI="$orders_dir/odbc.ini" \
-      GXOCI_CONFIG="$orders_dir/oci_aliases.conf" GXCT_CONFIG="$orders_dir/ct_servers.conf" exec "$build/bin/gxengine" -cset CCS0 -eng "$n" >"$dir/e$n/console.txt" 2>&1) &
-    engine_pids+=("$!") orders_pids+=("$!")
-    for _ in $(seq 300); do
-      grep -q "$([ "$n" = 1 ] && echo 0x80400020 || echo 0x80400014)" "$dir/e$n/engine.log" 2>/dev/null && break
-      sleep 0.1
-    done
+    start_numbered "$dir" "$n" ODBCSYSINI="$orders_dir" ODBCINI="$orders_dir/odbc.ini" \
+      GXOCI_CONFIG="$orders_dir/oci_aliases.conf" GXCT_CONFIG="$orders_dir/ct_servers.conf"
+    orders_pids+=("$started_pid")
   done
-  port="$(sed -n 's/.*0x80400014.* port \([0-9]*\).*/\1/p' "$dir/e0/engine.log" 2>/dev/null | head -1 || true)"
-  [ -n "$port" ] || { echo "http_bench: the Orders engines did not start" >&2; cat "$dir"/e*/console.txt "$dir"/e*/engine.log >&2; exit 1; }
-  orders="http://127.0.0.1:$port"
+  front_door "$dir" Orders
+  orders="$front_url"
 }
 stop_orders() {
   local pid

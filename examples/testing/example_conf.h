@@ -1,7 +1,8 @@
 // The sample application's configuration as the end-to-end tests run it: the
 // example's gx.conf with the settings a test must own replaced (any free HTTP
-// port, the two engines' connection ports, a log file per engine, the
-// template and query directories by their absolute paths).
+// port, the engines' connection ports, a log file per engine, the template
+// and query directories by their absolute paths). The Java engine (ENG\2) is
+// left out unless the test gives it a port.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +16,8 @@ namespace gx::example::test {
 struct ExampleSettings {
   std::string logOfEngine0, logOfEngine1;
   uint16_t portOfEngine0 = 0, portOfEngine1 = 0;  // engine connections
+  std::string logOfEngine2 = "";
+  uint16_t portOfEngine2 = 0;  // 0: no Java engine
 };
 
 inline std::string ExampleConf(const ExampleSettings& s) {
@@ -27,11 +30,14 @@ inline std::string ExampleConf(const ExampleSettings& s) {
   auto value = [&](const char* tail, const char* name) {
     return endsWith(section, tail) && line.rfind(std::string(name) + " ", 0) == 0;
   };
+  const bool java = s.portOfEngine2 != 0;
   while (std::getline(in, line)) {
     if (!line.empty() && line.front() == '[') {
       section = line;
       if (instance.empty() && endsWith(section, "\\CCS0]")) instance = section.substr(1, section.size() - 2);
     }
+    if (!java && (endsWith(section, "\\ENG\\2]") || endsWith(section, "\\ENG\\2\\HTTP]"))) continue;
+    if (value("\\ENG\\2]", "Port")) line = "Port = " + std::to_string(s.portOfEngine2);
     if (value("\\CCS0\\HTTP]", "Port")) line = "Port = 0";
     if (value("\\ENG\\0]", "Port")) line = "Port = " + std::to_string(s.portOfEngine0);
     if (value("\\ENG\\1]", "Port")) line = "Port = " + std::to_string(s.portOfEngine1);
@@ -41,6 +47,7 @@ inline std::string ExampleConf(const ExampleSettings& s) {
     out << line << "\n";
   }
   out << "[" << instance << "\\ENG\\1\\ENGINE]\nLogFile = \"" << s.logOfEngine1 << "\"\n";
+  if (java) out << "[" << instance << "\\ENG\\2\\ENGINE]\nLogFile = \"" << s.logOfEngine2 << "\"\n";
   return out.str();
 }
 

@@ -61,8 +61,10 @@ HRESULT GXDefaultBinder::Bind(const GUID& classId, unsigned long, unsigned long,
   char javaClass[256];
   if (GXGetAppLogicJavaClass(nullptr, &classId, javaClass, sizeof javaClass) == GX_OK && javaClass[0]) {
     std::string why;
-    const HRESULT hr = m_java.Bind(javaClass, executor, &why);
-    if (hr != GX_OK) ReportLoadFailure(classId, javaClass, why);
+    bool vmFailed = false;
+    const HRESULT hr = m_java.Bind(javaClass, executor, &why, &vmFailed);
+    // A VM that did not start is reported once, with the first class it failed.
+    if (hr != GX_OK) ReportLoadFailure(classId, javaClass, why, vmFailed ? "\n the Java VM" : javaClass);
     return hr;
   }
   std::string path;
@@ -83,9 +85,15 @@ HRESULT GXDefaultBinder::BindData(const GUID& classId, unsigned long, unsigned l
   if (!data || !length) return GXE_POINTER;
   *data = nullptr;
   *length = 0;
+  // A Java class's data is its Java class name (the unit binder takes any
+  // data as the class being available); any other class's its library.
   std::string path;
-  HRESULT hr = LibraryOf(classId, &path);
-  if (hr != GX_OK) return hr;
+  char javaClass[256];
+  if (GXGetAppLogicJavaClass(nullptr, &classId, javaClass, sizeof javaClass) == GX_OK && javaClass[0]) {
+    path = javaClass;
+  } else if (HRESULT hr = LibraryOf(classId, &path); hr != GX_OK) {
+    return hr;
+  }
   auto* copy = new (std::nothrow) unsigned char[path.size() + 1];
   if (!copy) return GXE_OUTOFMEMORY;
   std::memcpy(copy, path.c_str(), path.size() + 1);
@@ -101,11 +109,11 @@ HRESULT GXDefaultBinder::Free(void* block) {
 
 // A request may name a class whose library is broken as often as it likes;
 // the log gets the failure once per library.
-void GXDefaultBinder::ReportLoadFailure(const GUID& classId, const std::string& path,
-                                        const std::string& why) {
+void GXDefaultBinder::ReportLoadFailure(const GUID& classId, const std::string& path, const std::string& why,
+                                        const std::string& once) {
   {
     std::lock_guard lock(m_reportedMutex);
-    if (!m_reported.insert(path).second) return;
+    if (!m_reported.insert(once.empty() ? path : once).second) return;
   }
   char id[GX_GUID_STRING_SIZE];
   GXGUIDToString(&classId, id);

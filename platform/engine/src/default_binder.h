@@ -51,8 +51,9 @@ class GXDefaultBinder final : public IGXBinder, public IGXMallocClient {
   // not serve the class id; the factory's code when the object cannot be made.
   HRESULT Bind(const GUID& classId, unsigned long flags, unsigned long reserved, IGXObject* input,
                IGXObject** executor) override;
-  // The class's library file from the class table only, as a NUL-terminated text (*length without the
-  // NUL): the class is available here. Freed with GXMallocFree(this, data).
+  // The class's library file from the class table only (a Java class's
+  // JavaClass name), as a NUL-terminated text (*length without the NUL):
+  // the class is available here. Freed with GXMallocFree(this, data).
   // The engine type is not used: the class table holds one implementation
   // per class. Codes as Bind's for an unknown class or one without library.
   HRESULT BindData(const GUID& classId, unsigned long flags, unsigned long reserved,
@@ -65,7 +66,9 @@ class GXDefaultBinder final : public IGXBinder, public IGXMallocClient {
   ~GXDefaultBinder() = default;
   HRESULT LibraryOf(const GUID& classId, std::string* path) const;
   HRESULT BindLibraryOf(const GUID& classId, std::string* path) const;
-  void ReportLoadFailure(const GUID& classId, const std::string& path, const std::string& why);
+  // Logs the failure once for `once` (the path when empty).
+  void ReportLoadFailure(const GUID& classId, const std::string& path, const std::string& why,
+                         const std::string& once = "");
 
   GXBasic m_ref;
   std::shared_ptr<const ClassLibraries> m_libraries;

@@ -66,12 +66,17 @@ HRESULT JavaClasses::StartVm(std::string* why) {
   return m_vmResult;
 }
 
-HRESULT JavaClasses::Bind(const std::string& className, IGXObject** executor, std::string* why) {
+HRESULT JavaClasses::Bind(const std::string& className, IGXObject** executor, std::string* why,
+                          bool* vmFailed) {
   *executor = nullptr;
+  if (vmFailed) *vmFailed = false;
   GXPtr<IGXExec> exec;
   {
     std::lock_guard lock(m_mutex);
-    if (HRESULT hr = StartVm(why); hr != GX_OK) return hr;
+    if (HRESULT hr = StartVm(why); hr != GX_OK) {
+      if (vmFailed) *vmFailed = true;
+      return hr;
+    }
     auto found = m_executors.find(className);
     if (found != m_executors.end()) {
       exec = found->second;

@@ -33,8 +33,9 @@ class JavaClasses {
   explicit JavaClasses(std::string prefix) : m_prefix(std::move(prefix)) {}
 
   // An executor of the class: 0 and *executor with one reference, or the
-  // VM's or the class's failure (GXE_BIND_NOLIBRARY), *why saying which.
-  HRESULT Bind(const std::string& className, IGXObject** executor, std::string* why);
+  // VM's or the class's failure (GXE_BIND_NOLIBRARY), *why saying which and
+  // *vmFailed true when it is the VM's.
+  HRESULT Bind(const std::string& className, IGXObject** executor, std::string* why, bool* vmFailed = nullptr);
 
   // The VM options the settings give (the class path and library path first).
   std::vector<std::string> VmOptions() const;

@@ -7,6 +7,7 @@ import com.tavoware.loadq.DataConnSet;
 import com.tavoware.types.COM;
 import com.tavoware.util.Order;
 import com.tavoware.util.Stream;
+import com.tavoware.util.ValList;
 
 /**
  * An AppLogic written in Java. The engine runs it through {@link #execute};
@@ -21,6 +22,14 @@ public class AppLogic extends COM {
 
   public AppLogic() {}
 
+  /**
+   * The run's input and output value lists (null when the engine passed none)
+   * and its context, for {@link #run}: {@link #execute} sets them before the
+   * run and clears them after it.
+   */
+  protected ValList valIn, valOut;
+  protected COM context;
+
   /** The work of one run, which a subclass writes: its result code (this one does nothing). */
   protected int run() {
     return 0;
@@ -28,9 +37,17 @@ public class AppLogic extends COM {
 
   /** One run: the peer keeps the arguments, {@link #run} works on them, the peer gives them up. */
   public final int execute(int flags, COM input, COM output, COM extra, int a, int b, int c, COM context, COM request) {
-    int result = executeBefore(flags, input, output, extra, a, b, c, context, request);
-    if (result == 0) result = run();
-    return executeAfter(flags, input, output, extra, a, b, c, context, request, result);
+    valIn = input instanceof ValList ? (ValList) input : null;
+    valOut = output instanceof ValList ? (ValList) output : null;
+    this.context = context;
+    try {
+      int result = executeBefore(flags, input, output, extra, a, b, c, context, request);
+      if (result == 0) result = run();
+      return executeAfter(flags, input, output, extra, a, b, c, context, request, result);
+    } finally {
+      valIn = valOut = null;
+      this.context = null;
+    }
   }
 
   public native int executeBefore(int flags, COM input, COM output, COM extra, int a, int b, int c, COM context,
