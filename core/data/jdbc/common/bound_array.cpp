@@ -103,6 +103,13 @@ int64_t GXBoundArray::LengthAt(const GXBoundVal& value, uint32_t row) const {
   return ReadAs<int64_t>(p);
 }
 
+bool GXBoundArray::NullAt(unsigned long index, uint32_t row) const {
+  if (!ValidIndex(index)) return false;
+  const GXBoundVal& v = m_params[index - 1];
+  const size_t at = static_cast<size_t>(row) * 2;
+  return at + 2 <= v.indicators.size() && ReadAs<int16_t>(v.indicators.data() + at) < 0;
+}
+
 HRESULT GXBoundArray::Admit(unsigned long index, uint32_t valueType, bool reasonOnIndex) {
   if (!ValidIndex(index)) {
     if (reasonOnIndex) Reason(GX_JDBC_REASON_INDEX);

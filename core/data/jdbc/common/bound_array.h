@@ -161,6 +161,9 @@ class GX_DBCOMMON_API GXBoundArray {
   bool Callable() const { return m_callable; }
   // A length entry of `value` at row `row` (0 when there is none).
   int64_t LengthAt(const GXBoundVal& value, uint32_t row) const;
+  // Whether parameter `index`'s indicator at `row` marks a null (false
+  // for no such parameter or row).
+  bool NullAt(unsigned long index, uint32_t row = 0) const;
 
  private:
   // One setter's work after its checks: an element of `size` bytes (written

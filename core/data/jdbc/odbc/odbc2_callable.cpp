@@ -73,10 +73,7 @@ HRESULT GXODBC2CallableStatement::RegisterOutParameter(unsigned long parameter, 
 }
 
 void GXODBC2CallableStatement::NoteNull(unsigned long parameter) {
-  const GXBoundVal* value = m_params ? m_params->GetVal(parameter) : nullptr;
-  int16_t indicator = 0;
-  if (value && value->indicators.size() >= 2) std::memcpy(&indicator, value->indicators.data(), 2);
-  m_wasNull = indicator < 0;
+  m_wasNull = m_params && m_params->NullAt(parameter);
 }
 
 HRESULT GXODBC2CallableStatement::WasNull(char* out) {

@@ -1,4 +1,5 @@
 #include "orcl2_connection.h"
+#include "orcl2_callable.h"
 #include "orcl2_prepared.h"
 #include "orcl2_statement.h"
 
@@ -163,7 +164,7 @@ HRESULT GXORCL2Connection::PrepareStatement(const char* sql, int type, int concu
   return *out ? GX_OK : GXE_NOTAVAILABLE;
 }
 
-HRESULT GXORCL2Connection::PrepareCall(const char* sql, int, int, IGXDBCallableStatement** out) {
+HRESULT GXORCL2Connection::PrepareCall(const char* sql, int type, int concurrency, IGXDBCallableStatement** out) {
   if (!out) return GXE_POINTER;
   *out = nullptr;
   if (m_closed) return GXE_JDBC_CONNCLOSED;
@@ -171,7 +172,8 @@ HRESULT GXORCL2Connection::PrepareCall(const char* sql, int, int, IGXDBCallableS
   std::string text;
   GXPtr<IGXValList> params;
   if (HRESULT hr = DAEPrepare(sql, true, &cda, &text, &params); hr != GX_OK) return GXE_NOTAVAILABLE;
-  return GXE_NOTAVAILABLE;  // the callable statement object comes with the statement layer
+  *out = new (std::nothrow) GXORCL2CallableStatement(this, cda.get(), text, params.get(), type, concurrency);
+  return *out ? GX_OK : GXE_NOTAVAILABLE;
 }
 
 HRESULT GXORCL2Connection::NativeSQL(const char* sql, char* buffer, unsigned long size) {

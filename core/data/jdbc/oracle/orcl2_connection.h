@@ -65,13 +65,15 @@ class GXORCL2Connection final : public IGXDBConnection {
   // 1); an uncached one is destroyed.
   unsigned long Release() override;
 
-  // A plain statement (orcl2_statement.h); the database metadata and
-  // callable statements: 0x8024000D. A closed connection refuses with 0x80160002.
+  // A plain statement (orcl2_statement.h); the database metadata:
+  // 0x8024000D. A closed connection refuses with 0x80160002.
   HRESULT CreateStatement(int type, int concurrency, IGXDBStatement** out) override;
   // The text parsed on a cursor of its own (DAEPrepareQuery); a text the
   // server refuses gives 0x8024000D with its reason in the chain and no
   // cursor left open.
   HRESULT PrepareStatement(const char* sql, int type, int concurrency, IGXDBPreparedStatement** out) override;
+  // A "{[?=] call p(...)}" text as an anonymous block, parsed as
+  // PrepareStatement parses (orcl2_callable.h).
   HRESULT PrepareCall(const char* sql, int type, int concurrency, IGXDBCallableStatement** out) override;
   // The text's JDBC escapes in Oracle's SQL (orcl2_escape.h), terminated:
   // 0; 0x80240006 when it does not fit `size`; 0x80240002 for a null

@@ -1,7 +1,9 @@
-// GXORCL2PreparedStatement: binding, executions, batches, long pieces.
+// The prepared statements: binding, executions, batches, long pieces.
 #include "orcl2_prepared.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "gx/value.h"
 #include "orcl2_error.h"
@@ -59,11 +61,47 @@ HRESULT SetParamVals(GXBoundVal* value) {
   }
 }
 
+HRESULT SetParamVals(GXBoundVal* value, unsigned long jdbcType, unsigned long scale) {
+  if (!value) return GXE_POINTER;
+  value->scale = static_cast<uint16_t>(scale);
+  auto set = [&](int32_t cType, int32_t sqlType, uint32_t length) {
+    value->cType = cType;
+    value->sqlType = sqlType;
+    value->dataLength = length;
+    return GX_OK;
+  };
+  switch (jdbcType) {
+    case GX_JDBC_CHAR: return set(1, 1, 2000);
+    case GX_JDBC_NUMERIC:
+    case GX_JDBC_DECIMAL:
+    case GX_JDBC_FLOAT:
+    case GX_JDBC_REAL:
+    case GX_JDBC_DOUBLE: return set(4, 4, 8);
+    case GX_JDBC_INTEGER:
+      value->columnSize = 4;
+      return set(3, 3, 4);
+    case GX_JDBC_SMALLINT: return set(3, 3, 2);
+    case GX_JDBC_VARCHAR: return set(1, 9, 2000);
+    case GX_JDBC_DATE:
+    case GX_JDBC_TIME:
+    case GX_JDBC_TIMESTAMP: return set(12, 12, 64);
+    case GX_JDBC_LONGVARCHAR: return set(8, 8, 2000);
+    case GX_JDBC_BINARY: return set(23, 23, 2000);
+    case GX_JDBC_VARBINARY: return set(23, 15, 2000);
+    case GX_JDBC_LONGVARBINARY: return set(24, 24, 2000);
+    case GX_JDBC_TINYINT: return set(3, 3, 2);
+    case GX_JDBC_BIT: return set(3, 23, 4);
+    default: return GXE_NOTAVAILABLE;
+  }
+}
+
 }  // namespace orcl2
 
-GXORCL2PreparedStatement::GXORCL2PreparedStatement(GXORCL2Connection* connection, GXCda* cda, const std::string& sql,
-                                                   IGXValList* params, int type, int concurrency)
-    : m_conn(GXPtr<GXORCL2Connection>::Share(connection)),
+template <class Face>
+GXORCL2PreparedBase<Face>::GXORCL2PreparedBase(GXORCL2Connection* connection, GXCda* cda, const std::string& sql,
+                                               IGXValList* params, int type, int concurrency, bool callable)
+    : m_callable(callable),
+      m_conn(GXPtr<GXORCL2Connection>::Share(connection)),
       m_module(GXPtr<GXORCL2Module>::Share(connection->Module())),
       m_cda(GXPtr<GXCda>::Share(cda)),
       m_params(GXPtr<IGXValList>::Share(params)),
@@ -71,24 +109,36 @@ GXORCL2PreparedStatement::GXORCL2PreparedStatement(GXORCL2Connection* connection
       m_sql(sql),
       m_set(type, concurrency) {
   const unsigned long count = params ? params->GetCount() : 0;
-  m_bound = std::make_unique<GXBoundArray>(count, m_error.get(), 0, 2);
+  m_bound = std::make_unique<GXBoundArray>(count, m_error.get(), callable ? 1 : 0, 2);
   m_bindings.resize(count + 1);
+  m_packed.resize(count + 1);
+  if (callable) {
+    // A call keeps the type it was asked for; its results are read only.
+    m_set.type = type;
+    m_set.concurrency = GX_JDBC_CONCUR_READ_ONLY;
+  }
 }
 
-GXORCL2PreparedStatement::~GXORCL2PreparedStatement() { Close(); }
+template <class Face>
+GXORCL2PreparedBase<Face>::~GXORCL2PreparedBase() {
+  Close();
+}
 
-unsigned long GXORCL2PreparedStatement::Release() {
+template <class Face>
+unsigned long GXORCL2PreparedBase<Face>::Release() {
   const unsigned long n = m_ref.DecrRefCount();
   if (n == 0) delete this;
   return n;
 }
 
-HRESULT GXORCL2PreparedStatement::QueryInterface(const GUID& iid, void** out) {
+template <class Face>
+HRESULT GXORCL2PreparedBase<Face>::QueryInterface(const GUID& iid, void** out) {
   if (!out) return GXE_POINTER;
   *out = nullptr;
   IUnknown* found = nullptr;
-  if (iid == IID_IUnknown || iid == IID_IGXObject || iid == IID_IGXDBStatement || iid == IID_IGXDBPreparedStatement)
-    found = this;
+  if (iid == IID_IUnknown || iid == IID_IGXObject || iid == IID_IGXDBStatement || iid == IID_IGXDBPreparedStatement ||
+      (m_callable && iid == IID_IGXDBCallableStatement))
+    found = static_cast<Face*>(this);
   else if ((iid == IID_IGXDBError || iid == IID_IGXError) && m_error) found = m_error.get();
   if (!found) return GXE_NOINTERFACE;
   found->AddRef();
@@ -96,37 +146,72 @@ HRESULT GXORCL2PreparedStatement::QueryInterface(const GUID& iid, void** out) {
   return GX_OK;
 }
 
-HRESULT GXORCL2PreparedStatement::OracleFailed(const char* label) {
+template <class Face>
+HRESULT GXORCL2PreparedBase<Face>::OracleFailed(const char* label) {
   DSORCL2LogError(m_module.get(), m_conn->Lda(), m_conn->Hda(), Cursor(), label, m_error.get());
   return GXE_NOTAVAILABLE;
 }
 
-HRESULT GXORCL2PreparedStatement::Refuse(uint32_t id, HRESULT result) {
+template <class Face>
+HRESULT GXORCL2PreparedBase<Face>::Refuse(uint32_t id, HRESULT result) {
   m_module->LogNonDBError(m_error.get(), id, GX_ORCL2_ERROR, GX_MSGARG_END);
   return result;
 }
 
-void GXORCL2PreparedStatement::CancelWork() {
+template <class Face>
+void GXORCL2PreparedBase<Face>::CancelWork() {
   if (cda_def* cursor = Cursor()) ocan(cursor);
 }
 
-HRESULT GXORCL2PreparedStatement::Bind() {
+template <class Face>
+uint32_t GXORCL2PreparedBase<Face>::PackBytes(unsigned long parameter, const GXBoundVal& value) {
+  std::vector<uint8_t>& packed = m_packed[parameter];
+  const uint32_t rows = static_cast<uint32_t>(value.indicators.size() / 2);
+  uint64_t stride = 0, total = 0;
+  for (uint32_t row = 0; row < rows; ++row) {
+    const uint64_t length = static_cast<uint64_t>(m_bound->LengthAt(value, row));
+    stride = std::max(stride, length);
+    total += length;
+  }
+  // The lengths must account for the stored bytes exactly, else nothing is read.
+  if (total != value.values.size() || stride * rows > (uint64_t{1} << 31)) return 0;
+  packed.assign(static_cast<size_t>(stride * rows), 0);
+  const uint8_t* from = value.values.data();
+  for (uint32_t row = 0; row < rows; ++row) {
+    const size_t length = static_cast<size_t>(m_bound->LengthAt(value, row));
+    if (length) std::memcpy(packed.data() + row * stride, from, length);
+    from += length;
+  }
+  return static_cast<uint32_t>(stride);
+}
+
+template <class Face>
+HRESULT GXORCL2PreparedBase<Face>::Bind() {
   cda_def* cursor = Cursor();
   for (unsigned long n = 1; n < m_bindings.size(); ++n) {
     GXBoundVal* value = m_bound->GetVal(n);
     if (orcl2::SetParamVals(value) != GX_OK) return Refuse(GXM_ORCL2_BADPARAMTYPE, GXE_NOTAVAILABLE);
-    Bound& was = m_bindings[n];
-    const bool piecewise = value->cType == 8 || value->cType == 24;
+    // A call sends nothing in pieces (a LONG output is an ordinary bind).
+    const bool piecewise = !m_callable && (value->cType == 8 || value->cType == 24);
+    // Byte blocks of a batch are stored each at its own length: Oracle
+    // reads the rows at one stride, that of the longest.
+    const bool packed = value->valueType == GX_BOUND_BYTES && value->indicators.size() > 2;
+    uint32_t width = value->dataLength;
+    const void* values = value->values.data();
+    if (packed) {
+      width = PackBytes(n, *value);
+      if (width == 0 && !value->values.empty()) return Refuse(GXM_ORCL2_BINDFAILED, GXE_NOTAVAILABLE);
+      values = m_packed[n].data();
+    }
     // The columns may have moved (a longer batch, another value type): a
-    // binding over the old ones would read freed memory.
-    const Bound now{true,
-                    value->valueType,
-                    value->cType,
-                    value->dataLength,
-                    value->values.data(),
-                    value->indicators.data(),
+    // binding over the old ones would read freed memory. A call binds its
+    // input and output parameters again every time.
+    Bound& was = m_bindings[n];
+    const Bound now{true, value->valueType, value->cType, width, values, value->indicators.data(),
                     value->lengths.data()};
-    if (was.done && was.valueType == now.valueType && was.cType == now.cType && was.dataLength == now.dataLength &&
+    const bool again = m_callable && value->direction == GX_BOUND_DIR_INOUT;
+    if (!again && was.done && was.valueType == now.valueType && was.cType == now.cType &&
+        was.dataLength == now.dataLength &&
         (piecewise || (was.values == now.values && was.indicators == now.indicators && was.lengths == now.lengths)))
       continue;
     const std::string name = ":" + std::to_string(n);
@@ -138,12 +223,12 @@ HRESULT GXORCL2PreparedStatement::Bind() {
     } else {
       // An unset parameter binds a null.
       static int16_t nullIndicator = -1;
-      void* values = value->values.empty() ? nullptr : value->values.data();
+      void* data = value->values.empty() ? nullptr : const_cast<void*>(values);
       auto* indicators = value->indicators.empty() ? &nullIndicator
                                                    : reinterpret_cast<int16_t*>(value->indicators.data());
       auto* lengths = value->lengths.empty() ? nullptr : reinterpret_cast<uint16_t*>(value->lengths.data());
-      if (obndra(cursor, name.c_str(), -1, values, static_cast<int32_t>(value->dataLength), value->cType,
-                 value->scale, indicators, lengths, nullptr, 0, nullptr, nullptr, -1, -1) != 0)
+      if (obndra(cursor, name.c_str(), -1, data, static_cast<int32_t>(width), value->cType, value->scale,
+                 indicators, lengths, nullptr, 0, nullptr, nullptr, -1, -1) != 0)
         return OracleFailed("DAEExecute obndra()");
     }
     was = now;
@@ -151,7 +236,20 @@ HRESULT GXORCL2PreparedStatement::Bind() {
   return GX_OK;
 }
 
-HRESULT GXORCL2PreparedStatement::DAEExecute(IGXDBResultSet** out) {
+template <class Face>
+void GXORCL2PreparedBase<Face>::ClearOutputs() {
+  for (unsigned long n = 1; n < m_bindings.size(); ++n) {
+    GXBoundVal* value = m_bound->GetVal(n);
+    if (value->direction != GX_BOUND_DIR_OUT) continue;
+    // A shorter value written after a longer one must not read the longer
+    // one's tail: the server does not terminate every type it writes.
+    std::fill(value->values.begin(), value->values.end(), 0);
+    std::fill(value->indicators.begin(), value->indicators.end(), 0);
+  }
+}
+
+template <class Face>
+HRESULT GXORCL2PreparedBase<Face>::DAEExecute(IGXDBResultSet** out) {
   if (out) *out = nullptr;
   cda_def* cursor = Cursor();
   if (m_closed || !cursor) return GXE_NOTAVAILABLE;
@@ -161,28 +259,31 @@ HRESULT GXORCL2PreparedStatement::DAEExecute(IGXDBResultSet** out) {
     CancelWork();
     return hr;
   }
-  m_module->TraceSql("GXORCL2PreparedStatement::DAEExecute", m_sql.c_str());
+  if (m_callable) ClearOutputs();
+  m_module->TraceSql(Label("DAEExecute").c_str(), m_sql.c_str());
   const int32_t iterations = m_bound->BatchUsed() ? static_cast<int32_t>(m_bound->BatchRows()) : 1;
   if (oexn(cursor, iterations, 0) != 0) {
-    if (cursor->rc == kNeedPiece) {
+    if (!m_callable && cursor->rc == kNeedPiece) {
       m_updateCount = cursor->rows_processed;
       m_piecePending = true;
       m_pieceType = GXOCI_FIRST_PIECE;
       return GX_OK;
     }
-    OracleFailed("GXORCL2PreparedStatement::DAEExecute()");
+    OracleFailed(Label("DAEExecute()").c_str());
     CancelWork();
     return GXE_NOTAVAILABLE;
   }
   m_updateCount = cursor->rows_processed;
   if (out)
-    *out = new (std::nothrow) GXORCL2ResultSet(m_conn.get(), this, m_cda.get(), m_tableName, "");
+    *out = new (std::nothrow)
+        GXORCL2ResultSet(m_conn.get(), this, m_cda.get(), m_callable ? std::string() : m_tableName, "");
   else
     ocan(cursor);
   return GX_OK;
 }
 
-HRESULT GXORCL2PreparedStatement::GetBlobColumn(unsigned long* out) {
+template <class Face>
+HRESULT GXORCL2PreparedBase<Face>::GetBlobColumn(unsigned long* out) {
   if (!out) return GXE_CF_POINTER;
   *out = 0;
   if (!m_piecePending) return GX_OK;
@@ -194,7 +295,8 @@ HRESULT GXORCL2PreparedStatement::GetBlobColumn(unsigned long* out) {
   return GX_OK;
 }
 
-HRESULT GXORCL2PreparedStatement::UpdateBlobPiece(const unsigned char* bytes, int length) {
+template <class Face>
+HRESULT GXORCL2PreparedBase<Face>::UpdateBlobPiece(const unsigned char* bytes, int length) {
   cda_def* cursor = Cursor();
   if (!m_piecePending || !cursor) return GXE_NOTAVAILABLE;
   uint8_t piece = m_pieceType;
@@ -218,7 +320,8 @@ HRESULT GXORCL2PreparedStatement::UpdateBlobPiece(const unsigned char* bytes, in
   return OracleFailed("updateBlobPiece oexec()");
 }
 
-HRESULT GXORCL2PreparedStatement::ExecuteQuery(const char*, IGXDBResultSet** out) {
+template <class Face>
+HRESULT GXORCL2PreparedBase<Face>::ExecuteQuery(const char*, IGXDBResultSet** out) {
   if (!out) return GXE_POINTER;
   *out = nullptr;
   m_tableName = m_set.concurrency == GX_JDBC_CONCUR_UPDATABLE ? orcl2::GetOrclTableName(m_sql) : "";
@@ -230,7 +333,8 @@ HRESULT GXORCL2PreparedStatement::ExecuteQuery(const char*, IGXDBResultSet** out
   return GX_OK;
 }
 
-HRESULT GXORCL2PreparedStatement::ExecuteUpdate(const char*, unsigned long* rowCount) {
+template <class Face>
+HRESULT GXORCL2PreparedBase<Face>::ExecuteUpdate(const char*, unsigned long* rowCount) {
   if (!rowCount) return GXE_POINTER;
   *rowCount = 0;
   if (DAEExecute(nullptr) != GX_OK) return GXE_NOTAVAILABLE;
@@ -238,12 +342,14 @@ HRESULT GXORCL2PreparedStatement::ExecuteUpdate(const char*, unsigned long* rowC
   return GX_OK;
 }
 
-HRESULT GXORCL2PreparedStatement::Execute(const char* sql, char* hasResultSet) {
+template <class Face>
+HRESULT GXORCL2PreparedBase<Face>::Execute(const char* sql, char* hasResultSet) {
   if (!hasResultSet) return GXE_POINTER;
   *hasResultSet = 0;
   m_tableName = m_set.concurrency == GX_JDBC_CONCUR_UPDATABLE && sql ? orcl2::GetOrclTableName(sql) : "";
   // Only a query gives rows: anything else would answer an empty result set.
-  const bool query = Cursor() && Cursor()->sql_kind == GXOCI_SQL_SELECT;
+  // A call reports no result set.
+  const bool query = !m_callable && Cursor() && Cursor()->sql_kind == GXOCI_SQL_SELECT;
   IGXDBResultSet* rs = nullptr;
   const HRESULT hr = DAEExecute(query ? &rs : nullptr);
   m_tableName.clear();
@@ -253,20 +359,23 @@ HRESULT GXORCL2PreparedStatement::Execute(const char* sql, char* hasResultSet) {
   return GX_OK;
 }
 
-HRESULT GXORCL2PreparedStatement::GetResultSet(IGXDBResultSet** out) {
+template <class Face>
+HRESULT GXORCL2PreparedBase<Face>::GetResultSet(IGXDBResultSet** out) {
   if (!out) return GXE_POINTER;
   *out = m_resultSet.get();
   if (*out) (*out)->AddRef();
   return GX_OK;
 }
 
-HRESULT GXORCL2PreparedStatement::GetUpdateCount(unsigned long* out) {
+template <class Face>
+HRESULT GXORCL2PreparedBase<Face>::GetUpdateCount(unsigned long* out) {
   if (!out) return GXE_POINTER;
   *out = m_updateCount;
   return GX_OK;
 }
 
-HRESULT GXORCL2PreparedStatement::Close() {
+template <class Face>
+HRESULT GXORCL2PreparedBase<Face>::Close() {
   if (m_closed) return GX_OK;
   m_closed = true;
   m_resultSet.reset();
@@ -276,15 +385,19 @@ HRESULT GXORCL2PreparedStatement::Close() {
   return GX_OK;
 }
 
-HRESULT GXORCL2PreparedStatement::SetCursorName(const char* name) {
+template <class Face>
+HRESULT GXORCL2PreparedBase<Face>::SetCursorName(const char* name) {
   m_cursorName = name ? name : "";
   return GX_OK;
 }
 
-HRESULT GXORCL2PreparedStatement::AddBatch(const char*) { return m_bound->AddBatch(); }
-HRESULT GXORCL2PreparedStatement::ClearBatch() { return m_bound->ClearBatch(); }
+template <class Face>
+HRESULT GXORCL2PreparedBase<Face>::AddBatch(const char*) { return m_bound->AddBatch(); }
+template <class Face>
+HRESULT GXORCL2PreparedBase<Face>::ClearBatch() { return m_bound->ClearBatch(); }
 
-HRESULT GXORCL2PreparedStatement::ExecuteBatch(IGXValList** results) {
+template <class Face>
+HRESULT GXORCL2PreparedBase<Face>::ExecuteBatch(IGXValList** results) {
   if (results) *results = nullptr;
   if (!m_bound->BatchUsed()) return Refuse(GXM_ORCL2_NOBATCH, GX_OK);
   auto list = GXPtr<IGXValList>::Adopt(GXCreateValList());
@@ -297,7 +410,8 @@ HRESULT GXORCL2PreparedStatement::ExecuteBatch(IGXValList** results) {
   return GX_OK;
 }
 
-HRESULT GXORCL2PreparedStatement::SetStream(unsigned long parameter, unsigned long length, uint32_t valueType,
+template <class Face>
+HRESULT GXORCL2PreparedBase<Face>::SetStream(unsigned long parameter, unsigned long length, uint32_t valueType,
                                             int32_t cType) {
   GXBoundVal* value = m_bound->GetVal(parameter);
   if (!value) return GXE_NOTAVAILABLE;
@@ -307,34 +421,54 @@ HRESULT GXORCL2PreparedStatement::SetStream(unsigned long parameter, unsigned lo
   return GX_OK;
 }
 
-HRESULT GXORCL2PreparedStatement::SetAsciiStream(unsigned long p, unsigned long length) {
+template <class Face>
+HRESULT GXORCL2PreparedBase<Face>::SetAsciiStream(unsigned long p, unsigned long length) {
   return SetStream(p, length, GX_ORCL2_ASCII_STREAM, 8);
 }
-HRESULT GXORCL2PreparedStatement::SetBinaryStream(unsigned long p, unsigned long length) {
+template <class Face>
+HRESULT GXORCL2PreparedBase<Face>::SetBinaryStream(unsigned long p, unsigned long length) {
   return SetStream(p, length, GX_ORCL2_BINARY_STREAM, 24);
 }
 
-HRESULT GXORCL2PreparedStatement::SetNull(unsigned long p, unsigned long t) { return m_bound->SetNull(p, t); }
-HRESULT GXORCL2PreparedStatement::SetBoolean(unsigned long p, char v) { return m_bound->SetBoolean(p, v, 0); }
-HRESULT GXORCL2PreparedStatement::SetByte(unsigned long p, unsigned char v) { return m_bound->SetByte(p, v, 0); }
-HRESULT GXORCL2PreparedStatement::SetShort(unsigned long p, unsigned short v) { return m_bound->SetShort(p, v, 0); }
-HRESULT GXORCL2PreparedStatement::SetInt(unsigned long p, unsigned long v) { return m_bound->SetInt(p, v, 0); }
-HRESULT GXORCL2PreparedStatement::SetLong(unsigned long p, long v) { return m_bound->SetLong(p, v, 0); }
-HRESULT GXORCL2PreparedStatement::SetFloat(unsigned long p, float v) { return m_bound->SetFloat(p, v, 0); }
-HRESULT GXORCL2PreparedStatement::SetDouble(unsigned long p, double v) { return m_bound->SetDouble(p, v, 0); }
-HRESULT GXORCL2PreparedStatement::SetString(unsigned long p, const char* v) { return m_bound->SetString(p, v, 0); }
-HRESULT GXORCL2PreparedStatement::SetBytes(unsigned long p, const unsigned char* b, unsigned long n) {
+template <class Face>
+HRESULT GXORCL2PreparedBase<Face>::SetNull(unsigned long p, unsigned long t) { return m_bound->SetNull(p, t); }
+template <class Face>
+HRESULT GXORCL2PreparedBase<Face>::SetBoolean(unsigned long p, char v) { return m_bound->SetBoolean(p, v, 0); }
+template <class Face>
+HRESULT GXORCL2PreparedBase<Face>::SetByte(unsigned long p, unsigned char v) { return m_bound->SetByte(p, v, 0); }
+template <class Face>
+HRESULT GXORCL2PreparedBase<Face>::SetShort(unsigned long p, unsigned short v) { return m_bound->SetShort(p, v, 0); }
+template <class Face>
+HRESULT GXORCL2PreparedBase<Face>::SetInt(unsigned long p, unsigned long v) { return m_bound->SetInt(p, v, 0); }
+template <class Face>
+HRESULT GXORCL2PreparedBase<Face>::SetLong(unsigned long p, long v) { return m_bound->SetLong(p, v, 0); }
+template <class Face>
+HRESULT GXORCL2PreparedBase<Face>::SetFloat(unsigned long p, float v) { return m_bound->SetFloat(p, v, 0); }
+template <class Face>
+HRESULT GXORCL2PreparedBase<Face>::SetDouble(unsigned long p, double v) { return m_bound->SetDouble(p, v, 0); }
+template <class Face>
+HRESULT GXORCL2PreparedBase<Face>::SetString(unsigned long p, const char* v) { return m_bound->SetString(p, v, 0); }
+template <class Face>
+HRESULT GXORCL2PreparedBase<Face>::SetBytes(unsigned long p, const unsigned char* b, unsigned long n) {
   return m_bound->SetBytes(p, b, n, 0);
 }
-HRESULT GXORCL2PreparedStatement::SetDate(unsigned long p, tagGXDate* v) {
+template <class Face>
+HRESULT GXORCL2PreparedBase<Face>::SetDate(unsigned long p, tagGXDate* v) {
   return m_bound->SetDate(p, v, 0, GX_BOUND_FORMAT_ORACLE);
 }
-HRESULT GXORCL2PreparedStatement::SetTime(unsigned long p, tagGXTime* v) {
+template <class Face>
+HRESULT GXORCL2PreparedBase<Face>::SetTime(unsigned long p, tagGXTime* v) {
   return m_bound->SetTime(p, v, 0, GX_BOUND_FORMAT_ORACLE);
 }
-HRESULT GXORCL2PreparedStatement::SetTimestamp(unsigned long p, tagGXTimestamp* v) {
+template <class Face>
+HRESULT GXORCL2PreparedBase<Face>::SetTimestamp(unsigned long p, tagGXTimestamp* v) {
   return m_bound->SetTimestamp(p, v, 0, GX_BOUND_FORMAT_ORACLE);
 }
-HRESULT GXORCL2PreparedStatement::ClearParameters() { return m_bound->ClearParameters(); }
+template <class Face>
+HRESULT GXORCL2PreparedBase<Face>::ClearParameters() { return m_bound->ClearParameters(); }
 
-GX_ORCL2_SETTINGS_IMPL(GXORCL2PreparedStatement)
+GX_ORCL2_SETTINGS_IMPL_AS(template <class Face>, GXORCL2PreparedBase<Face>,
+                          (Label("GetFetchDirection").c_str()))
+
+template class GXORCL2PreparedBase<IGXDBPreparedStatement>;
+template class GXORCL2PreparedBase<IGXDBCallableStatement>;

@@ -1,12 +1,17 @@
-// GXORCL2PreparedStatement: a text the connection parsed on a cursor of its
-// own (markers numbered :1, :2, ...), its parameter values in a bound array
-// of 16-bit lengths. Every parameter is bound by name over its value,
-// indicator and length columns, and an execution is one oexn over the batch
-// rows (or the current row), so a batch runs in one server call. A
-// parameter is bound again when its value type or its columns moved since
-// it was bound. LONG and LONG RAW streams go in pieces: the execution
-// answers 0 with a piece pending, GetBlobColumn names the parameter and
-// UpdateBlobPiece hands each piece (length -1 ends the value).
+// The prepared statements of the driver: a text the connection parsed on a
+// cursor of its own (markers numbered :1, :2, ...), its parameter values in
+// a bound array of 16-bit lengths. Every parameter is bound by name over its
+// value, indicator and length columns, and an execution is one oexn over
+// the batch rows (or the current row), so a batch runs in one server call.
+// A parameter is bound again when its value type or its columns moved since
+// it was bound.
+//
+// GXORCL2PreparedStatement sends LONG and LONG RAW streams in pieces: the
+// execution answers 0 with a piece pending, GetBlobColumn names the
+// parameter and UpdateBlobPiece hands each piece (length -1 ends the value).
+// GXORCL2CallableStatement (orcl2_callable.h) runs a call block whose
+// parameters have directions; the server writes the outputs back into the
+// bound array, where its getters read them.
 #pragma once
 
 #include <memory>
@@ -37,13 +42,16 @@ namespace orcl2 {
 // element width); an output parameter (direction 3) and a binary stream are
 // left as they are. 0x80240011 for a type without a bind.
 HRESULT SetParamVals(GXBoundVal* value);
+// The bind of an output parameter (a callable's registration) by its JDBC
+// type: external type, SQL type and element width; the scale is stored
+// whatever the type. 0x8024000D for a type without one (BIGINT included).
+HRESULT SetParamVals(GXBoundVal* value, unsigned long jdbcType, unsigned long scale);
 
 }  // namespace orcl2
 
-class GXORCL2PreparedStatement final : public IGXDBPreparedStatement {
+template <class Face>
+class GXORCL2PreparedBase : public Face {
  public:
-  GXORCL2PreparedStatement(GXORCL2Connection* connection, GXCda* cda, const std::string& sql, IGXValList* params,
-                           int type, int concurrency);
 
   HRESULT QueryInterface(const GUID& iid, void** out) override;
   unsigned long AddRef() override { return m_ref.IncrRefCount(); }
@@ -106,8 +114,13 @@ class GXORCL2PreparedStatement final : public IGXDBPreparedStatement {
   HRESULT DAEExecute(IGXDBResultSet** out);
   GXJDBCDataError* Error() const { return m_error.get(); }
 
- private:
-  ~GXORCL2PreparedStatement();
+ protected:
+  // `callable`: the parameters have directions (the bound array enforces
+  // them), nothing goes in pieces, and the class name in traces and labels
+  // is the callable statement's.
+  GXORCL2PreparedBase(GXORCL2Connection* connection, GXCda* cda, const std::string& sql, IGXValList* params,
+                      int type, int concurrency, bool callable);
+  virtual ~GXORCL2PreparedBase();
 
   // Where a parameter was bound: rebound when any of it moved.
   struct Bound {
@@ -120,14 +133,22 @@ class GXORCL2PreparedStatement final : public IGXDBPreparedStatement {
     const void* lengths = nullptr;
   };
   HRESULT Bind();
+  // The rows of a byte-block parameter at the stride of its longest (its
+  // elements are stored back to back, each its own length); the stride.
+  uint32_t PackBytes(unsigned long parameter, const GXBoundVal& value);
+  // The output-only parameters emptied before a call writes them.
+  void ClearOutputs();
   HRESULT OracleFailed(const char* label);
   HRESULT Refuse(uint32_t id, HRESULT result);
   void CancelWork();
   HRESULT SetStream(unsigned long parameter, unsigned long length, uint32_t valueType, int32_t cType);
   cda_def* Cursor() const { return m_cda ? m_cda->Cursor() : nullptr; }
+  const char* ClassName() const { return m_callable ? "GXORCL2CallableStatement" : "GXORCL2PreparedStatement"; }
+  std::string Label(const char* what) const { return std::string(ClassName()) + "::" + what; }
 
   GXBasic m_ref;
   GXDllLock m_lock;
+  const bool m_callable;
   GXPtr<GXORCL2Connection> m_conn;
   GXPtr<GXORCL2Module> m_module;
   GXPtr<GXCda> m_cda;
@@ -135,6 +156,8 @@ class GXORCL2PreparedStatement final : public IGXDBPreparedStatement {
   GXPtr<GXJDBCDataError> m_error;
   std::unique_ptr<GXBoundArray> m_bound;
   std::vector<Bound> m_bindings;
+  // Byte blocks of a batch repacked at one stride, by parameter.
+  std::vector<std::vector<uint8_t>> m_packed;
   GXPtr<IGXDBResultSet> m_resultSet;
   std::string m_sql;
   std::string m_cursorName;
@@ -144,4 +167,14 @@ class GXORCL2PreparedStatement final : public IGXDBPreparedStatement {
   GXORCL2StatementSettings m_set;
   bool m_piecePending = false;
   uint8_t m_pieceType = 0;
+};
+
+class GXORCL2PreparedStatement final : public GXORCL2PreparedBase<IGXDBPreparedStatement> {
+ public:
+  GXORCL2PreparedStatement(GXORCL2Connection* connection, GXCda* cda, const std::string& sql, IGXValList* params,
+                           int type, int concurrency)
+      : GXORCL2PreparedBase(connection, cda, sql, params, type, concurrency, false) {}
+
+ private:
+  ~GXORCL2PreparedStatement() override = default;
 };

@@ -71,25 +71,28 @@ struct GXORCL2StatementSettings {
 };
 
 // The IGXDBStatement settings operations of class C, over its member
-// m_set, its module m_module and its error object m_error.
-#define GX_ORCL2_SETTINGS_IMPL(C)                                                                      \
-  HRESULT C::SetFetchDirection(int d) { return m_set.SetFetchDirection(m_module.get(), m_error.get(), d); } \
-  HRESULT C::GetFetchDirection(int* out) {                                                            \
-    return m_set.GetFetchDirection(m_module.get(), m_error.get(), out, #C "::GetFetchDirection");     \
+// m_set, its module m_module and its error object m_error; `TPL` is the
+// template head of a class template's members (empty for a class) and
+// `NAME` the function name GetFetchDirection reports.
+#define GX_ORCL2_SETTINGS_IMPL_AS(TPL, C, NAME)                                                       \
+  TPL HRESULT C::SetFetchDirection(int d) { return m_set.SetFetchDirection(m_module.get(), m_error.get(), d); } \
+  TPL HRESULT C::GetFetchDirection(int* out) {                                                        \
+    return m_set.GetFetchDirection(m_module.get(), m_error.get(), out, NAME);                         \
   }                                                                                                   \
-  HRESULT C::SetFetchSize(int rows) { return m_set.SetFetchSize(m_module.get(), m_error.get(), rows); } \
-  HRESULT C::GetFetchSize(int* out) { return m_set.Report(m_set.fetchSize, out); }                    \
-  HRESULT C::GetResultSetConcurrency(int* out) { return m_set.Report(m_set.concurrency, out); }       \
-  HRESULT C::GetResultSetType(int* out) { return m_set.Report(m_set.type, out); }                     \
-  HRESULT C::GetMaxFieldSize(unsigned long* out) { return m_set.Report(m_set.maxFieldSize, out); }    \
-  HRESULT C::GetMaxRows(int* out) { return m_set.Report(m_set.maxRows, out); }                        \
-  HRESULT C::GetQueryTimeout(unsigned long* out) { return m_set.Report(m_set.queryTimeout, out); }    \
-  HRESULT C::SetMaxFieldSize(unsigned long size) {                                                    \
+  TPL HRESULT C::SetFetchSize(int rows) { return m_set.SetFetchSize(m_module.get(), m_error.get(), rows); } \
+  TPL HRESULT C::GetFetchSize(int* out) { return m_set.Report(m_set.fetchSize, out); }                \
+  TPL HRESULT C::GetResultSetConcurrency(int* out) { return m_set.Report(m_set.concurrency, out); }   \
+  TPL HRESULT C::GetResultSetType(int* out) { return m_set.Report(m_set.type, out); }                 \
+  TPL HRESULT C::GetMaxFieldSize(unsigned long* out) { return m_set.Report(m_set.maxFieldSize, out); } \
+  TPL HRESULT C::GetMaxRows(int* out) { return m_set.Report(m_set.maxRows, out); }                    \
+  TPL HRESULT C::GetQueryTimeout(unsigned long* out) { return m_set.Report(m_set.queryTimeout, out); } \
+  TPL HRESULT C::SetMaxFieldSize(unsigned long size) {                                                \
     m_set.maxFieldSize = size;                                                                        \
     return GX_OK;                                                                                     \
   }                                                                                                   \
-  HRESULT C::SetMaxRows(int rows) { return m_set.SetMaxRows(rows); }                                  \
-  HRESULT C::SetQueryTimeout(unsigned long seconds) {                                                 \
+  TPL HRESULT C::SetMaxRows(int rows) { return m_set.SetMaxRows(rows); }                              \
+  TPL HRESULT C::SetQueryTimeout(unsigned long seconds) {                                             \
     m_set.queryTimeout = seconds;                                                                     \
     return GX_OK;                                                                                     \
   }
+#define GX_ORCL2_SETTINGS_IMPL(C) GX_ORCL2_SETTINGS_IMPL_AS(, C, #C "::GetFetchDirection")

@@ -110,6 +110,24 @@ TEST_F(Orcl2Prepared, AParameterThatChangesTypeIsBoundAgain) {
   EXPECT_EQ(has, 0);
 }
 
+TEST_F(Orcl2Prepared, ByteBlocksOfABatchKeepTheirLengths) {
+  unsigned long n = 0;
+  GXPtr<IGXDBPreparedStatement> create = Prepare("CREATE TABLE b (id NUMBER(10), data RAW(16))");
+  ASSERT_EQ(create->ExecuteUpdate(nullptr, &n), GX_OK) << AllErrors(create.get());
+  GXPtr<IGXDBPreparedStatement> ps = Prepare("INSERT INTO b (id, data) VALUES (?, ?)");
+  const std::vector<std::vector<unsigned char>> blocks = {{1, 2}, {1, 2, 3, 4, 5}, {9}};
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    ASSERT_EQ(ps->SetInt(1, static_cast<unsigned long>(i + 1)), GX_OK);
+    ASSERT_EQ(ps->SetBytes(2, blocks[i].data(), blocks[i].size()), GX_OK);
+    ASSERT_EQ(ps->AddBatch(nullptr), GX_OK);
+  }
+  GXPtr<IGXValList> counts;
+  ASSERT_EQ(ps->ExecuteBatch(counts.put()), GX_OK) << AllErrors(ps.get());
+  EXPECT_EQ(Rows("SELECT id, LENGTH(data) FROM b ORDER BY id"), (std::vector<std::string>{"1|2", "2|5", "3|1"}));
+  EXPECT_EQ(Rows("SELECT id FROM b WHERE data = HEXTORAW('0102030405') OR data = HEXTORAW('09') ORDER BY id"),
+            (std::vector<std::string>{"2", "3"}));
+}
+
 TEST_F(Orcl2Prepared, ALongValueGoesInPieces) {
   GXPtr<IGXDBPreparedStatement> ps = Prepare("INSERT INTO t (notes, id) VALUES (?, ?)");
   ASSERT_EQ(ps->SetAsciiStream(1, 100), GX_OK);

@@ -1,0 +1,51 @@
+// GXORCL2CallableStatement: a procedure call the connection rewrote into an
+// anonymous block ("BEGIN p(:1, :2); END;") and parsed, run as a prepared
+// statement whose parameters have directions. A value set is input; a
+// registered parameter without a value is output only, its element of the
+// registered type's width zeroed before every execution; a registered one
+// with a value is input and output. The server writes the outputs into row 0
+// of their parameters, where the getters read them. Nothing goes in pieces,
+// and an execution reports no result set.
+#pragma once
+
+#include "orcl2_prepared.h"
+
+class GXORCL2CallableStatement final : public GXORCL2PreparedBase<IGXDBCallableStatement> {
+ public:
+  GXORCL2CallableStatement(GXORCL2Connection* connection, GXCda* cda, const std::string& sql, IGXValList* params,
+                           int type, int concurrency)
+      : GXORCL2PreparedBase(connection, cda, sql, params, type, concurrency, true) {}
+
+  // A parameter without a direction becomes output only with the bind of
+  // `sqlType` (orcl2::SetParamVals; a type without one: 0x802900DC), an
+  // input one input and output; an output stays. With batch rows, or no
+  // such parameter: 0x8024000D.
+  HRESULT RegisterOutParameter(unsigned long parameter, unsigned long sqlType, unsigned long scale) override;
+  // Whether the last value a getter read was null.
+  HRESULT WasNull(char* out) override;
+  HRESULT GetString(unsigned long parameter, char* buffer, unsigned long size) override;
+  HRESULT GetBoolean(unsigned long parameter, char* out) override;
+  HRESULT GetByte(unsigned long parameter, unsigned char* out) override;
+  HRESULT GetShort(unsigned long parameter, short* out) override;
+  HRESULT GetInt(unsigned long parameter, unsigned long* out) override;
+  HRESULT GetLong(unsigned long parameter, long* out) override;
+  HRESULT GetFloat(unsigned long parameter, float* out) override;
+  HRESULT GetDouble(unsigned long parameter, double* out) override;
+  HRESULT GetBytes(unsigned long parameter, IGXBuffer** out) override;
+  HRESULT GetDate(unsigned long parameter, tagGXDate* out) override;
+  HRESULT GetTime(unsigned long parameter, tagGXTime* out) override;
+  HRESULT GetTimestamp(unsigned long parameter, tagGXTimestamp* out) override;
+
+  // Streams and pieces are the prepared statement's: 0x8024000D.
+  HRESULT SetAsciiStream(unsigned long, unsigned long) override { return GXE_NOTAVAILABLE; }
+  HRESULT SetBinaryStream(unsigned long, unsigned long) override { return GXE_NOTAVAILABLE; }
+  HRESULT GetBlobColumn(unsigned long*) override { return GXE_NOTAVAILABLE; }
+  HRESULT UpdateBlobPiece(const unsigned char*, int) override { return GXE_NOTAVAILABLE; }
+
+ private:
+  ~GXORCL2CallableStatement() override = default;
+  // Notes whether parameter `parameter`'s value in row 0 is null (WasNull).
+  void NoteNull(unsigned long parameter);
+
+  bool m_wasNull = false;
+};
