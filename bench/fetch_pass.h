@@ -20,6 +20,7 @@
 
 #include "data_conn.h"
 #include "data_module.h"
+#include "driver_bench_setup.h"
 #include "gx/context_functions.h"
 #include "gx/dataaccess.h"
 #include "gx/engine_identity.h"
@@ -36,9 +37,7 @@ inline constexpr char kFetchSelect[] = "SELECT id, name, amount, placed, note FR
 struct FetchBench {
   // A new temporary directory named for the benchmark.
   explicit FetchBench(const char* name) {
-    std::string pattern = (std::filesystem::temp_directory_path() / (std::string(name) + "_XXXXXX")).string();
-    if (!mkdtemp(pattern.data())) abort();
-    dir = pattern;
+    dir = benchsetup::MakeDir(name);
   }
   // The rows in `file`, in a table made by `create` (the driver's type
   // names for id, name, amount, placed and note).
@@ -57,23 +56,12 @@ struct FetchBench {
   // The ODBC data source "books" on `file`, the context, the ODBC driver
   // (its connection cached once) and the front end with the query.
   void StartFront(const std::string& file) {
-    std::ofstream(dir + "/odbcinst.ini") << "[SQLite3]\nDriver = /usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so\n";
-    std::ofstream(dir + "/odbc.ini") << "[books]\nDriver = SQLite3\nDatabase = " << file << "\n";
-    setenv("ODBCSYSINI", dir.c_str(), 1);
-    setenv("ODBCINI", (dir + "/odbc.ini").c_str(), 1);
-    const std::string key = GX_GDS_SERVER_ROOT "\\CCS0";
-    std::ofstream(dir + "/gx.conf") << "[" << key << "]\n[" << key << "\\DAE\\DRIVERS\\1]\n"
-                                    << "LIBRARY = \"/usr/lib/x86_64-linux-gnu/libodbc.so.2\"\nNAME = \"ODBC\"\n";
-    GXSetEngineIdentity("CCS0", 1);
-    GXGDSSetConfigFile((dir + "/gx.conf").c_str());
-    context = GXPtr<IGXContext>::Adopt(GXCreateContext());
-    GXCreateEventMgr(events.put());
-    context->SetObject("IID_IGXEventMgr", 0, 0, 0, events.get(), 0, 0, 0);
+    benchsetup::WriteOdbcFiles(dir, benchsetup::SqliteOdbcDriver(), benchsetup::SqliteDataSource("books", file));
+    benchsetup::StartContext(dir, benchsetup::ClassicOdbcDriverSection(), &context, &events);
     odbc = GXPtr<GXDSODBCModule>::Adopt(new GXDSODBCModule);
     odbc->Init(context.get());
     front = GXPtr<GXDataModule>::Adopt(new GXDataModule);
-    odbcProps = GXPtr<IGXValList>::Adopt(GXCreateValList());
-    GXSetValListString(odbcProps.get(), "DSN", "books");
+    odbcProps = benchsetup::Props({{"DSN", "books"}});
     odbcConn = GXPtr<IGXDataConn>::Adopt(GXDataConn::Make(front.get(), odbc.get(), 1, odbcProps.get()));
     query = GXPtr<IGXQuery>::Adopt(GXQuery::Make(front.get()));
     query->SetSQL(kFetchSelect);

@@ -24,19 +24,14 @@
 #include <sqlext.h>
 #include <stdlib.h>
 
-#include <filesystem>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <string>
 
-#include "gx/context_functions.h"
-#include "gx/engine_identity.h"
-#include "gx/eventmgr.h"
-#include "gx/gds.h"
 #include "gx/value.h"
 #include "data2_module.h"
+#include "driver_bench_setup.h"
 #include "driver_binder.h"
 #include "odbc2_module.h"
 #include "odbc_pooled_connect.h"
@@ -46,34 +41,24 @@ namespace {
 
 struct Fixture {
   Fixture() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "odbc2_bench_XXXXXX").string();
-    if (!mkdtemp(pattern.data())) abort();
-    dir = pattern;
     // The PostgreSQL passes run on a server of the bench's own, started first
     // (the driver manager reads odbc.ini once).
     pg.SetUp();
-    std::ofstream(dir + "/odbcinst.ini") << "[ODBC]\nPooling = Yes\n\n[SQLite3]\nDriver = "
-                                            "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so\nCPTimeout = 120\n\n"
-                                            "[PostgreSQL]\nDriver = /usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so\n";
-    std::ofstream(dir + "/odbc.ini") << "[books]\nDriver = SQLite3\nDatabase = " << dir << "/bench.db\n\n"
-                                     << pg.DataSource("pgbench");
-    setenv("ODBCSYSINI", dir.c_str(), 1);
-    setenv("ODBCINI", (dir + "/odbc.ini").c_str(), 1);
-    const std::string key = GX_GDS_SERVER_ROOT "\\CCS0";
-    std::ofstream(dir + "/gx.conf") << "[" << key << "]\n[" << key << "\\DAE2\\DRIVERS\\1]\n"
-                                    << "LIBRARY = \"/usr/lib/x86_64-linux-gnu/libodbc.so.2\"\nNAME = \"ODBC\"\n"
-                                    << "GUID = \"" << kOdbc2ClassId << "\"\nENABLE = 1\nPRIORITY = 1\n"
-                                    << "[" << key << "\\DAE2\\DATASOURCES]\nbooks = \"ODBC\"\npgbench = \"ODBC\"\n";
-    GXSetEngineIdentity("CCS0", 1);
-    GXGDSSetConfigFile((dir + "/gx.conf").c_str());
-    context = GXPtr<IGXContext>::Adopt(GXCreateContext());
-    GXCreateEventMgr(events.put());
-    context->SetObject("IID_IGXEventMgr", 0, 0, 0, events.get(), 0, 0, 0);
+    benchsetup::WriteOdbcFiles(dir,
+                               "[ODBC]\nPooling = Yes\n\n" + benchsetup::SqliteOdbcDriver("CPTimeout = 120\n") +
+                                   "\n[PostgreSQL]\nDriver = /usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so\n",
+                               benchsetup::SqliteDataSource("books", dir + "/bench.db") + "\n" +
+                                   pg.DataSource("pgbench"));
+    benchsetup::StartContext(dir,
+                             benchsetup::Section("DAE2\\DRIVERS\\1") +
+                                 "LIBRARY = \"/usr/lib/x86_64-linux-gnu/libodbc.so.2\"\nNAME = \"ODBC\"\n" +
+                                 "GUID = \"" + kOdbc2ClassId + "\"\nENABLE = 1\nPRIORITY = 1\n" +
+                                 benchsetup::Section("DAE2\\DATASOURCES") + "books = \"ODBC\"\npgbench = \"ODBC\"\n",
+                             &context, &events);
     context->SetObject(GX_BINDER_NAME, 0, 0, 0, binder.get(), 0, 0, 0);
     driver = GXPtr<GXODBC2Module>::Adopt(new GXODBC2Module);
     if (driver->Init(context.get()) != GX_OK) abort();
-    props = GXPtr<IGXValList>::Adopt(GXCreateValList());
-    GXSetValListString(props.get(), "DSN", "books");
+    props = benchsetup::Props({{"DSN", "books"}});
     front = GXPtr<GXData2Module>::Adopt(new GXData2Module);
     front->Init(context.get());
     if (front->CreateConn(0, GX_JDBC_DRIVER_ODBC, props.get(), frontConn.put()) != GX_OK) abort();
@@ -81,10 +66,8 @@ struct Fixture {
     if (pg.Running() &&
         pg.Psql("CREATE TABLE rows5 AS SELECT x AS id, ('name' || x)::varchar(24) AS name, x * 1.5::float8 AS amount, "
                 "DATE '2020-01-01' + x % 1000 AS day, x % 7 AS qty FROM generate_series(1, 100000) AS x") == 0) {
-      auto pgProps = GXPtr<IGXValList>::Adopt(GXCreateValList());
-      GXSetValListString(pgProps.get(), "DSN", "pgbench");
-      GXSetValListString(pgProps.get(), "USER", "gxtest");
-      front->CreateConn(0, GX_JDBC_DRIVER_ODBC, pgProps.get(), pgConn.put());
+      front->CreateConn(0, GX_JDBC_DRIVER_ODBC, benchsetup::Props({{"DSN", "pgbench"}, {"USER", "gxtest"}}).get(),
+                        pgConn.put());
     }
   }
   // 100,000 rows of five columns, made once.
@@ -101,12 +84,9 @@ struct Fixture {
                          &count) != GX_OK)
       abort();
   }
-  ~Fixture() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
+  ~Fixture() { benchsetup::RemoveDir(dir); }
   odbctest::PgServer pg;
-  std::string dir;
+  std::string dir = benchsetup::MakeDir("odbc2_bench");
   GXPtr<IGXContext> context;
   GXPtr<IGXEventMgr> events;
   GXPtr<DriverBinder> binder = GXPtr<DriverBinder>::Adopt(new DriverBinder);
@@ -123,8 +103,7 @@ Fixture& F() {
     static Fixture* const kept = made;
     std::atexit([] {
       kept->pg.TearDown();
-      std::error_code ec;
-      std::filesystem::remove_all(kept->dir, ec);
+      benchsetup::RemoveDir(kept->dir);
     });
     return made;
   }();
@@ -133,15 +112,12 @@ Fixture& F() {
 
 void BM_ConnectCached(benchmark::State& state) {
   Fixture& f = F();
-  for (auto _ : state) {
+  benchsetup::RunConnects(state, [&] {
     IGXDBConnection* conn = nullptr;
-    if (f.driver->CreateConn(0, 1, f.props.get(), &conn) != GX_OK) {
-      state.SkipWithError("CreateConn");
-      break;
-    }
+    if (f.driver->CreateConn(0, 1, f.props.get(), &conn) != GX_OK) return false;
     conn->Release();
-  }
-  state.SetItemsProcessed(state.iterations());
+    return true;
+  });
 }
 BENCHMARK(BM_ConnectCached)->Name("BM_Connect/cached")->Threads(16)->UseRealTime();
 

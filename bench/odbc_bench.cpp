@@ -12,16 +12,11 @@
 #include <sqlite3.h>
 #include <stdlib.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "data_conn.h"
 #include "data_module.h"
-#include "gx/context_functions.h"
-#include "gx/engine_identity.h"
-#include "gx/eventmgr.h"
-#include "gx/gds.h"
+#include "driver_bench_setup.h"
 #include "gx/value.h"
 #include "odbc_module.h"
 #include "odbc_pooled_connect.h"
@@ -34,9 +29,6 @@ constexpr int kRows = 100000;
 
 struct Fixture {
   Fixture() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "odbc_bench_XXXXXX").string();
-    if (!mkdtemp(pattern.data())) abort();
-    dir = pattern;
     sqlite3* db = nullptr;
     sqlite3_open((dir + "/bench.db").c_str(), &db);
     sqlite3_exec(db,
@@ -45,33 +37,19 @@ struct Fixture {
                  " INSERT INTO rows SELECT i, 'name ' || i, i * 0.5 FROM n;",
                  nullptr, nullptr, nullptr);
     sqlite3_close(db);
-    std::ofstream(dir + "/odbcinst.ini") << "[ODBC]\nPooling = Yes\n\n[SQLite3]\nDriver = "
-                                            "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so\nCPTimeout = 120\n";
-    std::ofstream(dir + "/odbc.ini") << "[books]\nDriver = SQLite3\nDatabase = " << dir << "/bench.db\n";
-    setenv("ODBCSYSINI", dir.c_str(), 1);
-    setenv("ODBCINI", (dir + "/odbc.ini").c_str(), 1);
-    const std::string key = GX_GDS_SERVER_ROOT "\\CCS0";
-    std::ofstream(dir + "/gx.conf") << "[" << key << "]\n[" << key << "\\DAE\\DRIVERS\\1]\n"
-                                    << "LIBRARY = \"/usr/lib/x86_64-linux-gnu/libodbc.so.2\"\nNAME = \"ODBC\"\n";
-    GXSetEngineIdentity("CCS0", 1);
-    GXGDSSetConfigFile((dir + "/gx.conf").c_str());
-    context = GXPtr<IGXContext>::Adopt(GXCreateContext());
-    GXCreateEventMgr(events.put());
-    context->SetObject("IID_IGXEventMgr", 0, 0, 0, events.get(), 0, 0, 0);
+    benchsetup::WriteOdbcFiles(dir, "[ODBC]\nPooling = Yes\n\n" + benchsetup::SqliteOdbcDriver("CPTimeout = 120\n"),
+                               benchsetup::SqliteDataSource("books", dir + "/bench.db"));
+    benchsetup::StartContext(dir, benchsetup::ClassicOdbcDriverSection(), &context, &events);
     driver = GXPtr<GXDSODBCModule>::Adopt(new GXDSODBCModule);
     driver->Init(context.get());
-    props = GXPtr<IGXValList>::Adopt(GXCreateValList());
-    GXSetValListString(props.get(), "DSN", "books");
+    props = benchsetup::Props({{"DSN", "books"}});
     front = GXPtr<GXDataModule>::Adopt(new GXDataModule);
     wrapper = GXPtr<IGXDataConn>::Adopt(GXDataConn::Make(front.get(), driver.get(), 1, props.get()));
     query = GXPtr<IGXQuery>::Adopt(GXQuery::Make(front.get()));
     query->SetSQL("SELECT id, name, amount FROM rows");
   }
-  ~Fixture() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
-  std::string dir;
+  ~Fixture() { benchsetup::RemoveDir(dir); }
+  std::string dir = benchsetup::MakeDir("odbc_bench");
   GXPtr<IGXContext> context;
   GXPtr<IGXEventMgr> events;
   GXPtr<GXDSODBCModule> driver;
@@ -173,11 +151,10 @@ BENCHMARK(BM_RowsRaw)->Name("BM_Rows/raw")->Unit(benchmark::kMillisecond);
 
 void BM_ConnectCached(benchmark::State& state) {
   Fixture& f = F();
-  for (auto _ : state) {
+  benchsetup::RunConnects(state, [&] {
     GXPtr<IGXDataConn> conn;
-    if (f.driver->CreateConn(0, 1, f.props.get(), conn.put()) != GX_OK) state.SkipWithError("CreateConn");
-  }
-  state.SetItemsProcessed(state.iterations());
+    return f.driver->CreateConn(0, 1, f.props.get(), conn.put()) == GX_OK;
+  });
 }
 BENCHMARK(BM_ConnectCached)->Name("BM_Connect/cached")->Threads(16)->UseRealTime();
 

@@ -22,17 +22,12 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
-#include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "data2_module.h"
-#include "gx/context_functions.h"
-#include "gx/engine_identity.h"
-#include "gx/eventmgr.h"
-#include "gx/gds.h"
+#include "driver_bench_setup.h"
 #include "gx/value.h"
 #include "gxoci_test.h"
 #include "jdbc_result_set.h"
@@ -49,29 +44,17 @@ namespace {
 
 struct Fixture {
   Fixture() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "orcl2_bench_XXXXXX").string();
-    if (!mkdtemp(pattern.data())) abort();
-    dir = pattern;
-    if (gxoci_test::add_user(dir + "/bench.db", "bench", "bench") != 0) abort();
-    std::ofstream(dir + "/aliases.conf") << "bench = bench.db\n";
-    setenv("GXOCI_CONFIG", (dir + "/aliases.conf").c_str(), 1);
-    const std::string key = GX_GDS_SERVER_ROOT "\\CCS0";
-    std::ofstream(dir + "/gx.conf") << "[" << key << "]\n[" << key << "\\DAE2\\DRIVERS\\16]\nGUID = \""
-                                    << orcl2test::kOrcl2ClassId << "\"\nENABLE = 1\nPRIORITY = 1\n"
-                                    << "[" << key << "\\DAE2\\ORACLE_OCI]\n";
-    GXSetEngineIdentity("CCS0", 1);
-    GXGDSSetConfigFile((dir + "/gx.conf").c_str());
-    context = GXPtr<IGXContext>::Adopt(GXCreateContext());
-    GXCreateEventMgr(events.put());
-    context->SetObject("IID_IGXEventMgr", 0, 0, 0, events.get(), 0, 0, 0);
+    benchsetup::MakeOciDatabase(dir);
+    benchsetup::StartContext(dir,
+                             benchsetup::Section("DAE2\\DRIVERS\\16") + "GUID = \"" + orcl2test::kOrcl2ClassId +
+                                 "\"\nENABLE = 1\nPRIORITY = 1\n" + benchsetup::Section("DAE2\\ORACLE_OCI"),
+                             &context, &events);
     context->SetObject(GX_BINDER_NAME, 0, 0, 0, binder.get(), 0, 0, 0);
     front = GXPtr<GXData2Module>::Adopt(new GXData2Module);
     front->Init(context.get());
     // The first logon (its password check is slow on purpose) before any pass.
-    auto props = GXPtr<IGXValList>::Adopt(GXCreateValList());
-    for (const char* name : {"DSN", "DB", "USER", "PSWD"}) GXSetValListString(props.get(), name, "bench");
     GXPtr<IGXDBConnection> conn;
-    if (front->CreateConn(0, GX_JDBC_DRIVER_ORACLE_OCI, props.get(), conn.put()) != GX_OK) abort();
+    if (front->CreateConn(0, GX_JDBC_DRIVER_ORACLE_OCI, Props().get(), conn.put()) != GX_OK) abort();
     FillRows();
   }
   // 100,000 rows, inserted 1,000 at a time with oexn.
@@ -107,11 +90,12 @@ struct Fixture {
     oclose(&c);
     ologof(&lda);
   }
-  ~Fixture() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
+  ~Fixture() { benchsetup::RemoveDir(dir); }
+  // The bench's login, as each request's own list.
+  static GXPtr<IGXValList> Props() {
+    return benchsetup::Props({{"DSN", "bench"}, {"DB", "bench"}, {"USER", "bench"}, {"PSWD", "bench"}});
   }
-  std::string dir;
+  std::string dir = benchsetup::MakeDir("orcl2_bench");
   GXPtr<IGXContext> context;
   GXPtr<IGXEventMgr> events;
   GXPtr<orcl2test::Orcl2Binder> binder = GXPtr<orcl2test::Orcl2Binder>::Adopt(new orcl2test::Orcl2Binder);
@@ -126,16 +110,11 @@ Fixture& F() {
 void BM_Cached(benchmark::State& state) {
   Fixture& f = F();
   // Each thread's own properties, as each request has its own.
-  auto props = GXPtr<IGXValList>::Adopt(GXCreateValList());
-  for (const char* name : {"DSN", "DB", "USER", "PSWD"}) GXSetValListString(props.get(), name, "bench");
-  for (auto _ : state) {
+  GXPtr<IGXValList> props = Fixture::Props();
+  benchsetup::RunConnects(state, [&] {
     GXPtr<IGXDBConnection> conn;
-    if (f.front->CreateConn(0, GX_JDBC_DRIVER_ORACLE_OCI, props.get(), conn.put()) != GX_OK) {
-      state.SkipWithError("CreateConn");
-      return;
-    }
-  }
-  state.SetItemsProcessed(state.iterations());
+    return f.front->CreateConn(0, GX_JDBC_DRIVER_ORACLE_OCI, props.get(), conn.put()) == GX_OK;
+  });
 }
 BENCHMARK(BM_Cached)->Name("BM_Connect/cached")->Threads(1)->Threads(16)->UseRealTime();
 
@@ -191,10 +170,8 @@ GXORCL2Connection* RowsConnection() {
     Fixture& f = F();
     GXPtr<IGXData2Module> driver;
     GXContextGetObject(f.context.get(), GX_DATA2_MODULE_ORCL_NAME, IID_IGXData2Module, driver.put_void());
-    auto props = GXPtr<IGXValList>::Adopt(GXCreateValList());
-    for (const char* name : {"DSN", "DB", "USER", "PSWD"}) GXSetValListString(props.get(), name, "bench");
     IGXDBConnection* made = nullptr;
-    if (!driver || driver->CreateConn(0, GX_JDBC_DRIVER_ORACLE_OCI, props.get(), &made) != GX_OK) abort();
+    if (!driver || driver->CreateConn(0, GX_JDBC_DRIVER_ORACLE_OCI, Fixture::Props().get(), &made) != GX_OK) abort();
     return GXPtr<GXORCL2Connection>::Adopt(static_cast<GXORCL2Connection*>(made));
   }();
   return conn.get();
@@ -315,47 +292,91 @@ void InsertTable(const char* name) {
   ologof(&lda);
 }
 
+// One pass of 10,000 rows through the prepared statement; false when a batch
+// failed. Each side's pass is a function of its own, so that callgrind can
+// count its instructions alone (--toggle-collect=*InsertPass*).
+__attribute__((noinline)) bool PreparedInsertPass(IGXDBPreparedStatement* ps) {
+  char name[32];
+  for (int first = 0; first < kInsertRows; first += kInsertBatch) {
+    for (int i = first; i < first + kInsertBatch; ++i) {
+      std::snprintf(name, sizeof name, "name%d", i);
+      tagGXDate day{};
+      day.year = 2020;
+      day.month = static_cast<unsigned short>(1 + i % 12);
+      day.day = static_cast<unsigned short>(1 + i % 28);
+      ps->SetInt(1, static_cast<unsigned long>(i));
+      ps->SetString(2, name);
+      ps->SetDouble(3, i + 0.25);
+      ps->SetDate(4, &day);
+      ps->SetString(5, "code");
+      ps->AddBatch(nullptr);
+    }
+    GXPtr<IGXValList> counts;
+    if (ps->ExecuteBatch(counts.put()) != GX_OK) return false;
+    ps->ClearBatch();
+  }
+  return true;
+}
+
 void BM_InsertPrepared(benchmark::State& state) {
   Fixture& f = F();
   static bool made = (InsertTable("ins_prepared"), true);
   benchmark::DoNotOptimize(made);
-  auto props = GXPtr<IGXValList>::Adopt(GXCreateValList());
-  for (const char* name : {"DSN", "DB", "USER", "PSWD"}) GXSetValListString(props.get(), name, "bench");
   GXPtr<IGXDBConnection> conn;
-  if (f.front->CreateConn(0, GX_JDBC_DRIVER_ORACLE_OCI, props.get(), conn.put()) != GX_OK) abort();
+  if (f.front->CreateConn(0, GX_JDBC_DRIVER_ORACLE_OCI, Fixture::Props().get(), conn.put()) != GX_OK) abort();
   GXPtr<IGXDBPreparedStatement> ps;
   if (conn->PrepareStatement("INSERT INTO ins_prepared VALUES (?, ?, ?, ?, ?)", GX_JDBC_TYPE_FORWARD_ONLY,
                              GX_JDBC_CONCUR_READ_ONLY, ps.put()) != GX_OK)
     abort();
   int64_t rows = 0;
-  char name[32];
   for (auto _ : state) {
-    for (int first = 0; first < kInsertRows; first += kInsertBatch) {
-      for (int i = first; i < first + kInsertBatch; ++i) {
-        std::snprintf(name, sizeof name, "name%d", i);
-        tagGXDate day{};
-        day.year = 2020;
-        day.month = static_cast<unsigned short>(1 + i % 12);
-        day.day = static_cast<unsigned short>(1 + i % 28);
-        ps->SetInt(1, static_cast<unsigned long>(i));
-        ps->SetString(2, name);
-        ps->SetDouble(3, i + 0.25);
-        ps->SetDate(4, &day);
-        ps->SetString(5, "code");
-        ps->AddBatch(nullptr);
-      }
-      GXPtr<IGXValList> counts;
-      if (ps->ExecuteBatch(counts.put()) != GX_OK) {
-        state.SkipWithError("batch");
-        return;
-      }
-      ps->ClearBatch();
-      rows += kInsertBatch;
+    if (!PreparedInsertPass(ps.get())) {
+      state.SkipWithError("batch");
+      return;
     }
+    rows += kInsertRows;
   }
   state.SetItemsProcessed(rows);
 }
 BENCHMARK(BM_InsertPrepared)->Name("BM_Insert/prepared")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The raw side's arrays, bound once to the parsed INSERT.
+struct RawInsert {
+  struct Text {
+    char s[32];
+  };
+  std::vector<int32_t> ids = std::vector<int32_t>(kInsertBatch);
+  std::vector<Text> names = std::vector<Text>(kInsertBatch), codes = std::vector<Text>(kInsertBatch);
+  std::vector<double> amounts = std::vector<double>(kInsertBatch);
+  std::vector<std::array<unsigned char, 7>> days = std::vector<std::array<unsigned char, 7>>(kInsertBatch);
+  void Bind(cda_def* c) {
+    obndra(c, ":1", -1, ids.data(), 4, 3, 0, nullptr, nullptr, nullptr, 0, nullptr, nullptr, -1, -1);
+    obndra(c, ":2", -1, names.data(), sizeof(Text), 5, 0, nullptr, nullptr, nullptr, 0, nullptr, nullptr, -1, -1);
+    obndra(c, ":3", -1, amounts.data(), 8, 4, 0, nullptr, nullptr, nullptr, 0, nullptr, nullptr, -1, -1);
+    obndra(c, ":4", -1, days.data(), 7, 12, 0, nullptr, nullptr, nullptr, 0, nullptr, nullptr, -1, -1);
+    obndra(c, ":5", -1, codes.data(), sizeof(Text), 5, 0, nullptr, nullptr, nullptr, 0, nullptr, nullptr, -1, -1);
+  }
+};
+
+// The same 10,000 rows into the raw arrays, oexn of 100; false when one failed.
+__attribute__((noinline)) bool RawInsertPass(cda_def* c, RawInsert& a) {
+  for (int first = 0; first < kInsertRows; first += kInsertBatch) {
+    for (int k = 0; k < kInsertBatch; ++k) {
+      const int i = first + k;
+      a.ids[k] = i;
+      std::snprintf(a.names[k].s, sizeof a.names[k].s, "name%d", i);
+      a.amounts[k] = i + 0.25;
+      tagGXDATETIME when{};
+      when.year = 2020;
+      when.month = static_cast<int16_t>(1 + i % 12);
+      when.day = static_cast<int16_t>(1 + i % 28);
+      GXORCLDateFromDateTime(when, a.days[k].data());
+      std::snprintf(a.codes[k].s, sizeof a.codes[k].s, "code");
+    }
+    if (oexn(c, kInsertBatch, 0) != 0) return false;
+  }
+  return true;
+}
 
 void BM_InsertRaw(benchmark::State& state) {
   F();
@@ -368,39 +389,15 @@ void BM_InsertRaw(benchmark::State& state) {
   cda_def c{};
   oopen(&c, &lda, nullptr, -1, -1, nullptr, -1);
   if (oparse(&c, "INSERT INTO ins_raw VALUES (:1, :2, :3, :4, :5)", -1, 0, 1) != 0) abort();
-  struct Text {
-    char s[32];
-  };
-  std::vector<int32_t> ids(kInsertBatch);
-  std::vector<Text> names(kInsertBatch), codes(kInsertBatch);
-  std::vector<double> amounts(kInsertBatch);
-  std::vector<std::array<unsigned char, 7>> days(kInsertBatch);
-  obndra(&c, ":1", -1, ids.data(), 4, 3, 0, nullptr, nullptr, nullptr, 0, nullptr, nullptr, -1, -1);
-  obndra(&c, ":2", -1, names.data(), sizeof(Text), 5, 0, nullptr, nullptr, nullptr, 0, nullptr, nullptr, -1, -1);
-  obndra(&c, ":3", -1, amounts.data(), 8, 4, 0, nullptr, nullptr, nullptr, 0, nullptr, nullptr, -1, -1);
-  obndra(&c, ":4", -1, days.data(), 7, 12, 0, nullptr, nullptr, nullptr, 0, nullptr, nullptr, -1, -1);
-  obndra(&c, ":5", -1, codes.data(), sizeof(Text), 5, 0, nullptr, nullptr, nullptr, 0, nullptr, nullptr, -1, -1);
+  RawInsert arrays;
+  arrays.Bind(&c);
   int64_t rows = 0;
   for (auto _ : state) {
-    for (int first = 0; first < kInsertRows; first += kInsertBatch) {
-      for (int k = 0; k < kInsertBatch; ++k) {
-        const int i = first + k;
-        ids[k] = i;
-        std::snprintf(names[k].s, sizeof names[k].s, "name%d", i);
-        amounts[k] = i + 0.25;
-        tagGXDATETIME when{};
-        when.year = 2020;
-        when.month = static_cast<int16_t>(1 + i % 12);
-        when.day = static_cast<int16_t>(1 + i % 28);
-        GXORCLDateFromDateTime(when, days[k].data());
-        std::snprintf(codes[k].s, sizeof codes[k].s, "code");
-      }
-      if (oexn(&c, kInsertBatch, 0) != 0) {
-        state.SkipWithError("oexn");
-        return;
-      }
-      rows += kInsertBatch;
+    if (!RawInsertPass(&c, arrays)) {
+      state.SkipWithError("oexn");
+      return;
     }
+    rows += kInsertRows;
   }
   oclose(&c);
   ologof(&lda);

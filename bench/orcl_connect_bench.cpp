@@ -14,18 +14,12 @@
 #include <sqlite3.h>
 #include <stdlib.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "data_conn.h"
 #include "data_module.h"
-#include "gx/context_functions.h"
-#include "gx/engine_identity.h"
-#include "gx/eventmgr.h"
-#include "gx/gds.h"
+#include "driver_bench_setup.h"
 #include "gx/value.h"
-#include "gxoci_test.h"
 #include "odbc_module.h"
 #include "orcl_module.h"
 
@@ -33,45 +27,24 @@ namespace {
 
 struct Fixture {
   Fixture() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "orcl_connect_bench_XXXXXX").string();
-    if (!mkdtemp(pattern.data())) abort();
-    dir = pattern;
-    if (gxoci_test::add_user(dir + "/bench.db", "bench", "bench") != 0) abort();
-    std::ofstream(dir + "/aliases.conf") << "bench = bench.db\n";
-    setenv("GXOCI_CONFIG", (dir + "/aliases.conf").c_str(), 1);
+    benchsetup::MakeOciDatabase(dir);
     sqlite3* db = nullptr;
     sqlite3_open((dir + "/books.db").c_str(), &db);
     sqlite3_exec(db, "CREATE TABLE t (a INTEGER)", nullptr, nullptr, nullptr);
     sqlite3_close(db);
-    std::ofstream(dir + "/odbcinst.ini") << "[SQLite3]\nDriver = /usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so\n";
-    std::ofstream(dir + "/odbc.ini") << "[books]\nDriver = SQLite3\nDatabase = " << dir << "/books.db\n";
-    setenv("ODBCSYSINI", dir.c_str(), 1);
-    setenv("ODBCINI", (dir + "/odbc.ini").c_str(), 1);
-    const std::string key = GX_GDS_SERVER_ROOT "\\CCS0";
-    std::ofstream(dir + "/gx.conf") << "[" << key << "]\n[" << key << "\\DAE\\DRIVERS\\1]\n"
-                                    << "LIBRARY = \"/usr/lib/x86_64-linux-gnu/libodbc.so.2\"\nNAME = \"ODBC\"\n";
-    GXSetEngineIdentity("CCS0", 1);
-    GXGDSSetConfigFile((dir + "/gx.conf").c_str());
-    context = GXPtr<IGXContext>::Adopt(GXCreateContext());
-    GXCreateEventMgr(events.put());
-    context->SetObject("IID_IGXEventMgr", 0, 0, 0, events.get(), 0, 0, 0);
+    benchsetup::WriteOdbcFiles(dir, benchsetup::SqliteOdbcDriver(),
+                               benchsetup::SqliteDataSource("books", dir + "/books.db"));
+    benchsetup::StartContext(dir, benchsetup::ClassicOdbcDriverSection(), &context, &events);
     oracle = GXPtr<GXDSORCLModule>::Adopt(new GXDSORCLModule);
     oracle->Init(context.get());
     odbc = GXPtr<GXDSODBCModule>::Adopt(new GXDSODBCModule);
     odbc->Init(context.get());
     front = GXPtr<GXDataModule>::Adopt(new GXDataModule);
-    oracleProps = GXPtr<IGXValList>::Adopt(GXCreateValList());
-    GXSetValListString(oracleProps.get(), "DSN", "bench");
-    GXSetValListString(oracleProps.get(), "DB", "bench");
-    GXSetValListString(oracleProps.get(), "USER", "bench");
-    GXSetValListString(oracleProps.get(), "PSWD", "bench");
-    odbcProps = GXPtr<IGXValList>::Adopt(GXCreateValList());
-    GXSetValListString(odbcProps.get(), "DSN", "books");  // the same texts as the Oracle connect's
-    GXSetValListString(odbcProps.get(), "DB", "bench");
-    GXSetValListString(odbcProps.get(), "USER", "bench");
-    GXSetValListString(odbcProps.get(), "PSWD", "bench");
+    oracleProps = benchsetup::Props({{"DSN", "bench"}, {"DB", "bench"}, {"USER", "bench"}, {"PSWD", "bench"}});
+    // The same texts as the Oracle connect's.
+    odbcProps = benchsetup::Props({{"DSN", "books"}, {"DB", "bench"}, {"USER", "bench"}, {"PSWD", "bench"}});
   }
-  std::string dir;
+  std::string dir = benchsetup::MakeDir("orcl_connect_bench");
   GXPtr<IGXContext> context;
   GXPtr<IGXEventMgr> events;
   GXPtr<GXDSORCLModule> oracle;

@@ -1,0 +1,113 @@
+// What the data-access drivers' benchmarks set up alike: a temporary
+// directory for their files, ODBC data sources in it (the driver manager
+// reads odbcinst.ini and odbc.ini from there), a libgxoci database "bench",
+// gx.conf below the instance's key with the engine identity, a context and
+// an event manager, property lists, and the loop of one connect a pass.
+#pragma once
+
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <string>
+#include <utility>
+
+#include "gx/context_functions.h"
+#include "gx/engine_identity.h"
+#include "gx/eventmgr.h"
+#include "gx/gds.h"
+#include "gx/ptr.h"
+#include "gx/value.h"
+#if __has_include("gxoci_test.h")
+#include "gxoci_test.h"
+#endif
+
+namespace benchsetup {
+
+inline const std::string kInstanceKey = GX_GDS_SERVER_ROOT "\\CCS0";
+inline constexpr char kSqliteOdbcDriver[] = "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so";
+
+// "[<instance key>\<name>]" and a line end; the instance's own section for an empty name.
+inline std::string Section(const std::string& name = "") {
+  return "[" + kInstanceKey + (name.empty() ? "" : "\\" + name) + "]\n";
+}
+
+// The classic front end's ODBC driver (id 1) over unixODBC.
+inline std::string ClassicOdbcDriverSection() {
+  return Section("DAE\\DRIVERS\\1") + "LIBRARY = \"/usr/lib/x86_64-linux-gnu/libodbc.so.2\"\nNAME = \"ODBC\"\n";
+}
+
+// A new temporary directory "<prefix>_XXXXXX".
+inline std::string MakeDir(const std::string& prefix) {
+  std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "_XXXXXX")).string();
+  if (!mkdtemp(pattern.data())) abort();
+  return pattern;
+}
+
+inline void RemoveDir(const std::string& dir) {
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+}
+
+// odbcinst.ini and odbc.ini of these texts in `dir`, named to the driver manager.
+inline void WriteOdbcFiles(const std::string& dir, const std::string& odbcinst, const std::string& odbcini) {
+  std::ofstream(dir + "/odbcinst.ini") << odbcinst;
+  std::ofstream(dir + "/odbc.ini") << odbcini;
+  setenv("ODBCSYSINI", dir.c_str(), 1);
+  setenv("ODBCINI", (dir + "/odbc.ini").c_str(), 1);
+}
+
+// The SQLite ODBC driver's section of odbcinst.ini, and a data source of it on `file`.
+inline std::string SqliteOdbcDriver(const std::string& more = "") {
+  return std::string("[SQLite3]\nDriver = ") + kSqliteOdbcDriver + "\n" + more;
+}
+inline std::string SqliteDataSource(const std::string& name, const std::string& file) {
+  return "[" + name + "]\nDriver = SQLite3\nDatabase = " + file + "\n";
+}
+
+#if __has_include("gxoci_test.h")
+// The libgxoci database dir/bench.db under the alias "bench", user bench
+// with password bench (benches that link libgxoci).
+inline void MakeOciDatabase(const std::string& dir) {
+  if (gxoci_test::add_user(dir + "/bench.db", "bench", "bench") != 0) abort();
+  std::ofstream(dir + "/aliases.conf") << "bench = bench.db\n";
+  setenv("GXOCI_CONFIG", (dir + "/aliases.conf").c_str(), 1);
+}
+#endif
+
+// dir/gx.conf of the instance's section and `sections`, the engine identity
+// CCS0, and a new context holding a new event manager.
+inline void StartContext(const std::string& dir, const std::string& sections, GXPtr<IGXContext>* context,
+                         GXPtr<IGXEventMgr>* events) {
+  std::ofstream(dir + "/gx.conf") << Section() << sections;
+  GXSetEngineIdentity("CCS0", 1);
+  GXGDSSetConfigFile((dir + "/gx.conf").c_str());
+  *context = GXPtr<IGXContext>::Adopt(GXCreateContext());
+  GXCreateEventMgr(events->put());
+  (*context)->SetObject("IID_IGXEventMgr", 0, 0, 0, events->get(), 0, 0, 0);
+}
+
+// A value list of text values.
+inline GXPtr<IGXValList> Props(std::initializer_list<std::pair<const char*, const char*>> values) {
+  auto props = GXPtr<IGXValList>::Adopt(GXCreateValList());
+  for (const auto& [name, value] : values) GXSetValListString(props.get(), name, value);
+  return props;
+}
+
+// One `connect()` a pass, each making a connection and letting it go; it
+// answers false when the connect failed.
+template <class Connect>
+void RunConnects(benchmark::State& state, Connect&& connect) {
+  for (auto _ : state) {
+    if (!connect()) {
+      state.SkipWithError("CreateConn");
+      break;
+    }
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+}  // namespace benchsetup
