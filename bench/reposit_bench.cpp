@@ -1,8 +1,15 @@
 // Result cache: cache-hit Get on 1 and 16 threads, spread over 64 AppLogics
-// of 16 cached results each. Every lookup is a hit, and every hit writes its
-// record to the engine's own event log (GXCreateEventLog) appending to a
-// file in the temporary directory, as an engine's log does; the
-// BM_CacheHitGetNoLog rows drop the records, to show what the log costs.
+// of 16 cached results each. Every lookup is a hit, and every hit is offered
+// to the engine's own event log (GXCreateEventLog) appending to a file in the
+// temporary directory:
+//   BM_CacheHitGet            the log at the engine's default level (LogLevel
+//                             "WARNING", the engine's own facility always), as
+//                             an engine runs: the hit's INFO record is not
+//                             written;
+//   BM_CacheHitGetLogged      the log at level INFO: every hit writes its
+//                             record;
+//   BM_CacheHitGetNoLog       a log that drops every record, to show what the
+//                             log's check costs.
 //
 // Read items_per_second as hits per second over all threads (real time);
 // the program ends with the 16/1 scaling of each, with the load average.
@@ -66,22 +73,35 @@ GXPtr<IGXValList> Inputs(int key) {
   return list;
 }
 
-IGXEventLog* FileLog() {
-  static IGXEventLog* log = [] {
-    GXEventLogOptions options;
-    options.path = (std::filesystem::temp_directory_path() / ("reposit_bench_" + std::to_string(getpid()) + ".log"))
-                       .string();
-    options.console = GXEventLogOptions::Console::Never;
-    IGXEventLog* made = nullptr;
-    if (GXCreateEventLog(options, &made) != GX_OK) std::abort();
+// The engine's facility byte: its start, stop and address records are
+// written whatever the level (the engine opens its log this way).
+constexpr unsigned long kEngineFacility = 0x40;
+
+// The file log; at INFO every hit is written, at the engine's default level
+// (WARNING) none is. Both append to one file.
+IGXEventLog* FileLog(long minSeverity) {
+  static std::map<long, IGXEventLog*> logs;
+  static std::mutex opening;
+  std::lock_guard<std::mutex> hold(opening);
+  IGXEventLog*& log = logs[minSeverity];
+  if (log) return log;
+  GXEventLogOptions options;
+  options.path = (std::filesystem::temp_directory_path() / ("reposit_bench_" + std::to_string(getpid()) + ".log"))
+                     .string();
+  options.console = GXEventLogOptions::Console::Never;
+  options.minSeverity = minSeverity;
+  options.alwaysFacility = kEngineFacility;
+  if (GXCreateEventLog(options, &log) != GX_OK) std::abort();
+  if (LogPath().empty()) {
     // The path is set before the handler is registered, so that it is
     // still there when the handler runs.
     LogPath() = options.path;
     std::atexit([] { std::remove(LogPath().c_str()); });
-    return made;
-  }();
+  }
   return log;
 }
+IGXEventLog* LoggingEveryHit() { return FileLog(GX_SEV_INFO); }
+IGXEventLog* DefaultLevel() { return FileLog(GX_SEV_WARNING); }
 
 void TrimLog() {
   constexpr std::uintmax_t kMost = 256u << 20;
@@ -129,7 +149,7 @@ void HitGets(benchmark::State& state, IGXEventLog* log) {
 
   // The file is emptied now and then, as rotation would, so that a run at
   // millions of records a second does not fill the disk.
-  const bool trims = state.thread_index() == 0 && log == FileLog();
+  const bool trims = state.thread_index() == 0 && log == LoggingEveryHit();
   unsigned long i = static_cast<unsigned long>(state.thread_index()) * 977;
   for (auto _ : state) {
     ++i;
@@ -146,12 +166,14 @@ void HitGets(benchmark::State& state, IGXEventLog* log) {
   state.SetItemsProcessed(state.iterations());
 }
 
-void BM_CacheHitGet(benchmark::State& state) { HitGets(state, FileLog()); }
+void BM_CacheHitGet(benchmark::State& state) { HitGets(state, DefaultLevel()); }
+void BM_CacheHitGetLogged(benchmark::State& state) { HitGets(state, LoggingEveryHit()); }
 void BM_CacheHitGetNoLog(benchmark::State& state) {
   static DroppingLog dropping;
   HitGets(state, &dropping);
 }
 BENCHMARK(BM_CacheHitGet)->Threads(1)->Threads(16)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_CacheHitGetLogged)->Threads(1)->Threads(16)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_CacheHitGetNoLog)->Threads(1)->Threads(16)->UseRealTime()->MinTime(2.0);
 
 std::string LoadAverage() {
@@ -180,7 +202,7 @@ int main(int argc, char** argv) {
   auto rate = [&](const char* name, int threads) { return find(reporter.rates, name, threads); };
   auto perCpu = [&](const char* name, int threads) { return find(reporter.perCpuSecond, name, threads); };
   std::printf("\n");
-  for (const char* name : {"BM_CacheHitGet", "BM_CacheHitGetNoLog"}) {
+  for (const char* name : {"BM_CacheHitGet", "BM_CacheHitGetLogged", "BM_CacheHitGetNoLog"}) {
     if (rate(name, 1) <= 0 || rate(name, 16) <= 0) continue;
     std::printf("%-20s 1 thread %10.0f hits/s, 16 threads %10.0f hits/s: 16/1 scaling %.2fx (CPU time per hit on "
                 "16 threads: %.2fx that on 1)\n",
