@@ -89,14 +89,23 @@ orders_page "engine 1 (ID 3000)" /OrdersSybase
 read -r ooci ooci99 ooci50 oocicpu <<<"$(cpu_rate "${orders_pids[*]}" "$orders/OrdersOracle")"
 orders_page "engine 1 (ID 3000)" /OrdersSybase
 read -r osyb osyb99 osyb50 osybcpu <<<"$(cpu_rate "${orders_pids[*]}" "$orders/OrdersSybase")"
-# One connection: a request's own time, without others to overlap with.
-read -r omiss1 omiss1_99 omiss1_50 <<<"$(threads=1 connections=1 rate "$orders$miss_page")"
+# One connection: a request's own time, without others to overlap with; and
+# eight, between that and the full load: the CPU a page costs as connections
+# are added shows what they contend for.
+read -r omiss1 omiss1_99 omiss1_50 omiss1cpu <<<"$(threads=1 connections=1 cpu_rate "${orders_pids[*]}" "$orders$miss_page")"
+read -r omiss8 omiss8_99 omiss8_50 omiss8cpu <<<"$(threads=4 connections=8 cpu_rate "${orders_pids[*]}" "$orders$miss_page")"
 stop_orders
 start_orders alone "14"
 orders_page "engine 0 (ID 0)" "$miss_page"
 read -r oalone oalone99 oalone50 oalonecpu <<<"$(cpu_rate "${orders_pids[*]}" "$orders$miss_page")"
-read -r oalone1 oalone1_99 oalone1_50 <<<"$(threads=1 connections=1 rate "$orders$miss_page")"
+read -r oalone1 oalone1_99 oalone1_50 oalone1cpu <<<"$(threads=1 connections=1 cpu_rate "${orders_pids[*]}" "$orders$miss_page")"
+read -r oalone8 oalone8_99 oalone8_50 oalone8cpu <<<"$(threads=4 connections=8 cpu_rate "${orders_pids[*]}" "$orders$miss_page")"
 stop_orders
+# The page's SQL straight through SQLite (bench/orders_sql_bench.cpp): one
+# thread, 8 and the load's connections, each with its own connection.
+read -r _ osql1 _ osql1cpu <<<"$("$build/bin/orders_sql_bench" "$orders_dir/orders.db" 1 "$seconds")"
+read -r _ osql8 _ osql8cpu <<<"$("$build/bin/orders_sql_bench" "$orders_dir/orders.db" 8 "$seconds")"
+read -r _ osqln _ osqlncpu <<<"$("$build/bin/orders_sql_bench" "$orders_dir/orders.db" "$connections" "$seconds")"
 read -r ongx ongx99 ongx50 ongxcpu <<<"$(cpu_rate "$(pgrep -P "$nginx_pid" | tr '\n' ' ')" "http://127.0.0.1:$nport/orders.html")"
 printf '%-40s %9s req/s  p50 %7s ms  p99 %7s ms  CPU %5s us/req\n' "Orders, cache hit (engine 0's cache)" \
   "$ohit" "$ohit50" "$ohit99" "$ohitcpu"
@@ -120,3 +129,16 @@ printf '%-40s %sx of the /Orders miss (p50 %sx, CPU %sx)\n' "OrdersOracle ratio"
   "$(ratio "$ooci50" "$omiss50")" "$(ratio "$oocicpu" "$omisscpu")"
 printf '%-40s %sx of the /Orders miss (p50 %sx, CPU %sx)\n' "OrdersSybase ratio" "$(ratio "$osyb" "$omiss")" \
   "$(ratio "$osyb50" "$omiss50")" "$(ratio "$osybcpu" "$omisscpu")"
+# The database page: CPU a page at 1, 8 and the load's connections, the miss
+# handed on by engine 0 (both engines' CPU), on engine 0 alone, and the same
+# SQL straight through SQLite at as many threads.
+printf '%-40s %7s / %7s / %7s us a page at 1 / 8 / %s connections (%sx from 1 to %s)\n' \
+  "Orders miss via engine 0, CPU" "$omiss1cpu" "$omiss8cpu" "$omisscpu" "$connections" \
+  "$(ratio "$omisscpu" "$omiss1cpu")" "$connections"
+printf '%-40s %7s / %7s / %7s us a page (%sx from 1 to %s)\n' "Orders miss on engine 0 alone, CPU" \
+  "$oalone1cpu" "$oalone8cpu" "$oalonecpu" "$(ratio "$oalonecpu" "$oalone1cpu")" "$connections"
+printf '%-40s %7s / %7s / %7s us a page, %s / %s / %s pages/s\n' "The page's SQL through SQLite alone" \
+  "$osql1cpu" "$osql8cpu" "$osqlncpu" "$osql1" "$osql8" "$osqln"
+printf '%-40s engine 0 alone %sx the SQL alone at 1 connection, handed on %sx; at %s: %sx, %sx\n' \
+  "Orders CPU against its SQL" "$(ratio "$oalone1cpu" "$osql1cpu")" "$(ratio "$omiss1cpu" "$osql1cpu")" \
+  "$connections" "$(ratio "$oalonecpu" "$osqlncpu")" "$(ratio "$omisscpu" "$osqlncpu")"
