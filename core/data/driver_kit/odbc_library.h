@@ -28,6 +28,7 @@
 #include "gx/ptr.h"
 #include "gx/results.h"
 #include "gx/value.h"
+#include "driver_kit/sqlite_statistics.h"
 
 // The type of an entry point: the standard's prototype.
 #define GX_ODBC_ENTRY_TYPE(name) decltype(&::name)
@@ -106,6 +107,7 @@ struct GXOdbcLibrary {
 template <class Record>
 std::unique_ptr<Record> GXLoadOdbcLibrary(uint32_t driverId, const std::string& path, const GXOdbcLoadReport& report,
                                           const std::function<void(GXOdbcResolver&)>& before = {}) {
+  GXSqliteStatisticsOff();  // before the driver manager can load a driver that starts SQLite
   void* handle = dlopen(path.c_str(), RTLD_LAZY);
   if (!handle) {
     if (report.openFailed) report.openFailed(path, driverId);
