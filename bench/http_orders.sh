@@ -102,10 +102,13 @@ read -r oalone1 oalone1_99 oalone1_50 oalone1cpu <<<"$(threads=1 connections=1 c
 read -r oalone8 oalone8_99 oalone8_50 oalone8cpu <<<"$(threads=4 connections=8 cpu_rate "${orders_pids[*]}" "$orders$miss_page")"
 stop_orders
 # The page's SQL straight through SQLite (bench/orders_sql_bench.cpp): one
-# thread, 8 and the load's connections, each with its own connection.
-read -r _ osql1 _ osql1cpu <<<"$("$build/bin/orders_sql_bench" "$orders_dir/orders.db" 1 "$seconds")"
-read -r _ osql8 _ osql8cpu <<<"$("$build/bin/orders_sql_bench" "$orders_dir/orders.db" 8 "$seconds")"
-read -r _ osqln _ osqlncpu <<<"$("$build/bin/orders_sql_bench" "$orders_dir/orders.db" "$connections" "$seconds")"
+# thread, 8 and the load's connections, each with its own connection, every
+# query prepared from its text as the page's query sends them; and on one
+# thread with the two statements prepared once.
+read -r _ osql1 _ osql1cpu <<<"$("$build/bin/orders_sql_bench" "$orders_dir/orders.db" 1 "$seconds" fresh)"
+read -r _ osql8 _ osql8cpu <<<"$("$build/bin/orders_sql_bench" "$orders_dir/orders.db" 8 "$seconds" fresh)"
+read -r _ osqln _ osqlncpu <<<"$("$build/bin/orders_sql_bench" "$orders_dir/orders.db" "$connections" "$seconds" fresh)"
+read -r _ osqlr _ osqlrcpu <<<"$("$build/bin/orders_sql_bench" "$orders_dir/orders.db" 1 "$seconds" reused)"
 read -r ongx ongx99 ongx50 ongxcpu <<<"$(cpu_rate "$(pgrep -P "$nginx_pid" | tr '\n' ' ')" "http://127.0.0.1:$nport/orders.html")"
 printf '%-40s %9s req/s  p50 %7s ms  p99 %7s ms  CPU %5s us/req\n' "Orders, cache hit (engine 0's cache)" \
   "$ohit" "$ohit50" "$ohit99" "$ohitcpu"
@@ -137,8 +140,8 @@ printf '%-40s %7s / %7s / %7s us a page at 1 / 8 / %s connections (%sx from 1 to
   "$(ratio "$omisscpu" "$omiss1cpu")" "$connections"
 printf '%-40s %7s / %7s / %7s us a page (%sx from 1 to %s)\n' "Orders miss on engine 0 alone, CPU" \
   "$oalone1cpu" "$oalone8cpu" "$oalonecpu" "$(ratio "$oalonecpu" "$oalone1cpu")" "$connections"
-printf '%-40s %7s / %7s / %7s us a page, %s / %s / %s pages/s\n' "The page's SQL through SQLite alone" \
-  "$osql1cpu" "$osql8cpu" "$osqlncpu" "$osql1" "$osql8" "$osqln"
+printf '%-40s %7s / %7s / %7s us a page, %s / %s / %s pages/s; statements reused, 1 thread: %s us\n' \
+  "The page's SQL through SQLite alone" "$osql1cpu" "$osql8cpu" "$osqlncpu" "$osql1" "$osql8" "$osqln" "$osqlrcpu"
 printf '%-40s engine 0 alone %sx the SQL alone at 1 connection, handed on %sx; at %s: %sx, %sx\n' \
   "Orders CPU against its SQL" "$(ratio "$oalone1cpu" "$osql1cpu")" "$(ratio "$omiss1cpu" "$osql1cpu")" \
   "$connections" "$(ratio "$oalonecpu" "$osqlncpu")" "$(ratio "$omisscpu" "$osqlncpu")"
