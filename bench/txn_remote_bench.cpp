@@ -25,6 +25,7 @@
 #include "engines_test_support.h"
 #include "http_test_client.h"
 #include "pg_server.h"
+#include "txn_engines_conf.h"
 
 using namespace gx::engines::test;
 
@@ -56,31 +57,13 @@ void PqRun(const std::string& db, const std::string& sql) {
 }
 
 std::string MoreConf(const std::string& dir) {
-  ConfText conf;
-  const std::string instance = std::string(kServerRoot) + kInstance;
-  conf.Key(instance + "\\TXNMGR")
-      .Number("IsEnabled", 1)
-      .Text("DirectoryRoot", dir + "/root")
-      .Text("MirrorDirectoryRoot", dir + "/mirror");
-  for (int n : {0, 1})
-    conf.Key(instance + "\\TXNMGR\\ENG" + std::to_string(n))
-        .Text("LogVolumeDiskName", "logDisk")
-        .Number("IsRawPartition", 0)
-        .Number("AdminMode", 0);
-  const char* classes[][2] = {{"{5A3E0060-1111-2222-3344-556677889982}", "TxnCaller"},
-                              {"{5A3E0060-1111-2222-3344-556677889983}", "TxnCallee"},
-                              {"{5A3E0060-1111-2222-3344-556677889984}", "HandCaller"},
-                              {"{5A3E0060-1111-2222-3344-556677889985}", "HandPrepare"},
-                              {"{5A3E0060-1111-2222-3344-556677889986}", "HandCommit"}};
-  for (auto& c : classes)
-    conf.Key(kClassImpRoot + std::string(c[0]) + "\\1.0")
-        .Text("Name", c[1])
-        .Text("Library", "libgxtest_txn.so")
-        .Text("Application", "TxnTest")
-        .Number("Type", 3000);
-  const std::string path = dir + "/more.conf";
-  conf.WriteTo(path);
-  return ReadFile(path);
+  return TxnMoreConf(dir, {0, 1},
+                     {{"{5A3E0060-1111-2222-3344-556677889982}", "TxnCaller"},
+                      {"{5A3E0060-1111-2222-3344-556677889983}", "TxnCallee"},
+                      {"{5A3E0060-1111-2222-3344-556677889984}", "HandCaller"},
+                      {"{5A3E0060-1111-2222-3344-556677889985}", "HandPrepare"},
+                      {"{5A3E0060-1111-2222-3344-556677889986}", "HandCommit"}},
+                     "");
 }
 
 struct Figure {

@@ -16,7 +16,7 @@
 #include "txn_service_ctx.h"
 
 unsigned txnmgr_traceMask = 0xFFFFFFFFu;  // every trace line formatted
-void GXTxnTrace(unsigned, const char*, ...) {}
+void GXTxnTraceLine(const char*, ...) {}
 void GXTxnWarn(const char*, ...) {}
 
 const GXKitCalls& GXKit() {

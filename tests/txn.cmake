@@ -7,13 +7,14 @@ gx_add_module(NAME gxtest_txn TEST_ONLY
   CLASSID "{5A3E0060-1111-2222-3344-556677889980}" "{5A3E0060-1111-2222-3344-556677889981}"
           "{5A3E0060-1111-2222-3344-556677889982}" "{5A3E0060-1111-2222-3344-556677889983}"
           "{5A3E0060-1111-2222-3344-556677889984}" "{5A3E0060-1111-2222-3344-556677889985}"
-          "{5A3E0060-1111-2222-3344-556677889986}"
+          "{5A3E0060-1111-2222-3344-556677889986}" "{5A3E0060-1111-2222-3344-556677889987}"
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/txn_transfer_applogic.cpp ${CMAKE_CURRENT_LIST_DIR}/txn_remote_applogic.cpp
-          ${CMAKE_CURRENT_LIST_DIR}/txn_hand_applogic.cpp
-  LINK gxpgxa EncServer_nodce)
+          ${CMAKE_CURRENT_LIST_DIR}/txn_hand_applogic.cpp ${CMAKE_CURRENT_LIST_DIR}/txn_bean_applogic.cpp
+  LINK gxpgxa EncServer_nodce gxtest_bean_container)
 # The hand-made peer's decisions go to the benchmarks' group-committed log.
 target_include_directories(gxtest_txn PRIVATE ${CMAKE_SOURCE_DIR}/platform/txkit/include
-                           ${CMAKE_SOURCE_DIR}/core/transactions/manager ${CMAKE_SOURCE_DIR}/bench)
+                           ${CMAKE_SOURCE_DIR}/core/transactions/manager ${CMAKE_SOURCE_DIR}/bench
+                           ${CMAKE_SOURCE_DIR}/core/transactions/manager/tests)
 
 gx_engines_test(txn_engines_test LINK gxpgxa
   INCLUDE ${CMAKE_SOURCE_DIR}/core/data/testing ${CMAKE_SOURCE_DIR}/platform/txkit/pg_xa/tests)
@@ -38,3 +39,9 @@ add_dependencies(engines_txn_cluster_test gxengine gxconn protocols reqmanager g
 add_test(NAME engines_txn_cluster_test COMMAND ${CMAKE_CURRENT_LIST_DIR}/netns_run $<TARGET_FILE:engines_txn_cluster_test>)
 set_tests_properties(engines_txn_cluster_test PROPERTIES
   ENVIRONMENT "GX_MSGDB_DIR=${GX_MSGDB_DIR};GX_BUILD_DIR=${CMAKE_BINARY_DIR};GX_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+
+# Bean calls between two engines through the transaction interceptors on the
+# test bean container (core/transactions/manager/tests/bean_container).
+gx_engines_test(txn_bean_test LINK gxpgxa
+  INCLUDE ${CMAKE_SOURCE_DIR}/core/data/testing ${CMAKE_SOURCE_DIR}/platform/txkit/pg_xa/tests)
+add_dependencies(engines_txn_bean_test txnmanager gxtest_txn gxtest_beans EncServer_nodce)

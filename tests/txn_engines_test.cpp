@@ -16,6 +16,7 @@
 #include "engines_test_support.h"
 #include "http_test_client.h"
 #include "pg_databases.h"
+#include "txn_engines_conf.h"
 
 namespace gx::engines::test {
 namespace {
@@ -31,26 +32,7 @@ constexpr long kBalance = 100000;
 // The manager's settings for engine 0 of the test instance, its storage
 // below `dir`, and the AppLogic's class.
 std::string MoreConf(const std::string& dir) {
-  ConfText conf;
-  const std::string instance = std::string(kServerRoot) + kInstance;
-  conf.Key(instance + "\\TXNMGR")
-      .Number("IsEnabled", 1)
-      .Text("DirectoryRoot", dir + "/root")
-      .Text("MirrorDirectoryRoot", dir + "/mirror");
-  conf.Key(instance + "\\TXNMGR\\ENG0")
-      .Text("LogVolumeDiskName", "logDisk")
-      .Number("IsRawPartition", 0)
-      .Number("AdminMode", 0)
-      .Text("TraceSpecification", "txnmgr=event")
-      .Text("TraceDestination", "trace.out");
-  conf.Key(kClassImpRoot + std::string(kTxnTransferId) + "\\1.0")
-      .Text("Name", "TxnTransfer")
-      .Text("Library", "libgxtest_txn.so")
-      .Text("Application", "TxnTest")
-      .Number("Type", 3000);
-  const std::string path = dir + "/more.conf";
-  conf.WriteTo(path);
-  return ReadFile(path);
+  return TxnMoreConf(dir, {0}, {{kTxnTransferId, "TxnTransfer"}}, "txnmgr=event");
 }
 
 class TxnEngines : public ::testing::Test {

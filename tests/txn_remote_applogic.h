@@ -30,6 +30,9 @@ inline constexpr GUID CLSID_TxnCaller =
     GX_GUID(0x5A3E0060, 0x1111, 0x2222, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0x82);
 inline constexpr GUID CLSID_TxnCallee =
     GX_GUID(0x5A3E0060, 0x1111, 0x2222, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0x83);
+// The bean caller (txn_bean_applogic.cpp): {...87}.
+inline constexpr GUID CLSID_BeanCaller =
+    GX_GUID(0x5A3E0060, 0x1111, 0x2222, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0x87);
 // The hand-made peer (txn_hand_applogic.cpp): {...84}, {...85}, {...86}.
 inline constexpr GUID CLSID_HandCaller =
     GX_GUID(0x5A3E0060, 0x1111, 0x2222, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0x84);
@@ -48,6 +51,8 @@ bool Exec(int rm, const std::string& sql);
 HRESULT CallRemote(const GUID& classId, unsigned long host, unsigned long port, IGXValList* in, IGXValList* out);
 // The text as the request's reply.
 void Answer(IGXValList* in, const std::string& text);
+// Bean B on the engine's test bean container, when it has one.
+void DeployBeanB(IGXContext* context);
 
 class TxnCaller final : public GXObjectBase<IGXExec, IID_IGXExec> {
  public:
@@ -65,4 +70,5 @@ GX_TXN_TEST_APPLOGIC(TxnCallee)
 GX_TXN_TEST_APPLOGIC(HandCaller)
 GX_TXN_TEST_APPLOGIC(HandPrepare)
 GX_TXN_TEST_APPLOGIC(HandCommit)
+GX_TXN_TEST_APPLOGIC(BeanCaller)
 #undef GX_TXN_TEST_APPLOGIC

@@ -12,6 +12,7 @@
 #include "engines_test_support.h"
 #include "http_test_client.h"
 #include "pg_databases.h"
+#include "txn_engines_conf.h"
 
 namespace gx::engines::test {
 namespace {
@@ -26,28 +27,7 @@ constexpr long kBalance = 1000;
 const char* const kDb[2] = {"rem_a", "rem_b"};
 
 std::string MoreConf(const std::string& dir) {
-  ConfText conf;
-  const std::string instance = std::string(kServerRoot) + kInstance;
-  conf.Key(instance + "\\TXNMGR")
-      .Number("IsEnabled", 1)
-      .Text("DirectoryRoot", dir + "/root")
-      .Text("MirrorDirectoryRoot", dir + "/mirror");
-  for (int n : {0, 1})
-    conf.Key(instance + "\\TXNMGR\\ENG" + std::to_string(n))
-        .Text("LogVolumeDiskName", "logDisk")
-        .Number("IsRawPartition", 0)
-        .Number("AdminMode", 0)
-        .Text("TraceSpecification", "txnmgr=event tmxa=event")
-        .Text("TraceDestination", "trace.out");
-  for (auto [id, name] : {std::pair{kCallerId, "TxnCaller"}, std::pair{kCalleeId, "TxnCallee"}})
-    conf.Key(kClassImpRoot + std::string(id) + "\\1.0")
-        .Text("Name", name)
-        .Text("Library", "libgxtest_txn.so")
-        .Text("Application", "TxnTest")
-        .Number("Type", 3000);
-  const std::string path = dir + "/more.conf";
-  conf.WriteTo(path);
-  return ReadFile(path);
+  return TxnMoreConf(dir, {0, 1}, {{kCallerId, "TxnCaller"}, {kCalleeId, "TxnCallee"}}, "txnmgr=event tmxa=event");
 }
 
 class TxnRemote : public ::testing::Test {
@@ -62,26 +42,12 @@ class TxnRemote : public ::testing::Test {
       db.Run("CREATE TABLE moves (id bigint PRIMARY KEY)");
       db.Run("INSERT INTO accounts VALUES (0, " + std::to_string(kBalance) + ")");
     }
-    for (int attempt = 1; attempt <= kStartAttempts; ++attempt) {
-      std::vector<EngineSpec> specs;
-      for (int n : {0, 1}) {
-        std::vector<std::string> modules = RemoteModules();
-        modules.push_back(kTxnManagerId);
-        modules.push_back(kTxnResourcesId);
-        EngineSpec spec{3000, FreePort(), static_cast<uint16_t>(n == 0 ? FreePort() : 0), modules};
-        spec.environment = {"GX_TXN_TEST_DB_A=" + pgtest::ConnInfo(kDb[n])};
-        specs.push_back(spec);
-      }
-      m_engines = std::make_unique<EngineSet>(specs, EngineSet::RandomKey(), MoreConf(m_dir.Path()));
-      if (m_engines->StartAll()) return;
-      for (size_t n : {0, 1})
-        if (m_engines->Process(n).Running()) m_engines->Kill(n);
-    }
-    FAIL() << m_engines->Dump();
+    std::string why;
+    m_engines = StartTxnEngines(kDb, {kTxnManagerId, kTxnResourcesId}, MoreConf(m_dir.Path()), &why);
+    ASSERT_TRUE(m_engines) << why;
   }
   void TearDown() override {
-    for (size_t n : {0, 1})
-      if (m_engines && m_engines->Process(n).Running()) m_engines->Kill(n);
+    StopTxnEngines(m_engines.get());
     for (const char* name : kDb) pgtest::Db(name).RollbackPrepared();
   }
 

@@ -59,6 +59,7 @@ class TxnTestResources final : public IGXModule {
       g_rm[i] = static_cast<int>(rmid);
     }
     g_context = context;
+    DeployBeanB(context.get());
     return manager->GetTxnMgr(g_service.put());
   }
   HRESULT Uninit(IGXObject*) override {
@@ -130,4 +131,5 @@ GX_MODULE_ENTRY_INLINE_MULTI(gx::glue::Entry<GXCFTxnTestResources>(CLSID_TxnTest
                              gx::glue::Entry<GXInlineFactory<TxnCallee>>(CLSID_TxnCallee),
                              gx::glue::Entry<GXInlineFactory<HandCaller>>(CLSID_HandCaller),
                              gx::glue::Entry<GXInlineFactory<HandPrepare>>(CLSID_HandPrepare),
-                             gx::glue::Entry<GXInlineFactory<HandCommit>>(CLSID_HandCommit))
+                             gx::glue::Entry<GXInlineFactory<HandCommit>>(CLSID_HandCommit),
+                             gx::glue::Entry<GXInlineFactory<BeanCaller>>(CLSID_BeanCaller))

@@ -35,8 +35,8 @@ extern "C" void txnmgr_DumpState(void) {
   if (KitOpen()) GXKit().trace_Event(kModule, "Starting state dump for txn service\n");
 }
 
-void GXTxnTrace(unsigned component, const char* format, ...) {
-  if (!(__atomic_load_n(&txnmgr_traceMask, __ATOMIC_RELAXED) & (component | 1u)) || !KitOpen()) return;
+void GXTxnTraceLine(const char* format, ...) {
+  if (!KitOpen()) return;
   char text[1024];
   va_list args;
   va_start(args, format);

@@ -27,7 +27,11 @@ enum : unsigned {
   GX_TXN_TRACE_ALL = 0x00FF0000,
 };
 
-void GXTxnTrace(unsigned component, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// An event line of `component`. The mask is tested where the line is
+// written, so a line that is off costs no call (bean calls pass several).
+#define GXTxnTrace(component, ...) \
+  ((__atomic_load_n(&txnmgr_traceMask, __ATOMIC_RELAXED) & ((component) | 1u)) ? GXTxnTraceLine(__VA_ARGS__) : void())
+void GXTxnTraceLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void GXTxnWarn(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Registers the module with the kit and its destinations: "" none,

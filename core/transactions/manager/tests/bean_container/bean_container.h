@@ -2,7 +2,10 @@
 // interceptor manager that runs the registered hooks around each call,
 // deployments and method tests from a table, bean object ids, and calls
 // whose status, error and context slots travel marshalled (the stream pair)
-// when the call is remote, as they would between engines.
+// when the call is remote, as they would between engines. The container is
+// also a loadable module (bean_module.cpp): there a remote call reaches the
+// other engine as a remote request whose value lists carry the marshalled
+// call and its reply.
 #pragma once
 
 #include <functional>
@@ -17,6 +20,7 @@
 #include "gx/object.h"
 #include "gx/ptr.h"
 #include "gx/serializable.h"
+#include "gx/value.h"
 
 namespace beantest {
 
@@ -83,6 +87,9 @@ class ObjectId final : public IGXEBObjectId {
   }
   HRESULT GetObjectType(unsigned long* out) override { return *out = m_type, GX_OK; }
   HRESULT GetDeploymentKey(const char** out) override { return *out = m_key.c_str(), GX_OK; }
+  const std::string& Text() const { return m_text; }
+  const std::string& Key() const { return m_key; }
+  unsigned long Type() const { return m_type; }
 
  private:
   ~ObjectId() = default;
@@ -106,7 +113,11 @@ class Control final : public GXObjectBase<IGXEBControlDescriptor, IID_IGXEBContr
 template <class Face>
 class Deployment final : public Face {
  public:
-  Deployment(std::shared_ptr<const Table> table, const BeanRow* bean) : m_table(std::move(table)), m_bean(bean) {}
+  // Its control records are made once, as a container keeps its descriptors.
+  Deployment(std::shared_ptr<const Table> table, const BeanRow* bean) : m_table(std::move(table)), m_bean(bean) {
+    m_default = GXPtr<Control>::Adopt(new Control(bean->defaultAttr, 0));
+    for (const MethodRow& m : bean->methods) m_controls.push_back(GXPtr<Control>::Adopt(new Control(m.attr, m.isolation)));
+  }
   HRESULT QueryInterface(const GUID& iid, void** out) override {
     const GUID& face = std::is_same_v<Face, IGXEBMetaSession> ? IID_IGXEBMetaSession : IID_IGXEBMetaEntity;
     return GXQueryTable(iid, out,
@@ -116,10 +127,10 @@ class Deployment final : public Face {
   GX_REFCOUNTED_IMPL(m_ref)
   HRESULT GetControlDescriptor(const char* method, IGXEBControlDescriptor** out) override {
     *out = nullptr;
-    if (!method) return *out = new Control(m_bean->defaultAttr, 0), GX_OK;
-    const MethodRow* m = FindMethod(*m_bean, method);
-    if (!m) return GXE_NOTAVAILABLE;
-    *out = new Control(m->attr, m->isolation);
+    const MethodRow* m = method ? FindMethod(*m_bean, method) : nullptr;
+    if (method && !m) return GXE_NOTAVAILABLE;
+    *out = m ? m_controls[static_cast<size_t>(m - m_bean->methods.data())].get() : m_default.get();
+    (*out)->AddRef();
     return GX_OK;
   }
   HRESULT GetIsStateless(char* out) {
@@ -132,13 +143,18 @@ class Deployment final : public Face {
   GXBasic m_ref;
   std::shared_ptr<const Table> m_table;
   const BeanRow* m_bean;
+  GXPtr<Control> m_default;
+  std::vector<GXPtr<Control>> m_controls;
 };
 
 
 // The deployments and the method tests, from one table.
 class MetaMgr final : public IGXEBMetaMgr, public IGXEBMetaMethodInfo {
  public:
-  explicit MetaMgr(Table table) : m_table(std::make_shared<const Table>(std::move(table))) {}
+  explicit MetaMgr(Table table) : m_table(std::make_shared<const Table>(std::move(table))) { MakeDeployments(); }
+  // One more bean (or a bean's new row); not while calls run. Deployments
+  // handed out before keep the table they came from.
+  void Add(BeanRow bean);
   HRESULT QueryInterface(const GUID& iid, void** out) override {
     return GXQueryTable(iid, out,
                         {{&IID_IUnknown, static_cast<IGXEBMetaMgr*>(this)},
@@ -171,8 +187,11 @@ class MetaMgr final : public IGXEBMetaMgr, public IGXEBMetaMethodInfo {
  private:
   ~MetaMgr() = default;
   HRESULT Test(IGXObjectId* target, const char* method, unsigned long bit, char* out);
+  // One deployment object per bean of the table, handed out by FindDeployment.
+  void MakeDeployments();
   GXBasic m_ref;
   std::shared_ptr<const Table> m_table;
+  std::map<std::string, GXPtr<IGXEBMetaDeployment>, std::less<>> m_deployments;
 };
 
 // A call in flight: its target, method, status, error and context slots.
@@ -203,8 +222,10 @@ class Call final : public GXObjectBase<IGXEBInterceptorRequest, IID_IGXEBInterce
     m_objects.erase(id);
     m_bytes[id] = std::move(bytes);
   }
+  const std::map<unsigned long, std::string>& Bytes() const { return m_bytes; }
 
   unsigned long status = 0, error = 0;
+  std::string arg;  // what the bean method is given
 
  private:
   GXPtr<IGXObjectId> m_target;
@@ -254,14 +275,58 @@ class InterceptorMgr final : public GXObjectBase<IGXEBInterceptorMgr, IID_IGXEBI
   // call) the server hooks around the bean, then the client's reply hooks.
   // A remote call's slots are marshalled both ways.
   Outcome Invoke(IGXObjectId* target, const char* method, bool local, const Bean& bean);
+  // One call to another engine: the client hooks, the marshalled call to
+  // `send` as a value list (WriteCall), its reply read back (ReadCall), the
+  // client's reply hooks. A failed transport fails the call (status 2).
+  using Transport = std::function<HRESULT(IGXValList* call, IGXValList* reply)>;
+  Outcome InvokeRemote(ObjectId* target, const char* method, const std::string& arg, const Transport& send);
+  // The serving side of a call that arrived: the server hooks around the
+  // bean and, for a remote call, the reply's slots as bytes.
+  void Serve(Call* served, bool local, const Bean& bean, Outcome* outcome);
 
   std::vector<Registration> clients, servers;
   // Runs on the serving side's call before its hooks (to spoil what arrived).
   std::function<void(Call*)> onArrival;
 
  private:
+  // The client hooks before the call leaves; false when they failed it.
+  bool Send(Call* call, bool local, IGXEBClosure* closure);
+  void Receive(Call* reply, bool local, IGXEBClosure* closure, Outcome* outcome);
+
   std::vector<GXPtr<IGXEBClientInterceptor>> m_clients;
   std::vector<GXPtr<IGXEBServerInterceptor>> m_servers;
 };
+
+// A marshalled call in a value list and back: "target", "key", "type",
+// "method", "arg", "status", "error" and a BLOB "slot<id>" per slot. A slot
+// whose object has not been marshalled is not written. ReadCall refuses
+// (null) a list without target, key or method, or with a slot name that is
+// not a number.
+void WriteCall(const Call& call, const ObjectId& target, IGXValList* out);
+GXPtr<Call> ReadCall(IGXValList* in, GXPtr<ObjectId>* target);
+
+// The container as the test module publishes it (context name
+// "IID_IGXEBTestContainer"): beans deployed by other libraries of the
+// engine, and calls to the other engine's container.
+struct IGXEBTestContainer : IGXObject {
+  // The bean's row and its methods' code (by method name).
+  virtual HRESULT Deploy(const BeanRow& row, const std::map<std::string, Bean>& code) = 0;
+  // Bean `key`'s `method` on another engine, over `send`.
+  virtual Outcome CallRemote(const char* key, const char* method, const std::string& arg,
+                             const InterceptorMgr::Transport& send) = 0;
+
+ protected:
+  ~IGXEBTestContainer() = default;
+};
+inline constexpr char GX_EB_TEST_CONTAINER_NAME[] = "IID_IGXEBTestContainer";
+// {5A3E0060-1111-2222-3344-5566778899A0}
+inline constexpr GUID IID_IGXEBTestContainer =
+    GX_GUID(0x5A3E0060, 0x1111, 0x2222, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xA0);
+// The module, and the AppLogic that serves a call from another engine:
+// {...A1}, {...A2}.
+inline constexpr GUID CLSID_BeanContainerModule =
+    GX_GUID(0x5A3E0060, 0x1111, 0x2222, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xA1);
+inline constexpr GUID CLSID_BeanServe =
+    GX_GUID(0x5A3E0060, 0x1111, 0x2222, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xA2);
 
 }  // namespace beantest
