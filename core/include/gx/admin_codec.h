@@ -68,8 +68,9 @@ using GXAdminGetTextFn = std::function<HRESULT(uint16_t id, std::string* text)>;
 
 // Command 100 with texts: applies the entries in order until one is short,
 // of another type or without its NUL (0x8024000D) or `set` fails (its
-// result); entries applied before stay.
-HRESULT GXAdminDecodeSetText(IGXValList* in, uint8_t* flag, const GXAdminSetTextFn& set);
+// result); entries applied before stay. With `anyType` each entry's type
+// byte is taken whatever it holds (for senders that leave it unset).
+HRESULT GXAdminDecodeSetText(IGXValList* in, uint8_t* flag, const GXAdminSetTextFn& set, bool anyType = false);
 // Command 110 with texts: an outbuf without room for the byte count is
 // refused before anything is asked; a text without room stops the command
 // (0x8024000D) with the byte count unwritten.

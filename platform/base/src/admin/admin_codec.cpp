@@ -72,7 +72,7 @@ bool ReadText(gx::be::Reader* reader, std::string* text) {
 
 }  // namespace
 
-HRESULT GXAdminDecodeSetText(IGXValList* in, uint8_t* flag, const GXAdminSetTextFn& set) {
+HRESULT GXAdminDecodeSetText(IGXValList* in, uint8_t* flag, const GXAdminSetTextFn& set, bool anyType) {
   if (!in || !set) return GXE_NOTAVAILABLE;
   BufferBytes inbuf;
   HRESULT hr = Fetch(in, GXADMIN_INBUF, &inbuf);
@@ -85,7 +85,7 @@ HRESULT GXAdminDecodeSetText(IGXValList* in, uint8_t* flag, const GXAdminSetText
     uint16_t id = 0;
     uint8_t type = 0;
     std::string text;
-    if (!reader.u16(id) || !reader.u8(type) || type != GXADMIN_TEXT_TYPE || !ReadText(&reader, &text))
+    if (!reader.u16(id) || !reader.u8(type) || (!anyType && type != GXADMIN_TEXT_TYPE) || !ReadText(&reader, &text))
       return GXE_NOTAVAILABLE;
     hr = set(id, text);
     if (hr != GX_OK) return hr;
