@@ -36,7 +36,13 @@
   X(tran_MessageIdentical) X(tran_CallDuringRestart) X(tran_AddressFamilyCreate) X(tran_AddressFamilyDestroy)    \
   X(tran_CommInit) X(tran_CommServiceAlwaysSendsReply) X(tran_CommSendingBlindRequest)                             \
   X(tran_CommIdentifyBlindRequest) X(tran_CommReceivedReply) X(tran_CommReceivedRequest) X(tran_CommSendingReply) \
-  X(tran_CommReceived)
+  X(tran_CommReceived) X(tran_ForciblyFinish) X(tran_ForceHeuristicOutcome) X(tran_ListTransactions)               \
+  X(tran_TidArrayDestroy) X(tran_PropertySearch) X(tran_PropertyValueCons) X(trace_QueryComponents)                 \
+  X(trace_FreeList) X(trace_QueryModule) X(trace_Unregister) X(log_StatVol) X(log_Free) X(vol_AddMirror)            \
+  X(vol_DestroyDisk) X(vol_DestroyPhysicalVol) X(vol_ExpandLogicalVol) X(vol_ExpandPhysicalVol) X(vol_Free)         \
+  X(vol_GetDiskInfo) X(vol_GetLogicalByName) X(vol_GetLogicalVolInfo) X(vol_GetLogicalVolList)                      \
+  X(vol_GetPhysicalByName) X(vol_GetPhysicalVolInfo) X(vol_GetPhysicalVolList) X(vol_RelocatePhysicalVol)           \
+  X(vol_RemoveMirror) X(vol_SyncLogicalVol) X(vol_UnmapLogicalVol) X(vol_VerifyDisk)
 
 struct GXKitCalls {
 #define GX_KIT_FIELD(name) decltype(&::name) name = nullptr;

@@ -53,6 +53,10 @@ class GXToolkitMgr {
   HRESULT CreateLogFile();
   HRESULT GetLogVolumeInfo();
 
+  // A path below the engine directory or the mirror root: a relative value
+  // is put below the engine directory. False for ".." or a place outside.
+  bool PlaceBelowRoots(const std::string& value, std::string* out) const;
+
   // The process's manager (the volume failure handler's), null when none.
   static GXToolkitMgr* Current();
 
@@ -60,9 +64,6 @@ class GXToolkitMgr {
   HRESULT ReadLong(const char* path, const char* name, unsigned long* out, unsigned long def, bool required,
                    unsigned long flags);
   HRESULT ReadText(const char* path, const char* name, std::string* out, const char* def, bool required);
-  // A path below the engine directory or the mirror root: a relative value
-  // is put below the engine directory. False for ".." or a place outside.
-  bool PlaceBelowRoots(const std::string& value, std::string* out) const;
 
   GXPtr<IGXContext> m_context;
   uint16_t m_engine = 0;

@@ -52,7 +52,8 @@ HRESULT GXXAReqMgrCB::ThreadRelease() {
 bool GXXAReqMgrCB::OnXAThread() { return t_xaThread; }
 
 GXTxnMgrModule::GXTxnMgrModule() : GXModuleBase(kTxnMgrSurface) {
-  auto* admin = new (std::nothrow) GXAdmin("Module Txnmgr", "provides txnmgr services", Self(), nullptr);
+  auto* admin = new (std::nothrow)
+      GXTxnAdmin("Module Txnmgr", "provides txnmgr services", Self(), this, GXTxnAdminCommands());
   if (admin) {
     admin->AddRel(IID_IGXEventLogClient, IID_IGXEventLog, 0, "for error logging");
     admin->AddRel(IID_IGXEventMgrClient, IID_IGXEventMgr, 0, "for event synchronization");
@@ -60,7 +61,7 @@ GXTxnMgrModule::GXTxnMgrModule() : GXModuleBase(kTxnMgrSurface) {
   UseAdmin(admin);
 }
 
-GXTxnMgrModule::~GXTxnMgrModule() = default;
+GXTxnMgrModule::~GXTxnMgrModule() { GXTxnCloseTrace(m_trace); }
 
 HRESULT GXTxnMgrModule::Init(IGXObject* init) {
   const bool first = InitCount() == 0;

@@ -17,6 +17,7 @@
 #include "assoc_mgr.h"
 #include "comm_mgr.h"
 #include "toolkit_mgr.h"
+#include "txn_admin.h"
 #include "txn_log_svc.h"
 #include "txn_rec_svc.h"
 #include "txn_service.h"
@@ -57,6 +58,10 @@ class GXTxnMgrModule final : public GXModuleBase<IGXTxnMgrModule> {
   GXTxnMgr* Service() const { return m_txnMgr.get(); }
   // For the tests and the administration: the settings in use.
   const GXToolkitMgr* Toolkit() const { return m_toolkit.get(); }
+  GXToolkitMgr* Toolkit() { return m_toolkit.get(); }
+  bool GlobalTxns() const { return m_global; }
+  // Where the kit's trace goes (the administration's trace commands).
+  GXTxnTraceState& TraceState() { return m_trace; }
 
  private:
   ~GXTxnMgrModule() override;
@@ -74,6 +79,7 @@ class GXTxnMgrModule final : public GXModuleBase<IGXTxnMgrModule> {
   bool m_global = true;
   GXPtr<IGXData2Module> m_data2;
   GXPtr<IGXObject> m_xaReqMgr;
+  GXTxnTraceState m_trace;
 
   std::mutex m_finishMutex;  // FinishInit runs once
   bool m_finished = false;
