@@ -65,8 +65,9 @@ bool KitList() {
     const char* name = state >= 0 && state < 14 ? kStates[state] : "unknown";
     bytes.insert(bytes.end(), name, name + std::strlen(name) + 1);
   }
-  bytes[0] = uint8_t(bytes.size() >> 8);
-  bytes[1] = uint8_t(bytes.size());
+  const size_t lead = bytes.size() > 0xFFFF ? 0xFFFF : bytes.size();
+  bytes[0] = uint8_t(lead >> 8);
+  bytes[1] = uint8_t(lead);
   tran_TidArrayDestroy(tids);
   g_kitBytes = bytes.size();
   return true;
@@ -121,5 +122,6 @@ int main(int argc, char** argv) {
   std::printf("command 700 %.1f lists/s, the kit's own calls %.1f: %.2fx\n", Median(admin), Median(kit),
               Median(admin) / Median(kit));
   std::printf("load %s\n", LoadAverage().c_str());
+  std::fflush(stdout);
   std::_Exit(0);  // the transactions stay open: no orderly end of the kit is waited for
 }

@@ -8,7 +8,6 @@
 #include <utility>
 
 #include "gx/admin_codec.h"
-#include "gx/bigendian.h"
 #include "gx/engine_identity.h"
 #include "gx/gds.h"
 #include "kit_calls.h"
@@ -138,12 +137,14 @@ HRESULT ListTran(GXTxnCmd& cmd) {
   // The states are read and the reply formatted from the kit's copy of the
   // list: no table of the manager is held meanwhile.
   GXTxnAdminItems items;
+  items.Reserve(20 * static_cast<size_t>(count) + 4);
   items.U32(count);
   for (unsigned i = 0; i < count; ++i) {
     int state = 0, heuristic = 0;
     if (kit.tran_GetLocalState(tids[i], &state, &heuristic)) state = -1;
     items.U32(tids[i]);
-    items.Text(GXTxnStateName(state));
+    const char* name = GXTxnStateName(state);
+    items.Text(name, std::strlen(name));
   }
   if (tids) kit.tran_TidArrayDestroy(tids);
   return GXTxnAdminListReply(cmd.out, items);

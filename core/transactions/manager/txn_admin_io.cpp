@@ -12,18 +12,21 @@
 #include "kit_calls.h"
 
 void GXTxnAdminItems::U16(uint16_t v) {
-  m_bytes.push_back(static_cast<uint8_t>(v >> 8));
-  m_bytes.push_back(static_cast<uint8_t>(v));
+  uint8_t b[2];
+  gx::be::put16(b, v);
+  m_bytes.insert(m_bytes.end(), b, b + 2);
 }
 
 void GXTxnAdminItems::U32(uint32_t v) {
-  U16(static_cast<uint16_t>(v >> 16));
-  U16(static_cast<uint16_t>(v));
+  uint8_t b[4];
+  gx::be::put32(b, v);
+  m_bytes.insert(m_bytes.end(), b, b + 4);
 }
 
-void GXTxnAdminItems::Text(const std::string& v) {
-  m_bytes.insert(m_bytes.end(), v.begin(), v.end());
-  m_bytes.push_back(0);
+void GXTxnAdminItems::Text(const std::string& v) { Text(v.c_str(), v.size()); }
+
+void GXTxnAdminItems::Text(const char* v, size_t length) {
+  m_bytes.insert(m_bytes.end(), v, v + length + 1);
 }
 
 HRESULT GXTxnAdminCall::Open(IGXValList* in) {
@@ -52,10 +55,11 @@ HRESULT GXTxnAdminCall::Reply(const GXTxnAdminItems& items) {
 
 HRESULT GXTxnAdminListReply(IGXValList* out, const GXTxnAdminItems& items) {
   const size_t total = items.Size() + 2;
-  if (total > 0xFFFF) return kTxnAdminFail;
   GXPtr<IGXBuffer> buffer = GXPtr<IGXBuffer>::Adopt(GXCreateBuffer());
   if (!buffer || buffer->Alloc(total + 64) != GX_OK || !buffer->GetAddress()) return kTxnAdminFail;
-  gx::be::put16(buffer->GetAddress(), static_cast<uint16_t>(total));
+  // A list longer than the 16-bit count can say is given whole, its count
+  // 0xFFFF: the reader goes by the entry count that follows.
+  gx::be::put16(buffer->GetAddress(), static_cast<uint16_t>(total > 0xFFFF ? 0xFFFF : total));
   if (items.Size()) std::memcpy(buffer->GetAddress() + 2, items.Bytes().data(), items.Size());
   return GXAdminSetBuffer(out, GXADMIN_OUTBUF, buffer.get());
 }

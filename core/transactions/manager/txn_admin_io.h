@@ -24,6 +24,8 @@ class GXTxnAdminItems {
   void U32(uint32_t v);
   // The text and its NUL.
   void Text(const std::string& v);
+  void Text(const char* v, size_t length);  // v[length] is its NUL
+  void Reserve(size_t bytes) { m_bytes.reserve(bytes); }
   void Append(const GXTxnAdminItems& more) { m_bytes.insert(m_bytes.end(), more.m_bytes.begin(), more.m_bytes.end()); }
   const std::vector<uint8_t>& Bytes() const { return m_bytes; }
   size_t Size() const { return m_bytes.size(); }
@@ -57,9 +59,9 @@ class GXTxnAdminCall {
 };
 
 // A list reply (695, 697, 700): a new buffer holding a 16-bit count that
-// includes its own two bytes, then the items, put into `out` as "outbuf".
-// Nothing is put when the items exceed 65535 bytes or no buffer is had
-// (0x8024000D).
+// includes its own two bytes (0xFFFF for a longer list, given whole), then
+// the items, put into `out` as "outbuf". Nothing is put when no buffer is
+// had (0x8024000D).
 HRESULT GXTxnAdminListReply(IGXValList* out, const GXTxnAdminItems& items);
 
 // `text` (cut to 256 bytes) under "outerr".

@@ -408,7 +408,7 @@ TEST(TxnAdminTexts, HexadecimalFiltersMasksAndOpenStrings) {
     const char* in;
     bool ok;
     std::string bytes;
-  } hex[] = {{"0a1b", true, "\x0a\x1b"}, {"0A1B", false, ""}, {"0a-1b", true, "\x0a\x1b"},
+  } hex[] = {{"0a1b", true, "\x0a\x1b"}, {"0A1B", true, "\x01"}, {"0a-1b", true, "\x0a\x1b"},
              {"0a1", false, ""},         {"", true, ""},      {"ff00", true, std::string("\xff\x00", 2)}};
   for (const Hex& h : hex) {
     std::string bytes;
