@@ -28,23 +28,24 @@ struct KindRow {
   void (*members)(std::ostream&, C_Interface&);  // after the class head
   void (*method)(std::ostream&, C_Method&, C_Interface&);  // one method of the flat list; null: no walk
   const GXString* filter;                        // methods this interface also has are skipped
+  void (*check)(C_Interface&);                   // what the members need, before the file opens; may be null
 };
 
-// In the order the interface's generation runs them. The QCP pair and the
-// home implementation have no texts yet.
+// In the order the interface's generation runs them. The QCP pair has no
+// texts yet.
 const KindRow kKinds[] = {
     {EjbKind::Stub, "ejb_stub_", NameSource::JavaBase, &EJB_Package, ".EBStubBase", true, DEC_no_ejb_stub_gen,
-     GenEJBStubMembers, GenEJBStubMethod, nullptr},
+     GenEJBStubMembers, GenEJBStubMethod, nullptr, nullptr},
     {EjbKind::Skeleton, "ejb_skel_", NameSource::MangledBean, &EJB_Package, ".EBObjectBase", true, DEC_no_ejb_ref_gen,
-     GenEJBRefMembers, GenEJBRefMethod, &EJBObject_Name},
+     GenEJBRefMembers, GenEJBRefMethod, &EJBObject_Name, nullptr},
     {EjbKind::QcpStub, "ejb_qcp_stub_", NameSource::JavaBase, &EJBFP_Package, ".EBQCPStubBase", true,
-     DEC_no_ejb_stub_gen, nullptr, nullptr, nullptr},
+     DEC_no_ejb_stub_gen, nullptr, nullptr, nullptr, nullptr},
     {EjbKind::QcpSkeleton, "ejb_qcp_skel_", NameSource::JavaBase, &EJBFP_Package, ".EBQCPSkelBase", false,
-     DEC_no_ejb_qcp_skel_gen, nullptr, nullptr, nullptr},
+     DEC_no_ejb_qcp_skel_gen, nullptr, nullptr, nullptr, nullptr},
     {EjbKind::HomeImpl, "ejb_home_", NameSource::MangledBean, &EJB_Package, ".EBHomeBase", true,
-     DEC_no_ejb_home_impl_gen, nullptr, nullptr, &EJBHome_Name},
+     DEC_no_ejb_home_impl_gen, GenEJBHomeImplMembers, GenEJBHomeImplMethod, &EJBHome_Name, CheckEJBHomeImpl},
     {EjbKind::HomeFactory, "ejb_fac_", NameSource::MangledBean, &EJB_Package, ".EBHomeFactoryBase", false,
-     DEC_no_ejb_home_fac_gen, GenEJBHomeFacMembers, nullptr, nullptr},
+     DEC_no_ejb_home_fac_gen, GenEJBHomeFacMembers, nullptr, nullptr, nullptr},
 };
 
 const KindRow& RowOf(EjbKind kind) {
@@ -74,6 +75,7 @@ void GenEJBFile(C_Interface& type, EjbKind kind) {
   type.TIDL_ASSERT(row.members != nullptr, 0);
   if (type.IsSet(row.suppression)) return;
   const EjbClass place = EjbClassOf(type, kind);
+  if (row.check) row.check(type);
   // The base whose methods the walk leaves out must be defined, before the
   // file is opened.
   if (row.filter) CheckEJBBase(*row.filter);

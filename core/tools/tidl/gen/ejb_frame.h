@@ -41,13 +41,26 @@ void GenEJBStubMembers(std::ostream& out, C_Interface& type);
 void GenEJBStubMethod(std::ostream& out, C_Method& method, C_Interface& type);
 void GenEJBRefMembers(std::ostream& out, C_Interface& type);
 void GenEJBRefMethod(std::ostream& out, C_Method& method, C_Interface& type);
+void GenEJBHomeImplMembers(std::ostream& out, C_Interface& type);
+void GenEJBHomeImplMethod(std::ostream& out, C_Method& method, C_Interface& type);
 void GenEJBHomeFacMembers(std::ostream& out, C_Interface& type);
-// A method's signature line and its throws clause (the mapped forms when
+// The home implementation names its remote interface's classes: a home
+// without its remote beside it is 0x8039003B, a remote without its bean
+// 0x8039003A (both before the file opens).
+void CheckEJBHomeImpl(C_Interface& type);
+// A method's signature line (`head`, the Java result, the name, the
+// parameters) and its throws clause (the mapped forms when
 // the mapping made them; hidden parameters left out), the exceptions' names
 // into `raised` when given; its visible parameters' identifiers with ", "
 // between them.
-void GenEJBSignature(std::ostream& out, C_Method& method, std::vector<std::string>* raised);
+void GenEJBSignature(std::ostream& out, C_Method& method, std::vector<std::string>* raised,
+                     const char* head = "public ");
 void GenEJBArguments(std::ostream& out, C_Method& method);
+// The qualified name of the interface's bean class (0x8039003A without it).
+std::string EJBBeanClass(C_Interface& type);
+// Whether `decorations` (may be null) carry hide: such a method or
+// parameter is left out of every EJB file.
+bool EJBHidden(class C_Decorations* decorations);
 // A base the walk's filter names (javax.ejb.EJBObject, EJBHome) must be
 // defined: otherwise "Error: <name> not defined" and the semantic error.
 void CheckEJBBase(const class GXString& name);

@@ -14,16 +14,10 @@
 
 namespace tidl {
 
-namespace {
-
-bool Hidden(C_Decorations* decorations) { return decorations && decorations->IsSet(DEC_hide); }
-
-std::string BeanClass(C_Interface& type) {
+std::string EJBBeanClass(C_Interface& type) {
   GXString* name = type.GetQualifiedEJBName();
   return name ? name->str() : std::string();
 }
-
-}  // namespace
 
 void CheckEJBBase(const GXString& name) {
   C_TypeSpec* found = nullptr;
@@ -36,7 +30,7 @@ void CheckEJBBase(const GXString& name) {
 
 void GenEJBRefMembers(std::ostream& out, C_Interface& type) {
   const std::string& I = indent().Text();
-  const std::string Q = BeanClass(type);
+  const std::string Q = EJBBeanClass(type);
   C_Class* bean = type.m_ejb;
   type.TIDL_ASSERT(bean, 0);
   out << I << "protected static java.lang.String m_stubClassName = \"" << EjbClassOf(type, EjbKind::Stub).Qualified()
@@ -81,12 +75,12 @@ void GenEJBRefMembers(std::ostream& out, C_Interface& type) {
 }
 
 void GenEJBRefMethod(std::ostream& out, C_Method& method, C_Interface& type) {
-  if (Hidden(method.m_decorations.get())) return;
+  if (EJBHidden(method.m_decorations.get())) return;
   method.TIDL_ASSERT(method.m_returnType && method.m_parameters && method.GetJavaName(), 0);
   C_TypeDecl& R = method.m_mappedReturnType ? *method.m_mappedReturnType : *method.m_returnType;
   const std::string& I = indent().Text();
   const std::string& N = method.GetJavaName()->str();
-  const std::string Q = BeanClass(type);
+  const std::string Q = EJBBeanClass(type);
   const bool isVoid = R.IsScalar(Scalar_void);
   std::vector<std::string> raised;
   GenEJBSignature(out, method, &raised);

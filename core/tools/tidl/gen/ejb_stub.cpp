@@ -10,17 +10,13 @@
 
 namespace tidl {
 
-namespace {
+bool EJBHidden(C_Decorations* decorations) { return decorations && decorations->IsSet(DEC_hide); }
 
-bool Hidden(C_Decorations* decorations) { return decorations && decorations->IsSet(DEC_hide); }
-
-}  // namespace
-
-void GenEJBSignature(std::ostream& out, C_Method& method, std::vector<std::string>* raised) {
+void GenEJBSignature(std::ostream& out, C_Method& method, std::vector<std::string>* raised, const char* head) {
   C_TypeDecl& R = method.m_mappedReturnType ? *method.m_mappedReturnType : *method.m_returnType;
   C_ParameterList& P = method.m_mappedParameters ? *method.m_mappedParameters : *method.m_parameters;
   const std::string& I = indent().Text();
-  out << I << "public ";
+  out << I << head;
   R.GenJavaTypeDecl(out);
   out << " " << *method.GetJavaName() << "(";
   P.GenJavaList(out, &C_Symbol::GenJavaTypeDecl);
@@ -44,7 +40,7 @@ void GenEJBArguments(std::ostream& out, C_Method& method) {
   bool first = true;
   for (C_Parameter* parameter : P.m_parameters) {
     method.TIDL_ASSERT(parameter, 0);
-    if (Hidden(parameter->GetTypeDecl()->GetDecorations())) continue;
+    if (EJBHidden(parameter->GetTypeDecl()->GetDecorations())) continue;
     if (!first) out << ", ";
     first = false;
     parameter->GenIdentifier(out);
@@ -79,7 +75,7 @@ void GenEJBStubMembers(std::ostream& out, C_Interface& type) {
 }
 
 void GenEJBStubMethod(std::ostream& out, C_Method& method, C_Interface&) {
-  if (Hidden(method.m_decorations.get())) return;
+  if (EJBHidden(method.m_decorations.get())) return;
   method.TIDL_ASSERT(method.m_returnType && method.m_parameters && method.GetJavaName(), 0);
   C_TypeDecl& R = method.m_mappedReturnType ? *method.m_mappedReturnType : *method.m_returnType;
   const std::string& I = indent().Text();

@@ -54,6 +54,9 @@ void WriteEJBStub(C_Interface& type) {
 void WriteEJBRef(C_Interface& type) {
   if (IsRemote(type)) GenEJBFile(type, EjbKind::Skeleton);
 }
+void WriteEJBHomeImpl(C_Interface& type) {
+  if (IsHome(type)) GenEJBFile(type, EjbKind::HomeImpl);
+}
 void WriteEJBHomeFac(C_Interface& type) {
   if (IsHome(type)) GenEJBFile(type, EjbKind::HomeFactory);
 }
@@ -73,7 +76,7 @@ const InterfaceWriter kInterfaceWriters[] = {
     {&S::genEJBRef, WriteEJBRef},
     {&S::genEJBQCPStub, nullptr},
     {&S::genEJBQCPSkel, nullptr},
-    {&S::genEJBHomeImpl, nullptr},
+    {&S::genEJBHomeImpl, WriteEJBHomeImpl},
     {&S::genEJBHomeFac, WriteEJBHomeFac},
     {&S::genEJBRMICorbaBridge, nullptr},
 };

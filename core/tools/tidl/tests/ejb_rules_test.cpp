@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/names.h"
+#include "bean_fixture.h"
 #include "driver/session.h"
 #include "elements/coclass.h"
 #include "elements/name_space.h"
@@ -18,70 +19,7 @@
 namespace {
 
 using namespace tidl;
-using tidltest::FedParser;
-
-// The interfaces a bean builds on, as the bean compiler's class path gives
-// them (java.lang.Exception, whose name the definition language keeps for
-// itself, is entered through the API with the exceptions deriving from it);
-// line numbers below count from this text's first line (0).
-const char* kBeanBase =
-    "interface IGXObject { };\n"
-    "[package(java.lang)] module lang { interface Throwable : IGXObject { }; };\n"
-    "[package(java.io)] module io { interface Serializable : IGXObject { }; };\n"
-    "[package(java.util)] module util { interface Enumeration : Serializable { }; };\n"
-    "[package(java.rmi)] module rmi { interface Remote : IGXObject { };\n"
-    "  interface RemoteException { }; };\n"
-    "[package(javax.ejb)] module ejb {\n"
-    "  interface CreateException { }; interface FinderException { };\n"
-    "  interface EJBHome : Remote { HRESULT remove([in] long handle) raises(RemoteException); };\n"
-    "  interface EJBObject : Remote { HRESULT remove() raises(RemoteException); };\n"
-    "  interface SessionBean : IGXObject { void ejbRemove(); void ejbActivate(); };\n"
-    "  interface EntityBean : IGXObject { void ejbLoad(); };\n"
-    "  interface SessionSynchronization : IGXObject { void afterBegin(); }; };\n";
-
-// A shopping cart bean: Cart (remote), CartHome (home), CartBean (the
-// implementation's methods), the coclass CartEJB; each row replaces parts.
-struct Bean {
-  std::string remote = "HRESULT add([in] long item) raises(RemoteException);";
-  std::string home = "Cart* create() raises(CreateException, RemoteException);";
-  std::string beanBase = "SessionBean";
-  std::string bean = "void ejbCreate(); HRESULT add([in] long item);";
-  std::string more;  // other definitions of the module
-
-  std::string Text() const {
-    return std::string(kBeanBase) + "[package(shop)] module shop {\n" + more +
-           "  interface Key : Serializable { }; interface Thing : IGXObject { };\n"
-           "  interface Cart : EJBObject { " +
-           remote +
-           " };\n"
-           "  interface CartHome : EJBHome { " +
-           home +
-           " };\n"
-           "  interface CartBean : " +
-           beanBase + " { " + bean +
-           " }; };\n"
-           "[uuid(11111111-2222-3333-4444-555555555555)] coclass CartEJB { interface CartBean; };\n";
-  }
-};
-
-// The same cart as an entity bean with the key Key.
-template <class Change>
-Bean Entity(Change change) {
-  Bean b;
-  b.home =
-      "Cart* create() raises(CreateException, RemoteException); "
-      "Cart* findByPrimaryKey([in] Key* k) raises(FinderException, RemoteException);";
-  b.beanBase = "EntityBean";
-  b.bean =
-      "Key* ejbCreate(); void ejbPostCreate(); Key* ejbFindByPrimaryKey([in] Key* k); HRESULT add([in] long item);";
-  change(b);
-  return b;
-}
-Bean Entity() {
-  return Entity([](Bean&) {});
-}
-
-enum Statefulness { kNone = 0, kStateful = 1, kStateless = 2, kBoth = 3 };
+using namespace tidltest;
 
 class BeanRules : public testing::Test {
  protected:
@@ -90,57 +28,12 @@ class BeanRules : public testing::Test {
     m_scope.session().parser.reset(m_parser);
   }
 
-  C_Interface* Interface(const char* name) {
-    C_TypeSpec* found = nullptr;
-    m_parser->GetUnit()->m_symbolTable.Lookup(name, &found, &C_Interface::m_className);
-    return dynamic_cast<C_Interface*>(found);
-  }
-  C_Class* Coclass(const char* name) {
-    C_TypeSpec* found = nullptr;
-    m_parser->GetUnit()->m_symbolTable.Lookup(name, &found, &C_Class::m_className);
-    return dynamic_cast<C_Class*>(found);
-  }
+  C_Interface* Interface(const char* name) { return BeanInterface(*m_parser, name); }
+  C_Class* Coclass(const char* name) { return BeanCoclass(*m_parser, name); }
 
-  // What the object-model module does before the semantic phase: marks the
-  // coclass, hands it its two interfaces in the given order, links the
-  // interfaces to it (unless `links` is false) and fills the flattened
-  // method lists.
+  // The bean made as the object-model module makes it (bean_fixture.h).
   void MakeBean(int statefulness, const char* first, const char* second, bool links) {
-    for (C_Module* module : m_parser->GetUnit()->m_modules) {
-      if (!module->GetName()->equals("lang", 1)) continue;
-      auto exception = std::make_unique<C_Interface>();
-      exception->SetName(std::make_unique<GXString>("Exception"));
-      exception->SetNameSpace(module);
-      m_parser->GetSymbolTable()->Add(exception.get());
-      m_parser->GetSymbolTable()->AddUnder(LangException_Name.str(), exception.get());
-      module->m_interfaces.Append(std::move(exception));
-    }
-    for (const char* name : {"RemoteException", "CreateException", "FinderException"}) {
-      C_Interface* derived = Interface(name);
-      derived->m_superNames = std::make_unique<GXStringList>(1);
-      derived->m_superNames->Append(std::make_unique<GXString>("Exception"));
-    }
-    C_Class* bean = Coclass("CartEJB");
-    if (!bean->GetDecorations()) bean->SetDecorations(std::make_unique<C_Decorations>());
-    bean->GetDecorations()->SetFlag(DEC_ejb_bean, 1);
-    if (statefulness & kStateful) bean->GetDecorations()->SetFlag(DEC_ejb_stateful_session, 1);
-    if (statefulness & kStateless) bean->GetDecorations()->SetFlag(DEC_ejb_stateless_session, 1);
-    bean->m_ejbHome = Interface(first);
-    bean->m_ejbRemote = Interface(second);
-    C_Interface* home = Interface("CartHome");
-    C_Interface* remote = Interface("Cart");
-    if (links) {
-      home->m_ejb = remote->m_ejb = bean;
-      home->m_siblingEJB = remote;
-      remote->m_siblingEJB = home;
-    }
-    for (const char* name : {"CartHome", "OtherHome", "Both"})
-      if (C_Interface* i = Interface(name)) i->FlattenMethods(Interface("EJBHome"));
-    for (const char* name : {"Cart", "OtherCart"})
-      if (C_Interface* i = Interface(name)) i->FlattenMethods(Interface("EJBObject"));
-    Interface("SessionBean")->FlattenMethods();
-    Interface("EntityBean")->FlattenMethods();
-    bean->FlattenMethods();
+    tidltest::MakeBean(*m_parser, statefulness, first, second, links);
   }
 
   // One input file: parsed, made a bean, checked. The console and the
@@ -238,15 +131,15 @@ TEST_F(BeanRules, EachRulePrintsItsTextByLevel) {
        with([](Bean& b) { b.beanBase = "SessionBean, SessionSynchronization"; }), kStateless, "CartHome", "Cart",
        AtEveryLevel("Error: a stateless session EJB implementation must not implement \n"
                     "javax.ejb.SessionSynchronization\n"
-                    "CartEJB implements javax.ejb.SessionSynchronization\n",
+                    "shop.CartEJB implements javax.ejb.SessionSynchronization\n",
                     1)},
       {"no ejbCreate for a create method", with([](Bean& b) { b.bean = "HRESULT add([in] long item);"; }), kStateful,
        "CartHome", "Cart",
        AtEveryLevel("Error: a session EJB implementation must define a matching public ejbCreate \n"
                     "method (same argument types and exception types (javax.ejb.CreateException is \n"
                     "optional)) for all public create methods in the home interface\n"
-                    "Error: CartEJB does not define a public method matching 'public ejbCreate() \n"
-                    "throws javax.ejb.CreateException, java.rmi.RemoteException' -  from the home \n"
+                    "Error: shop.CartEJB does not define a public method matching 'public ejbCreate(\n"
+                    ") throws javax.ejb.CreateException, java.rmi.RemoteException' -  from the home \n"
                     "interface shop.CartHome\n",
                     1)},
       {"an ejbCreate returning a value",
@@ -254,13 +147,15 @@ TEST_F(BeanRules, EachRulePrintsItsTextByLevel) {
        ByLevel{{{"", 0},
                 {"Warning: a session EJB implementation's public ejbCreate methods should return \n"
                  "void\n"
-                 "Warning: CartEJB defines 'public ejbCreate() throws javax.ejb.CreateException, \n"
-                 "java.rmi.RemoteException' - which does not return void\n",
+                 "Warning: shop.CartEJB defines 'public ejbCreate() throws \n"
+                 "javax.ejb.CreateException, java.rmi.RemoteException' - which does not return \n"
+                 "void\n",
                  0},
                 {"Error: a session EJB implementation's public ejbCreate methods should return \n"
                  "void\n"
-                 "Error: CartEJB defines 'public ejbCreate() throws javax.ejb.CreateException, \n"
-                 "java.rmi.RemoteException' - which does not return void\n",
+                 "Error: shop.CartEJB defines 'public ejbCreate() throws \n"
+                 "javax.ejb.CreateException, java.rmi.RemoteException' - which does not return \n"
+                 "void\n",
                  1}}}},
       {"a remote method without RemoteException", with([](Bean& b) { b.remote = "HRESULT add([in] long item);"; }),
        kStateful, "CartHome", "Cart",
@@ -283,8 +178,8 @@ TEST_F(BeanRules, EachRulePrintsItsTextByLevel) {
        AtEveryLevel("Error: an EJB implementation must define a matching public method signature \n"
                     "(same name, argument types, and exception types (java.rmi.RemoteException is \n"
                     "optional)) for all the public methods in the remote interface\n"
-                    "Error: CartEJB does not define a public method matching 'public int add(int) \n"
-                    "throws java.rmi.RemoteException' - from the remote interface shop.Cart\n",
+                    "Error: shop.CartEJB does not define a public method matching 'public int add(\n"
+                    "int) throws java.rmi.RemoteException' - from the remote interface shop.Cart\n",
                     1)},
       {"a parameter type that may not be marshallable", with([](Bean& b) {
          b.remote = "HRESULT add([in] Thing* item) raises(RemoteException);";
@@ -517,7 +412,7 @@ TEST_F(BeanRules, EachRulePrintsItsTextByLevel) {
        AtEveryLevel("Error: an entity EJB implementation must define a matching public ejbFind \n"
                     "method (same argument and exception types (javax.ejb.FinderException is \n"
                     "optional)) for all public finder methods in the home interface\n"
-                    "Error: CartEJB does not define a public method matching 'public \n"
+                    "Error: shop.CartEJB does not define a public method matching 'public \n"
                     "ejbFindByPrimaryKey(shop.Key) throws javax.ejb.FinderException, \n"
                     "java.rmi.RemoteException' - from the home interface shop.CartHome\n",
                     1)},
@@ -529,7 +424,7 @@ TEST_F(BeanRules, EachRulePrintsItsTextByLevel) {
        kNone, "CartHome", "Cart",
        AtEveryLevel("Error: an entity EJB implementation's public ejbFinder methods must return the \n"
                     "primary key type or java.util.Enumeration\n"
-                    "Error: CartEJB defines 'public ejbFindByPrimaryKey(shop.Key) throws \n"
+                    "Error: shop.CartEJB defines 'public ejbFindByPrimaryKey(shop.Key) throws \n"
                     "javax.ejb.FinderException, java.rmi.RemoteException' - which does not return \n"
                     "shop.Key or java.util.Enumeration\n",
                     1)},
@@ -541,8 +436,9 @@ TEST_F(BeanRules, EachRulePrintsItsTextByLevel) {
        kNone, "CartHome", "Cart",
        AtEveryLevel("Error: an entity EJB implementation's public ejbCreate methods must return the \n"
                     "primary key type\n"
-                    "Error: CartEJB defines 'public ejbCreate() throws javax.ejb.CreateException, \n"
-                    "java.rmi.RemoteException' - which does not return shop.Key\n",
+                    "Error: shop.CartEJB defines 'public ejbCreate() throws \n"
+                    "javax.ejb.CreateException, java.rmi.RemoteException' - which does not return \n"
+                    "shop.Key\n",
                     1)},
       {"no ejbPostCreate", Entity([](Bean& b) {
          b.bean = "Key* ejbCreate(); Key* ejbFindByPrimaryKey([in] Key* k); HRESULT add([in] long item);";
@@ -551,9 +447,9 @@ TEST_F(BeanRules, EachRulePrintsItsTextByLevel) {
        AtEveryLevel("Error: an entity EJB implementation must define a matching public ejbPostCreate\n"
                     "method (same argument and exception types (javax.ejb.CreateException is \n"
                     "optional)) for all public create methods in the home interface\n"
-                    "Error: CartEJB does not define a public method matching 'public ejbPostCreate()\n"
-                    "throws javax.ejb.CreateException, java.rmi.RemoteException' - from the home \n"
-                    "interface shop.CartHome\n",
+                    "Error: shop.CartEJB does not define a public method matching 'public \n"
+                    "ejbPostCreate() throws javax.ejb.CreateException, java.rmi.RemoteException' - \n"
+                    "from the home interface shop.CartHome\n",
                     1)},
       {"an ejbPostCreate returning a value", Entity([](Bean& b) {
          b.bean =
@@ -564,14 +460,15 @@ TEST_F(BeanRules, EachRulePrintsItsTextByLevel) {
        ByLevel{{{"", 0},
                 {"Warning: an entity EJB implementation's public ejbPostCreate methods should \n"
                  "return void\n"
-                 "Warning: CartEJB defines 'public ejbPostCreate() throws \n"
+                 "Warning: shop.CartEJB defines 'public ejbPostCreate() throws \n"
                  "javax.ejb.CreateException, java.rmi.RemoteException' - which does not return \n"
                  "void\n",
                  0},
                 {"Error: an entity EJB implementation's public ejbPostCreate methods should \n"
                  "return void\n"
-                 "Error: CartEJB defines 'public ejbPostCreate() throws javax.ejb.CreateException\n"
-                 ", java.rmi.RemoteException' - which does not return void\n",
+                 "Error: shop.CartEJB defines 'public ejbPostCreate() throws \n"
+                 "javax.ejb.CreateException, java.rmi.RemoteException' - which does not return \n"
+                 "void\n",
                  1}}}},
   };
   const uint32_t levels[] = {0, 3, 4};

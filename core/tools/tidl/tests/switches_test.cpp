@@ -38,7 +38,7 @@ TEST(ParseSwitch, EachOptionSetsItsFlagAndReportsInvalidOnes) {
       {{"-geh"}, {}, true, 3, "", Invalid("-geh")},
       {{"-gex"}, {}, true, 3, "", Invalid("-gex")},
       {{"-gekl", "-gehf", "-GEHI"}, {&S::genEJBQCPSkel, &S::genEJBHomeFac, &S::genEJBHomeImpl}, true, 3, "",
-       Missing("-gekl") + Missing("-GEHI")},
+       Missing("-gekl")},
       {{"-gd"}, {&S::genD}, true, 3, "", ""},
       {{"-Up"}, {}, true, 3, "", ""},
       {{"-Up+"}, {}, true, 3, "", ""},
@@ -115,7 +115,7 @@ TEST(GlobalSwitches, AGeneratorIsProvidedWhenEveryTableHasItsWriter) {
       {&S::genOrbixCppProxy, "-gcx", true},   {&S::genOrbixCppGlue, "-gcg", true},
       {&S::genOrbixJavaProxy, "-gjx", true},  {&S::genEJBStub, "-geb", true},
       {&S::genEJBHomeFac, "-gehf", true},     {&S::genEJBRef, "-ger", true},
-      {&S::genEJBHomeImpl, "-gehi", false},
+      {&S::genEJBHomeImpl, "-gehi", true},
   };
   for (const auto& c : cases) EXPECT_EQ(tidl::HasWriter(c.generator), c.provided) << c.name;
 }

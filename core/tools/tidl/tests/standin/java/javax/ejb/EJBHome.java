@@ -1,4 +1,5 @@
 package javax.ejb;
 
 public interface EJBHome extends java.rmi.Remote {
+  int remove(int handle) throws java.rmi.RemoteException;
 }

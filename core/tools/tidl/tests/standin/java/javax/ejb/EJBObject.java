@@ -1,4 +1,5 @@
 package javax.ejb;
 
 public interface EJBObject extends java.rmi.Remote {
+  int remove() throws java.rmi.RemoteException;
 }

@@ -44,7 +44,7 @@ public class ejb_skel_shop_CartEJB
 	}
 	public void ejbCreate(java.lang.Object untypedDelegate) throws java.rmi.RemoteException
 	{
-		throw new java.rmi.RemoteException("System called ejbCreate on an entity bean.");
+		throw new java.rmi.RemoteException("System called ejbCreate on a stateful session bean.");
 	}
 
 	public int add(
@@ -61,11 +61,6 @@ public class ejb_skel_shop_CartEJB
 			try
 			{
 				retVal = delegate.add(item);
-			}
-			catch (java.rmi.RemoteException ex)
-			{
-				afterUpcall("add", delegate, ex);
-				throw ex;
 			}
 			catch (java.lang.Throwable ex)
 			{
@@ -97,11 +92,6 @@ public class ejb_skel_shop_CartEJB
 			{
 				delegate.clear();
 			}
-			catch (java.rmi.RemoteException ex)
-			{
-				afterUpcall("clear", delegate, ex);
-				throw ex;
-			}
 			catch (java.lang.Throwable ex)
 			{
 				afterUpcall("clear", delegate, ex);
@@ -120,8 +110,8 @@ public class ejb_skel_shop_CartEJB
 	}
 	public int both(
 		int a)
-		throws	java.rmi.RemoteException,
-					javax.ejb.CreateException
+		throws	shop.StockException,
+					java.rmi.RemoteException
 	{
 		int retVal = 0;
 		shop.CartEJB delegate = (shop.CartEJB)super.getDelegateForUpCall();
@@ -134,12 +124,7 @@ public class ejb_skel_shop_CartEJB
 			{
 				retVal = delegate.both(a);
 			}
-			catch (java.rmi.RemoteException ex)
-			{
-				afterUpcall("both", delegate, ex);
-				throw ex;
-			}
-			catch (javax.ejb.CreateException ex)
+			catch (shop.StockException ex)
 			{
 				afterUpcall("both", delegate, ex);
 				throw ex;

@@ -39,6 +39,12 @@ public class ejb_stub_CartHome
 		return names;
 	}
 
+	public int remove(
+		int handle)
+		throws	java.rmi.RemoteException
+	{
+		return m_transportDelegate.remove(handle);
+	}
 	public shop.Cart create()
 		throws	javax.ejb.CreateException,
 					java.rmi.RemoteException

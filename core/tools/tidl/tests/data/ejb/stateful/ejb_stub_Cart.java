@@ -39,6 +39,11 @@ public class ejb_stub_Cart
 		return names;
 	}
 
+	public int remove()
+		throws	java.rmi.RemoteException
+	{
+		return m_transportDelegate.remove();
+	}
 	public int add(
 		int item)
 		throws	java.rmi.RemoteException
@@ -52,8 +57,8 @@ public class ejb_stub_Cart
 	}
 	public int both(
 		int a)
-		throws	java.rmi.RemoteException,
-					javax.ejb.CreateException
+		throws	shop.StockException,
+					java.rmi.RemoteException
 	{
 		return m_transportDelegate.both(a);
 	}

@@ -1,0 +1,4 @@
+package shop;
+
+public interface Key extends java.io.Serializable {
+}
