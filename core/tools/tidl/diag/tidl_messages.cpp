@@ -64,6 +64,8 @@ const std::vector<TidlMessage>& TidlMessages() {
       {0x8039004F, "error: coclass %s: throws_exceptions(%s) names no interface of the coclass or its base coclasses\n"},
       {0x80390050, "error: coclass %s needs a package for its native bridge\n"},
       {0x80390051, "error: coclass %s, method %s::%s: %s cannot be carried by the native bridge: %s\n"},
+      {0x80390052, "error: interface %s, method %s: a QCP method must declare java.rmi.RemoteException\n"},
+      {0x80390053, "error: interface %s, method %s: %s cannot be marshalled by QCP\n"},
       {0x80390054, "error: coclass %s: %s is %s in %s but %s in %s, and its Java class declares each name once\n"},
       {0x80390049, "error: method %s of %s: uses_pooled_object takes its resource from the in object named by pooled_inparam, %s\n"},
   };

@@ -31,17 +31,16 @@ struct KindRow {
   void (*check)(C_Interface&);                   // what the members need, before the file opens; may be null
 };
 
-// In the order the interface's generation runs them. The QCP pair has no
-// texts yet.
+// In the order the interface's generation runs them.
 const KindRow kKinds[] = {
     {EjbKind::Stub, "ejb_stub_", NameSource::JavaBase, &EJB_Package, ".EBStubBase", true, DEC_no_ejb_stub_gen,
      GenEJBStubMembers, GenEJBStubMethod, nullptr, nullptr},
     {EjbKind::Skeleton, "ejb_skel_", NameSource::MangledBean, &EJB_Package, ".EBObjectBase", true, DEC_no_ejb_ref_gen,
      GenEJBRefMembers, GenEJBRefMethod, &EJBObject_Name, nullptr},
     {EjbKind::QcpStub, "ejb_qcp_stub_", NameSource::JavaBase, &EJBFP_Package, ".EBQCPStubBase", true,
-     DEC_no_ejb_stub_gen, nullptr, nullptr, nullptr, nullptr},
+     DEC_no_ejb_stub_gen, GenEJBQCPStubMembers, GenEJBQCPStubMethod, nullptr, CheckEJBQCPMethods},
     {EjbKind::QcpSkeleton, "ejb_qcp_skel_", NameSource::JavaBase, &EJBFP_Package, ".EBQCPSkelBase", false,
-     DEC_no_ejb_qcp_skel_gen, nullptr, nullptr, nullptr, nullptr},
+     DEC_no_ejb_qcp_skel_gen, GenEJBQCPSkelMembers, GenEJBQCPSkelMethod, nullptr, CheckEJBQCPMethods},
     {EjbKind::HomeImpl, "ejb_home_", NameSource::MangledBean, &EJB_Package, ".EBHomeBase", true,
      DEC_no_ejb_home_impl_gen, GenEJBHomeImplMembers, GenEJBHomeImplMethod, &EJBHome_Name, CheckEJBHomeImpl},
     {EjbKind::HomeFactory, "ejb_fac_", NameSource::MangledBean, &EJB_Package, ".EBHomeFactoryBase", false,

@@ -41,6 +41,14 @@ void GenEJBStubMembers(std::ostream& out, C_Interface& type);
 void GenEJBStubMethod(std::ostream& out, C_Method& method, C_Interface& type);
 void GenEJBRefMembers(std::ostream& out, C_Interface& type);
 void GenEJBRefMethod(std::ostream& out, C_Method& method, C_Interface& type);
+void GenEJBQCPStubMembers(std::ostream& out, C_Interface& type);
+void GenEJBQCPStubMethod(std::ostream& out, C_Method& method, C_Interface& type);
+void GenEJBQCPSkelMembers(std::ostream& out, C_Interface& type);
+void GenEJBQCPSkelMethod(std::ostream& out, C_Method& method, C_Interface& type);
+// What the QCP pair cannot carry, before either file opens: a method
+// without java.rmi.RemoteException in its list (0x80390052), a plain scalar
+// parameter or result without a stream form (0x80390053).
+void CheckEJBQCPMethods(C_Interface& type);
 void GenEJBHomeImplMembers(std::ostream& out, C_Interface& type);
 void GenEJBHomeImplMethod(std::ostream& out, C_Method& method, C_Interface& type);
 void GenEJBHomeFacMembers(std::ostream& out, C_Interface& type);
@@ -56,6 +64,9 @@ void CheckEJBHomeImpl(C_Interface& type);
 void GenEJBSignature(std::ostream& out, C_Method& method, std::vector<std::string>* raised,
                      const char* head = "public ");
 void GenEJBArguments(std::ostream& out, C_Method& method);
+// The finalizer of the stubs and the QCP skeleton: the base's, any failure
+// only printed; an empty line after it.
+void GenEJBFinalize(std::ostream& out);
 // The qualified name of the interface's bean class (0x8039003A without it).
 std::string EJBBeanClass(C_Interface& type);
 // Whether `decorations` (may be null) carry hide: such a method or

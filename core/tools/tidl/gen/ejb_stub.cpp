@@ -47,6 +47,14 @@ void GenEJBArguments(std::ostream& out, C_Method& method) {
   }
 }
 
+void GenEJBFinalize(std::ostream& out) {
+  const std::string& I = indent().Text();
+  for (const char* line : {"public void finalize()\n", "{\n", "\ttry\n", "\t{\n", "\t\tsuper.finalize();\n", "\t}\n",
+                           "\tcatch (java.lang.Throwable ex)\n", "\t{\n",
+                           "\t\tcom.tavoware.util.Debug.out(\"Exception: \" + ex.toString());\n", "\t}\n", "}\n\n"})
+    out << I << line;
+}
+
 void GenEJBStubMembers(std::ostream& out, C_Interface& type) {
   const std::string& I = indent().Text();
   const std::string J = type.GetJavaName()->str();
@@ -57,11 +65,8 @@ void GenEJBStubMembers(std::ostream& out, C_Interface& type) {
       << I << "\tsuper();\n"
       << I << "\tm_transportDelegate = null;\n"
       << I << "}\n";
-  for (const char* line : {"public void finalize()\n", "{\n", "\ttry\n", "\t{\n", "\t\tsuper.finalize();\n", "\t}\n",
-                           "\tcatch (java.lang.Throwable ex)\n", "\t{\n",
-                           "\t\tcom.tavoware.util.Debug.out(\"Exception: \" + ex.toString());\n", "\t}\n", "}\n\n",
-                           "//\tEBStubBase\n"})
-    out << I << line;
+  GenEJBFinalize(out);
+  out << I << "//\tEBStubBase\n";
   out << I << "public void setTransportStub(" << EJB_Package << ".IEBTransportStub stub)\n"
       << I << "{\n"
       << I << "\tm_transportDelegate = (" << J << ")stub;\n"

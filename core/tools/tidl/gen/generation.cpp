@@ -54,6 +54,12 @@ void WriteEJBStub(C_Interface& type) {
 void WriteEJBRef(C_Interface& type) {
   if (IsRemote(type)) GenEJBFile(type, EjbKind::Skeleton);
 }
+void WriteEJBQCPStub(C_Interface& type) {
+  if (IsRemote(type) || IsHome(type)) GenEJBFile(type, EjbKind::QcpStub);
+}
+void WriteEJBQCPSkel(C_Interface& type) {
+  if (IsRemote(type) || IsHome(type)) GenEJBFile(type, EjbKind::QcpSkeleton);
+}
 void WriteEJBHomeImpl(C_Interface& type) {
   if (IsHome(type)) GenEJBFile(type, EjbKind::HomeImpl);
 }
@@ -74,8 +80,8 @@ const InterfaceWriter kInterfaceWriters[] = {
     {&S::genGxm, nullptr},
     {&S::genEJBStub, WriteEJBStub},
     {&S::genEJBRef, WriteEJBRef},
-    {&S::genEJBQCPStub, nullptr},
-    {&S::genEJBQCPSkel, nullptr},
+    {&S::genEJBQCPStub, WriteEJBQCPStub},
+    {&S::genEJBQCPSkel, WriteEJBQCPSkel},
     {&S::genEJBHomeImpl, WriteEJBHomeImpl},
     {&S::genEJBHomeFac, WriteEJBHomeFac},
     {&S::genEJBRMICorbaBridge, nullptr},

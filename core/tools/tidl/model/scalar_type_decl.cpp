@@ -158,7 +158,15 @@ OwnedText C_ScalarTypeDecl::GetQCPMangledName() {
   if (IsString() || IsChar()) {
     name->concat("wstring");
   } else {
-    name->concat(*GetJavaName());
+    // A scalar whose Java type is itself an array (LPBYTE is byte[]) is a
+    // sequence: the name stays a Java identifier.
+    std::string java = GetJavaName()->str();
+    std::string sequences;
+    while (java.ends_with("[]")) {
+      java.resize(java.size() - 2);
+      sequences += "seq_";
+    }
+    name->concat(GXString(sequences + java));
   }
   return name;
 }

@@ -43,12 +43,13 @@ struct Bean {
   std::string beanBase = "SessionBean";
   std::string bean = "void ejbCreate(); HRESULT add([in] long item);";
   std::string more;                // other definitions of the module
+  std::string modules;             // other modules, before the cart's
   std::string package = "shop";    // the module's package; none when empty
   std::string decorations;         // more decorations of Cart and CartHome, each after ", "
 
   std::string Text() const {
     const std::string marks = decorations.empty() ? std::string() : "[" + decorations.substr(2) + "] ";
-    return std::string(kBeanBase) + (package.empty() ? std::string() : "[package(" + package + ")] ") +
+    return std::string(kBeanBase) + modules + (package.empty() ? std::string() : "[package(" + package + ")] ") +
            "module shop {\n" + more +
            "  interface Key : Serializable { }; interface Thing : IGXObject { };\n"
            "  " + marks + "interface Cart : EJBObject { " + remote + " };\n"

@@ -17,18 +17,15 @@
 #include <string>
 #include <vector>
 
-#include "bean_fixture.h"
+#include "ejb_run.h"
 #include "elements/coclass.h"
 #include "javac_run.h"
-#include "orbix_run.h"
 
 namespace {
 
 using namespace tidl;
 using namespace tidltest;
 using S = GlobalSwitches;
-
-fs::path EjbData() { return SourceDir() / "core/tools/tidl/tests/data/ejb"; }
 
 // The cart of each kind with the shapes its files show: a method without
 // parameters, a void one, a hidden method, a hidden first parameter, two
@@ -83,51 +80,6 @@ const std::vector<Kind>& Kinds() {
   return kinds;
 }
 
-struct EjbRun {
-  std::map<std::string, std::string> files;
-  std::string printed;
-  bool failed = false;
-  std::vector<std::string> slots;
-};
-
-// One input file: parsed, made a bean, checked by the rules; `more` then
-// changes the model (in the directory the run writes in) before the
-// generation phase.
-EjbRun RunEjb(const std::string& text, int statefulness, const Switches& switches,
-              const std::function<void(FedParser&)>& more = {}) {
-  NameableDir dir;
-  fs::path old = fs::current_path();
-  fs::current_path(dir.path);
-  EjbRun run;
-  {
-    SessionScope scope;
-    auto* parser = new FedParser;
-    scope.session().parser.reset(parser);
-    for (auto member : switches) scope.session().switches.get()->*member = true;
-    scope.session().switches->level = 0;
-    testing::internal::CaptureStdout();
-    try {
-      parser->Feed(text);
-      parser->SyntaxPhase();
-      if (parser->NumErrors()) throw std::runtime_error("syntax errors");
-      MakeBean(*parser, statefulness);
-      parser->SemanticPhase();
-      if (more) more(*parser);
-      parser->GenerationPhase();
-      scope.session().KeepOutputs();
-    } catch (...) {
-      run.failed = true;
-      scope.session().DiscardOutputs();
-    }
-    run.printed = testing::internal::GetCapturedStdout();
-    for (int slot = 0; slot < 9; ++slot)
-      if (const char* name = scope.session().gStr(slot)) run.slots.push_back(name);
-  }
-  fs::current_path(old);
-  run.files = Files(dir.path);
-  return run;
-}
-
 const Switches kAll = {&S::genEJBStub, &S::genEJBRef, &S::genEJBHomeImpl, &S::genEJBHomeFac, &S::quiet};
 
 // The stateful bean's golden directory holds all its files; another kind's
@@ -159,21 +111,6 @@ TEST(EjbFiles, JavacCompilesEveryFile) {
     ExpectJavacCompiles(run.files, {SourceDir() / "core/tools/tidl/tests/standin/java", EjbData() / "java/common",
                                     EjbData() / "java" / kind.java});
   }
-}
-
-// A declared exception put first in a method's list after the rules (java.lang.Throwable
-// extends no java.lang.Exception, which the rules ask of every exception);
-// the use lives as long as the returned function.
-std::function<void(FedParser&)> AlsoRaises(const char* interface, const char* method, const char* exception) {
-  auto held = std::make_shared<std::vector<std::unique_ptr<C_TypeDecl>>>();
-  return [=](FedParser& parser) {
-    for (C_Method* m : BeanInterface(parser, interface)->m_flatMethods) {
-      if (!m->GetName()->equals(method, 1)) continue;
-      held->push_back(std::make_unique<C_TypeDecl>());
-      held->back()->SetRealType(BeanInterface(parser, exception));
-      m->m_raises->Append(held->back().get(), 0);
-    }
-  };
 }
 
 // What each shape of method writes, in one file of one kind: texts present
@@ -210,7 +147,7 @@ TEST(EjbFiles, MethodShapes) {
        with(SessionCart(), [](Bean& b) { b.bean.replace(b.bean.find("HRESULT add([in] long item);"), 28, "HRESULT add([in] long item) raises(RemoteException);"); }),
        kStateful, {}, skel, {"delegate.add(item);\n\t\t\t}\n\t\t\tcatch (java.rmi.RemoteException ex)\n"}, {}},
       {"Throwable declared: its clause where declared, no fallback", SessionCart(), kStateful,
-       AlsoRaises("Cart", "clear", "Throwable"), skel,
+       AlsoRaises("Cart", "clear", "Throwable", true), skel,
        {"throws\tjava.lang.Throwable,\n\t\t\t\t\tjava.rmi.RemoteException\n",
         "delegate.clear();\n\t\t\t}\n\t\t\tcatch (java.lang.Throwable ex)\n\t\t\t{\n\t\t\t\tafterUpcall(\"clear\", delegate, ex);\n"
         "\t\t\t\tinvalidateDelegate(delegate, ex);\n\t\t\t\tdelegate = null;\n"
@@ -266,7 +203,7 @@ TEST(EjbFiles, MethodShapes) {
        }),
        kNone, {}, home, {"primaryKeys = impl.ejbFind();\n"}, {}},
       {"Throwable declared first in a finder: its wrapping clause first, the others after it, no fallback", EntityCart(), kNone,
-       AlsoRaises("CartHome", "findByPrimaryKey", "Throwable"), home,
+       AlsoRaises("CartHome", "findByPrimaryKey", "Throwable", true), home,
        {"primaryKey = impl.ejbFindByPrimaryKey(k);\n\t\t}\n\t\tcatch (java.lang.Throwable ex)\n\t\t{\n"
         "\t\t\tjava.rmi.RemoteException subex = new com.brevanta.server.eb.UncheckedException(\"unchecked exception "
         "thrown by the implementation\", ex);\n\t\t\tsuper.invalidateImpl(impl);\n\t\t\tthrow subex;\n\t\t}\n\n"

@@ -101,7 +101,7 @@ TEST(ScalarTypeDecl, EveryLanguageFormOfAUse) {
       {Scalar_octet, IND_PointerPointer, {}, "x.Y", "octet**", "x.Y", "sequence_octet", "sequence_octet", kOctets,
        kIntHolder, "HArrayOfByte*", "x.Y", "seq_seq_x.Y", false, true, "0", "0"},
       {Scalar_LPBYTE, IND_None, {}, nullptr, "LPBYTE", "byte[]", "sequence_octet", "sequence_octet", kOctets,
-       kOctets, "HArrayOfByte*", "Object", "byte[]", false, true, "null", "0"},
+       kOctets, "HArrayOfByte*", "Object", "seq_byte", false, true, "null", "0"},
       {Scalar_BOOL, IND_Array, {}, nullptr, "BOOL", "boolean[]", "boolean", "CORBA::Boolean", "boolean", "-",
        "long[]", "Boolean", "seq_boolean", false, false, "null", "NULL"},
   };

@@ -37,8 +37,8 @@ TEST(ParseSwitch, EachOptionSetsItsFlagAndReportsInvalidOnes) {
       {{"-gek"}, {}, true, 3, "", Invalid("-gek")},
       {{"-geh"}, {}, true, 3, "", Invalid("-geh")},
       {{"-gex"}, {}, true, 3, "", Invalid("-gex")},
-      {{"-gekl", "-gehf", "-GEHI"}, {&S::genEJBQCPSkel, &S::genEJBHomeFac, &S::genEJBHomeImpl}, true, 3, "",
-       Missing("-gekl")},
+      {{"-gekl", "-gehf", "-GEHI", "-gji"},
+       {&S::genEJBQCPSkel, &S::genEJBHomeFac, &S::genEJBHomeImpl, &S::genJavaInterface}, true, 3, "", Missing("-gji")},
       {{"-gd"}, {&S::genD}, true, 3, "", ""},
       {{"-Up"}, {}, true, 3, "", ""},
       {{"-Up+"}, {}, true, 3, "", ""},
@@ -115,7 +115,8 @@ TEST(GlobalSwitches, AGeneratorIsProvidedWhenEveryTableHasItsWriter) {
       {&S::genOrbixCppProxy, "-gcx", true},   {&S::genOrbixCppGlue, "-gcg", true},
       {&S::genOrbixJavaProxy, "-gjx", true},  {&S::genEJBStub, "-geb", true},
       {&S::genEJBHomeFac, "-gehf", true},     {&S::genEJBRef, "-ger", true},
-      {&S::genEJBHomeImpl, "-gehi", true},
+      {&S::genEJBHomeImpl, "-gehi", true},    {&S::genEJBQCPStub, "-gekb", true},
+      {&S::genEJBQCPSkel, "-gekl", true},
   };
   for (const auto& c : cases) EXPECT_EQ(tidl::HasWriter(c.generator), c.provided) << c.name;
 }

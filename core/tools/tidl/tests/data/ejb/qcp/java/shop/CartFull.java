@@ -1,0 +1,4 @@
+package shop;
+
+public class CartFull extends javax.ejb.CreateException {
+}

@@ -1,0 +1,4 @@
+package shop;
+
+public class Key implements java.io.Serializable {
+}

@@ -1,0 +1,6 @@
+package shop;
+
+public class Point implements java.io.Serializable {
+  public int x;
+  public int y;
+}

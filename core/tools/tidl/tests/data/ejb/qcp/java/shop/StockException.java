@@ -1,0 +1,4 @@
+package shop;
+
+public class StockException extends java.rmi.RemoteException {
+}

@@ -1,0 +1,6 @@
+package com.tavoware;
+
+public interface IFPReply {
+  int getExceptionMode();
+  java.lang.Object getPayloadObj();
+}

@@ -1,0 +1,6 @@
+package com.tavoware;
+
+public interface IFPRequest {
+  java.lang.Object getPayloadObj();
+  IFPReply invoke();
+}

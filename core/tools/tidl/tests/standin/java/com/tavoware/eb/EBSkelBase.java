@@ -1,0 +1,4 @@
+package com.tavoware.eb;
+
+public class EBSkelBase {
+}

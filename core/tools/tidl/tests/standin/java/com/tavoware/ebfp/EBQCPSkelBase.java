@@ -1,0 +1,5 @@
+package com.tavoware.ebfp;
+
+public class EBQCPSkelBase {
+  public void finalize() {}
+}
