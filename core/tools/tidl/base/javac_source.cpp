@@ -42,7 +42,7 @@ std::vector<std::string> JavacCommand(const GlobalSwitches& switches, const GXSt
   return argv;
 }
 
-int javacSource(const GXString& package, const GXString& file) {
+int javacSource(const GXString& package, const GXString& file, const std::string& directory) {
   const GlobalSwitches& switches = *theSwitches();
   if (!switches.compileJava) return 0;
   std::string classFile = JavaClassFileName(switches, package, file);
@@ -52,7 +52,15 @@ int javacSource(const GXString& package, const GXString& file) {
   std::string output = temp.NewFile("javac-out");
   std::string errors = temp.NewFile("javac-err");
   std::string failure;
-  int status = output.empty() || errors.empty() ? -1 : RunProgram(JavacCommand(switches, file), output, errors, failure);
+  std::vector<std::string> argv;
+  if (directory.empty()) {
+    argv = JavacCommand(switches, file);
+  } else {
+    GlobalSwitches into = switches;
+    into.dir = GXString(directory);
+    argv = JavacCommand(into, GXString(directory + "/" + file.str()));
+  }
+  int status = output.empty() || errors.empty() ? -1 : RunProgram(argv, output, errors, failure);
   for (const std::string& log : {output, errors}) {
     std::ifstream in(log);
     if (in && in.peek() != std::ifstream::traits_type::eof()) std::cerr << in.rdbuf();

@@ -19,7 +19,9 @@ std::vector<std::string> JavacCommand(const GlobalSwitches& switches, const GXSt
 // Compiles `file` (0 at once when compileJava is clear). Unless quiet,
 // prints "Creating: <class file>". javac runs without a shell; its
 // messages go to standard error. When it fails, the warning is printed and
-// the failure raised as an error of the current input file.
-int javacSource(const GXString& package, const GXString& file);
+// the failure raised as an error of the current input file. With a
+// `directory`, the source is directory/file and javac writes its classes
+// there (the announced name stays the one the switches give).
+int javacSource(const GXString& package, const GXString& file, const std::string& directory = "");
 
 }  // namespace tidl

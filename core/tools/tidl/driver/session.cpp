@@ -62,6 +62,14 @@ void Session::AddPendingOutput(std::string temporary, std::string target) {
   m_pendingOutputs.emplace_back(std::move(temporary), std::move(target));
 }
 
+void Session::AddPendingDirectory(std::string path) { m_pendingDirectories.push_back(std::move(path)); }
+
+void Session::RemovePendingDirectories() {
+  std::error_code ec;
+  for (const std::string& path : m_pendingDirectories) std::filesystem::remove_all(path, ec);
+  m_pendingDirectories.clear();
+}
+
 // Each target is moved aside (to "<temporary>.old") before its new text
 // takes its place, so that when one of them cannot be replaced (a
 // directory in the way, a directory that cannot be written) those already
@@ -114,6 +122,7 @@ bool Session::KeepOutputs() {
       if (!step.aside.empty()) fs::remove(step.aside, ec);
   }
   m_outputFiles.clear();
+  RemovePendingDirectories();
   if (kept) {
     m_newClaims.clear();
   } else {
@@ -129,6 +138,7 @@ void Session::DiscardOutputs() {
   m_outputFiles.clear();
   for (const auto& pending : m_pendingOutputs) std::filesystem::remove(pending.first, ec);
   m_pendingOutputs.clear();
+  RemovePendingDirectories();
   ReleaseClaims();
 }
 

@@ -75,6 +75,9 @@ class Session {
   // when the input file succeeds, removed when it is abandoned, so a failed
   // file leaves every earlier output as it was.
   void AddPendingOutput(std::string temporary, std::string target);
+  // A private directory of the input file's work, removed with whatever
+  // is left in it once the outputs are kept or discarded.
+  void AddPendingDirectory(std::string path);
   // Renames the pending outputs into place; false (and 0x80390009 for the
   // file) when one cannot be.
   bool KeepOutputs();
@@ -98,6 +101,8 @@ class Session {
   std::array<std::optional<std::string>, 9> m_gStrs;
   std::vector<std::string> m_outputFiles;
   std::vector<std::pair<std::string, std::string>> m_pendingOutputs;
+  std::vector<std::string> m_pendingDirectories;
+  void RemovePendingDirectories();
   std::map<std::string, std::string> m_claims;  // file -> "file (line)" of the element that wrote it
   std::vector<std::string> m_newClaims;         // those of the input file being compiled
 };

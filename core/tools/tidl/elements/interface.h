@@ -228,9 +228,10 @@ class C_Interface : public C_Type {
   int GetNumberOfInheritedMethods();
   // Every ancestor's methods before those of the interfaces deriving from
   // it, each ancestor once (by simple name, recorded in `seen`), then the
-  // interface's own; the ancestors from `stop` up are left out.
+  // interface's own; the ancestors from `stop` up are left out (an ancestor
+  // of stop's name: in any letter case when `caseSensitive` is 0).
   void DeepEnumMethods(const std::function<void(C_Method*)>& visit, std::unordered_set<std::string>& seen,
-                       C_Interface* stop = nullptr);
+                       C_Interface* stop = nullptr, char caseSensitive = 1);
 
   // The member walks every generator goes through. Each applies `fn` to
   // every element of one list in order, the element asserted. `fn` is a
@@ -259,8 +260,8 @@ class C_Interface : public C_Type {
   }
   template <class Fn>
   void DeepGenMethodsInterface(std::ostream& out, C_Interface* interface, std::unordered_set<std::string>& seen, Fn fn,
-                               C_Interface* stop) {
-    DeepEnumMethods([&](C_Method* m) { std::invoke(fn, *m, out, interface); }, seen, stop);
+                               C_Interface* stop, char caseSensitive = 1) {
+    DeepEnumMethods([&](C_Method* m) { std::invoke(fn, *m, out, interface); }, seen, stop, caseSensitive);
   }
   // The forward list, leaving out the types marked java_gen_only, no_gen
   // or no_cpp_gen.

@@ -140,13 +140,13 @@ int C_Interface::GetNumberOfInheritedMethods() {
 }
 
 void C_Interface::DeepEnumMethods(const std::function<void(C_Method*)>& visit, std::unordered_set<std::string>& seen,
-                                  C_Interface* stop) {
+                                  C_Interface* stop, char caseSensitive) {
   GXString* stopName = stop ? stop->GetName() : nullptr;
   WalkDepthFirst(
       this, Supers,
       [&](C_Interface& base) {
         GXString* name = base.GetName();
-        if (stopName && name && name->equals(*stopName, 1)) return false;
+        if (stopName && name && name->equals(*stopName, caseSensitive)) return false;
         return seen.insert(SimpleName(base)).second;
       },
       [&](C_Interface& done) {

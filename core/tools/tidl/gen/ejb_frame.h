@@ -64,6 +64,8 @@ void CheckEJBHomeImpl(C_Interface& type);
 void GenEJBSignature(std::ostream& out, C_Method& method, std::vector<std::string>* raised,
                      const char* head = "public ");
 void GenEJBArguments(std::ostream& out, C_Method& method);
+// "\t<Java type> retVal = <its Java null>;" after the indentation.
+void GenEJBResultDeclaration(std::ostream& out, class C_TypeDecl& result);
 // The finalizer of the stubs and the QCP skeleton: the base's, any failure
 // only printed; an empty line after it.
 void GenEJBFinalize(std::ostream& out);
@@ -72,6 +74,11 @@ std::string EJBBeanClass(C_Interface& type);
 // Whether `decorations` (may be null) carry hide: such a method or
 // parameter is left out of every EJB file.
 bool EJBHidden(class C_Decorations* decorations);
+// The RMI/CORBA bridges of a remote and of a home interface
+// (ejb_rmi_corba_bridge.cpp): ejb_RmiCorbaBridge_<B>.java, compiled when the
+// run compiles Java, kept when it keeps sources.
+void GenEJBRmiCorbaBridge(C_Interface& type);
+void GenEJBRmiCorbaHomeBridge(C_Interface& type);
 // A base the walk's filter names (javax.ejb.EJBObject, EJBHome) must be
 // defined: otherwise "Error: <name> not defined" and the semantic error.
 void CheckEJBBase(const class GXString& name);

@@ -85,13 +85,7 @@ void GenEJBRefMethod(std::ostream& out, C_Method& method, C_Interface& type) {
   std::vector<std::string> raised;
   GenEJBSignature(out, method, &raised);
   out << I << "{\n";
-  if (!isVoid) {
-    out << I << "\t";
-    R.GenJavaTypeDecl(out);
-    out << " retVal = ";
-    R.GenJavaNull(out);
-    out << ";\n";
-  }
+  if (!isVoid) GenEJBResultDeclaration(out, R);
   out << I << "\t" << Q << " delegate = (" << Q << ")super.getDelegateForUpCall();\n\n"
       << I << "\ttry\n"
       << I << "\t{\n"

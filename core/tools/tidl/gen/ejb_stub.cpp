@@ -21,7 +21,7 @@ void GenEJBSignature(std::ostream& out, C_Method& method, std::vector<std::strin
   out << " " << *method.GetJavaName() << "(";
   P.GenJavaList(out, &C_Symbol::GenJavaTypeDecl);
   out << ")\n";
-  if (!method.m_raises) return;
+  if (!method.m_raises || method.m_raises->Count() == 0) return;
   out << I << "\tthrows";
   bool first = true;
   for (C_TypeDecl* exception : *method.m_raises) {
@@ -45,6 +45,14 @@ void GenEJBArguments(std::ostream& out, C_Method& method) {
     first = false;
     parameter->GenIdentifier(out);
   }
+}
+
+void GenEJBResultDeclaration(std::ostream& out, C_TypeDecl& result) {
+  out << indent().Text() << "\t";
+  result.GenJavaTypeDecl(out);
+  out << " retVal = ";
+  result.GenJavaNull(out);
+  out << ";\n";
 }
 
 void GenEJBFinalize(std::ostream& out) {

@@ -63,6 +63,11 @@ void WriteEJBQCPSkel(C_Interface& type) {
 void WriteEJBHomeImpl(C_Interface& type) {
   if (IsHome(type)) GenEJBFile(type, EjbKind::HomeImpl);
 }
+// The bridges last: the remote's, then the home's.
+void WriteEJBBridges(C_Interface& type) {
+  if (IsRemote(type)) GenEJBRmiCorbaBridge(type);
+  if (IsHome(type)) GenEJBRmiCorbaHomeBridge(type);
+}
 void WriteEJBHomeFac(C_Interface& type) {
   if (IsHome(type)) GenEJBFile(type, EjbKind::HomeFactory);
 }
@@ -84,7 +89,7 @@ const InterfaceWriter kInterfaceWriters[] = {
     {&S::genEJBQCPSkel, WriteEJBQCPSkel},
     {&S::genEJBHomeImpl, WriteEJBHomeImpl},
     {&S::genEJBHomeFac, WriteEJBHomeFac},
-    {&S::genEJBRMICorbaBridge, nullptr},
+    {&S::genEJBRMICorbaBridge, WriteEJBBridges},
 };
 
 std::vector<InterfaceWriter>& AddedWriters() {

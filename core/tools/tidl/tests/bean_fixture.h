@@ -44,6 +44,7 @@ struct Bean {
   std::string bean = "void ejbCreate(); HRESULT add([in] long item);";
   std::string more;                // other definitions of the module
   std::string modules;             // other modules, before the cart's
+  std::string remoteBases = "EJBObject";
   std::string package = "shop";    // the module's package; none when empty
   std::string decorations;         // more decorations of Cart and CartHome, each after ", "
 
@@ -52,7 +53,7 @@ struct Bean {
     return std::string(kBeanBase) + modules + (package.empty() ? std::string() : "[package(" + package + ")] ") +
            "module shop {\n" + more +
            "  interface Key : Serializable { }; interface Thing : IGXObject { };\n"
-           "  " + marks + "interface Cart : EJBObject { " + remote + " };\n"
+           "  " + marks + "interface Cart : " + remoteBases + " { " + remote + " };\n"
            "  " + marks + "interface CartHome : EJBHome { " + home + " };\n"
            "  interface CartBean : " + beanBase + " { " + bean + " };\n"
            "  [uuid(11111111-2222-3333-4444-555555555555)] coclass CartEJB { interface CartBean; }; };\n";

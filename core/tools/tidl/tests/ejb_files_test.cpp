@@ -363,13 +363,6 @@ TEST(EjbFiles, ErrorsLeaveNoFile) {
   auto unlink = [](const char* interface) {
     return [=](FedParser& parser) { BeanInterface(parser, interface)->m_ejb = nullptr; };
   };
-  auto undefine = [](const char* name) {
-    return [=](FedParser& parser) {
-      C_Interface* base = BeanInterface(parser, name);
-      parser.GetSymbolTable()->RemoveType(base);
-      parser.GetUnit()->m_symbolTable.RemoveType(base);
-    };
-  };
   struct Case {
     const char* what;
     Bean bean;
@@ -389,10 +382,10 @@ TEST(EjbFiles, ErrorsLeaveNoFile) {
       {"a home implementation without its remote", SessionCart(), {&S::genEJBHomeImpl, &S::quiet},
        [](FedParser& parser) { BeanInterface(parser, "CartHome")->m_siblingEJB = nullptr; },
        "error: home interface CartHome has no remote interface beside it\n"},
-      {"the skeleton without javax.ejb.EJBObject", SessionCart(), {&S::genEJBRef, &S::quiet}, undefine("EJBObject"),
+      {"the skeleton without javax.ejb.EJBObject", SessionCart(), {&S::genEJBRef, &S::quiet}, Undefine("EJBObject"),
        "Error: javax.ejb.EJBObject not defined\n"},
       {"the home implementation without javax.ejb.EJBHome", SessionCart(), {&S::genEJBHomeImpl, &S::quiet},
-       undefine("EJBHome"), "Error: javax.ejb.EJBHome not defined\n"},
+       Undefine("EJBHome"), "Error: javax.ejb.EJBHome not defined\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

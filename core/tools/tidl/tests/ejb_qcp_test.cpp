@@ -207,6 +207,18 @@ TEST(EjbQcp, Frame) {
                                                  "ejb_fac_shop_CartEJB.java"}));
 }
 
+// The strongest check: the stub and skeleton joined through an in-memory
+// transport (tests/data/ejb/qcp/roundtrip): every value comes back equal,
+// a listed exception as its class, an unlisted one as a remote exception,
+// a reply without payload as java.rmi.UnmarshalException.
+TEST(EjbQcp, RoundTripThroughAnInMemoryTransport) {
+  EjbRun run = RunEjb(QcpCart().Text(), kStateful, kQcp);
+  ASSERT_FALSE(run.failed) << run.printed;
+  ExpectJavaRuns(run.files,
+                 {SourceDir() / "core/tools/tidl/tests/standin/java", QcpData() / "java", QcpData() / "roundtrip"},
+                 "roundtrip.RoundTrip");
+}
+
 // What the pair cannot carry fails the input file before either file
 // opens: a method without java.rmi.RemoteException in its list (an
 // exception reply would come back as the default value), a plain scalar

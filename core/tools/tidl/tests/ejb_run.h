@@ -26,6 +26,7 @@ struct EjbRun {
   std::string printed;
   bool failed = false;
   std::vector<std::string> slots;
+  std::vector<std::string> entries;  // everything left in the directory, directories too
 };
 
 inline EjbRun RunEjb(const std::string& text, int statefulness, const Switches& switches,
@@ -60,7 +61,19 @@ inline EjbRun RunEjb(const std::string& text, int statefulness, const Switches& 
   }
   fs::current_path(old);
   run.files = Files(dir.path);
+  for (const auto& entry : fs::recursive_directory_iterator(dir.path))
+    run.entries.push_back(fs::relative(entry.path(), dir.path).string());
   return run;
+}
+
+// Takes the interface `name` out of the symbol tables after the rules, as
+// if it had never been defined.
+inline std::function<void(FedParser&)> Undefine(const char* name) {
+  return [=](FedParser& parser) {
+    tidl::C_Interface* base = BeanInterface(parser, name);
+    parser.GetSymbolTable()->RemoveType(base);
+    parser.GetUnit()->m_symbolTable.RemoveType(base);
+  };
 }
 
 // A declared exception added to a method's list after the rules (first or

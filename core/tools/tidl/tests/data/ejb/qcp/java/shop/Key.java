@@ -1,4 +1,6 @@
 package shop;
 
 public class Key implements java.io.Serializable {
+  public int x;
+  public int y;
 }

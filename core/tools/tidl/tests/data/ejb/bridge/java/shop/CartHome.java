@@ -1,0 +1,5 @@
+package shop;
+
+public interface CartHome extends javax.ejb.EJBHome {
+  Cart create() throws javax.ejb.CreateException, java.rmi.RemoteException;
+}
