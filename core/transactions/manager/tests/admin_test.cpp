@@ -19,6 +19,7 @@
 #include "pg_databases.h"
 #include "pg_server.h"
 #include "pg_xa.h"
+#include "scripted_switch.h"
 #include "txkit/test.h"
 #include "txn_admin.h"
 #include "txnmgr_test_support.h"
@@ -88,11 +89,14 @@ struct Module {
   Engine e;
   GXPtr<IGXAdmin> admin;
   bool started = false;
+  // Resource managers: open strings of PostgreSQL databases, or
+  // "scripted" for the kit tests' scripted one.
   explicit Module(const std::vector<std::string>& resources = {}) {
     if (!e.txn || e.txn->Init(e.context.get()) != GX_OK) return;
     for (const std::string& info : resources) {
       unsigned long rmid = 0;
-      if (e.txn->RegisterResource(info.c_str(), "", &pgxa_switch, 0, &rmid) != GX_OK) return;
+      void* xaSwitch = info == "scripted" ? static_cast<void*>(scripted::StaticSwitch()) : &pgxa_switch;
+      if (e.txn->RegisterResource(info.c_str(), "", xaSwitch, 0, &rmid) != GX_OK) return;
       rmids.push_back(static_cast<int>(rmid));
     }
     started = e.txn->FinishInit() == GX_OK && e.txn->QueryInterface(IID_IGXAdmin, admin.put_void()) == GX_OK;
@@ -237,6 +241,40 @@ TEST_F(TxnAdmin, TransactionsAreListedQueriedAndAborted) {
       {pgtest::ConnInfo("adm_a")});
   EXPECT_EQ(pgtest::Db("adm_a").Number("SELECT count(*) FROM t"), 0);
   EXPECT_TRUE(pgtest::Db("adm_a").Prepared().empty());
+}
+
+// A transaction whose phase 2 waits for a resource manager that cannot
+// commit: listed and queried as it waits, then forced to finish; the
+// database's branch committed, nothing left prepared.
+TEST_F(TxnAdmin, ATransactionWaitingInPhaseTwoIsForcedToFinish) {
+  ASSERT_TRUE(g_pg.Running());
+  pgtest::CreateDatabase("adm_b");
+  pgtest::Db("adm_b").Run("CREATE TABLE t (id int)");
+  config.Full(dir.Path(), {"CommitWaitSeconds = 1"});
+  OnModule(
+      [&](Checks& c, Module& m) {
+        GXPtr<IGXTxnMgr> service;
+        m.e.txn->GetTxnMgr(service.put());
+        scripted::Answer(m.rmids[1], "commit", XAER_RMFAIL, 1000);
+        unsigned long tid = 0;
+        service->Begin();
+        service->GetTid(&tid);
+        c.True(pgtest::RunOn(pgxa_connection(m.rmids[0]), "INSERT INTO t VALUES (1)"), "insert");
+        c.Equal(service->Commit(), GX_OK, "the decided outcome once CommitWaitSeconds passed");
+        Result r = m.Run(700, Args().T("").T("").T(""));
+        r.list.U16();
+        c.Equal(r.list.U32(), 1u, "still listed while phase 2 waits");
+        c.Equal(r.list.U32(), uint32_t(tid), "its id");
+        const std::string waiting = r.list.T();
+        c.True(waiting == "committing" || waiting == "committed", "waiting in phase 2: " + waiting);
+        c.Equal(m.Run(510, Args().U32(tid)).err.empty(), false, "a decided transaction cannot be aborted");
+        c.Equal(m.Run(660, Args().U32(tid).U16(0).U16(1)).err, std::string(), "ForceTransaction");
+        r = m.Run(700, Args().T("").T("").T(""));
+        c.Equal((r.list.U16(), r.list.U32()), 0u, "finished");
+      },
+      {pgtest::ConnInfo("adm_b"), "scripted"});
+  EXPECT_EQ(pgtest::Db("adm_b").Number("SELECT count(*) FROM t"), 1);
+  EXPECT_TRUE(pgtest::Db("adm_b").Prepared().empty());
 }
 
 TEST_F(TxnAdmin, ResourceManagerDefinitions) {
