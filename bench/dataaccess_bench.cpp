@@ -8,18 +8,26 @@
 //   BM_Read/<reader>          every row of a result set already executed
 //                             (MoveTo(1) first): the wrappers' guard per call
 //
+// and over the path the demo takes, the classic ODBC driver on unixODBC and
+// the SQLite ODBC driver (bench/odbc_rows.h, odbc_bench's fixture):
+//   BM_QueryAndReadOdbc/wrappers  ExecuteQuery through the front end's wrapper
+//                                 and the driver, every row, three values each
+//   BM_QueryAndReadOdbc/raw       the same SELECT by raw unixODBC calls
+//
 // Read items_per_second as rows per second; the wrapper/driver ratio of each
 // pair is the figure of interest.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "data_conn.h"
 #include "data_module.h"
 #include "gx/value.h"
 #include "query.h"
+#include "odbc_rows.h"
 #include "rows_database.h"
 #include "sqlite_module.h"
 
@@ -86,7 +94,24 @@ void BM_Read(benchmark::State& state) {
   state.SetLabel(state.range(0) ? "wrappers" : "driver");
 }
 
+void BM_QueryAndReadOdbc(benchmark::State& state) {
+  const bool wrappers = state.range(0) != 0;
+  odbcrows::Fixture& f = odbcrows::F();
+  std::unique_ptr<odbcrows::RawConnection> raw;
+  if (!wrappers) raw = std::make_unique<odbcrows::RawConnection>();
+  for (auto _ : state) {
+    const long rows = wrappers ? odbcrows::ReadAllFrontend(f.wrapper.get(), f.query.get(), nullptr) : raw->ReadAll();
+    if (rows != odbcrows::kRows) {
+      state.SkipWithError("row count");
+      break;
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * odbcrows::kRows);
+  state.SetLabel(wrappers ? "wrappers" : "raw");
+}
+
 BENCHMARK(BM_QueryAndRead)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QueryAndReadOdbc)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Read)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -22,21 +22,47 @@
 
 constexpr int kParents = 100, kChildren = 10;
 
+// The SQLite file of the rows, open; names of the column type `text` (the
+// ODBC driver reads a TEXT column as a long one, in pieces, as it does any
+// long column: the demo's tables use VARCHAR).
+inline sqlite3* BenchHierFill(const std::string& file, const std::string& text = "TEXT") {
+  sqlite3* db = nullptr;
+  sqlite3_open(file.c_str(), &db);
+  sqlite3_exec(db,
+               ("CREATE TABLE parents (id INTEGER, name " + text + ");"
+                "CREATE TABLE children (parent_id INTEGER, name " + text + ", amount REAL);"
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100)"
+                " INSERT INTO parents SELECT i, 'parent ' || i FROM n;"
+                "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 999)"
+                " INSERT INTO children SELECT i / 10 + 1, 'child ' || i, i * 0.5 FROM n;")
+                  .c_str(),
+               nullptr, nullptr, nullptr);
+  return db;
+}
+
+// The two-level query (parents by id, each one's children by name) over `conn`.
+inline GXPtr<IGXHierQuery> BenchHierQuery(GXDataPModule* datap, GXDataModule* data, IGXDataConn* conn) {
+  GXPtr<IGXHierQuery> hq;
+  datap->CreateHierQuery(hq.put());
+  auto parents = GXPtr<IGXQuery>::Adopt(GXQuery::Make(data));
+  parents->SetTables("parents");
+  parents->SetOrderBy("id");
+  auto children = GXPtr<IGXQuery>::Adopt(GXQuery::Make(data));
+  children->SetTables("children");
+  children->SetOrderBy("name");
+  if (hq->AddQuery(parents.get(), conn, "parents", nullptr, nullptr) != GX_OK ||
+      hq->AddQuery(children.get(), conn, "children", "parents", "children.parent_id = parents.id") != GX_OK)
+    abort();
+  return hq;
+}
+
 struct BenchHierData {
   BenchHierData() {
     std::string pattern = (std::filesystem::temp_directory_path() / "hier_bench_XXXXXX").string();
     if (!mkdtemp(pattern.data())) abort();
     dir = pattern;
     file = dir + "/bench.db";
-    sqlite3_open(file.c_str(), &db);
-    sqlite3_exec(db,
-                 "CREATE TABLE parents (id INTEGER, name TEXT);"
-                 "CREATE TABLE children (parent_id INTEGER, name TEXT, amount REAL);"
-                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100)"
-                 " INSERT INTO parents SELECT i, 'parent ' || i FROM n;"
-                 "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 999)"
-                 " INSERT INTO children SELECT i / 10 + 1, 'child ' || i, i * 0.5 FROM n;",
-                 nullptr, nullptr, nullptr);
+    db = BenchHierFill(file);
 
     context = GXPtr<IGXContext>::Adopt(GXCreateContext());
     eval = GXPtr<GXEvalModule>::Adopt(new GXEvalModule);
@@ -49,16 +75,7 @@ struct BenchHierData {
     GXSetValListString(props.get(), "DB", file.c_str());
     driver->CreateConn(0, 1, props.get(), conn.put());
 
-    datap->CreateHierQuery(hq.put());
-    auto parents = GXPtr<IGXQuery>::Adopt(GXQuery::Make(data.get()));
-    parents->SetTables("parents");
-    parents->SetOrderBy("id");
-    auto children = GXPtr<IGXQuery>::Adopt(GXQuery::Make(data.get()));
-    children->SetTables("children");
-    children->SetOrderBy("name");
-    if (hq->AddQuery(parents.get(), conn.get(), "parents", nullptr, nullptr) != GX_OK ||
-        hq->AddQuery(children.get(), conn.get(), "children", "parents", "children.parent_id = parents.id") != GX_OK)
-      abort();
+    hq = BenchHierQuery(datap.get(), data.get(), conn.get());
   }
   ~BenchHierData() {
     sqlite3_close(db);
