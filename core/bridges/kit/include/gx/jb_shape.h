@@ -19,6 +19,7 @@
 //   Int, Long, Dbl, Flt  a Java int (zero-extended to unsigned long,
 //                        sign-extended to long), long, double, float
 //   Low16                a Java int, its low 16 bits (a 16-bit parameter)
+//   Byte, Short          a Java byte or short, its bits (a parameter of its size)
 //   Bool                 a Java boolean, passed as 0 or 1
 //   Str                  a String, copied (GXJavaStringToCString)
 //   Strs                 a String[], copied, always ended with a null entry
@@ -41,8 +42,9 @@
 //   Hidden               256 for a number, null for a pointer
 //
 // Result kinds: Code (the result code; 0x8024000D when the object gives no
-// interface), Value / Flag / Double / Float (the single out when the code is
-// 0, else 0), String<N> / Bytes<N> (the buffer when the code is 0, else
+// interface), Value / Flag / Double / Float / ByteValue / ShortValue /
+// LongValue (the single out when the code is 0, else 0; a byte or short
+// sign-extended the Java way), String<N> / Bytes<N> (the buffer when the code is 0, else
 // null; a text is read over at most N bytes), Wrap<"class"> (a new wrapper
 // of the out interface), Holder<"class", Field<...>...> (the outs set by
 // name into a new holder object; HolderAlso<code, ...> also for that code), Record (the out record as a Java object)
@@ -205,6 +207,18 @@ struct Low16 {
   struct Bind : NoRefusal {
     static_assert(std::is_integral_v<P> && sizeof(P) == 2, "Low16 goes to a 16-bit parameter");
     explicit Bind(jint j) : v(static_cast<P>(static_cast<uint32_t>(j) & 0xFFFFu)) {}
+    P Arg() const { return v; }
+    P v;
+  };
+};
+
+template <class J>
+struct Narrow {
+  static constexpr int java = 1;
+  template <class P, class Kind>
+  struct Bind : NoRefusal {
+    static_assert(std::is_integral_v<P> && sizeof(P) == sizeof(J), "a Java byte or short goes to a parameter of its size");
+    explicit Bind(J j) : v(static_cast<P>(j)) {}
     P Arg() const { return v; }
     P v;
   };
@@ -500,6 +514,9 @@ using Value = Scalar<jint>;
 using Flag = Scalar<jboolean>;
 using Double = Scalar<jdouble>;
 using Float = Scalar<jfloat>;
+using ByteValue = Scalar<jbyte>;
+using ShortValue = Scalar<jshort>;
+using LongValue = Scalar<jlong>;
 
 template <class JT>
 struct Null {
@@ -700,13 +717,18 @@ struct LengthWithin {
 };
 
 // The length at `Length` no more than the text or array at `Data` holds
-// (a null one holds nothing): for an operation that reads that many bytes.
+// (a null one holds nothing), and not negative: for an operation that reads
+// that many bytes.
 template <size_t Data, size_t Length>
 struct SizeWithin {
   template <class... B>
   static bool Ok(B&... binds) {
     auto t = std::tie(binds...);
-    return std::get<Length>(t).v <= HeldSize(std::get<Data>(t));
+    const auto length = std::get<Length>(t).v;
+    if constexpr (std::is_signed_v<decltype(length)>) {
+      if (length < 0) return false;
+    }
+    return static_cast<unsigned long>(length) <= HeldSize(std::get<Data>(t));
   }
 };
 
@@ -720,6 +742,16 @@ struct RangeWithin {
     if (IsNull(data)) return true;
     const unsigned long size = HeldSize(data), offset = std::get<Offset>(t).v, length = std::get<Length>(t).v;
     return offset <= size && length <= size - offset;
+  }
+};
+
+// The COM at `Index` gave its interface: for an operation that reads the
+// object without testing it.
+template <size_t Index>
+struct PresentAt {
+  template <class... B>
+  static bool Ok(B&... binds) {
+    return std::get<Index>(std::tie(binds...)).p != nullptr;
   }
 };
 
@@ -826,6 +858,8 @@ struct Native {
 #define GX_JB_ROLE_Int gx::jb::shape::In<jint>
 #define GX_JB_ROLE_Long gx::jb::shape::In<jlong>
 #define GX_JB_ROLE_Low16 gx::jb::shape::Low16
+#define GX_JB_ROLE_Byte gx::jb::shape::Narrow<jbyte>
+#define GX_JB_ROLE_Short gx::jb::shape::Narrow<jshort>
 #define GX_JB_ROLE_Dbl gx::jb::shape::In<jdouble>
 #define GX_JB_ROLE_Flt gx::jb::shape::In<jfloat>
 #define GX_JB_ROLE_Bool gx::jb::shape::In<jboolean>
@@ -846,6 +880,8 @@ struct Native {
 #define GX_JB_PARAM_Int(i) GX_JB_JAVA_PARAM(jint, i)
 #define GX_JB_PARAM_Long(i) GX_JB_JAVA_PARAM(jlong, i)
 #define GX_JB_PARAM_Low16(i) GX_JB_JAVA_PARAM(jint, i)
+#define GX_JB_PARAM_Byte(i) GX_JB_JAVA_PARAM(jbyte, i)
+#define GX_JB_PARAM_Short(i) GX_JB_JAVA_PARAM(jshort, i)
 #define GX_JB_PARAM_Dbl(i) GX_JB_JAVA_PARAM(jdouble, i)
 #define GX_JB_PARAM_Flt(i) GX_JB_JAVA_PARAM(jfloat, i)
 #define GX_JB_PARAM_Bool(i) GX_JB_JAVA_PARAM(jboolean, i)
@@ -866,6 +902,8 @@ struct Native {
 #define GX_JB_ARG_Int(i) GX_JB_JAVA_ARG(i)
 #define GX_JB_ARG_Long(i) GX_JB_JAVA_ARG(i)
 #define GX_JB_ARG_Low16(i) GX_JB_JAVA_ARG(i)
+#define GX_JB_ARG_Byte(i) GX_JB_JAVA_ARG(i)
+#define GX_JB_ARG_Short(i) GX_JB_JAVA_ARG(i)
 #define GX_JB_ARG_Dbl(i) GX_JB_JAVA_ARG(i)
 #define GX_JB_ARG_Flt(i) GX_JB_JAVA_ARG(i)
 #define GX_JB_ARG_Bool(i) GX_JB_JAVA_ARG(i)

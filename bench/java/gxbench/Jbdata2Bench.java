@@ -1,0 +1,27 @@
+package gxbench;
+
+import com.tavoware.data2.JDBCPreparedStatement;
+import java.lang.management.ManagementFactory;
+import java.lang.management.ThreadMXBean;
+
+// The Java loop of jbdata2_bench: prepared inserts through libjbdata2's
+// natives, the thread's CPU nanoseconds they took.
+public final class Jbdata2Bench {
+  private Jbdata2Bench() {}
+
+  public static int failures;
+  private static final ThreadMXBean THREADS = ManagementFactory.getThreadMXBean();
+
+  // Rows first .. first + n - 1: setIntnative, setStringnative, executeUpdatenative each.
+  public static long insert(JDBCPreparedStatement ps, int first, int n) {
+    long t0 = THREADS.getCurrentThreadCpuTime();
+    int failed = 0;
+    for (int i = first; i < first + n; ++i) {
+      if (ps.setIntnative(1, i) != 0) ++failed;
+      if (ps.setStringnative(2, "row") != 0) ++failed;
+      if (ps.executeUpdatenative(null) != 1) ++failed;
+    }
+    failures += failed;
+    return THREADS.getCurrentThreadCpuTime() - t0;
+  }
+}

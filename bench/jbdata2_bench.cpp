@@ -1,0 +1,154 @@
+// libjbdata2 from a Java loop over the JDBC-style front end and its ODBC
+// driver on SQLite through unixODBC, beside the same work in C++, in the
+// same run (a VM of OpenJDK 17 in this process, without -Xcheck:jni): 10,000
+// prepared inserts (setIntnative, setStringnative, executeUpdatenative a
+// row) on one prepared statement, and the same three operations called from
+// C++ on the same statement (SetInt, SetString, ExecuteUpdate), in one
+// transaction each, committed after the rows. In turns, five rounds after a
+// warm-up of each; the best of each.
+//
+// Printed: CPU nanoseconds (the calling thread's) a row, the ratio of rates
+// (Java / C++), then the load average.
+//
+//   jbdata2_bench [rows per measurement, default 10000]
+#include <jni.h>
+#include <stdlib.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "data2_module.h"
+#include "driver_bench_setup.h"
+#include "driver_binder.h"
+#include "gx/context_functions.h"
+#include "gx/engine_identity.h"
+#include "gx/eventmgr.h"
+#include "gx/gds.h"
+#include "gx/ptr.h"
+#include "gx/value.h"
+#include "gxjvm.h"
+#include "jxhelper.h"
+#include "odbc2_module.h"
+
+namespace {
+
+double ThreadCpuNs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
+}
+
+// Rows first .. first + n - 1 through the statement from C++; CPU nanoseconds.
+double NativeInsert(IGXDBPreparedStatement* ps, int first, int n, int* failures) {
+  const double t0 = ThreadCpuNs();
+  for (int i = first; i < first + n; ++i) {
+    unsigned long count = 0;
+    if (ps->SetInt(1, static_cast<unsigned long>(i)) != GX_OK) ++*failures;
+    if (ps->SetString(2, "row") != GX_OK) ++*failures;
+    if (ps->ExecuteUpdate(nullptr, &count) != GX_OK || count != 1) ++*failures;
+  }
+  return ThreadCpuNs() - t0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int rows = argc > 1 ? std::max(100, std::atoi(argv[1])) : 10000;
+  const std::string dir = benchsetup::MakeDir("jbdata2_bench");
+  benchsetup::WriteOdbcFiles(dir, benchsetup::SqliteOdbcDriver(), benchsetup::SqliteDataSource("books", dir + "/bench.db"));
+  GXPtr<IGXContext> context;
+  GXPtr<IGXEventMgr> events;
+  benchsetup::StartContext(dir,
+                           benchsetup::Section("DAE2\\DRIVERS\\1") +
+                               "LIBRARY = \"/usr/lib/x86_64-linux-gnu/libodbc.so.2\"\nNAME = \"ODBC\"\n" + "GUID = \"" +
+                               kOdbc2ClassId + "\"\nENABLE = 1\nPRIORITY = 1\n" + benchsetup::Section("DAE2\\DATASOURCES") +
+                               "books = \"ODBC\"\n",
+                           &context, &events);
+  auto binder = GXPtr<DriverBinder>::Adopt(new DriverBinder);
+  context->SetObject(GX_BINDER_NAME, 0, 0, 0, binder.get(), 0, 0, 0);
+  auto front = GXPtr<GXData2Module>::Adopt(new GXData2Module);
+  if (front->Init(context.get()) != GX_OK) return 1;
+  GXPtr<IGXValList> props = benchsetup::Props({{"DSN", "books"}});
+  GXPtr<IGXDBConnection> conn;
+  if (front->CreateConn(0, GX_JDBC_DRIVER_ODBC, props.get(), conn.put()) != GX_OK) {
+    std::fprintf(stderr, "jbdata2_bench: no connection\n");
+    return 1;
+  }
+  {
+    GXPtr<IGXDBStatement> st;
+    unsigned long count = 0;
+    if (conn->CreateStatement(GX_JDBC_TYPE_FORWARD_ONLY, GX_JDBC_CONCUR_READ_ONLY, st.put()) != GX_OK ||
+        st->ExecuteUpdate("CREATE TABLE rows (id INTEGER, name VARCHAR(20))", &count) != GX_OK)
+      return 1;
+  }
+  GXPtr<IGXDBPreparedStatement> ps;
+  if (conn->PrepareStatement("INSERT INTO rows VALUES (?, ?)", GX_JDBC_TYPE_FORWARD_ONLY, GX_JDBC_CONCUR_READ_ONLY,
+                             ps.put()) != GX_OK)
+    return 1;
+  conn->SetAutoCommit(0);
+
+  const std::string classPath = std::string("-Djava.class.path=") + GX_BENCH_CLASS_PATH;
+  const std::string libraryPath = std::string("-Djava.library.path=") + GX_BENCH_LIBRARY_PATH;
+  const char* options[] = {classPath.c_str(), libraryPath.c_str()};
+  if (GXJvmStart(options, 2) != GX_OK) {
+    std::fprintf(stderr, "jbdata2_bench: no VM\n");
+    return 1;
+  }
+  JNIEnv* env = GXJvmEnv(EE());
+  if (!GXJavaKitLoad(env)) {
+    std::fprintf(stderr, "jbdata2_bench: the shared Java types are missing\n");
+    return 1;
+  }
+  GXJvmCallScope scope(env, 256);
+  jclass bench = env->FindClass("gxbench/Jbdata2Bench");
+  if (!bench) {
+    std::fprintf(stderr, "jbdata2_bench: the bench class is missing\n");
+    return 1;
+  }
+  jmethodID insert = env->GetStaticMethodID(bench, "insert", "(Lcom/tavoware/data2/JDBCPreparedStatement;II)J");
+  jfieldID javaFailures = env->GetStaticFieldID(bench, "failures", "I");
+  jobject jps = GXJavaConstructorCOM("com/tavoware/data2/JDBCPreparedStatement",
+                                     static_cast<IGXDBPreparedStatement*>(ps.get()));
+  if (!insert || !jps) return 1;
+
+  int next = 1, failures = 0;
+  auto java = [&] {
+    jvalue args[3] = {{.l = jps}, {.i = next}, {.i = rows}};
+    const double ns = static_cast<double>(env->CallStaticLongMethodA(bench, insert, args));
+    next += rows;
+    conn->Commit();
+    return ns / rows;
+  };
+  auto native = [&] {
+    const double ns = NativeInsert(ps.get(), next, rows, &failures);
+    next += rows;
+    conn->Commit();
+    return ns / rows;
+  };
+  java();
+  native();
+  double javaBest = 1e300, nativeBest = 1e300;
+  for (int i = 0; i < 5; ++i) {
+    javaBest = std::min(javaBest, java());
+    nativeBest = std::min(nativeBest, native());
+  }
+  failures += env->GetStaticIntField(bench, javaFailures);
+  if (failures) {
+    std::fprintf(stderr, "jbdata2_bench: %d operations failed\n", failures);
+    return 1;
+  }
+  std::printf("%d prepared inserts a measurement, best of five in turns\n", rows);
+  std::printf("%-44s %9.1f ns CPU  C++ %9.1f ns  ratio %.2f\n", "insert (setInt, setString, executeUpdate)", javaBest,
+              nativeBest, nativeBest / javaBest);
+  double load[3] = {};
+  if (getloadavg(load, 3) == 3) std::printf("load average %.2f %.2f %.2f\n", load[0], load[1], load[2]);
+  env->CallIntMethod(jps, env->GetMethodID(env->FindClass("com/tavoware/types/COM"), "COMClear", "()I"));
+  ps.reset();
+  conn->Close();
+  conn.reset();
+  front->Uninit(nullptr);
+  benchsetup::RemoveDir(dir);
+  return 0;
+}

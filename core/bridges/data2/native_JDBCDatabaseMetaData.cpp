@@ -1,0 +1,6 @@
+// The natives of com.tavoware.data2.JDBCDatabaseMetaData: database metadata (IGXDBDatabaseMetaData); its other natives come with the metadata bridge.
+#include "com_tavoware_data2_JDBCDatabaseMetaData.h"
+#include "jbdata2.h"
+#include "rows/Error.h"
+
+GX_JBDATA2_ROWS_Error(JDBCDatabaseMetaData)

@@ -1,0 +1,6 @@
+// The natives of com.tavoware.data2.JDBCResultSet: a result set (IGXDBResultSet); its other natives come with the result set bridge.
+#include "com_tavoware_data2_JDBCResultSet.h"
+#include "jbdata2.h"
+#include "rows/Error.h"
+
+GX_JBDATA2_ROWS_Error(JDBCResultSet)

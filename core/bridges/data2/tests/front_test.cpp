@@ -1,0 +1,53 @@
+// From Java over the JDBC-style front end and its ODBC driver on SQLite: a
+// connection by data source name, statements that make a table and write a
+// row of every parameter type (read back natively), a batch, a rollback, a
+// closed statement's codes, the driver object, and error chains.
+#include <gtest/gtest.h>
+
+#include "data2_java_fixture.h"
+
+namespace {
+
+using jbdata2test::Data2Java;
+
+TEST_F(Data2Java, PreparedParametersOfEveryTypeReachTheDatabase) {
+  EXPECT_EQ(Probe("writes"), "create=0\nset=0,0,0,0,0,0\nrefused=8024000D,8024000D,8024000D\ninsert=1\n")
+      << AllRecords();
+  EXPECT_EQ(Rows("SELECT i, s, b, d, n, big, typeof(big) FROM jt"), "7|seven|0102ff|2.5|null|-2147483648|integer\n");
+}
+
+TEST_F(Data2Java, BatchCountsComeBackInAValList) {
+  EXPECT_EQ(Probe("batch"), "counts=1,1,2\n") << AllRecords();
+  EXPECT_EQ(Rows("SELECT i FROM jb ORDER BY i"), "11\n12\n");
+}
+
+TEST_F(Data2Java, RollbackWithoutAutoCommitLeavesNoRow) {
+  EXPECT_EQ(Probe("rollback"), "off=0,false\ninsert=1\nrollback=0\n") << AllRecords();
+  EXPECT_EQ(Rows("SELECT count(*) FROM jr"), "0\n");
+}
+
+TEST_F(Data2Java, NullSqlAndClosedStatementsAnswerTheirCodes) {
+  EXPECT_EQ(Probe("closed"),
+            "nullSql=null,80240002\nclose=0\nafter=8024000D,0,0\npreparedAfter=8024000D\nconnClosed=true,null\n")
+      << AllRecords();
+  EXPECT_GE(Records(0x8016007B), 1u) << AllRecords();
+  EXPECT_GE(Records(0x80160074), 1u) << AllRecords();
+}
+
+TEST_F(Data2Java, TheDriverObjectAndMissingProperties) {
+  const std::string got = Probe("driver");
+  EXPECT_EQ(got,
+            "versions=4,0\nconnect=true\nnativeSQL=\ncatalog=text\nunknown=null\n"
+            "noProps=null,null,null,null\nregister=0\n")
+      << AllRecords();
+}
+
+TEST_F(Data2Java, ErrorChainsThroughTheErrorNatives) {
+  EXPECT_EQ(Probe("errors"),
+            "set=0,0\ncount=2\nseverity=2\nstate=HY00012345\nmessage=255\ncodeNum=42\ncode=\nfacility=DAE\n"
+            "next=0,first,S1000\nclear=0,0\n"
+            "metadata=null,0,null,null,0,null,8024000D,8024000D,0,8024000D\n")
+      << AllRecords();
+}
+
+}  // namespace
