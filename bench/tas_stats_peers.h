@@ -59,21 +59,25 @@ struct Figures {
   }
 };
 
-// `clients` threads, each with its own set-up, calling `call` until the
-// time is up; a failed call ends that thread's run.
+// `clients` threads, each with its own set-up (a login: not timed),
+// calling `call` from the moment every set-up is done until the time is up;
+// a failed call ends that thread's run.
 inline Figures Run(int clients, double seconds, const std::function<std::function<bool()>()>& setUp) {
   Figures f;
   std::atomic<long> calls{0};
-  std::atomic<bool> stop{false}, failed{false};
+  std::atomic<int> ready{0};
+  std::atomic<bool> go{false}, stop{false}, failed{false};
   std::mutex merge;
   std::vector<std::thread> threads;
   for (int i = 0; i < clients; ++i)
     threads.emplace_back([&] {
       std::function<bool()> call = setUp();
+      ++ready;
       if (!call) {
         failed = true;
         return;
       }
+      while (!go.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
       std::vector<double> mine;
       while (!stop.load(std::memory_order_relaxed)) {
         const auto start = Clock::now();
@@ -87,6 +91,8 @@ inline Figures Run(int clients, double seconds, const std::function<std::functio
       std::lock_guard<std::mutex> hold(merge);
       f.latencies.insert(f.latencies.end(), mine.begin(), mine.end());
     });
+  while (ready.load() < clients) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  go = true;
   std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
   stop = true;
   for (auto& t : threads) t.join();

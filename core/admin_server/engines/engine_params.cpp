@@ -74,19 +74,28 @@ HRESULT GXEng::GetStatistics(uint16_t module, uint16_t number, uint32_t& value) 
   return GX_OK;
 }
 
-template <class T>
-HRESULT GXEng::GetParam(uint16_t module, uint16_t number, uint8_t tag, T& value) {
-  std::vector<uint8_t> rest, data;
+HRESULT GXEng::AskParam(uint16_t module, uint16_t number, uint8_t tag, std::vector<uint8_t>* data,
+                        gx::be::Reader* value) {
+  std::vector<uint8_t> rest;
   Append16(&rest, 1);
   Append8(&rest, 1);
   Append16(&rest, number);
-  const HRESULT hr = AskModule(kGetParamCommand, module, rest, &data);
+  const HRESULT hr = AskModule(kGetParamCommand, module, rest, data);
   if (hr != GX_OK) return hr;
   // 16-bit length, the type tag, the value.
-  gx::be::Reader reader(data.data(), data.size());
+  *value = gx::be::Reader(data->data(), data->size());
   uint16_t length = 0;
   uint8_t found = 0;
-  if (!reader.u16(length) || !reader.u8(found) || found != tag) return GXE_TAS_REFUSED;
+  if (!value->u16(length) || !value->u8(found) || found != tag) return GXE_TAS_REFUSED;
+  return GX_OK;
+}
+
+template <class T>
+HRESULT GXEng::GetParam(uint16_t module, uint16_t number, uint8_t tag, T& value) {
+  std::vector<uint8_t> data;
+  gx::be::Reader reader(nullptr, 0);
+  const HRESULT hr = AskParam(module, number, tag, &data, &reader);
+  if (hr != GX_OK) return hr;
   if constexpr (sizeof(T) == 1) {
     if (!reader.u8(value)) return GXE_TAS_REFUSED;
   } else if constexpr (sizeof(T) == 2) {
@@ -109,19 +118,13 @@ HRESULT GXEng::GetConfigurationParam(uint16_t module, uint16_t number, uint32_t&
 
 HRESULT GXEng::GetConfigurationParam(uint16_t module, uint16_t number, char* text, size_t size) {
   if (!text || size == 0) return GXE_TAS_REFUSED;
-  std::vector<uint8_t> rest, data;
-  Append16(&rest, 1);
-  Append8(&rest, 1);
-  Append16(&rest, number);
-  const HRESULT hr = AskModule(kGetParamCommand, module, rest, &data);
+  std::vector<uint8_t> data;
+  gx::be::Reader reader(nullptr, 0);
+  const HRESULT hr = AskParam(module, number, kTagText, &data, &reader);
   if (hr != GX_OK) return hr;
-  gx::be::Reader reader(data.data(), data.size());
-  uint16_t length = 0;
-  uint8_t found = 0;
   const char* at = nullptr;
   size_t n = 0;
-  if (!reader.u16(length) || !reader.u8(found) || found != kTagText || !reader.text(at, n) || n + 1 > size)
-    return GXE_TAS_REFUSED;
+  if (!reader.text(at, n) || n + 1 > size) return GXE_TAS_REFUSED;
   std::memcpy(text, at, n);
   text[n] = '\0';
   return GX_OK;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "cmd_target.h"
+#include "gx/bigendian.h"
 #include "gx/gds.h"
 #include "gx/ptr.h"
 
@@ -153,6 +154,9 @@ class GXEng final : public GXCmdTarget {
   // here, `rest` behind it) and takes its reply: 0 with the bytes behind
   // the reply's status prefix.
   HRESULT AskModule(uint16_t command, uint16_t module, const std::vector<uint8_t>& rest, std::vector<uint8_t>* data);
+  // GETPARAMS of one parameter: 0 when the reply carries `tag`, with
+  // `value` reading the bytes behind it (in `data`).
+  HRESULT AskParam(uint16_t module, uint16_t number, uint8_t tag, std::vector<uint8_t>* data, gx::be::Reader* value);
   template <class T>
   HRESULT GetParam(uint16_t module, uint16_t number, uint8_t tag, T& value);
   HRESULT SetParam(uint16_t module, uint16_t number, uint8_t tag, const std::vector<uint8_t>& value);
