@@ -14,7 +14,7 @@ namespace {
 constexpr uint32_t kLoopback = 0x7F000001;
 
 TEST(PortProbeTest, OpenClosedAndTheWait) {
-  test::PlainListener listener;
+  engine::test::PlainListener listener;
   ASSERT_GT(listener.Port(), 0);
   EXPECT_TRUE(PortAccepts(kLoopback, listener.Port()));
   EXPECT_FALSE(WaitPortClosed(kLoopback, listener.Port(), 3, 10)) << "still listening after the last attempt";

@@ -14,6 +14,9 @@ enum AuthMessage : unsigned long {
   MSG_AUTH_LINE_SKIPPED = 0x80420002,  // path, line number, reason (never the line's text)
   MSG_AUTH_FILE_READ = 0x80420003,     // path, users
   MSG_AUTH_FILE_MISSING = 0x80420004,  // path, reason
+  MSG_AUTH_LDAP_REFUSED = 0x80420005,  // user, reason (never the password)
+  MSG_AUTH_BACKEND = 0x80420006,       // the backend's name
+  MSG_AUTH_BAD_BACKEND = 0x80420007,   // the setting's text
 };
 
 // A login the authenticator refuses, whatever the reason.

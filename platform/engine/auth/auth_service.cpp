@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "gx/iids.h"
+#include "ldap_directory.h"
 #include "password_hash.h"
 
 namespace gx::auth {
@@ -21,7 +22,10 @@ std::atomic<unsigned long long> g_nextIssuer{1};
 
 class GXAuthPrincipal final : public IGXPrincipal {
  public:
-  GXAuthPrincipal(std::string name, unsigned long long issuer) : m_name(std::move(name)), m_issuer(issuer) {}
+  // `rights` are kept for a principal of the directory (`fixed`), whose
+  // rights were read at its login; others ask the password file each time.
+  GXAuthPrincipal(std::string name, unsigned long long issuer, bool fixed = false, Rights rights = 0)
+      : m_name(std::move(name)), m_issuer(issuer), m_fixed(fixed), m_rights(rights) {}
 
   HRESULT QueryInterface(const GUID& iid, void** out) override {
     if (out && iid == kIID_AuthPrincipal) {
@@ -43,6 +47,8 @@ class GXAuthPrincipal final : public IGXPrincipal {
 
   const std::string& Name() const { return m_name; }
   unsigned long long Issuer() const { return m_issuer; }
+  bool Fixed() const { return m_fixed; }
+  Rights FixedRights() const { return m_rights; }
 
  private:
   ~GXAuthPrincipal() = default;
@@ -50,6 +56,8 @@ class GXAuthPrincipal final : public IGXPrincipal {
   GXDllLock m_lock;
   const std::string m_name;
   const unsigned long long m_issuer;
+  const bool m_fixed;
+  const Rights m_rights;
 };
 
 class GXAuthCred final : public IGXCred {
@@ -84,11 +92,11 @@ const RightRow* RowOf(const char* domain, const char* acl, const char* right) {
 
 }  // namespace
 
-GXAuthService::GXAuthService(std::string path, AuthLog log)
-    : m_issuer(g_nextIssuer.fetch_add(1)), m_store(std::move(path), std::move(log)) {}
+GXAuthService::GXAuthService(std::string path, AuthLog log, AuthBackend backend)
+    : m_issuer(g_nextIssuer.fetch_add(1)), m_backend(backend), m_log(log), m_store(std::move(path), std::move(log)) {}
 
-GXAuthService* GXAuthService::New(std::string path, AuthLog log) {
-  return new (std::nothrow) GXAuthService(std::move(path), std::move(log));
+GXAuthService* GXAuthService::New(std::string path, AuthLog log, AuthBackend backend) {
+  return new (std::nothrow) GXAuthService(std::move(path), std::move(log), backend);
 }
 
 HRESULT GXAuthService::QueryInterface(const GUID& iid, void** out) {
@@ -110,8 +118,19 @@ HRESULT GXAuthService::Authenticate(unsigned long, unsigned long, unsigned long 
   const std::string_view secret(password, strnlen(password, bound));
   const std::string_view name(user, strnlen(user, kMaxUserNameBytes + 1));
   Rights rights = 0;
-  if (!m_store.Check(name, secret, &rights)) return GXE_AUTH_REFUSED;
-  GXPtr<IGXPrincipal> principal = GXPtr<IGXPrincipal>::Adopt(new (std::nothrow) GXAuthPrincipal(std::string(name), m_issuer));
+  const bool directory = m_backend == AuthBackend::Ldap;
+  if (directory) {
+    LdapSettings settings;
+    std::string reason;
+    if (!ReadLdapSettings(&settings, &reason) || !LdapCheck(settings, name, secret, &rights, &reason)) {
+      m_log.Log(MSG_AUTH_LDAP_REFUSED, GX_SEV_WARNING, std::string(name), reason);
+      return GXE_AUTH_REFUSED;
+    }
+  } else if (!m_store.Check(name, secret, &rights)) {
+    return GXE_AUTH_REFUSED;
+  }
+  GXPtr<IGXPrincipal> principal =
+      GXPtr<IGXPrincipal>::Adopt(new (std::nothrow) GXAuthPrincipal(std::string(name), m_issuer, directory, rights));
   if (!principal) return GXE_OUTOFMEMORY;
   GXAuthCred* cred = new (std::nothrow) GXAuthCred(principal);
   if (!cred) return GXE_OUTOFMEMORY;
@@ -129,7 +148,8 @@ HRESULT GXAuthService::CheckAccess(const char* domain, const char* acl, const ch
   if (principal->QueryInterface(kIID_AuthPrincipal, &own) != GX_OK || !own) return GX_OK;
   const auto* mine = static_cast<GXAuthPrincipal*>(own);
   if (mine->Issuer() != m_issuer) return GX_OK;
-  *answer = (m_store.RightsOf(mine->Name()) & row->bit) ? GXAUTH_GRANTED : GXAUTH_REFUSED;
+  const Rights rights = mine->Fixed() ? mine->FixedRights() : m_store.RightsOf(mine->Name());
+  *answer = (rights & row->bit) ? GXAUTH_GRANTED : GXAUTH_REFUSED;
   return GX_OK;
 }
 

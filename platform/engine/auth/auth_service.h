@@ -1,7 +1,9 @@
 // The authenticator and the authorizor of the credentials module: one object
-// over the password store, registered under both names. A login gives a
-// credential whose principal is the user; the authorizor grants the rights
-// the file gives that user now, and only to principals of its own making.
+// over the password store or an LDAP directory, registered under both names.
+// A login gives a credential whose principal is the user; the authorizor
+// grants the rights the file gives that user now (a directory's user: the
+// rights its groups gave at its login), and only to principals of its own
+// making.
 #pragma once
 
 #include <atomic>
@@ -15,10 +17,14 @@
 
 namespace gx::auth {
 
+// Where logins are checked: the AUTH key's "Backend", "file" (the default)
+// or "ldap".
+enum class AuthBackend { File, Ldap };
+
 class GXAuthService final : public IGXAuthenticator, public IGXAuthorizor {
  public:
   // With one reference; null when memory runs out.
-  static GXAuthService* New(std::string path, AuthLog log);
+  static GXAuthService* New(std::string path, AuthLog log, AuthBackend backend = AuthBackend::File);
 
   HRESULT QueryInterface(const GUID& iid, void** out) override;
   GX_REFCOUNTED_IMPL(m_ref)
@@ -33,12 +39,14 @@ class GXAuthService final : public IGXAuthenticator, public IGXAuthorizor {
   PasswordStore& Store() { return m_store; }
 
  private:
-  GXAuthService(std::string path, AuthLog log);
+  GXAuthService(std::string path, AuthLog log, AuthBackend backend);
   ~GXAuthService() = default;
 
   GXBasic m_ref;
   GXDllLock m_lock;
   const unsigned long long m_issuer;  // marks the principals this service made
+  const AuthBackend m_backend;
+  const AuthLog m_log;
   PasswordStore m_store;
 };
 

@@ -71,6 +71,7 @@ class ConfText {
     if (library) Text("Library", *library);
     return *this;
   }
+  std::string Str() const { return m_text.str(); }
   // Through a temporary file and a rename: an engine that reads the file
   // meanwhile never meets it half written.
   void WriteTo(const std::string& path) const {

@@ -1,4 +1,5 @@
-// A plain TCP listener on a free loopback port, for the probes' tests.
+// A plain TCP listener on a free loopback port that takes connections
+// (its backlog) and never answers: a peer that is up but silent.
 #pragma once
 
 #include <arpa/inet.h>
@@ -8,7 +9,7 @@
 
 #include <cstdint>
 
-namespace gx::tas::test {
+namespace gx::engine::test {
 
 class PlainListener {
  public:
@@ -34,4 +35,4 @@ class PlainListener {
   uint16_t m_port = 0;
 };
 
-}  // namespace gx::tas::test
+}  // namespace gx::engine::test
