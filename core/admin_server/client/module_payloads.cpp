@@ -194,6 +194,13 @@ std::vector<uint8_t> NotifyPayload(const std::string& events, const std::string&
   return p;
 }
 
+std::vector<uint8_t> LdapSettingsPayload(const std::vector<gx::tas::LdapEntry>& entries) {
+  std::vector<uint8_t> p;
+  U32(&p, static_cast<uint32_t>(entries.size()));
+  for (const gx::tas::LdapEntry& e : entries) gx::tas::AppendLdapEntry(&p, e);
+  return p;
+}
+
 bool ReplyCrashRecords(const Reply& reply, std::vector<CrashRecord>* records) {
   records->clear();
   gx::be::Reader r(reply.data.data(), reply.data.size());

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "instance_payloads.h"
+#include "ldap_settings.h"
 #include "tas_client.h"
 
 namespace gx::tas::client {
@@ -84,5 +85,10 @@ struct CrashRecord {
 bool ReplyCrashRecords(const Reply& reply, std::vector<CrashRecord>* records);
 // GETNOTIFY (92): "1" and the events, the recipients, the server, the script.
 bool ReplyTexts(const Reply& reply, std::vector<std::string>* texts);
+
+// SETLDAP (501): the entries that replace every backend instance (an empty
+// password keeps the one stored). GETLDAP's (500) data is read with
+// gx::tas::ReadLdapEntries.
+std::vector<uint8_t> LdapSettingsPayload(const std::vector<gx::tas::LdapEntry>& entries);
 
 }  // namespace gx::tas::client

@@ -84,7 +84,9 @@ int Usage() {
                "         stats INST MODULE TARGET ID... | params INST MODULE TARGET [-stored] ID... |\n"
                "         set INST 31 TARGET [-running] ID:TAG=VALUE... | set|modcmd INST MODULE TARGET HEX |\n"
                "         spec INST MODULE SUB TARGET HEX | mget INST PATH | mset INST t|n|d:PATH!NAME[!VALUE]... |\n"
-               "         crashes INST [TARGET] | notify | notify-set EVENTS RECIPIENTS SERVER [SCRIPT]\n");
+               "         crashes INST [TARGET] | notify | notify-set EVENTS RECIPIENTS SERVER [SCRIPT] |\n"
+               "         ldap | ldap-set [BACKEND INSTANCE HOST PORT USER USERPATH GROUPPATH]...\n"
+               "  ldap-set takes the bind password from TASCTL_LDAP_PASSWORD (unset: each stored one is kept)\n");
   return 2;
 }
 

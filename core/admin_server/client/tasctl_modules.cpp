@@ -1,6 +1,6 @@
-// tasctl's engine module commands, module 31 and the whole-branch
-// configuration commands: their arguments made into payloads, their replies
-// printed.
+// tasctl's engine module commands, module 31, the whole-branch
+// configuration commands and the LDAP backend settings: their arguments
+// made into payloads, their replies printed.
 #include "tasctl_modules.h"
 
 #include <algorithm>
@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "ldap_settings.h"
 #include "module_payloads.h"
 
 namespace tasctl {
@@ -97,7 +98,8 @@ bool Record(const std::string& text, c::BranchRecord* record) {
 static bool PrintData(const Call& call, const c::Reply& reply);
 
 bool IsModuleCommand(const std::string& what) {
-  for (const char* name : {"stats", "params", "set", "modcmd", "spec", "mget", "mset", "crashes", "notify", "notify-set"})
+  for (const char* name :
+       {"stats", "params", "set", "modcmd", "spec", "mget", "mset", "crashes", "notify", "notify-set", "ldap", "ldap-set"})
     if (what == name) return true;
   return false;
 }
@@ -112,6 +114,34 @@ bool ModulePayload(const std::string& what, const std::vector<std::string>& args
     if (args.size() != 3 && args.size() != 4) return false;
     call->command = args.size() == 4 ? 93 : 91;
     call->payload = c::NotifyPayload(args[0], args[1], args[2], args.size() == 4 ? &args[3] : nullptr);
+    return true;
+  }
+  if (what == "ldap") {
+    call->command = 500;
+    return args.empty();
+  }
+  if (what == "ldap-set") {
+    // Seven words an entry; the bind password, the same for each, from
+    // TASCTL_LDAP_PASSWORD (none keeps each entry's stored one).
+    if (args.size() % 7 != 0) return false;
+    const char* password = std::getenv("TASCTL_LDAP_PASSWORD");
+    std::vector<gx::tas::LdapEntry> entries(args.size() / 7);
+    for (size_t n = 0; n < entries.size(); ++n) {
+      gx::tas::LdapEntry& e = entries[n];
+      const std::string* a = &args[n * 7];
+      unsigned long port = 0;
+      if (!Number(a[3], 65535, &port) || port == 0) return false;
+      e.backend = a[0];
+      e.instance = a[1];
+      e.host = a[2];
+      e.port = static_cast<uint32_t>(port);
+      e.user = a[4];
+      e.userPath = a[5];
+      e.groupPath = a[6];
+      e.password = password ? password : "";
+    }
+    call->command = 501;
+    call->payload = c::LdapSettingsPayload(entries);
     return true;
   }
   if (what == "crashes") {
@@ -200,6 +230,19 @@ bool ModulePayload(const std::string& what, const std::vector<std::string>& args
 }
 
 int PrintModuleReply(const Call& call, const c::Reply& reply) {
+  if (call.command == 500) {
+    // Status 1 with entries: values that were missing show their defaults.
+    std::vector<gx::tas::LdapEntry> entries;
+    if (!gx::tas::ReadLdapEntries(reply.data.data(), reply.data.size(), false, &entries)) {
+      std::printf("status %u%s%s\n", reply.status, reply.text.empty() ? "" : ": ", reply.text.c_str());
+      return 1;
+    }
+    for (const gx::tas::LdapEntry& e : entries)
+      std::printf("%s %s %s %u %s %s %s\n", e.backend.c_str(), e.instance.c_str(), e.host.c_str(), e.port,
+                  e.user.c_str(), e.userPath.c_str(), e.groupPath.c_str());
+    if (reply.status != 0) std::printf("status 1: some values are missing\n");
+    return reply.status == 0 ? 0 : 1;
+  }
   if (reply.status != 0 || !PrintData(call, reply)) {
     std::printf("status %u%s%s\n", reply.status, reply.text.empty() ? "" : ": ", reply.text.c_str());
     return 1;
@@ -262,7 +305,7 @@ bool PrintData(const Call& call, const c::Reply& reply) {
                 texts[2].c_str(), texts[3].c_str());
     return true;
   }
-  if (call.command == 91 || call.command == 93) {
+  if (call.command == 91 || call.command == 93 || call.command == 501) {
     std::printf("status 0\n");
     return true;
   }

@@ -57,8 +57,8 @@ const std::vector<Command>& CommandIndex() {
       {310, "DEPLOYSTATUS", kRightEither, nullptr},
       {320, "DEPLOYRESULT", kRightEither, nullptr},
       {400, "GETPLATFORM", kRightAdmin, HandleGetPlatform},
-      {500, "GETLDAP", kRightAdmin, nullptr},
-      {501, "SETLDAP", kRightAdmin, nullptr},
+      {500, "GETLDAP", kRightAdmin, HandleGetLdap},
+      {501, "SETLDAP", kRightAdmin, HandleSetLdap},
   };
   return index;
 }

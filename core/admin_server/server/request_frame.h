@@ -136,5 +136,8 @@ void HandleMGetParams(Request& request);
 void HandleEnumCrashes(Request& request);
 void HandleSetNotify(Request& request);  // 91 and 93
 void HandleGetNotify(Request& request);
+// Handlers of the LDAP backend settings.
+void HandleGetLdap(Request& request);
+void HandleSetLdap(Request& request);
 
 }  // namespace gx::tas

@@ -154,6 +154,9 @@ enum TasMessage : unsigned long {
   MSG_TAS_MAIL_RECIPIENT_REFUSED = 0x801F0253, // server, recipient
   MSG_TAS_SCRIPT_KILLED = 0x801F0254,        // seconds
   MSG_TAS_SCRIPT_NOT_STARTED = 0x801F0255,   // code
+  MSG_TAS_SETLDAP = 0x801F00A3,
+  MSG_TAS_SETLDAP_FAILED = 0x801F00A4,
+  MSG_TAS_SETLDAP_MALFORMED = 0x801F0260,    // client
 };
 
 // The code a worker's request ends with when its target sent no reply.

@@ -38,6 +38,9 @@ struct TasOptions {
   std::vector<std::pair<std::string, unsigned long>> adminNumbers;  // more numbers of the Admin key
   std::vector<std::pair<std::string, std::string>> adminTexts;      // more texts of the Admin key
   std::vector<std::pair<std::string, unsigned long>> connNumbers;   // more numbers of the CONN key
+  std::vector<std::pair<std::string, std::string>> authTexts;       // more texts of the AUTH key
+  std::vector<std::pair<std::string, unsigned long>> authNumbers;   // more numbers of the AUTH key
+  std::string moreSections;                                         // written behind the rest as it stands
 };
 
 class TasRun {
@@ -69,9 +72,12 @@ class TasRun {
           .Text("LibraryDir", build + "/lib");
     }
     conf.Key("SOFTWARE\\Brevanta\\Application Server\\AUTH").Text("PasswordFile", m_dir.File("tas.passwd"));
+    for (const auto& [name, value] : o.authTexts) conf.Text(name, value);
+    for (const auto& [name, value] : o.authNumbers) conf.Number(name, value);
     conf.Key("SOFTWARE\\Brevanta\\Application Server\\CONN").Text("KeyFile", m_dir.File("gx.key"));
     for (const auto& [name, value] : o.connNumbers) conf.Number(name, value);
     conf.WriteTo(m_dir.File("gx.conf"));
+    if (!o.moreSections.empty()) std::ofstream(m_dir.File("gx.conf"), std::ios::app) << o.moreSections;
   }
 
   void Start(const std::vector<std::string>& args = {}, const std::vector<std::string>& env = {}) {
