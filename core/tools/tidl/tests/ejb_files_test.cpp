@@ -353,8 +353,8 @@ TEST(EjbFiles, Frame) {
                                                  "ejb_fac_shop_CartEJB.java"}));
 }
 
-// Without its bean the skeleton, home implementation and factory have no
-// name (0x8039003A); a home without its remote (0x8039003B); the skeleton's
+// A name that is no plain identifier (0x80390037); without its bean the
+// skeleton, home implementation and factory have no name (0x8039003A); a home without its remote (0x8039003B); the skeleton's
 // and the home implementation's walks need javax.ejb.EJBObject and EJBHome
 // defined; two interfaces writing one stub (0x80390046). Each: status 1, no
 // file kept (those written before it dropped too), the failing file not
@@ -382,6 +382,9 @@ TEST(EjbFiles, ErrorsLeaveNoFile) {
       {"a home implementation without its remote", SessionCart(), {&S::genEJBHomeImpl, &S::quiet},
        [](FedParser& parser) { BeanInterface(parser, "CartHome")->m_siblingEJB = nullptr; },
        "error: home interface CartHome has no remote interface beside it\n"},
+      {"a bean name that cannot name a file", SessionCart(), {&S::genEJBRef, &S::quiet},
+       [](FedParser& parser) { BeanInterface(parser, "Cart")->m_mangledEJBName = std::make_unique<GXString>("a/../b"); },
+       "error: ejb_skel_a/../b cannot name an output file: it must be a plain identifier\n"},
       {"the skeleton without javax.ejb.EJBObject", SessionCart(), {&S::genEJBRef, &S::quiet}, Undefine("EJBObject"),
        "Error: javax.ejb.EJBObject not defined\n"},
       {"the home implementation without javax.ejb.EJBHome", SessionCart(), {&S::genEJBHomeImpl, &S::quiet},
