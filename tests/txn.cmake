@@ -8,8 +8,10 @@ gx_add_module(NAME gxtest_txn TEST_ONLY
           "{5A3E0060-1111-2222-3344-556677889982}" "{5A3E0060-1111-2222-3344-556677889983}"
           "{5A3E0060-1111-2222-3344-556677889984}" "{5A3E0060-1111-2222-3344-556677889985}"
           "{5A3E0060-1111-2222-3344-556677889986}" "{5A3E0060-1111-2222-3344-556677889987}"
+          "{5A3E0060-1111-2222-3344-556677889988}"
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/txn_transfer_applogic.cpp ${CMAKE_CURRENT_LIST_DIR}/txn_remote_applogic.cpp
           ${CMAKE_CURRENT_LIST_DIR}/txn_hand_applogic.cpp ${CMAKE_CURRENT_LIST_DIR}/txn_bean_applogic.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/txn_admin_applogic.cpp
   LINK gxpgxa EncServer_nodce gxtest_bean_container)
 # The hand-made peer's decisions go to the benchmarks' group-committed log.
 target_include_directories(gxtest_txn PRIVATE ${CMAKE_SOURCE_DIR}/platform/txkit/include

@@ -48,7 +48,7 @@ inline std::string TxnMoreConf(const std::string& dir, std::initializer_list<int
 }
 
 // Two engines, each with the remote-request modules, then `modules`, and its
-// own database `dbs[n]` (GX_TXN_TEST_DB_A); engine 0 has a front door. Started
+// own database `dbs[n]` (GX_TXN_TEST_DB_A), and each with a front door. Started
 // anew with other ports when a port was taken; null (the last try's dump in
 // `why`) when they did not start.
 // Kills the engines of the set that still run.
@@ -65,7 +65,7 @@ inline std::unique_ptr<EngineSet> StartTxnEngines(const char* const dbs[2], std:
     for (int n : {0, 1}) {
       std::vector<std::string> listed = RemoteModules();
       listed.insert(listed.end(), modules.begin(), modules.end());
-      EngineSpec spec{3000, FreePort(), static_cast<uint16_t>(n == 0 ? FreePort() : 0), listed};
+      EngineSpec spec{3000, FreePort(), FreePort(), listed};
       spec.environment = {"GX_TXN_TEST_DB_A=" + pgtest::ConnInfo(dbs[n])};
       specs.push_back(spec);
     }

@@ -33,6 +33,9 @@ inline constexpr GUID CLSID_TxnCallee =
 // The bean caller (txn_bean_applogic.cpp): {...87}.
 inline constexpr GUID CLSID_BeanCaller =
     GX_GUID(0x5A3E0060, 0x1111, 0x2222, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0x87);
+// One administration command to this engine's manager (txn_admin_applogic.cpp): {...88}.
+inline constexpr GUID CLSID_TxnAdminCall =
+    GX_GUID(0x5A3E0060, 0x1111, 0x2222, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0x88);
 // The hand-made peer (txn_hand_applogic.cpp): {...84}, {...85}, {...86}.
 inline constexpr GUID CLSID_HandCaller =
     GX_GUID(0x5A3E0060, 0x1111, 0x2222, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0x84);
@@ -71,4 +74,5 @@ GX_TXN_TEST_APPLOGIC(HandCaller)
 GX_TXN_TEST_APPLOGIC(HandPrepare)
 GX_TXN_TEST_APPLOGIC(HandCommit)
 GX_TXN_TEST_APPLOGIC(BeanCaller)
+GX_TXN_TEST_APPLOGIC(TxnAdminCall)
 #undef GX_TXN_TEST_APPLOGIC

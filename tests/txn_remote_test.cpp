@@ -23,11 +23,14 @@ constexpr char kTxnManagerId[] = "{6D2251D0-FA3F-11D1-B9A9-CEDEE459AA77}";
 constexpr char kTxnResourcesId[] = "{5A3E0060-1111-2222-3344-556677889980}";
 constexpr char kCallerId[] = "{5A3E0060-1111-2222-3344-556677889982}";
 constexpr char kCalleeId[] = "{5A3E0060-1111-2222-3344-556677889983}";
+constexpr char kAdminCallId[] = "{5A3E0060-1111-2222-3344-556677889988}";
 constexpr long kBalance = 1000;
 const char* const kDb[2] = {"rem_a", "rem_b"};
 
 std::string MoreConf(const std::string& dir) {
-  return TxnMoreConf(dir, {0, 1}, {{kCallerId, "TxnCaller"}, {kCalleeId, "TxnCallee"}}, "txnmgr=event tmxa=event");
+  return TxnMoreConf(dir, {0, 1},
+                     {{kCallerId, "TxnCaller"}, {kCalleeId, "TxnCallee"}, {kAdminCallId, "TxnAdminCall"}},
+                     "txnmgr=event tmxa=event");
 }
 
 class TxnRemote : public ::testing::Test {
@@ -83,6 +86,13 @@ class TxnRemote : public ::testing::Test {
     return WaitFor([] { return pgtest::Db(kDb[0]).Prepared().empty() && pgtest::Db(kDb[1]).Prepared().empty(); },
                    kGenerousWait);
   }
+  // An administration command to engine n's manager: "<result> <outerr>|<reply in hexadecimal>".
+  std::string Admin(size_t n, int command, const std::string& hexArgs) {
+    TestHttpClient client(m_engines->Spec(n).httpPort);
+    client.Send(HttpRequestText("GET", "/TxnAdminCall?cmd=" + std::to_string(command) + "&args=" + hexArgs));
+    HttpResponse r = client.Read();
+    return r.status == 200 ? r.body : "status " + std::to_string(r.status);
+  }
   std::string Trace(size_t n) { return ReadFile(m_dir.Path() + "/root/ENG" + std::to_string(n) + "/trace.out"); }
 
   TempDir m_dir;
@@ -123,6 +133,33 @@ TEST_F(TxnRemote, ACallerKilledAfterItsDecisionSendsCommitAgainOnceRestarted) {
   EXPECT_TRUE(NothingPrepared()) << m_engines->Dump();
   EXPECT_EQ(Where(0, 4), "moved");
   EXPECT_EQ(Where(1, 4), "moved");
+}
+
+// The callee's branch left in doubt (the caller killed after its decision),
+// as the administration sees it: listed as prepared; AbortTran and
+// ForceTransaction refused with the kit's status (its outcome is the
+// caller's to give), the branch kept; the caller, restarted, commits both.
+TEST_F(TxnRemote, AnInDoubtBranchIsListedAndKeptByTheAdministration) {
+  EXPECT_NE(Call(5, "&crash=after_decision"), "committed");
+  ASSERT_EQ(pgtest::Db(kDb[1]).Prepared().size(), 1u);
+  const std::string listed = Admin(1, 700, "000000");  // three empty filters
+  const size_t bar = listed.find('|');
+  ASSERT_EQ(listed.substr(0, bar), "0 ") << listed;
+  // Count (2 bytes), one transaction (4), its id (4), "prepared" and its NUL.
+  ASSERT_GE(listed.size(), bar + 1 + 2 * (2 + 4 + 4 + 9)) << listed;
+  EXPECT_EQ(listed.substr(bar + 1 + 4, 8), "00000001") << listed;
+  const std::string tid = listed.substr(bar + 1 + 12, 8);
+  EXPECT_EQ(listed.substr(bar + 1 + 20, 18), "707265706172656400") << "prepared: " << listed;
+  for (const std::string& refused : {Admin(1, 510, tid), Admin(1, 660, tid + "0000" + "0003")}) {
+    const std::string head = refused.substr(0, refused.find('|'));
+    EXPECT_EQ(head.substr(0, 2), "0 ") << refused;
+    EXPECT_GT(head.size(), 2u) << "the kit's status under outerr: " << refused;
+  }
+  EXPECT_EQ(pgtest::Db(kDb[1]).Prepared().size(), 1u) << "the branch kept";
+  Restart(0);
+  EXPECT_TRUE(NothingPrepared()) << m_engines->Dump();
+  EXPECT_EQ(Where(0, 5), "moved");
+  EXPECT_EQ(Where(1, 5), "moved");
 }
 
 }  // namespace

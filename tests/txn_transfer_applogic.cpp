@@ -132,4 +132,5 @@ GX_MODULE_ENTRY_INLINE_MULTI(gx::glue::Entry<GXCFTxnTestResources>(CLSID_TxnTest
                              gx::glue::Entry<GXInlineFactory<HandCaller>>(CLSID_HandCaller),
                              gx::glue::Entry<GXInlineFactory<HandPrepare>>(CLSID_HandPrepare),
                              gx::glue::Entry<GXInlineFactory<HandCommit>>(CLSID_HandCommit),
-                             gx::glue::Entry<GXInlineFactory<BeanCaller>>(CLSID_BeanCaller))
+                             gx::glue::Entry<GXInlineFactory<BeanCaller>>(CLSID_BeanCaller),
+                             gx::glue::Entry<GXInlineFactory<TxnAdminCall>>(CLSID_TxnAdminCall))
