@@ -146,23 +146,36 @@ HRESULT GXBoundArray::Store(unsigned long index, uint32_t valueType, size_t size
   } catch (const std::bad_alloc&) {
     return GXE_OUTOFMEMORY;
   }
-  // Within the room reserved: nothing below allocates or throws.
-  v.values.resize(keepValues);
-  v.values.resize(keepValues + size, 0);
-  fill(v.values.data() + keepValues);
-  v.lengths.resize(keepLengths + m_lengthWidth);
-  uint8_t* l = v.lengths.data() + keepLengths;
+  // Within the room reserved: nothing below allocates or throws. Small
+  // entries are appended byte by byte (inline, within the capacity), large
+  // values by one zero-filling resize: a setter runs for every value of
+  // every batch row.
+  auto append = [](std::vector<uint8_t>& column, size_t keep, const uint8_t* bytes, size_t n) {
+    if (column.size() != keep) column.resize(keep);
+    for (size_t i = 0; i < n; ++i) column.push_back(bytes[i]);
+  };
+  constexpr size_t kSmall = 16;
+  if (size <= kSmall) {
+    uint8_t element[kSmall] = {};
+    fill(element);
+    append(v.values, keepValues, element, size);
+  } else {
+    if (v.values.size() != keepValues) v.values.resize(keepValues);
+    v.values.resize(keepValues + size);
+    fill(v.values.data() + keepValues);
+  }
+  uint8_t entry[8];
   if (m_lengthWidth == 2) {
     const uint16_t n = static_cast<uint16_t>(length);
-    std::memcpy(l, &n, 2);
+    std::memcpy(entry, &n, 2);
   } else if (m_lengthWidth == 4) {
     const uint32_t n = static_cast<uint32_t>(length);
-    std::memcpy(l, &n, 4);
+    std::memcpy(entry, &n, 4);
   } else {
-    std::memcpy(l, &length, 8);
+    std::memcpy(entry, &length, 8);
   }
-  v.indicators.resize(keepIndicators + 2);
-  std::memcpy(v.indicators.data() + keepIndicators, &indicator, 2);
+  append(v.lengths, keepLengths, entry, m_lengthWidth);
+  append(v.indicators, keepIndicators, reinterpret_cast<const uint8_t*>(&indicator), 2);
   v.lastSize = static_cast<uint32_t>(size);
   v.valueType = valueType;
   if (!replace || restart) v.rows = m_batchRows + 1;
