@@ -19,6 +19,12 @@
 //   BM_Insert/prepared the front end's prepared statement over this driver's:
 //                      five setters a row, AddBatch, ExecuteBatch every 100
 //   BM_Insert/raw      obndra arrays of the same columns, oexn of 100
+// and 10,000 rows of three columns, one auto-committed insert each:
+//   BM_InsertRow/updatable  InsertRow on an updatable result set through the
+//                      front end, three Update setters a row
+//   BM_InsertRow/raw   an INSERT parsed once, obndrn, oexec a row
+// and BM_Timeout/2s: the CPU time of a statement waiting out a 2-second
+// query time-out (cpu_ms, cpu_percent of the wait).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -38,6 +44,8 @@
 
 #include <array>
 #include <charconv>
+#include <chrono>
+#include <ctime>
 #include <cstring>
 
 namespace {
@@ -278,18 +286,28 @@ BENCHMARK(BM_RowsRaw)->Name("BM_Rows/raw")->Unit(benchmark::kMillisecond)->UseRe
 constexpr int kInsertRows = 10000;
 constexpr int kInsertBatch = 100;
 
-void InsertTable(const char* name) {
+// A libgxoci login of the bench's user, auto-commit on, with one cursor
+// on which `sql` is parsed; closed and logged off at the end.
+struct RawStatement {
+  explicit RawStatement(const std::string& sql) {
+    if (olog(&lda, &hda, "bench", -1, "bench", -1, "bench", -1, 0) != 0) abort();
+    ocon(&lda);
+    oopen(&c, &lda, nullptr, -1, -1, nullptr, -1);
+    if (oparse(&c, sql.c_str(), -1, 0, 1) != 0) abort();
+  }
+  ~RawStatement() {
+    oclose(&c);
+    ologof(&lda);
+  }
   lda_def lda{};
   hda_def hda{};
-  if (olog(&lda, &hda, "bench", -1, "bench", -1, "bench", -1, 0) != 0) abort();
   cda_def c{};
-  oopen(&c, &lda, nullptr, -1, -1, nullptr, -1);
-  const std::string sql = std::string("CREATE TABLE ") + name +
-                          " (id NUMBER(10), name VARCHAR2(30), amount NUMBER(12,2), day DATE, code VARCHAR2(10))";
-  oparse(&c, sql.c_str(), -1, 0, 1);
-  oexec(&c);
-  oclose(&c);
-  ologof(&lda);
+};
+
+void InsertTable(const char* name) {
+  RawStatement create(std::string("CREATE TABLE ") + name +
+                      " (id NUMBER(10), name VARCHAR2(30), amount NUMBER(12,2), day DATE, code VARCHAR2(10))");
+  oexec(&create.c);
 }
 
 // One pass of 10,000 rows through the prepared statement; false when a batch
@@ -382,28 +400,129 @@ void BM_InsertRaw(benchmark::State& state) {
   F();
   static bool made = (InsertTable("ins_raw"), true);
   benchmark::DoNotOptimize(made);
-  lda_def lda{};
-  hda_def hda{};
-  if (olog(&lda, &hda, "bench", -1, "bench", -1, "bench", -1, 0) != 0) abort();
-  ocon(&lda);
-  cda_def c{};
-  oopen(&c, &lda, nullptr, -1, -1, nullptr, -1);
-  if (oparse(&c, "INSERT INTO ins_raw VALUES (:1, :2, :3, :4, :5)", -1, 0, 1) != 0) abort();
+  RawStatement insert("INSERT INTO ins_raw VALUES (:1, :2, :3, :4, :5)");
   RawInsert arrays;
-  arrays.Bind(&c);
+  arrays.Bind(&insert.c);
   int64_t rows = 0;
   for (auto _ : state) {
-    if (!RawInsertPass(&c, arrays)) {
+    if (!RawInsertPass(&insert.c, arrays)) {
       state.SkipWithError("oexn");
       return;
     }
     rows += kInsertRows;
   }
-  oclose(&c);
-  ologof(&lda);
   state.SetItemsProcessed(rows);
 }
 BENCHMARK(BM_InsertRaw)->Name("BM_Insert/raw")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+constexpr int kInsertRowCalls = 10000;
+
+// 10,000 InsertRow calls on an updatable result set, three changed columns
+// each, through the front end; false when one failed.
+__attribute__((noinline)) bool UpdatableInsertPass(IGXDBResultSet* rs, int first) {
+  char name[32];
+  for (int i = first; i < first + kInsertRowCalls; ++i) {
+    std::snprintf(name, sizeof name, "name%d", i);
+    rs->UpdateInt(1, i);
+    rs->UpdateString(2, name);
+    rs->UpdateDouble(3, i + 0.25);
+    unsigned long need = 0;
+    if (rs->InsertRow(&need) != GX_OK) return false;
+  }
+  return true;
+}
+
+// The same rows by an INSERT parsed once, obndrn and oexec a row.
+__attribute__((noinline)) bool RawInsertRowPass(cda_def* c, int first) {
+  int64_t id = 0;
+  char name[32];
+  double amount = 0;
+  obndrn(c, 2, &id, 8, 3, -1, nullptr, nullptr, -1, -1);
+  obndrn(c, 3, name, sizeof name, 5, -1, nullptr, nullptr, -1, -1);
+  obndrn(c, 4, &amount, 8, 4, -1, nullptr, nullptr, -1, -1);
+  for (int i = first; i < first + kInsertRowCalls; ++i) {
+    id = i;
+    std::snprintf(name, sizeof name, "name%d", i);
+    amount = i + 0.25;
+    if (oexec(c) != 0) return false;
+  }
+  return true;
+}
+
+void RowsTable(const char* name) {
+  RawStatement create(std::string("CREATE TABLE ") + name + " (id NUMBER(10), name VARCHAR2(30), amount NUMBER)");
+  oexec(&create.c);
+}
+
+void BM_InsertRowUpdatable(benchmark::State& state) {
+  Fixture& f = F();
+  static bool made = (RowsTable("rows_updatable"), true);
+  benchmark::DoNotOptimize(made);
+  GXPtr<IGXDBConnection> conn;
+  if (f.front->CreateConn(0, GX_JDBC_DRIVER_ORACLE_OCI, Fixture::Props().get(), conn.put()) != GX_OK) abort();
+  GXPtr<IGXDBStatement> st;
+  conn->CreateStatement(GX_JDBC_TYPE_FORWARD_ONLY, GX_JDBC_CONCUR_UPDATABLE, st.put());
+  GXPtr<IGXDBResultSet> rs;
+  if (st->ExecuteQuery("SELECT id, name, amount FROM rows_updatable", rs.put()) != GX_OK ||
+      rs->MoveToInsertRow() != GX_OK)
+    abort();
+  int64_t rows = 0;
+  for (auto _ : state) {
+    if (!UpdatableInsertPass(rs.get(), static_cast<int>(rows))) {
+      state.SkipWithError("InsertRow");
+      return;
+    }
+    rows += kInsertRowCalls;
+  }
+  state.SetItemsProcessed(rows);
+}
+BENCHMARK(BM_InsertRowUpdatable)->Name("BM_InsertRow/updatable")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_InsertRowRaw(benchmark::State& state) {
+  F();
+  static bool made = (RowsTable("rows_raw"), true);
+  benchmark::DoNotOptimize(made);
+  RawStatement insert("INSERT INTO ROWS_RAW (ID,NAME,AMOUNT) VALUES (:2,:3,:4)");
+  int64_t rows = 0;
+  for (auto _ : state) {
+    if (!RawInsertRowPass(&insert.c, static_cast<int>(rows))) {
+      state.SkipWithError("oexec");
+      return;
+    }
+    rows += kInsertRowCalls;
+  }
+  state.SetItemsProcessed(rows);
+}
+BENCHMARK(BM_InsertRowRaw)->Name("BM_InsertRow/raw")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A statement with a 2-second query time-out whose execution the server
+// holds for 30 seconds: the time-out cancels it. cpu_percent is the
+// waiting thread's CPU time over the wall time of the wait (it sleeps
+// between its polls of the non-blocking call).
+void BM_Timeout(benchmark::State& state) {
+  Fixture& f = F();
+  GXPtr<IGXDBConnection> conn;
+  if (f.front->CreateConn(0, GX_JDBC_DRIVER_ORACLE_OCI, Fixture::Props().get(), conn.put()) != GX_OK) abort();
+  double cpu = 0, wall = 0;
+  for (auto _ : state) {
+    GXPtr<IGXDBStatement> st;
+    conn->CreateStatement(GX_JDBC_TYPE_FORWARD_ONLY, GX_JDBC_CONCUR_READ_ONLY, st.put());
+    st->SetQueryTimeout(2);
+    gxoci_test::delay_next("oexec", 30000);
+    timespec cpu0{}, cpu1{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu0);
+    const auto start = std::chrono::steady_clock::now();
+    unsigned long n = 0;
+    if (st->ExecuteUpdate("UPDATE rows5 SET code = 'x' WHERE id = 0", &n) == GX_OK)
+      state.SkipWithError("no time-out");
+    wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu1);
+    cpu += (cpu1.tv_sec - cpu0.tv_sec) + (cpu1.tv_nsec - cpu0.tv_nsec) / 1e9;
+  }
+  state.counters["cpu_ms"] = cpu * 1000 / static_cast<double>(state.iterations());
+  state.counters["cpu_percent"] = wall > 0 ? cpu * 100 / wall : 0;
+}
+BENCHMARK(BM_Timeout)->Name("BM_Timeout/2s")->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

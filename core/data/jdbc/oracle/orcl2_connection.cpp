@@ -1,5 +1,6 @@
 #include "orcl2_connection.h"
 #include "orcl2_callable.h"
+#include "orcl2_db_metadata.h"
 #include "orcl2_prepared.h"
 #include "orcl2_statement.h"
 
@@ -188,7 +189,9 @@ HRESULT GXORCL2Connection::NativeSQL(const char* sql, char* buffer, unsigned lon
 HRESULT GXORCL2Connection::GetMetaData(IGXDBDatabaseMetaData** out) {
   if (!out) return GXE_POINTER;
   *out = nullptr;
-  return GXE_NOTAVAILABLE;
+  if (m_closed) return GXE_JDBC_CONNCLOSED;
+  *out = new (std::nothrow) GXORCL2DatabaseMetaData(this);
+  return *out ? GX_OK : GXE_OUTOFMEMORY;
 }
 
 // --- Modes --------------------------------------------------------------------------

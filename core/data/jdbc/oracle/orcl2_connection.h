@@ -65,8 +65,8 @@ class GXORCL2Connection final : public IGXDBConnection {
   // 1); an uncached one is destroyed.
   unsigned long Release() override;
 
-  // A plain statement (orcl2_statement.h); the database metadata:
-  // 0x8024000D. A closed connection refuses with 0x80160002.
+  // A plain statement (orcl2_statement.h). A closed connection refuses
+  // with 0x80160002.
   HRESULT CreateStatement(int type, int concurrency, IGXDBStatement** out) override;
   // The text parsed on a cursor of its own (DAEPrepareQuery); a text the
   // server refuses gives 0x8024000D with its reason in the chain and no
@@ -89,6 +89,7 @@ class GXORCL2Connection final : public IGXDBConnection {
   // login stays open and cached.
   HRESULT Close() override;
   HRESULT IsClosed(char* out) override;
+  // A new GXORCL2DatabaseMetaData (orcl2_db_metadata.h) each call.
   HRESULT GetMetaData(IGXDBDatabaseMetaData** out) override;
   // The flag stored; a set flag runs SET TRANSACTION READ ONLY (a refusal:
   // 0x8024000D). A cleared flag sends nothing: the read-only transaction

@@ -133,34 +133,46 @@ class GXORCL2ResultSet final : public IGXDBResultSet {
   HRESULT RowUpdated(char* out) override;
   HRESULT RowInserted(char* out) override;
   HRESULT RowDeleted(char* out) override;
-  // Row changes: 0x8024000D (not provided yet).
-  HRESULT UpdateNull(unsigned long) override { return GXE_NOTAVAILABLE; }
-  HRESULT UpdateBoolean(unsigned long, char) override { return GXE_NOTAVAILABLE; }
-  HRESULT UpdateByte(unsigned long, unsigned char) override { return GXE_NOTAVAILABLE; }
-  HRESULT UpdateShort(unsigned long, short) override { return GXE_NOTAVAILABLE; }
-  HRESULT UpdateInt(unsigned long, int) override { return GXE_NOTAVAILABLE; }
-  HRESULT UpdateLong(unsigned long, long) override { return GXE_NOTAVAILABLE; }
-  HRESULT UpdateFloat(unsigned long, float) override { return GXE_NOTAVAILABLE; }
-  HRESULT UpdateDouble(unsigned long, double) override { return GXE_NOTAVAILABLE; }
-  HRESULT UpdateString(unsigned long, const char*) override { return GXE_NOTAVAILABLE; }
-  HRESULT UpdateBytes(unsigned long, const unsigned char*) override { return GXE_NOTAVAILABLE; }
-  HRESULT UpdateDate(unsigned long, tagGXDate*) override { return GXE_NOTAVAILABLE; }
-  HRESULT UpdateTime(unsigned long, tagGXTime*) override { return GXE_NOTAVAILABLE; }
-  HRESULT UpdateTimestamp(unsigned long, tagGXTimestamp*) override { return GXE_NOTAVAILABLE; }
-  HRESULT UpdateAsciiStream(unsigned long, unsigned long) override { return GXE_NOTAVAILABLE; }
-  HRESULT UpdateBinaryStream(unsigned long, unsigned long) override { return GXE_NOTAVAILABLE; }
-  HRESULT GetBlobColumn(unsigned long* out) override {
-    if (out) *out = 0;
-    return GXE_NOTAVAILABLE;
-  }
-  HRESULT UpdateBlobPiece(const unsigned char*, int) override { return GXE_NOTAVAILABLE; }
-  HRESULT InsertRow(unsigned long*) override { return GXE_NOTAVAILABLE; }
-  HRESULT UpdateRow(unsigned long*) override { return GXE_NOTAVAILABLE; }
-  HRESULT DeleteRow() override { return GXE_NOTAVAILABLE; }
-  HRESULT RefreshRow() override { return GXE_NOTAVAILABLE; }
-  HRESULT CancelRowUpdates() override { return GXE_NOTAVAILABLE; }
-  HRESULT MoveToInsertRow() override { return GXE_NOTAVAILABLE; }
-  HRESULT MoveToCurrentRow() override { return GXE_NOTAVAILABLE; }
+  // Row changes of an updatable result set (orcl2_rs_update.cpp): each
+  // setter stores the column's new value and marks it changed. The date
+  // setters take the year from 1900 and the month from 0; a field out of
+  // range is refused (0x80240011). UpdateBytes takes the bytes up to the
+  // first zero (it carries no length). The streams announce a LONG
+  // (UpdateAsciiStream) or LONG RAW (UpdateBinaryStream) value sent in
+  // pieces after InsertRow or UpdateRow: another column type 0x802900D1 or
+  // D2 and 0x8024000D.
+  HRESULT UpdateNull(unsigned long column) override;
+  HRESULT UpdateBoolean(unsigned long column, char value) override;
+  HRESULT UpdateByte(unsigned long column, unsigned char value) override;
+  HRESULT UpdateShort(unsigned long column, short value) override;
+  HRESULT UpdateInt(unsigned long column, int value) override;
+  HRESULT UpdateLong(unsigned long column, long value) override;
+  HRESULT UpdateFloat(unsigned long column, float value) override;
+  HRESULT UpdateDouble(unsigned long column, double value) override;
+  HRESULT UpdateString(unsigned long column, const char* value) override;
+  HRESULT UpdateBytes(unsigned long column, const unsigned char* bytes) override;
+  HRESULT UpdateDate(unsigned long column, tagGXDate* date) override;
+  HRESULT UpdateTime(unsigned long column, tagGXTime* time) override;
+  HRESULT UpdateTimestamp(unsigned long column, tagGXTimestamp* timestamp) override;
+  HRESULT UpdateAsciiStream(unsigned long column, unsigned long length) override;
+  HRESULT UpdateBinaryStream(unsigned long column, unsigned long length) override;
+  // The column whose piece the running statement wants (0: none).
+  HRESULT GetBlobColumn(unsigned long* out) override;
+  // A piece of it; length -1 sends the last.
+  HRESULT UpdateBlobPiece(const unsigned char* bytes, int length) override;
+  // "INSERT INTO t (a,b) VALUES (:2,:3)", "UPDATE t SET a=:2  WHERE ROWID
+  // = :1" (the ROWID the query's cursor fetched last) and "DELETE t WHERE
+  // ROWID = :1", on a second cursor of the login, every value bound (a
+  // column's placeholder is its index + 2). Nothing changed: nothing runs.
+  // *needData: 1 when a stream waits for its pieces; UpdateRow sets 2 first.
+  HRESULT InsertRow(unsigned long* needData) override;
+  HRESULT UpdateRow(unsigned long* needData) override;
+  HRESULT DeleteRow() override;
+  HRESULT RefreshRow() override { return GXE_JDBC_NOTSUPPORTED; }
+  // The changed marks cleared (the values stay).
+  HRESULT CancelRowUpdates() override;
+  HRESULT MoveToInsertRow() override { return CancelRowUpdates(); }
+  HRESULT MoveToCurrentRow() override { return CancelRowUpdates(); }
 
   // The current row's value of `column` as the page holds it (a DATE as a
   // tagGXDATETIME, at least 16 bytes; a text terminated within `size`).
@@ -208,6 +220,51 @@ class GXORCL2ResultSet final : public IGXDBResultSet {
     *out = value;
     return GX_OK;
   }
+
+  // One column's new value and the buffer it is bound from.
+  struct Change {
+    enum Kind { kNone, kNull, kInteger, kDouble, kText, kBytes, kDate, kStream };
+    Kind kind = kNone;
+    bool changed = false;
+    int64_t integer = 0;
+    double real = 0;
+    std::string bytes;  // a text (terminated when bound) or a byte block
+    uint8_t date[7] = {};
+    uint32_t streamLength = 0;
+    int16_t indicator = 0;
+  };
+  HRESULT Set(unsigned long column, Change change);
+  HRESULT SetDate(unsigned long column, int year, int month, int day, int hour, int minute, int second);
+  // The statement of `verb` ("INSERT", "UPDATE", "DELETE") from the changed
+  // columns; false when nothing changed (INSERT, UPDATE) or a name cannot
+  // stand in SQL (then *refused).
+  bool ChangeText(const char* verb, std::string* text, bool* refused);
+  bool MakeChangeText(const char* verb, std::string* text, bool* refused) const;
+  // Opens the second cursor when it is not open, parses `text` when it is
+  // not the one parsed last, binds the ROWID (`rowid`) and the changed
+  // values, and runs it: 0, or 0x8024000D (logged under `op`).
+  HRESULT RunChange(const char* op, const std::string& text, bool rowid, unsigned long* needData);
+
+  std::vector<Change> m_changes;  // by column position - 1
+  std::unique_ptr<cda_def> m_writer;
+  bool m_writerOpen = false;
+  std::string m_writerText;
+  // The last statement made and the changed columns it was made for: a row
+  // like the one before reuses it (and its parse).
+  std::string m_textVerb;
+  std::vector<bool> m_textMask;
+  std::string m_text;
+  // How each value is bound on the writer since its last parse (rebound
+  // when its buffer, length or type moved).
+  struct BoundAs {
+    const void* data = nullptr;
+    int32_t length = -1;
+    int32_t type = 0;
+  };
+  std::vector<BoundAs> m_boundAs;
+  bool m_rowidBound = false;
+  bool m_piecePending = false;
+  uint8_t m_pieceType = 0;
 
   GXBasic m_ref;
   GXDllLock m_lock;
