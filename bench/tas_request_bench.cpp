@@ -93,33 +93,18 @@ struct Server {
   pid_t pid = -1;
 };
 
+// GETPLATFORM round trips, each client logged in before the clock starts.
 double RunTas(uint16_t port, int clients, double seconds) {
-  std::atomic<long> trips{0};
-  std::atomic<bool> stop{false}, failed{false};
-  std::vector<std::thread> threads;
-  for (int i = 0; i < clients; ++i)
-    threads.emplace_back([&] {
-      TasClient client;
-      if (client.Connect(kLoopback, port) != GX_OK || client.Login("admin", "bench secret") != GX_OK) {
-        failed = true;
-        return;
-      }
+  const stats::Figures f = stats::Run(clients, seconds, [port]() -> std::function<bool()> {
+    auto client = std::make_shared<TasClient>();
+    if (client->Connect(kLoopback, port) != GX_OK || client->Login("admin", "bench secret") != GX_OK) return {};
+    return [client] {
       Reply reply;
-      long n = 0;
-      while (!stop.load(std::memory_order_relaxed)) {
-        if (client.Call(400, {}, &reply) != GX_OK || reply.status != 0) {
-          failed = true;
-          break;
-        }
-        ++n;
-      }
-      trips += n;
-    });
-  std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-  stop = true;
-  for (auto& t : threads) t.join();
-  if (failed) std::printf("tas: a client failed\n");
-  return trips / seconds;
+      return client->Call(400, {}, &reply) == GX_OK && reply.status == 0;
+    };
+  });
+  if (f.failed) std::printf("tas: a client failed\n");
+  return f.rate;
 }
 
 // The plain peer: a thread per socket answers each 24-byte request (behind
