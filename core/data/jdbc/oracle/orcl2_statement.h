@@ -22,6 +22,7 @@
 #include "gx/data2.h"
 #include "gx/module_glue.h"
 #include "gx/ptr.h"
+#include "gx/value.h"
 #include "jdbc/common/jdbc_error.h"
 #include "orcl2_connection.h"
 #include "orcl2_settings.h"
@@ -40,6 +41,15 @@ HRESULT MapCursToRowids(const std::string& sql, std::string* out, std::string* c
 // The table (upper case) of a single-table query; empty for a query of
 // several tables, a join, a union, intersection or difference.
 std::string GetOrclTableName(const std::string& sql);
+
+// Appends `value` as SQL text, for statements that must carry a value as a
+// literal (the row changes bind theirs): 1 NULL; 3 the 32-bit integer; 5
+// the double with the digits that read back the same; 30 the text quoted,
+// each quote doubled (a text holding a NUL, or none: 0x8024000D); 24
+// HEXTORAW('..') of `length` bytes, two lower-case digits each; 65 the
+// placeholder ":" index + 2. Any other type: 0x80240011. Nothing is
+// appended on a failure.
+HRESULT AppendValue(std::string* out, const tagGXVAL& value, unsigned long length, unsigned long index);
 
 }  // namespace orcl2
 

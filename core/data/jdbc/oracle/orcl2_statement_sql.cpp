@@ -1,6 +1,10 @@
 // The positioned-update rewrite and the table of an updatable query.
 #include <cctype>
+#include <cstdio>
 #include <cstring>
+#include <string_view>
+
+#include "driver_kit/sql_values.h"
 
 #include "orcl2_statement.h"
 
@@ -76,6 +80,41 @@ std::string GetOrclTableName(const std::string& sql) {
   if (words.size() > 2 && (words[2] == "UNION" || words[2] == "INTERSECT" || words[2] == "MINUS")) return {};
   if (next.back() == ',') return {};
   return words[0];
+}
+
+HRESULT AppendValue(std::string* out, const tagGXVAL& value, unsigned long length, unsigned long index) {
+  if (!out) return GXE_POINTER;
+  switch (value.vt) {
+    case 1: *out += "NULL"; return GX_OK;
+    case 3: *out += std::to_string(value.lVal); return GX_OK;
+    case 5: {
+      char text[32];
+      std::snprintf(text, sizeof text, "%.17g", value.dblVal);  // reads back as the same double
+      *out += text;
+      return GX_OK;
+    }
+    case 30: {
+      if (!value.pstrVal) return GXE_NOTAVAILABLE;
+      const std::string_view text(value.pstrVal, std::strlen(value.pstrVal));
+      // `length` counts the text and its terminator: more means a NUL inside it.
+      if (length > text.size() + 1) return GXE_NOTAVAILABLE;
+      *out += "'" + EscapeQuotes(text, '\'') + "'";
+      return GX_OK;
+    }
+    case 24: {
+      if (!value.pbyteVal && length) return GXE_NOTAVAILABLE;
+      static constexpr char kDigits[] = "0123456789abcdef";
+      std::string hex = "HEXTORAW('";
+      for (unsigned long i = 0; i < length; ++i) {
+        hex += kDigits[value.pbyteVal[i] >> 4];
+        hex += kDigits[value.pbyteVal[i] & 15];
+      }
+      *out += hex + "')";
+      return GX_OK;
+    }
+    case 65: *out += ":" + std::to_string(index + 2); return GX_OK;
+    default: return 0x80240011;
+  }
 }
 
 }  // namespace orcl2

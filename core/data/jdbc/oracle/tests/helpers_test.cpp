@@ -1,6 +1,7 @@
 // The driver's helpers: markers numbered, the date bytes of a text, and the
 // error path without a login.
 #include "orcl2_error.h"
+#include "orcl2_statement.h"
 #include "orcl2_test_support.h"
 #include "orcl_sql_text.h"
 #include "orcl_values.h"
@@ -81,6 +82,45 @@ TEST_F(Orcl2Errors, TheErrorPathWithAndWithoutALogin) {
   EXPECT_EQ(code, 942u);
   oclose(&cursor);
   ologof(&lda);
+}
+
+TEST(Orcl2Helpers, AppendValueWritesSafeLiterals) {
+  auto of = [](uint16_t vt) {
+    tagGXVAL v{};
+    v.vt = vt;
+    return v;
+  };
+  char quoted[] = "O'Brien's \"x\"";
+  char withNul[] = "ab\0cd";
+  uint8_t bytes[] = {0x00, 0x0a, 0xff};
+  tagGXVAL text = of(30), nul = of(30), raw = of(24), number = of(3), real = of(5), none = of(30);
+  text.pstrVal = quoted;
+  nul.pstrVal = withNul;
+  raw.pbyteVal = bytes;
+  number.lVal = -42;
+  real.dblVal = 0.1 + 0.2;
+  const struct {
+    tagGXVAL value;
+    unsigned long length;
+    HRESULT result;
+    const char* text;
+  } cases[] = {
+      {of(1), 0, GX_OK, "NULL"},
+      {number, 4, GX_OK, "-42"},
+      {real, 8, GX_OK, "0.30000000000000004"},
+      {text, sizeof quoted, GX_OK, "'O''Brien''s \"x\"'"},
+      {nul, sizeof withNul, GXE_NOTAVAILABLE, ""},
+      {none, 0, GXE_NOTAVAILABLE, ""},
+      {raw, sizeof bytes, GX_OK, "HEXTORAW('000aff')"},
+      {raw, 0, GX_OK, "HEXTORAW('')"},
+      {of(65), 0, GX_OK, ":5"},
+      {of(100), 0, 0x80240011, ""},
+  };
+  for (const auto& c : cases) {
+    std::string out = "x=";
+    EXPECT_EQ(orcl2::AppendValue(&out, c.value, c.length, 3), c.result) << c.text;
+    EXPECT_EQ(out, std::string("x=") + c.text);
+  }
 }
 
 }  // namespace
