@@ -4,10 +4,13 @@
 // prepared inserts (setIntnative, setStringnative, executeUpdatenative a
 // row) on one prepared statement, and the same three operations called from
 // C++ on the same statement (SetInt, SetString, ExecuteUpdate), in one
-// transaction each, committed after the rows. In turns, five rounds after a
-// warm-up of each; the best of each.
+// transaction each, committed after the rows; then rows of three columns
+// read from Java through JDBCResultSet (nextnative, getIntnative,
+// getStringnative, getDoublenative a row) beside the same operations called
+// from C++, each pass a new execution of the same statement. In turns, five
+// rounds after a warm-up of each; the best of each.
 //
-// Printed: CPU nanoseconds (the calling thread's) a row, the ratio of rates
+// Printed: CPU nanoseconds (the calling thread's) a row, the ratios of rates
 // (Java / C++), then the load average.
 //
 //   jbdata2_bench [rows per measurement, default 10000]
@@ -17,6 +20,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "data2_module.h"
@@ -49,6 +53,28 @@ double NativeInsert(IGXDBPreparedStatement* ps, int first, int n, int* failures)
     if (ps->SetString(2, "row") != GX_OK) ++*failures;
     if (ps->ExecuteUpdate(nullptr, &count) != GX_OK || count != 1) ++*failures;
   }
+  return ThreadCpuNs() - t0;
+}
+
+// Every row of the result set read in C++ as the Java loop reads them; CPU
+// nanoseconds, the rows in *count.
+double NativeRead(IGXDBResultSet* rs, long* count) {
+  const double t0 = ThreadCpuNs();
+  long n = 0, sum = 0;
+  char hasRow = 0;
+  char text[2000];
+  while (rs->Next(&hasRow) == GX_OK && hasRow) {
+    int i = 0;
+    double d = 0;
+    rs->GetInt(1, &i);
+    text[0] = 0;
+    rs->GetString(2, text, sizeof text);
+    rs->GetDouble(3, &d);
+    sum += i + static_cast<long>(std::strlen(text)) + static_cast<long>(d);
+    ++n;
+  }
+  *count = n;
+  if (sum == 42) std::printf(" ");  // keeps the reads
   return ThreadCpuNs() - t0;
 }
 
@@ -142,6 +168,46 @@ int main(int argc, char** argv) {
   std::printf("%d prepared inserts a measurement, best of five in turns\n", rows);
   std::printf("%-44s %9.1f ns CPU  C++ %9.1f ns  ratio %.2f\n", "insert (setInt, setString, executeUpdate)", javaBest,
               nativeBest, nativeBest / javaBest);
+
+  // Rows read: the first 100,000 rows of three columns, a new execution of
+  // the same statement for each pass, Java and C++ in turns.
+  GXPtr<IGXDBStatement> query;
+  if (conn->CreateStatement(GX_JDBC_TYPE_FORWARD_ONLY, GX_JDBC_CONCUR_READ_ONLY, query.put()) != GX_OK) return 1;
+  const char* sql = "SELECT id, name, id * 1.5 FROM rows ORDER BY id LIMIT 100000";
+  jmethodID read = env->GetStaticMethodID(bench, "read", "(Lcom/tavoware/data2/JDBCResultSet;)J");
+  jfieldID rowsRead = env->GetStaticFieldID(bench, "rows", "J");
+  if (!read || !rowsRead) return 1;
+  long expected = -1;
+  auto javaRead = [&] {
+    GXPtr<IGXDBResultSet> rs;
+    if (query->ExecuteQuery(sql, rs.put()) != GX_OK) abort();
+    jobject jrs = GXJavaConstructorCOM("com/tavoware/data2/JDBCResultSet", static_cast<IGXDBResultSet*>(rs.get()));
+    jvalue arg{.l = jrs};
+    const double ns = static_cast<double>(env->CallStaticLongMethodA(bench, read, &arg));
+    const long n = env->GetStaticLongField(bench, rowsRead);
+    env->CallIntMethod(jrs, env->GetMethodID(env->FindClass("com/tavoware/types/COM"), "COMClear", "()I"));
+    env->DeleteLocalRef(jrs);
+    if (expected < 0) expected = n;
+    if (n != expected || n == 0) abort();
+    return ns / static_cast<double>(n);
+  };
+  auto nativeRead = [&] {
+    GXPtr<IGXDBResultSet> rs;
+    if (query->ExecuteQuery(sql, rs.put()) != GX_OK) abort();
+    long n = 0;
+    const double ns = NativeRead(rs.get(), &n);
+    if (n != expected) abort();
+    return ns / static_cast<double>(n);
+  };
+  javaRead();
+  nativeRead();
+  double javaRow = 1e300, nativeRow = 1e300;
+  for (int i = 0; i < 5; ++i) {
+    javaRow = std::min(javaRow, javaRead());
+    nativeRow = std::min(nativeRow, nativeRead());
+  }
+  std::printf("%-44s %9.1f ns CPU  C++ %9.1f ns  ratio %.2f (%ld rows)\n", "row read (next, getInt, getString, getDouble)",
+              javaRow, nativeRow, nativeRow / javaRow, expected);
   double load[3] = {};
   if (getloadavg(load, 3) == 3) std::printf("load average %.2f %.2f %.2f\n", load[0], load[1], load[2]);
   env->CallIntMethod(jps, env->GetMethodID(env->FindClass("com/tavoware/types/COM"), "COMClear", "()I"));

@@ -1,6 +1,7 @@
 package gxbench;
 
 import com.tavoware.data2.JDBCPreparedStatement;
+import com.tavoware.data2.JDBCResultSet;
 import java.lang.management.ManagementFactory;
 import java.lang.management.ThreadMXBean;
 
@@ -22,6 +23,25 @@ public final class Jbdata2Bench {
       if (ps.executeUpdatenative(null) != 1) ++failed;
     }
     failures += failed;
+    return THREADS.getCurrentThreadCpuTime() - t0;
+  }
+
+  public static long rows;
+  static long sink;
+
+  // Every row of the result set: nextnative, then getIntnative,
+  // getStringnative and getDoublenative of its three columns.
+  public static long read(JDBCResultSet rs) {
+    long t0 = THREADS.getCurrentThreadCpuTime();
+    long n = 0, sum = 0;
+    while (rs.nextnative()) {
+      sum += rs.getIntnative(1);
+      sum += rs.getStringnative(2).length();
+      sum += (long) rs.getDoublenative(3);
+      ++n;
+    }
+    rows = n;
+    sink = sum;
     return THREADS.getCurrentThreadCpuTime() - t0;
   }
 }

@@ -50,4 +50,25 @@ TEST_F(Data2Java, ErrorChainsThroughTheErrorNatives) {
       << AllRecords();
 }
 
+// The driver's byte buffers end with a zero byte after the column's bytes,
+// and its longs are 32 bits (2^40 fails and reads 0).
+TEST_F(Data2Java, ResultSetRowsColumnsAndMetadata) {
+  EXPECT_EQ(Probe("rows"),
+            "find=2,0\n"
+            "row=1,one,1.5,010200,0,true,0\n"
+            "row=2,two,2.5,ff00,5,false,-3\n"
+            "past=false\npaging=0,0,0\n"
+            "columns=6,i,s,d,b,n,big\nbad=null\n"
+            "closed=false,null\n")
+      << AllRecords();
+}
+
+TEST_F(Data2Java, ScrollInsensitiveResultMoves) {
+  EXPECT_EQ(Probe("scroll"), "absolute=true,3,true\nprevious=true,2,false,2\nfirst=true,true\n") << AllRecords();
+}
+
+TEST_F(Data2Java, LongColumnReadInPiecesThenNull) {
+  EXPECT_EQ(Probe("stream"), "next=true\ntype=2\nread=20000,3,true\nend=null,0,null\n") << AllRecords();
+}
+
 }  // namespace

@@ -12,23 +12,14 @@
 #include "gx/data2.h"
 #include "gx/iids.h"
 #include "gxjb_test_vm.h"
+#include "fake_result_set.h"
 #include "recording_fake.h"
 
 namespace {
 
-std::string N(long v) { return std::to_string(v); }
+using jbdata2test::N;
 
-// The values its getters write: scripted per test; a failing getter
-// (script) still writes them, which Java must not see.
-struct Outs {
-  unsigned char byte = 0;
-  short shortValue = 0;
-  char flag = 0;
-  long longValue = 0;
-  float floatValue = 0;
-  double doubleValue = 0;
-  tagGXDate date{};
-};
+using Outs = jbdata2test::FakeOuts;
 
 class FakeCallable final : public IGXDBCallableStatement, public RecordingFake {
  public:
@@ -129,15 +120,25 @@ class Shape : public BridgeTest {
  protected:
   void SetUp() override {
     BridgeTest::SetUp();
-    m_call = Env()->NewGlobalRef(GXJvmRef(GXJavaConstructorCOM("com/tavoware/data2/JDBCCallableStatement",
-                                                                static_cast<IGXDBCallableStatement*>(&fake))));
+    Use("com/tavoware/data2/JDBCCallableStatement", static_cast<IGXDBCallableStatement*>(&fake));
+  }
+  // The Java object the calls go to: a new wrapper of the class around p.
+  void Use(const char* cls, IUnknown* p) {
+    Drop();
+    m_call = Env()->NewGlobalRef(GXJvmRef(GXJavaConstructorCOM(cls, p)));
     ASSERT_NE(m_call, nullptr);
     m_class = Env()->GetObjectClass(m_call);
   }
-  void TearDown() override {
+  void Drop() {
+    if (!m_call) return;
     execute_java_dynamic_method(m_ee, GXJvmHandle<HObject>(m_call), "COMClear", "()I");
     Env()->DeleteGlobalRef(m_call);
+    m_call = nullptr;
+  }
+  void TearDown() override {
+    Drop();
     EXPECT_EQ(fake.refs, 1) << "every reference given back";
+    EXPECT_EQ(rs.refs, 1) << "every reference given back";
     BridgeTest::TearDown();
   }
   jmethodID M(const char* name, const char* sig) {
@@ -159,10 +160,12 @@ class Shape : public BridgeTest {
   }
   std::vector<std::string> Args(const std::string& op) {
     auto calls = fake.CallsOf(op);
+    if (calls.empty()) calls = rs.CallsOf(op);
     return calls.empty() ? std::vector<std::string>{"(not called)"} : calls.back().args;
   }
 
   FakeCallable fake;
+  jbdata2test::FakeResultSet rs;
   jobject m_call = nullptr;
   jclass m_class = nullptr;
 };
@@ -257,6 +260,34 @@ TEST_F(Shape, GettersWidenTheJavaWayAndAnswerZeroOnFailure) {
                                   nullptr),
             nullptr);
   EXPECT_EQ(Args("ExecuteQuery"), (std::vector<std::string>{"null"}));
+}
+
+// The result set's own forms: UpdateBytes gets a copy of the array with a
+// zero byte after it (no length crosses), SetBuffer a zero flag, UpdateShort
+// a signed short; a byte of 255 reads -1, a long all its 64 bits.
+TEST_F(Shape, ResultSetBytesFlagAndWidths) {
+  Use("com/tavoware/data2/JDBCResultSet", static_cast<IGXDBResultSet*>(&rs));
+  JNIEnv* env = Env();
+  jbyteArray bytes = env->NewByteArray(4);
+  const jbyte data[] = {'a', 'b', 'c', 'd'};
+  env->SetByteArrayRegion(bytes, 0, 4, data);
+  EXPECT_EQ(Int("updateBytesnative", "(I[B)I", 1, bytes), 0);
+  EXPECT_EQ(Args("UpdateBytes"), (std::vector<std::string>{"1", "6162636400"}));
+  EXPECT_EQ(Int("setBuffernative", "([B)I", bytes), 0);
+  EXPECT_EQ(Args("SetBuffer"), (std::vector<std::string>{"61626364", "0"}));
+  EXPECT_EQ(Int("updateShortnative", "(IS)I", 2, static_cast<jshort>(-2)), 0);
+  EXPECT_EQ(Args("UpdateShort"), (std::vector<std::string>{"2", "-2"}));
+  EXPECT_EQ(Int("updateLongnative", "(IJ)I", 3, jlong{1} << 40), 0);
+  EXPECT_EQ(Args("UpdateLong"), (std::vector<std::string>{"3", "1099511627776"}));
+  EXPECT_EQ(Int("updateBlobPiecenative", "([BI)I", bytes, 5), static_cast<jint>(0x8024000D));
+  EXPECT_TRUE(rs.CallsOf("UpdateBlobPiece").empty());
+  rs.outs.byte = 255;
+  rs.outs.longValue = jlong{1} << 40;
+  EXPECT_EQ(Call(&JNIEnv::CallByteMethod, "getBytenative", "(I)B", 1), -1);
+  EXPECT_EQ(Call(&JNIEnv::CallLongMethod, "getLongnative", "(I)J", 1), jlong{1} << 40);
+  auto text = static_cast<jstring>(Call(&JNIEnv::CallObjectMethod, "getStringnative", "(I)Ljava/lang/String;", 4));
+  EXPECT_EQ(Text(GXJvmHandle<Hjava_lang_String>(text)), "text");
+  EXPECT_EQ(Args("GetString"), (std::vector<std::string>{"4", "2000"}));
 }
 
 }  // namespace

@@ -14,7 +14,8 @@ const SweepClass kClasses[] = {
     {"Data2Module", 17, 4},           {"JDBCDriver", 14, 3},
     {"JDBCConnection", 31, 10},       {"JDBCStatement", 36, 15},
     {"JDBCPreparedStatement", 54, 32}, {"JDBCCallableStatement", 68, 33},
-    {"JDBCResultSet", 10, 3},         {"JDBCDatabaseMetaData", 10, 3},
+    {"JDBCResultSet", 83, 32},        {"JDBCResultSetMetaData", 30, 3},
+    {"JDBCStream", 13, 4},            {"JDBCDatabaseMetaData", 10, 3},
 };
 
 using Sweep = NativeSweepTest;

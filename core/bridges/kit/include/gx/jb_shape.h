@@ -25,6 +25,8 @@
 //   Strs                 a String[], copied, always ended with a null entry
 //   Com                  a COM asked for the parameter's interface
 //   Bytes                a byte[]: the array's bytes for the call
+//   ZeroEnded            a byte[] copied with a zero byte after its bytes, for
+//                        an operation that reads up to the first zero byte
 //   Given                a byte[] copied into a new[] buffer of its size + 1
 //                        (zero after the bytes) that the operation takes
 //                        over; freed here only when the call is not made
@@ -309,6 +311,26 @@ struct Bytes {
     P Arg() const { return reinterpret_cast<P>(bytes); }
     unsigned char copy[512];
     unsigned char* bytes = nullptr;
+    unsigned long size = 0;
+  };
+};
+
+struct ZeroEnded {
+  static constexpr int java = 1;
+  template <class P, class Kind>
+  struct Bind : NoRefusal {
+    static_assert(std::is_same_v<P, const unsigned char*> || std::is_same_v<P, unsigned char*>,
+                  "ZeroEnded goes to a byte pointer parameter");
+    explicit Bind(jbyteArray a) {
+      JNIEnv* env = GXJvmCurrentEnv();
+      if (!a || !env) return;
+      size = static_cast<unsigned long>(env->GetArrayLength(a));
+      bytes.reset(new unsigned char[size + 1]);
+      env->GetByteArrayRegion(a, 0, static_cast<jsize>(size), reinterpret_cast<jbyte*>(bytes.get()));
+      bytes[size] = 0;
+    }
+    P Arg() const { return bytes.get(); }
+    std::unique_ptr<unsigned char[]> bytes;
     unsigned long size = 0;
   };
 };
@@ -868,6 +890,7 @@ struct Native {
 #define GX_JB_ROLE_Com gx::jb::shape::Com
 #define GX_JB_ROLE_Bytes gx::jb::shape::Bytes
 #define GX_JB_ROLE_Given gx::jb::shape::Given
+#define GX_JB_ROLE_ZeroEnded gx::jb::shape::ZeroEnded
 #define GX_JB_ROLE_Rec gx::jb::shape::Rec
 #define GX_JB_ROLE_RecRef gx::jb::shape::RecRef
 #define GX_JB_ROLE_InOut gx::jb::shape::InOut
@@ -890,6 +913,7 @@ struct Native {
 #define GX_JB_PARAM_Com(i) GX_JB_JAVA_PARAM(jobject, i)
 #define GX_JB_PARAM_Bytes(i) GX_JB_JAVA_PARAM(jbyteArray, i)
 #define GX_JB_PARAM_Given(i) GX_JB_JAVA_PARAM(jbyteArray, i)
+#define GX_JB_PARAM_ZeroEnded(i) GX_JB_JAVA_PARAM(jbyteArray, i)
 #define GX_JB_PARAM_Rec(i) GX_JB_JAVA_PARAM(jobject, i)
 #define GX_JB_PARAM_RecRef(i) GX_JB_JAVA_PARAM(jobject, i)
 #define GX_JB_PARAM_InOut(i) GX_JB_JAVA_PARAM(jint, i)
@@ -912,6 +936,7 @@ struct Native {
 #define GX_JB_ARG_Com(i) GX_JB_JAVA_ARG(i)
 #define GX_JB_ARG_Bytes(i) GX_JB_JAVA_ARG(i)
 #define GX_JB_ARG_Given(i) GX_JB_JAVA_ARG(i)
+#define GX_JB_ARG_ZeroEnded(i) GX_JB_JAVA_ARG(i)
 #define GX_JB_ARG_Rec(i) GX_JB_JAVA_ARG(i)
 #define GX_JB_ARG_RecRef(i) GX_JB_JAVA_ARG(i)
 #define GX_JB_ARG_InOut(i) GX_JB_JAVA_ARG(i)

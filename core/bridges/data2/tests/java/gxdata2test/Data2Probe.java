@@ -5,11 +5,15 @@ import com.tavoware.data2.JDBCConnection;
 import com.tavoware.data2.JDBCDatabaseMetaData;
 import com.tavoware.data2.JDBCDriver;
 import com.tavoware.data2.JDBCPreparedStatement;
+import com.tavoware.data2.JDBCResultSet;
+import com.tavoware.data2.JDBCResultSetMetaData;
+import com.tavoware.data2.JDBCStream;
 import com.tavoware.data2.JDBCStatement;
 import com.tavoware.types.COM;
 import com.tavoware.types.GXDate;
 import com.tavoware.types.GXVAL;
 import gxdatatest.DataProbe;
+import com.tavoware.util.Buffer;
 import com.tavoware.util.ValList;
 
 /** What the tests of libjbdata2 do from Java: each gives a transcript, one "name=value" line a step. */
@@ -197,6 +201,98 @@ public final class Data2Probe {
       md.COMClear();
     }
     done(conn, st);
+    return out.toString();
+  }
+
+  static String bytes(Buffer b) {
+    if (b == null) return "null";
+    StringBuilder out = new StringBuilder();
+    for (byte x : b.getBytes()) out.append(String.format("%02x", x));
+    b.COMClear();
+    return out.toString();
+  }
+
+  /** A query's rows through the getters, its columns by name, its metadata and the paging natives. */
+  public static String rows(Data2Module module, String dsn, COM context) {
+    StringBuilder out = new StringBuilder();
+    JDBCConnection conn = module.createConnnative(0, 0, props(dsn));
+    JDBCStatement st = statement(conn);
+    st.executeUpdatenative("CREATE TABLE jq (i INTEGER, s TEXT, d REAL, b BLOB, n INTEGER, big INTEGER)");
+    st.executeUpdatenative("INSERT INTO jq VALUES (1, 'one', 1.5, x'0102', NULL, 1099511627776)");
+    st.executeUpdatenative("INSERT INTO jq VALUES (2, 'two', 2.5, x'ff', 5, -3)");
+    JDBCResultSet rs = st.executeQuerynative("SELECT i, s, d, b, n, big FROM jq ORDER BY i");
+    if (rs == null) return "rs=null " + st.getErrorMessagenative(null);
+    out.append("find=").append(rs.findColumnnative("s")).append(',').append(rs.findColumnnative("nosuch"))
+        .append('\n');
+    while (rs.nextnative()) {
+      out.append("row=").append(rs.getIntnative(1)).append(',').append(rs.getStringnative(2)).append(',')
+          .append(rs.getDoublenative(3)).append(',').append(bytes(rs.getBytesnative(4))).append(',')
+          .append(rs.getIntnative(5)).append(',').append(rs.wasNullnative()).append(',')
+          .append(rs.getLongnative(6)).append('\n');
+    }
+    out.append("past=").append(rs.nextnative()).append('\n');
+    out.append("paging=").append(rs.getPageSizenative()).append(',').append(rs.fetchDatanative()).append(',')
+        .append(rs.bindBuffernative()).append('\n');
+    JDBCResultSetMetaData md = rs.getMetaDatanative();
+    if (md == null) {
+      out.append("metadata=null\n");
+    } else {
+      out.append("columns=").append(md.getColumnCountnative());
+      for (int c = 1; c <= md.getColumnCountnative(); ++c) out.append(',').append(md.getColumnNamenative(c));
+      out.append("\nbad=").append(md.getColumnNamenative(99)).append('\n');
+      md.COMClear();
+    }
+    rs.closenative();
+    out.append("closed=").append(rs.nextnative()).append(',').append(rs.getStringnative(1)).append('\n');
+    done(conn, rs, st);
+    return out.toString();
+  }
+
+  /** A scroll-insensitive result: absolute, isLast, previous. */
+  public static String scroll(Data2Module module, String dsn, COM context) {
+    StringBuilder out = new StringBuilder();
+    JDBCConnection conn = module.createConnnative(0, 0, props(dsn));
+    JDBCStatement st = statement(conn);
+    st.executeUpdatenative("CREATE TABLE js (i INTEGER)");
+    st.executeUpdatenative("INSERT INTO js VALUES (1), (2), (3)");
+    JDBCStatement scroll = conn.createStatementnative(1004, READ_ONLY);
+    JDBCResultSet rs = scroll.executeQuerynative("SELECT i FROM js ORDER BY i");
+    if (rs == null) return "rs=null " + scroll.getErrorMessagenative(null);
+    out.append("absolute=").append(rs.absolutenative(3)).append(',').append(rs.getIntnative(1)).append(',')
+        .append(rs.isLastnative()).append('\n');
+    out.append("previous=").append(rs.previousnative()).append(',').append(rs.getIntnative(1)).append(',')
+        .append(rs.isLastnative()).append(',').append(rs.getRownative()).append('\n');
+    out.append("first=").append(rs.firstnative()).append(',').append(rs.isFirstnative()).append('\n');
+    done(conn, rs, scroll, st);
+    return out.toString();
+  }
+
+  /** A 20,000-byte column read as a stream of pieces, then null at the end. */
+  public static String stream(Data2Module module, String dsn, COM context) {
+
+    StringBuilder out = new StringBuilder();
+    JDBCConnection conn = module.createConnnative(0, 0, props(dsn));
+    JDBCStatement st = statement(conn);
+    st.executeUpdatenative("CREATE TABLE jl (b BLOB, t TEXT)");
+    st.executeUpdatenative("INSERT INTO jl VALUES (zeroblob(20000), hex(zeroblob(10000)))");
+    JDBCResultSet rs = st.executeQuerynative("SELECT b, t FROM jl");
+    out.append("next=").append(rs.nextnative()).append('\n');
+    JDBCStream stream = rs.getBinaryStreamnative(1);
+    if (stream == null) return out.append("stream=null ").append(rs.getErrorMessagenative(null)).toString();
+    out.append("type=").append(stream.getTypenative()).append('\n');
+    int total = 0, pieces = 0, largest = 0;
+    for (Buffer piece; (piece = stream.getBuffernative()) != null; ) {
+      int n = piece.getBytes().length;
+      total += n;
+      ++pieces;
+      largest = Math.max(largest, n);
+      piece.COMClear();
+      if (pieces > 100) break;
+    }
+    out.append("read=").append(total).append(',').append(pieces).append(',').append(largest <= 8192).append('\n');
+    out.append("end=").append(stream.getBuffernative()).append(',').append(stream.closenative()).append(',')
+        .append(stream.getBuffernative()).append('\n');
+    done(conn, stream, rs, st);
     return out.toString();
   }
 }
