@@ -123,5 +123,8 @@ int main(int argc, char** argv) {
               Median(admin) / Median(kit));
   std::printf("load %s\n", LoadAverage().c_str());
   std::fflush(stdout);
-  std::_Exit(0);  // the transactions stay open: no orderly end of the kit is waited for
+  // The transactions stay open: no orderly end of the kit is waited for,
+  // and the kit's storage goes with its directory.
+  std::system(("rm -rf " + dir.Path()).c_str());
+  std::_Exit(0);
 }
