@@ -50,6 +50,36 @@ struct ElementKind<tidl::C_NameSpace, IGXTranslationUnit> {
   }
 };
 
+#define GX_TIDLOBJ_ELEMENT_KIND(T, Element, Get)                                         \
+  template <>                                                                             \
+  struct ElementKind<tidl::T, Element> {                                                  \
+    static constexpr const GUID& iid = IID_##Element;                                     \
+    using Stored = tidl::T;                                                               \
+    static Element* Wrap(tidl::T* e, const StatePtr& s, IGXModule* m) { return Get(e, s, m); } \
+  }
+GX_TIDLOBJ_ELEMENT_KIND(C_InterfaceSpec, IGXIDLInterfaceSpec, Get_IGXIDLInterfaceSpec);
+GX_TIDLOBJ_ELEMENT_KIND(C_Method, IGXMethod, Get_IGXMethod);
+GX_TIDLOBJ_ELEMENT_KIND(C_MethodSpec, IGXMethodSpec, Get_IGXMethodSpec);
+GX_TIDLOBJ_ELEMENT_KIND(C_Attribute, IGXIDLAttribute, Get_IGXIDLAttribute);
+GX_TIDLOBJ_ELEMENT_KIND(C_Parameter, IGXParameter, Get_IGXParameter);
+GX_TIDLOBJ_ELEMENT_KIND(C_ParameterSpec, IGXParameterSpec, Get_IGXParameterSpec);
+GX_TIDLOBJ_ELEMENT_KIND(C_Symbol, IGXSymbol, Get_IGXSymbol);
+GX_TIDLOBJ_ELEMENT_KIND(C_TypeDecl, IGXTypeDecl, Get_IGXTypeDecl);
+GX_TIDLOBJ_ELEMENT_KIND(C_Type, IGXType, Get_IGXType);
+GX_TIDLOBJ_ELEMENT_KIND(C_TypeSpec, IGXTypeSpec, Get_IGXTypeSpec);
+#undef GX_TIDLOBJ_ELEMENT_KIND
+
+// The lists whose Append is refused with a line on standard output: a
+// method entry's and a parameter spec's place needs back links this list
+// cannot set (IGXIDLInterfaceSpec::AddMethod and IGXParameterSpecList::Add
+// set them).
+template <class T>
+constexpr const char* kAppendRefused = nullptr;
+template <>
+constexpr const char* kAppendRefused<tidl::C_MethodSpec> = "FATAL: GXMethodSpecList::Append does not set backpointer";
+template <>
+constexpr const char* kAppendRefused<tidl::C_ParameterSpec> = "FATAL: GXParamSpecList::Append does not set backpointer";
+
 template <class T, class ListFace, const GUID& ListIid, class Element>
 class GXElementList final : public GXWrapper<C_List<T>, ListFace, ListIid> {
   using Base = GXWrapper<C_List<T>, ListFace, ListIid>;
@@ -62,6 +92,10 @@ class GXElementList final : public GXWrapper<C_List<T>, ListFace, ListIid> {
   // referring list takes any, repeats included.
   HRESULT Append(Element* element) override {
     return this->Run([&]() -> HRESULT {
+      if constexpr (kAppendRefused<T> != nullptr) {
+        std::cout << kAppendRefused<T> << std::endl;
+        return this->m_error.Refuse();
+      }
       T* item = ModelOf<typename Kind::Stored>(element, Kind::iid);
       if (!item || !AppendOwned(*this->state(), *this->model(), item)) return this->m_error.Refuse();
       return GX_OK;
@@ -137,6 +171,69 @@ class GXStrList final : public GXWrapper<tidl::GXStringList, IGXStringList, IID_
   }
 };
 
+// A method's parameters, with the method they belong to.
+class GXParameterList final : public GXWrapper<tidl::C_ParameterList, IGXParameterList, IID_IGXParameterList> {
+ public:
+  using GXWrapper::GXWrapper;
+
+  HRESULT GetMethod(IGXMethod** out) override {
+    return HandOut(out, [&] { return Get_IGXMethod(model()->m_method, state(), module()); });
+  }
+  HRESULT GetParamList(IGXParamList** out) override {
+    return HandOut(out, [&] { return Get_IGXParamList(&model()->m_parameters, model(), state(), module()); });
+  }
+  HRESULT SetMethod(IGXMethod* method) override {
+    return Run([&]() -> HRESULT {
+      model()->m_method = ModelOf<tidl::C_Method>(method, IID_IGXMethod);
+      return GX_OK;
+    });
+  }
+  // Takes a free parameter only (the list owns its parameters).
+  HRESULT Add(IGXParameter* parameter) override {
+    return Run([&]() -> HRESULT {
+      auto* item = ModelOf<tidl::C_Parameter>(parameter, IID_IGXParameter);
+      if (!item || !AppendOwned(*state(), model()->m_parameters, item)) return m_error.Refuse();
+      return GX_OK;
+    });
+  }
+};
+
+// A method entry's parameter specs, with the entry they belong to.
+class GXParameterSpecList final
+    : public GXWrapper<tidl::C_ParameterSpecs, IGXParameterSpecList, IID_IGXParameterSpecList> {
+ public:
+  GXParameterSpecList(tidl::C_ParameterSpecs* list, StatePtr state, IGXModule* module,
+                      const tidl::C_YaccToken* holder)
+      : GXWrapper(list, std::move(state), module, holder), m_holder(holder) {}
+
+  HRESULT GetParameterList(IGXParamSpecList** out) override {
+    return HandOut(out, [&] { return Get_IGXParamSpecList(model(), m_holder, state(), module()); });
+  }
+  // Takes a free spec only; hands out a second wrapper of this list.
+  HRESULT Add(IGXParameterSpec* spec, IGXParameterSpecList** out) override {
+    return Run([&]() -> HRESULT {
+      if (!out) return m_error.Refuse();
+      *out = nullptr;
+      auto* item = ModelOf<tidl::C_ParameterSpec>(spec, IID_IGXParameterSpec);
+      if (!item || !AppendOwned<tidl::C_ParameterSpec>(*state(), *model(), item)) return m_error.Refuse();
+      *out = Get_IGXParameterSpecList(model(), m_holder, state(), module());
+      return *out ? GX_OK : m_error.Refuse();
+    });
+  }
+  HRESULT GetMethod(IGXMethodSpec** out) override {
+    return HandOut(out, [&] { return Get_IGXMethodSpec(model()->m_methodSpec, state(), module()); });
+  }
+  HRESULT SetMethod(IGXMethodSpec* method) override {
+    return Run([&]() -> HRESULT {
+      model()->m_methodSpec = ModelOf<tidl::C_MethodSpec>(method, IID_IGXMethodSpec);
+      return GX_OK;
+    });
+  }
+
+ private:
+  const tidl::C_YaccToken* m_holder;
+};
+
 template <class List, class Model>
 List* MakeList(Model* list, const tidl::C_YaccToken* holder, const StatePtr& state, IGXModule* module) {
   if (!list) return nullptr;
@@ -166,6 +263,31 @@ IGXClassList* Get_IGXClassList(C_List<tidl::C_Class>* list, const tidl::C_YaccTo
                                const StatePtr& state, IGXModule* module) {
   return MakeList<GXElementList<tidl::C_Class, IGXClassList, IID_IGXClassList, IGXClass>>(list, holder, state,
                                                                                          module);
+}
+
+#define GX_TIDLOBJ_LIST_MAKER(List, T, Element)                                                        \
+  List* Get_##List(C_List<tidl::T>* list, const tidl::C_YaccToken* holder, const StatePtr& state,           \
+                   IGXModule* module) {                                                                    \
+    return MakeList<GXElementList<tidl::T, List, IID_##List, Element>>(list, holder, state, module);       \
+  }
+GX_TIDLOBJ_LIST_MAKER(IGXIDLInterfaceSpecList, C_InterfaceSpec, IGXIDLInterfaceSpec)
+GX_TIDLOBJ_LIST_MAKER(IGXMethodList, C_Method, IGXMethod)
+GX_TIDLOBJ_LIST_MAKER(IGXMethodSpecList, C_MethodSpec, IGXMethodSpec)
+GX_TIDLOBJ_LIST_MAKER(IGXIDLAttributeList, C_Attribute, IGXIDLAttribute)
+GX_TIDLOBJ_LIST_MAKER(IGXParamList, C_Parameter, IGXParameter)
+GX_TIDLOBJ_LIST_MAKER(IGXParamSpecList, C_ParameterSpec, IGXParameterSpec)
+GX_TIDLOBJ_LIST_MAKER(IGXSymbolList, C_Symbol, IGXSymbol)
+GX_TIDLOBJ_LIST_MAKER(IGXTypeDeclList, C_TypeDecl, IGXTypeDecl)
+GX_TIDLOBJ_LIST_MAKER(IGXTypeList, C_Type, IGXType)
+GX_TIDLOBJ_LIST_MAKER(IGXTypeSpecList, C_TypeSpec, IGXTypeSpec)
+#undef GX_TIDLOBJ_LIST_MAKER
+
+IGXParameterList* Get_IGXParameterList(tidl::C_ParameterList* item, const StatePtr& state, IGXModule* module) {
+  return MakeWrapper<GXParameterList>(item, state, module);
+}
+IGXParameterSpecList* Get_IGXParameterSpecList(tidl::C_ParameterSpecs* list, const tidl::C_YaccToken* holder,
+                                               const StatePtr& state, IGXModule* module) {
+  return MakeList<GXParameterSpecList>(list, holder, state, module);
 }
 
 IGXStringList* Get_IGXStringList(tidl::GXStringList* list, const tidl::C_YaccToken* holder, const StatePtr& state,

@@ -3,6 +3,7 @@
 // checks that the directory and national-language services are there.
 #pragma once
 
+#include "com/model.h"
 #include "com/wrapper.h"
 #include "gx/module_base.h"
 
@@ -125,7 +126,5 @@ class GXParser final : public GXModuleBase<IGXModule>, public IGXParser, public 
 
 // Hands out a new switches wrapper over `switches`.
 IGXSwitches* Get_IGXSwitches(tidl::GlobalSwitches* switches, StatePtr state, IGXModule* module);
-// Hands out a new decorations wrapper over `decorations`.
-IGXDecorations* Get_IGXDecorations(tidl::C_Decorations* decorations, StatePtr state, IGXModule* module);
 
 }  // namespace tidlobj

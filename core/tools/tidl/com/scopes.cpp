@@ -15,64 +15,49 @@ using tidl::C_Module;
 using tidl::C_NameSpace;
 using tidl::C_TranslationUnit;
 
-std::unique_ptr<tidl::GXString> NewText(const char* text) {
-  return text && *text ? std::make_unique<tidl::GXString>(text) : nullptr;
-}
-
-// A wrapper answering Face and, beside it, the scope's IGXNameSpace.
-template <class Model, class Face, const GUID& FaceIid>
-class TwoFaced : public GXWrapper<Model, Face, FaceIid>, public IGXNameSpace {
-  using Base = GXWrapper<Model, Face, FaceIid>;
-
- public:
-  using Base::Base;
-  HRESULT QueryInterface(const GUID& iid, void** out) override {
-    if (iid == IID_IGXNameSpace && out) {
-      *out = static_cast<IGXNameSpace*>(this);
-      AddRef();
-      return GX_OK;
-    }
-    return Base::QueryInterface(iid, out);
-  }
-  unsigned long AddRef() override { return Base::AddRef(); }
-  unsigned long Release() override { return Base::Release(); }
-};
-
-// A scope owns its decorations: it gets a copy of the set behind `item`
-// (which stays with whoever has it), none for null; its own set is kept.
+// A scope owns its decorations: a free set passes to it, one of another
+// element is copied; the set replaced stays alive in the state.
 template <class Wrapper>
 HRESULT SetScopeDecorations(Wrapper& w, IGXDecorations* item) {
   return w.RunOp([&]() -> HRESULT {
-    tidl::C_Decorations* decorations = ModelOf<tidl::C_Decorations>(item, IID_IGXDecorations);
-    if (decorations && decorations == w.ModelObject()->GetDecorations()) return GX_OK;
-    std::unique_ptr<tidl::C_Decorations> copy;
-    if (decorations) {
-      tidl::DeepContext context;
-      copy = std::make_unique<tidl::C_Decorations>(*decorations, context);
-    }
-    w.ModelObject()->SetDecorations(std::move(copy));
+    tidl::C_Decorations* given = ModelOf<tidl::C_Decorations>(item, IID_IGXDecorations);
+    if (given && given == w.ModelObject()->GetDecorations()) return GX_OK;
+    ReplaceOwned(*w.StateOf(), w.ModelObject()->m_decorations, DecorationsFor(*w.StateOf(), given));
     return GX_OK;
   });
 }
 
+// Every type of `scope` computes its names again; an interface's or a
+// coclass's qualified name (when it has a dot) is added to `table`, as the
+// parser adds it.
+void ForgetTypeNames(C_NameSpace& scope, tidl::C_SymbolTable& table) {
+  auto forget = [](auto& list) {
+    for (auto* type : list)
+      if (type) type->ForgetNames();
+  };
+  forget(scope.m_structs);
+  forget(scope.m_unions);
+  forget(scope.m_enums);
+  forget(scope.m_sequences);
+  forget(scope.m_typeDefs);
+  forget(scope.m_typeDecls);
+  auto qualify = [&](auto& list) {
+    for (auto* type : list) {
+      if (!type) continue;
+      type->ForgetNames();
+      tidl::GXString* qualified = type->GetQualifiedName();
+      if (qualified && qualified->indexOf('.') >= 0) table.AddUnder(qualified->str(), type);
+    }
+  };
+  qualify(scope.m_interfaces);
+  qualify(scope.m_classes);
+}
+
 // The operations of IGXNameSpace over any scope.
 template <class Base>
-class NameSpaceOps : public Base {
+class NameSpaceOps : public NamedTextOps<Base> {
  public:
-  using Base::Base;
-
-  HRESULT GetName(char* buffer, unsigned long size) override {
-    return this->TextOut(buffer, size, [&] { return this->model()->GetName(); });
-  }
-  HRESULT GetDocument(char* buffer, unsigned long size) override {
-    return this->TextOut(buffer, size, [&] { return this->model()->GetDocument(); });
-  }
-  HRESULT SetDocument(char* text) override {
-    return this->Run([&]() -> HRESULT {
-      this->model()->SetDocument(NewText(text));
-      return GX_OK;
-    });
-  }
+  using NamedTextOps<Base>::NamedTextOps;
   HRESULT GetCoClasses(IGXClassList** out) override {
     return this->HandOut(out, [&] { return Get_IGXClassList(&Scope()->m_classes, Scope(), this->state(), this->module()); });
   }
@@ -80,7 +65,10 @@ class NameSpaceOps : public Base {
     return this->HandOut(out,
                 [&] { return Get_IGXIDLInterfaceList(&Scope()->m_interfaces, Scope(), this->state(), this->module()); });
   }
-  HRESULT GetTypeDecls(IGXTypeDeclList** out) override { return Pending(out, "GXNameSpace::GetTypeDecls"); }
+  HRESULT GetTypeDecls(IGXTypeDeclList** out) override {
+    return this->HandOut(
+        out, [&] { return Get_IGXTypeDeclList(&Scope()->m_typeDecls, Scope(), this->state(), this->module()); });
+  }
   HRESULT GetImports(IGXStringList** out) override {
     return this->HandOut(out, [&] { return Get_IGXStringList(&Scope()->m_imports, Scope(), this->state(), this->module()); });
   }
@@ -88,7 +76,10 @@ class NameSpaceOps : public Base {
     return this->HandOut(out,
                 [&] { return Get_IGXUnitList(&Scope()->m_importedUnits, Scope(), this->state(), this->module()); });
   }
-  HRESULT GetVariables(IGXSymbolList** out) override { return Pending(out, "GXNameSpace::GetVariables"); }
+  HRESULT GetVariables(IGXSymbolList** out) override {
+    return this->HandOut(
+        out, [&] { return Get_IGXSymbolList(&Scope()->m_variables, Scope(), this->state(), this->module()); });
+  }
   // The unit the scope belongs to, found by walking outwards.
   HRESULT GetTranslationUnit(IGXNameSpace** out) override {
     return this->HandOut(out, [&]() -> IGXNameSpace* {
@@ -104,11 +95,18 @@ class NameSpaceOps : public Base {
   HRESULT GetPackage(char* buffer, unsigned long size) override {
     return this->TextOut(buffer, size, [&] { return Scope()->GetPackage(); });
   }
-  // A scope with a package of its own keeps it.
+  // A scope with a package of its own keeps it. The types below the scope
+  // take the package as if it had been written first: their names are
+  // computed again, and their qualified names enter the symbol table.
   HRESULT SetPackage(char* text) override {
     return this->Run([&]() -> HRESULT {
       Scope()->TIDL_ASSERT(!Scope()->m_package, 0);
       Scope()->SetPackage(NewText(text));
+      ForgetTypeNames(*Scope(), *this->state()->session.parser->GetSymbolTable());
+      if (auto* unit = dynamic_cast<C_TranslationUnit*>(Scope())) {
+        for (C_Module* mod : unit->m_modules)
+          if (mod) ForgetTypeNames(*mod, *this->state()->session.parser->GetSymbolTable());
+      }
       return GX_OK;
     });
   }
@@ -120,7 +118,10 @@ class NameSpaceOps : public Base {
   HRESULT AddInterface(IGXIDLInterface* item) override {
     return AddType(ModelOf<tidl::C_Interface>(item, IID_IGXIDLInterface), Scope()->m_interfaces);
   }
-  HRESULT AddTypeDecl(IGXTypeDecl*) override { return NotImplemented(this->m_error, "GXNameSpace::AddTypeDecl"); }
+  // A free declaration or symbol joins the scope's list.
+  HRESULT AddTypeDecl(IGXTypeDecl* item) override {
+    return AddFree(ModelOf<tidl::C_TypeDecl>(item, IID_IGXTypeDecl), Scope()->m_typeDecls);
+  }
   HRESULT AddUnit(IGXTranslationUnit* unit) override {
     return this->Run([&]() -> HRESULT {
       C_TranslationUnit* item = ModelOf<C_TranslationUnit>(unit, IID_IGXTranslationUnit);
@@ -129,7 +130,9 @@ class NameSpaceOps : public Base {
       return GX_OK;
     });
   }
-  HRESULT AddSymbol(IGXSymbol*) override { return NotImplemented(this->m_error, "GXNameSpace::AddSymbol"); }
+  HRESULT AddSymbol(IGXSymbol* item) override {
+    return AddFree(ModelOf<tidl::C_Symbol>(item, IID_IGXSymbol), Scope()->m_variables);
+  }
   HRESULT Add(char* text) override {
     return this->Run([&]() -> HRESULT {
       if (!text || !*text) return this->m_error.Refuse();
@@ -138,11 +141,8 @@ class NameSpaceOps : public Base {
     });
   }
 
-  template <class Op>
-  HRESULT RunOp(Op&& op) {
-    return this->Run(std::forward<Op>(op));
-  }
   auto* ModelObject() { return this->model(); }
+  CompilerState* StateOf() { return this->state().get(); }
 
  protected:
   C_NameSpace* Scope() { return this->model(); }
@@ -163,10 +163,12 @@ class NameSpaceOps : public Base {
       return GX_OK;
     });
   }
-  template <class Out>
-  HRESULT Pending(Out** out, const char* what) {
-    if (out) *out = nullptr;
-    return NotImplemented(this->m_error, what);
+  template <class T>
+  HRESULT AddFree(T* item, tidl::C_List<T>& list) {
+    return this->Run([&]() -> HRESULT {
+      if (!item || !AppendOwned(*this->state(), list, item)) return this->m_error.Refuse();
+      return GX_OK;
+    });
   }
 };
 
@@ -176,7 +178,7 @@ class GXNameSpace final : public NameSpaceOps<PlainBase> {
   using NameSpaceOps::NameSpaceOps;
 };
 
-class GXMod final : public NameSpaceOps<TwoFaced<C_Module, IGXMod, IID_IGXMod>> {
+class GXMod final : public NameSpaceOps<WithFaces<GXWrapper<C_Module, IGXMod, IID_IGXMod>, IGXNameSpace>> {
  public:
   using NameSpaceOps::NameSpaceOps;
 
@@ -219,8 +221,9 @@ class GXMod final : public NameSpaceOps<TwoFaced<C_Module, IGXMod, IID_IGXMod>> 
   }
 };
 
-class GXTranslationUnit final : public NameSpaceOps<TwoFaced<C_TranslationUnit, IGXTranslationUnit,
-                                                             IID_IGXTranslationUnit>> {
+class GXTranslationUnit final : public NameSpaceOps<WithFaces<GXWrapper<C_TranslationUnit, IGXTranslationUnit,
+                                                                        IID_IGXTranslationUnit>,
+                                                              IGXNameSpace>> {
  public:
   using NameSpaceOps::NameSpaceOps;
 

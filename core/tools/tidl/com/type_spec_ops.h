@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "com/model.h"
+#include "com/parser.h"
 #include "model/scalar_table.h"
 #include "model/type_spec.h"
 
@@ -32,18 +33,15 @@ template <class Base>
 class TypeSpecOps : public Base {
  public:
   using Base::Base;
-  template <class Op>
-  HRESULT RunOp(Op&& op) {
-    return this->Run(std::forward<Op>(op));
-  }
-  HRESULT Refused() { return this->m_error.Refuse(); }
 
   HRESULT GetName(char* buffer, unsigned long size) override {
     return this->TextOut(buffer, size, [&] { return Type()->GetName(); });
   }
+  // The names computed from the old name go with it.
   HRESULT SetName(char* name) override {
     return this->Run([&]() -> HRESULT {
       Type()->SetName(name && *name ? std::make_unique<tidl::GXString>(name) : nullptr);
+      Type()->ForgetNames();
       return GX_OK;
     });
   }
@@ -81,18 +79,10 @@ class TypeSpecOps : public Base {
       return decorations ? Get_IGXDecorations(decorations, this->state(), this->module()) : nullptr;
     });
   }
-  // The type owns a copy of the set it is handed (the set stays with its
-  // owner); its own set is kept as it is.
+  // A free set passes to the type; one of another element is copied.
   HRESULT SetDecorations(IGXDecorations* item) override {
     return this->Run([&]() -> HRESULT {
-      tidl::C_Decorations* decorations = ModelOf<tidl::C_Decorations>(item, IID_IGXDecorations);
-      if (decorations && decorations == Type()->GetDecorations()) return GX_OK;
-      std::unique_ptr<tidl::C_Decorations> copy;
-      if (decorations) {
-        tidl::DeepContext context;
-        copy = std::make_unique<tidl::C_Decorations>(*decorations, context);
-      }
-      Type()->SetDecorations(std::move(copy));
+      SetTypeDecorations(*this->state(), *Type(), ModelOf<tidl::C_Decorations>(item, IID_IGXDecorations));
       return GX_OK;
     });
   }

@@ -30,6 +30,7 @@ CompilerState::CompilerState() {
 
 CompilerState::~CompilerState() {
   kept.clear();
+  retired.clear();
   watched.clear();
   session.tokenGone = nullptr;
   session.tokenGoneListener = nullptr;

@@ -11,6 +11,7 @@
 #include <string>
 #include <type_traits>
 #include <unordered_map>
+#include <vector>
 
 #include "driver/session.h"
 #include "gx/basic.h"
@@ -51,10 +52,16 @@ struct CompilerState {
   bool IsKept(const void* element) const { return kept.count(element) != 0; }
   // The kept element, handed to a new owner; null when it is not kept.
   tidl::C_YaccToken* Take(const void* element);
+  // A list an element no longer holds (replaced through a setter): it
+  // stays valid, for the wrappers that still show it, until the state ends.
+  void Retire(std::shared_ptr<void> list) {
+    if (list) retired.push_back(std::move(list));
+  }
 
   tidl::Session session;
   std::unordered_multimap<const void*, void**> watched;
   std::unordered_map<const void*, std::unique_ptr<tidl::C_YaccToken>> kept;
+  std::vector<std::shared_ptr<void>> retired;
 };
 using StatePtr = std::shared_ptr<CompilerState>;
 // A new state; its end runs under the library lock with its session active
@@ -199,6 +206,13 @@ class GXWrapper : public Interface, public GXErrorParts {
     return GX_OK;
   }
   GX_REFCOUNTED_IMPL(m_ref)
+
+  // For the operation helpers shared by several wrappers (AnswerYes ...).
+  template <class Op>
+  HRESULT RunOp(Op&& op) {
+    return Run(std::forward<Op>(op));
+  }
+  HRESULT Refused() { return m_error.Refuse(); }
 
  protected:
   virtual ~GXWrapper() {

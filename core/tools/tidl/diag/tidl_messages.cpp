@@ -29,6 +29,8 @@ const std::vector<TidlMessage>& TidlMessages() {
       {0x8039001C, "warning: coclass %s, interface spec %s: method spec %s names no method of the interface or its bases\n"},
       {0x8039001D, "error: coclass %s, interface spec %s: method spec %s names no method of the interface or its bases\n"},
       {0x8039001E, "Internal compiler error (%s) in %s %s, %s (%d)\n"},
+      {0x8039002B, "error: no parameter of the method is named %s\n"},
+      {0x8039002D, "error: no interface is named %s\n"},
       {0x8039002F, "error: base interface %s of %s is not a defined interface\n"},
       {0x80390030, "error: the preprocessor failed:\n%s\n"},
       {0x80390031, "tidl: option %s selects a generator this build does not provide\n"},

@@ -180,6 +180,7 @@ class C_Class : public C_Type {
   // are the package with '_' or '/' and the base (the name needs a package).
   GXString* GetJavaNameBase() override;
   GXString* GetJavaName() override;
+  void ForgetNames() override;
   GXString* GetJavaNameWrapBase();
   GXString* GetJavaNameWrap();
   GXString* GetJavaImplWrap();

@@ -46,6 +46,13 @@ GXString* C_Class::GetJavaNameBase() {
   return m_javaNameBase.get();
 }
 
+void C_Class::ForgetNames() {
+  C_TypeSpec::ForgetNames();
+  for (std::unique_ptr<GXString>* cache :
+       {&m_javaNameBase, &m_classJavaName, &m_javaNameWrap, &m_javaImplWrap, &m_javaNameWrapBase, &m_nativeCPath})
+    cache->reset();
+}
+
 GXString* C_Class::GetJavaName() {
   if (!m_classJavaName) {
     auto name = std::make_unique<GXString>();

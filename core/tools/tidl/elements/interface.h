@@ -306,6 +306,7 @@ class C_Interface : public C_Type {
   // package's "_corba_<name>Holder".
   GXString* GetJavaNameBase() override;
   GXString* GetJavaName() override;
+  void ForgetNames() override;
   GXString* GetJavaOutParam() override;
   GXString* GetNativeCName() override;
   void GenCorbaName(std::ostream& out) override;  // the CORBA name whole

@@ -42,6 +42,12 @@ GXString* C_Interface::GetJavaNameBase() {
   return m_javaNameBase.get();
 }
 
+void C_Interface::ForgetNames() {
+  C_TypeSpec::ForgetNames();
+  m_javaNameBase.reset();
+  m_mangledEJBName.reset();
+}
+
 GXString* C_Interface::GetJavaName() {
   if (!m_javaName) {
     auto name = std::make_unique<GXString>();

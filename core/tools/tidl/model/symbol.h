@@ -47,6 +47,7 @@ class C_Symbol : public C_YaccToken {
   std::unique_ptr<C_TypeDecl> ReleaseTypeDecl() { return std::move(m_typeDecl); }
 
   GXString* GetIdentifier() { return m_identifier.get(); }
+  void SetIdentifier(Text identifier) { m_identifier = std::move(identifier); }
   virtual GXString* GetValue() { return m_value.get(); }
   virtual void SetValue(Text value) { m_value = std::move(value); }
   virtual Modifier GetModifier() { return m_modifier; }

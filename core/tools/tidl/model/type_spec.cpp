@@ -84,6 +84,18 @@ void C_TypeSpec::DeleteDecorations() {
   m_decorations = nullptr;
 }
 
+void C_TypeSpec::ForgetNames() {
+  for (Text* cache : {&m_javaName, &m_javaImpl, &m_javaImplBase, &m_corbaName, &m_corbaCppName, &m_qcpMangledName,
+                      &m_qualifiedName})
+    cache->reset();
+}
+
+C_Decorations* C_TypeSpec::ReleaseDecorations() {
+  C_Decorations* owned = m_decorations && (m_ownsDecorations || IsCloned()) ? m_decorations : nullptr;
+  m_decorations = nullptr;
+  return owned;
+}
+
 void C_TypeSpec::SetDecorations(C_Decorations* decorations, char owns) {
   if (decorations != m_decorations) DeleteDecorations();
   m_decorations = decorations;

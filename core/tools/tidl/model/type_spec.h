@@ -138,6 +138,11 @@ class C_TypeSpec : public C_YaccToken {
 
   // What only the constructed types, typedefs and type declarations answer:
   // asking a plain reference is an internal error.
+  // Drops the names computed from the name and the package (Java, CORBA,
+  // qualified), so the next use computes them again: after a rename or a
+  // new package of the scope.
+  virtual void ForgetNames();
+
   virtual GXString* GetJavaOutParam();
   virtual void GenJavaOutParam(std::ostream& out);
   virtual void GenOrbixJavaTypeDecl(std::ostream& out);
@@ -159,6 +164,9 @@ class C_TypeSpec : public C_YaccToken {
   void SetDecorations(C_Decorations* decorations, char owns);
   void SetDecorations(std::unique_ptr<C_Decorations> decorations) { SetDecorations(decorations.release(), 1); }
   char OwnsDecorations() const { return m_ownsDecorations; }
+  // Hands the decorations the element would delete to the caller (null when
+  // it only refers to them) and leaves it without any.
+  C_Decorations* ReleaseDecorations();
   void SetOwnsDecorations(char owns) { m_ownsDecorations = owns; }
 
   // Writers: the name (asserted present), the decorations in source form
