@@ -255,6 +255,60 @@ HRESULT GXDSyncModule::HandleMessage(IGXConn* conn, uint32_t subtype, unsigned l
       ApplyNodes(&nodes, "MEM_BUNDLE");
       return GX_OK;
     }
+    case GXDSYNC_MSG_GETDATA: {
+      GXDSPathRequest m;
+      if (!GXDSDecode(in, &m)) break;
+      if (!OnPrimary()) return SendStatus(conn, requestId, 0);
+      uint16_t state = 0;
+      uint32_t pending = 0;
+      if (GetData(m.path.c_str(), nullptr, &state, &pending, m.host, m.port, nullptr, requestId, conn) != GX_OK)
+        SendFailure(m.host, m.port, conn, requestId);
+      return GX_OK;
+    }
+    case GXDSYNC_MSG_GET_WRTOKEN: {
+      GXDSPathRequest m;
+      if (!GXDSDecode(in, &m)) break;
+      if (!OnPrimary()) return SendStatus(conn, requestId, 0);
+      Debug("Got GETWRTOKEN msg for %s, from %x:%u\n", m.path.c_str(), m.host, m.port);
+      uint32_t pending = 0;
+      const GXDSyncRequester from{m.host, m.port, static_cast<uint32_t>(requestId), nullptr, conn};
+      if (GetWrToken(m.path.c_str(), nullptr, GXDSYNC_TASK_WRITE, &pending, from) != GX_OK && DSync_Debug)
+        Log(GXMSG_DSYNC_NO_WRTOKEN, GX_SEV_WARNING, "GET_WRTOKEN");
+      return GX_OK;
+    }
+    case GXDSYNC_MSG_RECLAIM_WRTOKEN:
+    case GXDSYNC_MSG_RECLAIM_RDTOKEN: {
+      GXDSPathRequest m;
+      if (!GXDSDecode(in, &m)) break;
+      if (subtype == GXDSYNC_MSG_RECLAIM_WRTOKEN)
+        OnReclaimWrite(m.path);
+      else
+        OnReclaimRead(m.path);
+      return GX_OK;
+    }
+    case GXDSYNC_MSG_WRTOKEN_RLNQSHD:
+    case GXDSYNC_MSG_RDTOKEN_RLNQSHD: {
+      if (!OnPrimary()) return GX_OK;
+      if (length == 0) {
+        Log(GXMSG_DSYNC_NO_PAYLOAD, GX_SEV_WARNING,
+            subtype == GXDSYNC_MSG_RDTOKEN_RLNQSHD ? "OnRecvBuffer:RD_RLNQSHD" : "OnRecvBuffer:WR_RLNQSHD");
+        return GX_OK;
+      }
+      GXDSRelinquish m;
+      if (!GXDSDecode(in, &m)) break;
+      if (subtype == GXDSYNC_MSG_WRTOKEN_RLNQSHD)
+        OnWriteReturned(conn, m);
+      else
+        OnReadReturned(conn, m);
+      return GX_OK;
+    }
+    case GXDSYNC_MSG_NODE_FLUSH: {
+      if (!OnPrimary()) return GX_OK;
+      GXDSAttriListMsg m;
+      if (!m.Unpack(in)) break;
+      OnFlush(conn, &m);
+      return GX_OK;
+    }
     case GXDSYNC_MSG_NODE_BUNDLE: {
       std::vector<GXDSPackedNode> nodes(1);
       if (!GXDSDecode(in, &nodes[0])) break;

@@ -99,6 +99,7 @@ GXDSyncModule::GXDSyncModule()
 
 GXDSyncModule::~GXDSyncModule() {
   if (m_prot) m_prot->Detach();
+  StopReclaimWatches();
   if (m_timer) {
     static_cast<IGXEventTimer*>(m_timer.get())->Cancel();  // CreateTimer's handle is a timer
     m_timer.reset();
@@ -298,6 +299,10 @@ void GXDSyncModule::OnRecvWorker() {
     HRESULT hr = queue->Get(reader, &message);
     if (hr == GXE_QUEUE_CLOSED) break;
     if (hr != GX_OK || !message) continue;
+    if (HandleInternal(message)) {
+      delete message;
+      continue;
+    }
     auto* received = static_cast<GXDSyncRecvBuf*>(message);
     if (m_monitor) m_monitor->RemMsg(received->type);
     OnRecvBuffer(received->conn.get(), received->first, received->type, received->requestId,
@@ -425,7 +430,8 @@ HRESULT GXDSyncModule::Startup() {
     if (QA_Log) GXPrintf("ConnectPrimary: no Primary, coming up in LOCAL mode\n");
   }
   if (!noPrimary) JoinCluster();
-  InitRootNode();
+  // A member's root is the Primary's, fetched when first used.
+  if (TreeLocal() || OnPrimary()) InitRootNode();
   return GX_OK;
 }
 

@@ -99,10 +99,9 @@ class GXDSyncModule final : public GXModuleBase<IGXModuleDSync> {
   void GetPrimary(uint32_t* host, uint32_t* port);
   bool OnPrimary();
   bool LocalMode();
-  // The tree's view of the role. Until the cluster's node messages are
-  // served, every engine keeps its tree to itself, as in LOCAL mode, whatever
-  // role its registration and join gave it.
-  static constexpr bool kClusterTree = false;
+  // The tree's view of the role: the Primary grants the tokens of the nodes
+  // the cluster keeps, the other members ask it for them.
+  static constexpr bool kClusterTree = true;
   bool TreeLocal() { return !kClusterTree || LocalMode(); }
   bool TreePrimary() { return kClusterTree && OnPrimary(); }
   uint32_t Mode();
@@ -116,6 +115,40 @@ class GXDSyncModule final : public GXModuleBase<IGXModuleDSync> {
                      const GXDSyncRequester& from);
   HRESULT SendWrToken(const char* path);
   HRESULT PostRclmProcess(const char* path);
+  // A member's side (dsync_fetch.cpp).
+  HRESULT RestoreNodeData(const char* path, IGXBuffer* reply, uint16_t bits);
+  HRESULT MemberGetWrToken(const char* path, GXDSyncNode* node);
+  HRESULT MemberGetData(const char* path, GXDSyncNode* node);
+  void OnReclaimRead(const std::string& path);
+  void OnReclaimWrite(const std::string& path);
+  GXPtr<IGXBuffer> PathRequest(const char* path);
+  GXPtr<IGXBuffer> AskPrimary(const char* path, uint32_t subtype);
+  // The Primary's side (dsync_grant.cpp).
+  HRESULT PrimaryGetWrToken(const char* path, GXDSyncNode* node, uint32_t task, uint32_t* pending,
+                            const GXDSyncRequester& from);
+  HRESULT PrimaryGetData(const char* path, GXDSyncNode* node, uint32_t* pending, const GXDSyncRequester& from);
+  HRESULT SendNodeData(GXDSyncNode* node, IGXConn* conn, unsigned long replyId, uint32_t kind);
+  void GrantRdToken(GXDSyncNode* node, uint32_t host, uint32_t port, uint32_t task);
+  HRESULT InvalRdrs(GXDSyncNode* node, const GXDSyncReqQNode& request, uint32_t* pending, bool noQueueService,
+                    uint8_t* moreQueued);
+  HRESULT ReclaimWrToken(GXDSyncNode* node, const GXDSyncReqQNode& request, uint32_t* pending);
+  void ServeRequest(GXDSyncNode* node, uint32_t* pending, bool noQueueService, uint8_t* moreQueued);
+  void ContinueReclaim(GXDSyncNode* node);
+  void OnWriteReturned(IGXConn* conn, const GXDSRelinquish& m);
+  void OnReadReturned(IGXConn* conn, const GXDSRelinquish& m);
+  void OnFlush(IGXConn* conn, GXDSAttriListMsg* m);
+  void SetQueueBusy(GXDSyncNode* node, uint8_t busy);
+  void SetStatusBits(GXDSyncNode* node, uint16_t set, uint16_t clear);
+  void Resume(const GXDSyncReqQNode& request);
+  static void PeerOf(IGXConn* conn, uint32_t* host, uint32_t* port);
+  // A reclaim that gets no answer within SyncReplyTimeoutSeconds counts as
+  // answered by an engine that is gone.
+  void WatchReclaim(GXDSyncNode* node, uint32_t host, uint32_t port);
+  void QueueReclaimCheck(const std::string& path, uint32_t host, uint32_t port, uint32_t seq);
+  void OnReclaimTimedOut(const std::string& path, uint32_t host, uint32_t port, uint32_t seq);
+  void StopReclaimWatches();
+  // A message of the module's own on the receive queue; false for others.
+  bool HandleInternal(GXMsg* message);
 
   // Time-outs, access times and callbacks.
   void SetupTimeout(GXDSyncNode* node);
@@ -320,6 +353,9 @@ class GXDSyncModule final : public GXModuleBase<IGXModuleDSync> {
   std::mutex m_refusedMutex;
   std::set<std::pair<const void*, uint32_t>> m_refused;
   uint32_t m_timerInterval = kDSyncDefaultTimerInterval;
+  // The timers of outstanding reclaims, with their callbacks.
+  std::mutex m_watchMutex;
+  std::vector<std::pair<GXPtr<IGXEventTimerCallback>, GXPtr<IGXEvent>>> m_watches;
 
   std::mutex m_nodeTableMutex;
   GXHashTable m_nodeTable{GX_HASHKEY_TEXT, kDSyncTableBuckets, 0};

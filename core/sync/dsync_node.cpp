@@ -5,6 +5,7 @@
 
 #include "dsync_messages.h"
 #include "dsync_module.h"
+#include "dsync_wire.h"
 #include "gx/iids.h"
 
 namespace {
@@ -232,15 +233,21 @@ HRESULT GXDSyncNode::WriteSection(const char* what, Change change) {
     return hr;
   }
   m_lock.Unlock(1);
-  if (!stop && !(options & GXDSYNC_OPT_LOCAL) && m_module->OnPrimary()) m_module->SendNode(this);
+  const bool cluster = !(options & GXDSYNC_OPT_LOCAL) && !m_module->TreeLocal();
+  const bool primary = m_module->TreePrimary();
+  if (!stop && cluster && primary) m_module->SendNode(this);
+  // A member's change reaches the Primary before its token can go back.
+  if (!stop && cluster && !primary) FlushToPrimary();
   if (!stop) m_module->UpdateAccessTime(this);
   bool giveBack = false;
   {
     std::lock_guard<std::recursive_mutex> hold(entry->lock);
-    if (returnWriteToken && !(status & GXDSYNC_STATUS_STICKY)) {
+    if (!(status & GXDSYNC_STATUS_STICKY) && (returnWriteToken || (cluster && primary))) {
+      // On the Primary a thread's write ends here; requests that waited
+      // for it are served.
+      giveBack = returnWriteToken || RequestsWaiting();
       status &= static_cast<uint16_t>(~GXDSYNC_STATUS_WRTOKEN);
       returnWriteToken = 0;
-      giveBack = true;
     }
   }
   if (giveBack) {
@@ -251,6 +258,18 @@ HRESULT GXDSyncNode::WriteSection(const char* what, Change change) {
   }
   if (!m_module->TreePrimary()) m_module->RdrWrFinish(path, 1, 0, this);
   return GX_OK;
+}
+
+bool GXDSyncNode::RequestsWaiting() {
+  std::lock_guard<std::mutex> hold(m_requestMutex);
+  return !m_requests.empty();
+}
+
+void GXDSyncNode::FlushToPrimary() {
+  GXPtr<IGXBuffer> message;
+  if (GXDSAttriListMsg(getPath(), getAttrList().get()).Pack(message.put()) != GX_OK) return;
+  if (m_module->SendMsgP(message.get(), GXDSyncMessageType(GXDSYNC_MSG_NODE_FLUSH)) != GX_OK)
+    GXDSyncModule::Debug("NODE_FLUSH of %s could not be sent\n", getPath());
 }
 
 HRESULT GXDSyncNode::Lock(unsigned long, uint8_t*, unsigned long) {
@@ -293,10 +312,11 @@ HRESULT GXDSyncNode::Unlock(unsigned long, uint8_t*, unsigned long) {
     }
     status &= static_cast<uint16_t>(~GXDSYNC_STATUS_STICKY);
     stickyOwner.reset();
-    if (returnWriteToken) {
+    const bool primaryWrite = m_module->TreePrimary() && !(options & GXDSYNC_OPT_LOCAL);
+    if (returnWriteToken || primaryWrite) {
+      giveBack = returnWriteToken || RequestsWaiting();
       returnWriteToken = 0;
       status &= static_cast<uint16_t>(~GXDSYNC_STATUS_WRTOKEN);
-      giveBack = true;
     }
   }
   if (giveBack) {

@@ -114,6 +114,21 @@ class GXDSyncNode final : public IGXDSyncNode, public GXHashEl {
   bool Writer(uint32_t* host, uint32_t* port) const;
   // The member of that address becomes the writer (none when not a member).
   void SetWriter(uint32_t host, uint32_t port);
+  void ClearWriter() { m_writer = nullptr; }
+  // A working-set entry for that address at the head, unless one is there;
+  // true when it was added.
+  bool AddMember(uint32_t host, uint32_t port);
+  // The first working-set entry, skipping that address when `skip`.
+  bool FirstMemberExcept(bool skip, uint32_t host, uint32_t port, uint32_t* outHost, uint32_t* outPort) const;
+  // The list of a NODE_FLUSH takes the place of the node's (counted).
+  void ReplaceAttrs(IGXValList* list);
+  // The contents of a GETDATA or GET_WRTOKEN reply (under the node lock).
+  void InstallContents(GXDSNodeData&& d, long now);
+  // A copy of the request at the head of the queue; false when empty.
+  bool HeadRequest(GXDSyncReqQNode* out);
+  bool RequestsWaiting();
+  // NODE_FLUSH of the node's list to the Primary, retried until sent.
+  void FlushToPrimary();
 
   GXLightRWLock& NodeLock() { return m_lock; }
   std::mutex& ParentLock() { return m_parentLock; }
@@ -144,6 +159,10 @@ class GXDSyncNode final : public IGXDSyncNode, public GXHashEl {
   uint8_t returnWriteToken = 0;
   uint8_t queueBusy = 0;
   int32_t persSlot = -1;
+  // On the Primary, under the node lock: the engine a reclaim was sent to
+  // (port 0: none).
+  uint32_t rclmHost = 0, rclmPort = 0;
+  uint32_t rclmSeq = 0;  // counts the reclaims sent, for their time-outs
   // The node's own use of its path entry while it is in the node table, so
   // that operations on a live node find the entry made.
   GXSerialOp* pathEntry = nullptr;

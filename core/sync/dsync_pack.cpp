@@ -33,6 +33,52 @@ void GXDSyncNode::SetWriter(uint32_t host, uint32_t port) {
     if (e->host == host && e->port == port) m_writer = e;
 }
 
+bool GXDSyncNode::AddMember(uint32_t host, uint32_t port) {
+  for (const GXDSyncAddr* e = m_workSet; e; e = e->next)
+    if (e->host == host && e->port == port) return false;
+  auto* entry = new GXDSyncAddr(host, port);
+  entry->next = m_workSet;
+  m_workSet = entry;
+  return true;
+}
+
+bool GXDSyncNode::FirstMemberExcept(bool skip, uint32_t host, uint32_t port, uint32_t* outHost,
+                                    uint32_t* outPort) const {
+  for (const GXDSyncAddr* e = m_workSet; e; e = e->next) {
+    if (skip && e->host == host && e->port == port) continue;
+    *outHost = e->host;
+    *outPort = e->port;
+    return true;
+  }
+  return false;
+}
+
+void GXDSyncNode::ReplaceAttrs(IGXValList* list) {
+  std::lock_guard<std::mutex> hold(m_attrMutex);
+  m_attrs = GXPtr<IGXValList>::Share(list);
+}
+
+void GXDSyncNode::InstallContents(GXDSNodeData&& d, long now) {
+  m_children.Assign(std::move(d.children));
+  {
+    std::lock_guard<std::mutex> hold(m_attrMutex);
+    m_attrs = std::move(d.attrs);
+  }
+  if (options != d.options) options = d.options;
+  if (!(options & (GXDSYNC_OPT_TIMEOUT_ABSOLUTE | GXDSYNC_OPT_TIMEOUT_CREATE)))
+    accessOffset = static_cast<uint32_t>(now - static_cast<long>(baseTime));
+  timeout = static_cast<int32_t>(d.timeout);
+  setCBServiceName(d.cbService.c_str());
+  cbWhenFlag = d.cbFlags;
+}
+
+bool GXDSyncNode::HeadRequest(GXDSyncReqQNode* out) {
+  std::lock_guard<std::mutex> hold(m_requestMutex);
+  if (m_requests.empty()) return false;
+  *out = m_requests.front();
+  return true;
+}
+
 HRESULT GXDSyncNode::PackNode(uint8_t* dst) { return PackNode(dst, dst ? GetNodeSize() : 0); }
 
 HRESULT GXDSyncNode::PackNode(uint8_t* dst, uint32_t size) {

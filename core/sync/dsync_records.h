@@ -69,6 +69,9 @@ class GXDSyncRecvBuf final : public GXMsg {
   unsigned long last;
 };
 
+// The task of a request for a node's contents (the others are GXDSYNC_TASK_*).
+inline constexpr uint32_t GXDSYNC_TASK_READ = 1;
+
 // A request waiting for a node: another engine's (host, port, reply id) or
 // a thread of this engine (port 0).
 struct GXDSyncReqQNode {

@@ -200,12 +200,13 @@ HRESULT GXDSyncModule::RdrWrFinish(const char* path, uint32_t mode, uint8_t unlo
   return GX_OK;
 }
 
-HRESULT GXDSyncModule::GetWrToken(const char* path, GXDSyncNode* node, uint32_t, uint32_t*,
-                                  const GXDSyncRequester&) {
+HRESULT GXDSyncModule::GetWrToken(const char* path, GXDSyncNode* node, uint32_t task, uint32_t* pending,
+                                  const GXDSyncRequester& from) {
   if (!path) {
     Log(GXMSG_DSYNC_NULL_ARGUMENT, GX_SEV_WARNING, "GXDSyncModule::GetWrToken");
     return GXE_POINTER;
   }
+  if (TreePrimary() && from.Remote()) return PrimaryGetWrToken(path, node, task, pending, from);
   if (!node) return GXE_NOTAVAILABLE;
   if (node->status & GXDSYNC_STATUS_DELETED) {
     Debug("GetWrToken: node found deleted\n");
@@ -219,13 +220,13 @@ HRESULT GXDSyncModule::GetWrToken(const char* path, GXDSyncNode* node, uint32_t,
     }
     return GX_OK;  // the admission stays for the caller to end
   }
-  // The token of a node the cluster keeps comes from the Primary.
-  Debug("GetWrToken: %s is kept by the cluster\n", path);
-  return GXE_NOTAVAILABLE;
+  if (TreePrimary()) return PrimaryGetWrToken(path, node, task, pending, from);
+  return MemberGetWrToken(path, node);
 }
 
-HRESULT GXDSyncModule::GetData(const char* path, IGXDSyncNode*, uint16_t* status, uint32_t*, unsigned long,
-                               unsigned long, IGXBuffer*, unsigned long, IGXConn*) {
+HRESULT GXDSyncModule::GetData(const char* path, IGXDSyncNode* node, uint16_t* status, uint32_t* pending,
+                               unsigned long host, unsigned long port, IGXBuffer* request, unsigned long replyId,
+                               IGXConn* connection) {
   if (!path || !status) {
     Log(GXMSG_DSYNC_NULL_ARGUMENT, GX_SEV_WARNING, "GXDSyncModule::GetData");
     return GXE_POINTER;
@@ -234,12 +235,17 @@ HRESULT GXDSyncModule::GetData(const char* path, IGXDSyncNode*, uint16_t* status
     Debug("GetData failed(LOCAL)\n");  // a LOCAL copy is complete
     return GXE_NOTAVAILABLE;
   }
-  uint32_t host = 0, port = 0;
-  GetPrimary(&host, &port);
-  if (host == 0 && port == 0) Debug("This client DSync has not registered a Primary yet\n");
-  return GXE_NOTAVAILABLE;
+  auto* known = static_cast<GXDSyncNode*>(node);
+  if (TreePrimary()) {
+    GXDSyncRequester from{static_cast<uint32_t>(host), static_cast<uint32_t>(port), static_cast<uint32_t>(replyId),
+                          request, connection};
+    return PrimaryGetData(path, known, pending, from);
+  }
+  uint32_t primaryHost = 0, primaryPort = 0;
+  GetPrimary(&primaryHost, &primaryPort);
+  if (primaryPort == 0) {
+    Debug("This client DSync has not registered a Primary yet\n");
+    return GXE_NOTAVAILABLE;
+  }
+  return MemberGetData(path, known);
 }
-
-// A write token goes back to the Primary; in LOCAL mode there is none.
-HRESULT GXDSyncModule::SendWrToken(const char*) { return GX_OK; }
-HRESULT GXDSyncModule::PostRclmProcess(const char*) { return GX_OK; }

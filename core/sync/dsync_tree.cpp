@@ -58,6 +58,9 @@ HRESULT GXDSyncModule::GetNode(const char* path, IGXDSyncNode** out) {
     *out = node.detach();
     return GX_OK;
   }
+  // A member fetches a node it does not know from the Primary.
+  if (!TreeLocal() && !TreePrimary() && MemberGetData(path, nullptr) == GX_OK && NodeLookup(path, true))
+    return GetNode(path, out);
   if (!TreeLocal()) Debug("GetNode: couldn't find node in this cluster\n");
   return GXE_NOTAVAILABLE;
 }
@@ -101,7 +104,8 @@ HRESULT GXDSyncModule::CreateChildNode(const char* path, IGXValList* attrs, long
     Debug("ERROR!: Parent's and child's types don't match\n");
     return GXE_NOTAVAILABLE;
   }
-  if (!local && !(options & GXDSYNC_OPT_LOCAL)) {
+  const bool primary = !local && TreePrimary() && !(options & GXDSYNC_OPT_LOCAL);
+  if (!local && !primary && !(options & GXDSYNC_OPT_LOCAL)) {
     Debug("CreateChildNode: %s is kept by the cluster\n", path);
     return GXE_NOTAVAILABLE;
   }
@@ -117,7 +121,10 @@ HRESULT GXDSyncModule::CreateChildNode(const char* path, IGXValList* attrs, long
   HRESULT hr = node ? GX_OK : GXE_OUTOFMEMORY;
   if (node) {
     parent->NodeLock().Lock(1);
-    node->status = GXDSYNC_STATUS_RDTOKEN | GXDSYNC_STATUS_WRTOKEN;
+    // The Primary holds a read token of the child it makes; a write takes
+    // the write token as every write does.
+    node->status = primary ? GXDSYNC_STATUS_RDTOKEN : GXDSYNC_STATUS_RDTOKEN | GXDSYNC_STATUS_WRTOKEN;
+    if (primary) node->SetMembers(new GXDSyncAddr(0, 0));
     node->timeout = static_cast<int32_t>(timeout);
     node->setCBServiceName(cbServiceName);
     node->cbWhenFlag = static_cast<uint32_t>(cbWhenFlag);
@@ -153,7 +160,7 @@ HRESULT GXDSyncModule::RemoveNode(const char* path, GXDSyncNode* node, const GXD
 }
 
 HRESULT GXDSyncModule::RemoveNodeFromTree(const char* path, GXDSyncNode* node, const GXDSyncRequester& from) {
-  if (!TreeLocal() && !(node->options & GXDSYNC_OPT_LOCAL)) {
+  if (!TreeLocal() && !TreePrimary() && !(node->options & GXDSYNC_OPT_LOCAL)) {
     Debug("RemoveNode: %s is kept by the cluster\n", path);
     return GXE_NOTAVAILABLE;
   }
@@ -223,8 +230,10 @@ HRESULT GXDSyncModule::DoRemoveNode(const char* path, GXDSyncNode* node, const G
   }
   RdrWrFinish(path, 1, 0);
   // Requests still waiting for the node find it deleted.
-  for (GXDSyncReqQNode& request : node->TakeRequests())
+  for (GXDSyncReqQNode& request : node->TakeRequests()) {
     if (request.port == 0 && request.thread) request.thread->Post(0);
+    if (request.port != 0 && request.conn) SendStatus(request.conn.get(), request.replyId, 0);
+  }
   return RemoveChildName(path, from);
 }
 

@@ -318,7 +318,8 @@ TEST_F(Transport, TheDispatcherChecksWhatArrivesAndWhoSentIt) {
        true},
       {"a request of a tool other than SENDSTATUS", 0, 0x08010005, named(kPeerA, kPort, {'/', 0}), false, GX_OK, 1, 0,
        true},
-      {"a GETDATA not served yet", kPort, 0x08010005, named(kPeerA, kPort, {'/', 0}), false, GX_OK, 1, 0, false},
+      {"a GETDATA of a node the tree does not hold", kPort, 0x08010005, named(kPeerA, kPort, {'/', 'x', 0}), false,
+       GX_OK, 1, 0, false},
       {"NODE_REMOVED at the Primary: no Primary sent it", kPort, 0x0801000E, {'/', 0}, false, GX_OK, 0, 0, true},
       {"FLUSH from an engine the Primary does not list", kPort, 0x0801001B, {'/', 0}, false, GX_OK, 0, 0, true},
       {"CONNECT at the Primary: the engine joins, status 1", kPort, 0x08010001, connect, false, GX_OK, 1, 1, false},
@@ -443,10 +444,10 @@ TEST_F(Transport, ThePrimaryKeepsItsMembersAndNominatesABackup) {
   }
 }
 
-// A configured cluster keeps its tree working whatever role an engine has:
-// each engine keeps the cluster's nodes to itself, as in LOCAL mode, until
-// the cluster's node messages are served.
-TEST_F(Transport, EveryRoleKeepsAWorkingTree) {
+// The Primary, and an engine whose join failed (LOCAL), make, lock, find and
+// remove nodes of every kind themselves. (A member asks its Primary: see the
+// cluster tests.)
+TEST_F(Transport, ThePrimaryAndALocalEngineKeepAWorkingTree) {
   struct Case {
     const char* name;
     std::vector<std::pair<std::string, int>> servers;
@@ -456,8 +457,6 @@ TEST_F(Transport, EveryRoleKeepsAWorkingTree) {
   const std::vector<uint8_t> primaryStatus = StatusReply(GXDSYNC_MODE_PRIMARY, 1);
   const Case cases[] = {
       {"the Primary", {{Server(kSelf), 1}}, {}, GXDSYNC_MODE_PRIMARY},
-      {"a joined secondary", {{Server(kPeerA), 1}, {Server(kSelf), 2}}, {true, primaryStatus, 1, 0, false},
-       GXDSYNC_MODE_SECONDARY},
       {"a secondary whose Primary refused it", {{Server(kPeerA), 1}, {Server(kSelf), 2}},
        {true, primaryStatus, 0, 0, false}, GXDSYNC_MODE_LOCAL},
   };
@@ -578,7 +577,7 @@ TEST_F(Transport, ABackupTakesWhatDecodesWholeAndNothingElse) {
     auto* member = new GXDSyncAddr(kPeerA, kPort);
     node->SetMembers(member);
     GXPtr<IGXValList> attrs = List({{"k", value}});
-    node->SetData(attrs.get(), 0);
+    node->ReplaceAttrs(attrs.get());
     node->NodeLock().Lock(1);
     std::vector<uint8_t> bytes(node->GetNodeSize());
     EXPECT_EQ(node->PackNode(bytes.data()), GX_OK);
