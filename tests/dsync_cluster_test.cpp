@@ -15,7 +15,10 @@
 #include "cluster_test_support.h"
 #include "gx/bigendian.h"
 
+#include <algorithm>
 #include <memory>
+#include <thread>
+#include <vector>
 
 namespace gx::cluster::test {
 namespace {
@@ -220,6 +223,176 @@ TEST(DSyncCluster, WithNoSyncServerRunningAnEngineKeepsItsTreeAlone) {
   EXPECT_TRUE(cluster->WaitLog(3, "0x802A0004", 20s)) << cluster->Dump();
   EXPECT_NE(Ops(3, "op=status").find("mode 256 "), std::string::npos) << Ops(3, "op=status");
   EXPECT_NE(Ops(3, "op=create&path=/&name=alone").find("result=0x00000000"), std::string::npos);
+}
+
+// Waits (bounded) until engine n's monitor counted `count` messages of a
+// subtype; the count it reached.
+int ReceivedBy(size_t n, uint32_t subtype, int count, std::chrono::milliseconds bound = 15s) {
+  const auto end = std::chrono::steady_clock::now() + bound;
+  int got = Received(n, subtype);
+  while (got < count && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(50ms);
+    got = Received(n, subtype);
+  }
+  return got;
+}
+
+// The status bits of a node in engine n's report line ("node <path> status <bits> ").
+int Bits(size_t n, const std::string& path) {
+  const std::string report = Ops(n, "op=status");
+  const std::string key = "node " + path + " status ";
+  const size_t at = report.find(key);
+  return at == std::string::npos ? -1 : std::atoi(report.c_str() + at + key.size());
+}
+
+bool Ok(const std::string& answer) { return answer.find("result=0x00000000") != std::string::npos; }
+
+// The token sequences between engines: the Primary (0), its backup (1) and
+// members 2, 3 and 4, message by message from the monitors.
+class DSyncTokens : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::string why = ClusterRefused(); !why.empty()) GTEST_SKIP() << why;
+    m_cluster = OpsCluster(5);
+    for (size_t n = 0; n < 5; ++n) {
+      m_cluster->Engines().Start(n);
+      ASSERT_TRUE(m_cluster->Engines().Running(n)) << m_cluster->Dump();
+      if (n > 0) ASSERT_TRUE(OpsShow(n, "op=status", "connected 1")) << n << Ops(n, "op=status");
+    }
+    ASSERT_TRUE(Ok(Ops(0, "op=create&path=/&name=n")));
+  }
+  // Each engine's count of a subtype now.
+  std::vector<int> Counts(uint32_t subtype) {
+    std::vector<int> out;
+    for (size_t n = 0; n < 5; ++n) out.push_back(Received(n, subtype));
+    return out;
+  }
+  std::unique_ptr<Cluster> m_cluster;
+};
+
+TEST_F(DSyncTokens, TheFourSequencesMessageByMessage) {
+  // 1: the write token for a free node: GET_WRTOKEN, the contents, and the
+  // write reaches the Primary as NODE_FLUSH.
+  ASSERT_TRUE(Ok(Ops(2, "op=set&path=/n&name=k&value=1"))) << Ops(2, "op=status");
+  EXPECT_EQ(Received(0, 8), 1);
+  EXPECT_EQ(ReceivedBy(0, 27, 1), 1);
+  EXPECT_EQ(Bits(2, "/n"), 3);
+  EXPECT_NE(Ops(0, "op=status").find("node /n status 0 members 1 writer " + HostOf(2) + ":"), std::string::npos)
+      << Ops(0, "op=status");
+
+  // 4: a read while 2 holds the write token: RECLAIM_WRTOKEN to 2, its
+  // WRTOKEN_RLNQSHD, the contents to 3; 2 keeps its read token.
+  EXPECT_NE(Ops(3, "op=get&path=/n&name=k").find("value=1\n"), std::string::npos) << Ops(3, "op=status");
+  EXPECT_EQ(Received(2, 9), 1);
+  EXPECT_EQ(Received(0, 10), 1);
+  EXPECT_EQ(Bits(2, "/n"), 1);
+  EXPECT_EQ(Bits(3, "/n"), 1);
+  EXPECT_NE(Ops(4, "op=get&path=/n&name=k").find("value=1\n"), std::string::npos);
+  // A read-token holder reads without a message.
+  const int gets = Received(0, 5);
+  EXPECT_NE(Ops(4, "op=get&path=/n&name=k").find("value=1\n"), std::string::npos);
+  EXPECT_EQ(Received(0, 5), gets);
+
+  // 2: the write token while 3 and 4 hold read tokens: one RECLAIM_RDTOKEN
+  // each, two RDTOKEN_RLNQSHD, then the contents.
+  ASSERT_TRUE(Ok(Ops(2, "op=set&path=/n&name=k&value=2")));
+  EXPECT_EQ(Received(3, 11), 1);
+  EXPECT_EQ(Received(4, 11), 1);
+  EXPECT_EQ(Received(0, 12), 2);
+  EXPECT_EQ(Bits(2, "/n"), 3);
+  EXPECT_EQ(Bits(3, "/n"), 0);
+  EXPECT_EQ(Bits(4, "/n"), 0);
+
+  // 3: the write token while 2 holds it: RECLAIM_WRTOKEN to 2, then its
+  // read token too.
+  ASSERT_TRUE(Ok(Ops(3, "op=set&path=/n&name=k&value=3")));
+  EXPECT_EQ(Received(2, 9), 2);
+  EXPECT_EQ(Received(2, 11), 1);
+  EXPECT_EQ(Bits(3, "/n"), 3);
+  EXPECT_EQ(Bits(2, "/n"), 0);
+  // A read on the Primary's own thread waits for the token to come back.
+  EXPECT_NE(Ops(0, "op=get&path=/n&name=k").find("value=3\n"), std::string::npos) << Ops(0, "op=status");
+  EXPECT_EQ(Received(3, 9), 1);
+  EXPECT_EQ(Bits(3, "/n"), 1);
+}
+
+TEST_F(DSyncTokens, ThreeEnginesAskingAtOnceAreServedInTurn) {
+  std::vector<std::thread> writers;
+  for (size_t n : {2, 3, 4})
+    writers.emplace_back([n] {
+      EXPECT_TRUE(Ok(Ops(n, "op=append&path=/n&name=list&value=" + std::to_string(n) + "&hold=300")));
+    });
+  for (std::thread& t : writers) t.join();
+  const std::string answer = Ops(0, "op=get&path=/n&name=list");
+  const size_t at = answer.find("value=");
+  ASSERT_NE(at, std::string::npos) << answer;
+  std::string list = answer.substr(at + 6, 3);
+  std::string sorted = list;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(sorted, "234") << "each write appended once, none lost: " << list;
+  // A lock held on a member: the next writer waits for its Unlock.
+  std::thread holder([] { EXPECT_TRUE(Ok(Ops(2, "op=append&path=/n&name=order&value=a&hold=1500"))); });
+  std::this_thread::sleep_for(500ms);
+  EXPECT_TRUE(Ok(Ops(3, "op=append&path=/n&name=order&value=b")));
+  holder.join();
+  EXPECT_NE(Ops(4, "op=get&path=/n&name=order").find("value=ab\n"), std::string::npos);
+  // A lock held on the Primary: a member's write is served after Unlock.
+  std::thread primary([] { EXPECT_TRUE(Ok(Ops(0, "op=append&path=/n&name=p&value=P&hold=1500"))); });
+  std::this_thread::sleep_for(500ms);
+  EXPECT_TRUE(Ok(Ops(4, "op=append&path=/n&name=p&value=C")));
+  primary.join();
+  EXPECT_NE(Ops(2, "op=get&path=/n&name=p").find("value=PC\n"), std::string::npos);
+}
+
+TEST_F(DSyncTokens, AReaderThatIsGoneOrStoppedDoesNotBlockTheWriteToken) {
+  for (size_t n : {3, 4}) EXPECT_NE(Ops(n, "op=get&path=/n&name=k").find("result=0x"), std::string::npos);
+  // Killed: the reclaim cannot reach it, or gets no answer.
+  m_cluster->Kill(4);
+  EXPECT_TRUE(Ok(Ops(2, "op=set&path=/n&name=k&value=after-kill"))) << m_cluster->Dump();
+  // Stopped: no answer within SyncReplyTimeoutSeconds (2 s): it counts as gone.
+  EXPECT_NE(Ops(3, "op=get&path=/n&name=k").find("value=after-kill"), std::string::npos);
+  m_cluster->Stop(3);
+  EXPECT_TRUE(Ok(Ops(2, "op=set&path=/n&name=k&value=after-stop"))) << m_cluster->Dump();
+  EXPECT_TRUE(m_cluster->WaitLog(0, "0x802A0038", 10s)) << m_cluster->Dump();
+  m_cluster->Continue(3);
+  EXPECT_NE(Ops(0, "op=get&path=/n&name=k").find("value=after-stop"), std::string::npos);
+}
+
+TEST_F(DSyncTokens, WhatThePeerSendsThePrimaryIsCheckedAndAnswered) {
+  ClusterPeer peer(*m_cluster);
+  GXPtr<IGXConn> conn = peer.Connect(0);
+  ASSERT_TRUE(conn);
+  auto named = [](const std::string& path) {
+    std::vector<uint8_t> bytes(8);
+    gx::be::put32(bytes.data(), AddressOf(kPeerHost));
+    gx::be::put32(bytes.data() + 4, kClusterPort);
+    bytes.insert(bytes.end(), path.begin(), path.end());
+    bytes.push_back(0);
+    return bytes;
+  };
+  std::vector<uint8_t> connect = named("");
+  connect.resize(12);
+  ASSERT_EQ(Request(conn.get(), 1, connect), (std::vector<uint8_t>{0, 0, 0, 1}));
+  const std::vector<uint8_t> refused{0, 0, 0, 0};
+  EXPECT_EQ(Request(conn.get(), 5, named("/nope")), refused) << "GETDATA of an unknown node";
+  EXPECT_EQ(Request(conn.get(), 8, named("/nope")), refused) << "GET_WRTOKEN of an unknown node";
+  // The write token of /n, then asked again: status 3.
+  std::vector<uint8_t> first = Request(conn.get(), 8, named("/n"));
+  ASSERT_GE(first.size(), 4u);
+  EXPECT_EQ(gx::be::get32(first.data()), 1u);
+  EXPECT_EQ(Request(conn.get(), 8, named("/n")), (std::vector<uint8_t>{0, 0, 0, 3}));
+  // Relinquishes without a payload or with a status other than 1.
+  EXPECT_EQ(ClusterPeer::Send(conn.get(), 8, 12, ""), GX_OK);
+  EXPECT_TRUE(m_cluster->WaitLog(0, "0x802A0014", 10s)) << m_cluster->Dump();
+  EXPECT_EQ(ClusterPeer::Send(conn.get(), 8, 12, std::string("\0\0\0\0/n\0", 7)), GX_OK);
+  EXPECT_TRUE(m_cluster->WaitLog(0, "0x802A0015", 10s)) << m_cluster->Dump();
+  // A NODE_FLUSH from an engine that does not hold the token: refused.
+  const int flushes = Received(0, 27);
+  EXPECT_TRUE(Ok(Ops(2, "op=set&path=/n&name=k&value=mine")));
+  EXPECT_EQ(ClusterPeer::Send(conn.get(), 8, 27, std::string("/n\0\0\0\0\0", 7)), GX_OK);
+  EXPECT_GE(ReceivedBy(0, 27, flushes + 2), flushes + 2);
+  EXPECT_TRUE(m_cluster->WaitLog(0, "0x802A0035", 10s)) << m_cluster->Dump();
+  EXPECT_NE(Ops(3, "op=get&path=/n&name=k").find("value=mine\n"), std::string::npos) << "the late flush changed nothing";
 }
 
 }  // namespace

@@ -328,3 +328,72 @@ TEST_F(Packing, MalformedPayloadsAreRefusedWithoutAChange) {
 
 }  // namespace
 }  // namespace dsynctest
+
+namespace dsynctest {
+namespace {
+
+// What a member installs from the Primary's reply: kinds 1 and 2 replace the
+// copy (2 also asks for the token back after the write), 3 only adds the
+// bits, 0, other kinds and contents that do not decode change nothing.
+TEST_F(Packing, RestoreNodeDataInstallsOnlyWhatTheReplyKindAllows) {
+  auto reply = [](uint32_t kind, bool contents, const char* value, bool cut = false) {
+    GXDSWriter w;
+    GXDSNodeData d;
+    d.status = kind;
+    d.hasContents = contents;
+    d.path = "/r";
+    d.children = {"x", "y"};
+    d.attrs = List({{"k", value}});
+    d.options = GXDSYNC_OPT_DISTRIB;
+    d.cbService = "svc";
+    EXPECT_EQ(GXDSEncode(w, d), GX_OK);
+    if (cut) w.Data().pop_back();
+    return Buffer(w.Data());
+  };
+  struct Case {
+    const char* name;
+    GXPtr<IGXBuffer> bytes;
+    HRESULT result;
+    const char* value;  // of k afterwards
+    uint16_t bits;      // status afterwards
+    bool giveBack;
+  };
+  const uint16_t both = GXDSYNC_STATUS_RDTOKEN | GXDSYNC_STATUS_WRTOKEN;
+  const Case cases[] = {
+      {"kind 1: contents", reply(1, true, "new"), GX_OK, "new", both, false},
+      {"kind 2: contents, the token back after the write", reply(2, true, "new"), GX_OK, "new", both, true},
+      {"kind 3: the copy is current", reply(3, false, "new"), GX_OK, "old", both, false},
+      {"kind 0: failure", reply(0, false, "new"), GXE_NOTAVAILABLE, "old", 0, false},
+      {"kind 7: refused", reply(7, false, "new"), GXE_NOTAVAILABLE, "old", 0, false},
+      {"kind 1 cut short: refused", reply(1, true, "new", true), GXE_NOTAVAILABLE, "old", 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GXPtr<IGXDSyncNode> made = Child(root.get(), "r", List({{"k", "old"}}).get());
+    auto* node = static_cast<GXDSyncNode*>(made.get());
+    node->status = 0;
+    EXPECT_EQ(module->RestoreNodeData("/r", c.bytes.get(), both), c.result);
+    EXPECT_EQ(Text(node->getAttrList().get(), "k"), c.value);
+    EXPECT_EQ(node->status.load(), c.bits);
+    EXPECT_EQ(node->returnWriteToken != 0, c.giveBack);
+    if (c.result == GX_OK && std::string(c.value) == "new") {
+      EXPECT_EQ(node->ChildCount(), 2u);
+      EXPECT_EQ(node->getCBServiceName(), "svc");
+    }
+    node->status = GXDSYNC_STATUS_RDTOKEN | GXDSYNC_STATUS_WRTOKEN;
+    // The child names a reply gave name no nodes: dropped before the removal.
+    {
+      GXDSNodeData none;
+      none.status = 1;
+      none.hasContents = true;
+      none.path = "/r";
+      node->NodeLock().Lock(1);
+      node->InstallContents(std::move(none), 0);
+      node->NodeLock().Unlock(1);
+    }
+    EXPECT_EQ(made->RemoveNode(), GX_OK);
+  }
+}
+
+}  // namespace
+}  // namespace dsynctest
