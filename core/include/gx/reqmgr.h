@@ -30,8 +30,9 @@ struct IGXRequestAdmin;  // gx/request.h
 // Asked of a request manager: runs one of its new requests on the calling
 // thread instead of a handler thread, for a caller that would otherwise
 // queue it and wait. Take makes the request running on the calling thread
-// (GXE_NOTAVAILABLE when it is not this manager's new request, or the
-// manager's threads need a set-up of their own; GXE_REQ_THREADMAX when the
+// (GXE_NOTAVAILABLE when it is not this manager's new request, the
+// manager's threads need a set-up of their own, or the calling thread is
+// running a request's steps already; GXE_REQ_THREADMAX when the
 // manager has ThreadMax threads already, its handler threads and callers
 // running its requests: the calling thread counts as a handler thread, in
 // ThreadMax and the thread statistics, from Take until Run returns or the

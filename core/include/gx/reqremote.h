@@ -43,7 +43,8 @@ constexpr unsigned long GXNEWREQ_NOWAIT = 1;
 
 struct IGXNewRequest : IGXObject {
   // Runs the AppLogic of that name on this engine: waits for its end (0 when
-  // it ended done), or with GXNEWREQ_NOWAIT returns once it is queued.
+  // it ended done; run on the calling thread where the request manager lets
+  // it, IGXRequestRunHere), or with GXNEWREQ_NOWAIT returns once it is queued.
   virtual HRESULT NewRequest(char* name, IGXObject* in, IGXObject* out, unsigned long a, unsigned long b,
                              unsigned long flags) = 0;
   // Queues it and gives an order that is done when the request ends.

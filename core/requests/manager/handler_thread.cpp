@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <typeinfo>
+#include <utility>
 
 #include "gx/iids.h"
 #include "gx/msgdb.h"
@@ -49,8 +50,13 @@ StepOutcome RunStep(GXRequestAdmin& request, IGXRequestStep* step, IGXThread* th
   return StepOutcome::Next;
 }
 
+// Set while this thread runs a request's steps: it runs no other one inside
+// them (Take refuses), since what a thread keeps for the request it runs (a
+// session record, say) would then be the other request's.
+thread_local bool t_inSteps = false;
+
 // The step loop of one turn. False when the request was lost to another thread.
-bool RunSteps(GXReqMgr& manager, GXRequestAdmin& request, IGXThread* thread) {
+bool StepLoop(GXReqMgr& manager, GXRequestAdmin& request, IGXThread* thread) {
   for (int64_t count = 0;; ++count) {
     const GXRequestAdmin::RunView view = request.View(thread);
     if (!view.assigned) return false;
@@ -77,6 +83,13 @@ bool RunSteps(GXReqMgr& manager, GXRequestAdmin& request, IGXThread* thread) {
       case StepOutcome::Lost: return false;
     }
   }
+}
+
+bool RunSteps(GXReqMgr& manager, GXRequestAdmin& request, IGXThread* thread) {
+  const bool outer = std::exchange(t_inSteps, true);
+  const bool kept = StepLoop(manager, request, thread);
+  t_inSteps = outer;
+  return kept;
 }
 
 }  // namespace
@@ -135,7 +148,7 @@ unsigned long GXReqMgrRunHere::Release() { return m_owner->Release(); }
 HRESULT GXReqMgrRunHere::Take(IGXRequestAdmin* request) {
   // A manager given a callback marks its handler threads (ThreadInit): its
   // requests run only there.
-  if (!request || m_owner->Callback()) return GXE_NOTAVAILABLE;
+  if (!request || m_owner->Callback() || t_inSteps) return GXE_NOTAVAILABLE;
   GXRequestAdmin* own = AsOwnRequest(request);  // the caller holds it
   if (!own) return GXE_NOTAVAILABLE;
   GXPtr<IGXThread> self = CallingThread(*m_owner);

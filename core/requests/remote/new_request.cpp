@@ -6,6 +6,7 @@
 
 #include "gx/class_table.h"
 #include "gx/object.h"
+#include "gx/reqmgr.h"
 #include "gx/reqremote.h"
 #include "gx/request.h"
 #include "reqp_module.h"
@@ -177,6 +178,20 @@ GXPtr<IGXNotifySource> SourceOf(IGXRequestAdmin* request) {
   return source;
 }
 
+// A waited-for request run on the calling thread, which would otherwise
+// only wait while a handler thread runs it (two thread switches saved). Only
+// where the engine's request manager lets this thread run it (a place under
+// ThreadMax, no request of its own running on it); otherwise it is queued.
+bool RunHere(IGXContext* context, IGXRequestAdmin* request) {
+  GXPtr<IGXRequestMgr> manager;
+  GXPtr<IGXRequestRunHere> here;
+  if (GXContextGetObject(context, GX_REQUESTMGR_NAME, IID_IGXRequestMgr, manager.put_void()) != GX_OK || !manager ||
+      manager->QueryInterface(IID_IGXRequestRunHere, here.put_void()) != GX_OK || !here)
+    return false;
+  if (here->Take(request) != GX_OK) return false;
+  return here->Run(request) == GX_OK;
+}
+
 }  // namespace
 
 HRESULT GXReqPModule::NewRequest(char* name, IGXObject* in, IGXObject* out, unsigned long a, unsigned long b,
@@ -204,7 +219,8 @@ HRESULT GXReqPModule::NewRequest(char* name, IGXObject* in, IGXObject* out, unsi
   GXPtr<IGXNotifySource> source = SourceOf(request.get());
   unsigned long cookie = 0;
   HRESULT result = source ? source->AddNotify(client.get(), 0, 0, 0, &cookie) : GXE_NOTAVAILABLE;
-  if (result == GX_OK) result = request->SetState(GXREQ_STATE_QUEUED);
+  if (result == GX_OK && !(wait && RunHere(context.get(), request.get())))
+    result = request->SetState(GXREQ_STATE_QUEUED);
   if (result == GX_OK && wait) {
     client->Wait();
     result = client->Ending() == GXREQ_END_DONE ? GX_OK : GXE_NOTAVAILABLE;

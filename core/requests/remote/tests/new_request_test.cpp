@@ -2,6 +2,7 @@
 // with an order, and the capture of its output into "gx_stream_data".
 #include "reqp_test_support.h"
 
+#include <thread>
 #include <vector>
 
 #include "gx/last_uninit_cases.h"
@@ -49,6 +50,26 @@ TEST(NewRequest, WaitsForTheAppLogicOfTheNameAndGivesHowItEnded) {
     EXPECT_EQ(GXGetValListString(out.get(), "answer", &answer) == GX_OK, c.result == GX_OK);
     EXPECT_EQ(side.step->runs.load() - before, c.result == GX_OK ? c.runs : 0);
   }
+}
+
+// A waited request runs on the calling thread, which would only wait for a
+// handler thread; one made inside a request's steps goes to a handler
+// thread, so that a thread never runs two requests at once.
+TEST(NewRequest, AWaitedRequestRunsOnTheCallersThreadUnlessThatRunsARequest) {
+  TestConfig config;
+  ReqPSide side;
+  auto in = NewList(), out = NewList();
+  HRESULT inner = GXE_NOTAVAILABLE;
+  side.step->During([&] {
+    auto innerIn = NewList(), innerOut = NewList();
+    inner = side.module->NewRequest(const_cast<char*>("Echo"), innerIn.get(), innerOut.get(), 0, 0, 0);
+  });
+  ASSERT_EQ(side.module->NewRequest(const_cast<char*>("Echo"), in.get(), out.get(), 0, 0, 0), GX_OK);
+  EXPECT_EQ(inner, GX_OK);
+  const std::vector<std::thread::id> ranOn = side.step->RanOn();
+  ASSERT_EQ(ranOn.size(), 2u);
+  EXPECT_EQ(ranOn[0], std::this_thread::get_id()) << "the caller's request";
+  EXPECT_NE(ranOn[1], ranOn[0]) << "the request made inside it";
 }
 
 TEST(NewRequest, CapturesTheOutputAsTheInputAsks) {

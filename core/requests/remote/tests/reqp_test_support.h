@@ -12,9 +12,11 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "conn_test_support.h"
 #include "gx/admin.h"
@@ -102,8 +104,25 @@ class TestStep final : public IGXRequestStep {
       for (char c : {'a', 'b', 'c'}) stream->Send(0, std::string(kPieceBytes, c).c_str(), kPieceBytes);
     GXSetValListString(output.get(), "answer", "from B");
     GXSetValListInt(output.get(), "peer", GXGetValListInt(input.get(), GX_FROMPEER));
+    std::function<void()> during;
+    {
+      std::lock_guard<std::mutex> hold(m_mutex);
+      ranOn.push_back(std::this_thread::get_id());
+      during = std::exchange(m_during, nullptr);
+    }
+    if (during) during();
     ++runs;
     return GX_OK;
+  }
+  // Run once, inside the next request that answers (as its AppLogic would).
+  void During(std::function<void()> what) {
+    std::lock_guard<std::mutex> hold(m_mutex);
+    m_during = std::move(what);
+  }
+  // The threads the answering requests ran on, in order.
+  std::vector<std::thread::id> RanOn() {
+    std::lock_guard<std::mutex> hold(m_mutex);
+    return ranOn;
   }
   HRESULT NextStep(IGXRequest*, IGXRequestStep** next) override {
     *next = nullptr;
@@ -116,6 +135,9 @@ class TestStep final : public IGXRequestStep {
   ~TestStep() = default;
   GXBasic m_ref;
   Gate* m_gate;
+  std::mutex m_mutex;
+  std::vector<std::thread::id> ranOn;
+  std::function<void()> m_during;
 };
 
 // Records the end of a request (the first kind heard).
