@@ -198,18 +198,31 @@ void ProtRegistration::Add(IGXObject* owner, IGXContext* context, IGXProt* face,
   GXContextGetObject(context, GX_PROTMGR_NAME, IID_IGXProtMgr, protocols.put_void());
   unsigned long cookie = 0;
   if (!protocols || protocols->AddProt(face, kind, 0, 0, &cookie) != GX_OK) return;
+  GXPtr<IGXProtHandOff> handOff = protocols.as<IGXProtHandOff>(IID_IGXProtHandOff);
   std::lock_guard<std::mutex> hold(m_mutex);
   m_protocols = std::move(protocols);
+  m_handOff = std::move(handOff);
   m_cookie = cookie;
 }
 
 void ProtRegistration::Remove() {
   GXPtr<IGXProtMgr> protocols;
+  GXPtr<IGXProtHandOff> handOff;  // let go after the lock
   {
     std::lock_guard<std::mutex> hold(m_mutex);
     std::swap(protocols, m_protocols);
+    std::swap(handOff, m_handOff);
   }
   if (protocols) protocols->DelProt(m_cookie);
+}
+
+HRESULT ProtRegistration::HandOff(IGXConn* connection) {
+  GXPtr<IGXProtHandOff> handOff;
+  {
+    std::lock_guard<std::mutex> hold(m_mutex);
+    handOff = m_handOff;
+  }
+  return handOff ? handOff->HandOff(connection) : GXE_NOTAVAILABLE;
 }
 
 }  // namespace gx::ae

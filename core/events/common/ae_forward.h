@@ -149,15 +149,20 @@ class ProtFace final : public IGXProt {
 
 // The owner's place in the protocol manager: Add takes the connection
 // manager into the owner's holder (IGXConnMgrClient) and adds the face for
-// the kind; Remove takes the face out again.
+// the kind; Remove takes the face out again. HandOff asks the manager to
+// have another thread receive on the connection whose message the calling
+// thread is dispatching (IGXProtHandOff): GX_OK, and the caller may run
+// long work before it returns; otherwise it must not block.
 class ProtRegistration {
  public:
   void Add(IGXObject* owner, IGXContext* context, IGXProt* face, unsigned long kind);
   void Remove();
+  HRESULT HandOff(IGXConn* connection);
 
  private:
   std::mutex m_mutex;
   GXPtr<IGXProtMgr> m_protocols;
+  GXPtr<IGXProtHandOff> m_handOff;
   unsigned long m_cookie = 0;
 };
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
@@ -139,13 +140,25 @@ class GXAppEventMgr final : public IGXAppEventMgr {
   HRESULT StartWorkers();
   static unsigned long WorkerProc(void* argument);
   void WorkerLoop();
-  // Queues a trigger of the event. Synchronous with a completion event, or
-  // run at once on the caller's thread when no worker is free.
+  // Queues a trigger of the event, or runs a synchronous one on the
+  // caller's thread.
   HRESULT Enqueue(const EventRef& event, IGXValList* values, bool synchronous);
+  // The place of an idle worker, taken for a trigger run on another thread
+  // (false when every worker is busy or has a message), and given back.
+  bool TakePlace();
+  void GiveBackPlace();
+  // A synchronous trigger run on this thread as a worker runs it.
+  HRESULT RunInPlace(EventEl& event, IGXValList* values);
   // Queues a synchronous trigger from another engine; the worker replies.
   // Otherwise the reply goes at once (a disabled event, a full queue).
   void EnqueueRemote(const EventRef& event, GXPtr<IGXValList> values, IGXConn* connection,
                      unsigned long requestKey, unsigned long type);
+  // Runs a synchronous trigger from another engine on the receive thread
+  // that got it and replies, in place of an idle worker, once another thread
+  // receives on the connection; false when it cannot (no idle worker, no
+  // hand-off): the caller queues it.
+  bool RunRemoteHere(const EventRef& event, IGXValList* values, IGXConn* connection, unsigned long requestKey,
+                     unsigned long type);
   HRESULT Trigger(EventEl& event, IGXValList* values, bool synchronous);
 
   // Actions (actions.cpp).
@@ -187,6 +200,8 @@ class GXAppEventMgr final : public IGXAppEventMgr {
   std::unique_ptr<GXMsgQueue> m_queue;
   std::mutex m_idleMutex;
   unsigned long m_waitingWorkers = 0;  // workers blocked on the queue
+  unsigned long m_hereRuns = 0;        // triggers run elsewhere in the places of idle workers
+  std::condition_variable m_placeFreed;  // one of them ended
   std::atomic<bool> m_stopped{false};
 };
 

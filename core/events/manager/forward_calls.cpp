@@ -1,8 +1,9 @@
 // Calls between engines (kind 11): what a forwarding engine makes of a
 // reply, and how the main engine serves each request. Requests are served on
-// the protocol manager's receive thread, except triggers, whose reply the
-// worker sends when it has run them (a synchronous one) or at once when they
-// are queued (an asynchronous one).
+// the protocol manager's receive thread, except triggers: an asynchronous
+// one is answered once queued; a synchronous one runs in place of an idle
+// worker on the receive thread, once another thread receives on the
+// connection, or else is queued, and its worker replies when it has run it.
 #include <new>
 #include <vector>
 
@@ -126,7 +127,8 @@ HRESULT GXAppEventMgr::ServeTrigger(IGXConn* connection, unsigned long requestKe
     // Answered once queued; the trigger keeps its own copy of the values.
     return gx::ae::SendReply(connection, requestKey, type, Enqueue(event, values.list.get(), false), nullptr, false);
   }
-  EnqueueRemote(event, std::move(values.list), connection, requestKey, type);
+  if (!RunRemoteHere(event, values.list.get(), connection, requestKey, type))
+    EnqueueRemote(event, std::move(values.list), connection, requestKey, type);
   return GX_OK;
 }
 

@@ -1,6 +1,7 @@
 // Triggers: the queue, its worker threads and the running of an event's
 // actions, one by one (ActionMode 1) or all started and then awaited.
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "appevent_mgr.h"
@@ -12,8 +13,9 @@
 namespace gx::ae2 {
 namespace {
 
-// Set on a worker thread: a synchronous trigger made there (by an action
-// that runs on it) runs at once rather than waiting for a worker.
+// Set on a thread that runs a trigger (a worker, or a caller in a worker's
+// place): a synchronous trigger made there (by an action that runs on it)
+// takes no other place.
 thread_local bool t_onWorker = false;
 
 }  // namespace
@@ -55,8 +57,11 @@ void GXAppEventMgr::WorkerLoop() {
     GXMsg* taken = nullptr;
     const HRESULT r = m_queue->Get(reader, &taken);
     {
-      std::lock_guard<std::mutex> hold(m_idleMutex);
+      std::unique_lock<std::mutex> hold(m_idleMutex);
       --m_waitingWorkers;
+      // Triggers run on receive threads hold places of idle workers: a
+      // worker that took a message waits until one of them is free again.
+      if (r == GX_OK) m_placeFreed.wait(hold, [&] { return m_hereRuns <= m_waitingWorkers; });
     }
     if (r == GXE_QUEUE_CLOSED || r == GXE_NOTAVAILABLE) break;
     if (r != GX_OK || !taken) continue;
@@ -94,7 +99,7 @@ HRESULT GXAppEventMgr::Enqueue(const EventRef& event, IGXValList* values, bool s
     // The caller may change its list once this returns: the trigger keeps a copy.
     GXPtr<IGXValList> copy;
     if (values && GXAECloneValList(values, copy.put()) != GX_OK) return GXE_OUTOFMEMORY;
-    auto* message = new (std::nothrow) TriggerMsg(event, std::move(copy), false, nullptr);
+    auto* message = new (std::nothrow) TriggerMsg(event, std::move(copy), false);
     if (!message) return GXE_OUTOFMEMORY;
     if (m_queue->Depth() >= m_maxQueued) {
       delete message;
@@ -105,28 +110,37 @@ HRESULT GXAppEventMgr::Enqueue(const EventRef& event, IGXValList* values, bool s
     return r;
   }
 
-  // Synchronous: handed to a free worker, else run here, so that a trigger
-  // made while every worker is busy (perhaps waiting for this very caller)
-  // never waits for one.
-  TriggerDone done;
-  bool queued = false;
+  // Synchronous: run on the caller's thread, which would only wait for a
+  // worker. It holds the place of an idle worker while there is one; while
+  // every worker is busy (perhaps waiting for this very caller) it runs
+  // beside them rather than wait for one.
+  const bool place = !t_onWorker && TakePlace();
+  const HRESULT result = RunInPlace(*event, values);
+  if (place) GiveBackPlace();
+  return result;
+}
+
+bool GXAppEventMgr::TakePlace() {
+  std::lock_guard<std::mutex> hold(m_idleMutex);
+  if (m_waitingWorkers <= m_queue->Depth() + m_hereRuns) return false;
+  ++m_hereRuns;
+  return true;
+}
+
+void GXAppEventMgr::GiveBackPlace() {
   {
     std::lock_guard<std::mutex> hold(m_idleMutex);
-    const unsigned long depth = m_queue->Depth();
-    if (!t_onWorker && m_waitingWorkers > depth) {
-      if (depth >= m_maxQueued) return GXE_NOTAVAILABLE;
-      auto* message = new (std::nothrow) TriggerMsg(event, GXPtr<IGXValList>::Share(values), true, &done);
-      if (!message) return GXE_OUTOFMEMORY;
-      if (HRESULT r = m_queue->Put(message)) {
-        delete message;
-        return r;
-      }
-      queued = true;
-    }
+    --m_hereRuns;
   }
-  if (!queued) return Trigger(*event, values, true);
-  done.Wait();
-  return done.result;
+  m_placeFreed.notify_all();
+}
+
+HRESULT GXAppEventMgr::RunInPlace(EventEl& event, IGXValList* values) {
+  // A synchronous trigger its actions make runs at once too, as on a worker.
+  const bool outer = std::exchange(t_onWorker, true);
+  const HRESULT result = Trigger(event, values, true);
+  t_onWorker = outer;
+  return result;
 }
 
 void GXAppEventMgr::EnqueueRemote(const EventRef& event, GXPtr<IGXValList> values, IGXConn* connection,
@@ -141,7 +155,7 @@ void GXAppEventMgr::EnqueueRemote(const EventRef& event, GXPtr<IGXValList> value
     result = GXE_NOTAVAILABLE;
   } else {
     auto* message = new (std::nothrow)
-        TriggerMsg(event, std::move(values), true, nullptr, RemoteReply{GXPtr<IGXConn>::Share(connection), requestKey, type});
+        TriggerMsg(event, std::move(values), true, RemoteReply{GXPtr<IGXConn>::Share(connection), requestKey, type});
     if (!message) {
       result = GXE_OUTOFMEMORY;
     } else if ((result = m_queue->Put(message)) != GX_OK) {
@@ -152,6 +166,20 @@ void GXAppEventMgr::EnqueueRemote(const EventRef& event, GXPtr<IGXValList> value
     }
   }
   gx::ae::SendReply(connection, requestKey, type, result, nullptr, false);
+}
+
+bool GXAppEventMgr::RunRemoteHere(const EventRef& event, IGXValList* values, IGXConn* connection,
+                                  unsigned long requestKey, unsigned long type) {
+  // Only where a worker would run it at once: the trigger then costs no
+  // wake-up of a worker, nor the switch back to reply. Each trigger run here
+  // holds the place of an idle worker until it ends (a worker that takes a
+  // message meanwhile waits for a place), so no more triggers run at once
+  // than there are workers.
+  if (event->enable != 1 || !m_queue || m_stopped || t_onWorker || !TakePlace()) return false;
+  const bool here = m_registrationOfProt.HandOff(connection) == GX_OK;
+  if (here) gx::ae::SendReply(connection, requestKey, type, RunInPlace(*event, values), nullptr, false);
+  GiveBackPlace();
+  return here;
 }
 
 HRESULT GXAppEventMgr::Trigger(EventEl& event, IGXValList* values, bool synchronous) {

@@ -5,16 +5,19 @@
 // of them, bad requests, senders that are no engine of the instance, and a
 // main engine that cannot be reached or does not answer.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <deque>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ae_forward.h"
 #include "gx/bigendian.h"
 #include "gx/connmgr.h"
+#include "gx/protmgr.h"
 #include "loop_conn.h"
 #include "manager_test_support.h"
 
@@ -28,9 +31,43 @@ std::string Engines(const std::string& extra = "") {
   return std::string("[") + kInstance + "\\ENG\\1]\nHost = \"127.0.0.1\"\nPort = 9101\nID = 3000\n" + extra;
 }
 
-// The main engine (the world's manager) and a forwarding manager beside it.
+// The main engine's protocol manager, as far as its event managers use it:
+// it takes their protocol and hands receiving off to another thread when
+// asked (or refuses to), counting the hand-offs.
+class HandOffProtMgr final : public IGXProtMgr, public IGXProtHandOff {
+ public:
+  explicit HandOffProtMgr(bool allows) : m_allows(allows) {}
+  HRESULT QueryInterface(const GUID& iid, void** out) override {
+    return GXQueryTable(iid, out,
+                        {{&IID_IUnknown, static_cast<IGXProtMgr*>(this)},
+                         {&IID_IGXObject, static_cast<IGXProtMgr*>(this)},
+                         {&IID_IGXProtMgr, static_cast<IGXProtMgr*>(this)},
+                         {&IID_IGXProtHandOff, static_cast<IGXProtHandOff*>(this)}});
+  }
+  GX_REFCOUNTED_IMPL(m_ref)
+  HRESULT AddProt(IGXProt*, unsigned long, unsigned long, unsigned long, unsigned long* cookie) override {
+    *cookie = 1;
+    return GX_OK;
+  }
+  HRESULT DelProt(unsigned long) override { return GX_OK; }
+  HRESULT HandOff(IGXConn*) override {
+    ++handOffs;
+    return m_allows ? GX_OK : GXE_NOTAVAILABLE;
+  }
+  std::atomic<int> handOffs{0};
+
+ private:
+  ~HandOffProtMgr() = default;
+  GXBasic m_ref;
+  bool m_allows;
+};
+
+// The main engine (the world's manager) and a forwarding manager beside it;
+// with `protocols`, the main engine's protocol manager.
 struct TwoEngines {
-  explicit TwoEngines(const std::string& eventsLines = "") : world(eventsLines, Engines()) {
+  explicit TwoEngines(const std::string& eventsLines = "", IGXProtMgr* protocols = nullptr)
+      : world(eventsLines, Engines()) {
+    if (protocols) world.context->SetObject(GX_PROTMGR_NAME, 0, 0, 0, protocols, 0, 0, 0);
     world.Start();
     conn = GXPtr<LoopConn>::Adopt(new LoopConn(world.events.get(), world.manager->Protocol()));
     connections = GXPtr<LoopConnMgr>::Adopt(new LoopConnMgr(conn.get()));
@@ -146,6 +183,46 @@ TEST(AppEventForwarding, ForwardedTriggers) {
   EXPECT_TRUE(two.world.requests->AwaitCalls(3));
   EXPECT_EQ(two.world.requests->InFlight(), 1);
   two.world.requests->ReleaseAll();
+}
+
+// A synchronous trigger from another engine runs on the thread that
+// received it once the protocol manager handed receiving off, holding the
+// place of an idle worker: with one worker, a trigger queued meanwhile
+// waits for that place, and another forwarded one goes to the queue.
+TEST(AppEventForwarding, ASynchronousTriggerRunsWhereItWasReceivedInPlaceOfAnIdleWorker) {
+  for (bool allows : {true, false}) {
+    SCOPED_TRACE(allows ? "hand-off given" : "hand-off refused");
+    auto protocols = GXPtr<HandOffProtMgr>::Adopt(new HandOffProtMgr(allows));
+    TwoEngines two("Workers = 1", protocols.get());
+    GXAppEventMgr& f = *two.forwarding.get();
+    ASSERT_EQ(f.RegisterEvent(MakeEvent({"ping", 1, -1, "", {Req(kPingId)}}).get()), GX_OK);
+    std::mutex mutex;
+    std::vector<std::thread::id> ranOn;
+    two.world.requests->During("Ping", [&] {
+      std::lock_guard<std::mutex> hold(mutex);
+      ranOn.push_back(std::this_thread::get_id());
+    });
+    EXPECT_EQ(f.TriggerEvent("ping", nullptr, 1), GX_OK);
+    ASSERT_EQ(ranOn.size(), 1u);
+    EXPECT_EQ(ranOn[0] == std::this_thread::get_id(), allows) << "the receiving thread (here, the caller's)";
+    EXPECT_EQ(protocols->handOffs, 1);
+    if (!allows) continue;
+
+    // The one worker's place is taken while a trigger runs here.
+    two.world.requests->Hold();
+    std::thread first([&] { EXPECT_EQ(f.TriggerEvent("ping", nullptr, 1), GX_OK); });
+    ASSERT_TRUE(two.world.requests->AwaitCalls(2));
+    EXPECT_EQ(two.world.manager->TriggerEvent("ping", nullptr, 0), GX_OK);
+    std::thread second([&] { EXPECT_EQ(f.TriggerEvent("ping", nullptr, 1), GX_OK); });
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(two.world.requests->Calls().size(), 2u) << "nothing else ran beside it";
+    two.world.requests->ReleaseAll();
+    first.join();
+    second.join();
+    EXPECT_TRUE(two.world.requests->AwaitCalls(4));
+    EXPECT_EQ(two.world.requests->MaxInFlight(), 1);
+    EXPECT_EQ(protocols->handOffs, 2) << "the second forwarded trigger found no idle worker";
+  }
 }
 
 // Requests a peer may send: each answered with one last reply and its code,
