@@ -8,8 +8,8 @@
 // the ratio.
 //
 //   appevent_forward_bench [seconds per round]
-//   appevent_forward_bench product|peer <count>   one side alone, one caller,
-//                                                 for callgrind
+//   appevent_forward_bench product|peer <count> [callers]   one side alone,
+//                                                           for callgrind
 // (GX_BUILD_DIR: the build tree, for libreqmanager.so)
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "appevent2_module.h"
+#include "appevent_tick.h"
 #include "conn_mgr.h"
 #include "gx/context_functions.h"
 #include "gx/engine_identity.h"
@@ -49,8 +50,6 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr uint32_t kLoopback = 0x7F000001;
-constexpr char kNoOpId[] = "{7E5A00FF-0000-4000-8000-0000000000FF}";
-constexpr GUID kNoOp = GX_GUID(0x7E5A00FF, 0, 0x4000, 0x80, 0, 0, 0, 0, 0, 0, 0xFF);
 
 // Both engines' configuration: B is ENG\0, A ENG\1.
 void WriteConf(const std::string& dir, uint16_t portB, uint16_t portA) {
@@ -83,16 +82,8 @@ struct Engine {
     if (main) {
       Register("GXRequest_StepList_Basic", &step);
       Register("GXRequest_StepList_REQP", &step);
-      requests = LoadRequestManager();
-      if (!requests) {
-        std::fprintf(stderr, "libreqmanager.so not found (set GX_BUILD_DIR)\n");
-        _exit(3);
-      }
-      requests->Init(context.get());
-      GXPtr<IGXRequestMgr> local;
-      GXContextGetObject(context.get(), GX_REQUESTMGR_NAME, IID_IGXRequestMgr, local.put_void());
-      if (local) local->Startup();
-      if (main && connections->MakeConnAccept(port, listener.put()) != GX_OK) _exit(2);
+      requests = StartRequestManager(context.get());
+      if (connections->MakeConnAccept(port, listener.put()) != GX_OK) _exit(2);
     }
     reqp = GXPtr<GXReqPModule>::Adopt(new GXReqPModule());
     reqp->Init(context.get());
@@ -120,15 +111,7 @@ struct Engine {
   signal(SIGTERM, [](int) { _exit(0); });  // a plain exit: a profiler writes its counts
   GXSetEngineIdentity("CCS0", 0);
   Engine b(true, port);
-  GXPtr<IGXAppEventObj> event;
-  b.manager->CreateEvent("tick", event.put());
-  GXPtr<IGXValList> attributes;
-  event->GetAttributes(attributes.put());
-  GXSetValListInt(attributes.get(), "Enable", 1);
-  auto action = GXPtr<IGXValList>::Adopt(GXCreateValList());
-  GXSetValListString(action.get(), "NewReq", (std::string("GUIDGX-") + kNoOpId).c_str());
-  event->AddAction(action.get());
-  const char ready = b.manager->RegisterEvent(event.get()) == GX_OK ? 1 : 0;
+  const char ready = RegisterTick(b.manager.get()) ? 1 : 0;
   WriteAll(readyFd, &ready, 1);
   for (;;) pause();
 }
@@ -144,31 +127,14 @@ struct Forwarding {
   }
   // The same AppLogic run on B as a remote request from A's proxy manager
   // for B, waited for.
-  bool Peer(IGXRequestMgr* manager) {
-    auto input = GXPtr<IGXValList>::Adopt(GXCreateValList()), output = GXPtr<IGXValList>::Adopt(GXCreateValList());
-    GXSetValListString(input.get(), "bench", "x");
-    GXPtr<IGXRequestAdmin> proxy;
-    if (!manager ||
-        manager->NewRequest(kNoOp, 0, 0, nullptr, input.get(), output.get(), nullptr, 0, 0, proxy.put()) != GX_OK)
-      return false;
-    unsigned long status = 0;
-    GXPtr<IGXRequestWait> wait = proxy.as<IGXRequestWait>(IID_IGXRequestWait);
-    const bool done = wait && wait->SendAndWait(&status) == GX_OK && status == GXREQ_END_DONE;
-    proxy->Kill(0);
-    return done;
-  }
+  bool Peer(IGXRequestMgr* manager) { return RemoteRequestWaited(manager, kNoOp); }
 };
 
+// A loopback port free at this moment.
 uint16_t FreePort() {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(kLoopback);
-  socklen_t len = sizeof a;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-  ::close(fd);
-  return ntohs(a.sin_port);
+  uint16_t port = 0;
+  ::close(ListenPlain(&port));
+  return port;
 }
 
 }  // namespace
@@ -203,29 +169,14 @@ int main(int argc, char** argv) {
     a.reqp->FindReqMgr(kLoopback, portB, found.put());
     GXPtr<IGXRequestMgr> remote = found.as<IGXRequestMgr>(IID_IGXRequestMgr);
     Forwarding f{&a, portB};
-    if (argc == 3 && (std::strcmp(argv[1], "product") == 0 || std::strcmp(argv[1], "peer") == 0)) {
-      const long count = std::atol(argv[2]);
-      const bool product = std::strcmp(argv[1], "product") == 0;
-      long ok = 0;
-      for (long i = 0; i < count; ++i) ok += product ? f.Product() : f.Peer(remote.get());
-      std::printf("%s: %ld of %ld calls\n", argv[1], ok, count);
-      status = ok == count ? 0 : 1;
+    bool product = true;
+    long count = 0;
+    int callers = 1;
+    if (AloneArguments(argc, argv, &product, &count, &callers)) {
+      status = RunAlone(argv[1], count, callers, [&] { return product ? f.Product() : f.Peer(remote.get()); });
     } else {
-      const double seconds = argc > 1 ? std::atof(argv[1]) : 1.0;
-      double load[3] = {};
-      getloadavg(load, 3);
-      std::printf("load average %.1f; %.1f s a round, 5 rounds a side, alternating\n", load[0], seconds);
-      std::printf("%-8s %20s %18s %8s\n", "callers", "forwarded trigger/s", "remote request/s", "ratio");
-      for (int callers : {1, 8}) {
-        std::vector<double> product, peer;
-        for (int round = 0; round < 5; ++round) {
-          product.push_back(Rate(callers, seconds, [&] { return f.Product(); }));
-          peer.push_back(Rate(callers, seconds, [&] { return f.Peer(remote.get()); }));
-        }
-        const double p = Median(product), q = Median(peer);
-        std::printf("%-8d %20.0f %18.0f %8.2f\n", callers, p, q, p / q);
-        std::fflush(stdout);
-      }
+      SideBySide("forwarded trigger/s", "remote request/s", {1, 8}, argc > 1 ? std::atof(argv[1]) : 1.0, 5,
+                 [&] { return f.Product(); }, [&] { return f.Peer(remote.get()); });
     }
     a.module->Uninit(a.context.get());
   }

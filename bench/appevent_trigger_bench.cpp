@@ -5,8 +5,8 @@
 // rounds alternating; calls a second (median of the rounds) and the ratio.
 //
 //   appevent_trigger_bench [seconds per round]
-//   appevent_trigger_bench product|peer <count>   one side alone, one caller,
-//                                                 for callgrind
+//   appevent_trigger_bench product|peer <count> [callers]   one side alone,
+//                                                           for callgrind
 // (GX_BUILD_DIR: the build tree, for libreqmanager.so)
 #include <dlfcn.h>
 #include <stdlib.h>
@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "appevent2_module.h"
+#include "appevent_tick.h"
 #include "gx/context_functions.h"
 #include "gx/engine_identity.h"
 #include "gx/eventlog.h"
@@ -38,9 +39,6 @@
 #include "request_pipeline.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-constexpr char kNoOpId[] = "{7E5A00FF-0000-4000-8000-0000000000FF}";
 
 // The main engine of its own configuration, with the request pipeline and
 // the event module loaded; one event "tick" whose action is the no-op.
@@ -62,15 +60,7 @@ struct Engine {
     GXCreateModuleThread(threads.put());
     Register("IID_IGXModuleThread", threads.get());
     Register("GXRequest_StepList_Basic", &step);
-    requests = LoadRequestManager();
-    if (!requests) {
-      std::fprintf(stderr, "libreqmanager.so not found (set GX_BUILD_DIR)\n");
-      std::exit(3);
-    }
-    requests->Init(context.get());
-    GXPtr<IGXRequestMgr> local;
-    GXContextGetObject(context.get(), GX_REQUESTMGR_NAME, IID_IGXRequestMgr, local.put_void());
-    if (local) local->Startup();
+    requests = StartRequestManager(context.get());
     reqp = GXPtr<GXReqPModule>::Adopt(new GXReqPModule());
     reqp->Init(context.get());
     GXContextGetObject(context.get(), GX_NEWREQUEST_NAME, IID_IGXNewRequest, newRequest.put_void());
@@ -78,15 +68,7 @@ struct Engine {
     module->Init(context.get());
     manager = module->Manager();
 
-    GXPtr<IGXAppEventObj> event;
-    manager->CreateEvent("tick", event.put());
-    GXPtr<IGXValList> attributes;
-    event->GetAttributes(attributes.put());
-    GXSetValListInt(attributes.get(), "Enable", 1);
-    auto action = GXPtr<IGXValList>::Adopt(GXCreateValList());
-    GXSetValListString(action.get(), "NewReq", (std::string("GUIDGX-") + kNoOpId).c_str());
-    event->AddAction(action.get());
-    if (manager->RegisterEvent(event.get()) != GX_OK) {
+    if (!RegisterTick(manager.get())) {
       std::fprintf(stderr, "the event could not be registered\n");
       std::exit(4);
     }
@@ -123,27 +105,12 @@ struct Engine {
 
 int main(int argc, char** argv) {
   Engine engine;
-  if (argc == 3 && (std::strcmp(argv[1], "product") == 0 || std::strcmp(argv[1], "peer") == 0)) {
-    const long count = std::atol(argv[2]);
-    const bool product = std::strcmp(argv[1], "product") == 0;
-    long ok = 0;
-    for (long i = 0; i < count; ++i) ok += product ? engine.Product() : engine.Peer();
-    std::printf("%s: %ld of %ld calls\n", argv[1], ok, count);
-    return ok == count ? 0 : 1;
-  }
-  const double seconds = argc > 1 ? std::atof(argv[1]) : 1.0;
-  double load[3] = {};
-  getloadavg(load, 3);
-  std::printf("load average %.1f; %.1f s a round, 5 rounds a side, alternating\n", load[0], seconds);
-  std::printf("%-8s %16s %16s %8s\n", "callers", "TriggerEvent/s", "NewRequest/s", "ratio");
-  for (int callers : {1, 8}) {
-    std::vector<double> product, peer;
-    for (int round = 0; round < 5; ++round) {
-      product.push_back(Rate(callers, seconds, [&] { return engine.Product(); }));
-      peer.push_back(Rate(callers, seconds, [&] { return engine.Peer(); }));
-    }
-    const double p = Median(product), q = Median(peer);
-    std::printf("%-8d %16.0f %16.0f %8.2f\n", callers, p, q, p / q);
-  }
+  bool product = true;
+  long count = 0;
+  int callers = 1;
+  if (AloneArguments(argc, argv, &product, &count, &callers))
+    return RunAlone(argv[1], count, callers, [&] { return product ? engine.Product() : engine.Peer(); });
+  SideBySide("TriggerEvent/s", "NewRequest/s", {1, 8}, argc > 1 ? std::atof(argv[1]) : 1.0, 5,
+             [&] { return engine.Product(); }, [&] { return engine.Peer(); });
   return 0;
 }

@@ -98,12 +98,7 @@ struct Engine {
     prot->Init(context.get());
     if (serving) {
       Register("GXRequest_StepList_REQP", &step);
-      requests = LoadRequestManager();
-      if (!requests) _exit(3);
-      requests->Init(context.get());
-      GXPtr<IGXRequestMgr> local;
-      GXContextGetObject(context.get(), GX_REQUESTMGR_NAME, IID_IGXRequestMgr, local.put_void());
-      if (local) local->Startup();
+      requests = StartRequestManager(context.get());
     }
     module = GXPtr<GXReqPModule>::Adopt(new GXReqPModule());
     module->Init(context.get());
@@ -246,6 +241,7 @@ struct RemoteRequests {
     return s;
   }
   bool Once(std::unique_ptr<State>& s) {
+    if (waits) return RemoteRequestWaited(s->manager.get(), kNoOp);
     auto input = GXPtr<IGXValList>::Adopt(GXCreateValList());
     auto output = GXPtr<IGXValList>::Adopt(GXCreateValList());
     GXSetValListString(input.get(), "bench", "x");
@@ -253,13 +249,6 @@ struct RemoteRequests {
     if (!s->manager || s->manager->NewRequest(kNoOp, 0, 0, nullptr, input.get(), output.get(), nullptr, 0, 0,
                                               proxy.put()) != GX_OK)
       return false;
-    if (waits) {
-      unsigned long status = 0;
-      GXPtr<IGXRequestWait> wait = proxy.as<IGXRequestWait>(IID_IGXRequestWait);
-      bool done = wait && wait->SendAndWait(&status) == GX_OK && status == GXREQ_END_DONE;
-      proxy->Kill(0);
-      return done;
-    }
     GXPtr<IGXNotifySource> source = proxy.as<IGXNotifySource>(IID_IGXNotifySource);
     source->AddNotify(s->ended.get(), 0, 0, 0, nullptr);
     if (proxy->SetState(GXREQ_STATE_QUEUED) != GX_OK) return false;

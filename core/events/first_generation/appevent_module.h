@@ -3,14 +3,10 @@
 // engines' calls of kind 9 through it.
 #pragma once
 
-#include <memory>
-#include <mutex>
-
 #include "appevent_service.h"
+#include "event_module.h"
 #include "gx/appevents.h"
-#include "gx/clock.h"
-#include "gx/holder.h"
-#include "gx/module_base.h"
+#include "gx/protmgr.h"
 
 inline constexpr GXModuleName kAppEventNames[] = {
     {GX_MODULEAPPEVENT_NAME, &IID_IGXModuleAppEvent},
@@ -22,32 +18,15 @@ inline constexpr GXModuleSurface kAppEventSurface{
     .eventLog = true,
 };
 
-class GXAppEventModule final : public GXModuleBase<IGXModuleAppEvent> {
+class GXAppEventModule final
+    : public gx::ae::GXEventModule<IGXModuleAppEvent, gx::ae1::GXAppEvent, IGXAppEvent, gx::ae1::ServiceParts> {
  public:
-  GXAppEventModule() : GXModuleBase(kAppEventSurface) {}
+  GXAppEventModule() : GXEventModule(kAppEventSurface, GX_APPEVENT_NAME, GXPROT_KIND_APPEVENT) {}
 
-  HRESULT CreateAppEvent(IGXObject** out) override;
-
-  HRESULT SetEventMgr(IGXObject* o) { return m_events.Set(o); }
-  HRESULT GetEventMgr(IGXObject** out) { return m_events.GetObject(out); }
-  // The clock of the services made from now on (tests drive it beside the
-  // event manager's); the real clock by default.
-  void SetClock(std::shared_ptr<GXClock> clock);
+  HRESULT CreateAppEvent(IGXObject** out) override { return Make(out); }
   // The service the first Init made, with a reference, or empty.
-  GXPtr<gx::ae1::GXAppEvent> Service();
+  GXPtr<gx::ae1::GXAppEvent> Service() { return Owned(); }
 
  private:
-  ~GXAppEventModule() override;
-  HRESULT Start(IGXContext* context) override;
-  void Stop() override;
-  IUnknown* Face(const GUID& iid) override;
-
-  mutex_t m_serviceMutex;
-  GXServiceSlot<IGXEventMgr> m_events{IID_IGXEventMgr, m_serviceMutex};
-  GXHolder<GXAppEventModule, IGXEventMgrClient, &GXAppEventModule::SetEventMgr, &GXAppEventModule::GetEventMgr>
-      m_emc{this};
-
-  std::mutex m_mutex;
-  std::shared_ptr<GXClock> m_clock;
-  GXPtr<gx::ae1::GXAppEvent> m_service;
+  ~GXAppEventModule() override = default;
 };

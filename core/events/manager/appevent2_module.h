@@ -1,15 +1,12 @@
 // GXAppEvent2Module (libappevents2): makes the engine's application event
-// manager and registers it as "IID_IGXAppEventMgr".
+// manager and registers it as "IID_IGXAppEventMgr"; the main engine serves
+// the other engines' calls of kind 11 through it.
 #pragma once
 
-#include <memory>
-#include <mutex>
-
 #include "appevent_mgr.h"
+#include "event_module.h"
 #include "gx/appevents.h"
-#include "gx/clock.h"
-#include "gx/holder.h"
-#include "gx/module_base.h"
+#include "gx/protmgr.h"
 
 inline constexpr GXModuleName kAppEvent2Names[] = {
     {GX_MODULEAPPEVENT2_NAME, &IID_IGXModuleAppEvent2},
@@ -21,32 +18,15 @@ inline constexpr GXModuleSurface kAppEvent2Surface{
     .eventLog = true,
 };
 
-class GXAppEvent2Module final : public GXModuleBase<IGXModuleAppEvent2> {
+class GXAppEvent2Module final
+    : public gx::ae::GXEventModule<IGXModuleAppEvent2, gx::ae2::GXAppEventMgr, IGXAppEventMgr, gx::ae2::MgrServices> {
  public:
-  GXAppEvent2Module() : GXModuleBase(kAppEvent2Surface) {}
+  GXAppEvent2Module() : GXEventModule(kAppEvent2Surface, GX_APPEVENTMGR_NAME, GXPROT_KIND_APPEVENT2) {}
 
-  HRESULT CreateAppEventMgr(IGXObject** out) override;
-
-  HRESULT SetEventMgr(IGXObject* o) { return m_events.Set(o); }
-  HRESULT GetEventMgr(IGXObject** out) { return m_events.GetObject(out); }
-  // The clock of the managers made from now on (tests drive it beside the
-  // event manager's); the real clock by default.
-  void SetClock(std::shared_ptr<GXClock> clock);
+  HRESULT CreateAppEventMgr(IGXObject** out) override { return Make(out); }
   // The manager the first Init made, with a reference, or empty.
-  GXPtr<gx::ae2::GXAppEventMgr> Manager();
+  GXPtr<gx::ae2::GXAppEventMgr> Manager() { return Owned(); }
 
  private:
-  ~GXAppEvent2Module() override;
-  HRESULT Start(IGXContext* context) override;
-  void Stop() override;
-  IUnknown* Face(const GUID& iid) override;
-
-  mutex_t m_serviceMutex;
-  GXServiceSlot<IGXEventMgr> m_events{IID_IGXEventMgr, m_serviceMutex};
-  GXHolder<GXAppEvent2Module, IGXEventMgrClient, &GXAppEvent2Module::SetEventMgr, &GXAppEvent2Module::GetEventMgr>
-      m_emc{this};
-
-  std::mutex m_mutex;
-  std::shared_ptr<GXClock> m_clock;
-  GXPtr<gx::ae2::GXAppEventMgr> m_manager;
+  ~GXAppEvent2Module() override = default;
 };
