@@ -34,7 +34,7 @@ std::string ClusterConfig() {
                      "[" + gx::engine::test::kClassImpRoot + kOpsText +
                      "\\1.0]\nName = \"DSyncOps\"\nLibrary = \"libgxtest_dsyncops.so\"\nType = 3000\n" +
                      "[SOFTWARE\\Brevanta\\Application Server\\Clusters\\C1]\nMaxBackups = 1\n"
-                     "SyncReplyTimeoutSeconds = 2\n"
+                     "SyncReplyTimeoutSeconds = 2\nSyncRetryLimitSeconds = 1\n"
                      "[SOFTWARE\\Brevanta\\Application Server\\Clusters\\C1\\SyncServers]\n";
   for (size_t n = 0; n < 3; ++n) text += HostOf(n) + ":" + std::to_string(kClusterPort) + " = " + std::to_string(n + 1) + "\n";
   return text;
@@ -356,6 +356,17 @@ TEST_F(DSyncTokens, AReaderThatIsGoneOrStoppedDoesNotBlockTheWriteToken) {
   EXPECT_TRUE(m_cluster->WaitLog(0, "0x802A0038", 10s)) << m_cluster->Dump();
   m_cluster->Continue(3);
   EXPECT_NE(Ops(0, "op=get&path=/n&name=k").find("value=after-stop"), std::string::npos);
+}
+
+// A stopped Primary answers nothing: the member's request ends after its
+// reply waits (SyncReplyTimeoutSeconds 2, one retry within
+// SyncRetryLimitSeconds 1), each logged as 0x802A0008, and fails.
+TEST_F(DSyncTokens, ARequestToAStoppedPrimaryFailsAndIsLogged) {
+  m_cluster->Stop(0);
+  const std::string answer = Ops(3, "op=get&path=/n&name=k");
+  m_cluster->Continue(0);
+  EXPECT_NE(answer.find("result=0x8024000d"), std::string::npos) << answer;
+  EXPECT_TRUE(m_cluster->WaitLog(3, "0x802A0008", 10s)) << m_cluster->Dump();
 }
 
 TEST_F(DSyncTokens, WhatThePeerSendsThePrimaryIsCheckedAndAnswered) {
