@@ -71,4 +71,12 @@ TEST_F(Data2Java, LongColumnReadInPiecesThenNull) {
   EXPECT_EQ(Probe("stream"), "next=true\ntype=2\nread=20000,3,true\nend=null,0,null\n") << AllRecords();
 }
 
+// A count past the type array, or negative, gives null without the call;
+// a null or empty array lists every type.
+TEST_F(Data2Java, DatabaseMetadataAndTheTypeArrays) {
+  EXPECT_EQ(Probe("metadata"),
+            "product=SQLite\nkeywords=true\ntransactions=true\ntables=jm;jm;jm;null;null\nconnection=true\n")
+      << AllRecords();
+}
+
 }  // namespace

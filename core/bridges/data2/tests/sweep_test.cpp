@@ -15,7 +15,7 @@ const SweepClass kClasses[] = {
     {"JDBCConnection", 31, 10},       {"JDBCStatement", 36, 15},
     {"JDBCPreparedStatement", 54, 32}, {"JDBCCallableStatement", 68, 33},
     {"JDBCResultSet", 83, 32},        {"JDBCResultSetMetaData", 30, 3},
-    {"JDBCStream", 13, 4},            {"JDBCDatabaseMetaData", 10, 3},
+    {"JDBCStream", 13, 4},            {"JDBCDatabaseMetaData", 158, 3},
 };
 
 using Sweep = NativeSweepTest;

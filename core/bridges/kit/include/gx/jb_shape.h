@@ -767,6 +767,18 @@ struct RangeWithin {
   }
 };
 
+// The count at `Count` no more than the string array at `Array` holds (a
+// null array holds none), and not negative as a Java int.
+template <size_t Array, size_t Count>
+struct CountWithin {
+  template <class... B>
+  static bool Ok(B&... binds) {
+    auto t = std::tie(binds...);
+    const auto count = std::get<Count>(t).v;
+    return static_cast<unsigned long>(count) <= std::get<Array>(t).count && static_cast<int32_t>(count) >= 0;
+  }
+};
+
 // The COM at `Index` gave its interface: for an operation that reads the
 // object without testing it.
 template <size_t Index>

@@ -295,4 +295,36 @@ public final class Data2Probe {
     done(conn, stream, rs, st);
     return out.toString();
   }
+
+  static String tables(JDBCResultSet rs) {
+    if (rs == null) return "null";
+    StringBuilder out = new StringBuilder();
+    while (rs.nextnative()) out.append(out.length() == 0 ? "" : ",").append(rs.getStringnative(3));
+    rs.COMClear();
+    return out.toString();
+  }
+
+  /** The database metadata: texts, flags, numbers, a catalog query with type arrays, the connection. */
+  public static String metadata(Data2Module module, String dsn, COM context) {
+    StringBuilder out = new StringBuilder();
+    JDBCConnection conn = module.createConnnative(0, 0, props(dsn));
+    JDBCStatement st = statement(conn);
+    st.executeUpdatenative("CREATE TABLE jm (i INTEGER)");
+    JDBCDatabaseMetaData md = conn.getMetaDatanative();
+    if (md == null) return "md=null";
+    out.append("product=").append(md.getDatabaseProductNamenative()).append('\n');
+    String keywords = md.getSQLKeywordsnative();
+    out.append("keywords=").append(keywords != null).append('\n');
+    out.append("transactions=").append(md.supportsTransactionsnative()).append('\n');
+    out.append("tables=").append(tables(md.getTablesnative(null, null, "jm", new String[] {"TABLE"}, 1)))
+        .append(';').append(tables(md.getTablesnative(null, null, "jm", null, 0))).append(';')
+        .append(tables(md.getTablesnative(null, null, "jm", new String[0], 0))).append(';')
+        .append(tables(md.getTablesnative(null, null, "jm", new String[] {"TABLE"}, 2))).append(';')
+        .append(tables(md.getTablesnative(null, null, "jm", new String[] {"TABLE"}, -1))).append('\n');
+    JDBCConnection back = md.getConnectionnative();
+    out.append("connection=").append(back != null).append('\n');
+    if (back != null) back.COMClear();
+    done(conn, md, st);
+    return out.toString();
+  }
 }
