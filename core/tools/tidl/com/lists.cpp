@@ -203,7 +203,7 @@ class GXParameterSpecList final
     : public GXWrapper<tidl::C_ParameterSpecs, IGXParameterSpecList, IID_IGXParameterSpecList> {
  public:
   GXParameterSpecList(tidl::C_ParameterSpecs* list, StatePtr state, IGXModule* module,
-                      const tidl::C_YaccToken* holder)
+                      const void* holder)
       : GXWrapper(list, std::move(state), module, holder), m_holder(holder) {}
 
   HRESULT GetParameterList(IGXParamSpecList** out) override {
@@ -231,42 +231,42 @@ class GXParameterSpecList final
   }
 
  private:
-  const tidl::C_YaccToken* m_holder;
+  const void* m_holder;
 };
 
 template <class List, class Model>
-List* MakeList(Model* list, const tidl::C_YaccToken* holder, const StatePtr& state, IGXModule* module) {
+List* MakeList(Model* list, const void* holder, const StatePtr& state, IGXModule* module) {
   if (!list) return nullptr;
   return new (std::nothrow) List(list, state, module, holder);
 }
 
 }  // namespace
 
-IGXModList* Get_IGXModList(C_List<tidl::C_Module>* list, const tidl::C_YaccToken* holder, const StatePtr& state,
+IGXModList* Get_IGXModList(C_List<tidl::C_Module>* list, const void* holder, const StatePtr& state,
                            IGXModule* module) {
   return MakeList<GXElementList<tidl::C_Module, IGXModList, IID_IGXModList, IGXMod>>(list, holder, state, module);
 }
 
-IGXUnitList* Get_IGXUnitList(C_List<tidl::C_NameSpace>* list, const tidl::C_YaccToken* holder,
+IGXUnitList* Get_IGXUnitList(C_List<tidl::C_NameSpace>* list, const void* holder,
                              const StatePtr& state, IGXModule* module) {
   return MakeList<GXElementList<tidl::C_NameSpace, IGXUnitList, IID_IGXUnitList, IGXTranslationUnit>>(
       list, holder, state, module);
 }
 
-IGXIDLInterfaceList* Get_IGXIDLInterfaceList(C_List<tidl::C_Interface>* list, const tidl::C_YaccToken* holder,
+IGXIDLInterfaceList* Get_IGXIDLInterfaceList(C_List<tidl::C_Interface>* list, const void* holder,
                                              const StatePtr& state, IGXModule* module) {
   return MakeList<GXElementList<tidl::C_Interface, IGXIDLInterfaceList, IID_IGXIDLInterfaceList, IGXIDLInterface>>(
       list, holder, state, module);
 }
 
-IGXClassList* Get_IGXClassList(C_List<tidl::C_Class>* list, const tidl::C_YaccToken* holder,
+IGXClassList* Get_IGXClassList(C_List<tidl::C_Class>* list, const void* holder,
                                const StatePtr& state, IGXModule* module) {
   return MakeList<GXElementList<tidl::C_Class, IGXClassList, IID_IGXClassList, IGXClass>>(list, holder, state,
                                                                                          module);
 }
 
 #define GX_TIDLOBJ_LIST_MAKER(List, T, Element)                                                        \
-  List* Get_##List(C_List<tidl::T>* list, const tidl::C_YaccToken* holder, const StatePtr& state,           \
+  List* Get_##List(C_List<tidl::T>* list, const void* holder, const StatePtr& state,           \
                    IGXModule* module) {                                                                    \
     return MakeList<GXElementList<tidl::T, List, IID_##List, Element>>(list, holder, state, module);       \
   }
@@ -285,12 +285,12 @@ GX_TIDLOBJ_LIST_MAKER(IGXTypeSpecList, C_TypeSpec, IGXTypeSpec)
 IGXParameterList* Get_IGXParameterList(tidl::C_ParameterList* item, const StatePtr& state, IGXModule* module) {
   return MakeWrapper<GXParameterList>(item, state, module);
 }
-IGXParameterSpecList* Get_IGXParameterSpecList(tidl::C_ParameterSpecs* list, const tidl::C_YaccToken* holder,
+IGXParameterSpecList* Get_IGXParameterSpecList(tidl::C_ParameterSpecs* list, const void* holder,
                                                const StatePtr& state, IGXModule* module) {
   return MakeList<GXParameterSpecList>(list, holder, state, module);
 }
 
-IGXStringList* Get_IGXStringList(tidl::GXStringList* list, const tidl::C_YaccToken* holder, const StatePtr& state,
+IGXStringList* Get_IGXStringList(tidl::GXStringList* list, const void* holder, const StatePtr& state,
                                  IGXModule* module) {
   return MakeList<GXStrList>(list, holder, state, module);
 }

@@ -45,7 +45,7 @@ IGXParameterSpec* Get_IGXParameterSpec(tidl::C_ParameterSpec* item, const StateP
 IGXParameterList* Get_IGXParameterList(tidl::C_ParameterList* item, const StatePtr& state, IGXModule* module);
 // A method entry's parameter specs end with `holder`, the entry that owns
 // them.
-IGXParameterSpecList* Get_IGXParameterSpecList(tidl::C_ParameterSpecs* list, const tidl::C_YaccToken* holder,
+IGXParameterSpecList* Get_IGXParameterSpecList(tidl::C_ParameterSpecs* list, const void* holder,
                                                const StatePtr& state, IGXModule* module);
 
 // A decorations wrapper over `decorations` (one without a model object for
@@ -54,36 +54,36 @@ IGXDecorations* Get_IGXDecorations(tidl::C_Decorations* decorations, StatePtr st
 
 // List views: `holder` is the element whose end ends the view (null for a
 // list that no element holds).
-IGXModList* Get_IGXModList(tidl::C_List<tidl::C_Module>* list, const tidl::C_YaccToken* holder,
+IGXModList* Get_IGXModList(tidl::C_List<tidl::C_Module>* list, const void* holder,
                            const StatePtr& state, IGXModule* module);
-IGXUnitList* Get_IGXUnitList(tidl::C_List<tidl::C_NameSpace>* list, const tidl::C_YaccToken* holder,
+IGXUnitList* Get_IGXUnitList(tidl::C_List<tidl::C_NameSpace>* list, const void* holder,
                              const StatePtr& state, IGXModule* module);
-IGXIDLInterfaceList* Get_IGXIDLInterfaceList(tidl::C_List<tidl::C_Interface>* list, const tidl::C_YaccToken* holder,
+IGXIDLInterfaceList* Get_IGXIDLInterfaceList(tidl::C_List<tidl::C_Interface>* list, const void* holder,
                                              const StatePtr& state, IGXModule* module);
-IGXClassList* Get_IGXClassList(tidl::C_List<tidl::C_Class>* list, const tidl::C_YaccToken* holder,
+IGXClassList* Get_IGXClassList(tidl::C_List<tidl::C_Class>* list, const void* holder,
                                const StatePtr& state, IGXModule* module);
 IGXIDLInterfaceSpecList* Get_IGXIDLInterfaceSpecList(tidl::C_List<tidl::C_InterfaceSpec>* list,
-                                                     const tidl::C_YaccToken* holder, const StatePtr& state,
+                                                     const void* holder, const StatePtr& state,
                                                      IGXModule* module);
-IGXMethodList* Get_IGXMethodList(tidl::C_List<tidl::C_Method>* list, const tidl::C_YaccToken* holder,
+IGXMethodList* Get_IGXMethodList(tidl::C_List<tidl::C_Method>* list, const void* holder,
                                  const StatePtr& state, IGXModule* module);
-IGXMethodSpecList* Get_IGXMethodSpecList(tidl::C_List<tidl::C_MethodSpec>* list, const tidl::C_YaccToken* holder,
+IGXMethodSpecList* Get_IGXMethodSpecList(tidl::C_List<tidl::C_MethodSpec>* list, const void* holder,
                                          const StatePtr& state, IGXModule* module);
-IGXIDLAttributeList* Get_IGXIDLAttributeList(tidl::C_List<tidl::C_Attribute>* list, const tidl::C_YaccToken* holder,
+IGXIDLAttributeList* Get_IGXIDLAttributeList(tidl::C_List<tidl::C_Attribute>* list, const void* holder,
                                              const StatePtr& state, IGXModule* module);
-IGXParamList* Get_IGXParamList(tidl::C_List<tidl::C_Parameter>* list, const tidl::C_YaccToken* holder,
+IGXParamList* Get_IGXParamList(tidl::C_List<tidl::C_Parameter>* list, const void* holder,
                                const StatePtr& state, IGXModule* module);
-IGXParamSpecList* Get_IGXParamSpecList(tidl::C_List<tidl::C_ParameterSpec>* list, const tidl::C_YaccToken* holder,
+IGXParamSpecList* Get_IGXParamSpecList(tidl::C_List<tidl::C_ParameterSpec>* list, const void* holder,
                                        const StatePtr& state, IGXModule* module);
-IGXSymbolList* Get_IGXSymbolList(tidl::C_List<tidl::C_Symbol>* list, const tidl::C_YaccToken* holder,
+IGXSymbolList* Get_IGXSymbolList(tidl::C_List<tidl::C_Symbol>* list, const void* holder,
                                  const StatePtr& state, IGXModule* module);
-IGXTypeDeclList* Get_IGXTypeDeclList(tidl::C_List<tidl::C_TypeDecl>* list, const tidl::C_YaccToken* holder,
+IGXTypeDeclList* Get_IGXTypeDeclList(tidl::C_List<tidl::C_TypeDecl>* list, const void* holder,
                                      const StatePtr& state, IGXModule* module);
-IGXTypeList* Get_IGXTypeList(tidl::C_List<tidl::C_Type>* list, const tidl::C_YaccToken* holder,
+IGXTypeList* Get_IGXTypeList(tidl::C_List<tidl::C_Type>* list, const void* holder,
                              const StatePtr& state, IGXModule* module);
-IGXTypeSpecList* Get_IGXTypeSpecList(tidl::C_List<tidl::C_TypeSpec>* list, const tidl::C_YaccToken* holder,
+IGXTypeSpecList* Get_IGXTypeSpecList(tidl::C_List<tidl::C_TypeSpec>* list, const void* holder,
                                      const StatePtr& state, IGXModule* module);
-IGXStringList* Get_IGXStringList(tidl::GXStringList* list, const tidl::C_YaccToken* holder, const StatePtr& state,
+IGXStringList* Get_IGXStringList(tidl::GXStringList* list, const void* holder, const StatePtr& state,
                                  IGXModule* module);
 
 // A new wrapper W over `model`; null for a null model or out of memory.

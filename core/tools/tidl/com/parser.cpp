@@ -59,11 +59,6 @@ HRESULT GXParser::Start(IGXContext* context) {
   return GX_OK;
 }
 
-HRESULT GXParser::Later(const char* what) {
-  std::string text = std::string("GXParser::") + what;
-  return NotImplemented(m_error, text.c_str());
-}
-
 HRESULT GXParser::SetFile(char* fileName, char* ok) {
   return Run([&]() -> HRESULT {
     if (!ok || !fileName) return m_error.Refuse();
@@ -201,68 +196,6 @@ HRESULT GXParser::LookupClass(char* name, IGXClass** out) {
     return item && !*out ? m_error.Refuse() : GX_OK;
   });
 }
-
-// The builder operations come with their own wrappers; until then they
-// answer as not implemented.
-HRESULT GXParser::SetTheCurrentNameSpace(IGXNameSpace*) { return Later("SetTheCurrentNameSpace"); }
-HRESULT GXParser::SetTheCurrentUnit(IGXTranslationUnit*) { return Later("SetTheCurrentUnit"); }
-HRESULT GXParser::SetTheCurrentModule(IGXMod*) { return Later("SetTheCurrentModule"); }
-HRESULT GXParser::SetTheCurrentInterface(IGXIDLInterface*) { return Later("SetTheCurrentInterface"); }
-HRESULT GXParser::SetTheCurrentCoclass(IGXClass*) { return Later("SetTheCurrentCoclass"); }
-HRESULT GXParser::SetTheCurrentInterfaceSpec(IGXIDLInterfaceSpec*) { return Later("SetTheCurrentInterfaceSpec"); }
-HRESULT GXParser::SetTheCurrentMethodSpec(IGXMethodSpec*) { return Later("SetTheCurrentMethodSpec"); }
-HRESULT GXParser::SetTheCurrentParameterSpecList(IGXParameterSpecList*) {
-  return Later("SetTheCurrentParameterSpecList");
-}
-HRESULT GXParser::SetTheCurrentParameterSpec(IGXParameterSpec*) { return Later("SetTheCurrentParameterSpec"); }
-HRESULT GXParser::SetTheCurrentMethod(IGXMethod*) { return Later("SetTheCurrentMethod"); }
-HRESULT GXParser::SetTheCurrentParameterList(IGXParameterList*) { return Later("SetTheCurrentParameterList"); }
-HRESULT GXParser::SetTheCurrentParameter(IGXParameter*) { return Later("SetTheCurrentParameter"); }
-HRESULT GXParser::SetTheCurrentName(char*) { return Later("SetTheCurrentName"); }
-HRESULT GXParser::SetTheCurrentDecorations(IGXDecorations*) { return Later("SetTheCurrentDecorations"); }
-HRESULT GXParser::SetTheCurrentAccessSpec(unsigned long) { return Later("SetTheCurrentAccessSpec"); }
-HRESULT GXParser::SetTheCurrentGUID(char*) { return Later("SetTheCurrentGUID"); }
-HRESULT GXParser::SetTheCurrentSymbol(IGXSymbol*) { return Later("SetTheCurrentSymbol"); }
-HRESULT GXParser::SetTheCurrentStringList(IGXStringList*) { return Later("SetTheCurrentStringList"); }
-HRESULT GXParser::PushNameSpace(IGXNameSpace*) { return Later("PushNameSpace"); }
-HRESULT GXParser::PopNameSpace(IGXNameSpace**) { return Later("PopNameSpace"); }
-HRESULT GXParser::PushUnit() { return Later("PushUnit"); }
-HRESULT GXParser::PushModule(char*, IGXMod**) { return Later("PushModule"); }
-HRESULT GXParser::PushInterface(char*, IGXStringList*) { return Later("PushInterface"); }
-HRESULT GXParser::PopInterface(IGXIDLInterface**) { return Later("PopInterface"); }
-HRESULT GXParser::PopInterfaceDecl(char*, IGXTypeDecl**) { return Later("PopInterfaceDecl"); }
-HRESULT GXParser::PushCoclass(char*, char*) { return Later("PushCoclass"); }
-HRESULT GXParser::PopCoclass(IGXClass**) { return Later("PopCoclass"); }
-HRESULT GXParser::PushInterfaceSpec(char*) { return Later("PushInterfaceSpec"); }
-HRESULT GXParser::PopInterfaceSpec(IGXIDLInterfaceSpec**) { return Later("PopInterfaceSpec"); }
-HRESULT GXParser::PushMethodSpec(char*) { return Later("PushMethodSpec"); }
-HRESULT GXParser::PopMethodSpec(IGXMethodSpec**) { return Later("PopMethodSpec"); }
-HRESULT GXParser::PushParamSpecList() { return Later("PushParamSpecList"); }
-HRESULT GXParser::PopParamSpecList(IGXParameterSpecList**) { return Later("PopParamSpecList"); }
-HRESULT GXParser::PopParameterSpec(char*, IGXParameterSpec**) { return Later("PopParameterSpec"); }
-HRESULT GXParser::PushAttribute() { return Later("PushAttribute"); }
-HRESULT GXParser::PopAttribute(unsigned long, IGXSymbol*, IGXIDLAttribute**) { return Later("PopAttribute"); }
-HRESULT GXParser::PushMethod(IGXTypeDecl*, char*) { return Later("PushMethod"); }
-HRESULT GXParser::PopMethod(IGXParameterList*, IGXTypeDeclList*, IGXMethod**) { return Later("PopMethod"); }
-HRESULT GXParser::PushParamList() { return Later("PushParamList"); }
-HRESULT GXParser::PopParamList(IGXParameterList**) { return Later("PopParamList"); }
-HRESULT GXParser::PopParameter(IGXSymbol*, IGXParameter**) { return Later("PopParameter"); }
-HRESULT GXParser::PopExceptionList(IGXTypeDeclList**) { return Later("PopExceptionList"); }
-HRESULT GXParser::PushName(char*) { return Later("PushName"); }
-HRESULT GXParser::PopName() { return Later("PopName"); }
-HRESULT GXParser::PopPackage(unsigned char*, char*, char*, unsigned long) { return Later("PopPackage"); }
-HRESULT GXParser::PopPackage2(char*, char*, unsigned long) { return Later("PopPackage2"); }
-HRESULT GXParser::PushDecorations(IGXDecorations**) { return Later("PushDecorations"); }
-HRESULT GXParser::PopDecorations(IGXDecorations**) { return Later("PopDecorations"); }
-HRESULT GXParser::PushAccessSpec(unsigned long) { return Later("PushAccessSpec"); }
-HRESULT GXParser::PopAccessSpec() { return Later("PopAccessSpec"); }
-HRESULT GXParser::PopGUID(char*, char*, unsigned long) { return Later("PopGUID"); }
-HRESULT GXParser::PopTypeDecl(IGXTypeDecl*, unsigned long, IGXTypeDecl**) { return Later("PopTypeDecl"); }
-HRESULT GXParser::PopSymbol(IGXTypeDecl*, char*, unsigned long, IGXSymbol**) { return Later("PopSymbol"); }
-HRESULT GXParser::PushStringList(IGXStringList**) { return Later("PushStringList"); }
-HRESULT GXParser::PopStringList(char*, IGXStringList**) { return Later("PopStringList"); }
-HRESULT GXParser::NewScalarTypeDecl(unsigned long, unsigned long, IGXTypeDecl**) { return Later("NewScalarTypeDecl"); }
-HRESULT GXParser::NewTypeDecl(char*, unsigned long, IGXTypeDecl**) { return Later("NewTypeDecl"); }
 
 // Needs no initialised parser and leaves the error state alone. Every row
 // is searched by its plain spelling, the last ("const octet") too, which

@@ -118,8 +118,21 @@ class GXParser final : public GXModuleBase<IGXModule>, public IGXParser, public 
   HRESULT Run(Op&& op) {
     return RunOperation(m_error, m_state.get(), m_voidProxy, std::forward<Op>(op));
   }
-  // An operation that the model wrappers or the builder will bring.
-  HRESULT Later(const char* what);
+  // A new wrapper from `make` through `out` (null first; a null out is
+  // refused).
+  template <class Out, class Make>
+  HRESULT Hand(Out** out, Make make) {
+    return Run([&]() -> HRESULT {
+      if (!out) return m_error.Refuse();
+      *out = nullptr;
+      *out = make();
+      return GX_OK;
+    });
+  }
+  tidl::OMLParser& Parser();
+  // Whether `element` is null or one the parser still holds.
+  template <class T>
+  bool HeldOrNull(T* element);
 
   StatePtr m_state;
 };

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "diag/ytoken.h"
+#include "parse/oml_parser.h"
 
 namespace tidlobj {
 namespace {
@@ -63,7 +64,12 @@ void CompilerState::Keep(std::unique_ptr<tidl::C_YaccToken> element) {
 
 tidl::C_YaccToken* CompilerState::Take(const void* element) {
   auto at = kept.find(element);
-  if (at == kept.end()) return nullptr;
+  if (at == kept.end()) {
+    // An element the parser made and holds passes to its owner too.
+    if (session.parser && session.parser->TakeHeld(element))
+      return static_cast<tidl::C_YaccToken*>(const_cast<void*>(element));
+    return nullptr;
+  }
   tidl::C_YaccToken* taken = at->second.release();
   kept.erase(at);
   return taken;

@@ -46,11 +46,12 @@ struct CompilerState {
   void ElementGone(const void* element);
 
   // Elements that nothing in the model owns: removed from an owning list,
-  // or copies made by CloneTree. They stay valid until an owning list takes
+  // copies made by CloneTree, and elements the parser made and holds. They stay valid until an owning list takes
   // them back (Take), PurgeTree deletes them, or the state ends.
   void Keep(std::unique_ptr<tidl::C_YaccToken> element);
   bool IsKept(const void* element) const { return kept.count(element) != 0; }
-  // The kept element, handed to a new owner; null when it is not kept.
+  // The kept (or parser-held) element, handed to a new owner; null when
+  // it is neither.
   tidl::C_YaccToken* Take(const void* element);
   // A list an element no longer holds (replaced through a setter): it
   // stays valid, for the wrappers that still show it, until the state ends.
@@ -181,15 +182,14 @@ inline constexpr GXCodeSet kTidlObjCodes{GXE_POINTER, GXE_CF_NOINTERFACE, GXE_NO
 template <class Model, class Interface, const GUID& Iid>
 class GXWrapper : public Interface, public GXErrorParts {
  public:
-  // `holder` is the element whose end ends this wrapper's model object (a
-  // list's element); by default the model object itself.
-  GXWrapper(Model* model, StatePtr state, IGXModule* module, const tidl::C_YaccToken* holder = nullptr)
+  // `holder` is the element whose end ends this wrapper's model object (the
+  // element that holds a list); by default the model object itself (every
+  // model token and every model list tells when it ends).
+  GXWrapper(Model* model, StatePtr state, IGXModule* module, const void* holder = nullptr)
       : m_state(std::move(state)) {
     m_voidProxy = model;
     if (module) m_module = GXPtr<IGXModule>::Share(module);
-    if constexpr (std::is_base_of_v<tidl::C_YaccToken, Model>) {
-      if (!holder) holder = model;
-    }
+    if (!holder) holder = model;
     m_holder = holder;
     if (m_state && m_holder && m_voidProxy) m_state->Watch(m_holder, &m_voidProxy);
   }

@@ -50,10 +50,12 @@ C_YaccToken::C_YaccToken(const C_YaccToken& other)
       m_lineNo(other.m_lineNo),
       m_cloned(other.m_cloned) {}
 
-C_YaccToken::~C_YaccToken() {
+void TellGone(const void* element) {
   Session* session = Session::Active();
-  if (session && session->tokenGone) session->tokenGone(session->tokenGoneListener, this);
+  if (session && session->tokenGone) session->tokenGone(session->tokenGoneListener, element);
 }
+
+C_YaccToken::~C_YaccToken() { TellGone(this); }
 
 GXString* C_YaccToken::GetClassName() { return &m_className; }
 GXString* C_YaccToken::GetName() { return &m_name; }

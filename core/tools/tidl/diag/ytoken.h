@@ -31,6 +31,10 @@ void TIDL_ASSERT(bool condition, const char* file = __builtin_FILE(), unsigned l
 // The same path taken unconditionally.
 [[noreturn]] void InternalCompilerError(const char* file = __builtin_FILE(), unsigned line = __builtin_LINE());
 
+// Tells the active session's listener that the model object at `element`
+// ends (a token does it itself; a list calls it from its destructor).
+void TellGone(const void* element);
+
 class C_YaccToken {
  public:
   TIDL_POOLED_CLASS

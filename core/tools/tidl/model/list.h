@@ -24,7 +24,10 @@ class PointerList {
   explicit PointerList(char ownsElements = 1) : m_owns(ownsElements != 0) {}
   PointerList(const PointerList&) = delete;
   PointerList& operator=(const PointerList&) = delete;
-  ~PointerList() { RemoveAll(); }
+  ~PointerList() {
+    RemoveAll();
+    TellGone(this);
+  }
 
   bool OwnsElements() const { return m_owns; }
   int Count() const { return static_cast<int>(m_items.size()); }

@@ -183,6 +183,38 @@ class OMLParser : public TParser {
   void ReportMethodError();
   void ReportParameterListError();
 
+  // For a client that builds the model step by step (the object library):
+  // the builder's current elements placed directly, each replacing what
+  // was there, and the elements made and not yet placed.
+  struct Current {
+    C_NameSpace*& nameSpace;
+    C_Module*& module;
+    C_Interface*& interface;
+    C_Class*& coclass;
+    C_InterfaceSpec*& interfaceSpec;
+    C_MethodSpec*& methodSpec;
+    C_ParameterSpecs*& paramSpecList;
+    C_ParameterSpec*& paramSpec;
+    C_Method*& method;
+    C_ParameterList*& paramList;
+    C_Parameter*& parameter;
+    std::unique_ptr<GXString>& name;
+    C_Decorations*& decorations;
+    int& access;
+    GXString*& guid;
+    C_Symbol*& symbol;
+    GXStringList*& stringList;
+  };
+  Current Builder() {
+    return {m_currentNameSpace, m_module,    m_interface, m_coclass,    m_interfaceSpec, m_methodSpec,
+            m_paramSpecList,    m_paramSpec, m_method,    m_paramList,  m_parameter,     m_name,
+            m_decorations,      m_access,    m_guid,      m_symbol,     m_stringList};
+  }
+  bool IsHeld(const void* element) { return FindHeld(element) != m_held.end(); }
+  // Takes `element` out of the parser's keeping for an owner it goes to;
+  // false when the parser does not hold it.
+  bool TakeHeld(const void* element) { return element && Unhold(element); }
+
  public:
   // The names the scanner and the grammar make belong to the parser until a
   // builder takes one (Own) or the grammar drops it (DropName); whatever is

@@ -83,7 +83,10 @@ struct Reader {
         hr = module->GenerationPhase(b[0], 64, b[1], 64, b[2], 64, b[3], 64, b[4], 64, b[5], 64, b[6], 64, b[7],
                                      64, b[8], 64);
     }
-    if (hr != GX_OK) return files;
+    if (hr != GX_OK) {
+      lastError = ErrorOf(static_cast<IGXParser*>(module.parser.get())).message;
+      return files;
+    }
     for (const auto& entry : fsm::recursive_directory_iterator(dir)) {
       if (!entry.is_regular_file()) continue;
       std::ifstream in(entry.path(), std::ios::binary);
@@ -98,6 +101,7 @@ struct Reader {
   Initialised module;
   GXPtr<IGXTranslationUnit> unit;
   bool parsed = false;
+  std::string lastError;  // why the last Generate failed
 };
 
 // kPainter written to a file of its own.
