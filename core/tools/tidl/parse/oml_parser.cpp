@@ -11,6 +11,8 @@ OMLParser::OMLParser() = default;
 
 OMLParser::~OMLParser() {
   DropHeld();
+  // Names made outside a parse (by a client's builder steps) go too.
+  DropNames();
   m_unit.reset();
   m_savedUnit.reset();
 }
