@@ -14,6 +14,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <initializer_list>
 #include <mutex>
@@ -141,7 +143,29 @@ class EngineProcess {
     return false;
   }
 
-  void Signal(int signal) { kill(m_pid, signal); }
+  // kill returns before a stop has taken hold: a thread of the engine that is
+  // running goes on for a moment and may still answer what the test sends
+  // next. A SIGSTOP is therefore waited for until every thread shows stopped.
+  void Signal(int signal) {
+    kill(m_pid, signal);
+    if (signal == SIGSTOP) WaitFor([this] { return AllThreadsStopped(); }, kGenerousWait);
+  }
+
+  bool AllThreadsStopped() const {
+    std::error_code error;
+    bool any = false;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(m_pid) + "/task", error)) {
+      std::ifstream file(task.path() / "stat");
+      std::string stat;
+      std::getline(file, stat);
+      // The state follows the command name, which is in parentheses and may hold blanks.
+      const size_t close = stat.rfind(')');
+      if (close == std::string::npos || close + 2 >= stat.size()) continue;  // the thread has just ended
+      if (stat[close + 2] != 'T' && stat[close + 2] != 't') return false;
+      any = true;
+    }
+    return !error && any;
+  }
 
   // The exit status, or -1 when the process did not end in time or ended by
   // a signal.
