@@ -236,7 +236,7 @@ class GXInterfaceSpec final
     });
   }
   // The resolved interface when there is one (SetInterface, or the
-  // semantic phase); else the first interface of the spec's name, letter
+  // semantic phase); else the first interface of the interface spec's name, letter
   // for letter, in the current unit's modules, then in the unit itself.
   HRESULT GetInterface(IGXIDLInterface** out) override {
     return Run([&]() -> HRESULT {

@@ -155,7 +155,7 @@ class GXParameterSpec final
       return GX_OK;
     });
   }
-  // The parameter of the entry's method that has the spec's name, letter
+  // The parameter of the entry's method that has the parameter spec's name, letter
   // for letter (the first of two); a spec without a name, method entry,
   // method or parameter list is the compiler's internal error.
   HRESULT GetParameter(IGXParameter** out) override {
