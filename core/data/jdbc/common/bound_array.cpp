@@ -161,7 +161,7 @@ HRESULT GXBoundArray::Store(unsigned long index, uint32_t valueType, size_t size
     append(v.values, keepValues, element, size);
   } else {
     if (v.values.size() != keepValues) v.values.resize(keepValues);
-    v.values.resize(keepValues + size);
+    v.values.insert(v.values.end(), size, uint8_t{0});
     fill(v.values.data() + keepValues);
   }
   uint8_t entry[8];

@@ -59,9 +59,7 @@ std::string GXStatementWrap<I>::NameOf(const char* operation) const {
 }
 
 template <class I>
-HRESULT GXStatementWrap<I>::CheckErrors(std::unique_lock<std::mutex>& hold, const char* operation) {
-  hold = std::unique_lock<std::mutex>(m_lock);
-  if (!m_closed) return GX_OK;
+HRESULT GXStatementWrap<I>::RefuseClosed(const char* operation) {
   switch (m_kind) {
     case Kind::Plain:
       GXLogNonDBError(m_log.get(), m_msgdb.get(), m_error.get(), GXM_DA2_STMT_CLOSED, 2, GX_MSGARG_STRING,
@@ -114,7 +112,7 @@ HRESULT GXStatementWrap<I>::WrapResultSet(HRESULT hr, IGXDBResultSet* driverResu
 #define GX_STMT_FORWARD(Class, Name, Params, Args)     \
   template <class I>                                   \
   HRESULT Class<I>::Name Params {                      \
-    std::unique_lock<std::mutex> hold;                 \
+    Hold hold;                                         \
     if (HRESULT hr = this->CheckErrors(hold, #Name); hr != GX_OK) return hr; \
     return this->m_statement->Name Args;               \
   }
@@ -124,7 +122,7 @@ HRESULT GXStatementWrap<I>::ExecuteQuery(const char* sql, IGXDBResultSet** out) 
   if (!out) return GXE_POINTER;
   *out = nullptr;
   if (m_kind == Kind::Plain && !sql) return GXE_POINTER;
-  std::unique_lock<std::mutex> hold;
+  Hold hold;
   if (HRESULT hr = CheckErrors(hold, "ExecuteQuery"); hr != GX_OK) return hr;
   CloseVirtualRS();
   IGXDBResultSet* rs = nullptr;
@@ -135,7 +133,7 @@ HRESULT GXStatementWrap<I>::ExecuteQuery(const char* sql, IGXDBResultSet** out) 
 template <class I>
 HRESULT GXStatementWrap<I>::ExecuteUpdate(const char* sql, unsigned long* rowCount) {
   if (!sql || !rowCount) return GXE_POINTER;
-  std::unique_lock<std::mutex> hold;
+  Hold hold;
   if (HRESULT hr = CheckErrors(hold, "ExecuteUpdate"); hr != GX_OK) return hr;
   CloseVirtualRS();
   const HRESULT hr = m_statement->ExecuteUpdate(sql, rowCount);
@@ -146,7 +144,7 @@ HRESULT GXStatementWrap<I>::ExecuteUpdate(const char* sql, unsigned long* rowCou
 template <class I>
 HRESULT GXStatementWrap<I>::Execute(const char* sql, char* hasResultSet) {
   if (m_kind == Kind::Plain && !sql) return GXE_POINTER;
-  std::unique_lock<std::mutex> hold;
+  Hold hold;
   if (HRESULT hr = CheckErrors(hold, "Execute"); hr != GX_OK) return hr;
   CloseVirtualRS();
   return m_statement->Execute(sql, hasResultSet);
@@ -156,7 +154,7 @@ template <class I>
 HRESULT GXStatementWrap<I>::GetResultSet(IGXDBResultSet** out) {
   if (!out) return GXE_POINTER;
   *out = nullptr;
-  std::unique_lock<std::mutex> hold;
+  Hold hold;
   if (HRESULT hr = CheckErrors(hold, "GetResultSet"); hr != GX_OK) return hr;
   if (m_virtualRS) {
     m_virtualRS->AddRef();
@@ -170,7 +168,7 @@ HRESULT GXStatementWrap<I>::GetResultSet(IGXDBResultSet** out) {
 
 template <class I>
 HRESULT GXStatementWrap<I>::GetMoreResults(char* out) {
-  std::unique_lock<std::mutex> hold;
+  Hold hold;
   if (HRESULT hr = CheckErrors(hold, "GetMoreResults"); hr != GX_OK) return hr;
   CloseVirtualRS();
   return m_statement->GetMoreResults(out);
@@ -178,7 +176,7 @@ HRESULT GXStatementWrap<I>::GetMoreResults(char* out) {
 
 template <class I>
 HRESULT GXStatementWrap<I>::ExecuteBatch(IGXValList** results) {
-  std::unique_lock<std::mutex> hold;
+  Hold hold;
   if (HRESULT hr = CheckErrors(hold, "ExecuteBatch"); hr != GX_OK) return hr;
   CloseVirtualRS();
   return m_statement->ExecuteBatch(results);
@@ -186,7 +184,7 @@ HRESULT GXStatementWrap<I>::ExecuteBatch(IGXValList** results) {
 
 template <class I>
 HRESULT GXStatementWrap<I>::Close() {
-  std::lock_guard<std::mutex> hold(m_lock);
+  std::lock_guard<GXReentrantLock> hold(m_lock);
   if (m_closed) return GX_OK;
   m_closed = true;
   if (m_kind == Kind::Plain) CloseVirtualRS();
@@ -203,7 +201,7 @@ HRESULT GXStatementWrap<I>::Close() {
 
 template <class I>
 HRESULT GXStatementWrap<I>::SetMaxRows(int rows) {
-  std::unique_lock<std::mutex> hold;
+  Hold hold;
   if (HRESULT hr = CheckErrors(hold, "SetMaxRows"); hr != GX_OK) return hr;
   if (m_kind == Kind::Plain && rows < 0) {
     GXLogNonDBError(m_log.get(), m_msgdb.get(), m_error.get(), GXM_DA2_MAXROWS, 2, GX_MSGARG_STRING,
@@ -215,7 +213,7 @@ HRESULT GXStatementWrap<I>::SetMaxRows(int rows) {
 
 template <class I>
 HRESULT GXStatementWrap<I>::SetFetchSize(int rows) {
-  std::unique_lock<std::mutex> hold;
+  Hold hold;
   if (HRESULT hr = CheckErrors(hold, "SetFetchSize"); hr != GX_OK) return hr;
   if (m_kind == Kind::Plain && (rows < 1 || rows > kFetchSizeMax)) rows = kFetchSizeDefault;
   return m_statement->SetFetchSize(rows);
@@ -255,7 +253,7 @@ HRESULT GXStatementWrap<I>::Cancel() {
 #define GX_PARAM_FORWARD(Class, Name, Params, Args)                         \
   template <class I>                                                        \
   HRESULT Class<I>::Name Params {                                           \
-    std::unique_lock<std::mutex> hold;                                      \
+    Hold hold;                                                              \
     HRESULT hr = this->CheckErrors(hold, #Name);                            \
     if (hr == GX_OK) hr = this->m_statement->Name Args;                     \
     if (hr != GX_OK) this->LogErrors(#Name);                                \
@@ -264,7 +262,7 @@ HRESULT GXStatementWrap<I>::Cancel() {
 
 template <class I>
 HRESULT GXPreparedWrap<I>::ExecuteUpdate(const char* sql, unsigned long* rowCount) {
-  std::unique_lock<std::mutex> hold;
+  Hold hold;
   if (HRESULT hr = this->CheckErrors(hold, "ExecuteUpdate"); hr != GX_OK) return hr;
   if (!rowCount) return GXE_POINTER;
   this->CloseVirtualRS();
@@ -277,7 +275,7 @@ HRESULT GXPreparedWrap<I>::ExecuteUpdate(const char* sql, unsigned long* rowCoun
 template <class I>
 HRESULT GXPreparedWrap<I>::SetString(unsigned long parameter, const char* value) {
   if (!value) return GXE_POINTER;
-  std::unique_lock<std::mutex> hold;
+  Hold hold;
   HRESULT hr = this->CheckErrors(hold, "SetString");
   if (hr == GX_OK) hr = this->m_statement->SetString(parameter, value);
   if (hr != GX_OK) this->LogErrors("SetString");
@@ -287,7 +285,7 @@ HRESULT GXPreparedWrap<I>::SetString(unsigned long parameter, const char* value)
 template <class I>
 HRESULT GXPreparedWrap<I>::SetBytes(unsigned long parameter, const unsigned char* bytes, unsigned long length) {
   if (!bytes) return GXE_POINTER;
-  std::unique_lock<std::mutex> hold;
+  Hold hold;
   HRESULT hr = this->CheckErrors(hold, "SetBytes");
   if (hr == GX_OK) hr = this->m_statement->SetBytes(parameter, bytes, length);
   if (hr != GX_OK) this->LogErrors("SetBytes");
@@ -326,7 +324,7 @@ template class GXPreparedWrap<IGXDBCallableStatement>;
 // The callable wrapper's own operations.
 #define GX_CALL_FORWARD(Name, Params, Args, Logged)                 \
   HRESULT GXJDBCCallableStatement::Name Params {                    \
-    std::unique_lock<std::mutex> hold;                              \
+    Hold hold;                                                      \
     HRESULT hr = CheckErrors(hold, #Name);                          \
     if (hr == GX_OK) hr = m_statement->Name Args;                   \
     if (hr != GX_OK && (Logged)) LogErrors(#Name);                  \

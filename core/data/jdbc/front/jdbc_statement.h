@@ -18,6 +18,7 @@
 #include "gx/ptr.h"
 #include "jdbc/common/jdbc_error.h"
 #include "jdbc_result_set.h"
+#include "reentrant_lock.h"
 
 // Message ids of "gxdata" of the statements (kind 2).
 constexpr unsigned long GXM_DA2_STMT_CLOSED = 0x8016007B;      // operation
@@ -69,8 +70,16 @@ class GXStatementWrap : public I {
   GXStatementWrap(Kind kind, IGXData2Module* module, IGXDBConnection* connection, const char* sql, I* statement);
   virtual ~GXStatementWrap();
 
+  // The statement's lock: an inline compare-and-swap uncontended, as every
+  // parameter setter of every batch row takes it.
+  using Hold = std::unique_lock<GXReentrantLock>;
   // The lock taken; 0, or (closed) the refusal logged and 0x8024000D.
-  HRESULT CheckErrors(std::unique_lock<std::mutex>& hold, const char* operation);
+  HRESULT CheckErrors(Hold& hold, const char* operation) {
+    hold = Hold(m_lock);
+    return m_closed ? RefuseClosed(operation) : GX_OK;
+  }
+  // A call on a closed statement logged; 0x8024000D.
+  HRESULT RefuseClosed(const char* operation);
   // The reason the driver left, logged with the operation (parameter
   // operations that failed).
   void LogErrors(const char* operation);
@@ -92,7 +101,7 @@ class GXStatementWrap : public I {
   GXPtr<IGXEventLog> m_log;
   GXPtr<IGXMsgDB> m_msgdb;
   bool m_closed = false;
-  std::mutex m_lock;
+  GXReentrantLock m_lock;
   std::mutex m_cancelLock;  // m_statement for Cancel, which runs while an execution holds m_lock
   GXPtr<GXJDBCResultSet> m_virtualRS;
 };
@@ -125,6 +134,7 @@ class GXPreparedWrap : public GXStatementWrap<I> {
   virtual HRESULT AddBatch();
 
  protected:
+  using typename GXStatementWrap<I>::Hold;
   using GXStatementWrap<I>::GXStatementWrap;
 };
 
