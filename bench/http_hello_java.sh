@@ -40,8 +40,8 @@ cmp -s "$work/hello_native.html" "$work/hello_java.html" ||
   { echo "http_bench: Hello and HelloJava differ" >&2; diff "$work/hello_native.html" "$work/hello_java.html" >&2; exit 1; }
 grep -q "libjvm.so" "/proc/${java_pids[0]}/maps" && ! grep -q "libjvm.so" "/proc/${java_pids[1]}/maps" ||
   { echo "http_bench: HelloJava did not run on the Java engine alone" >&2; exit 1; }
-read -r jnat jnat99 jnat50 jnatcpu <<<"$(cpu_rate "${java_pids[*]}" -s "$work/miss.lua" "$jengine/" -- cpp_ /Hello)"
-read -r jjava jjava99 jjava50 jjavacpu <<<"$(cpu_rate "${java_pids[*]}" -s "$work/miss.lua" "$jengine/" -- java_ /HelloJava)"
+read -r jnat jnat99 jnat50 jnatcpu _ <<<"$(cpu_rate "${java_pids[*]}" -s "$work/miss.lua" "$jengine/" -- cpp_ /Hello)"
+read -r jjava jjava99 jjava50 jjavacpu _ <<<"$(cpu_rate "${java_pids[*]}" -s "$work/miss.lua" "$jengine/" -- java_ /HelloJava)"
 for pid in "${java_pids[@]}"; do kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null; done
 java_pids=()
 printf '%-40s %9s req/s  p50 %7s ms  p99 %7s ms  CPU %5s us/req\n' "Hello, miss: C++ engine 1 via engine 0" \

@@ -81,25 +81,25 @@ chmod a+r "$work/nginx/html/orders.html"
 orders_page "engine 1 (ID 3000)" "$miss_page"
 cmp -s "$work/orders_page.html" "$work/nginx/html/orders.html" ||
   { echo "http_bench: $hit_page and $miss_page differ" >&2; exit 1; }
-read -r ohit ohit99 ohit50 ohitcpu <<<"$(cpu_rate "${orders_pids[*]}" "$orders$hit_page")"
-read -r omiss omiss99 omiss50 omisscpu <<<"$(cpu_rate "${orders_pids[*]}" "$orders$miss_page")"
+read -r ohit ohit99 ohit50 ohitcpu _ <<<"$(cpu_rate "${orders_pids[*]}" "$orders$hit_page")"
+read -r omiss omiss99 omiss50 omisscpu _ <<<"$(cpu_rate "${orders_pids[*]}" "$orders$miss_page")"
 # The same page through the Oracle driver: the same rows, its own heading.
 orders_page "engine 1 (ID 3000)" /OrdersOracle
 orders_page "engine 1 (ID 3000)" /OrdersSybase
-read -r ooci ooci99 ooci50 oocicpu <<<"$(cpu_rate "${orders_pids[*]}" "$orders/OrdersOracle")"
+read -r ooci ooci99 ooci50 oocicpu _ <<<"$(cpu_rate "${orders_pids[*]}" "$orders/OrdersOracle")"
 orders_page "engine 1 (ID 3000)" /OrdersSybase
-read -r osyb osyb99 osyb50 osybcpu <<<"$(cpu_rate "${orders_pids[*]}" "$orders/OrdersSybase")"
+read -r osyb osyb99 osyb50 osybcpu _ <<<"$(cpu_rate "${orders_pids[*]}" "$orders/OrdersSybase")"
 # One connection: a request's own time, without others to overlap with; and
 # eight, between that and the full load: the CPU a page costs as connections
 # are added shows what they contend for.
-read -r omiss1 omiss1_99 omiss1_50 omiss1cpu <<<"$(threads=1 connections=1 cpu_rate "${orders_pids[*]}" "$orders$miss_page")"
-read -r omiss8 omiss8_99 omiss8_50 omiss8cpu <<<"$(threads=4 connections=8 cpu_rate "${orders_pids[*]}" "$orders$miss_page")"
+read -r omiss1 omiss1_99 omiss1_50 omiss1cpu _ <<<"$(threads=1 connections=1 cpu_rate "${orders_pids[*]}" "$orders$miss_page")"
+read -r omiss8 omiss8_99 omiss8_50 omiss8cpu _ <<<"$(threads=4 connections=8 cpu_rate "${orders_pids[*]}" "$orders$miss_page")"
 stop_orders
 start_orders alone "14"
 orders_page "engine 0 (ID 0)" "$miss_page"
-read -r oalone oalone99 oalone50 oalonecpu <<<"$(cpu_rate "${orders_pids[*]}" "$orders$miss_page")"
-read -r oalone1 oalone1_99 oalone1_50 oalone1cpu <<<"$(threads=1 connections=1 cpu_rate "${orders_pids[*]}" "$orders$miss_page")"
-read -r oalone8 oalone8_99 oalone8_50 oalone8cpu <<<"$(threads=4 connections=8 cpu_rate "${orders_pids[*]}" "$orders$miss_page")"
+read -r oalone oalone99 oalone50 oalonecpu _ <<<"$(cpu_rate "${orders_pids[*]}" "$orders$miss_page")"
+read -r oalone1 oalone1_99 oalone1_50 oalone1cpu _ <<<"$(threads=1 connections=1 cpu_rate "${orders_pids[*]}" "$orders$miss_page")"
+read -r oalone8 oalone8_99 oalone8_50 oalone8cpu _ <<<"$(threads=4 connections=8 cpu_rate "${orders_pids[*]}" "$orders$miss_page")"
 stop_orders
 # The page's SQL straight through SQLite (bench/orders_sql_bench.cpp): one
 # thread, 8 and the load's connections, each with its own connection, every
@@ -109,7 +109,7 @@ read -r _ osql1 _ osql1cpu <<<"$("$build/bin/orders_sql_bench" "$orders_dir/orde
 read -r _ osql8 _ osql8cpu <<<"$("$build/bin/orders_sql_bench" "$orders_dir/orders.db" 8 "$seconds" fresh)"
 read -r _ osqln _ osqlncpu <<<"$("$build/bin/orders_sql_bench" "$orders_dir/orders.db" "$connections" "$seconds" fresh)"
 read -r _ osqlr _ osqlrcpu <<<"$("$build/bin/orders_sql_bench" "$orders_dir/orders.db" 1 "$seconds" reused)"
-read -r ongx ongx99 ongx50 ongxcpu <<<"$(cpu_rate "$(pgrep -P "$nginx_pid" | tr '\n' ' ')" "http://127.0.0.1:$nport/orders.html")"
+read -r ongx ongx99 ongx50 ongxcpu _ <<<"$(cpu_rate "$(pgrep -P "$nginx_pid" | tr '\n' ' ')" "http://127.0.0.1:$nport/orders.html")"
 printf '%-40s %9s req/s  p50 %7s ms  p99 %7s ms  CPU %5s us/req\n' "Orders, cache hit (engine 0's cache)" \
   "$ohit" "$ohit50" "$ohit99" "$ohitcpu"
 printf '%-40s %9s req/s  p50 %7s ms  p99 %7s ms  CPU %5s us/req\n' "Orders, miss: on engine 1 via engine 0" \
