@@ -60,6 +60,57 @@ struct Bean {
   }
 };
 
+// The session cart of the EJB files' golden files, with the shapes they
+// show: a method without parameters, a void one, a hidden method, a hidden
+// first parameter, two exceptions, an exception only the interface declares
+// (flag 3), the methods of javax.ejb.EJBObject and EJBHome first in the flat
+// lists. A session bean's home has only its create.
+inline const char* kRemote =
+    "HRESULT add([in] long item) raises(RemoteException); void clear() raises(RemoteException); "
+    "[hide] HRESULT secret() raises(RemoteException); "
+    "HRESULT both([in, hide] long h, [in] long a) raises(RemoteException, StockException);";
+inline const char* kBeanMethods =
+    " HRESULT add([in] long item); void clear(); [hide] HRESULT secret(); "
+    "HRESULT both([in, hide] long h, [in] long a) raises(StockException);";
+inline Bean SessionCart() {
+  Bean b;
+  b.more = "  interface StockException : RemoteException { };\n";
+  b.remote = kRemote;
+  b.bean = std::string("void ejbCreate();") + kBeanMethods;
+  return b;
+}
+// The cart of the QCP files' golden files: a method of each shape, every
+// one declaring java.rmi.RemoteException (a QCP method must); the bean
+// implements each alike.
+inline const char* kQcpMethods =
+    "void ping() raises(RemoteException); "
+    "long count() raises(RemoteException); "
+    "[hide] HRESULT secret() raises(RemoteException); "
+    "HRESULT onlyHidden([in, hide] long h) raises(RemoteException); "
+    "char getChar([in] char c) raises(RemoteException); "
+    "short getShort([in] short s) raises(RemoteException); "
+    "BOOL getBool([in] BOOL b) raises(RemoteException); "
+    "BYTE getByte([in] BYTE b) raises(RemoteException); "
+    "float getFloat([in] float f) raises(RemoteException); "
+    "double getDouble([in] double d) raises(RemoteException); "
+    "LPSTR echo([in] LPSTR text, [in, hide] long n) raises(RemoteException); "
+    "Object* hold([in] Object* any) raises(RemoteException); "
+    "HRESULT sum([in] long values[]) raises(RemoteException); "
+    "LPBYTE bytes() raises(RemoteException); "
+    "Key* keyOf([in] Point* at) raises(RemoteException); "
+    "HRESULT fill([in] long count, [in] Key* key) raises(RemoteException, StockException, CartFull);";
+
+inline Bean QcpCart() {
+  Bean b;
+  b.modules = "[package(java.lang)] module jlang { interface Object : IGXObject { }; };\n";
+  b.more =
+      "  interface StockException : RemoteException { }; interface CartFull : CreateException { };\n"
+      "  struct Point { long x; long y; };\n";
+  b.remote = kQcpMethods;
+  b.bean = std::string("void ejbCreate(); ") + kQcpMethods;
+  return b;
+}
+
 // The same cart as an entity bean with the key Key.
 template <class Change>
 Bean Entity(Change change) {

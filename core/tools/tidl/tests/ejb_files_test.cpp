@@ -27,27 +27,9 @@ using namespace tidl;
 using namespace tidltest;
 using S = GlobalSwitches;
 
-// The cart of each kind with the shapes its files show: a method without
-// parameters, a void one, a hidden method, a hidden first parameter, two
-// exceptions, an exception only the interface declares (flag 3), the
-// methods of javax.ejb.EJBObject and EJBHome first in the flat lists. A
-// session bean's home has only its create; an entity bean's home also
-// methods that are neither create nor finder (a warning of the rules, not
-// printed at level 0).
-const char* kRemote =
-    "HRESULT add([in] long item) raises(RemoteException); void clear() raises(RemoteException); "
-    "[hide] HRESULT secret() raises(RemoteException); "
-    "HRESULT both([in, hide] long h, [in] long a) raises(RemoteException, StockException);";
-const char* kBeanMethods =
-    " HRESULT add([in] long item); void clear(); [hide] HRESULT secret(); "
-    "HRESULT both([in, hide] long h, [in] long a) raises(StockException);";
-Bean SessionCart() {
-  Bean b;
-  b.more = "  interface StockException : RemoteException { };\n";
-  b.remote = kRemote;
-  b.bean = std::string("void ejbCreate();") + kBeanMethods;
-  return b;
-}
+// The entity cart: the session cart (bean_fixture.h) made an entity bean, its
+// home with methods that are neither create nor finder (a warning of the
+// rules, not printed at level 0).
 Bean EntityCart() {
   return Entity([](Bean& b) {
     b.more = "  interface StockException : RemoteException { };\n";

@@ -22,37 +22,6 @@ using namespace tidl;
 using namespace tidltest;
 using S = GlobalSwitches;
 
-// A method of each shape, every one declaring java.rmi.RemoteException (a
-// QCP method must); the bean implements each alike.
-const char* kQcpMethods =
-    "void ping() raises(RemoteException); "
-    "long count() raises(RemoteException); "
-    "[hide] HRESULT secret() raises(RemoteException); "
-    "HRESULT onlyHidden([in, hide] long h) raises(RemoteException); "
-    "char getChar([in] char c) raises(RemoteException); "
-    "short getShort([in] short s) raises(RemoteException); "
-    "BOOL getBool([in] BOOL b) raises(RemoteException); "
-    "BYTE getByte([in] BYTE b) raises(RemoteException); "
-    "float getFloat([in] float f) raises(RemoteException); "
-    "double getDouble([in] double d) raises(RemoteException); "
-    "LPSTR echo([in] LPSTR text, [in, hide] long n) raises(RemoteException); "
-    "Object* hold([in] Object* any) raises(RemoteException); "
-    "HRESULT sum([in] long values[]) raises(RemoteException); "
-    "LPBYTE bytes() raises(RemoteException); "
-    "Key* keyOf([in] Point* at) raises(RemoteException); "
-    "HRESULT fill([in] long count, [in] Key* key) raises(RemoteException, StockException, CartFull);";
-
-Bean QcpCart() {
-  Bean b;
-  b.modules = "[package(java.lang)] module jlang { interface Object : IGXObject { }; };\n";
-  b.more =
-      "  interface StockException : RemoteException { }; interface CartFull : CreateException { };\n"
-      "  struct Point { long x; long y; };\n";
-  b.remote = kQcpMethods;
-  b.bean = std::string("void ejbCreate(); ") + kQcpMethods;
-  return b;
-}
-
 const Switches kQcp = {&S::genEJBQCPStub, &S::genEJBQCPSkel, &S::quiet};
 
 fs::path QcpData() { return EjbData() / "qcp"; }

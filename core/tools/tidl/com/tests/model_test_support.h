@@ -87,14 +87,7 @@ struct Reader {
       lastError = ErrorOf(static_cast<IGXParser*>(module.parser.get())).message;
       return files;
     }
-    for (const auto& entry : fsm::recursive_directory_iterator(dir)) {
-      if (!entry.is_regular_file()) continue;
-      std::ifstream in(entry.path(), std::ios::binary);
-      std::ostringstream text;
-      text << in.rdbuf();
-      files[fsm::relative(entry.path(), dir).string()] = text.str();
-    }
-    return files;
+    return FilesIn(dir);
   }
   TempDir out;
   fsm::path dir;

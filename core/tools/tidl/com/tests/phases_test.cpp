@@ -6,6 +6,7 @@
 #include <map>
 
 #include "initialised.h"
+#include "parsed_fixture.h"
 #include "parse/oml_parser.h"
 #include "tests/program_run.h"
 
@@ -13,18 +14,6 @@ namespace tidlobjtest {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::map<std::string, std::string> FilesIn(const fs::path& dir) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
-    if (!entry.is_regular_file()) continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    files[fs::relative(entry.path(), dir).string()] = text.str();
-  }
-  return files;
-}
 
 // The result of the module's run over `input` in `dir`: 0 when every phase
 // passed, else the first failing code.
