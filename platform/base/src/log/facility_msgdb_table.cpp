@@ -34,6 +34,7 @@ constexpr FacilityDB kFacilityDBs[] = {
     {0x33, "gxmailbox"},   // mail
     {0x34, "gxloadq"},     // query loader
     {0x35, "gxappevent"},  // application events
+    {0x36, "gxextmgr"},    // extension manager
     {0x39, "tidlobj"},     // interface compiler
     {0x40, "gxengine"},    // engine host
     {0x41, "objpoolmgr"},  // object pools
