@@ -7,11 +7,15 @@
 // transaction each, committed after the rows; then rows of three columns
 // read from Java through JDBCResultSet (nextnative, getIntnative,
 // getStringnative, getDoublenative a row) beside the same operations called
-// from C++, each pass a new execution of the same statement. In turns, five
-// rounds after a warm-up of each; the best of each.
+// from C++, each pass a new execution of the same statement; then a 1 MiB
+// column read as a stream, its pieces through JDBCStream.getBuffernative
+// until null (each piece's bytes taken with getBytes) beside the same
+// GetBuffer loop in C++ (each piece's bytes read), a new execution and
+// stream for each pass. In turns, five rounds after a warm-up of each; the
+// best of each.
 //
-// Printed: CPU nanoseconds (the calling thread's) a row, the ratios of rates
-// (Java / C++), then the load average.
+// Printed: CPU nanoseconds (the calling thread's) a row and MB/s of the
+// column, the ratios of rates (Java / C++), then the load average.
 //
 //   jbdata2_bench [rows per measurement, default 10000]
 #include <jni.h>
@@ -72,6 +76,24 @@ double NativeRead(IGXDBResultSet* rs, long* count) {
     rs->GetDouble(3, &d);
     sum += i + static_cast<long>(std::strlen(text)) + static_cast<long>(d);
     ++n;
+  }
+  *count = n;
+  if (sum == 42) std::printf(" ");  // keeps the reads
+  return ThreadCpuNs() - t0;
+}
+
+// The stream's pieces until its end, their bytes read; CPU nanoseconds, the
+// bytes in *count.
+double NativeStream(IGXDBStream* stream, long* count) {
+  const double t0 = ThreadCpuNs();
+  long n = 0, sum = 0;
+  for (;;) {
+    IGXBuffer* piece = nullptr;
+    if (stream->GetBuffer(&piece) != GX_OK || !piece) break;
+    const unsigned long size = piece->GetSize();
+    n += static_cast<long>(size);
+    sum += size ? static_cast<signed char>(piece->GetAddress()[size - 1]) : 0;
+    piece->Release();
   }
   *count = n;
   if (sum == 42) std::printf(" ");  // keeps the reads
@@ -208,6 +230,60 @@ int main(int argc, char** argv) {
   }
   std::printf("%-44s %9.1f ns CPU  C++ %9.1f ns  ratio %.2f (%ld rows)\n", "row read (next, getInt, getString, getDouble)",
               javaRow, nativeRow, nativeRow / javaRow, expected);
+
+  // A 1 MiB column read in pieces. Declared LONGVARBINARY: SQLite's ODBC
+  // driver describes a BLOB column as a 255-byte binary one, which this
+  // driver binds and cannot stream.
+  {
+    GXPtr<IGXDBStatement> st;
+    unsigned long count = 0;
+    if (conn->CreateStatement(GX_JDBC_TYPE_FORWARD_ONLY, GX_JDBC_CONCUR_READ_ONLY, st.put()) != GX_OK ||
+        st->ExecuteUpdate("CREATE TABLE blobs (b LONGVARBINARY)", &count) != GX_OK ||
+        st->ExecuteUpdate("INSERT INTO blobs VALUES (randomblob(1048576))", &count) != GX_OK)
+      return 1;
+    conn->Commit();
+  }
+  jmethodID stream = env->GetStaticMethodID(bench, "stream", "(Lcom/tavoware/data2/JDBCStream;)J");
+  jfieldID bytesRead = env->GetStaticFieldID(bench, "bytes", "J");
+  if (!stream || !bytesRead) return 1;
+  // The column's stream, on a new execution of the query.
+  auto open = [&](GXPtr<IGXDBResultSet>& rs, GXPtr<IGXDBStream>& out) {
+    char hasRow = 0;
+    if (query->ExecuteQuery("SELECT b FROM blobs", rs.put()) != GX_OK || rs->Next(&hasRow) != GX_OK || !hasRow ||
+        rs->GetBinaryStream(1, out.put()) != GX_OK || !out)
+      abort();
+  };
+  auto javaStream = [&] {
+    GXPtr<IGXDBResultSet> rs;
+    GXPtr<IGXDBStream> s;
+    open(rs, s);
+    jobject js = GXJavaConstructorCOM("com/tavoware/data2/JDBCStream", static_cast<IGXDBStream*>(s.get()));
+    jvalue arg{.l = js};
+    const double ns = static_cast<double>(env->CallStaticLongMethodA(bench, stream, &arg));
+    const long n = env->GetStaticLongField(bench, bytesRead);
+    env->CallIntMethod(js, env->GetMethodID(env->FindClass("com/tavoware/types/COM"), "COMClear", "()I"));
+    env->DeleteLocalRef(js);
+    if (n != 1048576) abort();
+    return static_cast<double>(n) * 1e3 / ns;
+  };
+  auto nativeStream = [&] {
+    GXPtr<IGXDBResultSet> rs;
+    GXPtr<IGXDBStream> s;
+    open(rs, s);
+    long n = 0;
+    const double ns = NativeStream(s.get(), &n);
+    if (n != 1048576) abort();
+    return static_cast<double>(n) * 1e3 / ns;
+  };
+  javaStream();
+  nativeStream();
+  double javaRate = 0, nativeRate = 0;
+  for (int i = 0; i < 5; ++i) {
+    javaRate = std::max(javaRate, javaStream());
+    nativeRate = std::max(nativeRate, nativeStream());
+  }
+  std::printf("%-44s %9.1f MB/s CPU  C++ %9.1f MB/s  ratio %.2f\n", "1 MiB column (getBuffer until null)", javaRate,
+              nativeRate, javaRate / nativeRate);
   double load[3] = {};
   if (getloadavg(load, 3) == 3) std::printf("load average %.2f %.2f %.2f\n", load[0], load[1], load[2]);
   env->CallIntMethod(jps, env->GetMethodID(env->FindClass("com/tavoware/types/COM"), "COMClear", "()I"));

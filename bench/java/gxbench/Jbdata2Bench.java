@@ -2,6 +2,8 @@ package gxbench;
 
 import com.tavoware.data2.JDBCPreparedStatement;
 import com.tavoware.data2.JDBCResultSet;
+import com.tavoware.data2.JDBCStream;
+import com.tavoware.util.Buffer;
 import java.lang.management.ManagementFactory;
 import java.lang.management.ThreadMXBean;
 
@@ -41,6 +43,24 @@ public final class Jbdata2Bench {
       ++n;
     }
     rows = n;
+    sink = sum;
+    return THREADS.getCurrentThreadCpuTime() - t0;
+  }
+
+  public static long bytes;
+
+  // A long column's pieces through getBuffernative until null, each piece's
+  // bytes taken as Java takes them (getBytes).
+  public static long stream(JDBCStream stream) {
+    long t0 = THREADS.getCurrentThreadCpuTime();
+    long n = 0, sum = 0;
+    for (Buffer piece; (piece = stream.getBuffernative()) != null; ) {
+      byte[] b = piece.getBytes();
+      n += b.length;
+      sum += b.length > 0 ? b[b.length - 1] : 0;
+      piece.COMClear();
+    }
+    bytes = n;
     sink = sum;
     return THREADS.getCurrentThreadCpuTime() - t0;
   }

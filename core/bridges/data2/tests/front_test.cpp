@@ -79,4 +79,15 @@ TEST_F(Data2Java, DatabaseMetadataAndTheTypeArrays) {
       << AllRecords();
 }
 
+// A date column as a record, a text or missing column as null (never a zero
+// date); SQLite has no positioned changes, so updateRownative gives the
+// driver's refusal (the row stays as it was, the error is on the result
+// set) and the result set goes on to insert a row.
+TEST_F(Data2Java, DatesAndAnUpdatableResult) {
+  EXPECT_EQ(Probe("updates"), "next=true\ndates=2024-2-29,null,null\nupdate=0,0,true\ninsert=0,0,0,0\n")
+      << AllRecords();
+  EXPECT_EQ(Rows("SELECT k, v FROM ju ORDER BY k"), "1|v1\n2|it's; -- two\n");
+  EXPECT_GE(Records(0x801B0002), 1u) << AllRecords();
+}
+
 }  // namespace

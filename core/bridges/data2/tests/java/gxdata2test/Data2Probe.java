@@ -327,4 +327,33 @@ public final class Data2Probe {
     done(conn, md, st);
     return out.toString();
   }
+
+  static String date(GXDate d) {
+    return d == null ? "null" : d.year + "-" + d.month + "-" + d.day;
+  }
+
+  /**
+   * A date column read (and a text column read as a date: null), then an updatable result: a positioned
+   * change through updateStringnative and updateRownative, and a row inserted.
+   */
+  public static String updates(Data2Module module, String dsn, COM context) {
+    StringBuilder out = new StringBuilder();
+    JDBCConnection conn = module.createConnnative(0, 0, props(dsn));
+    JDBCStatement st = statement(conn);
+    st.executeUpdatenative("CREATE TABLE ju (k INTEGER, v VARCHAR(40), d DATE)");
+    st.executeUpdatenative("INSERT INTO ju VALUES (1, 'v1', '2024-02-29')");
+    JDBCStatement upd = conn.createStatementnative(FORWARD_ONLY, 1008);
+    JDBCResultSet rs = upd.executeQuerynative("SELECT k, v, d FROM ju");
+    if (rs == null) return "rs=null " + upd.getErrorMessagenative(null);
+    out.append("next=").append(rs.nextnative()).append('\n');
+    out.append("dates=").append(date(rs.getDatenative(3))).append(',').append(date(rs.getDatenative(2)))
+        .append(',').append(date(rs.getDatenative(9))).append('\n');
+    out.append("update=").append(rs.updateStringnative(2, "changed")).append(',').append(rs.updateRownative())
+        .append(',').append(rs.getErrorMessagenative(null) != null).append('\n');
+    out.append("insert=").append(rs.moveToInsertRownative()).append(',').append(rs.updateIntnative(1, 2))
+        .append(',').append(rs.updateStringnative(2, "it's; -- two")).append(',').append(rs.insertRownative())
+        .append('\n');
+    done(conn, rs, upd, st);
+    return out.toString();
+  }
 }
