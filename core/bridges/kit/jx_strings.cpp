@@ -94,6 +94,17 @@ char* ConvertedCString(IGXNLSEnvironment* environment, Hjava_lang_String* string
 
 jstring NewFromUnits(JNIEnv* env, const jchar* units, jsize count) { return env->NewString(units, count); }
 
+// One character a byte, on the caller's environment (already checked for a
+// pending exception): the path every text result of a plain process takes.
+Hjava_lang_String* PlainString(JNIEnv* env, const char* text) {
+  constexpr size_t kStackUnits = 512;
+  const size_t n = std::strlen(text);
+  if (n > kStackUnits) return makeJavaString(text, static_cast<int>(n));
+  jchar units[kStackUnits];
+  for (size_t i = 0; i < n; ++i) units[i] = static_cast<unsigned char>(text[i]);
+  return GXJvmHandle<Hjava_lang_String>(env->NewString(units, static_cast<jsize>(n)));
+}
+
 // The text's bytes through String(byte[]) in the VM's default encoding; the
 // plain string when that fails (nothing left pending).
 jstring FromBytes(JNIEnv* env, const char* text) {
@@ -138,7 +149,7 @@ Hjava_lang_String* GXMakeJavaString(const char* text) {
   JNIEnv* env = Env();
   if (!text || !env || env->ExceptionCheck()) return nullptr;
   Language language;
-  if (language.Plain()) return makeJavaString(text, static_cast<int>(std::strlen(text)));
+  if (language.Plain()) return PlainString(env, text);
   if (language.environment) {
     if (!*text) return GXJvmHandle<Hjava_lang_String>(NewFromUnits(env, nullptr, 0));
     uint16_t* units = nullptr;

@@ -471,7 +471,10 @@ struct Buf {
     static_assert(std::is_same_v<P, char*> || std::is_same_v<P, unsigned char*>, "Buf goes to a char* parameter");
     static_assert(Kind::size > 0, "Buf needs a kind with a buffer (String<N>, Bytes<N>)");
     static constexpr bool out = true;
-    static constexpr size_t kStack = 512;
+    // Buffers up to 4 KiB live in the native's frame (a heap buffer a call
+    // cost a row read from Java a sixth of its instructions); larger ones
+    // on the heap.
+    static constexpr size_t kStack = 4096;
     Bind() {
       if constexpr (Kind::size > kStack) heap.reset(new T[Kind::size]);
       if constexpr (Kind::clear)
