@@ -54,7 +54,32 @@ const std::vector<TidlMessage>& TidlMessages() {
       {0x8039003F, "error: a %s without a name cannot be written to %s\n"},
       {0x80390035, "error: typedef %s comes back to itself through the names it stands for\n"},
       {0x80390046, "error: %s would be written a second time; %s wrote it first\n"},
-      {0x80390020, "error: method %s of %s gives values through out parameters, so it must return void or HRESULT\n"},
+      {0x80390055, "error: method %s of %s gives values through out parameters, so it must return void or HRESULT\n"},
+      {0x80390020,
+       "This directory holds the definition file of the module %s. The module's IDL makefile runs tidl on it\n"
+       "and moves what tidl writes into the module's C++ and Java directories.\n"},
+      {0x80390021,
+       "This directory holds the C++ classes of the module %s that you complete, and the makefile that\n"
+       "builds them with the generated base classes into the module's library lib%s.so.\n"},
+      {0x80390022,
+       "This directory holds the generated C++ base classes of the module %s. They are written again\n"
+       "whenever the definition is compiled: do not edit them.\n"},
+      {0x80390023,
+       "This directory holds the Java wrappers of the module %s and their native bridges, which are built\n"
+       "into the module's Java bridge library.\n"},
+      {0x80390024, "This directory holds the Java classes of the module %s that you complete.\n"},
+      {0x80390025,
+       "This directory holds the generated Java base classes of the module %s. They are written again\n"
+       "whenever the definition is compiled: do not edit them.\n"},
+      {0x80390026,
+       "This is the project tree of the extension %s: idl holds its definitions, cpp its C++ sources\n"
+       "and accessor, java its Java sources, one directory per module in each.\n"},
+      {0x80390027, "This directory holds the definition files of the extension %s, one directory per module.\n"},
+      {0x80390028, "This directory holds the C++ sources of the extension %s: one directory per module and the accessor.\n"},
+      {0x80390029,
+       "This directory holds the accessor of the extension %s, through which other code reaches the\n"
+       "extension's module objects.\n"},
+      {0x8039002A, "This directory holds the Java sources of the extension %s.\n"},
       {0x80390036, "error: the inheritance of %s reaches more than %d interfaces along its paths\n"},
       {0x80390047, "error: coclass %s is the extension's module object, so it needs wrapper_uuid\n"},
       {0x80390048, "error: coclass %s takes the extension-wide lock (use_extension_lock), so its file needs extension_name\n"},

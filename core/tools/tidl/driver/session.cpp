@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <string_view>
 
 #include "diag/messages.h"
 #include "parse/oml_parser.h"
@@ -142,7 +143,7 @@ void Session::DiscardOutputs() {
   ReleaseClaims();
 }
 
-const std::string* Session::ClaimOutputFile(const std::string& target, std::string place) {
+const std::string* Session::ClaimOutputFile(const std::string& target, std::string place, const char* shared) {
   // The key is the file's absolute name; only a name with a directory part
   // needs the (costly) normal form.
   std::string key;
@@ -152,8 +153,8 @@ const std::string* Session::ClaimOutputFile(const std::string& target, std::stri
   }
   key += target;
   if (target.find('/') != std::string::npos) key = std::filesystem::path(key).lexically_normal().string();
-  auto [at, added] = m_claims.emplace(key, std::move(place));
-  if (!added) return &at->second;
+  auto [at, added] = m_claims.emplace(key, Claim{std::move(place), shared});
+  if (!added) return shared && at->second.shared && std::string_view(shared) == at->second.shared ? nullptr : &at->second.place;
   m_newClaims.push_back(std::move(key));
   return nullptr;
 }

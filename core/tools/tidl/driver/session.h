@@ -86,8 +86,10 @@ class Session {
   // Claims the generated file `target` for the element at `place`: each
   // file is written once per run. When an earlier element of the run
   // claimed it, answers that one's place. The claims of an input file that
-  // fails are released with its outputs (DiscardOutputs).
-  const std::string* ClaimOutputFile(const std::string& target, std::string place);
+  // fails are released with its outputs (DiscardOutputs). A file claimed
+  // with a `shared` kind may be claimed again with the same kind (the
+  // later text then stays): the README files of a project tree.
+  const std::string* ClaimOutputFile(const std::string& target, std::string place, const char* shared = nullptr);
 
   // Told of every model element that ends while this session is active
   // (the object-model module forgets its wrappers' elements with it); null:
@@ -103,7 +105,11 @@ class Session {
   std::vector<std::pair<std::string, std::string>> m_pendingOutputs;
   std::vector<std::string> m_pendingDirectories;
   void RemovePendingDirectories();
-  std::map<std::string, std::string> m_claims;  // file -> "file (line)" of the element that wrote it
+  struct Claim {
+    std::string place;  // "file (line)" of the element that wrote it
+    const char* shared;
+  };
+  std::map<std::string, Claim> m_claims;  // by file
   std::vector<std::string> m_newClaims;         // those of the input file being compiled
 };
 

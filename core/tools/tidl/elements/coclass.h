@@ -92,6 +92,9 @@ class C_MethodSpec : public C_YaccToken, public DeepDummy {
   GXString* GetClassName() override;
   GXString* GetName() override { return m_name.get(); }
   C_Decorations* GetDecorations() { return m_decorations; }
+  // The entry in the definition language (gen/definition_source.cpp):
+  // document, decorations, "<name>(<parameter entries>);".
+  void GenTIDL(std::ostream& out);
 
   C_ParameterSpecs* m_parameterSpecs = nullptr;
   char m_deleteParameterSpecs = 1;

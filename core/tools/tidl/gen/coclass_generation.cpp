@@ -7,12 +7,14 @@
 #include "elements/coclass.h"
 #include "elements/name_space.h"
 #include "gen/corba_idl.h"
+#include "gen/definition_source.h"
 #include "gen/extension_accessors.h"
 #include "gen/extension_base_header.h"
 #include "gen/extension_base_source.h"
 #include "gen/extension_user_header.h"
 #include "gen/extension_user_source.h"
 #include "gen/java_wrapper.h"
+#include "gen/manifest.h"
 #include "gen/midl.h"
 #include "gen/native_bridge.h"
 #include "gen/orbix_cpp_glue.h"
@@ -54,6 +56,8 @@ void WriteDLMStub(C_Class& type, std::ostream* out) {
   GenHeaderDLMStub(type, *out);
 }
 void WriteAccessors(C_Class& type, std::ostream*) { GenCppAccessors(type); }
+void WriteTIDL(C_Class& type, std::ostream* out) { GenTIDL(type, *out); }
+void WriteGxm(C_Class& type, std::ostream*) { GenGxm(type); }
 // The generated base class: its source, then its header (whose include
 // line goes into the module's base header).
 void WriteDLMBase(C_Class& type, std::ostream* out) {
@@ -75,11 +79,11 @@ const ClassStep kClassSteps[] = {
     {8, &GlobalSwitches::genCppDLMBase, &OutputStreams::dcCppHdrDLMBase, false, WriteDLMBase},
     {9, &GlobalSwitches::genCppAccessors, nullptr, false, WriteAccessors},
     {10, &GlobalSwitches::genJavaAccessors, nullptr, false, nullptr},
-    {11, &GlobalSwitches::genTIDL, &OutputStreams::dcTIDL, false, nullptr},
+    {11, &GlobalSwitches::genTIDL, &OutputStreams::dcTIDL, false, WriteTIDL},
     {12, &GlobalSwitches::genGxr, &OutputStreams::dcGxr, false, nullptr},
     {13, &GlobalSwitches::genJavaDLMStub, nullptr, false, nullptr},
     {14, &GlobalSwitches::genJavaDLMBase, nullptr, false, nullptr},
-    {15, &GlobalSwitches::genGxm, &OutputStreams::dcGxm, false, nullptr},
+    {15, &GlobalSwitches::genGxm, &OutputStreams::dcGxm, false, WriteGxm},
 };
 
 ClassWriterFn& StepWriter() {

@@ -15,4 +15,19 @@ void CheckFileName(C_YaccToken& element, const GXString& name) {
   if (!plain) element.LogMessage(nullptr, g_pMsgDB(), TIDL_MSG_BAD_FILE_NAME, TIDL_SEV_ERROR, 0, {name});
 }
 
+std::string PackagePath(C_YaccToken& element, const GXString& package) {
+  const std::string& text = package.str();
+  if (text.empty()) return {};
+  std::string path;
+  for (size_t from = 0;;) {
+    size_t dot = text.find('.', from);
+    GXString component(text.substr(from, dot == std::string::npos ? std::string::npos : dot - from));
+    CheckFileName(element, component);
+    path += component.str();
+    if (dot == std::string::npos) return path;
+    path += '/';
+    from = dot + 1;
+  }
+}
+
 }  // namespace tidl

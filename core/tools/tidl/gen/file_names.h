@@ -2,6 +2,7 @@
 #pragma once
 
 #include <ostream>
+#include <string>
 
 namespace tidl {
 
@@ -12,5 +13,9 @@ class GXString;
 // no '/', no "..", nothing else either): otherwise message 0x80390037 fails
 // `element`.
 void CheckFileName(C_YaccToken& element, const GXString& name);
+// A package that becomes directories: each "."-separated component must
+// pass CheckFileName (an empty one, as in "a..b", fails too). Answers the
+// package as a path, '/' between the components ("" for an empty package).
+std::string PackagePath(C_YaccToken& element, const GXString& package);
 
 }  // namespace tidl

@@ -7,8 +7,11 @@
 #include "base/names.h"
 #include "driver/session.h"
 #include "gen/coclass_generation.h"
+#include "gen/definition_source.h"
 #include "gen/file_names.h"
 #include "gen/generation.h"
+#include "gen/manifest.h"
+#include "gen/readme.h"
 #include "parse/oml_parser.h"
 
 namespace tidl {
@@ -43,27 +46,9 @@ void Close(Slot slot, C_YaccToken& element, const char* trailer = "") {
 C_Decorations* Decorations(C_NameSpace& scope) { return scope.GetDecorations(); }
 bool Has(C_NameSpace& scope, int flag) { return Decorations(scope) && Decorations(scope)->IsSet(flag); }
 
-// The unit's gen_dir value (ending with '/'), empty when not given.
-std::string GenDir(C_TranslationUnit& unit) {
-  if (!Has(unit, DEC_gen_dir) || !unit.GetDecorations()->generationDir) return {};
-  return Unquoted(unit.GetDecorations()->generationDir->str());
-}
-
-// The unit's extension name, checked as a file name; null when not given.
-const GXString* ExtensionName(C_TranslationUnit& unit) {
-  if (!Has(unit, DEC_extension_name) || !unit.GetDecorations()->nameAttr) return nullptr;
-  const GXString* name = unit.GetDecorations()->nameAttr.get();
-  CheckFileName(unit, *name);
-  return name;
-}
-
 // The unit lines of the interface-language and project files.
 void UnitLines(C_TranslationUnit& unit, std::ostream& out, bool withComment) {
-  if (withComment && unit.GetDocument()) {
-    out << "global ";
-    unit.GenComment(out);
-    out << '\n';
-  }
+  if (withComment) GenQuoteLines(unit, out, "global ", "");
   if (unit.GetDecorations()) {
     out << "global ";
     unit.GetDecorations()->Generate(out, DB_OwnLine);
@@ -91,7 +76,7 @@ void OpenUnitFiles(C_TranslationUnit& unit) {
     out << kGeneratedHeader;
     UnitLines(unit, out, true);
   }
-  std::string b = ext ? ext->str() : "extension";
+  std::string b = ExtensionBase(unit);
   if (sw.genGxr) Open(&OutputStreams::dcGxr, unit, dir + b + ".gxr", dir);
   if (sw.genGxm)
     Open(&OutputStreams::dcGxm, unit, dir + b + ".gxm", dir)
@@ -118,14 +103,8 @@ const std::string& ModuleName(C_Module& module) {
   return module.GetName()->str();
 }
 
-C_TranslationUnit* UnitOf(C_Module& module) {
-  C_NameSpace* scope = module.m_outerScope;
-  while (scope && scope->GetScope() == NS_Module) scope = static_cast<C_Module*>(scope)->m_outerScope;
-  return static_cast<C_TranslationUnit*>(scope);
-}
-
 void ModuleLines(C_Module& module, std::ostream& out) {
-  module.GenComment(out);
+  GenQuoteLines(module, out);
   if (module.GetDecorations()) module.GetDecorations()->Generate(out, DB_OwnLine);
   out << "module " << *module.GetName() << "\n{\n\n";
   GenImports(module, out);
@@ -159,6 +138,34 @@ void CloseModuleTIDL(C_Module& module) {
 }
 
 }  // namespace
+
+std::string GenDir(C_TranslationUnit& unit) {
+  if (!Has(unit, DEC_gen_dir) || !unit.GetDecorations()->generationDir) return {};
+  return Unquoted(unit.GetDecorations()->generationDir->str());
+}
+
+const GXString* ExtensionName(C_TranslationUnit& unit) {
+  if (!Has(unit, DEC_extension_name) || !unit.GetDecorations()->nameAttr) return nullptr;
+  const GXString* name = unit.GetDecorations()->nameAttr.get();
+  CheckFileName(unit, *name);
+  return name;
+}
+
+std::string ExtensionBase(C_TranslationUnit& unit) {
+  const GXString* name = ExtensionName(unit);
+  return name ? name->str() : "extension";
+}
+
+const GXString* UnitPackage(C_TranslationUnit& unit) {
+  if (Has(unit, DEC_package) && unit.GetDecorations()->package) return unit.GetDecorations()->package.get();
+  return unit.GetPackage();
+}
+
+C_TranslationUnit* UnitOf(C_NameSpace& scope) {
+  C_NameSpace* at = &scope;
+  while (at && at->GetScope() == NS_Module) at = static_cast<C_Module*>(at)->m_outerScope;
+  return static_cast<C_TranslationUnit*>(at);
+}
 
 void GenBlockComment(std::ostream& out, std::string text) {
   for (size_t at = 0; (at = text.find("*/", at)) != std::string::npos; at += 3) text.replace(at, 2, "*\\/");
@@ -287,12 +294,14 @@ void GenerateTranslationUnit(C_TranslationUnit& unit) {
     unit.TIDL_ASSERT(module, 0);
     GenerateModule(*module);
   }
+  if (sw.genGxm) GenGxm(unit);
   Close(&OutputStreams::dcGxm, unit);
   Close(&OutputStreams::dcGxr, unit);
   Close(&OutputStreams::dcMIDL, unit);
   Close(&OutputStreams::dcTIDL, unit);
   Close(&OutputStreams::dcSkeleton, unit);
   Close(&OutputStreams::dcJavaConst, unit, "}\n");
+  GenerateTETReadme(unit);
 }
 
 void GenerateModule(C_Module& module) {
@@ -351,6 +360,8 @@ void GenerateModule(C_Module& module) {
     Close(&OutputStreams::dcCppHdrDLMStub, module, "\n#endif\n");
   }
   CloseModuleTIDL(module);
+  if (sw.genGxm) GenGxm(module);
+  GenerateTETReadme(module);
 }
 
 IndentRestore::IndentRestore() : level(indent().Level()) {}

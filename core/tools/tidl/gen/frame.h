@@ -14,6 +14,7 @@
 namespace tidl {
 
 class C_NameSpace;
+class GXString;
 class C_Module;
 class C_TypeDef;
 class C_TypeSpec;
@@ -43,6 +44,20 @@ class CppForwards {
 void GenImports(C_NameSpace& scope, std::ostream& out);
 void GenIncludes(C_NameSpace& scope, std::ostream& out);
 void GenCppForwards(C_NameSpace& scope, std::ostream& out);
+
+// The unit's gen_dir value (ending with '/'; quotes taken out), empty when
+// not given.
+std::string GenDir(C_TranslationUnit& unit);
+// The unit's extension_name, checked as a file name; null when not given.
+const GXString* ExtensionName(C_TranslationUnit& unit);
+// The extension name, or "extension" when the unit gives none.
+std::string ExtensionBase(C_TranslationUnit& unit);
+// The unit's package: its package decoration, else its package statement;
+// null without either.
+const GXString* UnitPackage(C_TranslationUnit& unit);
+// The unit that holds `scope` (the scope itself for a unit); null for a
+// module outside any unit.
+C_TranslationUnit* UnitOf(C_NameSpace& scope);
 
 // A module is abstract when it says so or holds no coclass.
 bool IsAbstract(C_Module& module);

@@ -5,9 +5,11 @@
 #include "driver/session.h"
 #include "gen/coclass_generation.h"
 #include "gen/corba_idl.h"
+#include "gen/definition_source.h"
 #include "gen/ejb_frame.h"
 #include "gen/element_generation.h"
 #include "gen/interface_header.h"
+#include "gen/manifest.h"
 #include "gen/midl.h"
 #include "gen/skeleton.h"
 #include "parse/oml_parser.h"
@@ -43,6 +45,12 @@ void WriteSkeleton(C_Interface& type) {
   GenSkeleton(type, file->stream());
 }
 void WriteCorbaIDL(C_Interface& type) { GenCorbaIDL(type); }
+// The regenerated definition (or project file) while the frame holds it
+// open, and the interface's manifest entries.
+void WriteTIDL(C_Interface& type) {
+  if (OutputFile* file = Session::Current().streams.dcTIDL.get()) GenTIDL(type, file->stream());
+}
+void WriteGxm(C_Interface& type) { GenGxm(type); }
 
 // The EJB files of a bean's remote (ejb_remote_interface) and home
 // (ejb_home_interface) interfaces.
@@ -81,8 +89,8 @@ const InterfaceWriter kInterfaceWriters[] = {
     {&S::genMIDL, WriteMIDL},
     {&S::genJavaInterface, nullptr},
     {&S::genSkeleton, WriteSkeleton},
-    {&S::genTIDL, nullptr},
-    {&S::genGxm, nullptr},
+    {&S::genTIDL, WriteTIDL},
+    {&S::genGxm, WriteGxm},
     {&S::genEJBStub, WriteEJBStub},
     {&S::genEJBRef, WriteEJBRef},
     {&S::genEJBQCPStub, WriteEJBQCPStub},
@@ -107,7 +115,12 @@ void AddInterfaceWriter(bool GlobalSwitches::*generator, InterfaceWriterFn write
   AddedWriters().push_back({generator, write});
 }
 
+// Generators the unit and module frames run themselves (gen/frame.cpp).
+const bool GlobalSwitches::*const kFrameGenerators[] = {&S::genGxp, &S::genReadme};
+
 bool HasWriter(bool GlobalSwitches::*generator) {
+  for (const bool GlobalSwitches::*frame : kFrameGenerators)
+    if (frame == generator) return true;
   WriterRows rows;
   for (const InterfaceWriter& writer : kInterfaceWriters)
     if (writer.generator == generator) ++(writer.write ? rows.written : rows.unwritten);

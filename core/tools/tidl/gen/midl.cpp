@@ -33,6 +33,10 @@ void GenDecorationsOrLineEnd(C_TypeSpec& type, std::ostream& out, DecorationBind
 }
 
 void GenPlainEnum(C_Enum& type, std::ostream& out) {
+  GenEnumText(type, out, [](C_YaccToken& element, std::ostream& o) { element.GenDocument(o); });
+}
+
+void GenEnumText(C_Enum& type, std::ostream& out, void (*document)(C_YaccToken&, std::ostream&)) {
   type.TIDL_ASSERT(type.GetName(), 0);
   const std::string& tabs = indent().Text();
   out << tabs << "enum " << *type.GetName();
@@ -41,7 +45,7 @@ void GenPlainEnum(C_Enum& type, std::ostream& out) {
     return;
   }
   out << "\n" << tabs << "{\n";
-  type.GenDocument(out);
+  document(type, out);
   bool first = true;
   for (C_Symbol* member : type.m_members) {
     type.TIDL_ASSERT(member, 0);

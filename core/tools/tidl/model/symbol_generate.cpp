@@ -8,12 +8,17 @@
 #include "gen/element_generation.h"
 #include "gen/file_names.h"
 #include "gen/frame.h"
+#include "gen/manifest.h"
 #include "diag/semantic_report.h"
 #include "model/symbol.h"
 
 namespace tidl {
 
-void C_Symbol::Generate() { GenerateElement(*this); }
+// Its manifest entry last.
+void C_Symbol::Generate() {
+  GenerateElement(*this);
+  if (theSwitches()->genGxm) GenGxm(*this);
+}
 
 void C_Symbol::GenJavaType() {
   C_TypeDecl* type = GetTypeDecl();

@@ -40,7 +40,10 @@ inline void CheckGolden(const std::map<std::string, std::string>& files, const f
   if (std::getenv("TIDL_UPDATE_GOLDEN")) {
     fs::remove_all(expected);
     fs::create_directories(expected);
-    for (const auto& [name, text] : files) std::ofstream(expected / name) << text;
+    for (const auto& [name, text] : files) {
+      fs::create_directories((expected / name).parent_path());
+      std::ofstream(expected / name) << text;
+    }
     return;
   }
   EXPECT_EQ(files, Files(expected));

@@ -54,6 +54,13 @@ std::string SkeletonOf(const std::string& name) {
          name + "::Release()\n{\n\tUTILBASE_RELEASE();\n}\n\n";
 }
 
+// The manifest's header, and the entry of a unit without a language.
+const std::string kManifestHeader = "ProjMgrDescription=\n\nProjMgrGroup=all\nTreeNode=com.tavoware.files.TWMgrNode\n";
+std::string RegistryEntry(const std::string& name) {
+  return "TreeLevel=0\nFilename=" + name + "\nIsDir=false\nFileType=registry\nSource=apps\nRelToSrcPath=" + name +
+         "\nDestination=apps\nRelToDestPath=" + name + "\n\n";
+}
+
 TEST(Frame, FilesOpenedBySwitchesAndDecorations) {
   struct Case {
     const char* what;
@@ -76,19 +83,19 @@ TEST(Frame, FilesOpenedBySwitchesAndDecorations) {
        unitDecorated + "module M { interface J { }; };",
        {&S::genTIDL},
        {{"out/idl/Foo_ext.idl", H + "global [extension_name(Foo)]\n\n\n\n#include \"M.idl\"\n"},
-        {"out/idl/M.idl", H + "module M\n{\n\n\n}\n"}}},
+        {"out/idl/M.idl", H + "module M\n{\n\n\n\t\n\tinterface J\n\t{\n\t};\n}\n"}}},
       {"interface-language file without decorations",
        "package a.b; interface I { };",
        {&S::genTIDL},
-       {{"ginterfaces.idl", H + "package a.b;\n\n\n"}}},
+       {{"ginterfaces.idl", H + "package a.b;\n\n\ninterface I\n{\n};\n\n"}}},
       {"registration and manifest files",
        unitDecorated + "interface I { };",
        {&S::genGxr, &S::genGxm},
-       {{"out/Foo.gxr", ""}, {"out/Foo.gxm", "ProjMgrDescription=\n\nProjMgrGroup=all\nTreeNode=com.tavoware.files.TWMgrNode\n"}}},
+       {{"out/Foo.gxr", ""}, {"out/Foo.gxm", kManifestHeader + RegistryEntry("Foo.gxr")}}},
       {"registration and manifest files without decorations",
        "interface I { };",
        {&S::genGxr, &S::genGxm},
-       {{"extension.gxr", ""}, {"extension.gxm", "ProjMgrDescription=\n\nProjMgrGroup=all\nTreeNode=com.tavoware.files.TWMgrNode\n"}}},
+       {{"extension.gxr", ""}, {"extension.gxm", kManifestHeader + RegistryEntry("extension.gxr")}}},
       {"the Java constants class only for the system's package",
        "package com.tavoware; interface I { };",
        {&S::genJavaWrapper},
@@ -113,12 +120,13 @@ TEST(Frame, FilesOpenedBySwitchesAndDecorations) {
        unitDecorated + "module B { [uuid(CE3416C0-3078-11D1-AB56-0060082DACBE)] coclass C { interface J; }; };",
        {&S::genTIDL},
        {{"out/idl/Foo_ext.idl", H + "global [extension_name(Foo)]\n\n\n\n"},
-        {"out/idl/B/B.idl", H + "#include \"Foo_ext.idl\"\n\nmodule B\n{\n\n\n}\n"}}},
+        {"out/idl/B/B.idl", H + "#include \"Foo_ext.idl\"\n\nmodule B\n{\n\n\n\t[uuid(CE3416C0-3078-11D1-AB56-0060082DACBE)]\n"
+                                   "\tcoclass C\n\t{\n\t\tinterface J;\n\t};\n\n}\n"}}},
       {"a module marked no_gen opens nothing without -gkd", "[no_gen] module M { interface J { }; };", {&S::genModuleSource}, {}},
       {"a module marked no_gen is written under -gkd",
        "[no_gen] module M { interface J { }; };",
        {&S::genTIDL},
-       {{"ginterfaces.idl", H + "\n\n#include \"M.idl\"\n"}, {"M.idl", H + "[no_gen]\nmodule M\n{\n\n\n}\n"}}},
+       {{"ginterfaces.idl", H + "\n\n#include \"M.idl\"\n"}, {"M.idl", H + "[no_gen]\nmodule M\n{\n\n\n\t\n\tinterface J\n\t{\n\t};\n}\n"}}},
       {"project mode: the project file named by the unit, nothing else at unit level",
        "global [project_file(@DIR@/ p.gxp)] interface I { }; module M { interface J { }; };",
        {&S::genGxp, &S::genGxr, &S::genGxm},

@@ -56,7 +56,8 @@ TEST(ParseSwitch, EachOptionSetsItsFlagAndReportsInvalidOnes) {
       {{"-W4"}, {}, true, 4, "", ""},
       {{"-Wfoo"}, {}, true, 0, "", ""},
       {{"-gtd"}, {}, true, 3, "", Invalid("-gtd")},
-      {{"-gkd"}, {&S::genTIDL}, true, 3, "", Missing("-gkd")},
+      {{"-gkd"}, {&S::genTIDL}, true, 3, "", ""},
+      {{"-gnm"}, {&S::genNTMakefiles}, true, 3, "", Missing("-gnm")},
       {{"-x"}, {}, true, 3, "", Invalid("-x")},
       {{"-"}, {}, true, 3, "", Invalid("-")},
   };
@@ -94,11 +95,11 @@ TEST(ParseSwitch, EveryTableOptionSetsExactlyItsOwnFlag) {
 }
 
 // A generator is provided when some table has its writer and none names it
-// without one: constants and typedefs write Java and interface-language
-// lines, yet -gkd stays refused while the interfaces and coclasses have no
-// writer for it; -gjw has its writers in every table (coclasses, structs,
-// enums, constants); a coclass-only generator counts too. -gmd, -gci
-// and -gss have a writer in every table that names them.
+// without one: -gkd writes interfaces, coclasses, typedefs and constants;
+// -gjw has its writers in every table (coclasses, structs, enums,
+// constants); a coclass-only generator counts too. -gmd, -gci and -gss
+// have a writer in every table that names them. The project file and the
+// READMEs are the frames' own; the makefiles are not there yet.
 TEST(GlobalSwitches, AGeneratorIsProvidedWhenEveryTableHasItsWriter) {
   using S = GlobalSwitches;
   const struct {
@@ -108,8 +109,10 @@ TEST(GlobalSwitches, AGeneratorIsProvidedWhenEveryTableHasItsWriter) {
   } cases[] = {
       {&S::genInterfaceHeader, "-gih", true}, {&S::genModuleHeader, "-gmh", true},
       {&S::genModuleSource, "-gms", true},    {&S::genMIDL, "-gmd", true},
-      {&S::genTIDL, "-gkd", false},           {&S::genJavaWrapper, "-gjw", true},
-      {&S::genCppDLMBase, "-gcw", true},      {&S::genGxp, "-gxp", false},
+      {&S::genTIDL, "-gkd", true},            {&S::genJavaWrapper, "-gjw", true},
+      {&S::genCppDLMBase, "-gcw", true},      {&S::genGxp, "-gxp", true},
+      {&S::genGxm, "-gxm", true},             {&S::genReadme, "-grm", true},
+      {&S::genNTMakefiles, "-gnm", false},    {&S::genSunMakefiles, "-gsm", false},
       {&S::genCorbaIDL, "-gci", true},        {&S::genSkeleton, "-gss", true},
       {&S::genCppDLMStub, "-gcs", true},      {&S::genCppAccessors, "-gca", true},
       {&S::genOrbixCppProxy, "-gcx", true},   {&S::genOrbixCppGlue, "-gcg", true},
