@@ -36,6 +36,7 @@ struct GXDriverStats {
   std::atomic<uint32_t> preparedExecutions{0};
   std::atomic<uint32_t> connectionsMade{0};
   std::atomic<uint32_t> connectionsOpen{0};
+  std::atomic<uint32_t> statementsReused{0};  // queries run on a kept statement (not reported)
 };
 
 // What the handler asks of its module.

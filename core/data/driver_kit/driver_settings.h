@@ -48,6 +48,7 @@ struct GXDriverSettings {
   uint32_t sqlDebugMsgs = 0;
   uint32_t enableSQLParser = 0;
   uint32_t logicalNull = 0;
+  uint32_t statementCacheSize = 0;     // prepared statements kept per connection; 0 none
 };
 
 enum GXSettingZero : uint8_t {

@@ -18,6 +18,7 @@
 //   130  ConnGiveUpTime        60       the default   (seconds a connect waits for the cache)
 //   140  SQLDebugMsgs          0        0
 //   150  EnableSQLParser       1        0
+//   160  StatementCacheSize    16       0             (prepared statements kept per connection)
 //   LogicalNull (below DAE, the engine's own key first)   0
 //   users per data source: always 1, not configurable
 //
@@ -53,6 +54,7 @@ inline constexpr GXDriverSetting kOdbcSettings[] = {
     {130, "ConnGiveUpTime", 60, kZeroDefault, GXSettingGiveUp},
     {140, "SQLDebugMsgs", 0, kZeroKept, &GXDriverSettings::sqlDebugMsgs},
     {150, "EnableSQLParser", 1, kZeroKept, &GXDriverSettings::enableSQLParser},
+    {160, "StatementCacheSize", 16, kZeroKept, &GXDriverSettings::statementCacheSize},
 };
 
 // A set writes below the key of every supported driver; a get reads DAE\ODBC.

@@ -51,6 +51,8 @@ GXDSODBCConn::GXDSODBCConn(GXDSODBCModule* module, SQLHDBC hdbc, const GXCacheLo
 
 GXDSODBCConn::~GXDSODBCConn() {
   DropKept();
+  DropStatements();
+  DropSchemaStatement();
   if (m_hdbc) {
     m_module->Closed(m_hdbc);
     if (const odbc_vector_t* v = Odbc()) {
@@ -108,6 +110,10 @@ HRESULT GXDSODBCConn::SetDBInfo(int32_t) {
   char quote[4] = "";
   const bool known = v->SQLGetInfo(m_hdbc, SQL_IDENTIFIER_QUOTE_CHAR, quote, sizeof quote, &length) == SQL_SUCCESS;
   m_quote = GXDSODBCLiteralQuote(known, quote[0]);
+  const std::string dbms = Lower(m_dbmsName);
+  m_keeping = dbms == "sqlite"       ? StatementKeeping::Checked
+              : dbms == "postgresql" ? StatementKeeping::Trusted
+                                     : StatementKeeping::Off;
   return GX_OK;
 }
 
@@ -189,6 +195,91 @@ HRESULT GXDSODBCConn::ExecuteKept(const std::string& sql, GXDSODBCStmtParams* pa
   return GX_OK;
 }
 
+HRESULT GXDSODBCConn::ExecuteCached(const char* sql, int64_t schema, SQLHSTMT* out) {
+  if (std::optional<SQLHSTMT> kept = TakeStatement(sql, schema)) {
+    const odbc_vector_t* v = Odbc();
+    Error()->Set("", "");
+    if (m_dbmsKind == GX_DBMS_SQLSERVER && !GXOdbcOk(v->SQLSetConnectOption(m_hdbc, 1202, 0)))
+      Log(SQL_NULL_HSTMT, "Execute AllocStmt");
+    if (SqlDebug())
+      DSODBCLogNonODBCError(m_module, m_driver, 0x801B0057, 1, nullptr, GX_MSGARG_STRING, "Connection Execute",
+                            GX_MSGARG_STRING, sql, GX_MSGARG_END);
+    if (!Run(*kept, nullptr)) {
+      *out = *kept;
+      return GX_OK;
+    }
+    // A kept statement that no longer runs (the server refuses a plan made
+    // for the old columns) is dropped, and the text prepared afresh.
+    v->SQLFreeStmt(*kept, SQL_DROP);
+  }
+  return Execute(sql, out);
+}
+
+std::optional<SQLHSTMT> GXDSODBCConn::TakeStatement(const std::string& text, int64_t schema) {
+  std::optional<KeptStatement> kept = m_statements.Take(text);
+  if (!kept) return std::nullopt;
+  if (schema < 0 || kept->schema != schema) {
+    // The schema changed since: every kept statement may describe old
+    // columns, and all go.
+    Odbc()->SQLFreeStmt(kept->handle, SQL_DROP);
+    DropStatements();
+    return std::nullopt;
+  }
+  m_module->Stats().statementsReused++;
+  return kept->handle;
+}
+
+int64_t GXDSODBCConn::SchemaVersion() {
+  if (m_keeping != StatementKeeping::Checked) return 0;
+  const odbc_vector_t* v = Odbc();
+  if (!v || !m_hdbc) return -1;
+  if (m_schemaStmt == SQL_NULL_HSTMT) {
+    SQLHSTMT stmt = SQL_NULL_HSTMT;
+    if (!GXOdbcOk(v->SQLAllocStmt(m_hdbc, &stmt))) return -1;
+    if (!GXOdbcOk(v->SQLPrepare(stmt, (SQLCHAR*)"PRAGMA schema_version", SQL_NTS))) {
+      v->SQLFreeStmt(stmt, SQL_DROP);
+      return -1;
+    }
+    m_schemaStmt = stmt;
+  }
+  SQLBIGINT version = -1;
+  SQLLEN length = 0;
+  if (!GXOdbcOk(v->SQLExecute(m_schemaStmt)) || !GXOdbcOk(v->SQLFetch(m_schemaStmt)) ||
+      !GXOdbcOk(v->SQLGetData(m_schemaStmt, 1, SQL_C_SBIGINT, &version, sizeof version, &length)) ||
+      length == SQL_NULL_DATA)
+    version = -1;
+  v->SQLFreeStmt(m_schemaStmt, SQL_CLOSE);
+  return version;
+}
+
+bool GXDSODBCConn::KeepStatement(const std::string& text, SQLHSTMT statement, int64_t schema) {
+  const odbc_vector_t* v = Odbc();
+  if (!v || !m_hdbc || m_keeping == StatementKeeping::Off || schema < 0 ||
+      m_module->Config(m_driver).statementCacheSize == 0)
+    return false;
+  if (!GXOdbcOk(v->SQLFreeStmt(statement, SQL_CLOSE))) return false;
+  v->SQLFreeStmt(statement, SQL_UNBIND);
+  v->SQLFreeStmt(statement, SQL_RESET_PARAMS);
+  m_statements.SetCapacity(m_module->Config(m_driver).statementCacheSize);
+  if (std::optional<KeptStatement> out = m_statements.Put(text, {statement, schema})) {
+    if (out->handle == statement) return false;
+    v->SQLFreeStmt(out->handle, SQL_DROP);
+  }
+  return true;
+}
+
+void GXDSODBCConn::DropStatements() {
+  const odbc_vector_t* v = Odbc();
+  for (const KeptStatement& kept : m_statements.TakeAll())
+    if (v) v->SQLFreeStmt(kept.handle, SQL_DROP);
+}
+
+void GXDSODBCConn::DropSchemaStatement() {
+  if (m_schemaStmt == SQL_NULL_HSTMT) return;
+  if (const odbc_vector_t* v = Odbc()) v->SQLFreeStmt(m_schemaStmt, SQL_DROP);
+  m_schemaStmt = SQL_NULL_HSTMT;
+}
+
 void GXDSODBCConn::DropKept() {
   if (m_kept.stmt == SQL_NULL_HSTMT) return;
   if (const odbc_vector_t* v = Odbc()) v->SQLFreeStmt(m_kept.stmt, SQL_DROP);
@@ -207,6 +298,15 @@ HRESULT GXDSODBCConn::QueryToString(IGXQuery* query, char* text, size_t capacity
   }
   std::memcpy(text, sql.c_str(), sql.size() + 1);
   if (m_module->Config(m_driver).enableSQLParser) {
+    // A text translated before on this connection (same database, same
+    // version) is not translated again.
+    if (std::optional<std::string> done = m_translations.Take(sql)) {
+      if (done->size() < capacity) {
+        std::memcpy(text, done->c_str(), done->size() + 1);
+        m_translations.Put(sql, std::move(*done));
+        return GX_OK;
+      }
+    }
     if (GXPtr<IGXSQLParser> parser = m_module->SQLParser()) {
       std::string name = m_dbmsName, version = m_dbmsVersion;
       // A translation that fails (or would not fit) leaves the text as it
@@ -218,6 +318,8 @@ HRESULT GXDSODBCConn::QueryToString(IGXQuery* query, char* text, size_t capacity
                               GX_MSGARG_END);
         return GXE_NOTAVAILABLE;
       }
+      m_translations.SetCapacity(m_module->Config(m_driver).statementCacheSize);
+      m_translations.Put(sql, std::string(text));
     }
   }
   return GX_OK;
@@ -239,13 +341,14 @@ HRESULT GXDSODBCConn::ExecuteQuery(unsigned long flags, IGXQuery* query, IGXTran
   if (!text) return GXE_OUTOFMEMORY;
   if (HRESULT hr = QueryToString(query, text.get(), GX_ODBC_QUERY_TEXT_SIZE); hr != GX_OK) return hr;
   SQLHSTMT stmt = SQL_NULL_HSTMT;
-  if (HRESULT hr = Execute(text.get(), &stmt); hr != GX_OK) return hr;
+  const int64_t schema = SchemaVersion();
+  if (HRESULT hr = ExecuteCached(text.get(), schema, &stmt); hr != GX_OK) return hr;
   if (properties) {
     SQLLEN count = 0;
     if (Odbc()->SQLRowCount(stmt, &count) == SQL_SUCCESS)
       GXSetValListInt(properties, "UPDATE_COUNT", static_cast<int32_t>(count));
   }
-  GXPtr<GXhstmt> handle = GXPtr<GXhstmt>::Adopt(new (std::nothrow) GXhstmt(stmt, m_module, this));
+  GXPtr<GXhstmt> handle = GXPtr<GXhstmt>::Adopt(new (std::nothrow) GXhstmt(stmt, m_module, this, text.get(), schema));
   if (!handle) {
     Odbc()->SQLFreeStmt(stmt, SQL_DROP);
     return GXE_OUTOFMEMORY;
@@ -371,20 +474,26 @@ HRESULT GXDSODBCConn::PrepareQuery(unsigned long, IGXQuery* query, IGXTrans* tra
   }
   const odbc_vector_t* v = Odbc();
   SQLHSTMT stmt = SQL_NULL_HSTMT;
-  if (!v || !GXOdbcOk(v->SQLAllocStmt(m_hdbc, &stmt))) {
-    Log(SQL_NULL_HSTMT, "AllocStmt");
-    return GXE_CF_FAIL;
+  const int64_t schema = SchemaVersion();
+  if (std::optional<SQLHSTMT> kept = TakeStatement(text, schema)) {
+    stmt = *kept;
+  } else {
+    if (!v || !GXOdbcOk(v->SQLAllocStmt(m_hdbc, &stmt))) {
+      Log(SQL_NULL_HSTMT, "AllocStmt");
+      return GXE_CF_FAIL;
+    }
+    if (SqlDebug())
+      DSODBCLogNonODBCError(m_module, m_driver, 0x801B0057, 1, nullptr, GX_MSGARG_STRING, "PrepareQuery Prepare",
+                            GX_MSGARG_STRING, text.c_str(), GX_MSGARG_END);
+    if (!GXOdbcOk(v->SQLPrepare(stmt, (SQLCHAR*)text.c_str(), SQL_NTS))) {
+      Log(stmt, "Prepare");
+      DSODBCLogNonODBCError(m_module, m_driver, 0x801B0030, 2, nullptr, GX_MSGARG_STRING, text.c_str(),
+                            GX_MSGARG_END);
+      v->SQLFreeStmt(stmt, SQL_DROP);
+      return GXE_CF_FAIL;
+    }
   }
-  if (SqlDebug())
-    DSODBCLogNonODBCError(m_module, m_driver, 0x801B0057, 1, nullptr, GX_MSGARG_STRING, "PrepareQuery Prepare",
-                          GX_MSGARG_STRING, text.c_str(), GX_MSGARG_END);
-  if (!GXOdbcOk(v->SQLPrepare(stmt, (SQLCHAR*)text.c_str(), SQL_NTS))) {
-    Log(stmt, "Prepare");
-    DSODBCLogNonODBCError(m_module, m_driver, 0x801B0030, 2, nullptr, GX_MSGARG_STRING, text.c_str(), GX_MSGARG_END);
-    v->SQLFreeStmt(stmt, SQL_DROP);
-    return GXE_CF_FAIL;
-  }
-  GXPtr<GXhstmt> handle = GXPtr<GXhstmt>::Adopt(new (std::nothrow) GXhstmt(stmt, m_module, this));
+  GXPtr<GXhstmt> handle = GXPtr<GXhstmt>::Adopt(new (std::nothrow) GXhstmt(stmt, m_module, this, text, schema));
   if (!handle) {
     v->SQLFreeStmt(stmt, SQL_DROP);
     return GXE_OUTOFMEMORY;
@@ -403,6 +512,8 @@ HRESULT GXDSODBCConn::PrepareCall(unsigned long, IGXQuery* query, IGXTrans* tran
 HRESULT GXDSODBCConn::CloseConn(unsigned long) {
   if (!m_hdbc) return GX_OK;
   DropKept();
+  DropStatements();
+  DropSchemaStatement();
   HRESULT hr = GX_OK;
   if (const odbc_vector_t* v = Odbc()) {
     if (!GXOdbcOk(v->SQLDisconnect(m_hdbc))) {

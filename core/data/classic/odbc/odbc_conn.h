@@ -10,6 +10,7 @@
 // and decides the dialect of triggers and a few error rules.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "gx/basic.h"
@@ -17,6 +18,7 @@
 #include "gx/module_glue.h"
 #include "driver_kit/conn_cache.h"
 #include "driver_kit/sql_values.h"
+#include "driver_kit/statement_cache.h"
 #include "odbc_api.h"
 #include "odbc_error.h"
 #include "driver_kit/odbc_types.h"
@@ -91,6 +93,12 @@ class GXDSODBCConn final : public IGXDataConn, public GXDSODBCErrorFace {
   // another); the statement is dropped with the connection.
   HRESULT ExecuteKept(const std::string& sql, GXDSODBCStmtParams* params);
 
+  // Gives a statement made for `text` back to the connection once nobody
+  // uses it: closed and kept for the next query of that text (true), or
+  // refused (false: the caller frees it) when the connection is closed, the
+  // cache is off or the statement could not be closed.
+  bool KeepStatement(const std::string& text, SQLHSTMT statement, int64_t schema);
+
   // What the connection cache asks of its connections.
   GXCacheEntry& CacheEntry() { return m_entry; }
   unsigned long CacheRefCount() const { return m_ref.RefCount(); }
@@ -113,6 +121,17 @@ class GXDSODBCConn final : public IGXDataConn, public GXDSODBCErrorFace {
   HRESULT ExecDirect(const std::string& sql, const char* context);
   const char* Run(SQLHSTMT stmt, GXDSODBCStmtParams* params);
   void DropKept();
+  // Runs `sql` on a statement kept for it, else on a new one (see Execute).
+  HRESULT ExecuteCached(const char* sql, int64_t schema, SQLHSTMT* out);
+  // The statement kept for `text` when it was prepared against `schema`,
+  // the version the database has now (SchemaVersion); a stale one is freed.
+  std::optional<SQLHSTMT> TakeStatement(const std::string& text, int64_t schema);
+  // The database's schema version (SQLite's schema cookie) for statements
+  // prepared from now on; 0 for a database that refuses a stale statement
+  // itself, -1 when it cannot be read (nothing is kept then).
+  int64_t SchemaVersion();
+  void DropStatements();
+  void DropSchemaStatement();
 
   GXBasic m_ref;
   GXDllLock m_lock;
@@ -129,4 +148,21 @@ class GXDSODBCConn final : public IGXDataConn, public GXDSODBCErrorFace {
     std::string sql;
     SQLHSTMT stmt = SQL_NULL_HSTMT;
   } m_kept;
+  // ExecuteQuery's and PrepareQuery's statements, by text, each with the
+  // schema version it was prepared under. Kept only where a statement
+  // prepared before a change of the schema is known not to describe old
+  // columns: SQLite (its version read before each use) and PostgreSQL (the
+  // server refuses to run such a statement: it is then prepared afresh).
+  struct KeptStatement {
+    SQLHSTMT handle = SQL_NULL_HSTMT;
+    int64_t schema = 0;
+    bool operator==(const KeptStatement&) const = default;
+  };
+  enum class StatementKeeping : uint8_t { Off, Checked, Trusted };
+  StatementKeeping m_keeping = StatementKeeping::Off;
+  SQLHSTMT m_schemaStmt = SQL_NULL_HSTMT;  // PRAGMA schema_version, prepared once
+  GXStatementCache<KeptStatement> m_statements;
+  // Query texts as the SQL parser translated them for this database, by
+  // the text before (as many as the statement cache keeps).
+  GXStatementCache<std::string> m_translations;
 };

@@ -49,13 +49,15 @@ size_t GXDSODBCCTypeSize(SQLSMALLINT c) {
 
 // --- GXhstmt ------------------------------------------------------------------
 
-GXhstmt::GXhstmt(SQLHSTMT handle, GXDSODBCModule* module, GXDSODBCConn* connection)
-    : m_handle(handle), m_module(module), m_connection(connection), m_driver(connection->Driver()) {
+GXhstmt::GXhstmt(SQLHSTMT handle, GXDSODBCModule* module, GXDSODBCConn* connection, std::string keptText,
+                 int64_t schema)
+    : m_handle(handle), m_module(module), m_connection(connection), m_driver(connection->Driver()),
+      m_keptText(std::move(keptText)), m_schema(schema) {
   m_connection->AddRef();
 }
 
 GXhstmt::~GXhstmt() {
-  if (m_handle)
+  if (m_handle && !(!m_keptText.empty() && m_connection->KeepStatement(m_keptText, m_handle, m_schema)))
     if (const odbc_vector_t* v = m_module->Vector(m_driver)) v->SQLFreeStmt(m_handle, SQL_DROP);
   m_connection->Release();
 }

@@ -33,9 +33,13 @@
 class GXDSODBCModule;
 class GXDSODBCConn;
 
+// A statement made for a text the connection may keep (ExecuteQuery's and
+// PrepareQuery's) carries that text: when its last user lets it go it goes
+// back, closed, to its connection's statement cache instead of being freed.
 class GXhstmt final : public IGXObject {
  public:
-  GXhstmt(SQLHSTMT handle, GXDSODBCModule* module, GXDSODBCConn* connection);
+  GXhstmt(SQLHSTMT handle, GXDSODBCModule* module, GXDSODBCConn* connection, std::string keptText = {},
+          int64_t schema = 0);
   HRESULT QueryInterface(const GUID& iid, void** out) override;
   unsigned long AddRef() override { return m_ref.IncrRefCount(); }
   unsigned long Release() override;
@@ -47,8 +51,10 @@ class GXhstmt final : public IGXObject {
   GXDllLock m_lock;
   SQLHSTMT m_handle;
   GXDSODBCModule* m_module;
-  IGXDataConn* m_connection;  // counted
+  GXDSODBCConn* m_connection;  // counted
   int32_t m_driver;
+  std::string m_keptText;      // empty: freed when let go
+  int64_t m_schema;            // the schema version it was prepared under
 };
 
 // ODBC type maps: SQLTypeToDBType and SQLTypeToSQLCType are the kit's

@@ -55,6 +55,31 @@ TEST_F(PostgresOdbc, CountsAreBigintsReadAsNumbers) {
   EXPECT_EQ(module->Stats().connectionsMade.load(), 1u);
 }
 
+// A kept statement whose table gained a column since it was prepared: the
+// server refuses the old plan, and the text runs again on a new statement.
+TEST_F(PostgresOdbc, AKeptStatementOfAChangedTableIsPreparedAgain) {
+  GXPtr<IGXDataConn> conn = Connect();
+  Run(conn.get(), "DROP TABLE IF EXISTS kept");
+  Run(conn.get(), "CREATE TABLE kept (id integer, name varchar(20))");
+  Run(conn.get(), "INSERT INTO kept VALUES (1, 'one')");
+  const char* all = "SELECT * FROM kept";
+  const uint32_t before = module->Stats().statementsReused;
+  unsigned long columns = 0;
+  for (int round = 0; round < 2; ++round) {
+    Run(conn.get(), all)->GetNumColumns(&columns);
+    EXPECT_EQ(columns, 2u);
+  }
+  EXPECT_EQ(module->Stats().statementsReused.load(), before + 1);
+  Run(conn.get(), "ALTER TABLE kept ADD COLUMN extra integer DEFAULT 7");
+  GXPtr<IGXResultSet> rs = Run(conn.get(), all);
+  ASSERT_TRUE(rs);
+  rs->GetNumColumns(&columns);
+  EXPECT_EQ(columns, 3u);
+  unsigned long extra = 0;
+  EXPECT_EQ(rs->GetValueInt(3, &extra), GX_OK);
+  EXPECT_EQ(extra, 7u);
+}
+
 TEST_F(PostgresOdbc, AStatementThatRaisesANoticeSucceeds) {
   GXPtr<IGXDataConn> conn = Connect();
   Run(conn.get(),

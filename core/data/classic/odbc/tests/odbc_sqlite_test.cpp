@@ -267,6 +267,63 @@ TEST_F(SqliteOdbc, UpdatesReportTheirCount) {
   EXPECT_EQ(n, 4u);
 }
 
+// A query whose text comes again runs on the statement kept from its last
+// run: with the rows of its own run, beside a run of the same text still
+// open, and with the columns the table has now.
+TEST_F(SqliteOdbc, AQueryTextThatComesAgainRunsOnTheStatementKeptForIt) {
+  StartBoth();
+  GXPtr<IGXDataConn> conn = Connect();
+  const uint32_t before = module->Stats().statementsReused;
+  for (int round = 0; round < 3; ++round) {
+    GXPtr<IGXResultSet> rs = Run(conn.get(), "SELECT id FROM items WHERE id >= 2 ORDER BY id");
+    unsigned long id = 0;
+    ASSERT_TRUE(rs);
+    EXPECT_EQ(rs->GetValueInt(1, &id), GX_OK);
+    EXPECT_EQ(id, 2u);
+    EXPECT_EQ(rs->FetchNext(), GX_OK);  // the kept statement starts again at the top
+  }
+  EXPECT_EQ(module->Stats().statementsReused.load(), before + 2);
+
+  // Two open at once: each its own statement and rows.
+  GXPtr<IGXResultSet> first = Run(conn.get(), "SELECT id FROM items WHERE id >= 2 ORDER BY id");
+  GXPtr<IGXResultSet> second = Run(conn.get(), "SELECT id FROM items WHERE id >= 2 ORDER BY id");
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(first->FetchNext(), GX_OK);
+  unsigned long a = 0, b = 0;
+  first->GetValueInt(1, &a);
+  second->GetValueInt(1, &b);
+  EXPECT_EQ(a, 3u);
+  EXPECT_EQ(b, 2u);
+  first.reset();
+  second.reset();
+
+  // The table changes below a kept statement: the next run has its columns.
+  const char* all = "SELECT * FROM items WHERE id = 1";
+  unsigned long columns = 0;
+  Run(conn.get(), all)->GetNumColumns(&columns);
+  EXPECT_EQ(columns, 5u);
+  Run(conn.get(), "ALTER TABLE items ADD COLUMN extra INTEGER");
+  Run(conn.get(), all)->GetNumColumns(&columns);
+  EXPECT_EQ(columns, 6u);
+}
+
+TEST_F(SqliteOdbc, TheStatementCacheKeepsAsManyAsItsSizeAndZeroTurnsItOff) {
+  for (const auto& [size, reused] : {std::pair{"0", 0u}, std::pair{"2", 1u}, std::pair{"16", 4u}}) {
+    SCOPED_TRACE(size);
+    Stop();
+    Conf conf;
+    conf.Library(1, kDriverManager).Line("DAE\\ODBC", std::string("StatementCacheSize = ") + size);
+    Start(conf);
+    GXPtr<IGXDataConn> conn = Connect();
+    const uint32_t before = module->Stats().statementsReused;
+    // Three texts, then the first again and the last again: a cache of 2 has
+    // let the first go by then.
+    for (const char* sql : {"SELECT 1", "SELECT 2", "SELECT 3", "SELECT 1", "SELECT 3", "SELECT 2", "SELECT 1"})
+      Run(conn.get(), sql);
+    EXPECT_EQ(module->Stats().statementsReused.load() - before, reused);
+  }
+}
+
 TEST_F(SqliteOdbc, ARefusedStatementIsReportedAndTheConnectionStaysUsable) {
   StartBoth();
   GXPtr<IGXDataConn> conn = Connect();
