@@ -375,11 +375,13 @@ void GXDSyncModule::OnWriteReturned(IGXConn* conn, const GXDSRelinquish& m) {
   uint32_t wh = 0, wp = 0;
   const bool writer = node->Writer(&wh, &wp) && wh == host && wp == port;
   const bool target = node->rclmPort != 0 && node->rclmHost == host && node->rclmPort == port;
+  const uint32_t seq = node->rclmSeq;
   if (writer || target) {
     node->ClearWriter();
     node->rclmHost = node->rclmPort = 0;
   }
   node->NodeLock().Unlock(1);
+  if (target) EndReclaimWatch(m.path, seq);
   if (!writer && !target) {
     RefuseSender(conn, GXDSYNC_MSG_WRTOKEN_RLNQSHD, "WRTOKEN_RLNQSHD from an engine that neither holds nor was asked for the token");
     return;
@@ -402,8 +404,10 @@ void GXDSyncModule::OnReadReturned(IGXConn* conn, const GXDSRelinquish& m) {
   PeerOf(conn, &host, &port);
   node->NodeLock().Lock(1);
   const bool target = node->rclmPort != 0 && node->rclmHost == host && node->rclmPort == port;
+  const uint32_t seq = node->rclmSeq;
   if (target) node->rclmHost = node->rclmPort = 0;
   node->NodeLock().Unlock(1);
+  if (target) EndReclaimWatch(m.path, seq);
   if (!target) {
     RefuseSender(conn, GXDSYNC_MSG_RDTOKEN_RLNQSHD, "RDTOKEN_RLNQSHD from an engine that was not asked for its token");
     return;
@@ -510,11 +514,30 @@ void GXDSyncModule::WatchReclaim(GXDSyncNode* node, uint32_t host, uint32_t port
   if (!watch) return;
   GXPtr<IGXEvent> timer;
   if (events->CreateTimer(GX_TIMER_ONCE, m_replyTimeout, watch.get(), timer.put()) != GX_OK) return;
-  std::lock_guard<std::mutex> hold(m_watchMutex);
-  // Timers that fired are let go; the others are kept until they do.
-  for (auto it = m_watches.begin(); it != m_watches.end();)
-    it = static_cast<GXDSyncReclaimWatch*>(it->first.get())->Fired() ? m_watches.erase(it) : it + 1;
-  m_watches.emplace_back(GXPtr<IGXEventTimerCallback>::Share(watch.get()), timer);
+  ReclaimWatch replaced;
+  {
+    std::lock_guard<std::mutex> hold(m_watchMutex);
+    ReclaimWatch& slot = m_watches[node->getPath()];
+    replaced = std::move(slot);
+    slot = {GXPtr<IGXEventTimerCallback>::Share(watch.get()), std::move(timer), seq};
+  }
+  // The node's earlier reclaim was answered or has fired; its timer goes
+  // outside the lock (a cancel waits for a callback that runs).
+  if (replaced.callback) static_cast<GXDSyncReclaimWatch*>(replaced.callback.get())->Detach();
+  if (replaced.timer) static_cast<IGXEventTimer*>(replaced.timer.get())->Cancel();
+}
+
+void GXDSyncModule::EndReclaimWatch(const std::string& path, uint32_t seq) {
+  ReclaimWatch ended;
+  {
+    std::lock_guard<std::mutex> hold(m_watchMutex);
+    auto it = m_watches.find(path);
+    if (it == m_watches.end() || it->second.seq != seq) return;
+    ended = std::move(it->second);
+    m_watches.erase(it);
+  }
+  if (ended.callback) static_cast<GXDSyncReclaimWatch*>(ended.callback.get())->Detach();
+  if (ended.timer) static_cast<IGXEventTimer*>(ended.timer.get())->Cancel();
 }
 
 void GXDSyncModule::QueueReclaimCheck(const std::string& path, uint32_t host, uint32_t port, uint32_t seq) {
@@ -528,14 +551,14 @@ void GXDSyncModule::QueueReclaimCheck(const std::string& path, uint32_t host, ui
 }
 
 void GXDSyncModule::StopReclaimWatches() {
-  std::vector<std::pair<GXPtr<IGXEventTimerCallback>, GXPtr<IGXEvent>>> watches;
+  std::unordered_map<std::string, ReclaimWatch> watches;
   {
     std::lock_guard<std::mutex> hold(m_watchMutex);
     watches.swap(m_watches);
   }
-  for (auto& [watch, timer] : watches) {
-    static_cast<GXDSyncReclaimWatch*>(watch.get())->Detach();
-    if (timer) static_cast<IGXEventTimer*>(timer.get())->Cancel();
+  for (auto& [path, watch] : watches) {
+    static_cast<GXDSyncReclaimWatch*>(watch.callback.get())->Detach();
+    if (watch.timer) static_cast<IGXEventTimer*>(watch.timer.get())->Cancel();
   }
 }
 
@@ -548,6 +571,7 @@ bool GXDSyncModule::HandleInternal(GXMsg* message) {
 
 // No answer came: the target counts as gone, as after a failed send.
 void GXDSyncModule::OnReclaimTimedOut(const std::string& path, uint32_t host, uint32_t port, uint32_t seq) {
+  EndReclaimWatch(path, seq);
   GXPtr<GXDSyncNode> node = NodeLookup(path.c_str(), true);
   if (!node) return;
   node->NodeLock().Lock(1);

@@ -1,6 +1,7 @@
 #include "dsync_module.h"
 
 #include <arpa/inet.h>
+#include <pthread.h>
 
 #include <chrono>
 #include <cstdio>
@@ -287,6 +288,9 @@ void GXDSyncModule::StartQueue(std::unique_ptr<GXMsgQueue>* queue, bool receive)
 }
 
 void GXDSyncModule::OnRecvWorker() {
+  // Named for tools that tell an engine's threads apart (the share of the
+  // engine's CPU its one receive worker takes).
+  pthread_setname_np(pthread_self(), "gx-dsync-recv");
   {
     std::lock_guard<std::mutex> hold(m_workers->mutex);
     m_workers->threads.push_back(std::this_thread::get_id());
@@ -313,6 +317,7 @@ void GXDSyncModule::OnRecvWorker() {
 }
 
 void GXDSyncModule::TimerEvtWorker() {
+  pthread_setname_np(pthread_self(), "gx-dsync-timer");
   {
     std::lock_guard<std::mutex> hold(m_workers->mutex);
     m_workers->threads.push_back(std::this_thread::get_id());

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -96,6 +97,8 @@ class GXDSyncModule final : public GXModuleBase<IGXModuleDSync> {
   GXSerialOp* GetOpNode(const char* path);
   void ReleaseOpNode(GXSerialOp* entry);
   void ReleaseAllReqs(GXSerialOp* entry);  // the caller holds entry->lock
+  // A high-priority waiter is queued or woken (entry->lock held).
+  static bool HighTurn(const GXSerialOp* entry);
   void GetPrimary(uint32_t* host, uint32_t* port);
   bool OnPrimary();
   bool LocalMode();
@@ -147,6 +150,8 @@ class GXDSyncModule final : public GXModuleBase<IGXModuleDSync> {
   void QueueReclaimCheck(const std::string& path, uint32_t host, uint32_t port, uint32_t seq);
   void OnReclaimTimedOut(const std::string& path, uint32_t host, uint32_t port, uint32_t seq);
   void StopReclaimWatches();
+  // The answer to a node's reclaim came: its timer goes.
+  void EndReclaimWatch(const std::string& path, uint32_t seq);
   // A message of the module's own on the receive queue; false for others.
   bool HandleInternal(GXMsg* message);
 
@@ -353,9 +358,16 @@ class GXDSyncModule final : public GXModuleBase<IGXModuleDSync> {
   std::mutex m_refusedMutex;
   std::set<std::pair<const void*, uint32_t>> m_refused;
   uint32_t m_timerInterval = kDSyncDefaultTimerInterval;
-  // The timers of outstanding reclaims, with their callbacks.
+  // The timer of each node's outstanding reclaim (a node has one at a
+  // time), with its callback and the reclaim's number, by path: replaced by
+  // the node's next reclaim, ended by the answer or when it fires.
+  struct ReclaimWatch {
+    GXPtr<IGXEventTimerCallback> callback;
+    GXPtr<IGXEvent> timer;
+    uint32_t seq = 0;
+  };
   std::mutex m_watchMutex;
-  std::vector<std::pair<GXPtr<IGXEventTimerCallback>, GXPtr<IGXEvent>>> m_watches;
+  std::unordered_map<std::string, ReclaimWatch> m_watches;
 
   std::mutex m_nodeTableMutex;
   GXHashTable m_nodeTable{GX_HASHKEY_TEXT, kDSyncTableBuckets, 0};

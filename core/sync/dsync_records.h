@@ -117,4 +117,8 @@ class GXSerialOp final : public GXHashEl {
   uint8_t sticky = 0;              // a writer of intent 33 is admitted
   std::vector<GXDSyncWaiter> normal;  // in arrival order; short
   std::vector<GXDSyncWaiter> high;
+  // High-priority waiters woken and not yet back at their admission test:
+  // their turn is kept from ordinary admissions (a thread that asks again
+  // at once must not pass a reclaim it just woke).
+  uint32_t highWoken = 0;
 };

@@ -2,6 +2,8 @@
 // path (one reader or one writer at a time, the holder of a sticky write
 // re-entering freely), and the tokens that let this engine read or change a
 // node.
+#include <algorithm>
+
 #include "dsync_messages.h"
 #include "dsync_module.h"
 #include "dsync_node.h"
@@ -61,23 +63,28 @@ HRESULT GXDSyncModule::Block(GXSerialOp* entry, std::unique_lock<std::recursive_
     if (got & GXDSYNC_WAKE_BIT) break;
   }
   held.lock();
-  if (result != GX_OK) {
-    for (auto* queue : {&entry->high, &entry->normal})
-      for (auto it = queue->begin(); it != queue->end(); ++it)
-        if (it->thread.get() == self.get()) {
-          queue->erase(it);
-          break;
-        }
+  std::vector<GXDSyncWaiter>& queue = high ? entry->high : entry->normal;
+  auto still = std::find_if(queue.begin(), queue.end(),
+                            [&](const GXDSyncWaiter& w) { return w.thread.get() == self.get(); });
+  if (still != queue.end()) {
+    queue.erase(still);  // not woken: the wait failed
+  } else if (high && entry->highWoken > 0) {
+    --entry->highWoken;  // back at the admission test
+    // A waiter that gives up passes its turn on.
+    if (result != GX_OK) WakeOne(entry);
   }
   return result;
 }
+
+bool GXDSyncModule::HighTurn(const GXSerialOp* entry) { return !entry->high.empty() || entry->highWoken > 0; }
 
 void GXDSyncModule::WakeOne(GXSerialOp* entry) {
   GXDSyncWaiter next;
   if (!entry->high.empty() && entry->rcnt == 0) {
     next = std::move(entry->high.front());
     entry->high.erase(entry->high.begin());
-  } else if (!entry->normal.empty() && entry->rcnt == 0 && entry->wcnt == 0) {
+    ++entry->highWoken;
+  } else if (!entry->normal.empty() && entry->rcnt == 0 && entry->wcnt == 0 && entry->highWoken == 0) {
     next = std::move(entry->normal.front());
     entry->normal.erase(entry->normal.begin());
   } else {
@@ -88,6 +95,7 @@ void GXDSyncModule::WakeOne(GXSerialOp* entry) {
 
 void GXDSyncModule::ReleaseAllReqs(GXSerialOp* entry) {
   GXPtr<IGXEventMgr> events = m_eventMgr.Get();
+  entry->highWoken += static_cast<uint32_t>(entry->high.size());
   for (auto* queue : {&entry->high, &entry->normal}) {
     for (GXDSyncWaiter& waiter : *queue)
       if (events) events->SetEvent(waiter.thread.get(), GXDSYNC_WAKE_BIT);
@@ -115,7 +123,7 @@ HRESULT GXDSyncModule::ReaderStart(const char* path, GXDSyncNode* node, uint8_t*
       held.lock();
     }
     if (known && (known->status & GXDSYNC_STATUS_DELETED)) return GXE_NOTAVAILABLE;
-    if (entry->rcnt == 0 && entry->wcnt == 0) break;
+    if (entry->rcnt == 0 && entry->wcnt == 0 && !HighTurn(entry.get())) break;
     if (known && (known->status & GXDSYNC_STATUS_STICKY) && SameThread(CurrentThread(), known->stickyOwner))
       return GX_OK;
     if (Block(entry.get(), held, 0, false) != GX_OK) return GXE_NOTAVAILABLE;
@@ -141,7 +149,9 @@ HRESULT GXDSyncModule::WriterStart(const char* path, GXDSyncNode* node, uint8_t*
     if (!self && (node->status & GXDSYNC_STATUS_STICKY)) self = CurrentThread();
     const bool owner = (node->status & GXDSYNC_STATUS_STICKY) && SameThread(self, node->stickyOwner);
     bool admit = false;
-    if (entry->rcnt == 0 && entry->wcnt == 0) {
+    // A high-priority admission may go before waiting ones; an ordinary
+    // one waits while a high-priority waiter has its turn.
+    if (entry->rcnt == 0 && entry->wcnt == 0 && (high || !HighTurn(entry.get()))) {
       admit = true;
     } else if (high && intent == GXDSYNC_INTENT_RECLAIM && entry->sticky) {
       if (!(node->status & GXDSYNC_STATUS_WRTOKEN))

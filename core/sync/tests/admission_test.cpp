@@ -2,7 +2,12 @@
 // a Lock re-enters freely, a high-priority reclaim goes before queued
 // writers, a removal wakes every waiter.
 #include <atomic>
+#include <functional>
 #include <future>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "dsync_test_support.h"
 
@@ -102,6 +107,50 @@ TEST_F(Admissions, AHighPriorityReclaimGoesBeforeQueuedWriters) {
   normal.join();
   reclaim.join();
   EXPECT_EQ(order, (std::vector<std::string>{"reclaim", "normal"}));
+}
+
+// The thread a reclaim waited for asks again as soon as it is done (a loop
+// of Lock, SetData, Unlock): the reclaim it woke goes first, whether the
+// thread asks to write or to read.
+TEST_F(Admissions, AThreadAskingAgainAtOnceDoesNotPassTheReclaimItWoke) {
+  auto node = Child(root.get(), "again");
+  auto* n = static_cast<GXDSyncNode*>(node.get());
+  const std::vector<std::pair<const char*, std::function<void()>>> again = {
+      {"Lock", [&] {
+         EXPECT_EQ(node->Lock(0, nullptr, 0), GX_OK);
+         EXPECT_EQ(node->Unlock(0, nullptr, 0), GX_OK);
+       }},
+      {"GetData", [&] {
+         IGXValList* out = nullptr;
+         EXPECT_EQ(node->GetData(nullptr, &out), GX_OK);
+         if (out) out->Release();
+       }},
+  };
+  for (const auto& [how, ask] : again) {
+    ASSERT_EQ(node->Lock(0, nullptr, 0), GX_OK) << how;
+    std::mutex orderMutex;
+    std::vector<std::string> order;
+    auto note = [&](const char* who) {
+      std::lock_guard<std::mutex> hold(orderMutex);
+      order.push_back(who);
+    };
+    std::thread reclaim([&] {
+      uint8_t g = 0;
+      EXPECT_EQ(module->WriterStart("/again", n, &g, GXDSYNC_INTENT_RECLAIM, 1), GX_OK);
+      note("reclaim");
+      module->RdrWrFinish("/again", GXDSYNC_INTENT_RECLAIM, 0);
+    });
+    ASSERT_TRUE(Queued(module.get(), "/again", 1)) << how;
+    ASSERT_EQ(node->Unlock(0, nullptr, 0), GX_OK);
+    ask();
+    note("holder");
+    reclaim.join();
+    EXPECT_EQ(order, (std::vector<std::string>{"reclaim", "holder"})) << how;
+    GXDSyncOpHold entry(module.get(), "/again");
+    std::lock_guard<std::recursive_mutex> hold(entry->lock);
+    EXPECT_EQ(entry->highWoken, 0u) << how;
+    EXPECT_EQ(entry->wcnt + entry->rcnt, 0u) << how;
+  }
 }
 
 TEST_F(Admissions, ARemovalWakesEveryWaiterWithARefusal) {
