@@ -27,16 +27,45 @@ unsigned long GXExtData::Capacity() const {
   return m_capacity;
 }
 
-HRESULT GXExtData::ThreadOf(IGXThread* given, GXPtr<IGXThread>* out) {
+namespace {
+
+// Each module's number, so that a thread's answer is never taken for
+// another module's (nor for a later module's at the same address).
+std::atomic<uint64_t> g_lastModuleNumber{0};
+
+// The calling thread's object as the thread service of module `owner` last
+// named it, counted. A thread's object is set once as it starts (or adopted
+// on first use) and stays until it ends, so the answer holds for the
+// thread's life; the reference goes with the thread.
+struct CurrentThreadCache {
+  uint64_t owner = 0;
+  GXPtr<IGXThread> thread;
+};
+thread_local CurrentThreadCache t_current;
+
+}  // namespace
+
+GXExtData::GXExtData() : GXModuleBase(kExtDataSurface), m_number(++g_lastModuleNumber) {}
+
+HRESULT GXExtData::ThreadOf(IGXThread* given, IGXThread** out) {
   if (given) {
-    *out = GXPtr<IGXThread>::Share(given);
+    *out = given;
+    return GX_OK;
+  }
+  if (t_current.owner == m_number && t_current.thread) {
+    *out = t_current.thread.get();
     return GX_OK;
   }
   // Set once by the first Init and kept until the module goes.
   IGXModuleThread* threads = m_threadService.load(std::memory_order_acquire);
   if (!threads) return GXE_NOTAVAILABLE;
-  if (HRESULT r = threads->GetCurrentThread(out->put())) return r;
-  return *out ? GX_OK : GXE_NOTAVAILABLE;
+  GXPtr<IGXThread> current;
+  if (HRESULT r = threads->GetCurrentThread(current.put())) return r;
+  if (!current) return GXE_NOTAVAILABLE;
+  t_current.owner = m_number;
+  t_current.thread = std::move(current);
+  *out = t_current.thread.get();
+  return GX_OK;
 }
 
 GXExtData::Records::iterator GXExtData::Find(IGXThread* thread) {
@@ -45,22 +74,25 @@ GXExtData::Records::iterator GXExtData::Find(IGXThread* thread) {
 }
 
 HRESULT GXExtData::SaveSessionInfo(char* id, unsigned long flags, unsigned long timeout, IGXThread* given) {
-  if (!id || std::strlen(id) > GX_EXT_SESSIONID_MAX) return GXE_NOTAVAILABLE;
-  GXPtr<IGXThread> thread;
+  if (!id) return GXE_NOTAVAILABLE;
+  const size_t length = strnlen(id, GX_EXT_SESSIONID_MAX + 1);  // the id is read once
+  if (length > GX_EXT_SESSIONID_MAX) return GXE_NOTAVAILABLE;
+  IGXThread* thread = nullptr;  // the caller's, or held by the thread's cache
   if (HRESULT r = ThreadOf(given, &thread)) return r;
   Records dropped;  // let go after the mutex
   std::lock_guard<std::mutex> hold(m_mutex);
-  auto at = Find(thread.get());
+  auto at = Find(thread);
   if (at != m_records.end()) {
-    if (at->id == id) return GX_OK;  // the first flags and time-out stay
-    m_index.erase(thread.get());
+    if (at->id.size() == length && std::memcmp(at->id.data(), id, length) == 0)
+      return GX_OK;  // the first flags and time-out stay
+    m_index.erase(thread);
     dropped.splice(dropped.end(), m_records, at);
   }
   try {
-    m_records.push_front(Record{thread, id, timeout, flags});
-    m_index[thread.get()] = m_records.begin();
+    m_records.push_front(Record{GXPtr<IGXThread>::Share(thread), std::string(id, length), timeout, flags});
+    m_index[thread] = m_records.begin();
   } catch (const std::bad_alloc&) {
-    if (!m_records.empty() && m_records.front().thread.get() == thread.get()) m_records.pop_front();
+    if (!m_records.empty() && m_records.front().thread.get() == thread) m_records.pop_front();
     return GXE_OUTOFMEMORY;
   }
   while (m_records.size() > m_capacity) {
@@ -71,10 +103,10 @@ HRESULT GXExtData::SaveSessionInfo(char* id, unsigned long flags, unsigned long 
 }
 
 HRESULT GXExtData::GetSessionID(char* buffer, unsigned long length, IGXThread* given) {
-  GXPtr<IGXThread> thread;
+  IGXThread* thread = nullptr;  // the caller's, or held by the thread's cache
   if (HRESULT r = ThreadOf(given, &thread)) return r;
   std::lock_guard<std::mutex> hold(m_mutex);
-  auto at = Find(thread.get());
+  auto at = Find(thread);
   if (at == m_records.end() || !buffer || length == 0) return GXE_NOTAVAILABLE;
   const size_t n = std::min<size_t>(at->id.size(), length - 1);
   std::memcpy(buffer, at->id.data(), n);
@@ -84,10 +116,10 @@ HRESULT GXExtData::GetSessionID(char* buffer, unsigned long length, IGXThread* g
 }
 
 HRESULT GXExtData::ReadNumber(unsigned long* out, IGXThread* given, unsigned long Record::*field) {
-  GXPtr<IGXThread> thread;
+  IGXThread* thread = nullptr;  // the caller's, or held by the thread's cache
   if (HRESULT r = ThreadOf(given, &thread)) return r;
   std::lock_guard<std::mutex> hold(m_mutex);
-  auto at = Find(thread.get());
+  auto at = Find(thread);
   if (at == m_records.end() || !out) return GXE_NOTAVAILABLE;
   *out = (*at).*field;
   return GX_OK;
@@ -102,13 +134,13 @@ HRESULT GXExtData::GetSessionFlags(unsigned long* out, IGXThread* thread) {
 }
 
 HRESULT GXExtData::RemoveSessionInfo(IGXThread* given) {
-  GXPtr<IGXThread> thread;
+  IGXThread* thread = nullptr;  // the caller's, or held by the thread's cache
   if (HRESULT r = ThreadOf(given, &thread)) return r;
   Records dropped;
   std::lock_guard<std::mutex> hold(m_mutex);
-  auto at = Find(thread.get());
+  auto at = Find(thread);
   if (at == m_records.end()) return GX_OK;
-  m_index.erase(thread.get());
+  m_index.erase(thread);
   dropped.splice(dropped.end(), m_records, at);
   return GX_OK;
 }

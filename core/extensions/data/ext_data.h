@@ -30,7 +30,7 @@ inline constexpr unsigned long kExtDataMinCapacity = 128;
 
 class GXExtData final : public GXModuleBase<IGXModuleExtensionData> {
  public:
-  GXExtData() : GXModuleBase(kExtDataSurface) {}
+  GXExtData();
 
   // Every Init raises the capacity to 4 x ThreadMax when that is more.
   HRESULT Init(IGXObject* context) override;
@@ -53,8 +53,9 @@ class GXExtData final : public GXModuleBase<IGXModuleExtensionData> {
   using Records = std::list<Record>;
 
   ~GXExtData() override = default;
-  // `thread`, or the calling thread's object when null.
-  HRESULT ThreadOf(IGXThread* given, GXPtr<IGXThread>* out);
+  // `thread`, or the calling thread's object when null (not counted: the
+  // caller's, or held by the calling thread's cache).
+  HRESULT ThreadOf(IGXThread* given, IGXThread** out);
   Records::iterator Find(IGXThread* thread);  // m_mutex held; end() when none
   // The record's number (without changing the order); 0x8024000D when none.
   HRESULT ReadNumber(unsigned long* out, IGXThread* thread, unsigned long Record::*field);
@@ -65,4 +66,5 @@ class GXExtData final : public GXModuleBase<IGXModuleExtensionData> {
   unsigned long m_capacity = kExtDataMinCapacity;
   GXPtr<IGXModuleThread> m_threads;  // under m_mutex
   std::atomic<IGXModuleThread*> m_threadService{nullptr};
+  const uint64_t m_number;  // this module among all made in the process
 };

@@ -130,3 +130,56 @@ TEST(ExtData, ANewThreadDoesNotFindAnEndedThreadsRecord) {
 }
 
 }  // namespace
+
+namespace {
+
+// A thread service that names one given object as every caller's thread.
+class FixedThreadService final : public IGXModuleThread {
+ public:
+  FixedThreadService(IGXModuleThread* real, IGXThread* named)
+      : m_real(GXPtr<IGXModuleThread>::Share(real)), m_named(GXPtr<IGXThread>::Share(named)) {}
+  HRESULT QueryInterface(const GUID& iid, void** out) override {
+    return GXQueryTable(iid, out, {{&IID_IUnknown, this}, {&IID_IGXObject, this}, {&IID_IGXModuleThread, this}});
+  }
+  GX_REFCOUNTED_IMPL(m_ref)
+  HRESULT CreateThread(IGXThread** out, GXThreadProc p, void* a) override { return m_real->CreateThread(out, p, a); }
+  HRESULT GetCurrentThread(IGXThread** out) override {
+    *out = GXPtr<IGXThread>(m_named).detach();
+    return GX_OK;
+  }
+  HRESULT Wait(unsigned long s, unsigned long* r) override { return m_real->Wait(s, r); }
+  HRESULT Sleep(unsigned long s, unsigned long r) override { return m_real->Sleep(s, r); }
+
+ private:
+  ~FixedThreadService() = default;
+  GXBasic m_ref;
+  GXPtr<IGXModuleThread> m_real;
+  GXPtr<IGXThread> m_named;
+};
+
+// Each module asks its own thread service who the caller is: a thread that
+// used one module is not taken for the same thread by another whose
+// service names another object.
+TEST(ExtData, EachModuleNamesTheCallerThroughItsOwnThreadService) {
+  World world(64);
+  GXPtr<IGXThread> named = world.Thread();
+  auto other = GXPtr<IGXContext>::Adopt(GXCreateContext());
+  auto service = GXPtr<FixedThreadService>::Adopt(new FixedThreadService(world.threads.get(), named.get()));
+  other->SetObject("IID_IGXModuleThread", 0, 0, 0, service.get(), 0, 0, 0);
+  auto second = GXPtr<GXExtData>::Adopt(new GXExtData());
+  second->Init(other.get());
+
+  ASSERT_EQ(world.data->SaveSessionInfo(const_cast<char*>("first"), 0, 0, nullptr), GX_OK);
+  ASSERT_EQ(second->SaveSessionInfo(const_cast<char*>("second"), 0, 0, nullptr), GX_OK);
+  char id[32] = "";
+  ASSERT_EQ(world.data->GetSessionID(id, sizeof id, nullptr), GX_OK);
+  EXPECT_STREQ(id, "first");
+  ASSERT_EQ(second->GetSessionID(id, sizeof id, named.get()), GX_OK) << "saved under the object its service names";
+  EXPECT_STREQ(id, "second");
+  ASSERT_EQ(second->GetSessionID(id, sizeof id, nullptr), GX_OK);
+  EXPECT_STREQ(id, "second");
+  EXPECT_EQ(world.IdOf(named.get()), "-");
+  second->Uninit(other.get());
+}
+
+}  // namespace
