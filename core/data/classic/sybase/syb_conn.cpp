@@ -30,6 +30,15 @@ GXDSSYBConn::~GXDSSYBConn() {
   m_module->Stats().connectionsOpen--;
 }
 
+void GXDSSYBConn::CdaFailed(CS_CONNECTION* handle, const char* context) {
+  DSSYBLogError(m_module, handle, context, Error());
+}
+
+void GXDSSYBConn::CdaTrace(const char* label, const char* text) {
+  constexpr uint32_t GXM_SYB_SQLDEBUG = 0x8031004E;
+  if (m_module->Config().sqlDebugMsgs) m_module->Log(GXM_SYB_SQLDEBUG, 1, label, text);
+}
+
 HRESULT GXDSSYBConn::QueryInterface(const GUID& iid, void** out) {
   if (out && iid == IID_IGXSequenceMgr) {
     // A new manager each time; it holds the connection.

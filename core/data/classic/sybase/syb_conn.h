@@ -24,6 +24,7 @@
 #include "gx/basic.h"
 #include "gx/dataaccess.h"
 #include "gx/module_glue.h"
+#include "syb_cda.h"
 #include "syb_error.h"
 
 class GXDSSYBModule;
@@ -35,7 +36,7 @@ constexpr uint32_t GXM_SYB_PREPARE = 0x80310097;
 // Statement texts a connection keeps prepared for its table writes.
 constexpr size_t kKeptStatements = 64;
 
-class GXDSSYBConn final : public IGXDataConn, public GXDSSYBErrorFace {
+class GXDSSYBConn final : public IGXDataConn, public GXDSSYBErrorFace, public gxsyb::GXCdaHost {
  public:
   GXDSSYBConn(GXDSSYBModule* module, CS_CONNECTION* handle, const GXCacheLogin& login);
   GXDSSYBConn(const GXDSSYBConn&) = delete;
@@ -113,6 +114,12 @@ class GXDSSYBConn final : public IGXDataConn, public GXDSSYBErrorFace {
 
   CS_CONNECTION* Handle() const { return m_handle; }
   GXDSSYBModule* Module() const { return m_module; }
+
+  // What the command wrappers ask of their connection.
+  void CdaHold() override { AddRef(); }
+  void CdaLetGo() override { Release(); }
+  void CdaFailed(CS_CONNECTION* handle, const char* context) override;
+  void CdaTrace(const char* label, const char* text) override;
 
  private:
   ~GXDSSYBConn();

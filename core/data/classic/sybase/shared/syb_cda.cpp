@@ -2,9 +2,7 @@
 
 #include <utility>
 
-#include "syb_conn.h"
-#include "syb_error.h"
-#include "syb_module.h"
+#include "gx/module_glue.h"
 
 namespace gxsyb {
 
@@ -13,25 +11,24 @@ namespace {
 constexpr HRESULT GXE_SYB_FAILED = 0x8024000D;
 constexpr HRESULT GXE_SYB_NOMEM = 0x80240008;
 constexpr HRESULT GXE_SYB_ARG = 0x80240002;
-constexpr uint32_t GXM_SYB_SQLDEBUG = 0x8031004E;
 
 char* Text(const char* text) { return const_cast<char*>(text); }
 
 }  // namespace
 
-GXCda::GXCda(CS_CONNECTION* handle, CS_COMMAND* command, GXDSSYBConn* conn)
-    : m_handle(handle), m_command(command), m_conn(conn) {
-  m_conn->AddRef();
+GXCda::GXCda(CS_CONNECTION* handle, CS_COMMAND* command, GXCdaHost* host)
+    : m_handle(handle), m_command(command), m_host(host) {
+  m_host->CdaHold();
 }
 
-GXCda::GXCda(CS_CONNECTION* handle, GXDSSYBConn* conn) : m_handle(handle), m_conn(conn) {
-  m_conn->AddRef();
+GXCda::GXCda(CS_CONNECTION* handle, GXCdaHost* host) : m_handle(handle), m_host(host) {
+  m_host->CdaHold();
   allocCmd();
 }
 
 GXCda::~GXCda() {
   cleanupCmd();
-  m_conn->Release();
+  m_host->CdaLetGo();
 }
 
 HRESULT GXCda::QueryInterface(const GUID& iid, void** out) {
@@ -45,14 +42,11 @@ unsigned long GXCda::Release() {
 }
 
 HRESULT GXCda::Fail(const char* context) {
-  DSSYBLogError(m_conn->Module(), m_handle, context, m_conn->Error());
+  m_host->CdaFailed(m_handle, context);
   return GXE_SYB_FAILED;
 }
 
-void GXCda::Trace(const char* label, const char* text) {
-  GXDSSYBModule* module = m_conn->Module();
-  if (module->Config().sqlDebugMsgs) module->Log(GXM_SYB_SQLDEBUG, 1, label, text ? text : "");
-}
+void GXCda::Trace(const char* label, const char* text) { m_host->CdaTrace(label, text ? text : ""); }
 
 HRESULT GXCda::allocCmd() {
   if (ct_cmd_alloc(m_handle, &m_command) != CS_SUCCEED) {

@@ -10,19 +10,37 @@
 //
 // A wrapper made on the heap ends with its last Release, a local one with
 // its scope; either way a command still open is finished and dropped.
+//
+// Both Sybase drivers run their commands through it; each driver's
+// connection object is its host (GXCdaHost), which records failed calls
+// and traces the SQL sent.
 #pragma once
 #include <ctpublic.h>
 
 #include "gx/basic.h"
 #include "gx/object.h"
 
-class GXDSSYBConn;
-
 constexpr HRESULT GX_SYB_NO_DATA = 1403;
 
-// In a namespace of its own: the Oracle driver has a command wrapper of the
-// same name, and a process may hold both drivers.
+// In a namespace of its own: the Oracle drivers have command wrappers of
+// the same name, and a process may hold several drivers.
 namespace gxsyb {
+
+// The connection object a command wrapper runs for; held while the
+// wrapper lives.
+class GXCdaHost {
+ public:
+  virtual void CdaHold() = 0;
+  virtual void CdaLetGo() = 0;
+  // A failed call on `handle`: its messages logged under `context` and
+  // recorded in the connection's error object.
+  virtual void CdaFailed(CS_CONNECTION* handle, const char* context) = 0;
+  // The SQL trace line of `text` under `label` (when the driver traces).
+  virtual void CdaTrace(const char* label, const char* text) = 0;
+
+ protected:
+  ~GXCdaHost() = default;
+};
 
 class GXCda final : public IGXObject {
  public:
@@ -33,8 +51,8 @@ class GXCda final : public IGXObject {
   enum Kind : int32_t { kNoResult = -1, kRowResult = 0, kParamResult = 1, kCountResult = 2 };
 
   // Takes `command` (owned from now on) or allocates one (Valid() tells).
-  GXCda(CS_CONNECTION* handle, CS_COMMAND* command, GXDSSYBConn* conn);
-  GXCda(CS_CONNECTION* handle, GXDSSYBConn* conn);
+  GXCda(CS_CONNECTION* handle, CS_COMMAND* command, GXCdaHost* host);
+  GXCda(CS_CONNECTION* handle, GXCdaHost* host);
   ~GXCda();
   GXCda(const GXCda&) = delete;
   GXCda& operator=(const GXCda&) = delete;
@@ -90,7 +108,7 @@ class GXCda final : public IGXObject {
   CS_COMMAND* m_command = nullptr;
   int32_t m_state = kNone;
   GXBasic m_ref;
-  GXDSSYBConn* m_conn;  // counted
+  GXCdaHost* m_host;  // held
   int32_t m_returnStatus = 0;
   int32_t m_kind = kNoResult;
   int32_t m_updateCount = 0;
