@@ -1,8 +1,9 @@
 // What the data-access drivers' benchmarks set up alike: a temporary
 // directory for their files, ODBC data sources in it (the driver manager
 // reads odbcinst.ini and odbc.ini from there), a libgxoci database "bench",
-// gx.conf below the instance's key with the engine identity, a context and
-// an event manager, property lists, and the loop of one connect a pass.
+// a libgxct server "srv1", gx.conf below the instance's key with the engine
+// identity, a context and an event manager, property lists, and the loop of
+// one connect a pass.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -23,6 +24,11 @@
 #include "gx/value.h"
 #if __has_include("gxoci_test.h")
 #include "gxoci_test.h"
+#endif
+#if __has_include("gxct_test.h")
+#include <sqlite3.h>
+
+#include "gxct_test.h"
 #endif
 
 namespace benchsetup {
@@ -75,6 +81,22 @@ inline void MakeOciDatabase(const std::string& dir) {
   if (gxoci_test::add_user(dir + "/bench.db", "bench", "bench") != 0) abort();
   std::ofstream(dir + "/aliases.conf") << "bench = bench.db\n";
   setenv("GXOCI_CONFIG", (dir + "/aliases.conf").c_str(), 1);
+}
+#endif
+
+#if __has_include("gxct_test.h")
+// The libgxct server srv1 (the default) in dir/srv1 with the database pubs
+// (holding `sql`, when given) and the login bench/bench (benches that link
+// libgxct).
+inline void MakeCtServer(const std::string& dir, const char* sql = nullptr) {
+  std::filesystem::create_directories(dir + "/srv1");
+  sqlite3* db = nullptr;
+  sqlite3_open((dir + "/srv1/pubs.db").c_str(), &db);
+  sqlite3_exec(db, sql ? sql : "CREATE TABLE t (a INTEGER)", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  if (gxct_add_login((dir + "/srv1").c_str(), "bench", "bench", "pubs") != CS_SUCCEED) abort();
+  std::ofstream(dir + "/servers.conf") << "srv1 = " << dir << "/srv1\ndefault = srv1\n";
+  setenv("GXCT_CONFIG", (dir + "/servers.conf").c_str(), 1);
 }
 #endif
 

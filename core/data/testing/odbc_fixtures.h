@@ -10,10 +10,12 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "gx/engine_identity.h"
 #include "gx/gds.h"
@@ -96,6 +98,27 @@ inline HRESULT AdminCommand(IGXAdmin* admin, IGXContext* context, unsigned long 
   GXAdminSetBuffer(in.get(), GXADMIN_OUTBUF, o.get());
   if (outbuf) *outbuf = o;
   return admin->Execute(0, in.get(), out.get(), nullptr, 0, 0, 0, context, nullptr);
+}
+
+// AdminCommand with an inbuf of raw big-endian bytes and an outbuf of 64.
+inline HRESULT AdminBytes(IGXAdmin* admin, IGXContext* context, unsigned long cmd, const std::vector<uint8_t>& bytes,
+                          GXPtr<IGXBuffer>* outbuf = nullptr) {
+  auto b = GXPtr<IGXBuffer>::Adopt(GXCreateBuffer());
+  b->Alloc(static_cast<unsigned long>(bytes.size() ? bytes.size() : 1));
+  if (!bytes.empty()) std::memcpy(b->GetAddress(), bytes.data(), bytes.size());
+  return AdminCommand(admin, context, cmd, b.get(), 64, outbuf);
+}
+
+// One entry of a set command (100): id, type, value, big-endian.
+inline std::vector<uint8_t> SetEntry(uint16_t id, uint8_t type, int32_t v) {
+  const auto u = static_cast<uint32_t>(v);
+  return {uint8_t(id >> 8), uint8_t(id), type, uint8_t(u >> 24), uint8_t(u >> 16), uint8_t(u >> 8), uint8_t(u)};
+}
+// A set command's inbuf: the entry count, the reload flag, the entries.
+inline std::vector<uint8_t> SetRequest(uint8_t reload, std::initializer_list<std::vector<uint8_t>> entries) {
+  std::vector<uint8_t> b = {0, uint8_t(entries.size()), reload};
+  for (const auto& e : entries) b.insert(b.end(), e.begin(), e.end());
+  return b;
 }
 
 // A temporary directory for gx.conf, odbcinst.ini and odbc.ini (reached

@@ -19,16 +19,13 @@ class Orcl2Module : public Orcl2Test {
   // A command of raw big-endian bytes.
   HRESULT Bytes(unsigned long cmd, const std::vector<uint8_t>& bytes, GXPtr<IGXBuffer>* out = nullptr,
                 unsigned long flags = 0) {
-    auto b = GXPtr<IGXBuffer>::Adopt(GXCreateBuffer());
-    b->Alloc(static_cast<unsigned long>(bytes.size() ? bytes.size() : 1));
-    if (!bytes.empty()) std::memcpy(b->GetAddress(), bytes.data(), bytes.size());
     if (flags) {
       auto in = GXPtr<IGXValList>::Adopt(GXCreateValList());
       auto o = GXPtr<IGXValList>::Adopt(GXCreateValList());
       GXSetValListInt(in.get(), GXADMIN_SPECCMD, static_cast<int32_t>(cmd));
       return admin->Execute(flags, in.get(), o.get(), nullptr, 0, 0, 0, context.get(), nullptr);
     }
-    return odbctest::AdminCommand(admin.get(), context.get(), cmd, b.get(), 64, out);
+    return odbctest::AdminBytes(admin.get(), context.get(), cmd, bytes, out);
   }
   unsigned long Stored(const char* name) {
     unsigned long v = 9999;
@@ -38,16 +35,8 @@ class Orcl2Module : public Orcl2Test {
   GXPtr<IGXAdmin> admin;
 };
 
-// One entry of command 100: id, type, value.
-std::vector<uint8_t> Entry(uint16_t id, uint8_t type, int32_t v) {
-  const auto u = static_cast<uint32_t>(v);
-  return {uint8_t(id >> 8), uint8_t(id), type, uint8_t(u >> 24), uint8_t(u >> 16), uint8_t(u >> 8), uint8_t(u)};
-}
-std::vector<uint8_t> SetRequest(uint8_t reload, std::initializer_list<std::vector<uint8_t>> entries) {
-  std::vector<uint8_t> b = {0, uint8_t(entries.size()), reload};
-  for (const auto& e : entries) b.insert(b.end(), e.begin(), e.end());
-  return b;
-}
+using odbctest::SetRequest;
+constexpr auto Entry = odbctest::SetEntry;
 
 TEST_F(Orcl2Module, SettingsFollowTheirZeroRules) {
   EXPECT_EQ(GXPtr<GXORCL2Module>::Adopt(new GXORCL2Module)->Config().RSBufferMaxBuffSize, 0u);  // before a read

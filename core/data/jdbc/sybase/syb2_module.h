@@ -1,0 +1,215 @@
+// GXSYB2Module: the JDBC-style driver over the Client-Library shaped
+// libgxct (libsybasejdbc, driver id 32 "SYBASE_CTLIB"). Its first Init
+// registers it as "IID_IGXData2Module_SYB", reads its settings below
+// DAE2\SYBASE_CTLIB (syb2_config.h), makes its own request manager and
+// sends it the thread limits, starts Client-Library on the context it
+// allocated when it was made, makes the connection cache and takes the SQL
+// parser. Local connections come from libdbcommon's cache
+// (syb2_connect.cpp); global ones are the connections the XA library opened
+// for the calling thread (found through cs_objects). Coordinated local
+// transactions run on the kit's transaction table (syb2_trans.cpp).
+#pragma once
+
+#include <ctpublic.h>
+
+#include <cstdarg>
+#include <mutex>
+#include <string>
+
+#include "driver_kit/driver_admin.h"
+#include "driver_kit/driver_services.h"
+#include "driver_kit/trans_table.h"
+#include "gx/data2.h"
+#include "gx/eventmgr.h"
+#include "gx/holder.h"
+#include "gx/module_base.h"
+#include "gx/sqlparser.h"
+#include "jdbc/common/driver_core.h"
+#include "jdbc/common/jdbc_error.h"
+#include "syb2_config.h"
+
+inline constexpr GXModuleName kSyb2ModuleNames[] = {
+    {GX_DATA2_MODULE_SYB_NAME, &IID_IGXData2Module},
+};
+inline constexpr GXModuleSurface kSyb2ModuleSurface{
+    .ownIid = &IID_IGXData2Module,
+    .names = kSyb2ModuleNames,
+    .msgDB = "gxsyb",
+    .codes = &GX_CFDLL_CODES,
+    .eventLog = true,
+};
+
+// Message ids of the driver (the connection cache's are the kit's).
+enum : uint32_t {
+  GXM_SYB2_NOTEXT = 0x80310001,
+  GXM_SYB2_RECORD = 0x80310002,
+  GXM_SYB2_NOVALLIST = 0x8031001A,
+  GXM_SYB2_CONNECTFAILED = 0x8031001B,
+  GXM_SYB2_BADPROPERTIES = 0x8031001E,
+  GXM_SYB2_SQLTRACE = 0x8031004E,
+  GXM_SYB2_CTXDROP = 0x80310065,
+  GXM_SYB2_CTINIT = 0x80310066,
+  GXM_SYB2_CTEXIT = 0x80310067,
+  GXM_SYB2_OPTION = 0x80310068,
+  GXM_SYB2_CONALLOC = 0x8031006B,
+  GXM_SYB2_CLIENTMSG = 0x80310070,
+  GXM_SYB2_SERVERMSG = 0x80310071,
+  GXM_SYB2_NOISOLATION = 0x803100D8,
+  GXM_SYB2_BADDATABASE = 0x803100DA,
+  GXM_SYB2_NOXACONN = 0x803100DD,
+  GXM_SYB2_NOXALIB = 0x803100DE,
+  GXM_SYB2_UNUSABLE = 0x803100DF,
+};
+
+// The kinds of GXLogNonDBError: 1 a warning, 2 an error.
+enum : unsigned long { GX_SYB2_WARNING = 1, GX_SYB2_ERROR = 2 };
+
+// The longest property text taken (a longer one is refused, never cut: a
+// cut name could log in as another user or pick another cached login).
+constexpr size_t GX_SYB2_PROPERTY_MAX = 4095;
+// The longest SQL text a connection prepares.
+constexpr size_t GX_SYB2_SQL_MAX = 65535;
+
+// One data source's login: the server and database split from "DB"
+// ("server:database"; without ':' the default server), the user and the
+// password, each kept whole.
+struct GXSYB2Login {
+  std::string dsn;
+  std::string db;  // the DB property as given
+  std::string server;
+  std::string database;
+  std::string user;
+  std::string password;
+  // "<DSN>/<server>:<database>": one DSN and database on two servers are
+  // two cache items.
+  std::string Key() const { return dsn + "/" + server + ":" + database; }
+};
+
+// The login of "DSN", "DB", "USER" and "PSWD": a missing property is an
+// empty text. 0; 0x80240002 for a null argument or a text over 4,095 bytes.
+HRESULT SYB2ConnectInfo(IGXValList* properties, GXSYB2Login* login);
+
+class GXSYB2Connection;
+
+class GXSYB2Module final : public GXModuleBase<IGXData2Module>, private GXDriverAdminHost {
+ public:
+  GXSYB2Module();
+
+  HRESULT QueryInterface(const GUID& iid, void** out) override { return GXModuleBase::QueryInterface(iid, out); }
+  unsigned long AddRef() override { return GXModuleBase::AddRef(); }
+  unsigned long Release() override { return GXModuleBase::Release(); }
+
+  // IGXData2Module.
+  HRESULT CreateConn(unsigned long flags, unsigned long driver, IGXValList* properties,
+                     IGXDBConnection** out) override;
+  // 0, and nothing set: the driver object is the front end's.
+  HRESULT CreateJDBCDriver(IGXContext*, IGXDBDriver**) override { return GX_OK; }
+  // The switch "sybase_xa_switch" of the XA library (the setting XALibrary)
+  // handed to the transaction manager module for this resource manager; its
+  // answer. A library that cannot be loaded (0x803100DE) or lacks the
+  // switch is refused with 0x8024000D before the manager is called.
+  HRESULT RegisterResource(const char* openString, const char* name, unsigned long threadMode,
+                           unsigned long* driver) override;
+  // The connection the XA library opened for the calling thread under the
+  // resource manager name `resource`: 0x8024000D and 0x803100DD when there
+  // is none.
+  HRESULT CreateGblConn(unsigned long flags, unsigned long driver, IGXValList* properties, const char* resource,
+                        IGXDBConnection** out) override;
+  // 0 and nothing set: the driver table is the front end's.
+  HRESULT GetDrivers(IGXValList**) override { return GX_OK; }
+  // An empty list: the driver lists no data sources.
+  HRESULT GetDataSources(unsigned long flags, unsigned long driver, IGXValList** out) override;
+  HRESULT TxnCompletion(unsigned long) override { return GX_OK; }
+  // 1 for driver id 32, 0 for any other.
+  HRESULT DriverSupported(unsigned long driver, unsigned long* out) {
+    if (out) *out = driver == GX_JDBC_DRIVER_SYBASE_CTLIB ? 1 : 0;
+    return GX_OK;
+  }
+
+  // Settings.
+  HRESULT ReadConfigParams();
+  HRESULT ReadConfigParamsRM();
+  const dad_config_params& Config() const { return m_core.Config(); }
+
+  // The module's connection cache, made at the first call.
+  GXConnCache* ConnCache();
+  // One new connection of `login` (use count 1, auto-commit on, on its
+  // database), the login tried `retries` times while the server is busy
+  // (then 0x80240019); a refused login 0x80240011 with the server's text in
+  // the module's chain; a database that cannot be selected 0x8024000D.
+  HRESULT CreateConnInternal(const GXSYB2Login& login, int retries, GXSYB2Connection** out);
+  // The XA library's connection of the calling thread and `name`, as an XA
+  // connection (never cached, never closed here).
+  HRESULT CreateConnInternal(const char* name, GXSYB2Connection** out);
+  // A request that got no connection, logged (0x8031001B) with the step's
+  // label and the password as as many 'x' as it has characters (at most 32).
+  void ConnectError(const GXSYB2Login& login, const char* label);
+
+  // The next cursor name "c<n>", from one counter for the whole module:
+  // 0; 0x80240002 for a null buffer or a size below 10.
+  HRESULT GetCursorName(char* buffer, unsigned long size);
+
+  // Enrols `conn` in the coordinated local transaction `trans` ("begin
+  // tran" on it); 0 for no transaction or one it is in already,
+  // 0x8024000D when refused.
+  HRESULT RegisterTrans(IGXTrans* trans, GXSYB2Connection* conn);
+  // What the kit's transaction table asks of its module.
+  GXTransTable<GXSYB2Connection>& Transactions() { return m_transactions; }
+  HRESULT TransAutoCommit(GXSYB2Connection* conn, bool on, const char* context);
+  HRESULT TransEnd(GXSYB2Connection* conn, bool commit);
+  void TransLog(GXSYB2Connection* conn, GXTransEvent what);
+
+  // Message `id` of "gxsyb" with its (type, value) pairs closed by
+  // GX_MSGARG_END, logged and appended to `error` (the module's own chain
+  // when null).
+  void LogNonDBError(GXJDBCDataError* error, unsigned long id, unsigned long kind, ...);
+  // The SQL trace line (message 0x8031004E) of `label`, when SQLDebugMsgs
+  // is on; a text holding '%' is written as "<UNPRINTABLE QUERY>".
+  void TraceSql(const char* label, const char* sql);
+  GXJDBCDataError* Error() const { return m_error.get(); }
+
+  CS_CONTEXT* ClientContext() const { return m_context; }
+  GXDriverStats& Stats() { return m_core.stats; }
+  GXPtr<IGXEventMgr> EventMgr() const { return m_eventMgr.Get(); }
+  GXPtr<IGXSQLParser> SQLParser() const { return m_parser.Get(); }
+  HRESULT SetEventMgr(IGXObject* object) { return m_eventMgr.Set(object); }
+  HRESULT GetEventMgr(IGXObject** out) { return m_eventMgr.GetObject(out); }
+  HRESULT SetSQLParser(IGXObject* object) { return m_parser.Set(object); }
+  HRESULT GetSQLParser(IGXObject** out) { return m_parser.GetObject(out); }
+
+ private:
+  ~GXSYB2Module() override;
+
+  HRESULT Start(IGXContext* context) override;
+  // The last Uninit: the request manager is shut down and the free cached
+  // connections are closed (they hold the module).
+  void Stop() override;
+  IUnknown* Face(const GUID& iid) override;
+
+  void AdminReload() override;
+  void AdminThreadLimit(IGXContext* context, uint16_t id, uint32_t value) override {
+    m_reqMgr.SendThreadLimit(context, id, value);
+  }
+  void AdminGiveUpTime(uint32_t seconds) override { m_core.SetGiveUpTime(seconds); }
+  GXDriverStats& AdminStats() override { return m_core.stats; }
+
+  GXJDBCDriverCore m_core;
+  GXPtr<GXJDBCDataError> m_error;
+  CS_CONTEXT* m_context = nullptr;  // allocated at construction; null when that failed
+  bool m_clientStarted = false;
+
+  std::mutex m_nameMutex;
+  unsigned long m_nextCursor = 1;
+
+  GXTransTable<GXSYB2Connection> m_transactions;
+
+  mutex_t m_serviceMutex;
+  GXServiceSlot<IGXEventMgr> m_eventMgr{IID_IGXEventMgr, m_serviceMutex};
+  GXServiceSlot<IGXSQLParser> m_parser{IID_IGXSQLParser, m_serviceMutex};
+  GXHolder<GXSYB2Module, IGXEventMgrClient, &GXSYB2Module::SetEventMgr, &GXSYB2Module::GetEventMgr, GX_CFDLL_CODES>
+      m_emc{this};
+  GXHolder<GXSYB2Module, IGXSQLParserClient, &GXSYB2Module::SetSQLParser, &GXSYB2Module::GetSQLParser>
+      m_spc{this};
+
+  GXDriverRequestMgr m_reqMgr;
+};

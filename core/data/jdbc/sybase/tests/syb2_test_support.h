@@ -1,0 +1,117 @@
+// Fixtures of the JDBC-style Sybase driver's tests: the libgxct servers of
+// the Sybase tests (ctlib_servers.h) and a driver test context
+// (driver_test_context.h) that also holds the tests' transaction manager
+// and a binder that makes this driver by its class id; the driver started
+// in it, and (when asked) the front end (libdataaccess2) in front of it.
+#pragma once
+
+#include "ctlib_servers.h"
+#include "data2_module.h"
+#include "driver_test_context.h"
+#include "fake_txn_mgr.h"
+#include "gx/binder.h"
+#include "syb2_connection.h"
+#include "syb2_module.h"
+
+namespace syb2test {
+
+inline constexpr char kSyb2ClassId[] = "{3FFD2A90-0C9A-11D2-BCA9-0060082DACD5}";
+
+// Makes this driver for its class id, in this process, as an engine's
+// binder makes it from its library.
+class Syb2Binder final : public IGXBinder {
+ public:
+  HRESULT QueryInterface(const GUID& iid, void** out) override {
+    return GXQueryTable(iid, out, {{&IID_IUnknown, this}, {&IID_IGXObject, this}, {&IID_IGXBinder, this}});
+  }
+  GX_REFCOUNTED_IMPL(m_ref)
+  HRESULT Bind(const GUID& classId, unsigned long, unsigned long, IGXObject*, IGXObject** out) override {
+    *out = nullptr;
+    if (classId != CLSID_GXModuleDataSource_SYB2_Basic) return GXE_BIND_NOCLASS;
+    *out = static_cast<IGXData2Module*>(new GXSYB2Module);
+    return GX_OK;
+  }
+  HRESULT BindData(const GUID&, unsigned long, unsigned long, unsigned long, IGXObject*, unsigned char**,
+                   unsigned long*) override {
+    return GXE_NOTAVAILABLE;
+  }
+
+ private:
+  GXBasic m_ref;
+};
+
+class Syb2Test : public GXDriverTestContext {
+ protected:
+  void SetUp() override {
+    GXDriverTestContext::SetUp();
+    ASSERT_TRUE(gxcttest::MakeServers(m_dir));
+  }
+  void TearDown() override {
+    Stop();
+    gxct_reset();
+    GXDriverTestContext::TearDown();
+  }
+
+  // `lines` below DAE2\SYBASE_CTLIB and the other sections; the driver
+  // started in a new context.
+  void Start(const std::string& lines = "", const std::map<std::string, std::string>& other = {}) {
+    Begin("DAE2\\SYBASE_CTLIB", lines, other, true);
+    manager = GXPtr<FakeTxnMgr>::Adopt(new FakeTxnMgr);
+    manager->driveSwitches = true;
+    context->SetObject(GX_TXNMGR_MODULE_NAME, 0, 0, 0, static_cast<IGXTxnMgrModule*>(manager.get()), 0, 0, 0);
+    context->SetObject(GX_BINDER_NAME, 0, 0, 0, binder.get(), 0, 0, 0);
+    module = GXPtr<GXSYB2Module>::Adopt(new GXSYB2Module);
+    ASSERT_EQ(module->Init(context.get()), GX_OK);
+  }
+  // The front end over a driver table that names this driver (id 32),
+  // with the data source "books" mapped to it.
+  void StartFront(const std::string& lines = "") {
+    Start(lines, {{"DAE2\\DRIVERS\\32", std::string("GUID = \"") + kSyb2ClassId +
+                                            "\"\nENABLE = 1\nPRIORITY = 1\nNAME = \"SYBASE_CTLIB\"\n"},
+                  {"DAE2\\DATASOURCES", "books = \"SYBASE_CTLIB\"\n"}});
+    front = GXPtr<GXData2Module>::Adopt(new GXData2Module);
+    front->Init(context.get());
+  }
+  void Stop() {
+    if (front) front->Uninit(nullptr);
+    front.reset();
+    if (module) module->Uninit(nullptr);
+    module.reset();
+    End();
+    manager.reset();
+  }
+
+  static GXPtr<IGXValList> Props(const char* db = "srv1:pubs", const char* user = "sa",
+                                 const char* password = "secret", const char* dsn = "books") {
+    return gxcttest::Props(db, user, password, dsn);
+  }
+  static std::vector<std::string> Sent() { return gxcttest::Sent(); }
+  GXPtr<GXSYB2Connection> Connect(unsigned long flags, IGXValList* props, HRESULT expect = GX_OK) {
+    IGXDBConnection* conn = nullptr;
+    EXPECT_EQ(module->CreateConn(flags, GX_JDBC_DRIVER_SYBASE_CTLIB, props, &conn), expect) << AllRecords();
+    return GXPtr<GXSYB2Connection>::Adopt(static_cast<GXSYB2Connection*>(conn));
+  }
+  // The first column of each row of `sql` on a server's database, read
+  // through SQLite.
+  std::vector<std::string> Rows(const std::string& sql, const char* server = "srv1", const char* db = "pubs") {
+    std::vector<std::string> rows;
+    sqlite3* handle = nullptr;
+    sqlite3_open((Path(server) + "/" + db + ".db").c_str(), &handle);
+    sqlite3_exec(
+        handle, sql.c_str(),
+        [](void* out, int, char** values, char**) {
+          static_cast<std::vector<std::string>*>(out)->push_back(values[0] ? values[0] : "NULL");
+          return 0;
+        },
+        &rows, nullptr);
+    sqlite3_close(handle);
+    return rows;
+  }
+
+  GXPtr<FakeTxnMgr> manager;
+  GXPtr<Syb2Binder> binder = GXPtr<Syb2Binder>::Adopt(new Syb2Binder);
+  GXPtr<GXSYB2Module> module;
+  GXPtr<GXData2Module> front;
+};
+
+}  // namespace syb2test
