@@ -1,6 +1,11 @@
 #include "hier_node.h"
 
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
 #include "datap_module.h"
+#include "driver_kit/param_markers.h"
 #include "gx/value.h"
 #include "hier_element.h"
 
@@ -47,6 +52,100 @@ GXHierQueryRS::GXHierQueryRS(GXDataPModule* module, std::string name, std::strin
     m_params = std::move(*params);
   else
     m_joinable = false;
+  PrepareBinding();
+}
+
+void GXHierQueryRS::PrepareBinding() {
+  if (!m_joinable || m_params.empty() || !m_conn) return;
+  // The ODBC driver's ids (its ODBC, Informix CLI and DB2 CLI blocks).
+  unsigned long driver = 0;
+  if (m_conn->GetDriver(&driver) != GX_OK || (driver != 1 && driver != 128 && driver != 256)) return;
+  for (const GXJoinParam& param : m_params)
+    if (GXJoinQuoteAround(m_template, param)) return;
+  // Every text of the query as the driver reads markers in it: a ':name',
+  // '&name' or '?' of the query's own would take a value meant for ours.
+  auto hasMarker = [](std::string text) {
+    GXPtr<IGXValList> names;
+    return ResolveODBCParams(&text, names.put()) != GX_OK || names;
+  };
+  using Getter = HRESULT (IGXQuery::*)(IGXBuffer**);
+  for (Getter get : {&IGXQuery::GetTables, &IGXQuery::GetFields, &IGXQuery::GetWhere, &IGXQuery::GetOrderBy,
+                     &IGXQuery::GetGroupBy, &IGXQuery::GetHaving, &IGXQuery::GetSQL}) {
+    GXPtr<IGXBuffer> text;
+    if ((m_query.get()->*get)(text.put()) == GX_OK && hasMarker(BufferText(text.get()))) return;
+  }
+  std::string join = m_ownJoin.empty() ? std::string() : m_ownJoin + " AND ";
+  size_t done = 0;
+  for (const GXJoinParam& param : m_params) {
+    join.append(m_template, done, param.offset - done);
+    join += '?';
+    done = param.offset + param.length;
+  }
+  join.append(m_template, done, std::string::npos);
+  std::string markers = join;
+  GXPtr<IGXValList> names;
+  if (join.size() > GX_HIER_JOIN_MAX || ResolveODBCParams(&markers, names.put()) != GX_OK || !names ||
+      names->GetCount() != m_params.size())
+    return;
+  m_boundJoin = std::move(join);
+  m_bound = true;
+}
+
+HRESULT GXHierQueryRS::ParentValue(IGXEvalMgr* evaluator, IGXValList* results, IGXResultSet* parentRS,
+                                   const GXJoinParam& param, std::string& out) const {
+  const std::string name = m_template.substr(param.offset + 1, param.length - 1);
+  HRESULT hr = evaluator->Eval(name.c_str(), 0, 0, GXVT_STR, parentRS, results, nullptr, 0, 0, 0, 0);
+  tagGXVAL value{};
+  if (hr == GX_OK && results->GetVal(GX_EVAL_RESULT_KEY, &value) != GX_OK) hr = GXE_CF_FAIL;
+  results->RemoveVal(GX_EVAL_RESULT_KEY);
+  const bool isText = (value.vt & GXVT_TYPEMASK) == GXVT_STR && value.pstrVal;
+  if (hr == GX_OK && !isText) hr = GXE_CF_FAIL;
+  if (hr == GX_OK) out = value.pstrVal;
+  GXVALClear(&value);
+  return hr;
+}
+
+bool GXHierQueryRS::BoundExecute(IGXResultSet* parentRS, IGXResultSet** out, HRESULT* hr) const {
+  if (!m_bound || !parentRS) return false;
+  GXPtr<IGXEvalMgr> evaluator = m_module->EvalMgr();
+  auto results = GXPtr<IGXValList>::Adopt(evaluator ? GXCreateValList() : nullptr);
+  auto values = GXPtr<IGXValList>::Adopt(evaluator ? GXCreateValList() : nullptr);
+  if (!results || !values) return false;
+  for (size_t i = 0; i < m_params.size(); ++i) {
+    std::string text;
+    if (ParentValue(evaluator.get(), results.get(), parentRS, m_params[i], text) != GX_OK) return false;
+    const std::string key = std::to_string(i + 1);
+    const std::string name = m_template.substr(m_params[i].offset + 1, m_params[i].length - 1);
+    if (IsNumberColumn(parentRS, name)) {
+      // Only a plain integer is bound; a fraction, an exponent or a wider
+      // number goes as the literal text writes it.
+      char* end = nullptr;
+      errno = 0;
+      const long long number = GXIsSqlNumber(text) ? std::strtoll(text.c_str(), &end, 10) : 0;
+      if (!end || *end || errno || number < INT32_MIN || number > INT32_MAX) return false;
+      if (GXSetValListInt(values.get(), key.c_str(), static_cast<int32_t>(number)) != GX_OK) return false;
+    } else if (GXSetValListString(values.get(), key.c_str(), text.c_str()) != GX_OK) {
+      return false;
+    }
+  }
+  GXPtr<IGXQuery> copy = GXHierQueryCopy(m_query.get());
+  if (!copy || copy->SetJoin(m_boundJoin.c_str()) != GX_OK) return false;
+  GXPtr<IGXPreparedQuery> prepared;
+  if (m_conn->PrepareQuery(GX_DA_UNSHARED_CONN, copy.get(), nullptr, m_values.get(), prepared.put()) != GX_OK ||
+      !prepared) {
+    m_bound = false;
+    return false;
+  }
+  *hr = prepared->Execute(GX_DA_UNSHARED_CONN, values.get(), nullptr, m_values.get(), out);
+  if (*hr != GX_OK) {
+    // A value the database will not take bound (a text for a number
+    // column, say): the literal text, from now on.
+    if (*out) (*out)->Release();
+    *out = nullptr;
+    m_bound = false;
+    return false;
+  }
+  return true;
 }
 
 unsigned long GXHierQueryRS::Release() {
@@ -106,15 +205,11 @@ HRESULT GXHierQueryRS::JoinClause(IGXResultSet* parentRS, std::string& out) cons
       if (hr != GX_OK) break;
       out.append(m_template, done, param.offset - done);
       const std::string name = m_template.substr(param.offset + 1, param.length - 1);
-      hr = evaluator->Eval(name.c_str(), 0, 0, GXVT_STR, parentRS, results.get(), nullptr, 0, 0, 0, 0);
-      tagGXVAL value{};
-      if (hr == GX_OK && results->GetVal(GX_EVAL_RESULT_KEY, &value) != GX_OK) hr = GXE_CF_FAIL;
-      results->RemoveVal(GX_EVAL_RESULT_KEY);
-      const bool isText = (value.vt & GXVT_TYPEMASK) == GXVT_STR && value.pstrVal;
-      if (hr == GX_OK && (!isText || !GXAppendJoinValue(out, value.pstrVal, IsNumberColumn(parentRS, name),
-                                                        GXJoinQuoteAround(m_template, param))))
+      std::string text;
+      hr = ParentValue(evaluator.get(), results.get(), parentRS, param, text);
+      if (hr == GX_OK &&
+          !GXAppendJoinValue(out, text, IsNumberColumn(parentRS, name), GXJoinQuoteAround(m_template, param)))
         hr = GXE_CF_FAIL;
-      GXVALClear(&value);
       done = param.offset + param.length;
     }
     if (hr == GX_OK) out.append(m_template, done, std::string::npos);
@@ -138,6 +233,8 @@ HRESULT GXHierQueryRS::JoinExecute(IGXResultSet* parentRS, IGXResultSet** out) c
     m_module->Log(GXM_DP_NOQUERY, "JoinExecute");
     return GXE_CF_FAIL;
   }
+  HRESULT bound = GX_OK;
+  if (BoundExecute(parentRS, out, &bound)) return bound;
   std::string clause;
   HRESULT hr = JoinClause(parentRS, clause);
   if (hr != GX_OK) return hr;

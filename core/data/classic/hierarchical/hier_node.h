@@ -7,6 +7,7 @@
 // customers.id" on orders under customers reads "cust_id = !id".
 #pragma once
 
+#include <atomic>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -21,6 +22,7 @@
 
 class GXDataPModule;
 struct IGXValList;
+struct IGXEvalMgr;
 
 // The identity of a row of the tree: row numbers from the top level down.
 using GXHierTuple = std::vector<uint32_t>;
@@ -56,6 +58,11 @@ class GXHierQueryRS {
   // in GX_HIER_JOIN_MAX characters.
   HRESULT JoinClause(IGXResultSet* parentRS, std::string& out) const;
   // Runs a copy of the query with that join text on the node's connection.
+  // On the ODBC driver the parent's values are bound to a statement
+  // prepared from one text for every parent row instead (which the driver
+  // keeps for the next row): where the text has no marker of its own, no
+  // reference is quoted by the condition and each value is text or a 32-bit
+  // integer; a refused preparation or execution runs the literal text.
   HRESULT JoinExecute(IGXResultSet* parentRS, IGXResultSet** out) const;
   // Runs the query for the parent's current row (nothing when the parent is
   // empty), then resolves the children.
@@ -79,6 +86,15 @@ class GXHierQueryRS {
 
  private:
   ~GXHierQueryRS() = default;
+  // Whether the node can bind: on the ODBC driver, with no marker in any of
+  // the query's texts, and sets m_boundJoin.
+  void PrepareBinding();
+  // The text of the parent's value for a reference, by the evaluator.
+  HRESULT ParentValue(IGXEvalMgr* evaluator, IGXValList* results, IGXResultSet* parentRS, const GXJoinParam& param,
+                      std::string& out) const;
+  // JoinExecute with the parent's values bound; false when it is not to be
+  // bound (then nothing ran).
+  bool BoundExecute(IGXResultSet* parentRS, IGXResultSet** out, HRESULT* hr) const;
 
   struct AheadEntry {
     GXHierTuple id;
@@ -96,6 +112,8 @@ class GXHierQueryRS {
   std::string m_template;        // empty: no condition
   bool m_joinable = true;        // false: names too long for the prefixes, template too long
   std::vector<GXJoinParam> m_params;
+  std::string m_boundJoin;       // the join text with "?" for each reference; empty: never bound
+  mutable std::atomic<bool> m_bound{false};  // the node still binds (a refusal ends it)
   GXPtr<IGXResultSet> m_rs;
   bool m_empty = false;
   unsigned long m_aheadLimit = ~0ul;

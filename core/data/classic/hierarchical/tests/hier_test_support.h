@@ -15,23 +15,12 @@
 #include "gx/eval.h"
 #include "gx/hierdata.h"
 #include "gx/template_module.h"
+#include "../../../testing/module_library.h"
 
 namespace hiertest {
 
-// A module made by its library's class factory, as the engine makes it.
 inline GXPtr<IGXModule> LoadModule(const char* library, const GUID& classId) {
-  void* handle = dlopen(library, RTLD_NOW | RTLD_LOCAL);
-  EXPECT_NE(handle, nullptr) << dlerror();
-  if (!handle) return {};
-  using GetClassObject = HRESULT (*)(const GUID&, const GUID&, void**);
-  auto get = reinterpret_cast<GetClassObject>(dlsym(handle, "DllGetClassObject"));
-  GXPtr<IGXObjectFactory> factory;
-  EXPECT_EQ(get(classId, IID_IClassFactory, factory.put_void()), GX_OK);
-  GXPtr<IGXModule> module;
-  if (factory) {
-    EXPECT_EQ(factory->CreateInstance(nullptr, IID_IGXModule, module.put_void()), GX_OK);
-  }
-  return module;  // the library stays loaded, as in the engine
+  return GXTestLoadModule(library, classId);
 }
 
 class HierTest : public datatest::DataTest {
