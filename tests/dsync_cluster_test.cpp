@@ -34,7 +34,7 @@ std::string ClusterConfig() {
                      "[" + gx::engine::test::kClassImpRoot + kOpsText +
                      "\\1.0]\nName = \"DSyncOps\"\nLibrary = \"libgxtest_dsyncops.so\"\nType = 3000\n" +
                      "[SOFTWARE\\Brevanta\\Application Server\\Clusters\\C1]\nMaxBackups = 1\n"
-                     "SyncReplyTimeoutSeconds = 2\nSyncRetryLimitSeconds = 1\n"
+                     "SyncReplyTimeoutSeconds = 2\nSyncRetryLimitSeconds = 1\nReconnectPauseSeconds = 1\n"
                      "[SOFTWARE\\Brevanta\\Application Server\\Clusters\\C1\\SyncServers]\n";
   for (size_t n = 0; n < 3; ++n) text += HostOf(n) + ":" + std::to_string(kClusterPort) + " = " + std::to_string(n + 1) + "\n";
   return text;
@@ -360,13 +360,24 @@ TEST_F(DSyncTokens, AReaderThatIsGoneOrStoppedDoesNotBlockTheWriteToken) {
 
 // A stopped Primary answers nothing: the member's request ends after its
 // reply waits (SyncReplyTimeoutSeconds 2, one retry within
-// SyncRetryLimitSeconds 1), each logged as 0x802A0008, and fails.
-TEST_F(DSyncTokens, ARequestToAStoppedPrimaryFailsAndIsLogged) {
+// SyncRetryLimitSeconds 1), each logged as 0x802A0008, and fails; a write
+// of the member that holds the write token is made and not lost. Once the
+// Primary runs again the member reaches it again, reads and writes, within
+// ReconnectPauseSeconds (1) of its last failed try; no fail-over happened.
+TEST_F(DSyncTokens, ARequestToAStoppedPrimaryFailsAndIsLoggedAndTheMemberGoesOnAfterIt) {
+  ASSERT_TRUE(Ok(Ops(3, "op=set&path=/n&name=k&value=before")));
   m_cluster->Stop(0);
-  const std::string answer = Ops(3, "op=get&path=/n&name=k");
+  // 3 holds the write token: its write is its own to make, and it reaches
+  // the Primary before the token leaves 3.
+  EXPECT_TRUE(Ok(Ops(3, "op=set&path=/n&name=k&value=stopped")));
+  const std::string answer = Ops(4, "op=get&path=/n&name=k");
   m_cluster->Continue(0);
   EXPECT_NE(answer.find("result=0x8024000d"), std::string::npos) << answer;
-  EXPECT_TRUE(m_cluster->WaitLog(3, "0x802A0008", 10s)) << m_cluster->Dump();
+  EXPECT_TRUE(m_cluster->WaitLog(4, "0x802A0008", 10s)) << m_cluster->Dump();
+  EXPECT_TRUE(OpsShow(4, "op=get&path=/n&name=k", "value=stopped\n", 15s)) << Ops(4, "op=status") << m_cluster->Dump();
+  EXPECT_TRUE(OpsShow(3, "op=set&path=/n&name=k&value=after", "result=0x00000000", 15s)) << Ops(3, "op=status");
+  EXPECT_NE(Ops(4, "op=get&path=/n&name=k").find("value=after\n"), std::string::npos) << Ops(4, "op=status");
+  EXPECT_NE(Ops(0, "op=status").find("mode 1 "), std::string::npos) << "still the Primary: " << Ops(0, "op=status");
 }
 
 TEST_F(DSyncTokens, WhatThePeerSendsThePrimaryIsCheckedAndAnswered) {

@@ -15,7 +15,7 @@ std::string GXDSBrokenConnTable::makeIDString(uint32_t host, uint32_t port) {
 void GXDSBrokenConnTable::InsertBrokenConn(uint32_t host, uint32_t port) {
   GXDSyncModule::Debug("broken Conn: host=%x port=%u\n", host, port);
   std::lock_guard<std::mutex> hold(m_mutex);
-  m_peers.insert(makeIDString(host, port));
+  m_peers[makeIDString(host, port)] = Clock::now();
 }
 
 void GXDSBrokenConnTable::RemoveBrokenConn(uint32_t host, uint32_t port) {
@@ -28,7 +28,13 @@ int GXDSBrokenConnTable::IsConnBroken(uint32_t host, uint32_t port) {
   std::lock_guard<std::mutex> hold(m_mutex);
   // Most of the time no peer is broken: no key is made for the look-up then.
   if (m_peers.empty()) return 0;
-  return m_peers.count(makeIDString(host, port)) ? 1 : 0;
+  auto it = m_peers.find(makeIDString(host, port));
+  return it != m_peers.end() && Clock::now() - it->second < m_pause ? 1 : 0;
+}
+
+void GXDSBrokenConnTable::SetRetryPause(std::chrono::seconds pause) {
+  std::lock_guard<std::mutex> hold(m_mutex);
+  m_pause = pause;
 }
 
 void GXDSBrokenConnTable::RemoveAll() {

@@ -137,12 +137,20 @@ HRESULT GXDSyncModule::MemberGetData(const char* path, GXDSyncNode* node) {
 HRESULT GXDSyncModule::SendWrToken(const char* path) {
   if (!path || LocalMode() || m_failover.load()) return GX_OK;
   if (GXPtr<GXDSyncNode> node = NodeLookup(path, true)) {
+    const bool owed = node->flushOwed.load() != 0 && !OnPrimary();
+    // A change whose flush could not be sent goes before the token: the
+    // Primary must not grant the node without it. When it cannot be sent
+    // now either, the copy is no longer the cluster's: both tokens go.
+    const bool kept = !owed || node->FlushToPrimary();
     GXDSyncOpHold entry(this, path);
     if (entry) {
       std::lock_guard<std::recursive_mutex> hold(entry->lock);
-      node->status &= static_cast<uint16_t>(~GXDSYNC_STATUS_WRTOKEN);
+      node->status &= static_cast<uint16_t>(kept ? ~GXDSYNC_STATUS_WRTOKEN
+                                                 : ~(GXDSYNC_STATUS_WRTOKEN | GXDSYNC_STATUS_RDTOKEN));
       node->returnWriteToken = 0;
+      node->flushOwed = 0;
     }
+    if (!kept) Log(GXMSG_DSYNC_SEND_FAILED, GX_SEV_WARNING, "SendWrToken: NODE_FLUSH");
   } else {
     Debug("DSYNC ERROR: trying to send wrtoken but node doesn't exist\n");
   }

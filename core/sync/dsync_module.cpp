@@ -39,6 +39,8 @@ namespace {
 
 constexpr char kClustersKey[] = "SOFTWARE\\Brevanta\\Application Server\\Clusters";
 constexpr auto kWorkerExitWait = std::chrono::seconds(30);
+constexpr unsigned long kDefaultReconnectPause = 5;  // ReconnectPauseSeconds
+constexpr unsigned long kMaxReconnectPause = 300;
 
 struct WorkerStart {
   std::shared_ptr<GXDSyncWorkers> workers;
@@ -394,6 +396,10 @@ void GXDSyncModule::ReadConfiguration(IGXContext* context) {
       m_replyTimeout = value >= 1 && value <= 3600 ? static_cast<uint32_t>(value) : 60;
     if (GXGDSGetKeyValueLong(cluster.get(), "SyncRetryLimitSeconds", &value) == GX_OK)
       m_retryLimit = value <= 86400 ? static_cast<uint32_t>(value) : 0;
+    // How long a peer that could not be reached is left alone before it is
+    // tried again (read, never written back; out of bounds: the default).
+    if (GXGDSGetKeyValueLong(cluster.get(), "ReconnectPauseSeconds", &value) == GX_OK)
+      m_broken->SetRetryPause(std::chrono::seconds(value <= kMaxReconnectPause ? value : kDefaultReconnectPause));
   }
 }
 

@@ -265,11 +265,13 @@ bool GXDSyncNode::RequestsWaiting() {
   return !m_requests.empty();
 }
 
-void GXDSyncNode::FlushToPrimary() {
+bool GXDSyncNode::FlushToPrimary() {
   GXPtr<IGXBuffer> message;
-  if (GXDSAttriListMsg(getPath(), getAttrList().get()).Pack(message.put()) != GX_OK) return;
-  if (m_module->SendMsgP(message.get(), GXDSyncMessageType(GXDSYNC_MSG_NODE_FLUSH)) != GX_OK)
-    GXDSyncModule::Debug("NODE_FLUSH of %s could not be sent\n", getPath());
+  bool sent = GXDSAttriListMsg(getPath(), getAttrList().get()).Pack(message.put()) == GX_OK &&
+              m_module->SendMsgP(message.get(), GXDSyncMessageType(GXDSYNC_MSG_NODE_FLUSH)) == GX_OK;
+  if (!sent) GXDSyncModule::Debug("NODE_FLUSH of %s could not be sent\n", getPath());
+  flushOwed = sent ? 0 : 1;
+  return sent;
 }
 
 HRESULT GXDSyncNode::Lock(unsigned long, uint8_t*, unsigned long) {

@@ -127,8 +127,9 @@ class GXDSyncNode final : public IGXDSyncNode, public GXHashEl {
   // A copy of the request at the head of the queue; false when empty.
   bool HeadRequest(GXDSyncReqQNode* out);
   bool RequestsWaiting();
-  // NODE_FLUSH of the node's list to the Primary, retried until sent.
-  void FlushToPrimary();
+  // NODE_FLUSH of the node's list to the Primary, retried as SendMsgP
+  // retries; false when it could not be sent (the change is then owed).
+  bool FlushToPrimary();
 
   GXLightRWLock& NodeLock() { return m_lock; }
   std::mutex& ParentLock() { return m_parentLock; }
@@ -157,6 +158,9 @@ class GXDSyncNode final : public IGXDSyncNode, public GXHashEl {
   uint32_t cbWhenFlag = 0;
   GXPtr<IGXThread> stickyOwner;
   uint8_t returnWriteToken = 0;
+  // A member's change that did not reach the Primary: flushed again before
+  // the write token leaves.
+  std::atomic<uint8_t> flushOwed{0};
   uint8_t queueBusy = 0;
   int32_t persSlot = -1;
   // On the Primary, under the node lock: the engine a reclaim was sent to

@@ -70,6 +70,8 @@ HRESULT GXDSyncModule::SendMsg(uint32_t host, uint32_t port, IGXConn** conn, IGX
     Log(GXMSG_DSYNC_SEND_FAILED, GX_SEV_WARNING, PeerText(host, port, Where("SendMsg", subtype).c_str()).c_str());
     return GXE_NOTAVAILABLE;
   }
+  // Reached again after its mark lapsed.
+  if (m_broken->Count()) m_broken->RemoveBrokenConn(host, port);
   Debug("SendMsg: %x:%u conn=%p, buf=%p, prot=%u\n", host, port, static_cast<void*>(made.get()),
         static_cast<void*>(buffer), subtype);
   const unsigned long type = kTypeBase | (subtype & 0xFFFF);

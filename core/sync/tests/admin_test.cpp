@@ -156,6 +156,15 @@ TEST(BrokenConns, KeysAreHexadecimalAndOnePerPeer) {
   table.InsertBrokenConn(1, 2);
   table.RemoveAll();
   EXPECT_EQ(table.Count(), 0u);
+  // A mark lapses after the retry pause: the peer may be tried again, and a
+  // failed try marks it anew.
+  table.SetRetryPause(std::chrono::seconds(0));
+  table.InsertBrokenConn(1, 2);
+  EXPECT_EQ(table.IsConnBroken(1, 2), 0);
+  table.SetRetryPause(std::chrono::seconds(300));
+  EXPECT_EQ(table.IsConnBroken(1, 2), 1);
+  table.InsertBrokenConn(1, 2);
+  EXPECT_EQ(table.IsConnBroken(1, 2), 1);
 }
 
 TEST(RecvQMonitor, CountsOnlyWhenSetAndOnlyKnownSubtypes) {

@@ -288,6 +288,73 @@ TEST_F(Transport, SendMsgPPausesLongerAfterEachFailure) {
   }
 }
 
+// A member's write whose NODE_FLUSH could not be sent (the Primary out of
+// reach past SyncRetryLimitSeconds) is owed: the flush goes again before the
+// write token leaves, and when it cannot go then either the copy gives up
+// both tokens; a token never goes back without the change.
+TEST_F(Transport, AWriteThatCouldNotReachThePrimaryGoesBeforeItsToken) {
+  struct Case {
+    const char* name;
+    int failuresAtReturn;
+    std::vector<uint32_t> sentAtReturn;  // the one-way sends' subtypes, failed ones too
+    uint16_t bits;                       // the copy's afterwards
+  };
+  const Case cases[] = {
+      {"reached at the return", 0, {GXDSYNC_MSG_NODE_FLUSH, GXDSYNC_MSG_WRTOKEN_RLNQSHD}, GXDSYNC_STATUS_RDTOKEN},
+      {"out of reach at the return", 1000,
+       {GXDSYNC_MSG_NODE_FLUSH, GXDSYNC_MSG_NODE_FLUSH, GXDSYNC_MSG_WRTOKEN_RLNQSHD}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    peers = GXPtr<FakePeers>::Adopt(new FakePeers(events.get(), clock));
+    peers->Script(kPeerA, kPort, PeerScript{true, StatusReply(GXDSYNC_MODE_PRIMARY, 1), 1, 0});
+    Start(ClusterConfig({{Server(kPeerA), 1}, {Server(kSelf), 2}}, "SyncRetryLimitSeconds = 1\n"));
+    ASSERT_EQ(module->ConnectPrimary(), GX_OK);
+    size_t sleepers = 0;
+    while (clock->AwaitSleepers(sleepers + 1, std::chrono::milliseconds(50))) ++sleepers;
+    // Runs `call` while the clock moves on for each pause it sleeps.
+    auto advancing = [&](auto call) {
+      auto done = std::async(std::launch::async, call);
+      const auto end = std::chrono::steady_clock::now() + kLiveness;
+      while (done.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready &&
+             std::chrono::steady_clock::now() < end)
+        if (clock->AwaitSleepers(sleepers + 1, std::chrono::milliseconds(10))) Advance(1);
+      EXPECT_EQ(done.wait_for(kLiveness), std::future_status::ready);
+      return done.get();
+    };
+    // This engine's copy holds both tokens.
+    GXDSWriter w;
+    GXDSNodeData d;
+    d.status = 1;
+    d.hasContents = true;
+    d.path = "/n";
+    d.attrs = List({{"k", "old"}});
+    d.options = GXDSYNC_OPT_DISTRIB;
+    ASSERT_EQ(GXDSEncode(w, d), GX_OK);
+    ASSERT_EQ(module->RestoreNodeData("/n", Buffer(w.Data()).get(), GXDSYNC_STATUS_RDTOKEN | GXDSYNC_STATUS_WRTOKEN),
+              GX_OK);
+    GXPtr<IGXDSyncNode> made;
+    ASSERT_EQ(module->GetNode("/n", made.put()), GX_OK);
+    auto* node = static_cast<GXDSyncNode*>(made.get());
+    // The Primary out of reach: the write is made here, its flush owed.
+    peers->Script(kPeerA, kPort, PeerScript{true, StatusReply(GXDSYNC_MODE_PRIMARY, 1), 1, 1000});
+    EXPECT_EQ(advancing([&] { return made->SetData(List({{"k", "new"}}).get(), 0); }), GX_OK);
+    EXPECT_EQ(node->flushOwed, 1);
+    EXPECT_EQ(node->status.load(), GXDSYNC_STATUS_RDTOKEN | GXDSYNC_STATUS_WRTOKEN);
+    const size_t before = peers->SentList().size();
+    peers->Script(kPeerA, kPort, PeerScript{true, StatusReply(GXDSYNC_MODE_PRIMARY, 1), 1, c.failuresAtReturn});
+    advancing([&] { return module->SendWrToken("/n"); });
+    std::vector<uint32_t> sent;
+    const auto list = peers->SentList();
+    for (size_t i = before; i < list.size(); ++i)
+      if (!list[i].request) sent.push_back(list[i].subtype);
+    EXPECT_EQ(sent, c.sentAtReturn);
+    EXPECT_EQ(node->status.load(), c.bits);
+    EXPECT_EQ(node->flushOwed, 0);
+    made.reset();
+  }
+}
+
 // What arrives: the frame's checks and the sender rules.
 TEST_F(Transport, TheDispatcherChecksWhatArrivesAndWhoSentIt) {
   Start(ClusterConfig({{Server(kPeerA), 1}, {Server(kSelf), 2}}));
