@@ -3,7 +3,7 @@
 #
 # gx_add_bridge(NAME <name> SOURCES <files...> JAVA <files...>
 #               [JAVA_DEPENDS <bridge names...>] [LINK <libraries...>]
-#               [NO_KIT] [TEST_ONLY])
+#               [CLASSID <{...}>...] [NO_KIT] [TEST_ONLY])
 #   Compiles the Java sources with OpenJDK 17's javac (GX_JVM_HOME, never
 #   another JDK of the machine) into share/gx/java/<name>.jar, with the jars
 #   of JAVA_DEPENDS on the class path, and writes the JNI headers of their
@@ -11,7 +11,9 @@
 #   with hidden visibility, exporting only the Java_* entry points and
 #   JNI_OnLoad, linked with the bridge helper set (gxjbkit, whole: its
 #   JNI_OnLoad caches the classes it uses) unless NO_KIT, libgxjvm and
-#   libgxbase. TEST_ONLY: a bridge of the tests, not installed.
+#   libgxbase. TEST_ONLY: a bridge of the tests, not installed. CLASSID: the
+#   bridge is a module of the engine as well: it links the module entry glue,
+#   exports it too, and its class ids go into the module registry.
 #
 # gx_add_vm_tests(<dir> LINK <libraries...> JARS <bridge names...>)
 #   Every <dir>/*_test.cpp as a test program that runs a VM (one a program,
@@ -33,7 +35,7 @@ find_package(Java 17 EXACT REQUIRED COMPONENTS Development)
 include(UseJava)
 
 function(gx_add_bridge)
-  cmake_parse_arguments(B "NO_KIT;TEST_ONLY" "NAME" "SOURCES;JAVA;JAVA_DEPENDS;LINK" ${ARGN})
+  cmake_parse_arguments(B "NO_KIT;TEST_ONLY" "NAME" "SOURCES;JAVA;JAVA_DEPENDS;LINK;CLASSID" ${ARGN})
   if(NOT B_NAME OR NOT B_SOURCES OR NOT B_JAVA)
     message(FATAL_ERROR "gx_add_bridge needs NAME, SOURCES and JAVA")
   endif()
@@ -52,7 +54,15 @@ function(gx_add_bridge)
     target_link_libraries(${B_NAME} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,gxjbkit>")
   endif()
   set(map ${CMAKE_BINARY_DIR}/exports/${B_NAME}.map)
-  file(WRITE ${map} "{\n  global:\n    Java_*;\n    JNI_OnLoad;\n  local: *;\n};\n")
+  set(glue)
+  if(B_CLASSID)
+    target_link_libraries(${B_NAME} PRIVATE gx_module_glue)
+    foreach(sym IN LISTS GX_ENTRY_GLUE)
+      string(APPEND glue "    ${sym};\n")
+    endforeach()
+    gx_register_module_classes(${B_NAME} "${B_TEST_ONLY}" ${B_CLASSID})
+  endif()
+  file(WRITE ${map} "{\n  global:\n    Java_*;\n    JNI_OnLoad;\n${glue}  local: *;\n};\n")
   target_link_options(${B_NAME} PRIVATE "LINKER:--version-script=${map}" "LINKER:-Bsymbolic")
   set_property(TARGET ${B_NAME} APPEND PROPERTY LINK_DEPENDS ${map})
   add_dependencies(${B_NAME} ${B_NAME}_jar)
