@@ -27,6 +27,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include "gx/clock.h"
@@ -104,6 +105,37 @@ class GXCacheConnector {
 
  protected:
   ~GXCacheConnector() = default;
+};
+
+// The GXCacheConnector of a driver whose module opens a connection of a
+// login with CreateConnInternal(login, retries, &conn) and whose connection
+// takes its place with SetCacheItem(item, slot). Failed records the
+// cascade's step with the module's ConnectError, except a failure of the
+// first new connection when `firstRecorded` (its own record says it).
+template <class Module, class Conn, class Login>
+class GXCacheConnectorOf final : public GXCacheConnector {
+ public:
+  GXCacheConnectorOf(Module* module, const Login& login, bool firstRecorded = false)
+      : m_module(module), m_login(login), m_firstRecorded(firstRecorded) {}
+  HRESULT Open(IGXDBConnection** out) override {
+    Conn* conn = nullptr;
+    const HRESULT hr = m_module->CreateConnInternal(m_login, 2, &conn);
+    *out = conn;
+    opened = opened || conn;
+    return hr;
+  }
+  void Placed(IGXDBConnection* conn, GXConnCacheItem* item, int slot) override {
+    static_cast<Conn*>(conn)->SetCacheItem(item, slot);
+  }
+  void Failed(const char* label) override {
+    if (!m_firstRecorded || std::strcmp(label, "[new connection]") != 0) m_module->ConnectError(m_login, label);
+  }
+  bool opened = false;  // a new connection was opened
+
+ private:
+  Module* m_module;
+  const Login& m_login;
+  const bool m_firstRecorded;
 };
 
 class GX_DBCOMMON_API GXConnCache {

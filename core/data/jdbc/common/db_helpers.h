@@ -1,12 +1,14 @@
 // Small helpers that the drivers share: a qualified name split at its first
-// dot, the calling thread's global transaction as text, and the SQL text a
-// trace line shows.
+// dot, the calling thread's global transaction as text, the SQL text a
+// trace line shows, and a connect property read whole.
 #pragma once
 
 #include <cstring>
+#include <string>
 
 #include "gx/context.h"
 #include "gx/types.h"
+#include "gx/value.h"
 #include "jdbc/common/dbcommon_export.h"
 
 // Splits `name` at its first dot: the part before it into `first`, the rest
@@ -32,4 +34,17 @@ GX_DBCOMMON_API HRESULT GXGetCurrentTxnTid(IGXContext* context, char* buffer, un
 inline const char* GXTraceSQLText(const char* sql) {
   if (!sql) return "";
   return std::strchr(sql, '%') ? "<UNPRINTABLE QUERY>" : sql;
+}
+
+// A connect property's text ("" when missing or not a text); false when it
+// is longer than `max` bytes: a property is refused, never cut (a cut name
+// could log in as another user or pick another cached login).
+inline bool GXConnectProperty(IGXValList* properties, const char* name, size_t max, std::string* out) {
+  const char* text = nullptr;
+  out->clear();
+  if (GXGetValListString(properties, name, &text) != GX_OK || !text) return true;
+  const size_t n = strnlen(text, max + 1);
+  if (n > max) return false;
+  out->assign(text, n);
+  return true;
 }

@@ -54,11 +54,13 @@ class GXJDBCDriverCore {
     Publish(record);
   }
 
+  // The cache once made (null before), read without a lock.
+  GXConnCache* Ready() const { return m_cacheReady.load(std::memory_order_acquire); }
   // The cache, made at the first call with `module` as its owner and the
   // messages of `messageBase`; without an event manager it works without
   // its cleaner.
   GXConnCache* Cache(IGXObject* module, IGXEventMgr* events, unsigned long messageBase) {
-    if (GXConnCache* ready = m_cacheReady.load(std::memory_order_acquire)) return ready;
+    if (GXConnCache* ready = Ready()) return ready;
     std::lock_guard hold(m_cacheMutex);
     if (!m_cache) {
       auto cache = std::make_unique<GXConnCache>(module, &Config(), events, 0, messageBase);

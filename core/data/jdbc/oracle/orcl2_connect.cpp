@@ -10,24 +10,13 @@
 #include <string>
 
 #include "gx/value.h"
+#include "jdbc/common/db_helpers.h"
 #include "orcl2_connection.h"
 #include "orcl2_error.h"
 
 namespace {
 
 constexpr HRESULT GXE_ORCL2_LOGON = 0x80240011;
-
-// A property's text ("" when missing or not a text); false when longer than
-// the driver takes.
-bool Property(IGXValList* properties, const char* name, std::string* out) {
-  const char* text = nullptr;
-  out->clear();
-  if (GXGetValListString(properties, name, &text) != GX_OK || !text) return true;
-  const size_t n = strnlen(text, GX_ORCL2_PROPERTY_MAX + 1);
-  if (n > GX_ORCL2_PROPERTY_MAX) return false;
-  out->assign(text, n);
-  return true;
-}
 
 // The four properties of one data source, "DSN", "DB", "USER", "PSWD" (or
 // the fail-over ones). 0; 0x80240002 when one cannot be read.
@@ -38,34 +27,13 @@ HRESULT ConnectInfo(IGXValList* properties, const PropertyNames& names, GXORCL2L
   if (!properties || !login) return GXE_POINTER;
   std::string* fields[] = {&login->dsn, &login->db, &login->user, &login->password};
   for (size_t i = 0; i < 4; ++i)
-    if (!Property(properties, names[i], fields[i])) return GXE_POINTER;
+    if (!GXConnectProperty(properties, names[i], GX_ORCL2_PROPERTY_MAX, fields[i])) return GXE_POINTER;
   return GX_OK;
 }
 
-class Connector final : public GXCacheConnector {
- public:
-  Connector(GXORCL2Module* module, const GXORCL2Login& login) : m_module(module), m_login(login) {}
-  HRESULT Open(IGXDBConnection** out) override {
-    GXORCL2Connection* conn = nullptr;
-    const HRESULT hr = m_module->CreateConnInternal(m_login, 2, &conn);
-    *out = conn;
-    opened = opened || conn;
-    return hr;
-  }
-  void Placed(IGXDBConnection* conn, GXConnCacheItem* item, int slot) override {
-    static_cast<GXORCL2Connection*>(conn)->SetCacheItem(item, slot);
-  }
-  // The first new connection's own failure (a refused logon, a busy
-  // server under flag 1 or 8) is its record: no cascade record.
-  void Failed(const char* label) override {
-    if (std::strcmp(label, "[new connection]") != 0) m_module->ConnectError(m_login, label);
-  }
-  bool opened = false;
-
- private:
-  GXORCL2Module* m_module;
-  const GXORCL2Login& m_login;
-};
+// The first new connection's own failure (a refused logon, a busy server
+// under flag 1 or 8) is its record: no cascade record.
+using Connector = GXCacheConnectorOf<GXORCL2Module, GXORCL2Connection, GXORCL2Login>;
 
 }  // namespace
 
@@ -87,7 +55,7 @@ void GXORCL2Module::ConnectError(const GXORCL2Login& login, const char* label) {
 HRESULT GXORCL2Module::Connect(unsigned long flags, const GXORCL2Login& login, GXPtr<GXORCL2Connection>* conn,
                                bool* opened) {
   const std::string key = login.Key();
-  Connector connector(this, login);
+  Connector connector(this, login, true);
   IGXDBConnection* made = nullptr;
   const HRESULT hr = ConnCache()->Connect(flags & (GX_JDBC_CONN_NOT_CACHED | GX_JDBC_CONN_NO_WAIT), key.c_str(),
                                           login.user.c_str(), login.password.c_str(), 0, connector, &made);

@@ -23,21 +23,19 @@ void StartClientLibrary() {
 }  // namespace
 
 GXORCL2Module::GXORCL2Module()
-    : GXModuleBase(kOrcl2ModuleSurface), m_error(GXPtr<GXJDBCDataError>::Adopt(new (std::nothrow) GXJDBCDataError())) {
+    : GXModuleBase(kOrcl2ModuleSurface),
+      m_core(kOrcl2Settings, GX_ORCL2_SETTINGS_PATH,
+             [](dad_config_params& record) {
+               record.RSBufferMaxBuffSize = 0;  // until the first read (65536000 when none is configured)
+               record.EnableSQLParser = 0;
+             }),
+      m_error(GXPtr<GXJDBCDataError>::Adopt(new (std::nothrow) GXJDBCDataError())) {
   UseAdmin(new (std::nothrow) GXDriverAdmin(kOrcl2AdminSpec, this, Self()));
-  auto set = std::make_unique<Settings>();
-  GXDriverSettings block;
-  GXDriverSettingsDefaults(kOrcl2Settings, &block);
-  set->record = GXDadConfigFromSettings(block);
-  set->record.RSBufferMaxBuffSize = 0;  // until the first read (65536000 when none is configured)
-  set->record.EnableSQLParser = 0;
-  Publish(std::move(set));
 }
 
 GXORCL2Module::~GXORCL2Module() {
   m_emc.Detach();
-  m_cacheReady = nullptr;
-  m_cache.reset();
+  m_core.DropCache();
   m_reqMgr.Drop();
 }
 
@@ -63,26 +61,15 @@ HRESULT GXORCL2Module::Start(IGXContext* context) {
 
 void GXORCL2Module::Stop() {
   m_reqMgr.Drop();
-  std::lock_guard hold(m_cacheMutex);
-  if (m_cache) m_cache->ForceAll(0);
+  m_core.CloseFree();
 }
 
 // --- Settings ---------------------------------------------------------------
 
-void GXORCL2Module::Publish(std::unique_ptr<Settings> set) {
-  std::lock_guard hold(m_settingsMutex);
-  m_settings = set.get();
-  m_settingSets.push_back(std::move(set));
-}
-
 HRESULT GXORCL2Module::ReadConfigParams() {
   GXPtr<IGXContext> context = Context();
   if (!context) return GXE_CF_FAIL;
-  auto set = std::make_unique<Settings>();
-  GXDriverSettings block;
-  GXDriverReadSettings(context.get(), GX_ORCL2_SETTINGS_PATH, kOrcl2Settings, &block, nullptr);
-  set->record = GXDadConfigFromSettings(block);
-  Publish(std::move(set));
+  m_core.Read(context.get());
   return GX_OK;
 }
 
@@ -90,39 +77,23 @@ HRESULT GXORCL2Module::ReadConfigParamsRM() {
   GXPtr<IGXContext> context = Context();
   if (!RequestMgr() || !context) return GXE_CF_FAIL;
   for (uint16_t id : {uint16_t{10}, uint16_t{20}})
-    m_reqMgr.SendThreadLimit(context.get(), id,
-                             GXDriverReadSetting(context.get(), GX_ORCL2_SETTINGS_PATH,
-                                                 *GXDriverFindSetting(kOrcl2Settings, id)));
+    m_reqMgr.SendThreadLimit(context.get(), id, m_core.ThreadLimit(context.get(), id));
   return GX_OK;
 }
 
 void GXORCL2Module::AdminReload() {
   ReadConfigParams();
   ReadConfigParamsRM();
-  std::lock_guard hold(m_cacheMutex);
-  if (m_cache) m_cache->Init();  // the cleaner restarted
-}
-
-void GXORCL2Module::AdminGiveUpTime(uint32_t seconds) {
-  auto set = std::make_unique<Settings>(*m_settings.load());
-  set->record.ConnGiveUpTime = seconds;
-  Publish(std::move(set));
+  m_core.RestartCleaner();
 }
 
 // --- Cache --------------------------------------------------------------------
 
 GXConnCache* GXORCL2Module::ConnCache() {
-  if (GXConnCache* ready = m_cacheReady.load(std::memory_order_acquire)) return ready;
-  std::lock_guard hold(m_cacheMutex);
-  if (!m_cache) {
-    StartClientLibrary();
-    GXPtr<IGXEventMgr> events = EventMgr();
-    auto cache = std::make_unique<GXConnCache>(Self(), &Config(), events.get(), 0, 0x80290000);
-    cache->Init();  // without an event manager it works without its cleaner
-    m_cache = std::move(cache);
-    m_cacheReady.store(m_cache.get(), std::memory_order_release);
-  }
-  return m_cache.get();
+  if (GXConnCache* ready = m_core.Ready()) return ready;
+  StartClientLibrary();
+  GXPtr<IGXEventMgr> events = EventMgr();
+  return m_core.Cache(Self(), events.get(), 0x80290000);
 }
 
 // --- Logging ------------------------------------------------------------------

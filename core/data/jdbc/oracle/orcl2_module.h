@@ -23,6 +23,7 @@
 #include "gx/module_base.h"
 #include "jdbc/common/conn_cache.h"
 #include "jdbc/common/dad_config.h"
+#include "jdbc/common/driver_core.h"
 #include "jdbc/common/jdbc_error.h"
 #include "oci7.h"
 #include "orcl2_config.h"
@@ -111,7 +112,7 @@ class GXORCL2Module final : public GXModuleBase<IGXData2Module>, private GXDrive
   // Settings.
   HRESULT ReadConfigParams();
   HRESULT ReadConfigParamsRM();
-  const dad_config_params& Config() const { return m_settings.load()->record; }
+  const dad_config_params& Config() const { return m_core.Config(); }
 
   // The module's connection cache, made at the first call.
   GXConnCache* ConnCache();
@@ -138,7 +139,7 @@ class GXORCL2Module final : public GXModuleBase<IGXData2Module>, private GXDrive
   void TraceSql(const char* function, const char* sql, const char* extra = nullptr);
   GXJDBCDataError* Error() const { return m_error.get(); }
 
-  GXDriverStats& Stats() { return m_stats; }
+  GXDriverStats& Stats() { return m_core.stats; }
   GXPtr<IGXEventMgr> EventMgr() const { return m_eventMgr.Get(); }
   GXPtr<IGXRequestMgr> RequestMgr() const { return m_reqMgr.Get(); }
   HRESULT SetEventMgr(IGXObject* object) { return m_eventMgr.Set(object); }
@@ -158,29 +159,14 @@ class GXORCL2Module final : public GXModuleBase<IGXData2Module>, private GXDrive
   void AdminThreadLimit(IGXContext* context, uint16_t id, uint32_t value) override {
     m_reqMgr.SendThreadLimit(context, id, value);
   }
-  void AdminGiveUpTime(uint32_t seconds) override;
-  GXDriverStats& AdminStats() override { return m_stats; }
+  void AdminGiveUpTime(uint32_t seconds) override { m_core.SetGiveUpTime(seconds); }
+  GXDriverStats& AdminStats() override { return m_core.stats; }
 
   // The cascade of one login (the primary or the fail-over data source).
   HRESULT Connect(unsigned long flags, const GXORCL2Login& login, GXPtr<GXORCL2Connection>* conn, bool* opened);
 
-  struct Settings {
-    dad_config_params record;
-  };
-  // Puts `set` in force.
-  void Publish(std::unique_ptr<Settings> set);
-  // Every set read stays allocated, since running requests may still read
-  // one a reload replaced; m_settings points at the one in force.
-  std::mutex m_settingsMutex;
-  std::vector<std::unique_ptr<Settings>> m_settingSets;
-  std::atomic<Settings*> m_settings{nullptr};
-
+  GXJDBCDriverCore m_core;
   GXPtr<GXJDBCDataError> m_error;
-  GXDriverStats m_stats;
-
-  std::mutex m_cacheMutex;
-  std::unique_ptr<GXConnCache> m_cache;
-  std::atomic<GXConnCache*> m_cacheReady{nullptr};  // read without the lock once made
 
   mutex_t m_serviceMutex;
   GXServiceSlot<IGXEventMgr> m_eventMgr{IID_IGXEventMgr, m_serviceMutex};

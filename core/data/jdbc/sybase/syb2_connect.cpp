@@ -13,6 +13,7 @@
 #include <string>
 
 #include "gx/value.h"
+#include "jdbc/common/db_helpers.h"
 #include "gxct_ext.h"
 #include "syb2_connection.h"
 #include "syb2_error.h"
@@ -23,38 +24,7 @@ constexpr HRESULT GXE_SYB2_LOGIN = 0x80240011;
 constexpr CS_INT kTextSize = 0x7ffffff8;
 constexpr size_t kXaNameMax = 127;  // the longest resource manager name looked up
 
-// A property's text ("" when missing or not a text); false when longer than
-// the driver takes.
-bool Property(IGXValList* properties, const char* name, std::string* out) {
-  const char* text = nullptr;
-  out->clear();
-  if (GXGetValListString(properties, name, &text) != GX_OK || !text) return true;
-  const size_t n = strnlen(text, GX_SYB2_PROPERTY_MAX + 1);
-  if (n > GX_SYB2_PROPERTY_MAX) return false;
-  out->assign(text, n);
-  return true;
-}
-
-class Connector final : public GXCacheConnector {
- public:
-  Connector(GXSYB2Module* module, const GXSYB2Login& login) : m_module(module), m_login(login) {}
-  HRESULT Open(IGXDBConnection** out) override {
-    GXSYB2Connection* conn = nullptr;
-    const HRESULT hr = m_module->CreateConnInternal(m_login, 2, &conn);
-    *out = conn;
-    opened = opened || conn;
-    return hr;
-  }
-  void Placed(IGXDBConnection* conn, GXConnCacheItem* item, int slot) override {
-    static_cast<GXSYB2Connection*>(conn)->SetCacheItem(item, slot);
-  }
-  void Failed(const char* label) override { m_module->ConnectError(m_login, label); }
-  bool opened = false;
-
- private:
-  GXSYB2Module* m_module;
-  const GXSYB2Login& m_login;
-};
+using Connector = GXCacheConnectorOf<GXSYB2Module, GXSYB2Connection, GXSYB2Login>;
 
 // The cache's connect of `login`: the connection (use count 1) and whether
 // it was opened new.
@@ -78,7 +48,7 @@ HRESULT SYB2ConnectInfo(IGXValList* properties, GXSYB2Login* login) {
   std::string* fields[] = {&login->dsn, &login->db, &login->user, &login->password};
   const char* names[] = {"DSN", "DB", "USER", "PSWD"};
   for (size_t i = 0; i < 4; ++i)
-    if (!Property(properties, names[i], fields[i])) return GXE_POINTER;
+    if (!GXConnectProperty(properties, names[i], GX_SYB2_PROPERTY_MAX, fields[i])) return GXE_POINTER;
   const size_t colon = login->db.find(':');
   login->server = colon == std::string::npos ? "" : login->db.substr(0, colon);
   login->database = colon == std::string::npos ? login->db : login->db.substr(colon + 1);

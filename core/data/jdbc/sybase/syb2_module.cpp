@@ -104,6 +104,7 @@ void GXSYB2Module::AdminReload() {
 }
 
 GXConnCache* GXSYB2Module::ConnCache() {
+  if (GXConnCache* ready = m_core.Ready()) return ready;
   GXPtr<IGXEventMgr> events = EventMgr();
   return m_core.Cache(Self(), events.get(), 0x80310000);
 }

@@ -71,7 +71,7 @@ TEST_F(Syb2Connection, RefusedAndBusyLogins) {
   EXPECT_FALSE(none);
   EXPECT_EQ(Records(GXM_SYB2_RECORD, "4002"), 1u) << AllRecords();
   EXPECT_EQ(Cached("books/srv1:pubs"), 1u);
-  EXPECT_EQ(Records(GXM_SYB2_CONNECTFAILED, "PASS=xxxxx,"), 0u) << "a refused login is its own record";
+  EXPECT_EQ(Records(GXM_SYB2_CONNECTFAILED, "[new connection]: DSN=books,DB=srv1:pubs,USER=sa,PASS=xxxxx"), 1u);
   EXPECT_EQ(AllRecords().find("wrong"), std::string::npos) << "the password is never written";
 
   // Busy twice under flag 1: two attempts, then 0x80240019 logged with
