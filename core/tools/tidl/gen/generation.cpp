@@ -9,6 +9,7 @@
 #include "gen/ejb_frame.h"
 #include "gen/element_generation.h"
 #include "gen/interface_header.h"
+#include "gen/java_interface.h"
 #include "gen/manifest.h"
 #include "gen/midl.h"
 #include "gen/skeleton.h"
@@ -87,7 +88,7 @@ const InterfaceWriter kInterfaceWriters[] = {
     {&S::genModuleSource, WriteIIDDefinition},
     {&S::genCorbaIDL, WriteCorbaIDL},
     {&S::genMIDL, WriteMIDL},
-    {&S::genJavaInterface, nullptr},
+    {&S::genJavaInterface, GenJavaInterface},
     {&S::genSkeleton, WriteSkeleton},
     {&S::genTIDL, WriteTIDL},
     {&S::genGxm, WriteGxm},

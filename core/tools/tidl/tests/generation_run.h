@@ -100,4 +100,12 @@ inline Outcome GenerateText(std::string text, const Switches& switches, const st
   return run;
 }
 
+// A run that failed as a file fails: status 1, its last words `printed`,
+// no file of the run kept.
+inline void ExpectFailedLeavingNothing(const Outcome& run, const std::string& printed) {
+  EXPECT_TRUE(run.failed);
+  EXPECT_TRUE(run.printed.ends_with(printed)) << run.printed;
+  EXPECT_TRUE(run.files.empty()) << run.files.begin()->first;
+}
+
 }  // namespace tidltest

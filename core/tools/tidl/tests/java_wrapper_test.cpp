@@ -30,12 +30,16 @@ std::string Fixture(const std::string& name) {
   return ReadFile(WrapperData() / "base.idl") + text;
 }
 
-// The Java files of a run (the native bridges are native_bridge_test's).
+// The Java files of a run (the native bridges are native_bridge_test's, the
+// Java interfaces that -gji writes beside the classes java_interface_test's:
+// the fixtures' hand-written interfaces stand for them here).
 Outcome Wrap(const std::string& text, Switches more = {}) {
   Switches switches = {&S::genJavaWrapper, &S::genJavaInterface, &S::quiet};
   switches.insert(switches.end(), more.begin(), more.end());
   Outcome run = GenerateText(text, switches, {}, {}, true);
-  std::erase_if(run.files, [](const auto& file) { return file.first.starts_with("native_"); });
+  std::erase_if(run.files, [](const auto& file) {
+    return file.first.starts_with("native_") || file.second.find("\npublic interface ") != std::string::npos;
+  });
   return run;
 }
 
@@ -113,7 +117,9 @@ TEST(JavaWrapper, RepeatGuards) {
 TEST(JavaWrapper, NoticesSwitchesAndRegeneration) {
   Outcome loud = GenerateText(Fixture("plain.idl"), {&S::genJavaWrapper, &S::genJavaInterface}, {}, {}, true);
   ASSERT_FALSE(loud.failed) << loud.printed;
-  EXPECT_EQ(loud.printed, "creating Empty.java\ncreating Pair.java\ncreating GXThing.java\ncreating Mode.java\n");
+  EXPECT_EQ(loud.printed,
+            "creating IUnknown.java\ncreating IObject.java\ncreating IModule.java\ncreating IObjectEvaluation.java\n"
+            "creating Empty.java\ncreating Pair.java\ncreating IThing.java\ncreating GXThing.java\ncreating Mode.java\n");
 
   Outcome classesOnly = GenerateText(Fixture("req.idl"), {&S::genJavaWrapper, &S::quiet}, {}, {}, true);
   ASSERT_FALSE(classesOnly.failed) << classesOnly.printed;
@@ -167,10 +173,7 @@ TEST(JavaWrapper, ErrorsLeaveNoFile) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Outcome run = Wrap(c.text);
-    EXPECT_TRUE(run.failed);
-    EXPECT_TRUE(run.printed.ends_with(c.printed)) << run.printed;
-    EXPECT_TRUE(run.files.empty()) << run.files.begin()->first;
+    ExpectFailedLeavingNothing(Wrap(c.text), c.printed);
   }
   // A constant's own class and a coclass of one name.
   Outcome constant = Wrap(base + "module A { const long Foo = 1; " + uuid + "coclass Foo { }; };");
