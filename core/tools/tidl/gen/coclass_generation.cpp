@@ -13,6 +13,7 @@
 #include "gen/extension_base_source.h"
 #include "gen/extension_user_header.h"
 #include "gen/extension_user_source.h"
+#include "gen/java_accessor.h"
 #include "gen/java_wrapper.h"
 #include "gen/manifest.h"
 #include "gen/midl.h"
@@ -20,6 +21,7 @@
 #include "gen/orbix_cpp_glue.h"
 #include "gen/orbix_cpp_proxy.h"
 #include "gen/orbix_java_proxy.h"
+#include "gen/registration.h"
 
 namespace tidl {
 namespace {
@@ -58,6 +60,8 @@ void WriteDLMStub(C_Class& type, std::ostream* out) {
 void WriteAccessors(C_Class& type, std::ostream*) { GenCppAccessors(type); }
 void WriteTIDL(C_Class& type, std::ostream* out) { GenTIDL(type, *out); }
 void WriteGxm(C_Class& type, std::ostream*) { GenGxm(type); }
+void WriteJavaAccessors(C_Class& type, std::ostream*) { GenJavaAccessors(type); }
+void WriteGxr(C_Class& type, std::ostream* out) { GenGxr(type, *out); }
 // The generated base class: its source, then its header (whose include
 // line goes into the module's base header).
 void WriteDLMBase(C_Class& type, std::ostream* out) {
@@ -78,9 +82,9 @@ const ClassStep kClassSteps[] = {
     {7, &GlobalSwitches::genCppDLMStub, &OutputStreams::dcCppHdrDLMStub, false, WriteDLMStub},
     {8, &GlobalSwitches::genCppDLMBase, &OutputStreams::dcCppHdrDLMBase, false, WriteDLMBase},
     {9, &GlobalSwitches::genCppAccessors, nullptr, false, WriteAccessors},
-    {10, &GlobalSwitches::genJavaAccessors, nullptr, false, nullptr},
+    {10, &GlobalSwitches::genJavaAccessors, nullptr, false, WriteJavaAccessors},
     {11, &GlobalSwitches::genTIDL, &OutputStreams::dcTIDL, false, WriteTIDL},
-    {12, &GlobalSwitches::genGxr, &OutputStreams::dcGxr, false, nullptr},
+    {12, &GlobalSwitches::genGxr, &OutputStreams::dcGxr, false, WriteGxr},
     {13, &GlobalSwitches::genJavaDLMStub, nullptr, false, nullptr},
     {14, &GlobalSwitches::genJavaDLMBase, nullptr, false, nullptr},
     {15, &GlobalSwitches::genGxm, &OutputStreams::dcGxm, false, WriteGxm},

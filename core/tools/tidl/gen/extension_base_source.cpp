@@ -60,13 +60,15 @@ void GenQueryInterfaceClauses(std::ostream& out, C_Class& type) {
   });
 }
 
+bool IsServiceSpecName(const GXString* name) {
+  return NamedAnyOf(const_cast<GXString*>(name), {"IGXModule", "IGXObjectEvaluation", "IGXCreateIntrospection",
+                                                   "IGXJavaObjectEvaluation", "IGXJavaCreateIntrospection"});
+}
+
 std::string RegisteredName(C_Class& type) {
   std::string name;
   type.EachSpec([&](C_InterfaceSpec& spec) {
-    if (name.empty() && spec.GetName() &&
-        !NamedAnyOf(spec.GetName(), {"IGXModule", "IGXObjectEvaluation", "IGXCreateIntrospection",
-                                     "IGXJavaObjectEvaluation", "IGXJavaCreateIntrospection"}))
-      name = spec.GetName()->str();
+    if (name.empty() && spec.GetName() && !IsServiceSpecName(spec.GetName())) name = spec.GetName()->str();
   });
   return name;
 }

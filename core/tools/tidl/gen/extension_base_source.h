@@ -13,6 +13,7 @@ namespace tidl {
 
 class C_Class;
 class C_InterfaceSpec;
+class GXString;
 
 // Writes _<Name>.cpp in the current directory.
 void GenSourceDLMBase(C_Class& type);
@@ -27,5 +28,9 @@ void GenSourceDLMBase(C_Class& type);
 void GenIntrospectIncludes(std::ostream& out, C_InterfaceSpec& spec);
 void GenQueryInterfaceClauses(std::ostream& out, C_Class& type);
 std::string RegisteredName(C_Class& type);
+// Whether an entry of this name is one of the service interfaces
+// (IGXModule, IGXObjectEvaluation, IGXCreateIntrospection and their Java
+// forms), which no choice of an extension's main interface takes.
+bool IsServiceSpecName(const GXString* name);
 
 }  // namespace tidl

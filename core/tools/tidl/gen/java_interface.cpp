@@ -62,15 +62,13 @@ void GenMethod(C_Method& method, std::ostream& out) {
   out << ");\n";
 }
 
-// A base's qualified Java name; a base whose scope has no package has its
-// Java interface written in com.tavoware (as this file's would be), so it
-// is named there: its bare name would not resolve from another package.
-std::string BaseName(C_Interface& base) {
-  const std::string name = base.GetJavaName()->str();
+}  // namespace
+
+// A bare name would not resolve from another package.
+std::string JavaInterfaceName(C_Interface& type) {
+  const std::string name = type.GetJavaName()->str();
   return name.find('.') == std::string::npos ? TAVO_Package.str() + "." + name : name;
 }
-
-}  // namespace
 
 void CheckPackageName(C_YaccToken& element, const std::string& package) {
   for (size_t start = 0;;) {
@@ -101,7 +99,7 @@ void GenJavaInterface(C_Interface& type) {
     C_Interface* base = type.m_supers.GetNode(at);
     type.TIDL_ASSERT(base, 0);
     if (at == 0 && base->GetName() && base->GetName()->equals(IUnknown_Name, 1)) continue;
-    out << (first ? Tabs() + "\textends " : "," + Tabs() + "\n\t        ") << BaseName(*base);
+    out << (first ? Tabs() + "\textends " : "," + Tabs() + "\n\t        ") << JavaInterfaceName(*base);
     first = false;
   }
   if (!first) out << '\n';

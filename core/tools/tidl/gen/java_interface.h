@@ -15,6 +15,10 @@ class C_YaccToken;
 
 void GenJavaInterface(C_Interface& type);
 
+// The qualified name of `type`'s Java interface: its package (com.tavoware
+// when its scope has none, where -gji writes it), '.', its simple name.
+std::string JavaInterfaceName(C_Interface& type);
+
 // Each dotted part of `package` checked as a file name: a package names
 // directories, and its line is written as it stands (0x80390037).
 void CheckPackageName(C_YaccToken& element, const std::string& package);

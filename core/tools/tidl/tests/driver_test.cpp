@@ -49,7 +49,7 @@ TEST(TidlProgram, SlashArgumentsThatAreNoOptionFailAsInputFiles) {
       {"/no/such/file.idl", "error: cannot read input file /no/such/file.idl\n"},
       {"/nothing.idl", "error: cannot read input file /nothing.idl\n"},
       {"'" + dir.path().string() + "'", "error: cannot read input file " + dir.path().string() + "\n"},
-      {"/gja", "tidl: option /gja selects a generator this build does not provide\n"},
+      {"/gjd", "tidl: option /gjd selects a generator this build does not provide\n"},
   };
   for (const auto& c : cases) {
     ProgramRun run = RunTidl(c.arg, dir.path());

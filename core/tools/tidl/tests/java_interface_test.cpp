@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "java_side.h"
 #include "javac_run.h"
 
 namespace {
@@ -15,8 +16,6 @@ namespace {
 using namespace tidl;
 using namespace tidltest;
 using S = GlobalSwitches;
-
-fs::path SideData() { return SourceDir() / "core/tools/tidl/tests/data/java_side"; }
 
 // `text` after the server's base interfaces (IUnknown, IGXObject), in place
 // of its import line.

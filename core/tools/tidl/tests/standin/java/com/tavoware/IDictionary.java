@@ -1,0 +1,5 @@
+package com.tavoware;
+
+public interface IDictionary {
+    Object get(String key);
+}

@@ -1,0 +1,7 @@
+package com.tavoware;
+
+public interface ISession2 {
+    String getSessionID();
+    int getSessionTimeout();
+    int getSessionFlags();
+}

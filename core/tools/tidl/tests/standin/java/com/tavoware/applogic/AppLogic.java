@@ -1,0 +1,4 @@
+package com.tavoware.applogic;
+
+public class AppLogic {
+}
