@@ -380,6 +380,43 @@ TEST_F(DSyncTokens, ARequestToAStoppedPrimaryFailsAndIsLoggedAndTheMemberGoesOnA
   EXPECT_NE(Ops(0, "op=status").find("mode 1 "), std::string::npos) << "still the Primary: " << Ops(0, "op=status");
 }
 
+// The line of a report that starts with `key` ("clients", "node /n ").
+std::string LineOf(const std::string& report, const std::string& key) {
+  const size_t at = report.find("\n" + key);
+  if (at == std::string::npos) return report.rfind(key, 0) == 0 ? report.substr(0, report.find('\n')) : "";
+  return report.substr(at + 1, report.find('\n', at + 1) - at - 1);
+}
+
+// Members whose connection breaks: a client that dies holding the write
+// token is dropped from the clients, the backup is told, and the token is
+// free again at once, not at the next request's reclaim; a lost backup is
+// replaced by the next secondary.
+TEST_F(DSyncTokens, LostMembersLeaveTheListsTheirWriteTokenIsFreeAndABackupIsReplaced) {
+  ASSERT_TRUE(Ok(Ops(3, "op=set&path=/n&name=k&value=three")));
+  ASSERT_NE(LineOf(Ops(0, "op=status"), "node /n ").find("writer " + HostOf(3) + ":"), std::string::npos)
+      << Ops(0, "op=status");
+  ASSERT_NE(LineOf(Ops(1, "op=status"), "clients").find(HostOf(3) + ":"), std::string::npos) << Ops(1, "op=status");
+  m_cluster->Kill(3);
+  EXPECT_TRUE(m_cluster->WaitLog(0, "0x802A002C", 15s)) << m_cluster->Dump();
+  EXPECT_TRUE(OpsShow(0, "op=status", "node /n status 0 members 1 writer - ")) << Ops(0, "op=status");
+  EXPECT_EQ(LineOf(Ops(0, "op=status"), "clients").find(HostOf(3) + ":"), std::string::npos) << Ops(0, "op=status");
+  const auto end = std::chrono::steady_clock::now() + 15s;
+  while (LineOf(Ops(1, "op=status"), "clients").find(HostOf(3) + ":") != std::string::npos &&
+         std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(LineOf(Ops(1, "op=status"), "clients").find(HostOf(3) + ":"), std::string::npos) << Ops(1, "op=status");
+  // The next writer gets the token without a reclaim sent to the dead one.
+  const int reclaims = Received(0, 10);
+  EXPECT_TRUE(Ok(Ops(4, "op=set&path=/n&name=k&value=four"))) << m_cluster->Dump();
+  EXPECT_EQ(Received(0, 10), reclaims);
+  EXPECT_NE(Ops(2, "op=get&path=/n&name=k").find("value=four\n"), std::string::npos);
+  // The backup lost: the next secondary (2) is nominated and given the tree.
+  m_cluster->Kill(1);
+  EXPECT_TRUE(m_cluster->WaitLog(0, "0x802A002A", 15s)) << m_cluster->Dump();
+  EXPECT_TRUE(m_cluster->WaitLog(2, "0x802A0025", 15s)) << m_cluster->Dump();
+  EXPECT_TRUE(OpsShow(2, "op=get&path=/n&name=k", "value=four\n")) << Ops(2, "op=status");
+}
+
 TEST_F(DSyncTokens, WhatThePeerSendsThePrimaryIsCheckedAndAnswered) {
   ClusterPeer peer(*m_cluster);
   GXPtr<IGXConn> conn = peer.Connect(0);

@@ -331,9 +331,12 @@ HRESULT GXDSyncModule::OnRecvBuffer(IGXConn* connection, unsigned long, unsigned
   const uint32_t subtype = static_cast<uint32_t>(type & 0xFFFF);
   Debug("RecvBuffer: conn = %p, prot = %lx, dsync prot = %u\n", static_cast<void*>(connection), type, subtype);
   if (subtype == GXDSYNC_MSG_CONN_BROKEN) {
-    // The membership effects of a lost connection come with the cluster's
-    // membership; its refused senders are forgotten here.
-    if (connection) ForgetSender(connection);
+    // On the Primary a member that joined over it is lost; its refused
+    // senders are forgotten.
+    if (connection) {
+      OnConnBroken(connection);
+      ForgetSender(connection);
+    }
     return GX_OK;
   }
   if (!connection || !buffer) {

@@ -137,6 +137,8 @@ class GXDSyncModule final : public GXModuleBase<IGXModuleDSync> {
   HRESULT ReclaimWrToken(GXDSyncNode* node, const GXDSyncReqQNode& request, uint32_t* pending);
   void ServeRequest(GXDSyncNode* node, uint32_t* pending, bool noQueueService, uint8_t* moreQueued);
   void ContinueReclaim(GXDSyncNode* node);
+  // CONN_BROKEN at the Primary: the member that joined over `conn` is lost.
+  void OnConnBroken(IGXConn* conn);
   void OnWriteReturned(IGXConn* conn, const GXDSRelinquish& m);
   void OnReadReturned(IGXConn* conn, const GXDSRelinquish& m);
   void OnFlush(IGXConn* conn, GXDSAttriListMsg* m);
@@ -259,6 +261,8 @@ class GXDSyncModule final : public GXModuleBase<IGXModuleDSync> {
   // A text report of the role, the lists, the monitor's counts and the
   // nodes (dsync_report.cpp); of one node when `path` names one.
   std::string Report(const char* path);
+  // "a.b.c.d:port" of an engine's address.
+  static std::string AddressText(uint32_t host, uint32_t port);
   std::string NodeReport(GXDSyncNode* node);
 
   // Pauses the calling thread through the thread service (its clock).

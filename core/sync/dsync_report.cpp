@@ -11,14 +11,16 @@
 #include "dsync_monitor.h"
 #include "dsync_node.h"
 
-namespace {
-
-std::string Addr(uint32_t host, uint32_t port) {
+std::string GXDSyncModule::AddressText(uint32_t host, uint32_t port) {
   char text[32];
   std::snprintf(text, sizeof text, "%u.%u.%u.%u:%u", host >> 24, (host >> 16) & 0xFF, (host >> 8) & 0xFF,
                 host & 0xFF, port);
   return text;
 }
+
+namespace {
+
+std::string Addr(uint32_t host, uint32_t port) { return GXDSyncModule::AddressText(host, port); }
 
 }  // namespace
 
