@@ -19,6 +19,9 @@
 //   Int, Long, Dbl, Flt  a Java int (zero-extended to unsigned long,
 //                        sign-extended to long), long, double, float
 //   Low16                a Java int, its low 16 bits (a 16-bit parameter)
+//   Low8                 a Java int, its low 8 bits sign-extended (a char)
+//   Address              a Java long passed on unchanged as a pointer (a
+//                        word trusted in-process code hands the operation)
 //   Byte, Short          a Java byte or short, its bits (a parameter of its size)
 //   Bool                 a Java boolean, passed as 0 or 1
 //   Str                  a String, copied (GXJavaStringToCString)
@@ -161,6 +164,13 @@ inline jobject MakeRecord(tagGXTime* r) { return GXMakeJavaGXTime(r); }
 inline jobject MakeRecord(tagGXTimestamp* r) { return GXMakeJavaGXTimestamp(r); }
 inline jobject MakeRecord(tagGXDATETIME* r) { return GXMakeJavaGXDATETIME(r); }
 inline jobject MakeRecord(tagGXGlobalTid* r) { return GXMakeJavaGXGlobalTid(r); }
+// Whether an out record the operation wrote can be read: a global id whose
+// length passes its 128 bytes cannot (no copy is made of it).
+template <class R>
+bool Readable(const R&) {
+  return true;
+}
+inline bool Readable(const tagGXGlobalTid& r) { return r.length <= sizeof r.data; }
 
 // --- Roles -----------------------------------------------------------------
 // Each role's Bind<P, Kind> holds what one parameter of type P needs for the
@@ -209,6 +219,28 @@ struct Low16 {
   struct Bind : NoRefusal {
     static_assert(std::is_integral_v<P> && sizeof(P) == 2, "Low16 goes to a 16-bit parameter");
     explicit Bind(jint j) : v(static_cast<P>(static_cast<uint32_t>(j) & 0xFFFFu)) {}
+    P Arg() const { return v; }
+    P v;
+  };
+};
+
+struct Low8 {
+  static constexpr int java = 1;
+  template <class P, class Kind>
+  struct Bind : NoRefusal {
+    static_assert(std::is_same_v<P, char> || std::is_same_v<P, signed char>, "Low8 goes to a char parameter");
+    explicit Bind(jint j) : v(static_cast<P>(static_cast<int8_t>(static_cast<uint32_t>(j) & 0xFFu))) {}
+    P Arg() const { return v; }
+    P v;
+  };
+};
+
+struct Address {
+  static constexpr int java = 1;
+  template <class P, class Kind>
+  struct Bind : NoRefusal {
+    static_assert(std::is_same_v<P, void*>, "Address goes to a void* parameter");
+    explicit Bind(jlong j) : v(reinterpret_cast<void*>(static_cast<intptr_t>(j))) {}
     P Arg() const { return v; }
     P v;
   };
@@ -591,8 +623,9 @@ struct Record : Null<jobject> {
   static constexpr unsigned long size = 0;
   template <class... B>
   static jobject Make(HRESULT hr, B&... binds) {
-    if (hr != GX_OK) return nullptr;
-    return MakeRecord(&FirstOut(binds...).value);
+    auto& record = FirstOut(binds...).value;
+    if (hr != GX_OK || !Readable(record)) return nullptr;
+    return MakeRecord(&record);
   }
 };
 
@@ -895,6 +928,8 @@ struct Native {
 #define GX_JB_ROLE_Int gx::jb::shape::In<jint>
 #define GX_JB_ROLE_Long gx::jb::shape::In<jlong>
 #define GX_JB_ROLE_Low16 gx::jb::shape::Low16
+#define GX_JB_ROLE_Low8 gx::jb::shape::Low8
+#define GX_JB_ROLE_Address gx::jb::shape::Address
 #define GX_JB_ROLE_Byte gx::jb::shape::Narrow<jbyte>
 #define GX_JB_ROLE_Short gx::jb::shape::Narrow<jshort>
 #define GX_JB_ROLE_Dbl gx::jb::shape::In<jdouble>
@@ -918,6 +953,8 @@ struct Native {
 #define GX_JB_PARAM_Int(i) GX_JB_JAVA_PARAM(jint, i)
 #define GX_JB_PARAM_Long(i) GX_JB_JAVA_PARAM(jlong, i)
 #define GX_JB_PARAM_Low16(i) GX_JB_JAVA_PARAM(jint, i)
+#define GX_JB_PARAM_Low8(i) GX_JB_JAVA_PARAM(jint, i)
+#define GX_JB_PARAM_Address(i) GX_JB_JAVA_PARAM(jlong, i)
 #define GX_JB_PARAM_Byte(i) GX_JB_JAVA_PARAM(jbyte, i)
 #define GX_JB_PARAM_Short(i) GX_JB_JAVA_PARAM(jshort, i)
 #define GX_JB_PARAM_Dbl(i) GX_JB_JAVA_PARAM(jdouble, i)
@@ -941,6 +978,8 @@ struct Native {
 #define GX_JB_ARG_Int(i) GX_JB_JAVA_ARG(i)
 #define GX_JB_ARG_Long(i) GX_JB_JAVA_ARG(i)
 #define GX_JB_ARG_Low16(i) GX_JB_JAVA_ARG(i)
+#define GX_JB_ARG_Low8(i) GX_JB_JAVA_ARG(i)
+#define GX_JB_ARG_Address(i) GX_JB_JAVA_ARG(i)
 #define GX_JB_ARG_Byte(i) GX_JB_JAVA_ARG(i)
 #define GX_JB_ARG_Short(i) GX_JB_JAVA_ARG(i)
 #define GX_JB_ARG_Dbl(i) GX_JB_JAVA_ARG(i)
