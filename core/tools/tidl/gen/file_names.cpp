@@ -30,4 +30,10 @@ std::string PackagePath(C_YaccToken& element, const GXString& package) {
   }
 }
 
+std::string BeforeLast(const std::string& path, char separator, const char* prefix) {
+  size_t at = path.rfind(separator);
+  if (at == std::string::npos) return prefix + path;
+  return path.substr(0, at + 1) + prefix + path.substr(at + 1);
+}
+
 }  // namespace tidl

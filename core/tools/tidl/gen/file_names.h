@@ -17,5 +17,9 @@ void CheckFileName(C_YaccToken& element, const GXString& name);
 // pass CheckFileName (an empty one, as in "a..b", fails too). Answers the
 // package as a path, '/' between the components ("" for an empty package).
 std::string PackagePath(C_YaccToken& element, const GXString& package);
+// `path` with `prefix` ("_", "gen.") before its last component, the
+// components split by `separator` (com.acme.bank: com.acme._bank; bank:
+// _bank; "": the prefix alone).
+std::string BeforeLast(const std::string& path, char separator, const char* prefix);
 
 }  // namespace tidl

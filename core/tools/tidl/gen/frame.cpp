@@ -10,6 +10,7 @@
 #include "gen/definition_source.h"
 #include "gen/file_names.h"
 #include "gen/generation.h"
+#include "gen/makefiles.h"
 #include "gen/manifest.h"
 #include "gen/readme.h"
 #include "parse/oml_parser.h"
@@ -283,6 +284,7 @@ void GenerateTranslationUnit(C_TranslationUnit& unit) {
     Close(&OutputStreams::dcTIDL, unit);
     return;
   }
+  ForgetMakefileProject();
   OpenUnitFiles(unit);
   GenerateNameSpace(unit);
   if (sw.genTIDL && IsOpen(&OutputStreams::dcTIDL)) {
@@ -301,6 +303,7 @@ void GenerateTranslationUnit(C_TranslationUnit& unit) {
   Close(&OutputStreams::dcTIDL, unit);
   Close(&OutputStreams::dcSkeleton, unit);
   Close(&OutputStreams::dcJavaConst, unit, "}\n");
+  GenerateTETMakefiles(unit);
   GenerateTETReadme(unit);
 }
 
@@ -360,6 +363,7 @@ void GenerateModule(C_Module& module) {
     Close(&OutputStreams::dcCppHdrDLMStub, module, "\n#endif\n");
   }
   CloseModuleTIDL(module);
+  GenerateTETMakefiles(module);
   if (sw.genGxm) GenGxm(module);
   GenerateTETReadme(module);
 }

@@ -58,13 +58,6 @@ std::string PackagePathOf(C_YaccToken& element, C_NameSpace* scope) {
   return package ? PackagePath(element, *package) : std::string();
 }
 
-// "_" before the last directory of a package path ("_" alone for none).
-std::string WrapperPath(const std::string& path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return "_" + path;
-  return path.substr(0, slash + 1) + "_" + path.substr(slash + 1);
-}
-
 // The accessor's name of a module object: the first entry that is not
 // one of the runtime's own interfaces nor kept out of the Java wrappers
 // decides that there is one; it is that entry's name, or the module's
@@ -122,7 +115,7 @@ void GenGxm(C_Class& type) {
   Entry(*out, name, path + "/" + name);
   if (ext.Java()) {
     std::string wrapper = type.GetJavaNameWrapBase()->str() + ".class";
-    Entry(*out, wrapper, WrapperPath(path) + "/" + wrapper);
+    Entry(*out, wrapper, BeforeLast(path, '/', "_") + "/" + wrapper);
   }
   if (!type.IsA(const_cast<GXString*>(&IGXModule_Name))) return;
   std::string access = AccessName(type);

@@ -54,14 +54,6 @@ const ReadmeWriter kWriters[] = {
 // Claims of README files may be taken again by another README writer.
 constexpr char kReadmeClaim[] = "README";
 
-// The wrapper package: "_" before the last component ("_" + the package
-// when it has one component).
-std::string WrapperPackage(const std::string& package) {
-  size_t dot = package.rfind('.');
-  if (dot == std::string::npos) return "_" + package;
-  return package.substr(0, dot + 1) + "_" + package.substr(dot + 1);
-}
-
 // A package as directories below `top`: each component checked.
 std::string PackageDirectories(C_YaccToken& element, const std::string& package) {
   std::string path = PackagePath(element, GXString(package));
@@ -101,7 +93,7 @@ void WriteReadme(const Scope& scope, Writer which) {
       directory += PackageDirectories(scope.element, PackageOf(scope));
       break;
     case Place::ModuleWrapPackage:
-      directory += PackageDirectories(scope.element, WrapperPackage(PackageOf(scope)));
+      directory += PackageDirectories(scope.element, BeforeLast(PackageOf(scope), '.', "_"));
       break;
   }
   if (!directory.empty()) {

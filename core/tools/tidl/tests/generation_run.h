@@ -64,9 +64,11 @@ using Switches = std::vector<bool tidl::GlobalSwitches::*>;
 // "@DIR@" in the text stands for the directory the run writes in. `within`
 // runs in that directory after the outputs were kept (a compiler over
 // them, say); `setUp` runs in the session before the text is read. With
-// `semantics` the semantic phase runs before the generation phase.
+// `semantics` the semantic phase runs before the generation phase;
+// `after` runs in the session after it (a writer called on its own).
 inline Outcome GenerateText(std::string text, const Switches& switches, const std::function<void()>& setUp = {},
-                            const std::function<void(const fs::path&)>& within = {}, bool semantics = false) {
+                            const std::function<void(const fs::path&)>& within = {}, bool semantics = false,
+                            const std::function<void(tidl::OMLParser&)>& after = {}) {
   NameableDir dir;
   for (size_t at; (at = text.find("@DIR@")) != std::string::npos;) text.replace(at, 5, dir.path.string());
   fs::path old = fs::current_path();
@@ -86,6 +88,7 @@ inline Outcome GenerateText(std::string text, const Switches& switches, const st
       if (parser->NumErrors()) throw std::runtime_error("syntax errors");
       if (semantics) parser->SemanticPhase();
       parser->GenerationPhase();
+      if (after) after(*parser);
       scope.session().KeepOutputs();
     } catch (...) {
       run.failed = true;

@@ -19,12 +19,8 @@ struct ProgramRun {
   std::string out;
 };
 
-// Runs the program with `args` (a shell word list) in `dir`, stdout and
-// stderr together; with `tmp` as its temporary directory when given.
-inline ProgramRun RunTidl(const std::string& args, const fs::path& dir = fs::temp_directory_path(),
-                   const fs::path& tmp = {}) {
-  std::string env = tmp.empty() ? "" : "TMPDIR='" + tmp.string() + "' ";
-  std::string command = "cd '" + dir.string() + "' && " + env + "'" TIDL_PROGRAM "' " + args + " 2>&1";
+// Runs a shell command: its exit status and its standard output.
+inline ProgramRun RunCommand(const std::string& command) {
   ProgramRun run{-1, ""};
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return run;
@@ -35,6 +31,16 @@ inline ProgramRun RunTidl(const std::string& args, const fs::path& dir = fs::tem
   run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   return run;
 }
+
+#ifdef TIDL_PROGRAM
+// Runs the program with `args` (a shell word list) in `dir`, stdout and
+// stderr together; with `tmp` as its temporary directory when given.
+inline ProgramRun RunTidl(const std::string& args, const fs::path& dir = fs::temp_directory_path(),
+                          const fs::path& tmp = {}) {
+  std::string env = tmp.empty() ? "" : "TMPDIR='" + tmp.string() + "' ";
+  return RunCommand("cd '" + dir.string() + "' && " + env + "'" TIDL_PROGRAM "' " + args + " 2>&1");
+}
+#endif
 
 class TempDir {
  public:

@@ -1,0 +1,238 @@
+#include "gen/makefiles.h"
+
+#include <filesystem>
+#include <optional>
+
+#include "diag/semantic_report.h"
+#include "driver/session.h"
+#include "elements/coclass.h"
+#include "elements/name_space.h"
+#include "gen/file_names.h"
+#include "gen/frame.h"
+
+namespace tidl {
+
+const Dialect kNTDialect{true,
+                         "-gnm",
+                         "makefile.nt",
+                         '\\',
+                         "!INCLUDE $(GX_TETROOTDIR)\\makefiles\\defaults_nt.mak",
+                         "!INCLUDE $(GX_TETROOTDIR)\\makefiles\\rules_nt.mak",
+                         ".obj"};
+const Dialect kSunDialect{false,
+                          "-gsm",
+                          "makefile.sun",
+                          '/',
+                          "include $(GX_TETROOTDIR)/makefiles/defaults_sun.mak",
+                          "include $(GX_TETROOTDIR)/makefiles/rules_sun.mak",
+                          ".o"};
+
+std::string Dialect::Add(std::string_view name, std::string_view words) const {
+  std::string line(name);
+  if (nt) return line.append(" = $(").append(name).append(") ").append(words);
+  return line.append(" += ").append(words);
+}
+
+std::string Dialect::Path(std::string path) const {
+  for (char& c : path)
+    if (c == '/') c = separator;
+  return path;
+}
+
+namespace {
+
+// 0x80390060: the option needs a decoration the definition lacks.
+[[noreturn]] void NeedsDecoration(C_YaccToken& element, const Dialect& dialect, const char* decoration,
+                                  const std::string& what) {
+  const GXString* file = element.GetFileName();
+  ReportSemantic(element, TIDL_MSG_NEEDS_DECORATION, TIDL_SEV_ERROR,
+                 {file ? file->str() : std::string(), element.GetLineNo(), dialect.option, decoration, what});
+  throw &element;  // not reached: an error throws
+}
+
+bool OwnFlag(C_NameSpace& scope, int flag) { return scope.GetDecorations() && scope.GetDecorations()->IsSet(flag); }
+
+// The one project computed, for the unit it belongs to.
+std::optional<MakefileProject>& Cached() {
+  static std::optional<MakefileProject> project;
+  return project;
+}
+
+MakefileProject Compute(C_TranslationUnit& unit, const Dialect& dialect) {
+  MakefileProject project;
+  project.unit = &unit;
+  project.decorations = unit.GetDecorations();
+  C_Decorations* d = project.decorations;
+  if (!d || !d->IsSet(DEC_gen_dir) || !d->generationDir) NeedsDecoration(unit, dialect, "gen_dir", "the unit");
+  if (!d->IsSet(DEC_extension_name) || !d->nameAttr) NeedsDecoration(unit, dialect, "extension_name", "the unit");
+  project.genDir = GenDir(unit);
+  project.name = ExtensionBase(unit);
+  project.language = d->IsSet(DEC_extension_language) ? d->language : LANG_unknown;
+  project.noJavaWrapper = d->IsSet(DEC_no_java_wrapper_gen);
+  for (C_Module* module : unit.m_modules) {
+    if (!module || module->m_noGenerate || OwnFlag(*module, DEC_no_gen) || OwnFlag(*module, DEC_import_file)) continue;
+    MakefileModuleName(*module);
+    if (!IsAbstract(*module)) {
+      project.subdirectoryModules.push_back(module);
+      continue;
+    }
+    project.typesModules.push_back(module);
+    for (C_Symbol* variable : module->m_variables) {
+      if (!variable) continue;
+      variable->TIDL_ASSERT(variable->GetIdentifier(), 0);
+      CheckFileName(*variable, *variable->GetIdentifier());
+      project.typesVariables.push_back(variable);
+    }
+  }
+  return project;
+}
+
+// The unit's and each module's drivers of one dialect.
+void ModuleMakefiles(C_Module& module, const Dialect& dialect) {
+  if (!(dialect.nt ? theSwitches()->genNTMakefiles : theSwitches()->genSunMakefiles) || IsAbstract(module)) return;
+  C_TranslationUnit* unit = UnitOf(module);
+  module.TIDL_ASSERT(unit, 0);
+  const MakefileProject& project = ProjectOf(*unit, dialect);
+  GenIdlMfile(module, dialect);
+  if (project.language == LANG_cpp_code) {
+    GenCppMfile(module, dialect);
+    GenCppWrapMfile(module, dialect);
+    // The Java native makefile (unless the module has no_java_wrapper_gen)
+    // comes with the Java tree.
+  } else if (project.language == LANG_java_code) {
+    // The module Java and Java wrapper makefiles come with the Java tree.
+  }
+}
+
+void UnitMakefiles(C_TranslationUnit& unit, const Dialect& dialect) {
+  if (!(dialect.nt ? theSwitches()->genNTMakefiles : theSwitches()->genSunMakefiles)) return;
+  const MakefileProject& project = ProjectOf(unit, dialect);
+  GenTopLevelMfile(unit, dialect);
+  GenIdlMfile(unit, dialect);
+  if (project.language == LANG_cpp_code) {
+    // The project C++ and accessor makefiles, and the project Java makefile
+    // unless the unit has no_java_wrapper_gen, come with the Java tree.
+  } else if (project.language == LANG_java_code) {
+    // The project Java makefile comes with the Java tree.
+  }
+}
+
+// The top-level lists: the subdirectories the language builds.
+std::string TopLevelList(const MakefileProject& project, const char* first, const char* java, const char* cpp) {
+  std::string list = first;
+  if (project.language == LANG_cpp_code) {
+    if (!project.noJavaWrapper) list.append(java).append(" ");
+    list.append(cpp);
+  } else if (project.language == LANG_java_code) {
+    list.append(java);
+  }
+  return list;
+}
+
+}  // namespace
+
+std::string MakefileProject::UnitPackagePath(const Dialect& dialect) const {
+  return RequiredPackagePath(*unit, UnitPackage(*unit), dialect, "the unit");
+}
+
+const MakefileProject& ProjectOf(C_TranslationUnit& unit, const Dialect& dialect) {
+  std::optional<MakefileProject>& cached = Cached();
+  if (!cached || cached->unit != &unit) cached = Compute(unit, dialect);
+  return *cached;
+}
+
+void ForgetMakefileProject() { Cached().reset(); }
+
+std::unique_ptr<OutputFile> OpenMakefile(C_YaccToken& element, const MakefileProject& project,
+                                         const std::vector<std::string>& levels, const Dialect& dialect,
+                                         const char* header) {
+  std::string path = project.genDir;
+  for (const std::string& level : levels) path += level + "/";
+  if (!path.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(path, ec);
+  }
+  path += dialect.file;
+  std::unique_ptr<OutputFile> file = OpenGenerated(element, path);
+  file->stream() << header;
+  return file;
+}
+
+std::string RequiredPackagePath(C_YaccToken& element, const GXString* package, const Dialect& dialect,
+                                const std::string& what) {
+  if (!package || package->empty()) NeedsDecoration(element, dialect, "package", what);
+  return dialect.Path(PackagePath(element, *package));
+}
+
+std::vector<IndexedClass> ClassesOf(C_Module& module, int* count) {
+  std::vector<IndexedClass> classes;
+  int index = 0;
+  for (C_Class* type : module.m_classes) {
+    if (type) {
+      type->TIDL_ASSERT(type->GetName(), 0);
+      CheckFileName(*type, *type->GetName());
+      classes.push_back({type, index});
+    }
+    ++index;
+  }
+  if (count) *count = index;
+  return classes;
+}
+
+const std::string& MakefileModuleName(C_Module& module) {
+  module.TIDL_ASSERT(module.GetName(), 0);
+  CheckFileName(module, *module.GetName());
+  return module.GetName()->str();
+}
+
+namespace {
+C_TranslationUnit& UnitOfModule(C_Module& module) {
+  C_TranslationUnit* unit = UnitOf(module);
+  module.TIDL_ASSERT(unit, 0);
+  return *unit;
+}
+}  // namespace
+
+ModuleMakefile::ModuleMakefile(C_Module& module, const Dialect& dialect)
+    : project(ProjectOf(UnitOfModule(module), dialect)), name(MakefileModuleName(module)) {
+  classes = ClassesOf(module, &count);
+}
+
+void GenerateTETMakefiles(C_Module& module) {
+  ModuleMakefiles(module, kNTDialect);
+  ModuleMakefiles(module, kSunDialect);
+}
+
+void GenerateTETMakefiles(C_TranslationUnit& unit) {
+  UnitMakefiles(unit, kNTDialect);
+  UnitMakefiles(unit, kSunDialect);
+}
+
+void GenTopLevelMfile(C_TranslationUnit& unit, const Dialect& d) {
+  const MakefileProject& project = ProjectOf(unit, d);
+  std::unique_ptr<OutputFile> file = OpenMakefile(unit, project, {}, d);
+  std::ostream& out = file->stream();
+  const std::string& e = project.name;
+  if (d.nt) {
+    out << TopLevelList(project, "SUB_DIRS_ALL = idl.dir ", "java.dir", "cpp.dir") << '\n'
+        << TopLevelList(project, "SUB_DIRS_CLEAN = idl.clean ", "java.clean", "cpp.clean") << "\n\n"
+        << "PRE_TARGETS = copy_gxm_gxr\n\n"
+        << d.defaults << "\n\n"
+        << "OUTDIRS\t= $(OUTDIRS) $(INTERMEDIATE_OUTDIR_NAME)\n\n"
+        << d.rules << "\n\n"
+        << "copy_gxm_gxr:\n"
+        << "\t@$(CP) " << e << ".gxr $(GX_QDSROOTDIR)\\APPS\\" << e << ".gxr\n"
+        << "\t@$(CP) " << e << ".gxm $(GX_QDSROOTDIR)\\APPS\\" << e << ".gxm\n";
+  } else {
+    out << TopLevelList(project, "SUB_DIRS = idl/dir ", "java/dir", "cpp/dir") << "\n\n"
+        << "PRE_TARGETS = copy_gxm_gxr\n\n"
+        << d.defaults << "\n\n"
+        << d.rules << "\n\n"
+        << "copy_gxm_gxr:\n"
+        << "\t@$(CP) " << e << ".gxr $(GX_ROOTDIR)/APPS/" << e << ".gxr\n"
+        << "\t@$(CP) " << e << ".gxm $(GX_ROOTDIR)/APPS/" << e << ".gxm\n";
+  }
+  CloseGenerated(unit, std::move(file));
+}
+
+}  // namespace tidl

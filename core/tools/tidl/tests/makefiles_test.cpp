@@ -1,0 +1,296 @@
+// The extension project's makefiles through the API (-gnm and -gsm are not
+// selectable from the command line yet): golden trees in both dialects by
+// language, the module IDL makefile's worked example, the line counts of
+// the module C++ makefiles, GNU make over every Solaris file with the
+// stand-in rules of tests/standin/tet (lists, the marker removal, the
+// module IDL makefile running tidl and moving its outputs), and the errors
+// that keep no makefile.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "elements/coclass.h"
+#include "extension_run.h"
+#include "gen/makefiles.h"
+#include "generation_run.h"
+#include "program_run.h"
+
+namespace {
+
+using namespace tidl;
+using namespace tidltest;
+using S = GlobalSwitches;
+
+fs::path ProjectData() { return SourceDir() / "core/tools/tidl/tests/data/project"; }
+fs::path StandIn() { return SourceDir() / "core/tools/tidl/tests/standin/tet"; }
+
+std::string Unit(const char* decorations) {
+  return std::string("global [extension_name(shop), gen_dir(@DIR@/out/), package(shop.ext)") + decorations + "]\n";
+}
+
+const Switches kBoth = {&S::genNTMakefiles, &S::genSunMakefiles, &S::quiet};
+
+// Runs make in `dir` with the stand-in rules; stdout and stderr together.
+ProgramRun Make(const fs::path& dir, const std::string& args) {
+  return RunCommand("cd '" + dir.string() + "' && make -s --no-print-directory -f makefile.sun GX_TETROOTDIR='" +
+                    StandIn().string() + "' " + args + " 2>&1");
+}
+
+// The lists `make show` prints for one makefile, NAME -> words.
+std::map<std::string, std::string> Lists(const fs::path& dir) {
+  ProgramRun run = Make(dir, "show");
+  EXPECT_EQ(run.status, 0) << dir << "\n" << run.out;
+  std::map<std::string, std::string> lists;
+  size_t from = 0;
+  for (size_t at; (at = run.out.find('\n', from)) != std::string::npos; from = at + 1) {
+    std::string line = run.out.substr(from, at - from);
+    size_t eq = line.find('=');
+    if (eq != std::string::npos && eq + 1 < line.size()) lists[line.substr(0, eq)] = line.substr(eq + 1);
+  }
+  return lists;
+}
+
+// The tree under each unit line, every file of out/ against
+// tree/<case>/ in both dialects.
+TEST(Makefiles, GoldenTrees) {
+  const std::string fixture = ReadFile(ProjectData() / "makefiles.idl");
+  const struct {
+    const char* name;
+    std::string unit;
+  } cases[] = {
+      {"cpp", Unit(", extension_language(cpp_code)")},
+      {"cpp_no_java_wrapper", Unit(", extension_language(cpp_code), no_java_wrapper_gen")},
+      {"java", Unit(", extension_language(java_code)")},
+      {"no_language", Unit("")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Outcome run = GenerateText(c.unit + fixture, kBoth, {}, {}, true);
+    ASSERT_FALSE(run.failed) << run.printed;
+    EXPECT_EQ(run.printed, "");
+    CheckGolden(run.files, ProjectData() / "tree" / c.name);
+  }
+}
+
+// The module IDL makefile's worked example, line by line (NT), and what
+// its variants change: no_java_wrapper_gen on the module, a types module,
+// no language.
+TEST(Makefiles, ModuleIdlWorkedExample) {
+  const std::string module =
+      "interface IGXObject { };\n[package(shop.orders)%DEC%] module Orders { interface IOrders : IGXObject { };\n"
+      "  [uuid(6B29FC40-CA47-1067-B31D-00DD01066310)] coclass OrderEntry { interface IOrders; }; };\n";
+  const std::string head = std::string(kMakefileHeader) +
+                           "TIDL_SRCS = Orders.idl\n\nPOST_TARGETS = mvfiles\n\n"
+                           "!INCLUDE $(GX_TETROOTDIR)\\makefiles\\defaults_nt.mak\n\n"
+                           "TIDL_TRGS  = $(INTERMEDIATE_OUTDIR_NAME)\\Orders.trg\n";
+  const std::string rules = "\n!INCLUDE $(GX_TETROOTDIR)\\makefiles\\rules_nt.mak\n\n"
+                            "mvfiles : $(INTERMEDIATE_OUTDIR_NAME)\\mvfiles.trg\n\n"
+                            "$(INTERMEDIATE_OUTDIR_NAME)\\mvfiles.trg :\n";
+  const std::string cppMoves =
+      "\t@$(CP) access*.h $(INCLUDE_INSTALL_DIR)\n\t@$(CP) access*.cpp ..\\..\\cpp\\accessor\n"
+      "\t@$(RM) access*.h\n\t@$(RM) access*.cpp\n\t@$(CP) _Orders.h ..\\..\\cpp\\_Orders\n"
+      "\t@$(CP) Orders.h ..\\..\\cpp\\gen.Orders\n\t@$(RM) _Orders.h\n\t@$(RM) Orders.h\n"
+      "\t@$(CP) _OrderEntry.h ..\\..\\cpp\\_Orders\n\t@$(CP) _OrderEntry.cpp ..\\..\\cpp\\_Orders\n"
+      "\t@$(CP) OrderEntry.h ..\\..\\cpp\\gen.Orders\n\t@$(CP) OrderEntry.cpp ..\\..\\cpp\\gen.Orders\n"
+      "\t@$(RM) _OrderEntry.h\n\t@$(RM) _OrderEntry.cpp\n\t@$(RM) OrderEntry.h\n\t@$(RM) OrderEntry.cpp\n";
+  const std::string javaMoves =
+      "\t@$(CP) access*.java ..\\..\\java\\shop\\ext\n\t@$(RM) access*.java\n"
+      "\t@$(CP) OrderEntry.java ..\\..\\java\\shop\\orders\n\t@$(CP) native_OrderEntry.cpp ..\\..\\java\\shop\\orders\n"
+      "\t@$(RM) OrderEntry.java\n\t@$(RM) native_OrderEntry.cpp\n";
+  const std::string tail = "\t@$(ECHO) x > $(INTERMEDIATE_OUTDIR_NAME)\\mvfiles.trg\n\n"
+                           "$(INTERMEDIATE_OUTDIR_NAME)\\Orders.trg : Orders.idl $(TIDL)\n"
+                           "\t$(TIDL) $(TIDL_FLAGS) $(PREPROC_FLAGS) Orders.idl\n"
+                           "\t@$(RM) $(INTERMEDIATE_OUTDIR_NAME)\\mvfiles.trg\n\t@$(ECHO) x > $@\n";
+  const std::string cppDirs = "\t..\\..\\cpp\\gen.Orders ..\\..\\cpp\\_Orders ..\\..\\cpp\\Orders ..\\..\\cpp\\accessor ";
+  const struct {
+    const char* what;
+    std::string unit;
+    const char* decoration;
+    const char* types;
+    std::string expected;
+  } cases[] = {
+      {"the example", Unit(", extension_language(cpp_code)"), "", "",
+       head + "TIDL_FLAGS = $(TIDL_FLAGS) -si -gcs -gcw -gca -tet -gjw -gja\n" +
+           "OUTDIRS = $(OUTDIRS) $(INCLUDE_INSTALL_DIR) \\\n" + cppDirs + "\\\n\t..\\..\\java\\shop\\orders\n" +
+           rules + cppMoves + javaMoves + tail},
+      {"no_java_wrapper_gen on the module", Unit(", extension_language(cpp_code)"), ", no_java_wrapper_gen", "",
+       head + "TIDL_FLAGS = $(TIDL_FLAGS) -si -gcs -gcw -gca \n" + "OUTDIRS = $(OUTDIRS) $(INCLUDE_INSTALL_DIR) \\\n" +
+           cppDirs + "\n" + rules + cppMoves + tail},
+      {"a types module Common with Status", Unit(", extension_language(cpp_code)"), "",
+       "module Common { static final long Status = 1; interface IShared { }; };\n",
+       head + "TIDL_FLAGS = $(TIDL_FLAGS) -si -gcs -gcw -gca -tet -gjw -gja\n" +
+           "OUTDIRS = $(OUTDIRS) $(INCLUDE_INSTALL_DIR) \\\n" + cppDirs + "\\\n\t..\\..\\java\\shop\\orders\\\n" +
+           "\t..\\..\\java\\shop\\ext\\types\n" + rules + cppMoves + javaMoves +
+           "\t@$(CP) Status.java ..\\..\\java\\shop\\ext\\types\n\t@$(RM) Status.java\n" + tail},
+      {"java_code", Unit(", extension_language(java_code)"), "", "",
+       head + "TIDL_FLAGS = $(TIDL_FLAGS) -si -gjs -gjd -gja\n" + "OUTDIRS = $(OUTDIRS) $(INCLUDE_INSTALL_DIR) \\\n" +
+           "\t..\\..\\java\\shop\\gen.orders ..\\..\\java\\shop\\_orders ..\\..\\java\\shop\\orders\n" + rules +
+           "\t@$(CP) access*.java ..\\..\\java\\shop\\ext\n\t@$(RM) access*.java\n"
+           "\t@$(CP) OrderEntry.java ..\\..\\java\\shop\\gen.orders\n"
+           "\t@$(CP) _OrderEntry.java ..\\..\\java\\shop\\_orders\n"
+           "\t@$(RM) OrderEntry.java\n\t@$(RM) _OrderEntry.java\n" + tail},
+      {"no language", Unit(""), "", "",
+       head + "TIDL_FLAGS = $(TIDL_FLAGS) -si \n" + "OUTDIRS = $(OUTDIRS) $(INCLUDE_INSTALL_DIR) \\\n" + rules + tail},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string text = module;
+    text.replace(text.find("%DEC%"), 5, c.decoration);
+    Outcome run = GenerateText(c.unit + text + c.types, {&S::genNTMakefiles, &S::quiet}, {}, {}, true);
+    ASSERT_FALSE(run.failed) << run.printed;
+    EXPECT_EQ(run.files["out/idl/Orders/makefile.nt"], c.expected);
+  }
+}
+
+int Lines(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
+
+// The module C++ makefile has 23 + 14n lines (NT) and 24 + 13n (Solaris),
+// the wrapper's 17 + 6n and 18 + 2n, for n classes; n = 0 only through
+// the writers themselves (the driver writes nothing for a module without
+// classes).
+TEST(Makefiles, ModuleCppLineCounts) {
+  for (int n : {0, 1, 2}) {
+    SCOPED_TRACE(n);
+    std::string classes;
+    for (int i = 0; i < n; ++i)
+      classes += "[uuid(6B29FC40-CA47-1067-B31D-00DD0106632" + std::to_string(i) + ")] coclass C" + std::to_string(i) +
+                 " { interface I; }; ";
+    Outcome run = GenerateText(
+        Unit(", extension_language(cpp_code)") + "interface IGXObject { }; module M { interface I : IGXObject { }; " +
+            classes + "};",
+        {&S::quiet}, {}, {}, true, [](OMLParser& parser) {
+          C_Module& module = *parser.GetUnit()->m_modules.GetNode(0);
+          for (const Dialect* d : {&kNTDialect, &kSunDialect}) {
+            GenCppMfile(module, *d);
+            GenCppWrapMfile(module, *d);
+          }
+        });
+    ASSERT_FALSE(run.failed) << run.printed;
+    EXPECT_EQ(Lines(run.files["out/cpp/gen.M/makefile.nt"]), 23 + 14 * n);
+    EXPECT_EQ(Lines(run.files["out/cpp/gen.M/makefile.sun"]), 24 + 13 * n);
+    EXPECT_EQ(Lines(run.files["out/cpp/_M/makefile.nt"]), 17 + 6 * n);
+    EXPECT_EQ(Lines(run.files["out/cpp/_M/makefile.sun"]), 18 + 2 * n);
+  }
+}
+
+// GNU make reads every Solaris file of the C++ and Java trees, and the
+// lists expand to the words they should.
+TEST(Makefiles, GnuMakeReadsEverySolarisFile) {
+  const std::string fixture = ReadFile(ProjectData() / "makefiles.idl");
+  for (const char* language : {"cpp_code", "java_code"}) {
+    SCOPED_TRACE(language);
+    std::map<std::string, std::map<std::string, std::string>> lists;
+    Outcome run = GenerateText(Unit((std::string(", extension_language(") + language + ")").c_str()) + fixture,
+                               {&S::genSunMakefiles, &S::quiet}, {},
+                               [&](const fs::path& dir) {
+                                 for (const auto& entry : fs::recursive_directory_iterator(dir / "out"))
+                                   if (entry.path().filename() == "makefile.sun")
+                                     lists[fs::relative(entry.path().parent_path(), dir / "out").string()] =
+                                         Lists(entry.path().parent_path());
+                               },
+                               true);
+    ASSERT_FALSE(run.failed) << run.printed;
+    EXPECT_EQ(lists["."]["SUB_DIRS"], std::string("idl/dir ") + (*language == 'c' ? "java/dir cpp/dir" : "java/dir"));
+    EXPECT_EQ(lists["idl"]["SUB_DIRS"], "Orders/dir Audit/dir Tavo/dir");
+    EXPECT_EQ(lists["idl/Orders"]["TIDL_TRGS"], "obj/Orders.trg");
+    if (*language == 'c') {
+      EXPECT_EQ(lists.size(), 11u);  // top, idl, and idl, cpp/gen. and cpp/_ of three modules
+      EXPECT_EQ(lists["idl"]["LIB_SRCS"], "Common.cpp Bare.cpp");
+      EXPECT_EQ(lists["idl"]["LIB_OBJS"], "obj/Common.o obj/Bare.o");
+      EXPECT_EQ(lists["idl"]["TIDL_FLAGS"], "-si -gih -gmh -gms -gji");
+      EXPECT_EQ(lists["idl/Audit"]["TIDL_FLAGS"], "-si -gcs -gcw -gca");
+      EXPECT_EQ(lists["idl/Audit"]["OUTDIRS"],
+                "include ../../cpp/gen.Audit ../../cpp/_Audit ../../cpp/Audit ../../cpp/accessor");
+      EXPECT_EQ(lists["idl/Orders"]["OUTDIRS"], "include ../../cpp/gen.Orders ../../cpp/_Orders ../../cpp/Orders "
+                                                "../../cpp/accessor ../../java/shop/orders ../../java/shop/ext/types");
+      EXPECT_EQ(lists["cpp/gen.Orders"]["PRE_TARGETS"], "Orders.h OrderEntry.cpp OrderEntry.h Second.cpp Second.h");
+      EXPECT_EQ(lists["cpp/gen.Orders"]["SERVICE_OBJS"], "obj/OrderEntry.o obj/Second.o");
+      EXPECT_EQ(lists["cpp/gen.Orders"]["LIBS_TAVO"], "-ltetidl -ltetutil -lshop_ext");
+      EXPECT_EQ(lists["cpp/_Orders"]["SERVICE_SRCS"], "_OrderEntry.cpp _Second.cpp");
+      EXPECT_EQ(lists["cpp/_Orders"]["LIB_TARGETS"], "lib/libOrderswrap.so");
+    } else {
+      EXPECT_EQ(lists.size(), 5u);
+      EXPECT_EQ(lists["idl/Tavo"]["OUTDIRS"], "include ../../java/com/tavoware/gen.shop ../../java/com/tavoware/_shop "
+                                              "../../java/com/tavoware/shop ../../java/shop/ext/types");
+    }
+  }
+}
+
+// The module IDL makefile's rules run: the marker removal under sh (with
+// and without a marker), then the whole makefile on the module file of
+// -gkd, with the built tidl: each output lands in ../../cpp, the accessor
+// and the include directory, and nothing is left behind.
+TEST(Makefiles, ModuleIdlMakefileRunsTidlAndMovesItsOutputs) {
+  const std::string fixture = ReadFile(ProjectData() / "makefiles.idl");
+  Outcome run = GenerateText(
+      Unit(", extension_language(cpp_code)") + fixture, {&S::genSunMakefiles, &S::genTIDL, &S::quiet}, {},
+      [](const fs::path& dir) {
+        fs::path audit = dir / "out/idl/Audit";
+        fs::create_directories(audit / "obj");
+        std::ofstream(audit / "obj/mvfiles.trg") << "x";
+        ProgramRun marker = Make(audit, "obj/Audit.trg TIDL=/bin/true");
+        EXPECT_EQ(marker.status, 0) << marker.out;
+        EXPECT_FALSE(fs::exists(audit / "obj/mvfiles.trg"));
+        EXPECT_TRUE(fs::exists(audit / "obj/Audit.trg"));
+        fs::remove(audit / "obj/Audit.trg");
+        marker = Make(audit, "obj/Audit.trg TIDL=/bin/true");
+        EXPECT_EQ(marker.status, 0) << marker.out;
+        fs::remove(audit / "obj/Audit.trg");
+
+        ProgramRun build = Make(audit, "TIDL='" TIDL_PROGRAM "' PREPROC_FLAGS=-I.. INCLUDE_INSTALL_DIR='" +
+                                           (dir / "include").string() + "'");
+        EXPECT_EQ(build.status, 0) << build.out;
+        for (const char* moved : {"cpp/_Audit/_Audit.h", "cpp/_Audit/_Checker.h", "cpp/_Audit/_Checker.cpp",
+                                  "cpp/gen.Audit/Audit.h", "cpp/gen.Audit/Checker.h", "cpp/gen.Audit/Checker.cpp",
+                                  "cpp/accessor/access_Audit.cpp"})
+          EXPECT_TRUE(fs::exists(dir / "out" / moved)) << moved;
+        EXPECT_TRUE(fs::exists(dir / "include/access_Audit.h"));
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(audit)) left.push_back(entry.path().filename().string());
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, (std::vector<std::string>{"Audit.idl", "makefile.sun", "obj"}));
+      },
+      true);
+  ASSERT_FALSE(run.failed) << run.printed;
+}
+
+// Each error gives status 1 and keeps no makefile.
+TEST(Makefiles, ErrorsKeepNoMakefile) {
+  const std::string module = "interface IGXObject { };\n%MODULE% { interface I : IGXObject { };\n"
+                             "  [uuid(6B29FC40-CA47-1067-B31D-00DD01066330)] coclass C { interface I; }; };\n";
+  const struct {
+    const char* what;
+    std::string unit;
+    const char* module;
+    const char* message;
+  } cases[] = {
+      {"no gen_dir", "global [extension_name(shop), extension_language(cpp_code)]\n", "module M",
+       "error: option -gnm needs the decoration gen_dir on the unit"},
+      {"no extension_name", "global [gen_dir(@DIR@/out/), extension_language(cpp_code)]\n", "module M",
+       "error: option -gnm needs the decoration extension_name on the unit"},
+      {"no package", "global [extension_name(shop), gen_dir(@DIR@/out/), extension_language(java_code)]\n", "module M",
+       "error: option -gnm needs the decoration package on module M"},
+      {"a module name with /", Unit(", extension_language(cpp_code)"), "module \"a/b\"", "cannot name an output file"},
+      {"a module name with ;", Unit(", extension_language(cpp_code)"), "module \"a;b\"", "cannot name an output file"},
+      {"a package component with ;", Unit(", extension_language(java_code)"), "[package(\"x;y\")] module M",
+       "cannot name an output file"},
+      {"G cannot be written", "global [extension_name(shop), gen_dir(@DIR@/blocked/)]\n", "module M",
+       "error: cannot open output file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string text = module;
+    text.replace(text.find("%MODULE%"), 8, c.module);
+    Outcome run = GenerateText(
+        c.unit + text, {&S::genNTMakefiles, &S::genSunMakefiles, &S::quiet},
+        [] { std::ofstream("blocked") << "a file"; }, {}, true);
+    EXPECT_TRUE(run.failed);
+    EXPECT_NE(run.printed.find(c.message), std::string::npos) << run.printed;
+    EXPECT_EQ(run.files, (std::map<std::string, std::string>{{"blocked", "a file"}}));
+  }
+}
+
+}  // namespace
