@@ -10,20 +10,6 @@ constexpr char kCheckIfLoadedSignature[] = "(Ljava/lang/String;)Z";
 constexpr char kLoadService[] = "loadService";
 constexpr char kLoadServiceSignature[] = "(Lcom/tavoware/types/GUID;)Z";
 
-// A local frame on the calling thread (an engine thread has no Java frame
-// of its own, so its local references would stay until it ends).
-class Frame {
- public:
-  explicit Frame(JNIEnv* env) : m_env(env), m_pushed(env && env->PushLocalFrame(8) == JNI_OK) {}
-  ~Frame() {
-    if (m_pushed) m_env->PopLocalFrame(nullptr);
-  }
-  bool ok() const { return m_pushed; }
-
- private:
-  JNIEnv* m_env;
-  bool m_pushed;
-};
 
 // The Java loader as a local reference of the current frame, or null (no
 // VM, none set, or collected).
@@ -90,8 +76,8 @@ HRESULT GXServiceLoaderJ::CheckIfLoaded(char* contextName, char* loaded) {
   *loaded = 0;
   if (jweak weak = m_java.load()) {
     JNIEnv* env = GXJvmEnv(EE());
-    Frame frame(env);
-    if (jobject loader = frame.ok() ? JavaLoader(env, weak) : nullptr) {
+    GXJvmCallScope frame(env, 8);  // an engine thread has no Java frame of its own
+    if (jobject loader = env != nullptr ? JavaLoader(env, weak) : nullptr) {
       Hjava_lang_String* name = GXMakeJavaString(contextName);
       const long answer = execute_java_dynamic_method(reinterpret_cast<ExecEnv*>(0), GXJvmHandle<HObject>(loader),
                                                       kCheckIfLoaded, kCheckIfLoadedSignature, name);
@@ -110,8 +96,8 @@ HRESULT GXServiceLoaderJ::LoadService(const GUID& classId) {
   jweak weak = m_java.load();
   if (!weak) return GXE_NOTAVAILABLE;
   JNIEnv* env = GXJvmEnv(EE());
-  Frame frame(env);
-  jobject loader = frame.ok() ? JavaLoader(env, weak) : nullptr;
+  GXJvmCallScope frame(env, 8);  // an engine thread has no Java frame of its own
+  jobject loader = env != nullptr ? JavaLoader(env, weak) : nullptr;
   if (!loader) return GXE_NOTAVAILABLE;
   GUID id = classId;
   Hcom_tavoware_types_GUID* javaId = GXMakeJavaGUID(&id);
