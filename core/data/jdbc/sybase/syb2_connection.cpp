@@ -8,6 +8,7 @@
 #include "driver_kit/param_markers.h"
 #include "gx/sqlparser.h"
 #include "syb2_error.h"
+#include "syb_call_text.h"
 #include "syb_shared.h"
 
 GXSYB2Connection::GXSYB2Connection(GXSYB2Module* module, CS_CONNECTION* handle, std::string user, bool xa)
@@ -116,10 +117,13 @@ HRESULT GXSYB2Connection::PrepareStatement(const char* sql, int, int, IGXDBPrepa
   return GXE_JDBC_NOTSUPPORTED;
 }
 
-HRESULT GXSYB2Connection::PrepareCall(const char*, int, int, IGXDBCallableStatement** out) {
+HRESULT GXSYB2Connection::PrepareCall(const char* sql, int, int, IGXDBCallableStatement** out) {
   if (!out) return GXE_POINTER;
   *out = nullptr;
-  return m_closed ? GXE_JDBC_CONNCLOSED : GXE_JDBC_NOTSUPPORTED;
+  if (m_closed) return GXE_JDBC_CONNCLOSED;
+  GXSYB2Call call;
+  if (DAEPrepareCall(sql, &call) != GX_OK) return GXE_NOTAVAILABLE;
+  return GXE_JDBC_NOTSUPPORTED;
 }
 
 HRESULT GXSYB2Connection::GetMetaData(IGXDBDatabaseMetaData** out) {
@@ -133,14 +137,19 @@ std::string GXSYB2Connection::NextStatementId() {
   return GXSYBGenPrepId(days, m_module->Stats().connectionsMade.load(), m_statements++);
 }
 
-HRESULT GXSYB2Connection::DAEPrepareQuery(const char* sql, GXSYB2Prepared* out) {
-  if (!sql || !out) return GXE_POINTER;
+bool GXSYB2Connection::TakeText(const char* sql, const char* label, std::string* out) {
   const size_t length = strnlen(sql, GX_SYB2_SQL_MAX + 1);
   if (length > GX_SYB2_SQL_MAX) {
-    DSSYBLogError(m_module.get(), nullptr, "GXSYB2Connection::DAEPrepareQuery text too long", m_error.get());
-    return GXE_NOTAVAILABLE;
+    DSSYBLogError(m_module.get(), nullptr, label, m_error.get());
+    return false;
   }
-  out->sql.assign(sql, length);
+  out->assign(sql, length);
+  return true;
+}
+
+HRESULT GXSYB2Connection::DAEPrepareQuery(const char* sql, GXSYB2Prepared* out) {
+  if (!sql || !out) return GXE_POINTER;
+  if (!TakeText(sql, "GXSYB2Connection::DAEPrepareQuery text too long", &out->sql)) return GXE_NOTAVAILABLE;
   IGXValList* markers = nullptr;
   if (ResolveODBCParams(&out->sql, &markers) != GX_OK) {
     DSSYBLogError(m_module.get(), nullptr, "GXSYB2Connection::DAEPrepareQuery ResolveSYBParams", m_error.get());
@@ -161,6 +170,25 @@ HRESULT GXSYB2Connection::DAEPrepareQuery(const char* sql, GXSYB2Prepared* out) 
     return GXE_NOTAVAILABLE;
   }
   return GX_OK;
+}
+
+HRESULT GXSYB2Connection::DAEPrepareCall(const char* sql, GXSYB2Call* out) {
+  if (!sql || !out) return GXE_POINTER;
+  m_module->TraceSql("Connection PrepareCall", sql);
+  if (!TakeText(sql, "GXSYB2Connection::DAEPrepareCall text too long", &out->procedure)) return GXE_NOTAVAILABLE;
+  IGXValList* markers = nullptr;
+  IGXValList* literals = nullptr;
+  const HRESULT hr =
+      ResolveSYBCallableStatement(&out->procedure, &markers, &literals, false, out->positions, &out->returnKey);
+  out->markers = GXPtr<IGXValList>::Adopt(markers);
+  out->literals = GXPtr<IGXValList>::Adopt(literals);
+  if (hr != GX_OK || out->procedure.empty()) {
+    DSSYBLogError(m_module.get(), nullptr, "GXSYB2Connection::DAEPrepareCall ResolveSYBCallableStatement",
+                  m_error.get());
+    return GXE_NOTAVAILABLE;
+  }
+  out->cda = GXPtr<gxsyb::GXCda>::Adopt(new (std::nothrow) gxsyb::GXCda(m_handle, this));
+  return out->cda && out->cda->Valid() ? GX_OK : GXE_NOTAVAILABLE;
 }
 
 HRESULT GXSYB2Connection::NativeSQL(const char* sql, char* buffer, unsigned long size) {

@@ -27,6 +27,7 @@
 #include "jdbc/common/jdbc_error.h"
 #include "syb2_module.h"
 #include "syb_cda.h"
+#include "syb_shared.h"
 
 // A statement text prepared on the server: its command wrapper, its id and
 // its markers ("1", "2", ... holding ":name" or "?"; null when it has none).
@@ -35,6 +36,20 @@ struct GXSYB2Prepared {
   std::string id;
   std::string sql;
   GXPtr<IGXValList> markers;
+};
+
+// A procedure call parsed from its escape "{[?= | :ret =] call p(args)}": a
+// command wrapper for it, the procedure name, its markers and literal
+// arguments ("1", "2" ... by their place in the call), each marker's place
+// among the arguments, and the return value's key ("1" for "?", the marker
+// for ":ret", empty without one).
+struct GXSYB2Call {
+  GXPtr<gxsyb::GXCda> cda;
+  std::string procedure;
+  GXPtr<IGXValList> markers;
+  GXPtr<IGXValList> literals;
+  uint16_t positions[GX_SYB_MAX_MARKERS + 1] = {};
+  std::string returnKey;
 };
 
 class GXSYB2Connection final : public IGXDBConnection, public gxsyb::GXCdaHost {
@@ -50,9 +65,11 @@ class GXSYB2Connection final : public IGXDBConnection, public gxsyb::GXCdaHost {
   // 1); an uncached one is destroyed.
   unsigned long Release() override;
 
-  // Statements, their preparation and the database's metadata come with
-  // the driver's statement and metadata objects: 0x80240004 until then
-  // (0x80160002 on a closed connection, 0x80240002 for a null out).
+  // Statements and the database's metadata come with the driver's
+  // statement and metadata objects: 0x80240004 until then, after the text
+  // was prepared (PrepareStatement) or parsed (PrepareCall), whose
+  // failures give 0x8024000D (0x80160002 on a closed connection,
+  // 0x80240002 for a null out).
   HRESULT CreateStatement(int type, int concurrency, IGXDBStatement** out) override;
   HRESULT PrepareStatement(const char* sql, int type, int concurrency, IGXDBPreparedStatement** out) override;
   HRESULT PrepareCall(const char* sql, int type, int concurrency, IGXDBCallableStatement** out) override;
@@ -96,6 +113,10 @@ class GXSYB2Connection final : public IGXDBConnection, public gxsyb::GXCdaHost {
   // NextStatementId): 0x8024000D with the reason in the chain when a step
   // failed; a text over 65,535 bytes is refused before anything is sent.
   HRESULT DAEPrepareQuery(const char* sql, GXSYB2Prepared* out);
+  // The call escape parsed (ResolveSYBCallableStatement) and a command
+  // wrapper made for it; nothing is sent. 0x8024000D when the text is no
+  // call it can read; a text over 65,535 bytes is refused.
+  HRESULT DAEPrepareCall(const char* sql, GXSYB2Call* out);
   // The id of the next prepared statement, nine letters: two for the whole
   // days since the connection was made, four for the connections the
   // module has made, three for the statements this connection prepared
@@ -136,6 +157,9 @@ class GXSYB2Connection final : public IGXDBConnection, public gxsyb::GXCdaHost {
   // A transaction statement (auto-commit, commit, rollback) with
   // everything pending cancelled first; a failure recorded under `label`.
   HRESULT Transact(const char* sql, const char* label);
+  // `sql` into `out` when it holds at most 65,535 bytes, else recorded
+  // under `label` and false.
+  bool TakeText(const char* sql, const char* label, std::string* out);
 
   GXCacheUseCount m_use;
   GXDllLock m_lock;

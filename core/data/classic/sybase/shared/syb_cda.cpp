@@ -197,6 +197,18 @@ HRESULT GXCda::prepareExec(const char* id) {
   return GX_OK;
 }
 
+HRESULT GXCda::prepareExec(const char* cursorName, CS_INT rows, const char* id, bool useCursor) {
+  if (!useCursor) return prepareExec(id);
+  if (!m_command || !id || !cursorName) return GXE_SYB_FAILED;
+  if (ct_dynamic(m_command, CS_CURSOR_DECLARE, Text(id), CS_NULLTERM, Text(cursorName), CS_NULLTERM) !=
+          CS_SUCCEED ||
+      ct_cursor(m_command, CS_CURSOR_OPTION, nullptr, CS_UNUSED, nullptr, CS_UNUSED, CS_FOR_UPDATE) != CS_SUCCEED ||
+      ct_cursor(m_command, CS_CURSOR_ROWS, nullptr, CS_UNUSED, nullptr, CS_UNUSED, rows) != CS_SUCCEED ||
+      ct_cursor(m_command, CS_CURSOR_OPEN, nullptr, CS_UNUSED, nullptr, CS_UNUSED, CS_UNUSED) != CS_SUCCEED)
+    return Fail("PrepareExec: ");
+  return GX_OK;
+}
+
 HRESULT GXCda::prepareCall(const char* name) {
   if (!m_command || !name) return GXE_SYB_FAILED;
   Trace("Prepare Call ", name);

@@ -70,6 +70,10 @@ class GXCda final : public IGXObject {
   HRESULT executeDirect(const char* text);
   HRESULT prepare(const char* text, const char* id);
   HRESULT prepareExec(const char* id);
+  // With `useCursor`: the prepared statement `id` declared as the
+  // updatable cursor `cursorName` reading `rows` rows a fetch, and opened
+  // (sent by execute); without it the plain prepareExec.
+  HRESULT prepareExec(const char* cursorName, CS_INT rows, const char* id, bool useCursor);
   HRESULT prepareCall(const char* name);
   HRESULT cleanupStmt(const char* id);
   HRESULT execute();

@@ -223,6 +223,31 @@ TEST_F(Syb2Connection, StatementIdsAndCommandResults) {
   GXSYB2Prepared refused;
   EXPECT_EQ(conn->DAEPrepareQuery("SELECT nothing FROM nowhere", &refused), GXE_NOTAVAILABLE);
   EXPECT_FALSE(refused.cda);
+  // A prepared query read through an updatable cursor of its own.
+  ASSERT_EQ(conn->Run("INSERT INTO t VALUES (1, 'a')", "test"), GX_OK);
+  ASSERT_EQ(second.cda->prepareExec("c1", 1, second.id.c_str(), true), GX_OK) << AllRecords();
+  ASSERT_EQ(second.cda->execute(), GX_OK) << AllRecords();
+  CS_INT columns = 0;
+  EXPECT_EQ(second.cda->getNumColumns(&columns), GX_OK);
+  EXPECT_EQ(columns, 1);
+  second.cda->cleanupCmd();
+
+  // Calls: the escape parsed into the procedure, its markers and literals.
+  GXSYB2Call call;
+  ASSERT_EQ(conn->DAEPrepareCall("{? = call p(?, 5)}", &call), GX_OK);
+  EXPECT_EQ(call.procedure, "p");
+  EXPECT_EQ(call.returnKey, "1");
+  ASSERT_TRUE(call.markers && call.literals);
+  GXGetValListString(call.markers.get(), "2", &marker);
+  EXPECT_STREQ(marker, "?");
+  EXPECT_EQ(call.positions[1], 1u);
+  int literal = 0;
+  GXGetValListInt(call.literals.get(), "3", &literal);
+  EXPECT_EQ(literal, 5);
+  for (const char* bad : {"{call p", "{? = call }", ""}) {
+    GXSYB2Call refusedCall;
+    EXPECT_EQ(conn->DAEPrepareCall(bad, &refusedCall), GXE_NOTAVAILABLE) << bad;
+  }
   // Statements themselves come with the statement objects.
   IGXDBPreparedStatement* ps = nullptr;
   EXPECT_EQ(conn->PrepareStatement("SELECT x FROM t", 1003, 1007, &ps), GXE_JDBC_NOTSUPPORTED);

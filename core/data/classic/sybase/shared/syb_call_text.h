@@ -1,4 +1,4 @@
-// The Sybase driver's statement rewrites: markers rewritten for dynamic
+// The Sybase drivers' statement rewrites: markers rewritten for dynamic
 // statements ("?") and procedure texts ("@Pn"), and the call escape split
 // into a procedure and its arguments. Quoted texts are not read.
 #pragma once
