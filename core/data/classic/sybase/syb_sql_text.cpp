@@ -79,19 +79,6 @@ HRESULT AppendValue(std::string* out, const uint8_t* data, long length, int sqlT
   }
 }
 
-int SQLTypeToSQLCType(int t) {
-  switch (t) {
-    case 1: case 3: case 5: case 19: return 1;
-    case 6: return 6;
-    case 7: return 7;
-    case 8: case 11: return 8;
-    case 9: case 14: case 15: return 9;
-    case 10: case 16: case 17: return 10;
-    case 12: case 13: return 12;
-    default: return 0;
-  }
-}
-
 int SQLFmtToCFmt(const CS_DATAFMT& sql, CS_DATAFMT* c) {
   c->status = 0;
   c->scale = sql.scale;

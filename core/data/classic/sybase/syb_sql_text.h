@@ -10,6 +10,7 @@
 
 #include "gx/dataaccess.h"
 #include "gx/value.h"
+#include "syb_types.h"
 
 class GXDSSYBConn;
 
@@ -20,8 +21,6 @@ class GXDSSYBConn;
 // smalldatetime, varbinary and unknown types.
 HRESULT AppendValue(std::string* out, const uint8_t* data, long length, int sqlType, char quote);
 
-// The C type a column of `sqlType` is held in (0 for none).
-int SQLTypeToSQLCType(int sqlType);
 // The format a column is held in, and the format reported to callers (its
 // datatype a value kind); 0, or 13 for a type outside the list.
 int SQLFmtToCFmt(const CS_DATAFMT& sql, CS_DATAFMT* c);

@@ -1,0 +1,57 @@
+#include "syb_types.h"
+
+int SQLTypeToDBType(int t) {
+  switch (t) {
+    case 0: case 2: case 4: case 18: return 7;
+    case 1: case 3: case 5: case 19: return 1;
+    case 6: case 7: case 8: case 11: return 6;
+    case 9: case 10: case 14: case 15: case 16: case 17: return 5;
+    case 12: case 13: return 2;
+    default: return 0;
+  }
+}
+
+int SQLTypeToSQLCType(int t) {
+  switch (t) {
+    case 1: case 3: case 5: case 19: return 1;
+    case 6: return 6;
+    case 7: return 7;
+    case 8: case 11: return 8;
+    case 9: case 14: case 15: return 9;
+    case 10: case 16: case 17: return 10;
+    case 12: case 13: return 12;
+    default: return 0;
+  }
+}
+
+int SQLCTypeToDBType(int t) {
+  switch (t) {
+    case 0: return 7;
+    case 1: return 1;
+    case 10: return 5;
+    case 12: return 2;
+    case 20: return 6;
+    default: return 0;
+  }
+}
+
+long ConvertSybaseToJDBCType(long t) {
+  switch (t) {
+    case 34: return -4;
+    case 35: return -1;
+    case 37: return -3;
+    case 38: case 56: return 4;
+    case 39: return 12;
+    case 45: return -2;
+    case 47: return 1;
+    case 48: return -6;
+    case 50: return -7;
+    case 52: return 5;
+    case 55: case 60: case 106: case 110: case 122: return 3;
+    case 58: case 61: case 111: return 93;
+    case 59: return 7;
+    case 62: case 109: return 6;
+    case 63: case 108: return 2;
+    default: return 0;
+  }
+}

@@ -1,0 +1,34 @@
+// The type maps of the Sybase drivers, as one table each.
+#include <gtest/gtest.h>
+
+#include "syb_types.h"
+
+namespace {
+
+TEST(Syb2Types, ClientLibraryTypesToKindsAndHeldTypes) {
+  struct Case {
+    int type, kind, held;
+  } cases[] = {
+      {0, 7, 0},   {1, 1, 1},   {2, 7, 0},   {3, 1, 1},   {4, 7, 0},   {5, 1, 1},   {6, 6, 6},
+      {7, 6, 7},   {8, 6, 8},   {9, 5, 9},   {10, 5, 10}, {11, 6, 8},  {12, 2, 12}, {13, 2, 12},
+      {14, 5, 9},  {15, 5, 9},  {16, 5, 10}, {17, 5, 10}, {18, 7, 0},  {19, 1, 1},  {20, 0, 0},
+      {-1, 0, 0},  {99, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    EXPECT_EQ(SQLTypeToDBType(c.type), c.kind);
+    EXPECT_EQ(SQLTypeToSQLCType(c.type), c.held);
+  }
+  const int held[][2] = {{0, 7}, {1, 1}, {10, 5}, {12, 2}, {20, 6}, {8, 0}, {9, 0}, {-4, 0}};
+  for (const auto& h : held) EXPECT_EQ(SQLCTypeToDBType(h[0]), h[1]) << h[0];
+}
+
+TEST(Syb2Types, CatalogueTypesToJdbcTypes) {
+  const long cases[][2] = {{34, -4}, {35, -1}, {37, -3},  {38, 4},   {56, 4},  {39, 12}, {45, -2},
+                           {47, 1},  {48, -6}, {50, -7},  {52, 5},   {55, 3},  {60, 3},  {106, 3},
+                           {110, 3}, {122, 3}, {58, 93},  {61, 93},  {111, 93}, {59, 7}, {62, 6},
+                           {109, 6}, {63, 2},  {108, 2},  {0, 0},    {36, 0},  {123, 0}, {-1, 0}};
+  for (const auto& c : cases) EXPECT_EQ(ConvertSybaseToJDBCType(c[0]), c[1]) << c[0];
+}
+
+}  // namespace
