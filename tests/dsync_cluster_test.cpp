@@ -111,7 +111,9 @@ std::unique_ptr<Cluster> OpsCluster(size_t count) {
   std::vector<std::string> modules = gx::engines::test::RemoteModules();
   modules.push_back(kDSyncId);
   return std::make_unique<Cluster>(
-      count, modules, std::vector<EngineSpec::Number>{{"ENG", "SyncDebug_RecvQ", 3600}}, std::vector<std::string>{},
+      count, modules,
+      std::vector<EngineSpec::Number>{{"ENG", "SyncDebug_RecvQ", 3600}, {"CONN", "BreakDetectSeconds", 3}},
+      std::vector<std::string>{},
       [](size_t, EngineSpec& spec) {
         spec.httpPort = kHttpPort;
         spec.logLevel = "INFO";
@@ -415,6 +417,26 @@ TEST_F(DSyncTokens, LostMembersLeaveTheListsTheirWriteTokenIsFreeAndABackupIsRep
   EXPECT_TRUE(m_cluster->WaitLog(0, "0x802A002A", 15s)) << m_cluster->Dump();
   EXPECT_TRUE(m_cluster->WaitLog(2, "0x802A0025", 15s)) << m_cluster->Dump();
   EXPECT_TRUE(OpsShow(2, "op=get&path=/n&name=k", "value=four\n")) << Ops(2, "op=status");
+}
+
+// A copy is the cluster's only while the connection it came over lives: a
+// member cut off from the Primary (its connection breaks within
+// BreakDetectSeconds, 3) gives up its copies, so that after the heal it
+// reads what was written meanwhile, not its old copy.
+TEST_F(DSyncTokens, AMemberCutOffFromThePrimaryDoesNotReadItsOldCopyAfterwards) {
+  ASSERT_TRUE(Ok(Ops(4, "op=set&path=/n&name=k&value=old")));
+  ASSERT_NE(Ops(3, "op=get&path=/n&name=k").find("value=old\n"), std::string::npos);
+  ASSERT_EQ(Bits(3, "/n"), 1);
+  ASSERT_TRUE(m_cluster->Partition(3, 0)) << m_cluster->Dump();
+  // Both ends see the connection break; the Primary drops the client.
+  EXPECT_TRUE(OpsShow(3, "op=status", "connected 0", 30s)) << Ops(3, "op=status");
+  EXPECT_EQ(Bits(3, "/n"), 0);
+  EXPECT_TRUE(m_cluster->WaitLog(0, "0x802A002C", 30s)) << m_cluster->Dump();
+  // The reclaim of 3's read token cannot be sent: 3 counts as gone.
+  EXPECT_TRUE(Ok(Ops(4, "op=set&path=/n&name=k&value=new"))) << m_cluster->Dump();
+  m_cluster->Heal();
+  EXPECT_TRUE(OpsShow(3, "op=get&path=/n&name=k", "value=new\n", 20s)) << Ops(3, "op=status") << m_cluster->Dump();
+  EXPECT_TRUE(OpsShow(3, "op=status", "connected 1")) << Ops(3, "op=status");
 }
 
 TEST_F(DSyncTokens, WhatThePeerSendsThePrimaryIsCheckedAndAnswered) {

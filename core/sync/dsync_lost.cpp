@@ -30,8 +30,38 @@ Record* TakeByConn(std::vector<Record*>* list, IGXConn* conn, size_t* index) {
 
 }  // namespace
 
+// A member's copies are the cluster's only while the connection they came
+// over lives: once it breaks, or the member joins a Primary, every copy
+// that is not local gives up its tokens and is fetched again when it is
+// next used (the Primary dropped the member's records, and a node may have
+// changed or gone meanwhile).
+void GXDSyncModule::DropCopies() {
+  for (const GXPtr<GXDSyncNode>& node : AllNodes()) {
+    if (node->options & GXDSYNC_OPT_LOCAL) continue;
+    GXDSyncOpHold entry(this, node->getPath());
+    if (!entry) continue;
+    std::lock_guard<std::recursive_mutex> hold(entry->lock);
+    node->status &= static_cast<uint16_t>(~(GXDSYNC_STATUS_RDTOKEN | GXDSYNC_STATUS_WRTOKEN));
+    node->returnWriteToken = 0;
+    node->flushOwed = 0;
+  }
+}
+
 void GXDSyncModule::OnConnBroken(IGXConn* conn) {
-  if (!conn || !OnPrimary()) return;
+  if (!conn) return;
+  if (!OnPrimary()) {
+    // The connection to the Primary: the copies go, and the next send
+    // joins the Primary again.
+    m_moduleLock.Lock(1);
+    const bool primary = m_primaryConn && m_primaryConn == conn;
+    if (primary) {
+      m_primaryConn = nullptr;
+      m_connected = false;
+    }
+    m_moduleLock.Unlock(1);
+    if (primary) DropCopies();
+    return;
+  }
   uint32_t host = 0, port = 0;
   bool lost = false;
   m_moduleLock.Lock(1);
@@ -70,14 +100,7 @@ void GXDSyncModule::OnConnBroken(IGXConn* conn) {
     return;
   }
   m_broken->InsertBrokenConn(host, port);
-  std::vector<GXPtr<GXDSyncNode>> nodes;
-  {
-    std::lock_guard<std::mutex> hold(m_nodeTableMutex);
-    m_nodeTable.resetPosition();
-    while (GXHashEl* el = m_nodeTable.getNextElement())
-      nodes.push_back(GXPtr<GXDSyncNode>::Share(static_cast<GXDSyncNode*>(el)));
-  }
-  for (const GXPtr<GXDSyncNode>& node : nodes) {
+  for (const GXPtr<GXDSyncNode>& node : AllNodes()) {
     node->NodeLock().Lock(1);
     uint32_t wh = 0, wp = 0;
     const bool writer = node->Writer(&wh, &wp) && wh == host && wp == port;

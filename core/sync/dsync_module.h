@@ -139,6 +139,8 @@ class GXDSyncModule final : public GXModuleBase<IGXModuleDSync> {
   void ContinueReclaim(GXDSyncNode* node);
   // CONN_BROKEN at the Primary: the member that joined over `conn` is lost.
   void OnConnBroken(IGXConn* conn);
+  // A member's copies that are not local give up their tokens.
+  void DropCopies();
   void OnWriteReturned(IGXConn* conn, const GXDSRelinquish& m);
   void OnReadReturned(IGXConn* conn, const GXDSRelinquish& m);
   void OnFlush(IGXConn* conn, GXDSAttriListMsg* m);
@@ -261,6 +263,8 @@ class GXDSyncModule final : public GXModuleBase<IGXModuleDSync> {
   // A text report of the role, the lists, the monitor's counts and the
   // nodes (dsync_report.cpp); of one node when `path` names one.
   std::string Report(const char* path);
+  // Every node of the table, counted, at this moment.
+  std::vector<GXPtr<GXDSyncNode>> AllNodes();
   // "a.b.c.d:port" of an engine's address.
   static std::string AddressText(uint32_t host, uint32_t port);
   std::string NodeReport(GXDSyncNode* node);

@@ -36,6 +36,15 @@ std::string GXDSyncModule::NodeReport(GXDSyncNode* node) {
   return line;
 }
 
+std::vector<GXPtr<GXDSyncNode>> GXDSyncModule::AllNodes() {
+  std::vector<GXPtr<GXDSyncNode>> nodes;
+  std::lock_guard<std::mutex> hold(m_nodeTableMutex);
+  m_nodeTable.resetPosition();
+  while (GXHashEl* el = m_nodeTable.getNextElement())
+    nodes.push_back(GXPtr<GXDSyncNode>::Share(static_cast<GXDSyncNode*>(el)));
+  return nodes;
+}
+
 std::string GXDSyncModule::Report(const char* path) {
   if (path && *path) {
     GXPtr<GXDSyncNode> node = NodeLookup(path, true);
@@ -61,12 +70,7 @@ std::string GXDSyncModule::Report(const char* path) {
     for (unsigned long t = 0; t < GXDSRecvQmonitor::kTypes; ++t)
       if (uint32_t n = m_monitor->ReceivedOf(t)) text += " " + std::to_string(t) + "=" + std::to_string(n);
   text += "\n";
-  std::vector<GXPtr<GXDSyncNode>> nodes;
-  {
-    std::lock_guard<std::mutex> hold(m_nodeTableMutex);
-    m_nodeTable.resetPosition();
-    while (GXHashEl* el = m_nodeTable.getNextElement()) nodes.push_back(GXPtr<GXDSyncNode>::Share(static_cast<GXDSyncNode*>(el)));
-  }
+  std::vector<GXPtr<GXDSyncNode>> nodes = AllNodes();
   std::sort(nodes.begin(), nodes.end(),
             [](const GXPtr<GXDSyncNode>& a, const GXPtr<GXDSyncNode>& b) { return std::strcmp(a->getPath(), b->getPath()) < 0; });
   for (const GXPtr<GXDSyncNode>& node : nodes) text += NodeReport(node.get());

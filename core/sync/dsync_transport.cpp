@@ -291,6 +291,8 @@ HRESULT GXDSyncModule::ConnectPrimary() {
     m_primaryConn = primaryConn.get();
     m_connected = true;
     m_moduleLock.Unlock(1);
+    // Copies held from before this join are fetched again.
+    DropCopies();
     Debug("Successfully connected to the Primary(%x:%u)\n", host, port);
     return GX_OK;
   }
