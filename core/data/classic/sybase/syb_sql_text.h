@@ -29,8 +29,5 @@ int SQLFmtToDBFmt(const CS_DATAFMT& sql, CS_DATAFMT* db);
 // a tagGXDATETIME; types 0, 1, 8 and 10 stay as they are. The context is
 // the connection's (none: the module's). 0; 0x80240001; 0x8024000D.
 HRESULT SQLCDataToGXData(CS_CONNECTION* connection, int cType, uint8_t* data, unsigned int* length);
-// A datetime as a date record, cracked in `context` (all fields 0 for the
-// zero datetime). 0, or 0x8024000D.
-HRESULT GXSYBCrackDateTime(CS_CONTEXT* context, const CS_DATETIME& when, tagGXDATETIME* out);
 // Sets nothing; 0.
 HRESULT SYBSetConnectOptions(CS_CONNECTION* connection);

@@ -1,6 +1,13 @@
 // The Sybase drivers' maps of Client-Library data types (CS_CHAR_TYPE 0 to
-// CS_VARBINARY_TYPE 19) and of the server's catalogue type numbers.
+// CS_VARBINARY_TYPE 19) and of the server's catalogue type numbers, and a
+// Client-Library datetime as a date record.
 #pragma once
+
+#include <ctpublic.h>
+
+#include <cstdint>
+
+#include "gx/dataaccess.h"
 
 // The value kind a column of Client-Library type `type` is read as: 7
 // text (0, 2, 4, 18), 1 bytes (1, 3, 5, 19), 6 integer (6, 7, 8, 11), 5
@@ -20,3 +27,15 @@ int SQLCTypeToDBType(int heldType);
 // SMALLINT 5, 55, 60, 106, 110 and 122 DECIMAL 3, 58, 61 and 111 TIMESTAMP
 // 93, 59 REAL 7, 62 and 109 FLOAT 6, 63 and 108 NUMERIC 2; 0 for any other.
 long ConvertSybaseToJDBCType(long serverType);
+
+// A datetime held as C type 12 in `data` (room *length, at least 16)
+// replaced by a tagGXDATETIME (year, month from 1, day, hour, minute,
+// second, millisecond; negative parts 0); types 0, 1, 8 and 10 stay as they
+// are. It is cracked in the connection's context, or in `fallback` without
+// a connection. 0; 0x80240001 for another type or too little room;
+// 0x8024000D when the context cannot be read or the value cracked.
+HRESULT SQLCDataToGXData(CS_CONNECTION* connection, CS_CONTEXT* fallback, int cType, uint8_t* data,
+                         unsigned int* length);
+// A datetime as a date record, cracked in `context` (all fields 0 for the
+// zero datetime). 0, or 0x8024000D.
+HRESULT GXSYBCrackDateTime(CS_CONTEXT* context, const CS_DATETIME& when, tagGXDATETIME* out);

@@ -1,6 +1,10 @@
 // The type maps of the Sybase drivers, as one table each.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include <vector>
+
 #include "syb_types.h"
 
 namespace {
@@ -29,6 +33,33 @@ TEST(Syb2Types, CatalogueTypesToJdbcTypes) {
                            {110, 3}, {122, 3}, {58, 93},  {61, 93},  {111, 93}, {59, 7}, {62, 6},
                            {109, 6}, {63, 2},  {108, 2},  {0, 0},    {36, 0},  {123, 0}, {-1, 0}};
   for (const auto& c : cases) EXPECT_EQ(ConvertSybaseToJDBCType(c[0]), c[1]) << c[0];
+}
+
+TEST(Syb2Types, ADatetimeBecomesADateRecord) {
+  CS_CONTEXT* context = nullptr;
+  ASSERT_EQ(cs_ctx_alloc(CS_VERSION_100, &context), CS_SUCCEED);
+  // 2000-01-02 03:04:05.250: days since 1900-01-01, three-hundredths of a
+  // second since midnight.
+  const CS_DATETIME when{36525, (3 * 3600 + 4 * 60 + 5) * 300 + 75};
+  uint8_t data[16] = {};
+  std::memcpy(data, &when, sizeof when);
+  unsigned int length = sizeof data;
+  ASSERT_EQ(SQLCDataToGXData(nullptr, context, 12, data, &length), GX_OK);
+  tagGXDATETIME t;
+  std::memcpy(&t, data, sizeof t);
+  EXPECT_EQ(length, 16u);
+  EXPECT_EQ(std::vector<int>({t.year, t.month, t.day, t.hour, t.minute, t.second, t.millisecond}),
+            std::vector<int>({2000, 1, 2, 3, 4, 5, 250}));
+  // The types held as they are; anything else, or too little room, refused.
+  for (int kept : {0, 1, 8, 10}) EXPECT_EQ(SQLCDataToGXData(nullptr, context, kept, data, &length), GX_OK) << kept;
+  unsigned int small = 8;
+  EXPECT_EQ(SQLCDataToGXData(nullptr, context, 12, data, &small), 0x80240001u);
+  EXPECT_EQ(SQLCDataToGXData(nullptr, context, 99, data, &length), 0x80240001u);
+  // Without a context to crack it in.
+  std::memcpy(data, &when, sizeof when);
+  length = sizeof data;
+  EXPECT_EQ(SQLCDataToGXData(nullptr, nullptr, 12, data, &length), GXE_NOTAVAILABLE);
+  cs_ctx_drop(context);
 }
 
 }  // namespace
