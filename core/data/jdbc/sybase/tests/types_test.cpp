@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "syb2_types.h"
 #include "syb_types.h"
 
 namespace {
@@ -33,6 +34,44 @@ TEST(Syb2Types, CatalogueTypesToJdbcTypes) {
                            {110, 3}, {122, 3}, {58, 93},  {61, 93},  {111, 93}, {59, 7}, {62, 6},
                            {109, 6}, {63, 2},  {108, 2},  {0, 0},    {36, 0},  {123, 0}, {-1, 0}};
   for (const auto& c : cases) EXPECT_EQ(ConvertSybaseToJDBCType(c[0]), c[1]) << c[0];
+}
+
+TEST(Syb2Types, BindFormatsOfServerFormats) {
+  struct Case {
+    int type;
+    CS_INT length;
+    int result, bound, format;
+    CS_INT boundLength, precision;
+  } cases[] = {
+      {CS_VARCHAR_TYPE, 30, 0, CS_CHAR_TYPE, 1, 31, 30},
+      {CS_CHAR_TYPE, 100000, 0, CS_CHAR_TYPE, 1, 65536, 65535},  // at most 65,535 and its terminator
+      {CS_IMAGE_TYPE, 16, 0, CS_BINARY_TYPE, 2, 16, 7},
+      {CS_TINYINT_TYPE, 1, 0, CS_INT_TYPE, 0, 4, 7},
+      {CS_BIT_TYPE, 1, 0, CS_INT_TYPE, 0, 4, 7},
+      {CS_MONEY4_TYPE, 4, 0, CS_FLOAT_TYPE, 0, 8, 7},
+      {CS_NUMERIC_TYPE, 35, 0, CS_FLOAT_TYPE, 0, 8, 7},
+      {CS_DATETIME4_TYPE, 4, 0, CS_DATETIME_TYPE, 0, 4, 7},
+      {20, 8, 13, -1, 0, 8, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    CS_DATAFMT from{};
+    from.datatype = c.type;
+    from.maxlength = c.length;
+    from.precision = 7;
+    from.scale = 2;
+    from.status = 0x30;
+    CS_DATAFMT to{};
+    to.datatype = -1;
+    to.format = 9;
+    EXPECT_EQ(syb2::SQLFmtToCFmt(from, &to), c.result);
+    EXPECT_EQ(to.datatype, c.bound);
+    EXPECT_EQ(to.format, c.format);
+    EXPECT_EQ(to.maxlength, c.boundLength);
+    EXPECT_EQ(to.precision, c.precision);
+    EXPECT_EQ(to.scale, 2);
+    EXPECT_EQ(to.status, 0);
+  }
 }
 
 TEST(Syb2Types, ADatetimeBecomesADateRecord) {
