@@ -40,6 +40,7 @@
 #include "gx/objpool.h"
 #include "gx/ptr.h"
 #include "gx/thread.h"
+#include "pool_bench_object.h"
 #include "pool_hash.h"
 #include "pool_manager.h"
 #include "rate_reporter.h"
@@ -48,32 +49,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-class BenchObject final : public IGXPoolObject {
- public:
-  HRESULT QueryInterface(const GUID& iid, void** out) override {
-    return GXQueryTable(iid, out, {{&IID_IUnknown, this}, {&IID_IGXObject, this}, {&IID_IGXPoolObject, this}});
-  }
-  GX_REFCOUNTED_IMPL(m_ref)
-  HRESULT SetPoolElement(void* e) override {
-    m_element = e;
-    return GX_OK;
-  }
-  HRESULT GetPoolElement(void** out) override {
-    *out = m_element;
-    return GX_OK;
-  }
-  HRESULT SetPoolObjectDirty() override { return GX_OK; }
-  HRESULT IsPoolObjectDirty(char* out) override {
-    *out = 0;
-    return GX_OK;
-  }
-  int owner = 0;  // what the match compares: the data source the object serves
-
- private:
-  ~BenchObject() = default;
-  GXBasic m_ref;
-  std::atomic<void*> m_element{nullptr};
-};
 
 // The requester's data source, as an extension's requester would carry it.
 class BenchRequestor final : public IGXObject {

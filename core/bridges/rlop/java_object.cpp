@@ -6,10 +6,13 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <string>
 #include <unordered_map>
 
 #include "gx/object.h"
 #include "gxjvm.h"
+
+jobject CUnwrapHeld(IUnknown* object);
 
 namespace {
 
@@ -27,7 +30,14 @@ Store& TheStore() {
 }
 std::atomic<bool> g_ready{false};
 
-JNIEnv* Env() { return GXJvmEnv(EE()); }
+// The calling thread's environment, kept for the thread: a thread stays
+// attached until it ends (gxjvm.h), and asking the VM again each call was a
+// measurable part of a callback.
+JNIEnv* Env() {
+  thread_local JNIEnv* t_env = nullptr;
+  if (!t_env) t_env = GXJvmEnv(EE());
+  return t_env;
+}
 
 
 // 0, or 0x8024000D with the pending exception cleared.
@@ -109,25 +119,37 @@ class CJavaObject : public Interface, public IJavaObject {
     env->DeleteGlobalRef(m_java);
   }
 
-  // One call into Java: `call(env, javaObject)` in a frame of its own; the
-  // exception it leaves is cleared and answered 0x8024000D.
+  // One call into Java: `call(env, javaObject)`, which passes global
+  // references and deletes each local one it gets (an engine thread has no
+  // Java frame to free them, and a frame of its own a call cost a tenth of
+  // the round trip); the exception it leaves is cleared and answered
+  // 0x8024000D (checked once
+  // here: a call that threw gives 0, false or null, which the calls take
+  // as their "no" before this answer replaces their result).
   template <class Call>
   HRESULT Java(Call&& call) {
     if (!m_java) return GXE_NOTAVAILABLE;
     JNIEnv* env = Env();
-    GXJvmCallScope frame(env, 8);  // an engine thread has no Java frame of its own
     if (!env) return GXE_NOTAVAILABLE;
     HRESULT hr = call(env, m_java);
     if (HRESULT thrown = Cleared(env)) return thrown;
     return hr;
   }
-  jmethodID Method(JNIEnv* env, const char* name, const char* signature) {
-    jmethodID m = env->GetMethodID(env->GetObjectClass(m_java), name, signature);
-    return m;  // null leaves NoSuchMethodError pending: Java() clears it
+  // The method of the Java object's class, looked up once per wrapper
+  // (slot: the kind's own number for it); null leaves NoSuchMethodError
+  // pending, which Java() clears.
+  jmethodID Method(JNIEnv* env, int slot, const char* name, const char* signature) {
+    if (jmethodID known = m_methods[slot].load(std::memory_order_acquire)) return known;
+    jclass cls = env->GetObjectClass(m_java);
+    jmethodID m = env->GetMethodID(cls, name, signature);
+    env->DeleteLocalRef(cls);
+    if (m) m_methods[slot].store(m, std::memory_order_release);
+    return m;
   }
 
  private:
   std::atomic<unsigned long> m_ref{1};
+  std::atomic<jmethodID> m_methods[8] = {};
   jobject m_java = nullptr;
   uint32_t m_id = 0;
 };
@@ -180,7 +202,7 @@ class CPoolObject final : public CJavaObject<IGXPoolObject, &IID_IGXPoolObject> 
   HRESULT SetPoolElement(void* element) override {
     Enter(element);
     return Java([&](JNIEnv* env, jobject self) {
-      jmethodID m = Method(env, "setPoolElement", "(J)I");
+      jmethodID m = Method(env, 0, "setPoolElement", "(J)I");
       if (m) env->CallIntMethod(self, m, static_cast<jlong>(reinterpret_cast<intptr_t>(element)));
       return GX_OK;
     });
@@ -189,25 +211,25 @@ class CPoolObject final : public CJavaObject<IGXPoolObject, &IID_IGXPoolObject> 
     if (!element) return GXE_POINTER;
     *element = nullptr;
     return Java([&](JNIEnv* env, jobject self) {
-      jmethodID m = Method(env, "getPoolElement", "()J");
+      jmethodID m = Method(env, 1, "getPoolElement", "()J");
       if (!m) return GX_OK;
       const jlong value = env->CallLongMethod(self, m);
-      if (!env->ExceptionCheck()) *element = reinterpret_cast<void*>(static_cast<intptr_t>(value));
+      *element = reinterpret_cast<void*>(static_cast<intptr_t>(value));  // 0 when it threw
       return GX_OK;
     });
   }
   HRESULT SetPoolObjectDirty() override {
     return Java([&](JNIEnv* env, jobject self) {
-      if (jmethodID m = Method(env, "setPoolObjectDirty", "()I")) env->CallIntMethod(self, m);
+      if (jmethodID m = Method(env, 2, "setPoolObjectDirty", "()I")) env->CallIntMethod(self, m);
       return GX_OK;
     });
   }
   HRESULT IsPoolObjectDirty(char* dirty) override {
     if (!dirty) return GXE_POINTER;
     return Java([&](JNIEnv* env, jobject self) {
-      jmethodID m = Method(env, "isPoolObjectDirty", "()Z");
+      jmethodID m = Method(env, 3, "isPoolObjectDirty", "()Z");
       const jboolean answer = m ? env->CallBooleanMethod(self, m) : JNI_FALSE;
-      if (!env->ExceptionCheck()) *dirty = answer ? 1 : 0;
+      *dirty = answer ? 1 : 0;  // false when it threw
       return GX_OK;
     });
   }
@@ -230,22 +252,28 @@ class CPoolObject final : public CJavaObject<IGXPoolObject, &IID_IGXPoolObject> 
 class CObjectEvaluation final : public CJavaObject<IGXObjectEvaluation, &IID_IGXObjectEvaluation> {
  public:
   using CJavaObject::CJavaObject;
+  ~CObjectEvaluation() override {
+    if (jobject name = m_poolName.load()) {
+      if (JNIEnv* env = Env()) env->DeleteGlobalRef(name);
+    }
+  }
   HRESULT MatchObject(const char* pool, IGXObject* key, IGXPoolObject* object, char* match) override {
-    return Decide("matchObject", pool, key, object, match);
+    return Decide(5, "matchObject", pool, key, object, match);
   }
   HRESULT StealObject(const char* pool, IGXObject* key, IGXPoolObject* object, char* steal) override {
-    return Decide("stealObject", pool, key, object, steal);
+    return Decide(6, "stealObject", pool, key, object, steal);
   }
   HRESULT GetHint(const char* pool, IGXObject* key, char* hint, unsigned long size) override {
     if (!hint || size == 0) return GXE_POINTER;
     hint[0] = 0;
     return Java([&](JNIEnv* env, jobject self) -> HRESULT {
-      jmethodID m = Method(env, "getHint", "(Ljava/lang/String;Lcom/tavoware/IObject;)Ljava/lang/String;");
+      jmethodID m = Method(env, 0, "getHint", "(Ljava/lang/String;Lcom/tavoware/IObject;)Ljava/lang/String;");
       if (!m) return GXE_NOTAVAILABLE;
-      jobject text = env->CallObjectMethod(self, m, Text(env, pool), CUnwrap(env, key));
+      jobject text = env->CallObjectMethod(self, m, Name(env, pool).ref, CUnwrapHeld(key));
       if (env->ExceptionCheck() || !text) return GXE_NOTAVAILABLE;
       // At most size - 1 bytes and the terminator.
       javaString2CString(GXJvmHandle<Hjava_lang_String>(text), hint, static_cast<int>(std::min<unsigned long>(size, 1u << 30)));
+      env->DeleteLocalRef(text);
       return GX_OK;
     });
   }
@@ -254,47 +282,78 @@ class CObjectEvaluation final : public CJavaObject<IGXObjectEvaluation, &IID_IGX
     *out = nullptr;
     return Java([&](JNIEnv* env, jobject self) -> HRESULT {
       jmethodID m =
-          Method(env, "createObject", "(Ljava/lang/String;Lcom/tavoware/IObject;)Lcom/tavoware/IJavaPoolObject;");
+          Method(env, 1, "createObject", "(Ljava/lang/String;Lcom/tavoware/IObject;)Lcom/tavoware/IJavaPoolObject;");
       if (!m) return GXE_NOTAVAILABLE;
-      jobject made = env->CallObjectMethod(self, m, Text(env, pool), CUnwrap(env, key));
+      jobject made = env->CallObjectMethod(self, m, Name(env, pool).ref, CUnwrapHeld(key));
       if (env->ExceptionCheck() || !made) return GXE_NOTAVAILABLE;
       *out = GXMakeCPoolObject(env, made);
+      env->DeleteLocalRef(made);
       return *out ? GX_OK : GXE_NOTAVAILABLE;
     });
   }
   HRESULT InitObject(const char* pool, IGXObject* key, IGXPoolObject* object) override {
     return Java([&](JNIEnv* env, jobject self) -> HRESULT {
-      jmethodID m = Method(env, "initObject", "(Ljava/lang/String;Lcom/tavoware/IObject;Lcom/tavoware/IObject;)I");
-      return m && env->CallIntMethod(self, m, Text(env, pool), CUnwrap(env, key), CUnwrap(env, object)) == 0
+      jmethodID m = Method(env, 2, "initObject", "(Ljava/lang/String;Lcom/tavoware/IObject;Lcom/tavoware/IObject;)I");
+      return m && env->CallIntMethod(self, m, Name(env, pool).ref, CUnwrapHeld(key), CUnwrapHeld(object)) == 0
                  ? GX_OK
                  : GXE_NOTAVAILABLE;
     });
   }
   HRESULT UninitObject(const char* pool, IGXPoolObject* object) override {
     return Java([&](JNIEnv* env, jobject self) -> HRESULT {
-      jmethodID m = Method(env, "uninitObject", "(Ljava/lang/String;Lcom/tavoware/IObject;)I");
-      return m && env->CallIntMethod(self, m, Text(env, pool), CUnwrap(env, object)) == 0 ? GX_OK
+      jmethodID m = Method(env, 3, "uninitObject", "(Ljava/lang/String;Lcom/tavoware/IObject;)I");
+      return m && env->CallIntMethod(self, m, Name(env, pool).ref, CUnwrapHeld(object)) == 0 ? GX_OK
                                                                                           : GXE_NOTAVAILABLE;
     });
   }
   HRESULT ReleaseObject(const char* pool, IGXPoolObject* object, unsigned long reserved) override {
     return Java([&](JNIEnv* env, jobject self) -> HRESULT {
-      jmethodID m = Method(env, "releaseObject", "(Ljava/lang/String;Lcom/tavoware/IObject;I)I");
-      return m && env->CallIntMethod(self, m, Text(env, pool), CUnwrap(env, object), static_cast<jint>(reserved)) == 0
+      jmethodID m = Method(env, 4, "releaseObject", "(Ljava/lang/String;Lcom/tavoware/IObject;I)I");
+      return m && env->CallIntMethod(self, m, Name(env, pool).ref, CUnwrapHeld(object), static_cast<jint>(reserved)) == 0
                  ? GX_OK
                  : GXE_NOTAVAILABLE;
     });
   }
 
  private:
-  HRESULT Decide(const char* name, const char* pool, IGXObject* key, IGXPoolObject* object, char* answer) {
+  // The pool's name as a Java string, made once: a policy serves its pool
+  // under one name (another name gets a string of its own each call).
+  struct NameRef {
+    JNIEnv* env;
+    jobject ref;
+    bool local;
+    ~NameRef() {
+      if (local && ref) env->DeleteLocalRef(ref);
+    }
+  };
+  NameRef Name(JNIEnv* env, const char* pool) {
+    if (!pool) return {env, nullptr, false};
+    if (jobject known = m_poolName.load(std::memory_order_acquire))
+      return m_poolText == pool ? NameRef{env, known, false} : NameRef{env, Text(env, pool), true};
+    std::lock_guard<std::mutex> hold(m_nameMutex);
+    if (jobject known = m_poolName.load(std::memory_order_acquire))
+      return m_poolText == pool ? NameRef{env, known, false} : NameRef{env, Text(env, pool), true};
+    jstring local = Text(env, pool);
+    jobject global = local ? env->NewGlobalRef(local) : nullptr;
+    if (!global) return {env, local, true};
+    env->DeleteLocalRef(local);
+    m_poolText = pool;  // written once, before the name is published
+    m_poolName.store(global, std::memory_order_release);
+    return {env, global, false};
+  }
+
+  std::mutex m_nameMutex;
+  std::string m_poolText;
+  std::atomic<jobject> m_poolName{nullptr};
+
+  HRESULT Decide(int slot, const char* name, const char* pool, IGXObject* key, IGXPoolObject* object, char* answer) {
     if (!answer) return GXE_POINTER;
     *answer = 0;
     return Java([&](JNIEnv* env, jobject self) {
-      jmethodID m = Method(env, name, "(Ljava/lang/String;Lcom/tavoware/IObject;Lcom/tavoware/IObject;)Z");
-      const jboolean yes = m ? env->CallBooleanMethod(self, m, Text(env, pool), CUnwrap(env, key), CUnwrap(env, object))
+      jmethodID m = Method(env, slot, name, "(Ljava/lang/String;Lcom/tavoware/IObject;Lcom/tavoware/IObject;)Z");
+      const jboolean yes = m ? env->CallBooleanMethod(self, m, Name(env, pool).ref, CUnwrapHeld(key), CUnwrapHeld(object))
                              : JNI_FALSE;
-      if (!env->ExceptionCheck()) *answer = yes ? 1 : 0;
+      *answer = yes ? 1 : 0;  // false when it threw
       return GX_OK;
     });
   }
@@ -307,18 +366,19 @@ class CObjectPool final : public CJavaObject<IGXObjectPool, &IID_IGXObjectPool> 
     if (!out) return GXE_POINTER;
     *out = nullptr;
     return Java([&](JNIEnv* env, jobject self) -> HRESULT {
-      jmethodID m = Method(env, "reserveObject", "(Lcom/tavoware/IObject;)Lcom/tavoware/IJavaPoolObject;");
+      jmethodID m = Method(env, 0, "reserveObject", "(Lcom/tavoware/IObject;)Lcom/tavoware/IJavaPoolObject;");
       if (!m) return GXE_NOTAVAILABLE;
-      jobject got = env->CallObjectMethod(self, m, CUnwrap(env, key));
+      jobject got = env->CallObjectMethod(self, m, CUnwrapHeld(key));
       if (env->ExceptionCheck() || !got) return GXE_NOTAVAILABLE;
       *out = GXMakeCPoolObject(env, got);
+      env->DeleteLocalRef(got);
       return *out ? GX_OK : GXE_NOTAVAILABLE;
     });
   }
   HRESULT ReturnObject(IGXPoolObject* object) override {
     return Java([&](JNIEnv* env, jobject self) {
-      jmethodID m = Method(env, "returnObject", "(Lcom/tavoware/IJavaPoolObject;)I");
-      if (m) env->CallIntMethod(self, m, CUnwrap(env, object));
+      jmethodID m = Method(env, 1, "returnObject", "(Lcom/tavoware/IJavaPoolObject;)I");
+      if (m) env->CallIntMethod(self, m, CUnwrapHeld(object));
       return GX_OK;  // the Java answer is not looked at
     });
   }
@@ -359,6 +419,16 @@ uint32_t LastId() {
 }
 
 }  // namespace gx::rlop
+
+jobject CUnwrapHeld(IUnknown* object) {
+  if (!object) return nullptr;
+  IJavaObject* java = nullptr;
+  if (object->QueryInterface(IID_IJavaObject, reinterpret_cast<void**>(&java)) != GX_OK || !java) return nullptr;
+  jobject held = java->GetJavaObject();  // the caller holds `object`, which holds it
+  java->Release();
+  if (!held) std::puts("Empty C wrapper");
+  return held;
+}
 
 jobject CUnwrap(JNIEnv* env, IUnknown* object) {
   if (!object || !env) return nullptr;
