@@ -6,6 +6,8 @@
 //                      back
 //   BM_Connect/pool    a minimal pool of libgxct connections: a mutex, a
 //                      vector, the same "rollback tran" at each hand-out
+// and BM_Connect/<side>/count: 20,000 of each on one thread, a fixed count
+// for callgrind (--toggle-collect='*ConnectPass*' counts the passes alone).
 #include <benchmark/benchmark.h>
 #include <ctpublic.h>
 
@@ -116,6 +118,38 @@ void BM_Pool(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_Pool)->Name("BM_Connect/pool")->Threads(1)->Threads(16)->UseRealTime();
+
+constexpr int kCountedConnects = 20000;
+
+__attribute__((noinline)) bool CachedConnectPass(IGXData2Module* front, IGXValList* props) {
+  for (int i = 0; i < kCountedConnects; ++i) {
+    GXPtr<IGXDBConnection> conn;
+    if (front->CreateConn(0, GX_JDBC_DRIVER_SYBASE_CTLIB, props, conn.put()) != GX_OK) return false;
+  }
+  return true;
+}
+
+__attribute__((noinline)) void PoolConnectPass(Pool& pool, CS_CONTEXT* ctx) {
+  for (int i = 0; i < kCountedConnects; ++i) pool.Give(pool.Take(ctx));
+}
+
+void BM_CachedCount(benchmark::State& state) {
+  Fixture& f = F();
+  GXPtr<IGXValList> props = Fixture::Props();
+  for (auto _ : state)
+    if (!CachedConnectPass(f.front.get(), props.get())) state.SkipWithError("CreateConn");
+  state.SetItemsProcessed(state.iterations() * kCountedConnects);
+}
+BENCHMARK(BM_CachedCount)->Name("BM_Connect/cached/count")->Iterations(1)->UseRealTime();
+
+void BM_PoolCount(benchmark::State& state) {
+  Fixture& f = F();
+  static Pool pool;
+  pool.Give(pool.Take(f.raw));  // its connection made before the pass
+  for (auto _ : state) PoolConnectPass(pool, f.raw);
+  state.SetItemsProcessed(state.iterations() * kCountedConnects);
+}
+BENCHMARK(BM_PoolCount)->Name("BM_Connect/pool/count")->Iterations(1)->UseRealTime();
 
 }  // namespace
 
