@@ -1,6 +1,11 @@
 #include "syb2_types.h"
 
 #include <algorithm>
+#include <cstring>
+#include <set>
+
+#include "syb_cda.h"
+#include "syb_types.h"
 
 namespace syb2 {
 
@@ -41,6 +46,35 @@ int SQLFmtToCFmt(const CS_DATAFMT& from, CS_DATAFMT* to) {
     case CS_DATETIME_TYPE: case CS_DATETIME4_TYPE: to->datatype = CS_DATETIME_TYPE; return 0;
     default: return 13;
   }
+}
+
+HRESULT DescribeColumns(gxsyb::GXCda& cda, std::vector<GXSYB2Column>* columns, std::string* duplicate) {
+  columns->clear();
+  CS_INT count = 0;
+  if (cda.getNumColumns(&count) != GX_OK || count < 0) return GXE_NOTAVAILABLE;
+  columns->reserve(static_cast<size_t>(count));
+  std::set<std::string> names;
+  for (CS_INT i = 1; i <= count; ++i) {
+    GXSYB2Column c;
+    if (cda.describe(i, &c.server) != GX_OK) return GXE_NOTAVAILABLE;
+    const size_t n = c.server.namelen > 0 ? strnlen(c.server.name, std::min<size_t>(c.server.namelen,
+                                                                                    sizeof c.server.name))
+                                          : 0;
+    c.name = n ? std::string(c.server.name, n) : std::to_string(i);
+    if (!names.insert(c.name).second && duplicate && duplicate->empty()) *duplicate = c.name;
+    c.identity = (c.server.status & 0x8000) != 0;
+    c.longData = c.server.datatype == CS_TEXT_TYPE || c.server.datatype == CS_IMAGE_TYPE;
+    c.kind = SQLTypeToDBType(c.server.datatype);
+    if (SQLFmtToCFmt(c.server, &c.bind) != 0) {
+      // No bind format of its own: read as text of its length.
+      CS_DATAFMT asText = c.server;
+      asText.datatype = CS_CHAR_TYPE;
+      SQLFmtToCFmt(asText, &c.bind);
+      c.kind = 7;
+    }
+    columns->push_back(c);
+  }
+  return GX_OK;
 }
 
 }  // namespace syb2

@@ -6,7 +6,35 @@
 
 #include <ctpublic.h>
 
+#include <string>
+#include <vector>
+
+#include "gx/types.h"
+
+namespace gxsyb {
+class GXCda;
+}
+
 namespace syb2 {
+
+// One column of a result as the describe found it: its name (the position
+// as text for an unnamed one, such as an expression), the server's format,
+// the format it is bound in, and what the result set needs to know of it.
+struct GXSYB2Column {
+  std::string name;
+  CS_DATAFMT server{};
+  CS_DATAFMT bind{};
+  int kind = 0;           // SQLTypeToDBType of the server type (7 for a type bound as text)
+  bool identity = false;  // status bit 0x8000
+  bool longData = false;  // TEXT or IMAGE: read in pieces, never bound
+};
+
+// The columns of the current result of `cda` (columns[0] is the first).
+// A type without a bind format is bound as text of its length. A name
+// that two columns share stays the first one's: the later column keeps it
+// too but `*duplicate` (when given) gets the name. 0; 0x8024000D when the
+// describe failed (logged through the command's host).
+HRESULT DescribeColumns(gxsyb::GXCda& cda, std::vector<GXSYB2Column>* columns, std::string* duplicate = nullptr);
 
 // Scale, precision and maximum length (at most 65,535) copied, status,
 // format and locale cleared, then by type: character types (0, 2, 4, 18)

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "one_resource_trans.h"
+#include "syb2_types.h"
 #include "sql_parser_module.h"
 #include "syb2_error.h"
 #include "syb2_test_support.h"
@@ -263,6 +264,32 @@ TEST_F(Syb2Connection, StatementIdsAndCommandResults) {
   gxct_unregister_procedure("failing");
   // The connection is usable after it.
   EXPECT_EQ(conn->Run("SELECT 1", "test"), GX_OK);
+}
+
+TEST_F(Syb2Connection, TheColumnsOfAResultAreDescribed) {
+  Start();
+  GXPtr<GXSYB2Connection> conn = Connect(GX_JDBC_CONN_NOT_CACHED, Props().get());
+  ASSERT_EQ(conn->Run("CREATE TABLE t (id numeric(10,0) identity, a varchar(10), b text, c int)", "test"), GX_OK);
+  ASSERT_EQ(conn->Run("INSERT INTO t (a, b, c) VALUES ('x', 'long', 3)", "test"), GX_OK);
+  auto cda = GXPtr<gxsyb::GXCda>::Adopt(new gxsyb::GXCda(conn->Handle(), conn.get()));
+  // The stand-in names an expression by its text; an empty alias stands for a server that
+  // reports none.
+  ASSERT_EQ(cda->executeDirect("SELECT id, a, b, c, c, 1 + 1 AS \"\" FROM t"), GX_OK) << AllRecords();
+  std::vector<syb2::GXSYB2Column> columns;
+  std::string duplicate;
+  ASSERT_EQ(syb2::DescribeColumns(*cda.get(), &columns, &duplicate), GX_OK) << AllRecords();
+  ASSERT_EQ(columns.size(), 6u);
+  std::vector<std::string> names;
+  for (const auto& c : columns) names.push_back(c.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"id", "a", "b", "c", "c", "6"})) << "an expression by its position";
+  EXPECT_EQ(duplicate, "c");
+  EXPECT_TRUE(columns[0].identity);
+  EXPECT_FALSE(columns[1].identity);
+  EXPECT_EQ(columns[1].bind.datatype, CS_CHAR_TYPE);
+  EXPECT_EQ(columns[1].bind.maxlength, 11);
+  EXPECT_TRUE(columns[2].longData);
+  EXPECT_EQ(columns[3].bind.datatype, CS_INT_TYPE);
+  EXPECT_EQ(columns[3].kind, 6);
 }
 
 TEST_F(Syb2Connection, TheFrontEndHandsOutTheDriversConnections) {
