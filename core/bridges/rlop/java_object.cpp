@@ -207,9 +207,12 @@ class CPoolObject final : public CJavaObject<IGXPoolObject, &IID_IGXPoolObject> 
       return GX_OK;
     });
   }
+  // The element the pool gave this very wrapper, without a call into Java;
+  // a wrapper the pool gave none (made for a return) asks its Java object.
   HRESULT GetPoolElement(void** element) override {
     if (!element) return GXE_POINTER;
-    *element = nullptr;
+    *element = m_given.load(std::memory_order_acquire);
+    if (*element) return GX_OK;
     return Java([&](JNIEnv* env, jobject self) {
       jmethodID m = Method(env, 1, "getPoolElement", "()J");
       if (!m) return GX_OK;
@@ -244,9 +247,11 @@ class CPoolObject final : public CJavaObject<IGXPoolObject, &IID_IGXPoolObject> 
       if (at != table.byElement.end() && at->second == this) table.byElement.erase(at);
     }
     m_element = element;
+    m_given.store(element, std::memory_order_release);
     if (element) table.byElement[element] = this;
   }
   void* m_element = nullptr;  // under the table's mutex
+  std::atomic<void*> m_given{nullptr};  // the same, read without it
 };
 
 class CObjectEvaluation final : public CJavaObject<IGXObjectEvaluation, &IID_IGXObjectEvaluation> {
