@@ -10,6 +10,7 @@
 
 #include "jdbc/common/db_helpers.h"
 #include "jdbc/common/jdbc_stream.h"
+#include "jdbc/common/page_layout.h"
 #include "orcl2_error.h"
 #include "orcl2_rs_metadata.h"
 
@@ -18,7 +19,6 @@ namespace {
 constexpr uint16_t kNoData = 1403, kNullValue = 1405, kPiecePending = 3130, kOutOfSequence = 1002,
                    kNotInSelect = 1007;
 
-size_t Round8(size_t n) { return (n + 7) & ~size_t{7}; }
 
 std::string Upper(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -174,25 +174,12 @@ void GXORCL2ResultSet::InitSize() {
 }
 
 void GXORCL2ResultSet::Layout() {
-  const size_t n = m_columns.size();
-  const size_t rows = static_cast<size_t>(m_fetchSize);
-  m_valueAt.assign(n, 0);
-  m_lengthAt.assign(n, 0);
-  m_indicatorAt.assign(n, 0);
-  size_t at = 0;
-  for (size_t i = 1; i < n; ++i) {
-    m_valueAt[i] = at;
-    at += Round8(static_cast<size_t>(m_widths[i]) * rows);
-  }
-  for (size_t i = 1; i < n; ++i) {
-    m_lengthAt[i] = at;
-    at += Round8(2 * rows);
-  }
-  for (size_t i = 1; i < n; ++i) {
-    m_indicatorAt[i] = at;
-    at += Round8(2 * rows);
-  }
-  m_pageSize = at;
+  // 16-bit lengths and indicators; column 0 unused.
+  GXPageLayout page = GXLayOutPage(m_widths, static_cast<size_t>(m_fetchSize), 2, 2, 1);
+  m_valueAt = std::move(page.valueAt);
+  m_lengthAt = std::move(page.lengthAt);
+  m_indicatorAt = std::move(page.indicatorAt);
+  m_pageSize = page.size;
 }
 
 void GXORCL2ResultSet::PointInto(unsigned char* page) { m_page = page; }
