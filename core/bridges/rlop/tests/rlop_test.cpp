@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <algorithm>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -148,6 +149,28 @@ TEST_F(Rlop, APoolWithAJavaPolicyServesEngineThreads) {
   EXPECT_EQ(Return(env, pool, got), static_cast<jint>(GXE_NOTAVAILABLE)) << "returned already";
   EXPECT_EQ(Return(env, pool, New("gxrloptest/TestPooled", "(I)V", 99)), static_cast<jint>(GXE_NOTAVAILABLE));
   EXPECT_EQ(Ids(store).size(), before + 1);
+
+  // A hint longer than the pool's buffer: at most size - 1 bytes and the
+  // terminator reach the pool.
+  {
+    got = Reserve(env, pool, Key(env, std::string(600, 'h').c_str()));
+    ASSERT_NE(got, nullptr);
+    EXPECT_EQ(Return(env, pool, got), 0);
+    GXPtr<IGXObjectPool> native;
+    ASSERT_EQ(manager->GetObjectPool("P", native.put()), GX_OK);
+    PoolHash* hash = pooltest::Impl(native.get());
+    size_t longest = 0;
+    hash->PoolLockPool();
+    hash->PoolResetLRU();
+    for (IGXPoolElement* e = nullptr; hash->PoolNext(&e) == GX_OK && e; e->Release(), e = nullptr) {
+      char hint[GX_POOL_HINT_SIZE + 8];
+      std::memset(hint, 'x', sizeof hint);
+      e->ElemGetHint(hint, sizeof hint);
+      longest = std::max(longest, strnlen(hint, sizeof hint));
+    }
+    hash->PoolUnlockPool();
+    EXPECT_EQ(longest, GX_POOL_HINT_SIZE - 1);
+  }
 
   // A matchObject that throws: the pool hears 0x8024000D, nothing is left pending.
   log->Clear();
