@@ -81,6 +81,8 @@ const std::vector<TidlMessage>& TidlMessages() {
        "extension's module objects.\n"},
       {0x8039002A, "This directory holds the Java sources of the extension %s.\n"},
       {0x80390060, "%s (%d): error: option %s needs the decoration %s on %s\n"},
+      {0x80390061, "%s (%d): warning: module %s: %s; the generated project cannot build it\n"},
+      {0x80390062, "%s (%d): error: module %s: %s; the generated project cannot build it\n"},
       {0x80390036, "error: the inheritance of %s reaches more than %d interfaces along its paths\n"},
       {0x80390047, "error: coclass %s is the extension's module object, so it needs wrapper_uuid\n"},
       {0x80390048, "error: coclass %s takes the extension-wide lock (use_extension_lock), so its file needs extension_name\n"},

@@ -117,7 +117,8 @@ void AddInterfaceWriter(bool GlobalSwitches::*generator, InterfaceWriterFn write
 }
 
 // Generators the unit and module frames run themselves (gen/frame.cpp).
-const bool GlobalSwitches::*const kFrameGenerators[] = {&S::genGxp, &S::genReadme};
+const bool GlobalSwitches::*const kFrameGenerators[] = {&S::genGxp, &S::genReadme, &S::genNTMakefiles,
+                                                         &S::genSunMakefiles};
 
 bool HasWriter(bool GlobalSwitches::*generator) {
   for (const bool GlobalSwitches::*frame : kFrameGenerators)

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "base/names.h"
 #include "diag/semantic_report.h"
 #include "driver/session.h"
 #include "elements/coclass.h"
@@ -45,8 +46,8 @@ namespace {
 [[noreturn]] void NeedsDecoration(C_YaccToken& element, const Dialect& dialect, const char* decoration,
                                   const std::string& what) {
   const GXString* file = element.GetFileName();
-  ReportSemantic(element, TIDL_MSG_NEEDS_DECORATION, TIDL_SEV_ERROR,
-                 {file ? file->str() : std::string(), element.GetLineNo(), dialect.option, decoration, what});
+  element.LogMessage(nullptr, g_pMsgDB(), TIDL_MSG_NEEDS_DECORATION, TIDL_SEV_ERROR, 0,
+                     {file ? file->str() : std::string(), element.GetLineNo(), dialect.option, decoration, what});
   throw &element;  // not reached: an error throws
 }
 
@@ -74,9 +75,22 @@ MakefileProject Compute(C_TranslationUnit& unit, const Dialect& dialect) {
     MakefileModuleName(*module);
     if (!IsAbstract(*module)) {
       project.subdirectoryModules.push_back(module);
+      // Listed once however many module objects the module holds: one
+      // source and object per module.
+      for (C_Class* type : module->m_classes)
+        if (type && type->IsA(const_cast<GXString*>(&IGXModule_Name))) {
+          project.accessorModules.push_back(module);
+          break;
+        }
       continue;
     }
     project.typesModules.push_back(module);
+    for (C_Interface* type : module->m_interfaces) {
+      if (!type) continue;
+      type->TIDL_ASSERT(type->GetName(), 0);
+      CheckFileName(*type, *type->GetName());
+      project.typesInterfaces.push_back(type);
+    }
     for (C_Symbol* variable : module->m_variables) {
       if (!variable) continue;
       variable->TIDL_ASSERT(variable->GetIdentifier(), 0);
@@ -87,20 +101,50 @@ MakefileProject Compute(C_TranslationUnit& unit, const Dialect& dialect) {
   return project;
 }
 
+// Where the project Java makefile names the module directories (beside
+// it: the module's package is the unit's package and the module's name)
+// and where the module's Java makefiles and its classes' Java files go
+// must agree, or the generated project cannot build the module: a
+// warning at -W1 to -W3, an error above (before any of its makefiles).
+void CheckJavaPlace(C_Module& module, const MakefileProject& project) {
+  if (!project.HasJavaTree()) return;
+  const GXString* unitPackage = UnitPackage(*project.unit);
+  const GXString* package = module.GetPackage();
+  const std::string& m = module.GetName()->str();
+  const GXString* file = module.GetFileName();
+  std::string where = file ? file->str() : std::string();
+  std::string reason;
+  if (unitPackage && package && package->str() != unitPackage->str() + "." + m)
+    reason = "its package " + package->str() + " is not " + unitPackage->str() + "." + m;
+  for (C_Class* type : module.m_classes) {
+    const GXString* own = type ? type->GetPackage() : nullptr;
+    if (reason.empty() && own && package && own->str() != package->str())
+      reason = "coclass " + type->GetName()->str() + " is in package " + own->str() + ", not the module's";
+  }
+  // The warning level's rule: nothing at 0, the warning at 1 to 3, the
+  // error (the file fails) above.
+  uint32_t level = theSwitches()->level;
+  if (reason.empty() || level == 0) return;
+  bool error = level > 3;
+  module.LogMessage(nullptr, g_pMsgDB(), error ? TIDL_MSG_JAVA_PLACE_ERROR : TIDL_MSG_JAVA_PLACE_WARNING,
+                    error ? TIDL_SEV_ERROR : TIDL_SEV_WARNING, 0, {where, module.GetLineNo(), m, reason});
+}
+
 // The unit's and each module's drivers of one dialect.
 void ModuleMakefiles(C_Module& module, const Dialect& dialect) {
   if (!(dialect.nt ? theSwitches()->genNTMakefiles : theSwitches()->genSunMakefiles) || IsAbstract(module)) return;
   C_TranslationUnit* unit = UnitOf(module);
   module.TIDL_ASSERT(unit, 0);
   const MakefileProject& project = ProjectOf(*unit, dialect);
+  if (dialect.nt || !theSwitches()->genNTMakefiles) CheckJavaPlace(module, project);
   GenIdlMfile(module, dialect);
   if (project.language == LANG_cpp_code) {
     GenCppMfile(module, dialect);
     GenCppWrapMfile(module, dialect);
-    // The Java native makefile (unless the module has no_java_wrapper_gen)
-    // comes with the Java tree.
+    if (!OwnFlag(module, DEC_no_java_wrapper_gen)) GenJavaNativeMfile(module, dialect);
   } else if (project.language == LANG_java_code) {
-    // The module Java and Java wrapper makefiles come with the Java tree.
+    GenJavaMfile(module, dialect);
+    GenJavaWrapMfile(module, dialect);
   }
 }
 
@@ -110,11 +154,10 @@ void UnitMakefiles(C_TranslationUnit& unit, const Dialect& dialect) {
   GenTopLevelMfile(unit, dialect);
   GenIdlMfile(unit, dialect);
   if (project.language == LANG_cpp_code) {
-    // The project C++ and accessor makefiles, and the project Java makefile
-    // unless the unit has no_java_wrapper_gen, come with the Java tree.
-  } else if (project.language == LANG_java_code) {
-    // The project Java makefile comes with the Java tree.
+    GenCppMfile(unit, dialect);
+    GenAccessorMfile(unit, dialect);
   }
+  if (project.HasJavaTree()) GenJavaMfile(unit, dialect);
 }
 
 // The top-level lists: the subdirectories the language builds.
@@ -130,6 +173,34 @@ std::string TopLevelList(const MakefileProject& project, const char* first, cons
 }
 
 }  // namespace
+
+bool MakefileProject::HasJavaTree() const {
+  return language == LANG_java_code || (language == LANG_cpp_code && !noJavaWrapper);
+}
+
+std::string ClimbOf(size_t levels, const Dialect& dialect) {
+  std::string climb;
+  for (size_t n = 1; n < levels; ++n) climb += dialect.Path("../");
+  return climb + "..";
+}
+
+ModuleJavaDirectories JavaDirectoriesOf(C_Module& module, const Dialect& dialect) {
+  ModuleJavaDirectories dirs;
+  const std::string& m = MakefileModuleName(module);
+  std::string path = RequiredPackagePath(module, module.GetPackage(), kSunDialect, "module " + m);
+  (void)dialect;
+  dirs.dotted = module.GetPackage()->str();
+  for (size_t from = 0;;) {
+    size_t slash = path.find('/', from);
+    dirs.package.push_back(path.substr(from, slash == std::string::npos ? std::string::npos : slash - from));
+    if (slash == std::string::npos) break;
+    from = slash + 1;
+  }
+  dirs.generated = dirs.wrapper = dirs.package;
+  dirs.generated.back() = "gen." + dirs.generated.back();
+  dirs.wrapper.back() = "_" + dirs.wrapper.back();
+  return dirs;
+}
 
 std::string MakefileProject::UnitPackagePath(const Dialect& dialect) const {
   return RequiredPackagePath(*unit, UnitPackage(*unit), dialect, "the unit");

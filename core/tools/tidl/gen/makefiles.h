@@ -18,6 +18,7 @@ namespace tidl {
 
 class C_Class;
 class C_Decorations;
+class C_Interface;
 class C_Module;
 class C_Symbol;
 class C_TranslationUnit;
@@ -64,8 +65,15 @@ struct MakefileProject {
   std::vector<C_Module*> subdirectoryModules;
   std::vector<C_Module*> typesModules;
   std::vector<C_Symbol*> typesVariables;
+  // The subdirectory modules holding a class that is an IGXModule, each
+  // once; the interfaces of the types modules.
+  std::vector<C_Module*> accessorModules;
+  std::vector<C_Interface*> typesInterfaces;
 
   bool HasTypes() const { return !typesVariables.empty(); }
+  // The project Java makefile is written: a Java extension, or a C++ one
+  // with its Java wrappers.
+  bool HasJavaTree() const;
   // The unit's package as a path of `dialect` (each component checked as a
   // file name); without one, 0x80390060 for `dialect`'s option.
   std::string UnitPackagePath(const Dialect& dialect) const;
@@ -121,5 +129,27 @@ void GenIdlMfile(C_Module& module, const Dialect& dialect);
 void GenIdlMfile(C_TranslationUnit& unit, const Dialect& dialect);
 void GenCppMfile(C_Module& module, const Dialect& dialect);
 void GenCppWrapMfile(C_Module& module, const Dialect& dialect);
+void GenCppMfile(C_TranslationUnit& unit, const Dialect& dialect);
+void GenAccessorMfile(C_TranslationUnit& unit, const Dialect& dialect);
+// The Java tree (makefiles_java.cpp): the directory makefiles down the
+// unit's package, the project Java makefile and, with types, the types
+// makefile; each module's Java native, Java and Java wrapper makefiles.
+void GenJavaMfile(C_TranslationUnit& unit, const Dialect& dialect);
+void GenTypesMfile(C_TranslationUnit& unit, const Dialect& dialect);
+void GenJavaNativeMfile(C_Module& module, const Dialect& dialect);
+void GenJavaMfile(C_Module& module, const Dialect& dialect);
+void GenJavaWrapMfile(C_Module& module, const Dialect& dialect);
+
+// The directories of a module's Java makefiles: its package path, and the
+// same with "gen." or "_" before its last level (each component checked;
+// no package is 0x80390060).
+struct ModuleJavaDirectories {
+  std::vector<std::string> package, generated, wrapper;  // levels below java/
+  std::string dotted;                                     // the module's package
+};
+ModuleJavaDirectories JavaDirectoriesOf(C_Module& module, const Dialect& dialect);
+// From a package directory of `levels` back to java/: "../" per level but
+// the last, then "..".
+std::string ClimbOf(size_t levels, const Dialect& dialect);
 
 }  // namespace tidl

@@ -123,4 +123,73 @@ void GenCppWrapMfile(C_Module& module, const Dialect& d) {
   CloseGenerated(module, std::move(file));
 }
 
+void GenCppMfile(C_TranslationUnit& unit, const Dialect& d) {
+  const MakefileProject& project = ProjectOf(unit, d);
+  std::unique_ptr<OutputFile> file = OpenMakefile(unit, project, {"cpp"}, d);
+  std::ostream& out = file->stream();
+  const std::string sep(1, d.separator);
+  std::vector<std::string> names;
+  for (C_Module* module : project.subdirectoryModules) names.push_back(module->GetName()->str());
+  if (d.nt) {
+    out << "SUB_DIRS_ALL = accessor.dir \\\n";
+    for (const std::string& m : names) out << "\t_" << m << ".dir " << m << ".dir \\\n";
+    out << "\n\nSUB_DIRS_CLEAN = accessor.clean \\\n";
+    for (const std::string& m : names) out << "\t_" << m << ".clean " << m << ".clean \\\n";
+    out << "\nPRE_TARGETS = \\\n";
+    for (const std::string& m : names) out << '\t' << m << "\\makefile.nt \\\n";
+    out << '\n' << d.defaults << "\n\nOUTDIRS\t= $(OUTDIRS) $(INTERMEDIATE_OUTDIR_NAME)\n\n" << d.rules << "\n\n";
+  } else {
+    // An item continues when another follows; two line ends close a list.
+    auto list = [&](const char* head, auto item) {
+      out << head << '\n';
+      for (size_t i = 0; i < names.size(); ++i) out << (i ? " \\\n" : "") << '\t' << item(names[i]);
+      out << "\n\n";
+    };
+    list("SUB_DIRS = accessor/dir \\", [](const std::string& m) { return "_" + m + "/dir " + m + "/dir"; });
+    list("PRE_TARGETS = \\", [](const std::string& m) { return m + "/makefile.sun"; });
+    out << d.defaults << "\n\n" << d.rules << "\n\n";
+  }
+  // Each module's makefile copied from its stub directory while the
+  // developer's directory has none.
+  for (const std::string& m : names)
+    out << m << sep << d.file << ":\n\t@$(CP) gen." << m << sep << d.file << ' ' << m << sep << d.file << "\n\n";
+  CloseGenerated(unit, std::move(file));
+}
+
+void GenAccessorMfile(C_TranslationUnit& unit, const Dialect& d) {
+  const MakefileProject& project = ProjectOf(unit, d);
+  std::unique_ptr<OutputFile> file = OpenMakefile(unit, project, {"cpp", "accessor"}, d);
+  std::ostream& out = file->stream();
+  const std::string sep(1, d.separator);
+  const std::string& e = project.name;
+  // NT: an entry a line, each continued; Solaris: every entry on one line.
+  auto list = [&](const char* head, auto entry) {
+    out << head << '\n';
+    for (C_Module* module : project.accessorModules) {
+      out << '\t' << entry(module->GetName()->str());
+      if (d.nt) out << " \\\n";
+    }
+    if (!d.nt) out << '\n';
+    out << '\n';
+  };
+  out << "LIB_TARGET = axs" << e << "\n\n";
+  list("LIB_SRCS = \\", [](const std::string& m) { return "access_" + m + ".cpp"; });
+  list("LIB_OBJS = \\",
+       [&](const std::string& m) { return "$(INTERMEDIATE_OUTDIR_NAME)" + sep + "access_" + m + d.object; });
+  out << d.defaults << "\n\n";
+  if (!d.nt) out << "LIB_TARGETS += $(LIB_INSTALL_DIR)/lib$(LIB_TARGET).so\n";
+  out << d.Add("LIBS_TAVO", d.nt ? "tetidl.lib " + e + "_ext.lib" : "-ltetidl -l" + e + "_ext") << '\n'
+      << d.Add("INCLUDE_PATH", "-I$(INCLUDE_INSTALL_DIR)") << "\n\n"
+      << d.rules << "\n\n";
+  if (d.nt) {
+    for (C_Module* module : project.accessorModules) {
+      const std::string source = "access_" + module->GetName()->str() + ".cpp";
+      out << "$(INTERMEDIATE_OUTDIR_NAME)\\access_" << module->GetName()->str() << ".obj: " << source << '\n';
+      BatchCompile(out, source);
+      out << '\n';
+    }
+  }
+  CloseGenerated(unit, std::move(file));
+}
+
 }  // namespace tidl

@@ -68,7 +68,8 @@ TEST(Makefiles, GoldenTrees) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Outcome run = GenerateText(c.unit + fixture, kBoth, {}, {}, true);
+    // At -W0: the fixture's modules lie outside the unit's package.
+    Outcome run = GenerateText(c.unit + fixture, kBoth, [] { theSwitches()->level = 0; }, {}, true);
     ASSERT_FALSE(run.failed) << run.printed;
     EXPECT_EQ(run.printed, "");
     CheckGolden(run.files, ProjectData() / "tree" / c.name);
@@ -197,7 +198,9 @@ TEST(Makefiles, GnuMakeReadsEverySolarisFile) {
     EXPECT_EQ(lists["idl"]["SUB_DIRS"], "Orders/dir Audit/dir Tavo/dir");
     EXPECT_EQ(lists["idl/Orders"]["TIDL_TRGS"], "obj/Orders.trg");
     if (*language == 'c') {
-      EXPECT_EQ(lists.size(), 11u);  // top, idl, and idl, cpp/gen. and cpp/_ of three modules
+      // top, idl, cpp, accessor; idl, cpp/gen. and cpp/_ of three modules; java, java/shop, the
+      // package and its types; the Java native makefiles of the two modules with Java wrappers
+      EXPECT_EQ(lists.size(), 19u);
       EXPECT_EQ(lists["idl"]["LIB_SRCS"], "Common.cpp Bare.cpp");
       EXPECT_EQ(lists["idl"]["LIB_OBJS"], "obj/Common.o obj/Bare.o");
       EXPECT_EQ(lists["idl"]["TIDL_FLAGS"], "-si -gih -gmh -gms -gji");
@@ -212,7 +215,7 @@ TEST(Makefiles, GnuMakeReadsEverySolarisFile) {
       EXPECT_EQ(lists["cpp/_Orders"]["SERVICE_SRCS"], "_OrderEntry.cpp _Second.cpp");
       EXPECT_EQ(lists["cpp/_Orders"]["LIB_TARGETS"], "lib/libOrderswrap.so");
     } else {
-      EXPECT_EQ(lists.size(), 5u);
+      EXPECT_EQ(lists.size(), 15u);  // top, idl, three idl/M, four of the Java tree, six module Java ones
       EXPECT_EQ(lists["idl/Tavo"]["OUTDIRS"], "include ../../java/com/tavoware/gen.shop ../../java/com/tavoware/_shop "
                                               "../../java/com/tavoware/shop ../../java/shop/ext/types");
     }
@@ -291,6 +294,80 @@ TEST(Makefiles, ErrorsKeepNoMakefile) {
     EXPECT_NE(run.printed.find(c.message), std::string::npos) << run.printed;
     EXPECT_EQ(run.files, (std::map<std::string, std::string>{{"blocked", "a file"}}));
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A Java extension whose module lies where the project Java makefile
+// names it (shop.ext.orders under shop.ext).
+const char kPlacedModule[] =
+    "interface IGXObject { };\n[package(shop.ext.orders)] module orders { interface IOrder : IGXObject { };\n"
+    "  [uuid(6B29FC40-CA47-1067-B31D-00DD01066340)] coclass OrderEntry { interface IOrder; }; };\n";
+
+// The program writes both dialects into every directory of the tree.
+TEST(Makefiles, ProgramWritesBothDialectsEverywhere) {
+  NameableDir dir;
+  {
+    std::ofstream(dir.path / "shop.idl") << "global [extension_name(shop), gen_dir(" << dir.path.string()
+                                         << "/out/), package(shop.ext), extension_language(java_code)]\n"
+                                         << kPlacedModule;
+  }
+  ProgramRun run = RunTidl("-Q -gnm -gsm shop.idl", dir.path);
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(run.out, "");
+  std::map<std::string, int> dialects;
+  for (const auto& entry : fs::recursive_directory_iterator(dir.path / "out"))
+    if (entry.is_regular_file()) ++dialects[fs::relative(entry.path().parent_path(), dir.path).string()];
+  EXPECT_EQ(dialects.size(), 8u);  // out, idl, idl/orders, java, java/shop, the package, gen.orders, _orders
+  for (const auto& [directory, files] : dialects) EXPECT_EQ(files, 2) << directory;
+}
+
+// A module outside the unit's package: nothing at -W0, a warning and the
+// files at -W3, an error and no file at -W4.
+TEST(Makefiles, ModuleOutsideThePackageByWarningLevel) {
+  const std::string text = Unit(", extension_language(java_code)") +
+                           "interface IGXObject { };\n[package(shop.orders)] module orders { interface I : IGXObject { };\n"
+                           "  [uuid(6B29FC40-CA47-1067-B31D-00DD01066341)] coclass C { interface I; }; };\n";
+  const char* warning = "warning: module orders: its package shop.orders is not shop.ext.orders";
+  for (uint32_t level : {0u, 3u, 4u}) {
+    SCOPED_TRACE(level);
+    Outcome run = GenerateText(text, {&S::genSunMakefiles, &S::quiet}, [level] { theSwitches()->level = level; }, {}, true);
+    EXPECT_EQ(run.failed, level == 4);
+    EXPECT_EQ(run.printed.find(warning) != std::string::npos, level == 3) << run.printed;
+    if (level == 4) {
+      EXPECT_NE(run.printed.find("error: module orders"), std::string::npos) << run.printed;
+    }
+    EXPECT_EQ(run.files.empty(), level == 4);
+  }
+}
+
+// The copy rules run: the project Java makefile copies the module's
+// makefile from gen.<M>, the module Java makefile the user classes from
+// the generated directory; a copy that exists (edited) is kept.
+TEST(Makefiles, CopyRulesKeepTheUsersFiles) {
+  Outcome run = GenerateText(
+      Unit(", extension_language(java_code)") + kPlacedModule, {&S::genSunMakefiles, &S::quiet}, {},
+      [](const fs::path& dir) {
+        fs::path package = dir / "out/java/shop/ext";
+        fs::create_directories(package / "orders");
+        ProgramRun copy = Make(package, "orders/makefile.sun");
+        ASSERT_EQ(copy.status, 0) << copy.out;
+        EXPECT_EQ(ReadFile(package / "orders/makefile.sun"), ReadFile(package / "gen.orders/makefile.sun"));
+        std::ofstream(package / "gen.orders/OrderEntry.java") << "generated";
+        copy = Make(package / "orders", "OrderEntry.java");
+        ASSERT_EQ(copy.status, 0) << copy.out;
+        EXPECT_EQ(ReadFile(package / "orders/OrderEntry.java"), "generated");
+        std::ofstream(package / "orders/OrderEntry.java") << "edited";
+        std::ofstream(package / "orders/makefile.sun", std::ios::app) << "# edited\n";
+        EXPECT_EQ(Make(package / "orders", "OrderEntry.java").status, 0);
+        EXPECT_EQ(Make(package, "orders/makefile.sun").status, 0);
+        EXPECT_EQ(ReadFile(package / "orders/OrderEntry.java"), "edited");
+        EXPECT_NE(ReadFile(package / "orders/makefile.sun").find("# edited"), std::string::npos);
+      },
+      true);
+  ASSERT_FALSE(run.failed) << run.printed;
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ TEST(ParseSwitch, EachOptionSetsItsFlagAndReportsInvalidOnes) {
       {{"-Wfoo"}, {}, true, 0, "", ""},
       {{"-gtd"}, {}, true, 3, "", Invalid("-gtd")},
       {{"-gkd"}, {&S::genTIDL}, true, 3, "", ""},
-      {{"-gnm"}, {&S::genNTMakefiles}, true, 3, "", Missing("-gnm")},
+      {{"-gnm"}, {&S::genNTMakefiles}, true, 3, "", ""},
       {{"-x"}, {}, true, 3, "", Invalid("-x")},
       {{"-"}, {}, true, 3, "", Invalid("-")},
   };
@@ -100,7 +100,7 @@ TEST(ParseSwitch, EveryTableOptionSetsExactlyItsOwnFlag) {
 // -gjw has its writers in every table (coclasses, structs, enums,
 // constants); a coclass-only generator counts too. -gmd, -gci and -gss
 // have a writer in every table that names them. The project file and the
-// READMEs are the frames' own; the makefiles are not there yet.
+// READMEs and makefiles are the frames' own.
 TEST(GlobalSwitches, AGeneratorIsProvidedWhenEveryTableHasItsWriter) {
   using S = GlobalSwitches;
   const struct {
@@ -113,7 +113,7 @@ TEST(GlobalSwitches, AGeneratorIsProvidedWhenEveryTableHasItsWriter) {
       {&S::genTIDL, "-gkd", true},            {&S::genJavaWrapper, "-gjw", true},
       {&S::genCppDLMBase, "-gcw", true},      {&S::genGxp, "-gxp", true},
       {&S::genGxm, "-gxm", true},             {&S::genReadme, "-grm", true},
-      {&S::genNTMakefiles, "-gnm", false},    {&S::genSunMakefiles, "-gsm", false},
+      {&S::genNTMakefiles, "-gnm", true},     {&S::genSunMakefiles, "-gsm", true},
       {&S::genCorbaIDL, "-gci", true},        {&S::genSkeleton, "-gss", true},
       {&S::genCppDLMStub, "-gcs", true},      {&S::genCppAccessors, "-gca", true},
       {&S::genOrbixCppProxy, "-gcx", true},   {&S::genOrbixCppGlue, "-gcg", true},
