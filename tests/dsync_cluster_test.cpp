@@ -439,6 +439,33 @@ TEST_F(DSyncTokens, AMemberCutOffFromThePrimaryDoesNotReadItsOldCopyAfterwards) 
   EXPECT_TRUE(OpsShow(3, "op=status", "connected 1")) << Ops(3, "op=status");
 }
 
+// Members' reads of an access-timed node reach the Primary as
+// UPDATE_ACCSTIME, at most one a second for the node, and the Primary
+// passes them to its backup; a node without a time-out sends none.
+TEST_F(DSyncTokens, MembersReadsReTimeAnAccessTimedNodeAtMostOnceASecond) {
+  ASSERT_TRUE(Ok(Ops(0, "op=create&path=/&name=t&timeout=600"))) << Ops(0, "op=status");
+  ASSERT_TRUE(Ok(Ops(0, "op=set&path=/t&name=k&value=v")));
+  ASSERT_NE(Ops(3, "op=get&path=/t&name=k").find("value=v\n"), std::string::npos);
+  const int before = Received(0, 29), backupBefore = Received(1, 29);
+  const auto began = std::chrono::steady_clock::now();
+  // Reads spread over more than two seconds (the copy's install counts as
+  // an access in its second).
+  for (int i = 0; i < 25; ++i) {
+    ASSERT_NE(Ops(3, "op=get&path=/t&name=k").find("value=v\n"), std::string::npos);
+    std::this_thread::sleep_for(100ms);
+  }
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - began);
+  const int sent = ReceivedBy(0, 29, before + 1) - before;
+  EXPECT_GE(sent, 1);
+  EXPECT_LE(sent, static_cast<int>(seconds.count()) + 2) << "at most one a second";
+  EXPECT_GE(ReceivedBy(1, 29, backupBefore + 1), backupBefore + 1) << "the backup is told";
+  // /n has no time-out: its reads send nothing.
+  const int untimed = Received(0, 29);
+  for (int i = 0; i < 5; ++i) Ops(3, "op=get&path=/n&name=k");
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(Received(0, 29), untimed);
+}
+
 TEST_F(DSyncTokens, WhatThePeerSendsThePrimaryIsCheckedAndAnswered) {
   ClusterPeer peer(*m_cluster);
   GXPtr<IGXConn> conn = peer.Connect(0);

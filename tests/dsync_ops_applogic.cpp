@@ -6,7 +6,8 @@
 //   lock    Lock, `hold` milliseconds (at most 30 s), Unlock
 //   append  under Lock: value appended to the text `name`
 //   unlock  Unlock (for a Lock this thread holds)
-//   create  CreateChildNode `name` below `path`
+//   create  CreateChildNode `name` below `path`, access-timed by `timeout`
+//           seconds (0: none; at most a day)
 //   remove  RemoveNode of `path`
 //   count   GetChildCount of `path`
 //   status  the synchroniser's report: role, lists, the receive-queue
@@ -37,6 +38,7 @@ namespace {
 constexpr GUID CLSID_DSyncOpsAppLogic =
     GX_GUID(0x5A3E0060, 0x1111, 0x2222, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xD5);
 constexpr long kMaxHoldMs = 30000;
+constexpr long kMaxTimeout = 86400;  // seconds
 
 template <class T>
 GXPtr<T> Query(IGXObject* object, const GUID& iid) {
@@ -131,7 +133,8 @@ class DSyncOps final : public GXObjectBase<IGXExec, IID_IGXExec> {
         hr = node->Unlock(1, nullptr, 0);
       } else if (op == "create") {
         GXPtr<IGXDSyncNode> child;
-        hr = node->CreateChildNode(name.c_str(), nullptr, 0, GXDSYNC_OPT_DISTRIB, child.put());
+        const unsigned long timeout = std::clamp(std::atol(Arg(in, "timeout").c_str()), 0L, kMaxTimeout);
+        hr = node->CreateChildNode(name.c_str(), nullptr, timeout, GXDSYNC_OPT_DISTRIB, child.put());
       } else if (op == "remove") {
         hr = node->RemoveNode();
       } else if (op == "count") {

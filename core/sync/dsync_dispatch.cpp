@@ -8,6 +8,7 @@
 #include "dsync_broken.h"
 #include "dsync_messages.h"
 #include "dsync_module.h"
+#include "dsync_node.h"
 #include "dsync_wire.h"
 #include "gx/bigendian.h"
 #include "gx/conn.h"
@@ -300,6 +301,20 @@ HRESULT GXDSyncModule::HandleMessage(IGXConn* conn, uint32_t subtype, unsigned l
         OnWriteReturned(conn, m);
       else
         OnReadReturned(conn, m);
+      return GX_OK;
+    }
+    case GXDSYNC_MSG_UPDATE_ACCSTIME: {
+      GXDSAccessTime m;
+      if (!GXDSDecode(in, &m)) break;
+      GXPtr<GXDSyncNode> node = NodeLookup(m.path.c_str(), true);
+      if (!node) {
+        if (DSync_Debug) Log(GXMSG_DSYNC_UNKNOWN_PATH, GX_SEV_WARNING, ("UPDATE_ACCESSTIME: " + m.path).c_str());
+        return GX_OK;
+      }
+      if (OnPrimary())
+        UpdateAccessTime(node.get());
+      else if (Mode() & GXDSYNC_MODE_BACKUP)
+        UpdateAccessTimeOnBackup(node.get());
       return GX_OK;
     }
     case GXDSYNC_MSG_NODE_FLUSH: {

@@ -32,6 +32,7 @@ enum : unsigned long {
   GXMSG_DSYNC_BACKUP_DROPPED = 0x802A002A,   // the backup's address
   GXMSG_DSYNC_SECONDARY_LOST = 0x802A002B,   // the secondary's address
   GXMSG_DSYNC_CLIENT_LOST = 0x802A002C,      // the client's address
+  GXMSG_DSYNC_UNKNOWN_PATH = 0x802A0013,     // where: path
   GXMSG_DSYNC_NO_PAYLOAD = 0x802A0014,       // where
   GXMSG_DSYNC_BAD_RELINQUISH = 0x802A0015,   // path
   GXMSG_DSYNC_RELINQUISH_UNKNOWN = 0x802A0016,  // path

@@ -166,6 +166,7 @@ class GXDSyncModule final : public GXModuleBase<IGXModuleDSync> {
   void GetTimes(GXDSyncNode* node, long* expiry, long* now);
   HRESULT CheckTimeout();
   void UpdateAccessTime(GXDSyncNode* node);
+  void UpdateAccessTimeOnBackup(GXDSyncNode* node);
   // Feeds the timer worker (the periodic timer's call).
   void TimerTick();
   size_t TimeoutEntries();

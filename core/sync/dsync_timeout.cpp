@@ -2,7 +2,9 @@
 // keeps, the periodic check that removes what is due, and the access that
 // moves an access-timed node's expiry.
 #include "dsync_messages.h"
+#include "dsync_messages.h"
 #include "dsync_module.h"
+#include "dsync_wire.h"
 #include "dsync_node.h"
 
 void GXDSyncModule::GetTimes(GXDSyncNode* node, long* expiry, long* now) {
@@ -83,19 +85,50 @@ void GXDSyncModule::UpdateAccessTime(GXDSyncNode* node) {
   // Options and time-out are fixed once the node is in the table: a node
   // that no access moves costs nothing here.
   if (node->timeout == 0 || (node->options & (GXDSYNC_OPT_TIMEOUT_ABSOLUTE | GXDSYNC_OPT_TIMEOUT_CREATE))) return;
-  const bool here = TreeLocal() || (node->options & GXDSYNC_OPT_LOCAL) || TreePrimary();
+  const bool primary = TreePrimary();
+  const bool here = TreeLocal() || (node->options & GXDSYNC_OPT_LOCAL) || primary;
   // Shared: touches of one node do not wait for each other. The access time
   // is taken by compare-and-swap, so that of the touches in one second one
-  // moves the entry.
+  // moves the entry (here) or tells the Primary (on a member).
   node->NodeLock().Lock(0);
   const long now = Now();
   bool move = false;
-  if (here && !(node->status & GXDSYNC_STATUS_DELETED)) {
+  if (!(node->status & GXDSYNC_STATUS_DELETED)) {
     uint32_t last = node->lastAccessPush.load(std::memory_order_relaxed);
     while (now > static_cast<long>(last) && !move)
       move = node->lastAccessPush.compare_exchange_weak(last, static_cast<uint32_t>(now), std::memory_order_relaxed);
   }
-  if (move) UpdateTimeoutEntry(node, now + node->timeout);
+  if (move && here) UpdateTimeoutEntry(node, now + node->timeout);
+  const uint32_t offset = node->accessOffset;
   node->NodeLock().Unlock(0);
-  if (!move && DSync_Debug) Debug("GXDSYNC_MSG_UPDATE_ACCSTIME skipped based on m_prev_call_of_UpdateAccessTime\n");
+  if (!move) {
+    if (DSync_Debug) Debug("GXDSYNC_MSG_UPDATE_ACCSTIME skipped based on m_prev_call_of_UpdateAccessTime\n");
+    return;
+  }
+  if (here && !primary) return;
+  // A member tells the Primary, whose clock times the node; the Primary
+  // tells its backups, which keep the access for a take-over.
+  GXDSWriter w;
+  GXDSEncode(w, GXDSAccessTime{node->getPath(), primary, offset});
+  GXPtr<IGXBuffer> message = w.ToBuffer();
+  if (!message) return;
+  if (primary) {
+    SendToBackups(message.get(), GXDSYNC_MSG_UPDATE_ACCSTIME);
+    return;
+  }
+  uint32_t host = 0, port = 0;
+  GetPrimary(&host, &port);
+  GXPtr<IGXConn> conn;
+  if (port == 0 || SendMsg(host, port, conn.put(), message.detach(), GXDSYNC_MSG_UPDATE_ACCSTIME, nullptr) != GX_OK)
+    Log(GXMSG_DSYNC_SEND_FAILED, GX_SEV_WARNING, "Synch(UpdateAccessTime)");
+}
+
+// UPDATE_ACCSTIME at a backup: the access is timed by this engine's clock
+// (the offset in the message is not used); a backup keeps no expiry entries.
+void GXDSyncModule::UpdateAccessTimeOnBackup(GXDSyncNode* node) {
+  if (DSync_Debug) Debug("Got an access time update, time=%ld\n", Now());
+  node->NodeLock().Lock(1);
+  if (node->timeout != 0 && !(node->options & (GXDSYNC_OPT_TIMEOUT_ABSOLUTE | GXDSYNC_OPT_TIMEOUT_CREATE)))
+    node->accessOffset = static_cast<uint32_t>(Now() - static_cast<long>(node->baseTime));
+  node->NodeLock().Unlock(1);
 }
