@@ -102,3 +102,29 @@ TEST(Syb2Types, ADatetimeBecomesADateRecord) {
 }
 
 }  // namespace
+
+#include "syb2_sql_text.h"
+
+namespace {
+
+TEST(Syb2SqlText, DateEscapesBecomeLiterals) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"SELECT * FROM t WHERE d = {d '1999-12-31'}", "SELECT * FROM t WHERE d = '1999-12-31 00:00:00'"},
+      {"x = {t '10:20:30'} AND y = 1", "x = '10:20:30' AND y = 1"},
+      {"{ts '2000-01-02 03:04:05.250'}", "'2000-01-02 03:04:05'"},
+      {"SELECT {fn now()}", "SELECT fn now()}"},  // another escape's brace left out
+      {"a = {d '2001-02-03'", "a = '2001-02-03 00:00:00'"},  // to the end without a '}'
+      {"no escapes at all", "no escapes at all"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    std::string out = "old";
+    syb2::EscapeSql(c.in, &out);
+    EXPECT_EQ(out, c.out) << c.in;
+  }
+}
+
+}  // namespace
