@@ -8,6 +8,8 @@ target_include_directories(tas_fake_engine PRIVATE ${CMAKE_SOURCE_DIR}/platform/
 find_package(SQLite3 REQUIRED)
 get_directory_property(GX_ADMIN_EXAMPLE_TARGETS DIRECTORY ${CMAKE_SOURCE_DIR}/examples DEFINITION GX_EXAMPLE_TARGETS)
 
+# gx_admin_test(name [NETNS]): with NETNS the test runs through
+# tests/netns_run.
 function(gx_admin_test name)
   set(target admin_${name})
   add_executable(${target} ${CMAKE_CURRENT_LIST_DIR}/admin/${name}.cpp)
@@ -22,7 +24,11 @@ function(gx_admin_test name)
     TAS_PATH="$<TARGET_FILE:tas>"
     TASCTL_PATH="$<TARGET_FILE:tasctl>")
   add_dependencies(${target} tas tasctl tas_fake_engine gxauth ${GX_ADMIN_EXAMPLE_TARGETS})
-  add_test(NAME ${target} COMMAND ${target})
+  if("${ARGN}" STREQUAL "NETNS")
+    add_test(NAME ${target} COMMAND ${CMAKE_CURRENT_LIST_DIR}/netns_run $<TARGET_FILE:${target}>)
+  else()
+    add_test(NAME ${target} COMMAND ${target})
+  endif()
   set_tests_properties(${target} PROPERTIES
     ENVIRONMENT "GX_MSGDB_DIR=${GX_MSGDB_DIR};GX_BUILD_DIR=${CMAKE_BINARY_DIR};GX_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 endfunction()
@@ -33,3 +39,13 @@ gx_admin_test(tas_process_engines_test)
 gx_admin_test(tas_instance_commands_test)
 gx_admin_test(tas_module_commands_test)
 gx_admin_test(tas_alerts_test)
+
+# Two administration servers in network namespaces of their own, inside the
+# private namespace of tests/netns_run, never on the machine's interfaces.
+gx_admin_test(tas_cluster_test NETNS)
+target_include_directories(admin_tas_cluster_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}
+  ${CMAKE_SOURCE_DIR}/platform/engine/conn ${CMAKE_SOURCE_DIR}/platform/engine/conn/tests)
+target_compile_definitions(admin_tas_cluster_test PRIVATE
+  GX_GMS_PEER="${CMAKE_SOURCE_DIR}/core/group_messaging/tests/gms_peer.py"
+  GX_TEST_LIB_DIR="${CMAKE_BINARY_DIR}/lib" GX_MODULE_REGISTRY_FILE="${CMAKE_BINARY_DIR}/share/gx/modules.txt")
+add_dependencies(admin_tas_cluster_test groupmsg)

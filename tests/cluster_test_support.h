@@ -64,6 +64,25 @@ inline bool Shell(const std::string& command, std::string* failures = nullptr) {
   return false;
 }
 
+// The network namespace gxN with its address HostOf(N), hung on the bridge
+// by the veth pair gxhN (bridge side) and gxeN (inside); what failed is
+// added to *failures. What an earlier run of this process left is removed
+// first.
+inline void RemoveNetns(size_t n) {
+  Shell("ip netns del gx" + std::to_string(n));
+  Shell("ip link del gxh" + std::to_string(n));
+}
+inline void MakeNetns(size_t n, std::string* failures) {
+  const std::string ns = "gx" + std::to_string(n), host = "gxh" + std::to_string(n), inside = "gxe" + std::to_string(n);
+  RemoveNetns(n);
+  Shell("ip netns add " + ns, failures) && Shell("ip link add " + host + " type veth peer name " + inside, failures) &&
+      Shell("ip link set " + inside + " netns " + ns, failures) &&
+      Shell("ip link set " + host + " master gxbr0 up", failures) &&
+      Shell("ip -n " + ns + " link set lo up", failures) &&
+      Shell("ip -n " + ns + " addr add " + HostOf(n) + "/24 dev " + inside, failures) &&
+      Shell("ip -n " + ns + " link set " + inside + " up", failures);
+}
+
 class Cluster {
  public:
   // `count` engines, each running `modules` with the settings `numbers`
@@ -94,10 +113,7 @@ class Cluster {
   }
   ~Cluster() {
     m_engines.reset();  // the engines end before their namespaces
-    for (size_t n = 0; n < m_count; ++n) {
-      Shell("ip netns del " + Namespace(n));
-      Shell("ip link del gxh" + std::to_string(n));
-    }
+    for (size_t n = 0; n < m_count; ++n) RemoveNetns(n);
   }
 
   // Starts every engine; true once each listens.
@@ -170,18 +186,7 @@ class Cluster {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
   }
 
-  void MakeNamespace(size_t n) {
-    const std::string ns = Namespace(n), host = "gxh" + std::to_string(n), inside = "gxe" + std::to_string(n);
-    Shell("ip netns del " + ns);  // what an earlier cluster of this process left
-    Shell("ip link del " + host);
-    Shell("ip netns add " + ns, &m_failures) &&
-        Shell("ip link add " + host + " type veth peer name " + inside, &m_failures) &&
-        Shell("ip link set " + inside + " netns " + ns, &m_failures) &&
-        Shell("ip link set " + host + " master gxbr0 up", &m_failures) &&
-        Shell("ip -n " + ns + " link set lo up", &m_failures) &&
-        Shell("ip -n " + ns + " addr add " + HostOf(n) + "/24 dev " + inside, &m_failures) &&
-        Shell("ip -n " + ns + " link set " + inside + " up", &m_failures);
-  }
+  void MakeNamespace(size_t n) { MakeNetns(n, &m_failures); }
   // In engine n's namespace, traffic from and to `other` is dropped.
   bool Cut(size_t n, const std::string& other) {
     return Shell(InNamespace(n, "nft add table inet gxpart"), &m_failures) &&

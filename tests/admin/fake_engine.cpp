@@ -1,9 +1,10 @@
 // A stand-in engine for the administration server's tests of misbehaviour,
 // linked as txs/tcs into a directory first on PATH and launched by tas as
 // "<exe> -cset <instance> -eng <n>". It listens on the Port of its ENG\<n>
-// key with the installation key of the configuration (GX_CONF), prints one
-// line per administration message to its standard output (the engine's log
-// file) and answers as the words of its ENG\<n> "FakeMode" say:
+// key (on its Address, loopback without one) with the installation key
+// of the configuration (GX_CONF), prints one line per administration
+// message to its standard output (the engine's log file) and answers as
+// the words of its ENG\<n> "FakeMode" say:
 //   (none)         70: status 0, then it exits; 150: status 0; 180: no answer
 //   ignore-stop    70 is never answered
 //   child          at start a child that holds the listening port is left
@@ -44,6 +45,7 @@
 #include "gx/admin_wire.h"
 #include "gx/bigendian.h"
 #include "gx/context_functions.h"
+#include "gx/engine_identity.h"
 #include "gx/eventmgr.h"
 #include "gx/gds.h"
 #include "install_key.h"
@@ -251,6 +253,9 @@ int main(int argc, char** argv) {
   GXGDSGetKeyValueText(key.get(), "FakeMode", &g_mode);
   g_port = port;
   g_number = static_cast<uint16_t>(std::atoi(engine.c_str()));
+  // The engine of its ENG entry: it listens on that entry's Address and
+  // names its Host and Port in its hellos, as an engine does.
+  GXSetEngineIdentity(instance.c_str(), g_number);
   Line("started " + instance + " " + engine + " mode " + g_mode);
 
   std::string problem;

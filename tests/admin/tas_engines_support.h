@@ -53,6 +53,16 @@ struct EngineEntry {
   std::string without;  // a value left out
 };
 
+// A cluster group of the test's own (an address and port nobody else
+// uses, no echo) for a tas it starts: its announcements reach no other
+// test's servers.
+inline std::string PrivateClusterGroup() {
+  std::random_device random;
+  return "[" + std::string(kRoot) + "\\Admin\\GMS\\TAS]\nMulticastAddress = \"239.78." +
+         std::to_string(random() % 250 + 1) + "." + std::to_string(random() % 250 + 1) +
+         "\"\nMulticastPort = " + std::to_string(FreePort()) + "\nUDPEchoPort = 0\n";
+}
+
 // What the whole program shares: the key, the log, the start-up.
 class TasProcessState {
  public:
@@ -152,6 +162,7 @@ class TasEnginesTest : public ::testing::Test {
     for (const auto& [name, value] : settings) conf << name << " = " << value << "\n";
     conf << "[SOFTWARE\\Brevanta\\Application Server\\CONN]\nKeyFile = \"" << TasProcessState::Get().KeyFile()
          << "\"\n";
+    conf << PrivateClusterGroup();
     return conf.str();
   }
 

@@ -53,8 +53,8 @@ class Payload {
   std::vector<uint8_t> m_bytes;
 };
 
-// One request of `command` with the payload, from a key-proven client.
-inline AdminReply CallAdmin(uint16_t command, const std::vector<uint8_t>& payload) {
+// The request's header, then the payload, in a new buffer.
+inline GXPtr<IGXBuffer> RequestBuffer(const std::vector<uint8_t>& payload) {
   std::vector<uint8_t> message(GXADMIN_HEADER_BYTES, 0);
   unsigned char* cursor = message.data();
   const unsigned char record[8] = {0, 0, 0, 1, 0, 0, 0, 0};
@@ -63,6 +63,12 @@ inline AdminReply CallAdmin(uint16_t command, const std::vector<uint8_t>& payloa
   auto buffer = GXPtr<IGXBuffer>::Adopt(GXCreateBuffer());
   buffer->Alloc(static_cast<unsigned long>(message.size()));
   std::memcpy(buffer->GetAddress(), message.data(), message.size());
+  return buffer;
+}
+
+// One request of `command` with the payload, from a key-proven client.
+inline AdminReply CallAdmin(uint16_t command, const std::vector<uint8_t>& payload) {
+  GXPtr<IGXBuffer> buffer = RequestBuffer(payload);
   ReplyConn conn;
   ClientState client;
   client.keyProven = true;

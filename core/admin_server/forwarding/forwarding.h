@@ -16,7 +16,7 @@
 
 #include "admin_messages.h"
 #include "cmd_target.h"
-#include "tas_peer.h"
+#include "tas_cluster.h"
 
 namespace gx::tas {
 

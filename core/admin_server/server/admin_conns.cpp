@@ -37,9 +37,10 @@ void RunInboundConn(IGXConn* conn) {
     peer->GetPeer(&client.address, &client.port, &client.keyProven);
   // A client of the TLS front: its own address, and that it came over TLS.
   uint32_t behind = 0;
-  if (client.address == 0x7F000001 && ServerTlsFront().ClientOf(client.port, &behind)) {
+  bool tls = false;
+  if (client.address == 0x7F000001 && ServerTlsFront().ClientOf(client.port, &behind, &tls)) {
     client.address = behind;
-    client.tls = true;
+    client.tls = tls;
   }
   for (;;) {
     unsigned long first = 0, type = 0, id = 0;

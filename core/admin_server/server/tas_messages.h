@@ -100,6 +100,8 @@ enum TasMessage : unsigned long {
   MSG_TAS_TOO_MANY_INSTANCES = 0x801F0070, // number used
   MSG_TAS_NOT_LOCAL = 0x801F0071,          // address, port, command name
   MSG_TAS_TARGET_NO_REPLY = 0x801F0072,
+  MSG_TAS_PEER_UNREACHABLE = 0x801F0073,   // address, port
+  MSG_TAS_PEER_FOREIGN_INSTANCE = 0x801F0074,  // address, port, peer's address, port
   MSG_TAS_FANOUT_ARGS = 0x801F0075,        // command name
   MSG_TAS_NONE_FOUND = 0x801F0076,         // number
   MSG_TAS_RUNSTATUS_FAILED = 0x801F0077,   // code, number
@@ -114,6 +116,12 @@ enum TasMessage : unsigned long {
   MSG_TAS_NO_PEER_RUNS = 0x801F0081,       // address, port, command name
   MSG_TAS_TARGET_CODE = 0x801F0082,       // target code, command name
   MSG_TAS_BAD_PARAMETER = 0x801F0083,     // command name
+  MSG_TAS_CLUSTER_REGISTER = 0x801F0084,  // group, code
+  MSG_TAS_CLUSTER_JOIN = 0x801F0085,      // group, code
+  MSG_TAS_CLUSTER_NO_MODULE = 0x801F0086,
+  MSG_TAS_CLUSTER_TIMER = 0x801F0087,
+  MSG_TAS_CLUSTER_RECEIVER = 0x801F0088,
+  MSG_TAS_CLUSTER_RECEIVE = 0x801F0089,   // code
   MSG_TAS_HOST_LOOPBACK = 0x801F008A,
   MSG_TAS_CMD_GET = 0x801F008C,
   MSG_TAS_FILE_UNREADABLE = 0x801F008D,      // path

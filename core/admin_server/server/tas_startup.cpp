@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "admin_conns.h"
+#include "tas_cluster.h"
 #include "gx/context_functions.h"
 #include "gx/context_host.h"
 #include "gx/iids.h"
@@ -255,7 +256,10 @@ void ServiceStart(int argc, char** argv) {
   sigaddset(&blocked, SIGPIPE);
   pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
 
-  if (InitCommon(argc, argv) && InitLocal(argc, argv)) {
+  // The cluster before the local instances, unless it is left out here.
+  bool joined = false;
+  if (InitCommon(argc, argv) && (ReadSetting(g_tas.settings.noEntAdmin) || (joined = InitGlobal(argc, argv))) &&
+      InitLocal(argc, argv)) {
     const uint16_t port = static_cast<uint16_t>(g_tas.settings.port & 0xFFFF);
     const std::string where = DottedAddress(g_tas.adminHost);
     // On another interface than loopback the port speaks TLS: the front
@@ -267,8 +271,13 @@ void ServiceStart(int argc, char** argv) {
       TasLog(MSG_TAS_TLS_SETTINGS, GX_SEV_ERROR, where);
       ready = false;
     }
-    const HRESULT hr = ready ? g_tas.connMgr->MakeClientAccept(tls ? 0x7F000001 : g_tas.adminHost, port, g_listener.put())
-                             : GXE_TAS_REFUSED;
+    // Behind the front the listener's hellos to key holders name the
+    // address and port they dialled, which the front passes on as they come.
+    HRESULT hr = GXE_TAS_REFUSED;
+    if (ready && tls)
+      hr = g_tas.connMgr->MakeClientAcceptNamed(0x7F000001, port, g_tas.adminHost, port, g_listener.put());
+    else if (ready)
+      hr = g_tas.connMgr->MakeClientAccept(g_tas.adminHost, port, g_listener.put());
     if (ready && (hr != GX_OK || !g_listener)) {
       TasLog(MSG_TAS_NO_LISTENER, GX_SEV_ERROR, where, port, static_cast<unsigned long>(hr));
     } else if (ready && tls && !ServerTlsFront().Start(g_tas.adminHost, port, s.tlsCertificateFile, s.tlsKeyFile)) {
@@ -292,6 +301,7 @@ void ServiceStart(int argc, char** argv) {
   ServerTlsFront().Stop();
   ShutLocal();
   TasLog(MSG_TAS_STOPPING, GX_SEV_INFO);
+  if (joined) ShutGlobal();
   ShutCommon();
   GXFlushEventLog();
 }

@@ -2,9 +2,12 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstring>
 #include <thread>
 
 #include "tas_messages.h"
@@ -14,6 +17,54 @@
 namespace gx::tas {
 
 inline constexpr int kHandshakeSeconds = 10;
+
+namespace {
+
+enum class Opening { kNothing, kKeyProof, kOther };
+
+// How the client opens, from its first 4 bytes, peeked and not taken:
+// the key proof's hello begins "GXC2", a TLS record never does.
+Opening OpeningOf(int fd) {
+  static constexpr char kMark[4] = {'G', 'X', 'C', '2'};
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kHandshakeSeconds);
+  char bytes[4] = {};
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    pollfd p{fd, POLLIN, 0};
+    if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) != 1) return Opening::kNothing;
+    const ssize_t n = ::recv(fd, bytes, sizeof bytes, MSG_PEEK);
+    if (n <= 0) return Opening::kNothing;
+    if (std::memcmp(bytes, kMark, static_cast<size_t>(n)) != 0) return Opening::kOther;
+    if (n == sizeof bytes) return Opening::kKeyProof;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));  // the rest of the mark is on its way
+  }
+}
+
+// Moves bytes both ways between two plain sockets until either side ends.
+void PumpPlain(int a, int b) {
+  char block[16384];
+  pollfd p[2] = {{a, POLLIN, 0}, {b, POLLIN, 0}};
+  for (;;) {
+    if (::poll(p, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    for (int i = 0; i < 2; ++i) {
+      if (!(p[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      const ssize_t n = ::read(p[i].fd, block, sizeof block);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return;
+      for (ssize_t sent = 0; sent < n;) {
+        const ssize_t w = ::send(p[1 - i].fd, block + sent, static_cast<size_t>(n - sent), MSG_NOSIGNAL);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return;
+        sent += w;
+      }
+    }
+  }
+}
+
+}  // namespace
 
 TlsFront& ServerTlsFront() {
   static TlsFront front;
@@ -57,11 +108,12 @@ void TlsFront::Stop() {
   if (m_listener >= 0) ::shutdown(m_listener, SHUT_RDWR);
 }
 
-bool TlsFront::ClientOf(uint16_t sourcePort, uint32_t* address) {
+bool TlsFront::ClientOf(uint16_t sourcePort, uint32_t* address, bool* tls) {
   std::lock_guard<std::mutex> hold(m_lock);
   auto it = m_clients.find(sourcePort);
   if (it == m_clients.end()) return false;
-  *address = it->second;
+  *address = it->second.address;
+  *tls = it->second.tls;
   return true;
 }
 
@@ -84,32 +136,47 @@ void TlsFront::AcceptLoop() {
 }
 
 void TlsFront::Serve(int fd, uint32_t client) {
-  std::string problem;
-  SSL* ssl = tls::Accept(static_cast<SSL_CTX*>(m_context), fd, kHandshakeSeconds, &problem);
-  if (!ssl) {
-    TasLog(MSG_TAS_TLS_HANDSHAKE, GX_SEV_WARNING, DottedAddress(client), problem);
+  const Opening opening = OpeningOf(fd);
+  if (opening == Opening::kKeyProof) {
+    Relay(fd, client, nullptr);
     ::close(fd);
     return;
   }
-  const int inner = tls::ConnectTcp(0x7F000001, m_port);
-  uint16_t sourcePort = 0;
-  if (inner >= 0) {
-    sockaddr_in local{};
-    socklen_t length = sizeof local;
-    getsockname(inner, reinterpret_cast<sockaddr*>(&local), &length);
-    sourcePort = ntohs(local.sin_port);
-    {
-      // Known before a byte passes, so before the listener sees its hello.
-      std::lock_guard<std::mutex> hold(m_lock);
-      m_clients[sourcePort] = client;
-    }
-    tls::PumpTls(ssl, fd, inner);
-    std::lock_guard<std::mutex> hold(m_lock);
-    m_clients.erase(sourcePort);
-    ::close(inner);
+  std::string problem;
+  SSL* ssl = opening == Opening::kNothing
+                 ? nullptr
+                 : tls::Accept(static_cast<SSL_CTX*>(m_context), fd, kHandshakeSeconds, &problem);
+  if (!ssl) {
+    TasLog(MSG_TAS_TLS_HANDSHAKE, GX_SEV_WARNING, DottedAddress(client),
+           opening == Opening::kNothing ? std::string("nothing came") : problem);
+    ::close(fd);
+    return;
   }
+  Relay(fd, client, ssl);
   SSL_free(ssl);
   ::close(fd);
+}
+
+void TlsFront::Relay(int fd, uint32_t client, void* ssl) {
+  const int inner = tls::ConnectTcp(0x7F000001, m_port);
+  if (inner < 0) return;
+  sockaddr_in local{};
+  socklen_t length = sizeof local;
+  getsockname(inner, reinterpret_cast<sockaddr*>(&local), &length);
+  const uint16_t sourcePort = ntohs(local.sin_port);
+  {
+    // Known before a byte passes, so before the listener sees its hello.
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_clients[sourcePort] = {client, ssl != nullptr};
+  }
+  if (ssl) {
+    tls::PumpTls(static_cast<SSL*>(ssl), fd, inner);
+  } else {
+    PumpPlain(fd, inner);
+  }
+  std::lock_guard<std::mutex> hold(m_lock);
+  m_clients.erase(sourcePort);
+  ::close(inner);
 }
 
 }  // namespace gx::tas

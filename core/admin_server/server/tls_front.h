@@ -4,6 +4,12 @@
 // port. The connections it makes there are known by their source port, so
 // that the server still sees each client's own address, and that it came
 // over TLS.
+//
+// A connection that opens with the key proof's hello (an administration
+// server of the cluster, a tool holding the installation key) is no TLS
+// client: the proof and the sealed frames behind it protect it already.
+// The front passes its bytes to the same listener as they come, and that
+// listener's hellos name this address and port, the ones dialled.
 #pragma once
 
 #include <cstdint>
@@ -21,18 +27,26 @@ class TlsFront {
   // Stops listening; connections that run go on until they end.
   void Stop();
   // The client behind an inner connection from 127.0.0.1:sourcePort: its
-  // own address; false when no connection of the front has that port.
-  bool ClientOf(uint16_t sourcePort, uint32_t* address);
+  // own address and whether it came over TLS; false when no connection of
+  // the front has that port.
+  bool ClientOf(uint16_t sourcePort, uint32_t* address, bool* tls);
 
  private:
   void AcceptLoop();
   void Serve(int fd, uint32_t client);
+  // Moves the bytes of the client on fd to and from a new inner connection
+  // (through the TLS session when one is given).
+  void Relay(int fd, uint32_t client, void* ssl);
 
   void* m_context = nullptr;  // SSL_CTX
   int m_listener = -1;
   uint16_t m_port = 0;
   std::mutex m_lock;
-  std::map<uint16_t, uint32_t> m_clients;  // inner source port -> client address
+  struct Client {
+    uint32_t address;
+    bool tls;
+  };
+  std::map<uint16_t, Client> m_clients;  // inner source port -> client
 };
 
 // The front of this server (started when its Host is not loopback).

@@ -74,6 +74,11 @@ class TasRun {
     conf.Key("SOFTWARE\\Brevanta\\Application Server\\AUTH").Text("PasswordFile", m_dir.File("tas.passwd"));
     for (const auto& [name, value] : o.authTexts) conf.Text(name, value);
     for (const auto& [name, value] : o.authNumbers) conf.Number(name, value);
+    // A cluster group of its own: its announcements reach no other test's servers.
+    conf.Key(std::string(kAdmin) + "\\GMS\\TAS")
+        .Text("MulticastAddress", "239.79." + std::to_string(m_port % 250 + 1) + "." + std::to_string(m_port / 250 % 250 + 1))
+        .Number("MulticastPort", FreePort())
+        .Number("UDPEchoPort", 0);
     conf.Key("SOFTWARE\\Brevanta\\Application Server\\CONN").Text("KeyFile", m_dir.File("gx.key"));
     for (const auto& [name, value] : o.connNumbers) conf.Number(name, value);
     conf.WriteTo(m_dir.File("gx.conf"));

@@ -10,6 +10,7 @@
 
 #include "gx/connmgr.h"
 #include "tas_test_support.h"
+#include "tls_certificate.h"
 
 namespace gx::tas::test {
 namespace {
@@ -29,15 +30,6 @@ uint32_t OtherInterface() {
     }
   freeifaddrs(list);
   return found;
-}
-
-// A self-signed certificate for the address, and its key.
-bool MakeCertificate(const TempDir& dir, const std::string& name, const std::string& address) {
-  const std::string command = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 1 "
-                              "-subj /CN=tas -addext subjectAltName=IP:" +
-                              address + " -keyout " + dir.File(name + ".key") + " -out " + dir.File(name + ".pem") +
-                              " 2>/dev/null";
-  return std::system(command.c_str()) == 0;
 }
 
 TEST(TasTlsTest, ARemoteLoginGoesOverTlsOnly) {

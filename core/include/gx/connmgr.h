@@ -116,6 +116,18 @@ struct IGXConnMgr : IGXObject {
     if (out) *out = nullptr;
     return GXE_NOTAVAILABLE;
   }
+  // As MakeClientAccept, but its hellos to key holders name nameAddress and
+  // namePort (host order), the address and port the connectors dial: for a
+  // listener that a front on another address hands its connections to.
+  virtual HRESULT MakeClientAcceptNamed(unsigned long address, unsigned short port, unsigned long nameAddress,
+                                        unsigned short namePort, IGXConnAccept** out) {
+    (void)address;
+    (void)port;
+    (void)nameAddress;
+    (void)namePort;
+    if (out) *out = nullptr;
+    return GXE_NOTAVAILABLE;
+  }
   // A new connection of a client that holds no key to a listener of
   // MakeClientAccept: it sends the client hello and waits, within
   // CONN\ConnectTimeoutSeconds, for the listener to take it. Every call

@@ -150,3 +150,13 @@ HRESULT GXGetGMSGroupRegKeyCTX(IGXContext* context, const char* group, IGXGDSKey
 // this engine's host and port, through "IID_IGXModuleGMS". GXE_NOTAVAILABLE
 // without the module or without "MulticastAddress"; else the join's result.
 HRESULT GXJoinTESGMSGroup(IGXContext* context, IGXGMSGroup** out);
+// Joins the group `name` through "IID_IGXModuleGMS" as the member at
+// ownHost and ownPort (host order), which is also its unicast port: the
+// multicast address (dotted text) and port given, unless the group's key
+// holds "MulticastAddress" or "MulticastPort" of its own; `fourth` and
+// `fifth` go to JoinGMSGroup as they are (`unused` is not read).
+// GXE_POINTER, GXE_NOTAVAILABLE without the module or for an address that
+// is no dotted IPv4 address; else the join's result.
+HRESULT GXJoinGMSGroup(IGXContext* context, const char* name, uint32_t unused, uint32_t ownHost, uint32_t ownPort,
+                       const char* multicastAddress, uint32_t multicastPort, uint32_t fourth, uint32_t fifth,
+                       IGXGMSGroup** out);

@@ -119,14 +119,21 @@ void GXConnMgr::AddListener(const GXPtr<GXConnAcceptor>& listener) {
 }
 
 HRESULT GXConnMgr::MakeClientAccept(unsigned long address, unsigned short port, IGXConnAccept** out) {
+  return MakeClientAcceptNamed(address, port, 0, 0, out);
+}
+
+HRESULT GXConnMgr::MakeClientAcceptNamed(unsigned long address, unsigned short port, unsigned long nameAddress,
+                                         unsigned short namePort, IGXConnAccept** out) {
   if (!out) return GXE_POINTER;
   *out = nullptr;
-  if (address > 0xFFFFFFFFul) return GXE_CONN_LISTEN;
-  // Its hellos to key holders name the address and port dialled; it does
-  // not name this process in the hellos of its own connections: an
-  // administration port is no engine the installation lists.
+  if (address > 0xFFFFFFFFul || nameAddress > 0xFFFFFFFFul) return GXE_CONN_LISTEN;
+  // Its hellos to key holders name the address and port dialled (without a
+  // name: those it listens on); it does not name this process in the hellos
+  // of its own connections: an administration port is no engine the
+  // installation lists.
   GXConnAcceptor* made = nullptr;
-  if (HRESULT hr = GXConnAcceptor::Listen(static_cast<uint32_t>(address), port, {}, m_env, m_hub, Self(), &made,
+  if (HRESULT hr = GXConnAcceptor::Listen(static_cast<uint32_t>(address), port,
+                                          {static_cast<uint32_t>(nameAddress), namePort}, m_env, m_hub, Self(), &made,
                                           true);
       hr != GX_OK)
     return hr;

@@ -42,6 +42,8 @@ class GXConnMgr final : public IGXConnMgr, public IGXNotifySource {
                                 unsigned short* made) override;
   HRESULT ProbeConn(unsigned long address, unsigned short port, unsigned long withinMs) override;
   HRESULT MakeClientAccept(unsigned long address, unsigned short port, IGXConnAccept** out) override;
+  HRESULT MakeClientAcceptNamed(unsigned long address, unsigned short port, unsigned long nameAddress,
+                                unsigned short namePort, IGXConnAccept** out) override;
   HRESULT MakeClientConn(unsigned long address, unsigned short port, IGXConn** out) override;
 
   HRESULT AddNotify(IGXNotify* client, unsigned long a, unsigned long b, unsigned long value,
