@@ -5,7 +5,8 @@
 // 24-byte request, the 8-byte reply). With 8 clients the server answers one
 // request at a time for the whole process, as it must. Then GETSTATS of
 // every engine of the demo's instance with a third engine, beside the
-// direct path and a plain relay (tas_stats_peers.h).
+// direct path and a plain relay (tas_stats_peers.h); and that GETSTATS
+// through a second server of the cluster beside the server's own.
 //   tas_request_bench [seconds per run]
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -155,6 +156,15 @@ double RunPlain(uint16_t port, int clients, double seconds) {
   return trips / seconds;
 }
 
+// A row's cell: calls/s, p50 and p99 (a few cells of one row at a time).
+const char* Cell(const stats::Figures& f) {
+  static char text[4][64];
+  static int next = 0;
+  char* t = text[next++ % 4];
+  std::snprintf(t, 64, "%.0f (%.2f / %.2f)%s", f.rate, f.Percentile(0.5), f.Percentile(0.99), f.failed ? " !" : "");
+  return t;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -188,15 +198,29 @@ int main(int argc, char** argv) {
     const stats::Figures direct = stats::RunDirect(engines, clients, seconds);
     const stats::Figures plain = stats::RunRelay(relay, clients, seconds);
     const stats::Figures tas = stats::RunTas(engines, clients, seconds);
-    auto cell = [](const stats::Figures& f) {
-      static char text[4][64];
-      static int next = 0;
-      char* t = text[next++ % 4];
-      std::snprintf(t, 64, "%.0f (%.2f / %.2f)%s", f.rate, f.Percentile(0.5), f.Percentile(0.99), f.failed ? " !" : "");
-      return t;
-    };
-    std::printf("%-8d %26s %26s %26s %9.2f %9.2f\n", clients, cell(tas), cell(direct), cell(plain),
+    std::printf("%-8d %26s %26s %26s %9.2f %9.2f\n", clients, Cell(tas), Cell(direct), Cell(plain),
                 direct.rate > 0 ? tas.rate / direct.rate : 0, plain.rate > 0 ? tas.rate / plain.rate : 0);
+    std::fflush(stdout);
+  }
+
+  // The same GETSTATS through a second server of the cluster, which passes
+  // it to the one that runs the instance, beside that one's own.
+  stats::PeerFront front(engines);
+  bool reached = false;
+  for (int i = 0; i < 300 && !reached; ++i) {
+    reached = stats::RunTas(engines, 1, 0.05, front.port).rate > 0;
+    if (!reached) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  if (!reached) {
+    std::printf("the peer's instance is not reached through %s; see its tas.log\n", front.dir.c_str());
+    return 1;
+  }
+  std::printf("\nGETSTATS of the 3 engines of a peer's instance: calls/s (p50 / p99 ms)\n%-8s %26s %26s %9s\n",
+              "clients", "through the peer", "local", "ratio");
+  for (int clients : {1, 8}) {
+    const stats::Figures local = stats::RunTas(engines, clients, seconds);
+    const stats::Figures peer = stats::RunTas(engines, clients, seconds, front.port);
+    std::printf("%-8d %26s %26s %9.2f\n", clients, Cell(peer), Cell(local), local.rate > 0 ? peer.rate / local.rate : 0);
     std::fflush(stdout);
   }
   return 0;

@@ -101,6 +101,22 @@ inline Figures Run(int clients, double seconds, const std::function<std::functio
   return f;
 }
 
+// A cluster group of the bench's own: its announcements reach no other
+// server on the host, and none of theirs reach it. `servers` lists the
+// group's servers ("host:port") as configured ones.
+inline std::string PrivateClusterGroup(const std::vector<std::string>& servers = {}) {
+  const std::string key = "SOFTWARE\\Brevanta\\Application Server\\4.0\\Admin\\GMS\\TAS";
+  std::string text = "[" + key + "]\nMulticastAddress = \"239.80." + std::to_string(getpid() % 250 + 1) + "." +
+                     std::to_string(FreePort() % 250 + 1) + "\"\nMulticastPort = " + std::to_string(FreePort()) +
+                     "\nUDPEchoPort = 0\n";
+  if (!servers.empty()) {
+    text += "[" + key + "\\SERVERS]\n";
+    for (const std::string& server : servers) text += server + " = 1\n";
+  }
+  return text;
+}
+
+
 // The server: the demo's configuration with three engines, a key and a
 // password file, and the tas program, which launches the engines.
 struct EngineServer {
@@ -124,7 +140,8 @@ struct EngineServer {
         << "[" << root << "\\4.0\\Admin]\nHost = \"localhost\"\nPort = " << port << "\nLogFile = \"" << dir
         << "/tas.log\"\nRedirectLogBaseDir = \"" << dir << "/logs\"\n"
         << "[" << root << "\\AUTH]\nPasswordFile = \"" << dir << "/tas.passwd\"\n"
-        << "[" << root << "\\CONN]\nKeyFile = \"" << keyFile << "\"\n";
+        << "[" << root << "\\CONN]\nKeyFile = \"" << keyFile << "\"\n"
+        << PrivateClusterGroup();
     pid = fork();
     if (pid == 0) {
       setenv("PATH", (dir + "/bin:/usr/bin:/bin").c_str(), 1);
@@ -165,13 +182,55 @@ struct EngineServer {
   pid_t pid = -1;
 };
 
-// GETSTATS of module 11's statistic 20 on every engine through tas, each
-// client logged in once.
-inline Figures RunTas(const EngineServer& server, int clients, double seconds) {
+// A second administration server with an instance of its own (one engine,
+// disabled) that knows `peer` as a server of its cluster: a request there
+// for the peer's instance goes over one more hop, a connection to the peer
+// that proves the installation key.
+struct PeerFront {
+  explicit PeerFront(const EngineServer& peer) {
+    char pattern[] = "/tmp/tas-front-bench-XXXXXX";
+    dir = mkdtemp(pattern);
+    port = FreePort();
+    std::string problem;
+    gx::auth::SetUserPassword(dir + "/tas.passwd", "admin", "bench secret", 3, &problem);
+    const std::string root = "SOFTWARE\\Brevanta\\Application Server";
+    std::ofstream(dir + "/gx.conf")
+        << "[" << root << "\\4.0]\nBasePath = \"" << dir << "\"\n"
+        << "[" << root << "\\4.0\\Admin]\nHost = \"localhost\"\nPort = " << port << "\nLogFile = \"" << dir
+        << "/tas.log\"\n"
+        << "[" << root << "\\4.0\\CCS0\\ENG]\nMain = \"0\"\n"
+        << "[" << root << "\\4.0\\CCS0\\ENG\\0]\nHost = \"127.0.0.1\"\nPort = " << FreePort()
+        << "\nID = 0\nDisable = 1\n"
+        << "[" << root << "\\AUTH]\nPasswordFile = \"" << dir << "/tas.passwd\"\n"
+        << "[" << root << "\\CONN]\nKeyFile = \"" << peer.keyFile << "\"\n"
+        << PrivateClusterGroup({"127.0.0.1:" + std::to_string(peer.port)});
+    pid = fork();
+    if (pid == 0) {
+      setenv("GX_CONF", (dir + "/gx.conf").c_str(), 1);
+      setenv("GX_MSGDB_DIR", (std::string(GX_BUILD_DIR) + "/share/gx/msg").c_str(), 0);
+      execl(TAS_PATH, "tas", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  }
+  ~PeerFront() {
+    kill(pid, SIGINT);
+    waitpid(pid, nullptr, 0);
+    std::filesystem::remove_all(dir);
+  }
+  std::string dir;
+  uint16_t port = 0;
+  pid_t pid = -1;
+};
+
+// GETSTATS of module 11's statistic 20 on every engine through tas (the
+// server's own, or the one at `via` that passes it on), each client logged
+// in once.
+inline Figures RunTas(const EngineServer& server, int clients, double seconds, uint16_t via = 0) {
   const std::vector<uint8_t> payload = gx::tas::client::StatisticsPayload(11, server.Every(), {20});
   return Run(clients, seconds, [&]() -> std::function<bool()> {
     auto client = std::make_shared<gx::tas::client::TasClient>();
-    if (client->Connect(kLoopback, server.port) != GX_OK || client->Login("admin", "bench secret") != GX_OK)
+    if (client->Connect(kLoopback, via ? via : server.port) != GX_OK ||
+        client->Login("admin", "bench secret") != GX_OK)
       return {};
     return [client, &payload] {
       gx::tas::client::Reply reply;
