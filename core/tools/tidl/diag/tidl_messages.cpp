@@ -98,6 +98,7 @@ const std::vector<TidlMessage>& TidlMessages() {
       {0x80390053, "error: interface %s, method %s: %s cannot be marshalled by QCP\n"},
       {0x80390054, "error: coclass %s: %s is %s in %s but %s in %s, and its Java class declares each name once\n"},
       {0x80390063, "error: -gja: module class %s has no interface to hand out\n"},
+      {0x80390064, "error: coclass %s, method %s: class %s has no interface entry marked pooled_introspection\n"},
       {0x80390049, "error: method %s of %s: uses_pooled_object takes its resource from the in object named by pooled_inparam, %s\n"},
   };
   return table;

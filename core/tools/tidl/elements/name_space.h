@@ -36,7 +36,7 @@ enum NameSpaceScope : int32_t { NS_Module = 0, NS_TranslationUnit = 1 };
 // `classes` is the coclass count it was made from.
 struct ExtensionIndex {
   std::unordered_set<std::string> entryNames;
-  std::unordered_map<std::string, GXString*> introspection;
+  std::unordered_map<std::string, C_InterfaceSpec*> introspection;
   C_Class* moduleObject = nullptr;
   bool moduleLock = false;
   size_t classes = 0;

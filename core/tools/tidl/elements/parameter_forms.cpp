@@ -79,7 +79,8 @@ void C_ParameterList::GenJavaList(std::ostream& out, ParameterWriter writer) {
         return !(d && d->IsSet(DEC_hide));
       },
       [&](C_Parameter& p) {
-        (p.*writer)(out);
+        // No writer: the identifier alone after the blank.
+        if (writer) (p.*writer)(out);
         out << ' ';
         p.GenIdentifier(out);
       });

@@ -14,6 +14,7 @@
 #include "gen/extension_user_header.h"
 #include "gen/extension_user_source.h"
 #include "gen/java_accessor.h"
+#include "gen/java_extension.h"
 #include "gen/java_wrapper.h"
 #include "gen/manifest.h"
 #include "gen/midl.h"
@@ -62,6 +63,8 @@ void WriteTIDL(C_Class& type, std::ostream* out) { GenTIDL(type, *out); }
 void WriteGxm(C_Class& type, std::ostream*) { GenGxm(type); }
 void WriteJavaAccessors(C_Class& type, std::ostream*) { GenJavaAccessors(type); }
 void WriteGxr(C_Class& type, std::ostream* out) { GenGxr(type, *out); }
+void WriteJavaDLMStub(C_Class& type, std::ostream*) { GenJavaDLMStub(type); }
+void WriteJavaDLMBase(C_Class& type, std::ostream*) { GenJavaDLMBase(type); }
 // The generated base class: its source, then its header (whose include
 // line goes into the module's base header).
 void WriteDLMBase(C_Class& type, std::ostream* out) {
@@ -85,8 +88,8 @@ const ClassStep kClassSteps[] = {
     {10, &GlobalSwitches::genJavaAccessors, nullptr, false, WriteJavaAccessors},
     {11, &GlobalSwitches::genTIDL, &OutputStreams::dcTIDL, false, WriteTIDL},
     {12, &GlobalSwitches::genGxr, &OutputStreams::dcGxr, false, WriteGxr},
-    {13, &GlobalSwitches::genJavaDLMStub, nullptr, false, nullptr},
-    {14, &GlobalSwitches::genJavaDLMBase, nullptr, false, nullptr},
+    {13, &GlobalSwitches::genJavaDLMStub, nullptr, false, WriteJavaDLMStub},
+    {14, &GlobalSwitches::genJavaDLMBase, nullptr, false, WriteJavaDLMBase},
     {15, &GlobalSwitches::genGxm, &OutputStreams::dcGxm, false, WriteGxm},
 };
 

@@ -73,14 +73,13 @@ std::string RegisteredName(C_Class& type) {
   return name;
 }
 
-namespace {
-
-// The extension's id: the first seven hexadecimal digits of wrapper_uuid.
 unsigned long ExtensionId(const std::string& initializer) {
   size_t comma = initializer.find(',');
   if (comma == std::string::npos || comma < 1) return 0;
   return std::strtoul(initializer.substr(0, comma - 1).c_str(), nullptr, 16);
 }
+
+namespace {
 
 void GenRegistration(ExtensionFile& file, const ExtensionClass& c) {
   std::ostream& out = file.stream();

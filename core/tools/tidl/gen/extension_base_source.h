@@ -32,5 +32,8 @@ std::string RegisteredName(C_Class& type);
 // (IGXModule, IGXObjectEvaluation, IGXCreateIntrospection and their Java
 // forms), which no choice of an extension's main interface takes.
 bool IsServiceSpecName(const GXString* name);
+// The extension's id from the wrapper_uuid initializer text (its first
+// group less its last digit: the first seven hexadecimal digits).
+unsigned long ExtensionId(const std::string& initializer);
 
 }  // namespace tidl

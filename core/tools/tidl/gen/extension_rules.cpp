@@ -26,11 +26,11 @@ const ExtensionIndex& IndexOf(C_NameSpace& scope) {
   index->classes = static_cast<size_t>(scope.m_classes.Count());
   for (C_Class* type : scope.m_classes) {
     if (!type) continue;
-    GXString* introspect = nullptr;
+    C_InterfaceSpec* introspect = nullptr;
     type->EachSpec([&](C_InterfaceSpec& spec) {
       if (spec.GetName()) index->entryNames.insert(Key(*spec.GetName()));
       C_Decorations* d = spec.GetDecorations();
-      if (!introspect && d && d->IsSet(DEC_pooled_introspection)) introspect = spec.GetName();
+      if (!introspect && d && d->IsSet(DEC_pooled_introspection) && spec.GetName()) introspect = &spec;
     });
     if (introspect && type->GetName()) index->introspection.emplace(Key(*type->GetName()), introspect);
     if (!index->moduleObject && type->IsA(const_cast<GXString*>(&IGXModule_Name))) index->moduleObject = type;
@@ -55,11 +55,16 @@ bool IsPotentiallyWrapped(C_NameSpace* scope, C_Parameter* parameter) {
   return type && IndexOf(*scope).entryNames.count(Key(*type)) > 0;
 }
 
-GXString* GetIntrospect(C_NameSpace* scope, GXString* name) {
+C_InterfaceSpec* GetIntrospectSpec(C_NameSpace* scope, GXString* name) {
   if (!IsModule(scope) || !name) return nullptr;
   const ExtensionIndex& index = IndexOf(*scope);
   auto at = index.introspection.find(Key(*name));
   return at == index.introspection.end() ? nullptr : at->second;
+}
+
+GXString* GetIntrospect(C_NameSpace* scope, GXString* name) {
+  C_InterfaceSpec* spec = GetIntrospectSpec(scope, name);
+  return spec ? spec->GetName() : nullptr;
 }
 
 bool IsBaseInterfaceName(const GXString* name) {

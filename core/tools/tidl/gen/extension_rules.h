@@ -24,6 +24,8 @@ bool IsPotentiallyWrapped(C_NameSpace* scope, C_Parameter* parameter);
 // The entry marked pooled_introspection of the first coclass of `scope` (a
 // module) named `name` that has one; null when none has.
 GXString* GetIntrospect(C_NameSpace* scope, GXString* name);
+// That entry itself.
+C_InterfaceSpec* GetIntrospectSpec(C_NameSpace* scope, GXString* name);
 // IGXObject, IGXModule or IUnknown: the interfaces a generated class
 // answers itself, which get no section, body or QueryInterface clause.
 bool IsBaseInterfaceName(const GXString* name);

@@ -49,13 +49,17 @@ TEST(TidlProgram, SlashArgumentsThatAreNoOptionFailAsInputFiles) {
       {"/no/such/file.idl", "error: cannot read input file /no/such/file.idl\n"},
       {"/nothing.idl", "error: cannot read input file /nothing.idl\n"},
       {"'" + dir.path().string() + "'", "error: cannot read input file " + dir.path().string() + "\n"},
-      {"/gjd", "tidl: option /gjd selects a generator this build does not provide\n"},
   };
   for (const auto& c : cases) {
     ProgramRun run = RunTidl(c.arg, dir.path());
     EXPECT_EQ(run.status, 1) << c.arg;
     EXPECT_EQ(run.out, c.out) << c.arg;
   }
+  // The slash form of a generator option is that option: only options,
+  // nothing to read.
+  ProgramRun option = RunTidl("/gjd", dir.path());
+  EXPECT_EQ(option.status, 0);
+  EXPECT_EQ(option.out, "");
 }
 
 TEST(TidlProgram, AMissingFileFailsAndTheNextIsStillHandled) {

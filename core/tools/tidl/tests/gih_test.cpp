@@ -126,8 +126,6 @@ TEST(InterfaceHeader, FailuresLeaveNoFile) {
   const std::vector<Case> cases = {
       {"a name that cannot name a file", "-gih badname.idl",
        "error: \"../up\" cannot name an output file: it must be a plain identifier\n", nullptr, {}},
-      {"a generator this build lacks: nothing is read", "-gih -gjd shapes.idl missing.idl",
-       "tidl: option -gjd selects a generator this build does not provide\n", nullptr, {}},
       {"a directory in the way of a header", "-gih -si shapes.idl", "creating IEmpty.h\ncreating IShape.h\n"
                                                                      "error: cannot open output file IEmpty.h\n",
        [](Workspace& space) { fs::create_directory(space.path() / "IEmpty.h"); }, {"IEmpty.h"}},

@@ -155,9 +155,10 @@ void Record(C_Class& type, int step) {
 }
 
 TEST(ModuleFiles, CoclassStepsInTheirOrder) {
-  // Every switch but -gcs: its module header is M.h, as the one of -gmh.
+  // Every switch but -gcs: its module header is M.h, as the one of -gmh;
+  // and but -gjw: its <N>.java is the path of the user class of -gjs.
   const Switches all = {&S::genModuleSource, &S::genModuleHeader, &S::genCorbaIDL,      &S::genMIDL,
-                        &S::genOrbixCppGlue, &S::genOrbixCppProxy, &S::genOrbixJavaProxy, &S::genJavaWrapper,
+                        &S::genOrbixCppGlue, &S::genOrbixCppProxy, &S::genOrbixJavaProxy,
                         &S::genCppDLMBase,   &S::genCppAccessors,  &S::genJavaAccessors,
                         &S::genTIDL,         &S::genGxr,          &S::genJavaDLMStub,   &S::genJavaDLMBase,
                         &S::genGxm};
@@ -169,10 +170,11 @@ TEST(ModuleFiles, CoclassStepsInTheirOrder) {
     Switches switches;
     std::vector<int> steps;  // -1, 0: the class-id texts; 1 to 15 the generators
   };
-  const std::vector<int> every = {-1, 0, 1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 12, 13, 14, 15};
+  const std::vector<int> every = {-1, 0, 1, 2, 3, 4, 5, 8, 9, 10, 11, 12, 13, 14, 15};
   const std::vector<Case> cases = {
       {"every switch: every step in order", "[uuid(CE3416C0-3078-11D1-AB56-0060082DACBE)] coclass Painter", all, every},
       {"-gcs: its step", "[uuid(CE3416C0-3078-11D1-AB56-0060082DACBE)] coclass Painter", {&S::genCppDLMStub}, {7}},
+      {"-gjw: its step", "[uuid(CE3416C0-3078-11D1-AB56-0060082DACBE)] coclass Painter", {&S::genJavaWrapper}, {6}},
       {"no switch: none", "[uuid(CE3416C0-3078-11D1-AB56-0060082DACBE)] coclass Painter", {}, {}},
       {"one switch: its step", "[uuid(CE3416C0-3078-11D1-AB56-0060082DACBE)] coclass Painter", {&S::genGxr}, {12}},
       {"a step needs its file: project mode opens no extension header",

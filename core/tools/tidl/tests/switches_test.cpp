@@ -22,7 +22,6 @@ struct SwitchCase {
   std::string printed;
 };
 
-std::string Missing(const std::string& arg) { return "tidl: option " + arg + " selects a generator this build does not provide\n"; }
 std::string Invalid(const std::string& arg) { return "tidl: invalid option " + arg + " ignored\n"; }
 
 TEST(ParseSwitch, EachOptionSetsItsFlagAndReportsInvalidOnes) {
@@ -39,7 +38,8 @@ TEST(ParseSwitch, EachOptionSetsItsFlagAndReportsInvalidOnes) {
       {{"-gex"}, {}, true, 3, "", Invalid("-gex")},
       {{"-gekl", "-gehf", "-GEHI", "-gji"},
        {&S::genEJBQCPSkel, &S::genEJBHomeFac, &S::genEJBHomeImpl, &S::genJavaInterface}, true, 3, "", ""},
-      {{"-gjs"}, {&S::genJavaDLMStub}, true, 3, "", Missing("-gjs")},
+      {{"-gjs"}, {&S::genJavaDLMStub}, true, 3, "", ""},
+      {{"-gsm"}, {&S::genSunMakefiles}, true, 3, "", ""},
       {{"-gd"}, {&S::genD}, true, 3, "", ""},
       {{"-Up"}, {}, true, 3, "", ""},
       {{"-Up+"}, {}, true, 3, "", ""},

@@ -1,0 +1,5 @@
+package com.tavoware;
+
+public interface IJavaCreateIntrospection {
+  Object createIntrospectObject(String methodName, Object parameters);
+}

@@ -1,0 +1,4 @@
+package com.tavoware;
+
+public interface IJavaObjectEvaluation {
+}

@@ -1,0 +1,6 @@
+package com.tavoware;
+
+public class TETPoolObject {
+  public void setPoolObjectDirty() {}
+  public boolean isDirty() { return false; }
+}

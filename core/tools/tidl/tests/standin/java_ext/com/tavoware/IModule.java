@@ -1,0 +1,6 @@
+package com.tavoware;
+
+public interface IModule {
+  int m_ServiceId = 0;
+  IContext m_Context = null;
+}

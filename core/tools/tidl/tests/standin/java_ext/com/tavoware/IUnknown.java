@@ -1,0 +1,5 @@
+package com.tavoware;
+
+public interface IUnknown {
+  default void release() {}
+}
