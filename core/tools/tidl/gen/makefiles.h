@@ -71,6 +71,10 @@ struct MakefileProject {
   std::vector<C_Interface*> typesInterfaces;
 
   bool HasTypes() const { return !typesVariables.empty(); }
+  // The module IDL makefiles' moves of the types variables' Java files,
+  // the same text in every module's makefile: made once per dialect.
+  mutable std::string typesMoves[2];
+  mutable bool typesMovesMade[2] = {false, false};
   // The project Java makefile is written: a Java extension, or a C++ one
   // with its Java wrappers.
   bool HasJavaTree() const;

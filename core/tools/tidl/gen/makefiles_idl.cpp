@@ -3,6 +3,7 @@
 // project's (idl/), which runs tidl on <E>_ext.idl, names the module
 // directories and, for C++, builds the types modules into <E>_ext.
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "driver/session.h"
@@ -142,11 +143,19 @@ void GenIdlMfile(C_Module& module, const Dialect& d) {
     }
   }
   if (javaParts) {
-    for (C_Symbol* variable : project.typesVariables) {
-      const std::string& v = variable->GetIdentifier()->str();
-      command("@$(CP) " + v + ".java " + javaDir + up + sep + "types");
-      command("@$(RM) " + v + ".java");
+    std::string& moves = project.typesMoves[d.nt];
+    if (!project.typesMovesMade[d.nt]) {
+      std::ostringstream text;
+      Commands into{text};
+      for (C_Symbol* variable : project.typesVariables) {
+        const std::string& v = variable->GetIdentifier()->str();
+        into("@$(CP) " + v + ".java " + javaDir + up + sep + "types");
+        into("@$(RM) " + v + ".java");
+      }
+      moves = text.str();
+      project.typesMovesMade[d.nt] = true;
     }
+    out << moves;
   }
   command("@$(ECHO) x > $(INTERMEDIATE_OUTDIR_NAME)" + sep + "mvfiles.trg");
   out << '\n';
