@@ -39,9 +39,17 @@ struct IGXRequestAdmin;  // gx/request.h
 // request leaves it otherwise); Run then runs its steps
 // until it ends or a step gives it away (suspends or queues it). A taken
 // request that is not run is queued with SetState(3).
+// RunUntilWait, for a caller that must not wait (an event loop), takes a new
+// request of this manager and runs its steps on the calling thread while
+// each says it does not wait (IGXRequestStepWaits); at the first step that
+// may, the request is queued (SetState(3)) and a handler thread runs it from
+// that step on. The calling thread takes no ThreadMax place: it runs no step
+// that waits. GX_OK once the request has ended or is queued; otherwise (as
+// Take's GXE_NOTAVAILABLE) nothing was done and the caller queues it.
 struct IGXRequestRunHere : IGXObject {
   virtual HRESULT Take(IGXRequestAdmin* request) = 0;
   virtual HRESULT Run(IGXRequestAdmin* request) = 0;
+  virtual HRESULT RunUntilWait(IGXRequestAdmin* request) = 0;
 
  protected:
   ~IGXRequestRunHere() = default;

@@ -1,5 +1,6 @@
 // IGXRequestStep: one step of a request's chain. A handler thread runs the
 // request's current step, then asks it for the next one.
+// IGXRequestStepWaits: asked of a step, whether it may wait for a request.
 #pragma once
 
 #include "gx/request.h"
@@ -19,4 +20,17 @@ struct IGXRequestStep : IGXObject {
 
  protected:
   ~IGXRequestStep() = default;
+};
+
+// Asked of a step (QueryInterface): whether its ExecStep may wait for this
+// request, on I/O, another process, a lock held long or application code.
+// A thread that must not wait (an event loop serving many clients) runs a
+// request's steps while each says no and hands the request to a handler
+// thread at the first that may (IGXRequestRunHere::RunUntilWait). A step
+// without this face may wait.
+struct IGXRequestStepWaits : IGXObject {
+  virtual bool Waits(IGXRequest* request) = 0;
+
+ protected:
+  ~IGXRequestStepWaits() = default;
 };

@@ -55,8 +55,19 @@ StepOutcome RunStep(GXRequestAdmin& request, IGXRequestStep* step, IGXThread* th
 // session record, say) would then be the other request's.
 thread_local bool t_inSteps = false;
 
-// The step loop of one turn. False when the request was lost to another thread.
-bool StepLoop(GXReqMgr& manager, GXRequestAdmin& request, IGXThread* thread) {
+// A step without the face may wait.
+bool StepWaits(IGXRequestStep* step, IGXRequest* request) {
+  GXPtr<IGXRequestStepWaits> waits;
+  if (step->QueryInterface(IID_IGXRequestStepWaits, waits.put_void()) != GX_OK || !waits) return true;
+  return waits->Waits(request);
+}
+
+enum class Until { End, Wait };
+
+// The step loop of one turn. False when the request was lost to another
+// thread. Until::Wait: at a step that may wait the request is queued for a
+// handler thread instead of run.
+bool StepLoop(GXReqMgr& manager, GXRequestAdmin& request, IGXThread* thread, Until until) {
   for (int64_t count = 0;; ++count) {
     const GXRequestAdmin::RunView view = request.View(thread);
     if (!view.assigned) return false;
@@ -77,6 +88,15 @@ bool StepLoop(GXReqMgr& manager, GXRequestAdmin& request, IGXThread* thread) {
       request.EndRun(GXREQ_END_FAILED);
       return true;
     }
+    if (until == Until::Wait && StepWaits(step.get(), request.Face())) {
+      const HRESULT hr = request.SetState(GXREQ_STATE_QUEUED);
+      if (hr == GX_OK) return false;  // a handler thread has it from here
+      // The queue refused it (the manager shuts down): it ends here, as a
+      // step that could not queue it would end it.
+      GXReqError(request.Face(), hr, GXMsgText(manager.MsgDB(), hr).c_str());
+      request.EndRun(GXREQ_END_FAILED);
+      return true;
+    }
     switch (RunStep(request, step.get(), thread)) {
       case StepOutcome::Next: break;
       case StepOutcome::Ended: return true;
@@ -85,9 +105,9 @@ bool StepLoop(GXReqMgr& manager, GXRequestAdmin& request, IGXThread* thread) {
   }
 }
 
-bool RunSteps(GXReqMgr& manager, GXRequestAdmin& request, IGXThread* thread) {
+bool RunSteps(GXReqMgr& manager, GXRequestAdmin& request, IGXThread* thread, Until until = Until::End) {
   const bool outer = std::exchange(t_inSteps, true);
-  const bool kept = StepLoop(manager, request, thread);
+  const bool kept = StepLoop(manager, request, thread, until);
   t_inSteps = outer;
   return kept;
 }
@@ -165,6 +185,19 @@ HRESULT GXReqMgrRunHere::Run(IGXRequestAdmin* request) {
   if (!run.thread) return GXE_REQ_NOTALLOWED;
   if (RunSteps(*m_owner, *own.get(), run.thread.get())) own->LeaveThread(run.thread.get());
   if (run.slot) m_owner->HereEnds();
+  return GX_OK;
+}
+
+HRESULT GXReqMgrRunHere::RunUntilWait(IGXRequestAdmin* request) {
+  if (!request || m_owner->Callback() || t_inSteps) return GXE_NOTAVAILABLE;
+  GXPtr<GXRequestAdmin> own = GXPtr<GXRequestAdmin>::Share(AsOwnRequest(request));
+  if (!own) return GXE_NOTAVAILABLE;
+  GXPtr<IGXThread> self = CallingThread(*m_owner);
+  if (!self) return GXE_NOTAVAILABLE;
+  if (HRESULT hr = own->TakeHere(m_owner, self.get(), false); hr != GX_OK) return hr;
+  const GXRequestAdmin::HereRun run = own->BeginHereRun();
+  if (!run.thread) return GX_OK;  // gone from this thread already (killed)
+  if (RunSteps(*m_owner, *own.get(), run.thread.get(), Until::Wait)) own->LeaveThread(run.thread.get());
   return GX_OK;
 }
 

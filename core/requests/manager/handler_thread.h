@@ -41,6 +41,7 @@ class GXReqMgrRunHere final : public IGXRequestRunHere {
   unsigned long Release() override;
   HRESULT Take(IGXRequestAdmin* request) override;
   HRESULT Run(IGXRequestAdmin* request) override;
+  HRESULT RunUntilWait(IGXRequestAdmin* request) override;
 
  private:
   GXReqMgr* m_owner;

@@ -227,13 +227,13 @@ bool GXRequestAdmin::TakeForRun(IGXThread* thread) {
   return true;
 }
 
-HRESULT GXRequestAdmin::TakeHere(GXReqMgr* manager, IGXThread* thread) {
+HRESULT GXRequestAdmin::TakeHere(GXReqMgr* manager, IGXThread* thread, bool place) {
   std::lock_guard<std::mutex> hold(m_mutex);
   if (m_thread || m_state != GXREQ_STATE_NEW || m_manager.get() != manager) return GXE_NOTAVAILABLE;
-  if (!manager->HereBegins()) return GXE_REQ_THREADMAX;
+  if (place && !manager->HereBegins()) return GXE_REQ_THREADMAX;
   m_state = GXREQ_STATE_RUNNING;
   m_thread = GXPtr<IGXThread>::Share(thread);
-  m_hereSlot = true;
+  m_hereSlot = place;
   m_hereThread = thread;
   m_hereOwner = std::this_thread::get_id();
   return GX_OK;

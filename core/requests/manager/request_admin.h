@@ -68,7 +68,9 @@ class GXRequestAdmin final : public IGXRequestAdmin {
   // thread places (GXReqMgr::HereBegins) until Run claims it or the request
   // leaves the thread otherwise (queued, suspended, ended, killed).
   // GXE_NOTAVAILABLE when it cannot be taken, GXE_REQ_THREADMAX at ThreadMax.
-  HRESULT TakeHere(GXReqMgr* manager, IGXThread* thread);
+  // Without `place` (RunUntilWait: the thread runs no step that waits) the
+  // request takes no thread place.
+  HRESULT TakeHere(GXReqMgr* manager, IGXThread* thread, bool place = true);
   // What Run takes over from TakeHere, under one lock: the thread the
   // request was taken for, when the calling thread took it and it still
   // names that thread (else empty), and the thread place it holds, moved out

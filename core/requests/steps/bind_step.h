@@ -20,6 +20,8 @@ class GXReqStep_Bind final : public GXReqStepOf<GXReqStep_Bind> {
   // and fail it: with the binder's code, or 0x8024000D for the missing
   // executor.
   HRESULT ExecStep(IGXRequest* request) override;
+  // Binding may wait; a request without a class is passed by.
+  bool Waits(IGXRequest* request) override { return HasClass(request); }
 
  private:
   ~GXReqStep_Bind() override = default;

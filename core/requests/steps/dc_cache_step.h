@@ -15,6 +15,8 @@ class GXReqStep_DCCache final : public GXReqStepOf<GXReqStep_DCCache> {
   using GXReqStepOf::GXReqStepOf;
 
   HRESULT ExecStep(IGXRequest* request) override;
+  // Offering the result may wait; a request without a class is passed by.
+  bool Waits(IGXRequest* request) override { return HasClass(request); }
 
  private:
   ~GXReqStep_DCCache() override = default;

@@ -13,6 +13,8 @@ class GXReqStep_DCCheck final : public GXReqStepOf<GXReqStep_DCCheck> {
   using GXReqStepOf::GXReqStepOf;
 
   HRESULT ExecStep(IGXRequest* request) override;
+  // The cache look-up and the cached reply written to the stream never wait.
+  bool Waits(IGXRequest*) override { return false; }
 
  private:
   ~GXReqStep_DCCheck() override = default;

@@ -14,6 +14,8 @@ class GXReqStep_Exec final : public GXReqStepOf<GXReqStep_Exec> {
   // "GX_execres" (type 10). 0 without anything to run: no class, no output,
   // no input list, or no "GX_exec" object answering IGXExec.
   HRESULT ExecStep(IGXRequest* request) override;
+  // Running the AppLogic may wait; a request without a class is passed by.
+  bool Waits(IGXRequest* request) override { return HasClass(request); }
 
  private:
   ~GXReqStep_Exec() override = default;

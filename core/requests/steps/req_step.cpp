@@ -13,7 +13,8 @@ HRESULT GXReqStep::QueryInterface(const GUID& iid, void** out) {
                       {{&IID_IUnknown, this},
                        {&IID_IGXObject, this},
                        {&IID_IGXRequestStep, this},
-                       {&IID_IGXCopy, &m_copier}});
+                       {&IID_IGXCopy, &m_copier},
+                       {&IID_IGXRequestStepWaits, &m_waits}});
 }
 
 unsigned long GXReqStep::AddRef() { return m_ref.IncrRefCount(); }
@@ -47,5 +48,17 @@ HRESULT GXReqStep::Clone(GXReqStep*) { return GX_OK; }
 GXReqStep* GXReqStep::CloneAlloc() const { return nullptr; }
 
 const char* GXReqStep::Name() const { return ""; }
+
+bool GXReqStep::Waits(IGXRequest*) { return true; }
+
+bool GXReqStep::HasClass(IGXRequest* request) {
+  GUID classId = IID_INULL;
+  return request && request->GetCLSID(&classId) == GX_OK && classId != IID_INULL;
+}
+
+HRESULT GXReqStepWaits::QueryInterface(const GUID& iid, void** out) { return m_owner->QueryInterface(iid, out); }
+unsigned long GXReqStepWaits::AddRef() { return m_owner->AddRef(); }
+unsigned long GXReqStepWaits::Release() { return m_owner->Release(); }
+bool GXReqStepWaits::Waits(IGXRequest* request) { return m_owner->Waits(request); }
 
 GXPtr<IGXContext> GXReqStep::Context() const { return m_module ? m_module->Context() : GXPtr<IGXContext>(); }

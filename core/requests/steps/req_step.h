@@ -18,6 +18,21 @@
 #include "req_step_copy.h"
 #include "req_step_module.h"
 
+class GXReqStep;
+
+// A step's IGXRequestStepWaits face, counted with its step.
+class GXReqStepWaits final : public IGXRequestStepWaits {
+ public:
+  explicit GXReqStepWaits(GXReqStep* owner) : m_owner(owner) {}
+  HRESULT QueryInterface(const GUID& iid, void** out) override;
+  unsigned long AddRef() override;
+  unsigned long Release() override;
+  bool Waits(IGXRequest* request) override;
+
+ private:
+  GXReqStep* m_owner;
+};
+
 class GXReqStep : public IGXRequestStep {
  public:
   explicit GXReqStep(GXReqStepModule* module);
@@ -43,6 +58,12 @@ class GXReqStep : public IGXRequestStep {
   virtual GXReqStep* CloneAlloc() const;
   // The name its single step is registered under.
   virtual const char* Name() const;
+  // Whether ExecStep may wait for the request (IGXRequestStepWaits): a step
+  // that says nothing may.
+  virtual bool Waits(IGXRequest* request);
+  // Whether the request has a class to run: the steps around binding and
+  // running it pass a request without one by (one the result cache answered).
+  static bool HasClass(IGXRequest* request);
 
   GXReqStepModule* Module() const { return m_module.get(); }
   // The module's context, counted; empty before the module's first Init.
@@ -56,6 +77,7 @@ class GXReqStep : public IGXRequestStep {
   GXDllLock m_lock;
   GXPtr<GXReqStepModule> m_module;
   GXReqStepCopy m_copier{this};
+  GXReqStepWaits m_waits{this};
   mutable std::mutex m_nextMutex;  // lists are relinked while requests may walk them
   GXPtr<IGXRequestStep> m_next;
 };

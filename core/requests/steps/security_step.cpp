@@ -114,3 +114,10 @@ HRESULT GXReqStep_Security::ExecStep(IGXRequest* request) {
   LogMsg(context.get(), GXMSG_REQSTEP_REFUSED, acl);
   return GXE_NOTAVAILABLE;
 }
+
+bool GXReqStep_Security::Waits(IGXRequest* request) {
+  if (!HasClass(request)) return false;
+  GXPtr<IGXContext> context = Context();
+  GXPtr<IGXObject> authorizor;
+  return context && context->GetObject(GX_AUTHORIZOR_NAME, 0, 0, 0, authorizor.put(), 0) == GX_OK && authorizor;
+}

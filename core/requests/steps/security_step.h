@@ -18,6 +18,9 @@ class GXReqStep_Security final : public GXReqStepOf<GXReqStep_Security> {
   // and returns 0x8024000D. A request without class or input passes; any
   // other is refused once the module has stopped (no context to ask).
   HRESULT ExecStep(IGXRequest* request) override;
+  // Only the authorizor may wait (a directory, a session of another
+  // engine): without one, or for a request without a class, the step does not.
+  bool Waits(IGXRequest* request) override;
 
  private:
   ~GXReqStep_Security() override = default;

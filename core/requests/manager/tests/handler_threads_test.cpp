@@ -391,6 +391,7 @@ TEST_F(RunHere, RequestsItCannotRunAreRefusedAndLeftAsTheyWere) {
     GXPtr<IGXRequestRunHere> here = Face(c.asked);
     EXPECT_EQ(here->Take(c.request), GXE_NOTAVAILABLE);
     EXPECT_EQ(here->Run(c.request), GXE_REQ_NOTALLOWED) << "only a taken request runs";
+    EXPECT_EQ(here->RunUntilWait(c.request), GXE_NOTAVAILABLE);
     if (c.request) {
       EXPECT_EQ(StateOf(c.request), c.stateAfter);
     }
@@ -437,6 +438,51 @@ TEST_F(RunHere, ARequestGivenAwayByItsStepOrNotRunGoesOnOnAHandlerThread) {
   EXPECT_EQ(one[0]->runs.load(), 1);
   EXPECT_EQ(here->Run(queued.get()), GXE_REQ_NOTALLOWED) << "no longer the caller's";
   queued->Kill(0);
+}
+
+// A caller that must not wait runs the steps that say they do not, and
+// hands the request to a handler thread at the first that may or says
+// nothing; with every thread place taken too, since it takes none.
+TEST_F(RunHere, UntilWaitRunsTheStepsThatDoNotWaitHereAndQueuesAtTheFirstThatMay) {
+  GXPtr<GXReqMgr> manager = Manager("ThreadMin = 1\nThreadMax = 1\n");
+  ASSERT_EQ(manager->Startup(), GX_OK);
+  GXPtr<IGXRequestRunHere> here = Face(manager.get());
+  enum Says { kNoWait, kWaits, kNothing };
+  const struct {
+    const char* what;
+    std::vector<Says> says;
+    size_t runHere;  // the first steps, run on the caller's thread
+  } cases[] = {
+      {"none waits", {kNoWait, kNoWait}, 2},
+      {"the second waits", {kNoWait, kWaits, kNoWait}, 1},
+      {"the first says nothing", {kNothing, kNoWait}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::mutex mutex;
+    std::vector<std::thread::id> ranOn;
+    auto steps = Chain(static_cast<int>(c.says.size()), [&](IGXRequest*) {
+      std::lock_guard<std::mutex> hold(mutex);
+      ranOn.push_back(std::this_thread::get_id());
+      return GX_OK;
+    });
+    for (size_t i = 0; i < c.says.size(); ++i)
+      if (c.says[i] != kNothing) steps[i]->SayWaits(c.says[i] == kWaits);
+    GXPtr<GXRequestAdmin> request = NewRequest(manager.get(), steps[0].get());
+    GXPtr<NotifyRecorder> client = Listen(request.get());
+    ASSERT_EQ(here->RunUntilWait(request.get()), GX_OK);
+    if (c.runHere == c.says.size()) {
+      EXPECT_EQ(client->Heard().size(), 1u) << "ended before it returned";
+    }
+    EXPECT_EQ(client->AwaitKind(), 0x40003u);
+    std::lock_guard<std::mutex> hold(mutex);
+    ASSERT_EQ(ranOn.size(), c.says.size());
+    for (size_t i = 0; i < ranOn.size(); ++i)
+      EXPECT_EQ(ranOn[i] == std::this_thread::get_id(), i < c.runHere) << "step " << i;
+    EXPECT_EQ(manager->ThreadCount(), 1u) << "the caller took no thread place";
+    request->Kill(0);
+  }
+  manager->Shutdown();
 }
 
 // A caller running a request is one of the manager's threads: at ThreadMax

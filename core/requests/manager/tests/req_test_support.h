@@ -204,9 +204,21 @@ class TestStep final : public IGXRequestStep {
   explicit TestStep(Body body = {}) : m_body(std::move(body)) {}
 
   HRESULT QueryInterface(const GUID& iid, void** out) override {
-    return GXQueryTable(iid, out, {{&IID_IUnknown, this}, {&IID_IGXObject, this}, {&IID_IGXRequestStep, this}});
+    if (iid == IID_IGXRequestStepWaits && !m_says) return GXE_NOINTERFACE;
+    return GXQueryTable(iid, out,
+                        {{&IID_IUnknown, this},
+                         {&IID_IGXObject, this},
+                         {&IID_IGXRequestStep, this},
+                         {&IID_IGXRequestStepWaits, &m_waitsFace}});
   }
   GX_REFCOUNTED_IMPL(m_ref)
+
+  // From now on the step answers IGXRequestStepWaits with `waits`; before,
+  // it has no such face (and may wait).
+  void SayWaits(bool waits) {
+    m_waits = waits;
+    m_says = true;
+  }
 
   HRESULT ExecStep(IGXRequest* request) override {
     ++runs;
@@ -224,10 +236,22 @@ class TestStep final : public IGXRequestStep {
   std::atomic<int> runs{0};
 
  private:
+  struct WaitsFace final : IGXRequestStepWaits {
+    explicit WaitsFace(TestStep* o) : owner(o) {}
+    HRESULT QueryInterface(const GUID& iid, void** out) override { return owner->QueryInterface(iid, out); }
+    unsigned long AddRef() override { return owner->AddRef(); }
+    unsigned long Release() override { return owner->Release(); }
+    bool Waits(IGXRequest*) override { return owner->m_waits; }
+    TestStep* owner;
+  };
+
   ~TestStep() = default;
   GXBasic m_ref;
   Body m_body;
   GXPtr<IGXRequestStep> m_next;
+  bool m_says = false;
+  bool m_waits = true;
+  WaitsFace m_waitsFace{this};
 };
 
 // A chain of `length` steps; each runs `body`.

@@ -98,6 +98,38 @@ TEST_P(StartOrderTest, ListsHoldTheirStepsInOrder) {
 INSTANTIATE_TEST_SUITE_P(Orders, StartOrderTest, ::testing::ValuesIn(kOrders),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Which steps of the HTTP list may wait for a request (what an event loop
+// may run itself): binding, running and caching a class, and the security
+// step where an authorizor is there to ask; a request without a class (one
+// the result cache answered) waits for none.
+TEST(StepWaits, OnlyBindingRunningCachingAndAnAuthorizorMayWait) {
+  StepContext ctx;
+  ctx.RegisterResultCache();
+  auto steps = ctx.StartStepModule();
+  auto security = ctx.StartSecurityModule();
+  const auto withClass = NewRequest(kClassId, NewList().get(), NewList().get());
+  const auto withoutClass = NewRequest(IID_INULL, NewList().get(), NewList().get());
+  const auto waits = [](IGXRequestStep* step, IGXRequest* request) {
+    GXPtr<IGXRequestStepWaits> face;
+    EXPECT_EQ(step->QueryInterface(IID_IGXRequestStepWaits, face.put_void()), GX_OK) << ShortName(step);
+    return face ? face->Waits(request) : true;
+  };
+  const std::map<std::string, bool> withAClass = {{"ShipOrPrep", false}, {"Security", false},
+                                                  {"DCCheck", false},    {"Bind", true},
+                                                  {"Exec", true},        {"DCCache", true}};
+  const auto list = Walk(ctx.Step(GXREQ_STEPLIST_HTTP).get());
+  ASSERT_EQ(list.size(), withAClass.size());
+  for (const auto& step : list) {
+    const std::string name = ShortName(step.get());
+    EXPECT_EQ(waits(step.get(), withClass.get()), withAClass.at(name)) << name;
+    EXPECT_FALSE(waits(step.get(), withoutClass.get())) << name;
+  }
+  auto authorizor = GXPtr<FakeAuthorizor>::Adopt(new FakeAuthorizor());
+  ctx.Register(GX_AUTHORIZOR_NAME, authorizor.get());
+  EXPECT_TRUE(waits(ctx.Step(GXREQ_STEP_SECURITY).get(), withClass.get()));
+  EXPECT_FALSE(waits(ctx.Step(GXREQ_STEP_SECURITY).get(), withoutClass.get()));
+}
+
 TEST(StepModules, SecurityKeepsTheHttpHeadAndGivesTheOtherListsNewHeads) {
   StepContext ctx;
   ctx.RegisterResultCache();

@@ -416,7 +416,12 @@ void HttpLoop::Dispatch(HttpConnection& connection, HttpRequest request,
   if (request.body.size() >= kGiveBackAfterBytes) connection.MarkLarge();
   if (m_runner.Start(request, connection.Endpoints(), connection.Id(), m_nextTicket++,
                      connection.NewEnd(), &running, &reply)) {
-    connection.StartRunning(std::move(running));
+    if (!running.ended) {
+      connection.StartRunning(std::move(running));
+      return;
+    }
+    QueueEnd(connection, *running.end, now);  // its steps ended on this loop
+    if (connection.TakeLarge()) GiveBackAfterLarge();
     return;
   }
   reply.headOnly = request.IsHead();
@@ -465,20 +470,26 @@ void HttpLoop::OnCompletions(HttpClock::time_point now) {
       m_connections.erase(it);
       continue;
     }
-    if (running.end->Finished())
-      connection.QueueFinished(*running.end, now);
-    else  // the end found nothing to reply to: not one of ours
-      connection.QueueReply(ErrorReply(500, "The request ended without its reply."), now);
+    QueueEnd(connection, *running.end, now);
     Advance(connection, now);
     UpdateInterest(connection);
   }
-  // A large request's copies are freed by now, or soon (its handler thread
-  // may still let go of some): the allocator would keep their room. Again
-  // at the next sweep, for what was freed after.
-  if (large) {
-    GiveBackFreeMemory();
-    m_giveBackAtSweep = true;
-  }
+  if (large) GiveBackAfterLarge();
+}
+
+void HttpLoop::QueueEnd(HttpConnection& connection, RequestEnd& end, HttpClock::time_point now) {
+  if (end.Finished())
+    connection.QueueFinished(end, now);
+  else  // the end found nothing to reply to: not one of ours
+    connection.QueueReply(ErrorReply(500, "The request ended without its reply."), now);
+}
+
+// A large request's copies are freed by now, or soon (its handler thread
+// may still let go of some): the allocator would keep their room. Again at
+// the next sweep, for what was freed after.
+void HttpLoop::GiveBackAfterLarge() {
+  GiveBackFreeMemory();
+  m_giveBackAtSweep = true;
 }
 
 void HttpLoop::Sweep(HttpClock::time_point now) {

@@ -95,6 +95,9 @@ class HttpLoop {
   bool WriteReply(HttpConnection& connection, HttpClock::time_point now);
   void Dispatch(HttpConnection& connection, HttpRequest request, HttpClock::time_point now);
   void OnCompletions(HttpClock::time_point now);
+  // The reply of a request that ended, queued on its connection.
+  void QueueEnd(HttpConnection& connection, RequestEnd& end, HttpClock::time_point now);
+  void GiveBackAfterLarge();
   void Sweep(HttpClock::time_point now);
   HttpReply FailureReply(int status) const;
 

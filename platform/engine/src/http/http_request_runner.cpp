@@ -115,10 +115,12 @@ bool HttpRequestRunner::Start(const HttpRequest& request, const HttpEndpoints& e
   const char* failed = "";
   StartedRequest started;
   started.headOnly = request.IsHead();
-  HRESULT hr = Create(classId, text, request, ends, connection, ticket, end, &started, &failed);
+  bool ended = false;
+  HRESULT hr = Create(classId, text, request, ends, connection, ticket, end, &started, &failed, &ended);
   if (hr == GX_OK) {
     running->ticket = ticket;
     running->end = std::move(end);
+    running->ended = ended;
     m_failures.Clear();
     return true;
   }
@@ -134,7 +136,7 @@ HRESULT HttpRequestRunner::Create(const GUID& classId, const std::string& text,
                                   const HttpRequest& request, const HttpEndpoints& ends,
                                   uint64_t connection, uint64_t ticket,
                                   const std::shared_ptr<RequestEnd>& end, StartedRequest* running,
-                                  const char** failed) {
+                                  const char** failed, bool* ended) {
   GXPtr<IGXRequestMgr> manager;
   *failed = "finding IID_IGXRequestMgr";
   HRESULT hr = GXContextGetObject(m_context.get(), GX_REQUESTMGR_NAME, IID_IGXRequestMgr,
@@ -187,6 +189,16 @@ HRESULT HttpRequestRunner::Create(const GUID& classId, const std::string& text,
   // end holds what the reply is made from.
   GXPtr<IGXRequestAdmin> admin = running->request;
   end->Hold(std::move(*running));
+  // The steps that do not wait run here; a handler thread takes the request
+  // at the first that may. A manager that cannot run it here gets it queued.
+  GXPtr<IGXRequestRunHere> here;
+  if (manager->QueryInterface(IID_IGXRequestRunHere, here.put_void()) == GX_OK && here) {
+    EndHereScope scope(end.get());
+    if (here->RunUntilWait(admin.get()) == GX_OK) {
+      *ended = scope.Ended();
+      return GX_OK;
+    }
+  }
   *failed = "SetState";
   hr = admin->SetState(GXREQ_STATE_QUEUED);
   if (hr != GX_OK) end->Abandon();

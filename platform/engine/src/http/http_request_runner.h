@@ -7,9 +7,12 @@
 //           step list "GXRequest_StepList_HTTP", an input list holding
 //           "GX_reqstart" and a new output list; PrepRequest gives it an
 //           IGXConn for the client, a stream buffer as "GX_stream" and the
-//           text; a notify client is added and the request queued. Anything
-//           that fails here answers 503 and is logged (a failure that
-//           repeats the last one is not logged again).
+//           text; a notify client is added. The steps that do not wait
+//           run on the loop (IGXRequestRunHere::RunUntilWait: a result
+//           cache hit ends there) and a handler thread takes the request at
+//           the first that may (where the manager cannot run it here, it is
+//           queued). Anything that fails here answers 503 and is logged (a
+//           failure that repeats the last one is not logged again).
 //   finish  on the thread that ended the request (request_end.h): the
 //           request is Killed (so the manager's table keeps no finished
 //           request), then: done gives 200 with what was written to the
@@ -63,6 +66,9 @@ class RequestEnd;
 struct RunningRequest {
   uint64_t ticket = 0;
   std::shared_ptr<RequestEnd> end;
+  // It ended while it was started, its steps run on the loop (a result
+  // cache hit): the end holds its reply and no completion comes.
+  bool ended = false;
 };
 
 // The last failure to start a request, shared by the runners of every
@@ -113,7 +119,7 @@ class HttpRequestRunner {
   HRESULT Create(const GUID& classId, const std::string& text, const HttpRequest& request,
                  const HttpEndpoints& ends, uint64_t connection, uint64_t ticket,
                  const std::shared_ptr<RequestEnd>& end, StartedRequest* started,
-                 const char** failed);
+                 const char** failed, bool* ended);
 
   GXPtr<IGXContext> m_context;
   std::shared_ptr<RequestCompletionQueue> m_queue;

@@ -2,7 +2,9 @@
 // the thread that ended the request, outside the request's locks: it makes
 // the reply there (request_end.h: the request is killed and released, the
 // reply written without waiting where the loop allows) and hands the end to
-// the event loop; nothing in it waits.
+// the event loop; nothing in it waits. An end reached on the loop itself,
+// while the loop runs the request's first steps (EndHereScope), is not
+// queued: the loop takes it as the steps return.
 #pragma once
 
 #include <atomic>
@@ -15,6 +17,18 @@
 #include "http/request_end.h"
 
 namespace gx::engine {
+
+// While the loop thread runs the steps of the request whose end is `end`:
+// its end, reached on this thread, is marked instead of queued.
+class EndHereScope {
+ public:
+  explicit EndHereScope(const RequestEnd* end);
+  ~EndHereScope();
+  EndHereScope(const EndHereScope&) = delete;
+  EndHereScope& operator=(const EndHereScope&) = delete;
+  // Whether the request ended on this thread inside the scope.
+  bool Ended() const;
+};
 
 class GXHttpRequestNotify final : public IGXNotify {
  public:
