@@ -23,6 +23,10 @@ namespace {
 
 // The nonzero Execute result the execute step leaves in the output.
 constexpr char kExecResultValue[] = "GX_execres";
+// A longer request text (a large body) is read on a handler thread, with
+// every step after it: the loop, which every client shares, takes no long
+// turn for one of them.
+constexpr size_t kLoopTextMax = 64 * 1024;
 
 std::string CodeText(HRESULT code) {
   char text[16];
@@ -190,9 +194,11 @@ HRESULT HttpRequestRunner::Create(const GUID& classId, const std::string& text,
   GXPtr<IGXRequestAdmin> admin = running->request;
   end->Hold(std::move(*running));
   // The steps that do not wait run here; a handler thread takes the request
-  // at the first that may. A manager that cannot run it here gets it queued.
+  // at the first that may. A manager that cannot run it here, or a long text,
+  // gets it queued.
   GXPtr<IGXRequestRunHere> here;
-  if (manager->QueryInterface(IID_IGXRequestRunHere, here.put_void()) == GX_OK && here) {
+  if (text.size() <= kLoopTextMax && manager->QueryInterface(IID_IGXRequestRunHere, here.put_void()) == GX_OK &&
+      here) {
     EndHereScope scope(end.get());
     if (here->RunUntilWait(admin.get()) == GX_OK) {
       *ended = scope.Ended();

@@ -10,8 +10,8 @@
 //           text; a notify client is added. The steps that do not wait
 //           run on the loop (IGXRequestRunHere::RunUntilWait: a result
 //           cache hit ends there) and a handler thread takes the request at
-//           the first that may (where the manager cannot run it here, it is
-//           queued). Anything that fails here answers 503 and is logged (a
+//           the first that may (where the manager cannot run it here, or
+//           its text is longer than 64 KiB, it is queued). Anything that fails here answers 503 and is logged (a
 //           failure that repeats the last one is not logged again).
 //   finish  on the thread that ended the request (request_end.h): the
 //           request is Killed (so the manager's table keeps no finished
