@@ -233,6 +233,9 @@ int64_t GXDSODBCConn::SchemaVersion() {
   if (m_keeping != StatementKeeping::Checked) return 0;
   const odbc_vector_t* v = Odbc();
   if (!v || !m_hdbc) return -1;
+  // The connection can serve several callers at once: its one schema
+  // statement runs for one of them at a time.
+  std::lock_guard<std::mutex> hold(m_schemaMutex);
   if (m_schemaStmt == SQL_NULL_HSTMT) {
     SQLHSTMT stmt = SQL_NULL_HSTMT;
     if (!GXOdbcOk(v->SQLAllocStmt(m_hdbc, &stmt))) return -1;
@@ -275,6 +278,7 @@ void GXDSODBCConn::DropStatements() {
 }
 
 void GXDSODBCConn::DropSchemaStatement() {
+  std::lock_guard<std::mutex> hold(m_schemaMutex);
   if (m_schemaStmt == SQL_NULL_HSTMT) return;
   if (const odbc_vector_t* v = Odbc()) v->SQLFreeStmt(m_schemaStmt, SQL_DROP);
   m_schemaStmt = SQL_NULL_HSTMT;

@@ -10,6 +10,7 @@
 // and decides the dialect of triggers and a few error rules.
 #pragma once
 
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -161,6 +162,7 @@ class GXDSODBCConn final : public IGXDataConn, public GXDSODBCErrorFace {
   enum class StatementKeeping : uint8_t { Off, Checked, Trusted };
   StatementKeeping m_keeping = StatementKeeping::Off;
   SQLHSTMT m_schemaStmt = SQL_NULL_HSTMT;  // PRAGMA schema_version, prepared once
+  std::mutex m_schemaMutex;                 // the schema statement's runs
   GXStatementCache<KeptStatement> m_statements;
   // Query texts as the SQL parser translated them for this database, by
   // the text before (as many as the statement cache keeps).
