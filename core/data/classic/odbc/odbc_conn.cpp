@@ -131,9 +131,7 @@ HRESULT GXDSODBCConn::Execute(const char* sql, SQLHSTMT* out, GXDSODBCStmtParams
     Log(SQL_NULL_HSTMT, "Execute AllocStmt");
     return GXE_CF_FAIL;
   }
-  if (SqlDebug())
-    DSODBCLogNonODBCError(m_module, m_driver, 0x801B0057, 1, nullptr, GX_MSGARG_STRING, "Connection Execute",
-                          GX_MSGARG_STRING, sql, GX_MSGARG_END);
+  TraceExecute(sql);
   const char* failed = nullptr;
   if (!GXOdbcOk(v->SQLPrepare(stmt, (SQLCHAR*)sql, SQL_NTS))) failed = "Execute Prepare";
   if (!failed) failed = Run(stmt, params);
@@ -145,6 +143,12 @@ HRESULT GXDSODBCConn::Execute(const char* sql, SQLHSTMT* out, GXDSODBCStmtParams
   if (!GXOdbcOk(v->SQLFreeStmt(stmt, SQL_DROP))) Log(SQL_NULL_HSTMT, "Execute FreeStmt");
   DSODBCLogNonODBCError(m_module, m_driver, 0x801B002F, 2, nullptr, GX_MSGARG_STRING, sql, GX_MSGARG_END);
   return GXE_CF_FAIL;
+}
+
+void GXDSODBCConn::TraceExecute(const char* sql) {
+  if (SqlDebug())
+    DSODBCLogNonODBCError(m_module, m_driver, 0x801B0057, 1, nullptr, GX_MSGARG_STRING, "Connection Execute",
+                          GX_MSGARG_STRING, sql, GX_MSGARG_END);
 }
 
 // Binds and executes a prepared statement: null on success, else the step
@@ -178,9 +182,7 @@ HRESULT GXDSODBCConn::ExecuteKept(const std::string& sql, GXDSODBCStmtParams* pa
   if (!v || !m_hdbc) return GXE_CF_FAIL;
   if (m_kept.stmt != SQL_NULL_HSTMT && m_kept.sql == sql) {
     Error()->Set("", "");
-    if (SqlDebug())
-      DSODBCLogNonODBCError(m_module, m_driver, 0x801B0057, 1, nullptr, GX_MSGARG_STRING, "Connection Execute",
-                            GX_MSGARG_STRING, sql.c_str(), GX_MSGARG_END);
+    TraceExecute(sql.c_str());
     const char* failed = Run(m_kept.stmt, params);
     if (!failed) return GX_OK;
     if (*failed) Log(m_kept.stmt, failed);
@@ -197,20 +199,17 @@ HRESULT GXDSODBCConn::ExecuteKept(const std::string& sql, GXDSODBCStmtParams* pa
 
 HRESULT GXDSODBCConn::ExecuteCached(const char* sql, int64_t schema, SQLHSTMT* out) {
   if (std::optional<SQLHSTMT> kept = TakeStatement(sql, schema)) {
-    const odbc_vector_t* v = Odbc();
+    // Only SQLite and PostgreSQL keep statements: SQL Server's cursor
+    // option that Execute sets is not needed here.
     Error()->Set("", "");
-    if (m_dbmsKind == GX_DBMS_SQLSERVER && !GXOdbcOk(v->SQLSetConnectOption(m_hdbc, 1202, 0)))
-      Log(SQL_NULL_HSTMT, "Execute AllocStmt");
-    if (SqlDebug())
-      DSODBCLogNonODBCError(m_module, m_driver, 0x801B0057, 1, nullptr, GX_MSGARG_STRING, "Connection Execute",
-                            GX_MSGARG_STRING, sql, GX_MSGARG_END);
+    TraceExecute(sql);
     if (!Run(*kept, nullptr)) {
       *out = *kept;
       return GX_OK;
     }
     // A kept statement that no longer runs (the server refuses a plan made
     // for the old columns) is dropped, and the text prepared afresh.
-    v->SQLFreeStmt(*kept, SQL_DROP);
+    Odbc()->SQLFreeStmt(*kept, SQL_DROP);
   }
   return Execute(sql, out);
 }

@@ -121,6 +121,8 @@ class GXDSODBCConn final : public IGXDataConn, public GXDSODBCErrorFace {
   bool SqlDebug() const;
   HRESULT ExecDirect(const std::string& sql, const char* context);
   const char* Run(SQLHSTMT stmt, GXDSODBCStmtParams* params);
+  // The SQLDebugMsgs record of a statement run on the connection.
+  void TraceExecute(const char* sql);
   void DropKept();
   // Runs `sql` on a statement kept for it, else on a new one (see Execute).
   HRESULT ExecuteCached(const char* sql, int64_t schema, SQLHSTMT* out);
