@@ -1,45 +1,52 @@
-// The Orders pages: run the query, render the page into the request's
-// stream and leave "GX_res" = 0 with a cache policy keyed by "customer".
+// The Orders pages' request steps, and the classic pages: run the
+// hierarchical query, render the page into the request's stream and leave
+// "GX_res" = 0 with a cache policy keyed by "customer".
 #include "orders_applogic.h"
 
 #include <string>
 
 #include "gx/applogic_support.h"
 #include "gx/context.h"
-#include "gx/html_escape.h"
 #include "orders_page.h"
-
-namespace {
 
 using gx::applogic::Fail;
 using gx::applogic::Query;
 
-constexpr HRESULT kOrdersBadInput = 0x80240006;  // invalid argument
-constexpr int32_t kCacheSeconds = 60;            // seconds since the last hit
-constexpr int32_t kCacheResults = 100;
+HRESULT OpenOrdersRequest(const char* page, IGXObject* input, IGXObject* output, IGXObject* context,
+                          IGXObject* request, OrdersRequest* r) {
+  r->in = Query<IGXValList>(input, IID_IGXValList);
+  r->out = Query<IGXValList>(output, IID_IGXValList);
+  r->ctx = Query<IGXContext>(context, IID_IGXContext);
+  if (!r->in || !r->out || !r->ctx)
+    return Fail(request, GXE_POINTER, std::string(page) + " needs a request input, output and context");
+  r->customer = gx::applogic::Field(r->in.get(), "customer", "");
+  if (r->customer.size() > kOrdersMaxCustomer)
+    return Fail(request, kOrdersBadInput,
+                std::string(page) + ": a customer name has at most " + std::to_string(kOrdersMaxCustomer) + " bytes");
+  r->stream = GXPtr<IGXStream>::Adopt(gx::applogic::OutputStream(r->in.get()));
+  if (!r->stream) return Fail(request, GXE_POINTER, std::string(page) + ": the request has no output stream");
+  return GX_OK;
+}
 
-}  // namespace
+HRESULT FinishOrdersPage(const char* page, IGXObject* request, const OrdersRequest& r, IGXTemplateData* rows,
+                         const char* dataSource, const OrdersOrigin& origin, const char* cacheKeys) {
+  const HRESULT hr =
+      RenderOrdersPage(r.ctx.get(), rows, dataSource, r.customer, origin, ThisEngineName(r.ctx.get()), r.stream.get());
+  if (hr != GX_OK) return Fail(request, hr, std::string(page) + ": templates/orders.html could not be rendered");
+  gx::applogic::SetCachePolicy(r.out.get(), cacheKeys, kOrdersCacheSeconds, kOrdersCacheResults);
+  return GX_OK;
+}
 
 HRESULT RunOrdersPage(const char* dataSource, IGXObject* input, IGXObject* output, IGXObject* context,
                       IGXObject* request) {
-  GXPtr<IGXValList> in = Query<IGXValList>(input, IID_IGXValList);
-  GXPtr<IGXValList> out = Query<IGXValList>(output, IID_IGXValList);
-  GXPtr<IGXContext> ctx = Query<IGXContext>(context, IID_IGXContext);
-  if (!in || !out || !ctx) return Fail(request, GXE_POINTER, "Orders needs a request input, output and context");
-
-  const std::string customer = gx::applogic::Field(in.get(), "customer", "");
-  if (customer.size() > kOrdersMaxCustomer)
-    return Fail(request, kOrdersBadInput,
-                "Orders: a customer name has at most " + std::to_string(kOrdersMaxCustomer) + " bytes");
-  GXPtr<IGXStream> stream = GXPtr<IGXStream>::Adopt(gx::applogic::OutputStream(in.get()));
-  if (!stream) return Fail(request, GXE_POINTER, "Orders: the request has no output stream");
-
+  OrdersRequest r;
+  HRESULT hr = OpenOrdersRequest("Orders", input, output, context, request, &r);
+  if (hr != GX_OK) return hr;
   std::string error;
+  OrdersOrigin origin{"classic", ""};
   GXPtr<IGXHierResultSet> result;
-  HRESULT hr = RunOrdersQuery(ctx.get(), dataSource, customer, result.put(), &error);
+  hr = RunOrdersQuery(r.ctx.get(), dataSource, r.customer, result.put(), &origin.driver, &error);
   if (hr != GX_OK) return Fail(request, hr, "Orders: " + error);
-  hr = RenderOrdersPage(ctx.get(), result.get(), dataSource, customer, ThisEngineName(ctx.get()), stream.get());
-  if (hr != GX_OK) return Fail(request, hr, "Orders: templates/orders.html could not be rendered");
-  gx::applogic::SetCachePolicy(out.get(), "customer", kCacheSeconds, kCacheResults);
-  return GX_OK;
+  GXPtr<IGXTemplateData> rows = Query<IGXTemplateData>(result.get(), IID_IGXTemplateData);
+  return FinishOrdersPage("Orders", request, r, rows.get(), dataSource, origin, "customer");
 }

@@ -3,7 +3,9 @@
 // gx.conf, over three databases made from data/orders.sql, one reached
 // through unixODBC and the SQLite ODBC driver (Orders), one through the
 // Oracle driver and libgxoci (OrdersOracle), one through the Sybase driver
-// and libgxct (OrdersSybase); talked to over HTTP on loopback.
+// and libgxct (OrdersSybase), and each of them again through the JDBC-style
+// family's driver of the same kind (Orders2?dsn=...); talked to over HTTP on
+// loopback.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
@@ -37,6 +39,36 @@ std::string Section(const std::string& body, const std::string& customer) {
   if (at == std::string::npos) return "";
   return body.substr(at, body.find("<h2>", at + 4) - at);
 }
+
+// A page without its "Data access:" line, the one line in which the two
+// families' pages differ.
+std::string WithoutOrigin(const std::string& body) {
+  const size_t at = body.find("<p>Data access: ");
+  if (at == std::string::npos) return body;
+  return body.substr(0, at) + body.substr(body.find('\n', at) + 1);
+}
+
+// The classic page and the JDBC-style page of one data source.
+struct SourcePages {
+  const char* classic;   // the classic page's path
+  const char* source;    // its data source, Orders2's "dsn"
+  const char* classicOrigin, *jdbcOrigin;  // the "Data access:" lines' texts
+};
+const SourcePages kSourcePages[] = {
+    {"/Orders", "demo", "classic, driver ODBC", "JDBC-style, driver ODBC"},
+    {"/OrdersOracle", "demo_oci", "classic, driver ORACLE_OCI", "JDBC-style, driver ORACLE_OCI"},
+    {"/OrdersSybase", "demo_ct", "classic, driver SYBASE_CTLIB", "JDBC-style, driver SYBASE_CTLIB"},
+};
+
+// The JDBC-style Sybase driver answers its statements with "not supported"
+// (0x80240004) until they are built: its page is then left out of the
+// comparisons, and the test says so.
+bool StatementsMissing(const HttpResponse& page, const char* source) {
+  return page.status == 500 && std::string(source) == "demo_ct" &&
+         Has(page.body, "&quot;demo_ct&quot; failed (0x80240004)");
+}
+constexpr char kNoSybaseStatements[] =
+    "the JDBC-style Sybase driver (libsybasejdbc) cannot run statements yet: Orders2?dsn=demo_ct not compared";
 
 class OrdersApplicationTest : public ::testing::Test {
  protected:
@@ -259,6 +291,94 @@ TEST_F(OrdersApplicationTest, AMissingDatabaseGivesAnErrorPageNamingTheDataSourc
   EXPECT_TRUE(m_engine0.Running());
   EXPECT_TRUE(m_engine1.Running());
   EXPECT_EQ(Get("/Hello?name=Ann&rows=1").status, 200);
+}
+
+// One data source's pages of both families.
+class OrdersBothFamiliesTest : public OrdersApplicationTest, public ::testing::WithParamInterface<SourcePages> {};
+
+TEST_P(OrdersBothFamiliesTest, ListTheSameRowsOnTheSource) {
+  const SourcePages& p = GetParam();
+  const std::string jdbcPage = std::string("/Orders2?dsn=") + p.source;
+  if (StatementsMissing(Get(jdbcPage), p.source)) GTEST_SKIP() << kNoSybaseStatements;
+  // The customer field as a plain value on every page: O'Brien is found,
+  // SQL in a name finds nobody.
+  const char* queries[] = {"", "customer=O%27Brien", "customer=Bob+Carter", "customer=x%27+OR+%271%27%3D%271",
+                           "customer=%27%3B+DELETE+FROM+orders%3B+--"};
+  for (const char* query : queries) {
+    SCOPED_TRACE(query);
+    HttpResponse classic = Get(std::string(p.classic) + (*query ? "?" : "") + query);
+    HttpResponse jdbc = Get(jdbcPage + (*query ? "&" : "") + query);
+    ASSERT_EQ(classic.status, 200) << classic.body << "\n" << Dump();
+    ASSERT_EQ(jdbc.status, 200) << jdbc.body << "\n" << Dump();
+    EXPECT_TRUE(Has(classic.body, std::string("<p>Data access: ") + p.classicOrigin + "</p>")) << classic.body;
+    EXPECT_TRUE(Has(jdbc.body, std::string("<p>Data access: ") + p.jdbcOrigin + "</p>")) << jdbc.body;
+    EXPECT_EQ(WithoutOrigin(jdbc.body), WithoutOrigin(classic.body));
+    EXPECT_TRUE(Has(jdbc.body, "Rendered by engine 1 (ID 3000).")) << jdbc.body;
+  }
+  EXPECT_EQ(Customers(Get(jdbcPage + "&customer=O%27Brien").body), std::vector<std::string>{"O'Brien"});
+  EXPECT_EQ(Customers(Get(jdbcPage + "&customer=x%27+OR+%271%27%3D%271").body), std::vector<std::string>{});
+  // The result cache keeps each source's page apart (its key is
+  // "customer,dsn"): a page of "demo" first, then this source's, twice.
+  Get("/Orders2?customer=Ann+Baker&dsn=demo");
+  for (int round = 0; round < 2; ++round) {
+    HttpResponse page = Get(jdbcPage + "&customer=Ann+Baker");
+    EXPECT_TRUE(Has(page.body, std::string("Data source: ") + p.source + "<")) << page.body;
+    EXPECT_TRUE(Has(page.body, p.jdbcOrigin)) << page.body;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, OrdersBothFamiliesTest, ::testing::ValuesIn(kSourcePages),
+                         [](const ::testing::TestParamInfo<SourcePages>& info) { return std::string(info.param.source); });
+
+TEST_F(OrdersApplicationTest, Orders2WithoutADataSourceIsThePageOfDemo) {
+  HttpResponse plain = Get("/Orders2");
+  ASSERT_EQ(plain.status, 200) << plain.body << "\n" << Dump();
+  EXPECT_EQ(plain.body, Get("/Orders2?dsn=demo").body);
+  EXPECT_EQ(Customers(plain.body), (std::vector<std::string>{"Ann Baker", "Bob Carter", "Dora Evans", "O'Brien"}));
+}
+
+TEST_F(OrdersApplicationTest, Orders2RefusesADataSourceTheSampleDoesNotName) {
+  struct Case {
+    const char* dsn;    // URL-encoded
+    const char* shown;  // as the error page names it
+  };
+  const Case cases[] = {
+      {"nowhere", "&quot;nowhere&quot;"},
+      {"DEMO", "&quot;DEMO&quot;"},  // names are exact
+      {"%3Cb%3Edemo%3C%2Fb%3E", "&quot;&lt;b&gt;demo&lt;/b&gt;&quot;"},
+      {"demo%5C..%5Cdemo_oci", "&quot;demo\\..\\demo_oci&quot;"},
+      {"", "&quot;&quot;"},
+  };
+  for (const Case& c : cases) {
+    HttpResponse page = Get(std::string("/Orders2?dsn=") + c.dsn);
+    EXPECT_EQ(page.status, 500) << c.dsn << "\n" << page.body;
+    EXPECT_TRUE(Has(page.body, std::string("the data source ") + c.shown + " is not one of the sample")) << page.body;
+    EXPECT_FALSE(Has(page.body, "<b>")) << page.body;
+  }
+  HttpResponse tooLong = Get("/Orders2?dsn=" + std::string(300, 'd'));
+  EXPECT_EQ(tooLong.status, 500);
+  EXPECT_FALSE(Has(tooLong.body, std::string(65, 'd'))) << tooLong.body;
+  EXPECT_EQ(Get("/Orders2?customer=" + std::string(201, 'a')).status, 500);
+  // The other pages keep working.
+  EXPECT_EQ(Customers(Get("/Orders2?dsn=demo_oci").body).size(), 4u);
+  EXPECT_EQ(Customers(Get("/Orders").body).size(), 4u);
+}
+
+TEST_F(OrdersApplicationTest, AMissingStandInDatabaseGivesErrorPagesNamingItsSource) {
+  std::filesystem::remove(m_dir.File("oci/orders.db"));
+  std::filesystem::remove(m_dir.File("ct/orders.db"));
+  for (const char* target : {"/OrdersOracle", "/Orders2?dsn=demo_oci", "/OrdersSybase", "/Orders2?dsn=demo_ct"}) {
+    SCOPED_TRACE(target);
+    const std::string source = Has(target, "oci") || Has(target, "Oracle") ? "demo_oci" : "demo_ct";
+    HttpResponse page = Get(target);
+    EXPECT_EQ(page.status, 500) << page.body << "\n" << Dump();
+    EXPECT_TRUE(Has(page.body, "the data source &quot;" + source + "&quot;")) << page.body;
+  }
+  for (const char* target : {"/Orders", "/Orders2", "/Orders2?dsn=demo"}) {
+    HttpResponse page = Get(target);
+    EXPECT_EQ(page.status, 200) << target << "\n" << page.body;
+    EXPECT_EQ(Customers(page.body).size(), 4u) << target;
+  }
 }
 
 }  // namespace
