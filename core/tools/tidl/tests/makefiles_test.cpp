@@ -1,6 +1,7 @@
-// The extension project's makefiles through the API (-gnm and -gsm are not
-// selectable from the command line yet): golden trees in both dialects by
-// language, the module IDL makefile's worked example, the line counts of
+// The extension project's makefiles through the API and the program:
+// golden trees in both dialects by language, the worked examples of the
+// module IDL, types, project C++, project Java and Java native makefiles
+// as whole files, the line counts of
 // the module C++ makefiles, GNU make over every Solaris file with the
 // stand-in rules of tests/standin/tet (lists, the marker removal, the
 // module IDL makefile running tidl and moving its outputs), and the errors
@@ -368,6 +369,375 @@ TEST(Makefiles, CopyRulesKeepTheUsersFiles) {
       },
       true);
   ASSERT_FALSE(run.failed) << run.printed;
+}
+
+}  // namespace
+
+namespace {
+
+// A file's text with "(tab)" for each tab, the first line end dropped (the
+// text starts on the line after the literal's opening).
+std::string Tabbed(std::string text) {
+  if (!text.empty() && text[0] == '\n') text.erase(0, 1);
+  for (size_t at; (at = text.find("(tab)")) != std::string::npos;) text.replace(at, 5, "\t");
+  return text;
+}
+
+// The Java native makefile's NT rule block of one class N.
+std::string NativeRules(const std::string& n) {
+  std::string block = R"mk(
+$(JAVA_INSTALL_DIR)\$(JAVA_PACKAGEDIR)\@N@.class : @N@.java
+(tab)$(JAVAC) $(JAVAC_FLAGS) @N@.java
+
+$(INTERMEDIATE_OUTDIR_NAME)\@N@.h : @N@.java
+(tab)$(JAVAH) -o $*.h -classpath "$(CLASSPATH)" "$(JAVA_PACKAGE).@N@"
+
+$(INTERMEDIATE_OUTDIR_NAME)\@N@.c : @N@.java
+(tab)$(JAVAH) -stubs -o $@ -classpath "$(CLASSPATH)" "$(JAVA_PACKAGE).@N@"
+
+$(INTERMEDIATE_OUTDIR_NAME)\native_@N@.obj : native_@N@.cpp
+(tab)@$(ECHO) $(CPP) $(CFLAGS) -Fo"$@" native_@N@.cpp > $(INTERMEDIATE_OUTDIR_NAME)\compile.bat
+(tab)@.\$(INTERMEDIATE_OUTDIR_NAME)\compile.bat
+
+$(INTERMEDIATE_OUTDIR_NAME)\@N@.obj : $(INTERMEDIATE_OUTDIR_NAME)\@N@.c
+(tab)@$(ECHO) $(CPP) $(CFLAGS) -TC -Fo"$@" $(INTERMEDIATE_OUTDIR_NAME)\@N@.c > $(INTERMEDIATE_OUTDIR_NAME)\compile.bat
+(tab)@.\$(INTERMEDIATE_OUTDIR_NAME)\compile.bat
+
+)mk";
+  for (size_t at; (at = block.find("@N@")) != std::string::npos;) block.replace(at, 3, n);
+  return Tabbed(block);
+}
+
+// A directory makefile of the Java tree naming the level `x`.
+std::string DirectoryMakefile(const std::string& x, bool nt) {
+  if (nt)
+    return "SUB_DIRS_ALL = " + x + ".dir\nSUB_DIRS_CLEAN = " + x +
+           ".clean\n\n!INCLUDE $(GX_TETROOTDIR)\\makefiles\\defaults_nt.mak\n\n"
+           "OUTDIRS\t= $(OUTDIRS) $(INTERMEDIATE_OUTDIR_NAME)\n\n!INCLUDE $(GX_TETROOTDIR)\\makefiles\\rules_nt.mak\n";
+  return "SUB_DIRS = " + x +
+         "/dir\n\ninclude $(GX_TETROOTDIR)/makefiles/defaults_sun.mak\n\ninclude $(GX_TETROOTDIR)/makefiles/rules_sun.mak\n";
+}
+
+// The six lists of the Java native makefile of a module c with the
+// classes Cart and Item, and the DLL_TARGET line among them: on Solaris
+// with '/' in paths and ".o" objects.
+std::string NativeLists(bool nt) {
+  std::string lists = Tabbed(R"mk(
+JAVA_SRCS = \
+(tab)Cart.java \
+(tab)Item.java
+
+JAVA_CLASSES = \
+(tab)$(JAVA_INSTALL_DIR)\$(JAVA_PACKAGEDIR)\Cart.class \
+(tab)$(JAVA_INSTALL_DIR)\$(JAVA_PACKAGEDIR)\Item.class
+
+JAVA_NATIVE_HDRS = \
+(tab)$(INTERMEDIATE_OUTDIR_NAME)\Cart.h \
+(tab)$(INTERMEDIATE_OUTDIR_NAME)\Item.h
+
+JAVA_NATIVE_SRCS = \
+(tab)$(INTERMEDIATE_OUTDIR_NAME)\Cart.c \
+(tab)$(INTERMEDIATE_OUTDIR_NAME)\Item.c
+
+DLL_TARGET = jbc
+
+DLL_SRCS = \
+(tab)native_Cart.cpp \
+(tab)$(INTERMEDIATE_OUTDIR_NAME)\Cart.c \
+(tab)native_Item.cpp \
+(tab)$(INTERMEDIATE_OUTDIR_NAME)\Item.c
+
+DLL_OBJS = \
+(tab)$(INTERMEDIATE_OUTDIR_NAME)\native_Cart.obj \
+(tab)$(INTERMEDIATE_OUTDIR_NAME)\Cart.obj \
+(tab)$(INTERMEDIATE_OUTDIR_NAME)\native_Item.obj \
+(tab)$(INTERMEDIATE_OUTDIR_NAME)\Item.obj
+
+)mk");
+  if (!nt) {
+    for (size_t at; (at = lists.find(".obj")) != std::string::npos;) lists.replace(at, 4, ".o");
+    for (size_t at = 0; (at = lists.find('\\', at)) != std::string::npos; ++at)
+      if (lists[at + 1] != '\n') lists[at] = '/';
+  }
+  return lists;
+}
+
+// The worked examples of the project's makefiles, each file whole in both
+// dialects: the types makefile (Common: Status and Money), the project C++
+// makefile (Orders and Billing), the Java tree of a package of three
+// components (three directory makefiles, a climb of three levels) and the
+// Java native makefile of a module in a.b.c with two classes.
+TEST(Makefiles, WorkedExamples) {
+  const std::string header = kMakefileHeader;
+  const std::string classes = "interface IGXObject { };\ninterface IGXModule : IGXObject { };\n";
+  const struct {
+    const char* what;
+    std::string text;
+    std::map<std::string, std::string> files;
+  } cases[] = {
+      {"the types makefile",
+       Unit(", extension_language(java_code)") + "module Common { static final long Status = 1; static final long Money = 2; };\n",
+       {{"out/java/shop/ext/types/makefile.nt", header + Tabbed(R"mk(
+!INCLUDE $(GX_TETROOTDIR)\makefiles\defaults_nt.mak
+
+JAVA_PACKAGE = shop.ext.types
+
+JAVA_SRCS = \
+(tab)Status.java \
+(tab)Money.java
+
+JAVA_CLASSES = \
+(tab)$(JAVA_INSTALL_DIR)\$(JAVA_PACKAGEDIR)\Status.class \
+(tab)$(JAVA_INSTALL_DIR)\$(JAVA_PACKAGEDIR)\Money.class
+
+INTERMEDIATE_OUTDIR_NAME = $(INTERMEDIATE_OUTDIR_NAME)\$(JDK_TYPE)
+
+OUTDIRS = $(OUTDIRS) $(INTERMEDIATE_OUTDIR_NAME)
+
+!INCLUDE $(GX_TETROOTDIR)\makefiles\rules_nt.mak
+
+$(JAVA_INSTALL_DIR)\$(JAVA_PACKAGEDIR)\Status.class : Status.java
+(tab)$(JAVAC) $(JAVAC_FLAGS) Status.java
+
+$(JAVA_INSTALL_DIR)\$(JAVA_PACKAGEDIR)\Money.class : Money.java
+(tab)$(JAVAC) $(JAVAC_FLAGS) Money.java
+
+)mk")},
+        {"out/java/shop/ext/types/makefile.sun", header + Tabbed(R"mk(
+include $(GX_TETROOTDIR)/makefiles/defaults_sun.mak
+
+JAVA_PACKAGE = shop.ext.types
+JAVA_PACKAGEDIR = shop/ext/types
+JAVA_SRCS = \
+(tab)Status.java \
+(tab)Money.java
+
+JAVA_CLASSES = \
+(tab)$(JAVA_INSTALL_DIR)/$(JAVA_PACKAGEDIR)/Status.class \
+(tab)$(JAVA_INSTALL_DIR)/$(JAVA_PACKAGEDIR)/Money.class
+
+INTERMEDIATE_OUTDIR_NAME = $(TARGET_OUTDIR_NAME)/$(JDK_TYPE)
+
+include $(GX_TETROOTDIR)/makefiles/rules_sun.mak
+
+)mk")}}},
+      {"the project C++ makefile",
+       Unit(", extension_language(cpp_code)") + classes +
+           "[package(shop.ext.Orders)] module Orders { interface IOrder : IGXObject { };\n"
+           "  [uuid(6B29FC40-CA47-1067-B31D-00DD01066350)] coclass Order { interface IOrder; }; };\n"
+           "[package(shop.ext.Billing)] module Billing { interface IBill : IGXObject { };\n"
+           "  [uuid(6B29FC40-CA47-1067-B31D-00DD01066351)] coclass Bill { interface IBill; }; };\n",
+       {{"out/cpp/makefile.nt", header + Tabbed(R"mk(
+SUB_DIRS_ALL = accessor.dir \
+(tab)_Orders.dir Orders.dir \
+(tab)_Billing.dir Billing.dir \
+
+
+SUB_DIRS_CLEAN = accessor.clean \
+(tab)_Orders.clean Orders.clean \
+(tab)_Billing.clean Billing.clean \
+
+PRE_TARGETS = \
+(tab)Orders\makefile.nt \
+(tab)Billing\makefile.nt \
+
+!INCLUDE $(GX_TETROOTDIR)\makefiles\defaults_nt.mak
+
+OUTDIRS(tab)= $(OUTDIRS) $(INTERMEDIATE_OUTDIR_NAME)
+
+!INCLUDE $(GX_TETROOTDIR)\makefiles\rules_nt.mak
+
+Orders\makefile.nt:
+(tab)@$(CP) gen.Orders\makefile.nt Orders\makefile.nt
+
+Billing\makefile.nt:
+(tab)@$(CP) gen.Billing\makefile.nt Billing\makefile.nt
+
+)mk")},
+        {"out/cpp/makefile.sun", header + Tabbed(R"mk(
+SUB_DIRS = accessor/dir \
+(tab)_Orders/dir Orders/dir \
+(tab)_Billing/dir Billing/dir
+
+PRE_TARGETS = \
+(tab)Orders/makefile.sun \
+(tab)Billing/makefile.sun
+
+include $(GX_TETROOTDIR)/makefiles/defaults_sun.mak
+
+include $(GX_TETROOTDIR)/makefiles/rules_sun.mak
+
+Orders/makefile.sun:
+(tab)@$(CP) gen.Orders/makefile.sun Orders/makefile.sun
+
+Billing/makefile.sun:
+(tab)@$(CP) gen.Billing/makefile.sun Billing/makefile.sun
+
+)mk")}}},
+      {"the project C++ makefile without a subdirectory module",
+       Unit(", extension_language(cpp_code)") + "module Common { interface IShared { }; };\n",
+       {{"out/cpp/makefile.nt", header + Tabbed(R"mk(
+SUB_DIRS_ALL = accessor.dir \
+
+
+SUB_DIRS_CLEAN = accessor.clean \
+
+PRE_TARGETS = \
+
+!INCLUDE $(GX_TETROOTDIR)\makefiles\defaults_nt.mak
+
+OUTDIRS(tab)= $(OUTDIRS) $(INTERMEDIATE_OUTDIR_NAME)
+
+!INCLUDE $(GX_TETROOTDIR)\makefiles\rules_nt.mak
+
+)mk")},
+        {"out/cpp/makefile.sun", header + Tabbed(R"mk(
+SUB_DIRS = accessor/dir \
+
+
+PRE_TARGETS = \
+
+
+include $(GX_TETROOTDIR)/makefiles/defaults_sun.mak
+
+include $(GX_TETROOTDIR)/makefiles/rules_sun.mak
+
+)mk")}}},
+      {"a package of three components",
+       "global [extension_name(shop), gen_dir(@DIR@/out/), package(a.b.c), extension_language(java_code)]\n" + classes +
+           "[package(a.b.c.orders)] module orders { interface IOrder : IGXObject { };\n"
+           "  [uuid(6B29FC40-CA47-1067-B31D-00DD01066352), wrapper_uuid(6B29FC40-CA47-1067-B31D-00DD01066353)]\n"
+           "  coclass OrderModule { interface IGXModule; interface IOrder; }; };\n",
+       {{"out/java/makefile.nt", header + DirectoryMakefile("a", true)},
+        {"out/java/a/makefile.nt", header + DirectoryMakefile("b", true)},
+        {"out/java/a/b/makefile.nt", header + DirectoryMakefile("c", true)},
+        {"out/java/makefile.sun", header + DirectoryMakefile("a", false)},
+        {"out/java/a/makefile.sun", header + DirectoryMakefile("b", false)},
+        {"out/java/a/b/makefile.sun", header + DirectoryMakefile("c", false)},
+        {"out/java/a/b/c/makefile.nt", header + Tabbed(R"mk(
+SUB_DIRS_ALL = \
+(tab)_orders.dir orders.dir \
+
+
+SUB_DIRS_CLEAN = \
+(tab)_orders.clean orders.clean \
+
+PRE_TARGETS = \
+(tab)orders\makefile.nt \
+
+!INCLUDE $(GX_TETROOTDIR)\makefiles\defaults_nt.mak
+
+JAVA_PACKAGE = a.b.c
+
+JAVA_SRCS = \
+(tab)access_orders.java \
+
+JAVA_CLASSES = \
+(tab)$(JAVA_INSTALL_DIR)\$(JAVA_PACKAGEDIR)\access_orders.class \
+
+INTERMEDIATE_OUTDIR_NAME = $(INTERMEDIATE_OUTDIR_NAME)\$(JDK_TYPE)
+
+OTHER_CLASSPATH = ..\..\..
+OUTDIRS = $(OUTDIRS) $(INTERMEDIATE_OUTDIR_NAME)
+
+!INCLUDE $(GX_TETROOTDIR)\makefiles\rules_nt.mak
+
+$(JAVA_INSTALL_DIR)\$(JAVA_PACKAGEDIR)\access_orders.class : access_orders.java
+(tab)$(JAVAC) $(JAVAC_FLAGS) access_orders.java
+
+orders\makefile.nt:
+(tab)@$(CP) gen.orders\makefile.nt orders\makefile.nt
+
+)mk")},
+        {"out/java/a/b/c/makefile.sun", header + Tabbed(R"mk(
+SUB_DIRS = \
+(tab)_orders/dir orders/dir
+
+PRE_TARGETS = \
+(tab)orders/makefile.sun
+
+include $(GX_TETROOTDIR)/makefiles/defaults_sun.mak
+
+JAVA_PACKAGE = a.b.c
+JAVA_PACKAGEDIR = a/b/c
+JAVA_SRCS = \
+(tab)access_orders.java \
+
+
+JAVA_CLASSES = \
+(tab)$(JAVA_INSTALL_DIR)/$(JAVA_PACKAGEDIR)/access_orders.class \
+
+
+INTERMEDIATE_OUTDIR_NAME = $(TARGET_OUTDIR_NAME)/$(JDK_TYPE)
+
+OTHER_CLASSPATH = ../../..
+
+include $(GX_TETROOTDIR)/makefiles/rules_sun.mak
+
+orders/makefile.sun:
+(tab)@$(CP) gen.orders/makefile.sun orders/makefile.sun
+
+)mk")}}},
+      {"the Java native makefile of a.b.c",
+       "global [extension_name(shop), gen_dir(@DIR@/out/), package(a.b), extension_language(cpp_code)]\n" + classes +
+           "[package(a.b.c)] module c { interface ICart : IGXObject { };\n"
+           "  [uuid(6B29FC40-CA47-1067-B31D-00DD01066354)] coclass Cart { interface ICart; };\n"
+           "  [uuid(6B29FC40-CA47-1067-B31D-00DD01066355)] coclass Item { interface ICart; }; };\n",
+       {{"out/java/a/b/c/makefile.nt", header + Tabbed(R"mk(
+MID_TARGETS = copyheaders
+POST_TARGETS = removeheaders
+
+!INCLUDE $(GX_TETROOTDIR)\makefiles\defaults_nt.mak
+
+JAVA_PACKAGE = a.b.c
+)mk") + NativeLists(true) + Tabbed(R"mk(LIBS_OTHER(tab)= $(LIBS_OTHER) javai.lib
+INTERMEDIATE_OUTDIR_NAME = $(INTERMEDIATE_OUTDIR_NAME)\$(JDK_TYPE)
+LIBS_OTHER = $(LIBS_OTHER) jxhelper.o shop_ext.lib
+BIN_INSTALL_DIR = $(JAVA_INSTALL_DIR)\bin
+OTHER_CLASSPATH = ..\..\..
+
+!INCLUDE $(GX_TETROOTDIR)\makefiles\rules_nt.mak
+
+copyheaders:
+(tab)@$(CP) $(INTERMEDIATE_OUTDIR_NAME)\*.h .
+
+removeheaders :
+(tab)@$(RM) /Q /F *.h
+
+)mk") + NativeRules("Cart") + NativeRules("Item")},
+        {"out/java/a/b/c/makefile.sun", header + Tabbed(R"mk(
+MID_TARGETS = copyheaders
+POST_TARGETS = removeheaders
+
+include $(GX_TETROOTDIR)/makefiles/defaults_sun.mak
+
+JAVA_PACKAGE = a.b.c
+JAVA_PACKAGEDIR = a/b/c
+)mk") + NativeLists(false) + Tabbed(R"mk(INTERMEDIATE_OUTDIR_NAME = $(TARGET_OUTDIR_NAME)/$(JDK_TYPE)
+LIBS_OTHER += $(GX_TETROOTDIR)/lib/jxhelper.o -lshop_ext
+BIN_INSTALL_DIR = $(JAVA_INSTALL_DIR)/bin
+OTHER_CLASSPATH = ../../..
+LIB_TARGETS += $(LIB_INSTALL_DIR)/lib$(DLL_TARGET).so
+LIB_TARGETS += $(LIB_INSTALL_DIR)/lib$(DLL_TARGET)_g.so
+
+include $(GX_TETROOTDIR)/makefiles/rules_sun.mak
+
+copyheaders:
+(tab)@$(CP) $(INTERMEDIATE_OUTDIR_NAME)/*.h .
+(tab)@$(CP) $(GX_TETROOTDIR)/include/*.h .
+
+removeheaders :
+(tab)@$(RM) -f *.h
+
+)mk")}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Outcome run = GenerateText(c.text, kBoth, {}, {}, true);
+    ASSERT_FALSE(run.failed) << run.printed;
+    EXPECT_EQ(run.printed, "");
+    for (const auto& [path, expected] : c.files) EXPECT_EQ(run.files[path], expected) << path;
+  }
 }
 
 }  // namespace
