@@ -48,4 +48,4 @@ target_include_directories(admin_tas_cluster_test PRIVATE ${CMAKE_CURRENT_LIST_D
 target_compile_definitions(admin_tas_cluster_test PRIVATE
   GX_GMS_PEER="${CMAKE_SOURCE_DIR}/core/group_messaging/tests/gms_peer.py"
   GX_TEST_LIB_DIR="${CMAKE_BINARY_DIR}/lib" GX_MODULE_REGISTRY_FILE="${CMAKE_BINARY_DIR}/share/gx/modules.txt")
-add_dependencies(admin_tas_cluster_test groupmsg)
+add_dependencies(admin_tas_cluster_test groupmsg gxtest_admin)

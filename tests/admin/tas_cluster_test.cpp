@@ -1,9 +1,9 @@
 // Two administration servers of one cluster, each the program tas in a
 // network namespace of its own (gx0 at 10.203.7.10, gx1 at 10.203.7.11,
-// inside the private namespace of tests/netns_run), each over fake engines
-// of its own instance (CCS0 on A, CCS1 on B), sharing one key file and a
-// private multicast group. This process, on the bridge at 10.203.7.1,
-// sends requests over connections that prove the key.
+// inside the private namespace of tests/netns_run), each over two gxengine
+// processes of its own instance (CCS0 on A, CCS1 on B) on its address,
+// sharing one key file and a private multicast group. This process, on the
+// bridge at 10.203.7.1, sends requests over connections that prove the key.
 #include <random>
 
 #include "cluster_test_support.h"
@@ -42,22 +42,35 @@ struct Node {
     std::filesystem::create_directories(dir.File("bin"));
     for (const char* exe : {"txs", "tcs"}) {
       std::filesystem::remove(dir.File("bin/") + exe);
-      std::filesystem::create_symlink(FAKE_ENGINE_PATH, dir.File("bin/") + exe);
+      std::filesystem::create_symlink(std::string(GX_ENGINE_BIN_DIR) + "/gxengine", dir.File("bin/") + exe);
     }
     MakeCertificate(dir, "tls", host);
     std::ostringstream conf;
     conf << "[" << kVersionKey << "]\nBasePath = \"" << dir.Path() << "\"\n"
          << "[" << kVersionKey << "\\Admin]\nHost = \"" << host << "\"\nPort = " << adminPort
          << "\nRedirectLogBaseDir = \"" << dir.File("logs") << "\"\nTlsCertificateFile = \"" << dir.File("tls.pem")
-         << "\"\nTlsKeyFile = \"" << dir.File("tls.key") << "\"\nReplyTimeoutSeconds = 3\nEngineRestartDelayMs = 200\n";
+         << "\"\nTlsKeyFile = \"" << dir.File("tls.key") << "\"\nReplyTimeoutSeconds = 10\nEngineRestartDelayMs = 200\n"
+         << "EngineBackoffStepMs = 100\nEngineConnRetries = 40\nLogRequests = 1\n";
     for (const auto& [name, value] : admin) conf << name << " = " << value << "\n";
     conf << "[SOFTWARE\\Brevanta\\Application Server\\CONN]\nKeyFile = \"" << keyFile << "\"\n"
          << "[" << kVersionKey << "\\Admin\\GMS\\TAS]\nMulticastAddress = \"" << group
-         << "\"\nMulticastPort = " << groupPort << "\nUDPEchoPort = 0\n"
-         << "[" << kVersionKey << "\\" << instance << "\\ENG]\nMain = \"0\"\n";
+         << "\"\nMulticastPort = " << groupPort << "\nUDPEchoPort = 0\n";
+    // The instance's engines: the administration client and the test
+    // module (id 38, which counts its re-initialisations) beside the
+    // request pipeline; no front door.
+    const std::string key = std::string(kVersionKey) + "\\" + instance;
+    conf << "[" << key << "\\ENG]\nMain = \"0\"\n[" << key << "\\HTTP]\nEnabled = 0\n[" << key
+         << "\\ENGINE]\nLibraryDir = \"" << GX_TEST_LIB_DIR << "\"\nModuleRegistry = \"" << GX_MODULE_REGISTRY_FILE
+         << "\"\n[" << key << "\\MODULES]\n";
+    const char* modules[] = {"{6904C100-5062-11CF-96F4-0020AFED9A65}", "{CE021A00-8B5D-11CF-970C-0020AFED9A65}",
+                             "{4C52BAE1-5B90-11CF-A87B-0020AFED9A82}", "{CE021A20-8B5D-11CF-970C-0020AFED9A65}",
+                             "{CE021A60-8B5D-11CF-970C-0020AFED9A65}", "{77ACE694-9B78-1394-8095-0800208055C0}",
+                             "{5A3E0060-1111-2222-3344-556677889960}"};
+    for (size_t m = 0; m < std::size(modules); ++m) conf << m + 1 << " = \"" << modules[m] << "\"\n";
     for (unsigned n = 0; n < 2; ++n)
-      conf << "[" << kVersionKey << "\\" << instance << "\\ENG\\" << n << "]\nHost = \"" << host << "\"\nAddress = \""
-           << host << "\"\nPort = " << enginePorts[n] << "\nID = " << (n ? 3000 : 0) << "\nDisable = 0\n";
+      conf << "[" << key << "\\ENG\\" << n << "]\nHost = \"" << host << "\"\nAddress = \"" << host
+           << "\"\nPort = " << enginePorts[n] << "\nID = " << (n ? 3000 : 0) << "\nDisable = 0\n[" << key
+           << "\\ENG\\" << n << "\\ENGINE]\nLogFile = \"" << EngineLog(n) << "\"\n";
     std::ofstream(dir.File("gx.conf")) << conf.str();
   }
   bool Start() {
@@ -84,8 +97,15 @@ struct Node {
     return n;
   }
   std::vector<uint8_t> Instance() const { return Payload().u32(Address()).u32(enginePorts[0]); }
-  std::string EngineLog(const char* exe, unsigned number) const {
-    return ReadFile(dir.File("logs/") + exe + "_" + std::to_string(number) + "_" + instance);
+  std::string EngineLog(unsigned number) const { return dir.File("engine" + std::to_string(number) + ".log"); }
+  // The engines that still run in this node's namespace: tas's children
+  // in their own process groups, which a failed test may leave behind.
+  void KillEngines() const {
+    if (netns < 0) return;
+    const std::string out = dir.File("pids");
+    std::system(("ip netns pids gx" + std::to_string(netns) + " > " + out + " 2>/dev/null").c_str());
+    for (const std::string& line : gx::engine::test::Lines(ReadFile(out)))
+      if (const pid_t pid = std::atoi(line.c_str()); pid > 0) ::kill(pid, SIGKILL);
   }
 };
 
@@ -152,6 +172,7 @@ class TasClusterTest : public ::testing::Test {
   }
   void TearDown() override {
     for (Node& node : m_nodes) Stop(node);
+    for (Node& node : m_nodes) node.KillEngines();
     for (size_t n = 0; n < 2; ++n) gx::cluster::test::RemoveNetns(n);
   }
   static void Stop(Node& node) {
@@ -174,7 +195,11 @@ class TasClusterTest : public ::testing::Test {
         30s);
   }
   std::string Dump() const {
-    return "--- A:\n" + m_nodes[0].tas.Console() + "--- B:\n" + m_nodes[1].tas.Console();
+    std::string text;
+    for (const Node& node : m_nodes)
+      text += "--- " + node.instance + ":\n" + node.tas.Console() + "--- engine 0:\n" + ReadFile(node.EngineLog(0)) +
+              "--- engine 1:\n" + ReadFile(node.EngineLog(1));
+    return text;
   }
 
   TempDir m_dir;
@@ -188,8 +213,17 @@ class TasClusterTest : public ::testing::Test {
 std::vector<uint8_t> RunStatusEng(const Node& node) {
   return Payload().u8(70).bytes(node.Instance()).u16(0);
 }
+// GETSTATS of the request manager (11) on every engine of the instance:
+// requests created (20) and alive (30).
 std::vector<uint8_t> GetStats(const Node& node) {
   return Payload().u16(11).u8(40).bytes(node.Instance()).u16(2).u16(20).u16(30);
+}
+// A GETSTATS reply's data with its values left out: the count and, per
+// engine, the instance's address and the engine's number.
+std::vector<uint8_t> WithoutValues(const std::vector<uint8_t>& data) {
+  std::vector<uint8_t> shape(data.begin(), data.begin() + std::min<size_t>(2, data.size()));
+  for (size_t at = 2; at + 18 <= data.size(); at += 18) shape.insert(shape.end(), data.begin() + at, data.begin() + at + 10);
+  return shape;
 }
 
 TEST_F(TasClusterTest, RequestsAtOneServerReachTheInstancesOfTheOther) {
@@ -199,36 +233,54 @@ TEST_F(TasClusterTest, RequestsAtOneServerReachTheInstancesOfTheOther) {
   EXPECT_NE(ReadFile(A().dir.File("gx.conf")).find("HeartbeatInterval = 10"), std::string::npos)
       << "a missing interval is stored";
   Client client(m_keyFile);
+  // The re-initialisations of the test module (38) on each engine of a
+  // node's instance, as SPECCMD 4 of that module reports them.
+  auto reloads = [&](const Node& node) {
+    std::vector<uint8_t> data;
+    std::vector<uint32_t> counts;
+    if (Client::Status(client.Call(node, 150, Payload().u16(38).u16(4).u8(40).bytes(node.Instance()).u16(0)), &data) != 0)
+      return counts;
+    for (size_t at = 2; at + 16 <= data.size(); at += 16) counts.push_back(gx::be::get32(data.data() + at + 12));
+    return counts;
+  };
+  // ENUMTES requests that B took from A.
+  auto enumsFromA = [&] { return B().Count({"0x801F0270", "ENUMTES request from " + A().host + ":"}); };
 
   // B's announcement put B into A's table: A passes B's replies on as they are.
   std::vector<uint8_t> viaA;
   ASSERT_TRUE(Reaches(client, A(), 70, RunStatusEng(B()), &viaA)) << Dump();
   EXPECT_EQ(viaA, client.Call(B(), 70, RunStatusEng(B())));
   viaA = client.Call(A(), 140, GetStats(B()));
-  std::vector<uint8_t> data;
+  std::vector<uint8_t> data, direct;
   ASSERT_EQ(Client::Status(viaA, &data), 0) << Dump();
-  EXPECT_EQ(viaA, client.Call(B(), 140, GetStats(B())));
-  EXPECT_EQ(data, Payload().u16(2).bytes(B().Instance()).u16(0).u32(20).u32(30).bytes(B().Instance()).u16(1)
-                      .u32(1020).u32(1030).get());
+  ASSERT_EQ(Client::Status(client.Call(B(), 140, GetStats(B())), &direct), 0);
+  EXPECT_EQ(viaA.size() - data.size(), GXOutPrefixSize(nullptr)) << "B's success prefix";
+  EXPECT_EQ(WithoutValues(data), WithoutValues(direct));
+  EXPECT_EQ(WithoutValues(data), Payload().u16(2).bytes(B().Instance()).u16(0).bytes(B().Instance()).u16(1).get())
+      << "both of B's engines";
+  ASSERT_EQ(data.size(), 2u + 2 * 18);
+  EXPECT_GE(gx::be::get32(data.data() + 12), 1u) << "engine 0 counted the administration requests it served";
 
   // ENUMTES for the cluster lists A's own instance; B is asked its own.
+  const size_t asked = enumsFromA();
+  EXPECT_GE(asked, 1u) << "A asked B for its instances to find B's instance\n" << Dump();
   ASSERT_EQ(Client::Status(client.Call(A(), 30, Payload().u8(10)), &data), 0);
   uint16_t count = data.size() >= 2 ? gx::be::get16(data.data()) : 0;
   EXPECT_EQ(count, 1);
   EXPECT_EQ(std::vector<uint8_t>(data.begin() + 2, data.begin() + 10), A().Instance());
+  EXPECT_TRUE(WaitFor([&] { return enumsFromA() == asked + 1; }, 10s)) << Dump();
   // RUNSTATUSTES for B's instance: a success without an entry.
   ASSERT_EQ(Client::Status(client.Call(A(), 40, Payload().u8(70).u8(10).u16(1).bytes(B().Instance())), &data), 0);
   EXPECT_EQ(data, Payload().u16(0).get());
-  // REINITTES over B's instance reaches B's engines.
+  // REINITTES of module 38 over B's instance reaches B's engines.
+  EXPECT_EQ(reloads(B()), (std::vector<uint32_t>{0, 0})) << Dump();
   std::string text;
-  ASSERT_EQ(Client::Status(client.Call(A(), 50, Payload().u8(10).u16(1).u16(1).bytes(B().Instance()).u16(11)),
+  ASSERT_EQ(Client::Status(client.Call(A(), 50, Payload().u8(10).u16(1).u16(1).bytes(B().Instance()).u16(38)),
                            nullptr, &text),
             0)
       << text;
-  EXPECT_TRUE(WaitFor([&] { return B().EngineLog("txs", 0).find("reinit engine 0 modules 11,") != std::string::npos; },
-                      10s))
-      << B().EngineLog("txs", 0);
-  EXPECT_EQ(A().EngineLog("txs", 0).find("reinit"), std::string::npos) << "A's own engines are not named";
+  EXPECT_EQ(reloads(B()), (std::vector<uint32_t>{1, 1})) << Dump();
+  EXPECT_EQ(reloads(A()), (std::vector<uint32_t>{0, 0})) << "A's own engines are not named";
 
   // B gone: A's cluster request still succeeds, and B is left alone.
   B().tas.Signal(SIGKILL);
@@ -236,7 +288,8 @@ TEST_F(TasClusterTest, RequestsAtOneServerReachTheInstancesOfTheOther) {
   ASSERT_EQ(Client::Status(client.Call(A(), 30, Payload().u8(10)), &data), 0) << Dump();
   EXPECT_EQ(gx::be::get16(data.data()), 1);
   EXPECT_GE(A().Count({"0x801F006D"}) + A().Count({"0x801F0078"}), 1u) << Dump();
-  // B back: its announcement enables it again at A.
+  // B back (over the engines it left running): its announcement enables
+  // it again at A.
   ASSERT_TRUE(B().Start()) << Dump();
   ASSERT_TRUE(Reaches(client, A(), 140, GetStats(B()), &viaA)) << Dump();
 }

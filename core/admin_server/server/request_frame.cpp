@@ -146,6 +146,8 @@ void ProcessIncomingRequest(IGXConn* conn, unsigned long, unsigned long type, un
                             ? CredAuthorized(*client, kRightAdmin) || CredAuthorized(*client, kRightDeploy)
                             : CredAuthorized(*client, command->right));
   if (!allowed) return request.Fail(TasText(MSG_TAS_DENIED, command->name));
+  if (ReadSetting(g_tas.settings.logRequests))
+    TasLog(MSG_TAS_REQUEST_LOGGED, GX_SEV_INFO, command->name, client->Name().c_str());
   command->handler(request);
   if (!request.Replied()) request.Fail(TasText(MSG_TAS_SHORT_REQUEST));
 }

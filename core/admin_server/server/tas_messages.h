@@ -165,6 +165,7 @@ enum TasMessage : unsigned long {
   MSG_TAS_SETLDAP = 0x801F00A3,
   MSG_TAS_SETLDAP_FAILED = 0x801F00A4,
   MSG_TAS_SETLDAP_MALFORMED = 0x801F0260,    // client
+  MSG_TAS_REQUEST_LOGGED = 0x801F0270,       // command name, client
 };
 
 // The code a worker's request ends with when its target sent no reply.

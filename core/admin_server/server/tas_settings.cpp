@@ -36,6 +36,7 @@ const Setting kSettings[] = {
     {SettingPhase::kCommon, Where::kAdmin, "TlsKeyFile", 512, &TasSettings::tlsKeyFile, 0, "", 0, 0, false},
     {SettingPhase::kCommon, Where::kAdmin, "ReplyTimeoutSeconds", 4, &TasSettings::replyTimeoutSeconds, 120, nullptr, 1, 3600, false},
     {SettingPhase::kCommon, Where::kAdmin, "LoginFailureLimit", 4, &TasSettings::loginFailureLimit, 5, nullptr, 1, 1000, false},
+    {SettingPhase::kCommon, Where::kAdmin, "LogRequests", 4, &TasSettings::logRequests, 0, nullptr, 0, 1, false},
     {SettingPhase::kCommon, Where::kAdmin, "LoginBlockSeconds", 4, &TasSettings::loginBlockSeconds, 60, nullptr, 1, 86400, false},
     {SettingPhase::kLocal, Where::kAdmin, "RedirectLogBaseDir", 512, &TasSettings::redirectLogBaseDir, 0, nullptr, 0, 0, true},
     {SettingPhase::kLocal, Where::kAdmin, "AutoStart", 4, &TasSettings::autoStart, 1, nullptr, 0, 0xFFFFFFFF, true},

@@ -27,6 +27,7 @@ struct TasSettings {
   uint32_t engineRestartDelayMs = 30000, engineBackoffStepMs = 1000;
   uint32_t notifyTxs = 0, notifyTjs = 0, notifyTcs = 0, notifyRestartsExceeded = 0;
   uint32_t heartbeatInterval = 10;
+  uint32_t logRequests = 0;  // 1: every request is logged with its command and client
   uint32_t mailPort = 25, mailTimeoutSeconds = 30, scriptTimeoutSeconds = 60;
   uint32_t replyTimeoutSeconds = 120, loginFailureLimit = 5, loginBlockSeconds = 60;
   bool hasBasePath = false, hasHost = false;

@@ -43,6 +43,7 @@ class FakeGroup final : public IGXGMSGroup {
   struct Sent {
     uint32_t mask, type;
     std::vector<uint8_t> payload;
+    std::chrono::steady_clock::time_point at;
   };
 
   HRESULT QueryInterface(const GUID&, void** out) override {
@@ -55,7 +56,7 @@ class FakeGroup final : public IGXGMSGroup {
   HRESULT Send(uint32_t mask, uint32_t type, const uint8_t* bytes, uint32_t length, const uint32_t*,
                uint32_t) override {
     std::lock_guard<std::mutex> hold(m_mutex);
-    sent.push_back({mask, type, std::vector<uint8_t>(bytes, bytes + length)});
+    sent.push_back({mask, type, std::vector<uint8_t>(bytes, bytes + length), std::chrono::steady_clock::now()});
     return GX_OK;
   }
   HRESULT SendBuffer(uint32_t, uint32_t, IGXBuffer*, const uint32_t*, uint32_t) override { return GXE_NOTAVAILABLE; }
@@ -228,6 +229,32 @@ TEST_F(TasClusterTest, TheReceiverTakesAnnouncementsAndDeparturesOnly) {
   EXPECT_TRUE(ListPeers().empty());
   AddTAS(0x0A000002, 7000);
   EXPECT_TRUE(ListPeers().empty()) << "nothing is added once the cluster is left";
+}
+
+// The heartbeat at the shortest interval, one minute: an announcement each
+// time it comes due, over the event manager of this server's context.
+TEST_F(TasClusterTest, TheHeartbeatAnnouncesThisServerEachInterval) {
+  auto context = GXPtr<IGXContext>::Adopt(GXCreateContext());
+  GXPtr<IGXEventMgr> events;
+  ASSERT_EQ(GXCreateEventMgr(events.put()), GX_OK);
+  context->SetObject("IID_IGXEventMgr", 0, 0, 0, events.get(), 0, 0, 0);
+  g_tas.context = context;
+  ASSERT_TRUE(JoinCluster(&group, 1));
+  auto announcements = [&] {
+    std::vector<FakeGroup::Sent> found;
+    for (const FakeGroup::Sent& s : group.SentNow())
+      if (s.type == kClusterAnnouncement && s.mask == 3 && s.payload == std::vector<uint8_t>{0}) found.push_back(s);
+    return found;
+  };
+  ASSERT_EQ(announcements().size(), 1u) << "the first at the join";
+  ASSERT_TRUE(WaitFor([&] { return announcements().size() >= 2; }, 100s));
+  std::vector<FakeGroup::Sent> sent = announcements();
+  const auto gap = std::chrono::duration_cast<std::chrono::seconds>(sent[1].at - sent[0].at);
+  EXPECT_GE(gap.count(), 59) << "not before the interval";
+  EXPECT_LE(gap.count(), 75);
+  ShutGlobal();
+  EXPECT_EQ(group.SentNow().back().type, kClusterDeparture);
+  g_tas.context.reset();
 }
 
 // ENUMTES replies: prefix, count, entries of address, port and properties.
