@@ -34,7 +34,7 @@ std::string ClusterConfig() {
                      "[" + gx::engine::test::kClassImpRoot + kOpsText +
                      "\\1.0]\nName = \"DSyncOps\"\nLibrary = \"libgxtest_dsyncops.so\"\nType = 3000\n" +
                      "[SOFTWARE\\Brevanta\\Application Server\\Clusters\\C1]\nMaxBackups = 1\n"
-                     "SyncReplyTimeoutSeconds = 2\nSyncRetryLimitSeconds = 1\nReconnectPauseSeconds = 1\n"
+                     "SyncReplyTimeoutSeconds = 2\nSyncRetryLimitSeconds = 1\nReconnectPauseSeconds = 1\nSyncTimerInterval = 1\n"
                      "[SOFTWARE\\Brevanta\\Application Server\\Clusters\\C1\\SyncServers]\n";
   for (size_t n = 0; n < 3; ++n) text += HostOf(n) + ":" + std::to_string(kClusterPort) + " = " + std::to_string(n + 1) + "\n";
   return text;
@@ -501,6 +501,145 @@ TEST_F(DSyncTokens, WhatThePeerSendsThePrimaryIsCheckedAndAnswered) {
   EXPECT_GE(ReceivedBy(0, 27, flushes + 2), flushes + 2);
   EXPECT_TRUE(m_cluster->WaitLog(0, "0x802A0035", 10s)) << m_cluster->Dump();
   EXPECT_NE(Ops(3, "op=get&path=/n&name=k").find("value=mine\n"), std::string::npos) << "the late flush changed nothing";
+}
+
+// The peer's bytes of a request naming it: host, port, then `rest`.
+std::vector<uint8_t> Named(const std::string& rest) {
+  std::vector<uint8_t> bytes(8);
+  gx::be::put32(bytes.data(), AddressOf(kPeerHost));
+  gx::be::put32(bytes.data() + 4, kClusterPort);
+  bytes.insert(bytes.end(), rest.begin(), rest.end());
+  return bytes;
+}
+
+// Whether no engine's report shows the node any more (bounded wait).
+bool GoneEverywhere(const std::string& path, std::chrono::milliseconds bound) {
+  const auto end = std::chrono::steady_clock::now() + bound;
+  for (;;) {
+    bool seen = false;
+    for (size_t n = 0; n < 5 && !seen; ++n) seen = Bits(n, path) != -1;
+    if (!seen) return true;
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(200ms);
+  }
+}
+
+// A client's creation goes to the Primary (CREATE_CHILDNODE), which takes
+// the parent's tokens back first, makes the node with the client as its
+// reader and sends parent and child to the backup; the client holds the
+// read token. The holder of the parent's write token gives it up first
+// too; of two creations of one path one is made; a client's own child
+// under a cluster node is named in the Primary's list (ADD_CHILD, DEL_CHILD).
+TEST_F(DSyncTokens, AClientsCreationIsMadeByThePrimaryUnderTheParentsTokens) {
+  ASSERT_TRUE(Ok(Ops(4, "op=count&path=/n")));
+  ASSERT_EQ(Bits(4, "/n"), 1);
+  const int reclaims = Received(4, 11), bundles = Received(1, 26);
+  ASSERT_TRUE(Ok(Ops(3, "op=create&path=/n&name=c"))) << Ops(3, "op=status") << m_cluster->Dump();
+  EXPECT_EQ(Received(0, 7), 1);
+  EXPECT_EQ(Received(4, 11), reclaims + 1) << "the parent's reader gave its token back first";
+  EXPECT_EQ(Bits(3, "/n/c"), 1) << Ops(3, "op=status");
+  const std::string primary = Ops(0, "op=status");
+  EXPECT_NE(LineOf(primary, "node /n/c ").find("members 1 writer - "), std::string::npos) << primary;
+  EXPECT_NE(LineOf(primary, "node /n ").find("children 1 "), std::string::npos) << primary;
+  EXPECT_TRUE(OpsShow(1, "op=status", "node /n/c ")) << Ops(1, "op=status");
+  EXPECT_GE(ReceivedBy(1, 26, bundles + 2), bundles + 2) << "parent and child reached the backup";
+  EXPECT_NE(Ops(4, "op=count&path=/n").find("count=1\n"), std::string::npos);
+
+  // 2 holds /n's write token: it is reclaimed, not answered with 3.
+  ASSERT_TRUE(Ok(Ops(2, "op=set&path=/n&name=k&value=two")));
+  const int writeReclaims = Received(2, 9);
+  EXPECT_TRUE(Ok(Ops(2, "op=create&path=/n&name=d"))) << Ops(2, "op=status");
+  EXPECT_EQ(Received(2, 9), writeReclaims + 1);
+  EXPECT_NE(Ops(0, "op=get&path=/n&name=k").find("value=two\n"), std::string::npos);
+
+  std::string a, b;
+  std::thread first([&] { a = Ops(3, "op=create&path=/n&name=same"); });
+  std::thread second([&] { b = Ops(4, "op=create&path=/n&name=same"); });
+  first.join();
+  second.join();
+  EXPECT_EQ(Ok(a) + Ok(b), 1) << a << b;
+  EXPECT_NE((a + b).find("result=0x8024000d"), std::string::npos) << a << b;
+  EXPECT_NE(Ops(0, "op=count&path=/n").find("count=3\n"), std::string::npos) << Ops(0, "op=status");
+
+  ASSERT_TRUE(Ok(Ops(3, "op=create&path=/n&name=mine&local=1"))) << Ops(3, "op=status");
+  EXPECT_EQ(ReceivedBy(0, 30, 1), 1);
+  EXPECT_TRUE(OpsShow(0, "op=count&path=/n", "count=4\n")) << Ops(0, "op=status");
+  EXPECT_EQ(Received(0, 7), 4) << "a client's own node is not the Primary's to make";
+  ASSERT_TRUE(Ok(Ops(3, "op=remove&path=/n/mine"))) << Ops(3, "op=status");
+  EXPECT_EQ(ReceivedBy(0, 31, 1), 1);
+  EXPECT_TRUE(OpsShow(0, "op=count&path=/n", "count=3\n")) << Ops(0, "op=status");
+
+  // What a peer sends: an attribute length the payload does not hold, the
+  // removal of a node with children, child names of an unknown node.
+  ClusterPeer peer(*m_cluster);
+  GXPtr<IGXConn> conn = peer.Connect(0);
+  ASSERT_TRUE(conn);
+  std::vector<uint8_t> connect = Named("");
+  connect.resize(12);
+  ASSERT_EQ(Request(conn.get(), 1, connect), (std::vector<uint8_t>{0, 0, 0, 1}));
+  const std::vector<uint8_t> refused{0, 0, 0, 0};
+  // path, options 4, timeout 0, no callback, flags 0, attribute length 100.
+  const std::string create("/n/bad\0\0\x04\0\0\0\0\0\0\0\0\0\0\0\x64", 24);
+  EXPECT_EQ(Request(conn.get(), 7, Named(create)), refused);
+  EXPECT_TRUE(m_cluster->WaitLog(0, "0x802A001A", 10s)) << m_cluster->Dump();
+  EXPECT_EQ(Request(conn.get(), 13, Named(std::string("/n\0", 3))), refused);
+  EXPECT_TRUE(m_cluster->WaitLog(0, "0x802A0010", 10s)) << m_cluster->Dump();
+  EXPECT_EQ(ClusterPeer::Send(conn.get(), 8, 30, std::string("/nope\0x\0", 8)), GX_OK);
+  EXPECT_EQ(ClusterPeer::Send(conn.get(), 8, 31, std::string("/nope\0x\0", 8)), GX_OK);
+  EXPECT_NE(Ops(0, "op=count&path=/n").find("count=3\n"), std::string::npos) << Ops(0, "op=status");
+  EXPECT_EQ(Bits(0, "/n/bad"), -1);
+  // NODE_REMOVED from an engine that is not the Primary: refused.
+  ASSERT_NE(Bits(4, "/n"), -1);
+  EXPECT_EQ(ClusterPeer::Send(peer.Connect(4).get(), 8, 14, std::string("/n\0", 3)), GX_OK);
+  EXPECT_TRUE(m_cluster->WaitLog(4, "0x802A0035", 10s)) << m_cluster->Dump();
+  EXPECT_NE(Bits(4, "/n"), -1);
+}
+
+// A client's removal (REMOVE_NODE) returns only after NODE_REMOVED reached
+// it, and every engine drops the node. A request queued behind a removal
+// fails, and a thread of the remover's engine waiting on the path is woken
+// and fails (0x8024000D).
+TEST_F(DSyncTokens, AClientsRemovalEndsAfterNodeRemovedAndFailsWhatWaitsForTheNode) {
+  ASSERT_TRUE(Ok(Ops(3, "op=create&path=/n&name=c")));
+  ASSERT_TRUE(Ok(Ops(3, "op=set&path=/n/c&name=k&value=v")));
+  ASSERT_NE(Ops(4, "op=get&path=/n/c&name=k").find("value=v\n"), std::string::npos);
+  const int removals = Received(3, 14);
+  ASSERT_TRUE(Ok(Ops(3, "op=remove&path=/n/c"))) << Ops(3, "op=status") << m_cluster->Dump();
+  EXPECT_EQ(Received(3, 14), removals + 1) << "the removal returned before NODE_REMOVED came";
+  EXPECT_EQ(Bits(3, "/n/c"), -1);
+  EXPECT_TRUE(GoneEverywhere("/n/c", 15s)) << Ops(1, "op=status") << Ops(4, "op=status");
+  EXPECT_NE(Ops(4, "op=get&path=/n/c&name=k").find("result=0x8024000d"), std::string::npos);
+  EXPECT_NE(Ops(0, "op=count&path=/n").find("count=0\n"), std::string::npos) << Ops(0, "op=status");
+
+  ASSERT_TRUE(Ok(Ops(0, "op=create&path=/n&name=x")));
+  ASSERT_TRUE(Ok(Ops(2, "op=count&path=/n/x")));
+  std::string holder, removal, queued, waiting;
+  std::thread hold([&] { holder = Ops(3, "op=lock&path=/n/x&hold=800"); });
+  std::this_thread::sleep_for(200ms);
+  std::thread remove([&] { removal = Ops(2, "op=remove&path=/n/x"); });
+  std::this_thread::sleep_for(200ms);
+  std::thread late([&] { queued = Ops(4, "op=set&path=/n/x&name=k&value=late"); });
+  std::thread wait([&] { waiting = Ops(2, "op=count&path=/n/x"); });
+  for (std::thread* t : {&hold, &remove, &late, &wait}) t->join();
+  EXPECT_TRUE(Ok(holder)) << holder;
+  EXPECT_TRUE(Ok(removal)) << removal << m_cluster->Dump();
+  EXPECT_NE(queued.find("result=0x8024000d"), std::string::npos) << queued;
+  EXPECT_NE(waiting.find("result=0x8024000d"), std::string::npos) << waiting;
+  EXPECT_TRUE(GoneEverywhere("/n/x", 15s));
+}
+
+// SyncTimerInterval 1: a node with a 3 s time-out that members read is
+// removed on every engine, and its callback runs once, on the Primary.
+TEST_F(DSyncTokens, ATimedOutNodeGoesEverywhereAndItsCallbackRunsOnThePrimaryOnly) {
+  for (size_t n = 0; n < 5; ++n) ASSERT_NE(Ops(n, "op=callbacks").find("callbacks=0\n"), std::string::npos) << n;
+  ASSERT_TRUE(Ok(Ops(3, "op=create&path=/&name=t&timeout=3&cb=1"))) << Ops(3, "op=status");
+  ASSERT_TRUE(Ok(Ops(3, "op=set&path=/t&name=k&value=v")));
+  ASSERT_NE(Ops(4, "op=get&path=/t&name=k").find("value=v\n"), std::string::npos);
+  EXPECT_EQ(Bits(4, "/t"), 1);
+  EXPECT_TRUE(GoneEverywhere("/t", 15s)) << Ops(0, "op=status") << Ops(4, "op=status");
+  EXPECT_NE(Ops(0, "op=callbacks").find("callbacks=1\n"), std::string::npos) << Ops(0, "op=callbacks");
+  for (size_t n = 1; n < 5; ++n) EXPECT_NE(Ops(n, "op=callbacks").find("callbacks=0\n"), std::string::npos) << n;
+  EXPECT_NE(Ops(4, "op=get&path=/t&name=k").find("result=0x8024000d"), std::string::npos);
 }
 
 }  // namespace

@@ -7,7 +7,10 @@
 //   append  under Lock: value appended to the text `name`
 //   unlock  Unlock (for a Lock this thread holds)
 //   create  CreateChildNode `name` below `path`, access-timed by `timeout`
-//           seconds (0: none; at most a day)
+//           seconds (0: none; at most a day); `local=1` makes it this
+//           engine's own (GXDSYNC_OPT_LOCAL), `cb=1` gives it the callback
+//           service DSyncOpsCallback for its time-out and its removal
+//   callbacks  how often DSyncOpsCallback ran on this engine ("callbacks=")
 //   remove  RemoveNode of `path`
 //   count   GetChildCount of `path`
 //   status  the synchroniser's report: role, lists, the receive-queue
@@ -17,6 +20,8 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -75,6 +80,30 @@ std::string Report(IGXModuleDSync* module, const char* path) {
   return text;
 }
 
+constexpr char kCallbackName[] = "DSyncOpsCallback";
+
+// The callback service of the nodes made with cb=1: it counts its runs.
+class DSyncOpsCallback final : public GXObjectBase<IGXDSyncCallback, IID_IGXDSyncCallback> {
+ public:
+  HRESULT Init(IGXObject*) override { return GX_OK; }
+  HRESULT Uninit(IGXObject*) override { return GX_OK; }
+  HRESULT Execute(IGXValList*) override {
+    ++runs;
+    return GX_OK;
+  }
+  static inline std::atomic<long> runs{0};
+};
+
+// Registered in the engine's context once, at the first request.
+void RegisterCallback(IGXContext* context) {
+  static std::once_flag once;
+  std::call_once(once, [context] {
+    auto* callback = new DSyncOpsCallback();
+    context->SetObject(kCallbackName, 0, 0, 0, callback, 0, 0, 0);
+    callback->Release();
+  });
+}
+
 class DSyncOps final : public GXObjectBase<IGXExec, IID_IGXExec> {
  public:
   HRESULT Execute(unsigned long, IGXObject* input, IGXObject*, IGXObject*, unsigned long, unsigned long,
@@ -88,6 +117,7 @@ class DSyncOps final : public GXObjectBase<IGXExec, IID_IGXExec> {
     if (GXGetValList(in.get(), "GX_stream", &type, &value) == GX_OK && value.punkVal)
       value.punkVal->QueryInterface(IID_IGXStream, stream.put_void());
     if (!stream) return GXE_POINTER;
+    RegisterCallback(context.get());
     GXPtr<IGXModuleDSync> module;
     GXContextGetObject(context.get(), GX_MODULEDSYNC_NAME, IID_IGXModuleDSync, module.put_void());
     const std::string text = module ? Run(module.get(), in.get()) : "result=" + Hex(GXE_NOTAVAILABLE) + "\n";
@@ -98,6 +128,7 @@ class DSyncOps final : public GXObjectBase<IGXExec, IID_IGXExec> {
   static std::string Run(IGXModuleDSync* module, IGXValList* in) {
     const std::string op = Arg(in, "op"), path = Arg(in, "path"), name = Arg(in, "name"), val = Arg(in, "value");
     if (op == "status") return "result=0x00000000\n" + Report(module, nullptr);
+    if (op == "callbacks") return "result=0x00000000\ncallbacks=" + std::to_string(DSyncOpsCallback::runs.load()) + "\n";
     GXPtr<IGXDSyncNode> node;
     HRESULT hr = module->GetNode(path.c_str(), node.put());
     std::string extra;
@@ -134,7 +165,10 @@ class DSyncOps final : public GXObjectBase<IGXExec, IID_IGXExec> {
       } else if (op == "create") {
         GXPtr<IGXDSyncNode> child;
         const unsigned long timeout = std::clamp(std::atol(Arg(in, "timeout").c_str()), 0L, kMaxTimeout);
-        hr = node->CreateChildNode(name.c_str(), nullptr, timeout, GXDSYNC_OPT_DISTRIB, child.put());
+        const uint16_t options = Arg(in, "local") == "1" ? GXDSYNC_OPT_LOCAL : GXDSYNC_OPT_DISTRIB;
+        const bool cb = Arg(in, "cb") == "1";
+        hr = node->CreateChildNodeWithCB(name.c_str(), nullptr, timeout, options, cb ? kCallbackName : nullptr,
+                                         cb ? GXDSYNC_CB_WHEN_TIMEOUT | GXDSYNC_CB_WHEN_REMOVE : 0, child.put());
       } else if (op == "remove") {
         hr = node->RemoveNode();
       } else if (op == "count") {

@@ -3,6 +3,7 @@
 // of the subtypes served so far. A subtype whose handling is not here is
 // answered with status 0 when it is a request and dropped otherwise.
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "dsync_broken.h"
@@ -322,6 +323,59 @@ HRESULT GXDSyncModule::HandleMessage(IGXConn* conn, uint32_t subtype, unsigned l
       GXDSAttriListMsg m;
       if (!m.Unpack(in)) break;
       OnFlush(conn, &m);
+      return GX_OK;
+    }
+    case GXDSYNC_MSG_CREATE_CHILDNODE: {
+      GXDSCreateChild m;
+      if (!GXDSDecode(in, &m)) {
+        if (in.Failed() && std::strcmp(in.Failed(), "attribute list") == 0) {
+          Log(GXMSG_DSYNC_BAD_ATTRS, GX_SEV_WARNING, "CREATE_CHILDNODE");
+          return SendStatus(conn, requestId, 0);
+        }
+        break;
+      }
+      if (!OnPrimary()) return SendStatus(conn, requestId, 0);
+      // The request waits in the parent's queue with its body.
+      GXDSWriter body;
+      body.Bytes(payload, length);
+      GXPtr<IGXBuffer> request = body.ToBuffer();
+      if (!request) return SendStatus(conn, requestId, 0);
+      const GXDSyncRequester from{m.host, m.port, static_cast<uint32_t>(requestId), request.get(), conn};
+      if (CreateChildNode(m.path.c_str(), m.attrs.get(), static_cast<long>(static_cast<int32_t>(m.timeout)), m.options,
+                          nullptr, m.cbService.empty() ? nullptr : m.cbService.c_str(), m.cbFlags, from) != GX_OK)
+        Debug("CREATE_CHILDNODE: CreateChildNode failed\n");
+      return GX_OK;
+    }
+    case GXDSYNC_MSG_REMOVE_NODE: {
+      GXDSPathRequest m;
+      if (!GXDSDecode(in, &m)) break;
+      if (!OnPrimary()) return SendStatus(conn, requestId, 0);
+      GXPtr<GXDSyncNode> node = NodeLookup(m.path.c_str(), false);
+      if (!node) return SendStatus(conn, requestId, 0);
+      node->NodeLock().Lock(0);
+      const bool parent = node->ChildCount() > 0;
+      node->NodeLock().Unlock(0);
+      if (parent) {
+        Log(GXMSG_DSYNC_REMOVE_PARENT, GX_SEV_WARNING, m.path.c_str());
+        return SendStatus(conn, requestId, 0);
+      }
+      const GXDSyncRequester from{m.host, m.port, static_cast<uint32_t>(requestId), nullptr, conn};
+      if (RemoveNode(m.path.c_str(), node.get(), from, false) != GX_OK)
+        Log(GXMSG_DSYNC_REMOVE_FAILED, GX_SEV_WARNING, m.path.c_str());
+      return GX_OK;
+    }
+    case GXDSYNC_MSG_NODE_REMOVED: {
+      std::string path;
+      if (!GXDSDecodePath(in, &path)) break;
+      OnNodeRemoved(path);
+      return GX_OK;
+    }
+    case GXDSYNC_MSG_ADD_CHILD:
+    case GXDSYNC_MSG_DEL_CHILD: {
+      if (!OnPrimary()) return GX_OK;
+      GXDSChildMsg m;
+      if (!m.Unpack(in)) break;
+      OnChildMsg(subtype, m);
       return GX_OK;
     }
     case GXDSYNC_MSG_NODE_BUNDLE: {

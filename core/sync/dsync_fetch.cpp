@@ -25,16 +25,20 @@ GXPtr<IGXBuffer> GXDSyncModule::PathRequest(const char* path) {
 GXPtr<IGXBuffer> GXDSyncModule::AskPrimary(const char* path, uint32_t subtype) {
   GXPtr<IGXBuffer> request = PathRequest(path);
   if (!request) return {};
+  HRESULT hr = GX_OK;
+  GXPtr<IGXBuffer> reply = AskPrimary(std::move(request), subtype, &hr);
+  if (hr != GX_OK) Debug("SendRecvP failed(0x%x) for %s\n", static_cast<unsigned>(hr), path);
+  return reply;
+}
+
+GXPtr<IGXBuffer> GXDSyncModule::AskPrimary(GXPtr<IGXBuffer> request, uint32_t subtype, HRESULT* result) {
   GXPtr<IGXConn> conn;
   GXPtr<IGXEvent> event;
   IGXBuffer* inOut = request.detach();
-  HRESULT hr = SendRecvP(conn.put(), &inOut, subtype, event.put());
-  if (hr != GX_OK) {
-    if (inOut) inOut->Release();
-    Debug("SendRecvP failed(0x%x) for %s\n", static_cast<unsigned>(hr), path);
-    return {};
-  }
-  return GXPtr<IGXBuffer>::Adopt(inOut);
+  *result = SendRecvP(conn.put(), &inOut, subtype, event.put());
+  auto reply = GXPtr<IGXBuffer>::Adopt(inOut);
+  if (*result != GX_OK) return {};
+  return reply;
 }
 
 HRESULT GXDSyncModule::RestoreNodeData(const char* path, IGXBuffer* reply, uint16_t bits) {

@@ -182,6 +182,12 @@ void GXDSyncModule::ServeRequest(GXDSyncNode* node, uint32_t* pending, bool noQu
     if (blocked) Resume(head);
     return;
   }
+  // Another engine's change of the tree's shape is made here, whichever
+  // thread got the tokens back.
+  if (Structural(head.task)) {
+    FinishStructural(node, head, noQueueService, moreQueued);
+    return;
+  }
   if (head.task != GXDSYNC_TASK_WRITE) {
     Debug("Invalid task for ServeRequest\n");
     return;
@@ -231,7 +237,7 @@ HRESULT GXDSyncModule::PostRclmProcess(const char* path) {
       Resume(head);
       continue;
     }
-    if (head.task != GXDSYNC_TASK_WRITE && head.port != 0) {
+    if (head.task != GXDSYNC_TASK_WRITE && !Structural(head.task) && head.port != 0) {
       Debug("Error: Unknown request type\n");
       return GX_OK;
     }
@@ -293,7 +299,8 @@ HRESULT GXDSyncModule::PrimaryGetWrToken(const char* path, GXDSyncNode* known, u
     return GX_OK;
   }
   SetQueueBusy(node.get(), 1);
-  const bool alone = node->EnqueueRequest(request.host, request.port, request.replyId, task, nullptr, from.conn,
+  request.buffer = GXPtr<IGXBuffer>::Share(from.request);
+  const bool alone = node->EnqueueRequest(request.host, request.port, request.replyId, task, from.request, from.conn,
                                           request.thread.get()) == 1;
   // A write of a thread of the Primary counts as a writer: the request
   // waits until it ends.

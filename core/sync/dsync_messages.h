@@ -24,7 +24,8 @@ enum : unsigned long {
   GXMSG_DSYNC_NO_MEMORY = 0x802A002F,        // operation
   GXMSG_DSYNC_BAD_SENDER = 0x802A0035,       // subtype, connection's engine, claimed
   GXMSG_DSYNC_BAD_MESSAGE = 0x802A0036,      // subtype, sender, field
-  GXMSG_DSYNC_BAD_SERVER = 0x802A0037,       // SyncServers name
+  GXMSG_DSYNC_BAD_SERVER = 0x802A0039,       // SyncServers name
+  GXMSG_DSYNC_OTHER_PRIMARY = 0x802A0037,    // the engine that announced itself
   GXMSG_DSYNC_SEC_LIST_FAILED = 0x802A000C,  // where
   GXMSG_DSYNC_CLIENT_LIST_FAILED = 0x802A000D,  // where
   GXMSG_DSYNC_UNPACK_FAILED = 0x802A0021,    // where
@@ -40,4 +41,7 @@ enum : unsigned long {
   GXMSG_DSYNC_RECLAIM_NOT_HELD = 0x802A0018, // path
   GXMSG_DSYNC_RECLAIM_UNKNOWN = 0x802A001B,  // path
   GXMSG_DSYNC_RECLAIM_TIMED_OUT = 0x802A0038,  // the target and the path
+  GXMSG_DSYNC_REMOVE_PARENT = 0x802A0010,    // path
+  GXMSG_DSYNC_REMOVE_FAILED = 0x802A0011,    // path
+  GXMSG_DSYNC_BAD_ATTRS = 0x802A001A,        // where
 };

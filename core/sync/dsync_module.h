@@ -126,6 +126,9 @@ class GXDSyncModule final : public GXModuleBase<IGXModuleDSync> {
   void OnReclaimWrite(const std::string& path);
   GXPtr<IGXBuffer> PathRequest(const char* path);
   GXPtr<IGXBuffer> AskPrimary(const char* path, uint32_t subtype);
+  // The request to the Primary (SendRecvP) and its reply; the exchange's
+  // result in *result.
+  GXPtr<IGXBuffer> AskPrimary(GXPtr<IGXBuffer> request, uint32_t subtype, HRESULT* result);
   // The Primary's side (dsync_grant.cpp).
   HRESULT PrimaryGetWrToken(const char* path, GXDSyncNode* node, uint32_t task, uint32_t* pending,
                             const GXDSyncRequester& from);
@@ -137,6 +140,37 @@ class GXDSyncModule final : public GXModuleBase<IGXModuleDSync> {
   HRESULT ReclaimWrToken(GXDSyncNode* node, const GXDSyncReqQNode& request, uint32_t* pending);
   void ServeRequest(GXDSyncNode* node, uint32_t* pending, bool noQueueService, uint8_t* moreQueued);
   void ContinueReclaim(GXDSyncNode* node);
+  // Creation and removal across engines (dsync_structure.cpp).
+  HRESULT MemberCreateChild(const char* path, IGXValList* attrs, long timeout, uint16_t options, IGXDSyncNode** out,
+                            const char* cbServiceName, unsigned long cbWhenFlag);
+  HRESULT InstallCreated(const char* path, IGXValList* attrs, long timeout, uint16_t options, IGXDSyncNode** out,
+                         const char* cbServiceName, unsigned long cbWhenFlag);
+  HRESULT MemberRemoveNode(const char* path, GXDSyncNode* node);
+  HRESULT PrimaryCreateChild(const char* parentPath, GXDSyncNode* parent, const GXDSyncRequester& from);
+  void FinishStructural(GXDSyncNode* node, const GXDSyncReqQNode& head, bool noQueueService, uint8_t* moreQueued);
+  void FinishCreate(GXDSyncNode* parent, const GXDSyncReqQNode& head, bool noQueueService, uint8_t* moreQueued);
+  void EndStructural(GXDSyncNode* node, const GXDSyncReqQNode& head, uint32_t status, bool noQueueService,
+                     uint8_t* moreQueued);
+  void OnNodeRemoved(const std::string& path);
+  void DropRemoved(const char* path, GXDSyncNode* node);
+  void SendNodeRemoved(const char* path);
+  void CloseMemberConn(uint32_t host, uint32_t port);
+  void OnChildMsg(uint32_t subtype, const GXDSChildMsg& m);
+  void SendChildMsg(uint32_t subtype, const char* parentPath, const char* name);
+  // A removal's callback (the node's callback flags decide).
+  HRESULT InvokeRemoval(GXDSyncNode* node, bool timedOut);
+  // The end of a write section taken by GetWrToken: an admission ended,
+  // or on the Primary the token given up and the queue served.
+  void EndWrite(const char* path, GXDSyncNode* node);
+  // A member waiting for the NODE_REMOVED of its removal.
+  struct RemovalWait {
+    std::mutex mutex;
+    std::condition_variable signalled;
+    bool done = false;
+  };
+  std::shared_ptr<RemovalWait> OpenRemovalWait(const char* path);
+  void CloseRemovalWait(const char* path);
+  void SignalRemoved(const std::string& path);
   // CONN_BROKEN at the Primary: the member that joined over `conn` is lost.
   void OnConnBroken(IGXConn* conn);
   // A member's copies that are not local give up their tokens.
@@ -208,7 +242,12 @@ class GXDSyncModule final : public GXModuleBase<IGXModuleDSync> {
   HRESULT SendMsgP(IGXBuffer* buffer, unsigned long typeWord);
   void SendFailure(uint32_t host, uint32_t port, IGXConn* conn, unsigned long requestId);
   HRESULT SendStatus(IGXConn* conn, unsigned long requestId, uint32_t status);
-  void SendToCluster(uint32_t subtype, IGXBuffer* buffer);
+  struct Member {
+    uint32_t host, port;
+    uint16_t rank;
+  };
+  // To every secondary and client; the members it could not reach.
+  std::vector<Member> SendToCluster(uint32_t subtype, IGXBuffer* buffer);
   void SendToBackups(IGXBuffer* buffer, uint32_t subtype);
   void SendToMembers(const char* path, uint32_t subtype);
   int IsConnected(uint32_t host, uint32_t port);
@@ -248,10 +287,6 @@ class GXDSyncModule final : public GXModuleBase<IGXModuleDSync> {
   void UnpackBackupList(const GXDSBackupList& list);
   void UnpackSecList(const std::vector<GXDSMemberEntry>& list);
   void UnpackClntList(const std::vector<GXDSMemberEntry>& list);
-  struct Member {
-    uint32_t host, port;
-    uint16_t rank;
-  };
   std::vector<Member> Secondaries();
   std::vector<Member> Backups();
   std::vector<Member> Clients();
@@ -377,6 +412,9 @@ class GXDSyncModule final : public GXModuleBase<IGXModuleDSync> {
   };
   std::mutex m_watchMutex;
   std::unordered_map<std::string, ReclaimWatch> m_watches;
+
+  std::mutex m_removalMutex;
+  std::unordered_map<std::string, std::shared_ptr<RemovalWait>> m_removals;
 
   std::mutex m_nodeTableMutex;
   GXHashTable m_nodeTable{GX_HASHKEY_TEXT, kDSyncTableBuckets, 0};

@@ -196,8 +196,9 @@ void GXDSyncModule::SendFailure(uint32_t host, uint32_t port, IGXConn* conn, uns
   SendStatus(conn, requestId, 0);
 }
 
-void GXDSyncModule::SendToCluster(uint32_t subtype, IGXBuffer* buffer) {
-  if (!buffer) return;
+std::vector<GXDSyncModule::Member> GXDSyncModule::SendToCluster(uint32_t subtype, IGXBuffer* buffer) {
+  std::vector<Member> failed;
+  if (!buffer) return failed;
   std::vector<std::pair<Member, const char*>> targets;
   m_moduleLock.Lock(0);
   for (GXDSyncServer* s : m_secondaries) targets.push_back({{s->host, s->port, s->rank}, "Synch(SendToCluster)"});
@@ -206,9 +207,12 @@ void GXDSyncModule::SendToCluster(uint32_t subtype, IGXBuffer* buffer) {
   for (const auto& [member, where] : targets) {
     buffer->AddRef();
     GXPtr<IGXConn> conn;
-    if (SendMsg(member.host, member.port, conn.put(), buffer, subtype, nullptr) != GX_OK)
+    if (SendMsg(member.host, member.port, conn.put(), buffer, subtype, nullptr) != GX_OK) {
       Log(GXMSG_DSYNC_SEND_FAILED, GX_SEV_WARNING, PeerText(member.host, member.port, where).c_str());
+      failed.push_back(member);
+    }
   }
+  return failed;
 }
 
 void GXDSyncModule::SendToBackups(IGXBuffer* buffer, uint32_t subtype) {
