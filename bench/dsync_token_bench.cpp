@@ -19,102 +19,27 @@
 // synchroniser the messages per hand-off from the receive-queue monitors
 // and the receive worker's share of the CPU. Alternated rounds, medians.
 //   dsync_token_bench [seconds per round, default 3] [rounds, default 3]
-#include <libpq-fe.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <map>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "child_run.h"
-#include "engines_test_support.h"
-#include "http_test_client.h"
+#include "dsync_engines.h"
 #include "pg_server.h"
 
-using namespace gx::engines::test;
+using namespace dsync_bench;
 
 namespace {
 
-constexpr char kDSyncId[] = "{3D856177-CC77-1349-ADF5-0800208055C0}";
-constexpr char kOpsId[] = "{5A3E0060-1111-2222-3344-5566778899D5}";
-constexpr char kLoopId[] = "{5A3E0060-1111-2222-3344-5566778899D6}";
 constexpr int kClients = 2;
 // The subtypes a hand-off can take: GET_WRTOKEN, RECLAIM_WRTOKEN,
 // WRTOKEN_RLNQSHD, RECLAIM_RDTOKEN, RDTOKEN_RLNQSHD, NODE_FLUSH.
 const std::vector<int> kSubtypes = {8, 9, 10, 11, 12, 27};
-
-[[noreturn]] void Fail(const std::string& what) {
-  std::fprintf(stderr, "dsync_token_bench: %s\n", what.c_str());
-  std::exit(2);
-}
-
-std::string Get(uint16_t port, const std::string& target) {
-  TestHttpClient client(port);
-  client.Send(HttpRequestText("GET", target));
-  HttpResponse r = client.Read(false, std::chrono::seconds(90));
-  return r.status == 200 ? r.body : std::string();
-}
-
-// The configuration beside the engines': instance TEST in cluster C1 with
-// engine 0 its one sync server, and the two AppLogics.
-std::string MoreConf(uint16_t primaryPort) {
-  return std::string("[") + kServerRoot + "TEST\\ClusterName]\nC1 = 0\n[" + kClassImpRoot + kOpsId +
-         "\\1.0]\nName = \"DSyncOps\"\nLibrary = \"libgxtest_dsyncops.so\"\nType = 3000\n[" + kClassImpRoot + kLoopId +
-         "\\1.0]\nName = \"DSyncTokenLoop\"\nLibrary = \"libgxbench_dsynctokenloop.so\"\nType = 3000\n"
-         "[SOFTWARE\\Brevanta\\Application Server\\Clusters\\C1\\SyncServers]\n127.0.0.1:" +
-         std::to_string(primaryPort) + " = 1\n";
-}
-
-// The count of each subtype engine n's monitor received.
-std::map<int, long> Received(EngineSet& engines, size_t n) {
-  std::map<int, long> counts;
-  const std::string status = Get(engines.Spec(n).httpPort, "/DSyncOps?op=status");
-  const size_t line = status.find("\nreceived");
-  if (line == std::string::npos) return counts;
-  std::istringstream in(status.substr(line + 9, status.find('\n', line + 1) - line - 9));
-  std::string pair;
-  while (in >> pair) {
-    const size_t eq = pair.find('=');
-    if (eq != std::string::npos) counts[std::atoi(pair.c_str())] = std::atol(pair.c_str() + eq + 1);
-  }
-  return counts;
-}
-
-// CPU seconds of a process (all threads) and of its threads named `thread`.
-struct Cpu {
-  double process = 0, thread = 0;
-};
-double Ticks(const std::string& statFile) {
-  std::string text = ReadFile(statFile);
-  const size_t close = text.rfind(')');
-  if (close == std::string::npos) return 0;
-  std::istringstream in(text.substr(close + 2));
-  std::string field;
-  long utime = 0, stime = 0;
-  for (int i = 3; i <= 15 && in >> field; ++i) {
-    if (i == 14) utime = std::atol(field.c_str());
-    if (i == 15) stime = std::atol(field.c_str());
-  }
-  return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-Cpu CpuOf(pid_t pid, const char* thread = nullptr) {
-  Cpu cpu;
-  const std::string dir = "/proc/" + std::to_string(pid);
-  cpu.process = Ticks(dir + "/stat");
-  std::error_code error;
-  if (thread)
-    for (const auto& task : std::filesystem::directory_iterator(dir + "/task", error))
-      if (ReadFile(task.path().string() + "/comm").rfind(thread, 0) == 0) cpu.thread += Ticks(task.path().string() + "/stat");
-  return cpu;
-}
 
 struct Figure {
   double rate = 0, p50Us = 0, p99Us = 0;
@@ -124,13 +49,6 @@ struct Figure {
   double workerCore = 0;       // ... and of one core's time
   std::map<int, double> perHandOff;
 };
-
-// One iteration: when it ended, how long it took and the lock call's part,
-// in ns of the monotonic clock (the engines' and this process's are one).
-struct Sample {
-  long long end = 0, took = 0, lock = 0;
-};
-using Samples = std::vector<Sample>;
 
 // A Lock that finds the token here returns in a few microseconds; one that
 // fetches it waits for at least two exchanges with the Primary. The loops'
@@ -160,17 +78,6 @@ void Summarise(const std::vector<Samples>& all, Counts counts, Figure* f) {
   f->rate = static_cast<double>(took.size()) / (static_cast<double>(to - from) / 1e9);
   f->p50Us = static_cast<double>(took[took.size() / 2]) / 1000.0;
   f->p99Us = static_cast<double>(took[took.size() * 99 / 100]) / 1000.0;
-}
-
-Samples Parse(const std::string& text) {
-  Samples out;
-  std::istringstream in(text);
-  std::string line;
-  std::getline(in, line);
-  if (line != "result=0x00000000") Fail("a loop failed: " + line);
-  Sample s;
-  while (in >> s.end >> s.took >> s.lock) out.push_back(s);
-  return out;
 }
 
 Figure RunTokens(EngineSet& engines, int seconds) {
@@ -216,28 +123,12 @@ Figure RunTokens(EngineSet& engines, int seconds) {
   return f;
 }
 
-// The libpq side: two connections alternating the advisory lock.
-std::string g_pgInfo;
-
-PGconn* Connect() {
-  PGconn* c = PQconnectdb(g_pgInfo.c_str());
-  if (PQstatus(c) != CONNECTION_OK) Fail(std::string("no connection: ") + PQerrorMessage(c));
-  return c;
-}
-void Exec(PGconn* c, const char* sql) {
-  PGresult* r = PQexec(c, sql);
-  const ExecStatusType status = PQresultStatus(r);
-  PQclear(r);
-  if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) Fail(std::string(sql) + ": " + PQerrorMessage(c));
-}
-pid_t BackendPid(PGconn* c) { return static_cast<pid_t>(PQbackendPID(c)); }
-
 Figure RunAdvisory(int seconds) {
   PGconn* conns[kClients];
   Cpu cpuBefore[kClients];
   for (int i = 0; i < kClients; ++i) {
-    conns[i] = Connect();
-    Exec(conns[i], "SELECT 1");
+    conns[i] = PgConnect();
+    PgExec(conns[i], "SELECT 1");
     cpuBefore[i] = CpuOf(BackendPid(conns[i]));
   }
   std::vector<Samples> all(kClients);
@@ -249,10 +140,10 @@ Figure RunAdvisory(int seconds) {
       samples.reserve(1 << 16);
       for (long v = 0; std::chrono::steady_clock::now() < end; ++v) {
         const auto began = std::chrono::steady_clock::now();
-        Exec(conns[i], "SELECT pg_advisory_lock(1)");
+        PgExec(conns[i], "SELECT pg_advisory_lock(1)");
         const auto locked = std::chrono::steady_clock::now();
-        Exec(conns[i], ("UPDATE token SET v = " + std::to_string(v) + " WHERE id = 1").c_str());
-        Exec(conns[i], "SELECT pg_advisory_unlock(1)");
+        PgExec(conns[i], ("UPDATE token SET v = " + std::to_string(v) + " WHERE id = 1").c_str());
+        PgExec(conns[i], "SELECT pg_advisory_unlock(1)");
         const auto ended = std::chrono::steady_clock::now();
         const auto ns = [](auto t) {
           return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
@@ -282,38 +173,6 @@ Figure Median(std::vector<Figure> v) {
   return v[v.size() / 2];
 }
 
-std::unique_ptr<EngineSet> StartEngines() {
-  for (int attempt = 1; attempt <= kStartAttempts; ++attempt) {
-    std::vector<EngineSpec> specs;
-    for (int n = 0; n < 3; ++n) {
-      std::vector<std::string> modules = RemoteModules();
-      modules.push_back(kDSyncId);
-      EngineSpec spec{3000, FreePort(), FreePort(), modules};
-      spec.numbers = {{"ENG", "SyncDebug_RecvQ", 3600}};
-      specs.push_back(spec);
-    }
-    const uint16_t primaryPort = specs[0].port;
-    auto engines = std::make_unique<EngineSet>(specs, EngineSet::RandomKey(), MoreConf(primaryPort));
-    engines->Start(0);
-    if (!engines->Running(0)) continue;
-    bool up = true;
-    for (size_t n = 1; n <= kClients; ++n) {
-      engines->Start(n);
-      up = engines->Running(n) && up;
-    }
-    if (!up) continue;
-    // Each client has joined the Primary.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    for (size_t n = 1; n <= kClients; ++n)
-      while (Get(engines->Spec(n).httpPort, "/DSyncOps?op=status").find("connected 1") == std::string::npos) {
-        if (std::chrono::steady_clock::now() > deadline) Fail("a client did not join:\n" + engines->Dump());
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      }
-    return engines;
-  }
-  Fail("the engines did not start");
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -323,14 +182,15 @@ int main(int argc, char** argv) {
   odbctest::PgServer server;
   server.SetUp();
   if (!server.Running()) Fail("the PostgreSQL server did not start");
-  g_pgInfo = "host=127.0.0.1 port=" + std::to_string(server.Port()) + " dbname=postgres user=gxtest";
+  BenchName() = "dsync_token_bench";
+  PgInfo() = "host=127.0.0.1 port=" + std::to_string(server.Port()) + " dbname=postgres user=gxtest";
   {
-    PGconn* c = Connect();
-    Exec(c, "CREATE UNLOGGED TABLE token (id int PRIMARY KEY, v bigint NOT NULL)");
-    Exec(c, "INSERT INTO token VALUES (1, 0)");
+    PGconn* c = PgConnect();
+    PgExec(c, "CREATE UNLOGGED TABLE token (id int PRIMARY KEY, v bigint NOT NULL)");
+    PgExec(c, "INSERT INTO token VALUES (1, 0)");
     PQfinish(c);
   }
-  std::unique_ptr<EngineSet> engines = StartEngines();
+  std::unique_ptr<EngineSet> engines = StartEngines(1 + kClients, 1);
   if (Get(engines->Spec(0).httpPort, "/DSyncOps?op=create&path=/&name=n").find("result=0x00000000") ==
       std::string::npos)
     Fail("the node was not made:\n" + engines->Dump());

@@ -2,8 +2,12 @@
 // requests only start and collect a loop that runs on a thread of its own,
 // with no HTTP in its path: Lock, SetData of one value, Unlock, on one node
 // of this engine's synchroniser, each iteration timed.
-//   op=start&path=<node>&seconds=<s>  starts the loop (at most 60 s; one
+//   op=start&path=<node>&seconds=<s>  starts the loop (at most 300 s; one
 //                                     loop at a time), answers "started"
+//   ...&kind=life&count=<n>            the loop is a session's life instead:
+//                                     CreateChildNode of a new child of the
+//                                     node, one SetData, RemoveNode; at most
+//                                     <n> of them (at most 1,000,000)
 //   op=collect                         waits for the loop to end and answers
 //                                     "result=0x<first failure or 0>" and
 //                                     per iteration "<end> <duration> <lock>\n"
@@ -34,7 +38,8 @@ namespace {
 // {5A3E0060-1111-2222-3344-5566778899D6}
 constexpr GUID CLSID_DSyncTokenLoopAppLogic =
     GX_GUID(0x5A3E0060, 0x1111, 0x2222, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xD6);
-constexpr long kMaxSeconds = 60;
+constexpr long kMaxSeconds = 300;
+constexpr long kMaxLives = 1000000;
 
 using Clock = std::chrono::steady_clock;
 
@@ -51,6 +56,35 @@ struct Loop {
   };
   std::vector<Sample> samples;  // written by the loop thread only
   HRESULT failure = GX_OK;
+
+  // Lives of children of `parent`: create, one SetData, remove.
+  void RunLives(GXPtr<IGXDSyncNode> parent, Clock::time_point end, long count) {
+    samples.clear();
+    failure = GX_OK;
+    samples.reserve(static_cast<size_t>(std::min(count, 1L << 20)));
+    auto list = GXPtr<IGXValList>::Adopt(GXCreateValList());
+    static std::atomic<long> round{0};
+    const long r = ++round;
+    for (long i = 0; i < count && Clock::now() < end; ++i) {
+      const Clock::time_point began = Clock::now();
+      GXPtr<IGXDSyncNode> child;
+      const std::string name = "s" + std::to_string(r) + "_" + std::to_string(i);
+      HRESULT hr = parent->CreateChildNode(name.c_str(), nullptr, 0, GXDSYNC_OPT_DISTRIB, child.put());
+      const Clock::time_point made = Clock::now();
+      if (hr == GX_OK) {
+        GXSetValListString(list.get(), "v", name.c_str());
+        hr = child->SetData(list.get(), 0);
+        const HRESULT removed = child->RemoveNode();
+        if (hr == GX_OK) hr = removed;
+      }
+      if (hr != GX_OK) {
+        failure = hr;
+        return;
+      }
+      const Clock::time_point ended = Clock::now();
+      samples.push_back({Nanos(ended), Nanos(ended) - Nanos(began), Nanos(made) - Nanos(began)});
+    }
+  }
 
   void Run(GXPtr<IGXDSyncNode> node, Clock::time_point end) {
     samples.clear();
@@ -109,7 +143,13 @@ class DSyncTokenLoop final : public GXObjectBase<IGXExec, IID_IGXExec> {
       GXPtr<IGXDSyncNode> node;
       if (!module || module->GetNode(Field(in, "path", "").c_str(), node.put()) != GX_OK || !node) return "no node\n";
       const long seconds = std::clamp(std::atol(Field(in, "seconds", "").c_str()), 1L, kMaxSeconds);
-      loop.thread = std::thread(&Loop::Run, &loop, node, Clock::now() + std::chrono::seconds(seconds));
+      const Clock::time_point end = Clock::now() + std::chrono::seconds(seconds);
+      if (Field(in, "kind", "") == "life") {
+        const long count = std::clamp(std::atol(Field(in, "count", "").c_str()), 1L, kMaxLives);
+        loop.thread = std::thread(&Loop::RunLives, &loop, node, end, count);
+      } else {
+        loop.thread = std::thread(&Loop::Run, &loop, node, end);
+      }
       return "started\n";
     }
     if (op == "collect") {
