@@ -11,6 +11,7 @@
 #include "jdbc/common/db_helpers.h"
 #include "jdbc/common/jdbc_stream.h"
 #include "jdbc/common/page_layout.h"
+#include "jdbc/common/value_text.h"
 #include "orcl2_error.h"
 #include "orcl2_rs_metadata.h"
 
@@ -25,65 +26,20 @@ std::string Upper(std::string text) {
   return text;
 }
 
-// A decimal integer as strtol reads one: leading blanks, a sign, digits up
-// to the first other character; none give 0.
-int64_t LeadingInteger(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-  int64_t value = 0;
-  for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
-    if (value > (INT64_MAX - 9) / 10) break;  // out of range: the digits so far
-    value = value * 10 + (text[i] - '0');
-  }
-  return negative ? -value : value;
-}
-
-// A decimal text as a double in the C locale (leading blanks allowed); false
-// when it holds no number.
-bool DecimalText(std::string_view text, double* out) {
-  size_t i = 0;
-  while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
-  if (i < text.size() && text[i] == '+') ++i;
-  const auto [end, error] = std::from_chars(text.data() + i, text.data() + text.size(), *out);
-  return error == std::errc() && end != text.data() + i;
-}
-
-void CopyTerminated(const std::string& text, char* buffer, unsigned long size) {
-  if (!size) return;
-  const size_t n = std::min<size_t>(text.size(), size - 1);
-  std::memcpy(buffer, text.data(), n);
-  buffer[n] = 0;
-}
+const GXORCL2ResultSetOptions kDefaults;
 
 }  // namespace
 
 GXORCL2ResultSet::GXORCL2ResultSet(GXORCL2Connection* connection, IGXDBStatement* statement, GXCda* cda,
                                    const std::string& tableName, const std::string& cursorName,
                                    const GXORCL2ResultSetOptions* options)
-    : m_conn(GXPtr<GXORCL2Connection>::Share(connection)),
+    : GXDriverResultSet(statement, options ? options : &kDefaults),
+      m_conn(GXPtr<GXORCL2Connection>::Share(connection)),
       m_module(GXPtr<GXORCL2Module>::Share(connection ? connection->Module() : nullptr)),
       m_statement(GXPtr<IGXDBStatement>::Share(statement)),
       m_cda(GXPtr<GXCda>::Share(cda)),
-      m_error(GXPtr<GXJDBCDataError>::Adopt(new (std::nothrow) GXJDBCDataError())),
       m_tableName(tableName.substr(0, 256)),
       m_cursorName(cursorName.substr(0, 100)) {
-  if (statement) {
-    int n = 0;
-    if (statement->GetFetchSize(&n) == GX_OK) m_fetchSize = n;
-    statement->GetResultSetConcurrency(&m_concurrency);
-    statement->GetResultSetType(&m_type);
-    statement->GetFetchDirection(&m_direction);
-    statement->GetMaxFieldSize(&m_maxFieldSize);
-  } else if (options) {
-    m_fetchSize = options->fetchSize;
-    m_type = options->type;
-    m_concurrency = options->concurrency;
-    m_direction = options->direction;
-    m_maxFieldSize = options->maxFieldSize;
-  }
-  if (m_fetchSize <= 0) m_fetchSize = 10;
   // A positioned update binds the cursor's ROWID, the last row fetched: a
   // named statement's rows come one a fetch so that it is the current one.
   if (m_concurrency == GX_JDBC_CONCUR_UPDATABLE || (statement && !m_cursorName.empty())) m_fetchSize = 1;
@@ -98,22 +54,8 @@ GXORCL2ResultSet::GXORCL2ResultSet(GXORCL2Connection* connection, IGXDBStatement
 
 GXORCL2ResultSet::~GXORCL2ResultSet() { Close(); }
 
-HRESULT GXORCL2ResultSet::QueryInterface(const GUID& iid, void** out) {
-  if (!out) return GXE_CF_POINTER;
-  *out = nullptr;
-  IUnknown* found = nullptr;
-  if (iid == IID_IUnknown || iid == IID_IGXObject || iid == IID_IGXDBResultSet) found = this;
-  else if ((iid == IID_IGXDBError || iid == IID_IGXError) && m_error) found = m_error.get();
-  if (!found) return GXE_CF_NOINTERFACE;
-  found->AddRef();
-  *out = found;
-  return GX_OK;
-}
-
-unsigned long GXORCL2ResultSet::Release() {
-  const unsigned long n = m_ref.DecrRefCount();
-  if (n == 0) delete this;
-  return n;
+HRESULT GXORCL2ResultSet::BadArgument(const char* function) {
+  return Refuse(GXM_ORCL2_BADARGUMENT, GXE_CF_POINTER, (std::string("GXORCL2ResultSet::") + function).c_str());
 }
 
 HRESULT GXORCL2ResultSet::Refuse(uint32_t id, HRESULT result, const char* function, unsigned long kind) {
@@ -354,7 +296,7 @@ HRESULT GXORCL2ResultSet::Long(unsigned long column, int64_t* out) {
       if (IsLongColumn(column)) return GXE_NOTAVAILABLE;
       std::string_view text;
       if (HRESULT hr = ValueText(column, &text); hr != GX_OK) return hr;
-      *out = LeadingInteger(text);
+      *out = GXLeadingInteger(text);
       return GX_OK;
     }
     default: {
@@ -376,19 +318,6 @@ HRESULT GXORCL2ResultSet::GetLong(unsigned long column, long* out) {
   return hr;
 }
 
-template <class T>
-static HRESULT Narrowed(GXORCL2ResultSet* rs, unsigned long column, T* out) {
-  if (!out) return GXE_CF_POINTER;
-  long v = 0;
-  const HRESULT hr = rs->GetLong(column, &v);
-  if (hr == GX_OK) *out = static_cast<T>(v);
-  return hr;
-}
-
-HRESULT GXORCL2ResultSet::GetBoolean(unsigned long column, char* out) { return Narrowed(this, column, out); }
-HRESULT GXORCL2ResultSet::GetByte(unsigned long column, unsigned char* out) { return Narrowed(this, column, out); }
-HRESULT GXORCL2ResultSet::GetShort(unsigned long column, short* out) { return Narrowed(this, column, out); }
-HRESULT GXORCL2ResultSet::GetInt(unsigned long column, int* out) { return Narrowed(this, column, out); }
 
 HRESULT GXORCL2ResultSet::GetDouble(unsigned long column, double* out) {
   if (!out) return Refuse(GXM_ORCL2_BADARGUMENT, GXE_CF_POINTER, "GXORCL2ResultSet::GetDouble");
@@ -403,7 +332,7 @@ HRESULT GXORCL2ResultSet::GetDouble(unsigned long column, double* out) {
       std::string_view text;
       if (HRESULT hr = ValueText(column, &text); hr != GX_OK) return hr;
       if (text.empty()) return GX_OK;
-      if (!DecimalText(text, out)) {
+      if (!GXDecimalText(text, out)) {
         *out = 0;
         if (m_module)
           m_module->LogNonDBError(m_error.get(), GXM_ORCL2_CONVERSION, GX_ORCL2_ERROR, GX_MSGARG_STRING, "TEXT",
@@ -423,13 +352,6 @@ HRESULT GXORCL2ResultSet::GetDouble(unsigned long column, double* out) {
   }
 }
 
-HRESULT GXORCL2ResultSet::GetFloat(unsigned long column, float* out) {
-  if (!out) return GXE_CF_POINTER;
-  double d = 0;
-  const HRESULT hr = GetDouble(column, &d);
-  *out = static_cast<float>(d);
-  return hr;
-}
 
 HRESULT GXORCL2ResultSet::GetString(unsigned long column, char* buffer, unsigned long size) {
   if (!buffer || !size || !Valid(column))
@@ -444,7 +366,7 @@ HRESULT GXORCL2ResultSet::GetString(unsigned long column, char* buffer, unsigned
       char text[40];
       if (type == 3) std::snprintf(text, sizeof text, "%d", static_cast<int>(std::trunc(d)));
       else std::snprintf(text, sizeof text, "%.15g", d);
-      CopyTerminated(text, buffer, size);
+      GXCopyTerminated(text, buffer, size);
       return GX_OK;
     }
     case 12: {
@@ -454,7 +376,7 @@ HRESULT GXORCL2ResultSet::GetString(unsigned long column, char* buffer, unsigned
       char text[64];
       std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", d.year, d.month, d.day, d.hour, d.minute,
                     d.second);
-      CopyTerminated(text, buffer, size);
+      GXCopyTerminated(text, buffer, size);
       return GX_OK;
     }
     case 15: case 23: case 24: {
@@ -473,30 +395,6 @@ HRESULT GXORCL2ResultSet::GetString(unsigned long column, char* buffer, unsigned
     default:
       return GetValueByOrd(column, buffer, size);
   }
-}
-
-HRESULT GXORCL2ResultSet::GetDate(unsigned long column, tagGXDate* out) {
-  if (!out) return GXE_CF_POINTER;
-  tagGXDATETIME d{};
-  const HRESULT hr = GetValueDateTime(column, &d);
-  *out = {d.year, d.month, d.day};
-  return hr;
-}
-
-HRESULT GXORCL2ResultSet::GetTime(unsigned long column, tagGXTime* out) {
-  if (!out) return GXE_CF_POINTER;
-  tagGXDATETIME d{};
-  const HRESULT hr = GetValueDateTime(column, &d);
-  *out = {d.hour, d.minute, d.second};
-  return hr;
-}
-
-HRESULT GXORCL2ResultSet::GetTimestamp(unsigned long column, tagGXTimestamp* out) {
-  if (!out) return GXE_CF_POINTER;
-  tagGXDATETIME d{};
-  const HRESULT hr = GetValueDateTime(column, &d);
-  *out = {d.year, d.month, d.day, d.hour, d.minute, d.second, 0};
-  return hr;
 }
 
 HRESULT GXORCL2ResultSet::RawBuffer(unsigned long column, IGXBuffer** out) {
@@ -566,12 +464,6 @@ HRESULT GXORCL2ResultSet::GetNextBuffer(unsigned long column, unsigned long max,
   return GX_OK;
 }
 
-HRESULT GXORCL2ResultSet::GetCurBufferSize(unsigned long* out) {
-  if (!out) return Refuse(GXM_ORCL2_BADARGUMENT, GXE_CF_POINTER, "GXORCL2ResultSet::GetCurBufferSize");
-  *out = m_pieceSize;
-  return GX_OK;
-}
-
 HRESULT GXORCL2ResultSet::GetAsciiStream(unsigned long column, IGXDBStream** out) {
   if (!out || !Valid(column)) return Refuse(GXM_ORCL2_BADARGUMENT, GXE_CF_POINTER, "GXORCL2ResultSet::GetAsciiStream");
   *out = nullptr;
@@ -615,7 +507,7 @@ HRESULT GXORCL2ResultSet::FindColumn(const char* name, unsigned long* column) {
 
 HRESULT GXORCL2ResultSet::GetCursorName(char* buffer, unsigned long size) {
   if (!buffer || !size) return Refuse(GXM_ORCL2_BADARGUMENT, GXE_CF_POINTER, "GXORCL2ResultSet::GetCursorName");
-  CopyTerminated(m_cursorName, buffer, size);
+  GXCopyTerminated(m_cursorName, buffer, size);
   return GX_OK;
 }
 
@@ -624,27 +516,6 @@ HRESULT GXORCL2ResultSet::GetMetaData(IGXDBResultSetMetaData** out) {
   *out = new (std::nothrow) GXORCL2ResultSetMetaData(this);
   return *out ? GX_OK : Refuse(GXM_ORCL2_NOMEMORY, GXE_OUTOFMEMORY, "GXORCL2ResultSet::GetMetaData");
 }
-
-HRESULT GXORCL2ResultSet::GetColumnCount(unsigned long* out) {
-  if (!out) return Refuse(GXM_ORCL2_BADARGUMENT, GXE_CF_POINTER, "GXORCL2ResultSet::GetColumnCount");
-  *out = ColumnCount();
-  return GX_OK;
-}
-
-HRESULT GXORCL2ResultSet::GetFetchDirection(int* out) { return Setting(m_direction, out); }
-HRESULT GXORCL2ResultSet::GetFetchSize(int* out) { return Setting(m_fetchSize, out); }
-HRESULT GXORCL2ResultSet::GetType(int* out) { return Setting(m_type, out); }
-HRESULT GXORCL2ResultSet::GetConcurrency(int* out) { return Setting(m_concurrency, out); }
-
-HRESULT GXORCL2ResultSet::NoChange(char* out, const char* function) {
-  if (!out) return Refuse(GXM_ORCL2_BADARGUMENT, GXE_CF_POINTER, function);
-  *out = 0;
-  return GX_OK;
-}
-
-HRESULT GXORCL2ResultSet::RowUpdated(char* out) { return NoChange(out, "GXORCL2ResultSet::RowUpdated"); }
-HRESULT GXORCL2ResultSet::RowInserted(char* out) { return NoChange(out, "GXORCL2ResultSet::RowInserted"); }
-HRESULT GXORCL2ResultSet::RowDeleted(char* out) { return NoChange(out, "GXORCL2ResultSet::RowDeleted"); }
 
 HRESULT GXORCL2ResultSet::Close() {
   if (m_cda) FlushLongData();

@@ -28,6 +28,7 @@
 #include "gx/data2.h"
 #include "gx/module_glue.h"
 #include "gx/ptr.h"
+#include "jdbc/common/driver_result_set.h"
 #include "jdbc/common/jdbc_error.h"
 #include "orcl2_connection.h"
 #include "orcl_values.h"
@@ -61,15 +62,13 @@ struct GXORCL2Column {
 };
 
 // Where a result set without a statement takes its settings.
-struct GXORCL2ResultSetOptions {
-  int fetchSize = 10;
-  int type = GX_JDBC_TYPE_FORWARD_ONLY;
-  int concurrency = GX_JDBC_CONCUR_READ_ONLY;
-  int direction = GX_JDBC_FETCH_FORWARD;
-  unsigned long maxFieldSize = 32768;
+// Where a result set without a statement takes its settings: the
+// maximum field size 32,768.
+struct GXORCL2ResultSetOptions : GXDriverResultSetOptions {
+  GXORCL2ResultSetOptions() { maxFieldSize = 32768; }
 };
 
-class GXORCL2ResultSet final : public IGXDBResultSet {
+class GXORCL2ResultSet final : public GXDriverResultSet {
  public:
   // `statement` (null: `options`, else the defaults) gives the fetch size,
   // type, concurrency, direction and maximum field size. The query has run
@@ -78,44 +77,19 @@ class GXORCL2ResultSet final : public IGXDBResultSet {
                    const std::string& tableName, const std::string& cursorName,
                    const GXORCL2ResultSetOptions* options = nullptr);
 
-  HRESULT QueryInterface(const GUID& iid, void** out) override;
-  unsigned long AddRef() override { return m_ref.IncrRefCount(); }
-  unsigned long Release() override;
-
   HRESULT Next(char*) override { return GX_OK; }
   HRESULT Close() override;
   HRESULT WasNull(char* out) override;
   HRESULT GetString(unsigned long column, char* buffer, unsigned long size) override;
-  HRESULT GetBoolean(unsigned long column, char* out) override;
-  HRESULT GetByte(unsigned long column, unsigned char* out) override;
-  HRESULT GetShort(unsigned long column, short* out) override;
-  HRESULT GetInt(unsigned long column, int* out) override;
   HRESULT GetLong(unsigned long column, long* out) override;
-  HRESULT GetFloat(unsigned long column, float* out) override;
   HRESULT GetDouble(unsigned long column, double* out) override;
-  HRESULT GetDate(unsigned long column, tagGXDate* out) override;
   HRESULT GetBytes(unsigned long column, IGXBuffer** out) override;
-  HRESULT GetTime(unsigned long column, tagGXTime* out) override;
-  HRESULT GetTimestamp(unsigned long column, tagGXTimestamp* out) override;
   HRESULT GetAsciiStream(unsigned long column, IGXDBStream** out) override;
   HRESULT GetBinaryStream(unsigned long column, IGXDBStream** out) override;
   HRESULT GetCursorName(char* buffer, unsigned long size) override;
   HRESULT GetMetaData(IGXDBResultSetMetaData** out) override;
   HRESULT FindColumn(const char* name, unsigned long* column) override;
   HRESULT GetNextBuffer(unsigned long column, unsigned long size, IGXBuffer** out) override;
-  HRESULT GetCurBufferSize(unsigned long* out) override;
-  HRESULT IsBeforeFirst(char*) override { return GX_OK; }
-  HRESULT IsAfterLast(char*) override { return GX_OK; }
-  HRESULT IsFirst(char*) override { return GX_OK; }
-  HRESULT IsLast(char*) override { return GX_OK; }
-  HRESULT BeforeFirst() override { return GX_OK; }
-  HRESULT AfterLast() override { return GX_OK; }
-  HRESULT First(char*) override { return GX_OK; }
-  HRESULT Last(char*) override { return GX_OK; }
-  HRESULT GetRow(unsigned long*) override { return GX_OK; }
-  HRESULT Absolute(int, char*) override { return GX_OK; }
-  HRESULT Relative(int, char*) override { return GX_OK; }
-  HRESULT Previous(char*) override { return GX_OK; }
   HRESULT GetPageSize(unsigned long* out) override;
   // The rows the block brought (1 while a long column's pieces wait); 0 at
   // the end (1403) and after an out-of-sequence fetch (1002).
@@ -123,16 +97,6 @@ class GXORCL2ResultSet final : public IGXDBResultSet {
   HRESULT BindBuffer() override;
   HRESULT SetBuffer(unsigned char* page, char copy) override;
   HRESULT SetRow(int row) override;
-  HRESULT GetColumnCount(unsigned long* out) override;
-  HRESULT SetFetchDirection(int) override { return GX_OK; }
-  HRESULT GetFetchDirection(int* out) override;
-  HRESULT SetFetchSize(int) override { return GX_OK; }
-  HRESULT GetFetchSize(int* out) override;
-  HRESULT GetType(int* out) override;
-  HRESULT GetConcurrency(int* out) override;
-  HRESULT RowUpdated(char* out) override;
-  HRESULT RowInserted(char* out) override;
-  HRESULT RowDeleted(char* out) override;
   // Row changes of an updatable result set (orcl2_rs_update.cpp): each
   // setter stores the column's new value and marks it changed. The date
   // setters take the year from 1900 and the month from 0; a field out of
@@ -178,16 +142,17 @@ class GXORCL2ResultSet final : public IGXDBResultSet {
   // tagGXDATETIME, at least 16 bytes; a text terminated within `size`).
   HRESULT GetValueByOrd(unsigned long column, char* buffer, unsigned long size);
   HRESULT GetValueDateTime(unsigned long column, tagGXDATETIME* out);
+  HRESULT DateTime(unsigned long column, tagGXDATETIME* out) override { return GetValueDateTime(column, out); }
   HRESULT WasNull(unsigned long column, char* out);
 
   // The described columns (index 0 unused); they outlive Close.
   const std::vector<GXORCL2Column>& Columns() const { return m_columns; }
-  unsigned long ColumnCount() const { return static_cast<unsigned long>(m_columns.size() - 1); }
-  GXJDBCDataError* Error() const { return m_error.get(); }
+  unsigned long ColumnCount() const override { return static_cast<unsigned long>(m_columns.size() - 1); }
   GXORCL2Module* Module() const { return m_module.get(); }
 
  private:
-  ~GXORCL2ResultSet();
+  ~GXORCL2ResultSet() override;
+  HRESULT BadArgument(const char* function) override;
 
   // A message of "gxorcl" into the chain (kind 2, or `kind`), with the
   // function's name when given.
@@ -213,13 +178,6 @@ class GXORCL2ResultSet final : public IGXDBResultSet {
   HRESULT Long(unsigned long column, int64_t* out);
   HRESULT ValueText(unsigned long column, std::string_view* out);
   HRESULT RawBuffer(unsigned long column, IGXBuffer** out);
-  // A row-state answer: always 0.
-  HRESULT NoChange(char* out, const char* function);
-  static HRESULT Setting(int value, int* out) {
-    if (!out) return GXE_CF_POINTER;
-    *out = value;
-    return GX_OK;
-  }
 
   // One column's new value and the buffer it is bound from.
   struct Change {
@@ -266,13 +224,11 @@ class GXORCL2ResultSet final : public IGXDBResultSet {
   bool m_piecePending = false;
   uint8_t m_pieceType = 0;
 
-  GXBasic m_ref;
   GXDllLock m_lock;
   GXPtr<GXORCL2Connection> m_conn;
   GXPtr<GXORCL2Module> m_module;
   GXPtr<IGXDBStatement> m_statement;
   GXPtr<GXCda> m_cda;
-  GXPtr<GXJDBCDataError> m_error;
 
   std::vector<GXORCL2Column> m_columns{1};
   std::unordered_map<std::string, unsigned long> m_names;  // upper case to position
@@ -283,15 +239,9 @@ class GXORCL2ResultSet final : public IGXDBResultSet {
   std::vector<unsigned char> m_ownPage;
   unsigned char* m_page = nullptr;  // the page the getters read
 
-  int m_fetchSize = 10;
-  int m_direction = GX_JDBC_FETCH_FORWARD;
-  int m_type = GX_JDBC_TYPE_FORWARD_ONLY;
-  int m_concurrency = GX_JDBC_CONCUR_READ_ONLY;
-  unsigned long m_maxFieldSize = 32768;
   int m_row = 0;
   long m_lastRead = -1;
   unsigned long m_longRead = 0;
-  unsigned long m_pieceSize = 0;
   std::string m_tableName;
   std::string m_cursorName;
 };

@@ -1,62 +1,31 @@
 // GXORCL2ResultSetMetaData: the described columns of a result set, which it
-// keeps alive (the columns outlive the result set's Close). NUMBER and CHAR
-// columns, described as VARCHAR2, answer type 1 "VARCHAR2".
+// keeps alive (the columns outlive the result set's Close), answered through
+// the drivers' shared metadata base. NUMBER and CHAR columns, described as
+// VARCHAR2, answer type 1 "VARCHAR2". A null output or a column outside
+// 1..count logs 0x802900CA and answers 0x80240002; a type without a code
+// logs 0x802900D0 and answers 0, the output untouched.
 #pragma once
 
-#include "gx/basic.h"
-#include "gx/data2.h"
 #include "gx/module_glue.h"
 #include "gx/ptr.h"
-#include "jdbc/common/jdbc_error.h"
+#include "jdbc/common/rs_metadata.h"
 
 class GXORCL2ResultSet;
-struct GXORCL2Column;
 
-class GXORCL2ResultSetMetaData final : public IGXDBResultSetMetaData {
+class GXORCL2ResultSetMetaData final : public GXDriverResultSetMetaData {
  public:
   explicit GXORCL2ResultSetMetaData(GXORCL2ResultSet* resultSet);
 
-  HRESULT QueryInterface(const GUID& iid, void** out) override;
-  unsigned long AddRef() override { return m_ref.IncrRefCount(); }
-  unsigned long Release() override;
-
-  // Per column: a null output or a column outside 1..count logs 0x802900CA
-  // and answers 0x80240002.
-  HRESULT GetColumnCount(unsigned long* out) override;
-  HRESULT IsAutoIncrement(unsigned long column, char* out) override;
-  HRESULT IsCaseSensitive(unsigned long column, char* out) override;
-  HRESULT IsSearchable(unsigned long column, char* out) override;
-  HRESULT IsCurrency(unsigned long column, char* out) override;
-  HRESULT IsNullable(unsigned long column, unsigned long* out) override;
-  HRESULT IsSigned(unsigned long column, char* out) override;
-  // The column's define width (a terminator's byte included).
-  HRESULT GetColumnDisplaySize(unsigned long column, unsigned long* out) override;
-  HRESULT GetColumnLabel(unsigned long column, char* buffer, unsigned long size) override;
-  HRESULT GetColumnName(unsigned long column, char* buffer, unsigned long size) override;
-  HRESULT GetSchemaName(unsigned long column, char* buffer, unsigned long size) override;
-  HRESULT GetPrecision(unsigned long column, unsigned long* out) override;
-  HRESULT GetScale(unsigned long column, unsigned long* out) override;
-  HRESULT GetTableName(unsigned long column, char* buffer, unsigned long size) override;
-  HRESULT GetCatalogName(unsigned long column, char* buffer, unsigned long size) override;
-  // A type without a code logs 0x802900D0 and answers 0, `*out` untouched.
-  HRESULT GetColumnType(unsigned long column, unsigned long* out) override;
-  HRESULT GetColumnTypeName(unsigned long column, char* buffer, unsigned long size) override;
-  HRESULT IsReadOnly(unsigned long column, char* out) override;
-  HRESULT IsWritable(unsigned long column, char* out) override;
-  HRESULT IsDefinitelyWritable(unsigned long column, char* out) override;
-
  private:
-  ~GXORCL2ResultSetMetaData() = default;
-  // The column, or null with the refusal logged (`*hr` its result).
-  const GXORCL2Column* Column(unsigned long column, const void* out, const char* function, HRESULT* hr);
-  HRESULT Empty(const void* out, const char* function);
-  HRESULT Flag(unsigned long column, char* out, const char* function, bool (*test)(int16_t type));
-  template <class Read>
-  HRESULT Number(unsigned long column, unsigned long* out, const char* function, Read read);
-  HRESULT Text(unsigned long column, char* buffer, unsigned long size, const char* function, bool name);
+  ~GXORCL2ResultSetMetaData() override = default;
+  unsigned long Count() const override;
+  bool Describe(unsigned long column, int* type, std::string_view* name) const override;
+  unsigned long Answer(unsigned long column, Question question) const override;
+  // Auto-increment, currency and definitely writable 0, read-only 0,
+  // writable 1, whatever the column.
+  bool Constant(Question question, unsigned long* answer) const override;
+  void Log(GXJDBCDataError* error, uint32_t id, const char* function, long number) override;
 
-  GXBasic m_ref;
   GXDllLock m_lock;
   GXPtr<GXORCL2ResultSet> m_resultSet;
-  GXPtr<GXJDBCDataError> m_error;
 };

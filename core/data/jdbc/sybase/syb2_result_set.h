@@ -1,0 +1,207 @@
+// GXSYB2ResultSet: the rows of one result of a Client-Library command, as
+// the front end pages them. It does not move by itself (its positioning
+// operations are empty successes): the front end's result set gives it a
+// page (SetBuffer), has it bind the columns into the page (BindBuffer) and
+// fetch the next block of rows into it (FetchData, one ct_fetch of the
+// fetch size), and chooses the row the getters read (SetRow). A
+// forward-only result set has its own page, bound at construction.
+//
+// The page, for R rows a block: the value blocks of the columns in order
+// (R elements of the bind format's length; none for TEXT and IMAGE), then
+// one block of 32-bit copied lengths per column, then one of 16-bit
+// indicators per column, every block starting on 8 bytes. An indicator of
+// -1 is a null. TEXT and IMAGE columns are never bound: they are read in
+// pieces (GetNextBuffer, the streams) and a result holding one fetches a
+// row a block; an updatable one (a cursor) does too.
+//
+// Values come in their bind format (syb2::SQLFmtToCFmt): texts terminated,
+// integers as 4 bytes, every decimal kind as an 8-byte double, datetimes
+// as CS_DATETIME cracked into date records by the getters. The column and
+// name tables outlive Close, for the metadata.
+#pragma once
+
+#include <ctpublic.h>
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "gx/basic.h"
+#include "gx/data2.h"
+#include "gx/module_glue.h"
+#include "gx/ptr.h"
+#include "jdbc/common/driver_result_set.h"
+#include "jdbc/common/jdbc_error.h"
+#include "syb2_connection.h"
+#include "syb2_types.h"
+#include "syb_cda.h"
+
+// Messages of the result set and its metadata.
+enum : uint32_t {
+  GXM_SYB2_NOCOLUMN = 0x80310029,
+  GXM_SYB2_DUPLICATECOLUMN = 0x8031002A,
+  GXM_SYB2_CONVERSION = 0x8031002B,
+  GXM_SYB2_NODATE = 0x8031004B,
+  GXM_SYB2_NOMEMORY = 0x803100C9,
+  GXM_SYB2_BADARGUMENT = 0x803100CA,
+  GXM_SYB2_LONGCOLUMN = 0x803100CB,
+  GXM_SYB2_NORECORD = 0x803100CB,
+  GXM_SYB2_NOBYTES = 0x803100CC,
+  GXM_SYB2_NOTYPECODE = 0x803100D0,
+  GXM_SYB2_NOTHINGREAD = 0x803100D9,
+};
+
+using GXSYB2ResultSetOptions = GXDriverResultSetOptions;
+
+class GXSYB2ResultSet final : public GXDriverResultSet {
+ public:
+  // `statement` (null: `options`, else the defaults) gives the fetch size
+  // (0 or less: 10), type, concurrency, direction and maximum field size.
+  // Concurrency 1008 needs a table and a cursor name (else it is 1007) and
+  // fetches a row a block. The current result of `cda` holds the rows; a
+  // failed describe or bind leaves its reason in the chain. `cancelCurrent`:
+  // Close cancels only the current result (the statement reads the next
+  // ones), else all of them.
+  GXSYB2ResultSet(GXSYB2Connection* connection, IGXDBStatement* statement, gxsyb::GXCda* cda,
+                  const std::string& tableName, const std::string& cursorName, bool cancelCurrent,
+                  const GXSYB2ResultSetOptions* options = nullptr);
+
+  // The next row current (*more 1): the next of the block fetched last, or
+  // the first of the next block (FetchData); at the end *more 0 and 38.
+  HRESULT Next(char* more) override;
+  HRESULT Close() override;
+  // Whether the value read last was null: 0x803100D9 and 0x8024000D before
+  // any read. For TEXT and IMAGE: whether the value read held no bytes (the
+  // server keeps no empty TEXT or IMAGE value).
+  HRESULT WasNull(char* out) override;
+  // Integers as "%d", decimals as "%f", datetimes as "YYYY-MM-DD
+  // HH:MM:SS.mmm", texts as held; a TEXT or IMAGE column is refused
+  // (0x803100CB, 0x8024000D): its stream reads it.
+  HRESULT GetString(unsigned long column, char* buffer, unsigned long size) override;
+  // Integers as bound, doubles truncated, texts by their leading decimal
+  // integer; then the column's conversion function (SetConvFunc).
+  HRESULT GetLong(unsigned long column, long* out) override;
+  // From the bind type: doubles as bound, integers widened, texts read as
+  // decimal numbers.
+  HRESULT GetDouble(unsigned long column, double* out) override;
+  HRESULT GetBytes(unsigned long column, IGXBuffer** out) override;
+  HRESULT GetAsciiStream(unsigned long column, IGXDBStream** out) override;
+  HRESULT GetBinaryStream(unsigned long column, IGXDBStream** out) override;
+  // Fills the buffer with the cursor name and answers 0x80240004.
+  HRESULT GetCursorName(char* buffer, unsigned long size) override;
+  HRESULT GetMetaData(IGXDBResultSetMetaData** out) override;
+  // The whole name, then the part after its first dot, case kept;
+  // 0x80240011 for none.
+  HRESULT FindColumn(const char* name, unsigned long* column) override;
+  // The next piece of at most `size` bytes of a TEXT or IMAGE column of the
+  // current row: 0 with no buffer once the value is read to its end,
+  // 0x80240005 once the maximum field size is read.
+  HRESULT GetNextBuffer(unsigned long column, unsigned long size, IGXBuffer** out) override;
+  HRESULT GetPageSize(unsigned long* out) override;
+  // The rows the block brought; 0 at the end.
+  HRESULT FetchData(int* rows) override;
+  HRESULT BindBuffer() override;
+  HRESULT SetBuffer(unsigned char* page, char copy) override;
+  HRESULT SetRow(int row) override;
+  // Row changes come with the updatable rows: refused (0x80240004) until
+  // then.
+  HRESULT UpdateNull(unsigned long) override { return GXE_JDBC_NOTSUPPORTED; }
+  HRESULT UpdateBoolean(unsigned long, char) override { return GXE_JDBC_NOTSUPPORTED; }
+  HRESULT UpdateByte(unsigned long, unsigned char) override { return GXE_JDBC_NOTSUPPORTED; }
+  HRESULT UpdateShort(unsigned long, short) override { return GXE_JDBC_NOTSUPPORTED; }
+  HRESULT UpdateInt(unsigned long, int) override { return GXE_JDBC_NOTSUPPORTED; }
+  HRESULT UpdateLong(unsigned long, long) override { return GXE_JDBC_NOTSUPPORTED; }
+  HRESULT UpdateFloat(unsigned long, float) override { return GXE_JDBC_NOTSUPPORTED; }
+  HRESULT UpdateDouble(unsigned long, double) override { return GXE_JDBC_NOTSUPPORTED; }
+  HRESULT UpdateString(unsigned long, const char*) override { return GXE_JDBC_NOTSUPPORTED; }
+  HRESULT UpdateBytes(unsigned long, const unsigned char*) override { return GXE_JDBC_NOTSUPPORTED; }
+  HRESULT UpdateDate(unsigned long, tagGXDate*) override { return GXE_JDBC_NOTSUPPORTED; }
+  HRESULT UpdateTime(unsigned long, tagGXTime*) override { return GXE_JDBC_NOTSUPPORTED; }
+  HRESULT UpdateTimestamp(unsigned long, tagGXTimestamp*) override { return GXE_JDBC_NOTSUPPORTED; }
+  HRESULT UpdateAsciiStream(unsigned long, unsigned long) override { return GXE_JDBC_NOTSUPPORTED; }
+  HRESULT UpdateBinaryStream(unsigned long, unsigned long) override { return GXE_JDBC_NOTSUPPORTED; }
+  HRESULT GetBlobColumn(unsigned long*) override { return GXE_JDBC_NOTSUPPORTED; }
+  HRESULT UpdateBlobPiece(const unsigned char*, int) override { return GXE_JDBC_NOTSUPPORTED; }
+  HRESULT InsertRow(unsigned long*) override { return GXE_JDBC_NOTSUPPORTED; }
+  HRESULT UpdateRow(unsigned long*) override { return GXE_JDBC_NOTSUPPORTED; }
+  HRESULT DeleteRow() override { return GXE_JDBC_NOTSUPPORTED; }
+  HRESULT RefreshRow() override { return GXE_JDBC_NOTSUPPORTED; }
+  HRESULT CancelRowUpdates() override { return GXE_JDBC_NOTSUPPORTED; }
+  HRESULT MoveToInsertRow() override { return GXE_JDBC_NOTSUPPORTED; }
+  HRESULT MoveToCurrentRow() override { return GXE_JDBC_NOTSUPPORTED; }
+
+  // The current row's value of `column` as the page holds it (a datetime as
+  // a tagGXDATETIME, at least 16 bytes; a text terminated within `size`).
+  HRESULT GetValueByOrd(unsigned long column, char* buffer, unsigned long size);
+  HRESULT WasNull(unsigned long column, char* out);
+  // `function` applied to every integer read of `column` (a catalog result
+  // turns the server's type numbers into JDBC types with it).
+  void SetConvFunc(unsigned long column, long (*function)(long));
+
+  // The described columns (index 0 unused); they outlive Close.
+  const std::vector<syb2::GXSYB2Column>& Columns() const { return m_columns; }
+  unsigned long ColumnCount() const override { return static_cast<unsigned long>(m_columns.size() - 1); }
+  bool HasIdentity() const { return m_identity; }
+  GXSYB2Module* Module() const { return m_module.get(); }
+
+ private:
+  ~GXSYB2ResultSet() override;
+  HRESULT BadArgument(const char* function) override;
+
+  // A message of "gxsyb" into the chain (kind 2, or `kind`), with the
+  // function's name when given.
+  HRESULT Refuse(uint32_t id, HRESULT result, const char* function = nullptr, unsigned long kind = 2);
+  HRESULT Conversion(unsigned long column);
+  HRESULT ClientFailed(const char* label);
+  HRESULT GetTableDescription();
+  void InitSize();
+  void Layout();
+  bool Valid(unsigned long column) const { return column >= 1 && column < m_columns.size(); }
+  bool IsLong(unsigned long column) const { return m_widths[column] == 0; }
+  size_t RowInBlock() const {
+    return m_row > 0 ? static_cast<size_t>(m_row - 1) % static_cast<size_t>(m_fetchSize) : 0;
+  }
+  CS_INT Copied(unsigned long column) const {
+    return m_page ? reinterpret_cast<const CS_INT*>(m_page + m_lengthAt[column])[RowInBlock()] : 0;
+  }
+  CS_SMALLINT Indicator(unsigned long column) const {
+    return m_page ? reinterpret_cast<const CS_SMALLINT*>(m_page + m_indicatorAt[column])[RowInBlock()] : -1;
+  }
+  const unsigned char* Value(unsigned long column) const {
+    return m_page + m_valueAt[column] + RowInBlock() * m_widths[column];
+  }
+  CS_INT BindType(unsigned long column) const { return m_columns[column].bind.datatype; }
+  HRESULT Long(unsigned long column, int64_t* out);
+  HRESULT ValueText(unsigned long column, std::string_view* out);
+  // The fraction's milliseconds in the record.
+  HRESULT DateTime(unsigned long column, tagGXDATETIME* out) override;
+
+  GXDllLock m_lock;
+  GXPtr<GXSYB2Connection> m_conn;
+  GXPtr<GXSYB2Module> m_module;
+  GXPtr<IGXDBStatement> m_statement;
+  GXPtr<gxsyb::GXCda> m_cda;
+
+  std::vector<syb2::GXSYB2Column> m_columns{1};
+  std::unordered_map<std::string, unsigned long> m_names;  // as the server gave them
+  std::vector<long (*)(long)> m_convert;                   // by column; empty until SetConvFunc
+  bool m_identity = false;
+
+  std::vector<CS_INT> m_widths;  // per column, 0 for TEXT and IMAGE
+  std::vector<size_t> m_valueAt, m_lengthAt, m_indicatorAt;
+  size_t m_pageSize = 0;
+  std::vector<unsigned char> m_ownPage;
+  unsigned char* m_page = nullptr;  // the page the getters read
+
+  bool m_cancelCurrent = false;
+  bool m_ended = false;  // the rows are all read
+  int m_row = 0;
+  int m_fetched = 0;  // rows fetched so far
+  long m_lastRead = -1;
+  // Per long column of the current row: read to its end, bytes read.
+  std::vector<bool> m_longEnded;
+  std::vector<unsigned long> m_longBytes;
+  std::string m_tableName;
+  std::string m_cursorName;
+};
