@@ -467,7 +467,7 @@ HRESULT GXORCL2PreparedBase<Face>::SetTimestamp(unsigned long p, tagGXTimestamp*
 template <class Face>
 HRESULT GXORCL2PreparedBase<Face>::ClearParameters() { return m_bound->ClearParameters(); }
 
-GX_ORCL2_SETTINGS_IMPL_AS(template <class Face>, GXORCL2PreparedBase<Face>,
+GX_STATEMENT_SETTINGS_IMPL_AS(template <class Face>, GXORCL2PreparedBase<Face>,
                           (Label("GetFetchDirection").c_str()))
 
 template class GXORCL2PreparedBase<IGXDBPreparedStatement>;

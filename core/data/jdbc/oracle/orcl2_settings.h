@@ -1,10 +1,8 @@
-// The settings every statement of the driver keeps and reports, with the
-// checks of the ones it refuses. A scrollable type becomes 1004 with
-// concurrency 1007: the driver reads rows forward only.
+// The settings every statement of the driver keeps and reports (the
+// drivers' shared record, with this driver's messages).
 #pragma once
 
-#include "gx/data2.h"
-#include "jdbc/common/jdbc_error.h"
+#include "jdbc/common/statement_settings.h"
 #include "orcl2_module.h"
 
 // Messages of the statements.
@@ -13,86 +11,9 @@ enum : uint32_t {
   GXM_ORCL2_FETCHSIZE = 0x802900D7,
 };
 
-struct GXORCL2StatementSettings {
-  GXORCL2StatementSettings(int resultType, int resultConcurrency) : type(resultType), concurrency(resultConcurrency) {
-    if (type == GX_JDBC_TYPE_SCROLL_INSENSITIVE || type == GX_JDBC_TYPE_SCROLL_SENSITIVE) {
-      type = GX_JDBC_TYPE_SCROLL_INSENSITIVE;
-      concurrency = GX_JDBC_CONCUR_READ_ONLY;
-    }
-  }
+inline constexpr GXStatementSettingMessages kOrcl2SettingMessages{GXM_ORCL2_FORWARDONLY, GXM_ORCL2_FETCHSIZE,
+                                                                  0x802900CA, false};
 
-  template <class T>
-  static HRESULT Report(T value, T* out) {
-    if (!out) return GXE_POINTER;
-    *out = value;
-    return GX_OK;
-  }
-  // A forward-only statement takes only 1000 (else 0x802900D6, 0x8024000D).
-  HRESULT SetFetchDirection(GXORCL2Module* module, GXJDBCDataError* error, int value) {
-    if (type == GX_JDBC_TYPE_FORWARD_ONLY && value != GX_JDBC_FETCH_FORWARD) {
-      module->LogNonDBError(error, GXM_ORCL2_FORWARDONLY, GX_ORCL2_ERROR, GX_MSGARG_END);
-      return GXE_NOTAVAILABLE;
-    }
-    direction = value;
-    return GX_OK;
-  }
-  // A null out: 0x802900CA naming `function`, 0x80240014.
-  HRESULT GetFetchDirection(GXORCL2Module* module, GXJDBCDataError* error, int* out, const char* function) const {
-    if (!out) {
-      module->LogNonDBError(error, 0x802900CA, GX_ORCL2_ERROR, GX_MSGARG_STRING, function, GX_MSGARG_END);
-      return GXE_CF_POINTER;
-    }
-    *out = direction;
-    return GX_OK;
-  }
-  // Negative, or above a maximum row count above 0: 0x802900D7, 0x8024000D.
-  HRESULT SetFetchSize(GXORCL2Module* module, GXJDBCDataError* error, int rows) {
-    if (rows < 0 || (maxRows > 0 && rows > maxRows)) {
-      module->LogNonDBError(error, GXM_ORCL2_FETCHSIZE, GX_ORCL2_ERROR, GX_MSGARG_END);
-      return GXE_NOTAVAILABLE;
-    }
-    fetchSize = rows;
-    return GX_OK;
-  }
-  // Negative: 0x80240002.
-  HRESULT SetMaxRows(int rows) {
-    if (rows < 0) return GXE_POINTER;
-    maxRows = rows;
-    return GX_OK;
-  }
-
-  int type;
-  int concurrency;
-  int direction = GX_JDBC_FETCH_FORWARD;
-  int fetchSize = 10;
-  int maxRows = 0;
-  unsigned long maxFieldSize = 0;
-  unsigned long queryTimeout = 0;
+struct GXORCL2StatementSettings : GXStatementSettings {
+  GXORCL2StatementSettings(int type, int concurrency) : GXStatementSettings(type, concurrency, kOrcl2SettingMessages) {}
 };
-
-// The IGXDBStatement settings operations of class C, over its member
-// m_set, its module m_module and its error object m_error; `TPL` is the
-// template head of a class template's members (empty for a class) and
-// `NAME` the function name GetFetchDirection reports.
-#define GX_ORCL2_SETTINGS_IMPL_AS(TPL, C, NAME)                                                       \
-  TPL HRESULT C::SetFetchDirection(int d) { return m_set.SetFetchDirection(m_module.get(), m_error.get(), d); } \
-  TPL HRESULT C::GetFetchDirection(int* out) {                                                        \
-    return m_set.GetFetchDirection(m_module.get(), m_error.get(), out, NAME);                         \
-  }                                                                                                   \
-  TPL HRESULT C::SetFetchSize(int rows) { return m_set.SetFetchSize(m_module.get(), m_error.get(), rows); } \
-  TPL HRESULT C::GetFetchSize(int* out) { return m_set.Report(m_set.fetchSize, out); }                \
-  TPL HRESULT C::GetResultSetConcurrency(int* out) { return m_set.Report(m_set.concurrency, out); }   \
-  TPL HRESULT C::GetResultSetType(int* out) { return m_set.Report(m_set.type, out); }                 \
-  TPL HRESULT C::GetMaxFieldSize(unsigned long* out) { return m_set.Report(m_set.maxFieldSize, out); } \
-  TPL HRESULT C::GetMaxRows(int* out) { return m_set.Report(m_set.maxRows, out); }                    \
-  TPL HRESULT C::GetQueryTimeout(unsigned long* out) { return m_set.Report(m_set.queryTimeout, out); } \
-  TPL HRESULT C::SetMaxFieldSize(unsigned long size) {                                                \
-    m_set.maxFieldSize = size;                                                                        \
-    return GX_OK;                                                                                     \
-  }                                                                                                   \
-  TPL HRESULT C::SetMaxRows(int rows) { return m_set.SetMaxRows(rows); }                              \
-  TPL HRESULT C::SetQueryTimeout(unsigned long seconds) {                                             \
-    m_set.queryTimeout = seconds;                                                                     \
-    return GX_OK;                                                                                     \
-  }
-#define GX_ORCL2_SETTINGS_IMPL(C) GX_ORCL2_SETTINGS_IMPL_AS(, C, #C "::GetFetchDirection")

@@ -229,7 +229,7 @@ HRESULT GXORCL2Statement::ExecuteBatch(IGXValList** results) {
   return hr;
 }
 
-GX_ORCL2_SETTINGS_IMPL(GXORCL2Statement)
+GX_STATEMENT_SETTINGS_IMPL(GXORCL2Statement)
 
 HRESULT GXORCL2Statement::SetEscapeProcessing(char on) {
   m_escape = on != 0;

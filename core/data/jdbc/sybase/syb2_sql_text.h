@@ -12,4 +12,13 @@ namespace syb2 {
 // out. The rest is copied as it stands.
 void EscapeSql(const std::string& in, std::string* out);
 
+// The one table of a simple query ("SELECT list FROM t [hints] [alias]
+// [WHERE ...]", tokens between blanks and tabs, keywords in any case, the
+// table the token after the first FROM);
+// empty for any other text: another first word, a list of tables or a
+// join (a ',' in the table's place or after the table or its alias). The
+// hints INDEX, PREFETCH, LRU, MRU, HOLDLOCK, NOHOLDLOCK, SHARED and
+// PARALLEL are passed over with their arguments.
+std::string GetSybTableName(const std::string& sql);
+
 }  // namespace syb2

@@ -128,3 +128,28 @@ TEST(Syb2SqlText, DateEscapesBecomeLiterals) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Syb2SqlText, TheOneTableOfASimpleQuery) {
+  struct Case {
+    const char* sql;
+    const char* table;
+  } cases[] = {
+      {"SELECT * FROM orders HOLDLOCK WHERE id = 1", "orders"},
+      {"select a, b from emp e where e.a = 1", "emp"},  // a list with blanks, an alias
+      {"SELECT a FROM t INDEX t_pk PREFETCH 16 MRU ORDER BY a", "t"},
+      {"SELECT a FROM t PARALLEL 4 WHERE a > 0", "t"},
+      {"SELECT a FROM\tt", "t"},
+      {"SELECT * FROM t, u", ""},
+      {"SELECT * FROM t ,u", ""},
+      {"SELECT * FROM t x, u y WHERE x.a = y.a", ""},  // a join after an alias
+      {"SELECT * FROM t INDEX a,b", ""},
+      {"UPDATE t SET a = 1", ""},
+      {"SELECT 1", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(syb2::GetSybTableName(c.sql), c.table) << c.sql;
+}
+
+}  // namespace
