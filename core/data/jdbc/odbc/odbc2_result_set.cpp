@@ -246,6 +246,9 @@ HRESULT GXODBC2ResultSet::SetBuffer(unsigned char* page, char copy) {
   if (copy && m_page && m_page != page) std::memcpy(page, m_page, m_pageSize);
   const bool moved = page != m_page;
   PointInto(page);
+  // A page given without a copy holds rows fetched before (or none yet): the
+  // cursor no longer stands on them.
+  if (!copy) m_onFetchedRow = false;
   // The handle's columns point into the old page: bound again before the next fetch.
   if (moved && m_handle && m_handle->Binder() == this) m_handle->SetBinder(nullptr);
   return GX_OK;
@@ -291,7 +294,10 @@ HRESULT GXODBC2ResultSet::FetchData(int* rows) {
     rc = v->SQLFetch(Handle());
     if (GXOdbcOk(rc)) *rows = 1;
   }
-  if (GXOdbcOk(rc) || rc == SQL_NO_DATA) return GX_OK;
+  if (GXOdbcOk(rc) || rc == SQL_NO_DATA) {
+    m_onFetchedRow = *rows > 0;
+    return GX_OK;
+  }
   // An invalid cursor state (no result, or a closed cursor) is the end of the rows.
   const GXODBC2Diag diag = DSODBCReadDiag(m_module.get(), SQL_NULL_HDBC, Handle(), m_driver);
   if (diag.read && diag.state == "24000") return GX_OK;
@@ -685,6 +691,11 @@ HRESULT GXODBC2ResultSet::Piece(unsigned long column, unsigned long size, IGXBuf
   if (m_maxFieldSize && m_longOffset >= m_maxFieldSize) return GXE_JDBC_NOMOREDATA;
   if (!Handle()) return GXE_NOTAVAILABLE;
   if (size == 0) return GXE_CF_POINTER;
+  if (!m_onFetchedRow) {
+    m_module->LogNonDBError(m_error.get(), GXM_ODBC2_LONGNOTFETCHED, GX_ODBC2_ERROR, GX_MSGARG_NUMBER,
+                            static_cast<long>(column), GX_MSGARG_END);
+    return GXE_NOTAVAILABLE;
+  }
   const Column& c = m_columns[column - 1];
   const bool text = c.cType != SQL_C_BINARY;
   m_lastRead = static_cast<long>(column);

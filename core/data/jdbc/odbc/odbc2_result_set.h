@@ -11,7 +11,10 @@
 // for each column its lengths (one SQLLEN a row), every area starting on 8
 // bytes. Long columns (LONGVARCHAR, LONGVARBINARY) are never bound: they are
 // read on demand in pieces with SQLGetData (GetNextBuffer, the streams), and
-// a result with one fetches a row per block. Blocks come with
+// a result with one fetches a row per block. SQLGetData reads the row the
+// cursor stands on, so once the front end has pointed the result set at a
+// page again without fetching into it (scrolling back), a long column is
+// refused (0x801B013D) rather than read from another row. Blocks come with
 // SQLExtendedFetch where the library offers it, else row by row.
 //
 // Column numbers go through the column map (identity unless SetColumnMap
@@ -48,6 +51,7 @@ enum : uint32_t {
   GXM_ODBC2_NOTLONGCOLUMN = 0x801B00D2,
   GXM_ODBC2_NOTDATECOLUMN = 0x801B0138,
   GXM_ODBC2_NOTANAME = 0x801B013A,
+  GXM_ODBC2_LONGNOTFETCHED = 0x801B013D,
   GXM_ODBC2_NOTABLE = 0x801B013B,
   GXM_ODBC2_NOCURSORNAME = 0x801B013C,
 };
@@ -266,6 +270,7 @@ class GXODBC2ResultSet final : public IGXDBResultSet {
   unsigned long m_longOffset = 0;     // bytes of long data handed out since the fetch
   unsigned long m_lastPiece = 0;
   bool m_longNull = false;          // the last piece read found NULL
+  bool m_onFetchedRow = true;       // the page holds the rows fetched last (long columns readable)
   bool m_blockFetch = false;
   bool m_ready = false;
   bool m_closed = false;
