@@ -10,6 +10,10 @@
 #   - the same miss as /OrdersOracle, through the Oracle driver on libgxoci
 #     over a copy of the same database, and as /OrdersSybase, through the
 #     Sybase driver on libgxct over another copy;
+#   - the same three misses through the JDBC-style family, /Orders2?dsn=demo,
+#     demo_oci and demo_ct (the same bytes but the "Data access:" line), each
+#     beside the classic page of its source (a source whose JDBC-style driver
+#     cannot run the page yet is reported, not measured);
 #   - nginx serving the hit's bytes as a static file;
 # each with the CPU time per request of the processes that served it (both
 # engines, engine 0 alone, nginx's workers), steadier than the rates on a
@@ -89,6 +93,27 @@ orders_page "engine 1 (ID 3000)" /OrdersSybase
 read -r ooci ooci99 ooci50 oocicpu _ <<<"$(cpu_rate "${orders_pids[*]}" "$orders/OrdersOracle")"
 orders_page "engine 1 (ID 3000)" /OrdersSybase
 read -r osyb osyb99 osyb50 osybcpu _ <<<"$(cpu_rate "${orders_pids[*]}" "$orders/OrdersSybase")"
+# The JDBC-style pages, each beside the classic page of its source.
+o2_rows=()
+for source in demo:/Orders demo_oci:/OrdersOracle demo_ct:/OrdersSybase; do
+  dsn="${source%%:*}" classic="${source#*:}"
+  if ! curl -sf "$orders/Orders2?dsn=$dsn" >"$work/orders2_page.html"; then
+    o2_rows+=("$(printf '%-40s not measured: the page fails (%s)' "Orders2?dsn=$dsn" \
+      "$(grep -o '<p>.*</p>' "$work/orders2_page.html" 2>/dev/null | head -n 1 | sed 's/<[^>]*>//g')")")
+    continue
+  fi
+  curl -sf "$orders$classic" >"$work/orders_classic.html"
+  cmp -s <(grep -v '^<p>Data access: ' "$work/orders2_page.html") <(grep -v '^<p>Data access: ' "$work/orders_classic.html") ||
+    { echo "http_bench: /Orders2?dsn=$dsn and $classic differ beyond their Data access line" >&2; exit 1; }
+  read -r c2 c2_99 c2_50 c2cpu _ <<<"$(cpu_rate "${orders_pids[*]}" "$orders$classic")"
+  read -r j2 j2_99 j2_50 j2cpu _ <<<"$(cpu_rate "${orders_pids[*]}" "$orders/Orders2?dsn=$dsn")"
+  o2_rows+=("$(printf '%-40s %9s req/s  p50 %7s ms  p99 %7s ms  CPU %5s us/req' "$classic, miss (classic)" \
+    "$c2" "$c2_50" "$c2_99" "$c2cpu")")
+  o2_rows+=("$(printf '%-40s %9s req/s  p50 %7s ms  p99 %7s ms  CPU %5s us/req' "Orders2?dsn=$dsn, miss (JDBC-style)" \
+    "$j2" "$j2_50" "$j2_99" "$j2cpu")")
+  o2_rows+=("$(printf '%-40s %sx the classic page'"'"'s rate, %sx its CPU a request (target >= 0.8x)' \
+    "Orders2 ratio, $dsn" "$(ratio "$j2" "$c2")" "$(ratio "$c2cpu" "$j2cpu")")")
+done
 # One connection: a request's own time, without others to overlap with; and
 # eight, between that and the full load: the CPU a page costs as connections
 # are added shows what they contend for.
@@ -118,6 +143,7 @@ printf '%-40s %9s req/s  p50 %7s ms  p99 %7s ms  CPU %5s us/req\n' "OrdersOracle
   "$ooci" "$ooci50" "$ooci99" "$oocicpu"
 printf '%-40s %9s req/s  p50 %7s ms  p99 %7s ms  CPU %5s us/req\n' "OrdersSybase, miss: on engine 1 via 0" \
   "$osyb" "$osyb50" "$osyb99" "$osybcpu"
+printf '%s\n' "${o2_rows[@]}"
 printf '%-40s %9s req/s  p50 %7s ms  p99 %7s ms  CPU %5s us/req\n' "Orders, miss: on engine 0 alone" \
   "$oalone" "$oalone50" "$oalone99" "$oalonecpu"
 printf '%-40s %9s req/s  p50 %7s ms  p99 %7s ms  CPU %5s us/req\n' "nginx, the Orders bytes as a static file" \
