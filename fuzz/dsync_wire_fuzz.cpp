@@ -1,14 +1,16 @@
 // The synchronisers' payloads as another engine sends them: the first byte
 // picks the decoder (a packed node, a tree bundle, a list, a request, the
-// node data record, the two node messages ...), the rest is the payload. A
-// packed node or a bundle that decodes is unpacked into a node, at once and
-// lazily, and packed again: it must pack to the size GetNodeSize says.
+// node data record, the two node messages, the persistence bundle ...),
+// the rest is the payload. A packed node or a bundle that decodes is
+// unpacked into a node, at once and lazily, and packed again: it must pack
+// to the size GetNodeSize says.
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
 #include "dsync_module.h"
 #include "dsync_node.h"
+#include "dsync_persist.h"
 #include "dsync_wire.h"
 
 namespace {
@@ -36,7 +38,7 @@ void Unpack(GXDSPackedNode&& packed, bool lazy) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   GXDSCursor in(data + 1, size - 1);
-  switch (data[0] % 16) {
+  switch (data[0] % 17) {
     case 0: {
       GXDSPackedNode packed;
       if (GXDSDecode(in, &packed)) Unpack(std::move(packed), data[0] & 0x10);
@@ -61,6 +63,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 12: { GXDSChildMsg m; m.Unpack(in); break; }
     case 13: { GXDSAttriListMsg m; m.Unpack(in); break; }
     case 14: { GXDSAddrMsg m; GXDSDecode(in, &m); break; }
+    case 15: {
+      // The persistence bundle: what decodes fills its files whole.
+      static GXDSyncPersistence* pers = new GXDSyncPersistence();
+      GXDSPersBundle bundle;
+      const char* failed = nullptr;
+      if (pers->DecodeBundle(data + 1, size - 1, &bundle, &failed)) {
+        size_t total = 4 + bundle.index.size();
+        for (const auto& file : bundle.data) total += 4 + file.size();
+        if (total != size - 1) std::abort();
+      } else if (!failed) {
+        std::abort();  // a refusal names its field
+      }
+      break;
+    }
     default: { std::string path; GXDSDecodePath(in, &path); break; }
   }
   return 0;

@@ -378,6 +378,25 @@ HRESULT GXDSyncModule::HandleMessage(IGXConn* conn, uint32_t subtype, unsigned l
       OnChildMsg(subtype, m);
       return GX_OK;
     }
+    case GXDSYNC_MSG_PERS_BUNDLE: {
+      GXDSPersBundle bundle;
+      const char* failed = nullptr;
+      if (!m_pers.DecodeBundle(payload, length, &bundle, &failed)) {
+        RefuseMessage(conn, subtype, failed);
+        return GX_OK;
+      }
+      // No membership change while the files are replaced.
+      m_moduleLock.Lock(1);
+      m_pers.ApplyBundle(std::move(bundle));
+      m_moduleLock.Unlock(1);
+      return GX_OK;
+    }
+    case GXDSYNC_MSG_NEW_PERS_GEN_NUM: {
+      uint16_t generation = 0;
+      if (!in.U16("generation", &generation) || !in.End()) break;
+      m_pers.SetGeneration(generation);
+      return GX_OK;
+    }
     case GXDSYNC_MSG_NODE_BUNDLE: {
       std::vector<GXDSPackedNode> nodes(1);
       if (!GXDSDecode(in, &nodes[0])) break;

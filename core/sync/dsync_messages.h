@@ -44,4 +44,14 @@ enum : unsigned long {
   GXMSG_DSYNC_REMOVE_PARENT = 0x802A0010,    // path
   GXMSG_DSYNC_REMOVE_FAILED = 0x802A0011,    // path
   GXMSG_DSYNC_BAD_ATTRS = 0x802A001A,        // where
+  GXMSG_DSYNC_PERS_WRITE = 0x802A0005,       // operation, file kind, errno
+  GXMSG_DSYNC_PERS_OPEN = 0x802A0022,        // file, kind, errno
+  GXMSG_DSYNC_CONN_LOST = 0x802A002D,        // own address, Primary's address
+  GXMSG_DSYNC_NO_BACKUP_LOCAL = 0x802A000F,  // own address
+  GXMSG_DSYNC_LOCAL_NO_BACKUPS = 0x802A001D, // own address
+  GXMSG_DSYNC_NEW_PRIMARY = 0x802A0026,      // own address, the new Primary's
+  GXMSG_DSYNC_BECAME_PRIMARY = 0x802A0029,   // own address, curBackups
+  GXMSG_DSYNC_VOTER_LOST = 0x802A0030,       // where, the voter
+  GXMSG_DSYNC_VOTE_AGAINST = 0x802A0031,     // the voter and its choice
+  GXMSG_DSYNC_UNKNOWN_MEMBER = 0x802A0020,   // the member
 };

@@ -371,8 +371,27 @@ void GXDSyncModule::ReadConfiguration(IGXContext* context) {
   }
   if (m_clusterName.empty()) m_mode |= GXDSYNC_MODE_LOCAL;
 
+  // The persistent files' place: BasePath of the version key.
+  std::string basePath;
+  {
+    GXPtr<IGXGDSKey> version;
+    if (root->GetSubKey("SOFTWARE\\Brevanta\\Application Server\\4.0", version.put()) == GX_OK && version) {
+      if (GXGDSGetKeyValueText(version.get(), "BasePath", &basePath) != GX_OK) {
+        Debug("InitPersistentStorage: error: could not get BasePath\n");
+        basePath.clear();
+      }
+    } else {
+      Debug("SynchInit: error: could not get Version Key\n");
+    }
+  }
+  auto initPersistence = [&](uint32_t chunk) {
+    if (m_pers.Init(basePath.c_str(), m_ownHost, m_ownPort, chunk,
+                    [this](unsigned long id, const std::string& text) { Log(id, GX_SEV_ERROR, text.c_str()); }) == GX_OK)
+      Debug("InitPersistentStorage: IDStr=%s\n", m_pers.Base().c_str());
+  };
   GXPtr<IGXGDSKey> clusters;
   if (root->GetSubKey(kClustersKey, clusters.put()) != GX_OK || !clusters) {
+    initPersistence(GXDSYNC_PERS_DEFAULT_CHUNK);
     Debug("WARNING: Cluster root not found in the registry\n");
     return;
   }
@@ -381,6 +400,7 @@ void GXDSyncModule::ReadConfiguration(IGXContext* context) {
   uint32_t interval = ClusterValue(clusters.get(), "SyncTimerInterval", kDSyncDefaultTimerInterval);
   // A period the timer cannot keep (0) or a day or more is not a period.
   m_timerInterval = interval >= 1 && interval <= 86400 ? interval : kDSyncDefaultTimerInterval;
+  initPersistence(ClusterValue(clusters.get(), "SyncPersChunkSz", GXDSYNC_PERS_DEFAULT_CHUNK));
   if (m_mode & GXDSYNC_MODE_LOCAL) {
     Debug("WARNING: Cluster not set up; Synchronizer works in LOCAL mode\n");
     return;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "dsync_expiry.h"
+#include "dsync_persist.h"
 #include "dsync_records.h"
 #include "dsync_wire.h"
 #include "gx/clock.h"
@@ -217,6 +218,14 @@ class GXDSyncModule final : public GXModuleBase<IGXModuleDSync> {
   // A debug line through GXPrintf while DSync_Debug is set.
   static void Debug(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+  // The persistent files (dsync_persist.h), named at Init.
+  GXDSyncPersistence& Persistence() { return m_pers; }
+  // PERS_BUNDLE to a new backup after its tree; NEW_PERS_GEN_NUM to the
+  // backups when this engine takes over.
+  HRESULT SendPersBundle(GXDSyncServer* server);
+  HRESULT SetupNewPersGenNumber();
+  void UpdatePersistentAccessTime(GXDSyncNode* node);
+
   // The configuration module, counted (empty without one).
   GXPtr<IGXModuleGDS> Gds() const { return m_gds; }
   GXDSBrokenConnTable& BrokenConns() { return *m_broken; }
@@ -413,6 +422,7 @@ class GXDSyncModule final : public GXModuleBase<IGXModuleDSync> {
   std::mutex m_watchMutex;
   std::unordered_map<std::string, ReclaimWatch> m_watches;
 
+  GXDSyncPersistence m_pers;
   std::mutex m_removalMutex;
   std::unordered_map<std::string, std::shared_ptr<RemovalWait>> m_removals;
 

@@ -227,6 +227,8 @@ HRESULT GXDSyncModule::SendTree(GXDSyncServer* chosen) {
   if (hr == GX_OK) hr = SendTo(chosen->conn.get(), chosen->host, chosen->port, GXDSYNC_MSG_MEM_BUNDLE, buffer.get());
   if (hr != GX_OK) Debug("NominateBackup: MEM_BUNDLE send failed\n");
   else Debug("NominateBackup: MEM_BUNDLE of %zu nodes sent\n", count);
+  // The persistent files follow the tree.
+  if (hr == GX_OK) SendPersBundle(chosen);
   m_bundling = false;
   m_bundleLock.Unlock(1);
   return hr;
@@ -245,4 +247,37 @@ void GXDSyncModule::DropBackup(GXDSyncServer* backup) {
   std::snprintf(text, sizeof text, "%x:%u", backup->host, backup->port);
   Log(GXMSG_DSYNC_BACKUP_DROPPED, GX_SEV_WARNING, text);
   backup->Release();
+}
+
+// ---- the persistent files on the backups -------------------------------------
+
+HRESULT GXDSyncModule::SendPersBundle(GXDSyncServer* server) {
+  std::vector<uint8_t> bundle;
+  if (!m_pers.PackBundle(&bundle)) {
+    Debug("SendPersBundle: read of data file failed\n");
+    return GXE_NOTAVAILABLE;
+  }
+  if (bundle.empty()) return GX_OK;  // no index file here
+  GXDSWriter w;
+  w.Bytes(bundle.data(), bundle.size());
+  GXPtr<IGXBuffer> buffer = w.ToBuffer();
+  if (!buffer) return GXE_OUTOFMEMORY;
+  HRESULT hr = SendTo(server->conn.get(), server->host, server->port, GXDSYNC_MSG_PERS_BUNDLE, buffer.get());
+  if (hr != GX_OK) Debug("SendPersBundle: SendBuffer failed\n");
+  return hr;
+}
+
+HRESULT GXDSyncModule::SetupNewPersGenNumber() {
+  uint16_t generation = 0;
+  HRESULT hr = GX_OK;
+  if (!m_pers.NextGeneration(&generation, &hr)) return GX_OK;  // no index image
+  if (hr != GX_OK) return hr;
+  GXDSWriter w;
+  w.U16(generation);
+  if (GXPtr<IGXBuffer> message = w.ToBuffer()) SendToBackups(message.get(), GXDSYNC_MSG_NEW_PERS_GEN_NUM);
+  return GX_OK;
+}
+
+void GXDSyncModule::UpdatePersistentAccessTime(GXDSyncNode* node) {
+  if (node && (node->options & GXDSYNC_OPT_PERSISTENT)) m_pers.UpdateAccessTime(node->persSlot, node->accessOffset);
 }

@@ -2,7 +2,6 @@
 // keeps, the periodic check that removes what is due, and the access that
 // moves an access-timed node's expiry.
 #include "dsync_messages.h"
-#include "dsync_messages.h"
 #include "dsync_module.h"
 #include "dsync_wire.h"
 #include "dsync_node.h"
@@ -99,6 +98,7 @@ void GXDSyncModule::UpdateAccessTime(GXDSyncNode* node) {
       move = node->lastAccessPush.compare_exchange_weak(last, static_cast<uint32_t>(now), std::memory_order_relaxed);
   }
   if (move && here) UpdateTimeoutEntry(node, now + node->timeout);
+  if (move && primary) UpdatePersistentAccessTime(node);
   const uint32_t offset = node->accessOffset;
   node->NodeLock().Unlock(0);
   if (!move) {
@@ -131,4 +131,5 @@ void GXDSyncModule::UpdateAccessTimeOnBackup(GXDSyncNode* node) {
   if (node->timeout != 0 && !(node->options & (GXDSYNC_OPT_TIMEOUT_ABSOLUTE | GXDSYNC_OPT_TIMEOUT_CREATE)))
     node->accessOffset = static_cast<uint32_t>(Now() - static_cast<long>(node->baseTime));
   node->NodeLock().Unlock(1);
+  UpdatePersistentAccessTime(node);
 }
