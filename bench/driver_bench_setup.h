@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include <utility>
 
 #include "gx/context_functions.h"
+#include "gx/data2.h"
 #include "gx/engine_identity.h"
 #include "gx/eventmgr.h"
 #include "gx/gds.h"
@@ -32,6 +34,28 @@
 #endif
 
 namespace benchsetup {
+
+// The rows of the drivers' five-column row passes (an integer, a text, a
+// double, a timestamp, a text), one getter a value; the rows read, and a
+// sum of what was read in *sum.
+inline int64_t ReadFiveColumnRows(IGXDBResultSet* rs, int64_t* sum) {
+  char has = 0;
+  int64_t rows = 0;
+  while (rs->Next(&has) == GX_OK && has) {
+    int id = 0;
+    char name[32], code[16];
+    double amount = 0;
+    tagGXTimestamp day{};
+    rs->GetInt(1, &id);
+    rs->GetString(2, name, sizeof name);
+    rs->GetDouble(3, &amount);
+    rs->GetTimestamp(4, &day);
+    rs->GetString(5, code, sizeof code);
+    *sum += id + name[0] + static_cast<int64_t>(amount) + day.day + code[0];
+    ++rows;
+  }
+  return rows;
+}
 
 inline const std::string kInstanceKey = GX_GDS_SERVER_ROOT "\\CCS0";
 inline constexpr char kSqliteOdbcDriver[] = "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so";

@@ -203,21 +203,8 @@ void BM_Rows(benchmark::State& state) {
     auto driverRs = GXPtr<GXORCL2ResultSet>::Adopt(new GXORCL2ResultSet(conn, nullptr, cda.get(), "", "", &options));
     auto rs = GXPtr<IGXDBResultSet>::Adopt(
         new GXJDBCResultSet(static_cast<IGXData2Module*>(f.front.get()), driverRs.get(), nullptr));
-    char has = 0;
     int64_t sum = 0;
-    while (rs->Next(&has) == GX_OK && has) {
-      int id = 0;
-      char name[32], code[16];
-      double amount = 0;
-      tagGXTimestamp day{};
-      rs->GetInt(1, &id);
-      rs->GetString(2, name, sizeof name);
-      rs->GetDouble(3, &amount);
-      rs->GetTimestamp(4, &day);
-      rs->GetString(5, code, sizeof code);
-      sum += id + name[0] + static_cast<int64_t>(amount) + day.day + code[0];
-      ++rows;
-    }
+    rows += benchsetup::ReadFiveColumnRows(rs.get(), &sum);
     benchmark::DoNotOptimize(sum);
   }
   state.SetItemsProcessed(rows);

@@ -7,10 +7,20 @@
 //   BM_Connect/pool    a minimal pool of libgxct connections: a mutex, a
 //                      vector, the same "rollback tran" at each hand-out
 // and BM_Connect/<side>/count: 20,000 of each on one thread, a fixed count
-// for callgrind (--toggle-collect='*ConnectPass*' counts the passes alone).
+// for callgrind (--toggle-collect='*ConnectPass*' counts the passes alone);
+// and 100,000 rows of five columns (int, varchar(30), float, datetime,
+// char(10)), one getter a value (GetInt, GetString, GetDouble,
+// GetTimestamp, GetString; items_per_second: rows per second):
+//   BM_Rows/forward    the front end's statement and result set over this
+//                      driver's, forward-only, fetch size 100
+//   BM_Rows/scroll     the same, scroll-insensitive (the front end's pages)
+//   BM_Rows/raw        ct_command, ct_send, ct_results, the same ct_bind of
+//                      100 rows into one page, ct_fetch, the same conversions
 #include <benchmark/benchmark.h>
 #include <ctpublic.h>
 
+#include <algorithm>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -21,9 +31,16 @@
 
 namespace {
 
+// 100,000 rows of five columns, written straight into the stand-in's
+// database.
+constexpr char kRowsTable[] =
+    "CREATE TABLE rows5 (id int, name varchar(30), amount float, day datetime, code char(10));"
+    "INSERT INTO rows5 WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 100000) "
+    "SELECT i, 'name' || i, i + 0.25, '2020-01-02 03:04:05.250', 'code' FROM c";
+
 struct Fixture {
   Fixture() {
-    benchsetup::MakeCtServer(dir);
+    benchsetup::MakeCtServer(dir, kRowsTable);
     benchsetup::StartContext(dir,
                              benchsetup::Section("DAE2\\DRIVERS\\32") + "GUID = \"" + syb2test::kSyb2ClassId +
                                  "\"\nENABLE = 1\nPRIORITY = 1\n" + benchsetup::Section("DAE2\\SYBASE_CTLIB"),
@@ -118,6 +135,105 @@ void BM_Pool(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_Pool)->Name("BM_Connect/pool")->Threads(1)->Threads(16)->UseRealTime();
+
+constexpr char kRowsQuery[] = "SELECT id, name, amount, day, code FROM rows5";
+
+// The rows of the query through libdataaccess2: the front end's statement
+// and result set over this driver's, fetch size 100, one getter a value.
+void BM_Rows(benchmark::State& state) {
+  Fixture& f = F();
+  GXPtr<IGXValList> props = Fixture::Props();
+  GXPtr<IGXDBConnection> conn;
+  if (f.front->CreateConn(0, GX_JDBC_DRIVER_SYBASE_CTLIB, props.get(), conn.put()) != GX_OK) abort();
+  const int type = state.range(0) ? GX_JDBC_TYPE_SCROLL_INSENSITIVE : GX_JDBC_TYPE_FORWARD_ONLY;
+  int64_t rows = 0;
+  for (auto _ : state) {
+    GXPtr<IGXDBStatement> st;
+    GXPtr<IGXDBResultSet> rs;
+    if (conn->CreateStatement(type, GX_JDBC_CONCUR_READ_ONLY, st.put()) != GX_OK || st->SetFetchSize(100) != GX_OK ||
+        st->ExecuteQuery(kRowsQuery, rs.put()) != GX_OK) {
+      state.SkipWithError("query");
+      return;
+    }
+    int64_t sum = 0;
+    rows += benchsetup::ReadFiveColumnRows(rs.get(), &sum);
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(rows);
+}
+BENCHMARK(BM_Rows)->Name("BM_Rows/forward")->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Rows)->Name("BM_Rows/scroll")->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same rows with libgxct's own calls: the same binds of 100 rows into
+// one page, ct_fetch, the same conversions (texts copied and terminated,
+// datetimes cracked).
+void BM_RowsRaw(benchmark::State& state) {
+  Fixture& f = F();
+  static Pool pool;
+  Pool::Conn c = pool.Take(f.raw);
+  constexpr int kRows = 100;
+  struct Column {
+    CS_INT type, length;
+  };
+  constexpr Column kColumns[5] = {
+      {CS_INT_TYPE, 4}, {CS_CHAR_TYPE, 31}, {CS_FLOAT_TYPE, 8}, {CS_DATETIME_TYPE, 8}, {CS_CHAR_TYPE, 11}};
+  std::vector<unsigned char> page[5];
+  std::vector<CS_INT> copied[5];
+  std::vector<CS_SMALLINT> indicators[5];
+  for (int k = 0; k < 5; ++k) {
+    page[k].resize(static_cast<size_t>(kColumns[k].length) * kRows);
+    copied[k].resize(kRows);
+    indicators[k].resize(kRows);
+  }
+  int64_t rows = 0;
+  for (auto _ : state) {
+    if (ct_command(c.cmd, CS_LANG_CMD, const_cast<char*>(kRowsQuery), CS_NULLTERM, CS_UNUSED) != CS_SUCCEED ||
+        ct_send(c.cmd) != CS_SUCCEED) {
+      state.SkipWithError("query");
+      return;
+    }
+    int64_t sum = 0;
+    CS_INT type = 0;
+    while (ct_results(c.cmd, &type) == CS_SUCCEED) {
+      if (type != CS_ROW_RESULT) continue;
+      for (int k = 0; k < 5; ++k) {
+        CS_DATAFMT format{};
+        format.datatype = kColumns[k].type;
+        format.maxlength = kColumns[k].length;
+        format.format = kColumns[k].type == CS_CHAR_TYPE ? CS_FMT_NULLTERM : CS_FMT_UNUSED;
+        format.count = kRows;
+        ct_bind(c.cmd, k + 1, &format, page[k].data(), copied[k].data(), indicators[k].data());
+      }
+      CS_INT n = 0;
+      while (ct_fetch(c.cmd, CS_UNUSED, CS_UNUSED, CS_UNUSED, &n) == CS_SUCCEED && n > 0) {
+        for (int r = 0; r < n; ++r) {
+          auto text = [&](int k, char* out, size_t size) {
+            const size_t len = std::min<size_t>(static_cast<size_t>(copied[k][r]), size - 1);
+            std::memcpy(out, page[k].data() + static_cast<size_t>(r) * kColumns[k].length, len);
+            out[len] = 0;
+          };
+          CS_INT id = 0;
+          double amount = 0;
+          CS_DATETIME when{};
+          std::memcpy(&id, page[0].data() + r * 4, 4);
+          std::memcpy(&amount, page[2].data() + r * 8, 8);
+          std::memcpy(&when, page[3].data() + r * 8, 8);
+          CS_DATEREC day{};
+          cs_dt_crack(f.raw, CS_DATETIME_TYPE, &when, &day);
+          char name[32], code[16];
+          text(1, name, sizeof name);
+          text(4, code, sizeof code);
+          sum += id + name[0] + static_cast<int64_t>(amount) + day.datedmonth + code[0];
+          ++rows;
+        }
+      }
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  pool.Give(c);
+  state.SetItemsProcessed(rows);
+}
+BENCHMARK(BM_RowsRaw)->Name("BM_Rows/raw")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 constexpr int kCountedConnects = 20000;
 

@@ -8,6 +8,7 @@
 #include "driver_kit/param_markers.h"
 #include "gx/sqlparser.h"
 #include "syb2_error.h"
+#include "syb2_statement.h"
 #include "syb_call_text.h"
 #include "syb_shared.h"
 
@@ -101,10 +102,12 @@ HRESULT GXSYB2Connection::ChangeDb(const std::string& database) {
 
 // --- Statements (the driver's statement objects come later) ---------------------
 
-HRESULT GXSYB2Connection::CreateStatement(int, int, IGXDBStatement** out) {
+HRESULT GXSYB2Connection::CreateStatement(int type, int concurrency, IGXDBStatement** out) {
   if (!out) return GXE_POINTER;
   *out = nullptr;
-  return m_closed ? GXE_JDBC_CONNCLOSED : GXE_JDBC_NOTSUPPORTED;
+  if (m_closed) return GXE_JDBC_CONNCLOSED;
+  *out = new (std::nothrow) GXSYB2Statement(this, type, concurrency);
+  return *out ? GX_OK : GXE_OUTOFMEMORY;
 }
 
 HRESULT GXSYB2Connection::PrepareStatement(const char* sql, int, int, IGXDBPreparedStatement** out) {

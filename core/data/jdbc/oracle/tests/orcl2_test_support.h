@@ -27,6 +27,7 @@
 #include "orcl2_connection.h"
 #include "orcl2_module.h"
 #include "req_module.h"
+#include "jdbc/common/testing/error_chain.h"
 
 namespace orcl2test {
 
@@ -167,17 +168,7 @@ class Orcl2Test : public ::testing::Test {
   }
 
   // Every record of an object's chain, newest first, one a line.
-  static std::string AllErrors(IUnknown* object) {
-    GXPtr<IGXDBError> error;
-    if (object->QueryInterface(IID_IGXDBError, error.put_void()) != GX_OK || !error) return "<no IGXDBError>";
-    std::string all;
-    for (unsigned long n = 0; error->GetErrorCount(&n) == GX_OK && n > 0; error->GetNextError()) {
-      char message[512] = {};
-      error->GetErrorMessage(nullptr, message, sizeof message);
-      all += std::string(message) + "\n";
-    }
-    return all;
-  }
+  static std::string AllErrors(IUnknown* object) { return GXErrorChainText(object); }
 
   std::string m_dir;
   GXPtr<IGXContext> context;

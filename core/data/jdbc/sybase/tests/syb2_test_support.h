@@ -10,6 +10,7 @@
 #include "driver_test_context.h"
 #include "fake_txn_mgr.h"
 #include "gx/binder.h"
+#include "jdbc/common/testing/error_chain.h"
 #include "syb2_connection.h"
 #include "syb2_module.h"
 
@@ -86,6 +87,7 @@ class Syb2Test : public GXDriverTestContext {
     return gxcttest::Props(db, user, password, dsn);
   }
   static std::vector<std::string> Sent() { return gxcttest::Sent(); }
+  static std::string AllErrors(IUnknown* object) { return GXErrorChainText(object); }
   GXPtr<GXSYB2Connection> Connect(unsigned long flags, IGXValList* props, HRESULT expect = GX_OK) {
     IGXDBConnection* conn = nullptr;
     EXPECT_EQ(module->CreateConn(flags, GX_JDBC_DRIVER_SYBASE_CTLIB, props, &conn), expect) << AllRecords();

@@ -1,0 +1,147 @@
+// GXSYB2Statement: SQL text run on one Client-Library command of its own,
+// shared through a command wrapper with the result sets of its queries.
+// Read-only queries and updates are language commands; an updatable query
+// over one table is declared as a cursor for update under the module's
+// next "c<n>" name (or the name set), reading the fetch size a fetch.
+// Before the text reaches the server, JDBC date and time escapes are
+// turned into literals when escape processing is on (off at creation).
+//
+// A query time-out arms a timer whose expiry cancels the command from the
+// timer's thread (Cancel, ct_cancel CS_CANCEL_ALL); while it is armed the
+// command runs with asynchronous I/O and the executing thread waits in
+// ct_poll. Every results walk succeeds only when it reaches the end of the
+// results: a cancelled or failed command gives 0x8024000D, never a count.
+// A batch is one text of its statements, each count reported by its place.
+#pragma once
+
+#include <ctpublic.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "gx/basic.h"
+#include "gx/data2.h"
+#include "gx/module_glue.h"
+#include "gx/ptr.h"
+#include "jdbc/common/jdbc_error.h"
+#include "jdbc/common/statement_settings.h"
+#include "syb2_connection.h"
+#include "syb_cda.h"
+
+// Messages of the statements.
+enum : uint32_t {
+  GXM_SYB2_FORWARDONLY = 0x803100D6,
+  GXM_SYB2_FETCHSIZE = 0x803100D7,
+  GXM_SYB2_CONCURRENCY = 0x803103EA,
+};
+
+inline constexpr GXStatementSettingMessages kSyb2SettingMessages{GXM_SYB2_FORWARDONLY, GXM_SYB2_FETCHSIZE,
+                                                                 0x803100CA, true};
+
+namespace syb2 {
+
+// Waits for the command the connection runs asynchronously: ct_poll of 100
+// ms again while it times out or is interrupted. The completion status of
+// the command, CS_SUCCEED when nothing was pending (a synchronous command
+// that ct_send finished).
+CS_RETCODE BusyWait(CS_CONNECTION* connection);
+
+}  // namespace syb2
+
+class GXSYB2Statement final : public IGXDBStatement {
+ public:
+  // Allocates the command on the connection; a failed allocation is logged
+  // and leaves a statement whose executions fail (0x8024000D). A
+  // scrollable type becomes 1004 with concurrency 1007.
+  GXSYB2Statement(GXSYB2Connection* connection, int type, int concurrency);
+
+  HRESULT QueryInterface(const GUID& iid, void** out) override;
+  unsigned long AddRef() override { return m_ref.IncrRefCount(); }
+  unsigned long Release() override;
+
+  // The first row result of the text (a text without one fails).
+  HRESULT ExecuteQuery(const char* sql, IGXDBResultSet** out) override;
+  // The rows the text changed (a statement without a count: 0); a row
+  // result fails ("execute" logged). With a cursor name set the text is
+  // sent as "declare cursor <name> for <text>".
+  HRESULT ExecuteUpdate(const char* sql, unsigned long* rowCount) override;
+  // Deallocates a cursor the statement declared (also after its close
+  // failed) and drops the command.
+  HRESULT Close() override;
+  HRESULT GetMaxFieldSize(unsigned long* out) override;
+  HRESULT SetMaxFieldSize(unsigned long size) override;
+  HRESULT GetMaxRows(int* out) override;
+  HRESULT SetMaxRows(int rows) override;
+  HRESULT SetEscapeProcessing(char on) override;
+  HRESULT GetQueryTimeout(unsigned long* seconds) override;
+  HRESULT SetQueryTimeout(unsigned long seconds) override;
+  // ct_cancel CS_CANCEL_ALL, from any thread (the time-out's).
+  HRESULT Cancel() override;
+  HRESULT ClearWarnings() override { return GX_OK; }
+  // Null: 0x80240002; at most 99 characters, else 0x8024000D.
+  HRESULT SetCursorName(const char* name) override;
+  // The flag is 1 when the first result holds rows (GetResultSet reads
+  // them); a count is kept for GetUpdateCount.
+  HRESULT Execute(const char* sql, char* hasResultSet) override;
+  // A result set over the current row result (none: null and 0); closing
+  // it leaves the next results to GetMoreResults.
+  HRESULT GetResultSet(IGXDBResultSet** out) override;
+  // The count of the last update; -1 (as an unsigned value) when the last
+  // result held none.
+  HRESULT GetUpdateCount(unsigned long* out) override;
+  // The next result: *out 1 for rows (GetResultSet), 0 for a count
+  // (GetUpdateCount) or the end (the count then -1).
+  HRESULT GetMoreResults(char* out) override;
+  HRESULT AddBatch(const char* sql) override;
+  HRESULT ClearBatch() override;
+  // The texts as one, separated by ";": "0", "1", ... each text's count
+  // (-1 where none came). A failed batch gives its code, 0x8024000D, with
+  // the counts it reached and -1 for the rest. An empty batch 0x8024000D.
+  HRESULT ExecuteBatch(IGXValList** results) override;
+  // A forward-only statement takes only 1000 (else 0x803100D6, 0x8024000D).
+  HRESULT SetFetchDirection(int direction) override;
+  HRESULT GetFetchDirection(int* out) override;
+  // Negative, or above a maximum row count above 0: 0x803100D7,
+  // 0x8024000D; 0 keeps the size.
+  HRESULT SetFetchSize(int rows) override;
+  HRESULT GetFetchSize(int* out) override;
+  HRESULT GetResultSetConcurrency(int* out) override;
+  HRESULT GetResultSetType(int* out) override;
+
+  GXJDBCDataError* Error() const { return m_error.get(); }
+
+ private:
+  ~GXSYB2Statement();
+
+  HRESULT Failed(const char* label);
+  // What every execution does first: the command checked, everything
+  // pending cancelled, the I/O mode of the time-out, the escapes, the trace.
+  HRESULT Begin(const char* sql, const char* label, std::string* text);
+  // ct_command and ct_send of a language text, then the wait.
+  HRESULT SendLanguage(const std::string& text, const char* label);
+  // The walk of an update's results: counts by place (`counts` may be
+  // null), 0 only at the end of the results.
+  HRESULT WalkCounts(std::vector<long>* counts, long* total);
+  // Declares, sizes, opens and sends the cursor of an updatable query.
+  HRESULT OpenCursor(const std::string& text);
+  HRESULT CloseCursor();
+  CS_COMMAND* Command() const { return m_cda ? m_cda->Command() : nullptr; }
+
+  GXBasic m_ref;
+  GXDllLock m_lock;
+  GXPtr<GXSYB2Connection> m_conn;
+  GXPtr<GXSYB2Module> m_module;
+  GXPtr<GXJDBCDataError> m_error;
+  // Guards the command against Cancel on the timer's thread.
+  mutable std::mutex m_commandMutex;
+  GXPtr<gxsyb::GXCda> m_cda;
+  GXStatementSettings m_set;
+  bool m_escape = false;
+  bool m_rows = false;          // the current result holds rows
+  bool m_cursorOpen = false;    // the cursor the statement declared
+  std::string m_cursorName;     // set or generated
+  std::string m_tableName;      // of the updatable query
+  long m_updateCount = -1;
+  std::vector<std::string> m_batch;
+};
