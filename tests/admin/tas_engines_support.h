@@ -29,6 +29,7 @@
 #include "tas_instance.h"
 #include "tas_messages.h"
 #include "tas_startup.h"
+#include "tas_boot.h"
 #include "tas_state.h"
 
 namespace gx::tas::test {
@@ -38,8 +39,6 @@ using gx::engine::test::ReadFile;
 using gx::engine::test::TempDir;
 using gx::engine::test::WaitFor;
 using namespace std::chrono_literals;
-
-inline constexpr char kRoot[] = "SOFTWARE\\Brevanta\\Application Server\\4.0";
 
 // One engine entry of a test configuration.
 struct EngineEntry {
@@ -62,44 +61,6 @@ inline std::string PrivateClusterGroup() {
          std::to_string(random() % 250 + 1) + "." + std::to_string(random() % 250 + 1) +
          "\"\nMulticastPort = " + std::to_string(FreePort()) + "\nUDPEchoPort = 0\n";
 }
-
-// What the whole program shares: the key, the log, the start-up.
-class TasProcessState {
- public:
-  static TasProcessState& Get() {
-    static TasProcessState state;
-    return state;
-  }
-  const std::string& KeyFile() const { return m_keyFile; }
-  const std::string& LogFile() const { return m_logFile; }
-  bool Booted() const { return m_booted; }
-
- private:
-  TasProcessState() {
-    m_keyFile = m_dir.File("gx.key");
-    std::random_device random;
-    std::string key(32, '\0');
-    for (char& c : key) c = static_cast<char>('a' + random() % 26);
-    std::ofstream(m_keyFile) << key;
-    chmod(m_keyFile.c_str(), 0600);
-    m_logFile = m_dir.File("tas.log");
-    std::ostringstream conf;
-    conf << "[" << kRoot << "]\nBasePath = \"" << m_dir.Path() << "\"\n"
-         << "[" << kRoot << "\\Admin]\nHost = \"localhost\"\nPort = " << FreePort()
-         << "\nLogFile = \"" << m_logFile << "\"\nReplyTimeoutSeconds = 3\n"
-         << "[SOFTWARE\\Brevanta\\Application Server\\CONN]\nKeyFile = \"" << m_keyFile << "\"\n"
-         << "[" << kRoot << "\\CCS0\\ENG]\nMain = \"0\"\n";
-    std::ofstream(m_dir.File("gx.conf")) << conf.str();
-    setenv("GX_CONF", m_dir.File("gx.conf").c_str(), 1);
-    GXGDSSetConfigFile(m_dir.File("gx.conf").c_str());
-    char name[] = "tas";
-    char* argv[] = {name, nullptr};
-    m_booted = InitCommon(1, argv);
-  }
-  TempDir m_dir;
-  std::string m_keyFile, m_logFile;
-  bool m_booted = false;
-};
 
 class TasEnginesTest : public ::testing::Test {
  protected:

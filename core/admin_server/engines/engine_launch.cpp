@@ -32,6 +32,16 @@ std::string EngineLogPath(const std::string& logDir, const std::string& exe, uns
   return logDir + "/" + exe + "_" + std::to_string(engine) + "_" + instance;
 }
 
+void SpawnWithDefaultSignals(posix_spawnattr_t* attributes, short flags) {
+  sigset_t none, defaults;
+  sigemptyset(&none);
+  sigemptyset(&defaults);
+  for (int signal : {SIGINT, SIGPIPE, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&defaults, signal);
+  posix_spawnattr_setsigmask(attributes, &none);
+  posix_spawnattr_setsigdefault(attributes, &defaults);
+  posix_spawnattr_setflags(attributes, static_cast<short>(flags | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF));
+}
+
 pid_t LaunchEngine(const EngineLaunch& launch, std::string* problem) {
   problem->clear();
   posix_spawn_file_actions_t actions;
@@ -51,14 +61,8 @@ pid_t LaunchEngine(const EngineLaunch& launch, std::string* problem) {
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, launch.logFile.c_str(),
                                    O_WRONLY | O_APPEND | O_CREAT, 0640);
   posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-  sigset_t none, defaults;
-  sigemptyset(&none);
-  sigemptyset(&defaults);
-  for (int signal : {SIGINT, SIGPIPE, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&defaults, signal);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
   posix_spawnattr_setpgroup(&attributes, 0);  // a group of its own, named by its pid
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  SpawnWithDefaultSignals(&attributes, POSIX_SPAWN_SETPGROUP);
 
   const std::string engine = std::to_string(launch.engine);
   std::vector<char*> argv = {const_cast<char*>(launch.exe.c_str()), const_cast<char*>("-cset"),

@@ -7,6 +7,7 @@
 // then, and only until it is reaped, may its group be killed.
 #pragma once
 
+#include <spawn.h>
 #include <sys/types.h>
 
 #include <cstdint>
@@ -21,6 +22,11 @@ const char* EngineExeName(uint32_t type);
 // "<logDir>/<exe>_<engine>_<instance>".
 std::string EngineLogPath(const std::string& logDir, const std::string& exe, unsigned engine,
                           const std::string& instance);
+
+// Gives a child the empty signal mask and the default actions of the
+// signals the administration server blocks or ignores; `flags` are more
+// POSIX_SPAWN_ flags to set with them.
+void SpawnWithDefaultSignals(posix_spawnattr_t* attributes, short flags = 0);
 
 struct EngineLaunch {
   std::string exe;       // looked up along PATH

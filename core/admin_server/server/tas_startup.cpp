@@ -16,6 +16,7 @@
 #include "gx/eventmgr.h"
 #include "gx/mailbox.h"
 #include "gx/security.h"
+#include "handler.h"
 #include "path_guard.h"
 #include "proc_mon.h"
 #include "tas_instance.h"
@@ -159,6 +160,7 @@ bool InitCommon(int, char**) {
     TasLog(MSG_TAS_NO_PRODUCT_KEY, GX_SEV_ERROR);
     return false;
   }
+  deploy::MakeFileHandler();
   TasSettings& s = g_tas.settings;
   ReadSettings(SettingPhase::kCommon, g_tas.keyServer.get(), g_tas.keyAdmin.get(), &s);
   if (!s.hasBasePath) {
