@@ -138,6 +138,21 @@ BENCHMARK(BM_Pool)->Name("BM_Connect/pool")->Threads(1)->Threads(16)->UseRealTim
 
 constexpr char kRowsQuery[] = "SELECT id, name, amount, day, code FROM rows5";
 
+// Each side's pass (the query sent, every row read) is a function of its
+// own, so that callgrind can count it alone (--toggle-collect='*RowsPass*');
+// -1 when the query failed.
+__attribute__((noinline)) int64_t RowsPass(IGXDBConnection* conn, int type) {
+  GXPtr<IGXDBStatement> st;
+  GXPtr<IGXDBResultSet> rs;
+  if (conn->CreateStatement(type, GX_JDBC_CONCUR_READ_ONLY, st.put()) != GX_OK || st->SetFetchSize(100) != GX_OK ||
+      st->ExecuteQuery(kRowsQuery, rs.put()) != GX_OK)
+    return -1;
+  int64_t sum = 0;
+  const int64_t rows = benchsetup::ReadFiveColumnRows(rs.get(), &sum);
+  benchmark::DoNotOptimize(sum);
+  return rows;
+}
+
 // The rows of the query through libdataaccess2: the front end's statement
 // and result set over this driver's, fetch size 100, one getter a value.
 void BM_Rows(benchmark::State& state) {
@@ -148,92 +163,107 @@ void BM_Rows(benchmark::State& state) {
   const int type = state.range(0) ? GX_JDBC_TYPE_SCROLL_INSENSITIVE : GX_JDBC_TYPE_FORWARD_ONLY;
   int64_t rows = 0;
   for (auto _ : state) {
-    GXPtr<IGXDBStatement> st;
-    GXPtr<IGXDBResultSet> rs;
-    if (conn->CreateStatement(type, GX_JDBC_CONCUR_READ_ONLY, st.put()) != GX_OK || st->SetFetchSize(100) != GX_OK ||
-        st->ExecuteQuery(kRowsQuery, rs.put()) != GX_OK) {
+    const int64_t n = RowsPass(conn.get(), type);
+    if (n < 0) {
       state.SkipWithError("query");
       return;
     }
-    int64_t sum = 0;
-    rows += benchsetup::ReadFiveColumnRows(rs.get(), &sum);
-    benchmark::DoNotOptimize(sum);
+    rows += n;
   }
   state.SetItemsProcessed(rows);
 }
 BENCHMARK(BM_Rows)->Name("BM_Rows/forward")->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Rows)->Name("BM_Rows/scroll")->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+// One pass, for callgrind.
+BENCHMARK(BM_Rows)->Name("BM_Rows/forward/count")->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The raw side's page: 100 rows of each column, its copied lengths and
+// indicators.
+struct RawPage {
+  static constexpr int kRows = 100;
+  struct Column {
+    CS_INT type, length;
+  };
+  static constexpr Column kColumns[5] = {
+      {CS_INT_TYPE, 4}, {CS_CHAR_TYPE, 31}, {CS_FLOAT_TYPE, 8}, {CS_DATETIME_TYPE, 8}, {CS_CHAR_TYPE, 11}};
+  RawPage() {
+    for (int k = 0; k < 5; ++k) {
+      values[k].resize(static_cast<size_t>(kColumns[k].length) * kRows);
+      copied[k].resize(kRows);
+      indicators[k].resize(kRows);
+    }
+  }
+  std::vector<unsigned char> values[5];
+  std::vector<CS_INT> copied[5];
+  std::vector<CS_SMALLINT> indicators[5];
+};
 
 // The same rows with libgxct's own calls: the same binds of 100 rows into
 // one page, ct_fetch, the same conversions (texts copied and terminated,
 // datetimes cracked).
+__attribute__((noinline)) int64_t RawRowsPass(CS_CONTEXT* ctx, CS_COMMAND* cmd, RawPage& page) {
+  if (ct_command(cmd, CS_LANG_CMD, const_cast<char*>(kRowsQuery), CS_NULLTERM, CS_UNUSED) != CS_SUCCEED ||
+      ct_send(cmd) != CS_SUCCEED)
+    return -1;
+  int64_t sum = 0, rows = 0;
+  CS_INT type = 0;
+  while (ct_results(cmd, &type) == CS_SUCCEED) {
+    if (type != CS_ROW_RESULT) continue;
+    for (int k = 0; k < 5; ++k) {
+      CS_DATAFMT format{};
+      format.datatype = RawPage::kColumns[k].type;
+      format.maxlength = RawPage::kColumns[k].length;
+      format.format = RawPage::kColumns[k].type == CS_CHAR_TYPE ? CS_FMT_NULLTERM : CS_FMT_UNUSED;
+      format.count = RawPage::kRows;
+      ct_bind(cmd, k + 1, &format, page.values[k].data(), page.copied[k].data(), page.indicators[k].data());
+    }
+    CS_INT n = 0;
+    while (ct_fetch(cmd, CS_UNUSED, CS_UNUSED, CS_UNUSED, &n) == CS_SUCCEED && n > 0) {
+      for (int r = 0; r < n; ++r) {
+        auto text = [&](int k, char* out, size_t size) {
+          const size_t len = std::min<size_t>(static_cast<size_t>(page.copied[k][r]), size - 1);
+          std::memcpy(out, page.values[k].data() + static_cast<size_t>(r) * RawPage::kColumns[k].length, len);
+          out[len] = 0;
+        };
+        CS_INT id = 0;
+        double amount = 0;
+        CS_DATETIME when{};
+        std::memcpy(&id, page.values[0].data() + r * 4, 4);
+        std::memcpy(&amount, page.values[2].data() + r * 8, 8);
+        std::memcpy(&when, page.values[3].data() + r * 8, 8);
+        CS_DATEREC day{};
+        cs_dt_crack(ctx, CS_DATETIME_TYPE, &when, &day);
+        char name[32], code[16];
+        text(1, name, sizeof name);
+        text(4, code, sizeof code);
+        sum += id + name[0] + static_cast<int64_t>(amount) + day.datedmonth + code[0];
+        ++rows;
+      }
+    }
+  }
+  benchmark::DoNotOptimize(sum);
+  return rows;
+}
+
 void BM_RowsRaw(benchmark::State& state) {
   Fixture& f = F();
   static Pool pool;
   Pool::Conn c = pool.Take(f.raw);
-  constexpr int kRows = 100;
-  struct Column {
-    CS_INT type, length;
-  };
-  constexpr Column kColumns[5] = {
-      {CS_INT_TYPE, 4}, {CS_CHAR_TYPE, 31}, {CS_FLOAT_TYPE, 8}, {CS_DATETIME_TYPE, 8}, {CS_CHAR_TYPE, 11}};
-  std::vector<unsigned char> page[5];
-  std::vector<CS_INT> copied[5];
-  std::vector<CS_SMALLINT> indicators[5];
-  for (int k = 0; k < 5; ++k) {
-    page[k].resize(static_cast<size_t>(kColumns[k].length) * kRows);
-    copied[k].resize(kRows);
-    indicators[k].resize(kRows);
-  }
+  RawPage page;
   int64_t rows = 0;
   for (auto _ : state) {
-    if (ct_command(c.cmd, CS_LANG_CMD, const_cast<char*>(kRowsQuery), CS_NULLTERM, CS_UNUSED) != CS_SUCCEED ||
-        ct_send(c.cmd) != CS_SUCCEED) {
+    const int64_t n = RawRowsPass(f.raw, c.cmd, page);
+    if (n < 0) {
       state.SkipWithError("query");
       return;
     }
-    int64_t sum = 0;
-    CS_INT type = 0;
-    while (ct_results(c.cmd, &type) == CS_SUCCEED) {
-      if (type != CS_ROW_RESULT) continue;
-      for (int k = 0; k < 5; ++k) {
-        CS_DATAFMT format{};
-        format.datatype = kColumns[k].type;
-        format.maxlength = kColumns[k].length;
-        format.format = kColumns[k].type == CS_CHAR_TYPE ? CS_FMT_NULLTERM : CS_FMT_UNUSED;
-        format.count = kRows;
-        ct_bind(c.cmd, k + 1, &format, page[k].data(), copied[k].data(), indicators[k].data());
-      }
-      CS_INT n = 0;
-      while (ct_fetch(c.cmd, CS_UNUSED, CS_UNUSED, CS_UNUSED, &n) == CS_SUCCEED && n > 0) {
-        for (int r = 0; r < n; ++r) {
-          auto text = [&](int k, char* out, size_t size) {
-            const size_t len = std::min<size_t>(static_cast<size_t>(copied[k][r]), size - 1);
-            std::memcpy(out, page[k].data() + static_cast<size_t>(r) * kColumns[k].length, len);
-            out[len] = 0;
-          };
-          CS_INT id = 0;
-          double amount = 0;
-          CS_DATETIME when{};
-          std::memcpy(&id, page[0].data() + r * 4, 4);
-          std::memcpy(&amount, page[2].data() + r * 8, 8);
-          std::memcpy(&when, page[3].data() + r * 8, 8);
-          CS_DATEREC day{};
-          cs_dt_crack(f.raw, CS_DATETIME_TYPE, &when, &day);
-          char name[32], code[16];
-          text(1, name, sizeof name);
-          text(4, code, sizeof code);
-          sum += id + name[0] + static_cast<int64_t>(amount) + day.datedmonth + code[0];
-          ++rows;
-        }
-      }
-    }
-    benchmark::DoNotOptimize(sum);
+    rows += n;
   }
   pool.Give(c);
   state.SetItemsProcessed(rows);
 }
 BENCHMARK(BM_RowsRaw)->Name("BM_Rows/raw")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RowsRaw)->Name("BM_Rows/raw/count")->Iterations(1)->Unit(benchmark::kMillisecond);
 
 constexpr int kCountedConnects = 20000;
 

@@ -164,6 +164,7 @@ HRESULT GXSYB2ResultSet::FetchData(int* rows) {
 
 HRESULT GXSYB2ResultSet::SetRow(int row) {
   m_row = row;
+  m_slot = row > 0 ? static_cast<size_t>(row - 1) % static_cast<size_t>(m_fetchSize) : 0;
   return GX_OK;
 }
 
@@ -200,12 +201,13 @@ HRESULT GXSYB2ResultSet::GetValueByOrd(unsigned long column, char* dst, unsigned
   switch (BindType(column)) {
     case CS_DATETIME_TYPE: {
       if (n == 0) return GX_OK;
-      uint8_t record[sizeof(tagGXDATETIME)] = {};
-      std::memcpy(record, value, std::min(n, sizeof(CS_DATETIME)));
-      unsigned int room = sizeof record;
-      if (SQLCDataToGXData(m_conn->Handle(), m_module->ClientContext(), 12, record, &room) != GX_OK)
-        return GXE_NOTAVAILABLE;
-      std::memcpy(dst, record, std::min<size_t>(sizeof record, len));
+      // Cracked in the module's context, which made every connection of
+      // the driver (the connection's own lookup costs a call a value).
+      CS_DATETIME when{};
+      std::memcpy(&when, value, std::min(n, sizeof when));
+      tagGXDATETIME record{};
+      if (GXSYBCrackDateTime(m_module->ClientContext(), when, &record) != GX_OK) return GXE_NOTAVAILABLE;
+      std::memcpy(dst, &record, std::min<size_t>(sizeof record, len));
       return GX_OK;
     }
     case CS_CHAR_TYPE:
@@ -226,7 +228,11 @@ HRESULT GXSYB2ResultSet::DateTime(unsigned long column, tagGXDATETIME* out) {
   if (!Valid(column)) return Refuse(GXM_SYB2_BADARGUMENT, GXE_CF_POINTER, "GXSYB2ResultSet::GetTimestamp");
   const CS_INT type = m_columns[column].server.datatype;
   if (type != CS_DATETIME_TYPE && type != CS_DATETIME4_TYPE) return Refuse(GXM_SYB2_NODATE, GXE_NOTAVAILABLE);
-  return GetValueByOrd(column, reinterpret_cast<char*>(out), sizeof *out);
+  if (!m_page) return GXE_NOTAVAILABLE;
+  // Read in place and cracked in the module's context (see GetValueByOrd).
+  CS_DATETIME when{};
+  if (!Scalar(column, &when)) return GX_OK;
+  return GXSYBCrackDateTime(m_module->ClientContext(), when, out) == GX_OK ? GX_OK : GXE_NOTAVAILABLE;
 }
 
 HRESULT GXSYB2ResultSet::WasNull(unsigned long column, char* out) {
@@ -262,14 +268,16 @@ HRESULT GXSYB2ResultSet::Long(unsigned long column, int64_t* out) {
   HRESULT hr = GX_OK;
   switch (BindType(column)) {
     case CS_INT_TYPE: {
+      if (!m_page) return GXE_NOTAVAILABLE;
       CS_INT v = 0;
-      hr = GetValueByOrd(column, reinterpret_cast<char*>(&v), sizeof v);
+      Scalar(column, &v);
       *out = v;
       break;
     }
     case CS_FLOAT_TYPE: {
+      if (!m_page) return GXE_NOTAVAILABLE;
       double d = 0;
-      hr = GetValueByOrd(column, reinterpret_cast<char*>(&d), sizeof d);
+      Scalar(column, &d);
       // Out of range or not a number: 0 rather than undefined behaviour.
       *out = std::isfinite(d) && std::fabs(d) < 9.2e18 ? static_cast<int64_t>(std::trunc(d)) : 0;
       break;
@@ -302,12 +310,16 @@ HRESULT GXSYB2ResultSet::GetDouble(unsigned long column, double* out) {
   *out = 0;
   if (!Valid(column)) return Refuse(GXM_SYB2_BADARGUMENT, GXE_CF_POINTER, "GXSYB2ResultSet::GetDouble");
   switch (BindType(column)) {
-    case CS_FLOAT_TYPE: return GetValueByOrd(column, reinterpret_cast<char*>(out), sizeof *out);
+    case CS_FLOAT_TYPE:
+      if (!m_page) return GXE_NOTAVAILABLE;
+      Scalar(column, out);
+      return GX_OK;
     case CS_INT_TYPE: {
+      if (!m_page) return GXE_NOTAVAILABLE;
       CS_INT v = 0;
-      const HRESULT hr = GetValueByOrd(column, reinterpret_cast<char*>(&v), sizeof v);
+      Scalar(column, &v);
       *out = v;
-      return hr;
+      return GX_OK;
     }
     case CS_CHAR_TYPE: {
       std::string_view text;
@@ -363,6 +375,13 @@ HRESULT GXSYB2ResultSet::GetString(unsigned long column, char* buffer, unsigned 
       const size_t n = std::min<size_t>(static_cast<size_t>(std::max<CS_INT>(Copied(column), 0)), limit - 1);
       const auto* value = reinterpret_cast<const char*>(Value(column));
       GXCopyTerminated(std::string_view(value, strnlen(value, n)), buffer, size);
+      return GX_OK;
+    }
+    case CS_CHAR_TYPE: {
+      // The text as the page holds it, cut to the caller's buffer.
+      std::string_view held;
+      if (HRESULT hr = ValueText(column, &held); hr != GX_OK) return hr;
+      GXCopyTerminated(held, buffer, size);
       return GX_OK;
     }
     default: return GetValueByOrd(column, buffer, size);

@@ -22,6 +22,7 @@
 
 #include <ctpublic.h>
 
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -159,9 +160,7 @@ class GXSYB2ResultSet final : public GXDriverResultSet {
   void Layout();
   bool Valid(unsigned long column) const { return column >= 1 && column < m_columns.size(); }
   bool IsLong(unsigned long column) const { return m_widths[column] == 0; }
-  size_t RowInBlock() const {
-    return m_row > 0 ? static_cast<size_t>(m_row - 1) % static_cast<size_t>(m_fetchSize) : 0;
-  }
+  size_t RowInBlock() const { return m_slot; }
   CS_INT Copied(unsigned long column) const {
     return m_page ? reinterpret_cast<const CS_INT*>(m_page + m_lengthAt[column])[RowInBlock()] : 0;
   }
@@ -172,6 +171,18 @@ class GXSYB2ResultSet final : public GXDriverResultSet {
     return m_page + m_valueAt[column] + RowInBlock() * m_widths[column];
   }
   CS_INT BindType(unsigned long column) const { return m_columns[column].bind.datatype; }
+  // The current row's bound value of `column` as a T (an integer or a
+  // double): false for a null (`*out` 0) or no page; the column becomes
+  // the one read last.
+  template <class T>
+  bool Scalar(unsigned long column, T* out) {
+    *out = T{};
+    if (!m_page) return false;
+    m_lastRead = static_cast<long>(column);
+    if (Indicator(column) == -1 || Copied(column) <= 0) return false;
+    std::memcpy(out, Value(column), sizeof(T));
+    return true;
+  }
   HRESULT Long(unsigned long column, int64_t* out);
   HRESULT ValueText(unsigned long column, std::string_view* out);
   // The fraction's milliseconds in the record.
@@ -197,6 +208,7 @@ class GXSYB2ResultSet final : public GXDriverResultSet {
   bool m_cancelCurrent = false;
   bool m_ended = false;  // the rows are all read
   int m_row = 0;
+  size_t m_slot = 0;  // the current row's place in the block: (row - 1) mod the fetch size
   int m_fetched = 0;  // rows fetched so far
   long m_lastRead = -1;
   // Per long column of the current row: read to its end, bytes read.
