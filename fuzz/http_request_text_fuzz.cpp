@@ -12,6 +12,7 @@
 
 #include "control_values.h"
 #include "gx/ptr.h"
+#include "gx/request_tokens.h"
 #include "gx/value.h"
 #include "http/http_request_parser.h"
 #include "http/http_request_text.h"
@@ -26,8 +27,22 @@ constexpr char kClassIdText[] = "{12345678-1234-5678-0102-030405060708}";
 
 void Check(const HttpRequest& request) {
   const HttpEndpoints ends{{"127.0.0.1", 40000}, {"127.0.0.1", 18080}};
-  std::string text, problem;
-  if (!WriteRequestText(request, kClassId, ends, &text, &problem)) return;
+  RequestText written;
+  std::string problem;
+  if (!WriteRequestText(request, kClassId, ends, &written, &problem)) return;
+  const std::string& text = written.text;
+  // The tokens handed over with the text are the ones walked in it.
+  GXRequestTokens walker(text);
+  GXRequestToken walked;
+  size_t i = 0;
+  for (; walker.Next(&walked); ++i) {
+    if (i == written.tokens.size()) std::abort();
+    const GXRequestTokenAt& at = written.tokens[i];
+    if (walked.kind != at.kind || walked.name != std::string_view(text).substr(at.nameAt, at.nameSize) ||
+        walked.value != std::string_view(text).substr(at.valueAt, at.valueSize))
+      std::abort();  // the reader would read something else than the text says
+  }
+  if (i != written.tokens.size()) std::abort();
   GXPtr<IGXValList> input = GXPtr<IGXValList>::Adopt(GXCreateValList());
   GXRequestTextReader(input.get(), false).Read(text);
   const char* appLogic = nullptr;

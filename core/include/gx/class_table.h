@@ -72,3 +72,7 @@ HRESULT GXGetAppLogicJavaClass(IGXContext* context, const GUID* classId, char* b
 // writer of the text puts this token before any token that carries
 // client-supplied data.
 int CrackRequestGuid(IGXContext* context, const char* text, unsigned long size, GUID* out);
+// The same over the text's tokens, where its writer handed them over
+// (gx/request_tokens.h).
+struct GXRequestToken;
+int CrackRequestGuidOfTokens(const GXRequestToken* tokens, size_t count, GUID* out);

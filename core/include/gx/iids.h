@@ -107,6 +107,7 @@ GX_DEFINE_IID(IGXReqMgrCB, 0x0802);
 GX_DEFINE_IID(IGXRequestStep, 0x0803);
 GX_DEFINE_IID(IGXRequestRunHere, 0x0804);
 GX_DEFINE_IID(IGXRequestStepWaits, 0x0805);
+GX_DEFINE_IID(IGXRequestTokenList, 0x0806);
 // 0x08E0-0x08EF: protocol manager (libprotocols).
 GX_DEFINE_IID(IGXProt, 0x08E0);
 GX_DEFINE_IID(IGXProtMgr, 0x08E1);

@@ -11,7 +11,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
+
+#include "gx/object.h"
 
 struct GXRequestToken {
   char kind = 0;
@@ -39,3 +44,30 @@ class GXRequestTokens {
 // (spaces, a sign, the leading digits), saturated at the 32-bit range
 // instead of overflowing.
 long GXRequestTokenNumber(std::string_view text);
+
+// A token's place in its text, as the writer of the text knows it.
+struct GXRequestTokenAt {
+  char kind = 0;
+  uint32_t nameAt = 0, nameSize = 0;
+  uint32_t valueAt = 0, valueSize = 0;
+};
+
+// A face of the buffer a request text is handed over in (PrepRequest), for
+// a text whose writer knows its tokens: the request reader takes them from
+// here instead of walking the text. They are exactly the tokens
+// GXRequestTokens walks in the buffer's bytes.
+struct IGXRequestTokenList : IGXObject {
+  // The tokens in order, views into the buffer's bytes; *count of them.
+  // Valid while the buffer lives and is not given new bytes (Alloc, which
+  // leaves it without tokens: this then answers null and 0).
+  virtual const GXRequestToken* GetTokens(size_t* count) = 0;
+
+ protected:
+  ~IGXRequestTokenList() = default;
+};
+
+struct IGXBuffer;
+// A buffer (IGXBuffer, IGXRequestTokenList) holding `text` and the tokens
+// at `tokens`, which its writer made (each inside the text); null when out
+// of memory or a token lies outside the text.
+IGXBuffer* GXCreateRequestTextBuffer(std::string text, const std::vector<GXRequestTokenAt>& tokens);

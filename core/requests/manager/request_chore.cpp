@@ -9,6 +9,7 @@
 #include "gx/iids.h"
 #include "gx/reqmgr.h"
 #include "gx/request_step.h"
+#include "gx/request_tokens.h"
 #include "load_balancer_redirect.h"
 #include "req_mgr.h"
 #include "request_admin.h"
@@ -58,9 +59,17 @@ HRESULT GXRequestAdmin::DoChore() {
   if (!manager || !input) return GXE_NOTAVAILABLE;
   GXPtr<IGXContext> context = manager->Context();
 
-  const std::string_view text = TextOf(prepared.text.get());
+  // A text handed over with its tokens is read from them, as it would be
+  // from its bytes.
+  GXPtr<IGXRequestTokenList> tokenList;
+  if (prepared.text) prepared.text->QueryInterface(IID_IGXRequestTokenList, tokenList.put_void());
+  size_t tokenCount = 0;
+  const GXRequestToken* tokens = tokenList ? tokenList->GetTokens(&tokenCount) : nullptr;
+  const std::string_view text = tokens ? std::string_view() : TextOf(prepared.text.get());
   GUID classId = IID_INULL;
-  if (!CrackRequestGuid(context.get(), text.data(), text.size(), &classId)) return GXE_NOTAVAILABLE;
+  if (tokens ? !CrackRequestGuidOfTokens(tokens, tokenCount, &classId)
+             : !CrackRequestGuid(context.get(), text.data(), text.size(), &classId))
+    return GXE_NOTAVAILABLE;
   SetCLSID(classId);
   if (classId == IID_INULL) {
     manager->Log(GXMSG_REQ_NOCLASS, GX_SEV_INFO);
@@ -68,7 +77,10 @@ HRESULT GXRequestAdmin::DoChore() {
   }
 
   GXRequestTextReader reader(input.get(), manager->Settings().keepDuplicateFormValues.load() != 0);
-  reader.Read(text);
+  if (tokens)
+    reader.Read(tokens, tokenCount);
+  else
+    reader.Read(text);
   if (reader.Dropped()) manager->Counters().clientValuesDropped.fetch_add(reader.Dropped());
 
   GXLoadBalancerAnswer answer;

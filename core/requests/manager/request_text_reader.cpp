@@ -47,15 +47,30 @@ void GXRequestTextReader::PendingList::clear() {
 }
 
 void GXRequestTextReader::Read(std::string_view text) {
-  m_heldKnown = ReadHeldNames();
   GXRequestTokens tokens(text);
+  ReadTokens([&tokens](GXRequestToken* token) { return tokens.Next(token); });
+}
+
+void GXRequestTextReader::Read(const GXRequestToken* tokens, size_t count) {
+  size_t at = 0;
+  if (!tokens) count = 0;
+  ReadTokens([&](GXRequestToken* token) {
+    if (at == count) return false;
+    *token = tokens[at++];
+    return true;
+  });
+}
+
+template <class Next>
+void GXRequestTextReader::ReadTokens(Next next) {
+  m_heldKnown = ReadHeldNames();
   GXRequestToken token;
   // An E token whose value is a lone newline (no header, cookie or request
   // line can hold one) announces the connector's B token of that name,
   // which comes right after it.
   std::string_view announced;
   bool announcedNow = false;
-  while (tokens.Next(&token)) {
+  while (next(&token)) {
     const std::string_view name = StoredName(token.name);
     const bool announcement = announcedNow && token.kind == 'B' && name == announced && !name.empty();
     announcedNow = token.kind == 'E' && token.value == "\n";

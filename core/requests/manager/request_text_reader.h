@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "gx/request_tokens.h"
 #include "gx/value.h"
 
 class GXRequestTextReader {
@@ -26,6 +27,8 @@ class GXRequestTextReader {
   // is a lone newline, and the B token right after it; such a B token is
   // the connector's.
   void Read(std::string_view text);
+  // The same over the text's tokens, where its writer handed them over.
+  void Read(const GXRequestToken* tokens, size_t count);
   // The client tokens dropped so.
   unsigned long Dropped() const { return m_dropped; }
 
@@ -78,6 +81,9 @@ class GXRequestTextReader {
     std::vector<Joined> m_more;
   };
 
+  // `next` fills in the next token, false at the end.
+  template <class Next>
+  void ReadTokens(Next next);
   // The position of the name's entry, added (and *added set) when new.
   size_t Entry(std::string_view name, bool* added);
   void StoreText(size_t at, bool added, std::string_view value);

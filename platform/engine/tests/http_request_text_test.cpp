@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "gx/class_table.h"
+#include "gx/iids.h"
+#include "gx/ptr.h"
 #include "gx/request_tokens.h"
 #include "gx/value.h"
 #include "http/cookie_header.h"
@@ -59,11 +61,32 @@ HttpRequest GetRequest(const std::string& path, const std::string& query) {
   return request;
 }
 
+// The tokens the buffer the front door hands over gives the reader.
+std::vector<Token> HandedTokens(const RequestText& written) {
+  auto buffer = GXPtr<IGXBuffer>::Adopt(GXCreateRequestTextBuffer(written.text, written.tokens));
+  EXPECT_TRUE(buffer);
+  if (!buffer) return {};
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer->GetAddress()), buffer->GetSize()), written.text);
+  GXPtr<IGXRequestTokenList> list;
+  EXPECT_EQ(buffer->QueryInterface(IID_IGXRequestTokenList, list.put_void()), GX_OK);
+  if (!list) return {};
+  size_t count = 0;
+  const GXRequestToken* tokens = list->GetTokens(&count);
+  std::vector<Token> handed;
+  for (size_t i = 0; i < count; ++i)
+    handed.push_back({tokens[i].kind, std::string(tokens[i].name), std::string(tokens[i].value)});
+  return handed;
+}
+
+// Every text written here is also handed over with its tokens: they must
+// be the ones the walker finds in the text, or the reader would read
+// something else than the text says.
 std::string Write(const HttpRequest& request) {
-  std::string text;
+  RequestText written;
   std::string problem;
-  EXPECT_TRUE(WriteRequestText(request, EchoId(), kEnds, &text, &problem)) << problem;
-  return text;
+  EXPECT_TRUE(WriteRequestText(request, EchoId(), kEnds, &written, &problem)) << problem;
+  EXPECT_EQ(HandedTokens(written), Tokens(written.text));
+  return written.text;
 }
 
 TEST(HttpRequestTextTest, WritesTheEnvironmentHeadersCookiesAndFormFields) {
@@ -111,6 +134,17 @@ TEST(HttpRequestTextTest, WritesTheEnvironmentHeadersCookiesAndFormFields) {
 
   GUID found = IID_INULL;
   ASSERT_TRUE(CrackRequestGuid(nullptr, text.data(), text.size(), &found));
+  EXPECT_EQ(found, EchoId());
+  RequestText written;
+  std::string problem;
+  ASSERT_TRUE(WriteRequestText(request, EchoId(), kEnds, &written, &problem));
+  auto buffer = GXPtr<IGXBuffer>::Adopt(GXCreateRequestTextBuffer(written.text, written.tokens));
+  GXPtr<IGXRequestTokenList> list;
+  ASSERT_EQ(buffer->QueryInterface(IID_IGXRequestTokenList, list.put_void()), GX_OK);
+  size_t count = 0;
+  const GXRequestToken* tokens = list->GetTokens(&count);
+  found = IID_INULL;
+  ASSERT_TRUE(CrackRequestGuidOfTokens(tokens, count, &found));
   EXPECT_EQ(found, EchoId());
 }
 

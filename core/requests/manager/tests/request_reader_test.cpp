@@ -9,6 +9,7 @@
 #include "gx/conn.h"
 #include "gx/forwarding_val_list.h"
 #include "gx/loadb.h"
+#include "gx/request_tokens.h"
 #include "gx/stream.h"
 #include "request_text_reader.h"
 
@@ -154,6 +155,10 @@ class RequestReader : public ::testing::Test {
   // system's own code (not the text) puts the load balancer's values there.
   Outcome Read(const std::string& text, IGXStream* stream = nullptr, unsigned long key = 0,
                bool connected = true, const std::vector<std::pair<std::string, uint32_t>>& preset = {}) {
+    return ReadBuffer(NewBuffer(text), stream, key, connected, preset);
+  }
+  Outcome ReadBuffer(GXPtr<IGXBuffer> buffer, IGXStream* stream = nullptr, unsigned long key = 0,
+                     bool connected = true, const std::vector<std::pair<std::string, uint32_t>>& preset = {}) {
     auto input = NewList();
     for (const auto& [name, number] : preset) {
       GXVALUE value{};
@@ -161,7 +166,6 @@ class RequestReader : public ::testing::Test {
       GXSetValList(input.get(), name.c_str(), GXVT_UI4, value);
     }
     GXPtr<GXRequestAdmin> request = NewRequest(manager.get(), nullptr, input.get());
-    auto buffer = NewBuffer(text);
     request->PrepRequest(1, key, connected ? conn.get() : nullptr, stream, buffer.get());
     Outcome outcome{request->DoChore(), input, IID_INULL};
     request->GetCLSID(&outcome.classId);
@@ -415,6 +419,42 @@ TEST_F(RequestReader, ATextWithoutClassReadsNothing) {
   GUID expected;
   GXStringToGUID(kClass, &expected);
   EXPECT_EQ(named.classId, expected) << "the request takes the class id of its text";
+}
+
+// A text handed over with its tokens (as the front door hands its own) is
+// read from them: here they leave out the text's last field, which is then
+// not read. A buffer given new bytes has no tokens and is read as a text;
+// tokens outside the text make no buffer.
+TEST_F(RequestReader, ATextHandedOverWithItsTokensIsReadFromThem) {
+  const std::string text = kHead + "[THDR]Fa=1\n[THDR]Fb=2\n";
+  const auto at = [&text](char kind, const std::string& name, const std::string& value) {
+    const size_t nameAt = text.find(std::string(1, kind) + name + "=") + 1;
+    return GXRequestTokenAt{kind, static_cast<uint32_t>(nameAt), static_cast<uint32_t>(name.size()),
+                            static_cast<uint32_t>(nameAt + name.size() + 1), static_cast<uint32_t>(value.size())};
+  };
+  const std::vector<GXRequestTokenAt> tokens = {at('E', "AppLogic", kClass), at('F', "a", "1")};
+  auto handed = GXPtr<IGXBuffer>::Adopt(GXCreateRequestTextBuffer(text, tokens));
+  ASSERT_TRUE(handed);
+  Outcome fromTokens = ReadBuffer(handed);
+  ASSERT_EQ(fromTokens.result, GX_OK);
+  ExpectValue(fromTokens.input.get(), Txt("AppLogic", kClass));
+  ExpectValue(fromTokens.input.get(), Txt("a", "1"));
+  ExpectValue(fromTokens.input.get(), None("b"));
+  GUID expected;
+  GXStringToGUID(kClass, &expected);
+  EXPECT_EQ(fromTokens.classId, expected);
+
+  auto rewritten = GXPtr<IGXBuffer>::Adopt(GXCreateRequestTextBuffer(text, tokens));
+  ASSERT_EQ(rewritten->Alloc(static_cast<unsigned long>(text.size())), GX_OK);
+  std::memcpy(rewritten->GetAddress(), text.data(), text.size());
+  Outcome fromText = ReadBuffer(rewritten);
+  ASSERT_EQ(fromText.result, GX_OK);
+  ExpectValue(fromText.input.get(), Txt("b", "2"));
+
+  const GXRequestTokenAt outside[] = {{'F', static_cast<uint32_t>(text.size()), 1, 0, 0},
+                                      {'F', 0, 1, static_cast<uint32_t>(text.size() - 1), 2}};
+  for (const GXRequestTokenAt& bad : outside)
+    EXPECT_EQ(GXCreateRequestTextBuffer(text, {bad}), nullptr);
 }
 
 TEST_F(RequestReader, ALoadBalancerThatKeepsTheRequestHereGetsTheMainEngine) {

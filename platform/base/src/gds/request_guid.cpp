@@ -18,13 +18,11 @@ bool ClassOf(std::string_view value, GUID* out) {
   return entry != nullptr;
 }
 
-}  // namespace
-
-int CrackRequestGuid(IGXContext*, const char* text, unsigned long size, GUID* out) {
-  if (!text || !out) return 0;
-  GXRequestTokens tokens(std::string_view(text, size));
+// The first E token of the name decides; `next` gives the tokens in order.
+template <class Next>
+int ClassOfFirst(Next next, GUID* out) {
   GXRequestToken token;
-  while (tokens.Next(&token)) {
+  while (next(&token)) {
     if (token.kind != 'E' || token.name != GX_APPLOGIC_TOKEN) continue;
     GUID id;
     if (!ClassOf(token.value, &id)) return 0;
@@ -32,4 +30,24 @@ int CrackRequestGuid(IGXContext*, const char* text, unsigned long size, GUID* ou
     return 1;
   }
   return 0;
+}
+
+}  // namespace
+
+int CrackRequestGuid(IGXContext*, const char* text, unsigned long size, GUID* out) {
+  if (!text || !out) return 0;
+  GXRequestTokens tokens(std::string_view(text, size));
+  return ClassOfFirst([&tokens](GXRequestToken* token) { return tokens.Next(token); }, out);
+}
+
+int CrackRequestGuidOfTokens(const GXRequestToken* tokens, size_t count, GUID* out) {
+  if ((!tokens && count) || !out) return 0;
+  size_t at = 0;
+  return ClassOfFirst(
+      [&](GXRequestToken* token) {
+        if (at == count) return false;
+        *token = tokens[at++];
+        return true;
+      },
+      out);
 }

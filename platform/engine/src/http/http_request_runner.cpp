@@ -10,6 +10,7 @@
 #include "gx/notify.h"
 #include "gx/reqmgr.h"
 #include "gx/request_step.h"
+#include "gx/request_tokens.h"
 #include "gx/value.h"
 #include "http/applogic_route.h"
 #include "http/http_request_text.h"
@@ -51,12 +52,6 @@ GXPtr<IGXValList> InputList() {
   return input;
 }
 
-GXPtr<IGXBuffer> TextBuffer(const std::string& text) {
-  auto buffer = GXPtr<IGXBuffer>::Adopt(GXCreateBuffer());
-  if (!buffer || buffer->Alloc(text.size()) != GX_OK) return {};
-  std::memcpy(buffer->GetAddress(), text.data(), text.size());
-  return buffer;
-}
 
 std::string StreamBytes(IGXStreamBuffer* stream) {
   unsigned long size = 0;
@@ -110,7 +105,7 @@ bool HttpRequestRunner::Start(const HttpRequest& request, const HttpEndpoints& e
                                              : "No AppLogic is named \"" + segment + "\".");
     return false;
   }
-  std::string text;
+  RequestText text;
   std::string problem;
   if (!WriteRequestText(request, classId, ends, &text, &problem, m_maxFormFields)) {
     *reply = ErrorReply(400, problem);
@@ -120,7 +115,7 @@ bool HttpRequestRunner::Start(const HttpRequest& request, const HttpEndpoints& e
   StartedRequest started;
   started.headOnly = request.IsHead();
   bool ended = false;
-  HRESULT hr = Create(classId, text, request, ends, connection, ticket, end, &started, &failed, &ended);
+  HRESULT hr = Create(classId, std::move(text), request, ends, connection, ticket, end, &started, &failed, &ended);
   if (hr == GX_OK) {
     running->ticket = ticket;
     running->end = std::move(end);
@@ -136,7 +131,7 @@ bool HttpRequestRunner::Start(const HttpRequest& request, const HttpEndpoints& e
   return false;
 }
 
-HRESULT HttpRequestRunner::Create(const GUID& classId, const std::string& text,
+HRESULT HttpRequestRunner::Create(const GUID& classId, RequestText text,
                                   const HttpRequest& request, const HttpEndpoints& ends,
                                   uint64_t connection, uint64_t ticket,
                                   const std::shared_ptr<RequestEnd>& end, StartedRequest* running,
@@ -156,7 +151,9 @@ HRESULT HttpRequestRunner::Create(const GUID& classId, const std::string& text,
   GXPtr<IGXValList> output = NewList();
   running->output = GXPtr<IGXStreamBuffer>::Adopt(GXCreateStreamBuffer(nullptr));
   running->connection = GXPtr<GXHttpConn>::Adopt(new (std::nothrow) GXHttpConn(ends));
-  GXPtr<IGXBuffer> buffer = TextBuffer(text);
+  // The text goes with its tokens: the reader takes them instead of walking it.
+  const size_t textSize = text.text.size();
+  auto buffer = GXPtr<IGXBuffer>::Adopt(GXCreateRequestTextBuffer(std::move(text.text), text.tokens));
   if (!input || !output || !running->output || !running->connection || !buffer)
     return GXE_OUTOFMEMORY;
   if (m_sticky) AddStickyValues(request, input.get());
@@ -197,7 +194,7 @@ HRESULT HttpRequestRunner::Create(const GUID& classId, const std::string& text,
   // at the first that may. A manager that cannot run it here, or a long text,
   // gets it queued.
   GXPtr<IGXRequestRunHere> here;
-  if (text.size() <= kLoopTextMax && manager->QueryInterface(IID_IGXRequestRunHere, here.put_void()) == GX_OK &&
+  if (textSize <= kLoopTextMax && manager->QueryInterface(IID_IGXRequestRunHere, here.put_void()) == GX_OK &&
       here) {
     EndHereScope scope(end.get());
     if (here->RunUntilWait(admin.get()) == GX_OK) {

@@ -36,6 +36,7 @@
 #include "http/http_client_conn.h"
 #include "http/http_reply.h"
 #include "http/http_request.h"
+#include "http/http_request_text.h"
 #include "http/http_settings.h"
 #include "http/request_completion_queue.h"
 
@@ -116,7 +117,7 @@ class HttpRequestRunner {
   static void Abandon(StartedRequest started);
 
  private:
-  HRESULT Create(const GUID& classId, const std::string& text, const HttpRequest& request,
+  HRESULT Create(const GUID& classId, RequestText text, const HttpRequest& request,
                  const HttpEndpoints& ends, uint64_t connection, uint64_t ticket,
                  const std::shared_ptr<RequestEnd>& end, StartedRequest* started,
                  const char** failed, bool* ended);

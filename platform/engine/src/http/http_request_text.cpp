@@ -143,6 +143,14 @@ bool WriteFields(std::string_view encoded, size_t pieces, const char* where, Req
 
 bool WriteRequestText(const HttpRequest& request, const GUID& classId, const HttpEndpoints& ends,
                       std::string* text, std::string* problem, uint32_t maxFormFields) {
+  RequestText written;
+  if (!WriteRequestText(request, classId, ends, &written, problem, maxFormFields)) return false;
+  *text = std::move(written.text);
+  return true;
+}
+
+bool WriteRequestText(const HttpRequest& request, const GUID& classId, const HttpEndpoints& ends,
+                      RequestText* text, std::string* problem, uint32_t maxFormFields) {
   const std::string* type = request.Header("Content-Type");
   const bool formBody = type && IsUrlEncodedForm(*type);
   // Counted before anything is decoded, so that a body of a million tiny
@@ -159,7 +167,8 @@ bool WriteRequestText(const HttpRequest& request, const GUID& classId, const Htt
   // about once, with its token head), so that the text grows once.
   size_t room = 640 + 2 * request.target.size() + request.body.size() + 16 * fields;
   for (const HttpHeader& header : request.headers) room += 2 * header.name.size() + header.value.size() + 16;
-  writer.Reserve(room);
+  // The environment's dozen names, a token a header (some a cookie too), a field, the body's two.
+  writer.Reserve(room, 16 + 2 * request.headers.size() + fields + 2);
   char id[GX_GUID_STRING_SIZE];
   GXGUIDToString(&classId, id);
   writer.Text(RequestTextWriter::kEnvironment, GX_APPLOGIC_TOKEN, id);
@@ -175,7 +184,8 @@ bool WriteRequestText(const HttpRequest& request, const GUID& classId, const Htt
   } else if (!request.body.empty()) {
     writer.EnvironmentBytes("REQUEST_BODY", request.body);
   }
-  *text = writer.Take();
+  text->text = writer.Take();
+  text->tokens = writer.TakeTokens();
   return true;
 }
 

@@ -24,7 +24,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "gx/request_tokens.h"
 #include "gx/types.h"
 #include "http/http_request.h"
 #include "http/http_settings.h"
@@ -48,6 +50,16 @@ struct HttpEndpoints {
 // *problem says why.
 bool WriteRequestText(const HttpRequest& request, const GUID& classId, const HttpEndpoints& ends,
                       std::string* text, std::string* problem,
+                      uint32_t maxFormFields = kDefaultMaxFormFields);
+
+// The text with where its tokens lie (the tokens GXRequestTokens walks in
+// it), which the front door hands over with it (GXCreateRequestTextBuffer).
+struct RequestText {
+  std::string text;
+  std::vector<GXRequestTokenAt> tokens;
+};
+bool WriteRequestText(const HttpRequest& request, const GUID& classId, const HttpEndpoints& ends,
+                      RequestText* text, std::string* problem,
                       uint32_t maxFormFields = kDefaultMaxFormFields);
 
 }  // namespace gx::engine

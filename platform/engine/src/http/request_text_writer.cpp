@@ -7,26 +7,43 @@ bool RequestTextWriter::IsWritableName(std::string_view name) {
          name.find(kTokenHeader) == std::string_view::npos;
 }
 
+void RequestTextWriter::Token(char kind, size_t nameAt, size_t nameSize, size_t valueAt, size_t valueSize) {
+  m_tokens.push_back({kind, static_cast<uint32_t>(nameAt), static_cast<uint32_t>(nameSize),
+                      static_cast<uint32_t>(valueAt), static_cast<uint32_t>(valueSize)});
+}
+
 bool RequestTextWriter::Text(Kind kind, std::string_view name, std::string_view value) {
   if (!IsWritableName(name)) return false;
   if (value.find(kTokenHeader) != std::string_view::npos)
     return kind == kEnvironment ? EnvironmentBytes(name, value) : Bytes(name, value);
   m_text.append(kTokenHeader).push_back(static_cast<char>(kind));
-  m_text.append(name).append("=").append(value).append("\n");
+  const size_t nameAt = m_text.size();
+  m_text.append(name).push_back('=');
+  const size_t valueAt = m_text.size();
+  m_text.append(value).push_back('\n');
+  Token(static_cast<char>(kind), nameAt, name.size(), valueAt, value.size());
   return true;
 }
 
 bool RequestTextWriter::EnvironmentBytes(std::string_view name, std::string_view bytes) {
   if (!IsWritableName(name)) return false;
   // A lone newline is a value no header, cookie or request line can hold.
-  m_text.append(kTokenHeader).append("E").append(name).append("=\n\n");
+  m_text.append(kTokenHeader).append("E");
+  const size_t nameAt = m_text.size();
+  m_text.append(name).append("=\n\n");
+  Token('E', nameAt, name.size(), nameAt + name.size() + 1, 1);
   return Bytes(name, bytes);
 }
 
 bool RequestTextWriter::Bytes(std::string_view name, std::string_view bytes) {
   if (!IsWritableName(name)) return false;
-  m_text.append(kTokenHeader).append("B").append(name).append("=");
-  m_text.append(std::to_string(bytes.size())).append("=").append(bytes);
+  m_text.append(kTokenHeader).append("B");
+  const size_t nameAt = m_text.size();
+  m_text.append(name).append("=");
+  m_text.append(std::to_string(bytes.size())).append("=");
+  const size_t valueAt = m_text.size();
+  m_text.append(bytes);
+  Token('B', nameAt, name.size(), valueAt, bytes.size());
   return true;
 }
 

@@ -8,6 +8,9 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "gx/request_tokens.h"
 
 namespace gx::engine {
 
@@ -33,12 +36,21 @@ class RequestTextWriter {
   // Not empty, no '=' (where the reader ends a name) and no "[THDR]".
   static bool IsWritableName(std::string_view name);
 
-  void Reserve(size_t bytes) { m_text.reserve(bytes); }
+  void Reserve(size_t bytes, size_t tokens) {
+    m_text.reserve(bytes);
+    m_tokens.reserve(tokens);
+  }
   const std::string& Result() const { return m_text; }
   std::string Take() { return std::move(m_text); }
+  // Where each token written lies in the text: the tokens GXRequestTokens
+  // walks in it, so the reader need not walk it.
+  std::vector<GXRequestTokenAt> TakeTokens() { return std::move(m_tokens); }
 
  private:
+  void Token(char kind, size_t nameAt, size_t nameSize, size_t valueAt, size_t valueSize);
+
   std::string m_text;
+  std::vector<GXRequestTokenAt> m_tokens;
 };
 
 }  // namespace gx::engine
