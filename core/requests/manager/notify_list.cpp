@@ -10,7 +10,7 @@
 
 HRESULT GXNotifyList::Add(IGXNotify* client, unsigned long value, unsigned long* cookie) {
   try {
-    std::lock_guard<std::mutex> hold(m_mutex);
+    std::lock_guard hold(m_mutex);
     m_entries.push_back(Entry{GXPtr<IGXNotify>::Share(client), value, m_nextCookie});
     if (cookie) *cookie = m_nextCookie;
     ++m_nextCookie;
@@ -22,7 +22,7 @@ HRESULT GXNotifyList::Add(IGXNotify* client, unsigned long value, unsigned long*
 
 void GXNotifyList::Remove(unsigned long cookie) {
   std::vector<Entry> removed;  // released after the mutex
-  std::lock_guard<std::mutex> hold(m_mutex);
+  std::lock_guard hold(m_mutex);
   auto keep = std::stable_partition(m_entries.begin(), m_entries.end(),
                                     [cookie](const Entry& e) { return e.cookie != cookie; });
   if (keep == m_entries.end()) return;
@@ -36,7 +36,7 @@ void GXNotifyList::Remove(unsigned long cookie) {
 }
 
 bool GXNotifyList::Holds(unsigned long cookie) const {
-  std::lock_guard<std::mutex> hold(m_mutex);
+  std::lock_guard hold(m_mutex);
   return std::any_of(m_entries.begin(), m_entries.end(), [cookie](const Entry& e) { return e.cookie == cookie; });
 }
 
@@ -48,7 +48,7 @@ void GXNotifyList::Notify(IGXObject* source, unsigned long kind, unsigned long a
   size_t count = 0;
   uint64_t removals = 0;
   {
-    std::lock_guard<std::mutex> hold(m_mutex);
+    std::lock_guard hold(m_mutex);
     removals = m_removals.load(std::memory_order_relaxed);
     count = m_entries.size();
     if (count <= kFew) {
@@ -72,13 +72,13 @@ void GXNotifyList::Notify(IGXObject* source, unsigned long kind, unsigned long a
 
 void GXNotifyList::Clear() {
   std::vector<Entry> removed;  // released after the mutex
-  std::lock_guard<std::mutex> hold(m_mutex);
+  std::lock_guard hold(m_mutex);
   if (m_entries.empty()) return;
   m_removals.fetch_add(1, std::memory_order_release);
   removed.swap(m_entries);
 }
 
 size_t GXNotifyList::Count() const {
-  std::lock_guard<std::mutex> hold(m_mutex);
+  std::lock_guard hold(m_mutex);
   return m_entries.size();
 }

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <vector>
 
+#include "gx/word_lock.h"
 #include "gx/notify.h"
 #include "gx/ptr.h"
 
@@ -33,7 +34,7 @@ class GXNotifyList {
   // Whether the entry of `cookie` is still registered.
   bool Holds(unsigned long cookie) const;
 
-  mutable std::mutex m_mutex;
+  mutable GXWordLock m_mutex;
   std::vector<Entry> m_entries;  // oldest first: new ones go to the back
   unsigned long m_nextCookie = 1;
   // Counts removals (and clears), so that a notification looks its clients

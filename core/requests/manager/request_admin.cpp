@@ -61,7 +61,7 @@ HRESULT GXRequestAdmin::GetState(unsigned long* out) {
 }
 
 unsigned long GXRequestAdmin::State() const {
-  std::lock_guard<std::mutex> hold(m_mutex);
+  std::lock_guard hold(m_mutex);
   return m_state;
 }
 
@@ -76,7 +76,7 @@ void GXRequestAdmin::KillInternal() {
   GXPtr<GXReqMgr> manager;
   bool wasSuspended = false, slot = false;
   {
-    std::lock_guard<std::mutex> hold(m_mutex);
+    std::lock_guard hold(m_mutex);
     wasSuspended = m_state == GXREQ_STATE_SUSPENDED;
     m_state = GXREQ_STATE_IDLE;
     manager = std::move(m_manager);
@@ -91,7 +91,7 @@ void GXRequestAdmin::KillInternal() {
 HRESULT GXRequestAdmin::PrepRequest(unsigned long a, unsigned long b, IGXConn* connection,
                                     IGXStream* stream, IGXBuffer* text) {
   Prepared old;
-  std::lock_guard<std::mutex> hold(m_mutex);
+  std::lock_guard hold(m_mutex);
   old = std::move(m_prepared);
   m_prepared.a = a;
   m_prepared.b = b;
@@ -102,12 +102,12 @@ HRESULT GXRequestAdmin::PrepRequest(unsigned long a, unsigned long b, IGXConn* c
 }
 
 GXRequestAdmin::Prepared GXRequestAdmin::PreparedParts() const {
-  std::lock_guard<std::mutex> hold(m_mutex);
+  std::lock_guard hold(m_mutex);
   return m_prepared;
 }
 
 GXPtr<GXReqMgr> GXRequestAdmin::Manager() const {
-  std::lock_guard<std::mutex> hold(m_mutex);
+  std::lock_guard hold(m_mutex);
   return m_manager;
 }
 
@@ -116,19 +116,19 @@ GXPtr<GXReqMgr> GXRequestAdmin::Manager() const {
 namespace {
 
 // Hands out a counted copy of a slot.
-HRESULT CopyOut(std::mutex& mutex, const GXPtr<IGXObject>& slot, IGXObject** out) {
-  std::lock_guard<std::mutex> hold(mutex);
+HRESULT CopyOut(GXWordLock& mutex, const GXPtr<IGXObject>& slot, IGXObject** out) {
+  std::lock_guard hold(mutex);
   *out = GXPtr<IGXObject>(slot).detach();
   return GX_OK;
 }
 
 // Stores a new value with its reference; the old one is released after the mutex.
-HRESULT Replace(std::mutex& mutex, GXPtr<IGXObject>& slot, GXPtr<IGXObject> value) {
-  std::lock_guard<std::mutex> hold(mutex);
+HRESULT Replace(GXWordLock& mutex, GXPtr<IGXObject>& slot, GXPtr<IGXObject> value) {
+  std::lock_guard hold(mutex);
   std::swap(value, slot);
   return GX_OK;
 }
-HRESULT Replace(std::mutex& mutex, GXPtr<IGXObject>& slot, IGXObject* value) {
+HRESULT Replace(GXWordLock& mutex, GXPtr<IGXObject>& slot, IGXObject* value) {
   return Replace(mutex, slot, GXPtr<IGXObject>::Share(value));
 }
 
@@ -136,7 +136,7 @@ HRESULT Replace(std::mutex& mutex, GXPtr<IGXObject>& slot, IGXObject* value) {
 
 HRESULT GXRequestAdmin::GetThread(IGXObject** out) {
   if (!out) return GXE_POINTER;
-  std::lock_guard<std::mutex> hold(m_mutex);
+  std::lock_guard hold(m_mutex);
   *out = GXPtr<IGXThread>(m_thread).detach();
   return GX_OK;
 }
@@ -147,27 +147,27 @@ HRESULT GXRequestAdmin::SetThread(IGXObject* thread) {
     HRESULT hr = thread->QueryInterface(IID_IGXThread, next.put_void());
     if (hr != GX_OK) return hr;
   }
-  std::lock_guard<std::mutex> hold(m_mutex);
+  std::lock_guard hold(m_mutex);
   std::swap(next, m_thread);
   return GX_OK;
 }
 
 HRESULT GXRequestAdmin::GetManager(IGXObject** out) {
   if (!out) return GXE_POINTER;
-  std::lock_guard<std::mutex> hold(m_mutex);
+  std::lock_guard hold(m_mutex);
   *out = m_manager ? static_cast<IGXRequestMgr*>(GXPtr<GXReqMgr>(m_manager).detach()) : nullptr;
   return GX_OK;
 }
 
 HRESULT GXRequestAdmin::GetCLSID(GUID* out) {
   if (!out) return GXE_POINTER;
-  std::lock_guard<std::mutex> hold(m_mutex);
+  std::lock_guard hold(m_mutex);
   *out = m_classId;
   return GX_OK;
 }
 
 HRESULT GXRequestAdmin::SetCLSID(const GUID& classId) {
-  std::lock_guard<std::mutex> hold(m_mutex);
+  std::lock_guard hold(m_mutex);
   m_classId = classId;
   return GX_OK;
 }
@@ -191,7 +191,7 @@ HRESULT GXRequestAdmin::GetDataIn(IGXObject** out) {
 HRESULT GXRequestAdmin::SetDataIn(IGXObject* data) { return Replace(m_mutex, m_dataIn, data); }
 
 GXPtr<IGXObject> GXRequestAdmin::Step() const {
-  std::lock_guard<std::mutex> hold(m_mutex);
+  std::lock_guard hold(m_mutex);
   return m_step;
 }
 
@@ -220,7 +220,7 @@ HRESULT GXRequestAdmin::NotifyClients(unsigned long kind, unsigned long a, unsig
 // --- Handler thread --------------------------------------------------------
 
 bool GXRequestAdmin::TakeForRun(IGXThread* thread) {
-  std::lock_guard<std::mutex> hold(m_mutex);
+  std::lock_guard hold(m_mutex);
   if (m_thread || m_state != GXREQ_STATE_QUEUED) return false;
   m_state = GXREQ_STATE_RUNNING;
   m_thread = GXPtr<IGXThread>::Share(thread);
@@ -228,7 +228,7 @@ bool GXRequestAdmin::TakeForRun(IGXThread* thread) {
 }
 
 HRESULT GXRequestAdmin::TakeHere(GXReqMgr* manager, IGXThread* thread, bool place) {
-  std::lock_guard<std::mutex> hold(m_mutex);
+  std::lock_guard hold(m_mutex);
   if (m_thread || m_state != GXREQ_STATE_NEW || m_manager.get() != manager) return GXE_NOTAVAILABLE;
   if (place && !manager->HereBegins()) return GXE_REQ_THREADMAX;
   m_state = GXREQ_STATE_RUNNING;
@@ -241,7 +241,7 @@ HRESULT GXRequestAdmin::TakeHere(GXReqMgr* manager, IGXThread* thread, bool plac
 
 GXRequestAdmin::HereRun GXRequestAdmin::BeginHereRun() {
   HereRun run;
-  std::lock_guard<std::mutex> hold(m_mutex);
+  std::lock_guard hold(m_mutex);
   // The thread service gives each thread one thread object: the request is
   // the caller's while it names the object it was taken for on this thread.
   // That object stays alive while the request names it, so its address
@@ -258,7 +258,7 @@ void GXRequestAdmin::GiveBackHereSlot(bool slot, GXReqMgr* manager) {
 
 GXRequestAdmin::RunView GXRequestAdmin::View(IGXThread* thread, bool countedStep) const {
   RunView view;
-  std::lock_guard<std::mutex> hold(m_mutex);
+  std::lock_guard hold(m_mutex);
   view.assigned = m_thread.get() == thread;
   view.state = m_state;
   view.stepAt = m_step.get();
@@ -267,13 +267,13 @@ GXRequestAdmin::RunView GXRequestAdmin::View(IGXThread* thread, bool countedStep
 }
 
 bool GXRequestAdmin::IsThreadAssigned(IGXThread* thread) const {
-  std::lock_guard<std::mutex> hold(m_mutex);
+  std::lock_guard hold(m_mutex);
   return m_thread.get() == thread;
 }
 
 void GXRequestAdmin::EndRun(unsigned long how) {
   {
-    std::lock_guard<std::mutex> hold(m_mutex);
+    std::lock_guard hold(m_mutex);
     m_state = GXREQ_STATE_IDLE;
   }
   NotifyClients(how, 0, 0);
@@ -282,7 +282,7 @@ void GXRequestAdmin::EndRun(unsigned long how) {
 bool GXRequestAdmin::FailUnowned(unsigned long expected, HRESULT code, const char* text) {
   GXPtr<GXReqMgr> manager;
   {
-    std::lock_guard<std::mutex> hold(m_mutex);
+    std::lock_guard hold(m_mutex);
     if (m_state != expected || m_thread) return false;
     m_state = GXREQ_STATE_IDLE;
     manager = m_manager;
@@ -295,6 +295,6 @@ bool GXRequestAdmin::FailUnowned(unsigned long expected, HRESULT code, const cha
 
 void GXRequestAdmin::LeaveThread(IGXThread* thread) {
   GXPtr<IGXThread> old;
-  std::lock_guard<std::mutex> hold(m_mutex);
+  std::lock_guard hold(m_mutex);
   if (m_thread.get() == thread) std::swap(old, m_thread);
 }

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <thread>
 
+#include "gx/word_lock.h"
 #include "gx/basic.h"
 #include "gx/conn.h"
 #include "gx/object.h"
@@ -129,7 +130,7 @@ class GXRequestAdmin final : public IGXRequestAdmin {
   const tagGXRequestID m_id;
   const uint64_t m_startNs;
 
-  mutable std::mutex m_mutex;  // everything below up to the notify list
+  mutable GXWordLock m_mutex;  // everything below up to the notify list
   GXPtr<GXReqMgr> m_manager;   // cleared by Kill
   GUID m_classId;
   unsigned long m_state = GXREQ_STATE_NEW;

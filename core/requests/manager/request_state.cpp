@@ -20,7 +20,7 @@ HRESULT GXRequestAdmin::SetState(unsigned long next) {
   GXPtr<IGXThread> old;  // released after the mutex
   bool slot = false;
   {
-    std::lock_guard<std::mutex> hold(m_mutex);
+    std::lock_guard hold(m_mutex);
     current = m_state;
     manager = m_manager;
     if (next == current) return GX_OK;
@@ -53,7 +53,7 @@ HRESULT GXRequestAdmin::Queue(unsigned long current) {
   GXPtr<IGXThread> thread;
   bool slot = false;
   {
-    std::lock_guard<std::mutex> hold(m_mutex);
+    std::lock_guard hold(m_mutex);
     if (m_state != current) return GXE_REQ_NOTALLOWED;  // changed meanwhile
     if (!m_manager || !m_manager->HasQueue()) return GXE_REQ_NOQUEUE;
     manager = m_manager;
@@ -67,7 +67,7 @@ HRESULT GXRequestAdmin::Queue(unsigned long current) {
     // than stay "queued" in no queue. Changed meanwhile (killed, ended), it
     // stays as it is and its thread place is given back here.
     {
-      std::lock_guard<std::mutex> hold(m_mutex);
+      std::lock_guard hold(m_mutex);
       if (m_state == GXREQ_STATE_QUEUED && !m_thread) {
         m_state = current;
         m_thread = std::move(thread);
@@ -99,7 +99,7 @@ HRESULT GXRequestAdmin::Suspend(unsigned long current) {
   {
     GXPtr<IGXObject> oldStep;
     GXPtr<IGXThread> oldThread;
-    std::lock_guard<std::mutex> hold(m_mutex);
+    std::lock_guard hold(m_mutex);
     if (m_state != current) return GXE_REQ_NOTALLOWED;  // changed meanwhile
     oldStep = std::exchange(m_step, GXPtr<IGXObject>::Adopt(next.detach()));
     oldThread = std::move(m_thread);

@@ -29,7 +29,7 @@ HRESULT GXReqStep::ExecStep(IGXRequest*) { return GX_OK; }
 
 HRESULT GXReqStep::NextStep(IGXRequest*, IGXRequestStep** next) {
   if (!next) return GXE_POINTER;
-  std::lock_guard<std::mutex> hold(m_nextMutex);
+  std::lock_guard hold(m_nextMutex);
   *next = GXPtr<IGXRequestStep>(m_next).detach();
   return GX_OK;
 }
@@ -37,7 +37,7 @@ HRESULT GXReqStep::NextStep(IGXRequest*, IGXRequestStep** next) {
 HRESULT GXReqStep::NextStepInit(IGXRequestStep* next) {
   GXPtr<IGXRequestStep> replaced = GXPtr<IGXRequestStep>::Share(next);
   {
-    std::lock_guard<std::mutex> hold(m_nextMutex);
+    std::lock_guard hold(m_nextMutex);
     std::swap(m_next, replaced);
   }
   return GX_OK;  // the replaced step is released here, outside the lock

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <new>
 
+#include "gx/word_lock.h"
 #include "gx/basic.h"
 #include "gx/context.h"
 #include "gx/module_glue.h"
@@ -78,7 +79,7 @@ class GXReqStep : public IGXRequestStep {
   GXPtr<GXReqStepModule> m_module;
   GXReqStepCopy m_copier{this};
   GXReqStepWaits m_waits{this};
-  mutable std::mutex m_nextMutex;  // lists are relinked while requests may walk them
+  mutable GXWordLock m_nextMutex;  // lists are relinked while requests may walk them
   GXPtr<IGXRequestStep> m_next;
 };
 
