@@ -47,6 +47,12 @@ class GXLightRWLock {
     return exclusive ? unlockExclusiveSlow(expected) : unlockSharedSlow(expected);
   }
 
+  // The standard SharedLockable calls (std::unique_lock, std::shared_lock).
+  void lock() { Lock(1); }
+  void unlock() { Unlock(1); }
+  void lock_shared() { Lock(0); }
+  void unlock_shared() { Unlock(0); }
+
  private:
   // The word: readers inside in the low 16 bits, writers waiting in the next
   // 14, a sleeper flag, and the writer inside in the top bit.

@@ -13,6 +13,7 @@
 #include "gx/admin.h"
 #include "gx/context_functions.h"
 #include "gx/iids.h"
+#include "gx/light_rwlock.h"
 #include "gx/object.h"
 #include "gx/results.h"
 
@@ -99,7 +100,9 @@ class GXServerContext final : public IGXContext {
   }
 
   GXBasic m_ref;
-  std::shared_mutex m_mutex;
+  // Every request looks up a few services: a lookup takes one
+  // compare-and-swap each way, not a library call.
+  GXLightRWLock m_mutex;
   ObjectTable m_objects;
   GXOwnedAdmin<GXAdmin> m_admin{"Server Context", "provides the registry of services",
                                 static_cast<IGXObject*>(this), nullptr};
