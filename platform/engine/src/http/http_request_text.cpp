@@ -32,9 +32,7 @@ std::string ServerName(const Source& s) {
 // The connector's environment, in the order written; the values the
 // request holds as they are go in without a copy of their own.
 void WriteEnvironment(const Source& s, RequestTextWriter* writer) {
-  const auto put = [writer](std::string_view name, std::string_view value) {
-    writer->Text(RequestTextWriter::kEnvironment, name, value);
-  };
+  const auto put = [writer](std::string_view name, std::string_view value) { writer->OwnText(name, value); };
   const HttpRequest& r = s.request;
   put("REQUEST_METHOD", r.method);
   put("REQUEST_URI", r.target);
@@ -171,7 +169,7 @@ bool WriteRequestText(const HttpRequest& request, const GUID& classId, const Htt
   writer.Reserve(room, 16 + 2 * request.headers.size() + fields + 2);
   char id[GX_GUID_STRING_SIZE];
   GXGUIDToString(&classId, id);
-  writer.Text(RequestTextWriter::kEnvironment, GX_APPLOGIC_TOKEN, id);
+  writer.OwnText(GX_APPLOGIC_TOKEN, id);
 
   WriteEnvironment(Source{request, ends}, &writer);
   for (const auto& [name, value] : HeaderVariables(request))

@@ -2,9 +2,15 @@
 
 namespace gx::engine {
 
+// One pass over the name (a short one, mostly): no '=', and no '[' that
+// begins a token header.
 bool RequestTextWriter::IsWritableName(std::string_view name) {
-  return !name.empty() && name.find('=') == std::string_view::npos &&
-         name.find(kTokenHeader) == std::string_view::npos;
+  if (name.empty()) return false;
+  for (size_t i = 0; i < name.size(); ++i) {
+    if (name[i] == '=') return false;
+    if (name[i] == '[' && name.substr(i, kTokenHeader.size()) == kTokenHeader) return false;
+  }
+  return true;
 }
 
 void RequestTextWriter::Token(char kind, size_t nameAt, size_t nameSize, size_t valueAt, size_t valueSize) {
@@ -14,15 +20,28 @@ void RequestTextWriter::Token(char kind, size_t nameAt, size_t nameSize, size_t 
 
 bool RequestTextWriter::Text(Kind kind, std::string_view name, std::string_view value) {
   if (!IsWritableName(name)) return false;
-  if (value.find(kTokenHeader) != std::string_view::npos)
-    return kind == kEnvironment ? EnvironmentBytes(name, value) : Bytes(name, value);
+  WriteText(kind, name, value);
+  return true;
+}
+
+void RequestTextWriter::OwnText(std::string_view name, std::string_view value) {
+  WriteText(kEnvironment, name, value);
+}
+
+void RequestTextWriter::WriteText(Kind kind, std::string_view name, std::string_view value) {
+  if (value.find(kTokenHeader) != std::string_view::npos) {
+    if (kind == kEnvironment)
+      EnvironmentBytes(name, value);
+    else
+      Bytes(name, value);
+    return;
+  }
   m_text.append(kTokenHeader).push_back(static_cast<char>(kind));
   const size_t nameAt = m_text.size();
   m_text.append(name).push_back('=');
   const size_t valueAt = m_text.size();
   m_text.append(value).push_back('\n');
   Token(static_cast<char>(kind), nameAt, name.size(), valueAt, value.size());
-  return true;
 }
 
 bool RequestTextWriter::EnvironmentBytes(std::string_view name, std::string_view bytes) {

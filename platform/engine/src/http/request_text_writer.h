@@ -24,6 +24,9 @@ class RequestTextWriter {
   // token when the value holds "[THDR]". False, and nothing written, when
   // the name cannot be written.
   bool Text(Kind kind, std::string_view name, std::string_view value);
+  // An E token under one of the connector's own names (a constant that
+  // IsWritableName accepts), written without checking it again.
+  void OwnText(std::string_view name, std::string_view value);
   // A B token "name=<length>=<bytes>".
   bool Bytes(std::string_view name, std::string_view bytes);
   // The connector's own bytes under a name of its environment: an E token
@@ -47,6 +50,7 @@ class RequestTextWriter {
   std::vector<GXRequestTokenAt> TakeTokens() { return std::move(m_tokens); }
 
  private:
+  void WriteText(Kind kind, std::string_view name, std::string_view value);
   void Token(char kind, size_t nameAt, size_t nameSize, size_t valueAt, size_t valueSize);
 
   std::string m_text;
