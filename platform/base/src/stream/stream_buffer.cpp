@@ -2,12 +2,14 @@
 // every byte written and passes each write on to an optional next stream.
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <new>
 
 #include "byte_copy.h"
 #include "gx/iids.h"
 #include "gx/object.h"
 #include "gx/stream.h"
+#include "gx/word_lock.h"
 
 namespace gx::stream {
 namespace {
@@ -112,7 +114,7 @@ class GXStreamBuffer final : public IGXStreamBuffer {
   ~GXStreamBuffer() = default;
 
   GXBasic m_ref;
-  std::mutex m_mutex;  // guards m_bytes and m_closed
+  GXWordLock m_mutex;  // guards m_bytes and m_closed
   GXPtr<IGXStream> m_next;
   std::vector<char> m_bytes;
   bool m_closed = false;

@@ -14,14 +14,14 @@ void ShapeReply(const ReplyShape& shape, HttpReply* reply) {
 }
 
 void RequestEnd::Hold(StartedRequest started) {
-  std::lock_guard<std::mutex> hold(m_lock);
+  std::lock_guard hold(m_lock);
   m_started = std::move(started);
 }
 
 void RequestEnd::Finish(unsigned long end) {
   StartedRequest started;
   {
-    std::lock_guard<std::mutex> hold(m_lock);
+    std::lock_guard hold(m_lock);
     if (!m_started.request) return;
     started = std::move(m_started);
   }
@@ -59,7 +59,7 @@ void RequestEnd::TakeSocket() {
 void RequestEnd::Abandon() {
   StartedRequest started;
   {
-    std::lock_guard<std::mutex> hold(m_lock);
+    std::lock_guard hold(m_lock);
     started = std::move(m_started);
   }
   if (started.request) HttpRequestRunner::Abandon(std::move(started));

@@ -21,6 +21,7 @@
 #include <mutex>
 #include <string>
 
+#include "gx/word_lock.h"
 #include "http/http_reply.h"
 #include "http/http_request_runner.h"
 
@@ -77,7 +78,7 @@ class RequestEnd {
   const ReplyShape m_shape;
   std::atomic<int> m_socket{kOpen};
 
-  std::mutex m_lock;
+  GXWordLock m_lock;
   StartedRequest m_started;  // under m_lock, until Finish or Abandon takes it
 
   // Written by Finish before the completion is pushed.
