@@ -97,7 +97,7 @@ read -r osyb osyb99 osyb50 osybcpu _ <<<"$(cpu_rate "${orders_pids[*]}" "$orders
 o2_rows=()
 for source in demo:/Orders demo_oci:/OrdersOracle demo_ct:/OrdersSybase; do
   dsn="${source%%:*}" classic="${source#*:}"
-  if ! curl -sf "$orders/Orders2?dsn=$dsn" >"$work/orders2_page.html"; then
+  if [ "$(curl -s -o "$work/orders2_page.html" -w '%{http_code}' "$orders/Orders2?dsn=$dsn")" != 200 ]; then
     o2_rows+=("$(printf '%-40s not measured: the page fails (%s)' "Orders2?dsn=$dsn" \
       "$(grep -o '<p>.*</p>' "$work/orders2_page.html" 2>/dev/null | head -n 1 | sed 's/<[^>]*>//g')")")
     continue
