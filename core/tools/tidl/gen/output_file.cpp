@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <vector>
@@ -22,36 +23,45 @@ mode_t CreationMode() {
 
 }  // namespace
 
+OutputFile::Text::int_type OutputFile::Text::overflow(int_type c) {
+  if (!traits_type::eq_int_type(c, traits_type::eof())) text.push_back(traits_type::to_char_type(c));
+  return traits_type::not_eof(c);
+}
+
+std::streamsize OutputFile::Text::xsputn(const char* s, std::streamsize n) {
+  text.append(s, static_cast<size_t>(n));
+  return n;
+}
+
 OutputFile::OutputFile(std::string target) : m_target(std::move(target)) {
   std::string pattern = m_target + ".tmp-XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
-  int fd = mkstemp(name.data());
-  if (fd < 0) return;
-  fchmod(fd, CreationMode());
-  close(fd);
+  m_fd = mkstemp(name.data());
+  if (m_fd < 0) return;
+  fchmod(m_fd, CreationMode());
   m_temporary = name.data();
-  m_stream.open(m_temporary, std::ios::out | std::ios::trunc);
-  if (!m_stream.is_open()) {
-    std::error_code ec;
-    std::filesystem::remove(m_temporary, ec);
-    m_temporary.clear();
-  }
 }
 
 OutputFile::~OutputFile() {
+  if (m_fd >= 0) close(m_fd);
   if (m_handedOver || m_temporary.empty()) return;
-  m_stream.close();
   std::error_code ec;
   std::filesystem::remove(m_temporary, ec);
 }
 
 bool OutputFile::Close() {
-  if (!m_stream.is_open()) return false;
-  m_stream.flush();
-  bool good = m_stream.good();
-  m_stream.close();
-  good = good && !m_stream.fail();
+  if (m_fd < 0) return false;
+  const std::string& text = m_text.text;
+  bool good = true;
+  for (size_t done = 0; good && done < text.size();) {
+    ssize_t n = write(m_fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    good = n > 0;
+    if (good) done += static_cast<size_t>(n);
+  }
+  good = close(m_fd) == 0 && good;
+  m_fd = -1;
   if (!good) {
     std::error_code ec;
     std::filesystem::remove(m_temporary, ec);

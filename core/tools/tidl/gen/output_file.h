@@ -1,13 +1,15 @@
-// OutputFile: one generated file while it is written. The text goes to a
-// temporary file beside the target (same directory, so the final rename
-// cannot cross file systems); Close hands it to the session, which renames
-// it into place once the whole input file has succeeded. A file never
+// OutputFile: one generated file while it is written. The text is kept in
+// memory and written with one call, on Close, to a temporary file made
+// beside the target when the file is opened (same directory, so the final
+// rename cannot cross file systems); Close hands it to the session, which
+// renames it into place once the whole input file has succeeded. A file never
 // closed (an error on the way) is removed with the object: no generated
 // file is ever seen half-written, and an older file stays as it was.
 #pragma once
 
-#include <fstream>
 #include <memory>
+#include <ostream>
+#include <streambuf>
 #include <string>
 
 namespace tidl {
@@ -22,17 +24,29 @@ class OutputFile {
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
-  bool is_open() const { return m_stream.is_open(); }
-  std::ofstream& stream() { return m_stream; }
+  bool is_open() const { return m_fd >= 0; }
+  std::ostream& stream() { return m_stream; }
   const std::string& target() const { return m_target; }
-  // Flushes and closes the text; false when writing failed (the temporary
+  // Writes and closes the text; false when writing failed (the temporary
   // file is then removed). A closed file waits in the session for its rename.
   bool Close();
 
  private:
+  // The text as it is written: every write appended to one string.
+  class Text : public std::streambuf {
+   public:
+    std::string text;
+
+   protected:
+    int_type overflow(int_type c) override;
+    std::streamsize xsputn(const char* s, std::streamsize n) override;
+  };
+
   std::string m_target;
   std::string m_temporary;
-  std::ofstream m_stream;
+  int m_fd = -1;
+  Text m_text;
+  std::ostream m_stream{&m_text};
   bool m_handedOver = false;
 };
 
