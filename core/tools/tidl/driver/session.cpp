@@ -1,6 +1,9 @@
 #include "driver/session.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 #include <filesystem>
 #include <string_view>
@@ -12,6 +15,19 @@ namespace tidl {
 namespace {
 
 Session* g_active = nullptr;
+
+// An absolute name is in normal form when none of its components is empty
+// (no "//"), "." or "..": most generated names are, and need no copy.
+bool IsLexicallyNormal(std::string_view name) {
+  for (size_t at = 1; at <= name.size();) {
+    size_t end = name.find('/', at);
+    if (end == std::string_view::npos) end = name.size();
+    std::string_view part = name.substr(at, end - at);
+    if ((part.empty() && end < name.size()) || part == "." || part == "..") return false;
+    at = end + 1;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -76,40 +92,38 @@ void Session::RemovePendingDirectories() {
 // directory in the way, a directory that cannot be written) those already
 // replaced get their old text back: a failed input file changes nothing.
 bool Session::KeepOutputs() {
-  namespace fs = std::filesystem;
   std::vector<std::pair<std::string, std::string>> pending = std::move(m_pendingOutputs);
   m_pendingOutputs.clear();
   struct Replaced {
     std::string target, aside;  // aside empty: there was no older file
   };
   std::vector<Replaced> replaced;
+  replaced.reserve(pending.size());
   size_t failed = pending.size();
   for (size_t i = 0; i < pending.size() && failed == pending.size(); ++i) {
     const auto& [temporary, target] = pending[i];
-    std::error_code ec;
     Replaced step{target, {}};
-    fs::file_status status = fs::symlink_status(target, ec);
-    if (fs::is_directory(status)) {
-      failed = i;
-      break;
-    }
-    if (fs::exists(status)) {
+    struct stat status;
+    if (lstat(target.c_str(), &status) == 0) {
+      if (S_ISDIR(status.st_mode)) {
+        failed = i;
+        break;
+      }
       step.aside = temporary + ".old";
-      fs::rename(target, step.aside, ec);
-      if (ec) {
+      if (std::rename(target.c_str(), step.aside.c_str()) != 0) {
         failed = i;
         break;
       }
     }
-    fs::rename(temporary, target, ec);
-    if (ec) {
-      if (!step.aside.empty()) fs::rename(step.aside, target, ec);
+    if (std::rename(temporary.c_str(), target.c_str()) != 0) {
+      if (!step.aside.empty()) std::rename(step.aside.c_str(), target.c_str());
       failed = i;
       break;
     }
     replaced.push_back(std::move(step));
   }
   bool kept = failed == pending.size();
+  namespace fs = std::filesystem;
   std::error_code ec;
   if (!kept) {
     GXLogMsgEL(nullptr, msgDB, TIDL_MSG_CANNOT_OPEN_OUTPUT, TIDL_SEV_ERROR, 0, {pending[failed].second});
@@ -120,7 +134,7 @@ bool Session::KeepOutputs() {
     for (size_t i = failed; i < pending.size(); ++i) fs::remove(pending[i].first, ec);
   } else {
     for (const Replaced& step : replaced)
-      if (!step.aside.empty()) fs::remove(step.aside, ec);
+      if (!step.aside.empty()) std::remove(step.aside.c_str());
   }
   m_outputFiles.clear();
   RemovePendingDirectories();
@@ -152,7 +166,8 @@ const std::string* Session::ClaimOutputFile(const std::string& target, std::stri
     if (getcwd(cwd, sizeof cwd)) key = std::string(cwd) + '/';
   }
   key += target;
-  if (target.find('/') != std::string::npos) key = std::filesystem::path(key).lexically_normal().string();
+  if (target.find('/') != std::string::npos && (key[0] != '/' || !IsLexicallyNormal(key)))
+    key = std::filesystem::path(key).lexically_normal().string();
   auto [at, added] = m_claims.emplace(key, Claim{std::move(place), shared});
   if (!added) return shared && at->second.shared && std::string_view(shared) == at->second.shared ? nullptr : &at->second.place;
   m_newClaims.push_back(std::move(key));

@@ -218,8 +218,11 @@ std::unique_ptr<OutputFile> OpenMakefile(C_YaccToken& element, const MakefilePro
                                          const std::vector<std::string>& levels, const Dialect& dialect,
                                          const char* header) {
   std::string path = project.genDir;
-  for (const std::string& level : levels) path += level + "/";
-  if (!path.empty()) {
+  for (const std::string& level : levels) {
+    path += level;
+    path += '/';
+  }
+  if (!path.empty() && project.madeDirectories.insert(path).second) {
     std::error_code ec;
     std::filesystem::create_directories(path, ec);
   }

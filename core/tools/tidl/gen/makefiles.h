@@ -10,6 +10,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "gen/output_file.h"
@@ -75,6 +76,9 @@ struct MakefileProject {
   // the same text in every module's makefile: made once per dialect.
   mutable std::string typesMoves[2];
   mutable bool typesMovesMade[2] = {false, false};
+  // The directories the makefiles of this unit's run made already: each
+  // is made once, not once per makefile in it.
+  mutable std::unordered_set<std::string> madeDirectories;
   // The project Java makefile is written: a Java extension, or a C++ one
   // with its Java wrappers.
   bool HasJavaTree() const;
