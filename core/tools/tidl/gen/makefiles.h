@@ -6,6 +6,7 @@
 // top-level, IDL and module C++ makefiles.
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -125,6 +126,12 @@ struct ModuleMakefile {
   int count = 0;  // entries of the class list, null ones included
   std::vector<IndexedClass> classes;
 };
+
+// Appends `pieces` to `text`: the long runs of lines of a makefile are built
+// in one string and written with one call.
+inline void Append(std::string& text, std::initializer_list<std::string_view> pieces) {
+  for (std::string_view piece : pieces) text.append(piece);
+}
 
 // The drivers: a module's makefiles (NT, then Solaris; none for an
 // abstract module), then the unit's.

@@ -3,8 +3,8 @@
 // project's (idl/), which runs tidl on <E>_ext.idl, names the module
 // directories and, for C++, builds the types modules into <E>_ext.
 #include <memory>
-#include <sstream>
 #include <string>
+#include <string_view>
 
 #include "driver/session.h"
 #include "elements/coclass.h"
@@ -38,10 +38,16 @@ void CompilerRule(std::ostream& out, const Dialect& d, const std::string& source
   out << "\t@$(ECHO) x > $@\n";
 }
 
-// A command line of the move rule, at the raised indentation.
+// A command line of the move rule from its pieces, at the raised
+// indentation, added to the rule's text.
 struct Commands {
-  std::ostream& out;
-  void operator()(const std::string& text) const { out << indent().Text() << text << '\n'; }
+  std::string& text;
+  const std::string& tabs = indent().Text();
+  void operator()(std::initializer_list<std::string_view> pieces) const {
+    text += tabs;
+    Append(text, pieces);
+    text += '\n';
+  }
 };
 
 }  // namespace
@@ -96,69 +102,69 @@ void GenIdlMfile(C_Module& module, const Dialect& d) {
       << "mvfiles : $(INTERMEDIATE_OUTDIR_NAME)" << sep << "mvfiles.trg\n\n"
       << "$(INTERMEDIATE_OUTDIR_NAME)" << sep << "mvfiles.trg :\n";
   indent().Raise();
-  Commands command{out};
+  std::string rule;
+  Commands command{rule};
   if (cpp) {
-    command("@$(CP) access*.h $(INCLUDE_INSTALL_DIR)");
-    command("@$(CP) access*.cpp " + cppDir + "accessor");
-    command("@$(RM) access*.h");
-    command("@$(RM) access*.cpp");
-    command("@$(CP) _" + m + ".h " + cppDir + "_" + m);
-    command("@$(CP) " + m + ".h " + cppDir + "gen." + m);
-    command("@$(RM) _" + m + ".h");
-    command("@$(RM) " + m + ".h");
+    command({"@$(CP) access*.h $(INCLUDE_INSTALL_DIR)"});
+    command({"@$(CP) access*.cpp ", cppDir, "accessor"});
+    command({"@$(RM) access*.h"});
+    command({"@$(RM) access*.cpp"});
+    command({"@$(CP) _", m, ".h ", cppDir, "_", m});
+    command({"@$(CP) ", m, ".h ", cppDir, "gen.", m});
+    command({"@$(RM) _", m, ".h"});
+    command({"@$(RM) ", m, ".h"});
     for (const IndexedClass& c : classes) {
       const std::string& n = c.type->GetName()->str();
-      command("@$(CP) _" + n + ".h " + cppDir + "_" + m);
-      command("@$(CP) _" + n + ".cpp " + cppDir + "_" + m);
-      command("@$(CP) " + n + ".h " + cppDir + "gen." + m);
-      command("@$(CP) " + n + ".cpp " + cppDir + "gen." + m);
-      command("@$(RM) _" + n + ".h");
-      command("@$(RM) _" + n + ".cpp");
-      command("@$(RM) " + n + ".h");
-      command("@$(RM) " + n + ".cpp");
+      command({"@$(CP) _", n, ".h ", cppDir, "_", m});
+      command({"@$(CP) _", n, ".cpp ", cppDir, "_", m});
+      command({"@$(CP) ", n, ".h ", cppDir, "gen.", m});
+      command({"@$(CP) ", n, ".cpp ", cppDir, "gen.", m});
+      command({"@$(RM) _", n, ".h"});
+      command({"@$(RM) _", n, ".cpp"});
+      command({"@$(RM) ", n, ".h"});
+      command({"@$(RM) ", n, ".cpp"});
     }
     if (!noJavaWrapper) {
-      command("@$(CP) access*.java " + javaDir + up);
-      command("@$(RM) access*.java");
+      command({"@$(CP) access*.java ", javaDir, up});
+      command({"@$(RM) access*.java"});
       // The Java files under the names their writers give them (the Java
       // base name), into the class's own package.
       for (const IndexedClass& c : classes) {
         const std::string& b = c.type->GetJavaNameBase()->str();
         std::string np = RequiredPackagePath(*c.type, c.type->GetPackage(), d, "coclass " + c.type->GetName()->str());
-        command("@$(CP) " + b + ".java " + javaDir + np);
-        command("@$(CP) native_" + b + ".cpp " + javaDir + np);
-        command("@$(RM) " + b + ".java");
-        command("@$(RM) native_" + b + ".cpp");
+        command({"@$(CP) ", b, ".java ", javaDir, np});
+        command({"@$(CP) native_", b, ".cpp ", javaDir, np});
+        command({"@$(RM) ", b, ".java"});
+        command({"@$(RM) native_", b, ".cpp"});
       }
     }
   } else if (java) {
-    command("@$(CP) access*.java " + javaDir + up);
-    command("@$(RM) access*.java");
+    command({"@$(CP) access*.java ", javaDir, up});
+    command({"@$(RM) access*.java"});
     for (const IndexedClass& c : classes) {
       const std::string& b = c.type->GetJavaNameBase()->str();
-      command("@$(CP) " + b + ".java " + javaDir + gp);
-      command("@$(CP) _" + b + ".java " + javaDir + wp);
-      command("@$(RM) " + b + ".java");
-      command("@$(RM) _" + b + ".java");
+      command({"@$(CP) ", b, ".java ", javaDir, gp});
+      command({"@$(CP) _", b, ".java ", javaDir, wp});
+      command({"@$(RM) ", b, ".java"});
+      command({"@$(RM) _", b, ".java"});
     }
   }
   if (javaParts) {
     std::string& moves = project.typesMoves[d.nt];
     if (!project.typesMovesMade[d.nt]) {
-      std::ostringstream text;
-      Commands into{text};
+      Commands into{moves};
       for (C_Symbol* variable : project.typesVariables) {
         const std::string& v = variable->GetIdentifier()->str();
-        into("@$(CP) " + v + ".java " + javaDir + up + sep + "types");
-        into("@$(RM) " + v + ".java");
+        into({"@$(CP) ", v, ".java ", javaDir, up, sep, "types"});
+        into({"@$(RM) ", v, ".java"});
       }
-      moves = text.str();
       project.typesMovesMade[d.nt] = true;
     }
-    out << moves;
+    rule += moves;
   }
-  command("@$(ECHO) x > $(INTERMEDIATE_OUTDIR_NAME)" + sep + "mvfiles.trg");
-  out << '\n';
+  command({"@$(ECHO) x > $(INTERMEDIATE_OUTDIR_NAME)", sep, "mvfiles.trg"});
+  rule += '\n';
+  out << rule;
   indent().Lower();
   CompilerRule(out, d, m);
   CloseGenerated(module, std::move(file));
@@ -242,16 +248,18 @@ void GenIdlMfile(C_TranslationUnit& unit, const Dialect& d) {
       << "mvfiles : " << outdir << "mvfiles.trg\n\n"
       << outdir << "mvfiles.trg :\n";
   indent().Raise();
-  Commands command{out};
+  std::string rule;
+  Commands command{rule};
   if (cpp) {
-    command("@$(CP) *.h $(INCLUDE_INSTALL_DIR)");
-    command("@$(RM) *.h");
+    command({"@$(CP) *.h $(INCLUDE_INSTALL_DIR)"});
+    command({"@$(RM) *.h"});
   }
   if (javaSources) {
-    command("@$(CP) *.java " + d.Path("../java/") + p);
-    command("@$(RM) *.java");
+    command({"@$(CP) *.java ", d.Path("../java/"), p});
+    command({"@$(RM) *.java"});
   }
-  command("@$(ECHO) x > " + outdir + "mvfiles.trg");
+  command({"@$(ECHO) x > ", outdir, "mvfiles.trg"});
+  out << rule;
   indent().Lower();
   out << '\n';
   CompilerRule(out, d, e + "_ext");

@@ -7,6 +7,7 @@
 // base names, as their writers name them.
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "driver/session.h"
@@ -49,17 +50,29 @@ void SeparatedList(std::ostream& out, const std::string& head, const std::vector
   out << '\n';
 }
 
-// A class list of a module's Java makefiles: one item a class at the
-// raised indentation, " \\" unless the class has the list's last index,
-// then an empty line.
+// A class list of a module's Java makefiles, added to `text`: one item a
+// class at the raised indentation (`item` adds its pieces), " \\" unless
+// the class has the list's last index, then an empty line.
 template <class Item>
-void IndexedList(std::ostream& out, const std::string& head, const ModuleMakefile& inputs, Item item) {
-  out << head << '\n';
+void IndexedList(std::string& text, std::string_view head, const ModuleMakefile& inputs, Item item) {
+  Append(text, {head, "\n"});
   indent().Raise();
-  for (const IndexedClass& c : inputs.classes)
-    out << indent().Text() << item(*c.type) << (c.index == inputs.count - 1 ? "" : " \\") << '\n';
+  const std::string& tabs = indent().Text();
+  for (const IndexedClass& c : inputs.classes) {
+    text += tabs;
+    item(text, *c.type);
+    text += c.index == inputs.count - 1 ? "\n" : " \\\n";
+  }
   indent().Lower();
-  out << '\n';
+  text += '\n';
+}
+
+// The list written to `out`.
+template <class Item>
+void IndexedList(std::ostream& out, std::string_view head, const ModuleMakefile& inputs, Item item) {
+  std::string text;
+  IndexedList(text, head, inputs, item);
+  out << text;
 }
 
 const std::string& JavaBase(C_Class& type) { return type.GetJavaNameBase()->str(); }
@@ -219,62 +232,64 @@ void GenJavaNativeMfile(C_Module& module, const Dialect& d) {
   ModuleMakefile inputs(module, d);
   ModuleJavaDirectories dirs = JavaDirectoriesOf(module, d);
   std::unique_ptr<OutputFile> file = OpenMakefile(module, inputs.project, Levels("java", dirs.package), d);
-  std::ostream& out = file->stream();
   const std::string sep(1, d.separator);
   const std::string outdir = "$(INTERMEDIATE_OUTDIR_NAME)" + sep;
   const std::string classDir = "$(JAVA_INSTALL_DIR)" + sep + "$(JAVA_PACKAGEDIR)" + sep;
   auto name = [](C_Class& type) -> const std::string& { return type.GetName()->str(); };
-  out << "MID_TARGETS = copyheaders\nPOST_TARGETS = removeheaders\n\n" << d.defaults << "\n\n"
-      << "JAVA_PACKAGE = " << dirs.dotted << '\n';
-  if (!d.nt) out << "JAVA_PACKAGEDIR = " << Joined(dirs.package) << '\n';
-  IndexedList(out, "JAVA_SRCS = \\", inputs, [&](C_Class& c) { return JavaBase(c) + ".java"; });
-  IndexedList(out, "JAVA_CLASSES = \\", inputs, [&](C_Class& c) { return classDir + JavaBase(c) + ".class"; });
-  IndexedList(out, "JAVA_NATIVE_HDRS = \\", inputs, [&](C_Class& c) { return outdir + name(c) + ".h"; });
-  IndexedList(out, "JAVA_NATIVE_SRCS = \\", inputs, [&](C_Class& c) { return outdir + name(c) + ".c"; });
-  out << "DLL_TARGET = jb" << inputs.name << "\n\n";
+  std::string text;
+  text.reserve(4096);
+  Append(text, {"MID_TARGETS = copyheaders\nPOST_TARGETS = removeheaders\n\n", d.defaults, "\n\nJAVA_PACKAGE = ",
+                dirs.dotted, "\n"});
+  if (!d.nt) Append(text, {"JAVA_PACKAGEDIR = ", Joined(dirs.package), "\n"});
+  IndexedList(text, "JAVA_SRCS = \\", inputs, [&](std::string& t, C_Class& c) { Append(t, {JavaBase(c), ".java"}); });
+  IndexedList(text, "JAVA_CLASSES = \\", inputs,
+              [&](std::string& t, C_Class& c) { Append(t, {classDir, JavaBase(c), ".class"}); });
+  IndexedList(text, "JAVA_NATIVE_HDRS = \\", inputs, [&](std::string& t, C_Class& c) { Append(t, {outdir, name(c), ".h"}); });
+  IndexedList(text, "JAVA_NATIVE_SRCS = \\", inputs, [&](std::string& t, C_Class& c) { Append(t, {outdir, name(c), ".c"}); });
+  Append(text, {"DLL_TARGET = jb", inputs.name, "\n\n"});
   // Two entries a class: the native body always continued, the stub by
   // the index rule.
-  const std::string tab = "\t";
-  IndexedList(out, "DLL_SRCS = \\", inputs,
-              [&](C_Class& c) { return "native_" + JavaBase(c) + ".cpp \\\n" + tab + outdir + name(c) + ".c"; });
-  IndexedList(out, "DLL_OBJS = \\", inputs, [&](C_Class& c) {
-    return outdir + "native_" + JavaBase(c) + d.object + " \\\n" + tab + outdir + name(c) + d.object;
+  IndexedList(text, "DLL_SRCS = \\", inputs, [&](std::string& t, C_Class& c) {
+    Append(t, {"native_", JavaBase(c), ".cpp \\\n\t", outdir, name(c), ".c"});
+  });
+  IndexedList(text, "DLL_OBJS = \\", inputs, [&](std::string& t, C_Class& c) {
+    Append(t, {outdir, "native_", JavaBase(c), d.object, " \\\n\t", outdir, name(c), d.object});
   });
   std::string climb = ClimbOf(dirs.package.size(), d);
+  const std::string& e = inputs.project.name;
   if (d.nt) {
-    out << "LIBS_OTHER\t= $(LIBS_OTHER) javai.lib\n"
-        << "INTERMEDIATE_OUTDIR_NAME = $(INTERMEDIATE_OUTDIR_NAME)\\$(JDK_TYPE)\n"
-        << "LIBS_OTHER = $(LIBS_OTHER) jxhelper.o " << inputs.project.name << "_ext.lib\n"
-        << "BIN_INSTALL_DIR = $(JAVA_INSTALL_DIR)\\bin\n"
-        << "OTHER_CLASSPATH = " << climb << "\n\n";
+    Append(text, {"LIBS_OTHER\t= $(LIBS_OTHER) javai.lib\n"
+                  "INTERMEDIATE_OUTDIR_NAME = $(INTERMEDIATE_OUTDIR_NAME)\\$(JDK_TYPE)\n"
+                  "LIBS_OTHER = $(LIBS_OTHER) jxhelper.o ",
+                  e, "_ext.lib\nBIN_INSTALL_DIR = $(JAVA_INSTALL_DIR)\\bin\nOTHER_CLASSPATH = ", climb, "\n\n"});
   } else {
-    out << "INTERMEDIATE_OUTDIR_NAME = $(TARGET_OUTDIR_NAME)/$(JDK_TYPE)\n"
-        << "LIBS_OTHER += $(GX_TETROOTDIR)/lib/jxhelper.o -l" << inputs.project.name << "_ext\n"
-        << "BIN_INSTALL_DIR = $(JAVA_INSTALL_DIR)/bin\n"
-        << "OTHER_CLASSPATH = " << climb << '\n'
-        << "LIB_TARGETS += $(LIB_INSTALL_DIR)/lib$(DLL_TARGET).so\n"
-        << "LIB_TARGETS += $(LIB_INSTALL_DIR)/lib$(DLL_TARGET)_g.so\n\n";
+    Append(text, {"INTERMEDIATE_OUTDIR_NAME = $(TARGET_OUTDIR_NAME)/$(JDK_TYPE)\n"
+                  "LIBS_OTHER += $(GX_TETROOTDIR)/lib/jxhelper.o -l",
+                  e, "_ext\nBIN_INSTALL_DIR = $(JAVA_INSTALL_DIR)/bin\nOTHER_CLASSPATH = ", climb,
+                  "\nLIB_TARGETS += $(LIB_INSTALL_DIR)/lib$(DLL_TARGET).so\n"
+                  "LIB_TARGETS += $(LIB_INSTALL_DIR)/lib$(DLL_TARGET)_g.so\n\n"});
   }
-  out << d.rules << "\n\ncopyheaders:\n\t@$(CP) " << outdir << "*.h .\n";
-  if (!d.nt) out << "\t@$(CP) $(GX_TETROOTDIR)/include/*.h .\n";
-  out << "\nremoveheaders :\n" << (d.nt ? "\t@$(RM) /Q /F *.h\n\n" : "\t@$(RM) -f *.h\n\n");
+  Append(text, {d.rules, "\n\ncopyheaders:\n\t@$(CP) ", outdir, "*.h .\n"});
+  if (!d.nt) text += "\t@$(CP) $(GX_TETROOTDIR)/include/*.h .\n";
+  Append(text, {"\nremoveheaders :\n", d.nt ? "\t@$(RM) /Q /F *.h\n\n" : "\t@$(RM) -f *.h\n\n"});
   if (d.nt) {
     for (const IndexedClass& c : inputs.classes) {
       const std::string& n = name(*c.type);
       const std::string& b = JavaBase(*c.type);
-      out << classDir << b << ".class : " << b << ".java\n\t$(JAVAC) $(JAVAC_FLAGS) " << b << ".java\n\n"
-          << outdir << n << ".h : " << b << ".java\n\t$(JAVAH) -o $*.h -classpath \"$(CLASSPATH)\" \"$(JAVA_PACKAGE)."
-          << b << "\"\n\n"
-          << outdir << n << ".c : " << b << ".java\n\t$(JAVAH) -stubs -o $@ -classpath \"$(CLASSPATH)\" \"$(JAVA_PACKAGE)."
-          << b << "\"\n\n"
-          << outdir << "native_" << b << ".obj : native_" << b << ".cpp\n"
-          << "\t@$(ECHO) $(CPP) $(CFLAGS) -Fo\"$@\" native_" << b << ".cpp > " << outdir << "compile.bat\n"
-          << "\t@.\\" << outdir << "compile.bat\n\n"
-          << outdir << n << ".obj : " << outdir << n << ".c\n"
-          << "\t@$(ECHO) $(CPP) $(CFLAGS) -TC -Fo\"$@\" " << outdir << n << ".c > " << outdir << "compile.bat\n"
-          << "\t@.\\" << outdir << "compile.bat\n\n";
+      Append(text, {classDir, b, ".class : ", b, ".java\n\t$(JAVAC) $(JAVAC_FLAGS) ", b, ".java\n\n",  //
+                    outdir, n, ".h : ", b, ".java\n\t$(JAVAH) -o $*.h -classpath \"$(CLASSPATH)\" \"$(JAVA_PACKAGE).", b,
+                    "\"\n\n",  //
+                    outdir, n, ".c : ", b,
+                    ".java\n\t$(JAVAH) -stubs -o $@ -classpath \"$(CLASSPATH)\" \"$(JAVA_PACKAGE).", b, "\"\n\n",  //
+                    outdir, "native_", b, ".obj : native_", b, ".cpp\n",  //
+                    "\t@$(ECHO) $(CPP) $(CFLAGS) -Fo\"$@\" native_", b, ".cpp > ", outdir, "compile.bat\n",  //
+                    "\t@.\\", outdir, "compile.bat\n\n",  //
+                    outdir, n, ".obj : ", outdir, n, ".c\n",  //
+                    "\t@$(ECHO) $(CPP) $(CFLAGS) -TC -Fo\"$@\" ", outdir, n, ".c > ", outdir, "compile.bat\n",  //
+                    "\t@.\\", outdir, "compile.bat\n\n"});
     }
   }
+  file->stream() << text;
   CloseGenerated(module, std::move(file));
 }
 
@@ -287,15 +302,16 @@ void GenJavaMfile(C_Module& module, const Dialect& d) {
   const std::string sep(1, d.separator);
   const std::string classDir = "$(JAVA_INSTALL_DIR)" + sep + "$(JAVA_PACKAGEDIR)" + sep;
   const std::string stubs = ".." + sep + "gen." + inputs.name + sep;
-  IndexedList(out, "PRE_TARGETS = \\", inputs, [&](C_Class& c) { return JavaBase(c) + ".java"; });
+  IndexedList(out, "PRE_TARGETS = \\", inputs, [&](std::string& t, C_Class& c) { Append(t, {JavaBase(c), ".java"}); });
   out << d.defaults << "\n\nJAVA_PACKAGE = " << dirs.dotted << '\n';
   if (d.nt) {
     out << '\n';
   } else {
     out << "JAVA_PACKAGEDIR = " << Joined(dirs.package) << '\n';
   }
-  IndexedList(out, "JAVA_SRCS = \\", inputs, [&](C_Class& c) { return JavaBase(c) + ".java"; });
-  IndexedList(out, "JAVA_CLASSES = \\", inputs, [&](C_Class& c) { return classDir + JavaBase(c) + ".class"; });
+  IndexedList(out, "JAVA_SRCS = \\", inputs, [&](std::string& t, C_Class& c) { Append(t, {JavaBase(c), ".java"}); });
+  IndexedList(out, "JAVA_CLASSES = \\", inputs,
+              [&](std::string& t, C_Class& c) { Append(t, {classDir, JavaBase(c), ".class"}); });
   std::string climb = ClimbOf(dirs.package.size(), d);
   if (d.nt) {
     out << "INTERMEDIATE_OUTDIR_NAME = $(INTERMEDIATE_OUTDIR_NAME)\\$(JDK_TYPE)\n\nOTHER_CLASSPATH = " << climb
@@ -331,8 +347,9 @@ void GenJavaWrapMfile(C_Module& module, const Dialect& d) {
   } else {
     out << "JAVA_PACKAGEDIR = " << Joined(dirs.wrapper) << '\n';
   }
-  IndexedList(out, "JAVA_SRCS = \\", inputs, [&](C_Class& c) { return "_" + JavaBase(c) + ".java"; });
-  IndexedList(out, "JAVA_CLASSES = \\", inputs, [&](C_Class& c) { return classDir + "_" + JavaBase(c) + ".class"; });
+  IndexedList(out, "JAVA_SRCS = \\", inputs, [&](std::string& t, C_Class& c) { Append(t, {"_", JavaBase(c), ".java"}); });
+  IndexedList(out, "JAVA_CLASSES = \\", inputs,
+              [&](std::string& t, C_Class& c) { Append(t, {classDir, "_", JavaBase(c), ".class"}); });
   std::string climb = ClimbOf(dirs.package.size(), d);
   if (d.nt) {
     out << "INTERMEDIATE_OUTDIR_NAME = $(INTERMEDIATE_OUTDIR_NAME)\\$(JDK_TYPE)\n\nOTHER_CLASSPATH = " << climb
