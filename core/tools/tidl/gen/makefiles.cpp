@@ -232,6 +232,11 @@ std::unique_ptr<OutputFile> OpenMakefile(C_YaccToken& element, const MakefilePro
   return file;
 }
 
+void CloseMakefile(C_YaccToken& element, std::unique_ptr<OutputFile> file, MakefileText& text) {
+  file->stream() << text.str();
+  CloseGenerated(element, std::move(file));
+}
+
 std::string RequiredPackagePath(C_YaccToken& element, const GXString* package, const Dialect& dialect,
                                 const std::string& what) {
   if (!package || package->empty()) NeedsDecoration(element, dialect, "package", what);
@@ -285,7 +290,7 @@ void GenerateTETMakefiles(C_TranslationUnit& unit) {
 void GenTopLevelMfile(C_TranslationUnit& unit, const Dialect& d) {
   const MakefileProject& project = ProjectOf(unit, d);
   std::unique_ptr<OutputFile> file = OpenMakefile(unit, project, {}, d);
-  std::ostream& out = file->stream();
+  MakefileText out;
   const std::string& e = project.name;
   if (d.nt) {
     out << TopLevelList(project, "SUB_DIRS_ALL = idl.dir ", "java.dir", "cpp.dir") << '\n'
@@ -306,7 +311,7 @@ void GenTopLevelMfile(C_TranslationUnit& unit, const Dialect& d) {
         << "\t@$(CP) " << e << ".gxr $(GX_ROOTDIR)/APPS/" << e << ".gxr\n"
         << "\t@$(CP) " << e << ".gxm $(GX_ROOTDIR)/APPS/" << e << ".gxm\n";
   }
-  CloseGenerated(unit, std::move(file));
+  CloseMakefile(unit, std::move(file), out);
 }
 
 }  // namespace tidl

@@ -6,11 +6,11 @@
 // top-level, IDL and module C++ makefiles.
 #pragma once
 
-#include <initializer_list>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_set>
 #include <vector>
 
@@ -127,11 +127,31 @@ struct ModuleMakefile {
   std::vector<IndexedClass> classes;
 };
 
-// Appends `pieces` to `text`: the long runs of lines of a makefile are built
-// in one string and written with one call.
-inline void Append(std::string& text, std::initializer_list<std::string_view> pieces) {
-  for (std::string_view piece : pieces) text.append(piece);
-}
+// A makefile's text while it is written: every piece appended to one
+// string, which the file gets with one write (CloseMakefile). Only text
+// goes in: a number would be taken for a character, so it is refused.
+class MakefileText {
+ public:
+  MakefileText() { m_text.reserve(4096); }
+  MakefileText& operator<<(std::string_view piece) {
+    m_text.append(piece);
+    return *this;
+  }
+  MakefileText& operator<<(char c) {
+    m_text.push_back(c);
+    return *this;
+  }
+  template <class T>
+    requires(std::is_arithmetic_v<T> && !std::is_same_v<T, char>)
+  MakefileText& operator<<(T) = delete;
+  std::string& str() { return m_text; }
+
+ private:
+  std::string m_text;
+};
+
+// Writes `text` into `file` and closes it (CloseGenerated).
+void CloseMakefile(C_YaccToken& element, std::unique_ptr<OutputFile> file, MakefileText& text);
 
 // The drivers: a module's makefiles (NT, then Solaris; none for an
 // abstract module), then the unit's.

@@ -20,7 +20,7 @@ namespace {
 // the raised indentation, " \\" after each but the item of the list's last
 // index, then an empty line. `first` items come before the classes'.
 template <class Item>
-void ClassList(std::ostream& out, const std::string& head, const std::vector<IndexedClass>& classes, int count,
+void ClassList(MakefileText& out, const std::string& head, const std::vector<IndexedClass>& classes, int count,
                const std::vector<std::string>& first, Item item) {
   out << head << '\n';
   indent().Raise();
@@ -32,7 +32,7 @@ void ClassList(std::ostream& out, const std::string& head, const std::vector<Ind
 }
 
 // The library lines both makefiles share.
-void LibraryLines(std::ostream& out, const Dialect& d, const std::string& extension) {
+void LibraryLines(MakefileText& out, const Dialect& d, const std::string& extension) {
   out << d.defaults << "\n\n";
   if (!d.nt) out << "LIB_TARGETS += $(LIB_INSTALL_DIR)/lib$(SERVICE_TARGET).so\n";
   out << d.Add("LIBS_TAVO", d.nt ? "tetidl.lib tetutil.lib " + extension + "_ext.lib"
@@ -43,7 +43,7 @@ void LibraryLines(std::ostream& out, const Dialect& d, const std::string& extens
 }
 
 // The NT compile rule's batch-file lines after its head.
-void BatchCompile(std::ostream& out, const std::string& source) {
+void BatchCompile(MakefileText& out, const std::string& source) {
   out << "\t@$(ECHO) $(CPP) $(CFLAGS) -Fo\"$@\" " << source << " > $(INTERMEDIATE_OUTDIR_NAME)\\compile.bat\n"
       << "\t@.\\$(INTERMEDIATE_OUTDIR_NAME)\\compile.bat\n";
 }
@@ -57,7 +57,7 @@ void GenCppMfile(C_Module& module, const Dialect& d) {
   const int count = inputs.count;
   const std::vector<IndexedClass>& classes = inputs.classes;
   std::unique_ptr<OutputFile> file = OpenMakefile(module, project, {"cpp", "gen." + m}, d, kUserMakefileHeader);
-  std::ostream& out = file->stream();
+  MakefileText out;
   const std::string sep(1, d.separator);
   const std::string stubs = ".." + sep + "gen." + m + sep;
   out << "SERVICE_TARGET = " << m << "\n\n";
@@ -92,7 +92,7 @@ void GenCppMfile(C_Module& module, const Dialect& d) {
     copy(c.type->GetName()->str() + ".cpp");
     copy(c.type->GetName()->str() + ".h");
   }
-  CloseGenerated(module, std::move(file));
+  CloseMakefile(module, std::move(file), out);
 }
 
 void GenCppWrapMfile(C_Module& module, const Dialect& d) {
@@ -102,7 +102,7 @@ void GenCppWrapMfile(C_Module& module, const Dialect& d) {
   const int count = inputs.count;
   const std::vector<IndexedClass>& classes = inputs.classes;
   std::unique_ptr<OutputFile> file = OpenMakefile(module, project, {"cpp", "_" + m}, d);
-  std::ostream& out = file->stream();
+  MakefileText out;
   const std::string sep(1, d.separator);
   out << "SERVICE_TARGET = " << m << "wrap\n\n";
   ClassList(out, "SERVICE_SRCS = \\", classes, count, {}, [&](const std::string& tabs, const IndexedClass& c, const char* more) {
@@ -120,13 +120,13 @@ void GenCppWrapMfile(C_Module& module, const Dialect& d) {
       out << '\n';
     }
   }
-  CloseGenerated(module, std::move(file));
+  CloseMakefile(module, std::move(file), out);
 }
 
 void GenCppMfile(C_TranslationUnit& unit, const Dialect& d) {
   const MakefileProject& project = ProjectOf(unit, d);
   std::unique_ptr<OutputFile> file = OpenMakefile(unit, project, {"cpp"}, d);
-  std::ostream& out = file->stream();
+  MakefileText out;
   const std::string sep(1, d.separator);
   std::vector<std::string> names;
   for (C_Module* module : project.subdirectoryModules) names.push_back(module->GetName()->str());
@@ -153,13 +153,13 @@ void GenCppMfile(C_TranslationUnit& unit, const Dialect& d) {
   // developer's directory has none.
   for (const std::string& m : names)
     out << m << sep << d.file << ":\n\t@$(CP) gen." << m << sep << d.file << ' ' << m << sep << d.file << "\n\n";
-  CloseGenerated(unit, std::move(file));
+  CloseMakefile(unit, std::move(file), out);
 }
 
 void GenAccessorMfile(C_TranslationUnit& unit, const Dialect& d) {
   const MakefileProject& project = ProjectOf(unit, d);
   std::unique_ptr<OutputFile> file = OpenMakefile(unit, project, {"cpp", "accessor"}, d);
-  std::ostream& out = file->stream();
+  MakefileText out;
   const std::string sep(1, d.separator);
   const std::string& e = project.name;
   // NT: an entry a line, each continued; Solaris: every entry on one line.
@@ -189,7 +189,7 @@ void GenAccessorMfile(C_TranslationUnit& unit, const Dialect& d) {
       out << '\n';
     }
   }
-  CloseGenerated(unit, std::move(file));
+  CloseMakefile(unit, std::move(file), out);
 }
 
 }  // namespace tidl

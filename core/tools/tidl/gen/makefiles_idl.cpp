@@ -18,7 +18,7 @@ namespace {
 
 // The move marker's removal: one command on NT, a shell test over three
 // lines on Solaris.
-void RemoveMarker(std::ostream& out, const Dialect& d) {
+void RemoveMarker(MakefileText& out, const Dialect& d) {
   if (d.nt) {
     out << "\t@$(RM) $(INTERMEDIATE_OUTDIR_NAME)\\mvfiles.trg\n";
   } else {
@@ -30,7 +30,7 @@ void RemoveMarker(std::ostream& out, const Dialect& d) {
 
 // The compiler rule of `source` (without ".idl") and the marker rule's
 // head: what both IDL makefiles end with.
-void CompilerRule(std::ostream& out, const Dialect& d, const std::string& source) {
+void CompilerRule(MakefileText& out, const Dialect& d, const std::string& source) {
   std::string sep(1, d.separator);
   out << "$(INTERMEDIATE_OUTDIR_NAME)" << sep << source << ".trg : " << source << ".idl $(TIDL)\n"
       << "\t$(TIDL) $(TIDL_FLAGS) $(PREPROC_FLAGS) " << source << ".idl\n";
@@ -39,14 +39,14 @@ void CompilerRule(std::ostream& out, const Dialect& d, const std::string& source
 }
 
 // A command line of the move rule from its pieces, at the raised
-// indentation, added to the rule's text.
+// indentation, added to the makefile's text.
 struct Commands {
-  std::string& text;
+  MakefileText& text;
   const std::string& tabs = indent().Text();
   void operator()(std::initializer_list<std::string_view> pieces) const {
-    text += tabs;
-    Append(text, pieces);
-    text += '\n';
+    text << tabs;
+    for (std::string_view piece : pieces) text << piece;
+    text << '\n';
   }
 };
 
@@ -75,7 +75,7 @@ void GenIdlMfile(C_Module& module, const Dialect& d) {
     wp = BeforeLast(mp, d.separator, "_");
   }
   std::unique_ptr<OutputFile> file = OpenMakefile(module, project, {"idl", m}, d);
-  std::ostream& out = file->stream();
+  MakefileText out;
   const std::string sep(1, d.separator);
   const std::string up2 = d.Path("../../");
   std::string flags;
@@ -102,8 +102,7 @@ void GenIdlMfile(C_Module& module, const Dialect& d) {
       << "mvfiles : $(INTERMEDIATE_OUTDIR_NAME)" << sep << "mvfiles.trg\n\n"
       << "$(INTERMEDIATE_OUTDIR_NAME)" << sep << "mvfiles.trg :\n";
   indent().Raise();
-  std::string rule;
-  Commands command{rule};
+  Commands command{out};
   if (cpp) {
     command({"@$(CP) access*.h $(INCLUDE_INSTALL_DIR)"});
     command({"@$(CP) access*.cpp ", cppDir, "accessor"});
@@ -152,22 +151,23 @@ void GenIdlMfile(C_Module& module, const Dialect& d) {
   if (javaParts) {
     std::string& moves = project.typesMoves[d.nt];
     if (!project.typesMovesMade[d.nt]) {
-      Commands into{moves};
+      MakefileText text;
+      Commands into{text};
       for (C_Symbol* variable : project.typesVariables) {
         const std::string& v = variable->GetIdentifier()->str();
         into({"@$(CP) ", v, ".java ", javaDir, up, sep, "types"});
         into({"@$(RM) ", v, ".java"});
       }
+      moves = std::move(text.str());
       project.typesMovesMade[d.nt] = true;
     }
-    rule += moves;
+    out << moves;
   }
   command({"@$(ECHO) x > $(INTERMEDIATE_OUTDIR_NAME)", sep, "mvfiles.trg"});
-  rule += '\n';
-  out << rule;
+  out << '\n';
   indent().Lower();
   CompilerRule(out, d, m);
-  CloseGenerated(module, std::move(file));
+  CloseMakefile(module, std::move(file), out);
 }
 
 namespace {
@@ -175,7 +175,7 @@ namespace {
 // A list of the project IDL makefile: NT ends every entry in its pieces
 // (" \\" among them); Solaris puts " \\" between two entries and ends the
 // last with a line end.
-void List(std::ostream& out, const Dialect& d, const std::string& head, const std::vector<std::string>& entries) {
+void List(MakefileText& out, const Dialect& d, const std::string& head, const std::vector<std::string>& entries) {
   out << head << '\n';
   indent().Raise();
   const std::string& tabs = indent().Text();
@@ -209,7 +209,7 @@ void GenIdlMfile(C_TranslationUnit& unit, const Dialect& d) {
   bool javaSources = java || (cpp && !project.noJavaWrapper);
   std::string p = javaSources ? project.UnitPackagePath(d) : std::string();
   std::unique_ptr<OutputFile> file = OpenMakefile(unit, project, {"idl"}, d);
-  std::ostream& out = file->stream();
+  MakefileText out;
   const std::string& e = project.name;
   const std::string sep(1, d.separator);
   const std::string outdir = "$(INTERMEDIATE_OUTDIR_NAME)" + sep;
@@ -248,8 +248,7 @@ void GenIdlMfile(C_TranslationUnit& unit, const Dialect& d) {
       << "mvfiles : " << outdir << "mvfiles.trg\n\n"
       << outdir << "mvfiles.trg :\n";
   indent().Raise();
-  std::string rule;
-  Commands command{rule};
+  Commands command{out};
   if (cpp) {
     command({"@$(CP) *.h $(INCLUDE_INSTALL_DIR)"});
     command({"@$(RM) *.h"});
@@ -259,7 +258,6 @@ void GenIdlMfile(C_TranslationUnit& unit, const Dialect& d) {
     command({"@$(RM) *.java"});
   }
   command({"@$(ECHO) x > ", outdir, "mvfiles.trg"});
-  out << rule;
   indent().Lower();
   out << '\n';
   CompilerRule(out, d, e + "_ext");
@@ -272,7 +270,7 @@ void GenIdlMfile(C_TranslationUnit& unit, const Dialect& d) {
           << "\t@.\\" << outdir << "compile.bat\n\n";
     }
   }
-  CloseGenerated(unit, std::move(file));
+  CloseMakefile(unit, std::move(file), out);
 }
 
 }  // namespace tidl

@@ -41,7 +41,7 @@ std::vector<std::string> UnitLevels(const MakefileProject& project) {
 // A list whose entries are separated: " \\" and a line end between two,
 // a line end after the last, at the raised indentation; then an empty
 // line.
-void SeparatedList(std::ostream& out, const std::string& head, const std::vector<std::string>& entries) {
+void SeparatedList(MakefileText& out, const std::string& head, const std::vector<std::string>& entries) {
   out << head << '\n';
   indent().Raise();
   for (size_t i = 0; i < entries.size(); ++i) out << (i ? " \\\n" : "") << indent().Text() << entries[i];
@@ -54,25 +54,17 @@ void SeparatedList(std::ostream& out, const std::string& head, const std::vector
 // class at the raised indentation (`item` adds its pieces), " \\" unless
 // the class has the list's last index, then an empty line.
 template <class Item>
-void IndexedList(std::string& text, std::string_view head, const ModuleMakefile& inputs, Item item) {
-  Append(text, {head, "\n"});
+void IndexedList(MakefileText& text, std::string_view head, const ModuleMakefile& inputs, Item item) {
+  text << head << "\n";
   indent().Raise();
   const std::string& tabs = indent().Text();
   for (const IndexedClass& c : inputs.classes) {
-    text += tabs;
+    text << tabs;
     item(text, *c.type);
-    text += c.index == inputs.count - 1 ? "\n" : " \\\n";
+    text << (c.index == inputs.count - 1 ? "\n" : " \\\n");
   }
   indent().Lower();
-  text += '\n';
-}
-
-// The list written to `out`.
-template <class Item>
-void IndexedList(std::ostream& out, std::string_view head, const ModuleMakefile& inputs, Item item) {
-  std::string text;
-  IndexedList(text, head, inputs, item);
-  out << text;
+  text << '\n';
 }
 
 const std::string& JavaBase(C_Class& type) { return type.GetJavaNameBase()->str(); }
@@ -90,7 +82,7 @@ void GenTypesMfile(C_TranslationUnit& unit, const Dialect& d) {
   std::vector<std::string> levels = Levels("java", UnitLevels(project));
   levels.push_back("types");
   std::unique_ptr<OutputFile> file = OpenMakefile(unit, project, levels, d);
-  std::ostream& out = file->stream();
+  MakefileText out;
   const std::string sep(1, d.separator);
   const std::string dotted = UnitPackage(unit)->str();
   const std::string classDir = "$(JAVA_INSTALL_DIR)" + sep + "$(JAVA_PACKAGEDIR)" + sep;
@@ -116,7 +108,7 @@ void GenTypesMfile(C_TranslationUnit& unit, const Dialect& d) {
   } else {
     out << "INTERMEDIATE_OUTDIR_NAME = $(TARGET_OUTDIR_NAME)/$(JDK_TYPE)\n\n" << d.rules << "\n\n";
   }
-  CloseGenerated(unit, std::move(file));
+  CloseMakefile(unit, std::move(file), out);
 }
 
 void GenJavaMfile(C_TranslationUnit& unit, const Dialect& d) {
@@ -129,18 +121,18 @@ void GenJavaMfile(C_TranslationUnit& unit, const Dialect& d) {
   std::vector<std::string> levels{"java"};
   for (const std::string& next : package) {
     std::unique_ptr<OutputFile> file = OpenMakefile(unit, project, levels, d);
-    std::ostream& out = file->stream();
+    MakefileText out;
     if (d.nt) {
       out << "SUB_DIRS_ALL = " << next << ".dir\nSUB_DIRS_CLEAN = " << next << ".clean\n\n"
           << d.defaults << "\n\nOUTDIRS\t= $(OUTDIRS) $(INTERMEDIATE_OUTDIR_NAME)\n\n" << d.rules << '\n';
     } else {
       out << "SUB_DIRS = " << next << "/dir\n\n" << d.defaults << "\n\n" << d.rules << '\n';
     }
-    CloseGenerated(unit, std::move(file));
+    CloseMakefile(unit, std::move(file), out);
     levels.push_back(next);
   }
   std::unique_ptr<OutputFile> file = OpenMakefile(unit, project, levels, d);
-  std::ostream& out = file->stream();
+  MakefileText out;
   const std::string sep(1, d.separator);
   const std::string classDir = "$(JAVA_INSTALL_DIR)" + sep + "$(JAVA_PACKAGEDIR)" + sep;
   std::vector<std::string> modules;
@@ -224,7 +216,7 @@ void GenJavaMfile(C_TranslationUnit& unit, const Dialect& d) {
   }
   for (const std::string& m : modules)
     out << m << sep << d.file << ":\n\t@$(CP) gen." << m << sep << d.file << ' ' << m << sep << d.file << "\n\n";
-  CloseGenerated(unit, std::move(file));
+  CloseMakefile(unit, std::move(file), out);
   if (project.HasTypes()) GenTypesMfile(unit, d);
 }
 
@@ -232,65 +224,64 @@ void GenJavaNativeMfile(C_Module& module, const Dialect& d) {
   ModuleMakefile inputs(module, d);
   ModuleJavaDirectories dirs = JavaDirectoriesOf(module, d);
   std::unique_ptr<OutputFile> file = OpenMakefile(module, inputs.project, Levels("java", dirs.package), d);
+  MakefileText out;
   const std::string sep(1, d.separator);
   const std::string outdir = "$(INTERMEDIATE_OUTDIR_NAME)" + sep;
   const std::string classDir = "$(JAVA_INSTALL_DIR)" + sep + "$(JAVA_PACKAGEDIR)" + sep;
   auto name = [](C_Class& type) -> const std::string& { return type.GetName()->str(); };
-  std::string text;
-  text.reserve(4096);
-  Append(text, {"MID_TARGETS = copyheaders\nPOST_TARGETS = removeheaders\n\n", d.defaults, "\n\nJAVA_PACKAGE = ",
-                dirs.dotted, "\n"});
-  if (!d.nt) Append(text, {"JAVA_PACKAGEDIR = ", Joined(dirs.package), "\n"});
-  IndexedList(text, "JAVA_SRCS = \\", inputs, [&](std::string& t, C_Class& c) { Append(t, {JavaBase(c), ".java"}); });
-  IndexedList(text, "JAVA_CLASSES = \\", inputs,
-              [&](std::string& t, C_Class& c) { Append(t, {classDir, JavaBase(c), ".class"}); });
-  IndexedList(text, "JAVA_NATIVE_HDRS = \\", inputs, [&](std::string& t, C_Class& c) { Append(t, {outdir, name(c), ".h"}); });
-  IndexedList(text, "JAVA_NATIVE_SRCS = \\", inputs, [&](std::string& t, C_Class& c) { Append(t, {outdir, name(c), ".c"}); });
-  Append(text, {"DLL_TARGET = jb", inputs.name, "\n\n"});
+  out << "MID_TARGETS = copyheaders\nPOST_TARGETS = removeheaders\n\n" << d.defaults << "\n\n"
+      << "JAVA_PACKAGE = " << dirs.dotted << '\n';
+  if (!d.nt) out << "JAVA_PACKAGEDIR = " << Joined(dirs.package) << '\n';
+  IndexedList(out, "JAVA_SRCS = \\", inputs, [&](MakefileText& t, C_Class& c) { t << JavaBase(c) << ".java"; });
+  IndexedList(out, "JAVA_CLASSES = \\", inputs,
+              [&](MakefileText& t, C_Class& c) { t << classDir << JavaBase(c) << ".class"; });
+  IndexedList(out, "JAVA_NATIVE_HDRS = \\", inputs, [&](MakefileText& t, C_Class& c) { t << outdir << name(c) << ".h"; });
+  IndexedList(out, "JAVA_NATIVE_SRCS = \\", inputs, [&](MakefileText& t, C_Class& c) { t << outdir << name(c) << ".c"; });
+  out << "DLL_TARGET = jb" << inputs.name << "\n\n";
   // Two entries a class: the native body always continued, the stub by
   // the index rule.
-  IndexedList(text, "DLL_SRCS = \\", inputs, [&](std::string& t, C_Class& c) {
-    Append(t, {"native_", JavaBase(c), ".cpp \\\n\t", outdir, name(c), ".c"});
+  IndexedList(out, "DLL_SRCS = \\", inputs, [&](MakefileText& t, C_Class& c) {
+    t << "native_" << JavaBase(c) << ".cpp \\\n\t" << outdir << name(c) << ".c";
   });
-  IndexedList(text, "DLL_OBJS = \\", inputs, [&](std::string& t, C_Class& c) {
-    Append(t, {outdir, "native_", JavaBase(c), d.object, " \\\n\t", outdir, name(c), d.object});
+  IndexedList(out, "DLL_OBJS = \\", inputs, [&](MakefileText& t, C_Class& c) {
+    t << outdir << "native_" << JavaBase(c) << d.object << " \\\n\t" << outdir << name(c) << d.object;
   });
   std::string climb = ClimbOf(dirs.package.size(), d);
-  const std::string& e = inputs.project.name;
   if (d.nt) {
-    Append(text, {"LIBS_OTHER\t= $(LIBS_OTHER) javai.lib\n"
-                  "INTERMEDIATE_OUTDIR_NAME = $(INTERMEDIATE_OUTDIR_NAME)\\$(JDK_TYPE)\n"
-                  "LIBS_OTHER = $(LIBS_OTHER) jxhelper.o ",
-                  e, "_ext.lib\nBIN_INSTALL_DIR = $(JAVA_INSTALL_DIR)\\bin\nOTHER_CLASSPATH = ", climb, "\n\n"});
+    out << "LIBS_OTHER\t= $(LIBS_OTHER) javai.lib\n"
+        << "INTERMEDIATE_OUTDIR_NAME = $(INTERMEDIATE_OUTDIR_NAME)\\$(JDK_TYPE)\n"
+        << "LIBS_OTHER = $(LIBS_OTHER) jxhelper.o " << inputs.project.name << "_ext.lib\n"
+        << "BIN_INSTALL_DIR = $(JAVA_INSTALL_DIR)\\bin\n"
+        << "OTHER_CLASSPATH = " << climb << "\n\n";
   } else {
-    Append(text, {"INTERMEDIATE_OUTDIR_NAME = $(TARGET_OUTDIR_NAME)/$(JDK_TYPE)\n"
-                  "LIBS_OTHER += $(GX_TETROOTDIR)/lib/jxhelper.o -l",
-                  e, "_ext\nBIN_INSTALL_DIR = $(JAVA_INSTALL_DIR)/bin\nOTHER_CLASSPATH = ", climb,
-                  "\nLIB_TARGETS += $(LIB_INSTALL_DIR)/lib$(DLL_TARGET).so\n"
-                  "LIB_TARGETS += $(LIB_INSTALL_DIR)/lib$(DLL_TARGET)_g.so\n\n"});
+    out << "INTERMEDIATE_OUTDIR_NAME = $(TARGET_OUTDIR_NAME)/$(JDK_TYPE)\n"
+        << "LIBS_OTHER += $(GX_TETROOTDIR)/lib/jxhelper.o -l" << inputs.project.name << "_ext\n"
+        << "BIN_INSTALL_DIR = $(JAVA_INSTALL_DIR)/bin\n"
+        << "OTHER_CLASSPATH = " << climb << '\n'
+        << "LIB_TARGETS += $(LIB_INSTALL_DIR)/lib$(DLL_TARGET).so\n"
+        << "LIB_TARGETS += $(LIB_INSTALL_DIR)/lib$(DLL_TARGET)_g.so\n\n";
   }
-  Append(text, {d.rules, "\n\ncopyheaders:\n\t@$(CP) ", outdir, "*.h .\n"});
-  if (!d.nt) text += "\t@$(CP) $(GX_TETROOTDIR)/include/*.h .\n";
-  Append(text, {"\nremoveheaders :\n", d.nt ? "\t@$(RM) /Q /F *.h\n\n" : "\t@$(RM) -f *.h\n\n"});
+  out << d.rules << "\n\ncopyheaders:\n\t@$(CP) " << outdir << "*.h .\n";
+  if (!d.nt) out << "\t@$(CP) $(GX_TETROOTDIR)/include/*.h .\n";
+  out << "\nremoveheaders :\n" << (d.nt ? "\t@$(RM) /Q /F *.h\n\n" : "\t@$(RM) -f *.h\n\n");
   if (d.nt) {
     for (const IndexedClass& c : inputs.classes) {
       const std::string& n = name(*c.type);
       const std::string& b = JavaBase(*c.type);
-      Append(text, {classDir, b, ".class : ", b, ".java\n\t$(JAVAC) $(JAVAC_FLAGS) ", b, ".java\n\n",  //
-                    outdir, n, ".h : ", b, ".java\n\t$(JAVAH) -o $*.h -classpath \"$(CLASSPATH)\" \"$(JAVA_PACKAGE).", b,
-                    "\"\n\n",  //
-                    outdir, n, ".c : ", b,
-                    ".java\n\t$(JAVAH) -stubs -o $@ -classpath \"$(CLASSPATH)\" \"$(JAVA_PACKAGE).", b, "\"\n\n",  //
-                    outdir, "native_", b, ".obj : native_", b, ".cpp\n",  //
-                    "\t@$(ECHO) $(CPP) $(CFLAGS) -Fo\"$@\" native_", b, ".cpp > ", outdir, "compile.bat\n",  //
-                    "\t@.\\", outdir, "compile.bat\n\n",  //
-                    outdir, n, ".obj : ", outdir, n, ".c\n",  //
-                    "\t@$(ECHO) $(CPP) $(CFLAGS) -TC -Fo\"$@\" ", outdir, n, ".c > ", outdir, "compile.bat\n",  //
-                    "\t@.\\", outdir, "compile.bat\n\n"});
+      out << classDir << b << ".class : " << b << ".java\n\t$(JAVAC) $(JAVAC_FLAGS) " << b << ".java\n\n"
+          << outdir << n << ".h : " << b << ".java\n\t$(JAVAH) -o $*.h -classpath \"$(CLASSPATH)\" \"$(JAVA_PACKAGE)."
+          << b << "\"\n\n"
+          << outdir << n << ".c : " << b << ".java\n\t$(JAVAH) -stubs -o $@ -classpath \"$(CLASSPATH)\" \"$(JAVA_PACKAGE)."
+          << b << "\"\n\n"
+          << outdir << "native_" << b << ".obj : native_" << b << ".cpp\n"
+          << "\t@$(ECHO) $(CPP) $(CFLAGS) -Fo\"$@\" native_" << b << ".cpp > " << outdir << "compile.bat\n"
+          << "\t@.\\" << outdir << "compile.bat\n\n"
+          << outdir << n << ".obj : " << outdir << n << ".c\n"
+          << "\t@$(ECHO) $(CPP) $(CFLAGS) -TC -Fo\"$@\" " << outdir << n << ".c > " << outdir << "compile.bat\n"
+          << "\t@.\\" << outdir << "compile.bat\n\n";
     }
   }
-  file->stream() << text;
-  CloseGenerated(module, std::move(file));
+  CloseMakefile(module, std::move(file), out);
 }
 
 void GenJavaMfile(C_Module& module, const Dialect& d) {
@@ -298,20 +289,20 @@ void GenJavaMfile(C_Module& module, const Dialect& d) {
   ModuleJavaDirectories dirs = JavaDirectoriesOf(module, d);
   std::unique_ptr<OutputFile> file =
       OpenMakefile(module, inputs.project, Levels("java", dirs.generated), d, kUserMakefileHeader);
-  std::ostream& out = file->stream();
+  MakefileText out;
   const std::string sep(1, d.separator);
   const std::string classDir = "$(JAVA_INSTALL_DIR)" + sep + "$(JAVA_PACKAGEDIR)" + sep;
   const std::string stubs = ".." + sep + "gen." + inputs.name + sep;
-  IndexedList(out, "PRE_TARGETS = \\", inputs, [&](std::string& t, C_Class& c) { Append(t, {JavaBase(c), ".java"}); });
+  IndexedList(out, "PRE_TARGETS = \\", inputs, [&](MakefileText& t, C_Class& c) { t << JavaBase(c) << ".java"; });
   out << d.defaults << "\n\nJAVA_PACKAGE = " << dirs.dotted << '\n';
   if (d.nt) {
     out << '\n';
   } else {
     out << "JAVA_PACKAGEDIR = " << Joined(dirs.package) << '\n';
   }
-  IndexedList(out, "JAVA_SRCS = \\", inputs, [&](std::string& t, C_Class& c) { Append(t, {JavaBase(c), ".java"}); });
+  IndexedList(out, "JAVA_SRCS = \\", inputs, [&](MakefileText& t, C_Class& c) { t << JavaBase(c) << ".java"; });
   IndexedList(out, "JAVA_CLASSES = \\", inputs,
-              [&](std::string& t, C_Class& c) { Append(t, {classDir, JavaBase(c), ".class"}); });
+              [&](MakefileText& t, C_Class& c) { t << classDir << JavaBase(c) << ".class"; });
   std::string climb = ClimbOf(dirs.package.size(), d);
   if (d.nt) {
     out << "INTERMEDIATE_OUTDIR_NAME = $(INTERMEDIATE_OUTDIR_NAME)\\$(JDK_TYPE)\n\nOTHER_CLASSPATH = " << climb
@@ -330,14 +321,14 @@ void GenJavaMfile(C_Module& module, const Dialect& d) {
     const std::string& b = JavaBase(*c.type);
     out << b << ".java: \n\t@$(CP) " << stubs << b << ".java " << b << ".java\n\n";
   }
-  CloseGenerated(module, std::move(file));
+  CloseMakefile(module, std::move(file), out);
 }
 
 void GenJavaWrapMfile(C_Module& module, const Dialect& d) {
   ModuleMakefile inputs(module, d);
   ModuleJavaDirectories dirs = JavaDirectoriesOf(module, d);
   std::unique_ptr<OutputFile> file = OpenMakefile(module, inputs.project, Levels("java", dirs.wrapper), d);
-  std::ostream& out = file->stream();
+  MakefileText out;
   const std::string sep(1, d.separator);
   const std::string classDir = "$(JAVA_INSTALL_DIR)" + sep + "$(JAVA_PACKAGEDIR)" + sep;
   const std::string wrapper = BeforeLast(dirs.dotted, '.', "_");
@@ -347,9 +338,9 @@ void GenJavaWrapMfile(C_Module& module, const Dialect& d) {
   } else {
     out << "JAVA_PACKAGEDIR = " << Joined(dirs.wrapper) << '\n';
   }
-  IndexedList(out, "JAVA_SRCS = \\", inputs, [&](std::string& t, C_Class& c) { Append(t, {"_", JavaBase(c), ".java"}); });
+  IndexedList(out, "JAVA_SRCS = \\", inputs, [&](MakefileText& t, C_Class& c) { t << "_" << JavaBase(c) << ".java"; });
   IndexedList(out, "JAVA_CLASSES = \\", inputs,
-              [&](std::string& t, C_Class& c) { Append(t, {classDir, "_", JavaBase(c), ".class"}); });
+              [&](MakefileText& t, C_Class& c) { t << classDir << "_" << JavaBase(c) << ".class"; });
   std::string climb = ClimbOf(dirs.package.size(), d);
   if (d.nt) {
     out << "INTERMEDIATE_OUTDIR_NAME = $(INTERMEDIATE_OUTDIR_NAME)\\$(JDK_TYPE)\n\nOTHER_CLASSPATH = " << climb
@@ -362,7 +353,7 @@ void GenJavaWrapMfile(C_Module& module, const Dialect& d) {
     out << "INTERMEDIATE_OUTDIR_NAME = $(TARGET_OUTDIR_NAME)/$(JDK_TYPE)\n\nOTHER_CLASSPATH = " << climb << '\n'
         << d.rules << "\n\n";
   }
-  CloseGenerated(module, std::move(file));
+  CloseMakefile(module, std::move(file), out);
 }
 
 }  // namespace tidl
