@@ -1,5 +1,8 @@
 #include "gen/makefiles.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <filesystem>
 #include <optional>
 
@@ -41,6 +44,19 @@ std::string Dialect::Path(std::string path) const {
 }
 
 namespace {
+
+// Makes `path` (ending in '/') and the levels above it that are missing;
+// a level that cannot be made shows up as the open of the file in it
+// failing. Usually only the last level is new: one call.
+void MakeDirectories(const std::string& path) {
+  std::string level = path.substr(0, path.size() - 1);
+  if (level.empty() || mkdir(level.c_str(), 0777) == 0 || errno == EEXIST) return;
+  if (errno != ENOENT) return;
+  size_t slash = level.rfind('/');
+  if (slash == std::string::npos || slash == 0) return;
+  MakeDirectories(level.substr(0, slash + 1));
+  mkdir(level.c_str(), 0777);
+}
 
 // 0x80390060: the option needs a decoration the definition lacks.
 [[noreturn]] void NeedsDecoration(C_YaccToken& element, const Dialect& dialect, const char* decoration,
@@ -222,19 +238,11 @@ std::unique_ptr<OutputFile> OpenMakefile(C_YaccToken& element, const MakefilePro
     path += level;
     path += '/';
   }
-  if (!path.empty() && project.madeDirectories.insert(path).second) {
-    std::error_code ec;
-    std::filesystem::create_directories(path, ec);
-  }
+  if (!path.empty() && project.madeDirectories.insert(path).second) MakeDirectories(path);
   path += dialect.file;
   std::unique_ptr<OutputFile> file = OpenGenerated(element, path);
-  file->stream() << header;
+  file->text() += header;
   return file;
-}
-
-void CloseMakefile(C_YaccToken& element, std::unique_ptr<OutputFile> file, MakefileText& text) {
-  file->stream() << text.str();
-  CloseGenerated(element, std::move(file));
 }
 
 std::string RequiredPackagePath(C_YaccToken& element, const GXString* package, const Dialect& dialect,
@@ -290,7 +298,7 @@ void GenerateTETMakefiles(C_TranslationUnit& unit) {
 void GenTopLevelMfile(C_TranslationUnit& unit, const Dialect& d) {
   const MakefileProject& project = ProjectOf(unit, d);
   std::unique_ptr<OutputFile> file = OpenMakefile(unit, project, {}, d);
-  MakefileText out;
+  MakefileText out(*file);
   const std::string& e = project.name;
   if (d.nt) {
     out << TopLevelList(project, "SUB_DIRS_ALL = idl.dir ", "java.dir", "cpp.dir") << '\n'
@@ -311,7 +319,7 @@ void GenTopLevelMfile(C_TranslationUnit& unit, const Dialect& d) {
         << "\t@$(CP) " << e << ".gxr $(GX_ROOTDIR)/APPS/" << e << ".gxr\n"
         << "\t@$(CP) " << e << ".gxm $(GX_ROOTDIR)/APPS/" << e << ".gxm\n";
   }
-  CloseMakefile(unit, std::move(file), out);
+  CloseGenerated(unit, std::move(file));
 }
 
 }  // namespace tidl

@@ -127,12 +127,14 @@ struct ModuleMakefile {
   std::vector<IndexedClass> classes;
 };
 
-// A makefile's text while it is written: every piece appended to one
-// string, which the file gets with one write (CloseMakefile). Only text
-// goes in: a number would be taken for a character, so it is refused.
+// A makefile's text while it is written: every piece appended straight to
+// the open file's text (OutputFile::text), which is written with one call
+// when the file closes. Only text goes in: a number would be taken for a
+// character, so it is refused.
 class MakefileText {
  public:
-  MakefileText() { m_text.reserve(4096); }
+  explicit MakefileText(OutputFile& file) : m_text(file.text()) {}
+  explicit MakefileText(std::string& text) : m_text(text) {}
   MakefileText& operator<<(std::string_view piece) {
     m_text.append(piece);
     return *this;
@@ -144,14 +146,10 @@ class MakefileText {
   template <class T>
     requires(std::is_arithmetic_v<T> && !std::is_same_v<T, char>)
   MakefileText& operator<<(T) = delete;
-  std::string& str() { return m_text; }
 
  private:
-  std::string m_text;
+  std::string& m_text;
 };
-
-// Writes `text` into `file` and closes it (CloseGenerated).
-void CloseMakefile(C_YaccToken& element, std::unique_ptr<OutputFile> file, MakefileText& text);
 
 // The drivers: a module's makefiles (NT, then Solaris; none for an
 // abstract module), then the unit's.

@@ -57,7 +57,7 @@ void GenCppMfile(C_Module& module, const Dialect& d) {
   const int count = inputs.count;
   const std::vector<IndexedClass>& classes = inputs.classes;
   std::unique_ptr<OutputFile> file = OpenMakefile(module, project, {"cpp", "gen." + m}, d, kUserMakefileHeader);
-  MakefileText out;
+  MakefileText out(*file);
   const std::string sep(1, d.separator);
   const std::string stubs = ".." + sep + "gen." + m + sep;
   out << "SERVICE_TARGET = " << m << "\n\n";
@@ -92,7 +92,7 @@ void GenCppMfile(C_Module& module, const Dialect& d) {
     copy(c.type->GetName()->str() + ".cpp");
     copy(c.type->GetName()->str() + ".h");
   }
-  CloseMakefile(module, std::move(file), out);
+  CloseGenerated(module, std::move(file));
 }
 
 void GenCppWrapMfile(C_Module& module, const Dialect& d) {
@@ -102,7 +102,7 @@ void GenCppWrapMfile(C_Module& module, const Dialect& d) {
   const int count = inputs.count;
   const std::vector<IndexedClass>& classes = inputs.classes;
   std::unique_ptr<OutputFile> file = OpenMakefile(module, project, {"cpp", "_" + m}, d);
-  MakefileText out;
+  MakefileText out(*file);
   const std::string sep(1, d.separator);
   out << "SERVICE_TARGET = " << m << "wrap\n\n";
   ClassList(out, "SERVICE_SRCS = \\", classes, count, {}, [&](const std::string& tabs, const IndexedClass& c, const char* more) {
@@ -120,13 +120,13 @@ void GenCppWrapMfile(C_Module& module, const Dialect& d) {
       out << '\n';
     }
   }
-  CloseMakefile(module, std::move(file), out);
+  CloseGenerated(module, std::move(file));
 }
 
 void GenCppMfile(C_TranslationUnit& unit, const Dialect& d) {
   const MakefileProject& project = ProjectOf(unit, d);
   std::unique_ptr<OutputFile> file = OpenMakefile(unit, project, {"cpp"}, d);
-  MakefileText out;
+  MakefileText out(*file);
   const std::string sep(1, d.separator);
   std::vector<std::string> names;
   for (C_Module* module : project.subdirectoryModules) names.push_back(module->GetName()->str());
@@ -153,13 +153,13 @@ void GenCppMfile(C_TranslationUnit& unit, const Dialect& d) {
   // developer's directory has none.
   for (const std::string& m : names)
     out << m << sep << d.file << ":\n\t@$(CP) gen." << m << sep << d.file << ' ' << m << sep << d.file << "\n\n";
-  CloseMakefile(unit, std::move(file), out);
+  CloseGenerated(unit, std::move(file));
 }
 
 void GenAccessorMfile(C_TranslationUnit& unit, const Dialect& d) {
   const MakefileProject& project = ProjectOf(unit, d);
   std::unique_ptr<OutputFile> file = OpenMakefile(unit, project, {"cpp", "accessor"}, d);
-  MakefileText out;
+  MakefileText out(*file);
   const std::string sep(1, d.separator);
   const std::string& e = project.name;
   // NT: an entry a line, each continued; Solaris: every entry on one line.
@@ -189,7 +189,7 @@ void GenAccessorMfile(C_TranslationUnit& unit, const Dialect& d) {
       out << '\n';
     }
   }
-  CloseMakefile(unit, std::move(file), out);
+  CloseGenerated(unit, std::move(file));
 }
 
 }  // namespace tidl

@@ -75,7 +75,7 @@ void GenIdlMfile(C_Module& module, const Dialect& d) {
     wp = BeforeLast(mp, d.separator, "_");
   }
   std::unique_ptr<OutputFile> file = OpenMakefile(module, project, {"idl", m}, d);
-  MakefileText out;
+  MakefileText out(*file);
   const std::string sep(1, d.separator);
   const std::string up2 = d.Path("../../");
   std::string flags;
@@ -151,14 +151,13 @@ void GenIdlMfile(C_Module& module, const Dialect& d) {
   if (javaParts) {
     std::string& moves = project.typesMoves[d.nt];
     if (!project.typesMovesMade[d.nt]) {
-      MakefileText text;
+      MakefileText text(moves);
       Commands into{text};
       for (C_Symbol* variable : project.typesVariables) {
         const std::string& v = variable->GetIdentifier()->str();
         into({"@$(CP) ", v, ".java ", javaDir, up, sep, "types"});
         into({"@$(RM) ", v, ".java"});
       }
-      moves = std::move(text.str());
       project.typesMovesMade[d.nt] = true;
     }
     out << moves;
@@ -167,7 +166,7 @@ void GenIdlMfile(C_Module& module, const Dialect& d) {
   out << '\n';
   indent().Lower();
   CompilerRule(out, d, m);
-  CloseMakefile(module, std::move(file), out);
+  CloseGenerated(module, std::move(file));
 }
 
 namespace {
@@ -209,7 +208,7 @@ void GenIdlMfile(C_TranslationUnit& unit, const Dialect& d) {
   bool javaSources = java || (cpp && !project.noJavaWrapper);
   std::string p = javaSources ? project.UnitPackagePath(d) : std::string();
   std::unique_ptr<OutputFile> file = OpenMakefile(unit, project, {"idl"}, d);
-  MakefileText out;
+  MakefileText out(*file);
   const std::string& e = project.name;
   const std::string sep(1, d.separator);
   const std::string outdir = "$(INTERMEDIATE_OUTDIR_NAME)" + sep;
@@ -270,7 +269,7 @@ void GenIdlMfile(C_TranslationUnit& unit, const Dialect& d) {
           << "\t@.\\" << outdir << "compile.bat\n\n";
     }
   }
-  CloseMakefile(unit, std::move(file), out);
+  CloseGenerated(unit, std::move(file));
 }
 
 }  // namespace tidl

@@ -82,7 +82,7 @@ void GenTypesMfile(C_TranslationUnit& unit, const Dialect& d) {
   std::vector<std::string> levels = Levels("java", UnitLevels(project));
   levels.push_back("types");
   std::unique_ptr<OutputFile> file = OpenMakefile(unit, project, levels, d);
-  MakefileText out;
+  MakefileText out(*file);
   const std::string sep(1, d.separator);
   const std::string dotted = UnitPackage(unit)->str();
   const std::string classDir = "$(JAVA_INSTALL_DIR)" + sep + "$(JAVA_PACKAGEDIR)" + sep;
@@ -108,7 +108,7 @@ void GenTypesMfile(C_TranslationUnit& unit, const Dialect& d) {
   } else {
     out << "INTERMEDIATE_OUTDIR_NAME = $(TARGET_OUTDIR_NAME)/$(JDK_TYPE)\n\n" << d.rules << "\n\n";
   }
-  CloseMakefile(unit, std::move(file), out);
+  CloseGenerated(unit, std::move(file));
 }
 
 void GenJavaMfile(C_TranslationUnit& unit, const Dialect& d) {
@@ -121,18 +121,18 @@ void GenJavaMfile(C_TranslationUnit& unit, const Dialect& d) {
   std::vector<std::string> levels{"java"};
   for (const std::string& next : package) {
     std::unique_ptr<OutputFile> file = OpenMakefile(unit, project, levels, d);
-    MakefileText out;
+    MakefileText out(*file);
     if (d.nt) {
       out << "SUB_DIRS_ALL = " << next << ".dir\nSUB_DIRS_CLEAN = " << next << ".clean\n\n"
           << d.defaults << "\n\nOUTDIRS\t= $(OUTDIRS) $(INTERMEDIATE_OUTDIR_NAME)\n\n" << d.rules << '\n';
     } else {
       out << "SUB_DIRS = " << next << "/dir\n\n" << d.defaults << "\n\n" << d.rules << '\n';
     }
-    CloseMakefile(unit, std::move(file), out);
+    CloseGenerated(unit, std::move(file));
     levels.push_back(next);
   }
   std::unique_ptr<OutputFile> file = OpenMakefile(unit, project, levels, d);
-  MakefileText out;
+  MakefileText out(*file);
   const std::string sep(1, d.separator);
   const std::string classDir = "$(JAVA_INSTALL_DIR)" + sep + "$(JAVA_PACKAGEDIR)" + sep;
   std::vector<std::string> modules;
@@ -216,7 +216,7 @@ void GenJavaMfile(C_TranslationUnit& unit, const Dialect& d) {
   }
   for (const std::string& m : modules)
     out << m << sep << d.file << ":\n\t@$(CP) gen." << m << sep << d.file << ' ' << m << sep << d.file << "\n\n";
-  CloseMakefile(unit, std::move(file), out);
+  CloseGenerated(unit, std::move(file));
   if (project.HasTypes()) GenTypesMfile(unit, d);
 }
 
@@ -224,7 +224,7 @@ void GenJavaNativeMfile(C_Module& module, const Dialect& d) {
   ModuleMakefile inputs(module, d);
   ModuleJavaDirectories dirs = JavaDirectoriesOf(module, d);
   std::unique_ptr<OutputFile> file = OpenMakefile(module, inputs.project, Levels("java", dirs.package), d);
-  MakefileText out;
+  MakefileText out(*file);
   const std::string sep(1, d.separator);
   const std::string outdir = "$(INTERMEDIATE_OUTDIR_NAME)" + sep;
   const std::string classDir = "$(JAVA_INSTALL_DIR)" + sep + "$(JAVA_PACKAGEDIR)" + sep;
@@ -281,7 +281,7 @@ void GenJavaNativeMfile(C_Module& module, const Dialect& d) {
           << "\t@.\\" << outdir << "compile.bat\n\n";
     }
   }
-  CloseMakefile(module, std::move(file), out);
+  CloseGenerated(module, std::move(file));
 }
 
 void GenJavaMfile(C_Module& module, const Dialect& d) {
@@ -289,7 +289,7 @@ void GenJavaMfile(C_Module& module, const Dialect& d) {
   ModuleJavaDirectories dirs = JavaDirectoriesOf(module, d);
   std::unique_ptr<OutputFile> file =
       OpenMakefile(module, inputs.project, Levels("java", dirs.generated), d, kUserMakefileHeader);
-  MakefileText out;
+  MakefileText out(*file);
   const std::string sep(1, d.separator);
   const std::string classDir = "$(JAVA_INSTALL_DIR)" + sep + "$(JAVA_PACKAGEDIR)" + sep;
   const std::string stubs = ".." + sep + "gen." + inputs.name + sep;
@@ -321,14 +321,14 @@ void GenJavaMfile(C_Module& module, const Dialect& d) {
     const std::string& b = JavaBase(*c.type);
     out << b << ".java: \n\t@$(CP) " << stubs << b << ".java " << b << ".java\n\n";
   }
-  CloseMakefile(module, std::move(file), out);
+  CloseGenerated(module, std::move(file));
 }
 
 void GenJavaWrapMfile(C_Module& module, const Dialect& d) {
   ModuleMakefile inputs(module, d);
   ModuleJavaDirectories dirs = JavaDirectoriesOf(module, d);
   std::unique_ptr<OutputFile> file = OpenMakefile(module, inputs.project, Levels("java", dirs.wrapper), d);
-  MakefileText out;
+  MakefileText out(*file);
   const std::string sep(1, d.separator);
   const std::string classDir = "$(JAVA_INSTALL_DIR)" + sep + "$(JAVA_PACKAGEDIR)" + sep;
   const std::string wrapper = BeforeLast(dirs.dotted, '.', "_");
@@ -353,7 +353,7 @@ void GenJavaWrapMfile(C_Module& module, const Dialect& d) {
     out << "INTERMEDIATE_OUTDIR_NAME = $(TARGET_OUTDIR_NAME)/$(JDK_TYPE)\n\nOTHER_CLASSPATH = " << climb << '\n'
         << d.rules << "\n\n";
   }
-  CloseMakefile(module, std::move(file), out);
+  CloseGenerated(module, std::move(file));
 }
 
 }  // namespace tidl

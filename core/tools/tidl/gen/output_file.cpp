@@ -1,12 +1,13 @@
 #include "gen/output_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <vector>
 
 #include "diag/semantic_report.h"
 #include "driver/session.h"
@@ -14,11 +15,18 @@
 namespace tidl {
 namespace {
 
-// The permissions a newly created file gets: mkstemp makes it private.
-mode_t CreationMode() {
-  mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
+// A temporary file's name: the target's, the process and a count, so that
+// names never repeat within a run; the open is exclusive (O_EXCL), so a
+// file already there is never reused, and the mode is the usual one under
+// the umask.
+int OpenTemporary(const std::string& target, std::string& name) {
+  static std::atomic<unsigned long> count{0};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    name = target + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(++count);
+    int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
 }
 
 }  // namespace
@@ -34,13 +42,8 @@ std::streamsize OutputFile::Text::xsputn(const char* s, std::streamsize n) {
 }
 
 OutputFile::OutputFile(std::string target) : m_target(std::move(target)) {
-  std::string pattern = m_target + ".tmp-XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  m_fd = mkstemp(name.data());
-  if (m_fd < 0) return;
-  fchmod(m_fd, CreationMode());
-  m_temporary = name.data();
+  m_fd = OpenTemporary(m_target, m_temporary);
+  if (m_fd < 0) m_temporary.clear();
 }
 
 OutputFile::~OutputFile() {

@@ -26,6 +26,9 @@ class OutputFile {
 
   bool is_open() const { return m_fd >= 0; }
   std::ostream& stream() { return m_stream; }
+  // The text itself: what is appended here and what goes through stream()
+  // stay in the order written (the stream keeps no buffer of its own).
+  std::string& text() { return m_text.text; }
   const std::string& target() const { return m_target; }
   // Writes and closes the text; false when writing failed (the temporary
   // file is then removed). A closed file waits in the session for its rename.
