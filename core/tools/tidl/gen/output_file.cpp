@@ -31,40 +31,57 @@ int OpenTemporary(const std::string& target, std::string& name) {
 
 }  // namespace
 
+void OutputFile::Text::Write(const char* data, size_t size) {
+  for (size_t done = 0; !failed && done < size;) {
+    ssize_t n = fd < 0 ? -1 : write(fd, data + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    failed = n <= 0;
+    if (!failed) done += static_cast<size_t>(n);
+  }
+}
+
+void OutputFile::Text::Spill() {
+  Write(text.data(), text.size());
+  text.clear();
+}
+
 OutputFile::Text::int_type OutputFile::Text::overflow(int_type c) {
-  if (!traits_type::eq_int_type(c, traits_type::eof())) text.push_back(traits_type::to_char_type(c));
-  return traits_type::not_eof(c);
+  if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+  if (text.size() >= kBuffer) Spill();
+  text.push_back(traits_type::to_char_type(c));
+  return c;
 }
 
 std::streamsize OutputFile::Text::xsputn(const char* s, std::streamsize n) {
-  text.append(s, static_cast<size_t>(n));
+  size_t size = static_cast<size_t>(n);
+  if (text.size() + size > kBuffer) {
+    Spill();
+    if (size >= kBuffer) {
+      Write(s, size);
+      return n;
+    }
+  }
+  text.append(s, size);
   return n;
 }
 
 OutputFile::OutputFile(std::string target) : m_target(std::move(target)) {
-  m_fd = OpenTemporary(m_target, m_temporary);
-  if (m_fd < 0) m_temporary.clear();
+  m_text.fd = OpenTemporary(m_target, m_temporary);
+  if (m_text.fd < 0) m_temporary.clear();
 }
 
 OutputFile::~OutputFile() {
-  if (m_fd >= 0) close(m_fd);
+  if (m_text.fd >= 0) close(m_text.fd);
   if (m_handedOver || m_temporary.empty()) return;
   std::error_code ec;
   std::filesystem::remove(m_temporary, ec);
 }
 
 bool OutputFile::Close() {
-  if (m_fd < 0) return false;
-  const std::string& text = m_text.text;
-  bool good = true;
-  for (size_t done = 0; good && done < text.size();) {
-    ssize_t n = write(m_fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    good = n > 0;
-    if (good) done += static_cast<size_t>(n);
-  }
-  good = close(m_fd) == 0 && good;
-  m_fd = -1;
+  if (m_text.fd < 0) return false;
+  m_text.Spill();
+  bool good = close(m_text.fd) == 0 && !m_text.failed;
+  m_text.fd = -1;
   if (!good) {
     std::error_code ec;
     std::filesystem::remove(m_temporary, ec);

@@ -1,7 +1,8 @@
 // OutputFile: one generated file while it is written. The text is kept in
-// memory and written with one call, on Close, to a temporary file made
-// beside the target when the file is opened (same directory, so the final
-// rename cannot cross file systems); Close hands it to the session, which
+// a buffer of 64 KiB (a file that fits is written with one call, on Close)
+// and goes to a temporary file made beside the target when the file is
+// opened (same directory, so the final rename cannot cross file systems);
+// Close hands it to the session, which
 // renames it into place once the whole input file has succeeded. A file never
 // closed (an error on the way) is removed with the object: no generated
 // file is ever seen half-written, and an older file stays as it was.
@@ -24,10 +25,12 @@ class OutputFile {
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
-  bool is_open() const { return m_fd >= 0; }
+  bool is_open() const { return m_text.fd >= 0; }
   std::ostream& stream() { return m_stream; }
-  // The text itself: what is appended here and what goes through stream()
-  // stay in the order written (the stream keeps no buffer of its own).
+  // The text not yet written: what is appended here and what goes through
+  // stream() stay in the order written (the stream keeps no buffer of its
+  // own); appended here, it may grow past the buffer until the next stream
+  // write or Close.
   std::string& text() { return m_text.text; }
   const std::string& target() const { return m_target; }
   // Writes and closes the text; false when writing failed (the temporary
@@ -35,10 +38,20 @@ class OutputFile {
   bool Close();
 
  private:
-  // The text as it is written: every write appended to one string.
+  // The text as it is written: every write appended to one string, which
+  // goes to the file (and is emptied) when the next write would not fit.
   class Text : public std::streambuf {
    public:
+    static constexpr size_t kBuffer = 1 << 16;
+    Text() { text.reserve(kBuffer); }
+    // Writes `size` bytes to the file; a failure is kept for Close.
+    void Write(const char* data, size_t size);
+    // Writes what the text holds and empties it.
+    void Spill();
+
     std::string text;
+    int fd = -1;
+    bool failed = false;
 
    protected:
     int_type overflow(int_type c) override;
@@ -47,7 +60,6 @@ class OutputFile {
 
   std::string m_target;
   std::string m_temporary;
-  int m_fd = -1;
   Text m_text;
   std::ostream m_stream{&m_text};
   bool m_handedOver = false;

@@ -18,6 +18,7 @@
 #include "driver/session.h"
 #include "gen/frame.h"
 #include "gen/generation.h"
+#include "gen/output_file.h"
 #include "generation_run.h"
 #include "parse/oml_parser.h"
 
@@ -185,6 +186,39 @@ TEST(Frame, ImportsAndIncludes) {
   std::ostringstream imports;
   GenImports(unit, imports);
   EXPECT_EQ(imports.str(), "//\tImported files\nimport a.idl\n\n");
+}
+
+// An output file keeps its text in the order written whatever the sizes:
+// single characters, small and large pieces through the stream and pieces
+// appended to the text itself, across the buffer's size; nothing is at the
+// target before the outputs are kept, and the temporary file is gone after.
+TEST(Frame, OutputFileKeepsItsTextInOrder) {
+  NameableDir dir;
+  const std::string target = (dir.path / "out.txt").string();
+  std::string expected;
+  {
+    SessionScope scope;
+    OutputFile file(target);
+    ASSERT_TRUE(file.is_open());
+    const std::string large(200000, 'L');
+    for (int round = 0; round < 3; ++round) {
+      for (int i = 0; i < 5000; ++i) {
+        file.stream() << "line " << i << '\n';
+        expected += "line " + std::to_string(i) + '\n';
+      }
+      file.text() += "appended";
+      expected += "appended";
+      file.stream() << large << 'c';
+      expected += large + 'c';
+      file.text() += std::string(70000, 'T');
+      expected += std::string(70000, 'T');
+    }
+    ASSERT_TRUE(file.Close());
+    EXPECT_FALSE(fs::exists(target));
+    ASSERT_TRUE(scope.session().KeepOutputs());
+  }
+  EXPECT_EQ(ReadFile(target), expected);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
 }
 
 }  // namespace
