@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <memory>
-#include <sstream>
 #include <vector>
 
 #include "base/names.h"
@@ -116,6 +115,59 @@ void GenJavaDLMStub(C_Class& type) {
           });
 }
 
+// A stream over a string that keeps its capacity from text to text.
+struct KeptTextStream::Kept : std::streambuf {
+  Kept() : stream(this), flags(stream.flags()) {}
+  void Restart() {
+    text.clear();
+    stream.clear();
+    stream.flags(flags);
+    stream.fill(' ');
+    stream.width(0);
+    stream.precision(6);
+  }
+  int_type overflow(int_type c) override {
+    if (!traits_type::eq_int_type(c, traits_type::eof())) text.push_back(traits_type::to_char_type(c));
+    return traits_type::not_eof(c);
+  }
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    text.append(s, static_cast<size_t>(n));
+    return n;
+  }
+  std::string text;
+  std::ostream stream;
+  std::ios_base::fmtflags flags;
+  bool busy = false;
+};
+
+namespace {
+
+KeptTextStream::Kept& TheKeptStream() {
+  thread_local KeptTextStream::Kept kept;
+  return kept;
+}
+
+}  // namespace
+
+KeptTextStream::KeptTextStream() {
+  Kept& kept = TheKeptStream();
+  if (kept.busy) {
+    m_own = std::make_unique<Kept>();
+    m_stream = &m_own->stream;
+    return;
+  }
+  kept.busy = true;
+  kept.Restart();
+  m_kept = &kept;
+  m_stream = &kept.stream;
+}
+
+KeptTextStream::~KeptTextStream() {
+  if (m_kept) m_kept->busy = false;
+}
+
+std::string KeptTextStream::str() const { return m_kept ? m_kept->text : m_own->text; }
+
 bool IsHidden(C_Parameter& parameter) { return Carries(parameter.GetTypeDecl()->GetDecorations(), DEC_hide); }
 bool IsInput(C_Parameter& parameter) { return Carries(parameter.GetTypeDecl()->GetDecorations(), DEC_in); }
 bool IsObjectParameter(C_Parameter& parameter) {
@@ -133,20 +185,12 @@ JavaMethod::JavaMethod(C_MethodSpec& of) : spec(of) {
     parameters.push_back(parameter);
   }
   isVoid = result->IsScalar(Scalar_void) && result->GetIndirectionLevel() == 0;
-  std::ostringstream text;
-  result->GenJavaTypeDecl(text);
-  T = text.str();
-  text.str("");
-  result->GenJavaNull(text);
-  Z = text.str();
+  T = JavaText([&](std::ostream& out) { result->GenJavaTypeDecl(out); });
+  Z = JavaText([&](std::ostream& out) { result->GenJavaNull(out); });
   JN = method.GetJavaName()->str();
   // The lists one tab deeper than the method's line.
-  text.str("");
-  signature.parameters->GenJavaList(text, &C_Symbol::GenJavaTypeDecl);
-  typed = text.str();
-  text.str("");
-  signature.parameters->GenJavaList(text, nullptr);
-  names = text.str();
+  typed = JavaText([&](std::ostream& out) { signature.parameters->GenJavaList(out, &C_Symbol::GenJavaTypeDecl); });
+  names = JavaText([&](std::ostream& out) { signature.parameters->GenJavaList(out, nullptr); });
 }
 
 JavaPooling CheckJavaHasPooling(C_MethodSpec& spec) {
@@ -369,9 +413,7 @@ std::string FirstServiceName(C_Class& type) {
   type.EachSpec([&](C_InterfaceSpec& spec) {
     if (!name.empty() || !spec.GetName() || IsServiceSpecName(spec.GetName())) return;
     spec.TIDL_ASSERT(spec.GetInterface(), 0);
-    std::ostringstream text;
-    spec.GetInterface()->GenJavaName(text);
-    name = text.str();
+    name = JavaText([&](std::ostream& out) { spec.GetInterface()->GenJavaName(out); });
   });
   return name;
 }

@@ -7,6 +7,8 @@
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,33 @@ class C_MethodSpec;
 class C_ParameterSpec;
 class C_Parameter;
 class C_TypeDecl;
+
+// A short text that a stream writer makes (`write(std::ostream&)`), through
+// a stream kept for the purpose: making a stream costs more than most of
+// these texts, and every method asks for several. The writer gets the
+// stream empty and in its first state; a writer that asks for a text
+// itself gets a stream of its own.
+class KeptTextStream {
+ public:
+  KeptTextStream();
+  ~KeptTextStream();
+  KeptTextStream(const KeptTextStream&) = delete;
+  KeptTextStream& operator=(const KeptTextStream&) = delete;
+  std::ostream& stream() { return *m_stream; }
+  std::string str() const;
+  struct Kept;  // the stream and its text
+
+ private:
+  Kept* m_kept = nullptr;  // the kept stream, when this one has it
+  std::unique_ptr<Kept> m_own;
+  std::ostream* m_stream;
+};
+template <class Write>
+std::string JavaText(Write write) {
+  KeptTextStream text;
+  write(text.stream());
+  return text.str();
+}
 
 void GenJavaDLMBase(C_Class& type);
 void GenJavaDLMStub(C_Class& type);

@@ -144,12 +144,8 @@ class Body {
     for (size_t i = 0; i < m.parameters.size(); ++i) {
       C_Parameter& parameter = *m.parameters[i];
       if (!IsObjectParameter(parameter)) continue;
-      std::ostringstream text;
-      parameter.GenJavaName(text);
-      const std::string J = text.str();
-      text.str("");
-      parameter.GenIdentifier(text);
-      const std::string id = text.str();
+      const std::string J = JavaText([&](std::ostream& out) { parameter.GenJavaName(out); });
+      const std::string id = JavaText([&](std::ostream& out) { parameter.GenIdentifier(out); });
       f.Line("com.tavoware.IJavaTETProxy _proxy", i, "=null;");
       f.Line(J, " _in", i, "=null;");
       f.Line("if(!error&&(", id, "!=null)) {");

@@ -6,7 +6,6 @@
 // introspection stub and a branch of the dispatcher that calls it by
 // name, and for the module class the application names and
 // getThreadSession.
-#include <sstream>
 #include <string>
 
 #include "base/names.h"
@@ -38,9 +37,7 @@ void GenMethod(JavaExtensionFile& f, JavaExtensionClass& c, C_MethodSpec& spec) 
   JavaMethod m(spec);
   if (!FirstWriting(f, c.type, spec)) return;
   JavaPooling pooling = CheckJavaHasPooling(spec);
-  std::ostringstream doc;
-  spec.GenDocument(doc);
-  f.Append(doc.str());
+  f.Append(JavaText([&](std::ostream& out) { spec.GenDocument(out); }));
   C_Class* owner = spec.m_class;
   spec.TIDL_ASSERT(owner, 0);
   const std::string CN = owner->GetJavaNameBase()->str();
@@ -192,15 +189,9 @@ void GenServiceMethods(JavaExtensionFile& f, JavaExtensionClass& c) {
 }  // namespace
 
 void GenJavaDLMStubClass(JavaExtensionFile& f, JavaExtensionClass& c) {
-  std::ostringstream doc;
-  c.type.GenDocument(doc);
-  const std::string extends = c.B && !c.bIsCOM ? " extends " + [&] {
-    std::ostringstream name;
-    c.B->GenJavaName(name);
-    return name.str();
-  }()
-                                               : std::string();
-  GenJavaClassHead(f, c, doc.str(), c.N, extends);
+  const std::string extends =
+      c.B && !c.bIsCOM ? " extends " + JavaText([&](std::ostream& out) { c.B->GenJavaName(out); }) : std::string();
+  GenJavaClassHead(f, c, JavaText([&](std::ostream& out) { c.type.GenDocument(out); }), c.N, extends);
   if (c.isModule) {
     f.Line("public com.tavoware.IContext m_Context;");
     f.Bare();
