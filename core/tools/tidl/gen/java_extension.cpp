@@ -1,4 +1,4 @@
-// The frame of the Java extension's class files and the pieces the base
+// The frame of the Java extension's class files and the parts the base
 // and user class writers share: the class's facts, a method's Java forms,
 // its pooling, the parameter stack and dispatch arguments, the sections.
 #include "gen/java_extension.h"

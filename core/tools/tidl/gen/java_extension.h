@@ -3,7 +3,7 @@
 // method to the toolkit's object, with object pools for pooled methods);
 // -gjs writes the user class <N>.java once for the developer to complete
 // (an existing one is theirs and is kept). N is the coclass's Java base
-// name. The pieces both class writers share are declared here too.
+// name. The parts both class writers share are declared here too.
 #pragma once
 
 #include <functional>
@@ -71,7 +71,7 @@ struct JavaExtensionClass {
   const char* mx;  // "m_Module." for any other
 };
 
-// The file of the pieces below: its text, indentation and dispatch text,
+// The file of the parts below: its text, indentation and dispatch text,
 // and the already-done table of method names.
 struct JavaExtensionFile : ExtensionFile {
   using ExtensionFile::ExtensionFile;

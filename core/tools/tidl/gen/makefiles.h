@@ -127,7 +127,7 @@ struct ModuleMakefile {
   std::vector<IndexedClass> classes;
 };
 
-// A makefile's text while it is written: every piece appended straight to
+// A makefile's text while it is written: every chunk appended straight to
 // the open file's text (OutputFile::text), which is written with one call
 // when the file closes. Only text goes in: a number would be taken for a
 // character, so it is refused.
@@ -135,8 +135,8 @@ class MakefileText {
  public:
   explicit MakefileText(OutputFile& file) : m_text(file.text()) {}
   explicit MakefileText(std::string& text) : m_text(text) {}
-  MakefileText& operator<<(std::string_view piece) {
-    m_text.append(piece);
+  MakefileText& operator<<(std::string_view chunk) {
+    m_text.append(chunk);
     return *this;
   }
   MakefileText& operator<<(char c) {

@@ -38,14 +38,14 @@ void CompilerRule(MakefileText& out, const Dialect& d, const std::string& source
   out << "\t@$(ECHO) x > $@\n";
 }
 
-// A command line of the move rule from its pieces, at the raised
+// A command line of the move rule from its chunks, at the raised
 // indentation, added to the makefile's text.
 struct Commands {
   MakefileText& text;
   const std::string& tabs = indent().Text();
-  void operator()(std::initializer_list<std::string_view> pieces) const {
+  void operator()(std::initializer_list<std::string_view> chunks) const {
     text << tabs;
-    for (std::string_view piece : pieces) text << piece;
+    for (std::string_view chunk : chunks) text << chunk;
     text << '\n';
   }
 };
@@ -171,7 +171,7 @@ void GenIdlMfile(C_Module& module, const Dialect& d) {
 
 namespace {
 
-// A list of the project IDL makefile: NT ends every entry in its pieces
+// A list of the project IDL makefile: NT ends every entry in its chunks
 // (" \\" among them); Solaris puts " \\" between two entries and ends the
 // last with a line end.
 void List(MakefileText& out, const Dialect& d, const std::string& head, const std::vector<std::string>& entries) {

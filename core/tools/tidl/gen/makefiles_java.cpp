@@ -51,7 +51,7 @@ void SeparatedList(MakefileText& out, const std::string& head, const std::vector
 }
 
 // A class list of a module's Java makefiles, added to `text`: one item a
-// class at the raised indentation (`item` adds its pieces), " \\" unless
+// class at the raised indentation (`item` adds its chunks), " \\" unless
 // the class has the list's last index, then an empty line.
 template <class Item>
 void IndexedList(MakefileText& text, std::string_view head, const ModuleMakefile& inputs, Item item) {

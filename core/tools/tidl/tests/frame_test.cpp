@@ -189,7 +189,7 @@ TEST(Frame, ImportsAndIncludes) {
 }
 
 // An output file keeps its text in the order written whatever the sizes:
-// single characters, small and large pieces through the stream and pieces
+// single characters, small and large chunks through the stream and chunks
 // appended to the text itself, across the buffer's size; nothing is at the
 // target before the outputs are kept, and the temporary file is gone after.
 TEST(Frame, OutputFileKeepsItsTextInOrder) {
