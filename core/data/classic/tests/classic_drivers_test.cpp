@@ -435,10 +435,11 @@ class JdbcDrivers : public DataSources, public ::testing::WithParamInterface<Bac
     ASSERT_EQ(front->Init(context.get()), GX_OK);
     conn = Connect();
     ASSERT_TRUE(conn) << AllRecords();
-    // (PrepareStatement hands the driver's answer on as it is.)
-    GXPtr<IGXDBPreparedStatement> probe;
-    const HRESULT hr = conn->PrepareStatement("SELECT 1", GX_JDBC_TYPE_FORWARD_ONLY, GX_JDBC_CONCUR_READ_ONLY, probe.put());
-    if (NotYet(hr)) GTEST_SKIP() << "libsybasejdbc does not prepare statements yet: checked once it does";
+    // (The front end turns a driver's refusal of CreateStatement into
+    // 0x8024000D.)
+    GXPtr<IGXDBStatement> probe;
+    const HRESULT hr = conn->CreateStatement(GX_JDBC_TYPE_FORWARD_ONLY, GX_JDBC_CONCUR_READ_ONLY, probe.put());
+    if (GetParam().pending && hr == GXE_NOTAVAILABLE) GTEST_SKIP() << NotYetText("create statements");
     ASSERT_EQ(hr, GX_OK) << AllRecords();
     probe.reset();
     Exec(GetParam().table);
@@ -498,15 +499,17 @@ class JdbcDrivers : public DataSources, public ::testing::WithParamInterface<Bac
     return Rows(rs.get(), columns);
   }
   std::string Items() { return Select("SELECT id, item FROM orders ORDER BY id", 2); }
-  GXPtr<IGXDBPreparedStatement> Prepare(const char* sql) {
-    GXPtr<IGXDBPreparedStatement> p;
-    EXPECT_EQ(conn->PrepareStatement(sql, GX_JDBC_TYPE_FORWARD_ONLY, GX_JDBC_CONCUR_READ_ONLY, p.put()), GX_OK)
-        << Errors(conn.get());
-    return p;
+  HRESULT Prepare(const char* sql, GXPtr<IGXDBPreparedStatement>* out) {
+    const HRESULT hr = conn->PrepareStatement(sql, GX_JDBC_TYPE_FORWARD_ONLY, GX_JDBC_CONCUR_READ_ONLY, out->put());
+    if (!NotYet(hr)) EXPECT_EQ(hr, GX_OK) << Errors(conn.get());
+    return hr;
   }
   // An answer "not supported" of a driver that has not built the operation
-  // yet.
+  // yet, and the reason a row gives for its skip.
   bool NotYet(HRESULT hr) const { return GetParam().pending && hr == GXE_JDBC_NOTSUPPORTED; }
+  static std::string NotYetText(const char* what) {
+    return std::string("libsybasejdbc does not ") + what + " yet: this row runs once it does";
+  }
   virtual bool WithResourceMgr() const { return false; }
 
   GXPtr<Data2Binder> binder = GXPtr<Data2Binder>::Adopt(new Data2Binder);
@@ -559,7 +562,9 @@ TEST_P(JdbcDrivers, PreparedValuesThatLookLikeSqlAreReadBackExactly) {
   std::string longText;
   for (int i = 0; i < 1999; ++i) longText += "ab'c -;\"x"[i % 9];
   const std::string values[] = {"O'Brien", "x' OR '1'='1", "--", "'); DELETE FROM orders; --", longText};
-  GXPtr<IGXDBPreparedStatement> insert = Prepare("INSERT INTO orders (id, item, quantity) VALUES (?, ?, ?)");
+  GXPtr<IGXDBPreparedStatement> insert;
+  if (NotYet(Prepare("INSERT INTO orders (id, item, quantity) VALUES (?, ?, ?)", &insert)))
+    GTEST_SKIP() << NotYetText("prepare statements");
   ASSERT_TRUE(insert);
   for (size_t i = 0; i < std::size(values); ++i) {
     ASSERT_EQ(insert->SetInt(1, static_cast<unsigned long>(10 + i)), GX_OK);
@@ -570,7 +575,8 @@ TEST_P(JdbcDrivers, PreparedValuesThatLookLikeSqlAreReadBackExactly) {
     EXPECT_EQ(count, 1u);
   }
   // Each value finds its own row only, read back byte for byte.
-  GXPtr<IGXDBPreparedStatement> find = Prepare("SELECT id, item FROM orders WHERE item = ?");
+  GXPtr<IGXDBPreparedStatement> find;
+  Prepare("SELECT id, item FROM orders WHERE item = ?", &find);
   ASSERT_TRUE(find);
   for (size_t i = 0; i < std::size(values); ++i) {
     ASSERT_EQ(find->SetString(1, values[i].c_str()), GX_OK);
@@ -583,7 +589,9 @@ TEST_P(JdbcDrivers, PreparedValuesThatLookLikeSqlAreReadBackExactly) {
 
 TEST_P(JdbcDrivers, APreparedBatchWritesItsThreeRows) {
   const Backend2& b = GetParam();
-  GXPtr<IGXDBPreparedStatement> insert = Prepare("INSERT INTO orders (id, item, quantity) VALUES (?, ?, 1)");
+  GXPtr<IGXDBPreparedStatement> insert;
+  if (NotYet(Prepare("INSERT INTO orders (id, item, quantity) VALUES (?, ?, 1)", &insert)))
+    GTEST_SKIP() << NotYetText("prepare statements");
   ASSERT_TRUE(insert);
   HRESULT added = GX_OK;
   for (int id = 31; id <= 33 && added == GX_OK; ++id) {
@@ -610,7 +618,7 @@ TEST_P(JdbcDrivers, ACallableStatementReadsItsOutputParameter) {
   GXPtr<IGXDBCallableStatement> call;
   const HRESULT prepared =
       conn->PrepareCall("{call gx_twice(?, ?)}", GX_JDBC_TYPE_FORWARD_ONLY, GX_JDBC_CONCUR_READ_ONLY, call.put());
-  if (NotYet(prepared)) GTEST_SKIP() << "the driver does not prepare calls yet";
+  if (NotYet(prepared)) GTEST_SKIP() << NotYetText("prepare calls");
   ASSERT_EQ(prepared, GX_OK) << Errors(conn.get());
   ASSERT_EQ(call->RegisterOutParameter(2, GX_JDBC_INTEGER, 0), GX_OK) << Errors(call.get());
   for (unsigned long a : {21ul, 5ul}) {
@@ -631,10 +639,12 @@ TEST_P(JdbcDrivers, AnUpdatableRowIsInsertedUpdatedAndDeleted) {
     ASSERT_EQ(conn->CreateStatement(GX_JDBC_TYPE_FORWARD_ONLY, GX_JDBC_CONCUR_UPDATABLE, s.put()), GX_OK);
     GXPtr<IGXDBResultSet> rs;
     const HRESULT opened = s->ExecuteQuery("SELECT id, item, quantity FROM orders WHERE id > 0", rs.put());
-    if (NotYet(opened)) GTEST_SKIP() << "the driver does not open updatable results yet";
+    if (NotYet(opened)) GTEST_SKIP() << NotYetText("open updatable results");
     ASSERT_EQ(opened, GX_OK) << Errors(s.get());
     unsigned long pending = 0;
-    ASSERT_EQ(rs->MoveToInsertRow(), GX_OK);
+    const HRESULT moved = rs->MoveToInsertRow();
+    if (NotYet(moved)) GTEST_SKIP() << NotYetText("change rows of a result");
+    ASSERT_EQ(moved, GX_OK) << Errors(rs.get());
     ASSERT_EQ(rs->UpdateInt(1, 7), GX_OK);
     ASSERT_EQ(rs->UpdateString(2, "O'Brien's; -- new"), GX_OK);
     ASSERT_EQ(rs->UpdateInt(3, 2), GX_OK);
@@ -665,7 +675,7 @@ TEST_P(JdbcDrivers, AnUpdatableRowIsInsertedUpdatedAndDeleted) {
 TEST_P(JdbcDrivers, TheCatalogueListsTheOrdersTableAndItsColumns) {
   GXPtr<IGXDBDatabaseMetaData> meta;
   const HRESULT got = conn->GetMetaData(meta.put());
-  if (NotYet(got)) GTEST_SKIP() << "the driver has no database metadata yet";
+  if (NotYet(got)) GTEST_SKIP() << NotYetText("answer database metadata");
   ASSERT_EQ(got, GX_OK) << Errors(conn.get());
   // Names compared without case: the Oracle stand-in keeps them as
   // Oracle does, in capitals.
