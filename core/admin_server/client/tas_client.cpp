@@ -265,6 +265,20 @@ std::string ResultText(const Reply& reply) {
   return std::string(reply.data.begin(), zero);
 }
 
+bool ReplyDeployLines(const Reply& reply, std::vector<std::string>* lines) {
+  lines->clear();
+  const std::vector<uint8_t>& d = reply.data;
+  if (d.size() < 4 || d[d.size() - 4] || d[d.size() - 3] || d[d.size() - 2] || d[d.size() - 1]) return false;
+  const auto end = d.end() - 4;
+  for (auto at = d.begin(); at != end;) {
+    const auto zero = std::find(at, end, 0);
+    if (zero == end) return false;
+    lines->emplace_back(at, zero);
+    at = zero + 1;
+  }
+  return true;
+}
+
 bool ReplyFile(const Reply& reply, std::vector<uint8_t>* bytes) {
   if (reply.data.size() < 4) return false;
   const uint32_t size = gx::be::get32(reply.data.data());

@@ -73,6 +73,9 @@ std::string ResultText(const Reply& reply);
 // GETFILE and GETTEXTFILE: the 32-bit size and the bytes; false when the
 // data holds fewer.
 bool ReplyFile(const Reply& reply, std::vector<uint8_t>* bytes);
+// DEPLOY, DEPLOYSTATUS, DEPLOYRESULT and LISTJARS: the texts before the
+// closing 32-bit 0; false when the data does not end so.
+bool ReplyDeployLines(const Reply& reply, std::vector<std::string>* lines);
 // LISTPROJECTS: the projects' texts; false when the data is malformed.
 bool ReplyProjects(const Reply& reply, std::vector<std::string>* projects);
 

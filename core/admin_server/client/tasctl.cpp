@@ -85,7 +85,8 @@ int Usage() {
                "         set INST 31 TARGET [-running] ID:TAG=VALUE... | set|modcmd INST MODULE TARGET HEX |\n"
                "         spec INST MODULE SUB TARGET HEX | mget INST PATH | mset INST t|n|d:PATH!NAME[!VALUE]... |\n"
                "         crashes INST [TARGET] | notify | notify-set EVENTS RECIPIENTS SERVER [SCRIPT] |\n"
-               "         ldap | ldap-set [BACKEND INSTANCE HOST PORT USER USERPATH GROUPPATH]...\n"
+               "         ldap | ldap-set [BACKEND INSTANCE HOST PORT USER USERPATH GROUPPATH]... |\n"
+               "         deploy ARCHIVE ACTION | jars | jarpath [PATH]\n"
                "  ldap-set takes the bind password from TASCTL_LDAP_PASSWORD (unset: each stored one is kept)\n");
   return 2;
 }
@@ -278,6 +279,17 @@ int main(int argc, char** argv) {
   } else if (what == "projects") {
     command = 192;
     projects = true;
+  } else if (what == "deploy") {
+    if (rest != 2) return Usage();
+    command = 270;
+    payload = c::TextsPayload({arg(1), arg(2)});
+  } else if (what == "jars") {
+    if (rest != 0) return Usage();
+    command = 300;
+  } else if (what == "jarpath") {
+    if (rest > 1) return Usage();
+    command = rest == 1 ? 290 : 280;
+    if (rest == 1) payload = c::TextsPayload({arg(1)});
   } else if (what == "instances") {
     if (rest > 1 || (rest == 1 && arg(1) != "cluster")) return Usage();
     command = 30;
@@ -364,6 +376,26 @@ int main(int argc, char** argv) {
   }
   if (module.command) {
     return tasctl::PrintModuleReply(module, reply);
+  } else if (command == 270 || command == 300) {
+    std::vector<std::string> lines;
+    if (!c::ReplyDeployLines(reply, &lines)) return 1;
+    if (command == 270 && reply.status == 0) {
+      // Followed until the action ends; then its lines, taken once.
+      const std::vector<std::string> running = lines;
+      while (lines == running) {
+        usleep(200000);
+        if (client.Call(310, payload, &reply) != GX_OK || !c::ReplyDeployLines(reply, &lines)) return 1;
+      }
+      if (client.Call(320, payload, &reply) != GX_OK || !c::ReplyDeployLines(reply, &lines)) return 1;
+    }
+    for (const std::string& line : lines) std::printf("%s\n", line.c_str());
+    return reply.status == 0 && (command == 300 || (!lines.empty() && lines.back().rfind("20 ", 0) == 0)) ? 0 : 1;
+  } else if (command == 280 || command == 290) {
+    if (reply.status != 0 || command == 290) {
+      std::printf("status %u\n", reply.status);
+      return reply.status == 0 ? 0 : 1;
+    }
+    std::printf("%s\n", c::ResultText(reply).c_str());
   } else if (what == "platform" || what == "raw") {
     Print(reply);
   } else if (!local.empty()) {

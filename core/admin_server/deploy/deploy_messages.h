@@ -44,6 +44,15 @@ enum : unsigned long {
   MSG_DEPLOY_DIAGNOSTICS_CUT = 0x801F0287,   // manifest
   MSG_DEPLOY_TEMPLATE_EMPTY = 0x801F0288,    // action, type
   MSG_DEPLOY_OUTPUT_CUT = 0x801F0290,        // bytes
+  MSG_DEPLOY_MANIFEST_TOO_LARGE = 0x801F0291,  // manifest
+  MSG_DEPLOY_NO_THREAD = 0x801F0292,         // action, archive
+  MSG_DEPLOY_PATH_REFUSED_LINE = 0x801F0293, // path
+  MSG_DEPLOY_NO_WORK_DIR = 0x801F0294,       // directory
+  MSG_DEPLOY_REQUESTED = 0x801F009F,         // action, archive
+  MSG_DEPLOY_LISTING = 0x801F00A2,
+  MSG_DEPLOY_STATUS = 0x801F00A8,            // action, archive
+  MSG_DEPLOY_RESULT = 0x801F00A9,            // action, archive
+  MSG_DEPLOY_STARTED = 0x801F00AA,           // action, archive
 };
 
 // The result of a refused or failed deployment step.

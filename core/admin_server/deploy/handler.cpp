@@ -224,7 +224,8 @@ const HandlerElement* Handler::Find(const char* action, const char* type) const 
   return it == m_table.end() ? nullptr : &it->second;
 }
 
-HRESULT Handler::ProcessFile(const char* action, const char* type, const char* destination, const char* argument) {
+HRESULT Handler::ProcessFile(const char* action, const char* type, const char* destination, const char* argument,
+                             const std::string& dir) {
   const std::string dest = destination ? destination : "", arg = argument ? argument : "";
   const std::string file = arg.empty() ? dest : dest + " " + arg;
   TasLog(MSG_DEPLOY_PROCESS_FILE, GX_SEV_INFO, action, type, file);
@@ -234,7 +235,7 @@ HRESULT Handler::ProcessFile(const char* action, const char* type, const char* d
   const std::vector<std::string> argv = CommandFor(element->words, dest, arg);
   TasLog(MSG_DEPLOY_RUN_HANDLER, GX_SEV_INFO, Joined(argv));
   int status = 0;
-  if (const int error = RunProgram(argv, &status); error != 0) {
+  if (const int error = RunProgram(argv, dir, &status); error != 0) {
     TasLog(MSG_DEPLOY_COMMAND_NOT_STARTED, GX_SEV_ERROR, argv[0], error);
     return GXE_DEPLOY_FAILED;
   }

@@ -49,10 +49,12 @@ class Handler {
   Handler(const Handler&) = delete;
   Handler& operator=(const Handler&) = delete;
 
-  // Runs the handler of (action, type) on an installed file: 0 when there
-  // is none or it ended well; GXE_DEPLOY_FAILED when its command could not
-  // start or ended with a nonzero status; a function's own result.
-  HRESULT ProcessFile(const char* action, const char* type, const char* destination, const char* argument);
+  // Runs the handler of (action, type) on an installed file (a command in
+  // `dir`, empty: this process's directory): 0 when there is none or it
+  // ended well; GXE_DEPLOY_FAILED when its command could not start or ended
+  // with a nonzero status; a function's own result.
+  HRESULT ProcessFile(const char* action, const char* type, const char* destination, const char* argument,
+                      const std::string& dir = {});
   HRESULT Register(const char* action, const char* type, const char* commandTemplate);
   HRESULT Register(const char* action, const char* type, HandlerFunction function);
   // The value of a logical name into `out` (1536 bytes): the LogicalName

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <istream>
 #include <ostream>
+#include <string>
 
 #ifndef yyFlexLexerOnce
 #include <FlexLexer.h>
@@ -50,6 +51,9 @@ struct UserData {
   int32_t lineNumber = 1;
   Handler* handler;
   unsigned diagnostics = 0;
+  // The archive's directory: sources and relative destinations are taken
+  // inside it, and handlers run in it (empty: this process's directory).
+  std::string workDir;
 };
 
 class GXDMLFlexLexer : public yyFlexLexer {

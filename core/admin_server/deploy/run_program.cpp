@@ -16,9 +16,9 @@ extern char** environ;
 namespace gx::tas::deploy {
 namespace {
 
-// Starts argv with its standard output and error on `out` (-1: this
-// process's); the pid, or -1 with the error number in *error.
-pid_t Spawn(const std::vector<std::string>& argv, int out, int* error) {
+// Starts argv in `dir` with its standard output and error on `out` (-1:
+// this process's); the pid, or -1 with the error number in *error.
+pid_t Spawn(const std::vector<std::string>& argv, const std::string& dir, int out, int* error) {
   *error = 0;
   if (argv.empty() || argv[0].empty()) {
     *error = ENOENT;
@@ -32,6 +32,7 @@ pid_t Spawn(const std::vector<std::string>& argv, int out, int* error) {
     return -1;
   }
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  if (!dir.empty()) posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
   if (out >= 0) {
     posix_spawn_file_actions_adddup2(&actions, out, STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, out, STDERR_FILENO);
@@ -54,20 +55,20 @@ void Wait(pid_t pid, int* status) {
 
 }  // namespace
 
-int RunProgram(const std::vector<std::string>& argv, int* status) {
+int RunProgram(const std::vector<std::string>& argv, const std::string& dir, int* status) {
   int error = 0;
-  const pid_t pid = Spawn(argv, -1, &error);
+  const pid_t pid = Spawn(argv, dir, -1, &error);
   if (pid < 0) return error;
   Wait(pid, status);
   return 0;
 }
 
-int RunProgramLines(const std::vector<std::string>& argv, size_t lineMax,
+int RunProgramLines(const std::vector<std::string>& argv, const std::string& dir, size_t lineMax,
                     const std::function<void(std::string_view)>& line, int* status) {
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return errno;
   int error = 0;
-  const pid_t pid = Spawn(argv, fds[1], &error);
+  const pid_t pid = Spawn(argv, dir, fds[1], &error);
   ::close(fds[1]);
   if (pid < 0) {
     ::close(fds[0]);

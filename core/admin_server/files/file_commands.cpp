@@ -51,17 +51,6 @@ void Append32(std::vector<uint8_t>* data, uint32_t value) {
   gx::be::put32(data->data() + data->size() - 4, value);
 }
 
-// The largest file a reply can carry: the connection's message limit less
-// the status prefix and the size word.
-uint64_t ReplyRoom() {
-  unsigned long limit = 16777216;
-  GXPtr<IGXGDSKey> conn;
-  if (GXGDSOpenKey(GX_GDS_GLOBAL_ROOT "\\CONN", conn.put()) == GX_OK && conn)
-    GXGDSGetKeyValueLong(conn.get(), "MaxMessageBytes", &limit);
-  limit = std::clamp<unsigned long>(limit, 1024, 1073741824);
-  return limit - GXOutPrefixSize(nullptr) - 4;
-}
-
 // GETFILE and GETTEXTFILE: the size, then the bytes, converted or not.
 void SendWhole(Request& r, bool text) {
   size_t at = 0;

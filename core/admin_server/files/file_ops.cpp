@@ -75,6 +75,7 @@ void WriteFile(std::string path, const uint8_t* bytes, size_t length, std::strin
 const char* say_mkdir_errmsg(int error) {
   switch (error) {
     case EACCES: return "EACCES";
+    case EXDEV: return "EXDEV";
     case EDQUOT: return "EDQUOT";
     case EEXIST: return "EEXIST";
     case EFAULT: return "EFAULT";

@@ -3,6 +3,7 @@
 
 #include <thread>
 
+#include "deploy_data.h"
 #include "gx/iids.h"
 #include "request_frame.h"
 #include "tas_messages.h"
@@ -51,6 +52,8 @@ void RunInboundConn(IGXConn* conn) {
     if (g_tas.stopping) break;
     ProcessIncomingRequest(owned.get(), first, type, id, message.get(), &client);
   }
+  // A running deployment action keeps the connection's state until it ends.
+  if (client.deploy) client.deploy->Wait();
   client.cred.reset();
   owned->Close();
 }

@@ -4,6 +4,7 @@
 
 #include "gx/admin_wire.h"
 #include "gx/bigendian.h"
+#include "gx/gds.h"
 #include "forwarding.h"
 #include "tas_messages.h"
 #include "tas_state.h"
@@ -50,12 +51,12 @@ const std::vector<Command>& CommandIndex() {
       {226, "GETTEXTFILE", kRightEither, HandleGetTextFile},
       {250, "MSETPARAMS", kRightAdmin, HandleMSetParams},
       {260, "MGETPARAMS", kRightAdmin, HandleMGetParams},
-      {270, "DEPLOY", kRightEither, nullptr},
-      {280, "GETJARPATH", kRightEither, nullptr},
-      {290, "SETJARPATH", kRightEither, nullptr},
-      {300, "LISTJARS", kRightEither, nullptr},
-      {310, "DEPLOYSTATUS", kRightEither, nullptr},
-      {320, "DEPLOYRESULT", kRightEither, nullptr},
+      {270, "DEPLOY", kRightEither, HandleDeploy},
+      {280, "GETJARPATH", kRightEither, HandleGetJarPath},
+      {290, "SETJARPATH", kRightEither, HandleSetJarPath},
+      {300, "LISTJARS", kRightEither, HandleListJars},
+      {310, "DEPLOYSTATUS", kRightEither, HandleDeployStatus},
+      {320, "DEPLOYRESULT", kRightEither, HandleDeployStatus},
       {400, "GETPLATFORM", kRightAdmin, HandleGetPlatform},
       {500, "GETLDAP", kRightAdmin, HandleGetLdap},
       {501, "SETLDAP", kRightAdmin, HandleSetLdap},
@@ -99,6 +100,15 @@ void Request::SendRaw(const std::vector<uint8_t>& reply) {
 
 void Request::Fail(std::string_view text, const std::vector<uint8_t>& data) { Reply(1, text, data); }
 void Request::Succeed(std::string_view text, const std::vector<uint8_t>& data) { Reply(0, text, data); }
+
+uint64_t ReplyRoom() {
+  unsigned long limit = 16777216;
+  GXPtr<IGXGDSKey> conn;
+  if (GXGDSOpenKey(GX_GDS_GLOBAL_ROOT "\\CONN", conn.put()) == GX_OK && conn)
+    GXGDSGetKeyValueLong(conn.get(), "MaxMessageBytes", &limit);
+  limit = std::clamp<unsigned long>(limit, 1024, 1073741824);
+  return limit - GXOutPrefixSize(nullptr) - 4;
+}
 
 bool CredAuthorized(const ClientState& client, unsigned long right) {
   const char* acl;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,20 +15,18 @@
 
 namespace gx::tas {
 
-// Per connection: what the server knows of its client.
-struct DeployData {
-  std::string file = "DEPLOYMENT";
-  std::string action = "STARTUP";
-  bool busy = false;
-};
+namespace deploy {
+class DeployData;
+}
 
+// Per connection: what the server knows of its client.
 struct ClientState {
   GXPtr<IGXCred> cred;     // empty until a LOGIN succeeds
   bool keyProven = false;  // a peer holding the installation key: both rights
   bool tls = false;        // came over the TLS front
   uint32_t address = 0;    // the client's IPv4 address (host order)
   uint16_t port = 0;
-  DeployData deploy;
+  std::shared_ptr<deploy::DeployData> deploy;  // the deployment state, made with the connection
   std::string Name() const;  // "address:port" for log texts
 };
 
@@ -92,6 +91,10 @@ class Request {
   bool m_replied = false;
 };
 
+// The most data a reply can carry behind its status prefix and a 32-bit
+// word: CONN\MaxMessageBytes (1024-1073741824) less both.
+uint64_t ReplyRoom();
+
 // Whether the client holds the right (1 ADMIN, 2 DEPLOY): a key-proven
 // peer holds both; otherwise through its credential's principal and
 // GXIsAuthorized. Any other right is refused.
@@ -114,6 +117,12 @@ void HandleRunStatusEng(Request& request);
 void HandleAddEng(Request& request);
 void HandleRemoveEng(Request& request);
 void HandleReinitEng(Request& request);
+// Handlers of the deployment commands (DEPLOYSTATUS and DEPLOYRESULT share one).
+void HandleDeploy(Request& request);
+void HandleDeployStatus(Request& request);
+void HandleGetJarPath(Request& request);
+void HandleSetJarPath(Request& request);
+void HandleListJars(Request& request);
 // Handlers of the file transfer, registration and project commands.
 void HandleDeleteFiles(Request& request);
 void HandleCheckFiles(Request& request);

@@ -44,10 +44,7 @@ class TasFilesTest : public ::testing::Test {
     s_run->Stop();
     delete s_run;
   }
-  void SetUp() override {
-    ASSERT_EQ(m_client.Connect(kLoopback, s_run->Port()), GX_OK);
-    ASSERT_EQ(m_client.Login("admin", "admin secret"), GX_OK);
-  }
+  void SetUp() override { ASSERT_EQ(s_run->LogIn(m_client), GX_OK); }
   Reply Call(uint16_t command, const std::vector<uint8_t>& payload) {
     Reply reply;
     EXPECT_EQ(m_client.Call(command, payload, &reply), GX_OK);

@@ -45,7 +45,7 @@ TEST_F(TasRequestTest, TheFrameRefuses) {
        "The request is too short or its payload ends before its fields"},
       {"a header GXCheckAuth refuses", kAdminKind | 400, Message({}, true), "Access denied for the command GETPLATFORM"},
       {"a right missing before login", kAdminKind | 400, Message({}), "Access denied for the command GETPLATFORM"},
-      {"a command of the index not served here", kAdminKind | 270, Message({}), "The command DEPLOY is unknown"},
+      {"a command that needs either right, before login", kAdminKind | 270, Message({}), "Access denied for the command DEPLOY"},
       {"a number of no command", kAdminKind | 999, Message({}), "is unknown"},
       {"a LOGIN payload without its zeros", kAdminKind | 10, Message({'a', 'd'}),
        "The request is too short or its payload ends before its fields"},

@@ -107,6 +107,11 @@ class TasRun {
   }
 
   uint16_t Port() const { return m_port; }
+  // Connects `client` and logs in as the user with both rights.
+  HRESULT LogIn(gx::tas::client::TasClient& client) const {
+    const HRESULT hr = client.Connect(kLoopback, m_port);
+    return hr != GX_OK ? hr : client.Login("admin", "admin secret");
+  }
   const TempDir& Dir() const { return m_dir; }
   EngineProcess& Process() { return m_process; }
 
