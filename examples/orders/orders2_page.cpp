@@ -126,7 +126,7 @@ class Orders2Run {
     hr = data->CreateConn(0, GX_JDBC_DRIVER_UNSPECIFIED, properties.get(), conn.put());
     if (hr != GX_OK || !conn) return Failed(hr, "", "cannot be reached", OrdersErrorText(data.get()), error);
     origin->family = "JDBC-style";
-    origin->driver = DriverName(conn.get());
+    origin->driver = DriverName();
 
     GXPtr<IGXDBPreparedStatement> customerQuery, orderQuery;
     hr = conn->PrepareStatement(customers.sql.c_str(), GX_JDBC_TYPE_SCROLL_INSENSITIVE, GX_JDBC_CONCUR_READ_ONLY,
@@ -182,13 +182,14 @@ class Orders2Run {
     return hr;
   }
 
-  // The driver's name as its metadata's URL ends ("jdbc:<maker>:<name>").
-  static std::string DriverName(IGXDBConnection* conn) {
-    GXPtr<IGXDBDatabaseMetaData> meta;
-    char url[128] = "";
-    if (conn->GetMetaData(meta.put()) != GX_OK || !meta || meta->GetURL(url, sizeof url) != GX_OK) return "unknown";
-    const std::string text(url);
-    return text.substr(text.rfind(':') + 1);
+  // The name of the driver that answered: the front end tries exactly the
+  // driver DAE2\DATASOURCES names for the data source, and only the ODBC
+  // driver for a data source it does not name. (Read from the configuration:
+  // asking the connection's metadata costs a sixth of an Oracle page.)
+  std::string DriverName() const {
+    char name[101] = "";
+    GXGDSCurrentGetString(m_context, "DAE2\\DATASOURCES", m_source.c_str(), name, sizeof name, "");
+    return *name ? name : "ODBC";
   }
 
   // Sets a statement's parameters by their names: "customer" the filter,
