@@ -39,6 +39,10 @@ gx_admin_test(tas_process_engines_test)
 gx_admin_test(tas_instance_commands_test)
 gx_admin_test(tas_module_commands_test)
 gx_admin_test(tas_alerts_test)
+# The SNMP subagent against net-snmp's snmpd and snmptrapd of the test's own.
+gx_admin_test(tas_snmp_test)
+target_include_directories(admin_tas_snmp_test PRIVATE ${CMAKE_SOURCE_DIR}/platform/smux/tests
+  ${CMAKE_SOURCE_DIR}/platform/engine/conn)
 
 # Two administration servers in network namespaces of their own, inside the
 # private namespace of tests/netns_run, never on the machine's interfaces.

@@ -14,6 +14,7 @@
 //                  another host than 127.0.0.1
 //   fail-module    module commands are answered with status 1, "module failed"
 //   big-module     110 is answered with 70000 bytes of data
+//   stall-stats    140 is answered only after 3 s
 // Module commands (100-170 but the notices of module 4, 151 but the binder
 // of module 2) are printed as "module C <payload in hex>" and answered: 140
 // with 16-bit 1, the instance host and port, this engine's number and the
@@ -161,6 +162,7 @@ void Serve(GXPtr<IGXConn> conn) {
     const bool binder = command == 151 && left >= 2 && gx::be::get16(p) == 2;
     if (command >= 100 && command <= 170 && !notice && !binder) {
       Line("module " + std::to_string(command) + " " + Hex(p, left));
+      if (command == 140 && Mode("stall-stats")) std::this_thread::sleep_for(std::chrono::seconds(3));
       std::vector<uint8_t> answer;
       if (Mode("fail-module") || !ModuleAnswer(command, p, left, &answer)) {
         Reply(conn.get(), key, 1, "module failed");

@@ -121,6 +121,7 @@ class TasEnginesTest : public ::testing::Test {
       if (!replaced) settings.push_back({name, value});
     }
     for (const auto& [name, value] : settings) conf << name << " = " << value << "\n";
+    for (const auto& [name, text] : m_adminTexts) conf << name << " = \"" << text << "\"\n";
     conf << "[SOFTWARE\\Brevanta\\Application Server\\CONN]\nKeyFile = \"" << TasProcessState::Get().KeyFile()
          << "\"\n";
     conf << PrivateClusterGroup();
@@ -166,11 +167,14 @@ class TasEnginesTest : public ::testing::Test {
     GXGDSOpenKey((std::string(kRoot) + "\\Admin").c_str(), g_tas.keyAdmin.put());
     g_tas.stopping = false;
     ReadSettings(SettingPhase::kCommon, g_tas.keyServer.get(), g_tas.keyAdmin.get(), &g_tas.settings);
+    BeforeInstances();
     char a0[] = "tas", a1[] = "-cset", a2[] = "CCS0";
     char* argv[] = {a0, a1, a2, nullptr};
     m_active = true;
     return InitLocal(3, argv);
   }
+  // What a test does once the settings are read, before InitLocal.
+  virtual void BeforeInstances() {}
   void Shut() {
     if (!m_active) return;
     for (GXTES* instance : g_tas.instances)
@@ -242,6 +246,7 @@ class TasEnginesTest : public ::testing::Test {
   std::string m_conf;
   std::vector<uint16_t> m_ports;
   std::vector<pid_t> m_toKill;
+  std::vector<std::pair<std::string, std::string>> m_adminTexts;  // more texts of the Admin key
   size_t m_logStart = 0;
   bool m_active = false;
 };

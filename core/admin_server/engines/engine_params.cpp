@@ -32,7 +32,7 @@ std::vector<uint8_t> Big(T value) {
 }  // namespace
 
 HRESULT GXEng::AskModule(uint16_t command, uint16_t module, const std::vector<uint8_t>& rest,
-                         std::vector<uint8_t>* data) {
+                         std::vector<uint8_t>* data, unsigned long timeoutMs) {
   std::vector<uint8_t> message;
   Append32(&message, 1);
   for (int i = 0; i < 5; ++i) Append32(&message, 0);
@@ -43,7 +43,7 @@ HRESULT GXEng::AskModule(uint16_t command, uint16_t module, const std::vector<ui
   Append32(&message, m_mainPort);
   Append16(&message, static_cast<uint16_t>(m_number));
   AppendBytes(&message, rest.data(), rest.size());
-  HRESULT hr = DispatchWork(AdminType(command), message.data(), static_cast<uint32_t>(message.size()));
+  HRESULT hr = DispatchWork(AdminType(command), message.data(), static_cast<uint32_t>(message.size()), timeoutMs);
   if (hr != GX_OK) return hr;
   IGXBuffer* raw = nullptr;
   hr = WaitForCompletion(&raw);
@@ -58,11 +58,11 @@ HRESULT GXEng::AskModule(uint16_t command, uint16_t module, const std::vector<ui
   return GX_OK;
 }
 
-HRESULT GXEng::GetStatistics(uint16_t module, uint16_t number, uint32_t& value) {
+HRESULT GXEng::GetStatistics(uint16_t module, uint16_t number, uint32_t& value, unsigned long timeoutMs) {
   std::vector<uint8_t> rest, data;
   Append16(&rest, 1);
   Append16(&rest, number);
-  const HRESULT hr = AskModule(kStatisticCommand, module, rest, &data);
+  const HRESULT hr = AskModule(kStatisticCommand, module, rest, &data, timeoutMs);
   if (hr != GX_OK) return hr;
   // 16-bit 1, the engine's instance address and port, its number, then
   // the value.
@@ -75,12 +75,12 @@ HRESULT GXEng::GetStatistics(uint16_t module, uint16_t number, uint32_t& value) 
 }
 
 HRESULT GXEng::AskParam(uint16_t module, uint16_t number, uint8_t tag, std::vector<uint8_t>* data,
-                        gx::be::Reader* value) {
+                        gx::be::Reader* value, unsigned long timeoutMs) {
   std::vector<uint8_t> rest;
   Append16(&rest, 1);
   Append8(&rest, 1);
   Append16(&rest, number);
-  const HRESULT hr = AskModule(kGetParamCommand, module, rest, data);
+  const HRESULT hr = AskModule(kGetParamCommand, module, rest, data, timeoutMs);
   if (hr != GX_OK) return hr;
   // 16-bit length, the type tag, the value.
   *value = gx::be::Reader(data->data(), data->size());
@@ -91,10 +91,10 @@ HRESULT GXEng::AskParam(uint16_t module, uint16_t number, uint8_t tag, std::vect
 }
 
 template <class T>
-HRESULT GXEng::GetParam(uint16_t module, uint16_t number, uint8_t tag, T& value) {
+HRESULT GXEng::GetParam(uint16_t module, uint16_t number, uint8_t tag, T& value, unsigned long timeoutMs) {
   std::vector<uint8_t> data;
   gx::be::Reader reader(nullptr, 0);
-  const HRESULT hr = AskParam(module, number, tag, &data, &reader);
+  const HRESULT hr = AskParam(module, number, tag, &data, &reader, timeoutMs);
   if (hr != GX_OK) return hr;
   if constexpr (sizeof(T) == 1) {
     if (!reader.u8(value)) return GXE_TAS_REFUSED;
@@ -112,8 +112,8 @@ HRESULT GXEng::GetConfigurationParam(uint16_t module, uint16_t number, uint8_t& 
 HRESULT GXEng::GetConfigurationParam(uint16_t module, uint16_t number, uint16_t& value) {
   return GetParam(module, number, kTagShort, value);
 }
-HRESULT GXEng::GetConfigurationParam(uint16_t module, uint16_t number, uint32_t& value) {
-  return GetParam(module, number, kTagLong, value);
+HRESULT GXEng::GetConfigurationParam(uint16_t module, uint16_t number, uint32_t& value, unsigned long timeoutMs) {
+  return GetParam(module, number, kTagLong, value, timeoutMs);
 }
 
 HRESULT GXEng::GetConfigurationParam(uint16_t module, uint16_t number, char* text, size_t size) {
@@ -130,7 +130,8 @@ HRESULT GXEng::GetConfigurationParam(uint16_t module, uint16_t number, char* tex
   return GX_OK;
 }
 
-HRESULT GXEng::SetParam(uint16_t module, uint16_t number, uint8_t tag, const std::vector<uint8_t>& value) {
+HRESULT GXEng::SetParam(uint16_t module, uint16_t number, uint8_t tag, const std::vector<uint8_t>& value,
+                        unsigned long timeoutMs) {
   std::vector<uint8_t> rest, data;
   Append16(&rest, static_cast<uint16_t>(value.size() + 6));
   Append16(&rest, 1);
@@ -138,7 +139,7 @@ HRESULT GXEng::SetParam(uint16_t module, uint16_t number, uint8_t tag, const std
   Append16(&rest, number);
   Append8(&rest, tag);
   AppendBytes(&rest, value.data(), value.size());
-  return AskModule(kSetParamCommand, module, rest, &data);
+  return AskModule(kSetParamCommand, module, rest, &data, timeoutMs);
 }
 
 HRESULT GXEng::SetConfigurationParam(uint16_t module, uint16_t number, uint8_t value) {
@@ -147,8 +148,8 @@ HRESULT GXEng::SetConfigurationParam(uint16_t module, uint16_t number, uint8_t v
 HRESULT GXEng::SetConfigurationParam(uint16_t module, uint16_t number, uint16_t value) {
   return SetParam(module, number, TagOf<uint16_t>(), Big(value));
 }
-HRESULT GXEng::SetConfigurationParam(uint16_t module, uint16_t number, uint32_t value) {
-  return SetParam(module, number, TagOf<uint32_t>(), Big(value));
+HRESULT GXEng::SetConfigurationParam(uint16_t module, uint16_t number, uint32_t value, unsigned long timeoutMs) {
+  return SetParam(module, number, TagOf<uint32_t>(), Big(value), timeoutMs);
 }
 
 HRESULT GXEng::SetConfigurationParam(uint16_t module, uint16_t number, const char* text, int length) {

@@ -5,6 +5,7 @@
 #include "gx/admin_wire.h"
 #include "gx/iids.h"
 #include "gx/object.h"
+#include "snmp_subagent.h"
 #include "tas_engine.h"
 #include "tas_instance.h"
 #include "tas_messages.h"
@@ -288,8 +289,8 @@ bool GXProcMon::Handle(GXMonEventMsg& message) {
 
 void GXProcMon::Lost(uint32_t slot, int64_t time) {
   GXEng* engine = m_engines[slot];
-  // The SNMP subagent's status trap (connection lost) goes here.
   if (time < engine->ConnectTime()) return;  // it was connected again since
+  if (pSnmpSubAgent) pSnmpSubAgent->SendStatusTrap(engine->Address(), engine->MainPort(), engine->Port(), 2);
   engine->AddRef();
   std::this_thread::sleep_for(std::chrono::milliseconds(g_tas.settings.engineRestartDelayMs));
   // Nothing is restarted once the server stops: its shutdown stops them.

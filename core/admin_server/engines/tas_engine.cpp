@@ -13,6 +13,7 @@
 #include "gx/eventlog.h"
 #include "port_probe.h"
 #include "proc_mon.h"
+#include "snmp_subagent.h"
 #include "tas_instance.h"
 #include "tas_messages.h"
 #include "tas_state.h"
@@ -217,7 +218,7 @@ HRESULT GXEng::StartEng() {
     TasLog(MSG_TAS_NO_LAUNCH, GX_SEV_ERROR, problem);
     return GXE_TAS_REFUSED;
   }
-  // The SNMP subagent learns of the engine here.
+  if (pSnmpSubAgent) pSnmpSubAgent->CreateEngine(this);
   return GX_OK;
 }
 
@@ -297,11 +298,17 @@ void GXEng::FlushNotices() {
 HRESULT GXEng::StartLocked(bool noStart) {
   m_restartCount = 0;
   m_crashReported = false;
-  if (!m_enabled) return GX_OK;  // the SNMP subagent learns of the engine here
+  if (!m_enabled) {
+    // A disabled engine has its row too; a launched one is registered by
+    // StartEng, an attached one here.
+    if (pSnmpSubAgent) pSnmpSubAgent->CreateEngine(this);
+    return GX_OK;
+  }
   if (m_conn) return GX_OK;
   const unsigned long number = m_number;
   HRESULT hr = MonitorEng(false);
   if (hr == GX_OK) {
+    if (pSnmpSubAgent) pSnmpSubAgent->CreateEngine(this);
     TasLog(MSG_TAS_ENGINE_RUNNING, GX_SEV_INFO, number, m_instanceName);
     return GX_OK;
   }
@@ -354,7 +361,8 @@ HRESULT GXEng::StopEngLocked(bool quiet) {
       ReapLater(pid);
     }
   }
-  // The SNMP subagent learns of the stop here.
+  // A stop by request (not the one of a crash restart) is the state-1 trap.
+  if (!quiet && pSnmpSubAgent) pSnmpSubAgent->ShutdownEngine(m_address, m_mainPort, m_port);
   if (!quiet) TasLog(MSG_TAS_ENGINE_STOPPED, GX_SEV_INFO, static_cast<unsigned long>(m_number), m_instanceName);
   return GX_OK;
 }
@@ -401,7 +409,7 @@ bool GXEng::UnSchedRestartLocked(bool crashed) {
     if (alerts.CrashMailed(m_type)) SendCrashMessage();
     const uint32_t limit = ReadSetting(g_tas.settings.maxRestarts);
     if (m_restartCount > limit) {
-      // The SNMP trap (state 3) goes here.
+      if (pSnmpSubAgent) pSnmpSubAgent->SendStatusTrap(m_address, m_mainPort, m_port, 3);
       TasLog(MSG_TAS_ENGINE_RESTARTS_EXCEEDED, GX_SEV_ERROR, number, static_cast<unsigned long>(limit),
              m_instanceName);
       if (alerts.restartsExceeded) SendRestartsExceededMessage();

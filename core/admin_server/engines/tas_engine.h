@@ -91,14 +91,15 @@ class GXEng final : public GXCmdTarget {
   // status, another type tag, or a text longer than the caller's area) and
   // the output unchanged. The engine lock is held from the message's
   // hand-over to its reply, so callers on other threads take turns.
-  HRESULT GetStatistics(uint16_t module, uint16_t number, uint32_t& value);
+  // `timeoutMs` (0: ReplyTimeoutSeconds) bounds the wait for the reply.
+  HRESULT GetStatistics(uint16_t module, uint16_t number, uint32_t& value, unsigned long timeoutMs = 0);
   HRESULT GetConfigurationParam(uint16_t module, uint16_t number, uint8_t& value);
   HRESULT GetConfigurationParam(uint16_t module, uint16_t number, uint16_t& value);
-  HRESULT GetConfigurationParam(uint16_t module, uint16_t number, uint32_t& value);
+  HRESULT GetConfigurationParam(uint16_t module, uint16_t number, uint32_t& value, unsigned long timeoutMs = 0);
   HRESULT GetConfigurationParam(uint16_t module, uint16_t number, char* text, size_t size);
   HRESULT SetConfigurationParam(uint16_t module, uint16_t number, uint8_t value);
   HRESULT SetConfigurationParam(uint16_t module, uint16_t number, uint16_t value);
-  HRESULT SetConfigurationParam(uint16_t module, uint16_t number, uint32_t value);
+  HRESULT SetConfigurationParam(uint16_t module, uint16_t number, uint32_t value, unsigned long timeoutMs = 0);
   // `length` counts the text's zero.
   HRESULT SetConfigurationParam(uint16_t module, uint16_t number, const char* text, int length);
 
@@ -153,13 +154,16 @@ class GXEng final : public GXCmdTarget {
   // Sends one module command message (the common beginning is written
   // here, `rest` behind it) and takes its reply: 0 with the bytes behind
   // the reply's status prefix.
-  HRESULT AskModule(uint16_t command, uint16_t module, const std::vector<uint8_t>& rest, std::vector<uint8_t>* data);
+  HRESULT AskModule(uint16_t command, uint16_t module, const std::vector<uint8_t>& rest, std::vector<uint8_t>* data,
+                    unsigned long timeoutMs = 0);
   // GETPARAMS of one parameter: 0 when the reply carries `tag`, with
   // `value` reading the bytes behind it (in `data`).
-  HRESULT AskParam(uint16_t module, uint16_t number, uint8_t tag, std::vector<uint8_t>* data, gx::be::Reader* value);
+  HRESULT AskParam(uint16_t module, uint16_t number, uint8_t tag, std::vector<uint8_t>* data, gx::be::Reader* value,
+                   unsigned long timeoutMs = 0);
   template <class T>
-  HRESULT GetParam(uint16_t module, uint16_t number, uint8_t tag, T& value);
-  HRESULT SetParam(uint16_t module, uint16_t number, uint8_t tag, const std::vector<uint8_t>& value);
+  HRESULT GetParam(uint16_t module, uint16_t number, uint8_t tag, T& value, unsigned long timeoutMs = 0);
+  HRESULT SetParam(uint16_t module, uint16_t number, uint8_t tag, const std::vector<uint8_t>& value,
+                   unsigned long timeoutMs = 0);
   HRESULT RunStatusLocked(uint8_t operation, unsigned long* textId);
   void StopWatching();
   void DropConnection(bool close);

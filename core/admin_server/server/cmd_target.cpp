@@ -43,7 +43,7 @@ HRESULT GXWorker::Stop() {
   return GX_OK;
 }
 
-HRESULT GXWorker::DispatchWork(uint32_t command, const uint8_t* data, uint32_t length) {
+HRESULT GXWorker::DispatchWork(uint32_t command, const uint8_t* data, uint32_t length, unsigned long timeoutMs) {
   std::lock_guard<std::mutex> hold(m_state);
   if (!m_thread.joinable() || !data || m_pending || m_stop) return GXE_TAS_REFUSED;
   m_pending = true;
@@ -52,6 +52,7 @@ HRESULT GXWorker::DispatchWork(uint32_t command, const uint8_t* data, uint32_t l
   m_command = command;
   m_data = data;
   m_length = length;
+  m_timeoutMs = timeoutMs ? timeoutMs : m_replyTimeoutMs;
   m_result = GX_OK;
   m_reply.reset();
   m_wake.notify_one();
@@ -81,6 +82,7 @@ HRESULT GXWorker::WaitForCompletion(IGXBuffer** reply) {
 void GXWorker::Loop() {
   for (;;) {
     uint32_t command, length;
+    unsigned long timeoutMs;
     const uint8_t* data;
     {
       std::unique_lock<std::mutex> hold(m_state);
@@ -90,6 +92,7 @@ void GXWorker::Loop() {
       command = m_command;
       data = m_data;
       length = m_length;
+      timeoutMs = m_timeoutMs;
     }
     HRESULT result = GX_OK;
     GXPtr<IGXBuffer> reply;
@@ -104,7 +107,7 @@ void GXWorker::Loop() {
       } else {
         // A target that never answers ends here after the reply time-out,
         // so it cannot hold the request lock for good.
-        hr = m_conn->GetNextBuffer(event.get(), m_replyTimeoutMs, reply.put(), nullptr);
+        hr = m_conn->GetNextBuffer(event.get(), timeoutMs, reply.put(), nullptr);
         if (hr != GX_OK && hr != GXCONN_S_LAST) {
           reply.reset();
           if (hr == GXE_CONN_TIMEOUT) m_conn->ForgetRequest(event.get());
@@ -143,8 +146,12 @@ HRESULT GXCmdTarget::UseConnection(IGXConn* conn, unsigned long replyTimeoutMs) 
 }
 
 HRESULT GXCmdTarget::DispatchWork(uint32_t command, const uint8_t* data, uint32_t length) {
+  return DispatchWork(command, data, length, 0);
+}
+
+HRESULT GXCmdTarget::DispatchWork(uint32_t command, const uint8_t* data, uint32_t length, unsigned long timeoutMs) {
   std::lock_guard<std::recursive_mutex> hold(m_lock);
-  return m_worker ? m_worker->DispatchWork(command, data, length) : GXE_TAS_REFUSED;
+  return m_worker ? m_worker->DispatchWork(command, data, length, timeoutMs) : GXE_TAS_REFUSED;
 }
 
 HRESULT GXCmdTarget::WaitForCompletion(IGXBuffer** reply) {

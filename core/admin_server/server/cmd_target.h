@@ -37,8 +37,9 @@ class GXWorker {
   HRESULT Stop();
   // Hands one request over: its data stays the caller's until the reply is
   // collected. GXE_TAS_REFUSED without a thread or data, while one is
-  // pending or the worker stops.
-  HRESULT DispatchWork(uint32_t command, const uint8_t* data, uint32_t length);
+  // pending or the worker stops. `timeoutMs` (0: the worker's own) bounds
+  // the wait for this request's reply.
+  HRESULT DispatchWork(uint32_t command, const uint8_t* data, uint32_t length, unsigned long timeoutMs = 0);
   // Waits for the reply of the request handed over: *reply (may stay null)
   // and the request's result. GXE_TAS_REFUSED when nothing is pending.
   HRESULT WaitForCompletion(IGXBuffer** reply);
@@ -57,6 +58,7 @@ class GXWorker {
   uint32_t m_command = 0;
   const uint8_t* m_data = nullptr;
   uint32_t m_length = 0;
+  unsigned long m_timeoutMs = 0;
   GXPtr<IGXBuffer> m_reply;
   HRESULT m_result = 0;
 };
@@ -72,6 +74,8 @@ class GXCmdTarget {
     return n;
   }
   virtual HRESULT DispatchWork(uint32_t command, const uint8_t* data, uint32_t length);
+  // The same with a wait for the reply of its own (0: the worker's).
+  HRESULT DispatchWork(uint32_t command, const uint8_t* data, uint32_t length, unsigned long timeoutMs);
   virtual HRESULT WaitForCompletion(IGXBuffer** reply);
   virtual void DisableTarget() = 0;
   virtual int TargetType() const = 0;

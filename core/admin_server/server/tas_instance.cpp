@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "proc_mon.h"
+#include "snmp_subagent.h"
 #include "tas_engine.h"
 #include "tas_messages.h"
 #include "tas_settings.h"
@@ -61,6 +62,7 @@ GXTES::GXTES(const char* name) : m_name(name ? name : "") {
   if (mainKey && !m_mainHost.empty() && GXGDSGetKeyValueLong(mainKey.get(), "Port", &port) == GX_OK)
     m_mainPort = static_cast<uint32_t>(port);
   m_mainAddress = HostAddress(m_mainHost);
+  if (pSnmpSubAgent) pSnmpSubAgent->CreateTes(this);
 }
 
 HRESULT GXTES::MakeEngines() {

@@ -166,6 +166,25 @@ enum TasMessage : unsigned long {
   MSG_TAS_SETLDAP_FAILED = 0x801F00A4,
   MSG_TAS_SETLDAP_MALFORMED = 0x801F0260,    // client
   MSG_TAS_REQUEST_LOGGED = 0x801F0270,       // command name, client
+  MSG_TAS_SNMP_NO_MASTER = 0x801F00C8,
+  MSG_TAS_SNMP_GROUP = 0x801F00C9,
+  MSG_TAS_SNMP_POLLING = 0x801F00CB,
+  MSG_TAS_SNMP_TES_ROW = 0x801F00CC,
+  MSG_TAS_SNMP_TES_REGISTERED = 0x801F00CD,  // instance port
+  MSG_TAS_SNMP_ENGINE_GROUP = 0x801F00CE,
+  MSG_TAS_SNMP_NO_TES = 0x801F00CF,          // instance port
+  MSG_TAS_SNMP_NO_ENGINE = 0x801F00D0,       // engine port
+  MSG_TAS_SNMP_SET_ONE = 0x801F00D2,
+  MSG_TAS_SNMP_NO_STATISTIC = 0x801F00D3,    // value name
+  MSG_TAS_SNMP_NO_SETTING = 0x801F00D4,      // value name
+  MSG_TAS_SNMP_NOT_STORED = 0x801F00D5,      // value name
+  MSG_TAS_SNMP_ROW_EXISTS = 0x801F00D6,      // engine port
+  MSG_TAS_SNMP_PASSWORD = 0x801F02A0,
+  MSG_TAS_SNMP_ENDED = 0x801F02A1,
+  MSG_TAS_SNMP_CONNECTED = 0x801F02A2,       // identity
+  MSG_TAS_SNMP_ROWS_FULL = 0x801F02A3,       // instance port, rows
+  MSG_TAS_SNMP_KIT = 0x801F02A4,             // the kit's line
+  MSG_TAS_SNMP_QUEUE_FULL = 0x801F02A5,      // limit
 };
 
 // The code a worker's request ends with when its target sent no reply.

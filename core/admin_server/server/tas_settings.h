@@ -21,8 +21,12 @@ struct TasSettings {
   // ...\4.0\Admin
   std::string host, redirectLogBaseDir, recvDir, mailServer, script, mailRecipients, logFile;
   std::string tlsCertificateFile, tlsKeyFile;
+  // The SNMP subagent's session: the SMUX identity and the stored
+  // (enciphered) password; SmuxPort 0 is the "smux" service, else 199.
+  std::string smuxIdentity = "0.0", smuxPassword;
   uint32_t port = kDefaultAdminPort;
   uint32_t noEntAdmin = 0, disableSnmp = 0, snmpConnectInterval = 60, snmpDebug = 0, snmpLog = 0;
+  uint32_t smuxPort = 0, snmpEngineTimeoutMs = 2000;
   uint32_t autoStart = 1, connRetries = 10, maxRestarts = 10;
   uint32_t engineRestartDelayMs = 30000, engineBackoffStepMs = 1000;
   uint32_t notifyTxs = 0, notifyTjs = 0, notifyTcs = 0, notifyRestartsExceeded = 0;

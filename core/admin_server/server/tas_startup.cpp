@@ -19,6 +19,7 @@
 #include "handler.h"
 #include "path_guard.h"
 #include "proc_mon.h"
+#include "snmp_subagent.h"
 #include "tas_instance.h"
 #include "tas_messages.h"
 #include "tas_state.h"
@@ -181,7 +182,10 @@ bool InitCommon(int, char**) {
     return false;
   }
   g_tas.loginGuard.Configure(s.loginFailureLimit, s.loginBlockSeconds);
-  // The SNMP subagent and the deployment handler registry join here.
+  // The SNMP subagent (unless DisableSnmp is 1) tries its first session
+  // now; without one it goes on connecting once started.
+  StartSnmpSubAgent();
+  // The deployment handler registry joins here.
   return true;
 }
 
@@ -261,7 +265,7 @@ void ServiceStart(int argc, char** argv) {
   // The cluster before the local instances, unless it is left out here.
   bool joined = false;
   if (InitCommon(argc, argv) && (ReadSetting(g_tas.settings.noEntAdmin) || (joined = InitGlobal(argc, argv))) &&
-      InitLocal(argc, argv)) {
+      InitLocal(argc, argv) && (!pSnmpSubAgent || pSnmpSubAgent->Startup() == GX_OK)) {
     const uint16_t port = static_cast<uint16_t>(g_tas.settings.port & 0xFFFF);
     const std::string where = DottedAddress(g_tas.adminHost);
     // On another interface than loopback the port speaks TLS: the front
@@ -301,6 +305,8 @@ void ServiceStart(int argc, char** argv) {
   g_tas.stopping = true;
   if (g_listener) g_listener->Close();
   ServerTlsFront().Stop();
+  // The subagent ends before the instances it shows.
+  StopSnmpSubAgent();
   ShutLocal();
   TasLog(MSG_TAS_STOPPING, GX_SEV_INFO);
   if (joined) ShutGlobal();
