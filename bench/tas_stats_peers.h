@@ -119,8 +119,9 @@ inline std::string PrivateClusterGroup(const std::vector<std::string>& servers =
 
 // The server: the demo's configuration with three engines, a key and a
 // password file, and the tas program, which launches the engines.
+// `adminLines`: more values of the Admin key ("Name = value" lines).
 struct EngineServer {
-  EngineServer() {
+  explicit EngineServer(const std::string& adminLines = "") {
     char pattern[] = "/tmp/tas-stats-bench-XXXXXX";
     dir = mkdtemp(pattern);
     std::filesystem::create_directories(dir + "/bin");
@@ -138,7 +139,7 @@ struct EngineServer {
     std::ofstream(dir + "/gx.conf")
         << DemoEnginesConf(dir, ports) << "[" << root << "\\4.0]\nBasePath = \"" << dir << "\"\n"
         << "[" << root << "\\4.0\\Admin]\nHost = \"localhost\"\nPort = " << port << "\nLogFile = \"" << dir
-        << "/tas.log\"\nRedirectLogBaseDir = \"" << dir << "/logs\"\n"
+        << "/tas.log\"\nRedirectLogBaseDir = \"" << dir << "/logs\"\n" << adminLines
         << "[" << root << "\\AUTH]\nPasswordFile = \"" << dir << "/tas.passwd\"\n"
         << "[" << root << "\\CONN]\nKeyFile = \"" << keyFile << "\"\n"
         << PrivateClusterGroup();

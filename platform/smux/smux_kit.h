@@ -65,7 +65,9 @@ using mgmt_index = const uint32_t*;
 using mgmt_locate_fn = void* (*)(void* context, mgmt_index* index, int mode);
 using mgmt_next_fn = int (*)(void* context, mgmt_index* index);
 // Value operations. `row` is what locate gave; for a scalar group it is the
-// registration's context. get: 0, nonzero is a failure (genErr). test: 0
+// registration's context. get: 0; MGMT_NO_SUCH_NAME when the row holds no
+// instance of the object (a GET answers noSuchName, a GETNEXT passes over
+// it); another nonzero value is a failure (genErr). test: 0
 // accepts, nonzero is the error status to answer. set: 0, nonzero ends the
 // commit there.
 using mgmt_get_fn = int (*)(void* row, mgmt_index* index, mgmt_value* value);

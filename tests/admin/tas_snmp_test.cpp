@@ -173,9 +173,17 @@ TEST_F(SnmpTest, WalkGoesUpAndShowsEveryRow) {
 }
 
 TEST_F(SnmpTest, ReadsOfALostEngineFailAndGetStatsAgrees) {
-  ASSERT_TRUE(Start({{"EngineMaxRestarts", 0}})) << Log();
+  // Engine 2 answers every module command with a failure: it has none of
+  // the values, and a walk passes over them.
+  ASSERT_TRUE(Start({{"EngineMaxRestarts", 0}}, {"", "", "fail-module"})) << Log();
   const std::string total = EngOf(13, 1);
   EXPECT_EQ(Get(total), "Counter32: 1020");
+  EXPECT_NE(Get(EngOf(13, 2)).find("No Such Instance"), std::string::npos);
+  std::string out;
+  EXPECT_EQ(m_agents.Run("snmpwalk -v2c -c public", kE3 + ".21.1.13", out), 0);
+  const std::string zero = EngOf(13, 0) + " = Counter32: 20\n", one = total + " = Counter32: 1020\n";
+  EXPECT_EQ(out, PortOf(0) < PortOf(1) ? zero + one : one + zero) << "in port order";
+  EXPECT_EQ(Count({Id(MSG_TAS_SNMP_NO_STATISTIC)}), 0u) << "a value an engine lacks is no failure";
   ::kill(-Engine(1)->LaunchPid(), SIGKILL);
   ASSERT_TRUE(WaitFor([&] { return !Engine(1)->Connected(); }, 10s));
   const std::string lost = Get(total);

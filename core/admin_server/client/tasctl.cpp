@@ -62,6 +62,7 @@
 #include <iterator>
 #include <string>
 
+#include "stored_secret.h"
 #include "gx/bigendian.h"
 #include "instance_payloads.h"
 #include "tas_client.h"
@@ -86,8 +87,9 @@ int Usage() {
                "         spec INST MODULE SUB TARGET HEX | mget INST PATH | mset INST t|n|d:PATH!NAME[!VALUE]... |\n"
                "         crashes INST [TARGET] | notify | notify-set EVENTS RECIPIENTS SERVER [SCRIPT] |\n"
                "         ldap | ldap-set [BACKEND INSTANCE HOST PORT USER USERPATH GROUPPATH]... |\n"
-               "         deploy ARCHIVE ACTION | jars | jarpath [PATH]\n"
-               "  ldap-set takes the bind password from TASCTL_LDAP_PASSWORD (unset: each stored one is kept)\n");
+               "         deploy ARCHIVE ACTION | jars | jarpath [PATH] | encipher\n"
+               "  ldap-set takes the bind password from TASCTL_LDAP_PASSWORD (unset: each stored one is kept)\n"
+               "  encipher prints the stored form of TASCTL_SECRET (unset: a prompt) under the key file of GX_CONF\n");
   return 2;
 }
 
@@ -205,6 +207,25 @@ int main(int argc, char** argv) {
   }
   if (i >= argc) return Usage();
   const std::string what = argv[i];
+  if (what == "encipher") {
+    // The stored form of a secret for the configuration (SmuxPassword),
+    // under this installation's key; the clear text from TASCTL_SECRET or
+    // a prompt without echo, never an argument.
+    if (argc - i - 1 != 0) return Usage();
+    std::string secret;
+    if (const char* given = std::getenv("TASCTL_SECRET")) secret = given;
+    else secret = Password();
+    char stored[gx::conn::kStoredSecretArea] = {};
+    const HRESULT hr = tavoencipherstring(secret.c_str(), stored, sizeof stored);
+    std::fill(secret.begin(), secret.end(), '\0');
+    if (hr != GX_OK) {
+      std::fprintf(stderr, "tasctl: the secret cannot be enciphered (0x%lx): no key file, or longer than %zu\n",
+                   static_cast<unsigned long>(hr), gx::conn::kMaxStoredSecretClear);
+      return 1;
+    }
+    std::printf("%s\n", stored);
+    return 0;
+  }
   uint32_t address = 0;
   uint16_t port = 10817;
   if (!gx::tas::client::ParseServer(server, &address, &port)) {

@@ -53,7 +53,8 @@ HRESULT GXEng::AskModule(uint16_t command, uint16_t module, const std::vector<ui
   const auto* bytes = static_cast<const uint8_t*>(reply->GetAddress());
   uint8_t status = 1;
   const size_t prefix = GXCheckOutPrefix(bytes, reply->GetSize(), &status, nullptr, 0);
-  if (prefix == 0 || status != 0) return GXE_TAS_REFUSED;
+  if (prefix == 0) return GXE_TAS_REFUSED;
+  if (status != 0) return GXE_TAS_ENGINE_FAILED;
   data->assign(bytes + prefix, bytes + reply->GetSize());
   return GX_OK;
 }

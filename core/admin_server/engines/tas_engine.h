@@ -88,8 +88,8 @@ class GXEng final : public GXCmdTarget {
   // parameter read (110) or written (100) by its type tag: 20 8-bit, 30
   // 16-bit, 40 32-bit, 10 text. 0 with the value; otherwise nonzero (the
   // hand-over, the wait or the reply failed, the reply carries a failure
-  // status, another type tag, or a text longer than the caller's area) and
-  // the output unchanged. The engine lock is held from the message's
+  // status: GXE_TAS_ENGINE_FAILED, another type tag, or a text longer than
+  // the caller's area) and the output unchanged. The engine lock is held from the message's
   // hand-over to its reply, so callers on other threads take turns.
   // `timeoutMs` (0: ReplyTimeoutSeconds) bounds the wait for the reply.
   HRESULT GetStatistics(uint16_t module, uint16_t number, uint32_t& value, unsigned long timeoutMs = 0);

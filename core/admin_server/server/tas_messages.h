@@ -196,5 +196,8 @@ constexpr unsigned long GXE_TAS_REFUSED = 0x8024000D;
 constexpr unsigned long GXE_TAS_NO_ENGINE = 0x8024000B;
 constexpr unsigned long GXE_TAS_NO_SLOT = 0x8024001B;
 constexpr unsigned long GXE_TAS_NO_MAIN = 0x8024001C;
+// An engine answered a module command with a failure status (a module or
+// number it does not serve).
+constexpr unsigned long GXE_TAS_ENGINE_FAILED = 0x8024001D;
 
 }  // namespace gx::tas

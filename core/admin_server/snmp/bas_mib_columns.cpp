@@ -141,31 +141,44 @@ unsigned long ReadFailure(const ValueColumn& c) {
                                                                        : MSG_TAS_SNMP_NO_SETTING;
 }
 
+// The column's value from the engine: 0 with it stored; MGMT_NO_SUCH_NAME
+// when the engine answers that it has no such value (a module or number it
+// does not serve: the row has no instance, and a walk passes over it); 1,
+// logged, when there is no answer (no engine object, a dead engine, a
+// time-out), which the dispatch answers genErr.
+int Fetch(const ValueColumn& c, GXEng* engine, mgmt_value* v) {
+  uint32_t value = 0;
+  const HRESULT hr = engine ? Read(c, engine, value) : GXE_TAS_REFUSED;
+  if (hr == GXE_TAS_ENGINE_FAILED) return MGMT_NO_SUCH_NAME;
+  if (hr != GX_OK) {
+    TasLog(ReadFailure(c), GX_SEV_WARNING, c.name);
+    return 1;
+  }
+  Store(c, value, v);
+  return 0;
+}
+
 int GetTesValue(const ValueColumn& c, BasTes* tes, mgmt_value* v) {
   if (!tes) return 1;
-  uint32_t value = 0;
   switch (c.family) {
     case Family::kMainGuarded:
     case Family::kMainAll: {
       Engine* main = tes->FindMainEngine();
       if (!main) return 1;
-      if (main->engine && Read(c, main->engine.get(), value) != GX_OK) {
-        TasLog(MSG_TAS_SNMP_NO_SETTING, GX_SEV_WARNING, c.name);
-        return 1;
+      if (!main->engine) {
+        Store(c, 0, v);
+        return 0;
       }
-      break;
+      return Fetch(c, main->engine.get(), v);
     }
     case Family::kMainStat: {
       Engine* main = tes->FindMainEngine();
       if (!main || !main->engine) {
         TasLog(MSG_TAS_SNMP_NO_TES, GX_SEV_WARNING, 0ul);
-        break;  // 0 without a main engine
+        Store(c, 0, v);  // 0 without a main engine
+        return 0;
       }
-      if (Read(c, main->engine.get(), value) != GX_OK) {
-        TasLog(MSG_TAS_SNMP_NO_STATISTIC, GX_SEV_WARNING, c.name);
-        return 1;
-      }
-      break;
+      return Fetch(c, main->engine.get(), v);
     }
     default: {  // kDataAccess
       Engine* first = tes->FindFirstNonMainEngine();
@@ -173,14 +186,9 @@ int GetTesValue(const ValueColumn& c, BasTes* tes, mgmt_value* v) {
         TasLog(MSG_TAS_SNMP_NO_ENGINE, GX_SEV_WARNING, static_cast<unsigned long>(tes->port));
         return 1;
       }
-      if (!first->engine || Read(c, first->engine.get(), value) != GX_OK) {
-        TasLog(MSG_TAS_SNMP_NO_SETTING, GX_SEV_WARNING, c.name);
-        return 1;
-      }
+      return Fetch(c, first->engine.get(), v);
     }
   }
-  Store(c, value, v);
-  return 0;
 }
 
 // The engines a set of the column reaches; empty when the set would be
@@ -227,13 +235,7 @@ int SetTesValue(const ValueColumn& c, BasTes* tes, const mgmt_value* v) {
 }
 
 int GetEngineValue(const ValueColumn& c, Engine* row, mgmt_value* v) {
-  uint32_t value = 0;
-  if (!row || !row->engine || Read(c, row->engine.get(), value) != GX_OK) {
-    TasLog(ReadFailure(c), GX_SEV_WARNING, c.name);
-    return 1;
-  }
-  Store(c, value, v);
-  return 0;
+  return Fetch(c, row ? row->engine.get() : nullptr, v);
 }
 
 int TestEngineValue(const ValueColumn&, Engine* row, const mgmt_value*) {

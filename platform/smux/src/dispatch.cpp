@@ -54,14 +54,17 @@ Oid InstanceName(const ObjectNode& node, const Index& index) {
   return name;
 }
 
-// The object's value through its get, typed as the object; false on failure.
-bool ReadValue(const ObjectNode& node, void* row, Index& index, mgmt_value& value) {
-  if (!node.object->get) return false;
+// The object's value through its get, typed as the object: 0, or
+// MGMT_NO_SUCH_NAME when the row has no instance of the object, or another
+// nonzero value when the get failed.
+int ReadValue(const ObjectNode& node, void* row, Index& index, mgmt_value& value) {
+  if (!node.object->get) return MGMT_GEN_ERR;
   value = mgmt_value{};
   value.type = node.object->type;
-  if (node.object->get(row, index.ptrs, &value) != 0) return false;
+  const int got = node.object->get(row, index.ptrs, &value);
+  if (got != 0) return got == MGMT_NO_SUCH_NAME ? MGMT_NO_SUCH_NAME : MGMT_GEN_ERR;
   value.type = node.object->type;
-  return true;
+  return 0;
 }
 
 // badValue unless the value fits the object's type and bounds.
@@ -113,7 +116,7 @@ int Dispatcher::Get(const Oid& name, VarBind& out) {
     index.Repoint();
     if (!row) return MGMT_NO_SUCH_NAME;
   }
-  if (!ReadValue(*node, row, index, out.value)) return MGMT_GEN_ERR;
+  if (const int got = ReadValue(*node, row, index, out.value)) return got;
   out.name = name;
   return MGMT_NO_ERROR;
 }
@@ -122,12 +125,22 @@ Dispatcher::Walk Dispatcher::InstanceAfter(const ObjectNode& node, const uint32_
                                            VarBind& out) {
   const mgmt_instance& reg = *node.registration;
   const mgmt_group& group = *reg.group;
-  Index index(group.index_count);
-  void* row = reg.context;
   if (group.index_count == 0) {
     // The one instance, .0, comes after the name only when the name ends at the object.
     if (rest_size > 0) return Walk::kNone;
-  } else {
+    Index none(0);
+    const int got = ReadValue(node, reg.context, none, out.value);
+    if (got == MGMT_NO_SUCH_NAME) return Walk::kNone;
+    if (got != 0) return Walk::kFailed;
+    out.name = InstanceName(node, none);
+    return Walk::kFound;
+  }
+  Index index(group.index_count);
+  uint32_t after[MGMT_MAX_INDEX];
+  // A row without an instance of the object is passed over: the walk goes
+  // on from it.
+  for (size_t passed = 0;; ++passed) {
+    if (passed == kMaxRowsPerColumn) return Walk::kNone;
     bool found = false;
     if (rest_size == static_cast<size_t>(group.index_count)) {
       // A walk asks for the row after the one it was given last: one step.
@@ -158,13 +171,19 @@ Dispatcher::Walk Dispatcher::InstanceAfter(const ObjectNode& node, const uint32_
       }
       index.Set(step.values);
     }
-    row = group.locate(reg.context, index.ptrs, MGMT_GETNEXT);
+    void* row = group.locate(reg.context, index.ptrs, MGMT_GETNEXT);
     index.Repoint();
     if (!row) return Walk::kFailed;
+    const int got = ReadValue(node, row, index, out.value);
+    if (got == 0) {
+      out.name = InstanceName(node, index);
+      return Walk::kFound;
+    }
+    if (got != MGMT_NO_SUCH_NAME) return Walk::kFailed;
+    std::memcpy(after, index.values, sizeof(uint32_t) * static_cast<size_t>(index.count));
+    rest = after;
+    rest_size = static_cast<size_t>(index.count);
   }
-  if (!ReadValue(node, row, index, out.value)) return Walk::kFailed;
-  out.name = InstanceName(node, index);
-  return Walk::kFound;
 }
 
 int Dispatcher::GetNext(const Oid& name, VarBind& out) {
@@ -282,7 +301,7 @@ bool Dispatcher::TrapVariables(const mgmt_trap_def& trap, std::vector<VarBind>& 
       if (!row || !index.Take()) return false;
     }
     VarBind vb;
-    if (!ReadValue(*node, row, index, vb.value)) return false;
+    if (ReadValue(*node, row, index, vb.value) != 0) return false;
     vb.name = InstanceName(*node, index);
     vars.push_back(std::move(vb));
   }

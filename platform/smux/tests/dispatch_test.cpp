@@ -149,6 +149,19 @@ TEST_F(DispatchTest, GetNextWalksInOidOrder) {
   EXPECT_EQ(Next(smuxtest::kScalars).error_status, MGMT_GEN_ERR);
 }
 
+TEST_F(DispatchTest, AnInstanceARowLacksIsPassedOver) {
+  // Rows 10 and 20 have no value: a GET answers noSuchName, a walk goes on
+  // to the next row that has one, then to the next column.
+  mib.rows.at(10).absent = true;
+  mib.rows.at(20).absent = true;
+  EXPECT_EQ(Get(Name(smuxtest::kTable, {2, 20})).error_status, MGMT_NO_SUCH_NAME);
+  EXPECT_EQ(Walk(smuxtest::kScalars),
+            (std::vector<std::string>{".1.0=7", ".2.0=kit", ".5.1.2.30=300", ".5.1.3.10=ten", ".5.1.3.20=twenty",
+                                      ".5.1.3.30=thirty", "status 2"}));
+  mib.rows.at(30).absent = true;
+  EXPECT_EQ(Next(Name(smuxtest::kTable, {2})).vars.at(0).name, Name(smuxtest::kTable, {3, 10}));
+}
+
 TEST_F(DispatchTest, NotAccessibleObjectsAreSkipped) {
   MibTree own;
   Dispatcher d(own);

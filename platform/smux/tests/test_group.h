@@ -26,6 +26,7 @@ struct TestMib {
     std::atomic<int32_t> value;
     std::string name;
     std::atomic<int> sets{0};   // how often a commit set the value
+    std::atomic<bool> absent{false};  // the value column has no instance in this row
   };
   std::atomic<int32_t> level{7};      // INTEGER 0..100, read-write
   std::atomic<int> level_sets{0};     // how often a commit set it
@@ -82,6 +83,7 @@ struct TestMib {
   static Entry& RowOf(void* row) { return *static_cast<Entry*>(row); }
 
   static int GetValue(void* row, mgmt_index*, mgmt_value* v) {
+    if (RowOf(row).second.absent) return MGMT_NO_SUCH_NAME;
     v->number = RowOf(row).second.value;
     return 0;
   }
