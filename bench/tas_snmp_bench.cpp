@@ -10,6 +10,7 @@
 //   tas_snmp_bench [seconds per run]
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -37,25 +38,29 @@ struct Walks {
   }
 };
 
-Walks RunWalks(const smuxtest::SnmpAgents& agents, double seconds) {
+// Walks of `subtree` for `seconds`; the fixed cost of one walk (the tool's
+// start, its last request) is measured by walks of a subtree that holds
+// nothing of the subagent's and taken off when `fixedMs` is given.
+Walks RunWalks(const smuxtest::SnmpAgents& agents, double seconds, const std::string& subtree = kEngineTable,
+               double fixedMs = 0) {
   Walks w;
   const auto end = Clock::now() + std::chrono::duration<double>(seconds);
   double busy = 0;
   while (Clock::now() < end) {
     std::string out;
     const auto start = Clock::now();
-    const int status = agents.Run("snmpbulkwalk -v2c -c public -Cr25", kEngineTable, out);
+    const int status = agents.Run("snmpbulkwalk -v2c -c public -Cr25", subtree, out);
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     long n = 0;
     for (size_t at = out.find(" = "); at != std::string::npos; at = out.find(" = ", at + 3)) ++n;
-    if (status != 0 || n == 0 || out.find("rror") != std::string::npos) {
+    if (status != 0 || out.find("rror") != std::string::npos) {
       w.failure = out.substr(0, 400);
       break;
     }
-    w.varbinds += n;
     ++w.walks;
-    busy += ms;
-    w.perVarbindMs.push_back(ms / static_cast<double>(n));
+    w.perVarbindMs.push_back(n ? std::max(0.0, ms - fixedMs) / static_cast<double>(n) : ms);
+    w.varbinds += n;
+    busy += std::max(0.0, ms - fixedMs);
   }
   w.varbindsPerSecond = busy > 0 ? static_cast<double>(w.varbinds) * 1000.0 / busy : 0;
   return w;
@@ -158,6 +163,10 @@ int main(int argc, char** argv) {
     }
     RunWalks(agents, 1.0);  // warm-up
     const Walks walks = RunWalks(agents, seconds);
+    // A walk of snmpd's own empty subtree: one request, no varbind of ours.
+    const Walks empty = RunWalks(agents, seconds / 2, ".1.3.6.1.4.1.32473.3.99");
+    const double fixedMs = empty.Percentile(0.5);
+    const Walks net = RunWalks(agents, seconds, kEngineTable, fixedMs);
     const std::vector<ModuleIds> counters = Answered(server);
     size_t ids = 0;
     for (const ModuleIds& m : counters) ids += m.ids.size();
@@ -173,11 +182,15 @@ int main(int argc, char** argv) {
     std::printf("%-34s %14s %12s %12s\n", "", "values/s", "p50 ms", "p99 ms");
     std::printf("%-34s %14.0f %12.3f %12.3f   (per varbind)\n", "snmpbulkwalk through snmpd", walks.varbindsPerSecond,
                 walks.Percentile(0.5), walks.Percentile(0.99));
+    std::printf("%-34s %14.0f %12.3f %12.3f   (per varbind, less %.2f ms a walk)\n", "  the same, tool start taken off",
+                net.varbindsPerSecond, net.Percentile(0.5), net.Percentile(0.99), fixedMs);
     std::printf("%-34s %14.0f %12.3f %12.3f   (per sweep: %zu calls, %zu counters x 3 engines)\n",
                 "GETSTATS through tas", valuesPerSecond, getstats.Percentile(0.5), getstats.Percentile(0.99),
                 counters.size(), ids);
-    std::printf("ratio SNMP / GETSTATS values per second: %.2f (target >= 0.2); p99 per varbind %.3f ms (target <= 100)\n",
-                valuesPerSecond > 0 ? walks.varbindsPerSecond / valuesPerSecond : 0.0, walks.Percentile(0.99));
+    std::printf("ratio SNMP / GETSTATS values per second: %.3f (%.3f without the tool's start; target >= 0.2); "
+                "p99 per varbind %.3f ms (target <= 100)\n",
+                valuesPerSecond > 0 ? walks.varbindsPerSecond / valuesPerSecond : 0.0,
+                valuesPerSecond > 0 ? net.varbindsPerSecond / valuesPerSecond : 0.0, walks.Percentile(0.99));
   }
   return rc;
 }
