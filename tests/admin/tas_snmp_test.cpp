@@ -264,11 +264,13 @@ TEST_F(SnmpTest, AnEngineRowIsMadeAddedDisabledAndRemoved) {
   EXPECT_NE(Set(EngOf(7, 0), "i", "6"), 0);
   EXPECT_EQ(Get(EngOf(7, 0)), "INTEGER: 1");
 
+  GXPtr<GXEng> one = Engine(1);
+  ASSERT_TRUE(one);
   EXPECT_EQ(Set(EngOf(7, 1), "i", "2"), 0);
-  EXPECT_TRUE(WaitFor([&] { return !Engine(1)->Enabled(); }, 10s));
+  EXPECT_TRUE(WaitFor([&] { return !one->Enabled(); }, 10s));
   EXPECT_EQ(Get(EngOf(7, 1)), "INTEGER: 2");
   EXPECT_EQ(Set(EngOf(7, 1), "i", "1"), 0);
-  EXPECT_TRUE(WaitFor([&] { return Engine(1)->Enabled(); }, 10s));
+  EXPECT_TRUE(WaitFor([&] { return one->Enabled(); }, 10s));
 
   EXPECT_EQ(Set(status, "i", "6"), 0);
   EXPECT_TRUE(WaitFor([&] { return !Engine(3); }, 30s));

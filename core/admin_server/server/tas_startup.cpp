@@ -185,7 +185,6 @@ bool InitCommon(int, char**) {
   // The SNMP subagent (unless DisableSnmp is 1) tries its first session
   // now; without one it goes on connecting once started.
   StartSnmpSubAgent();
-  // The deployment handler registry joins here.
   return true;
 }
 
