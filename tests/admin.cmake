@@ -43,6 +43,7 @@ gx_admin_test(tas_alerts_test)
 gx_admin_test(tas_snmp_test)
 target_include_directories(admin_tas_snmp_test PRIVATE ${CMAKE_SOURCE_DIR}/platform/smux/tests
   ${CMAKE_SOURCE_DIR}/platform/engine/conn)
+target_include_directories(admin_tas_demo_engines_test PRIVATE ${CMAKE_SOURCE_DIR}/platform/smux/tests)
 
 # Two administration servers in network namespaces of their own, inside the
 # private namespace of tests/netns_run, never on the machine's interfaces.

@@ -1,10 +1,12 @@
 // The demo's two engines (gxengine as txs and tcs) under the administration
 // server's objects: how they are launched, and engine 1 killed from outside
 // coming back and rendering /Orders again; engine 1 disabled and enabled
-// by RUNSTATUSENG, seen on /Orders.
+// by RUNSTATUSENG, seen on /Orders; the engines' counters through SNMP.
 #include <sqlite3.h>
 
 #include "example_conf.h"
+#include "snmp_agents.h"
+#include "snmp_subagent.h"
 #include "http_test_client.h"
 #include "tas_engines_support.h"
 #include "tas_requests_support.h"
@@ -194,6 +196,71 @@ TEST_F(DemoEnginesTest, StatisticsOfThreeEngines) {
   const AdminReply none = CallAdmin(140, Payload().u16(11).u8(40).bytes(id).u16(1).u16(20));
   EXPECT_EQ(none.status, 0) << none.text;
   EXPECT_EQ(none.data, Payload().u16(0).get());
+}
+
+TEST_F(DemoEnginesTest, SnmpShowsTheEnginesCountersAndDisablesOne) {
+  setenv("PATH", (std::string(getenv("PATH")) + ":/usr/sbin:/sbin").c_str(), 1);  // snmpd
+  smuxtest::SnmpAgents agents("smuxpeer .0.0\n");
+  std::string error;
+  ASSERT_TRUE(agents.Start(error)) << error;
+  gx::example::test::ExampleSettings settings{m_dir.File("engine0.log"), m_dir.File("engine1.log"), FreePort(),
+                                              FreePort()};
+  ASSERT_TRUE(Activate(Common({{"EngineRestartDelayMs", 10000},
+                               {"SmuxPort", static_cast<unsigned long>(agents.smux_port)}}) +
+                       gx::example::test::ExampleConf(settings)))
+      << Log();
+  struct Stop {
+    ~Stop() { StopSnmpSubAgent(); }
+  } stop;
+  // A late session registers the engines that run.
+  ASSERT_TRUE(StartSnmpSubAgent());
+  ASSERT_EQ(pSnmpSubAgent->Startup(), GX_OK);
+  const uint32_t main = Instance()->MainPort();
+  auto oid = [&](unsigned column, unsigned engine) {
+    return ".1.3.6.1.4.1.32473.3.21.1." + std::to_string(column) + "." + std::to_string(main) + "." +
+           std::to_string(Engine(engine)->Port());
+  };
+  auto get = [&](const std::string& name) {
+    std::string out;
+    agents.Run("snmpget -v2c -c public", name, out);
+    return out.substr(out.find(" = ") == std::string::npos ? 0 : out.find(" = ") + 3);
+  };
+  ASSERT_TRUE(WaitFor([&] { return get(oid(5, 1)) == "STRING: \"tcs\"\n"; }, 20s)) << Log();
+
+  const uint16_t port = HttpPort();
+  std::string body;
+  ASSERT_TRUE(RenderedByEngineOne(port, &body)) << body;
+  for (int i = 0; i < 3; ++i) {
+    gx::engine::test::TestHttpClient client(port);
+    client.Send(gx::engine::test::HttpRequestText("GET", "/Orders"));
+    ASSERT_EQ(client.Read().status, 200);
+  }
+  // basEngTotalReq is module 11's statistic 20, as GETSTATS reads it; each
+  // read is one more request of the engine's, so the next read is one more.
+  const std::vector<uint8_t> id = Payload().u32(Instance()->MainAddress()).u32(main);
+  const AdminReply reply = CallAdmin(140, Payload().u16(11).u8(60).bytes(id).u16(0).u16(1).u16(20));
+  ASSERT_EQ(reply.data.size(), 2u + 14) << reply.text;
+  const uint32_t total = gx::be::get32(reply.data.data() + 12);
+  EXPECT_GE(total, 3u);
+  EXPECT_EQ(get(oid(13, 0)), "Counter32: " + std::to_string(total + 1) + "\n");
+  // The whole table walks through, the values the engines do not serve
+  // passed over, both engines in it.
+  std::string walk;
+  EXPECT_EQ(agents.Run("snmpwalk -v2c -c public", ".1.3.6.1.4.1.32473.3.21", walk), 0) << walk;
+  EXPECT_NE(walk.find(oid(13, 1) + " = Counter32: "), std::string::npos) << walk;
+  EXPECT_NE(walk.find(oid(5, 0) + " = STRING: \"txs\""), std::string::npos) << walk;
+
+  // basEngStatus 2 and 1 disable and enable engine 1, seen on /Orders.
+  std::string out;
+  EXPECT_EQ(agents.Run("snmpset -v2c -c private", oid(7, 1) + " i 2", out), 0) << out;
+  EXPECT_TRUE(RenderedByEngineOne(port, &body, false)) << "engine 0 renders it\n" << body;
+  EXPECT_EQ(agents.Run("snmpset -v2c -c private", oid(7, 1) + " i 1", out), 0) << out;
+  EXPECT_TRUE(RenderedByEngineOne(port, &body)) << body;
+
+  // Engine 1 killed: its counter answers no value, not 0.
+  GXPtr<GXEng> orders = Engine(1);
+  ::kill(orders->LaunchPid(), SIGKILL);
+  EXPECT_TRUE(WaitFor([&] { return get(oid(13, 1)).find("Counter32") == std::string::npos; }, 8s));
 }
 
 }  // namespace
