@@ -14,8 +14,17 @@ std::string_view StoredName(std::string_view name) { return name.substr(0, name.
 
 size_t GXRequestTextReader::NameIndex::Find(std::string_view name) const {
   if (m_many.empty()) {
-    for (size_t i = 0; i < m_fewCount; ++i)
-      if (m_few[i].first == name) return m_few[i].second;
+    // Many of a request's names share a length (SERVER_NAME, SERVER_PORT,
+    // REMOTE_ADDR): their last characters tell most apart without a compare.
+    if (name.empty()) {
+      for (size_t i = 0; i < m_fewCount; ++i)
+        if (m_few[i].first.empty()) return m_few[i].second;
+      return npos;
+    }
+    for (size_t i = 0; i < m_fewCount; ++i) {
+      const std::string_view few = m_few[i].first;
+      if (few.size() == name.size() && few.back() == name.back() && few == name) return m_few[i].second;
+    }
     return npos;
   }
   auto it = m_many.find(name);

@@ -273,6 +273,25 @@ TEST(HttpRequestTextTest, RefusesMoreFormFieldsThanTheLimit) {
   EXPECT_NE(problem.find("10000"), std::string::npos) << problem;
 }
 
+// Past a few header names the front door finds them again through an
+// index: repeats are joined there as they are among a few.
+TEST(HttpRequestTextTest, RepeatedHeadersAreJoinedAmongManyAsAmongAFew) {
+  for (int distinct : {3, 40}) {
+    SCOPED_TRACE(distinct);
+    HttpRequest request = GetRequest("/Echo", "");
+    for (int i = 0; i < distinct; ++i) request.headers.push_back({"X-H" + std::to_string(i), "a"});
+    request.headers.push_back({"x-h0", "b"});
+    request.headers.push_back({"X-H" + std::to_string(distinct - 1), "c"});
+    request.headers.push_back({"x-h0", "d"});
+    std::vector<Token> headers;
+    for (const Token& t : Tokens(Write(request)))
+      if (t.name.rfind("HTTP_X_H", 0) == 0) headers.push_back(t);
+    ASSERT_EQ(headers.size(), static_cast<size_t>(distinct));
+    EXPECT_EQ(headers.front(), (Token{'E', "HTTP_X_H0", "a, b, d"}));
+    EXPECT_EQ(headers.back(), (Token{'E', "HTTP_X_H" + std::to_string(distinct - 1), "a, c"}));
+  }
+}
+
 TEST(HttpRequestTextTest, PassesOnlyTheCookiesTheSystemReads) {
   HttpRequest request = GetRequest("/Echo", "");
   request.headers.push_back(

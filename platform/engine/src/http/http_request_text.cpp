@@ -66,19 +66,31 @@ std::string HeaderVariable(const std::string& header) {
 }
 
 // The headers under their environment names, repeated ones joined, in the
-// order their names first came.
+// order their names first came. A few names are found again by a scan, more
+// through an index (a head may hold many).
 std::vector<std::pair<std::string, std::string>> HeaderVariables(const HttpRequest& request) {
+  constexpr size_t kScanned = 16;
   std::vector<std::pair<std::string, std::string>> variables;
-  std::unordered_map<std::string, size_t> positions;  // keyed: a head may hold many names
+  variables.reserve(request.headers.size());
+  std::unordered_map<std::string_view, size_t> positions;  // views of the names in variables
   for (const HttpHeader& header : request.headers) {
     if (HasOwnName(header.name)) continue;
     std::string name = HeaderVariable(header.name);
-    auto [it, added] = positions.try_emplace(name, variables.size());
-    if (added) {
-      variables.emplace_back(std::move(name), header.value);
+    size_t at = variables.size();
+    if (variables.size() <= kScanned) {
+      for (size_t i = 0; i < variables.size(); ++i)
+        if (variables[i].first == name) at = i;
     } else {
-      std::string& value = variables[it->second].second;
-      value += it->first == "HTTP_COOKIE" ? "; " : ", ";
+      if (positions.empty())
+        for (size_t i = 0; i < variables.size(); ++i) positions.emplace(variables[i].first, i);
+      if (auto it = positions.find(name); it != positions.end()) at = it->second;
+    }
+    if (at == variables.size()) {
+      variables.emplace_back(std::move(name), header.value);  // reserved: the views stay valid
+      if (!positions.empty()) positions.emplace(variables.back().first, at);
+    } else {
+      std::string& value = variables[at].second;
+      value += variables[at].first == "HTTP_COOKIE" ? "; " : ", ";
       value += header.value;
     }
   }
