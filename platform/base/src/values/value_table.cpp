@@ -93,7 +93,8 @@ void ValueTable::ExchangeReserved(std::string&& name, size_t hash, OwnedValue& v
     Swap(i, value);
     return;
   }
-  m_entries.push_back(Entry{std::move(name), hash, std::move(value), textCapacity});  // within capacity
+  // Made in place (within capacity): the name and value move once.
+  m_entries.emplace_back(std::move(name), hash, std::move(value), textCapacity);
   if (!m_slots.empty()) IndexInsert(m_entries.size() - 1);
 }
 
