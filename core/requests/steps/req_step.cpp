@@ -9,12 +9,13 @@ GXReqStep::GXReqStep(GXReqStepModule* module) : m_module(GXPtr<GXReqStepModule>:
 GXReqStep::~GXReqStep() { m_copier.Detach(); }
 
 HRESULT GXReqStep::QueryInterface(const GUID& iid, void** out) {
+  // The faces the step loop asks of every step, every request, first.
   return GXQueryTable(iid, out,
-                      {{&IID_IUnknown, this},
+                      {{&IID_IGXRequestStep, this},
+                       {&IID_IGXRequestStepWaits, &m_waits},
+                       {&IID_IUnknown, this},
                        {&IID_IGXObject, this},
-                       {&IID_IGXRequestStep, this},
-                       {&IID_IGXCopy, &m_copier},
-                       {&IID_IGXRequestStepWaits, &m_waits}});
+                       {&IID_IGXCopy, &m_copier}});
 }
 
 unsigned long GXReqStep::AddRef() { return m_ref.IncrRefCount(); }
