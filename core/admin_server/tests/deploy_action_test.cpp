@@ -238,6 +238,18 @@ TEST_F(DeployActionTest, AFailingManifestOrARefusedPathInstallsNothing) {
   ASSERT_GE(broken.size(), 2u);
   EXPECT_EQ(broken.front().rfind("10 ", 0), 0u);
   EXPECT_EQ(broken.back(), "50 " + MsgText(0x801F00A0, "Install", File("files/broken.jar")));
+  // Entries that name places above the archive's directory: jar keeps
+  // them inside it, and a manifest listed so is refused.
+  const std::string evil = File("files/evil.jar");
+  const std::string zip = "python3 -c \"import zipfile; z = zipfile.ZipFile('" + evil +
+                          "', 'w'); z.writestr('../up.dxm', 'STARTDESCRIPTION ENDDESCRIPTION'); "
+                          "z.writestr('../up.txt', 'x'); z.close()\"";
+  ASSERT_EQ(std::system(zip.c_str()), 0) << zip;
+  const std::vector<std::string> up = Deploy(evil);
+  ASSERT_GE(up.size(), 2u);
+  EXPECT_EQ(up[up.size() - 2], "50 " + MsgText(0x801F0293, "../up.dxm"));
+  EXPECT_EQ(up.back(), "50 " + MsgText(0x801F00A0, "Install", evil));
+  EXPECT_FALSE(fs::exists(File("deploy/work/up.txt")));
   // An archive outside the roots is refused before jar runs.
   EXPECT_EQ(Deploy(outside).back(), "50 " + MsgText(0x801F00A0, "Install", outside));
   const std::vector<std::string> listed = Listed();
