@@ -9,7 +9,9 @@
 #include <filesystem>
 
 #include "deploy_messages.h"
+#include "deploy_execute.h"
 #include "handler.h"
+#include "path_guard.h"
 #include "tas_boot.h"
 #include "tas_state.h"
 
@@ -148,6 +150,47 @@ TEST_F(HandlerTest, TheArchivePathAndTheDeployedArchives) {
   const std::string conf = ReadFile(Conf());
   for (const char* key : {"\\Deployment]", "\\Deployment\\Handler]", "\\Deployment\\LogicalName]", "\\Deployment\\JarList]"})
     EXPECT_NE(conf.find(key), std::string::npos) << key;
+}
+
+// A manifest held in memory over an archive's directory: a relative
+// destination lands in it, and the handler gets the destination and the
+// Argument's words and runs there.
+TEST_F(HandlerTest, AManifestInMemoryInstallsThenRunsTheHandlerInTheArchivesDirectory) {
+  Handler& h = Make("");
+  const std::string work = TasProcessState::Get().Dir() + "/deploy/work/mem.jar";
+  std::filesystem::remove_all(work);
+  std::filesystem::create_directories(work + "/bin");
+  std::ofstream(work + "/bin/x.so") << "x";
+  ServerPathGuard().Configure("", TasProcessState::Get().Dir());
+  ASSERT_EQ(h.Register("Install", "so", (m_recorder + " %s").c_str()), GX_OK);
+  std::ofstream(m_dir.File("pwd.sh")) << "#!/bin/sh\npwd > " << m_dir.File("pwd") << "\n";
+  chmod(m_dir.File("pwd.sh").c_str(), 0755);
+  ASSERT_EQ(h.Register("Install", "where", m_dir.File("pwd.sh").c_str()), GX_OK);
+  DeployOutput output;
+  EXPECT_EQ(GXDMLExecuteBuffer(&h, "Install",
+                               "STARTDESCRIPTION FileType: 'so' RelativeSource: 'bin\\\\x.so' RelativeDest: 'lib/x.so' "
+                               "Argument: '-v' ENDDESCRIPTION STARTDESCRIPTION FileType: 'where' RelativeSource: 'w' "
+                               "RelativeDest: 'w' ENDDESCRIPTION",
+                               work, &output),
+            GXE_DEPLOY_FAILED)
+      << "the second block's source is missing";
+  EXPECT_EQ(output.Lines(), (std::vector<std::string>{"10 bin/x.so -> lib/x.so",
+                                                       "errno = 2 (ENOENT), GXDMLCopyFile(w, w)"}));
+  EXPECT_EQ(ReadFile(work + "/lib/x.so"), "x");
+  std::ofstream(work + "/w") << "w";
+  std::ofstream(work + "/bin/x.so") << "x";
+  output.Reset();
+  EXPECT_EQ(GXDMLExecuteBuffer(&h, "Install",
+                               "STARTDESCRIPTION FileType: 'so' RelativeSource: 'bin/x.so' RelativeDest: 'lib/x.so' "
+                               "Argument: '-v' ENDDESCRIPTION STARTDESCRIPTION FileType: 'where' RelativeSource: 'w' "
+                               "RelativeDest: 'w' ENDDESCRIPTION",
+                               work, &output),
+            GX_OK);
+  EXPECT_EQ(Recorded(), (std::vector<std::string>{"lib/x.so", "-v"}));
+  EXPECT_EQ(ReadFile(m_dir.File("pwd")), work + "\n");
+  EXPECT_EQ(output.Lines(), (std::vector<std::string>{"10 bin/x.so -> lib/x.so", "10 w -> w",
+                                                       "10 MetaData Phase: request(Install) kind(so) file(lib/x.so)",
+                                                       "10 MetaData Phase: request(Install) kind(where) file(w)"}));
 }
 
 }  // namespace
