@@ -8,6 +8,7 @@
 #include "driver_kit/param_markers.h"
 #include "gx/sqlparser.h"
 #include "syb2_error.h"
+#include "syb2_prepared.h"
 #include "syb2_statement.h"
 #include "syb_call_text.h"
 #include "syb_shared.h"
@@ -110,14 +111,15 @@ HRESULT GXSYB2Connection::CreateStatement(int type, int concurrency, IGXDBStatem
   return *out ? GX_OK : GXE_OUTOFMEMORY;
 }
 
-HRESULT GXSYB2Connection::PrepareStatement(const char* sql, int, int, IGXDBPreparedStatement** out) {
+HRESULT GXSYB2Connection::PrepareStatement(const char* sql, int type, int concurrency,
+                                           IGXDBPreparedStatement** out) {
   if (!out) return GXE_POINTER;
   *out = nullptr;
   if (m_closed) return GXE_JDBC_CONNCLOSED;
   GXSYB2Prepared prepared;
   if (DAEPrepareQuery(sql, &prepared) != GX_OK) return GXE_NOTAVAILABLE;
-  prepared.cda->cleanupStmt(prepared.id.c_str());
-  return GXE_JDBC_NOTSUPPORTED;
+  *out = new (std::nothrow) GXSYB2PreparedStatement(this, std::move(prepared), type, concurrency);
+  return *out ? GX_OK : GXE_OUTOFMEMORY;
 }
 
 HRESULT GXSYB2Connection::PrepareCall(const char* sql, int, int, IGXDBCallableStatement** out) {

@@ -249,9 +249,12 @@ TEST_F(Syb2Connection, StatementIdsAndCommandResults) {
     GXSYB2Call refusedCall;
     EXPECT_EQ(conn->DAEPrepareCall(bad, &refusedCall), GXE_NOTAVAILABLE) << bad;
   }
-  // Statements themselves come with the statement objects.
+  // The prepared statement object over it.
   IGXDBPreparedStatement* ps = nullptr;
-  EXPECT_EQ(conn->PrepareStatement("SELECT x FROM t", 1003, 1007, &ps), GXE_JDBC_NOTSUPPORTED);
+  EXPECT_EQ(conn->PrepareStatement("SELECT x FROM t", 1003, 1007, &ps), GX_OK);
+  ASSERT_TRUE(ps);
+  ps->Release();
+  ps = nullptr;
   conn->Close();
   EXPECT_EQ(conn->PrepareStatement("SELECT x FROM t", 1003, 1007, &ps), GXE_JDBC_CONNCLOSED);
 

@@ -13,29 +13,8 @@
 namespace syb2test {
 namespace {
 
-class Syb2Statements : public Syb2Test {
+class Syb2Statements : public Syb2FrontTest {
  protected:
-  void SetUp() override {
-    Syb2Test::SetUp();
-    StartFront();
-    ASSERT_EQ(front->CreateConn(GX_JDBC_CONN_NOT_CACHED, GX_JDBC_DRIVER_SYBASE_CTLIB, Props().get(), conn.put()),
-              GX_OK)
-        << AllRecords();
-  }
-  void TearDown() override {
-    conn.reset();
-    Syb2Test::TearDown();
-  }
-  GXPtr<IGXDBStatement> Statement(int type = GX_JDBC_TYPE_FORWARD_ONLY, int concurrency = GX_JDBC_CONCUR_READ_ONLY) {
-    GXPtr<IGXDBStatement> st;
-    EXPECT_EQ(conn->CreateStatement(type, concurrency, st.put()), GX_OK) << AllRecords();
-    return st;
-  }
-  void Exec(const std::string& sql) {
-    unsigned long n = 0;
-    GXPtr<IGXDBStatement> st = Statement();
-    ASSERT_EQ(st->ExecuteUpdate(sql.c_str(), &n), GX_OK) << sql << "\n" << AllErrors(st.get()) << AllRecords();
-  }
   static bool WasSent(const std::string& text) {
     const std::vector<std::string> sent = Sent();
     return std::find(sent.begin(), sent.end(), text) != sent.end();
@@ -47,8 +26,6 @@ class Syb2Statements : public Syb2Test {
       Exec("INSERT INTO p VALUES (" + std::to_string(k) + ", 'n" + std::to_string(k) + "', " + std::to_string(k) +
            ".5)");
   }
-
-  GXPtr<IGXDBConnection> conn;
 };
 
 TEST_F(Syb2Statements, TextsSentAndTheirCounts) {

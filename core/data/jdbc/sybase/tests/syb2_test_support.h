@@ -116,4 +116,34 @@ class Syb2Test : public GXDriverTestContext {
   GXPtr<GXData2Module> front;
 };
 
+// The front end started, with one of its connections to the test server.
+class Syb2FrontTest : public Syb2Test {
+ protected:
+  void SetUp() override {
+    Syb2Test::SetUp();
+    StartFront();
+    ASSERT_EQ(front->CreateConn(GX_JDBC_CONN_NOT_CACHED, GX_JDBC_DRIVER_SYBASE_CTLIB, Props().get(), conn.put()),
+              GX_OK)
+        << AllRecords();
+  }
+  void TearDown() override {
+    conn.reset();
+    Syb2Test::TearDown();
+  }
+  GXPtr<IGXDBStatement> Statement(int type = GX_JDBC_TYPE_FORWARD_ONLY, int concurrency = GX_JDBC_CONCUR_READ_ONLY) {
+    GXPtr<IGXDBStatement> st;
+    EXPECT_EQ(conn->CreateStatement(type, concurrency, st.put()), GX_OK) << AllRecords();
+    return st;
+  }
+  // `sql` run as an update through a statement of its own.
+  void Exec(const std::string& sql) {
+    unsigned long n = 0;
+    GXPtr<IGXDBStatement> st = Statement();
+    ASSERT_TRUE(st);
+    ASSERT_EQ(st->ExecuteUpdate(sql.c_str(), &n), GX_OK) << sql << "\n" << AllErrors(st.get()) << AllRecords();
+  }
+
+  GXPtr<IGXDBConnection> conn;
+};
+
 }  // namespace syb2test

@@ -1,0 +1,154 @@
+// GXSYB2PreparedStatement: a text the connection prepared as dynamic SQL
+// under a statement id of its own (markers numbered and made "?"), its
+// parameter values in a bound array of 32-bit lengths. Each execution
+// sends the current row of every parameter with ct_param by its kind; an
+// updatable query over one table is declared as a cursor for update on
+// the prepared statement (the first execution takes a cursor name either
+// way). Values are always bound, never written into the text.
+//
+// SetAsciiStream and SetBinaryStream announce a TEXT or IMAGE value whose
+// bytes UpdateBlobPiece hands over before the execution (length -1 ends
+// the value; GetBlobColumn names the parameter that waits); the collected
+// bytes are bound like any other value. Batches are refused (0x803100CB,
+// 0x8024000D). The dynamic statement is deallocated on the server when the
+// statement goes.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gx/basic.h"
+#include "gx/data2.h"
+#include "gx/module_glue.h"
+#include "gx/ptr.h"
+#include "jdbc/common/bound_array.h"
+#include "jdbc/common/jdbc_error.h"
+#include "jdbc/common/statement_settings.h"
+#include "syb2_connection.h"
+#include "syb_cda.h"
+
+// Value type of a stream parameter.
+constexpr uint32_t GX_SYB2_STREAM = 66;
+
+namespace syb2 {
+
+// The Client-Library type and length of parameter `value`'s current row
+// (`row` of `bound`): integers by their width, doubles, bit, texts and
+// dates as character text of their length, bytes and streams by their
+// length. An output-only parameter is left alone (0, *type -1). 0x80240011
+// for a value type without a binding.
+HRESULT SetParamVals(const GXBoundArray& bound, const GXBoundVal& value, uint32_t row, CS_INT* type,
+                     CS_INT* length);
+
+}  // namespace syb2
+
+class GXSYB2PreparedStatement final : public IGXDBPreparedStatement {
+ public:
+  // Takes over the prepared statement (its command wrapper, id, text and
+  // markers). A scrollable type becomes 1004 with concurrency 1007.
+  GXSYB2PreparedStatement(GXSYB2Connection* connection, GXSYB2Prepared prepared, int type, int concurrency);
+
+  HRESULT QueryInterface(const GUID& iid, void** out) override;
+  unsigned long AddRef() override { return m_ref.IncrRefCount(); }
+  unsigned long Release() override;
+
+  // The prepared text runs; `sql` is not used.
+  HRESULT ExecuteQuery(const char* sql, IGXDBResultSet** out) override;
+  // The rows changed (-1 as 0; GetUpdateCount gives the count as it came).
+  HRESULT ExecuteUpdate(const char* sql, unsigned long* rowCount) override;
+  HRESULT Close() override;
+  HRESULT GetMaxFieldSize(unsigned long* out) override;
+  HRESULT SetMaxFieldSize(unsigned long size) override;
+  HRESULT GetMaxRows(int* out) override;
+  HRESULT SetMaxRows(int rows) override;
+  HRESULT SetEscapeProcessing(char) override { return GX_OK; }
+  HRESULT GetQueryTimeout(unsigned long* seconds) override;
+  HRESULT SetQueryTimeout(unsigned long seconds) override;
+  HRESULT Cancel() override { return GXE_NOTAVAILABLE; }
+  HRESULT ClearWarnings() override { return GX_OK; }
+  HRESULT SetCursorName(const char* name) override;
+  // The flag is 1 with a result set.
+  HRESULT Execute(const char* sql, char* hasResultSet) override;
+  HRESULT GetResultSet(IGXDBResultSet** out) override;
+  HRESULT GetUpdateCount(unsigned long* out) override;
+  HRESULT GetMoreResults(char*) override { return GXE_NOTAVAILABLE; }
+  HRESULT AddBatch(const char* sql) override;
+  HRESULT ClearBatch() override;
+  HRESULT ExecuteBatch(IGXValList** results) override;
+  HRESULT SetFetchDirection(int direction) override;
+  HRESULT GetFetchDirection(int* out) override;
+  HRESULT SetFetchSize(int rows) override;
+  HRESULT GetFetchSize(int* out) override;
+  HRESULT GetResultSetConcurrency(int* out) override;
+  HRESULT GetResultSetType(int* out) override;
+
+  HRESULT SetNull(unsigned long parameter, unsigned long sqlType) override;
+  HRESULT SetBoolean(unsigned long parameter, char value) override;
+  HRESULT SetByte(unsigned long parameter, unsigned char value) override;
+  HRESULT SetShort(unsigned long parameter, unsigned short value) override;
+  HRESULT SetInt(unsigned long parameter, unsigned long value) override;
+  HRESULT SetLong(unsigned long parameter, long value) override;
+  HRESULT SetFloat(unsigned long parameter, float value) override;
+  HRESULT SetDouble(unsigned long parameter, double value) override;
+  HRESULT SetString(unsigned long parameter, const char* value) override;
+  HRESULT SetBytes(unsigned long parameter, const unsigned char* bytes, unsigned long length) override;
+  HRESULT SetDate(unsigned long parameter, tagGXDate* value) override;
+  HRESULT SetTime(unsigned long parameter, tagGXTime* value) override;
+  HRESULT SetTimestamp(unsigned long parameter, tagGXTimestamp* value) override;
+  // The parameter's value is `length` bytes (at most 16 MiB) handed over by
+  // UpdateBlobPiece. No such parameter, or a longer value: 0x8024000D.
+  HRESULT SetAsciiStream(unsigned long parameter, unsigned long length) override;
+  HRESULT SetBinaryStream(unsigned long parameter, unsigned long length) override;
+  HRESULT ClearParameters() override;
+  // The next stream parameter waiting for its bytes (0: none).
+  HRESULT GetBlobColumn(unsigned long* out) override;
+  // Bytes of the waiting stream; -1 ends it. More bytes than announced:
+  // 0x8024000D, the value unchanged.
+  HRESULT UpdateBlobPiece(const unsigned char* bytes, int length) override;
+
+  GXJDBCDataError* Error() const { return m_error.get(); }
+
+ private:
+  ~GXSYB2PreparedStatement();
+
+  HRESULT Failed(const char* label);
+  HRESULT Refuse(const char* function);
+  HRESULT SetParams();
+  // One execution: the cursor name taken, the dynamic execute (or the
+  // cursor on it) set up, the parameters sent, the first result read; a
+  // result set in *out when asked and rows came.
+  HRESULT DAEExecute(IGXDBResultSet** out, bool useCursor);
+  HRESULT Stream(unsigned long parameter, unsigned long length, CS_INT type);
+  // The cursor of the last execution closed and deallocated (when open).
+  void CloseCursor();
+  CS_COMMAND* Command() const { return m_cda ? m_cda->Command() : nullptr; }
+
+  GXBasic m_ref;
+  GXDllLock m_lock;
+  GXPtr<GXSYB2Connection> m_conn;
+  GXPtr<GXSYB2Module> m_module;
+  GXPtr<GXJDBCDataError> m_error;
+  GXPtr<gxsyb::GXCda> m_cda;
+  std::string m_id;
+  std::string m_sql;
+  GXPtr<IGXValList> m_markers;
+  std::unique_ptr<GXBoundArray> m_bound;
+  GXStatementSettings m_set;
+  GXPtr<IGXDBResultSet> m_resultSet;
+  long m_rowCount = 0;
+  std::string m_cursorName;
+  std::string m_tableName;
+  bool m_cursorOpen = false;
+  bool m_closed = false;
+  // The stream parameters: their bytes as collected, announced length and
+  // Client-Library type, by parameter (index 0 unused).
+  struct StreamValue {
+    bool announced = false;
+    CS_INT type = CS_CHAR_TYPE;
+    unsigned long length = 0;
+    std::vector<unsigned char> bytes;
+  };
+  std::vector<StreamValue> m_streams;
+  unsigned long m_streamIndex = 1;
+};
