@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "jdbc/common/metadata_answers.h"
 #include "orcl2_error.h"
 #include "orcl2_result_set.h"
 
@@ -27,26 +28,6 @@ constexpr char kTimeDateFunctions[] = "ADD_MONTHS, LAST_DAY, MONTHS_BETWEEN, NEW
 
 // The room of a text a runner reads before it is cut to the caller's buffer.
 constexpr int32_t kTextRoom = 4096;
-
-HRESULT Copy(const char* text, char* buffer, unsigned long size) {
-  if (!buffer || size == 0) return GXE_POINTER;
-  const size_t n = std::min<size_t>(std::strlen(text), size - 1);
-  std::memcpy(buffer, text, n);
-  buffer[n] = 0;
-  return GX_OK;
-}
-
-HRESULT Flag(char* out, bool value) {
-  if (!out) return GXE_POINTER;
-  *out = value ? 1 : 0;
-  return GX_OK;
-}
-
-HRESULT Number(unsigned long* out, unsigned long value) {
-  if (!out) return GXE_POINTER;
-  *out = value;
-  return GX_OK;
-}
 
 }  // namespace
 
@@ -171,28 +152,28 @@ HRESULT GXORCL2DatabaseMetaData::GetMaxConnections(unsigned long* out) {
 
 HRESULT GXORCL2DatabaseMetaData::GetDatabaseProductName(char* buffer, unsigned long size) {
   if (!buffer || size == 0) return GXE_POINTER;
-  return m_haveProduct ? Copy(m_productName.c_str(), buffer, size) : GX_OK;
+  return m_haveProduct ? GXAnswerText(m_productName.c_str(), buffer, size) : GX_OK;
 }
 
 HRESULT GXORCL2DatabaseMetaData::GetDatabaseProductVersion(char* buffer, unsigned long size) {
   if (!buffer || size == 0) return GXE_POINTER;
-  return m_haveProduct ? Copy(m_productVersion.c_str(), buffer, size) : GX_OK;
+  return m_haveProduct ? GXAnswerText(m_productVersion.c_str(), buffer, size) : GX_OK;
 }
 
-HRESULT GXORCL2DatabaseMetaData::SupportsConvert(unsigned long, unsigned long, char* out) { return Flag(out, true); }
+HRESULT GXORCL2DatabaseMetaData::SupportsConvert(unsigned long, unsigned long, char* out) { return GXAnswerFlag(out, true); }
 
 HRESULT GXORCL2DatabaseMetaData::SupportsTransactionIsolationLevel(unsigned long level, char* out) {
-  return Flag(out, level == GX_JDBC_TRANSACTION_READ_COMMITTED || level == GX_JDBC_TRANSACTION_SERIALIZABLE);
+  return GXAnswerFlag(out, level == GX_JDBC_TRANSACTION_READ_COMMITTED || level == GX_JDBC_TRANSACTION_SERIALIZABLE);
 }
 
 HRESULT GXORCL2DatabaseMetaData::SupportsResultSetType(unsigned long type, char* out) {
-  return Flag(out, type == GX_JDBC_TYPE_FORWARD_ONLY || type == GX_JDBC_TYPE_SCROLL_INSENSITIVE);
+  return GXAnswerFlag(out, type == GX_JDBC_TYPE_FORWARD_ONLY || type == GX_JDBC_TYPE_SCROLL_INSENSITIVE);
 }
 
 HRESULT GXORCL2DatabaseMetaData::SupportsResultSetConcurrency(unsigned long type, unsigned long concurrency,
                                                               char* out) {
   const bool readOnly = concurrency == GX_JDBC_CONCUR_READ_ONLY;
-  return Flag(out, (type == GX_JDBC_TYPE_FORWARD_ONLY && (readOnly || concurrency == GX_JDBC_CONCUR_UPDATABLE)) ||
+  return GXAnswerFlag(out, (type == GX_JDBC_TYPE_FORWARD_ONLY && (readOnly || concurrency == GX_JDBC_CONCUR_UPDATABLE)) ||
                        (type == GX_JDBC_TYPE_SCROLL_INSENSITIVE && readOnly));
 }
 
@@ -211,13 +192,13 @@ HRESULT GXORCL2DatabaseMetaData::GetDriverMinorVersion(unsigned long*) { return 
 
 #define GX_OMD GXORCL2DatabaseMetaData
 #define GX_OMD_FLAG(Op, value) \
-  HRESULT GX_OMD::Op(char* out) { return Flag(out, value); }
+  HRESULT GX_OMD::Op(char* out) { return GXAnswerFlag(out, value); }
 #define GX_OMD_TYPED_FLAG(Op, value) \
-  HRESULT GX_OMD::Op(unsigned long, char* out) { return Flag(out, value); }
+  HRESULT GX_OMD::Op(unsigned long, char* out) { return GXAnswerFlag(out, value); }
 #define GX_OMD_NUMBER(Op, value) \
-  HRESULT GX_OMD::Op(unsigned long* out) { return Number(out, value); }
+  HRESULT GX_OMD::Op(unsigned long* out) { return GXAnswerNumber(out, value); }
 #define GX_OMD_TEXT(Op, text) \
-  HRESULT GX_OMD::Op(char* buffer, unsigned long size) { return Copy(text, buffer, size); }
+  HRESULT GX_OMD::Op(char* buffer, unsigned long size) { return GXAnswerText(text, buffer, size); }
 
 GX_OMD_FLAG(AllProceduresAreCallable, true)
 GX_OMD_FLAG(AllTablesAreSelectable, false)

@@ -7,6 +7,7 @@
 
 #include "driver_kit/param_markers.h"
 #include "gx/sqlparser.h"
+#include "syb2_db_metadata.h"
 #include "syb2_error.h"
 #include "syb2_prepared.h"
 #include "syb2_statement.h"
@@ -133,8 +134,8 @@ HRESULT GXSYB2Connection::PrepareCall(const char* sql, int, int, IGXDBCallableSt
 
 HRESULT GXSYB2Connection::GetMetaData(IGXDBDatabaseMetaData** out) {
   if (!out) return GXE_POINTER;
-  *out = nullptr;
-  return GXE_JDBC_NOTSUPPORTED;
+  *out = new (std::nothrow) GXSYB2DatabaseMetaData(this);
+  return *out ? GX_OK : GXE_OUTOFMEMORY;
 }
 
 std::string GXSYB2Connection::NextStatementId() {

@@ -65,12 +65,13 @@ class GXSYB2Connection final : public IGXDBConnection, public gxsyb::GXCdaHost {
   // 1); an uncached one is destroyed.
   unsigned long Release() override;
 
-  // A plain statement (GXSYB2Statement) and a prepared one
-  // (GXSYB2PreparedStatement over the text DAEPrepareQuery prepared).
-  // Callable statements and the database's metadata come with the
-  // driver's objects: 0x80240004 until then, after the text was parsed
-  // (PrepareCall). A failed preparation gives 0x8024000D (0x80160002 on a
-  // closed connection, 0x80240002 for a null out).
+  // A plain statement (GXSYB2Statement), a prepared one
+  // (GXSYB2PreparedStatement over the text DAEPrepareQuery prepared) and
+  // the database's metadata (GXSYB2DatabaseMetaData, a new one a call).
+  // Callable statements come with the driver's objects: 0x80240004 until
+  // then, after the text was parsed (PrepareCall). A failed preparation
+  // gives 0x8024000D (0x80160002 on a closed connection, 0x80240002 for a
+  // null out).
   HRESULT CreateStatement(int type, int concurrency, IGXDBStatement** out) override;
   HRESULT PrepareStatement(const char* sql, int type, int concurrency, IGXDBPreparedStatement** out) override;
   HRESULT PrepareCall(const char* sql, int type, int concurrency, IGXDBCallableStatement** out) override;
@@ -142,6 +143,7 @@ class GXSYB2Connection final : public IGXDBConnection, public gxsyb::GXCdaHost {
   }
 
   GXSYB2Module* Module() const { return m_module.get(); }
+  const std::string& User() const { return m_user; }
   CS_CONNECTION* Handle() const { return m_handle; }
   GXJDBCDataError* Error() const { return m_error.get(); }
   bool Closed() const { return m_closed; }
