@@ -29,12 +29,13 @@ constexpr char kProtMgrId[] = "{6904C100-5062-11CF-96F4-0020AFED9A65}";
 constexpr uint16_t kHttpPort = 23420;
 constexpr char kOpsText[] = "{5A3E0060-1111-2222-3344-5566778899D5}";
 
-std::string ClusterConfig() {
+std::string ClusterConfig(uint32_t maxBackups = 1) {
   std::string text = std::string("[") + gx::engine::test::kServerRoot + "TEST\\ClusterName]\nC1 = 0\n" +
                      "[" + gx::engine::test::kClassImpRoot + kOpsText +
                      "\\1.0]\nName = \"DSyncOps\"\nLibrary = \"libgxtest_dsyncops.so\"\nType = 3000\n" +
-                     "[SOFTWARE\\Brevanta\\Application Server\\Clusters\\C1]\nMaxBackups = 1\n"
+                     "[SOFTWARE\\Brevanta\\Application Server\\Clusters\\C1]\nMaxBackups = " + std::to_string(maxBackups) + "\n" +
                      "SyncReplyTimeoutSeconds = 2\nSyncRetryLimitSeconds = 1\nReconnectPauseSeconds = 1\nSyncTimerInterval = 1\n"
+                     "FailOverDelaySeconds = 1\nPolleeWaitSeconds = 1\nVoteRetrySeconds = 1\n"
                      "[SOFTWARE\\Brevanta\\Application Server\\Clusters\\C1\\SyncServers]\n";
   for (size_t n = 0; n < 3; ++n) text += HostOf(n) + ":" + std::to_string(kClusterPort) + " = " + std::to_string(n + 1) + "\n";
   return text;
@@ -107,7 +108,7 @@ TEST(DSyncCluster, TheFirstListedIsPrimaryTheOthersSecondariesAndSendersAreCheck
 
 // Engines with a front door and DSyncOps: the three sync servers and, as
 // engine 3, a client.
-std::unique_ptr<Cluster> OpsCluster(size_t count) {
+std::unique_ptr<Cluster> OpsCluster(size_t count, uint32_t maxBackups = 1) {
   std::vector<std::string> modules = gx::engines::test::RemoteModules();
   modules.push_back(kDSyncId);
   return std::make_unique<Cluster>(
@@ -118,7 +119,7 @@ std::unique_ptr<Cluster> OpsCluster(size_t count) {
         spec.httpPort = kHttpPort;
         spec.logLevel = "INFO";
       },
-      ClusterConfig());
+      ClusterConfig(maxBackups));
 }
 
 // DSyncOps on engine n: its answer's body.
@@ -640,6 +641,126 @@ TEST_F(DSyncTokens, ATimedOutNodeGoesEverywhereAndItsCallbackRunsOnThePrimaryOnl
   EXPECT_NE(Ops(0, "op=callbacks").find("callbacks=1\n"), std::string::npos) << Ops(0, "op=callbacks");
   for (size_t n = 1; n < 5; ++n) EXPECT_NE(Ops(n, "op=callbacks").find("callbacks=0\n"), std::string::npos) << n;
   EXPECT_NE(Ops(4, "op=get&path=/t&name=k").find("result=0x8024000d"), std::string::npos);
+}
+
+// Fail-over: sync servers 0, 1 and 2 (ranks 1-3, MaxBackups 1: 1 is the
+// backup) and the client 3; the waits of a fail-over are 1 s.
+class DSyncFailOver : public ::testing::Test {
+ protected:
+  void Start(uint32_t maxBackups) {
+    m_cluster = OpsCluster(4, maxBackups);
+    for (size_t n = 0; n < 4; ++n) {
+      m_cluster->Engines().Start(n);
+      ASSERT_TRUE(m_cluster->Engines().Running(n)) << m_cluster->Dump();
+      if (n > 0) ASSERT_TRUE(OpsShow(n, "op=status", "connected 1")) << n << Ops(n, "op=status");
+    }
+    if (maxBackups) ASSERT_TRUE(m_cluster->WaitLog(1, "0x802A0025", 20s)) << m_cluster->Dump();
+    ASSERT_TRUE(Ok(Ops(0, "op=create&path=/&name=n")));
+  }
+  void SetUp() override {
+    if (std::string why = ClusterRefused(); !why.empty()) GTEST_SKIP() << why;
+  }
+  std::unique_ptr<Cluster> m_cluster;
+};
+
+// The Primary killed: the backup takes over within 6 s, the others take it,
+// the client's writes go on, a node the old Primary held by Lock is free,
+// the time-outs run on the new Primary's clock, the secondary becomes the
+// new backup.
+TEST_F(DSyncFailOver, ThePrimaryKilledTheBackupTakesOverAndTheClientGoesOn) {
+  Start(1);
+  ASSERT_TRUE(Ok(Ops(3, "op=set&path=/n&name=k&value=before")));
+  ASSERT_TRUE(Ok(Ops(0, "op=create&path=/&name=w")));
+  ASSERT_TRUE(Ok(Ops(0, "op=create&path=/&name=t&timeout=3")));
+  ASSERT_TRUE(OpsShow(1, "op=status", "node /t ")) << Ops(1, "op=status");
+  std::thread holder([] { Ops(0, "op=lock&path=/w&hold=20000"); });
+  std::this_thread::sleep_for(500ms);
+  m_cluster->Kill(0);
+  holder.join();
+  EXPECT_TRUE(m_cluster->WaitLog(1, "0x802A0029", 6s)) << m_cluster->Dump();
+  for (size_t n : {2, 3}) EXPECT_TRUE(m_cluster->WaitLog(n, "0x802A0026", 10s)) << n << m_cluster->Dump();
+  EXPECT_NE(Ops(1, "op=status").find("mode 1 "), std::string::npos) << Ops(1, "op=status");
+  EXPECT_TRUE(OpsShow(3, "op=set&path=/n&name=k&value=after", "result=0x00000000", 15s)) << m_cluster->Dump();
+  EXPECT_NE(Ops(2, "op=get&path=/n&name=k").find("value=after\n"), std::string::npos) << Ops(2, "op=status");
+  EXPECT_TRUE(Ok(Ops(3, "op=set&path=/w&name=k&value=free"))) << Ops(1, "op=status");
+  EXPECT_TRUE(m_cluster->WaitLog(2, "0x802A0025", 15s)) << "the secondary is the new backup" << m_cluster->Dump();
+  const auto end = std::chrono::steady_clock::now() + 15s;
+  while (Bits(1, "/t") != -1 && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(Bits(1, "/t"), -1) << "timed out on the new Primary: " << Ops(1, "op=status");
+}
+
+// MaxBackups 0: nobody can take over; every engine keeps its tree alone.
+TEST_F(DSyncFailOver, WithNoBackupsLosingThePrimarySendsEveryEngineToLocal) {
+  Start(0);
+  m_cluster->Kill(0);
+  for (size_t n : {1, 2, 3}) {
+    EXPECT_TRUE(m_cluster->WaitLog(n, "0x802A001D", 15s)) << n << m_cluster->Dump();
+    EXPECT_TRUE(OpsShow(n, "op=create&path=/&name=mine", "result=0x00000000")) << n << Ops(n, "op=status");
+  }
+  EXPECT_FALSE(m_cluster->WaitLog(1, "0x802A0029", 0ms));
+}
+
+// The backup alone is cut off from the Primary: the candidate still reaches
+// it and votes against (0x802A0031); the backup polls it again after
+// VoteRetrySeconds and never takes over, and after the heal it joins the
+// Primary it had again (it reads what was written meanwhile).
+TEST_F(DSyncFailOver, ACandidateThatStillReachesThePrimaryVotesAgainst) {
+  Start(1);
+  ASSERT_TRUE(m_cluster->Partition(1, 0)) << m_cluster->Dump();
+  EXPECT_TRUE(m_cluster->WaitLog(1, "0x802A002D", 20s)) << m_cluster->Dump();
+  EXPECT_TRUE(m_cluster->WaitLog(1, "0x802A0031", 20s)) << m_cluster->Dump();
+  EXPECT_GE(ReceivedBy(2, 16, 2, 20s), 2) << "polled again";
+  EXPECT_FALSE(m_cluster->WaitLog(1, "0x802A0029", 0ms)) << "no second Primary";
+  EXPECT_NE(Ops(0, "op=status").find("mode 1 "), std::string::npos);
+  ASSERT_TRUE(Ok(Ops(3, "op=set&path=/n&name=k&value=meanwhile")));
+  m_cluster->Heal();
+  EXPECT_TRUE(OpsShow(1, "op=get&path=/n&name=k", "value=meanwhile\n", 30s)) << Ops(1, "op=status") << m_cluster->Dump();
+  const int polls = Received(2, 16);
+  std::this_thread::sleep_for(3s);
+  EXPECT_EQ(Received(2, 16), polls) << "the backup stopped polling";
+  EXPECT_FALSE(m_cluster->WaitLog(1, "0x802A0029", 0ms));
+}
+
+// The Primary cut off from every other engine: the others elect the backup;
+// the old Primary stays Primary (its SENDSTATUS says so: two Primaries, made
+// visible); restarted after the heal it finds the new one and is a secondary.
+TEST_F(DSyncFailOver, APrimaryCutOffFromEveryoneStaysPrimaryAndComesBackAsASecondary) {
+  Start(1);
+  for (size_t n : {1, 2, 3}) ASSERT_TRUE(m_cluster->Partition(0, n)) << m_cluster->Dump();
+  EXPECT_TRUE(m_cluster->WaitLog(1, "0x802A0029", 30s)) << m_cluster->Dump();
+  for (size_t n : {2, 3}) EXPECT_TRUE(m_cluster->WaitLog(n, "0x802A0026", 20s)) << n << m_cluster->Dump();
+  ClusterPeer peer(*m_cluster);
+  EXPECT_EQ(Request(peer.Connect(0).get(), 4, {}), Status(1, 1)) << "the old Primary is still Primary";
+  EXPECT_EQ(Request(peer.Connect(1).get(), 4, {}), Status(1, 2));
+  EXPECT_TRUE(OpsShow(3, "op=set&path=/n&name=k&value=new", "result=0x00000000", 15s)) << m_cluster->Dump();
+  m_cluster->Heal();
+  ASSERT_TRUE(m_cluster->Restart(0)) << m_cluster->Dump();
+  EXPECT_TRUE(m_cluster->WaitLog(0, "0x802A0009", 20s)) << m_cluster->Dump();
+  EXPECT_TRUE(OpsShow(0, "op=get&path=/n&name=k", "value=new\n")) << Ops(0, "op=status");
+  EXPECT_EQ(Request(peer.Connect(0).get(), 4, {}), Status(2, 1)) << "a secondary now";
+}
+
+// A peer announcing itself: to the Primary it is another Primary (0x802A0037,
+// ignored); to a member it is no listed backup (0x802A0035); a vote from an
+// engine that was not polled and a poll naming another engine are refused.
+TEST_F(DSyncFailOver, AnnouncementsAndVotesFromThePeerAreRefused) {
+  Start(1);
+  ClusterPeer peer(*m_cluster);
+  std::vector<uint8_t> self = Named("");
+  const std::string named(self.begin(), self.end());
+  EXPECT_EQ(ClusterPeer::Send(peer.Connect(0).get(), 8, 19, named), GX_OK);
+  EXPECT_TRUE(m_cluster->WaitLog(0, "0x802A0037", 10s)) << m_cluster->Dump();
+  EXPECT_EQ(ClusterPeer::Send(peer.Connect(3).get(), 8, 19, named), GX_OK);
+  EXPECT_TRUE(m_cluster->WaitLog(3, "0x802A0035", 10s)) << m_cluster->Dump();
+  EXPECT_EQ(ClusterPeer::Send(peer.Connect(1).get(), 8, 17, std::string("\0\0\0\1", 4)), GX_OK);
+  EXPECT_TRUE(m_cluster->WaitLog(1, "0x802A0035", 10s)) << m_cluster->Dump();
+  std::vector<uint8_t> other(8);
+  gx::be::put32(other.data(), AddressOf(HostOf(2)));
+  gx::be::put32(other.data() + 4, kClusterPort);
+  EXPECT_EQ(ClusterPeer::Send(peer.Connect(2).get(), 8, 16, std::string(other.begin(), other.end())), GX_OK);
+  EXPECT_TRUE(m_cluster->WaitLog(2, "0x802A0035", 10s)) << m_cluster->Dump();
+  for (size_t n : {1, 2, 3}) EXPECT_NE(Ops(n, "op=status").find("connected 1"), std::string::npos) << n;
+  EXPECT_NE(Ops(0, "op=status").find("mode 1 "), std::string::npos);
 }
 
 }  // namespace

@@ -378,6 +378,25 @@ HRESULT GXDSyncModule::HandleMessage(IGXConn* conn, uint32_t subtype, unsigned l
       OnChildMsg(subtype, m);
       return GX_OK;
     }
+    case GXDSYNC_MSG_PROMOTION_POLL:
+    case GXDSYNC_MSG_NEW_PRIMARY:
+    case GXDSYNC_MSG_GOT_NEW_PRIMARY: {
+      GXDSAddrMsg m;
+      if (!GXDSDecode(in, &m)) break;
+      if (subtype == GXDSYNC_MSG_PROMOTION_POLL)
+        OnPromotionPoll(m);
+      else if (subtype == GXDSYNC_MSG_NEW_PRIMARY)
+        OnNewPrimary(conn, m);
+      else if (OnPrimary())
+        OnGotNewPrimary(conn, m);
+      return GX_OK;
+    }
+    case GXDSYNC_MSG_PROMOTION_VOTE: {
+      GXDSVote vote;
+      if (!GXDSDecode(in, &vote)) break;
+      OnPromotionVote(conn, vote);
+      return GX_OK;
+    }
     case GXDSYNC_MSG_PERS_BUNDLE: {
       GXDSPersBundle bundle;
       const char* failed = nullptr;

@@ -50,16 +50,9 @@ void GXDSyncModule::DropCopies() {
 void GXDSyncModule::OnConnBroken(IGXConn* conn) {
   if (!conn) return;
   if (!OnPrimary()) {
-    // The connection to the Primary: the copies go, and the next send
-    // joins the Primary again.
-    m_moduleLock.Lock(1);
-    const bool primary = m_primaryConn && m_primaryConn == conn;
-    if (primary) {
-      m_primaryConn = nullptr;
-      m_connected = false;
-    }
-    m_moduleLock.Unlock(1);
-    if (primary) DropCopies();
+    // The connection to the Primary: the copies go and the survivors
+    // choose a new Primary (dsync_failover.cpp).
+    OnPrimaryConnBroken(conn);
     return;
   }
   uint32_t host = 0, port = 0;

@@ -267,7 +267,7 @@ void GXDSyncModule::JoinCluster() {
     if (giveUp) break;
     if (wrapped) {
       ++round;
-      Pause(5);
+      Pause(m_reconnectPause);
       Log(GXMSG_DSYNC_NO_PRIMARY_YET, GX_SEV_INFO, "ConnectPrimary");
     }
   }

@@ -418,8 +418,19 @@ void GXDSyncModule::ReadConfiguration(IGXContext* context) {
       m_retryLimit = value <= 86400 ? static_cast<uint32_t>(value) : 0;
     // How long a peer that could not be reached is left alone before it is
     // tried again (read, never written back; out of bounds: the default).
-    if (GXGDSGetKeyValueLong(cluster.get(), "ReconnectPauseSeconds", &value) == GX_OK)
-      m_broken->SetRetryPause(std::chrono::seconds(value <= kMaxReconnectPause ? value : kDefaultReconnectPause));
+    if (GXGDSGetKeyValueLong(cluster.get(), "ReconnectPauseSeconds", &value) == GX_OK) {
+      m_reconnectPause = static_cast<uint32_t>(value <= kMaxReconnectPause ? value : kDefaultReconnectPause);
+      m_broken->SetRetryPause(std::chrono::seconds(m_reconnectPause));
+    }
+    // The waits of a fail-over; out of bounds gives the default.
+    auto wait = [&](const char* name, uint32_t fallback) {
+      unsigned long seconds = 0;
+      if (GXGDSGetKeyValueLong(cluster.get(), name, &seconds) != GX_OK) return fallback;
+      return seconds <= kMaxReconnectPause ? static_cast<uint32_t>(seconds) : fallback;
+    };
+    m_failoverDelay = wait("FailOverDelaySeconds", 10);
+    m_polleeWait = wait("PolleeWaitSeconds", 2);
+    m_voteRetry = wait("VoteRetrySeconds", 5);
   }
 }
 

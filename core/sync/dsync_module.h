@@ -172,6 +172,22 @@ class GXDSyncModule final : public GXModuleBase<IGXModuleDSync> {
   std::shared_ptr<RemovalWait> OpenRemovalWait(const char* path);
   void CloseRemovalWait(const char* path);
   void SignalRemoved(const std::string& path);
+  // Fail-over (dsync_failover.cpp).
+  void OnPrimaryConnBroken(IGXConn* conn);
+  void NewPrimary();
+  void FailOverPoll(uint32_t delaySeconds);
+  void OnPromotionPoll(const GXDSAddrMsg& poller);
+  void OnPromotionVote(IGXConn* conn, const GXDSVote& vote);
+  void BecomePrimary();
+  void OnNewPrimary(IGXConn* conn, const GXDSAddrMsg& m);
+  void OnGotNewPrimary(IGXConn* conn, const GXDSAddrMsg& m);
+  // A wait for a new Primary's announcement that ran out returns to the
+  // Primary this engine had.
+  void EndStaleFailOver();
+  HRESULT SendOwnAddress(uint32_t host, uint32_t port, uint32_t subtype, GXPtr<IGXConn>* conn);
+  bool Reachable(uint32_t host, uint32_t port);
+  // Waits (a second at a time) while a fail-over runs.
+  void AwaitFailOver();
   // CONN_BROKEN at the Primary: the member that joined over `conn` is lost.
   void OnConnBroken(IGXConn* conn);
   // A member's copies that are not local give up their tokens.
@@ -401,6 +417,16 @@ class GXDSyncModule final : public GXModuleBase<IGXModuleDSync> {
   std::atomic<bool> m_failover{false};
   std::atomic<bool> m_bundling{false};  // a tree bundle is being built and sent
   const void* m_primaryConn = nullptr;  // compared only, not counted
+  // Fail-over, under the module lock: the candidate polled (port 0: none),
+  // the Primary lost and when.
+  uint32_t m_polleeHost = 0, m_polleePort = 0;
+  uint32_t m_oldPrimaryHost = 0, m_oldPrimaryPort = 0;
+  long m_failoverSince = 0;
+  // The waits of a fail-over (cluster values, read and never written back).
+  uint32_t m_failoverDelay = 10;   // FailOverDelaySeconds
+  uint32_t m_polleeWait = 2;       // PolleeWaitSeconds
+  uint32_t m_voteRetry = 5;        // VoteRetrySeconds
+  uint32_t m_reconnectPause = 5;   // ReconnectPauseSeconds
   // The member lists, under the module lock; each record counted once here.
   std::vector<GXDSyncServer*> m_backups;
   std::vector<GXDSyncServer*> m_secondaries;

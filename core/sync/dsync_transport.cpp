@@ -39,6 +39,13 @@ std::string Where(const char* operation, uint32_t subtype) {
 
 }  // namespace
 
+void GXDSyncModule::AwaitFailOver() {
+  while (m_failover.load() && !LocalMode()) {
+    EndStaleFailOver();
+    if (m_failover.load()) Pause(1);
+  }
+}
+
 void GXDSyncModule::Pause(unsigned long seconds) {
   if (seconds == 0) return;
   if (GXPtr<IGXModuleThread> threads = Threads()) {
@@ -138,7 +145,7 @@ HRESULT GXDSyncModule::SendRecvP(IGXConn** conn, IGXBuffer** inOut, uint32_t sub
   *inOut = nullptr;
   unsigned long attempt = 2, paused = 0;
   for (;;) {
-    while (m_failover.load() && !LocalMode()) Pause(1);
+    AwaitFailOver();
     if (Mode() & (GXDSYNC_MODE_LOCAL | GXDSYNC_MODE_PRIMARY)) return GXE_NOTAVAILABLE;
     uint32_t host = 0, port = 0;
     GetPrimary(&host, &port);
@@ -164,7 +171,7 @@ HRESULT GXDSyncModule::SendMsgP(IGXBuffer* buffer, unsigned long typeWord) {
   if (!buffer) return GXE_POINTER;
   unsigned long n = 1, paused = 0;
   for (;;) {
-    while (m_failover.load() && !LocalMode()) Pause(1);
+    AwaitFailOver();
     // The Primary sends nothing to itself: it would retry for ever.
     if (Mode() & (GXDSYNC_MODE_LOCAL | GXDSYNC_MODE_PRIMARY)) return GXE_NOTAVAILABLE;
     uint32_t host = 0, port = 0;
