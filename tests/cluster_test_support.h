@@ -203,12 +203,13 @@ class Cluster {
 
 // One GET to a front door of the cluster, with "Connection: close": the
 // status, the Location header and the body (chunks joined); status 0 when no
-// answer came within 10 s.
+// answer came within 10 s. `headers` (each ending in CRLF) go with it.
 struct HttpAnswer {
   int status = 0;
   std::string location, body;
 };
-inline HttpAnswer HttpGet(const std::string& host, uint16_t port, const std::string& target) {
+inline HttpAnswer HttpGet(const std::string& host, uint16_t port, const std::string& target,
+                          const std::string& headers = "") {
   HttpAnswer a;
   int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in to{};
@@ -219,7 +220,8 @@ inline HttpAnswer HttpGet(const std::string& host, uint16_t port, const std::str
   setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
   std::string text;
   if (connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0) {
-    const std::string request = "GET " + target + " HTTP/1.1\r\nHost: " + host + "\r\nConnection: close\r\n\r\n";
+    const std::string request =
+        "GET " + target + " HTTP/1.1\r\nHost: " + host + "\r\nConnection: close\r\n" + headers + "\r\n";
     if (send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
       char chunk[4096];
       ssize_t n;

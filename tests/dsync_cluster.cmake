@@ -13,7 +13,7 @@ target_compile_definitions(engines_dsync_cluster_test PRIVATE
   GX_TEST_LIB_DIR="$<TARGET_FILE_DIR:gxtest_prot>"
   GX_MODULE_REGISTRY_FILE="${CMAKE_BINARY_DIR}/share/gx/modules.txt")
 add_dependencies(engines_dsync_cluster_test gxengine gxconn protocols gxtest_prot distsync gxtest_dsyncops
-  reqmanager repository reqsteps reqremote)
+  reqmanager repository reqsteps reqremote statetree sessions gxtest_sessions)
 add_test(NAME engines_dsync_cluster_test COMMAND ${CMAKE_CURRENT_LIST_DIR}/netns_run $<TARGET_FILE:engines_dsync_cluster_test>)
 set_tests_properties(engines_dsync_cluster_test PROPERTIES
   ENVIRONMENT "GX_MSGDB_DIR=${GX_MSGDB_DIR};GX_BUILD_DIR=${CMAKE_BINARY_DIR};GX_SOURCE_DIR=${CMAKE_SOURCE_DIR}")

@@ -29,6 +29,17 @@ constexpr char kProtMgrId[] = "{6904C100-5062-11CF-96F4-0020AFED9A65}";
 constexpr uint16_t kHttpPort = 23420;
 constexpr char kOpsText[] = "{5A3E0060-1111-2222-3344-5566778899D5}";
 
+// The state tree, the sessions and their test AppLogic SessionVisit
+// (session_applogic.cpp), which counts visits in a session of "shop".
+constexpr char kStateId[] = "{5C888365-F32F-136F-E5C8-0800208055C0}";
+constexpr char kSessionsId[] = "{B4E2E549-A3A3-1373-D32D-0800208055C0}";
+constexpr char kSessionVisitText[] = "{5A3E0060-1111-2222-3344-556677889964}";
+std::string SessionClasses() {
+  return std::string("[") + gx::engine::test::kClassImpRoot + kSessionVisitText +
+         "\\1.0]\nName = \"SessionVisit\"\nLibrary = \"libgxtest_sessions.so\"\nApplication = \"shop\"\nType = "
+         "3000\n";
+}
+
 std::string ClusterConfig(uint32_t maxBackups = 1) {
   std::string text = std::string("[") + gx::engine::test::kServerRoot + "TEST\\ClusterName]\nC1 = 0\n" +
                      "[" + gx::engine::test::kClassImpRoot + kOpsText +
@@ -108,9 +119,11 @@ TEST(DSyncCluster, TheFirstListedIsPrimaryTheOthersSecondariesAndSendersAreCheck
 
 // Engines with a front door and DSyncOps: the three sync servers and, as
 // engine 3, a client.
-std::unique_ptr<Cluster> OpsCluster(size_t count, uint32_t maxBackups = 1) {
+std::unique_ptr<Cluster> OpsCluster(size_t count, uint32_t maxBackups = 1, bool sessions = false) {
   std::vector<std::string> modules = gx::engines::test::RemoteModules();
   modules.push_back(kDSyncId);
+  if (sessions)
+    for (const char* id : {kStateId, kSessionsId}) modules.push_back(id);
   return std::make_unique<Cluster>(
       count, modules,
       std::vector<EngineSpec::Number>{{"ENG", "SyncDebug_RecvQ", 3600}, {"CONN", "BreakDetectSeconds", 3}},
@@ -119,7 +132,7 @@ std::unique_ptr<Cluster> OpsCluster(size_t count, uint32_t maxBackups = 1) {
         spec.httpPort = kHttpPort;
         spec.logLevel = "INFO";
       },
-      ClusterConfig(maxBackups));
+      ClusterConfig(maxBackups) + (sessions ? SessionClasses() : std::string()));
 }
 
 // DSyncOps on engine n: its answer's body.
@@ -761,6 +774,82 @@ TEST_F(DSyncFailOver, AnnouncementsAndVotesFromThePeerAreRefused) {
   EXPECT_TRUE(m_cluster->WaitLog(2, "0x802A0035", 10s)) << m_cluster->Dump();
   for (size_t n : {1, 2, 3}) EXPECT_NE(Ops(n, "op=status").find("connected 1"), std::string::npos) << n;
   EXPECT_NE(Ops(0, "op=status").find("mode 1 "), std::string::npos);
+}
+
+// A writer lost while a request waits for its token: client 3 holds /n by
+// Lock, client 4's write waits for the reclaim; 3 is killed, and 4's write
+// is served within BreakDetectSeconds (3) + 5 s.
+TEST_F(DSyncTokens, ARequestWaitingForAKilledWritersTokenIsServed) {
+  ASSERT_TRUE(Ok(Ops(3, "op=set&path=/n&name=k&value=three")));
+  std::thread holder([] { Ops(3, "op=lock&path=/n&hold=20000"); });
+  std::this_thread::sleep_for(500ms);
+  std::string answer;
+  const auto began = std::chrono::steady_clock::now();
+  std::thread writer([&] { answer = Ops(4, "op=set&path=/n&name=k&value=four"); });
+  ASSERT_TRUE(ReceivedBy(3, 9, 1, 10s) >= 1) << "the reclaim reached the holder";
+  m_cluster->Kill(3);
+  writer.join();
+  holder.join();
+  const auto took = std::chrono::steady_clock::now() - began;
+  EXPECT_TRUE(Ok(answer)) << answer << m_cluster->Dump();
+  EXPECT_LT(took, 8s);
+  EXPECT_NE(Ops(2, "op=get&path=/n&name=k").find("value=four\n"), std::string::npos);
+}
+
+// Sessions across engines: the synchroniser, the state tree and the
+// sessions on every engine, SessionVisit at each front door.
+class DSyncSessions : public DSyncTokens {
+ protected:
+  void SetUp() override {
+    if (std::string why = ClusterRefused(); !why.empty()) GTEST_SKIP() << why;
+    m_cluster = OpsCluster(5, 1, true);
+    for (size_t n = 0; n < 5; ++n) {
+      m_cluster->Engines().Start(n);
+      ASSERT_TRUE(m_cluster->Engines().Running(n)) << m_cluster->Dump();
+      if (n > 0) ASSERT_TRUE(OpsShow(n, "op=status", "connected 1")) << n << Ops(n, "op=status");
+    }
+  }
+  // A visit at engine n, with the cookie of `id` when given.
+  static HttpAnswer Visit(size_t n, const std::string& id, const std::string& query = "") {
+    const std::string target = "/SessionVisit" + (query.empty() ? "" : "?" + query);
+    return HttpGet(HostOf(n), kHttpPort, target, id.empty() ? "" : "Cookie: gx_session_id_shop=" + id + "\r\n");
+  }
+  static std::string IdOf(const HttpAnswer& r) {
+    const size_t at = r.body.find(' ');
+    return at == std::string::npos ? "" : r.body.substr(at + 1, r.body.find(' ', at + 1) - at - 1);
+  }
+};
+
+// A session made through client 3 is read through client 4 with its
+// cookie; it times out on the Primary's clock, after which no engine finds
+// it; a client cut off from the Primary across the time-out does not serve
+// its old copy after the heal, and a visit with the old cookie gets a new
+// session, not one under the old id.
+TEST_F(DSyncSessions, ASessionIsTheClustersAndTimesOutOnThePrimarysClock) {
+  const HttpAnswer made = Visit(3, "");
+  ASSERT_EQ(made.body.rfind("new ", 0), 0u) << made.body << m_cluster->Dump();
+  const std::string id = IdOf(made);
+  ASSERT_EQ(id.size(), 32u) << made.body;
+  EXPECT_EQ(Visit(4, id).body, "found " + id + " 2\n") << m_cluster->Dump();
+  EXPECT_EQ(Visit(3, id).body, "found " + id + " 3\n");
+
+  const std::string brief = IdOf(Visit(3, "", "timeout=3"));
+  ASSERT_EQ(brief.size(), 32u);
+  EXPECT_EQ(Visit(4, brief).body, "found " + brief + " 2\n");
+  std::this_thread::sleep_for(6s);
+  const HttpAnswer late = Visit(4, brief);
+  EXPECT_EQ(late.body.rfind("new ", 0), 0u) << late.body;
+  EXPECT_NE(IdOf(late), brief);
+
+  const std::string stale = IdOf(Visit(3, "", "timeout=4"));
+  ASSERT_EQ(Visit(4, stale).body, "found " + stale + " 2\n");
+  ASSERT_TRUE(m_cluster->Partition(4, 0)) << m_cluster->Dump();
+  std::this_thread::sleep_for(8s);
+  m_cluster->Heal();
+  EXPECT_EQ(Visit(3, stale).body.rfind("new ", 0), 0u) << "timed out on the Primary";
+  const HttpAnswer after = Visit(4, stale);
+  EXPECT_EQ(after.body.rfind("new ", 0), 0u) << after.body << m_cluster->Dump();
+  EXPECT_NE(IdOf(after), stale) << "no session under the old cookie";
 }
 
 }  // namespace

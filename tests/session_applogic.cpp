@@ -2,8 +2,11 @@
 // caller's visits in a session of the application "shop". With the cookie
 // gx_session_id_shop of a session it finds, it adds one to the session's
 // "visits"; otherwise it makes a new session and hands its id back in the
-// output value gx_session_id_shop (the front door sets it as a cookie). It
-// writes "<new|found> <id> <visits>\n".
+// output value gx_session_id_shop (the front door sets it as a cookie); the
+// query value timeout (seconds, 1 to a day) sets a new session's time-out,
+// 600 without it. It writes "<new|found> <id> <visits>\n".
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "gx/exec.h"
@@ -51,7 +54,12 @@ class SessionVisit final : public GXObjectBase<IGXExec, IID_IGXExec> {
       GXContextGetSession(context.get(), 0, kApplication, cookie, 0ul, found.put());
     const bool fresh = !found;
     if (fresh) {
-      HRESULT hr = GXContextCreateSession(context.get(), 0, 600, kApplication, nullptr, nullptr, found.put());
+      const char* asked = nullptr;
+      long timeout = 600;
+      if (GXGetValListString(in.get(), "timeout", &asked) == GX_OK && asked)
+        timeout = std::clamp(std::atol(asked), 1L, 86400L);
+      HRESULT hr = GXContextCreateSession(context.get(), 0, static_cast<unsigned long>(timeout), kApplication, nullptr,
+                                          nullptr, found.put());
       if (hr != GX_OK) return hr;
     }
     GXPtr<IGXSession> session = Query<IGXSession>(found.get(), IID_IGXSession);

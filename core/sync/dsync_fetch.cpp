@@ -7,6 +7,7 @@
 #include "dsync_messages.h"
 #include "dsync_module.h"
 #include "dsync_node.h"
+#include "gx/bigendian.h"
 #include "gx/conn.h"
 
 namespace {
@@ -135,7 +136,23 @@ HRESULT GXDSyncModule::MemberGetData(const char* path, GXDSyncNode* node) {
   }
   const HRESULT hr = RestoreNodeData(path, reply.get(), GXDSYNC_STATUS_RDTOKEN);
   RdrWrFinish(path, 0, 0, node);
+  // The Primary has no such node (it was removed, or timed out, while this
+  // engine's copy was not the cluster's): the copy goes, so that it is not
+  // served again.
+  if (node && reply->GetAddress() && reply->GetSize() == 4 && gx::be::get32(reply->GetAddress()) == 0)
+    DropRemoved(path, node);
   return hr;
+}
+
+// A member's copy that holds no read token may be of a node that is gone:
+// it is fetched (and dropped when the Primary has no such node) before it
+// is handed out by a lookup through a parent.
+HRESULT GXDSyncModule::VerifyCopy(const char* path, GXDSyncNode* node) {
+  if (!node || TreeLocal() || TreePrimary() || (node->options & GXDSYNC_OPT_LOCAL) ||
+      (node->status & GXDSYNC_STATUS_RDTOKEN))
+    return GX_OK;
+  MemberGetData(path, node);
+  return (node->status & GXDSYNC_STATUS_DELETED) ? GXE_NOTAVAILABLE : GX_OK;
 }
 
 HRESULT GXDSyncModule::SendWrToken(const char* path) {

@@ -72,15 +72,19 @@ void GXDSyncModule::GrantRdToken(GXDSyncNode* node, uint32_t host, uint32_t port
   node->NodeLock().Unlock(1);
   if (!added) Debug("GrantRdToken: info: requestor already in WrkSet\n");
   if (port == 0) SetStatusBits(node, GXDSYNC_STATUS_RDTOKEN, 0);
-  if (added) SendNode(node);
+  // A structural request's own entry lives only until its reclaims are
+  // done: the backups get the node when the change is made.
+  if (added && !Structural(task)) SendNode(node);
 }
 
 HRESULT GXDSyncModule::InvalRdrs(GXDSyncNode* node, const GXDSyncReqQNode& request, uint32_t* pending,
                                  bool noQueueService, uint8_t* moreQueued) {
   if (moreQueued) *moreQueued = 0;
   const char* path = node->getPath();
-  // The requester's own read token does not conflict with its request.
-  const bool excludeSelf = !Structural(request.task);
+  // The requester's own read token does not conflict with its request, nor
+  // with another engine's removal: its copy goes when the removal is done.
+  const bool structural = Structural(request.task);
+  const bool excludeSelf = !structural || (request.task == GXDSYNC_TASK_REMVND && request.port != 0);
   for (;;) {
     node->NodeLock().Lock(1);
     uint32_t host = 0, port = 0;
@@ -93,7 +97,7 @@ HRESULT GXDSyncModule::InvalRdrs(GXDSyncNode* node, const GXDSyncReqQNode& reque
     if (port == 0) {
       node->NodeLock().Unlock(1);
       SetStatusBits(node, 0, GXDSYNC_STATUS_RDTOKEN);
-      SendNode(node);
+      if (!structural) SendNode(node);
       continue;
     }
     node->rclmHost = host;

@@ -123,6 +123,7 @@ class GXDSyncModule final : public GXModuleBase<IGXModuleDSync> {
   HRESULT RestoreNodeData(const char* path, IGXBuffer* reply, uint16_t bits);
   HRESULT MemberGetWrToken(const char* path, GXDSyncNode* node);
   HRESULT MemberGetData(const char* path, GXDSyncNode* node);
+  HRESULT VerifyCopy(const char* path, GXDSyncNode* node);
   void OnReclaimRead(const std::string& path);
   void OnReclaimWrite(const std::string& path);
   GXPtr<IGXBuffer> PathRequest(const char* path);

@@ -350,6 +350,10 @@ HRESULT GXDSyncNode::GetNode(const char* name, uint16_t, IGXDSyncNode** out) {
   GXDSyncOpHold entry(m_module, childPath.c_str());
   if (!entry || IsDeleted()) return GXE_NOTAVAILABLE;
   HRESULT hr = m_module->GetNode(childPath.c_str(), out);
+  if (hr == GX_OK && m_module->VerifyCopy(childPath.c_str(), static_cast<GXDSyncNode*>(*out)) != GX_OK) {
+    (*out)->Release();
+    hr = GXE_NOTAVAILABLE;
+  }
   if (hr != GX_OK) *out = nullptr;
   return hr;
 }

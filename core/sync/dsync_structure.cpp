@@ -105,6 +105,9 @@ HRESULT GXDSyncModule::MemberRemoveNode(const char* path, GXDSyncNode* node) {
   }
   uint8_t gotWrite = 0;
   if (WriterStart(path, node, &gotWrite, GXDSYNC_INTENT_STICKY, 0) != GX_OK) return GXE_NOTAVAILABLE;
+  // A write token held here goes back first (with any change it owes), so
+  // that the Primary need not reclaim it from the remover.
+  if (node->status & GXDSYNC_STATUS_WRTOKEN) SendWrToken(path);
   std::shared_ptr<RemovalWait> wait = OpenRemovalWait(path);
   HRESULT hr = GXE_NOTAVAILABLE;
   if (node->status & GXDSYNC_STATUS_DELETED) {
