@@ -7,7 +7,7 @@
 // (one call per module with all of its numbers the engines answer, every
 // engine at once): values per second. An SNMP varbind is one request to one engine; a
 // GETSTATS value is one of many numbers in one request.
-//   tas_snmp_bench [seconds per run]
+//   tas_snmp_bench [seconds per run]   (TAS_SNMP_BENCH_SHOW=1: one walk's output first)
 #include <unistd.h>
 
 #include <algorithm>
@@ -64,6 +64,22 @@ Walks RunWalks(const smuxtest::SnmpAgents& agents, double seconds, const std::st
   }
   w.varbindsPerSecond = busy > 0 ? static_cast<double>(w.varbinds) * 1000.0 / busy : 0;
   return w;
+}
+
+// One GETBULK of 18 varbinds after `from`, repeated for `seconds`: the
+// median time of one call (the tool's start included).
+double BulkGetMs(const smuxtest::SnmpAgents& agents, const std::string& from, double seconds) {
+  std::vector<double> ms;
+  const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+  while (Clock::now() < end) {
+    std::string out;
+    const auto start = Clock::now();
+    if (agents.Run("snmpbulkget -v2c -c public -Cn0 -Cr18", from, out) != 0) return -1;
+    ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+  }
+  stats::Figures f;
+  f.latencies = ms;
+  return f.Percentile(0.5);
 }
 
 // The engine table's counters by module, as GETSTATS asks for them.
@@ -161,12 +177,22 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "tas_snmp_bench: the subagent did not register the engines\n");
       return 1;
     }
+    if (getenv("TAS_SNMP_BENCH_SHOW")) {  // one walk's output first
+      std::string out;
+      agents.Run("snmpbulkwalk -v2c -c public -Cr25", kEngineTable, out);
+      std::printf("%s", out.c_str());
+    }
     RunWalks(agents, 1.0);  // warm-up
     const Walks walks = RunWalks(agents, seconds);
     // A walk of snmpd's own empty subtree: one request, no varbind of ours.
     const Walks empty = RunWalks(agents, seconds / 2, ".1.3.6.1.4.1.32473.3.99");
     const double fixedMs = empty.Percentile(0.5);
     const Walks net = RunWalks(agents, seconds, kEngineTable, fixedMs);
+    // Where a varbind's time goes: 18 of the row's own columns (no engine
+    // request: snmpd, SMUX and the subagent) against 18 counters (one engine
+    // request each), in GETBULKs of the same size.
+    const double local = BulkGetMs(agents, kEngineTable + ".1.1", seconds / 2);
+    const double engine = BulkGetMs(agents, kEngineTable + ".1.13", seconds / 2);
     const std::vector<ModuleIds> counters = Answered(server);
     size_t ids = 0;
     for (const ModuleIds& m : counters) ids += m.ids.size();
@@ -187,6 +213,9 @@ int main(int argc, char** argv) {
     std::printf("%-34s %14.0f %12.3f %12.3f   (per sweep: %zu calls, %zu counters x 3 engines)\n",
                 "GETSTATS through tas", valuesPerSecond, getstats.Percentile(0.5), getstats.Percentile(0.99),
                 counters.size(), ids);
+    std::printf("GETBULK of 18 varbinds, p50: %.2f ms of the row's own columns, %.2f ms of counters: "
+                "%.3f ms more a varbind for its engine request\n",
+                local, engine, (engine - local) / 18.0);
     std::printf("ratio SNMP / GETSTATS values per second: %.3f (%.3f without the tool's start; target >= 0.2); "
                 "p99 per varbind %.3f ms (target <= 100)\n",
                 valuesPerSecond > 0 ? walks.varbindsPerSecond / valuesPerSecond : 0.0,

@@ -4,6 +4,7 @@
 // life of an engine row, the status traps, and the session's life.
 #include <cstdio>
 #include <memory>
+#include <set>
 #include <sstream>
 
 #include "bas_mib.h"
@@ -64,8 +65,10 @@ class SnmpTest : public TasEnginesTest {
         return false;
     return m_subagentFirst ? Registered(engines.size()) : true;
   }
-  // The subagent has rows with engines for `n` engines.
-  bool Registered(size_t n) {
+  // The subagent has rows with engines for `n` engines (a session that
+  // snmpd refuses while it still holds the last one is tried again each
+  // interval, which takes longer under load).
+  bool Registered(size_t n, std::chrono::seconds limit = 20s) {
     return WaitFor(
         [&] {
           std::lock_guard<std::recursive_mutex> hold(gEngMtx);
@@ -184,6 +187,12 @@ TEST_F(SnmpTest, ReadsOfALostEngineFailAndGetStatsAgrees) {
   const std::string zero = EngOf(13, 0) + " = Counter32: 20\n", one = total + " = Counter32: 1020\n";
   EXPECT_EQ(out, PortOf(0) < PortOf(1) ? zero + one : one + zero) << "in port order";
   EXPECT_EQ(Count({Id(MSG_TAS_SNMP_NO_STATISTIC)}), 0u) << "a value an engine lacks is no failure";
+  // Within a few seconds the engine is asked for each value it lacks once,
+  // however many walks pass it.
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(m_agents.Run("snmpbulkwalk -v2c -c public", kE3 + ".21", out), 0);
+  const std::vector<std::string> asked = Received(2, 140);
+  EXPECT_EQ(std::set<std::string>(asked.begin(), asked.end()).size(), asked.size());
+  EXPECT_LE(asked.size(), 40u);
   ::kill(-Engine(1)->LaunchPid(), SIGKILL);
   ASSERT_TRUE(WaitFor([&] { return !Engine(1)->Connected(); }, 10s));
   const std::string lost = Get(total);
@@ -324,14 +333,14 @@ TEST_F(SnmpTest, TheSessionOpensLateAndAgainAfterTheMasterAgentRestarts) {
 
   std::string error;
   ASSERT_TRUE(m_agents.StartSnmpd(error)) << error;
-  ASSERT_TRUE(Registered(3)) << Log();
+  ASSERT_TRUE(Registered(3, 60s)) << Log() << m_agents.SnmpdLog();
   EXPECT_EQ(pSnmpSubAgent->Sessions(), sessions + 1);
   EXPECT_EQ(Get(EngOf(4, 2)), "INTEGER: 2");
   EXPECT_EQ(Log().find("secret"), std::string::npos);
 
   m_agents.StopSnmpd();
   ASSERT_TRUE(m_agents.StartSnmpd(error)) << error;
-  EXPECT_TRUE(WaitFor([&] { return pSnmpSubAgent->Sessions() == sessions + 2; }, 20s)) << Log() << m_agents.SnmpdLog();
+  EXPECT_TRUE(WaitFor([&] { return pSnmpSubAgent->Sessions() == sessions + 2; }, 60s)) << Log() << m_agents.SnmpdLog();
   EXPECT_TRUE(WaitFor([&] { return Get(EngOf(4, 2)) == "INTEGER: 2"; }, 10s));
   EXPECT_EQ(Count({Id(MSG_TAS_SNMP_ENDED)}), 1u);
   g_tas.settings.smuxPassword.clear();

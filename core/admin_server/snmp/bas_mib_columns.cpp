@@ -146,10 +146,25 @@ unsigned long ReadFailure(const ValueColumn& c) {
 // does not serve: the row has no instance, and a walk passes over it); 1,
 // logged, when there is no answer (no engine object, a dead engine, a
 // time-out), which the dispatch answers genErr.
-int Fetch(const ValueColumn& c, GXEng* engine, mgmt_value* v) {
+// An engine's answer that it does not serve a value stands for
+// kUnservedFor (a walk asks it once, not once for each of its neighbours'
+// requests), or until the engine registers again. No value is kept.
+constexpr auto kUnservedFor = std::chrono::seconds(5);
+
+int Fetch(const ValueColumn& c, Engine* row, mgmt_value* v) {
+  GXEng* engine = row ? row->engine.get() : nullptr;
+  const uint32_t key = static_cast<uint32_t>(c.module) << 16 | c.number;
+  const auto now = std::chrono::steady_clock::now();
+  if (engine) {
+    auto known = row->unserved.find(key);
+    if (known != row->unserved.end() && now < known->second) return MGMT_NO_SUCH_NAME;
+  }
   uint32_t value = 0;
   const HRESULT hr = engine ? Read(c, engine, value) : GXE_TAS_REFUSED;
-  if (hr == GXE_TAS_ENGINE_FAILED) return MGMT_NO_SUCH_NAME;
+  if (hr == GXE_TAS_ENGINE_FAILED) {
+    row->unserved[key] = now + kUnservedFor;
+    return MGMT_NO_SUCH_NAME;
+  }
   if (hr != GX_OK) {
     TasLog(ReadFailure(c), GX_SEV_WARNING, c.name);
     return 1;
@@ -169,7 +184,7 @@ int GetTesValue(const ValueColumn& c, BasTes* tes, mgmt_value* v) {
         Store(c, 0, v);
         return 0;
       }
-      return Fetch(c, main->engine.get(), v);
+      return Fetch(c, main, v);
     }
     case Family::kMainStat: {
       Engine* main = tes->FindMainEngine();
@@ -178,7 +193,7 @@ int GetTesValue(const ValueColumn& c, BasTes* tes, mgmt_value* v) {
         Store(c, 0, v);  // 0 without a main engine
         return 0;
       }
-      return Fetch(c, main->engine.get(), v);
+      return Fetch(c, main, v);
     }
     default: {  // kDataAccess
       Engine* first = tes->FindFirstNonMainEngine();
@@ -186,7 +201,7 @@ int GetTesValue(const ValueColumn& c, BasTes* tes, mgmt_value* v) {
         TasLog(MSG_TAS_SNMP_NO_ENGINE, GX_SEV_WARNING, static_cast<unsigned long>(tes->port));
         return 1;
       }
-      return Fetch(c, first->engine.get(), v);
+      return Fetch(c, first, v);
     }
   }
 }
@@ -235,7 +250,7 @@ int SetTesValue(const ValueColumn& c, BasTes* tes, const mgmt_value* v) {
 }
 
 int GetEngineValue(const ValueColumn& c, Engine* row, mgmt_value* v) {
-  return Fetch(c, row ? row->engine.get() : nullptr, v);
+  return Fetch(c, row, v);
 }
 
 int TestEngineValue(const ValueColumn&, Engine* row, const mgmt_value*) {

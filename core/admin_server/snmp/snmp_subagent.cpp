@@ -351,6 +351,7 @@ void GXSnmpSubAgent::RegisterEngine(GXEng* engine) {
   row->number = static_cast<int32_t>(engine->Number());
   row->type = static_cast<int32_t>(engine->Type());
   row->status = engine->Enabled() ? kEngEnabled : kEngDisabled;
+  row->unserved.clear();
   if (row->engine.get() != engine) {
     row->engine = GXPtr<GXEng>::Share(engine);
     row->order = ++m_order;

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -55,6 +56,10 @@ struct Engine {
   int32_t status = kEngHidden;
   uint64_t order = 0;   // registration order, by which the main engine is found
   GXPtr<GXEng> engine;  // none in a row made by SNMP
+  // (module << 16 | number) of the values the engine answered it does not
+  // serve, each until when that answer stands for a new request (a few
+  // seconds, so a walk asks once); emptied when the engine registers again.
+  std::map<uint32_t, std::chrono::steady_clock::time_point> unserved;
 };
 
 // A row of the instance table and its engines, by engine port.
