@@ -319,12 +319,24 @@ TEST_F(SnmpTest, ASlowEngineAnswersGenErrAndTheSessionLivesOn) {
 
 TEST_F(SnmpTest, TheSessionOpensLateAndAgainAfterTheMasterAgentRestarts) {
   m_agents.StopSnmpd();
-  // The identity and password of a peer, the password stored enciphered.
-  char stored[gx::conn::kStoredSecretArea] = {};
+  // The identity and password of a peer, the password stored in the form
+  // tasctl encipher prints.
   m_adminTexts = {{"SmuxIdentity", "1.3.6.1.4.1.32473.3"}};
   m_subagentFirst = false;
   ASSERT_TRUE(Start({{"SnmpConnectInterval", 1}})) << Log();
-  ASSERT_EQ(tavoencipherstring("secret", stored, sizeof stored), GX_OK);
+  std::string stored;
+  {
+    FILE* tool = popen(("TASCTL_SECRET=secret " + std::string(TASCTL_PATH) + " encipher").c_str(), "r");
+    ASSERT_NE(tool, nullptr);
+    char line[512] = {};
+    if (fgets(line, sizeof line, tool)) stored = line;
+    ASSERT_EQ(pclose(tool), 0);
+  }
+  while (!stored.empty() && stored.back() == '\n') stored.pop_back();
+  ASSERT_EQ(stored.rfind("v1:", 0), 0u) << stored;
+  char clear[gx::conn::kStoredSecretArea] = {};
+  ASSERT_EQ(tavodecipherstring(stored.c_str(), clear, sizeof clear), GX_OK);
+  EXPECT_STREQ(clear, "secret");
   g_tas.settings.smuxPassword = stored;
   ASSERT_TRUE(StartSnmpSubAgent());
   EXPECT_FALSE(pSnmpSubAgent->Connected());
