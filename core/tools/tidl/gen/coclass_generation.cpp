@@ -132,6 +132,12 @@ void GenClasses(C_NameSpace& scope) {
 }
 
 void GenerateClass(C_Class& type) {
+  // The Java extension's forms of this class's methods live as long as
+  // its generation, an error on the way included.
+  struct JavaMethodsOfThisClass {
+    JavaMethodsOfThisClass() { ForgetJavaMethods(); }
+    ~JavaMethodsOfThisClass() { ForgetJavaMethods(); }
+  } javaMethods;
   MovePoolingEntriesLast(type);
   GlobalSwitches& sw = *theSwitches();
   OutputStreams& streams = Session::Current().streams;

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "base/names.h"
@@ -192,6 +193,42 @@ JavaMethod::JavaMethod(C_MethodSpec& of) : spec(of) {
   typed = JavaText([&](std::ostream& out) { signature.parameters->GenJavaList(out, &C_Symbol::GenJavaTypeDecl); });
   names = JavaText([&](std::ostream& out) { signature.parameters->GenJavaList(out, nullptr); });
 }
+
+namespace {
+
+// The forms made for the class being generated.
+struct JavaMethodCache {
+  C_Class* owner = nullptr;
+  std::unordered_map<const C_MethodSpec*, std::unique_ptr<JavaMethod>> methods;
+  std::unordered_map<const C_MethodSpec*, JavaPooling> poolings;
+};
+
+JavaMethodCache& MethodCache(C_Class* owner) {
+  thread_local JavaMethodCache cache;
+  if (cache.owner != owner) {
+    cache.methods.clear();
+    cache.poolings.clear();
+    cache.owner = owner;
+  }
+  return cache;
+}
+
+}  // namespace
+
+const JavaMethod& JavaMethodOf(C_Class& type, C_MethodSpec& spec) {
+  std::unique_ptr<JavaMethod>& method = MethodCache(&type).methods[&spec];
+  if (!method) method = std::make_unique<JavaMethod>(spec);
+  return *method;
+}
+
+const JavaPooling& JavaPoolingOf(C_Class& type, C_MethodSpec& spec) {
+  JavaMethodCache& cache = MethodCache(&type);
+  auto at = cache.poolings.find(&spec);
+  if (at == cache.poolings.end()) at = cache.poolings.emplace(&spec, CheckJavaHasPooling(spec)).first;
+  return at->second;
+}
+
+void ForgetJavaMethods() { MethodCache(nullptr); }
 
 JavaPooling CheckJavaHasPooling(C_MethodSpec& spec) {
   JavaPooling pooling;

@@ -109,6 +109,12 @@ struct JavaMethod {
   std::string typed;  // PL with its types, for a signature
   std::string names;  // PL's identifiers
 };
+// The method's Java forms and pooling for the class being generated, made
+// once for its two files (the user class's writer and the base class's
+// ask for the same); forgotten when the next class's generation starts.
+const JavaMethod& JavaMethodOf(C_Class& type, C_MethodSpec& spec);
+const JavaPooling& JavaPoolingOf(C_Class& type, C_MethodSpec& spec);
+void ForgetJavaMethods();
 bool IsHidden(C_Parameter& parameter);
 bool IsInput(C_Parameter& parameter);
 // Not hidden, an input, not scalar: converted from a proxy on the way in.

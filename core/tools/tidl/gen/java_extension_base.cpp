@@ -286,9 +286,9 @@ class Body {
 };
 
 void GenMethod(JavaExtensionFile& file, JavaExtensionClass& c, C_MethodSpec& spec) {
-  JavaMethod m(spec);
+  const JavaMethod& m = JavaMethodOf(c.type, spec);
   if (!FirstWriting(file, c.type, spec)) return;
-  JavaPooling pooling = CheckJavaHasPooling(spec);
+  const JavaPooling& pooling = JavaPoolingOf(c.type, spec);
   file.Line("public ", m.T, " ", m.JN, "(", m.typed, ")");
   file.Line("{");
   Body(file, c, m, pooling).Write();

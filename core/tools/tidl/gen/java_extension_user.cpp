@@ -34,9 +34,9 @@ void Stub(JavaExtensionFile& f, const std::string& CN, const std::string& JN, co
 }
 
 void GenMethod(JavaExtensionFile& f, JavaExtensionClass& c, C_MethodSpec& spec) {
-  JavaMethod m(spec);
+  const JavaMethod& m = JavaMethodOf(c.type, spec);
   if (!FirstWriting(f, c.type, spec)) return;
-  JavaPooling pooling = CheckJavaHasPooling(spec);
+  const JavaPooling& pooling = JavaPoolingOf(c.type, spec);
   f.Append(JavaText([&](std::ostream& out) { spec.GenDocument(out); }));
   C_Class* owner = spec.m_class;
   spec.TIDL_ASSERT(owner, 0);
