@@ -54,9 +54,11 @@ OutputFile::Text::int_type OutputFile::Text::overflow(int_type c) {
 
 std::streamsize OutputFile::Text::xsputn(const char* s, std::streamsize n) {
   size_t size = static_cast<size_t>(n);
-  if (text.size() + size > kBuffer) {
+  // A large text (a writer's gathered lines) goes to the file as it is,
+  // after what the buffer holds: copying it would cost more than the call.
+  if (size >= kDirect || text.size() + size > kBuffer) {
     Spill();
-    if (size >= kBuffer) {
+    if (size >= kDirect) {
       Write(s, size);
       return n;
     }

@@ -1,5 +1,6 @@
 // OutputFile: one generated file while it is written. The text is kept in
-// a buffer of 64 KiB (a file that fits is written with one call, on Close)
+// a buffer of 64 KiB (a file that fits is written with one call, on Close;
+// a stream write of 4 KiB or more goes to the file as it is)
 // and goes to a temporary file made beside the target when the file is
 // opened (same directory, so the final rename cannot cross file systems);
 // Close hands it to the session, which
@@ -43,6 +44,7 @@ class OutputFile {
   class Text : public std::streambuf {
    public:
     static constexpr size_t kBuffer = 1 << 16;
+    static constexpr size_t kDirect = 1 << 12;  // a stream write this large is not buffered
     Text() { text.reserve(kBuffer); }
     // Writes `size` bytes to the file; a failure is kept for Close.
     void Write(const char* data, size_t size);
