@@ -189,9 +189,23 @@ JavaMethod::JavaMethod(C_MethodSpec& of) : spec(of) {
   T = JavaText([&](std::ostream& out) { result->GenJavaTypeDecl(out); });
   Z = JavaText([&](std::ostream& out) { result->GenJavaNull(out); });
   JN = method.GetJavaName()->str();
-  // The lists one tab deeper than the method's line.
-  typed = JavaText([&](std::ostream& out) { signature.parameters->GenJavaList(out, &C_Symbol::GenJavaTypeDecl); });
-  names = JavaText([&](std::ostream& out) { signature.parameters->GenJavaList(out, nullptr); });
+  // The two lists in one walk, as GenJavaList writes them: each visible
+  // parameter on its own line one tab deeper than the method's line.
+  const std::string& tabs = indent().Text();
+  for (C_Parameter* parameter : parameters) {
+    if (IsHidden(*parameter)) continue;
+    const char* separator = typed.empty() ? "\n" : ",\n";
+    typed += separator;
+    typed += tabs;
+    typed += '\t';
+    typed += JavaText([&](std::ostream& out) { parameter->GenJavaTypeDecl(out); });
+    typed += ' ';
+    typed += parameter->GetIdentifier()->str();
+    names += separator;
+    names += tabs;
+    names += '\t';
+    names += parameter->GetIdentifier()->str();
+  }
 }
 
 namespace {
