@@ -184,6 +184,8 @@ JavaMethod::JavaMethod(C_MethodSpec& of) : spec(of) {
   for (C_Parameter* parameter : signature.parameters->m_parameters) {
     spec.TIDL_ASSERT(parameter && parameter->GetIdentifier(), 0);
     parameters.push_back(parameter);
+    hidden.push_back(IsHidden(*parameter));
+    objects.push_back(IsObjectParameter(*parameter));
   }
   isVoid = result->IsScalar(Scalar_void) && result->GetIndirectionLevel() == 0;
   T = JavaText([&](std::ostream& out) { result->GenJavaTypeDecl(out); });
@@ -192,8 +194,9 @@ JavaMethod::JavaMethod(C_MethodSpec& of) : spec(of) {
   // The two lists in one walk, as GenJavaList writes them: each visible
   // parameter on its own line one tab deeper than the method's line.
   const std::string& tabs = indent().Text();
-  for (C_Parameter* parameter : parameters) {
-    if (IsHidden(*parameter)) continue;
+  for (size_t i = 0; i < parameters.size(); ++i) {
+    if (hidden[i]) continue;
+    C_Parameter* parameter = parameters[i];
     const char* separator = typed.empty() ? "\n" : ",\n";
     typed += separator;
     typed += tabs;

@@ -41,7 +41,7 @@ size_t CheckInparam(C_YaccToken& at, const JavaMethod& m, C_Decorations* d, bool
     why = "but it has no pooled_inparam";
   } else {
     size_t j = PositionOf(m, d->pooledInparam->str());
-    if (j < m.parameters.size() && IsObjectParameter(*m.parameters[j])) return j;
+    if (j < m.parameters.size() && m.objects[j]) return j;
     why = "but " + d->pooledInparam->str() + " names no in object parameter";
   }
   C_MethodSpec& spec = m.spec;
@@ -116,7 +116,7 @@ class Body {
       f.Line("}");
     }
     for (size_t i = 0; i < m.parameters.size(); ++i) {
-      if (!IsObjectParameter(*m.parameters[i])) continue;
+      if (!m.objects[i]) continue;
       f.Line("//return inparam proxy");
       f.Line("if(_proxy", i, "!=null) {");
       f.Deeper();
@@ -142,10 +142,10 @@ class Body {
  private:
   void Unwrap() {
     for (size_t i = 0; i < m.parameters.size(); ++i) {
+      if (!m.objects[i]) continue;
       C_Parameter& parameter = *m.parameters[i];
-      if (!IsObjectParameter(parameter)) continue;
       const std::string J = JavaText([&](std::ostream& out) { parameter.GenJavaName(out); });
-      const std::string id = JavaText([&](std::ostream& out) { parameter.GenIdentifier(out); });
+      const std::string& id = parameter.GetIdentifier()->str();
       f.Line("com.tavoware.IJavaTETProxy _proxy", i, "=null;");
       f.Line(J, " _in", i, "=null;");
       f.Line("if(!error&&(", id, "!=null)) {");
@@ -198,9 +198,9 @@ class Body {
     std::string arguments;
     for (size_t i = 0; i < m.parameters.size(); ++i) {
       C_Parameter& parameter = *m.parameters[i];
-      if (IsHidden(parameter)) continue;
+      if (m.hidden[i]) continue;
       if (!arguments.empty()) arguments += ", ";
-      arguments += IsObjectParameter(parameter) ? "_in" + std::to_string(i) : parameter.GetIdentifier()->str();
+      arguments += m.objects[i] ? "_in" + std::to_string(i) : parameter.GetIdentifier()->str();
     }
     f.Line("// Delegate to the real method");
     f.Line("if(!error) {");
