@@ -36,7 +36,9 @@ inline std::string CString(const std::string& text) {
 // thousands of small pieces; each stream insertion costs far more than an
 // append).
 struct ExtensionFile {
-  explicit ExtensionFile(std::unique_ptr<OutputFile> opened) : file(std::move(opened)) {}
+  // Room for a few methods' lines from the start: growing the text copies
+  // what it holds.
+  explicit ExtensionFile(std::unique_ptr<OutputFile> opened) : file(std::move(opened)) { lines.reserve(1 << 15); }
   // The stream, with the gathered lines written first.
   std::ostream& stream() {
     Flush();

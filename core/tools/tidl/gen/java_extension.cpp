@@ -258,8 +258,9 @@ JavaPooling CheckJavaHasPooling(C_MethodSpec& spec) {
     C_Decorations* d = parameter ? parameter->GetTypeDecl()->GetDecorations() : nullptr;
     if (Carries(d, DEC_out) || Carries(d, DEC_inout)) k = i;
   }
+  if (k < 0) return pooling;
   JavaSignature signature = JavaSignatureOf(method);
-  if (k < 0 || !signature.result->IsType(TT_Interface)) return pooling;
+  if (!signature.result->IsType(TT_Interface)) return pooling;
   // The entry of the k-th declared parameter.
   C_Parameter* out = declared->m_parameters.GetNode(k);
   C_ParameterSpec* ps = nullptr;
