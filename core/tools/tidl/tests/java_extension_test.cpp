@@ -5,6 +5,7 @@
 // leave no file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -248,6 +249,47 @@ TEST(JavaExtension, ErrorsLeaveNoFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ExpectFailedLeavingNothing(Classes(c.text), c.printed);
+  }
+}
+
+// The user class beside the Java wrapper in one run of the program: both
+// are <N>.java, so -gjs with -gjw (in either order) is 0x80390046 with
+// status 1 and no file, an edited user class left as it was; the base
+// class beside the wrapper has a path of its own and both are written.
+TEST(JavaExtension, UserClassBesideTheJavaWrapper) {
+  const std::string edited = "// mine\npublic class Book { }\n";
+  const struct {
+    const char* options;
+    bool userClassThere;
+    int status;
+    std::vector<std::string> files;
+  } cases[] = {
+      {"-gjs -gjw", false, 1, {"t.idl"}},
+      {"-gjw -gjs", false, 1, {"t.idl"}},
+      {"-gjs -gjw", true, 1, {"Book.java", "t.idl"}},
+      {"-gjd -gjw", false, 0, {"Book.java", "_Book.java", "native_Book.cpp", "t.idl"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.options) + (c.userClassThere ? ", an edited Book.java there" : ""));
+    NameableDir dir;
+    std::ofstream(dir.path / "t.idl") << Kinds()[2].text;
+    if (c.userClassThere) std::ofstream(dir.path / "Book.java") << edited;
+    ProgramRun run = RunTidl(std::string("-Q ") + c.options + " t.idl", dir.path);
+    EXPECT_EQ(run.status, c.status) << run.out;
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(dir.path)) files.push_back(entry.path().filename().string());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, c.files);
+    if (c.status == 1) {
+      EXPECT_NE(run.out.find("error: Book.java would be written a second time; t.idl (12) wrote it first"),
+                std::string::npos)
+          << run.out;
+    } else {
+      EXPECT_EQ(run.out, "");
+      EXPECT_NE(ReadFile(dir.path / "Book.java").find("native"), std::string::npos);
+      EXPECT_NE(ReadFile(dir.path / "_Book.java").find("class _Book"), std::string::npos);
+    }
+    if (c.userClassThere) EXPECT_EQ(ReadFile(dir.path / "Book.java"), edited);
   }
 }
 
