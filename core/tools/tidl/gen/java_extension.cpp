@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -181,6 +182,10 @@ JavaMethod::JavaMethod(C_MethodSpec& of) : spec(of) {
   method.TIDL_ASSERT(method.m_returnType && method.m_parameters && method.GetName(), 0);
   JavaSignature signature = JavaSignatureOf(method);
   result = signature.result;
+  const size_t count = static_cast<size_t>(signature.parameters->m_parameters.Count());
+  parameters.reserve(count);
+  hidden.reserve(count);
+  objects.reserve(count);
   for (C_Parameter* parameter : signature.parameters->m_parameters) {
     spec.TIDL_ASSERT(parameter && parameter->GetIdentifier(), 0);
     parameters.push_back(parameter);
@@ -194,6 +199,8 @@ JavaMethod::JavaMethod(C_MethodSpec& of) : spec(of) {
   // The two lists in one walk, as GenJavaList writes them: each visible
   // parameter on its own line one tab deeper than the method's line.
   const std::string& tabs = indent().Text();
+  typed.reserve(count * 40);
+  names.reserve(count * 24);
   for (size_t i = 0; i < parameters.size(); ++i) {
     if (hidden[i]) continue;
     C_Parameter* parameter = parameters[i];
@@ -213,18 +220,21 @@ JavaMethod::JavaMethod(C_MethodSpec& of) : spec(of) {
 
 namespace {
 
-// The forms made for the class being generated.
+// The forms made for the class being generated, by method entry.
 struct JavaMethodCache {
+  struct Entry {
+    std::unique_ptr<JavaMethod> method;
+    std::optional<JavaPooling> pooling;
+  };
   C_Class* owner = nullptr;
-  std::unordered_map<const C_MethodSpec*, std::unique_ptr<JavaMethod>> methods;
-  std::unordered_map<const C_MethodSpec*, JavaPooling> poolings;
+  std::unordered_map<const C_MethodSpec*, Entry> entries;
 };
 
+// The cache of `owner`'s forms (emptied when another class asks).
 JavaMethodCache& MethodCache(C_Class* owner) {
   thread_local JavaMethodCache cache;
   if (cache.owner != owner) {
-    cache.methods.clear();
-    cache.poolings.clear();
+    cache.entries.clear();
     cache.owner = owner;
   }
   return cache;
@@ -233,16 +243,15 @@ JavaMethodCache& MethodCache(C_Class* owner) {
 }  // namespace
 
 const JavaMethod& JavaMethodOf(C_Class& type, C_MethodSpec& spec) {
-  std::unique_ptr<JavaMethod>& method = MethodCache(&type).methods[&spec];
+  std::unique_ptr<JavaMethod>& method = MethodCache(&type).entries[&spec].method;
   if (!method) method = std::make_unique<JavaMethod>(spec);
   return *method;
 }
 
 const JavaPooling& JavaPoolingOf(C_Class& type, C_MethodSpec& spec) {
-  JavaMethodCache& cache = MethodCache(&type);
-  auto at = cache.poolings.find(&spec);
-  if (at == cache.poolings.end()) at = cache.poolings.emplace(&spec, CheckJavaHasPooling(spec)).first;
-  return at->second;
+  std::optional<JavaPooling>& pooling = MethodCache(&type).entries[&spec].pooling;
+  if (!pooling) pooling = CheckJavaHasPooling(spec);
+  return *pooling;
 }
 
 void ForgetJavaMethods() { MethodCache(nullptr); }

@@ -102,8 +102,8 @@ struct JavaMethod {
   C_MethodSpec& spec;
   C_TypeDecl* result;
   std::vector<C_Parameter*> parameters;  // PL, hidden ones included
-  std::vector<bool> hidden;              // by parameter: IsHidden
-  std::vector<bool> objects;             // by parameter: IsObjectParameter
+  std::vector<char> hidden;              // by parameter: IsHidden
+  std::vector<char> objects;             // by parameter: IsObjectParameter
   bool isVoid;
   std::string T;  // the result's Java type
   std::string Z;  // its Java null
