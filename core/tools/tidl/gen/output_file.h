@@ -10,6 +10,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <streambuf>
 #include <string>
@@ -27,7 +28,11 @@ class OutputFile {
   OutputFile& operator=(const OutputFile&) = delete;
 
   bool is_open() const { return m_text.fd >= 0; }
-  std::ostream& stream() { return m_stream; }
+  // Made on first use: most makefile writers append to text() alone.
+  std::ostream& stream() {
+    if (!m_stream) m_stream.emplace(&m_text);
+    return *m_stream;
+  }
   // The text not yet written: what is appended here and what goes through
   // stream() stay in the order written (the stream keeps no buffer of its
   // own); appended here, it may grow past the buffer until the next stream
@@ -63,7 +68,7 @@ class OutputFile {
   std::string m_target;
   std::string m_temporary;
   Text m_text;
-  std::ostream m_stream{&m_text};
+  std::optional<std::ostream> m_stream;
   bool m_handedOver = false;
 };
 
