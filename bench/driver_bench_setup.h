@@ -9,6 +9,9 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <time.h>
+
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -34,6 +37,25 @@
 #endif
 
 namespace benchsetup {
+
+// A time-out bench's passes: `run` (true when the statement was cancelled)
+// timed on the wall and on the calling thread's CPU; the counters cpu_ms
+// (a pass) and cpu_percent (of the wait).
+template <class Run>
+void MeasureTimedOutWaits(benchmark::State& state, Run run) {
+  double cpu = 0, wall = 0;
+  for (auto _ : state) {
+    timespec cpu0{}, cpu1{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu0);
+    const auto start = std::chrono::steady_clock::now();
+    if (!run()) state.SkipWithError("no time-out");
+    wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu1);
+    cpu += (cpu1.tv_sec - cpu0.tv_sec) + (cpu1.tv_nsec - cpu0.tv_nsec) / 1e9;
+  }
+  state.counters["cpu_ms"] = cpu * 1000 / static_cast<double>(state.iterations());
+  state.counters["cpu_percent"] = wall > 0 ? cpu * 100 / wall : 0;
+}
 
 // The rows of the drivers' five-column row passes (an integer, a text, a
 // double, a timestamp, a text), one getter a value; the rows read, and a

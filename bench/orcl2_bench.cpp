@@ -490,24 +490,14 @@ void BM_Timeout(benchmark::State& state) {
   Fixture& f = F();
   GXPtr<IGXDBConnection> conn;
   if (f.front->CreateConn(0, GX_JDBC_DRIVER_ORACLE_OCI, Fixture::Props().get(), conn.put()) != GX_OK) abort();
-  double cpu = 0, wall = 0;
-  for (auto _ : state) {
+  benchsetup::MeasureTimedOutWaits(state, [&] {
     GXPtr<IGXDBStatement> st;
     conn->CreateStatement(GX_JDBC_TYPE_FORWARD_ONLY, GX_JDBC_CONCUR_READ_ONLY, st.put());
     st->SetQueryTimeout(2);
     gxoci_test::delay_next("oexec", 30000);
-    timespec cpu0{}, cpu1{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu0);
-    const auto start = std::chrono::steady_clock::now();
     unsigned long n = 0;
-    if (st->ExecuteUpdate("UPDATE rows5 SET code = 'x' WHERE id = 0", &n) == GX_OK)
-      state.SkipWithError("no time-out");
-    wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu1);
-    cpu += (cpu1.tv_sec - cpu0.tv_sec) + (cpu1.tv_nsec - cpu0.tv_nsec) / 1e9;
-  }
-  state.counters["cpu_ms"] = cpu * 1000 / static_cast<double>(state.iterations());
-  state.counters["cpu_percent"] = wall > 0 ? cpu * 100 / wall : 0;
+    return st->ExecuteUpdate("UPDATE rows5 SET code = 'x' WHERE id = 0", &n) != GX_OK;
+  });
 }
 BENCHMARK(BM_Timeout)->Name("BM_Timeout/2s")->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -16,10 +16,22 @@
 //   BM_Rows/scroll     the same, scroll-insensitive (the front end's pages)
 //   BM_Rows/raw        ct_command, ct_send, ct_results, the same ct_bind of
 //                      100 rows into one page, ct_fetch, the same conversions
+// and 10,000 executions of a prepared one-row INSERT of three columns,
+// auto-commit on (items_per_second: executions per second):
+//   BM_Prepared/insert the front end's prepared statement over this
+//                      driver's: three setters and ExecuteUpdate a row
+//   BM_Prepared/raw    the same dynamic statement: ct_dynamic CS_EXECUTE,
+//                      three ct_param, ct_send and the results loop a row
+// and BM_Timeout/2s: the CPU time of a statement waiting out a 2-second
+// query time-out (cpu_ms, cpu_percent of the wait).
 #include <benchmark/benchmark.h>
 #include <ctpublic.h>
 
+#include <time.h>
+
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -36,7 +48,9 @@ namespace {
 constexpr char kRowsTable[] =
     "CREATE TABLE rows5 (id int, name varchar(30), amount float, day datetime, code char(10));"
     "INSERT INTO rows5 WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 100000) "
-    "SELECT i, 'name' || i, i + 0.25, '2020-01-02 03:04:05.250', 'code' FROM c";
+    "SELECT i, 'name' || i, i + 0.25, '2020-01-02 03:04:05.250', 'code' FROM c;"
+    "CREATE TABLE ins3 (id int, name varchar(30), amount float);"
+    "CREATE TABLE ins3r (id int, name varchar(30), amount float)";
 
 struct Fixture {
   Fixture() {
@@ -264,6 +278,116 @@ void BM_RowsRaw(benchmark::State& state) {
 }
 BENCHMARK(BM_RowsRaw)->Name("BM_Rows/raw")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RowsRaw)->Name("BM_Rows/raw/count")->Iterations(1)->Unit(benchmark::kMillisecond);
+
+constexpr int kPreparedRows = 10000;
+constexpr char kInsertText[] = "INSERT INTO ins3 (id, name, amount) VALUES (?, ?, ?)";
+
+// 10,000 executions of the prepared one-row INSERT through libdataaccess2:
+// three setters and ExecuteUpdate a row, auto-commit on. Each side's pass
+// is a function of its own (--toggle-collect='*InsertPass*').
+__attribute__((noinline)) bool PreparedInsertPass(IGXDBPreparedStatement* ps, int first) {
+  char name[32];
+  for (int i = first; i < first + kPreparedRows; ++i) {
+    std::snprintf(name, sizeof name, "name%d", i);
+    unsigned long n = 0;
+    if (ps->SetInt(1, static_cast<unsigned long>(i)) != GX_OK || ps->SetString(2, name) != GX_OK ||
+        ps->SetDouble(3, i + 0.25) != GX_OK || ps->ExecuteUpdate(nullptr, &n) != GX_OK || n != 1)
+      return false;
+  }
+  return true;
+}
+
+void BM_PreparedInsert(benchmark::State& state) {
+  Fixture& f = F();
+  GXPtr<IGXDBConnection> conn;
+  if (f.front->CreateConn(0, GX_JDBC_DRIVER_SYBASE_CTLIB, Fixture::Props().get(), conn.put()) != GX_OK) abort();
+  GXPtr<IGXDBPreparedStatement> ps;
+  if (conn->PrepareStatement(kInsertText, GX_JDBC_TYPE_FORWARD_ONLY, GX_JDBC_CONCUR_READ_ONLY, ps.put()) != GX_OK)
+    abort();
+  int first = 0;
+  for (auto _ : state) {
+    if (!PreparedInsertPass(ps.get(), first)) {
+      state.SkipWithError("insert");
+      return;
+    }
+    first += kPreparedRows;
+  }
+  state.SetItemsProcessed(state.iterations() * kPreparedRows);
+}
+BENCHMARK(BM_PreparedInsert)->Name("BM_Prepared/insert")->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same dynamic statement with libgxct's own calls: prepared once,
+// then ct_dynamic CS_EXECUTE, three ct_param, ct_send and the results loop
+// a row.
+__attribute__((noinline)) bool RawInsertPass(CS_COMMAND* cmd, int first) {
+  char name[32];
+  for (int i = first; i < first + kPreparedRows; ++i) {
+    const int length = std::snprintf(name, sizeof name, "name%d", i);
+    CS_INT id = i;
+    double amount = i + 0.25;
+    CS_DATAFMT format{};
+    format.maxlength = CS_UNUSED;
+    format.status = CS_INPUTVALUE;
+    if (ct_dynamic(cmd, CS_EXECUTE, const_cast<char*>("rawins"), CS_NULLTERM, nullptr, CS_UNUSED) != CS_SUCCEED)
+      return false;
+    format.datatype = CS_INT_TYPE;
+    ct_param(cmd, &format, &id, sizeof id, 0);
+    format.datatype = CS_CHAR_TYPE;
+    ct_param(cmd, &format, name, length, 0);
+    format.datatype = CS_FLOAT_TYPE;
+    ct_param(cmd, &format, &amount, sizeof amount, 0);
+    if (ct_send(cmd) != CS_SUCCEED) return false;
+    CS_INT type = 0;
+    CS_RETCODE rc;
+    bool ok = true;
+    while ((rc = ct_results(cmd, &type)) == CS_SUCCEED) ok = ok && type != CS_CMD_FAIL;
+    if (!ok || rc != CS_END_RESULTS) return false;
+  }
+  return true;
+}
+
+void BM_RawInsert(benchmark::State& state) {
+  Fixture& f = F();
+  static Pool pool;
+  Pool::Conn c = pool.Take(f.raw);
+  if (ct_dynamic(c.cmd, CS_PREPARE, const_cast<char*>("rawins"), CS_NULLTERM,
+                 const_cast<char*>("INSERT INTO ins3r (id, name, amount) VALUES (?, ?, ?)"), CS_NULLTERM) !=
+          CS_SUCCEED ||
+      ct_send(c.cmd) != CS_SUCCEED)
+    abort();
+  CS_INT type = 0;
+  while (ct_results(c.cmd, &type) == CS_SUCCEED) {
+  }
+  int first = 0;
+  for (auto _ : state) {
+    if (!RawInsertPass(c.cmd, first)) {
+      state.SkipWithError("insert");
+      return;
+    }
+    first += kPreparedRows;
+  }
+  pool.Give(c);
+  state.SetItemsProcessed(state.iterations() * kPreparedRows);
+}
+BENCHMARK(BM_RawInsert)->Name("BM_Prepared/raw")->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A statement with a 2-second query time-out whose execution runs until it
+// is cancelled (a recursive count): cpu_percent is the waiting thread's CPU
+// time over the wall time of the wait (it waits in ct_poll, 100 ms a poll).
+void BM_Timeout(benchmark::State& state) {
+  Fixture& f = F();
+  GXPtr<IGXDBConnection> conn;
+  if (f.front->CreateConn(0, GX_JDBC_DRIVER_SYBASE_CTLIB, Fixture::Props().get(), conn.put()) != GX_OK) abort();
+  benchsetup::MeasureTimedOutWaits(state, [&] {
+    GXPtr<IGXDBStatement> st;
+    conn->CreateStatement(GX_JDBC_TYPE_FORWARD_ONLY, GX_JDBC_CONCUR_READ_ONLY, st.put());
+    st->SetQueryTimeout(2);
+    GXPtr<IGXDBResultSet> rs;
+    return st->ExecuteQuery("WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c) SELECT count(*) FROM c",
+                            rs.put()) != GX_OK;
+  });
+}
+BENCHMARK(BM_Timeout)->Name("BM_Timeout/2s")->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 constexpr int kCountedConnects = 20000;
 
