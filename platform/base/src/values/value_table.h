@@ -29,6 +29,10 @@ inline size_t HashName(std::string_view name);
 class ValueTable {
  public:
   struct Entry {
+    // A constructor of its own, so emplace_back builds an entry in place with
+    // every compiler (not all take parenthesised aggregate initialisation).
+    Entry(std::string&& n, size_t h, OwnedValue&& v, size_t capacity)
+        : name(std::move(n)), hash(h), value(std::move(v)), textCapacity(capacity) {}
     std::string name;
     size_t hash;
     OwnedValue value;
