@@ -60,6 +60,7 @@
 #include "gx/ptr.h"
 #include "gx/results.h"
 #include "gx/sync.h"
+#include "gx/word_lock.h"
 
 // A name the module registers itself under: the context gets the module's
 // answer to `iid` (the module, or one of its faces).
@@ -105,7 +106,7 @@ class GXModuleBase : public Interface {
   HRESULT Init(IGXObject* argument) override {
     bool first;
     {
-      std::lock_guard<std::mutex> hold(m_mutex);
+      std::lock_guard hold(m_mutex);
       first = m_initCount++ == 0;
     }
     if (first) Begin(argument);
@@ -115,7 +116,7 @@ class GXModuleBase : public Interface {
   HRESULT Uninit(IGXObject*) override {
     bool last;
     {
-      std::lock_guard<std::mutex> hold(m_mutex);
+      std::lock_guard hold(m_mutex);
       if (m_initCount == 0) return GX_OK;
       last = --m_initCount == 0;
     }
@@ -132,14 +133,14 @@ class GXModuleBase : public Interface {
 
   // The context of the first Init, counted; empty before it.
   GXPtr<IGXContext> Context() const {
-    std::lock_guard<std::mutex> hold(m_mutex);
+    std::lock_guard hold(m_mutex);
     return m_context;
   }
   // The surface's message database; null before the first Init or when it
   // could not be loaded (the messages then read "message 0x...").
   IGXMsgDB* MsgDB() const { return m_msgDB; }
   uint32_t InitCount() const {
-    std::lock_guard<std::mutex> hold(m_mutex);
+    std::lock_guard hold(m_mutex);
     return m_initCount;
   }
   // The event log handed to the holder, counted, or empty.
@@ -148,7 +149,7 @@ class GXModuleBase : public Interface {
   HRESULT StartResult() const { return m_startResult; }
   // The names registered in the context and still standing.
   std::vector<std::string> RegisteredNames() const {
-    std::lock_guard<std::mutex> hold(m_mutex);
+    std::lock_guard hold(m_mutex);
     return m_registered;
   }
 
@@ -187,7 +188,7 @@ class GXModuleBase : public Interface {
     if (!context) return GXE_NOTAVAILABLE;
     HRESULT hr = context->SetObject(name, 0, 0, 0, object, 0, 0, 0);
     if (hr != GX_OK) return hr;
-    std::lock_guard<std::mutex> hold(m_mutex);
+    std::lock_guard hold(m_mutex);
     try {
       m_registered.emplace_back(name);
     } catch (const std::bad_alloc&) {
@@ -213,7 +214,7 @@ class GXModuleBase : public Interface {
   // it earlier (the context holds the module under its names).
   void ReleaseContext() {
     GXPtr<IGXContext> old;
-    std::lock_guard<std::mutex> hold(m_mutex);
+    std::lock_guard hold(m_mutex);
     std::swap(old, m_context);
   }
 
@@ -223,7 +224,7 @@ class GXModuleBase : public Interface {
   void Begin(IGXObject* argument) {
     GXPtr<IGXContext> context = GXPtr<IGXContext>::Adopt(GXGetContext(argument));
     {
-      std::lock_guard<std::mutex> hold(m_mutex);
+      std::lock_guard hold(m_mutex);
       m_context = context;  // drops a context of an earlier start
       m_registered.clear();
     }
@@ -255,7 +256,7 @@ class GXModuleBase : public Interface {
   void Unwind(IGXContext* context) {
     std::vector<std::string> names;
     {
-      std::lock_guard<std::mutex> hold(m_mutex);
+      std::lock_guard hold(m_mutex);
       names.swap(m_registered);
     }
     for (const std::string& name : names) context->RemoveObject(name.c_str());
@@ -297,7 +298,7 @@ class GXModuleBase : public Interface {
   const GXModuleSurface& m_surface;
   GXBasic m_ref;
   GXDllLock m_lock;
-  mutable std::mutex m_mutex;  // the Init count, the context and the registered names
+  mutable GXWordLock m_mutex;  // the Init count, the context and the registered names
   uint32_t m_initCount = 0;
   bool m_started = false;      // Begin and Stop run on the loader's thread
   HRESULT m_startResult = GX_OK;
