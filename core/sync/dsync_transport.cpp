@@ -39,10 +39,12 @@ std::string Where(const char* operation, uint32_t subtype) {
 
 }  // namespace
 
+// A request waits for the fail-over in short steps, so that it goes on
+// soon after the new Primary announced itself.
 void GXDSyncModule::AwaitFailOver() {
   while (m_failover.load() && !LocalMode()) {
     EndStaleFailOver();
-    if (m_failover.load()) Pause(1);
+    if (m_failover.load()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
 }
 
