@@ -1,6 +1,7 @@
 // An engine's module statistics and parameters, one number at a time: the
 // SNMP side's reads and writes of a running engine.
 #include <cstring>
+#include <utility>
 
 #include "admin_messages.h"
 #include "gx/admin_wire.h"
@@ -60,18 +61,29 @@ HRESULT GXEng::AskModule(uint16_t command, uint16_t module, const std::vector<ui
 }
 
 HRESULT GXEng::GetStatistics(uint16_t module, uint16_t number, uint32_t& value, unsigned long timeoutMs) {
+  std::vector<uint32_t> values;
+  const HRESULT hr = GetStatistics(module, std::vector<uint16_t>{number}, values, timeoutMs);
+  if (hr == GX_OK) value = values[0];
+  return hr;
+}
+
+HRESULT GXEng::GetStatistics(uint16_t module, const std::vector<uint16_t>& numbers, std::vector<uint32_t>& values,
+                             unsigned long timeoutMs) {
+  if (numbers.empty() || numbers.size() > 0xFFFF) return GXE_TAS_REFUSED;
   std::vector<uint8_t> rest, data;
-  Append16(&rest, 1);
-  Append16(&rest, number);
+  Append16(&rest, static_cast<uint16_t>(numbers.size()));
+  for (uint16_t number : numbers) Append16(&rest, number);
   const HRESULT hr = AskModule(kStatisticCommand, module, rest, &data, timeoutMs);
   if (hr != GX_OK) return hr;
   // 16-bit 1, the engine's instance address and port, its number, then
-  // the value.
+  // the values.
   gx::be::Reader reader(data.data(), data.size());
   const uint8_t* skipped = nullptr;
-  uint32_t read = 0;
-  if (!reader.bytes(skipped, 12) || !reader.u32(read)) return GXE_TAS_REFUSED;
-  value = read;
+  if (!reader.bytes(skipped, 12)) return GXE_TAS_REFUSED;
+  std::vector<uint32_t> read(numbers.size());
+  for (uint32_t& v : read)
+    if (!reader.u32(v)) return GXE_TAS_REFUSED;
+  values = std::move(read);
   return GX_OK;
 }
 

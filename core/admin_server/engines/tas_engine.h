@@ -93,6 +93,10 @@ class GXEng final : public GXCmdTarget {
   // hand-over to its reply, so callers on other threads take turns.
   // `timeoutMs` (0: ReplyTimeoutSeconds) bounds the wait for the reply.
   HRESULT GetStatistics(uint16_t module, uint16_t number, uint32_t& value, unsigned long timeoutMs = 0);
+  // Several numbers of one module in one request, their values in order (a
+  // number the engine does not serve fails the whole request).
+  HRESULT GetStatistics(uint16_t module, const std::vector<uint16_t>& numbers, std::vector<uint32_t>& values,
+                        unsigned long timeoutMs = 0);
   HRESULT GetConfigurationParam(uint16_t module, uint16_t number, uint8_t& value);
   HRESULT GetConfigurationParam(uint16_t module, uint16_t number, uint16_t& value);
   HRESULT GetConfigurationParam(uint16_t module, uint16_t number, uint32_t& value, unsigned long timeoutMs = 0);

@@ -170,6 +170,7 @@ int GetEngNewConsole(void* row, mgmt_index*, mgmt_value* v) {
   return 0;
 }
 int SetEngNewConsole(void* row, mgmt_index*, const mgmt_value* v) {
+  Row(row).counters.clear();
   if (Row(row).status == kEngEnabled && Row(row).engine)
     Row(row).engine->SetNewConsole(static_cast<uint32_t>(v->number), false);
   return 0;
@@ -205,6 +206,7 @@ int SetEngStatus(void* row, mgmt_index*, const mgmt_value* v) {
   std::lock_guard<std::recursive_mutex> hold(gEngMtx);
   Engine& e = Row(row);
   if (!StatusAccepted(e, v->number)) return 1;
+  e.counters.clear();  // a SET of the row: its counters are read afresh
   char text[64];
   switch (v->number) {
     case 1:

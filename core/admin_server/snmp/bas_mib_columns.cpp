@@ -2,7 +2,10 @@
 // their families. Every value is one request to one engine (a statistic,
 // a parameter read or a parameter write, by the module id and number given
 // here), bounded by SnmpEngineTimeoutMs so that a slow engine answers genErr
-// well within the master agent's wait; nothing is cached.
+// well within the master agent's wait. A row's counters are read together
+// (one request for those of a module the engine answered) and stand
+// kCounterFreshFor, so that the requests of one walk over that row share
+// them; settings are read each time.
 #include "bas_mib_columns.h"
 
 #include <utility>
@@ -151,16 +154,60 @@ unsigned long ReadFailure(const ValueColumn& c) {
 // requests), or until the engine registers again. No value is kept.
 constexpr auto kUnservedFor = std::chrono::seconds(5);
 
+// A counter read stands this long: the requests of a walk over a row come
+// within it, a monitor polling at a second or more reads afresh.
+constexpr auto kCounterFreshFor = std::chrono::milliseconds(250);
+
+uint32_t Key(const ValueColumn& c) { return static_cast<uint32_t>(c.module) << 16 | c.number; }
+
+// The counter from the row's last read, or from one request for every
+// counter of its module the engine answered before (the first time a
+// counter is asked alone). GX_OK with the value, or the engine's answer.
+HRESULT ReadCounter(const ValueColumn& c, Engine* row, std::chrono::steady_clock::time_point now,
+                    uint32_t& value) {
+  const uint32_t key = Key(c);
+  auto kept = row->counters.find(key);
+  if (kept != row->counters.end() && now - kept->second.at < kCounterFreshFor) {
+    value = kept->second.value;
+    return GX_OK;
+  }
+  GXEng* engine = row->engine.get();
+  if (row->served.count(key)) {
+    std::vector<uint16_t> numbers;
+    for (auto k = row->served.lower_bound(key & 0xFFFF0000u); k != row->served.end() && (*k >> 16) == c.module; ++k)
+      numbers.push_back(static_cast<uint16_t>(*k & 0xFFFF));
+    std::vector<uint32_t> values;
+    const HRESULT hr = engine->GetStatistics(c.module, numbers, values, Timeout());
+    if (hr == GX_OK) {
+      for (size_t i = 0; i < numbers.size(); ++i)
+        row->counters[(key & 0xFFFF0000u) | numbers[i]] = Engine::Counter{values[i], now};
+      value = row->counters[key].value;
+      return GX_OK;
+    }
+    if (hr != GXE_TAS_ENGINE_FAILED) return hr;
+    // The engine no longer answers one of them: learn them again alone.
+    for (uint16_t number : numbers) row->served.erase((key & 0xFFFF0000u) | number);
+  }
+  const HRESULT hr = engine->GetStatistics(c.module, c.number, value, Timeout());
+  if (hr == GX_OK) {
+    row->served.insert(key);
+    row->counters[key] = Engine::Counter{value, now};
+  }
+  return hr;
+}
+
 int Fetch(const ValueColumn& c, Engine* row, mgmt_value* v) {
   GXEng* engine = row ? row->engine.get() : nullptr;
-  const uint32_t key = static_cast<uint32_t>(c.module) << 16 | c.number;
+  const uint32_t key = Key(c);
   const auto now = std::chrono::steady_clock::now();
   if (engine) {
     auto known = row->unserved.find(key);
     if (known != row->unserved.end() && now < known->second) return MGMT_NO_SUCH_NAME;
   }
   uint32_t value = 0;
-  const HRESULT hr = engine ? Read(c, engine, value) : GXE_TAS_REFUSED;
+  const HRESULT hr = !engine                       ? GXE_TAS_REFUSED
+                     : c.family == Family::kEngStat ? ReadCounter(c, row, now, value)
+                                                    : Read(c, engine, value);
   if (hr == GXE_TAS_ENGINE_FAILED) {
     row->unserved[key] = now + kUnservedFor;
     return MGMT_NO_SUCH_NAME;
@@ -172,6 +219,9 @@ int Fetch(const ValueColumn& c, Engine* row, mgmt_value* v) {
   Store(c, value, v);
   return 0;
 }
+
+// A SET drops the counters read of the rows it reaches.
+void Forget(Engine& row) { row.counters.clear(); }
 
 int GetTesValue(const ValueColumn& c, BasTes* tes, mgmt_value* v) {
   if (!tes) return 1;
@@ -233,6 +283,8 @@ int TestTesValue(const ValueColumn& c, BasTes* tes, const mgmt_value*) {
 }
 
 int SetTesValue(const ValueColumn& c, BasTes* tes, const mgmt_value* v) {
+  if (tes)
+    for (auto& [port, row] : tes->engines) Forget(row);
   const std::vector<GXEng*> targets = SetTargets(c, tes, true);
   if (c.family == Family::kDataAccess) {
     if (targets.empty()) return 1;
@@ -259,6 +311,7 @@ int TestEngineValue(const ValueColumn&, Engine* row, const mgmt_value*) {
 
 int SetEngineValue(const ValueColumn& c, Engine* row, const mgmt_value* v) {
   if (!row || !row->engine) return 1;
+  Forget(*row);
   if (row->engine->SetConfigurationParam(c.module, c.number, Wire(v), Timeout()) != GX_OK) {
     TasLog(MSG_TAS_SNMP_NOT_STORED, GX_SEV_WARNING, c.name);
     return 1;

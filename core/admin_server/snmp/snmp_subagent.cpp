@@ -352,6 +352,8 @@ void GXSnmpSubAgent::RegisterEngine(GXEng* engine) {
   row->type = static_cast<int32_t>(engine->Type());
   row->status = engine->Enabled() ? kEngEnabled : kEngDisabled;
   row->unserved.clear();
+  row->served.clear();
+  row->counters.clear();
   if (row->engine.get() != engine) {
     row->engine = GXPtr<GXEng>::Share(engine);
     row->order = ++m_order;

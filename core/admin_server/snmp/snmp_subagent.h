@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <set>
 #include <chrono>
 #include <mutex>
 #include <string>
@@ -60,6 +61,17 @@ struct Engine {
   // serve, each until when that answer stands for a new request (a few
   // seconds, so a walk asks once); emptied when the engine registers again.
   std::map<uint32_t, std::chrono::steady_clock::time_point> unserved;
+  // Counters by (module << 16 | number): those the engine answered (a
+  // module's are then asked together), and the values of the last such
+  // request with when they were read. A value stands a short while (a walk's
+  // requests of one row share it); a SET of the row or of its instance drops
+  // them, and a new registration empties both.
+  std::set<uint32_t> served;
+  struct Counter {
+    uint32_t value = 0;
+    std::chrono::steady_clock::time_point at;
+  };
+  std::map<uint32_t, Counter> counters;
 };
 
 // A row of the instance table and its engines, by engine port.
