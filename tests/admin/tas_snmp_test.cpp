@@ -204,6 +204,34 @@ TEST_F(SnmpTest, ReadsOfALostEngineFailAndGetStatsAgrees) {
   EXPECT_EQ(Get(EngOf(13, 0)), "Counter32: " + std::to_string(value));
 }
 
+TEST_F(SnmpTest, ARowsCountersAreAskedTogetherAndStandAShortWhile) {
+  ASSERT_TRUE(Start()) << Log();
+  // Each counter is asked alone the first time (module 11's 10 and 20).
+  EXPECT_EQ(Get(EngOf(13, 1)), "Counter32: 1020");
+  EXPECT_EQ(Get(EngOf(12, 1)), "Gauge32: 1010");
+  ASSERT_TRUE(WaitFor([&] { return Received(1, 140).size() == 2; }, 5s)) << Received(1, 140).size();
+  // Later, one request for both; the second value of it stands.
+  std::this_thread::sleep_for(400ms);
+  std::string out;
+  EXPECT_EQ(m_agents.Run("snmpget -v2c -c public", EngOf(12, 1) + " " + EngOf(13, 1), out), 0) << out;
+  EXPECT_NE(out.find("Gauge32: 1010"), std::string::npos) << out;
+  EXPECT_NE(out.find("Counter32: 1020"), std::string::npos) << out;
+  ASSERT_TRUE(WaitFor([&] { return Received(1, 140).size() == 3; }, 5s)) << Received(1, 140).size();
+  std::this_thread::sleep_for(100ms);
+  ASSERT_EQ(Received(1, 140).size(), 3u);
+  EXPECT_TRUE(Received(1, 140).at(2).ends_with("0002000a0014")) << Received(1, 140).at(2);
+  // A SET of the row drops them: the next read asks again.
+  EXPECT_EQ(m_agents.Run("snmpget -v2c -c public", EngOf(13, 1), out), 0) << out;
+  EXPECT_EQ(Set(EngOf(10, 1), "i", "8"), 0);
+  EXPECT_EQ(Get(EngOf(13, 1)), "Counter32: 1020");
+  EXPECT_TRUE(WaitFor([&] { return Received(1, 140).size() >= 4; }, 5s)) << Received(1, 140).size();
+  // So does the time: a read after it asks again.
+  const size_t asked = Received(1, 140).size();
+  std::this_thread::sleep_for(400ms);
+  EXPECT_EQ(Get(EngOf(13, 1)), "Counter32: 1020");
+  EXPECT_TRUE(WaitFor([&] { return Received(1, 140).size() == asked + 1; }, 5s)) << Received(1, 140).size();
+}
+
 TEST_F(SnmpTest, SetsReachTheirEnginesAndBadOnesAreRefused) {
   ASSERT_TRUE(Start()) << Log();
   // A scalar: running at once and stored below Admin.
