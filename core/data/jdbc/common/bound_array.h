@@ -200,3 +200,23 @@ class GX_DBCOMMON_API GXBoundArray {
 
 // 1 to 12 for "Jan" to "Dec" (exact, case-sensitive), 0 for anything else.
 GX_DBCOMMON_API int GetMonth(const char* name);
+
+// The value setters of a prepared statement class `C` (prefixed by `TPL`,
+// e.g. "template <class Face>") forwarded to its bound array `m_bound`,
+// row 0, dates in the bound array's format `FORMAT`.
+#define GX_BOUND_SETTERS_IMPL(TPL, C, FORMAT)                                                                      \
+  TPL HRESULT C::SetNull(unsigned long p, unsigned long t) { return m_bound->SetNull(p, t); }                      \
+  TPL HRESULT C::SetBoolean(unsigned long p, char v) { return m_bound->SetBoolean(p, v, 0); }                      \
+  TPL HRESULT C::SetByte(unsigned long p, unsigned char v) { return m_bound->SetByte(p, v, 0); }                   \
+  TPL HRESULT C::SetShort(unsigned long p, unsigned short v) { return m_bound->SetShort(p, v, 0); }                \
+  TPL HRESULT C::SetInt(unsigned long p, unsigned long v) { return m_bound->SetInt(p, v, 0); }                     \
+  TPL HRESULT C::SetLong(unsigned long p, long v) { return m_bound->SetLong(p, v, 0); }                            \
+  TPL HRESULT C::SetFloat(unsigned long p, float v) { return m_bound->SetFloat(p, v, 0); }                         \
+  TPL HRESULT C::SetDouble(unsigned long p, double v) { return m_bound->SetDouble(p, v, 0); }                      \
+  TPL HRESULT C::SetString(unsigned long p, const char* v) { return m_bound->SetString(p, v, 0); }                 \
+  TPL HRESULT C::SetBytes(unsigned long p, const unsigned char* b, unsigned long n) {                              \
+    return m_bound->SetBytes(p, b, n, 0);                                                                          \
+  }                                                                                                                \
+  TPL HRESULT C::SetDate(unsigned long p, tagGXDate* v) { return m_bound->SetDate(p, v, 0, FORMAT); }              \
+  TPL HRESULT C::SetTime(unsigned long p, tagGXTime* v) { return m_bound->SetTime(p, v, 0, FORMAT); }              \
+  TPL HRESULT C::SetTimestamp(unsigned long p, tagGXTimestamp* v) { return m_bound->SetTimestamp(p, v, 0, FORMAT); }

@@ -430,40 +430,7 @@ HRESULT GXORCL2PreparedBase<Face>::SetBinaryStream(unsigned long p, unsigned lon
   return SetStream(p, length, GX_ORCL2_BINARY_STREAM, 24);
 }
 
-template <class Face>
-HRESULT GXORCL2PreparedBase<Face>::SetNull(unsigned long p, unsigned long t) { return m_bound->SetNull(p, t); }
-template <class Face>
-HRESULT GXORCL2PreparedBase<Face>::SetBoolean(unsigned long p, char v) { return m_bound->SetBoolean(p, v, 0); }
-template <class Face>
-HRESULT GXORCL2PreparedBase<Face>::SetByte(unsigned long p, unsigned char v) { return m_bound->SetByte(p, v, 0); }
-template <class Face>
-HRESULT GXORCL2PreparedBase<Face>::SetShort(unsigned long p, unsigned short v) { return m_bound->SetShort(p, v, 0); }
-template <class Face>
-HRESULT GXORCL2PreparedBase<Face>::SetInt(unsigned long p, unsigned long v) { return m_bound->SetInt(p, v, 0); }
-template <class Face>
-HRESULT GXORCL2PreparedBase<Face>::SetLong(unsigned long p, long v) { return m_bound->SetLong(p, v, 0); }
-template <class Face>
-HRESULT GXORCL2PreparedBase<Face>::SetFloat(unsigned long p, float v) { return m_bound->SetFloat(p, v, 0); }
-template <class Face>
-HRESULT GXORCL2PreparedBase<Face>::SetDouble(unsigned long p, double v) { return m_bound->SetDouble(p, v, 0); }
-template <class Face>
-HRESULT GXORCL2PreparedBase<Face>::SetString(unsigned long p, const char* v) { return m_bound->SetString(p, v, 0); }
-template <class Face>
-HRESULT GXORCL2PreparedBase<Face>::SetBytes(unsigned long p, const unsigned char* b, unsigned long n) {
-  return m_bound->SetBytes(p, b, n, 0);
-}
-template <class Face>
-HRESULT GXORCL2PreparedBase<Face>::SetDate(unsigned long p, tagGXDate* v) {
-  return m_bound->SetDate(p, v, 0, GX_BOUND_FORMAT_ORACLE);
-}
-template <class Face>
-HRESULT GXORCL2PreparedBase<Face>::SetTime(unsigned long p, tagGXTime* v) {
-  return m_bound->SetTime(p, v, 0, GX_BOUND_FORMAT_ORACLE);
-}
-template <class Face>
-HRESULT GXORCL2PreparedBase<Face>::SetTimestamp(unsigned long p, tagGXTimestamp* v) {
-  return m_bound->SetTimestamp(p, v, 0, GX_BOUND_FORMAT_ORACLE);
-}
+GX_BOUND_SETTERS_IMPL(template <class Face>, GXORCL2PreparedBase<Face>, GX_BOUND_FORMAT_ORACLE)
 template <class Face>
 HRESULT GXORCL2PreparedBase<Face>::ClearParameters() { return m_bound->ClearParameters(); }
 

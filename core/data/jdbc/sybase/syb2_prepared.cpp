@@ -16,8 +16,6 @@ namespace {
 // The longest stream value collected for one parameter.
 constexpr unsigned long kStreamMax = 16ul << 20;
 
-char* Text(const std::string& text) { return const_cast<char*>(text.c_str()); }
-
 // Days from 1900-01-01 of a civil date (the proleptic Gregorian calendar).
 int32_t DaysFrom1900(int y, int m, int d) {
   y -= m <= 2;
@@ -79,7 +77,8 @@ HRESULT SetParamVals(const GXBoundArray& bound, const GXBoundVal& value, uint32_
 
 }  // namespace syb2
 
-GXSYB2PreparedStatement::GXSYB2PreparedStatement(GXSYB2Connection* connection, GXSYB2Prepared prepared, int type,
+template <class Face>
+GXSYB2PreparedBase<Face>::GXSYB2PreparedBase(GXSYB2Connection* connection, GXSYB2Prepared prepared, int type,
                                                  int concurrency)
     : m_conn(GXPtr<GXSYB2Connection>::Share(connection)),
       m_module(GXPtr<GXSYB2Module>::Share(connection->Module())),
@@ -94,7 +93,8 @@ GXSYB2PreparedStatement::GXSYB2PreparedStatement(GXSYB2Connection* connection, G
   m_streams.resize(count + 1);
 }
 
-GXSYB2PreparedStatement::~GXSYB2PreparedStatement() {
+template <class Face>
+GXSYB2PreparedBase<Face>::~GXSYB2PreparedBase() {
   Close();
   // The dynamic statement goes with the object, whatever Close met.
   if (m_cda && m_cda->Command()) {
@@ -104,19 +104,21 @@ GXSYB2PreparedStatement::~GXSYB2PreparedStatement() {
   }
 }
 
-unsigned long GXSYB2PreparedStatement::Release() {
+template <class Face>
+unsigned long GXSYB2PreparedBase<Face>::Release() {
   const unsigned long n = m_ref.DecrRefCount();
   if (n == 0) delete this;
   return n;
 }
 
-HRESULT GXSYB2PreparedStatement::QueryInterface(const GUID& iid, void** out) {
+template <class Face>
+HRESULT GXSYB2PreparedBase<Face>::QueryInterface(const GUID& iid, void** out) {
   if (!out) return GXE_POINTER;
   *out = nullptr;
   IUnknown* found = nullptr;
   if (iid == IID_IUnknown || iid == IID_IGXObject || iid == IID_IGXDBStatement ||
       iid == IID_IGXDBPreparedStatement)
-    found = static_cast<IGXDBPreparedStatement*>(this);
+    found = static_cast<Face*>(this);
   else if ((iid == IID_IGXDBError || iid == IID_IGXError) && m_error)
     found = m_error.get();
   if (!found) return GXE_NOINTERFACE;
@@ -125,18 +127,21 @@ HRESULT GXSYB2PreparedStatement::QueryInterface(const GUID& iid, void** out) {
   return GX_OK;
 }
 
-HRESULT GXSYB2PreparedStatement::Failed(const char* label) {
+template <class Face>
+HRESULT GXSYB2PreparedBase<Face>::Failed(const char* label) {
   DSSYBLogError(m_module.get(), m_conn ? m_conn->Handle() : nullptr, label, m_error.get());
   return GXE_NOTAVAILABLE;
 }
 
-HRESULT GXSYB2PreparedStatement::Refuse(const char* function) {
+template <class Face>
+HRESULT GXSYB2PreparedBase<Face>::Refuse(const char* function) {
   m_module->LogNonDBError(m_error.get(), GXM_SYB2_NORECORD, GX_SYB2_ERROR, GX_MSGARG_STRING, function,
                           GX_MSGARG_END);
   return GXE_NOTAVAILABLE;
 }
 
-HRESULT GXSYB2PreparedStatement::SetParams() {
+template <class Face>
+HRESULT GXSYB2PreparedBase<Face>::SetParams() {
   CS_COMMAND* command = Command();
   const uint32_t row = m_bound->BatchRows();
   for (unsigned long i = 1; i <= m_bound->GetCount(); ++i) {
@@ -183,7 +188,8 @@ HRESULT GXSYB2PreparedStatement::SetParams() {
   return GX_OK;
 }
 
-HRESULT GXSYB2PreparedStatement::DAEExecute(IGXDBResultSet** out, bool useCursor) {
+template <class Face>
+HRESULT GXSYB2PreparedBase<Face>::DAEExecute(IGXDBResultSet** out, bool useCursor) {
   if (out) *out = nullptr;
   CS_COMMAND* command = Command();
   if (m_closed || !command) return GXE_NOTAVAILABLE;
@@ -243,7 +249,8 @@ HRESULT GXSYB2PreparedStatement::DAEExecute(IGXDBResultSet** out, bool useCursor
   return GX_OK;
 }
 
-void GXSYB2PreparedStatement::CloseCursor() {
+template <class Face>
+void GXSYB2PreparedBase<Face>::CloseCursor() {
   CS_COMMAND* command = Command();
   if (!m_cursorOpen || !command) return;
   m_cursorOpen = false;
@@ -260,7 +267,8 @@ void GXSYB2PreparedStatement::CloseCursor() {
   ct_cancel(nullptr, command, CS_CANCEL_ALL);
 }
 
-HRESULT GXSYB2PreparedStatement::ExecuteQuery(const char*, IGXDBResultSet** out) {
+template <class Face>
+HRESULT GXSYB2PreparedBase<Face>::ExecuteQuery(const char*, IGXDBResultSet** out) {
   if (!out) return GXE_POINTER;
   *out = nullptr;
   m_tableName = m_set.concurrency == GX_JDBC_CONCUR_UPDATABLE ? syb2::GetSybTableName(m_sql) : std::string();
@@ -270,7 +278,8 @@ HRESULT GXSYB2PreparedStatement::ExecuteQuery(const char*, IGXDBResultSet** out)
   return GX_OK;
 }
 
-HRESULT GXSYB2PreparedStatement::ExecuteUpdate(const char*, unsigned long* rowCount) {
+template <class Face>
+HRESULT GXSYB2PreparedBase<Face>::ExecuteUpdate(const char*, unsigned long* rowCount) {
   if (!rowCount) return GXE_POINTER;
   *rowCount = 0;
   if (DAEExecute(nullptr, false) != GX_OK) return GXE_NOTAVAILABLE;
@@ -278,7 +287,8 @@ HRESULT GXSYB2PreparedStatement::ExecuteUpdate(const char*, unsigned long* rowCo
   return GX_OK;
 }
 
-HRESULT GXSYB2PreparedStatement::Execute(const char*, char* hasResultSet) {
+template <class Face>
+HRESULT GXSYB2PreparedBase<Face>::Execute(const char*, char* hasResultSet) {
   if (!hasResultSet) return GXE_POINTER;
   *hasResultSet = 0;
   m_tableName = m_set.concurrency == GX_JDBC_CONCUR_UPDATABLE ? syb2::GetSybTableName(m_sql) : std::string();
@@ -289,20 +299,23 @@ HRESULT GXSYB2PreparedStatement::Execute(const char*, char* hasResultSet) {
   return GX_OK;
 }
 
-HRESULT GXSYB2PreparedStatement::GetResultSet(IGXDBResultSet** out) {
+template <class Face>
+HRESULT GXSYB2PreparedBase<Face>::GetResultSet(IGXDBResultSet** out) {
   if (!out) return GXE_POINTER;
   *out = m_resultSet.get();
   if (*out) (*out)->AddRef();
   return GX_OK;
 }
 
-HRESULT GXSYB2PreparedStatement::GetUpdateCount(unsigned long* out) {
+template <class Face>
+HRESULT GXSYB2PreparedBase<Face>::GetUpdateCount(unsigned long* out) {
   if (!out) return GXE_POINTER;
   *out = static_cast<unsigned long>(m_rowCount);
   return GX_OK;
 }
 
-HRESULT GXSYB2PreparedStatement::Close() {
+template <class Face>
+HRESULT GXSYB2PreparedBase<Face>::Close() {
   if (m_closed) return GX_OK;
   m_closed = true;
   m_resultSet.reset();
@@ -314,49 +327,34 @@ HRESULT GXSYB2PreparedStatement::Close() {
   return GX_OK;
 }
 
-HRESULT GXSYB2PreparedStatement::SetCursorName(const char* name) {
+template <class Face>
+HRESULT GXSYB2PreparedBase<Face>::SetCursorName(const char* name) {
   if (!name) return GXE_POINTER;
   if (std::strlen(name) > 99) return GXE_NOTAVAILABLE;
   m_cursorName = name;
   return GX_OK;
 }
 
-HRESULT GXSYB2PreparedStatement::AddBatch(const char*) {
+template <class Face>
+HRESULT GXSYB2PreparedBase<Face>::AddBatch(const char*) {
   return Refuse("GXSYB2PreparedStatement::AddBatch not implemented");
 }
-HRESULT GXSYB2PreparedStatement::ClearBatch() {
+template <class Face>
+HRESULT GXSYB2PreparedBase<Face>::ClearBatch() {
   return Refuse("GXSYB2PreparedStatement::ClearBatch not implemented");
 }
-HRESULT GXSYB2PreparedStatement::ExecuteBatch(IGXValList** results) {
+template <class Face>
+HRESULT GXSYB2PreparedBase<Face>::ExecuteBatch(IGXValList** results) {
   if (results) *results = nullptr;
   return Refuse("GXSYB2PreparedStatement::ExecuteBatch not implemented");
 }
 
-GX_STATEMENT_SETTINGS_IMPL_AS(, GXSYB2PreparedStatement, "GXSYB2PreparedStatement::GetFetchDirection")
+GX_STATEMENT_SETTINGS_IMPL_AS(template <class Face>, GXSYB2PreparedBase<Face>, "GXSYB2PreparedStatement::GetFetchDirection")
 
-HRESULT GXSYB2PreparedStatement::SetNull(unsigned long p, unsigned long sqlType) { return m_bound->SetNull(p, sqlType); }
-HRESULT GXSYB2PreparedStatement::SetBoolean(unsigned long p, char v) { return m_bound->SetBoolean(p, v, 0); }
-HRESULT GXSYB2PreparedStatement::SetByte(unsigned long p, unsigned char v) { return m_bound->SetByte(p, v, 0); }
-HRESULT GXSYB2PreparedStatement::SetShort(unsigned long p, unsigned short v) { return m_bound->SetShort(p, v, 0); }
-HRESULT GXSYB2PreparedStatement::SetInt(unsigned long p, unsigned long v) { return m_bound->SetInt(p, v, 0); }
-HRESULT GXSYB2PreparedStatement::SetLong(unsigned long p, long v) { return m_bound->SetLong(p, v, 0); }
-HRESULT GXSYB2PreparedStatement::SetFloat(unsigned long p, float v) { return m_bound->SetFloat(p, v, 0); }
-HRESULT GXSYB2PreparedStatement::SetDouble(unsigned long p, double v) { return m_bound->SetDouble(p, v, 0); }
-HRESULT GXSYB2PreparedStatement::SetString(unsigned long p, const char* v) { return m_bound->SetString(p, v, 0); }
-HRESULT GXSYB2PreparedStatement::SetBytes(unsigned long p, const unsigned char* bytes, unsigned long length) {
-  return m_bound->SetBytes(p, bytes, length, 0);
-}
-HRESULT GXSYB2PreparedStatement::SetDate(unsigned long p, tagGXDate* v) {
-  return m_bound->SetDate(p, v, 0, GX_BOUND_FORMAT_SYBASE);
-}
-HRESULT GXSYB2PreparedStatement::SetTime(unsigned long p, tagGXTime* v) {
-  return m_bound->SetTime(p, v, 0, GX_BOUND_FORMAT_SYBASE);
-}
-HRESULT GXSYB2PreparedStatement::SetTimestamp(unsigned long p, tagGXTimestamp* v) {
-  return m_bound->SetTimestamp(p, v, 0, GX_BOUND_FORMAT_SYBASE);
-}
+GX_BOUND_SETTERS_IMPL(template <class Face>, GXSYB2PreparedBase<Face>, GX_BOUND_FORMAT_SYBASE)
 
-HRESULT GXSYB2PreparedStatement::Stream(unsigned long parameter, unsigned long length, CS_INT type) {
+template <class Face>
+HRESULT GXSYB2PreparedBase<Face>::Stream(unsigned long parameter, unsigned long length, CS_INT type) {
   if (parameter == 0 || parameter >= m_streams.size() || length > kStreamMax) return GXE_NOTAVAILABLE;
   StreamValue& s = m_streams[parameter];
   s.announced = true;
@@ -367,19 +365,23 @@ HRESULT GXSYB2PreparedStatement::Stream(unsigned long parameter, unsigned long l
   return GX_OK;
 }
 
-HRESULT GXSYB2PreparedStatement::SetAsciiStream(unsigned long p, unsigned long length) {
+template <class Face>
+HRESULT GXSYB2PreparedBase<Face>::SetAsciiStream(unsigned long p, unsigned long length) {
   return Stream(p, length, CS_TEXT_TYPE);
 }
-HRESULT GXSYB2PreparedStatement::SetBinaryStream(unsigned long p, unsigned long length) {
+template <class Face>
+HRESULT GXSYB2PreparedBase<Face>::SetBinaryStream(unsigned long p, unsigned long length) {
   return Stream(p, length, CS_IMAGE_TYPE);
 }
 
-HRESULT GXSYB2PreparedStatement::ClearParameters() {
+template <class Face>
+HRESULT GXSYB2PreparedBase<Face>::ClearParameters() {
   m_streamIndex = 1;
   return GX_OK;
 }
 
-HRESULT GXSYB2PreparedStatement::GetBlobColumn(unsigned long* out) {
+template <class Face>
+HRESULT GXSYB2PreparedBase<Face>::GetBlobColumn(unsigned long* out) {
   if (!out) return GXE_NOTAVAILABLE;
   *out = 0;
   for (; m_streamIndex < m_streams.size(); ++m_streamIndex)
@@ -390,7 +392,8 @@ HRESULT GXSYB2PreparedStatement::GetBlobColumn(unsigned long* out) {
   return GX_OK;
 }
 
-HRESULT GXSYB2PreparedStatement::UpdateBlobPiece(const unsigned char* bytes, int length) {
+template <class Face>
+HRESULT GXSYB2PreparedBase<Face>::UpdateBlobPiece(const unsigned char* bytes, int length) {
   if (length == -1) {
     ++m_streamIndex;
     return GX_OK;
@@ -403,3 +406,5 @@ HRESULT GXSYB2PreparedStatement::UpdateBlobPiece(const unsigned char* bytes, int
   s.bytes.insert(s.bytes.end(), bytes, bytes + length);
   return GX_OK;
 }
+
+template class GXSYB2PreparedBase<IGXDBPreparedStatement>;

@@ -43,11 +43,14 @@ HRESULT SetParamVals(const GXBoundArray& bound, const GXBoundVal& value, uint32_
 
 }  // namespace syb2
 
-class GXSYB2PreparedStatement final : public IGXDBPreparedStatement {
+// The prepared statement's work for the interface `Face` (the prepared or
+// the callable statement's).
+template <class Face>
+class GXSYB2PreparedBase : public Face {
  public:
   // Takes over the prepared statement (its command wrapper, id, text and
   // markers). A scrollable type becomes 1004 with concurrency 1007.
-  GXSYB2PreparedStatement(GXSYB2Connection* connection, GXSYB2Prepared prepared, int type, int concurrency);
+  GXSYB2PreparedBase(GXSYB2Connection* connection, GXSYB2Prepared prepared, int type, int concurrency);
 
   HRESULT QueryInterface(const GUID& iid, void** out) override;
   unsigned long AddRef() override { return m_ref.IncrRefCount(); }
@@ -109,8 +112,8 @@ class GXSYB2PreparedStatement final : public IGXDBPreparedStatement {
 
   GXJDBCDataError* Error() const { return m_error.get(); }
 
- private:
-  ~GXSYB2PreparedStatement();
+ protected:
+  virtual ~GXSYB2PreparedBase();
 
   HRESULT Failed(const char* label);
   HRESULT Refuse(const char* function);
@@ -151,4 +154,12 @@ class GXSYB2PreparedStatement final : public IGXDBPreparedStatement {
   };
   std::vector<StreamValue> m_streams;
   unsigned long m_streamIndex = 1;
+};
+
+class GXSYB2PreparedStatement final : public GXSYB2PreparedBase<IGXDBPreparedStatement> {
+ public:
+  using GXSYB2PreparedBase::GXSYB2PreparedBase;
+
+ private:
+  ~GXSYB2PreparedStatement() override = default;
 };
