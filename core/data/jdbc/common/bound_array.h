@@ -220,3 +220,53 @@ GX_DBCOMMON_API int GetMonth(const char* name);
   TPL HRESULT C::SetDate(unsigned long p, tagGXDate* v) { return m_bound->SetDate(p, v, 0, FORMAT); }              \
   TPL HRESULT C::SetTime(unsigned long p, tagGXTime* v) { return m_bound->SetTime(p, v, 0, FORMAT); }              \
   TPL HRESULT C::SetTimestamp(unsigned long p, tagGXTimestamp* v) { return m_bound->SetTimestamp(p, v, 0, FORMAT); }
+
+// WasNull and the output getters of a callable statement class `C` read
+// from its bound array `m_bound` (row 0, dates in `FORMAT`), each noting
+// in `m_wasNull` whether the value it read is null.
+#define GX_BOUND_CALL_GETTER_(C, name, type)                                   \
+  HRESULT C::name(unsigned long parameter, type out) {                         \
+    m_wasNull = m_bound->NullAt(parameter);                                    \
+    return m_bound->name(parameter, out);                                      \
+  }
+#define GX_BOUND_CALL_DATE_GETTER_(C, name, type, FORMAT)                      \
+  HRESULT C::name(unsigned long parameter, type* out) {                        \
+    m_wasNull = m_bound->NullAt(parameter);                                    \
+    return m_bound->name(parameter, out, FORMAT);                              \
+  }
+#define GX_BOUND_GETTERS_IMPL(C, FORMAT)                                       \
+  HRESULT C::WasNull(char* out) {                                              \
+    if (!out) return GXE_POINTER;                                              \
+    *out = m_wasNull ? 1 : 0;                                                  \
+    return GX_OK;                                                              \
+  }                                                                            \
+  HRESULT C::GetString(unsigned long parameter, char* buffer, unsigned long size) { \
+    m_wasNull = m_bound->NullAt(parameter);                                    \
+    return m_bound->GetString(parameter, buffer, size);                        \
+  }                                                                            \
+  GX_BOUND_CALL_GETTER_(C, GetBoolean, char*)                                  \
+  GX_BOUND_CALL_GETTER_(C, GetByte, unsigned char*)                            \
+  GX_BOUND_CALL_GETTER_(C, GetShort, short*)                                   \
+  GX_BOUND_CALL_GETTER_(C, GetInt, unsigned long*)                             \
+  GX_BOUND_CALL_GETTER_(C, GetLong, long*)                                     \
+  GX_BOUND_CALL_GETTER_(C, GetFloat, float*)                                   \
+  GX_BOUND_CALL_GETTER_(C, GetDouble, double*)                                 \
+  GX_BOUND_CALL_GETTER_(C, GetBytes, IGXBuffer**)                              \
+  GX_BOUND_CALL_DATE_GETTER_(C, GetDate, tagGXDate, FORMAT)                    \
+  GX_BOUND_CALL_DATE_GETTER_(C, GetTime, tagGXTime, FORMAT)                    \
+  GX_BOUND_CALL_DATE_GETTER_(C, GetTimestamp, tagGXTimestamp, FORMAT)
+// Their declarations, in the class.
+#define GX_BOUND_GETTERS_DECL                                                                  \
+  HRESULT WasNull(char* out) override;                                                         \
+  HRESULT GetString(unsigned long parameter, char* buffer, unsigned long size) override;       \
+  HRESULT GetBoolean(unsigned long parameter, char* out) override;                             \
+  HRESULT GetByte(unsigned long parameter, unsigned char* out) override;                       \
+  HRESULT GetShort(unsigned long parameter, short* out) override;                              \
+  HRESULT GetInt(unsigned long parameter, unsigned long* out) override;                        \
+  HRESULT GetLong(unsigned long parameter, long* out) override;                                \
+  HRESULT GetFloat(unsigned long parameter, float* out) override;                              \
+  HRESULT GetDouble(unsigned long parameter, double* out) override;                            \
+  HRESULT GetBytes(unsigned long parameter, IGXBuffer** out) override;                         \
+  HRESULT GetDate(unsigned long parameter, tagGXDate* out) override;                           \
+  HRESULT GetTime(unsigned long parameter, tagGXTime* out) override;                           \
+  HRESULT GetTimestamp(unsigned long parameter, tagGXTimestamp* out) override;

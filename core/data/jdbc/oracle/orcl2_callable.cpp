@@ -28,41 +28,5 @@ HRESULT GXORCL2CallableStatement::RegisterOutParameter(unsigned long parameter, 
   return GX_OK;
 }
 
-void GXORCL2CallableStatement::NoteNull(unsigned long parameter) { m_wasNull = m_bound->NullAt(parameter); }
-
-HRESULT GXORCL2CallableStatement::WasNull(char* out) {
-  if (!out) return GXE_POINTER;
-  *out = m_wasNull ? 1 : 0;
-  return GX_OK;
-}
-
-#define GX_ORCL2_CALL_GETTER(name, type)                                       \
-  HRESULT GXORCL2CallableStatement::name(unsigned long parameter, type out) { \
-    NoteNull(parameter);                                                       \
-    return m_bound->name(parameter, out);                                      \
-  }
-GX_ORCL2_CALL_GETTER(GetBoolean, char*)
-GX_ORCL2_CALL_GETTER(GetByte, unsigned char*)
-GX_ORCL2_CALL_GETTER(GetShort, short*)
-GX_ORCL2_CALL_GETTER(GetInt, unsigned long*)
-GX_ORCL2_CALL_GETTER(GetLong, long*)
-GX_ORCL2_CALL_GETTER(GetFloat, float*)
-GX_ORCL2_CALL_GETTER(GetDouble, double*)
-GX_ORCL2_CALL_GETTER(GetBytes, IGXBuffer**)
-#undef GX_ORCL2_CALL_GETTER
-
-HRESULT GXORCL2CallableStatement::GetString(unsigned long parameter, char* buffer, unsigned long size) {
-  NoteNull(parameter);
-  return m_bound->GetString(parameter, buffer, size);
-}
-
 // Dates, times and timestamps in the 7-byte Oracle form.
-#define GX_ORCL2_CALL_DATE_GETTER(name, type)                                   \
-  HRESULT GXORCL2CallableStatement::name(unsigned long parameter, type* out) { \
-    NoteNull(parameter);                                                        \
-    return m_bound->name(parameter, out, GX_BOUND_FORMAT_ORACLE);               \
-  }
-GX_ORCL2_CALL_DATE_GETTER(GetDate, tagGXDate)
-GX_ORCL2_CALL_DATE_GETTER(GetTime, tagGXTime)
-GX_ORCL2_CALL_DATE_GETTER(GetTimestamp, tagGXTimestamp)
-#undef GX_ORCL2_CALL_DATE_GETTER
+GX_BOUND_GETTERS_IMPL(GXORCL2CallableStatement, GX_BOUND_FORMAT_ORACLE)

@@ -21,20 +21,9 @@ class GXORCL2CallableStatement final : public GXORCL2PreparedBase<IGXDBCallableS
   // input one input and output; an output stays. With batch rows, or no
   // such parameter: 0x8024000D.
   HRESULT RegisterOutParameter(unsigned long parameter, unsigned long sqlType, unsigned long scale) override;
-  // Whether the last value a getter read was null.
-  HRESULT WasNull(char* out) override;
-  HRESULT GetString(unsigned long parameter, char* buffer, unsigned long size) override;
-  HRESULT GetBoolean(unsigned long parameter, char* out) override;
-  HRESULT GetByte(unsigned long parameter, unsigned char* out) override;
-  HRESULT GetShort(unsigned long parameter, short* out) override;
-  HRESULT GetInt(unsigned long parameter, unsigned long* out) override;
-  HRESULT GetLong(unsigned long parameter, long* out) override;
-  HRESULT GetFloat(unsigned long parameter, float* out) override;
-  HRESULT GetDouble(unsigned long parameter, double* out) override;
-  HRESULT GetBytes(unsigned long parameter, IGXBuffer** out) override;
-  HRESULT GetDate(unsigned long parameter, tagGXDate* out) override;
-  HRESULT GetTime(unsigned long parameter, tagGXTime* out) override;
-  HRESULT GetTimestamp(unsigned long parameter, tagGXTimestamp* out) override;
+  // WasNull (whether the last value a getter read was null) and the
+  // getters, from the bound array (GX_BOUND_GETTERS_IMPL).
+  GX_BOUND_GETTERS_DECL
 
   // Streams and pieces are the prepared statement's: 0x8024000D.
   HRESULT SetAsciiStream(unsigned long, unsigned long) override { return GXE_NOTAVAILABLE; }
@@ -44,8 +33,6 @@ class GXORCL2CallableStatement final : public GXORCL2PreparedBase<IGXDBCallableS
 
  private:
   ~GXORCL2CallableStatement() override = default;
-  // Notes whether parameter `parameter`'s value in row 0 is null (WasNull).
-  void NoteNull(unsigned long parameter);
 
   bool m_wasNull = false;
 };

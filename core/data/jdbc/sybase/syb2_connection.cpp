@@ -7,6 +7,7 @@
 
 #include "driver_kit/param_markers.h"
 #include "gx/sqlparser.h"
+#include "syb2_callable.h"
 #include "syb2_db_metadata.h"
 #include "syb2_error.h"
 #include "syb2_prepared.h"
@@ -123,13 +124,14 @@ HRESULT GXSYB2Connection::PrepareStatement(const char* sql, int type, int concur
   return *out ? GX_OK : GXE_OUTOFMEMORY;
 }
 
-HRESULT GXSYB2Connection::PrepareCall(const char* sql, int, int, IGXDBCallableStatement** out) {
+HRESULT GXSYB2Connection::PrepareCall(const char* sql, int type, int, IGXDBCallableStatement** out) {
   if (!out) return GXE_POINTER;
   *out = nullptr;
   if (m_closed) return GXE_JDBC_CONNCLOSED;
   GXSYB2Call call;
   if (DAEPrepareCall(sql, &call) != GX_OK) return GXE_NOTAVAILABLE;
-  return GXE_JDBC_NOTSUPPORTED;
+  *out = new (std::nothrow) GXSYB2CallableStatement(this, std::move(call), type);
+  return *out ? GX_OK : GXE_OUTOFMEMORY;
 }
 
 HRESULT GXSYB2Connection::GetMetaData(IGXDBDatabaseMetaData** out) {

@@ -67,9 +67,9 @@ class GXSYB2Connection final : public IGXDBConnection, public gxsyb::GXCdaHost {
 
   // A plain statement (GXSYB2Statement), a prepared one
   // (GXSYB2PreparedStatement over the text DAEPrepareQuery prepared) and
-  // the database's metadata (GXSYB2DatabaseMetaData, a new one a call).
-  // Callable statements come with the driver's objects: 0x80240004 until
-  // then, after the text was parsed (PrepareCall). A failed preparation
+  // the database's metadata (GXSYB2DatabaseMetaData, a new one a call);
+  // a call (GXSYB2CallableStatement over the call DAEPrepareCall parsed,
+  // read-only results whatever the concurrency asked). A failed preparation
   // gives 0x8024000D (0x80160002 on a closed connection, 0x80240002 for a
   // null out).
   HRESULT CreateStatement(int type, int concurrency, IGXDBStatement** out) override;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 
 #include "syb2_error.h"
 #include "syb2_result_set.h"
@@ -79,7 +80,7 @@ HRESULT SetParamVals(const GXBoundArray& bound, const GXBoundVal& value, uint32_
 
 template <class Face>
 GXSYB2PreparedBase<Face>::GXSYB2PreparedBase(GXSYB2Connection* connection, GXSYB2Prepared prepared, int type,
-                                                 int concurrency)
+                                                 int concurrency, bool callable, unsigned long extra)
     : m_conn(GXPtr<GXSYB2Connection>::Share(connection)),
       m_module(GXPtr<GXSYB2Module>::Share(connection->Module())),
       m_error(GXPtr<GXJDBCDataError>::Adopt(new (std::nothrow) GXJDBCDataError())),
@@ -88,8 +89,8 @@ GXSYB2PreparedBase<Face>::GXSYB2PreparedBase(GXSYB2Connection* connection, GXSYB
       m_sql(std::move(prepared.sql)),
       m_markers(std::move(prepared.markers)),
       m_set(type, concurrency, kSyb2SettingMessages) {
-  const unsigned long count = m_markers ? m_markers->GetCount() : 0;
-  m_bound = std::make_unique<GXBoundArray>(count, m_error.get(), 0, 4);
+  const unsigned long count = (m_markers ? m_markers->GetCount() : 0) + extra;
+  m_bound = std::make_unique<GXBoundArray>(count, m_error.get(), callable ? 1 : 0, 4);
   m_streams.resize(count + 1);
 }
 
@@ -97,7 +98,7 @@ template <class Face>
 GXSYB2PreparedBase<Face>::~GXSYB2PreparedBase() {
   Close();
   // The dynamic statement goes with the object, whatever Close met.
-  if (m_cda && m_cda->Command()) {
+  if (m_cda && m_cda->Command() && !m_id.empty()) {
     ct_cancel(nullptr, m_cda->Command(), CS_CANCEL_ALL);
     m_cda->SetState(gxsyb::GXCda::kFinished);
     m_cda->cleanupStmt(m_id.c_str());
@@ -117,7 +118,8 @@ HRESULT GXSYB2PreparedBase<Face>::QueryInterface(const GUID& iid, void** out) {
   *out = nullptr;
   IUnknown* found = nullptr;
   if (iid == IID_IUnknown || iid == IID_IGXObject || iid == IID_IGXDBStatement ||
-      iid == IID_IGXDBPreparedStatement)
+      iid == IID_IGXDBPreparedStatement ||
+      (std::is_same_v<Face, IGXDBCallableStatement> && iid == IID_IGXDBCallableStatement))
     found = static_cast<Face*>(this);
   else if ((iid == IID_IGXDBError || iid == IID_IGXError) && m_error)
     found = m_error.get();
@@ -142,60 +144,72 @@ HRESULT GXSYB2PreparedBase<Face>::Refuse(const char* function) {
 
 template <class Face>
 HRESULT GXSYB2PreparedBase<Face>::SetParams() {
+  for (unsigned long i = 1; i <= m_bound->GetCount(); ++i)
+    if (HRESULT hr = BindParam(i, CS_INPUTVALUE); hr != GX_OK) return hr;
+  return GX_OK;
+}
+
+template <class Face>
+HRESULT GXSYB2PreparedBase<Face>::BindParam(unsigned long i, CS_INT status) {
   CS_COMMAND* command = Command();
   const uint32_t row = m_bound->BatchRows();
-  for (unsigned long i = 1; i <= m_bound->GetCount(); ++i) {
-    CS_DATAFMT format{};
-    format.maxlength = CS_UNUSED;
-    format.scale = CS_UNUSED;
-    format.precision = CS_UNUSED;
-    format.status = CS_INPUTVALUE;
-    const StreamValue& stream = m_streams[i];
-    if (stream.announced) {
-      // A stream's collected bytes, up to their announced length.
-      format.datatype = stream.type;
-      if (ct_param(command, &format, const_cast<unsigned char*>(stream.bytes.data()),
-                   static_cast<CS_INT>(stream.bytes.size()), 0) != CS_SUCCEED)
-        return Failed("GXSYB2PreparedStatement::DAESetParams");
-      continue;
-    }
-    GXBoundVal* value = m_bound->GetVal(i);
-    CS_INT type = -1, length = 0;
-    if (!value || value->rows == 0) {
+  CS_DATAFMT format{};
+  format.maxlength = status == CS_RETURN ? 255 : CS_UNUSED;
+  format.scale = CS_UNUSED;
+  format.precision = CS_UNUSED;
+  format.status = status;
+  const StreamValue& stream = m_streams[i];
+  if (stream.announced) {
+    // A stream's collected bytes, up to their announced length.
+    format.datatype = stream.type;
+    if (ct_param(command, &format, const_cast<unsigned char*>(stream.bytes.data()),
+                 static_cast<CS_INT>(stream.bytes.size()), 0) != CS_SUCCEED)
+      return Failed("GXSYB2PreparedStatement::DAESetParams");
+    return GX_OK;
+  }
+  GXBoundVal* value = m_bound->GetVal(i);
+  CS_INT type = -1, length = 0;
+  if (!value || value->rows == 0) {
+    m_module->LogNonDBError(m_error.get(), 0x8031002C, GX_SYB2_ERROR, GX_MSGARG_STRING, std::to_string(i).c_str(),
+                            GX_MSGARG_END);
+    return GXE_NOTAVAILABLE;
+  }
+  if (syb2::SetParamVals(*m_bound, *value, row, &type, &length) != GX_OK || type < 0) return GXE_NOTAVAILABLE;
+  format.datatype = type;
+  const bool null = m_bound->NullAt(i, row);
+  const uint8_t* data = value->values.data();
+  CS_DATETIME when{};
+  if (type == CS_DATETIME_TYPE && !null) {
+    char text[GX_BOUND_DATE_SLOT + 1] = {};
+    std::memcpy(text, data, std::min(value->values.size(), GX_BOUND_DATE_SLOT));
+    if (!DateText(text, &when)) {
       m_module->LogNonDBError(m_error.get(), 0x8031002C, GX_SYB2_ERROR, GX_MSGARG_STRING, std::to_string(i).c_str(),
                               GX_MSGARG_END);
-      return GXE_NOTAVAILABLE;
+      return GXE_JDBC_NOOWNER;  // 0x80240011: a field out of range
     }
-    if (syb2::SetParamVals(*m_bound, *value, row, &type, &length) != GX_OK || type < 0) return GXE_NOTAVAILABLE;
-    format.datatype = type;
-    const bool null = m_bound->NullAt(i, row);
-    const uint8_t* data = value->values.data();
-    CS_DATETIME when{};
-    if (type == CS_DATETIME_TYPE && !null) {
-      char text[GX_BOUND_DATE_SLOT + 1] = {};
-      std::memcpy(text, data, std::min(value->values.size(), GX_BOUND_DATE_SLOT));
-      if (!DateText(text, &when)) {
-        m_module->LogNonDBError(m_error.get(), 0x8031002C, GX_SYB2_ERROR, GX_MSGARG_STRING,
-                                std::to_string(i).c_str(), GX_MSGARG_END);
-        return GXE_JDBC_NOOWNER;  // 0x80240011: a field out of range
-      }
-      data = reinterpret_cast<const uint8_t*>(&when);
-    }
-    if (ct_param(command, &format, null ? nullptr : const_cast<uint8_t*>(data), null ? 0 : length,
-                 null ? CS_NULLDATA : 0) != CS_SUCCEED)
-      return Failed("GXSYB2PreparedStatement::DAESetParams");
+    data = reinterpret_cast<const uint8_t*>(&when);
   }
+  if (ct_param(command, &format, null ? nullptr : const_cast<uint8_t*>(data), null ? 0 : length,
+               null ? CS_NULLDATA : 0) != CS_SUCCEED)
+    return Failed("GXSYB2PreparedStatement::DAESetParams");
   return GX_OK;
+}
+
+template <class Face>
+CS_COMMAND* GXSYB2PreparedBase<Face>::StartExecution() {
+  CS_COMMAND* command = Command();
+  if (m_closed || !command) return nullptr;
+  ct_cancel(nullptr, command, CS_CANCEL_ALL);
+  m_cda->SetState(gxsyb::GXCda::kFinished);
+  m_resultSet.reset();
+  return command;
 }
 
 template <class Face>
 HRESULT GXSYB2PreparedBase<Face>::DAEExecute(IGXDBResultSet** out, bool useCursor) {
   if (out) *out = nullptr;
-  CS_COMMAND* command = Command();
-  if (m_closed || !command) return GXE_NOTAVAILABLE;
-  ct_cancel(nullptr, command, CS_CANCEL_ALL);
-  m_cda->SetState(gxsyb::GXCda::kFinished);
-  m_resultSet.reset();
+  CS_COMMAND* command = StartExecution();
+  if (!command) return GXE_NOTAVAILABLE;
   // The first execution takes a cursor name, cursor or not.
   if (m_cursorName.empty()) {
     char name[100] = {};
@@ -408,3 +422,4 @@ HRESULT GXSYB2PreparedBase<Face>::UpdateBlobPiece(const unsigned char* bytes, in
 }
 
 template class GXSYB2PreparedBase<IGXDBPreparedStatement>;
+template class GXSYB2PreparedBase<IGXDBCallableStatement>;

@@ -50,7 +50,10 @@ class GXSYB2PreparedBase : public Face {
  public:
   // Takes over the prepared statement (its command wrapper, id, text and
   // markers). A scrollable type becomes 1004 with concurrency 1007.
-  GXSYB2PreparedBase(GXSYB2Connection* connection, GXSYB2Prepared prepared, int type, int concurrency);
+  // `callable`: the bound array enforces directions; `extra` parameters
+  // come before the markers (a call's return value).
+  GXSYB2PreparedBase(GXSYB2Connection* connection, GXSYB2Prepared prepared, int type, int concurrency,
+                     bool callable = false, unsigned long extra = 0);
 
   HRESULT QueryInterface(const GUID& iid, void** out) override;
   unsigned long AddRef() override { return m_ref.IncrRefCount(); }
@@ -115,13 +118,21 @@ class GXSYB2PreparedBase : public Face {
  protected:
   virtual ~GXSYB2PreparedBase();
 
+
   HRESULT Failed(const char* label);
   HRESULT Refuse(const char* function);
   HRESULT SetParams();
+  // Parameter `i`'s value (its stream's bytes, else its current row) sent
+  // with ct_param under `status`; a parameter without a value is refused
+  // (0x8031002C).
+  HRESULT BindParam(unsigned long i, CS_INT status);
+  // The start of every execution: what is pending cancelled, the last
+  // result set dropped; the command, or null for a closed statement.
+  CS_COMMAND* StartExecution();
   // One execution: the cursor name taken, the dynamic execute (or the
   // cursor on it) set up, the parameters sent, the first result read; a
   // result set in *out when asked and rows came.
-  HRESULT DAEExecute(IGXDBResultSet** out, bool useCursor);
+  virtual HRESULT DAEExecute(IGXDBResultSet** out, bool useCursor);
   HRESULT Stream(unsigned long parameter, unsigned long length, CS_INT type);
   // The cursor of the last execution closed and deallocated (when open).
   void CloseCursor();
