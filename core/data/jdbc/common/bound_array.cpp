@@ -61,6 +61,62 @@ int32_t NanosOf(int milliseconds) {
 // The hour of a "10:30PM" form: P or p before the M adds 12 to an hour below 12.
 int AfternoonHour(int hour, char letter) { return (letter == 'P' || letter == 'p') && hour < 12 ? hour + 12 : hour; }
 
+// The fields of a date text of format 50 or 56.
+struct TextFields {
+  int y, m, d, h, mi, s, ms;
+};
+
+// Reads a format-50/56 date text into `f`: the server's form "Mon dd yyyy
+// hh:mm[:ss[:mmm]]AM" (seconds and milliseconds 0 when it has none), or
+// the form the setters write ("MM-DD-YYYY[ HH:MM:SS[.mmm]]" for 56,
+// "YYYY-MM-DD[ ...]" for 50, a time alone "HH:MM:SS[.mmm]"; a date alone
+// is midnight). Fields a text does not give keep what `f` held.
+void ReadServerDate(const char* text, bool monthFirst, TextFields* f) {
+  const size_t length = std::strlen(text);
+  if (length > 0 && text[0] >= '0' && text[0] <= '9') {
+    int a = 0, b = 0, c = 0, n = 0;
+    if (std::strchr(text, '-')) {
+      if (std::sscanf(text, "%d-%d-%d%n", &a, &b, &c, &n) < 3) return;
+      if (monthFirst) *f = {c, a, b, 0, 0, 0, 0};
+      else *f = {a, b, c, 0, 0, 0, 0};
+      text += n;
+    }
+    int h = 0, mi = 0, s = 0, ms = 0;
+    const int got = std::sscanf(text, "%d:%d:%d.%d", &h, &mi, &s, &ms);
+    if (got >= 2) {
+      f->h = h;
+      f->mi = mi;
+      f->s = got >= 3 ? s : 0;
+      f->ms = got >= 4 ? ms : 0;
+    }
+    return;
+  }
+  const std::string name(text, length < 3 ? length : 3);
+  f->m = GetMonth(name.c_str());
+  f->s = 0;
+  f->ms = 0;
+  if (length <= 4) return;
+  int n = 0;
+  if (std::sscanf(text + 4, "%d %d%n", &f->d, &f->y, &n) < 2) return;
+  const char* at = text + 4 + n;
+  int h = 0, mi = 0;
+  if (std::sscanf(at, "%d:%d%n", &h, &mi, &n) < 2) return;
+  at += n;
+  int s = 0, ms = 0;
+  if (std::sscanf(at, ":%d%n", &s, &n) == 1) {
+    f->s = s;
+    at += n;
+    if (std::sscanf(at, ":%d%n", &ms, &n) == 1 || std::sscanf(at, ".%d%n", &ms, &n) == 1) {
+      f->ms = ms;
+      at += n;
+    }
+  }
+  f->h = h;
+  f->mi = mi;
+  while (*at == ' ') ++at;
+  if (at[0] && (at[1] == 'M' || at[1] == 'm')) f->h = AfternoonHour(h, at[0]);
+}
+
 }  // namespace
 
 int GetMonth(const char* name) {
@@ -496,9 +552,11 @@ HRESULT GXBoundArray::GetDate(unsigned long index, tagGXDate* date, unsigned sho
   } else if (format == GX_BOUND_FORMAT_INFORMIX) {
     std::sscanf(text.data(), "{d '%d-%d-%d'}", &y, &m, &d);
   } else {
-    const std::string name(text.data(), text.size() - 1 < 3 ? text.size() - 1 : 3);
-    m = GetMonth(name.c_str());
-    if (text.size() - 1 > 4) std::sscanf(text.data() + 4, "%d %d", &d, &y);
+    TextFields f{y, m, d, 0, 0, 0, 0};
+    ReadServerDate(text.data(), FormatsOf(format).dateMonthFirst, &f);
+    y = f.y;
+    m = f.m;
+    d = f.d;
   }
   *date = {y, m, d};
   return GX_OK;
@@ -519,11 +577,12 @@ HRESULT GXBoundArray::GetTime(unsigned long index, tagGXTime* time, unsigned sho
   int h = time->hour, mi = time->minute, s = time->second;
   if (format == GX_BOUND_FORMAT_DB2 || format == GX_BOUND_FORMAT_INFORMIX) {
     std::sscanf(text.data(), "%d:%d:%d", &h, &mi, &s);
-  } else {  // 50, 56 and any other: "Jan 15 1999 10:30PM"
-    char letter = 0;
-    if (text.size() - 1 > 4) std::sscanf(text.data() + 4, "%*d %*d %d:%d%cM", &h, &mi, &letter);
-    h = AfternoonHour(h, letter);
-    s = 0;
+  } else {  // 50, 56 and any other: "Jan 15 1999 10:30PM", or the setters' forms
+    TextFields f{0, 0, 0, h, mi, s, 0};
+    ReadServerDate(text.data(), FormatsOf(format).dateMonthFirst, &f);
+    h = f.h;
+    mi = f.mi;
+    s = f.s;
   }
   *time = {h, mi, s};
   return GX_OK;
@@ -556,13 +615,15 @@ HRESULT GXBoundArray::GetTimestamp(unsigned long index, tagGXTimestamp* ts, unsi
   } else if (format == GX_BOUND_FORMAT_INFORMIX) {
     millis = std::sscanf(text.data(), "%d-%d-%d:%d:%d:%d.%d", &y, &m, &d, &h, &mi, &s, &ms) == 7;
   } else {
-    const std::string name(text.data(), text.size() - 1 < 3 ? text.size() - 1 : 3);
-    m = GetMonth(name.c_str());
-    char letter = 0;
-    if (text.size() - 1 > 4) std::sscanf(text.data() + 4, "%d %d %d:%d%cM", &d, &y, &h, &mi, &letter);
-    h = AfternoonHour(h, letter);
-    s = 0;
-    ms = 0;
+    TextFields f{y, m, d, h, mi, s, ms};
+    ReadServerDate(text.data(), FormatsOf(format).timestampMonthFirst, &f);
+    y = f.y;
+    m = f.m;
+    d = f.d;
+    h = f.h;
+    mi = f.mi;
+    s = f.s;
+    ms = f.ms;
     millis = true;
   }
   *ts = {y, m, d, h, mi, s, millis ? NanosOf(ms) : ts->fraction};

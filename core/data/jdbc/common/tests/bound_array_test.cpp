@@ -345,6 +345,11 @@ TEST(BoundArray, GettersParseTheTextsADriverWrote) {
       {"Jan 15 1999 10:30PM", 50, {22, 30, 0}},
       {"Jan 15 1999 12:05PM", 50, {12, 5, 0}},
       {"Jan 15 1999 09:15AM", 56, {9, 15, 0}},
+      // The server's long form, and the forms the setters write.
+      {"Jan 15 1999 10:30:05:250PM", 56, {22, 30, 5}},
+      {"01-15-1999 22:30:05.250", 56, {22, 30, 5}},
+      {"22:30:05", 56, {22, 30, 5}},
+      {"01-15-1999", 56, {0, 0, 0}},
       {"23:59:58", 48, {23, 59, 58}},
       {"01:02:03", 52, {1, 2, 3}},
   };
@@ -368,6 +373,8 @@ TEST(BoundArray, GettersParseTheTextsADriverWrote) {
       {"12/31/1999", 48, {1999, 12, 31}},
       {"{d '2001-02-03'}", 52, {2001, 2, 3}},
       {"12/31", 48, {-1, 12, 31}},  // what the text does not give stays
+      {"12-31-1999 23:59:58.998", 56, {1999, 12, 31}},
+      {"1999-12-31", 50, {1999, 12, 31}},
   };
   for (const DateCase& c : dates) {
     SCOPED_TRACE(c.text);
@@ -384,6 +391,35 @@ TEST(BoundArray, GettersParseTheTextsADriverWrote) {
   ASSERT_EQ(a.GetTimestamp(1, &ts, 48), GX_OK);
   EXPECT_EQ(ts.fraction, 250000000) << "milliseconds back to nanoseconds";
   EXPECT_EQ(ts.second, 6);
+  // Timestamps of format 56 keep their seconds and milliseconds in every
+  // form that carries them; the short server form has none.
+  struct StampCase {
+    const char* text;
+    std::vector<int> expected;  // year, month, day, hour, minute, second, millisecond
+  };
+  const StampCase stamps[] = {
+      {"Feb  3 1999  4:05PM", {1999, 2, 3, 16, 5, 0, 0}},
+      {"Feb  3 1999  4:05:06:250PM", {1999, 2, 3, 16, 5, 6, 250}},
+      {"02-03-1999 16:05:06.250", {1999, 2, 3, 16, 5, 6, 250}},
+      {"02-03-1999", {1999, 2, 3, 0, 0, 0, 0}},
+  };
+  for (const StampCase& c : stamps) {
+    SCOPED_TRACE(c.text);
+    GXBoundArray b(1, nullptr, 0, 4);
+    withText(b, 1, c.text);
+    tagGXTimestamp t{-1, -1, -1, -1, -1, -1, -1};
+    ASSERT_EQ(b.GetTimestamp(1, &t, 56), GX_OK);
+    EXPECT_EQ(std::vector<int>({t.year, t.month, t.day, t.hour, t.minute, t.second, t.fraction / 1000000}),
+              c.expected);
+  }
+  // What SetTimestamp stores for format 56 reads back whole.
+  GXBoundArray round(1, nullptr, 0, 4);
+  tagGXTimestamp in{2026, 12, 29, 23, 59, 58, 998000000};
+  ASSERT_EQ(round.SetTimestamp(1, &in, 0, 56), GX_OK);
+  tagGXTimestamp back{};
+  ASSERT_EQ(round.GetTimestamp(1, &back, 56), GX_OK);
+  EXPECT_EQ(std::vector<int>({back.year, back.month, back.day, back.hour, back.minute, back.second, back.fraction}),
+            std::vector<int>({2026, 12, 29, 23, 59, 58, 998000000}));
 }
 
 TEST(BoundArray, TypedGettersReadRowZeroOnlyWhenItHoldsEnough) {
