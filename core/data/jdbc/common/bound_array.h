@@ -223,38 +223,44 @@ GX_DBCOMMON_API int GetMonth(const char* name);
 
 // WasNull and the output getters of a callable statement class `C` read
 // from its bound array `m_bound` (row 0, dates in `FORMAT`), each noting
-// in `m_wasNull` whether the value it read is null.
-#define GX_BOUND_CALL_GETTER_(C, name, type)                                   \
+// in `m_wasNull` whether the value it read is null. With _AFTER each getter
+// first runs `STEP` (an HRESULT expression: the outputs still to be read),
+// whose failure it returns.
+#define GX_BOUND_CALL_GETTER_(C, name, type, STEP)                             \
   HRESULT C::name(unsigned long parameter, type out) {                         \
+    if (const HRESULT step_ = (STEP); step_ != GX_OK) return step_;            \
     m_wasNull = m_bound->NullAt(parameter);                                    \
     return m_bound->name(parameter, out);                                      \
   }
-#define GX_BOUND_CALL_DATE_GETTER_(C, name, type, FORMAT)                      \
+#define GX_BOUND_CALL_DATE_GETTER_(C, name, type, FORMAT, STEP)                \
   HRESULT C::name(unsigned long parameter, type* out) {                        \
+    if (const HRESULT step_ = (STEP); step_ != GX_OK) return step_;            \
     m_wasNull = m_bound->NullAt(parameter);                                    \
     return m_bound->name(parameter, out, FORMAT);                              \
   }
-#define GX_BOUND_GETTERS_IMPL(C, FORMAT)                                       \
+#define GX_BOUND_GETTERS_IMPL_AFTER(C, FORMAT, STEP)                           \
   HRESULT C::WasNull(char* out) {                                              \
     if (!out) return GXE_POINTER;                                              \
     *out = m_wasNull ? 1 : 0;                                                  \
     return GX_OK;                                                              \
   }                                                                            \
   HRESULT C::GetString(unsigned long parameter, char* buffer, unsigned long size) { \
+    if (const HRESULT step_ = (STEP); step_ != GX_OK) return step_;            \
     m_wasNull = m_bound->NullAt(parameter);                                    \
     return m_bound->GetString(parameter, buffer, size);                        \
   }                                                                            \
-  GX_BOUND_CALL_GETTER_(C, GetBoolean, char*)                                  \
-  GX_BOUND_CALL_GETTER_(C, GetByte, unsigned char*)                            \
-  GX_BOUND_CALL_GETTER_(C, GetShort, short*)                                   \
-  GX_BOUND_CALL_GETTER_(C, GetInt, unsigned long*)                             \
-  GX_BOUND_CALL_GETTER_(C, GetLong, long*)                                     \
-  GX_BOUND_CALL_GETTER_(C, GetFloat, float*)                                   \
-  GX_BOUND_CALL_GETTER_(C, GetDouble, double*)                                 \
-  GX_BOUND_CALL_GETTER_(C, GetBytes, IGXBuffer**)                              \
-  GX_BOUND_CALL_DATE_GETTER_(C, GetDate, tagGXDate, FORMAT)                    \
-  GX_BOUND_CALL_DATE_GETTER_(C, GetTime, tagGXTime, FORMAT)                    \
-  GX_BOUND_CALL_DATE_GETTER_(C, GetTimestamp, tagGXTimestamp, FORMAT)
+  GX_BOUND_CALL_GETTER_(C, GetBoolean, char*, STEP)                            \
+  GX_BOUND_CALL_GETTER_(C, GetByte, unsigned char*, STEP)                      \
+  GX_BOUND_CALL_GETTER_(C, GetShort, short*, STEP)                             \
+  GX_BOUND_CALL_GETTER_(C, GetInt, unsigned long*, STEP)                       \
+  GX_BOUND_CALL_GETTER_(C, GetLong, long*, STEP)                               \
+  GX_BOUND_CALL_GETTER_(C, GetFloat, float*, STEP)                             \
+  GX_BOUND_CALL_GETTER_(C, GetDouble, double*, STEP)                           \
+  GX_BOUND_CALL_GETTER_(C, GetBytes, IGXBuffer**, STEP)                        \
+  GX_BOUND_CALL_DATE_GETTER_(C, GetDate, tagGXDate, FORMAT, STEP)              \
+  GX_BOUND_CALL_DATE_GETTER_(C, GetTime, tagGXTime, FORMAT, STEP)              \
+  GX_BOUND_CALL_DATE_GETTER_(C, GetTimestamp, tagGXTimestamp, FORMAT, STEP)
+#define GX_BOUND_GETTERS_IMPL(C, FORMAT) GX_BOUND_GETTERS_IMPL_AFTER(C, FORMAT, GX_OK)
 // Their declarations, in the class.
 #define GX_BOUND_GETTERS_DECL                                                                  \
   HRESULT WasNull(char* out) override;                                                         \

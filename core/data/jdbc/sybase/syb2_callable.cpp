@@ -35,10 +35,12 @@ uint32_t Storage(unsigned long jdbc, CS_INT* bindType, CS_INT* maxlength) {
       *bindType = CS_INT_TYPE; *maxlength = sizeof(CS_INT); return GX_BOUND_INT;
     case CS_REAL_TYPE: case CS_FLOAT_TYPE:
       *bindType = CS_FLOAT_TYPE; *maxlength = sizeof(CS_FLOAT); return GX_BOUND_DOUBLE;
-    // Kept as the text the bound array's date getters read for this
-    // driver ("Mon dd yyyy hh:mmAM").
+    // Kept as the bound array keeps a date, time or timestamp of the
+    // driver's format (its getters read seconds and milliseconds).
     case CS_DATETIME_TYPE:
-      *bindType = CS_DATETIME_TYPE; *maxlength = sizeof(CS_DATETIME); return GX_BOUND_TEXT;
+      *bindType = CS_DATETIME_TYPE;
+      *maxlength = sizeof(CS_DATETIME);
+      return jdbc == GX_JDBC_DATE ? GX_BOUND_DATE : jdbc == GX_JDBC_TIME ? GX_BOUND_TIME : GX_BOUND_TIMESTAMP;
     case CS_BINARY_TYPE: *bindType = CS_BINARY_TYPE; *maxlength = 65535; return GX_BOUND_BYTES;
     default: *bindType = CS_CHAR_TYPE; *maxlength = GX_BOUND_TEXT_SLOT - 1; return GX_BOUND_TEXT;
   }
@@ -72,15 +74,15 @@ tagGXTimestamp Fields(const CS_DATETIME& when) {
 
 GXSYB2CallableStatement::GXSYB2CallableStatement(GXSYB2Connection* connection, GXSYB2Call call, int type)
     : GXSYB2PreparedBase(connection, GXSYB2Prepared{std::move(call.cda), "", call.procedure, std::move(call.markers)}, type,
-                         GX_JDBC_CONCUR_READ_ONLY, true, call.returnKey == "1" ? 1 : 0),
+                         GX_JDBC_CONCUR_READ_ONLY, true, call.returnKey.empty() ? 0 : 1),
       m_procedure(std::move(call.procedure)),
       m_literals(std::move(call.literals)),
-      m_returnValue(call.returnKey == "1") {
+      m_returnValue(!call.returnKey.empty()) {
   // The arguments by their places: a literal under its key, the markers
-  // numbered after the return value's parameter.
+  // numbered after the return value's parameter ("?=" and ":name =" alike).
   const unsigned long markers = m_markers ? m_markers->GetCount() : 0;
   const unsigned long literals = m_literals ? m_literals->GetCount() : 0;
-  const unsigned long first = m_returnValue ? 2 : 1;  // keys are counted from 2 after a "?" return
+  const unsigned long first = call.returnKey == "1" ? 2 : 1;  // keys are counted from 2 after a "?" return
   unsigned long marker = 0;
   for (unsigned long key = first; key < first + markers + literals; ++key) {
     Argument a;
@@ -150,11 +152,18 @@ HRESULT GXSYB2CallableStatement::SendArguments() {
     format.precision = CS_UNUSED;
     format.status = CS_INPUTVALUE;
     int32_t number = 0;
+    uint16_t held = 0;
+    GXVALUE decimal{};
     const char* text = nullptr;
     CS_RETCODE rc;
     if (GXGetValListInt(m_literals.get(), a.literal.c_str(), &number) == GX_OK) {
       format.datatype = CS_INT_TYPE;
       rc = ct_param(command, &format, &number, sizeof number, 0);
+    } else if (GXGetValList(m_literals.get(), a.literal.c_str(), &held, &decimal) == GX_OK && held == GXVT_R8) {
+      // A literal with a decimal point, as the double the splitter read.
+      CS_FLOAT value = decimal.dblVal;
+      format.datatype = CS_FLOAT_TYPE;
+      rc = ct_param(command, &format, &value, sizeof value, 0);
     } else if (GXGetValListString(m_literals.get(), a.literal.c_str(), &text) == GX_OK && text) {
       format.datatype = CS_CHAR_TYPE;
       rc = ct_param(command, &format, const_cast<char*>(text), static_cast<CS_INT>(std::strlen(text)), 0);
@@ -215,13 +224,7 @@ HRESULT GXSYB2CallableStatement::GetParamVals() {
     } else if (col.format.datatype == CS_DATETIME_TYPE) {
       CS_DATETIME v{};
       std::memcpy(&v, col.bytes.data(), sizeof v);
-      const tagGXTimestamp t = Fields(v);
-      static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-      char text[40] = {};
-      std::snprintf(text, sizeof text, "%s %2d %4d %2d:%02d%cM", kMonths[(t.month + 11) % 12], t.day, t.year,
-                    t.hour % 12 == 0 ? 12 : t.hour % 12, t.minute, t.hour < 12 ? 'A' : 'P');
-      hr = m_bound->SetString(p, text, 0);
+      hr = StoreDateTime(p, Fields(v));
     } else if (col.format.datatype == CS_BINARY_TYPE) {
       hr = m_bound->SetBytes(p, col.bytes.data(), static_cast<unsigned long>(std::max<CS_INT>(col.length, 0)), 0);
     } else {
@@ -246,56 +249,126 @@ HRESULT GXSYB2CallableStatement::GetReturnStatus() {
   return m_returnValue ? m_bound->SetInt(1, static_cast<unsigned long>(status), 0) : GX_OK;
 }
 
+HRESULT GXSYB2CallableStatement::StoreDateTime(unsigned long p, tagGXTimestamp t) {
+  const GXBoundVal* value = m_bound->GetVal(p);
+  switch (value ? value->valueType : GX_BOUND_TIMESTAMP) {
+    case GX_BOUND_DATE: {
+      tagGXDate d{t.year, t.month, t.day};
+      return m_bound->SetDate(p, &d, 0, GX_BOUND_FORMAT_SYBASE);
+    }
+    case GX_BOUND_TIME: {
+      tagGXTime c{t.hour, t.minute, t.second};
+      return m_bound->SetTime(p, &c, 0, GX_BOUND_FORMAT_SYBASE);
+    }
+    case GX_BOUND_TEXT: {
+      // A parameter given as text keeps text, in the form the timestamp
+      // getter reads.
+      char text[48] = {};
+      std::snprintf(text, sizeof text, "%2.2d-%2.2d-%4.4d %2.2d:%2.2d:%2.2d.%3.3d", t.month, t.day, t.year, t.hour,
+                    t.minute, t.second, t.fraction / 1000000);
+      return m_bound->SetString(p, text, 0);
+    }
+    default: return m_bound->SetTimestamp(p, &t, 0, GX_BOUND_FORMAT_SYBASE);
+  }
+}
+
+HRESULT GXSYB2CallableStatement::ReadResult(CS_INT type) {
+  return type == CS_PARAM_RESULT ? GetParamVals() : GetReturnStatus();
+}
+
+void GXSYB2CallableStatement::GiveUpRows() {
+  if (m_rows) {
+    m_rows->Close();  // the rest of its rows cancelled
+    m_rows.reset();
+  }
+  m_resultSet.reset();
+  if (m_cda && m_cda->Command() && m_cda->state() == gxsyb::GXCda::kRows) {
+    ct_cancel(nullptr, m_cda->Command(), CS_CANCEL_CURRENT);
+    m_cda->SetState(gxsyb::GXCda::kDone);
+  }
+}
+
 HRESULT GXSYB2CallableStatement::DAEExecute(IGXDBResultSet** out, bool) {
   if (out) *out = nullptr;
+  GiveUpRows();
   CS_COMMAND* command = StartExecution();
   if (!command) return GXE_NOTAVAILABLE;
   m_rowCount = -1;
-  auto fail = [&](HRESULT hr) {
+  m_module->TraceSql("CallableStatement Execute", m_procedure.c_str());
+  if (HRESULT hr = SendArguments(); hr != GX_OK) {
     ct_cancel(nullptr, command, CS_CANCEL_ALL);
     m_cda->SetState(gxsyb::GXCda::kFinished);
     return hr;
-  };
-  m_module->TraceSql("CallableStatement Execute", m_procedure.c_str());
-  if (HRESULT hr = SendArguments(); hr != GX_OK) return fail(hr);
-  if (const CS_RETCODE sent = ct_send(command); sent != CS_SUCCEED && sent != CS_PENDING) {
-    Failed("GXSYB2CallableStatement::DAEExecute");
-    return fail(GXE_NOTAVAILABLE);
   }
-  CS_INT type = 0;
-  CS_RETCODE rc;
-  while ((rc = ct_results(command, &type)) == CS_SUCCEED) {
-    HRESULT hr = GX_OK;
-    switch (type) {
-      case CS_ROW_RESULT:
-        if (out) {
-          // The rows handed out; the outputs come after them.
-          m_cda->SetState(gxsyb::GXCda::kRows);
-          *out = new (std::nothrow) GXSYB2ResultSet(m_conn.get(), this, m_cda.get(), "", "", false);
-          if (*out) return GX_OK;
-        }
-        ct_cancel(nullptr, command, CS_CANCEL_CURRENT);
-        break;
-      case CS_PARAM_RESULT: hr = GetParamVals(); break;
-      case CS_STATUS_RESULT: hr = GetReturnStatus(); break;
-      case CS_CMD_SUCCEED: {
-        CS_INT n = -1;
-        if (ct_res_info(command, CS_ROW_COUNT, &n, CS_UNUSED, nullptr) == CS_SUCCEED && n >= 0) m_rowCount = n;
-        break;
-      }
-      case CS_CMD_FAIL:
-        Failed("GXSYB2CallableStatement::DAEExecute");
-        return fail(GXE_NOTAVAILABLE);
-      default: break;
-    }
-    if (hr != GX_OK) return fail(hr);
+  // Walked to the first rows when they are handed out, else to the end.
+  if (Run(out != nullptr, "GXSYB2CallableStatement::DAEExecute") != GX_OK) {
+    ct_cancel(nullptr, command, CS_CANCEL_ALL);
+    m_cda->SetState(gxsyb::GXCda::kFinished);
+    return GXE_NOTAVAILABLE;
   }
-  if (rc != CS_END_RESULTS) {
-    Failed("GXSYB2CallableStatement::DAEExecute");
-    return fail(GXE_NOTAVAILABLE);
-  }
-  m_cda->SetState(gxsyb::GXCda::kFinished);
+  if (out && m_cda->state() == gxsyb::GXCda::kRows) return DAEGetResultSet(out);
   return GX_OK;
 }
 
-GX_BOUND_GETTERS_IMPL(GXSYB2CallableStatement, GX_BOUND_FORMAT_SYBASE)
+HRESULT GXSYB2CallableStatement::DAEGetMoreResults(char* more) {
+  if (!more) return GXE_POINTER;
+  *more = 0;
+  if (m_closed || !Command()) return GXE_NOTAVAILABLE;
+  GiveUpRows();
+  m_rowCount = -1;
+  m_atCount = false;
+  if (m_cda->state() != gxsyb::GXCda::kDone) return GX_OK;  // nothing pending
+  const HRESULT hr = Walk(true, true, "GXSYB2CallableStatement::GetMoreResults");
+  if (hr == GX_OK && m_cda->state() == gxsyb::GXCda::kRows) *more = 1;
+  return hr;
+}
+
+HRESULT GXSYB2CallableStatement::DAEGetResultSet(IGXDBResultSet** out) {
+  if (!out) return GXE_CF_POINTER;
+  *out = nullptr;
+  if (m_closed || !m_cda || m_cda->state() != gxsyb::GXCda::kRows) return GX_OK;
+  // Its close gives up only these rows: the results after them stay.
+  auto* rs = new (std::nothrow) GXSYB2ResultSet(m_conn.get(), this, m_cda.get(), "", "", true);
+  if (!rs) {
+    ct_cancel(nullptr, m_cda->Command(), CS_CANCEL_ALL);
+    m_cda->SetState(gxsyb::GXCda::kFinished);
+    return GXE_OUTOFMEMORY;
+  }
+  m_rows = GXPtr<IGXDBResultSet>::Share(rs);
+  *out = rs;
+  return GX_OK;
+}
+
+HRESULT GXSYB2CallableStatement::DAEGetRowCount(long* out) {
+  if (!out) return GXE_POINTER;
+  *out = m_atCount ? m_rowCount : -1;
+  return GX_OK;
+}
+
+HRESULT GXSYB2CallableStatement::DAEGetParams() {
+  if (m_closed || !m_cda || m_cda->state() == gxsyb::GXCda::kFinished || m_cda->state() == gxsyb::GXCda::kNone)
+    return GX_OK;
+  GiveUpRows();
+  // The count the caller saw stays.
+  const long count = m_rowCount;
+  const HRESULT hr = Walk(false, false, "GXSYB2CallableStatement::DAEGetParams");
+  m_rowCount = count;
+  return hr;
+}
+
+HRESULT GXSYB2CallableStatement::GetMoreResults(char* more) {
+  HRESULT hr = DAEGetMoreResults(more);
+  if (hr != GX_OK || !*more) return hr;
+  IGXDBResultSet* rs = nullptr;
+  hr = DAEGetResultSet(&rs);
+  m_resultSet = GXPtr<IGXDBResultSet>::Adopt(rs);
+  return hr;
+}
+
+HRESULT GXSYB2CallableStatement::Close() {
+  GiveUpRows();
+  return GXSYB2PreparedBase::Close();
+}
+
+GX_BOUND_GETTERS_IMPL_AFTER(GXSYB2CallableStatement, GX_BOUND_FORMAT_SYBASE, DAEGetParams())
+

@@ -201,8 +201,102 @@ CS_COMMAND* GXSYB2PreparedBase<Face>::StartExecution() {
   if (m_closed || !command) return nullptr;
   ct_cancel(nullptr, command, CS_CANCEL_ALL);
   m_cda->SetState(gxsyb::GXCda::kFinished);
+  m_atCount = false;
   m_resultSet.reset();
   return command;
+}
+
+template <class Face>
+HRESULT GXSYB2PreparedBase<Face>::Run(bool stopAtRows, const char* label) {
+  CS_COMMAND* command = Command();
+  const bool timed = m_set.queryTimeout != 0;
+  if (!syb2::SetCommandIo(command, timed)) return Failed(label);
+  GXQueryTimeOut timeOut(static_cast<IGXData2Module*>(m_module.get()), this, m_set.queryTimeout,
+                         m_module->EventMgr().get());
+  HRESULT hr = Send(label);
+  if (hr == GX_OK) hr = Walk(stopAtRows, false, label);
+  timeOut.Disarm();
+  // Later commands (a cursor's close, the deallocation) are synchronous.
+  if (timed) syb2::SetCommandIo(command, false);
+  return hr;
+}
+
+template <class Face>
+HRESULT GXSYB2PreparedBase<Face>::Send(const char* label) {
+  CS_COMMAND* command = Command();
+  const CS_RETCODE sent = ct_send(command);
+  if (sent != CS_SUCCEED && sent != CS_PENDING) return Failed(label);
+  // The outcome of an asynchronous send (a cancelled one shows in the
+  // results walk).
+  const CS_RETCODE status = syb2::BusyWait(m_conn->Handle());
+  if (status != CS_SUCCEED && status != CS_PENDING && status != CS_CANCELED) return Failed(label);
+  return GX_OK;
+}
+
+template <class Face>
+HRESULT GXSYB2PreparedBase<Face>::ReadResult(CS_INT) {
+  return ct_cancel(nullptr, Command(), CS_CANCEL_CURRENT) == CS_SUCCEED ? GX_OK : GXE_NOTAVAILABLE;
+}
+
+template <class Face>
+HRESULT GXSYB2PreparedBase<Face>::Walk(bool stopAtRows, bool stopAtCount, const char* label) {
+  CS_COMMAND* command = Command();
+  auto fail = [&](bool log) {
+    if (log) Failed(label);
+    ct_cancel(nullptr, command, CS_CANCEL_ALL);
+    m_cda->SetState(gxsyb::GXCda::kFinished);
+    return GXE_NOTAVAILABLE;
+  };
+  m_atCount = false;
+  CS_INT type = 0;
+  CS_RETCODE rc;
+  while ((rc = ct_results(command, &type)) == CS_SUCCEED) {
+    switch (type) {
+      case CS_ROW_RESULT: case CS_CURSOR_RESULT:
+        if (stopAtRows) {
+          m_cda->SetState(gxsyb::GXCda::kRows);
+          return GX_OK;
+        }
+        if (ct_cancel(nullptr, command, CS_CANCEL_CURRENT) != CS_SUCCEED) return fail(true);
+        break;
+      case CS_PARAM_RESULT: case CS_STATUS_RESULT:
+        if (HRESULT hr = ReadResult(type); hr != GX_OK) {
+          fail(false);
+          return hr;
+        }
+        break;
+      case CS_CMD_SUCCEED: {
+        CS_INT n = -1;
+        if (ct_res_info(command, CS_ROW_COUNT, &n, CS_UNUSED, nullptr) != CS_SUCCEED) return fail(true);
+        m_rowCount = n;
+        if (stopAtCount) {
+          m_atCount = true;
+          m_cda->SetState(gxsyb::GXCda::kDone);
+          return GX_OK;
+        }
+        break;
+      }
+      case CS_CMD_DONE: break;
+      case CS_CMD_FAIL: return fail(true);
+      default:
+        if (ct_cancel(nullptr, command, CS_CANCEL_CURRENT) != CS_SUCCEED) return fail(true);
+        break;
+    }
+  }
+  // Only the end of the results is success: a command the time-out
+  // cancelled (CS_CANCELED) or a failed one reports nothing.
+  if (rc != CS_END_RESULTS) return fail(true);
+  m_cda->SetState(gxsyb::GXCda::kFinished);
+  return GX_OK;
+}
+
+template <class Face>
+HRESULT GXSYB2PreparedBase<Face>::Cancel() {
+  CS_COMMAND* command = Command();
+  if (!command) return GXE_NOTAVAILABLE;
+  // The connection is left alone: this may run on the timer's thread while
+  // the executing thread reads the connection's messages.
+  return ct_cancel(nullptr, command, CS_CANCEL_ALL) == CS_SUCCEED ? GX_OK : GXE_NOTAVAILABLE;
 }
 
 template <class Face>
@@ -233,24 +327,17 @@ HRESULT GXSYB2PreparedBase<Face>::DAEExecute(IGXDBResultSet** out, bool useCurso
     m_cda->SetState(gxsyb::GXCda::kFinished);
     return hr;
   }
-  if (m_cda->execute() != GX_OK) return fail("GXCda::DAEExecute execute");
-  m_rowCount = m_cda->state() == gxsyb::GXCda::kRows ? 0 : m_cda->rowCount();
-  if (m_cda->state() != gxsyb::GXCda::kFinished && m_cda->state() != gxsyb::GXCda::kRows) {
-    // A count came: the results walked to their end.
-    CS_INT type = 0;
-    CS_RETCODE rc;
-    while ((rc = ct_results(command, &type)) == CS_SUCCEED) {
-      if (type == CS_CMD_SUCCEED || type == CS_CMD_DONE) {
-        CS_INT n = -1;
-        if (type == CS_CMD_SUCCEED && ct_res_info(command, CS_ROW_COUNT, &n, CS_UNUSED, nullptr) == CS_SUCCEED)
-          m_rowCount = n;
-      } else if (type == CS_CMD_FAIL) {
-        return fail("GXCda::DAEExecute execute");
-      }
-    }
-    if (rc != CS_END_RESULTS) return fail("GXCda::DAEExecute execute");
+  // Sent and walked to its first rows under the query time-out; a failed
+  // execution leaves the last count as it was.
+  const long lastCount = m_rowCount;
+  m_rowCount = -1;
+  if (Run(true, "GXCda::DAEExecute execute") != GX_OK) {
+    ct_cancel(nullptr, command, CS_CANCEL_ALL);
     m_cda->SetState(gxsyb::GXCda::kFinished);
+    m_rowCount = lastCount;
+    return GXE_NOTAVAILABLE;
   }
+  if (m_cda->state() == gxsyb::GXCda::kRows) m_rowCount = 0;
   if (out && m_cda->state() == gxsyb::GXCda::kRows) {
     *out = new (std::nothrow)
         GXSYB2ResultSet(m_conn.get(), this, m_cda.get(), m_tableName, useCursor ? m_cursorName : "", false);

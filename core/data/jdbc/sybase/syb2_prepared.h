@@ -24,6 +24,7 @@
 #include "gx/ptr.h"
 #include "jdbc/common/bound_array.h"
 #include "jdbc/common/jdbc_error.h"
+#include "jdbc/common/query_timeout.h"
 #include "jdbc/common/statement_settings.h"
 #include "syb2_connection.h"
 #include "syb_cda.h"
@@ -71,7 +72,9 @@ class GXSYB2PreparedBase : public Face {
   HRESULT SetEscapeProcessing(char) override { return GX_OK; }
   HRESULT GetQueryTimeout(unsigned long* seconds) override;
   HRESULT SetQueryTimeout(unsigned long seconds) override;
-  HRESULT Cancel() override { return GXE_NOTAVAILABLE; }
+  // ct_cancel CS_CANCEL_ALL of the command, from any thread (the query
+  // time-out's): the execution under way ends with 0x8024000D.
+  HRESULT Cancel() override;
   HRESULT ClearWarnings() override { return GX_OK; }
   HRESULT SetCursorName(const char* name) override;
   // The flag is 1 with a result set.
@@ -129,6 +132,23 @@ class GXSYB2PreparedBase : public Face {
   // The start of every execution: what is pending cancelled, the last
   // result set dropped; the command, or null for a closed statement.
   CS_COMMAND* StartExecution();
+  // The command set up sent (CS_PENDING counts as sent: asynchronous I/O)
+  // and waited for. 0x8024000D when it cannot be sent.
+  HRESULT Send(const char* label);
+  // The results from the next one on: each count kept in m_rowCount,
+  // parameter and status results handed to ReadResult, rows stopping the
+  // walk when `stopAtRows` (the wrapper then holds them: kRows) and passed
+  // over otherwise, a count stopping it when `stopAtCount` (kDone). 0 at a
+  // stop or at the end of the results (kFinished); a failed statement, a
+  // cancelled command (the time-out's) or a failed call: 0x8024000D, its
+  // messages logged under `label`, everything cancelled.
+  HRESULT Walk(bool stopAtRows, bool stopAtCount, const char* label);
+  // A parameter or status result met by Walk: passed over here.
+  virtual HRESULT ReadResult(CS_INT type);
+  // The command set up run under the query time-out (asynchronous I/O
+  // while it is armed, its cancel from the timer's thread): sent, then
+  // walked to its first rows (`stopAtRows`) or to the end of its results.
+  HRESULT Run(bool stopAtRows, const char* label);
   // One execution: the cursor name taken, the dynamic execute (or the
   // cursor on it) set up, the parameters sent, the first result read; a
   // result set in *out when asked and rows came.
@@ -155,6 +175,7 @@ class GXSYB2PreparedBase : public Face {
   std::string m_tableName;
   bool m_cursorOpen = false;
   bool m_closed = false;
+  bool m_atCount = false;  // the walk stopped at a count
   // The stream parameters: their bytes as collected, announced length and
   // Client-Library type, by parameter (index 0 unused).
   struct StreamValue {

@@ -15,13 +15,6 @@ constexpr size_t kCursorNameMax = 99;
 
 char* Text(const std::string& text) { return const_cast<char*>(text.c_str()); }
 
-// The command's I/O: asynchronous while a time-out is armed, so that its
-// cancel reaches the command while this thread waits.
-bool SetIo(CS_COMMAND* command, bool async) {
-  CS_INT mode = async ? CS_ASYNC_IO : CS_SYNC_IO;
-  return ct_cmd_props(command, CS_SET, CS_NETIO, &mode, CS_UNUSED, nullptr) == CS_SUCCEED;
-}
-
 }  // namespace
 
 namespace syb2 {
@@ -37,6 +30,11 @@ CS_RETCODE BusyWait(CS_CONNECTION* connection) {
     if (rc == CS_SUCCEED) status = completed;
     return status;  // CS_QUIET: nothing pending, the command finished
   }
+}
+
+bool SetCommandIo(CS_COMMAND* command, bool async) {
+  CS_INT mode = async ? CS_ASYNC_IO : CS_SYNC_IO;
+  return ct_cmd_props(command, CS_SET, CS_NETIO, &mode, CS_UNUSED, nullptr) == CS_SUCCEED;
 }
 
 }  // namespace syb2
@@ -85,7 +83,7 @@ HRESULT GXSYB2Statement::Begin(const char* sql, const char* label, std::string* 
   if (!command) return GXE_NOTAVAILABLE;
   ct_cancel(nullptr, command, CS_CANCEL_ALL);
   m_rows = false;
-  if (!SetIo(command, m_set.queryTimeout != 0)) return Failed(label);
+  if (!syb2::SetCommandIo(command, m_set.queryTimeout != 0)) return Failed(label);
   if (m_escape) syb2::EscapeSql(sql, text);
   else *text = sql;
   if (text->size() > GX_SYB2_SQL_MAX) {
@@ -157,6 +155,7 @@ HRESULT GXSYB2Statement::OpenCursor(const std::string& text) {
   }
   CloseCursor();  // the one an earlier execution left open
   CS_COMMAND* command = Command();
+  if (!syb2::SetCommandIo(command, m_set.queryTimeout != 0)) return Failed("GXSYB2Statement::ExecuteQuery");
   if (ct_cursor(command, CS_CURSOR_DECLARE, Text(m_cursorName), CS_NULLTERM, Text(text), CS_NULLTERM,
                 CS_FOR_UPDATE) != CS_SUCCEED ||
       ct_cursor(command, CS_CURSOR_ROWS, nullptr, CS_UNUSED, nullptr, CS_UNUSED, m_set.fetchSize) != CS_SUCCEED ||
@@ -187,6 +186,8 @@ HRESULT GXSYB2Statement::CloseCursor() {
   if (!m_cursorOpen || !command) return GX_OK;
   m_cursorOpen = false;
   ct_cancel(nullptr, command, CS_CANCEL_ALL);
+  // Its close is waited for here (no time-out runs it).
+  syb2::SetCommandIo(command, false);
   HRESULT hr = GX_OK;
   // Closed and deallocated in one; a close the server refuses still
   // deallocates.

@@ -47,6 +47,11 @@ namespace syb2 {
 // that ct_send finished).
 CS_RETCODE BusyWait(CS_CONNECTION* connection);
 
+// The command's network I/O: asynchronous while a query time-out is armed
+// (its cancel then reaches the command while the executing thread waits in
+// BusyWait), synchronous otherwise. False when the property is refused.
+bool SetCommandIo(CS_COMMAND* command, bool async);
+
 }  // namespace syb2
 
 class GXSYB2Statement final : public IGXDBStatement {

@@ -1,7 +1,7 @@
 // Prepared statements through the front end (libdataaccess2) on the
 // stand-in: values always bound (hostile texts stored as given, a literal
 // holding ':' beside a marker), counts, dates, streams, the cursor of an
-// updatable query, batches refused.
+// updatable query, batches refused, the query time-out.
 #include <string>
 
 #include "syb2_test_support.h"
@@ -130,6 +130,49 @@ TEST_F(Syb2Prepared, AnUpdatableQueryOpensACursor) {
     for (char more = 0; rs->Next(&more) == GX_OK && more;) ++rows;
     EXPECT_EQ(rows, c.concurrency == GX_JDBC_CONCUR_UPDATABLE ? 2 : 0);
   }
+}
+
+TEST_F(Syb2Prepared, ATimeOutEndsTheExecution) {
+  Exec("CREATE TABLE w (x int)");
+  Exec("INSERT INTO w VALUES (1)");
+  const std::string endless = kEndless;
+  for (const std::string& sql : {endless, "UPDATE w SET x = (" + endless + ")"}) {
+    SCOPED_TRACE(sql);
+    GXPtr<IGXDBPreparedStatement> ps = Prepare(sql);
+    ASSERT_TRUE(ps);
+    ASSERT_EQ(ps->SetQueryTimeout(2), GX_OK);
+    ExpectTimedOut([&] {
+      if (sql == endless) {
+        GXPtr<IGXDBResultSet> rs;
+        return ps->ExecuteQuery(nullptr, rs.put());
+      }
+      unsigned long n = 7;
+      const HRESULT hr = ps->ExecuteUpdate(nullptr, &n);
+      EXPECT_EQ(n, 0u) << "no count for a cancelled update";
+      return hr;
+    });
+  }
+  // Under a time-out that does not expire: an update, and an updatable
+  // query run twice (its cursor closed and opened again), rows read.
+  GXPtr<IGXDBPreparedStatement> set = Prepare("UPDATE w SET x = ?");
+  ASSERT_EQ(set->SetQueryTimeout(2), GX_OK);
+  ASSERT_EQ(set->SetInt(1, 2), GX_OK);
+  unsigned long n = 0;
+  ASSERT_EQ(set->ExecuteUpdate(nullptr, &n), GX_OK) << AllErrors(set.get());
+  EXPECT_EQ(n, 1u);
+  GXPtr<IGXDBPreparedStatement> q = Prepare("SELECT x FROM w", GX_JDBC_CONCUR_UPDATABLE);
+  ASSERT_EQ(q->SetQueryTimeout(2), GX_OK);
+  for (int run = 0; run < 2; ++run) {
+    GXPtr<IGXDBResultSet> rs;
+    ASSERT_EQ(q->ExecuteQuery(nullptr, rs.put()), GX_OK) << AllErrors(q.get());
+    char more = 0;
+    int x = 0;
+    ASSERT_EQ(rs->Next(&more), GX_OK);
+    ASSERT_EQ(more, 1);
+    ASSERT_EQ(rs->GetInt(1, &x), GX_OK);
+    EXPECT_EQ(x, 2);
+  }
+  EXPECT_EQ(AllErrors(q.get()), "");
 }
 
 }  // namespace

@@ -134,37 +134,40 @@ TEST_F(Syb2Statements, AnUpdatableQueryReadsThroughACursor) {
 TEST_F(Syb2Statements, ATimeOutEndsTheStatement) {
   Exec("CREATE TABLE w (x int)");
   Exec("INSERT INTO w VALUES (1)");
-  const std::string endless = "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c) SELECT count(*) FROM c";
+  const std::string endless = kEndless;
   for (const std::string& sql : {endless, "UPDATE w SET x = (" + endless + ")"}) {
     SCOPED_TRACE(sql);
     GXPtr<IGXDBStatement> st = Statement();
     ASSERT_EQ(st->SetQueryTimeout(2), GX_OK);
-    timespec cpu0{}, cpu1{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu0);
-    const auto start = std::chrono::steady_clock::now();
-    HRESULT hr;
-    if (sql == endless) {
-      GXPtr<IGXDBResultSet> rs;
-      hr = st->ExecuteQuery(sql.c_str(), rs.put());
-    } else {
+    ExpectTimedOut([&] {
+      if (sql == endless) {
+        GXPtr<IGXDBResultSet> rs;
+        return st->ExecuteQuery(sql.c_str(), rs.put());
+      }
       unsigned long n = 7;
-      hr = st->ExecuteUpdate(sql.c_str(), &n);
+      const HRESULT hr = st->ExecuteUpdate(sql.c_str(), &n);
       EXPECT_EQ(n, 0u) << "no count for a cancelled update";
-    }
-    const auto waited = std::chrono::steady_clock::now() - start;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu1);
-    EXPECT_EQ(hr, GXE_NOTAVAILABLE);
-    EXPECT_GE(waited, std::chrono::milliseconds(1900));
-    EXPECT_LT(waited, std::chrono::seconds(20));
-    // The waiting thread sleeps in its polls.
-    const double cpu = (cpu1.tv_sec - cpu0.tv_sec) + (cpu1.tv_nsec - cpu0.tv_nsec) / 1e9;
-    EXPECT_LT(cpu, 1.0);
+      return hr;
+    });
     // The connection and the statement work on.
     unsigned long n = 0;
     ASSERT_EQ(st->ExecuteUpdate("UPDATE w SET x = 2", &n), GX_OK) << AllErrors(st.get());
     EXPECT_EQ(n, 1u);
   }
   EXPECT_EQ(Rows("SELECT x FROM w"), std::vector<std::string>{"2"});
+  // An updatable query under a time-out that does not expire, twice: the
+  // first cursor's close waited for, no failure recorded.
+  GXPtr<IGXDBStatement> st = Statement(GX_JDBC_TYPE_FORWARD_ONLY, GX_JDBC_CONCUR_UPDATABLE);
+  ASSERT_EQ(st->SetQueryTimeout(2), GX_OK);
+  for (int run = 0; run < 2; ++run) {
+    GXPtr<IGXDBResultSet> rs;
+    ASSERT_EQ(st->ExecuteQuery("SELECT x FROM w", rs.put()), GX_OK) << AllErrors(st.get());
+    char more = 0;
+    ASSERT_EQ(rs->Next(&more), GX_OK);
+    EXPECT_EQ(more, 1);
+  }
+  EXPECT_EQ(AllErrors(st.get()), "");
+  EXPECT_EQ(st->Close(), GX_OK) << "the cursor closed and deallocated";
 }
 
 TEST_F(Syb2Statements, SettingsTheyRefuse) {

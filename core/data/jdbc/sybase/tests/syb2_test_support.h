@@ -5,6 +5,11 @@
 // in it, and (when asked) the front end (libdataaccess2) in front of it.
 #pragma once
 
+#include <time.h>
+
+#include <chrono>
+#include <functional>
+
 #include "ctlib_servers.h"
 #include "data2_module.h"
 #include "driver_test_context.h"
@@ -17,6 +22,10 @@
 namespace syb2test {
 
 inline constexpr char kSyb2ClassId[] = "{3FFD2A90-0C9A-11D2-BCA9-0060082DACD5}";
+
+// A recursive count that runs until it is cancelled.
+inline constexpr char kEndless[] =
+    "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c) SELECT count(*) FROM c";
 
 // Makes this driver for its class id, in this process, as an engine's
 // binder makes it from its library.
@@ -141,6 +150,22 @@ class Syb2FrontTest : public Syb2Test {
     GXPtr<IGXDBStatement> st = Statement();
     ASSERT_TRUE(st);
     ASSERT_EQ(st->ExecuteUpdate(sql.c_str(), &n), GX_OK) << sql << "\n" << AllErrors(st.get()) << AllRecords();
+  }
+
+  // An execution under a 2-second query time-out: it ends with 0x8024000D
+  // after about 2 seconds, the waiting thread sleeping in its polls.
+  static void ExpectTimedOut(const std::function<HRESULT()>& run) {
+    timespec cpu0{}, cpu1{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu0);
+    const auto start = std::chrono::steady_clock::now();
+    const HRESULT hr = run();
+    const auto waited = std::chrono::steady_clock::now() - start;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu1);
+    EXPECT_EQ(hr, GXE_NOTAVAILABLE);
+    EXPECT_GE(waited, std::chrono::milliseconds(1900));
+    EXPECT_LT(waited, std::chrono::seconds(20));
+    const double cpu = (cpu1.tv_sec - cpu0.tv_sec) + (cpu1.tv_nsec - cpu0.tv_nsec) / 1e9;
+    EXPECT_LT(cpu, 1.0);
   }
 
   GXPtr<IGXDBConnection> conn;
