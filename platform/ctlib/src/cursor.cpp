@@ -167,6 +167,7 @@ class CursorCommands : public Batch {
     if (!p->hidden_rowid) return Fail({16951, 16, "The table of cursor '" + c.name + "' has no rowids to position on."});
     c.view.reset();
     c.source = std::make_unique<SqliteRows>(session_, std::move(p), rc, con_->textsize);
+    MarkKeys(*c.source);
     c.stage = Cursor::Stage::kOpen;
     c.has_current = false;
     c.binds.clear();
@@ -175,6 +176,23 @@ class CursorCommands : public Batch {
     item.rows = CursorRows(c);
     item.done_after = true;
     items_.push_back(std::move(item));
+  }
+
+  // A cursor's columns of its table's primary key carry CS_KEY, as a
+  // server describes a cursor's key columns for the rows to be found again.
+  void MarkKeys(SqliteRows& rows) {
+    sqlite3_stmt* st = rows.statement;
+    for (size_t i = 0; i < rows.formats.size(); ++i) {
+      const int at = static_cast<int>(i) + rows.statement_offset;
+      const char* table = sqlite3_column_table_name(st, at);
+      const char* column = sqlite3_column_origin_name(st, at);
+      int key = 0;
+      if (table && column &&
+          sqlite3_table_column_metadata(session_.db(), sqlite3_column_database_name(st, at), table, column, nullptr,
+                                        nullptr, nullptr, &key, nullptr) == SQLITE_OK &&
+          key && !(rows.formats[i].status & CS_IDENTITY))
+        rows.formats[i].status |= CS_KEY;
+    }
   }
 
   // "update table set ... [where current of name]": the row of the cursor.

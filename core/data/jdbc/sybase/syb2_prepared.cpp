@@ -17,16 +17,6 @@ namespace {
 // The longest stream value collected for one parameter.
 constexpr unsigned long kStreamMax = 16ul << 20;
 
-// Days from 1900-01-01 of a civil date (the proleptic Gregorian calendar).
-int32_t DaysFrom1900(int y, int m, int d) {
-  y -= m <= 2;
-  const int era = (y >= 0 ? y : y - 399) / 400;
-  const int yoe = y - era * 400;
-  const int doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468 - (-25567);  // 1970-01-01 is day 25,567 after 1900-01-01
-}
-
 // A date, time or timestamp the bound array holds as text of format 56
 // ("MM-DD-YYYY[ HH:MM:SS.mmm]" or "HH:MM:SS") as a CS_DATETIME built from
 // its fields; false for a text that holds none or a field out of range.
@@ -38,13 +28,7 @@ bool DateText(const char* text, CS_DATETIME* out) {
   } else if (std::sscanf(text, "%d:%d:%d", &h, &mi, &s) != 3) {
     return false;
   }
-  if (mo < 1 || mo > 12 || d < 1 || d > 31 || y < 1753 || y > 9999 || h < 0 || h > 23 || mi < 0 || mi > 59 ||
-      s < 0 || s > 59 || ms < 0 || ms > 999)
-    return false;
-  out->dtdays = DaysFrom1900(y, mo, d);
-  // 1/300 s ticks, rounded.
-  out->dttime = static_cast<CS_INT>((static_cast<int64_t>((h * 60 + mi) * 60 + s) * 1000 + ms) * 3 / 10);
-  return true;
+  return syb2::MakeDateTime(y, mo, d, h, mi, s, ms, out);
 }
 
 }  // namespace

@@ -522,6 +522,8 @@ HRESULT GXSYB2ResultSet::Close() {
   m_ownPage.clear();
   m_ownPage.shrink_to_fit();
   m_ended = true;
+  m_second.reset();
+  m_pending.clear();
   m_cda.reset();
   m_statement.reset();
   m_conn.reset();

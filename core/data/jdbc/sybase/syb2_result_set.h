@@ -23,6 +23,7 @@
 #include <ctpublic.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -36,6 +37,7 @@
 #include "jdbc/common/jdbc_error.h"
 #include "syb2_connection.h"
 #include "syb2_types.h"
+#include "syb2_update_record.h"
 #include "syb_cda.h"
 
 // Messages of the result set and its metadata.
@@ -105,32 +107,46 @@ class GXSYB2ResultSet final : public GXDriverResultSet {
   HRESULT BindBuffer() override;
   HRESULT SetBuffer(unsigned char* page, char copy) override;
   HRESULT SetRow(int row) override;
-  // Row changes come with the updatable rows: refused (0x80240004) until
-  // then.
-  HRESULT UpdateNull(unsigned long) override { return GXE_JDBC_NOTSUPPORTED; }
-  HRESULT UpdateBoolean(unsigned long, char) override { return GXE_JDBC_NOTSUPPORTED; }
-  HRESULT UpdateByte(unsigned long, unsigned char) override { return GXE_JDBC_NOTSUPPORTED; }
-  HRESULT UpdateShort(unsigned long, short) override { return GXE_JDBC_NOTSUPPORTED; }
-  HRESULT UpdateInt(unsigned long, int) override { return GXE_JDBC_NOTSUPPORTED; }
-  HRESULT UpdateLong(unsigned long, long) override { return GXE_JDBC_NOTSUPPORTED; }
-  HRESULT UpdateFloat(unsigned long, float) override { return GXE_JDBC_NOTSUPPORTED; }
-  HRESULT UpdateDouble(unsigned long, double) override { return GXE_JDBC_NOTSUPPORTED; }
-  HRESULT UpdateString(unsigned long, const char*) override { return GXE_JDBC_NOTSUPPORTED; }
-  HRESULT UpdateBytes(unsigned long, const unsigned char*) override { return GXE_JDBC_NOTSUPPORTED; }
-  HRESULT UpdateDate(unsigned long, tagGXDate*) override { return GXE_JDBC_NOTSUPPORTED; }
-  HRESULT UpdateTime(unsigned long, tagGXTime*) override { return GXE_JDBC_NOTSUPPORTED; }
-  HRESULT UpdateTimestamp(unsigned long, tagGXTimestamp*) override { return GXE_JDBC_NOTSUPPORTED; }
-  HRESULT UpdateAsciiStream(unsigned long, unsigned long) override { return GXE_JDBC_NOTSUPPORTED; }
-  HRESULT UpdateBinaryStream(unsigned long, unsigned long) override { return GXE_JDBC_NOTSUPPORTED; }
-  HRESULT GetBlobColumn(unsigned long*) override { return GXE_JDBC_NOTSUPPORTED; }
-  HRESULT UpdateBlobPiece(const unsigned char*, int) override { return GXE_JDBC_NOTSUPPORTED; }
-  HRESULT InsertRow(unsigned long*) override { return GXE_JDBC_NOTSUPPORTED; }
-  HRESULT UpdateRow(unsigned long*) override { return GXE_JDBC_NOTSUPPORTED; }
-  HRESULT DeleteRow() override { return GXE_JDBC_NOTSUPPORTED; }
+  // Row changes (concurrency 1008; the front end refuses them on a
+  // read-only result). The setters record a column's new value and mark it
+  // changed; InsertRow writes the changed columns as a new row on a second
+  // command, UpdateRow and DeleteRow act on the cursor's current row. The
+  // date setters take the year from 1900 and the month from 0 (a field out
+  // of range: 0x80240011); a null pointer is 0x80240014. UpdateBytes takes
+  // the bytes up to the first zero (the interface carries no length).
+  // UpdateAsciiStream and UpdateBinaryStream announce a TEXT or IMAGE value
+  // (another column: 0x8024000D) whose pieces follow the statement.
+  HRESULT UpdateNull(unsigned long column) override;
+  HRESULT UpdateBoolean(unsigned long column, char value) override;
+  HRESULT UpdateByte(unsigned long column, unsigned char value) override;
+  HRESULT UpdateShort(unsigned long column, short value) override;
+  HRESULT UpdateInt(unsigned long column, int value) override;
+  HRESULT UpdateLong(unsigned long column, long value) override;
+  HRESULT UpdateFloat(unsigned long column, float value) override;
+  HRESULT UpdateDouble(unsigned long column, double value) override;
+  HRESULT UpdateString(unsigned long column, const char* value) override;
+  HRESULT UpdateBytes(unsigned long column, const unsigned char* value) override;
+  HRESULT UpdateDate(unsigned long column, tagGXDate* value) override;
+  HRESULT UpdateTime(unsigned long column, tagGXTime* value) override;
+  HRESULT UpdateTimestamp(unsigned long column, tagGXTimestamp* value) override;
+  HRESULT UpdateAsciiStream(unsigned long column, unsigned long length) override;
+  HRESULT UpdateBinaryStream(unsigned long column, unsigned long length) override;
+  // After *needData 1: the next column whose bytes are due (0 once all are
+  // written), its pieces, and a length below 1 ending it.
+  HRESULT GetBlobColumn(unsigned long* column) override;
+  HRESULT UpdateBlobPiece(const unsigned char* data, int length) override;
+  // *needData: InsertRow stores 2, then 1 when TEXT or IMAGE bytes are due;
+  // UpdateRow stores 1 when they are, else leaves it. A row with such a
+  // value is found again by its identity (a row just inserted) or its key
+  // columns; a row with neither is refused (0x8024000D) before anything
+  // runs.
+  HRESULT InsertRow(unsigned long* needData) override;
+  HRESULT UpdateRow(unsigned long* needData) override;
+  HRESULT DeleteRow() override;
   HRESULT RefreshRow() override { return GXE_JDBC_NOTSUPPORTED; }
-  HRESULT CancelRowUpdates() override { return GXE_JDBC_NOTSUPPORTED; }
-  HRESULT MoveToInsertRow() override { return GXE_JDBC_NOTSUPPORTED; }
-  HRESULT MoveToCurrentRow() override { return GXE_JDBC_NOTSUPPORTED; }
+  HRESULT CancelRowUpdates() override;
+  HRESULT MoveToInsertRow() override;
+  HRESULT MoveToCurrentRow() override;
 
   // The current row's value of `column` as the page holds it (a datetime as
   // a tagGXDATETIME, at least 16 bytes; a text terminated within `size`).
@@ -156,6 +172,36 @@ class GXSYB2ResultSet final : public GXDriverResultSet {
   HRESULT Conversion(unsigned long column);
   HRESULT ClientFailed(const char* label);
   HRESULT GetTableDescription();
+
+  // Row changes (syb2_rs_update.cpp).
+  // The record, made at the first change; false when out of memory.
+  bool AllocUpdateBuffer();
+  HRESULT Store(unsigned long column, syb2::UpdateValue value);
+  HRESULT StoreDate(unsigned long column, int year, int month, int day, int hour, int minute, int second,
+                    int millisecond);
+  HRESULT StoreStream(unsigned long column, unsigned long length, bool text);
+  // The second command (made at its first use), or null.
+  gxsyb::GXCda* Second();
+  // A language command with the parameters on the second command, its
+  // results read: to its first row result when `rows`, else to the end.
+  HRESULT RunSecond(const char* label, const std::string& text, const std::vector<syb2::UpdateParam>& params,
+                    bool rows = false);
+  // A cursor command built on the statement's command, sent, its results
+  // read to their end (the cursor's rows go on after them).
+  HRESULT SendCursorCommand(const char* label);
+  // The table's (and with `cursor` the cursor's), the changed and the key
+  // columns' names usable in a statement.
+  HRESULT NamesUsable(const char* label, bool cursor);
+  // Whether the row being written can be found again (FindRow).
+  bool Findable() const;
+  // " WHERE ..." finding the row written last, its values as parameters
+  // appended to `params`: a row just inserted by "select @@identity",
+  // else its key columns, else (an update) its identity column.
+  HRESULT BuildWhereClause(std::string* clause, std::vector<syb2::UpdateParam>* params);
+  HRESULT UpdateBlobToNull(const std::string& clause, const std::vector<syb2::UpdateParam>& params);
+  HRESULT GetIODesc(const std::string& clause, const std::vector<syb2::UpdateParam>& params);
+  // After the statement: the pending columns' descriptors read.
+  HRESULT FindPending(bool nullFirst);
   void InitSize();
   void Layout();
   bool Valid(unsigned long column) const { return column >= 1 && column < m_columns.size(); }
@@ -216,4 +262,17 @@ class GXSYB2ResultSet final : public GXDriverResultSet {
   std::vector<unsigned long> m_longBytes;
   std::string m_tableName;
   std::string m_cursorName;
+
+  // Row changes: the record, the insert-row flag, the second command, the
+  // pending stream columns of the last InsertRow or UpdateRow with their
+  // descriptors, and the one being written.
+  std::unique_ptr<syb2::GXSYB2UpdateRecord> m_update;
+  bool m_insertRow = false;
+  GXPtr<gxsyb::GXCda> m_second;
+  std::vector<unsigned long> m_pending;
+  std::vector<CS_IODESC> m_descriptors;
+  size_t m_piece = 0;
+  std::vector<std::string> m_columnNames;  // by column, for the statements
+  std::string m_text;                      // the statement being built
+  std::vector<syb2::UpdateParam> m_params;
 };

@@ -14,7 +14,35 @@ namespace {
 constexpr CS_INT kFormatNullTerminated = 1;
 constexpr CS_INT kFormatPadded = 2;
 
+// Days from 1900-01-01 of a civil date (the proleptic Gregorian calendar).
+int32_t DaysFrom1900(int y, int m, int d) {
+  y -= m <= 2;
+  const int era = (y >= 0 ? y : y - 399) / 400;
+  const int yoe = y - era * 400;
+  const int doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468 - (-25567);  // 1970-01-01 is day 25,567 after 1900-01-01
+}
+
+int DaysInMonth(int y, int m) {
+  static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+  return m == 2 && leap ? 29 : kDays[m - 1];
+}
+
 }  // namespace
+
+bool MakeDateTime(int year, int month, int day, int hour, int minute, int second, int millisecond,
+                  CS_DATETIME* out) {
+  if (year < 1753 || year > 9999 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) ||
+      hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 || millisecond < 0 ||
+      millisecond > 999)
+    return false;
+  out->dtdays = DaysFrom1900(year, month, day);
+  out->dttime =
+      static_cast<CS_INT>((static_cast<int64_t>((hour * 60 + minute) * 60 + second) * 1000 + millisecond) * 3 / 10);
+  return true;
+}
 
 int SQLFmtToCFmt(const CS_DATAFMT& from, CS_DATAFMT* to) {
   to->scale = from.scale;

@@ -47,4 +47,12 @@ HRESULT DescribeColumns(gxsyb::GXCda& cda, std::vector<GXSYB2Column>* columns, s
 // fields).
 int SQLFmtToCFmt(const CS_DATAFMT& from, CS_DATAFMT* to);
 
+// The CS_DATETIME of a civil date and time: days from 1900-01-01 and the
+// time of day in 1/300 s ticks, rounded. False (nothing written) for a
+// field out of range: a year outside 1753-9999, a month outside 1-12, a day
+// the month does not have, an hour outside 0-23, a minute or second
+// outside 0-59, milliseconds outside 0-999.
+bool MakeDateTime(int year, int month, int day, int hour, int minute, int second, int millisecond,
+                  CS_DATETIME* out);
+
 }  // namespace syb2
