@@ -11,6 +11,7 @@
 #include "driver_kit/query_text.h"
 #include "syb2_error.h"
 #include "syb2_result_set.h"
+#include "syb2_row_values.h"
 #include "syb2_statement.h"
 
 namespace {
@@ -257,7 +258,10 @@ HRESULT GXSYB2ResultSet::InsertRow(unsigned long* needData) {
   if (HRESULT hr = NamesUsable("GXSYB2ResultSet::InsertRow", false); hr != GX_OK) return hr;
   m_params.clear();
   m_pending.clear();
-  m_update->InsertText(m_tableName, m_columnNames, &m_text, &m_params, &m_pending);
+  if (m_update->InsertText(m_tableName, m_columnNames, &m_text, &m_params, &m_pending) != GX_OK) {
+    m_pending.clear();
+    return GXE_NOTAVAILABLE;
+  }
   if (!m_pending.empty() && !Findable()) {
     m_pending.clear();
     return Refuse(GXM_SYB2_NOTFINDABLE, GXE_NOTAVAILABLE, "GXSYB2ResultSet::InsertRow");
@@ -278,7 +282,10 @@ HRESULT GXSYB2ResultSet::UpdateRow(unsigned long* needData) {
   if (HRESULT hr = NamesUsable("GXSYB2ResultSet::UpdateRow", true); hr != GX_OK) return hr;
   m_params.clear();
   m_pending.clear();
-  m_update->UpdateText(m_tableName, m_cursorName, m_columnNames, &m_text, &m_params, &m_pending);
+  if (m_update->UpdateText(m_tableName, m_cursorName, m_columnNames, &m_text, &m_params, &m_pending) != GX_OK) {
+    m_pending.clear();
+    return GXE_NOTAVAILABLE;
+  }
   if (!m_pending.empty() && !Findable()) {
     m_pending.clear();
     return Refuse(GXM_SYB2_NOTFINDABLE, GXE_NOTAVAILABLE, "GXSYB2ResultSet::UpdateRow");
@@ -326,16 +333,15 @@ HRESULT GXSYB2ResultSet::BuildWhereClause(std::string* clause, std::vector<syb2:
   if (!clause || !params) return GXE_NOTAVAILABLE;
   clause->assign(" WHERE ");
   if (m_identity && m_insertRow) {
-    gxsyb::GXCda* cda = Second();
-    CS_INT id = 0;
-    if (!cda || cda->executeWithInteger("select @@identity", &id, 1) != GX_OK)
+    long id = 0;
+    if (syb2::ExecuteWithInteger(m_conn.get(), Second(), "select @@identity", &id,
+                                 "GXSYB2ResultSet::BuildWhereClause") != GX_OK)
       return ClientFailed("GXSYB2ResultSet::BuildWhereClause");
     syb2::UpdateValue v;
     v.kind = syb2::UpdateValue::kInt;
-    v.integer = id;
+    v.integer = static_cast<CS_INT>(id);
     clause->append("syb_identity = ");
-    syb2::AppendParam(v, clause, params);
-    return GX_OK;
+    return syb2::AppendParam(v, clause, params);
   }
   // The current row's value of a column as the page holds it, in its
   // bind format.
@@ -364,7 +370,7 @@ HRESULT GXSYB2ResultSet::BuildWhereClause(std::string* clause, std::vector<syb2:
         clause->append(" IS NULL");
       } else {
         clause->append(" = ");
-        syb2::AppendParam(v, clause, params);
+        if (HRESULT hr = syb2::AppendParam(v, clause, params); hr != GX_OK) return hr;
       }
     } else if (!m_insertRow && m_page) {
       current(c);

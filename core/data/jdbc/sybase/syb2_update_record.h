@@ -14,14 +14,15 @@
 #include <string>
 #include <vector>
 
-#include "gx/basic.h"
 #include "gx/records.h"
+#include "gx/results.h"
 
 namespace syb2 {
 
-// A changed value. Kinds as the record keeps them: a null, a 32-bit
-// integer, a single and a double precision number, a byte block, a text,
-// a datetime built from its fields, and the two streams to come (with
+// A changed value. Kinds as the record keeps them, numbered as the value
+// types AppendValue knows (syb2_row_values.h): a null, a 32-bit integer, a
+// single and a double precision number, a byte block, a text, a datetime
+// built from its fields (a timestamp), and the two streams to come (with
 // their announced length).
 struct UpdateValue {
   enum Kind : uint8_t {
@@ -31,7 +32,7 @@ struct UpdateValue {
     kDouble = 5,
     kBytes = 24,
     kText = 30,
-    kDateTime = 40,
+    kDateTime = 101,
     kBinaryStream = 65,
     kTextStream = 103
   };
@@ -65,10 +66,10 @@ struct UpdateParam {
 // library refuses.
 bool SendUpdateParams(CS_COMMAND* command, const std::vector<UpdateParam>& params);
 
-// Appends "@pN" (N the parameter's place) to `text` and the parameter of
-// `value` to `params`; a null or a stream is written as NULL without a
-// parameter.
-void AppendParam(const UpdateValue& value, std::string* text, std::vector<UpdateParam>* params);
+// Appends what AppendValue writes for `value` to `text`: "@pN" (N the
+// parameter's place), its parameter added to `params`; a null or a stream
+// as NULL without a parameter. 0x80240011 for a kind it does not know.
+HRESULT AppendParam(const UpdateValue& value, std::string* text, std::vector<UpdateParam>* params);
 
 // Appends "@pN" and a parameter of `type` over `length` bytes at `data`
 // (which outlive the send).
@@ -104,10 +105,12 @@ class GXSYB2UpdateRecord {
   // "INSERT t (a,b) VALUES (@p1,NULL)" and "UPDATE t SET a=@p1,b=NULL
   // WHERE CURRENT OF c" of the changed columns, with their parameters and
   // the stream columns in `pending` (column order). `names` by column.
-  void InsertText(const std::string& table, const std::vector<std::string>& names, std::string* text,
-                  std::vector<UpdateParam>* params, std::vector<unsigned long>* pending) const;
-  void UpdateText(const std::string& table, const std::string& cursor, const std::vector<std::string>& names,
-                  std::string* text, std::vector<UpdateParam>* params, std::vector<unsigned long>* pending) const;
+  // AppendParam's failure is theirs.
+  HRESULT InsertText(const std::string& table, const std::vector<std::string>& names, std::string* text,
+                     std::vector<UpdateParam>* params, std::vector<unsigned long>* pending) const;
+  HRESULT UpdateText(const std::string& table, const std::string& cursor, const std::vector<std::string>& names,
+                     std::string* text, std::vector<UpdateParam>* params,
+                     std::vector<unsigned long>* pending) const;
 
  private:
   std::vector<UpdateValue> m_values;
