@@ -22,6 +22,14 @@
 //                      driver's: three setters and ExecuteUpdate a row
 //   BM_Prepared/raw    the same dynamic statement: ct_dynamic CS_EXECUTE,
 //                      three ct_param, ct_send and the results loop a row
+// and 10,000 new rows of three columns on an updatable result, auto-commit
+// on (items_per_second: rows per second):
+//   BM_InsertRow/updatable  the front end's result set over this driver's
+//                      cursor: three Update setters and InsertRow a row
+//   BM_InsertRow/raw   the same calls without the driver: a cursor open on
+//                      the table, and on a second command a language INSERT
+//                      with the three values as ct_param, ct_send and the
+//                      results loop a row
 // and BM_Timeout/2s: the CPU time of a statement waiting out a 2-second
 // query time-out (cpu_ms, cpu_percent of the wait).
 #include <benchmark/benchmark.h>
@@ -50,7 +58,9 @@ constexpr char kRowsTable[] =
     "INSERT INTO rows5 WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 100000) "
     "SELECT i, 'name' || i, i + 0.25, '2020-01-02 03:04:05.250', 'code' FROM c;"
     "CREATE TABLE ins3 (id int, name varchar(30), amount float);"
-    "CREATE TABLE ins3r (id int, name varchar(30), amount float)";
+    "CREATE TABLE ins3r (id int, name varchar(30), amount float);"
+    "CREATE TABLE upd3 (id int, name varchar(30), amount float);"
+    "CREATE TABLE upd3r (id int, name varchar(30), amount float)";
 
 struct Fixture {
   Fixture() {
@@ -316,33 +326,43 @@ void BM_PreparedInsert(benchmark::State& state) {
 }
 BENCHMARK(BM_PreparedInsert)->Name("BM_Prepared/insert")->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Row i's three values (i, "name<i>", i + 0.25) sent with ct_param on what
+// `cmd` holds, named "@p1".."@p3" when `named`, then ct_send and the
+// results loop.
+bool SendThreeValues(CS_COMMAND* cmd, int i, bool named) {
+  char name[32];
+  const int length = std::snprintf(name, sizeof name, "name%d", i);
+  CS_INT id = i;
+  double amount = i + 0.25;
+  CS_DATAFMT format{};
+  format.maxlength = CS_UNUSED;
+  format.status = CS_INPUTVALUE;
+  auto param = [&](const char* label, CS_INT type, void* data, CS_INT size) {
+    if (named) {
+      std::strcpy(format.name, label);
+      format.namelen = 3;
+    }
+    format.datatype = type;
+    return ct_param(cmd, &format, data, size, 0) == CS_SUCCEED;
+  };
+  if (!param("@p1", CS_INT_TYPE, &id, sizeof id) || !param("@p2", CS_CHAR_TYPE, name, length) ||
+      !param("@p3", CS_FLOAT_TYPE, &amount, sizeof amount) || ct_send(cmd) != CS_SUCCEED)
+    return false;
+  CS_INT type = 0;
+  CS_RETCODE rc;
+  bool ok = true;
+  while ((rc = ct_results(cmd, &type)) == CS_SUCCEED) ok = ok && type != CS_CMD_FAIL;
+  return ok && rc == CS_END_RESULTS;
+}
+
 // The same dynamic statement with libgxct's own calls: prepared once,
 // then ct_dynamic CS_EXECUTE, three ct_param, ct_send and the results loop
 // a row.
 __attribute__((noinline)) bool RawInsertPass(CS_COMMAND* cmd, int first) {
-  char name[32];
-  for (int i = first; i < first + kPreparedRows; ++i) {
-    const int length = std::snprintf(name, sizeof name, "name%d", i);
-    CS_INT id = i;
-    double amount = i + 0.25;
-    CS_DATAFMT format{};
-    format.maxlength = CS_UNUSED;
-    format.status = CS_INPUTVALUE;
-    if (ct_dynamic(cmd, CS_EXECUTE, const_cast<char*>("rawins"), CS_NULLTERM, nullptr, CS_UNUSED) != CS_SUCCEED)
+  for (int i = first; i < first + kPreparedRows; ++i)
+    if (ct_dynamic(cmd, CS_EXECUTE, const_cast<char*>("rawins"), CS_NULLTERM, nullptr, CS_UNUSED) != CS_SUCCEED ||
+        !SendThreeValues(cmd, i, false))
       return false;
-    format.datatype = CS_INT_TYPE;
-    ct_param(cmd, &format, &id, sizeof id, 0);
-    format.datatype = CS_CHAR_TYPE;
-    ct_param(cmd, &format, name, length, 0);
-    format.datatype = CS_FLOAT_TYPE;
-    ct_param(cmd, &format, &amount, sizeof amount, 0);
-    if (ct_send(cmd) != CS_SUCCEED) return false;
-    CS_INT type = 0;
-    CS_RETCODE rc;
-    bool ok = true;
-    while ((rc = ct_results(cmd, &type)) == CS_SUCCEED) ok = ok && type != CS_CMD_FAIL;
-    if (!ok || rc != CS_END_RESULTS) return false;
-  }
   return true;
 }
 
@@ -370,6 +390,91 @@ void BM_RawInsert(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kPreparedRows);
 }
 BENCHMARK(BM_RawInsert)->Name("BM_Prepared/raw")->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+constexpr int kInsertRows = 10000;
+
+// 10,000 rows inserted through an updatable result set of libdataaccess2:
+// three Update setters and InsertRow a row, on the insert row. Each side's
+// pass is a function of its own (--toggle-collect='*InsertRowPass*').
+__attribute__((noinline)) bool UpdatableInsertRowPass(IGXDBResultSet* rs, int first) {
+  char name[32];
+  for (int i = first; i < first + kInsertRows; ++i) {
+    std::snprintf(name, sizeof name, "name%d", i);
+    unsigned long need = 0;
+    if (rs->UpdateInt(1, i) != GX_OK || rs->UpdateString(2, name) != GX_OK || rs->UpdateDouble(3, i + 0.25) != GX_OK ||
+        rs->InsertRow(&need) != GX_OK || need != 2)
+      return false;
+  }
+  return true;
+}
+
+void BM_UpdatableInsertRow(benchmark::State& state) {
+  Fixture& f = F();
+  GXPtr<IGXDBConnection> conn;
+  if (f.front->CreateConn(0, GX_JDBC_DRIVER_SYBASE_CTLIB, Fixture::Props().get(), conn.put()) != GX_OK) abort();
+  GXPtr<IGXDBStatement> st;
+  GXPtr<IGXDBResultSet> rs;
+  if (conn->CreateStatement(GX_JDBC_TYPE_FORWARD_ONLY, GX_JDBC_CONCUR_UPDATABLE, st.put()) != GX_OK ||
+      st->ExecuteQuery("SELECT id, name, amount FROM upd3", rs.put()) != GX_OK || rs->MoveToInsertRow() != GX_OK)
+    abort();
+  int first = 0;
+  for (auto _ : state) {
+    if (!UpdatableInsertRowPass(rs.get(), first)) {
+      state.SkipWithError("InsertRow");
+      return;
+    }
+    first += kInsertRows;
+  }
+  rs->Close();
+  st->Close();
+  state.SetItemsProcessed(state.iterations() * kInsertRows);
+}
+BENCHMARK(BM_UpdatableInsertRow)->Name("BM_InsertRow/updatable")->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same rows with libgxct's own calls: the language INSERT with three
+// ct_param, ct_send and the results loop a row, on a second command while
+// a cursor is open on the table (as the driver's rows are written).
+__attribute__((noinline)) bool RawInsertRowPass(CS_COMMAND* cmd, int first) {
+  for (int i = first; i < first + kInsertRows; ++i)
+    if (ct_command(cmd, CS_LANG_CMD, const_cast<char*>("INSERT upd3r (id,name,amount) VALUES (@p1,@p2,@p3)"),
+                   CS_NULLTERM, CS_UNUSED) != CS_SUCCEED ||
+        !SendThreeValues(cmd, i, true))
+      return false;
+  return true;
+}
+
+void BM_RawInsertRow(benchmark::State& state) {
+  Fixture& f = F();
+  static Pool pool;
+  Pool::Conn c = pool.Take(f.raw);
+  CS_COMMAND* cursor = nullptr;
+  if (ct_cmd_alloc(c.con, &cursor) != CS_SUCCEED ||
+      ct_cursor(cursor, CS_CURSOR_DECLARE, const_cast<char*>("rawc"), CS_NULLTERM,
+                const_cast<char*>("SELECT id, name, amount FROM upd3r"), CS_NULLTERM, CS_FOR_UPDATE) != CS_SUCCEED ||
+      ct_cursor(cursor, CS_CURSOR_ROWS, nullptr, CS_UNUSED, nullptr, CS_UNUSED, 1) != CS_SUCCEED ||
+      ct_cursor(cursor, CS_CURSOR_OPEN, nullptr, CS_UNUSED, nullptr, CS_UNUSED, CS_UNUSED) != CS_SUCCEED ||
+      ct_send(cursor) != CS_SUCCEED)
+    abort();
+  CS_INT type = 0;
+  while (ct_results(cursor, &type) == CS_SUCCEED && type != CS_CURSOR_RESULT) {
+  }
+  int first = 0;
+  for (auto _ : state) {
+    if (!RawInsertRowPass(c.cmd, first)) {
+      state.SkipWithError("insert");
+      return;
+    }
+    first += kInsertRows;
+  }
+  if (ct_cursor(cursor, CS_CURSOR_CLOSE, nullptr, CS_UNUSED, nullptr, CS_UNUSED, CS_DEALLOC) == CS_SUCCEED &&
+      ct_send(cursor) == CS_SUCCEED)
+    while (ct_results(cursor, &type) == CS_SUCCEED) {
+    }
+  ct_cmd_drop(cursor);
+  pool.Give(c);
+  state.SetItemsProcessed(state.iterations() * kInsertRows);
+}
+BENCHMARK(BM_RawInsertRow)->Name("BM_InsertRow/raw")->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A statement with a 2-second query time-out whose execution runs until it
 // is cancelled (a recursive count): cpu_percent is the waiting thread's CPU
