@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "gx/ptr.h"
+
 namespace {
 
 constexpr HRESULT GXE_INVALIDARG_DA = 0x80240001;
@@ -25,7 +27,9 @@ size_t FindOutsideQuotes(const std::string& text, size_t from, char c) {
   return std::string::npos;
 }
 
-HRESULT Resolve(std::string* text, IGXValList** markers, bool procedure) {
+// The markers of the dynamic statements: each ":name" (found first) or "?"
+// made "?".
+HRESULT Resolve(std::string* text, IGXValList** markers) {
   if (!text) return GXE_CF_POINTER;
   size_t at = 0;
   int count = 0;
@@ -40,16 +44,68 @@ HRESULT Resolve(std::string* text, IGXValList** markers, bool procedure) {
     ++count;
     const std::string marker = text->substr(found, std::min<size_t>(end - found, 127));
     GXSetValListString(*markers, std::to_string(count).c_str(), marker.c_str());
-    const std::string replacement = procedure ? "@P" + std::to_string(count) : "?";
-    text->replace(found, end - found, replacement);
-    at = found + replacement.size();
+    text->replace(found, end - found, "?");
+    at = found + 1;
   }
+}
+
+// The end of the quoted text or comment that starts at `i`, or `i` when none
+// starts there.
+size_t SkipLiteral(const std::string& text, size_t i) {
+  const char c = text[i];
+  if (c == '\'' || c == '"') {
+    const size_t end = text.find(c, i + 1);
+    return end == std::string::npos ? text.size() : end + 1;
+  }
+  if (c == '-' && i + 1 < text.size() && text[i + 1] == '-') {
+    const size_t end = text.find('\n', i);
+    return end == std::string::npos ? text.size() : end;
+  }
+  if (c == '/' && i + 1 < text.size() && text[i + 1] == '*') {
+    const size_t end = text.find("*/", i + 2);
+    return end == std::string::npos ? text.size() : end + 2;
+  }
+  return i;
 }
 
 }  // namespace
 
-HRESULT ResolveSYBParams(std::string* text, IGXValList** markers) { return Resolve(text, markers, false); }
-HRESULT ResolveSYBProcParams(std::string* text, IGXValList** markers) { return Resolve(text, markers, true); }
+HRESULT ResolveSYBParams(std::string* text, IGXValList** markers) { return Resolve(text, markers); }
+
+HRESULT ResolveSYBProcParams(std::string* text, IGXValList** markers) {
+  if (!text) return GXE_CF_POINTER;
+  const std::string& in = *text;
+  std::string out;
+  out.reserve(in.size());
+  GXPtr<IGXValList> list;
+  int count = 0;
+  for (size_t i = 0; i < in.size();) {
+    if (const size_t end = SkipLiteral(in, i); end != i) {
+      out.append(in, i, end - i);
+      i = end;
+      continue;
+    }
+    const char c = in[i];
+    // A marker: "?", or ":" with a name; a lone ':' stays.
+    const bool marker = c == '?' || (c == ':' && i + 1 < in.size() && MarkerChar(in[i + 1]));
+    if (!marker) {
+      out += c;
+      ++i;
+      continue;
+    }
+    size_t end = i + 1;
+    while (end < in.size() && MarkerChar(in[end])) ++end;
+    if (!markers) return GXE_CF_POINTER;
+    if (!list && !(list = GXPtr<IGXValList>::Adopt(GXCreateValList()))) return GXE_OUTOFMEMORY;
+    ++count;
+    GXSetValListString(list.get(), std::to_string(count).c_str(), in.substr(i, std::min<size_t>(end - i, 127)).c_str());
+    out += "@P" + std::to_string(count);
+    i = end;
+  }
+  if (list) *markers = list.detach();
+  *text = std::move(out);
+  return GX_OK;
+}
 
 HRESULT ResolveSYBCallableStatement(std::string* text, IGXValList** markers, IGXValList** literals, bool forExec,
                                     uint16_t positions[GX_SYB_MAX_MARKERS + 1], std::string* returnName) {

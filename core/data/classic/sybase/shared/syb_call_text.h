@@ -1,6 +1,7 @@
 // The Sybase drivers' statement rewrites: markers rewritten for dynamic
 // statements ("?") and procedure texts ("@Pn"), and the call escape split
-// into a procedure and its arguments. Quoted texts are not read.
+// into a procedure and its arguments. Quoted texts are not read (nor the
+// comments of a procedure text).
 #pragma once
 
 #include <cstdint>
@@ -15,7 +16,11 @@
 // before any "?" (a "?" is looked for only when no ":" is left). 0;
 // 0x80240014 for markers and no out-pointer; 0x80240008.
 HRESULT ResolveSYBParams(std::string* text, IGXValList** markers);
-// The same with each marker replaced by "@P<n>".
+// The markers of a procedure text, in the order they stand ("?", or ':'
+// with a name), each replaced by "@P<n>" and listed as written under "<n>".
+// Quoted texts and comments ("--" to the end of the line, "/* ... */") are
+// not read; a ':' without a name stays. 0; 0x80240014 for markers and no
+// out-pointer; 0x80240008.
 HRESULT ResolveSYBProcParams(std::string* text, IGXValList** markers);
 
 // A call escape "{[?= | :ret =] call name(args)}": for a statement to send

@@ -31,6 +31,11 @@ TEST(SybText, MarkersAreRewrittenOutsideQuotedTexts) {
       {"insert t values (:x, ?)", true, "insert t values (@P1, @P2)", ":x", "?"},
       {"select ':not' from t where a = :a", false, "select ':not' from t where a = ?", ":a", "<none>"},
       {"select 1", false, "select 1", "<none>", "<none>"},
+      // Procedure texts: markers in the order they stand, quoted texts and
+      // comments not read ("10:30" is no marker), a lone ':' kept.
+      {"exec p ?, :b", true, "exec p @P1, @P2", "?", ":b"},
+      {"exec p '10:30', ?, \"x?\" -- :c ?\n, :d", true, "exec p '10:30', @P1, \"x?\" -- :c ?\n, @P2", "?", ":d"},
+      {"exec p /* ? :e */ :f, a : b", true, "exec p /* ? :e */ @P1, a : b", ":f", "<none>"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.in);
