@@ -11,6 +11,27 @@ bool NameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c 
 
 }  // namespace
 
+size_t GXSkipSqlLiteral(const std::string& t, size_t i) {
+  const char c = t[i];
+  if (c == '\'' || c == '"') {
+    for (size_t k = i + 1; k < t.size(); ++k)
+      if (t[k] == c) {
+        if (k + 1 < t.size() && t[k + 1] == c) ++k;  // a doubled quote
+        else return k + 1;
+      }
+    return t.size();
+  }
+  if (c == '-' && i + 1 < t.size() && t[i + 1] == '-') {
+    const size_t end = t.find('\n', i);
+    return end == std::string::npos ? t.size() : end;
+  }
+  if (c == '/' && i + 1 < t.size() && t[i + 1] == '*') {
+    const size_t end = t.find("*/", i + 2);
+    return end == std::string::npos ? t.size() : end + 2;
+  }
+  return i;
+}
+
 HRESULT ResolveODBCParams(std::string* text, IGXValList** names) {
   if (!names) return GXE_CF_POINTER;
   *names = nullptr;
@@ -21,23 +42,8 @@ HRESULT ResolveODBCParams(std::string* text, IGXValList** names) {
   int count = 0;
   for (size_t i = 0; i < in.size(); ++i) {
     const char c = in[i];
-    if (c == '\'' || c == '"') {  // a literal or quoted identifier, to its closing quote
-      const size_t end = in.find(c, i + 1);
-      const size_t stop = end == std::string::npos ? in.size() : end + 1;
-      out.append(in, i, stop - i);
-      i = stop - 1;
-      continue;
-    }
-    if (c == '-' && i + 1 < in.size() && in[i + 1] == '-') {  // a comment to the end of the line
-      const size_t end = in.find('\n', i);
-      const size_t stop = end == std::string::npos ? in.size() : end;
-      out.append(in, i, stop - i);
-      i = stop - 1;
-      continue;
-    }
-    if (c == '/' && i + 1 < in.size() && in[i + 1] == '*') {
-      const size_t end = in.find("*/", i + 2);
-      const size_t stop = end == std::string::npos ? in.size() : end + 2;
+    // A literal, quoted identifier or comment, as it stands.
+    if (const size_t stop = GXSkipSqlLiteral(in, i); stop != i) {
       out.append(in, i, stop - i);
       i = stop - 1;
       continue;

@@ -17,3 +17,9 @@ constexpr size_t GX_PARAM_MARKER_CHARS = 127;
 // and comments ("--" to the end of the line, "/* ... */"). 0; 0x80240014 for
 // a null list pointer; 0x80240008 when the list cannot be made.
 HRESULT ResolveODBCParams(std::string* text, IGXValList** names);
+
+// The end of the quoted text ('...' or "...", a doubled quote inside it) or
+// the comment ("--" to the end of the line, "/* ... */") that starts at
+// offset `i` of `text`, or `i` when none starts there. The drivers' marker
+// rewrites pass over what it spans.
+size_t GXSkipSqlLiteral(const std::string& text, size_t i);

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "driver_kit/param_markers.h"
 #include "gx/ptr.h"
 #include "gx/value.h"
 
@@ -15,26 +16,7 @@ bool IsNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || 
 
 // The end of a quoted text or a comment that starts at `i`, or `i` when none
 // starts there.
-size_t SkipLiteral(const std::string& t, size_t i) {
-  const char c = t[i];
-  if (c == '\'' || c == '"') {
-    for (size_t k = i + 1; k < t.size(); ++k)
-      if (t[k] == c) {
-        if (k + 1 < t.size() && t[k + 1] == c) ++k;  // a doubled quote
-        else return k + 1;
-      }
-    return t.size();
-  }
-  if (c == '-' && i + 1 < t.size() && t[i + 1] == '-') {
-    const size_t end = t.find('\n', i);
-    return end == std::string::npos ? t.size() : end;
-  }
-  if (c == '/' && i + 1 < t.size() && t[i + 1] == '*') {
-    const size_t end = t.find("*/", i + 2);
-    return end == std::string::npos ? t.size() : end + 2;
-  }
-  return i;
-}
+size_t SkipLiteral(const std::string& t, size_t i) { return GXSkipSqlLiteral(t, i); }
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "driver_kit/param_markers.h"
 #include "gx/ptr.h"
 
 namespace {
@@ -49,25 +50,6 @@ HRESULT Resolve(std::string* text, IGXValList** markers) {
   }
 }
 
-// The end of the quoted text or comment that starts at `i`, or `i` when none
-// starts there.
-size_t SkipLiteral(const std::string& text, size_t i) {
-  const char c = text[i];
-  if (c == '\'' || c == '"') {
-    const size_t end = text.find(c, i + 1);
-    return end == std::string::npos ? text.size() : end + 1;
-  }
-  if (c == '-' && i + 1 < text.size() && text[i + 1] == '-') {
-    const size_t end = text.find('\n', i);
-    return end == std::string::npos ? text.size() : end;
-  }
-  if (c == '/' && i + 1 < text.size() && text[i + 1] == '*') {
-    const size_t end = text.find("*/", i + 2);
-    return end == std::string::npos ? text.size() : end + 2;
-  }
-  return i;
-}
-
 }  // namespace
 
 HRESULT ResolveSYBParams(std::string* text, IGXValList** markers) { return Resolve(text, markers); }
@@ -80,7 +62,7 @@ HRESULT ResolveSYBProcParams(std::string* text, IGXValList** markers) {
   GXPtr<IGXValList> list;
   int count = 0;
   for (size_t i = 0; i < in.size();) {
-    if (const size_t end = SkipLiteral(in, i); end != i) {
+    if (const size_t end = GXSkipSqlLiteral(in, i); end != i) {
       out.append(in, i, end - i);
       i = end;
       continue;
