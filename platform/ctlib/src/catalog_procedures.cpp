@@ -1,6 +1,7 @@
 // The catalogue procedures the server provides itself: sp_server_info,
 // sp_fkeys, sp_column_privileges, sp_table_privileges, sp_special_columns.
-// Their arguments reach the statements only as bound values.
+// Their arguments reach the statements only as bound values; their columns
+// are character columns, as the server's are (never TEXT).
 #include <sqlite3.h>
 
 #include <map>
@@ -79,7 +80,8 @@ CS_INT SpFkeys(gxct_call* call, void*) {
   const char* select =
       "SELECT db_name() AS pktable_qualifier, 'dbo' AS pktable_owner, f.\"table\" AS pktable_name,"
       " coalesce(f.\"to\", (SELECT p.name FROM pragma_table_info(f.\"table\", 'main') p WHERE p.pk = f.seq + 1))"
-      " AS pkcolumn_name, db_name() AS fktable_qualifier, 'dbo' AS fktable_owner, m.name AS fktable_name,"
+      " AS pkcolumn_name, db_name() AS fktable_qualifier, 'dbo' AS fktable_owner,"
+      " CAST(m.name AS varchar(255)) AS fktable_name,"
       " f.\"from\" AS fkcolumn_name, f.seq + 1 AS key_seq,"
       " CASE upper(f.on_update) WHEN 'CASCADE' THEN 0 WHEN 'SET NULL' THEN 2 ELSE 1 END AS update_rule,"
       " CASE upper(f.on_delete) WHEN 'CASCADE' THEN 0 WHEN 'SET NULL' THEN 2 ELSE 1 END AS delete_rule"

@@ -40,8 +40,9 @@ extern "C" CS_RETCODE gxct_grant(const char* server_directory, const char* datab
     return CS_FAIL;
   }
   return RunOn(std::string(server_directory) + "/" + database + ".db",
-               "CREATE TABLE IF NOT EXISTS gxct_grants(grantor TEXT, grantee TEXT NOT NULL, table_name TEXT NOT NULL,"
-               " column_name TEXT, privilege TEXT NOT NULL, is_grantable TEXT NOT NULL)",
+               "CREATE TABLE IF NOT EXISTS gxct_grants(grantor varchar(255), grantee varchar(255) NOT NULL,"
+               " table_name varchar(255) NOT NULL, column_name varchar(255), privilege varchar(255) NOT NULL,"
+               " is_grantable varchar(3) NOT NULL)",
                "INSERT INTO gxct_grants VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
                {grantor && *grantor ? grantor : "dbo", grantee, table, column && *column ? column : nullptr, privilege,
                 grantable ? "YES" : "NO"});

@@ -696,7 +696,6 @@ TEST_P(JdbcDrivers, TheCatalogueListsTheOrdersTableAndItsColumns) {
   const std::string table = GetParam().driver == GX_JDBC_DRIVER_ORACLE_OCI ? "ORDERS" : "orders";
   GXPtr<IGXDBResultSet> tables, columns;
   const HRESULT listed = meta->GetTables(nullptr, nullptr, table.c_str(), nullptr, 0, tables.put());
-  if (NotYet(listed)) GTEST_SKIP() << NotYetText("list the catalogue");
   ASSERT_EQ(listed, GX_OK) << Errors(meta.get());
   EXPECT_EQ(column(tables.get(), 3), "orders|");  // TABLE_NAME
   ASSERT_EQ(meta->GetColumns(nullptr, nullptr, table.c_str(), "%", columns.put()), GX_OK) << Errors(meta.get());

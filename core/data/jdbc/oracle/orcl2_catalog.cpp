@@ -7,15 +7,11 @@
 #include <cctype>
 #include <optional>
 
-#include "driver_kit/sql_values.h"
+#include "driver_kit/catalog_sql.h"
 #include "orcl2_db_metadata.h"
 #include "orcl2_error.h"
 
 namespace {
-
-constexpr size_t kStatementMax = 65535;
-
-std::string Literal(const std::string& text) { return "'" + EscapeQuotes(text, '\'') + "'"; }
 
 // The caller's text (empty for null), upper-cased when asked, on a copy.
 std::string Text(const char* text, bool upper = false) {
@@ -27,11 +23,8 @@ std::string Text(const char* text, bool upper = false) {
 // Upper-cased, "%" for null.
 std::string Pattern(const char* text) { return text ? Text(text, true) : "%"; }
 
-std::string Contains(const char* column, const char* text) {
-  return std::string(column) + " like " + Literal("%" + Text(text) + "%");
-}
 std::string Matches(const char* column, const std::string& pattern) {
-  return std::string(column) + " like " + Literal(pattern);
+  return std::string(column) + " like " + GXCatalogLiteral(pattern);
 }
 
 // Conditions joined with "and", after " where " when there is one.
@@ -53,7 +46,7 @@ HRESULT GXORCL2DatabaseMetaData::Catalog(const char* operation, const std::strin
     return GXE_POINTER;
   }
   *out = nullptr;
-  if (sql.size() > kStatementMax) {
+  if (sql.size() > GX_CATALOG_SQL_MAX) {
     DSORCL2LogError(m_module.get(), nullptr, nullptr, nullptr, (label + " query alloc").c_str(), nullptr);
     return GXE_NOTAVAILABLE;
   }
@@ -64,21 +57,13 @@ HRESULT GXORCL2DatabaseMetaData::Catalog(const char* operation, const std::strin
   return GX_OK;
 }
 
-HRESULT GXORCL2DatabaseMetaData::GetCatalogs(IGXDBResultSet** out) {
-  return Catalog("GetCatalogs", "select 'nothing' as TABLE_CAT from dual where 1 = 2", out);
-}
+GX_CATALOG_FIXED(GXORCL2DatabaseMetaData, GetCatalogs, "select 'nothing' as TABLE_CAT from dual where 1 = 2")
 
-HRESULT GXORCL2DatabaseMetaData::GetTableTypes(IGXDBResultSet** out) {
-  return Catalog("GetTableTypes", "select distinct TABLE_TYPE  from all_catalog", out);
-}
+GX_CATALOG_FIXED(GXORCL2DatabaseMetaData, GetTableTypes, "select distinct TABLE_TYPE  from all_catalog")
 
-HRESULT GXORCL2DatabaseMetaData::GetTypeInfo(IGXDBResultSet** out) {
-  return Catalog("GetTypeInfo", "select * from all_type_attrs", out);
-}
+GX_CATALOG_FIXED(GXORCL2DatabaseMetaData, GetTypeInfo, "select * from all_type_attrs")
 
-HRESULT GXORCL2DatabaseMetaData::GetSchemas(IGXDBResultSet** out) {
-  return Catalog("GetSchemas", "select username as TABLE_SCHEM from all_users", out);
-}
+GX_CATALOG_FIXED(GXORCL2DatabaseMetaData, GetSchemas, "select username as TABLE_SCHEM from all_users")
 
 // Every table answers with its ROWID pseudo column.
 HRESULT GXORCL2DatabaseMetaData::GetVersionColumns(const char*, const char*, const char*, IGXDBResultSet** out) {
@@ -94,7 +79,7 @@ HRESULT GXORCL2DatabaseMetaData::GetProcedures(const char*, const char*, const c
                                                IGXDBResultSet** out) {
   return Catalog("GetProcedures",
                  "select * from user_objects where (object_type = 'PROCEDURE' or object_type = 'FUNCTION') and " +
-                     Contains("object_name", procedurePattern),
+                     GXCatalogContains("object_name", procedurePattern),
                  out);
 }
 
@@ -105,8 +90,8 @@ HRESULT GXORCL2DatabaseMetaData::GetProcedureColumns(const char*, const char* sc
                  "select null as PROCEDURE_CAT, owner as PROCEDURE_SCHEM, object_name as PROCEDURE_NAME, "
                  "argument_name as COLUMN_NAME, in_out, data_type as TYPE_NAME, data_precision as PRECISION, "
                  "data_length as LENGTH, data_scale as SCALE, radix from all_arguments where " +
-                     Contains("object_name", procedurePattern) + " and " + Contains("owner", schemaPattern) +
-                     " and " + Contains("argument_name", columnPattern),
+                     GXCatalogContains("object_name", procedurePattern) + " and " + GXCatalogContains("owner", schemaPattern) +
+                     " and " + GXCatalogContains("argument_name", columnPattern),
                  out);
 }
 
@@ -118,7 +103,7 @@ HRESULT GXORCL2DatabaseMetaData::GetTables(const char*, const char* schemaPatter
   if (types && types[0] && typeCount > 0) {
     std::string any;
     for (unsigned long i = 0; i < typeCount && types[i]; ++i)
-      any += (any.empty() ? "(" : " or ") + std::string("table_type = ") + Literal(types[i]);
+      any += (any.empty() ? "(" : " or ") + std::string("table_type = ") + GXCatalogLiteral(types[i]);
     where.Add(any + ")");
   }
   return Catalog("GetTables",

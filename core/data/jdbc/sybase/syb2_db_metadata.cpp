@@ -24,11 +24,6 @@ constexpr char kTimeDateFunctions[] =
     "CURDATE, CURTIME, DAYNAME,DAYOFMONTH, DAYOFWEEK,DAYOFYEAR, HOUR, MINUTE,MONTH, MONTHNAME, NOW,QUARTER, SECOND, "
     "TIMESTAMPADD,TIMESTAMPDIFF, WEEK, YEAR";
 
-HRESULT NotYet(IGXDBResultSet** out) {
-  if (out) *out = nullptr;
-  return GXE_JDBC_NOTSUPPORTED;
-}
-
 // A visibility answer by result set type: `forwardOnly` for 1003, false for
 // 1004 and 1005; any other type false and 0x8024000D.
 HRESULT Visible(unsigned long type, char* out, bool forwardOnly) {
@@ -355,62 +350,3 @@ GX_SYB2_TEXT(GetSchemaTerm, "SCHEMA")
 GX_SYB2_TEXT(GetProcedureTerm, "PROCEDURE")
 GX_SYB2_TEXT(GetCatalogTerm, "SYSTEM TABLES")
 GX_SYB2_TEXT(GetCatalogSeparator, "")
-
-// --- The catalog: with the catalog queries -----------------------------------------------
-
-HRESULT GXSYB2DatabaseMetaData::GetProcedures(
-    const char*, const char*, const char*, IGXDBResultSet** out) {
-  return NotYet(out);
-}
-HRESULT GXSYB2DatabaseMetaData::GetProcedureColumns(
-    const char*, const char*, const char*, const char*, IGXDBResultSet** out) {
-  return NotYet(out);
-}
-HRESULT GXSYB2DatabaseMetaData::GetTables(
-    const char*, const char*, const char*, const char* const*, unsigned long, IGXDBResultSet** out) {
-  return NotYet(out);
-}
-HRESULT GXSYB2DatabaseMetaData::GetSchemas(IGXDBResultSet** out) { return NotYet(out); }
-HRESULT GXSYB2DatabaseMetaData::GetCatalogs(IGXDBResultSet** out) { return NotYet(out); }
-HRESULT GXSYB2DatabaseMetaData::GetTableTypes(IGXDBResultSet** out) { return NotYet(out); }
-HRESULT GXSYB2DatabaseMetaData::GetColumns(
-    const char*, const char*, const char*, const char*, IGXDBResultSet** out) {
-  return NotYet(out);
-}
-HRESULT GXSYB2DatabaseMetaData::GetColumnPrivileges(
-    const char*, const char*, const char*, const char*, IGXDBResultSet** out) {
-  return NotYet(out);
-}
-HRESULT GXSYB2DatabaseMetaData::GetTablePrivileges(
-    const char*, const char*, const char*, IGXDBResultSet** out) {
-  return NotYet(out);
-}
-HRESULT GXSYB2DatabaseMetaData::GetBestRowIdentifier(
-    const char*, const char*, const char*, unsigned long, char, IGXDBResultSet** out) {
-  return NotYet(out);
-}
-HRESULT GXSYB2DatabaseMetaData::GetVersionColumns(
-    const char*, const char*, const char*, IGXDBResultSet** out) {
-  return NotYet(out);
-}
-HRESULT GXSYB2DatabaseMetaData::GetPrimaryKeys(
-    const char*, const char*, const char*, IGXDBResultSet** out) {
-  return NotYet(out);
-}
-HRESULT GXSYB2DatabaseMetaData::GetImportedKeys(
-    const char*, const char*, const char*, IGXDBResultSet** out) {
-  return NotYet(out);
-}
-HRESULT GXSYB2DatabaseMetaData::GetExportedKeys(
-    const char*, const char*, const char*, IGXDBResultSet** out) {
-  return NotYet(out);
-}
-HRESULT GXSYB2DatabaseMetaData::GetCrossReference(
-    const char*, const char*, const char*, const char*, const char*, const char*, IGXDBResultSet** out) {
-  return NotYet(out);
-}
-HRESULT GXSYB2DatabaseMetaData::GetTypeInfo(IGXDBResultSet** out) { return NotYet(out); }
-HRESULT GXSYB2DatabaseMetaData::GetIndexInfo(
-    const char*, const char*, const char*, char, char, IGXDBResultSet** out) {
-  return NotYet(out);
-}

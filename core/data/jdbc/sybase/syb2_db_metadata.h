@@ -7,7 +7,9 @@
 // sp_server_info 105" at each call, the user name from the connection's
 // login, the connection limit from the module's CacheMaxConn. Each
 // statement runs on a command of its own on the connection. The catalog
-// operations answer 0x80240004 until the catalog queries come.
+// operations (syb2_catalog.cpp) compose one Transact-SQL statement each,
+// over the system tables or a catalogue procedure, and hand out the
+// result set of its rows, which keeps the command.
 #pragma once
 
 #include <string>
@@ -18,6 +20,9 @@
 #include "gx/ptr.h"
 #include "jdbc/common/jdbc_error.h"
 #include "syb2_connection.h"
+
+// A catalogue procedure that answered only its return status.
+enum : uint32_t { GXM_SYB2_STATUSONLY = 0x803100DC };
 
 class GXSYB2DatabaseMetaData final : public IGXDBDatabaseMetaData {
  public:
@@ -184,9 +189,22 @@ class GXSYB2DatabaseMetaData final : public IGXDBDatabaseMetaData {
   // The same for a 16-bit integer.
   HRESULT ExecuteWithInteger(const char* sql, short* value, int column);
 
+  // The rows of `sql` as a result set that takes the command over (its
+  // answers that change nothing passed over). A procedure that answers only
+  // its status: 0x803100DC with the status logged into the error object,
+  // 0x8024000D; any other failure 0x8024000D with the messages logged; a
+  // null `out` 0x80240002.
+  HRESULT ExecuteWithResult(const char* sql, IGXDBResultSet** out);
+
   GXJDBCDataError* Error() const { return m_error.get(); }
 
  private:
+  // A catalogue operation's statement run by ExecuteWithResult: a null
+  // `out` 0x80240002; a statement over 65,535 bytes refused (logged under
+  // `operation`, 0x8024000D); `typeColumn` (when not 0) reads the server's
+  // type numbers as JDBC types.
+  HRESULT Catalog(const char* operation, const std::string& sql, IGXDBResultSet** out,
+                  unsigned long typeColumn = 0);
   ~GXSYB2DatabaseMetaData() = default;
   // The runners' send: everything pending on the connection cancelled,
   // a command of its own made and `sql` sent (null when a step failed).
