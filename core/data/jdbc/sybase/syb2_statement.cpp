@@ -137,7 +137,8 @@ HRESULT GXSYB2Statement::ExecuteQuery(const char* sql, IGXDBResultSet** out) {
   }
   timeOut.Disarm();
   if (rc != CS_SUCCEED || type != CS_ROW_RESULT) {
-    Failed("GXSYB2Statement::ExecuteQuery");
+    if (DSSYBLogError(m_module.get(), m_conn->Handle(), "GXSYB2Statement::ExecuteQuery", m_error.get()) == 7305)
+      m_module->LogNonDBError(m_error.get(), GXM_SYB2_NOROWS, GX_SYB2_ERROR, GX_MSGARG_END);
     ct_cancel(nullptr, Command(), CS_CANCEL_ALL);
     return GXE_NOTAVAILABLE;
   }

@@ -33,6 +33,7 @@
 enum : uint32_t {
   GXM_SYB2_FORWARDONLY = 0x803100D6,
   GXM_SYB2_FETCHSIZE = 0x803100D7,
+  GXM_SYB2_NOROWS = 0x803100DB,  // after server message 7305 to a query without rows
   GXM_SYB2_CONCURRENCY = 0x803103EA,
 };
 

@@ -70,6 +70,24 @@ TEST_F(Syb2Statements, TextsSentAndTheirCounts) {
   EXPECT_EQ(named->SetCursorName(std::string(100, 'c').c_str()), GXE_NOTAVAILABLE);
 }
 
+TEST_F(Syb2Statements, AQueryWithoutRowsNotesMessage7305) {
+  Exec("CREATE TABLE t (n int)");
+  const struct {
+    CS_INT message;
+    bool noted;
+  } cases[] = {{7305, true}, {7306, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    GXPtr<IGXDBStatement> st = Statement();
+    gxct_script_server_message(c.message, 16, "scripted");
+    GXPtr<IGXDBResultSet> rs;
+    EXPECT_EQ(st->ExecuteQuery("UPDATE t SET n = 1", rs.put()), GXE_NOTAVAILABLE);
+    const std::string errors = AllErrors(st.get());
+    EXPECT_NE(errors.find("scripted"), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("gave no rows to read") != std::string::npos, c.noted) << errors;
+  }
+}
+
 TEST_F(Syb2Statements, BatchesAreOneTextWithTheirCounts) {
   Exec("CREATE TABLE b (k int)");
   Exec("INSERT INTO b VALUES (1)");
