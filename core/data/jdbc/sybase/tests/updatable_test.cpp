@@ -154,6 +154,35 @@ TEST_F(Syb2Updatable, TheCursorChangesOnlyItsCurrentRow) {
             (std::vector<std::string>{"1 one -", "2 two's abcdef"}));
 }
 
+// A row of a table with an identity and no key, changed through the
+// cursor while a query time-out is armed (the statement's commands run
+// asynchronously): found again by its identity.
+TEST_F(Syb2Updatable, ARowIsFoundAgainByItsIdentity) {
+  Exec("CREATE TABLE notes (id numeric(10,0) identity, body text null)");
+  Exec("INSERT INTO notes (body) VALUES ('first')");
+  Exec("INSERT INTO notes (body) VALUES ('second')");
+  statement = Statement(GX_JDBC_TYPE_FORWARD_ONLY, GX_JDBC_CONCUR_UPDATABLE);
+  ASSERT_EQ(statement->SetQueryTimeout(30), GX_OK);
+  GXPtr<IGXDBResultSet> rs;
+  ASSERT_EQ(statement->ExecuteQuery("SELECT id, body FROM notes", rs.put()), GX_OK) << AllErrors(statement.get());
+  char more = 0;
+  ASSERT_EQ(rs->Next(&more), GX_OK);
+  ASSERT_EQ(rs->Next(&more), GX_OK);
+  ASSERT_TRUE(more);
+  ASSERT_EQ(rs->UpdateAsciiStream(2, 3), GX_OK);
+  unsigned long need = 0, column = 0;
+  ASSERT_EQ(rs->UpdateRow(&need), GX_OK) << AllErrors(rs.get()) << AllRecords();
+  EXPECT_EQ(need, 1u);
+  ASSERT_EQ(rs->GetBlobColumn(&column), GX_OK) << AllErrors(rs.get());
+  EXPECT_EQ(column, 2u);
+  const unsigned char text[] = "new";
+  ASSERT_EQ(rs->UpdateBlobPiece(text, 3), GX_OK);
+  ASSERT_EQ(rs->UpdateBlobPiece(text, 0), GX_OK) << AllErrors(rs.get());
+  rs->Close();
+  statement->Close();
+  EXPECT_EQ(Rows("SELECT id || ' ' || body FROM notes ORDER BY id"), (std::vector<std::string>{"1 first", "2 new"}));
+}
+
 // An IMAGE value announced on the insert row: the row written with NULL,
 // found again, its 5,000 bytes sent in two pieces; a row with neither an
 // identity nor a key is refused before anything runs.
