@@ -32,6 +32,19 @@ CS_RETCODE BusyWait(CS_CONNECTION* connection) {
   }
 }
 
+CS_RETCODE SendCursorCmd(CS_CONNECTION* connection, CS_COMMAND* command, bool* isCursor) {
+  *isCursor = false;
+  const CS_RETCODE sent = ct_send(command);
+  if (sent != CS_SUCCEED && sent != CS_PENDING) return kNotSent;
+  BusyWait(connection);
+  CS_INT type = 0;
+  CS_RETCODE rc;
+  while ((rc = ct_results(command, &type)) == CS_SUCCEED && type != CS_CURSOR_RESULT && type != CS_CMD_FAIL) {
+  }
+  *isCursor = rc == CS_SUCCEED && type == CS_CURSOR_RESULT;
+  return rc;
+}
+
 bool SetCommandIo(CS_COMMAND* command, bool async) {
   CS_INT mode = async ? CS_ASYNC_IO : CS_SYNC_IO;
   return ct_cmd_props(command, CS_SET, CS_NETIO, &mode, CS_UNUSED, nullptr) == CS_SUCCEED;
@@ -162,21 +175,18 @@ HRESULT GXSYB2Statement::OpenCursor(const std::string& text) {
       ct_cursor(command, CS_CURSOR_ROWS, nullptr, CS_UNUSED, nullptr, CS_UNUSED, m_set.fetchSize) != CS_SUCCEED ||
       ct_cursor(command, CS_CURSOR_OPEN, nullptr, CS_UNUSED, nullptr, CS_UNUSED, CS_UNUSED) != CS_SUCCEED)
     return Failed("GXSYB2Statement::ExecuteQuery");
-  const CS_RETCODE sent = ct_send(command);
-  if (sent != CS_SUCCEED && sent != CS_PENDING) return Failed("GXSYB2Statement::Execute");
-  syb2::BusyWait(m_conn->Handle());
-  m_cursorOpen = true;
-  CS_INT type = 0;
-  CS_RETCODE rc;
-  while ((rc = ct_results(command, &type)) == CS_SUCCEED && type != CS_CURSOR_RESULT) {
-    if (type == CS_CMD_FAIL) break;
-  }
-  if (rc != CS_SUCCEED || type != CS_CURSOR_RESULT) {
+  bool isCursor = false;
+  const CS_RETCODE rc = syb2::SendCursorCmd(m_conn->Handle(), command, &isCursor);
+  if (!isCursor) {
     Failed("GXSYB2Statement::Execute");
     ct_cancel(nullptr, command, CS_CANCEL_ALL);
-    CloseCursor();
+    if (rc != syb2::kNotSent) {  // sent: the declared cursor goes too
+      m_cursorOpen = true;
+      CloseCursor();
+    }
     return GXE_NOTAVAILABLE;
   }
+  m_cursorOpen = true;
   m_rows = true;
   m_cda->SetState(gxsyb::GXCda::kRows);
   return GX_OK;

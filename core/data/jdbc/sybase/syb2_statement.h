@@ -48,6 +48,15 @@ namespace syb2 {
 // that ct_send finished).
 CS_RETCODE BusyWait(CS_CONNECTION* connection);
 
+// What SendCursorCmd answers when the command could not be sent.
+constexpr CS_RETCODE kNotSent = -1000;
+
+// Sends a cursor command (CS_PENDING counts as sent: it is waited for) and
+// reads its results up to the cursor's rows; a failed statement or the end
+// stops the walk. *isCursor: whether the rows came. kNotSent when it
+// cannot be sent, else the last answer of ct_results.
+CS_RETCODE SendCursorCmd(CS_CONNECTION* connection, CS_COMMAND* command, bool* isCursor);
+
 // The command's network I/O: asynchronous while a query time-out is armed
 // (its cancel then reaches the command while the executing thread waits in
 // BusyWait), synchronous otherwise. False when the property is refused.

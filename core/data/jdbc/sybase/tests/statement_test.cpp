@@ -146,6 +146,15 @@ TEST_F(Syb2Statements, AnUpdatableQueryReadsThroughACursor) {
   ASSERT_EQ(st->ExecuteQuery("SELECT p.k FROM p, q WHERE p.k = q.k", joined.put()), GX_OK) << AllErrors(st.get());
   joined->GetConcurrency(&concurrency);
   EXPECT_EQ(concurrency, GX_JDBC_CONCUR_READ_ONLY);
+  joined->Close();
+
+  // A cursor the server refuses: 0x8024000D, the statement usable after.
+  GXPtr<IGXDBResultSet> refused;
+  EXPECT_EQ(st->ExecuteQuery("SELECT k FROM nowhere", refused.put()), GXE_NOTAVAILABLE);
+  ASSERT_EQ(st->ExecuteQuery("SELECT k FROM p WHERE k = 3", rs.put()), GX_OK) << AllErrors(st.get());
+  char more = 0;
+  EXPECT_EQ(rs->Next(&more), GX_OK);
+  EXPECT_EQ(more, 1);
   ASSERT_EQ(st->Close(), GX_OK) << AllErrors(st.get());
 }
 
