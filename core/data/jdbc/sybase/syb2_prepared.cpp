@@ -194,7 +194,8 @@ template <class Face>
 HRESULT GXSYB2PreparedBase<Face>::Run(bool stopAtRows, const char* label) {
   CS_COMMAND* command = Command();
   const bool timed = m_set.queryTimeout != 0;
-  if (!syb2::SetCommandIo(command, timed)) return Failed(label);
+  // Synchronous I/O is the command's own unless a time-out was armed.
+  if (timed && !syb2::SetCommandIo(command, true)) return Failed(label);
   GXQueryTimeOut timeOut(static_cast<IGXData2Module*>(m_module.get()), this, m_set.queryTimeout,
                          m_module->EventMgr().get());
   HRESULT hr = Send(label);
@@ -209,7 +210,8 @@ template <class Face>
 HRESULT GXSYB2PreparedBase<Face>::Send(const char* label) {
   CS_COMMAND* command = Command();
   const CS_RETCODE sent = ct_send(command);
-  if (sent != CS_SUCCEED && sent != CS_PENDING) return Failed(label);
+  if (sent == CS_SUCCEED) return GX_OK;  // synchronous: the command ran
+  if (sent != CS_PENDING) return Failed(label);
   // The outcome of an asynchronous send (a cancelled one shows in the
   // results walk).
   const CS_RETCODE status = syb2::BusyWait(m_conn->Handle());
