@@ -36,7 +36,7 @@ CS_RETCODE SendCursorCmd(CS_CONNECTION* connection, CS_COMMAND* command, bool* i
   *isCursor = false;
   const CS_RETCODE sent = ct_send(command);
   if (sent != CS_SUCCEED && sent != CS_PENDING) return kNotSent;
-  BusyWait(connection);
+  if (sent == CS_PENDING) BusyWait(connection);
   CS_INT type = 0;
   CS_RETCODE rc;
   while ((rc = ct_results(command, &type)) == CS_SUCCEED && type != CS_CURSOR_RESULT && type != CS_CMD_FAIL) {
@@ -111,7 +111,8 @@ HRESULT GXSYB2Statement::SendLanguage(const std::string& text, const char* label
   CS_COMMAND* command = Command();
   if (ct_command(command, CS_LANG_CMD, Text(text), CS_NULLTERM, CS_UNUSED) != CS_SUCCEED) return Failed(label);
   const CS_RETCODE sent = ct_send(command);
-  if (sent != CS_SUCCEED && sent != CS_PENDING) return Failed(label);
+  if (sent == CS_SUCCEED) return GX_OK;  // synchronous: the command ran
+  if (sent != CS_PENDING) return Failed(label);
   const CS_RETCODE status = syb2::BusyWait(m_conn->Handle());
   if (status != CS_SUCCEED && status != CS_PENDING && status != CS_CANCELED) return Failed(label);
   return GX_OK;
