@@ -123,10 +123,12 @@ TEST_F(Syb2Callable, ArgumentsInTheirPlacesOutputsAndTheReturnStatus) {
     const char* sql;
     unsigned long stampParameter;  // the output's parameter
     bool returnValue;
+    bool input;  // the stamp given a value first (input and output)
   } cases[] = {
-      {"{?= call gx_stamp(?, 5)}", 2, true},
-      {"{call gx_stamp(?, 5)}", 1, false},
-      {"{:ret = call gx_stamp(?, 5)}", 2, true},  // a named return value is parameter 1 too
+      {"{?= call gx_stamp(?, 5)}", 2, true, false},
+      {"{call gx_stamp(?, 5)}", 1, false, false},
+      {"{:ret = call gx_stamp(?, 5)}", 2, true, false},  // a named return value is parameter 1 too
+      {"{call gx_stamp(?, 5)}", 1, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sql);
@@ -138,6 +140,10 @@ TEST_F(Syb2Callable, ArgumentsInTheirPlacesOutputsAndTheReturnStatus) {
     EXPECT_EQ(concurrency, GX_JDBC_CONCUR_READ_ONLY);
     if (c.returnValue) {
       ASSERT_EQ(call->RegisterOutParameter(1, GX_JDBC_INTEGER, 0), GX_OK);
+    }
+    if (c.input) {
+      tagGXTimestamp given{2000, 6, 7, 8, 9, 10, 0};
+      ASSERT_EQ(call->SetTimestamp(c.stampParameter, &given), GX_OK);
     }
     ASSERT_EQ(call->RegisterOutParameter(c.stampParameter, GX_JDBC_TIMESTAMP, 0), GX_OK) << AllErrors(call.get());
     // No such parameter, and a type without an output form.
