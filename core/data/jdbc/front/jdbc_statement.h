@@ -20,6 +20,39 @@
 #include "jdbc_result_set.h"
 #include "reentrant_lock.h"
 
+// The operations of IGXDBStatement in slot order, from ExecuteQuery to
+// GetResultSetType, declared as overrides: the class body of every
+// implementation (the front end's wrappers, each driver's statements, the
+// tests' fakes) holds this list in place of its own copy. What a class says
+// of one operation stands above the list, under the operation's name.
+#define GX_STATEMENT_OVERRIDES \
+  HRESULT ExecuteQuery(const char* sql, IGXDBResultSet** out) override; \
+  HRESULT ExecuteUpdate(const char* sql, unsigned long* rowCount) override; \
+  HRESULT Close() override; \
+  HRESULT GetMaxFieldSize(unsigned long* out) override; \
+  HRESULT SetMaxFieldSize(unsigned long size) override; \
+  HRESULT GetMaxRows(int* out) override; \
+  HRESULT SetMaxRows(int rows) override; \
+  HRESULT SetEscapeProcessing(char on) override; \
+  HRESULT GetQueryTimeout(unsigned long* seconds) override; \
+  HRESULT SetQueryTimeout(unsigned long seconds) override; \
+  HRESULT Cancel() override; \
+  HRESULT ClearWarnings() override; \
+  HRESULT SetCursorName(const char* name) override; \
+  HRESULT Execute(const char* sql, char* hasResultSet) override; \
+  HRESULT GetResultSet(IGXDBResultSet** out) override; \
+  HRESULT GetUpdateCount(unsigned long* out) override; \
+  HRESULT GetMoreResults(char* out) override; \
+  HRESULT AddBatch(const char* sql) override; \
+  HRESULT ClearBatch() override; \
+  HRESULT ExecuteBatch(IGXValList** results) override; \
+  HRESULT SetFetchDirection(int direction) override; \
+  HRESULT GetFetchDirection(int* out) override; \
+  HRESULT SetFetchSize(int rows) override; \
+  HRESULT GetFetchSize(int* out) override; \
+  HRESULT GetResultSetConcurrency(int* out) override; \
+  HRESULT GetResultSetType(int* out) override;
+
 // Message ids of "gxdata" of the statements (kind 2).
 constexpr unsigned long GXM_DA2_STMT_CLOSED = 0x8016007B;      // operation
 constexpr unsigned long GXM_DA2_PREPARED_CLOSED = 0x80160074;  // SQL text
@@ -38,33 +71,8 @@ class GXStatementWrap : public I {
   HRESULT QueryInterface(const GUID& iid, void** out) override;
   GX_REFCOUNTED_IMPL(m_ref)
 
-  HRESULT ExecuteQuery(const char* sql, IGXDBResultSet** out) override;
-  HRESULT ExecuteUpdate(const char* sql, unsigned long* rowCount) override;
-  HRESULT Close() override;
-  HRESULT GetMaxFieldSize(unsigned long* out) override;
-  HRESULT SetMaxFieldSize(unsigned long size) override;
-  HRESULT GetMaxRows(int* out) override;
-  HRESULT SetMaxRows(int rows) override;
-  HRESULT SetEscapeProcessing(char on) override;
-  HRESULT GetQueryTimeout(unsigned long* seconds) override;
-  HRESULT SetQueryTimeout(unsigned long seconds) override;
-  // Without the statement's lock: it stops an execution that holds it.
-  HRESULT Cancel() override;
-  HRESULT ClearWarnings() override;
-  HRESULT SetCursorName(const char* name) override;
-  HRESULT Execute(const char* sql, char* hasResultSet) override;
-  HRESULT GetResultSet(IGXDBResultSet** out) override;
-  HRESULT GetUpdateCount(unsigned long* out) override;
-  HRESULT GetMoreResults(char* out) override;
-  HRESULT AddBatch(const char* sql) override;
-  HRESULT ClearBatch() override;
-  HRESULT ExecuteBatch(IGXValList** results) override;
-  HRESULT SetFetchDirection(int direction) override;
-  HRESULT GetFetchDirection(int* out) override;
-  HRESULT SetFetchSize(int rows) override;
-  HRESULT GetFetchSize(int* out) override;
-  HRESULT GetResultSetConcurrency(int* out) override;
-  HRESULT GetResultSetType(int* out) override;
+  // Cancel: without the statement's lock, it stops an execution that holds it.
+  GX_STATEMENT_OVERRIDES
 
  protected:
   GXStatementWrap(Kind kind, IGXData2Module* module, IGXDBConnection* connection, const char* sql, I* statement);

@@ -187,6 +187,11 @@ HRESULT GXODBC2StatementBase<Face>::Cancel() {
 }
 
 template <class Face>
+HRESULT GXODBC2StatementBase<Face>::ClearWarnings() {
+  return GX_OK;
+}
+
+template <class Face>
 HRESULT GXODBC2StatementBase<Face>::SetCursorName(const char* name) {
   if (!name) return GX_OK;
   m_cursorName.assign(name, strnlen(name, 255));

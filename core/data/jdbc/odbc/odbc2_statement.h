@@ -23,6 +23,7 @@
 #include "gx/module_glue.h"
 #include "gx/ptr.h"
 #include "jdbc/common/jdbc_error.h"
+#include "jdbc/front/jdbc_statement.h"
 #include "odbc2_connection.h"
 #include "odbc2_handle.h"
 
@@ -36,41 +37,16 @@ class GXODBC2StatementBase : public Face {
   HRESULT QueryInterface(const GUID& iid, void** out) override;
   GX_REFCOUNTED_IMPL(m_ref)
 
-  // An unknown count (-1) is reported as -2.
-  HRESULT ExecuteQuery(const char* sql, IGXDBResultSet** out) override;
-  HRESULT ExecuteUpdate(const char* sql, unsigned long* rowCount) override;
-  HRESULT Close() override;
-  HRESULT GetMaxFieldSize(unsigned long* out) override;
-  HRESULT SetMaxFieldSize(unsigned long size) override;
-  HRESULT GetMaxRows(int* out) override;
-  HRESULT SetMaxRows(int rows) override;
-  HRESULT SetEscapeProcessing(char on) override;
-  HRESULT GetQueryTimeout(unsigned long* seconds) override;
-  HRESULT SetQueryTimeout(unsigned long seconds) override;
-  HRESULT Cancel() override;
-  HRESULT ClearWarnings() override { return GX_OK; }
-  HRESULT SetCursorName(const char* name) override;
-  HRESULT Execute(const char* sql, char* hasResultSet) override;
-  HRESULT GetResultSet(IGXDBResultSet** out) override;
-  HRESULT GetUpdateCount(unsigned long* out) override;
-  HRESULT GetMoreResults(char* out) override;
-  HRESULT AddBatch(const char* sql) override;
-  HRESULT ClearBatch() override;
-  // Each text's count under "0", "1", ... (-1 not run, -3 failed; SQL
+  // ExecuteUpdate: an unknown count (-1) is reported as -2.
+  // ExecuteBatch: each text's count under "0", "1", ... (-1 not run, -3 failed; SQL
   // Server adds "Total"). DB2 runs the texts in one compound statement, SQL
   // Server as one text, Informix as one text whose counts come one result
   // after another; every other DBMS runs them one by one and stops at the
   // first that fails. The list is handed out also when a text failed
   // (0x8024000D then).
-  HRESULT ExecuteBatch(IGXValList** results) override;
-  // Forward-only statements take only 1000 (else 0x801B00D6, 0x8024000D).
-  HRESULT SetFetchDirection(int direction) override;
-  HRESULT GetFetchDirection(int* out) override;
-  // Negative, or above a maximum row count of 1 or more: 0x801B00D7, 0x8024000D.
-  HRESULT SetFetchSize(int rows) override;
-  HRESULT GetFetchSize(int* out) override;
-  HRESULT GetResultSetConcurrency(int* out) override;
-  HRESULT GetResultSetType(int* out) override;
+  // SetFetchDirection: forward-only statements take only 1000 (else 0x801B00D6, 0x8024000D).
+  // SetFetchSize: negative, or above a maximum row count of 1 or more: 0x801B00D7, 0x8024000D.
+  GX_STATEMENT_OVERRIDES
 
   GXODBC2Connection* Connection() const { return m_conn.get(); }
   // Whether the handle was had.

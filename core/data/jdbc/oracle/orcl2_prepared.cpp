@@ -385,6 +385,11 @@ HRESULT GXORCL2PreparedBase<Face>::Close() {
   return GX_OK;
 }
 
+template <class Face> HRESULT GXORCL2PreparedBase<Face>::SetEscapeProcessing(char) { return GX_OK; }
+template <class Face> HRESULT GXORCL2PreparedBase<Face>::Cancel() { return GXE_NOTAVAILABLE; }
+template <class Face> HRESULT GXORCL2PreparedBase<Face>::ClearWarnings() { return GX_OK; }
+template <class Face> HRESULT GXORCL2PreparedBase<Face>::GetMoreResults(char*) { return GXE_NOTAVAILABLE; }
+
 template <class Face>
 HRESULT GXORCL2PreparedBase<Face>::SetCursorName(const char* name) {
   m_cursorName = name ? name : "";

@@ -24,6 +24,7 @@
 #include "gx/ptr.h"
 #include "jdbc/common/bound_array.h"
 #include "jdbc/common/jdbc_error.h"
+#include "jdbc/front/jdbc_statement.h"
 #include "orcl2_connection.h"
 #include "orcl2_settings.h"
 
@@ -57,39 +58,14 @@ class GXORCL2PreparedBase : public Face {
   unsigned long AddRef() override { return m_ref.IncrRefCount(); }
   unsigned long Release() override;
 
-  // The prepared text runs; `sql` is not used.
-  HRESULT ExecuteQuery(const char* sql, IGXDBResultSet** out) override;
-  HRESULT ExecuteUpdate(const char* sql, unsigned long* rowCount) override;
-  HRESULT Close() override;
-  HRESULT GetMaxFieldSize(unsigned long* out) override;
-  HRESULT SetMaxFieldSize(unsigned long size) override;
-  HRESULT GetMaxRows(int* out) override;
-  HRESULT SetMaxRows(int rows) override;
-  HRESULT SetEscapeProcessing(char) override { return GX_OK; }
-  HRESULT GetQueryTimeout(unsigned long* seconds) override;
-  // Stored only.
-  HRESULT SetQueryTimeout(unsigned long seconds) override;
-  HRESULT Cancel() override { return GXE_NOTAVAILABLE; }
-  HRESULT ClearWarnings() override { return GX_OK; }
-  // Stored only (not a name for positioned updates).
-  HRESULT SetCursorName(const char* name) override;
-  // The flag is 1 with a result set (a query), 0 otherwise.
-  HRESULT Execute(const char* sql, char* hasResultSet) override;
-  HRESULT GetResultSet(IGXDBResultSet** out) override;
-  HRESULT GetUpdateCount(unsigned long* out) override;
-  HRESULT GetMoreResults(char*) override { return GXE_NOTAVAILABLE; }
-  // The current row of parameters closed into the batch.
-  HRESULT AddBatch(const char* sql) override;
-  HRESULT ClearBatch() override;
-  // "0" the rows of every batch row together, the others 0. Without a
+  // ExecuteQuery: the prepared text runs; `sql` is not used.
+  // SetQueryTimeout: stored only.
+  // SetCursorName: stored only (not a name for positioned updates).
+  // Execute: the flag is 1 with a result set (a query), 0 otherwise.
+  // AddBatch: the current row of parameters closed into the batch.
+  // ExecuteBatch: "0" the rows of every batch row together, the others 0. Without a
   // batch: 0 and no list (0x802900D9 logged).
-  HRESULT ExecuteBatch(IGXValList** results) override;
-  HRESULT SetFetchDirection(int direction) override;
-  HRESULT GetFetchDirection(int* out) override;
-  HRESULT SetFetchSize(int rows) override;
-  HRESULT GetFetchSize(int* out) override;
-  HRESULT GetResultSetConcurrency(int* out) override;
-  HRESULT GetResultSetType(int* out) override;
+  GX_STATEMENT_OVERRIDES
 
   HRESULT SetNull(unsigned long parameter, unsigned long sqlType) override;
   HRESULT SetBoolean(unsigned long parameter, char value) override;

@@ -177,6 +177,8 @@ HRESULT GXORCL2Statement::Cancel() {
   return GX_OK;
 }
 
+HRESULT GXORCL2Statement::ClearWarnings() { return GX_OK; }
+
 HRESULT GXORCL2Statement::SetCursorName(const char* name) {
   if (!name || std::strlen(name) >= GX_ORCL2_CURSOR_NAME || !Cursor()) return GXE_NOTAVAILABLE;
   m_cursorName = name;

@@ -24,6 +24,7 @@
 #include "gx/ptr.h"
 #include "gx/value.h"
 #include "jdbc/common/jdbc_error.h"
+#include "jdbc/front/jdbc_statement.h"
 #include "orcl2_connection.h"
 #include "orcl2_settings.h"
 
@@ -64,43 +65,18 @@ class GXORCL2Statement final : public IGXDBStatement {
   unsigned long AddRef() override { return m_ref.IncrRefCount(); }
   unsigned long Release() override;
 
-  HRESULT ExecuteQuery(const char* sql, IGXDBResultSet** out) override;
-  // The count is the rows the statement processed (also after a failure).
-  HRESULT ExecuteUpdate(const char* sql, unsigned long* rowCount) override;
-  HRESULT Close() override;
-  HRESULT GetMaxFieldSize(unsigned long* out) override;
-  HRESULT SetMaxFieldSize(unsigned long size) override;
-  HRESULT GetMaxRows(int* out) override;
-  // Negative: 0x80240002.
-  HRESULT SetMaxRows(int rows) override;
-  HRESULT SetEscapeProcessing(char on) override;
-  HRESULT GetQueryTimeout(unsigned long* seconds) override;
-  HRESULT SetQueryTimeout(unsigned long seconds) override;
-  HRESULT Cancel() override;
-  HRESULT ClearWarnings() override { return GX_OK; }
-  // Null or 100 characters or more: 0x8024000D.
-  HRESULT SetCursorName(const char* name) override;
-  // The flag is 1 when the execution processed no rows yet (a query).
-  HRESULT Execute(const char* sql, char* hasResultSet) override;
-  // A new result set over the cursor for every call.
-  HRESULT GetResultSet(IGXDBResultSet** out) override;
-  // The rows processed; 0 (also for a count of 0).
-  HRESULT GetUpdateCount(unsigned long* out) override;
-  HRESULT GetMoreResults(char* out) override;
-  HRESULT AddBatch(const char* sql) override;
-  HRESULT ClearBatch() override;
-  // "0", "1", ...: the block's count on "0" and 0 on the others; -1 on all
+  // ExecuteUpdate: the count is the rows the statement processed (also after a failure).
+  // SetMaxRows: negative: 0x80240002.
+  // SetCursorName: null or 100 characters or more: 0x8024000D.
+  // Execute: the flag is 1 when the execution processed no rows yet (a query).
+  // GetResultSet: a new result set over the cursor for every call.
+  // GetUpdateCount: the rows processed; 0 (also for a count of 0).
+  // ExecuteBatch: "0", "1", ...: the block's count on "0" and 0 on the others; -1 on all
   // when the block failed (then its code, 0x8024000D, with the list). An
   // empty batch or a positioned update in it: 0x8024000D.
-  HRESULT ExecuteBatch(IGXValList** results) override;
-  // A forward-only statement takes only 1000 (else 0x802900D6, 0x8024000D).
-  HRESULT SetFetchDirection(int direction) override;
-  HRESULT GetFetchDirection(int* out) override;
-  // Negative, or above a maximum row count above 0: 0x802900D7, 0x8024000D.
-  HRESULT SetFetchSize(int rows) override;
-  HRESULT GetFetchSize(int* out) override;
-  HRESULT GetResultSetConcurrency(int* out) override;
-  HRESULT GetResultSetType(int* out) override;
+  // SetFetchDirection: a forward-only statement takes only 1000 (else 0x802900D6, 0x8024000D).
+  // SetFetchSize: negative, or above a maximum row count above 0: 0x802900D7, 0x8024000D.
+  GX_STATEMENT_OVERRIDES
 
   GXJDBCDataError* Error() const { return m_error.get(); }
 

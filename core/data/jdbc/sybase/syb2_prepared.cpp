@@ -414,6 +414,10 @@ HRESULT GXSYB2PreparedBase<Face>::Close() {
   return GX_OK;
 }
 
+template <class Face> HRESULT GXSYB2PreparedBase<Face>::SetEscapeProcessing(char) { return GX_OK; }
+template <class Face> HRESULT GXSYB2PreparedBase<Face>::ClearWarnings() { return GX_OK; }
+template <class Face> HRESULT GXSYB2PreparedBase<Face>::GetMoreResults(char*) { return GXE_NOTAVAILABLE; }
+
 template <class Face>
 HRESULT GXSYB2PreparedBase<Face>::SetCursorName(const char* name) {
   if (!name) return GXE_POINTER;

@@ -26,6 +26,7 @@
 #include "jdbc/common/jdbc_error.h"
 #include "jdbc/common/query_timeout.h"
 #include "jdbc/common/statement_settings.h"
+#include "jdbc/front/jdbc_statement.h"
 #include "syb2_connection.h"
 #include "syb_cda.h"
 
@@ -60,37 +61,12 @@ class GXSYB2PreparedBase : public Face {
   unsigned long AddRef() override { return m_ref.IncrRefCount(); }
   unsigned long Release() override;
 
-  // The prepared text runs; `sql` is not used.
-  HRESULT ExecuteQuery(const char* sql, IGXDBResultSet** out) override;
-  // The rows changed (-1 as 0; GetUpdateCount gives the count as it came).
-  HRESULT ExecuteUpdate(const char* sql, unsigned long* rowCount) override;
-  HRESULT Close() override;
-  HRESULT GetMaxFieldSize(unsigned long* out) override;
-  HRESULT SetMaxFieldSize(unsigned long size) override;
-  HRESULT GetMaxRows(int* out) override;
-  HRESULT SetMaxRows(int rows) override;
-  HRESULT SetEscapeProcessing(char) override { return GX_OK; }
-  HRESULT GetQueryTimeout(unsigned long* seconds) override;
-  HRESULT SetQueryTimeout(unsigned long seconds) override;
-  // ct_cancel CS_CANCEL_ALL of the command, from any thread (the query
+  // ExecuteQuery: the prepared text runs; `sql` is not used.
+  // ExecuteUpdate: the rows changed (-1 as 0; GetUpdateCount gives the count as it came).
+  // Cancel: ct_cancel CS_CANCEL_ALL of the command, from any thread (the query
   // time-out's): the execution under way ends with 0x8024000D.
-  HRESULT Cancel() override;
-  HRESULT ClearWarnings() override { return GX_OK; }
-  HRESULT SetCursorName(const char* name) override;
-  // The flag is 1 with a result set.
-  HRESULT Execute(const char* sql, char* hasResultSet) override;
-  HRESULT GetResultSet(IGXDBResultSet** out) override;
-  HRESULT GetUpdateCount(unsigned long* out) override;
-  HRESULT GetMoreResults(char*) override { return GXE_NOTAVAILABLE; }
-  HRESULT AddBatch(const char* sql) override;
-  HRESULT ClearBatch() override;
-  HRESULT ExecuteBatch(IGXValList** results) override;
-  HRESULT SetFetchDirection(int direction) override;
-  HRESULT GetFetchDirection(int* out) override;
-  HRESULT SetFetchSize(int rows) override;
-  HRESULT GetFetchSize(int* out) override;
-  HRESULT GetResultSetConcurrency(int* out) override;
-  HRESULT GetResultSetType(int* out) override;
+  // Execute: the flag is 1 with a result set.
+  GX_STATEMENT_OVERRIDES
 
   HRESULT SetNull(unsigned long parameter, unsigned long sqlType) override;
   HRESULT SetBoolean(unsigned long parameter, char value) override;

@@ -363,6 +363,8 @@ HRESULT GXSYB2Statement::Close() {
   return hr;
 }
 
+HRESULT GXSYB2Statement::ClearWarnings() { return GX_OK; }
+
 HRESULT GXSYB2Statement::Cancel() {
   std::lock_guard hold(m_commandMutex);
   CS_COMMAND* command = Command();

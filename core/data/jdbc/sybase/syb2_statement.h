@@ -26,6 +26,7 @@
 #include "gx/ptr.h"
 #include "jdbc/common/jdbc_error.h"
 #include "jdbc/common/statement_settings.h"
+#include "jdbc/front/jdbc_statement.h"
 #include "syb2_connection.h"
 #include "syb_cda.h"
 
@@ -75,54 +76,29 @@ class GXSYB2Statement final : public IGXDBStatement {
   unsigned long AddRef() override { return m_ref.IncrRefCount(); }
   unsigned long Release() override;
 
-  // The first row result of the text (a text without one fails).
-  HRESULT ExecuteQuery(const char* sql, IGXDBResultSet** out) override;
-  // The rows the text changed (a statement without a count: 0); a row
+  // ExecuteQuery: the first row result of the text (a text without one fails).
+  // ExecuteUpdate: the rows the text changed (a statement without a count: 0); a row
   // result fails ("execute" logged). With a cursor name set the text is
   // sent as "declare cursor <name> for <text>".
-  HRESULT ExecuteUpdate(const char* sql, unsigned long* rowCount) override;
-  // Deallocates a cursor the statement declared (also after its close
+  // Close: deallocates a cursor the statement declared (also after its close
   // failed) and drops the command.
-  HRESULT Close() override;
-  HRESULT GetMaxFieldSize(unsigned long* out) override;
-  HRESULT SetMaxFieldSize(unsigned long size) override;
-  HRESULT GetMaxRows(int* out) override;
-  HRESULT SetMaxRows(int rows) override;
-  HRESULT SetEscapeProcessing(char on) override;
-  HRESULT GetQueryTimeout(unsigned long* seconds) override;
-  HRESULT SetQueryTimeout(unsigned long seconds) override;
-  // ct_cancel CS_CANCEL_ALL, from any thread (the time-out's).
-  HRESULT Cancel() override;
-  HRESULT ClearWarnings() override { return GX_OK; }
-  // Null: 0x80240002; at most 99 characters, else 0x8024000D.
-  HRESULT SetCursorName(const char* name) override;
-  // The flag is 1 when the first result holds rows (GetResultSet reads
+  // Cancel: ct_cancel CS_CANCEL_ALL, from any thread (the time-out's).
+  // SetCursorName: null: 0x80240002; at most 99 characters, else 0x8024000D.
+  // Execute: the flag is 1 when the first result holds rows (GetResultSet reads
   // them); a count is kept for GetUpdateCount.
-  HRESULT Execute(const char* sql, char* hasResultSet) override;
-  // A result set over the current row result (none: null and 0); closing
+  // GetResultSet: a result set over the current row result (none: null and 0); closing
   // it leaves the next results to GetMoreResults.
-  HRESULT GetResultSet(IGXDBResultSet** out) override;
-  // The count of the last update; -1 (as an unsigned value) when the last
+  // GetUpdateCount: the count of the last update; -1 (as an unsigned value) when the last
   // result held none.
-  HRESULT GetUpdateCount(unsigned long* out) override;
-  // The next result: *out 1 for rows (GetResultSet), 0 for a count
+  // GetMoreResults: the next result: *out 1 for rows (GetResultSet), 0 for a count
   // (GetUpdateCount) or the end (the count then -1).
-  HRESULT GetMoreResults(char* out) override;
-  HRESULT AddBatch(const char* sql) override;
-  HRESULT ClearBatch() override;
-  // The texts as one, separated by ";": "0", "1", ... each text's count
+  // ExecuteBatch: the texts as one, separated by ";": "0", "1", ... each text's count
   // (-1 where none came). A failed batch gives its code, 0x8024000D, with
   // the counts it reached and -1 for the rest. An empty batch 0x8024000D.
-  HRESULT ExecuteBatch(IGXValList** results) override;
-  // A forward-only statement takes only 1000 (else 0x803100D6, 0x8024000D).
-  HRESULT SetFetchDirection(int direction) override;
-  HRESULT GetFetchDirection(int* out) override;
-  // Negative, or above a maximum row count above 0: 0x803100D7,
+  // SetFetchDirection: a forward-only statement takes only 1000 (else 0x803100D6, 0x8024000D).
+  // SetFetchSize: negative, or above a maximum row count above 0: 0x803100D7,
   // 0x8024000D; 0 keeps the size.
-  HRESULT SetFetchSize(int rows) override;
-  HRESULT GetFetchSize(int* out) override;
-  HRESULT GetResultSetConcurrency(int* out) override;
-  HRESULT GetResultSetType(int* out) override;
+  GX_STATEMENT_OVERRIDES
 
   GXJDBCDataError* Error() const { return m_error.get(); }
 

@@ -18,32 +18,7 @@ class GXFakePreparedStatement final : public IGXDBCallableStatement {
   HRESULT QueryInterface(const GUID& iid, void** out) override;
   GX_REFCOUNTED_IMPL(m_ref)
 
-  HRESULT ExecuteQuery(const char* sql, IGXDBResultSet** out) override;
-  HRESULT ExecuteUpdate(const char* sql, unsigned long* rowCount) override;
-  HRESULT Close() override;
-  HRESULT GetMaxFieldSize(unsigned long* out) override;
-  HRESULT SetMaxFieldSize(unsigned long size) override;
-  HRESULT GetMaxRows(int* out) override;
-  HRESULT SetMaxRows(int rows) override;
-  HRESULT SetEscapeProcessing(char on) override;
-  HRESULT GetQueryTimeout(unsigned long* seconds) override;
-  HRESULT SetQueryTimeout(unsigned long seconds) override;
-  HRESULT Cancel() override;
-  HRESULT ClearWarnings() override;
-  HRESULT SetCursorName(const char* name) override;
-  HRESULT Execute(const char* sql, char* hasResultSet) override;
-  HRESULT GetResultSet(IGXDBResultSet** out) override;
-  HRESULT GetUpdateCount(unsigned long* out) override;
-  HRESULT GetMoreResults(char* out) override;
-  HRESULT AddBatch(const char* sql) override;
-  HRESULT ClearBatch() override;
-  HRESULT ExecuteBatch(IGXValList** results) override;
-  HRESULT SetFetchDirection(int direction) override;
-  HRESULT GetFetchDirection(int* out) override;
-  HRESULT SetFetchSize(int rows) override;
-  HRESULT GetFetchSize(int* out) override;
-  HRESULT GetResultSetConcurrency(int* out) override;
-  HRESULT GetResultSetType(int* out) override;
+  GX_STATEMENT_OVERRIDES
 
   HRESULT SetNull(unsigned long parameter, unsigned long sqlType) override;
   HRESULT SetBoolean(unsigned long parameter, char value) override;
