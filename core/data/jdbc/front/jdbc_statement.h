@@ -53,6 +53,28 @@
   HRESULT GetResultSetConcurrency(int* out) override; \
   HRESULT GetResultSetType(int* out) override;
 
+// The operations IGXDBPreparedStatement adds, in slot order from SetNull to
+// UpdateBlobPiece, declared as overrides in the same way.
+#define GX_PREPARED_OVERRIDES \
+  HRESULT SetNull(unsigned long parameter, unsigned long sqlType) override; \
+  HRESULT SetBoolean(unsigned long parameter, char value) override; \
+  HRESULT SetByte(unsigned long parameter, unsigned char value) override; \
+  HRESULT SetShort(unsigned long parameter, unsigned short value) override; \
+  HRESULT SetInt(unsigned long parameter, unsigned long value) override; \
+  HRESULT SetLong(unsigned long parameter, long value) override; \
+  HRESULT SetFloat(unsigned long parameter, float value) override; \
+  HRESULT SetDouble(unsigned long parameter, double value) override; \
+  HRESULT SetString(unsigned long parameter, const char* value) override; \
+  HRESULT SetBytes(unsigned long parameter, const unsigned char* bytes, unsigned long length) override; \
+  HRESULT SetDate(unsigned long parameter, tagGXDate* value) override; \
+  HRESULT SetTime(unsigned long parameter, tagGXTime* value) override; \
+  HRESULT SetTimestamp(unsigned long parameter, tagGXTimestamp* value) override; \
+  HRESULT SetAsciiStream(unsigned long parameter, unsigned long length) override; \
+  HRESULT SetBinaryStream(unsigned long parameter, unsigned long length) override; \
+  HRESULT ClearParameters() override; \
+  HRESULT GetBlobColumn(unsigned long* out) override; \
+  HRESULT UpdateBlobPiece(const unsigned char* bytes, int length) override;
+
 // Message ids of "gxdata" of the statements (kind 2).
 constexpr unsigned long GXM_DA2_STMT_CLOSED = 0x8016007B;      // operation
 constexpr unsigned long GXM_DA2_PREPARED_CLOSED = 0x80160074;  // SQL text
@@ -119,24 +141,7 @@ template <class I>
 class GXPreparedWrap : public GXStatementWrap<I> {
  public:
   HRESULT ExecuteUpdate(const char* sql, unsigned long* rowCount) override;
-  HRESULT SetNull(unsigned long parameter, unsigned long sqlType) override;
-  HRESULT SetBoolean(unsigned long parameter, char value) override;
-  HRESULT SetByte(unsigned long parameter, unsigned char value) override;
-  HRESULT SetShort(unsigned long parameter, unsigned short value) override;
-  HRESULT SetInt(unsigned long parameter, unsigned long value) override;
-  HRESULT SetLong(unsigned long parameter, long value) override;
-  HRESULT SetFloat(unsigned long parameter, float value) override;
-  HRESULT SetDouble(unsigned long parameter, double value) override;
-  HRESULT SetString(unsigned long parameter, const char* value) override;
-  HRESULT SetBytes(unsigned long parameter, const unsigned char* bytes, unsigned long length) override;
-  HRESULT SetDate(unsigned long parameter, tagGXDate* value) override;
-  HRESULT SetTime(unsigned long parameter, tagGXTime* value) override;
-  HRESULT SetTimestamp(unsigned long parameter, tagGXTimestamp* value) override;
-  HRESULT SetAsciiStream(unsigned long parameter, unsigned long length) override;
-  HRESULT SetBinaryStream(unsigned long parameter, unsigned long length) override;
-  HRESULT ClearParameters() override;
-  HRESULT GetBlobColumn(unsigned long* out) override;
-  HRESULT UpdateBlobPiece(const unsigned char* bytes, int length) override;
+  GX_PREPARED_OVERRIDES
   HRESULT AddBatch(const char* sql) override;
   // The same as AddBatch(nullptr).
   virtual HRESULT AddBatch();

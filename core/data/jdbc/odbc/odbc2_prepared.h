@@ -55,30 +55,13 @@ class GXODBC2PreparedBase : public GXODBC2StatementBase<Face> {
   HRESULT ExecuteBatch(IGXValList** results) override;
   HRESULT Close() override;
 
-  HRESULT SetNull(unsigned long parameter, unsigned long sqlType) override;
-  HRESULT SetBoolean(unsigned long parameter, char value) override;
-  HRESULT SetByte(unsigned long parameter, unsigned char value) override;
-  HRESULT SetShort(unsigned long parameter, unsigned short value) override;
-  HRESULT SetInt(unsigned long parameter, unsigned long value) override;
-  HRESULT SetLong(unsigned long parameter, long value) override;
-  HRESULT SetFloat(unsigned long parameter, float value) override;
-  HRESULT SetDouble(unsigned long parameter, double value) override;
-  HRESULT SetString(unsigned long parameter, const char* value) override;
-  HRESULT SetBytes(unsigned long parameter, const unsigned char* bytes, unsigned long length) override;
-  // Only where the DBMS reads a date text (SQL Server, Informix, DB2); else 0x8024000D.
-  HRESULT SetDate(unsigned long parameter, tagGXDate* value) override;
-  HRESULT SetTime(unsigned long parameter, tagGXTime* value) override;
-  HRESULT SetTimestamp(unsigned long parameter, tagGXTimestamp* value) override;
-  // A parameter outside 1..count: 0x8024000D.
-  HRESULT SetAsciiStream(unsigned long parameter, unsigned long length) override;
-  HRESULT SetBinaryStream(unsigned long parameter, unsigned long length) override;
-  HRESULT ClearParameters() override;
-  // The parameter whose data is wanted next; 0 when all was sent and the
+  // SetDate, SetTime, SetTimestamp: only where the DBMS reads a date text (SQL Server, Informix, DB2); else 0x8024000D.
+  // SetAsciiStream, SetBinaryStream: a parameter outside 1..count: 0x8024000D.
+  // GetBlobColumn: the parameter whose data is wanted next; 0 when all was sent and the
   // statement has run.
-  HRESULT GetBlobColumn(unsigned long* out) override;
-  // A piece of that parameter's data; more than its declared length:
+  // UpdateBlobPiece: a piece of that parameter's data; more than its declared length:
   // 0x801B0139, 0x8024000D. A length of -1 sends nothing.
-  HRESULT UpdateBlobPiece(const unsigned char* bytes, int length) override;
+  GX_PREPARED_OVERRIDES
 
   unsigned long ParameterCount() const { return m_count; }
 

@@ -68,29 +68,12 @@ class GXSYB2PreparedBase : public Face {
   // Execute: the flag is 1 with a result set.
   GX_STATEMENT_OVERRIDES
 
-  HRESULT SetNull(unsigned long parameter, unsigned long sqlType) override;
-  HRESULT SetBoolean(unsigned long parameter, char value) override;
-  HRESULT SetByte(unsigned long parameter, unsigned char value) override;
-  HRESULT SetShort(unsigned long parameter, unsigned short value) override;
-  HRESULT SetInt(unsigned long parameter, unsigned long value) override;
-  HRESULT SetLong(unsigned long parameter, long value) override;
-  HRESULT SetFloat(unsigned long parameter, float value) override;
-  HRESULT SetDouble(unsigned long parameter, double value) override;
-  HRESULT SetString(unsigned long parameter, const char* value) override;
-  HRESULT SetBytes(unsigned long parameter, const unsigned char* bytes, unsigned long length) override;
-  HRESULT SetDate(unsigned long parameter, tagGXDate* value) override;
-  HRESULT SetTime(unsigned long parameter, tagGXTime* value) override;
-  HRESULT SetTimestamp(unsigned long parameter, tagGXTimestamp* value) override;
-  // The parameter's value is `length` bytes (at most 16 MiB) handed over by
+  // SetAsciiStream, SetBinaryStream: the parameter's value is `length` bytes (at most 16 MiB) handed over by
   // UpdateBlobPiece. No such parameter, or a longer value: 0x8024000D.
-  HRESULT SetAsciiStream(unsigned long parameter, unsigned long length) override;
-  HRESULT SetBinaryStream(unsigned long parameter, unsigned long length) override;
-  HRESULT ClearParameters() override;
-  // The next stream parameter waiting for its bytes (0: none).
-  HRESULT GetBlobColumn(unsigned long* out) override;
-  // Bytes of the waiting stream; -1 ends it. More bytes than announced:
+  // GetBlobColumn: the next stream parameter waiting for its bytes (0: none).
+  // UpdateBlobPiece: bytes of the waiting stream; -1 ends it. More bytes than announced:
   // 0x8024000D, the value unchanged.
-  HRESULT UpdateBlobPiece(const unsigned char* bytes, int length) override;
+  GX_PREPARED_OVERRIDES
 
   GXJDBCDataError* Error() const { return m_error.get(); }
 

@@ -20,24 +20,7 @@ class GXFakePreparedStatement final : public IGXDBCallableStatement {
 
   GX_STATEMENT_OVERRIDES
 
-  HRESULT SetNull(unsigned long parameter, unsigned long sqlType) override;
-  HRESULT SetBoolean(unsigned long parameter, char value) override;
-  HRESULT SetByte(unsigned long parameter, unsigned char value) override;
-  HRESULT SetShort(unsigned long parameter, unsigned short value) override;
-  HRESULT SetInt(unsigned long parameter, unsigned long value) override;
-  HRESULT SetLong(unsigned long parameter, long value) override;
-  HRESULT SetFloat(unsigned long parameter, float value) override;
-  HRESULT SetDouble(unsigned long parameter, double value) override;
-  HRESULT SetString(unsigned long parameter, const char* value) override;
-  HRESULT SetBytes(unsigned long parameter, const unsigned char* bytes, unsigned long length) override;
-  HRESULT SetDate(unsigned long parameter, tagGXDate* value) override;
-  HRESULT SetTime(unsigned long parameter, tagGXTime* value) override;
-  HRESULT SetTimestamp(unsigned long parameter, tagGXTimestamp* value) override;
-  HRESULT SetAsciiStream(unsigned long parameter, unsigned long length) override;
-  HRESULT SetBinaryStream(unsigned long parameter, unsigned long length) override;
-  HRESULT ClearParameters() override;
-  HRESULT GetBlobColumn(unsigned long* out) override;
-  HRESULT UpdateBlobPiece(const unsigned char* bytes, int length) override;
+  GX_PREPARED_OVERRIDES
 
   HRESULT RegisterOutParameter(unsigned long parameter, unsigned long sqlType, unsigned long scale) override;
   HRESULT WasNull(char* out) override;
