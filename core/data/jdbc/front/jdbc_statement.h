@@ -16,6 +16,7 @@
 #include "gx/eventlog.h"
 #include "gx/msgdb.h"
 #include "gx/ptr.h"
+#include "jdbc/common/bound_array.h"
 #include "jdbc/common/jdbc_error.h"
 #include "jdbc_result_set.h"
 #include "reentrant_lock.h"
@@ -74,6 +75,14 @@
   HRESULT ClearParameters() override; \
   HRESULT GetBlobColumn(unsigned long* out) override; \
   HRESULT UpdateBlobPiece(const unsigned char* bytes, int length) override;
+
+// The operations IGXDBCallableStatement adds, in slot order:
+// RegisterOutParameter, then WasNull and the output getters, whose list is
+// the bound array's (GX_BOUND_GETTERS_DECL, which GX_BOUND_GETTERS_IMPL
+// defines over a bound array).
+#define GX_CALLABLE_OVERRIDES \
+  HRESULT RegisterOutParameter(unsigned long parameter, unsigned long sqlType, unsigned long scale) override; \
+  GX_BOUND_GETTERS_DECL
 
 // Message ids of "gxdata" of the statements (kind 2).
 constexpr unsigned long GXM_DA2_STMT_CLOSED = 0x8016007B;      // operation
@@ -171,18 +180,5 @@ class GXJDBCCallableStatement final : public GXPreparedWrap<IGXDBCallableStateme
       : GXPreparedWrap(Kind::Callable, module, connection, sql, statement) {}
 
   HRESULT SetByte(unsigned long parameter, unsigned char value) override;  // not logged
-  HRESULT RegisterOutParameter(unsigned long parameter, unsigned long sqlType, unsigned long scale) override;
-  HRESULT WasNull(char* out) override;
-  HRESULT GetString(unsigned long parameter, char* buffer, unsigned long size) override;
-  HRESULT GetBoolean(unsigned long parameter, char* out) override;
-  HRESULT GetByte(unsigned long parameter, unsigned char* out) override;
-  HRESULT GetShort(unsigned long parameter, short* out) override;
-  HRESULT GetInt(unsigned long parameter, unsigned long* out) override;
-  HRESULT GetLong(unsigned long parameter, long* out) override;
-  HRESULT GetFloat(unsigned long parameter, float* out) override;
-  HRESULT GetDouble(unsigned long parameter, double* out) override;
-  HRESULT GetBytes(unsigned long parameter, IGXBuffer** out) override;
-  HRESULT GetDate(unsigned long parameter, tagGXDate* out) override;
-  HRESULT GetTime(unsigned long parameter, tagGXTime* out) override;
-  HRESULT GetTimestamp(unsigned long parameter, tagGXTimestamp* out) override;
+  GX_CALLABLE_OVERRIDES
 };

@@ -16,14 +16,13 @@ class GXORCL2CallableStatement final : public GXORCL2PreparedBase<IGXDBCallableS
                            int type, int concurrency)
       : GXORCL2PreparedBase(connection, cda, sql, params, type, concurrency, true) {}
 
-  // A parameter without a direction becomes output only with the bind of
-  // `sqlType` (orcl2::SetParamVals; a type without one: 0x802900DC), an
-  // input one input and output; an output stays. With batch rows, or no
-  // such parameter: 0x8024000D.
-  HRESULT RegisterOutParameter(unsigned long parameter, unsigned long sqlType, unsigned long scale) override;
+  // RegisterOutParameter: a parameter without a direction becomes output
+  // only with the bind of `sqlType` (orcl2::SetParamVals; a type without
+  // one: 0x802900DC), an input one input and output; an output stays. With
+  // batch rows, or no such parameter: 0x8024000D.
   // WasNull (whether the last value a getter read was null) and the
   // getters, from the bound array (GX_BOUND_GETTERS_IMPL).
-  GX_BOUND_GETTERS_DECL
+  GX_CALLABLE_OVERRIDES
 
   // Streams and pieces are the prepared statement's: 0x8024000D.
   HRESULT SetAsciiStream(unsigned long, unsigned long) override { return GXE_NOTAVAILABLE; }

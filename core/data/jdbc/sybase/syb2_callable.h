@@ -24,14 +24,13 @@ class GXSYB2CallableStatement final : public GXSYB2PreparedBase<IGXDBCallableSta
  public:
   GXSYB2CallableStatement(GXSYB2Connection* connection, GXSYB2Call call, int type);
 
-  // The parameter becomes an output of `sqlType`'s Client-Library type (an
-  // input one input and output). No such parameter or a type without one:
-  // 0x8024000D.
-  HRESULT RegisterOutParameter(unsigned long parameter, unsigned long sqlType, unsigned long scale) override;
+  // RegisterOutParameter: the parameter becomes an output of `sqlType`'s
+  // Client-Library type (an input one input and output). No such parameter
+  // or a type without one: 0x8024000D.
   // WasNull (whether the last value a getter read was null) and the
   // getters, from the bound array (GX_BOUND_GETTERS_IMPL_AFTER), each after
   // DAEGetParams.
-  GX_BOUND_GETTERS_DECL
+  GX_CALLABLE_OVERRIDES
   // The next result of the call: *more 1 for rows (GetResultSet reads
   // them), 0 for a count (GetUpdateCount) or the end (the count -1). The
   // rows of the result before are given up.

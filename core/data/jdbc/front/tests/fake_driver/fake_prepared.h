@@ -22,20 +22,7 @@ class GXFakePreparedStatement final : public IGXDBCallableStatement {
 
   GX_PREPARED_OVERRIDES
 
-  HRESULT RegisterOutParameter(unsigned long parameter, unsigned long sqlType, unsigned long scale) override;
-  HRESULT WasNull(char* out) override;
-  HRESULT GetString(unsigned long parameter, char* buffer, unsigned long size) override;
-  HRESULT GetBoolean(unsigned long parameter, char* out) override;
-  HRESULT GetByte(unsigned long parameter, unsigned char* out) override;
-  HRESULT GetShort(unsigned long parameter, short* out) override;
-  HRESULT GetInt(unsigned long parameter, unsigned long* out) override;
-  HRESULT GetLong(unsigned long parameter, long* out) override;
-  HRESULT GetFloat(unsigned long parameter, float* out) override;
-  HRESULT GetDouble(unsigned long parameter, double* out) override;
-  HRESULT GetBytes(unsigned long parameter, IGXBuffer** out) override;
-  HRESULT GetDate(unsigned long parameter, tagGXDate* out) override;
-  HRESULT GetTime(unsigned long parameter, tagGXTime* out) override;
-  HRESULT GetTimestamp(unsigned long parameter, tagGXTimestamp* out) override;
+  GX_CALLABLE_OVERRIDES
 
   static constexpr unsigned long kParameters = 4;
 
