@@ -35,6 +35,98 @@
 #include "reentrant_lock.h"
 #include "result_set_cache.h"
 
+// The operations of IGXDBResultSet in slot order, declared as overrides:
+// the class body of every implementation holds these lists in place of its
+// own copy; what a class says of one operation stands above the list, under
+// the operation's name. GX_RESULT_SET_OVERRIDES is the whole interface, from
+// Next to MoveToCurrentRow (the front end's wrapper, the tests' fakes); a
+// driver's result set over GXDriverResultSet (jdbc/common), which answers
+// the getters it narrows, the positioning and the settings itself, declares
+// its own getters and the two groups below.
+//
+// The paging operations, from GetPageSize to SetRow.
+#define GX_RESULT_SET_PAGING_OVERRIDES \
+  HRESULT GetPageSize(unsigned long* out) override; \
+  HRESULT FetchData(int* rows) override; \
+  HRESULT BindBuffer() override; \
+  HRESULT SetBuffer(unsigned char* page, char copy) override; \
+  HRESULT SetRow(int row) override;
+
+// The row changes, from UpdateNull to MoveToCurrentRow.
+#define GX_RESULT_SET_CHANGE_OVERRIDES \
+  HRESULT UpdateNull(unsigned long column) override; \
+  HRESULT UpdateBoolean(unsigned long column, char value) override; \
+  HRESULT UpdateByte(unsigned long column, unsigned char value) override; \
+  HRESULT UpdateShort(unsigned long column, short value) override; \
+  HRESULT UpdateInt(unsigned long column, int value) override; \
+  HRESULT UpdateLong(unsigned long column, long value) override; \
+  HRESULT UpdateFloat(unsigned long column, float value) override; \
+  HRESULT UpdateDouble(unsigned long column, double value) override; \
+  HRESULT UpdateString(unsigned long column, const char* value) override; \
+  HRESULT UpdateBytes(unsigned long column, const unsigned char* bytes) override; \
+  HRESULT UpdateDate(unsigned long column, tagGXDate* value) override; \
+  HRESULT UpdateTime(unsigned long column, tagGXTime* value) override; \
+  HRESULT UpdateTimestamp(unsigned long column, tagGXTimestamp* value) override; \
+  HRESULT UpdateAsciiStream(unsigned long column, unsigned long length) override; \
+  HRESULT UpdateBinaryStream(unsigned long column, unsigned long length) override; \
+  HRESULT GetBlobColumn(unsigned long* out) override; \
+  HRESULT UpdateBlobPiece(const unsigned char* bytes, int length) override; \
+  HRESULT InsertRow(unsigned long* pendingLongData) override; \
+  HRESULT UpdateRow(unsigned long* pendingLongData) override; \
+  HRESULT DeleteRow() override; \
+  HRESULT RefreshRow() override; \
+  HRESULT CancelRowUpdates() override; \
+  HRESULT MoveToInsertRow() override; \
+  HRESULT MoveToCurrentRow() override;
+
+#define GX_RESULT_SET_OVERRIDES \
+  HRESULT Next(char* hasRow) override; \
+  HRESULT Close() override; \
+  HRESULT WasNull(char* out) override; \
+  HRESULT GetString(unsigned long column, char* buffer, unsigned long size) override; \
+  HRESULT GetBoolean(unsigned long column, char* out) override; \
+  HRESULT GetByte(unsigned long column, unsigned char* out) override; \
+  HRESULT GetShort(unsigned long column, short* out) override; \
+  HRESULT GetInt(unsigned long column, int* out) override; \
+  HRESULT GetLong(unsigned long column, long* out) override; \
+  HRESULT GetFloat(unsigned long column, float* out) override; \
+  HRESULT GetDouble(unsigned long column, double* out) override; \
+  HRESULT GetDate(unsigned long column, tagGXDate* out) override; \
+  HRESULT GetBytes(unsigned long column, IGXBuffer** out) override; \
+  HRESULT GetTime(unsigned long column, tagGXTime* out) override; \
+  HRESULT GetTimestamp(unsigned long column, tagGXTimestamp* out) override; \
+  HRESULT GetAsciiStream(unsigned long column, IGXDBStream** out) override; \
+  HRESULT GetBinaryStream(unsigned long column, IGXDBStream** out) override; \
+  HRESULT GetCursorName(char* buffer, unsigned long size) override; \
+  HRESULT GetMetaData(IGXDBResultSetMetaData** out) override; \
+  HRESULT FindColumn(const char* name, unsigned long* column) override; \
+  HRESULT GetNextBuffer(unsigned long column, unsigned long size, IGXBuffer** out) override; \
+  HRESULT GetCurBufferSize(unsigned long* out) override; \
+  HRESULT IsBeforeFirst(char* out) override; \
+  HRESULT IsAfterLast(char* out) override; \
+  HRESULT IsFirst(char* out) override; \
+  HRESULT IsLast(char* out) override; \
+  HRESULT BeforeFirst() override; \
+  HRESULT AfterLast() override; \
+  HRESULT First(char* out) override; \
+  HRESULT Last(char* out) override; \
+  HRESULT GetRow(unsigned long* out) override; \
+  HRESULT Absolute(int row, char* hasRow) override; \
+  HRESULT Relative(int rows, char* hasRow) override; \
+  HRESULT Previous(char* hasRow) override; \
+  GX_RESULT_SET_PAGING_OVERRIDES \
+  HRESULT GetColumnCount(unsigned long* out) override; \
+  HRESULT SetFetchDirection(int direction) override; \
+  HRESULT GetFetchDirection(int* out) override; \
+  HRESULT SetFetchSize(int rows) override; \
+  HRESULT GetFetchSize(int* out) override; \
+  HRESULT GetType(int* out) override; \
+  HRESULT GetConcurrency(int* out) override; \
+  HRESULT RowUpdated(char* out) override; \
+  HRESULT RowInserted(char* out) override; \
+  HRESULT RowDeleted(char* out) override; \
+  GX_RESULT_SET_CHANGE_OVERRIDES
+
 // Message ids of "gxdata" (kind 2; those with an argument take the
 // operation's name).
 constexpr unsigned long GXM_DA2_RS_NODRIVER = 0x80160070;     // "%s fails -- resultset is null"
@@ -67,81 +159,9 @@ class GXJDBCResultSet final : public IGXDBResultSet {
   HRESULT QueryInterface(const GUID& iid, void** out) override;
   GX_REFCOUNTED_IMPL(m_ref)
 
-  HRESULT Next(char* hasRow) override;
-  HRESULT Close() override;
-  HRESULT WasNull(char* out) override;
-  HRESULT GetString(unsigned long column, char* buffer, unsigned long size) override;
-  HRESULT GetBoolean(unsigned long column, char* out) override;
-  HRESULT GetByte(unsigned long column, unsigned char* out) override;
-  HRESULT GetShort(unsigned long column, short* out) override;
-  HRESULT GetInt(unsigned long column, int* out) override;
-  HRESULT GetLong(unsigned long column, long* out) override;
-  HRESULT GetFloat(unsigned long column, float* out) override;
-  HRESULT GetDouble(unsigned long column, double* out) override;
-  HRESULT GetDate(unsigned long column, tagGXDate* out) override;
-  HRESULT GetBytes(unsigned long column, IGXBuffer** out) override;
-  HRESULT GetTime(unsigned long column, tagGXTime* out) override;
-  HRESULT GetTimestamp(unsigned long column, tagGXTimestamp* out) override;
-  HRESULT GetAsciiStream(unsigned long column, IGXDBStream** out) override;
-  HRESULT GetBinaryStream(unsigned long column, IGXDBStream** out) override;
-  HRESULT GetCursorName(char* buffer, unsigned long size) override;
-  HRESULT GetMetaData(IGXDBResultSetMetaData** out) override;
-  HRESULT FindColumn(const char* name, unsigned long* column) override;
-  HRESULT GetNextBuffer(unsigned long column, unsigned long size, IGXBuffer** out) override;
-  HRESULT GetCurBufferSize(unsigned long* out) override;
-  HRESULT IsBeforeFirst(char* out) override;
-  HRESULT IsAfterLast(char* out) override;
-  HRESULT IsFirst(char* out) override;
-  HRESULT IsLast(char* out) override;
-  HRESULT BeforeFirst() override;
-  HRESULT AfterLast() override;
-  HRESULT First(char* out) override;
-  HRESULT Last(char* out) override;
-  HRESULT GetRow(unsigned long* out) override;
-  HRESULT Absolute(int row, char* hasRow) override;
-  HRESULT Relative(int rows, char* hasRow) override;
-  HRESULT Previous(char* hasRow) override;
-  // The wrapper's own paging operations do nothing; SetRow makes a row of
-  // the driver's page current.
-  HRESULT GetPageSize(unsigned long* out) override;
-  HRESULT FetchData(int* rows) override;
-  HRESULT BindBuffer() override;
-  HRESULT SetBuffer(unsigned char* page, char copy) override;
-  HRESULT SetRow(int row) override;
-  HRESULT GetColumnCount(unsigned long* out) override;
-  HRESULT SetFetchDirection(int direction) override;
-  HRESULT GetFetchDirection(int* out) override;
-  HRESULT SetFetchSize(int rows) override;
-  HRESULT GetFetchSize(int* out) override;
-  HRESULT GetType(int* out) override;
-  HRESULT GetConcurrency(int* out) override;
-  HRESULT RowUpdated(char* out) override;
-  HRESULT RowInserted(char* out) override;
-  HRESULT RowDeleted(char* out) override;
-  HRESULT UpdateNull(unsigned long column) override;
-  HRESULT UpdateBoolean(unsigned long column, char value) override;
-  HRESULT UpdateByte(unsigned long column, unsigned char value) override;
-  HRESULT UpdateShort(unsigned long column, short value) override;
-  HRESULT UpdateInt(unsigned long column, int value) override;
-  HRESULT UpdateLong(unsigned long column, long value) override;
-  HRESULT UpdateFloat(unsigned long column, float value) override;
-  HRESULT UpdateDouble(unsigned long column, double value) override;
-  HRESULT UpdateString(unsigned long column, const char* value) override;
-  HRESULT UpdateBytes(unsigned long column, const unsigned char* bytes) override;
-  HRESULT UpdateDate(unsigned long column, tagGXDate* value) override;
-  HRESULT UpdateTime(unsigned long column, tagGXTime* value) override;
-  HRESULT UpdateTimestamp(unsigned long column, tagGXTimestamp* value) override;
-  HRESULT UpdateAsciiStream(unsigned long column, unsigned long length) override;
-  HRESULT UpdateBinaryStream(unsigned long column, unsigned long length) override;
-  HRESULT GetBlobColumn(unsigned long* out) override;
-  HRESULT UpdateBlobPiece(const unsigned char* bytes, int length) override;
-  HRESULT InsertRow(unsigned long* pendingLongData) override;
-  HRESULT UpdateRow(unsigned long* pendingLongData) override;
-  HRESULT DeleteRow() override;
-  HRESULT RefreshRow() override;
-  HRESULT CancelRowUpdates() override;
-  HRESULT MoveToInsertRow() override;
-  HRESULT MoveToCurrentRow() override;
+  // GetPageSize: the wrapper's own paging operations do nothing; SetRow
+  // makes a row of the driver's page current.
+  GX_RESULT_SET_OVERRIDES
 
   // For the tests: the position flags and the page cache (null unless scrolling).
   unsigned long PositionFlags() const { return m_flags; }

@@ -31,6 +31,7 @@
 #include "gx/module_glue.h"
 #include "gx/ptr.h"
 #include "jdbc/common/jdbc_error.h"
+#include "jdbc/front/jdbc_result_set.h"
 #include "odbc2_connection.h"
 #include "odbc2_handle.h"
 #include "odbc2_update_buffer.h"
@@ -106,12 +107,8 @@ class GXODBC2ResultSet final : public IGXDBResultSet {
   HRESULT Absolute(int, char*) override { return GX_OK; }
   HRESULT Relative(int, char*) override { return GX_OK; }
   HRESULT Previous(char*) override { return GX_OK; }
-  HRESULT GetPageSize(unsigned long* out) override;
-  // 0 rows and 0 at the end, and on an invalid cursor state (24000).
-  HRESULT FetchData(int* rows) override;
-  HRESULT BindBuffer() override;
-  HRESULT SetBuffer(unsigned char* page, char copy) override;
-  HRESULT SetRow(int row) override;
+  // FetchData: 0 rows and 0 at the end, and on an invalid cursor state (24000).
+  GX_RESULT_SET_PAGING_OVERRIDES
   HRESULT GetColumnCount(unsigned long* out) override;
   HRESULT SetFetchDirection(int) override { return GX_OK; }
   HRESULT GetFetchDirection(int* out) override;
@@ -131,35 +128,12 @@ class GXODBC2ResultSet final : public IGXDBResultSet {
   // the caller then asks GetBlobColumn for the column wanted and feeds it
   // with UpdateBlobPiece until GetBlobColumn gives 0. The values stay set
   // until CancelRowUpdates, MoveToInsertRow or MoveToCurrentRow.
-  HRESULT UpdateNull(unsigned long column) override;
-  HRESULT UpdateBoolean(unsigned long column, char value) override;
-  HRESULT UpdateByte(unsigned long column, unsigned char value) override;
-  HRESULT UpdateShort(unsigned long column, short value) override;
-  HRESULT UpdateInt(unsigned long column, int value) override;
-  HRESULT UpdateLong(unsigned long column, long value) override;
-  HRESULT UpdateFloat(unsigned long column, float value) override;
-  HRESULT UpdateDouble(unsigned long column, double value) override;
-  // A null text or bytes pointer stores NULL. The bytes end at the first zero byte.
-  HRESULT UpdateString(unsigned long column, const char* value) override;
-  HRESULT UpdateBytes(unsigned long column, const unsigned char* value) override;
-  // The year from 1900, the month from 0. A column of no date or time kind: 0x801B0138, 0x8024000D.
-  HRESULT UpdateDate(unsigned long column, tagGXDate* value) override;
-  HRESULT UpdateTime(unsigned long column, tagGXTime* value) override;
-  HRESULT UpdateTimestamp(unsigned long column, tagGXTimestamp* value) override;
-  // Only on a long text (long binary) column, else 0x801B00D2 and 0x8024000D.
-  HRESULT UpdateAsciiStream(unsigned long column, unsigned long length) override;
-  HRESULT UpdateBinaryStream(unsigned long column, unsigned long length) override;
-  HRESULT GetBlobColumn(unsigned long* out) override;
-  // More than the stream's length: 0x801B0139, 0x8024000D. -1 sends nothing.
-  HRESULT UpdateBlobPiece(const unsigned char* bytes, int length) override;
-  // No value set: 0, nothing run.
-  HRESULT InsertRow(unsigned long* needData) override;
-  HRESULT UpdateRow(unsigned long* needData) override;
-  HRESULT DeleteRow() override;
-  HRESULT RefreshRow() override { return GXE_NONZERO_ARG; }
-  HRESULT CancelRowUpdates() override;
-  HRESULT MoveToInsertRow() override;
-  HRESULT MoveToCurrentRow() override;
+  // UpdateString, UpdateBytes: a null text or bytes pointer stores NULL. The bytes end at the first zero byte.
+  // UpdateDate, UpdateTime, UpdateTimestamp: the year from 1900, the month from 0. A column of no date or time kind: 0x801B0138, 0x8024000D.
+  // UpdateAsciiStream (UpdateBinaryStream): only on a long text (long binary) column, else 0x801B00D2 and 0x8024000D.
+  // UpdateBlobPiece: more than the stream's length: 0x801B0139, 0x8024000D. -1 sends nothing.
+  // InsertRow: no value set: 0, nothing run.
+  GX_RESULT_SET_CHANGE_OVERRIDES
 
   // The driver's own: ordinal `ordinal` reads column `column` (both from 1).
   HRESULT SetColumnMap(unsigned long ordinal, unsigned long column);

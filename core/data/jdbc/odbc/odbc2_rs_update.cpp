@@ -164,6 +164,8 @@ HRESULT GXODBC2ResultSet::UpdateBinaryStream(unsigned long ordinal, unsigned lon
   return StoreStream(ordinal, length, false);
 }
 
+HRESULT GXODBC2ResultSet::RefreshRow() { return GXE_NONZERO_ARG; }
+
 HRESULT GXODBC2ResultSet::CancelRowUpdates() {
   if (m_update) m_update->ClearFlags();
   return GX_OK;

@@ -30,6 +30,7 @@
 #include "gx/ptr.h"
 #include "jdbc/common/driver_result_set.h"
 #include "jdbc/common/jdbc_error.h"
+#include "jdbc/front/jdbc_result_set.h"
 #include "orcl2_connection.h"
 #include "orcl_values.h"
 
@@ -90,13 +91,9 @@ class GXORCL2ResultSet final : public GXDriverResultSet {
   HRESULT GetMetaData(IGXDBResultSetMetaData** out) override;
   HRESULT FindColumn(const char* name, unsigned long* column) override;
   HRESULT GetNextBuffer(unsigned long column, unsigned long size, IGXBuffer** out) override;
-  HRESULT GetPageSize(unsigned long* out) override;
-  // The rows the block brought (1 while a long column's pieces wait); 0 at
+  // FetchData: the rows the block brought (1 while a long column's pieces wait); 0 at
   // the end (1403) and after an out-of-sequence fetch (1002).
-  HRESULT FetchData(int* rows) override;
-  HRESULT BindBuffer() override;
-  HRESULT SetBuffer(unsigned char* page, char copy) override;
-  HRESULT SetRow(int row) override;
+  GX_RESULT_SET_PAGING_OVERRIDES
   // Row changes of an updatable result set (orcl2_rs_update.cpp): each
   // setter stores the column's new value and marks it changed. The date
   // setters take the year from 1900 and the month from 0; a field out of
@@ -105,38 +102,16 @@ class GXORCL2ResultSet final : public GXDriverResultSet {
   // (UpdateAsciiStream) or LONG RAW (UpdateBinaryStream) value sent in
   // pieces after InsertRow or UpdateRow: another column type 0x802900D1 or
   // D2 and 0x8024000D.
-  HRESULT UpdateNull(unsigned long column) override;
-  HRESULT UpdateBoolean(unsigned long column, char value) override;
-  HRESULT UpdateByte(unsigned long column, unsigned char value) override;
-  HRESULT UpdateShort(unsigned long column, short value) override;
-  HRESULT UpdateInt(unsigned long column, int value) override;
-  HRESULT UpdateLong(unsigned long column, long value) override;
-  HRESULT UpdateFloat(unsigned long column, float value) override;
-  HRESULT UpdateDouble(unsigned long column, double value) override;
-  HRESULT UpdateString(unsigned long column, const char* value) override;
-  HRESULT UpdateBytes(unsigned long column, const unsigned char* bytes) override;
-  HRESULT UpdateDate(unsigned long column, tagGXDate* date) override;
-  HRESULT UpdateTime(unsigned long column, tagGXTime* time) override;
-  HRESULT UpdateTimestamp(unsigned long column, tagGXTimestamp* timestamp) override;
-  HRESULT UpdateAsciiStream(unsigned long column, unsigned long length) override;
-  HRESULT UpdateBinaryStream(unsigned long column, unsigned long length) override;
-  // The column whose piece the running statement wants (0: none).
-  HRESULT GetBlobColumn(unsigned long* out) override;
-  // A piece of it; length -1 sends the last.
-  HRESULT UpdateBlobPiece(const unsigned char* bytes, int length) override;
-  // "INSERT INTO t (a,b) VALUES (:2,:3)", "UPDATE t SET a=:2  WHERE ROWID
+  // GetBlobColumn: the column whose piece the running statement wants (0: none).
+  // UpdateBlobPiece: a piece of it; length -1 sends the last.
+  // InsertRow, UpdateRow, DeleteRow: "INSERT INTO t (a,b) VALUES (:2,:3)", "UPDATE t SET a=:2  WHERE ROWID
   // = :1" (the ROWID the query's cursor fetched last) and "DELETE t WHERE
   // ROWID = :1", on a second cursor of the login, every value bound (a
   // column's placeholder is its index + 2). Nothing changed: nothing runs.
   // *needData: 1 when a stream waits for its pieces; UpdateRow sets 2 first.
-  HRESULT InsertRow(unsigned long* needData) override;
-  HRESULT UpdateRow(unsigned long* needData) override;
-  HRESULT DeleteRow() override;
-  HRESULT RefreshRow() override { return GXE_JDBC_NOTSUPPORTED; }
-  // The changed marks cleared (the values stay).
-  HRESULT CancelRowUpdates() override;
-  HRESULT MoveToInsertRow() override { return CancelRowUpdates(); }
-  HRESULT MoveToCurrentRow() override { return CancelRowUpdates(); }
+  // CancelRowUpdates: the changed marks cleared (the values stay);
+  // MoveToInsertRow and MoveToCurrentRow do the same.
+  GX_RESULT_SET_CHANGE_OVERRIDES
 
   // The current row's value of `column` as the page holds it (a DATE as a
   // tagGXDATETIME, at least 16 bytes; a text terminated within `size`).

@@ -120,6 +120,10 @@ HRESULT GXORCL2ResultSet::UpdateBinaryStream(unsigned long column, unsigned long
   return Set(column, c);
 }
 
+HRESULT GXORCL2ResultSet::RefreshRow() { return GXE_JDBC_NOTSUPPORTED; }
+HRESULT GXORCL2ResultSet::MoveToInsertRow() { return CancelRowUpdates(); }
+HRESULT GXORCL2ResultSet::MoveToCurrentRow() { return CancelRowUpdates(); }
+
 HRESULT GXORCL2ResultSet::CancelRowUpdates() {
   for (Change& c : m_changes) c.changed = false;
   return GX_OK;

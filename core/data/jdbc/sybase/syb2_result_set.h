@@ -35,6 +35,7 @@
 #include "gx/ptr.h"
 #include "jdbc/common/driver_result_set.h"
 #include "jdbc/common/jdbc_error.h"
+#include "jdbc/front/jdbc_result_set.h"
 #include "syb2_connection.h"
 #include "syb2_types.h"
 #include "syb2_update_record.h"
@@ -101,12 +102,8 @@ class GXSYB2ResultSet final : public GXDriverResultSet {
   // current row: 0 with no buffer once the value is read to its end,
   // 0x80240005 once the maximum field size is read.
   HRESULT GetNextBuffer(unsigned long column, unsigned long size, IGXBuffer** out) override;
-  HRESULT GetPageSize(unsigned long* out) override;
-  // The rows the block brought; 0 at the end.
-  HRESULT FetchData(int* rows) override;
-  HRESULT BindBuffer() override;
-  HRESULT SetBuffer(unsigned char* page, char copy) override;
-  HRESULT SetRow(int row) override;
+  // FetchData: the rows the block brought; 0 at the end.
+  GX_RESULT_SET_PAGING_OVERRIDES
   // Row changes (concurrency 1008; the front end refuses them on a
   // read-only result). The setters record a column's new value and mark it
   // changed; InsertRow writes the changed columns as a new row on a second
@@ -116,37 +113,14 @@ class GXSYB2ResultSet final : public GXDriverResultSet {
   // the bytes up to the first zero (the interface carries no length).
   // UpdateAsciiStream and UpdateBinaryStream announce a TEXT or IMAGE value
   // (another column: 0x8024000D) whose pieces follow the statement.
-  HRESULT UpdateNull(unsigned long column) override;
-  HRESULT UpdateBoolean(unsigned long column, char value) override;
-  HRESULT UpdateByte(unsigned long column, unsigned char value) override;
-  HRESULT UpdateShort(unsigned long column, short value) override;
-  HRESULT UpdateInt(unsigned long column, int value) override;
-  HRESULT UpdateLong(unsigned long column, long value) override;
-  HRESULT UpdateFloat(unsigned long column, float value) override;
-  HRESULT UpdateDouble(unsigned long column, double value) override;
-  HRESULT UpdateString(unsigned long column, const char* value) override;
-  HRESULT UpdateBytes(unsigned long column, const unsigned char* value) override;
-  HRESULT UpdateDate(unsigned long column, tagGXDate* value) override;
-  HRESULT UpdateTime(unsigned long column, tagGXTime* value) override;
-  HRESULT UpdateTimestamp(unsigned long column, tagGXTimestamp* value) override;
-  HRESULT UpdateAsciiStream(unsigned long column, unsigned long length) override;
-  HRESULT UpdateBinaryStream(unsigned long column, unsigned long length) override;
-  // After *needData 1: the next column whose bytes are due (0 once all are
+  // GetBlobColumn, UpdateBlobPiece: after *needData 1: the next column whose bytes are due (0 once all are
   // written), its pieces, and a length below 1 ending it.
-  HRESULT GetBlobColumn(unsigned long* column) override;
-  HRESULT UpdateBlobPiece(const unsigned char* data, int length) override;
-  // *needData: InsertRow stores 2, then 1 when TEXT or IMAGE bytes are due;
+  // InsertRow, UpdateRow: *needData: InsertRow stores 2, then 1 when TEXT or IMAGE bytes are due;
   // UpdateRow stores 1 when they are, else leaves it. A row with such a
   // value is found again by its identity (a row just inserted) or its key
   // columns; a row with neither is refused (0x8024000D) before anything
   // runs.
-  HRESULT InsertRow(unsigned long* needData) override;
-  HRESULT UpdateRow(unsigned long* needData) override;
-  HRESULT DeleteRow() override;
-  HRESULT RefreshRow() override { return GXE_JDBC_NOTSUPPORTED; }
-  HRESULT CancelRowUpdates() override;
-  HRESULT MoveToInsertRow() override;
-  HRESULT MoveToCurrentRow() override;
+  GX_RESULT_SET_CHANGE_OVERRIDES
 
   // The current row's value of `column` as the page holds it (a datetime as
   // a tagGXDATETIME, at least 16 bytes; a text terminated within `size`).

@@ -152,6 +152,8 @@ HRESULT GXSYB2ResultSet::UpdateBinaryStream(unsigned long column, unsigned long 
   return StoreStream(column, length, false);
 }
 
+HRESULT GXSYB2ResultSet::RefreshRow() { return GXE_JDBC_NOTSUPPORTED; }
+
 HRESULT GXSYB2ResultSet::CancelRowUpdates() {
   if (m_update) m_update->ClearChanged();
   return GX_OK;
