@@ -30,6 +30,8 @@ GXJDBCConnection::GXJDBCConnection(GXData2Module* frontEnd, IGXData2Module* driv
   }
 }
 
+GXJDBCConnection::~GXJDBCConnection() = default;
+
 HRESULT GXJDBCConnection::QueryInterface(const GUID& iid, void** out) {
   return GXQueryTable(iid, out,
                       {{&IID_IUnknown, this},

@@ -22,6 +22,32 @@
 #include "gx/ptr.h"
 #include "jdbc/common/jdbc_error.h"
 
+// The operations of IGXDBConnection in slot order, from CreateStatement to
+// IsXaConnection, declared as overrides: the class body of every
+// implementation (the front end's wrapper, each driver's connection, the
+// tests' fakes) holds this list in place of its own copy, followed by its
+// IncRef, DecRef and GetRef over its own count. What a class says of one
+// operation stands above the list, under the operation's name.
+#define GX_CONNECTION_OVERRIDES \
+  HRESULT CreateStatement(int type, int concurrency, IGXDBStatement** out) override; \
+  HRESULT PrepareStatement(const char* sql, int type, int concurrency, IGXDBPreparedStatement** out) override; \
+  HRESULT PrepareCall(const char* sql, int type, int concurrency, IGXDBCallableStatement** out) override; \
+  HRESULT NativeSQL(const char* sql, char* buffer, unsigned long size) override; \
+  HRESULT SetAutoCommit(char on) override; \
+  HRESULT GetAutoCommit(char* out) override; \
+  HRESULT Commit() override; \
+  HRESULT Rollback() override; \
+  HRESULT Close() override; \
+  HRESULT IsClosed(char* out) override; \
+  HRESULT GetMetaData(IGXDBDatabaseMetaData** out) override; \
+  HRESULT SetReadOnly(char on) override; \
+  HRESULT IsReadOnly(char* out) override; \
+  HRESULT SetCatalog(const char* catalog) override; \
+  HRESULT GetCatalog(char* buffer, unsigned long size) override; \
+  HRESULT SetTransactionIsolation(unsigned long level) override; \
+  HRESULT GetTransactionIsolation(unsigned long* out) override; \
+  HRESULT IsXaConnection(char* out) override;
+
 class GXData2Module;
 
 // Message ids of "gxdata" of the connections.
@@ -50,24 +76,7 @@ class GXJDBCConnection final : public IGXDBConnection {
   HRESULT QueryInterface(const GUID& iid, void** out) override;
   GX_REFCOUNTED_IMPL(m_ref)
 
-  HRESULT CreateStatement(int type, int concurrency, IGXDBStatement** out) override;
-  HRESULT PrepareStatement(const char* sql, int type, int concurrency, IGXDBPreparedStatement** out) override;
-  HRESULT PrepareCall(const char* sql, int type, int concurrency, IGXDBCallableStatement** out) override;
-  HRESULT NativeSQL(const char* sql, char* buffer, unsigned long size) override;
-  HRESULT SetAutoCommit(char on) override;
-  HRESULT GetAutoCommit(char* out) override;
-  HRESULT Commit() override;
-  HRESULT Rollback() override;
-  HRESULT Close() override;
-  HRESULT IsClosed(char* out) override;
-  HRESULT GetMetaData(IGXDBDatabaseMetaData** out) override;
-  HRESULT SetReadOnly(char on) override;
-  HRESULT IsReadOnly(char* out) override;
-  HRESULT SetCatalog(const char* catalog) override;
-  HRESULT GetCatalog(char* buffer, unsigned long size) override;
-  HRESULT SetTransactionIsolation(unsigned long level) override;
-  HRESULT GetTransactionIsolation(unsigned long* out) override;
-  HRESULT IsXaConnection(char* out) override;
+  GX_CONNECTION_OVERRIDES
   unsigned long IncRef() override { return m_ref.IncrRefCount(); }
   unsigned long DecRef() override { return m_ref.DecrRefCount(); }
   unsigned long GetRef() override { return m_ref.RefCount(); }
@@ -81,7 +90,8 @@ class GXJDBCConnection final : public IGXDBConnection {
   bool Global() const { return m_global; }
 
  private:
-  ~GXJDBCConnection() = default;
+  // Out of line: the members point at types this header only names.
+  ~GXJDBCConnection();
   // The work of Rollback and Commit under the lock.
   HRESULT EndWork(bool commit);
   // The calling thread's transaction into "Tid"; false (logged) without one.

@@ -15,6 +15,7 @@
 #include "gx/ptr.h"
 #include "jdbc/common/conn_cache.h"
 #include "jdbc/common/jdbc_error.h"
+#include "jdbc/front/jdbc_connection.h"
 #include "odbc2_api.h"
 #include "odbc2_module.h"
 
@@ -33,39 +34,22 @@ class GXODBC2Connection final : public IGXDBConnection {
   // uncached one is destroyed.
   unsigned long Release() override;
 
-  // A statement on a handle of its own; 0x8024000D when no handle can be
+  // CreateStatement: a statement on a handle of its own; 0x8024000D when no handle can be
   // had (the reason copied into the connection's chain).
-  HRESULT CreateStatement(int type, int concurrency, IGXDBStatement** out) override;
-  // Prepared with DAEPrepareQuery; a text that cannot be prepared gives
+  // PrepareStatement: prepared with DAEPrepareQuery; a text that cannot be prepared gives
   // 0x8024000D, its reason in the connection's chain. Metadata:
   // 0x8024000D (not built yet).
-  HRESULT PrepareStatement(const char* sql, int type, int concurrency, IGXDBPreparedStatement** out) override;
-  HRESULT PrepareCall(const char* sql, int type, int concurrency, IGXDBCallableStatement** out) override;
-  // The SQL parser's native text for this DBMS; nothing written without a parser. 0.
-  HRESULT NativeSQL(const char* sql, char* buffer, unsigned long size) override;
-  // Sent only when the state changes. 0; 0x8024001A when the connection is
+  // NativeSQL: the SQL parser's native text for this DBMS; nothing written without a parser. 0.
+  // SetAutoCommit: sent only when the state changes. 0; 0x8024001A when the connection is
   // lost; 0x8024000D for another refusal (the flag is left as it was).
-  HRESULT SetAutoCommit(char on) override;
-  HRESULT GetAutoCommit(char* out) override;
-  // 0, 0x8024001A (lost) or 0x8024000D; a warning is success.
-  HRESULT Commit() override;
-  HRESULT Rollback() override;
-  // Marks the connection closed (statements refused with 0x80160002); it
+  // Commit, Rollback: 0, 0x8024001A (lost) or 0x8024000D; a warning is success.
+  // Close: marks the connection closed (statements refused with 0x80160002); it
   // stays connected and cached.
-  HRESULT Close() override;
-  HRESULT IsClosed(char* out) override;
-  HRESULT GetMetaData(IGXDBDatabaseMetaData** out) override;
-  // SQL_ACCESS_MODE; a refusal is logged. 0.
-  HRESULT SetReadOnly(char on) override;
-  HRESULT IsReadOnly(char* out) override;
-  HRESULT SetCatalog(const char* catalog) override;
-  // An empty name. 0x80240002 for a null buffer or size 0.
-  HRESULT GetCatalog(char* buffer, unsigned long size) override;
-  // Level 0: 0x8024000D with 0x801B00D9 and no call; 1, 2, 4, 8 as
+  // SetReadOnly: SQL_ACCESS_MODE; a refusal is logged. 0.
+  // GetCatalog: an empty name. 0x80240002 for a null buffer or size 0.
+  // SetTransactionIsolation: level 0: 0x8024000D with 0x801B00D9 and no call; 1, 2, 4, 8 as
   // SQL_TXN_*; a refusal 0x8024000D (the level kept).
-  HRESULT SetTransactionIsolation(unsigned long level) override;
-  HRESULT GetTransactionIsolation(unsigned long* out) override;
-  HRESULT IsXaConnection(char* out) override;
+  GX_CONNECTION_OVERRIDES
   unsigned long IncRef() override { return m_use.IncRef(); }
   unsigned long DecRef() override { return m_use.DecRef(); }
   unsigned long GetRef() override { return m_use.GetRef(); }

@@ -265,6 +265,8 @@ HRESULT GXORCL2Connection::IsReadOnly(char* out) {
   return GX_OK;
 }
 
+HRESULT GXORCL2Connection::SetCatalog(const char*) { return GX_OK; }
+
 HRESULT GXORCL2Connection::GetCatalog(char* buffer, unsigned long size) {
   if (!buffer || !size) return GXE_POINTER;
   std::memset(buffer, 0, size);

@@ -23,6 +23,7 @@
 #include "gx/ptr.h"
 #include "jdbc/common/conn_cache.h"
 #include "jdbc/common/jdbc_error.h"
+#include "jdbc/front/jdbc_connection.h"
 #include "oci7.h"
 #include "orcl2_module.h"
 
@@ -65,46 +66,30 @@ class GXORCL2Connection final : public IGXDBConnection {
   // 1); an uncached one is destroyed.
   unsigned long Release() override;
 
-  // A plain statement (orcl2_statement.h). A closed connection refuses
+  // CreateStatement: a plain statement (orcl2_statement.h). A closed connection refuses
   // with 0x80160002.
-  HRESULT CreateStatement(int type, int concurrency, IGXDBStatement** out) override;
-  // The text parsed on a cursor of its own (DAEPrepareQuery); a text the
+  // PrepareStatement: the text parsed on a cursor of its own (DAEPrepareQuery); a text the
   // server refuses gives 0x8024000D with its reason in the chain and no
   // cursor left open.
-  HRESULT PrepareStatement(const char* sql, int type, int concurrency, IGXDBPreparedStatement** out) override;
-  // A "{[?=] call p(...)}" text as an anonymous block, parsed as
+  // PrepareCall: a "{[?=] call p(...)}" text as an anonymous block, parsed as
   // PrepareStatement parses (orcl2_callable.h).
-  HRESULT PrepareCall(const char* sql, int type, int concurrency, IGXDBCallableStatement** out) override;
-  // The text's JDBC escapes in Oracle's SQL (orcl2_escape.h), terminated:
+  // NativeSQL: the text's JDBC escapes in Oracle's SQL (orcl2_escape.h), terminated:
   // 0; 0x80240006 when it does not fit `size`; 0x80240002 for a null
   // argument or size 0; 0x8024000D for an outer-join escape it cannot read.
-  HRESULT NativeSQL(const char* sql, char* buffer, unsigned long size) override;
-  // Sent only on a change: 0; 0x8024001A when the server is gone (codes 1092,
+  // SetAutoCommit: sent only on a change: 0; 0x8024001A when the server is gone (codes 1092,
   // 3113); 0x8024000D for another refusal (the flag left as it was).
-  HRESULT SetAutoCommit(char on) override;
-  HRESULT GetAutoCommit(char* out) override;
-  HRESULT Commit() override;
-  HRESULT Rollback() override;
-  // Marks the connection closed (statements refused with 0x80160002); the
+  // Close: marks the connection closed (statements refused with 0x80160002); the
   // login stays open and cached.
-  HRESULT Close() override;
-  HRESULT IsClosed(char* out) override;
-  // A new GXORCL2DatabaseMetaData (orcl2_db_metadata.h) each call.
-  HRESULT GetMetaData(IGXDBDatabaseMetaData** out) override;
-  // The flag stored; a set flag runs SET TRANSACTION READ ONLY (a refusal:
+  // GetMetaData: a new GXORCL2DatabaseMetaData (orcl2_db_metadata.h) each call.
+  // SetReadOnly: the flag stored; a set flag runs SET TRANSACTION READ ONLY (a refusal:
   // 0x8024000D). A cleared flag sends nothing: the read-only transaction
   // ends with its commit or rollback.
-  HRESULT SetReadOnly(char on) override;
-  HRESULT IsReadOnly(char* out) override;
-  HRESULT SetCatalog(const char*) override { return GX_OK; }
-  // `size` zero bytes. 0x80240002 for a null buffer or size 0.
-  HRESULT GetCatalog(char* buffer, unsigned long size) override;
-  // 2 and 8 run SET TRANSACTION ISOLATION LEVEL READ COMMITTED or
+  // SetCatalog: nothing done, 0.
+  // GetCatalog: `size` zero bytes. 0x80240002 for a null buffer or size 0.
+  // SetTransactionIsolation: 2 and 8 run SET TRANSACTION ISOLATION LEVEL READ COMMITTED or
   // SERIALIZABLE and store the level; 0, 1 and 4 are logged (0x802900D8) and
   // refused with no call; any other level 0x8024000D.
-  HRESULT SetTransactionIsolation(unsigned long level) override;
-  HRESULT GetTransactionIsolation(unsigned long* out) override;
-  HRESULT IsXaConnection(char* out) override;
+  GX_CONNECTION_OVERRIDES
   unsigned long IncRef() override { return m_use.IncRef(); }
   unsigned long DecRef() override { return m_use.DecRef(); }
   unsigned long GetRef() override { return m_use.GetRef(); }

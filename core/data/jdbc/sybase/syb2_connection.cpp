@@ -295,6 +295,8 @@ HRESULT GXSYB2Connection::IsReadOnly(char* out) {
   return GX_OK;
 }
 
+HRESULT GXSYB2Connection::SetCatalog(const char*) { return GX_OK; }
+
 HRESULT GXSYB2Connection::GetCatalog(char* buffer, unsigned long size) {
   if (!buffer || !size) return GXE_POINTER;
   buffer[0] = '\0';

@@ -25,6 +25,7 @@
 #include "gx/ptr.h"
 #include "jdbc/common/conn_cache.h"
 #include "jdbc/common/jdbc_error.h"
+#include "jdbc/front/jdbc_connection.h"
 #include "syb2_module.h"
 #include "syb_cda.h"
 #include "syb_shared.h"
@@ -65,47 +66,32 @@ class GXSYB2Connection final : public IGXDBConnection, public gxsyb::GXCdaHost {
   // 1); an uncached one is destroyed.
   unsigned long Release() override;
 
-  // A plain statement (GXSYB2Statement), a prepared one
+  // CreateStatement, PrepareStatement, GetMetaData, PrepareCall: a plain
+  // statement (GXSYB2Statement), a prepared one
   // (GXSYB2PreparedStatement over the text DAEPrepareQuery prepared) and
   // the database's metadata (GXSYB2DatabaseMetaData, a new one a call);
   // a call (GXSYB2CallableStatement over the call DAEPrepareCall parsed,
   // read-only results whatever the concurrency asked). A failed preparation
   // gives 0x8024000D (0x80160002 on a closed connection, 0x80240002 for a
   // null out).
-  HRESULT CreateStatement(int type, int concurrency, IGXDBStatement** out) override;
-  HRESULT PrepareStatement(const char* sql, int type, int concurrency, IGXDBPreparedStatement** out) override;
-  HRESULT PrepareCall(const char* sql, int type, int concurrency, IGXDBCallableStatement** out) override;
-  HRESULT GetMetaData(IGXDBDatabaseMetaData** out) override;
-  // The parser's translation for "Sybase" "11.9.2" and its result
+  // NativeSQL: the parser's translation for "Sybase" "11.9.2" and its result
   // (0x80240006 when it does not fit); 0 with nothing written when
   // EnableSQLParser is 0 or there is no parser; 0x80240002 for a null
   // argument or size 0.
-  HRESULT NativeSQL(const char* sql, char* buffer, unsigned long size) override;
-  // Everything pending cancelled, then 0 sends "begin tran" and 1 "rollback
+  // SetAutoCommit: everything pending cancelled, then 0 sends "begin tran" and 1 "rollback
   // tran" (each time: work not committed is lost when auto-commit goes on);
   // 0, 0x8024001A when the connection is gone, else 0x8024000D (the flag
   // left as it was).
-  HRESULT SetAutoCommit(char on) override;
-  HRESULT GetAutoCommit(char* out) override;
-  // "commit tran" / "rollback tran"; in manual mode the next transaction is
+  // Commit, Rollback: "commit tran" / "rollback tran"; in manual mode the next transaction is
   // opened ("begin tran") after it.
-  HRESULT Commit() override;
-  HRESULT Rollback() override;
-  // Marks the connection closed (statements refused with 0x80160002); the
+  // Close: marks the connection closed (statements refused with 0x80160002); the
   // connection stays open and cached.
-  HRESULT Close() override;
-  HRESULT IsClosed(char* out) override;
-  HRESULT SetReadOnly(char on) override;
-  HRESULT IsReadOnly(char* out) override;
-  HRESULT SetCatalog(const char*) override { return GX_OK; }
-  // The empty text. 0x80240002 for a null buffer or size 0.
-  HRESULT GetCatalog(char* buffer, unsigned long size) override;
-  // 1, 2 and 8 send "SET TRANSACTION ISOLATION LEVEL 0, 1 or 3" and store
+  // SetCatalog: nothing done, 0.
+  // GetCatalog: the empty text. 0x80240002 for a null buffer or size 0.
+  // SetTransactionIsolation: 1, 2 and 8 send "SET TRANSACTION ISOLATION LEVEL 0, 1 or 3" and store
   // the level; 0 and 4 are logged (0x803100D8) and refused with nothing
   // sent; any other level 0x8024000D.
-  HRESULT SetTransactionIsolation(unsigned long level) override;
-  HRESULT GetTransactionIsolation(unsigned long* out) override;
-  HRESULT IsXaConnection(char* out) override;
+  GX_CONNECTION_OVERRIDES
   unsigned long IncRef() override { return m_use.IncRef(); }
   unsigned long DecRef() override { return m_use.DecRef(); }
   unsigned long GetRef() override { return m_use.GetRef(); }

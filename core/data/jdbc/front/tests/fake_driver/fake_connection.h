@@ -14,6 +14,7 @@
 #include "gx/object.h"
 #include "gx/ptr.h"
 #include "jdbc/common/jdbc_error.h"
+#include "jdbc/front/jdbc_connection.h"
 #include "jdbc/front/jdbc_statement.h"
 
 class GXFakeStatement final : public IGXDBStatement {
@@ -52,24 +53,7 @@ class GXFakeConnection final : public IGXDBConnection {
     return n;
   }
 
-  HRESULT CreateStatement(int type, int concurrency, IGXDBStatement** out) override;
-  HRESULT PrepareStatement(const char* sql, int type, int concurrency, IGXDBPreparedStatement** out) override;
-  HRESULT PrepareCall(const char* sql, int type, int concurrency, IGXDBCallableStatement** out) override;
-  HRESULT NativeSQL(const char* sql, char* buffer, unsigned long size) override;
-  HRESULT SetAutoCommit(char on) override;
-  HRESULT GetAutoCommit(char* out) override;
-  HRESULT Commit() override;
-  HRESULT Rollback() override;
-  HRESULT Close() override;
-  HRESULT IsClosed(char* out) override;
-  HRESULT GetMetaData(IGXDBDatabaseMetaData** out) override;
-  HRESULT SetReadOnly(char on) override;
-  HRESULT IsReadOnly(char* out) override;
-  HRESULT SetCatalog(const char* catalog) override;
-  HRESULT GetCatalog(char* buffer, unsigned long size) override;
-  HRESULT SetTransactionIsolation(unsigned long level) override;
-  HRESULT GetTransactionIsolation(unsigned long* out) override;
-  HRESULT IsXaConnection(char* out) override;
+  GX_CONNECTION_OVERRIDES
   unsigned long IncRef() override { return m_ref.IncrRefCount(); }
   unsigned long DecRef() override { return m_ref.DecrRefCount(); }
   unsigned long GetRef() override { return m_ref.RefCount(); }
