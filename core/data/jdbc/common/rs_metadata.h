@@ -16,6 +16,33 @@
 #include "jdbc/common/dbcommon_export.h"
 #include "jdbc/common/jdbc_error.h"
 
+// The operations of IGXDBResultSetMetaData in slot order, from
+// GetColumnCount to IsDefinitelyWritable, declared as overrides: the class
+// body of every implementation (the front end's wrapper in
+// jdbc/front/metadata.h, the drivers' column metadata) holds this list in
+// place of its own copy.
+#define GX_RS_METADATA_OVERRIDES \
+  HRESULT GetColumnCount(unsigned long* out) override; \
+  HRESULT IsAutoIncrement(unsigned long column, char* out) override; \
+  HRESULT IsCaseSensitive(unsigned long column, char* out) override; \
+  HRESULT IsSearchable(unsigned long column, char* out) override; \
+  HRESULT IsCurrency(unsigned long column, char* out) override; \
+  HRESULT IsNullable(unsigned long column, unsigned long* out) override; \
+  HRESULT IsSigned(unsigned long column, char* out) override; \
+  HRESULT GetColumnDisplaySize(unsigned long column, unsigned long* out) override; \
+  HRESULT GetColumnLabel(unsigned long column, char* buffer, unsigned long size) override; \
+  HRESULT GetColumnName(unsigned long column, char* buffer, unsigned long size) override; \
+  HRESULT GetSchemaName(unsigned long column, char* buffer, unsigned long size) override; \
+  HRESULT GetPrecision(unsigned long column, unsigned long* out) override; \
+  HRESULT GetScale(unsigned long column, unsigned long* out) override; \
+  HRESULT GetTableName(unsigned long column, char* buffer, unsigned long size) override; \
+  HRESULT GetCatalogName(unsigned long column, char* buffer, unsigned long size) override; \
+  HRESULT GetColumnType(unsigned long column, unsigned long* out) override; \
+  HRESULT GetColumnTypeName(unsigned long column, char* buffer, unsigned long size) override; \
+  HRESULT IsReadOnly(unsigned long column, char* out) override; \
+  HRESULT IsWritable(unsigned long column, char* out) override; \
+  HRESULT IsDefinitelyWritable(unsigned long column, char* out) override;
+
 // One native column type: the JDBC-style code GetColumnType answers (0:
 // none) and the name GetColumnTypeName answers (null: none).
 struct GXJDBCTypeName {
@@ -55,30 +82,11 @@ class GX_DBCOMMON_API GXDriverResultSetMetaData : public IGXDBResultSetMetaData 
   // the function's qualified name and answers the bad-argument result; an
   // empty column entry the no-record message and result. A question the
   // driver answers as a constant checks only its output.
-  HRESULT GetColumnCount(unsigned long* out) override;
-  HRESULT IsAutoIncrement(unsigned long column, char* out) override;
-  HRESULT IsCaseSensitive(unsigned long column, char* out) override;
-  HRESULT IsSearchable(unsigned long column, char* out) override;
-  HRESULT IsCurrency(unsigned long column, char* out) override;
-  HRESULT IsNullable(unsigned long column, unsigned long* out) override;
-  HRESULT IsSigned(unsigned long column, char* out) override;
-  HRESULT GetColumnDisplaySize(unsigned long column, unsigned long* out) override;
-  // The name (label alike), cut to the caller's size and always terminated.
-  HRESULT GetColumnLabel(unsigned long column, char* buffer, unsigned long size) override;
-  HRESULT GetColumnName(unsigned long column, char* buffer, unsigned long size) override;
-  // Schema, table and catalog: the empty text, only the buffer checked.
-  HRESULT GetSchemaName(unsigned long column, char* buffer, unsigned long size) override;
-  HRESULT GetPrecision(unsigned long column, unsigned long* out) override;
-  HRESULT GetScale(unsigned long column, unsigned long* out) override;
-  HRESULT GetTableName(unsigned long column, char* buffer, unsigned long size) override;
-  HRESULT GetCatalogName(unsigned long column, char* buffer, unsigned long size) override;
-  // The type table's code and name; a type without one logs the no-type
+  // GetColumnLabel, GetColumnName: the name (label alike), cut to the caller's size and always terminated.
+  // GetSchemaName, GetTableName, GetCatalogName: the empty text, only the buffer checked.
+  // GetColumnType, GetColumnTypeName: the type table's code and name; a type without one logs the no-type
   // message with the type's number and answers 0, the output untouched.
-  HRESULT GetColumnType(unsigned long column, unsigned long* out) override;
-  HRESULT GetColumnTypeName(unsigned long column, char* buffer, unsigned long size) override;
-  HRESULT IsReadOnly(unsigned long column, char* out) override;
-  HRESULT IsWritable(unsigned long column, char* out) override;
-  HRESULT IsDefinitelyWritable(unsigned long column, char* out) override;
+  GX_RS_METADATA_OVERRIDES
 
   GXJDBCDataError* Error() const { return m_error.get(); }
 

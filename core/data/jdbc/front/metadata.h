@@ -17,6 +17,7 @@
 #include "gx/module_glue.h"
 #include "gx/object.h"
 #include "gx/ptr.h"
+#include "jdbc/common/rs_metadata.h"
 
 // The operations of IGXDBDatabaseMetaData in slot order, from
 // AllProceduresAreCallable to GetConnection, declared as overrides: the
@@ -207,26 +208,7 @@ class GXJDBCResultSetMetaData final : public IGXDBResultSetMetaData {
   HRESULT QueryInterface(const GUID& iid, void** out) override;
   GX_REFCOUNTED_IMPL(m_ref)
 
-  HRESULT GetColumnCount(unsigned long* out) override;
-  HRESULT IsAutoIncrement(unsigned long column, char* out) override;
-  HRESULT IsCaseSensitive(unsigned long column, char* out) override;
-  HRESULT IsSearchable(unsigned long column, char* out) override;
-  HRESULT IsCurrency(unsigned long column, char* out) override;
-  HRESULT IsNullable(unsigned long column, unsigned long* out) override;
-  HRESULT IsSigned(unsigned long column, char* out) override;
-  HRESULT GetColumnDisplaySize(unsigned long column, unsigned long* out) override;
-  HRESULT GetColumnLabel(unsigned long column, char* buffer, unsigned long size) override;
-  HRESULT GetColumnName(unsigned long column, char* buffer, unsigned long size) override;
-  HRESULT GetSchemaName(unsigned long column, char* buffer, unsigned long size) override;
-  HRESULT GetPrecision(unsigned long column, unsigned long* out) override;
-  HRESULT GetScale(unsigned long column, unsigned long* out) override;
-  HRESULT GetTableName(unsigned long column, char* buffer, unsigned long size) override;
-  HRESULT GetCatalogName(unsigned long column, char* buffer, unsigned long size) override;
-  HRESULT GetColumnType(unsigned long column, unsigned long* out) override;
-  HRESULT GetColumnTypeName(unsigned long column, char* buffer, unsigned long size) override;
-  HRESULT IsReadOnly(unsigned long column, char* out) override;
-  HRESULT IsWritable(unsigned long column, char* out) override;
-  HRESULT IsDefinitelyWritable(unsigned long column, char* out) override;
+  GX_RS_METADATA_OVERRIDES
 
  private:
   ~GXJDBCResultSetMetaData() = default;

@@ -10,6 +10,7 @@
 #include "gx/module_glue.h"
 #include "gx/ptr.h"
 #include "jdbc/common/jdbc_error.h"
+#include "jdbc/common/rs_metadata.h"
 #include "odbc2_handle.h"
 #include "odbc2_module.h"
 
@@ -20,28 +21,9 @@ class GXODBC2ResultSetMetaData final : public IGXDBResultSetMetaData {
   HRESULT QueryInterface(const GUID& iid, void** out) override;
   GX_REFCOUNTED_IMPL(m_ref)
 
-  HRESULT GetColumnCount(unsigned long* out) override;
-  HRESULT IsAutoIncrement(unsigned long column, char* out) override;
-  HRESULT IsCaseSensitive(unsigned long column, char* out) override;
-  HRESULT IsSearchable(unsigned long column, char* out) override;
-  HRESULT IsCurrency(unsigned long column, char* out) override;
-  HRESULT IsNullable(unsigned long column, unsigned long* out) override;
-  // 1 unless the data source reports the column unsigned.
-  HRESULT IsSigned(unsigned long column, char* out) override;
-  HRESULT GetColumnDisplaySize(unsigned long column, unsigned long* out) override;
-  HRESULT GetColumnLabel(unsigned long column, char* buffer, unsigned long size) override;
-  HRESULT GetColumnName(unsigned long column, char* buffer, unsigned long size) override;
-  HRESULT GetSchemaName(unsigned long column, char* buffer, unsigned long size) override;
-  HRESULT GetPrecision(unsigned long column, unsigned long* out) override;
-  HRESULT GetScale(unsigned long column, unsigned long* out) override;
-  HRESULT GetTableName(unsigned long column, char* buffer, unsigned long size) override;
-  HRESULT GetCatalogName(unsigned long column, char* buffer, unsigned long size) override;
-  // The JDBC code of the column's SQL type (10000 + n for a negative one).
-  HRESULT GetColumnType(unsigned long column, unsigned long* out) override;
-  HRESULT GetColumnTypeName(unsigned long column, char* buffer, unsigned long size) override;
-  HRESULT IsReadOnly(unsigned long column, char* out) override;
-  HRESULT IsWritable(unsigned long column, char* out) override;
-  HRESULT IsDefinitelyWritable(unsigned long column, char* out) override;
+  // IsSigned: 1 unless the data source reports the column unsigned.
+  // GetColumnType: the JDBC code of the column's SQL type (10000 + n for a negative one).
+  GX_RS_METADATA_OVERRIDES
 
  private:
   ~GXODBC2ResultSetMetaData() = default;
