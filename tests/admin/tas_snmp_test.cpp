@@ -193,6 +193,9 @@ TEST_F(SnmpTest, ReadsOfALostEngineFailAndGetStatsAgrees) {
   const std::vector<std::string> asked = Received(2, 140);
   EXPECT_EQ(std::set<std::string>(asked.begin(), asked.end()).size(), asked.size());
   EXPECT_LE(asked.size(), 40u);
+  // Read just before the loss, so that the value would still stand when
+  // the engine is found gone.
+  EXPECT_EQ(Get(total), "Counter32: 1020");
   ::kill(-Engine(1)->LaunchPid(), SIGKILL);
   ASSERT_TRUE(WaitFor([&] { return !Engine(1)->Connected(); }, 10s));
   const std::string lost = Get(total);

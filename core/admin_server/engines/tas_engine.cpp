@@ -261,6 +261,7 @@ HRESULT GXEng::ConnectEng(bool retry) {
     return hr;
   }
   m_connectTime = static_cast<int64_t>(GXGetTimeNS());
+  ++m_linkGeneration;
   if (m_isMain) {
     m_noticesDue = true;  // sent by FlushNotices, once the engine lock is released
   } else {
@@ -284,6 +285,7 @@ void GXEng::DropConnection(bool close) {
   std::lock_guard<std::recursive_mutex> hold(m_lock);
   GXPtr<IGXConn> conn = m_conn;
   UseConnection(nullptr, 0);
+  ++m_linkGeneration;
   if (conn && close) conn->Close();
 }
 

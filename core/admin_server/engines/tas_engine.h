@@ -139,6 +139,9 @@ class GXEng final : public GXCmdTarget {
   uint32_t MainAddress() const { return m_mainAddress; }
   uint32_t MainPort() const { return m_mainPort; }
   int64_t ConnectTime() const { return m_connectTime.load(); }
+  // Counts the connection's changes (made and dropped): what was read over
+  // one connection holds only while this number stands.
+  uint64_t LinkGeneration() const { return m_linkGeneration.load(); }
   uint32_t RestartCount() const { return m_restartCount.load(); }
   // Year, month, day, hour, minute, second, milliseconds, weekday of the
   // last counted crash; zeros before one.
@@ -182,6 +185,7 @@ class GXEng final : public GXCmdTarget {
   GXPtr<IGXGDSKey> m_engineDir, m_engineKey;
   GXEng* m_main = nullptr;  // a reference unless this is the main engine
   std::atomic<int64_t> m_connectTime{0};
+  std::atomic<uint64_t> m_linkGeneration{0};
   std::atomic<uint32_t> m_restartCount{0};
   std::vector<uint16_t> m_crashTime = std::vector<uint16_t>(8, 0);
   std::atomic<bool> m_enabled{false};

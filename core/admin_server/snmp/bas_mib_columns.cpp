@@ -166,12 +166,15 @@ uint32_t Key(const ValueColumn& c) { return static_cast<uint32_t>(c.module) << 1
 HRESULT ReadCounter(const ValueColumn& c, Engine* row, std::chrono::steady_clock::time_point now,
                     uint32_t& value) {
   const uint32_t key = Key(c);
+  GXEng* engine = row->engine.get();
+  // A value read over a connection since dropped is the lost engine's: it
+  // is read afresh (and fails) rather than served.
+  const uint64_t link = engine->LinkGeneration();
   auto kept = row->counters.find(key);
-  if (kept != row->counters.end() && now - kept->second.at < kCounterFreshFor) {
+  if (kept != row->counters.end() && now - kept->second.at < kCounterFreshFor && kept->second.link == link) {
     value = kept->second.value;
     return GX_OK;
   }
-  GXEng* engine = row->engine.get();
   if (row->served.count(key)) {
     std::vector<uint16_t> numbers;
     for (auto k = row->served.lower_bound(key & 0xFFFF0000u); k != row->served.end() && (*k >> 16) == c.module; ++k)
@@ -180,7 +183,7 @@ HRESULT ReadCounter(const ValueColumn& c, Engine* row, std::chrono::steady_clock
     const HRESULT hr = engine->GetStatistics(c.module, numbers, values, Timeout());
     if (hr == GX_OK) {
       for (size_t i = 0; i < numbers.size(); ++i)
-        row->counters[(key & 0xFFFF0000u) | numbers[i]] = Engine::Counter{values[i], now};
+        row->counters[(key & 0xFFFF0000u) | numbers[i]] = Engine::Counter{values[i], now, link};
       value = row->counters[key].value;
       return GX_OK;
     }
@@ -191,7 +194,7 @@ HRESULT ReadCounter(const ValueColumn& c, Engine* row, std::chrono::steady_clock
   const HRESULT hr = engine->GetStatistics(c.module, c.number, value, Timeout());
   if (hr == GX_OK) {
     row->served.insert(key);
-    row->counters[key] = Engine::Counter{value, now};
+    row->counters[key] = Engine::Counter{value, now, link};
   }
   return hr;
 }

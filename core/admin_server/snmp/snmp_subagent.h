@@ -64,12 +64,14 @@ struct Engine {
   // Counters by (module << 16 | number): those the engine answered (a
   // module's are then asked together), and the values of the last such
   // request with when they were read. A value stands a short while (a walk's
-  // requests of one row share it); a SET of the row or of its instance drops
+  // requests of one row share it) and while the engine keeps the connection
+  // it was read over; a SET of the row or of its instance drops
   // them, and a new registration empties both.
   std::set<uint32_t> served;
   struct Counter {
     uint32_t value = 0;
     std::chrono::steady_clock::time_point at;
+    uint64_t link = 0;  // the engine's LinkGeneration when it was read
   };
   std::map<uint32_t, Counter> counters;
 };
