@@ -16,6 +16,24 @@
 #include "gx/records.h"
 #include "jdbc/common/jdbc_error.h"
 
+// The positioning operations of a driver's result set, from IsBeforeFirst
+// to Previous: empty successes, as the front end's wrapper answers them
+// itself over the driver's pages (GXDriverResultSet and the result sets
+// that do not derive from it).
+#define GX_DRIVER_RESULT_SET_POSITIONING \
+  HRESULT IsBeforeFirst(char*) override { return GX_OK; } \
+  HRESULT IsAfterLast(char*) override { return GX_OK; } \
+  HRESULT IsFirst(char*) override { return GX_OK; } \
+  HRESULT IsLast(char*) override { return GX_OK; } \
+  HRESULT BeforeFirst() override { return GX_OK; } \
+  HRESULT AfterLast() override { return GX_OK; } \
+  HRESULT First(char*) override { return GX_OK; } \
+  HRESULT Last(char*) override { return GX_OK; } \
+  HRESULT GetRow(unsigned long*) override { return GX_OK; } \
+  HRESULT Absolute(int, char*) override { return GX_OK; } \
+  HRESULT Relative(int, char*) override { return GX_OK; } \
+  HRESULT Previous(char*) override { return GX_OK; }
+
 // Where a result set without a statement takes its settings.
 struct GXDriverResultSetOptions {
   int fetchSize = 10;
@@ -94,18 +112,7 @@ class GXDriverResultSet : public IGXDBResultSet {
     return GX_OK;
   }
 
-  HRESULT IsBeforeFirst(char*) override { return GX_OK; }
-  HRESULT IsAfterLast(char*) override { return GX_OK; }
-  HRESULT IsFirst(char*) override { return GX_OK; }
-  HRESULT IsLast(char*) override { return GX_OK; }
-  HRESULT BeforeFirst() override { return GX_OK; }
-  HRESULT AfterLast() override { return GX_OK; }
-  HRESULT First(char*) override { return GX_OK; }
-  HRESULT Last(char*) override { return GX_OK; }
-  HRESULT GetRow(unsigned long*) override { return GX_OK; }
-  HRESULT Absolute(int, char*) override { return GX_OK; }
-  HRESULT Relative(int, char*) override { return GX_OK; }
-  HRESULT Previous(char*) override { return GX_OK; }
+  GX_DRIVER_RESULT_SET_POSITIONING
   HRESULT SetFetchDirection(int) override { return GX_OK; }
   HRESULT SetFetchSize(int) override { return GX_OK; }
   HRESULT GetFetchDirection(int* out) override { return Setting(m_direction, out); }

@@ -30,6 +30,7 @@
 #include "gx/data2.h"
 #include "gx/module_glue.h"
 #include "gx/ptr.h"
+#include "jdbc/common/driver_result_set.h"
 #include "jdbc/common/jdbc_error.h"
 #include "jdbc/front/jdbc_result_set.h"
 #include "odbc2_connection.h"
@@ -95,18 +96,7 @@ class GXODBC2ResultSet final : public IGXDBResultSet {
   HRESULT FindColumn(const char* name, unsigned long* column) override;
   HRESULT GetNextBuffer(unsigned long column, unsigned long size, IGXBuffer** out) override;
   HRESULT GetCurBufferSize(unsigned long* out) override;
-  HRESULT IsBeforeFirst(char*) override { return GX_OK; }
-  HRESULT IsAfterLast(char*) override { return GX_OK; }
-  HRESULT IsFirst(char*) override { return GX_OK; }
-  HRESULT IsLast(char*) override { return GX_OK; }
-  HRESULT BeforeFirst() override { return GX_OK; }
-  HRESULT AfterLast() override { return GX_OK; }
-  HRESULT First(char*) override { return GX_OK; }
-  HRESULT Last(char*) override { return GX_OK; }
-  HRESULT GetRow(unsigned long*) override { return GX_OK; }
-  HRESULT Absolute(int, char*) override { return GX_OK; }
-  HRESULT Relative(int, char*) override { return GX_OK; }
-  HRESULT Previous(char*) override { return GX_OK; }
+  GX_DRIVER_RESULT_SET_POSITIONING
   // FetchData: 0 rows and 0 at the end, and on an invalid cursor state (24000).
   GX_RESULT_SET_PAGING_OVERRIDES
   HRESULT GetColumnCount(unsigned long* out) override;
