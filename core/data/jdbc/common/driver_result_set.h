@@ -16,6 +16,34 @@
 #include "gx/records.h"
 #include "jdbc/common/jdbc_error.h"
 
+// Two runs of IGXDBResultSet's operations in slot order, declared as
+// overrides: the first reads (Next to GetString) and the streams and names
+// (GetAsciiStream to GetNextBuffer). GX_RESULT_SET_OVERRIDES of
+// jdbc/front/jdbc_result_set.h (the whole interface) is made of them and the
+// rest; GX_DRIVER_RESULT_SET_GETTERS is what a driver's result set over
+// GXDriverResultSet supplies of the reading, from Next to GetNextBuffer: the
+// operations the base leaves open (it narrows GetLong and GetDouble and reads
+// the dates through DateTime). Its paging and row changes follow in the class
+// (GX_RESULT_SET_PAGING_OVERRIDES and GX_RESULT_SET_CHANGE_OVERRIDES).
+#define GX_RESULT_SET_READ_OVERRIDES \
+  HRESULT Next(char* hasRow) override; \
+  HRESULT Close() override; \
+  HRESULT WasNull(char* out) override; \
+  HRESULT GetString(unsigned long column, char* buffer, unsigned long size) override;
+#define GX_RESULT_SET_STREAM_OVERRIDES \
+  HRESULT GetAsciiStream(unsigned long column, IGXDBStream** out) override; \
+  HRESULT GetBinaryStream(unsigned long column, IGXDBStream** out) override; \
+  HRESULT GetCursorName(char* buffer, unsigned long size) override; \
+  HRESULT GetMetaData(IGXDBResultSetMetaData** out) override; \
+  HRESULT FindColumn(const char* name, unsigned long* column) override; \
+  HRESULT GetNextBuffer(unsigned long column, unsigned long size, IGXBuffer** out) override;
+#define GX_DRIVER_RESULT_SET_GETTERS \
+  GX_RESULT_SET_READ_OVERRIDES \
+  HRESULT GetLong(unsigned long column, long* out) override; \
+  HRESULT GetDouble(unsigned long column, double* out) override; \
+  HRESULT GetBytes(unsigned long column, IGXBuffer** out) override; \
+  GX_RESULT_SET_STREAM_OVERRIDES
+
 // The positioning operations of a driver's result set, from IsBeforeFirst
 // to Previous: empty successes, as the front end's wrapper answers them
 // itself over the driver's pages (GXDriverResultSet and the result sets

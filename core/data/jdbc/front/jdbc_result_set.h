@@ -32,6 +32,7 @@
 #include "gx/msgdb.h"
 #include "gx/object.h"
 #include "gx/ptr.h"
+#include "jdbc/common/driver_result_set.h"
 #include "reentrant_lock.h"
 #include "result_set_cache.h"
 
@@ -39,10 +40,11 @@
 // the class body of every implementation holds these lists in place of its
 // own copy; what a class says of one operation stands above the list, under
 // the operation's name. GX_RESULT_SET_OVERRIDES is the whole interface, from
-// Next to MoveToCurrentRow (the front end's wrapper, the tests' fakes); a
-// driver's result set over GXDriverResultSet (jdbc/common), which answers
-// the getters it narrows, the positioning and the settings itself, declares
-// its own getters and the two groups below.
+// Next to MoveToCurrentRow (the front end's wrapper, the tests' fakes), with
+// the runs jdbc/common/driver_result_set.h shares; a driver's result set over
+// GXDriverResultSet, which answers the getters it narrows, the positioning
+// and the settings itself, declares its own getters
+// (GX_DRIVER_RESULT_SET_GETTERS) and the two groups below.
 //
 // The paging operations, from GetPageSize to SetRow.
 #define GX_RESULT_SET_PAGING_OVERRIDES \
@@ -80,10 +82,7 @@
   HRESULT MoveToCurrentRow() override;
 
 #define GX_RESULT_SET_OVERRIDES \
-  HRESULT Next(char* hasRow) override; \
-  HRESULT Close() override; \
-  HRESULT WasNull(char* out) override; \
-  HRESULT GetString(unsigned long column, char* buffer, unsigned long size) override; \
+  GX_RESULT_SET_READ_OVERRIDES \
   HRESULT GetBoolean(unsigned long column, char* out) override; \
   HRESULT GetByte(unsigned long column, unsigned char* out) override; \
   HRESULT GetShort(unsigned long column, short* out) override; \
@@ -95,12 +94,7 @@
   HRESULT GetBytes(unsigned long column, IGXBuffer** out) override; \
   HRESULT GetTime(unsigned long column, tagGXTime* out) override; \
   HRESULT GetTimestamp(unsigned long column, tagGXTimestamp* out) override; \
-  HRESULT GetAsciiStream(unsigned long column, IGXDBStream** out) override; \
-  HRESULT GetBinaryStream(unsigned long column, IGXDBStream** out) override; \
-  HRESULT GetCursorName(char* buffer, unsigned long size) override; \
-  HRESULT GetMetaData(IGXDBResultSetMetaData** out) override; \
-  HRESULT FindColumn(const char* name, unsigned long* column) override; \
-  HRESULT GetNextBuffer(unsigned long column, unsigned long size, IGXBuffer** out) override; \
+  GX_RESULT_SET_STREAM_OVERRIDES \
   HRESULT GetCurBufferSize(unsigned long* out) override; \
   HRESULT IsBeforeFirst(char* out) override; \
   HRESULT IsAfterLast(char* out) override; \

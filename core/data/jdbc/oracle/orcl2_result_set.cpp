@@ -517,6 +517,8 @@ HRESULT GXORCL2ResultSet::GetMetaData(IGXDBResultSetMetaData** out) {
   return *out ? GX_OK : Refuse(GXM_ORCL2_NOMEMORY, GXE_OUTOFMEMORY, "GXORCL2ResultSet::GetMetaData");
 }
 
+HRESULT GXORCL2ResultSet::Next(char*) { return GX_OK; }
+
 HRESULT GXORCL2ResultSet::Close() {
   if (m_cda) FlushLongData();
   m_page = nullptr;

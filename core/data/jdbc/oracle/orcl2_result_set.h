@@ -78,19 +78,8 @@ class GXORCL2ResultSet final : public GXDriverResultSet {
                    const std::string& tableName, const std::string& cursorName,
                    const GXORCL2ResultSetOptions* options = nullptr);
 
-  HRESULT Next(char*) override { return GX_OK; }
-  HRESULT Close() override;
-  HRESULT WasNull(char* out) override;
-  HRESULT GetString(unsigned long column, char* buffer, unsigned long size) override;
-  HRESULT GetLong(unsigned long column, long* out) override;
-  HRESULT GetDouble(unsigned long column, double* out) override;
-  HRESULT GetBytes(unsigned long column, IGXBuffer** out) override;
-  HRESULT GetAsciiStream(unsigned long column, IGXDBStream** out) override;
-  HRESULT GetBinaryStream(unsigned long column, IGXDBStream** out) override;
-  HRESULT GetCursorName(char* buffer, unsigned long size) override;
-  HRESULT GetMetaData(IGXDBResultSetMetaData** out) override;
-  HRESULT FindColumn(const char* name, unsigned long* column) override;
-  HRESULT GetNextBuffer(unsigned long column, unsigned long size, IGXBuffer** out) override;
+  // Next: nothing done, 0 (the front end moves over the pages).
+  GX_DRIVER_RESULT_SET_GETTERS
   // FetchData: the rows the block brought (1 while a long column's pieces wait); 0 at
   // the end (1403) and after an out-of-sequence fetch (1002).
   GX_RESULT_SET_PAGING_OVERRIDES

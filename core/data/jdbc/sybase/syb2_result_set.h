@@ -71,37 +71,25 @@ class GXSYB2ResultSet final : public GXDriverResultSet {
                   const std::string& tableName, const std::string& cursorName, bool cancelCurrent,
                   const GXSYB2ResultSetOptions* options = nullptr);
 
-  // The next row current (*more 1): the next of the block fetched last, or
+  // Next: the next row current (*more 1): the next of the block fetched last, or
   // the first of the next block (FetchData); at the end *more 0 and 38.
-  HRESULT Next(char* more) override;
-  HRESULT Close() override;
-  // Whether the value read last was null: 0x803100D9 and 0x8024000D before
+  // WasNull: whether the value read last was null: 0x803100D9 and 0x8024000D before
   // any read. For TEXT and IMAGE: whether the value read held no bytes (the
   // server keeps no empty TEXT or IMAGE value).
-  HRESULT WasNull(char* out) override;
-  // Integers as "%d", decimals as "%f", datetimes as "YYYY-MM-DD
+  // GetString: integers as "%d", decimals as "%f", datetimes as "YYYY-MM-DD
   // HH:MM:SS.mmm", texts as held; a TEXT or IMAGE column is refused
   // (0x803100CB, 0x8024000D): its stream reads it.
-  HRESULT GetString(unsigned long column, char* buffer, unsigned long size) override;
-  // Integers as bound, doubles truncated, texts by their leading decimal
+  // GetLong: integers as bound, doubles truncated, texts by their leading decimal
   // integer; then the column's conversion function (SetConvFunc).
-  HRESULT GetLong(unsigned long column, long* out) override;
-  // From the bind type: doubles as bound, integers widened, texts read as
+  // GetDouble: from the bind type: doubles as bound, integers widened, texts read as
   // decimal numbers.
-  HRESULT GetDouble(unsigned long column, double* out) override;
-  HRESULT GetBytes(unsigned long column, IGXBuffer** out) override;
-  HRESULT GetAsciiStream(unsigned long column, IGXDBStream** out) override;
-  HRESULT GetBinaryStream(unsigned long column, IGXDBStream** out) override;
-  // Fills the buffer with the cursor name and answers 0x80240004.
-  HRESULT GetCursorName(char* buffer, unsigned long size) override;
-  HRESULT GetMetaData(IGXDBResultSetMetaData** out) override;
-  // The whole name, then the part after its first dot, case kept;
+  // GetCursorName: fills the buffer with the cursor name and answers 0x80240004.
+  // FindColumn: the whole name, then the part after its first dot, case kept;
   // 0x80240011 for none.
-  HRESULT FindColumn(const char* name, unsigned long* column) override;
-  // The next piece of at most `size` bytes of a TEXT or IMAGE column of the
+  // GetNextBuffer: the next piece of at most `size` bytes of a TEXT or IMAGE column of the
   // current row: 0 with no buffer once the value is read to its end,
   // 0x80240005 once the maximum field size is read.
-  HRESULT GetNextBuffer(unsigned long column, unsigned long size, IGXBuffer** out) override;
+  GX_DRIVER_RESULT_SET_GETTERS
   // FetchData: the rows the block brought; 0 at the end.
   GX_RESULT_SET_PAGING_OVERRIDES
   // Row changes (concurrency 1008; the front end refuses them on a
