@@ -74,6 +74,8 @@ class FakeGroup final : public IGXGMSGroup {
   HRESULT GetNextBuffer(uint32_t id, uint32_t, IGXBuffer** buffer, uint32_t* host, uint32_t* port, uint32_t* mask,
                         uint32_t* type) override {
     std::unique_lock<std::mutex> hold(m_mutex);
+    ++asked;  // the receiver is back: the message it took before is handled
+    m_wake.notify_all();
     m_wake.wait(hold, [&] { return removed || !m_queue.empty(); });
     if (removed || id != 5) return GX_GMS_EMPTY;
     const Message m = m_queue.front();
@@ -107,6 +109,12 @@ class FakeGroup final : public IGXGMSGroup {
     std::lock_guard<std::mutex> hold(m_mutex);
     return taken;
   }
+  // Waits until the receiver has handled every message delivered so far:
+  // it has taken them all and come back for the next.
+  bool WaitHandled(std::chrono::seconds limit) {
+    std::unique_lock<std::mutex> hold(m_mutex);
+    return m_wake.wait_for(hold, limit, [&] { return m_queue.empty() && asked == taken + 1; });
+  }
   std::vector<Sent> SentNow() {
     std::lock_guard<std::mutex> hold(m_mutex);
     return sent;
@@ -122,6 +130,7 @@ class FakeGroup final : public IGXGMSGroup {
   std::deque<Message> m_queue;
   std::vector<Sent> sent;
   size_t taken = 0;
+  size_t asked = 0;
   unsigned long m_refs = 1;
 };
 
@@ -195,8 +204,8 @@ TEST_F(TasClusterTest, TheReceiverTakesAnnouncementsAndDeparturesOnly) {
   auto deliver = [&](uint32_t host, uint32_t port, uint32_t type) {
     group.Deliver(host, port, type);
     ++delivered;
-    ASSERT_TRUE(WaitFor([&] { return group.Taken() == delivered; }, 10s));
-    std::lock_guard<std::recursive_mutex> hold(TASListLock());  // the receiver has handled it
+    ASSERT_TRUE(group.WaitHandled(10s));
+    EXPECT_EQ(group.Taken(), delivered);
   };
   deliver(0x0A000002, 7000, 0x07010002);
   EXPECT_TRUE(Has(0x0A000002, 7000));
