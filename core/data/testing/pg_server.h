@@ -17,6 +17,8 @@
 #include <filesystem>
 #include <string>
 
+#include "../../include/gx/test_support/free_port.h"  // for tests without gx_headers
+
 namespace odbctest {
 
 class PgServer final : public ::testing::Environment {
@@ -99,17 +101,7 @@ class PgServer final : public ::testing::Environment {
     }
     return text;
   }
-  static int FreePort() {
-    int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t n = sizeof a;
-    getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
-    close(s);
-    return ntohs(a.sin_port);
-  }
+  static int FreePort() { return gx::test_support::FreePort(); }
 
   std::string m_dir;
   std::string m_as;

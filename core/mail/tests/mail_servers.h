@@ -30,6 +30,8 @@
 #include <memory>
 #include <vector>
 
+#include "gx/test_support/free_port.h"
+
 namespace mailtest {
 
 // Where a server that does not start, or a tool that fails, is reported:
@@ -74,17 +76,7 @@ class TempDir {
   std::string m_path;
 };
 
-inline int FreePort() {
-  int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t n = sizeof a;
-  getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
-  close(s);
-  return ntohs(a.sin_port);
-}
+inline int FreePort() { return gx::test_support::FreePort(); }
 
 inline bool Accepts(int port) {
   int s = socket(AF_INET, SOCK_STREAM, 0);

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "engine_test_support.h"
+#include "gx/test_support/free_port.h"
 
 extern char** environ;
 
@@ -46,29 +47,7 @@ inline bool WaitFor(const std::function<bool()>& condition, std::chrono::seconds
   return true;
 }
 
-// A loopback port nobody listens on at the moment, and one this process has
-// not been given before: the kernel may hand the same free port to two binds
-// in a row once the first socket is closed, and two engines of one test
-// configured on one port fail to start.
-inline uint16_t FreePort() {
-  static std::mutex mutex;
-  static std::set<uint16_t> given;
-  std::lock_guard lock(mutex);
-  uint16_t port = 0;
-  for (int attempt = 0; attempt < 64; ++attempt) {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof a;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length);
-    ::close(fd);
-    port = ntohs(a.sin_port);
-    if (given.insert(port).second) break;
-  }
-  return port;
-}
+using gx::test_support::FreePort;
 
 inline std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;

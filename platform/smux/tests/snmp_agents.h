@@ -23,28 +23,11 @@
 #include <thread>
 #include <vector>
 
+#include "gx/test_support/free_port.h"
+
 namespace smuxtest {
 
-// A loopback port free for both TCP and UDP at the moment, and not handed
-// out before by this process.
-inline int FreePort() {
-  static std::set<int> given;
-  for (;;) {
-    int s = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t n = sizeof a;
-    getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
-    const int port = ntohs(a.sin_port);
-    int t = socket(AF_INET, SOCK_STREAM, 0);
-    const bool tcp_free = bind(t, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    close(t);
-    close(s);
-    if (tcp_free && given.insert(port).second) return port;
-  }
-}
+inline int FreePort() { return gx::test_support::FreePort(); }
 
 inline std::string ReadFile(const std::string& path) {
   std::ifstream in(path);

@@ -7,22 +7,13 @@
 #include <unistd.h>
 
 #include "driver_test_context.h"
+#include "gx/test_support/free_port.h"
 #include "syb_module.h"
 
 namespace {
 
-int ClosedPort() {
-  sockaddr_in a{};
-  socklen_t len = sizeof a;
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-      getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0)
-    return 1;
-  close(fd);
-  return ntohs(a.sin_port);
-}
+// A port nothing listens on, and that no other test will take.
+int ClosedPort() { return gx::test_support::FreePort(); }
 
 class SybFreeTds : public GXDriverTestContext {
  protected:
