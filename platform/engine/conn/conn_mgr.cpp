@@ -104,10 +104,35 @@ HRESULT GXConnMgr::MakeConnAccept(unsigned short port, IGXConnAccept** out) {
     return hr;
   auto listener = GXPtr<GXConnAcceptor>::Adopt(made);
   // The first listener names this process in the hellos it sends from now on.
-  if (m_env->Self().IsTool()) m_env->SetSelf(made->Self());
+  // The connections dialled before it (a module's, while the engine starts)
+  // named it a tool, and their peers take nothing an engine sends over them:
+  // they are closed, and the next MakeConn dials again as the engine.
+  if (m_env->Self().IsTool()) {
+    m_env->SetSelf(made->Self());
+    CloseDialled();
+  }
   AddListener(listener);
   *out = listener.detach();
   return GX_OK;
+}
+
+void GXConnMgr::CloseDialled() {
+  std::vector<GXPtr<GXTcpConn>> conns;
+  {
+    std::shared_lock<std::shared_mutex> hold(m_mutex);
+    for (auto& [where, slot] : m_peers) {
+      // A caller choosing holds a slot for a moment and is waited for; a
+      // slot busy with a connect is passed over: Connect itself sees that
+      // this process listens now.
+      std::unique_lock<std::shared_mutex> inSlot(slot->mutex, std::defer_lock);
+      for (int tries = 0; tries < 100 && !inSlot.try_lock(); ++tries) std::this_thread::yield();
+      if (!inSlot) continue;
+      if (slot->conn) conns.push_back(std::move(slot->conn));
+      for (auto& more : slot->more) conns.push_back(std::move(more));
+      slot->more.clear();
+    }
+  }
+  for (auto& conn : conns) conn->Close();  // what each has queued is written first
 }
 
 void GXConnMgr::AddListener(const GXPtr<GXConnAcceptor>& listener) {
@@ -400,11 +425,18 @@ HRESULT GXConnMgr::Connect(uint32_t address, uint16_t port, GXTcpConn** out, uns
   if (HRESULT hr = ConnectSocket(address, port, deadline, &fd); hr != GX_OK) return hr;
   SetLowDelay(fd);
   const EngineIdentity dialled{address, port};
-  KeyExchange exchange(m_env->key, Role::Connector, m_env->Self(), dialled);
+  const EngineIdentity self = m_env->Self();
+  KeyExchange exchange(m_env->key, Role::Connector, self, dialled);
   if (HRESULT hr = ProveKey(fd, exchange, deadline); hr != GX_OK) {
     ::close(fd);
     if (hr == GXE_CONN_PROOF) m_env->LogProofFailed(PeerName(address, port), hr, exchange.Problem());
     return hr;
+  }
+  // This process began to listen meanwhile: the hello named it a tool (see
+  // MakeConnAccept), so it dials again as the engine.
+  if (self.IsTool() && !m_env->Self().IsTool()) {
+    ::close(fd);
+    return Connect(address, port, out, withinMs);
   }
   std::unique_ptr<FrameSeal> seal = FrameSeal::Make(exchange.Keys(), Role::Connector);
   if (!seal) {

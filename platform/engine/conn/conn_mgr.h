@@ -75,6 +75,8 @@ class GXConnMgr final : public IGXConnMgr, public IGXNotifySource {
   static uint64_t NextSerial();
   // withinMs 0: CONN\ConnectTimeoutSeconds; else the shorter of the two.
   HRESULT Connect(uint32_t address, uint16_t port, GXTcpConn** out, unsigned long withinMs = 0);
+  // Closes the connections dialled so far; see MakeConnAccept.
+  void CloseDialled();
   HRESULT MakeConnWithin(unsigned long address, unsigned short port, unsigned long withinMs, IGXConn** out,
                          unsigned short* made);
   // Registers a listener made and tells the notify clients.

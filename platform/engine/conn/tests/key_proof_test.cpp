@@ -208,5 +208,31 @@ TEST(KeyProofTest, AProcessConnectsToItself) {
   EXPECT_EQ(peerPort, port);
 }
 
+// A connection dialled before this process listened named it a tool, and
+// its peer takes it for no engine. Once the process listens, that
+// connection is closed and the next MakeConn dials again as the engine.
+TEST(KeyProofTest, ConnectionsDialledBeforeTheFirstListenerAreRemadeAsTheEngine) {
+  Side a, b;
+  b.env->knownEngine = [](const EngineIdentity&) { return true; };
+  const uint16_t bPort = b.Listen();
+  GXPtr<IGXConn> early = a.Connect(bPort);
+  ASSERT_TRUE(early);
+  ASSERT_TRUE(WaitFor([&] { return b.notices.Count(GXCONN_NOTIFY_CONN) == 1; }));
+  unsigned long host = 0;
+  unsigned short peerPort = 0;
+  EXPECT_EQ(b.notices.Conn(0)->GetPeerEngine(&host, &peerPort), GXE_NOTAVAILABLE) << "dialled as a tool";
+
+  const uint16_t aPort = a.Listen();
+  auto buffer = GXPtr<IGXBuffer>::Adopt(GXCreateBuffer());
+  ASSERT_EQ(buffer->Alloc(4), GX_OK);
+  EXPECT_NE(early->SendBuffer(0, 0x0A010001, 0, buffer.get(), 0), GX_OK) << "the tool's one is closed";
+  GXPtr<IGXConn> later = a.Connect(bPort);
+  ASSERT_TRUE(later);
+  EXPECT_NE(later.get(), early.get());
+  ASSERT_TRUE(WaitFor([&] { return b.notices.Count(GXCONN_NOTIFY_CONN) == 2; }));
+  ASSERT_EQ(b.notices.Conn(1)->GetPeerEngine(&host, &peerPort), GX_OK);
+  EXPECT_EQ((EngineIdentity{static_cast<uint32_t>(host), peerPort}), (EngineIdentity{kLoopback, aPort}));
+}
+
 }  // namespace
 }  // namespace gx::conn::test
