@@ -40,6 +40,6 @@ inline bool GXDecimalText(std::string_view text, double* out) {
 inline void GXCopyTerminated(std::string_view text, char* buffer, unsigned long size) {
   if (!size) return;
   const size_t n = std::min<size_t>(text.size(), size - 1);
-  std::memcpy(buffer, text.data(), n);
+  if (n) std::memcpy(buffer, text.data(), n);  // an empty view's data may be null
   buffer[n] = 0;
 }

@@ -36,7 +36,8 @@ bool StartsWithTs(const char* text) {
 }
 
 char* CopyText(const char* text, size_t n) {
-  char* s = static_cast<char*>(std::malloc(n + 1));
+  // The value owns it and frees it with delete[].
+  char* s = new (std::nothrow) char[n + 1];
   if (!s) return nullptr;
   std::memcpy(s, text, n);
   s[n] = 0;
