@@ -593,7 +593,7 @@ TEST_F(DSyncTokens, AClientsCreationIsMadeByThePrimaryUnderTheParentsTokens) {
   ASSERT_EQ(Request(conn.get(), 1, connect), (std::vector<uint8_t>{0, 0, 0, 1}));
   const std::vector<uint8_t> refused{0, 0, 0, 0};
   // path, options 4, timeout 0, no callback, flags 0, attribute length 100.
-  const std::string create("/n/bad\0\0\x04\0\0\0\0\0\0\0\0\0\0\0\x64", 24);
+  const std::string create("/n/bad\0" "\0\x04" "\0\0\0\0" "\0" "\0\0\0\0" "\0\0\0\x64", 22);
   EXPECT_EQ(Request(conn.get(), 7, Named(create)), refused);
   EXPECT_TRUE(m_cluster->WaitLog(0, "0x802A001A", 10s)) << m_cluster->Dump();
   EXPECT_EQ(Request(conn.get(), 13, Named(std::string("/n\0", 3))), refused);

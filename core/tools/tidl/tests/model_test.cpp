@@ -290,10 +290,10 @@ TEST_F(ModelTest, BuilderChecksFailTheFile) {
   for (const Guid& g : guids) {
     SCOPED_TRACE(g.text);
     testing::internal::CaptureStderr();
-    std::unique_ptr<GXString> kept;
+    GXString* kept = nullptr;  // the parser's until a rule takes it
     bool refused = false;
     try {
-      kept.reset(m_parser->PopGUID(new GXString(g.text)));
+      kept = m_parser->PopGUID(new GXString(g.text));
     } catch (const InternalError&) {
       refused = true;
     }
