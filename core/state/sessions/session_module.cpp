@@ -56,6 +56,14 @@ HRESULT GXSessionModule::Start(IGXContext* context) {
   return GX_OK;
 }
 
+void GXSessionModule::Stop() {
+  std::unordered_map<std::string, GXPtr<IGXSessionGroup>> groups;
+  {
+    std::lock_guard<std::mutex> hold(m_groupsMutex);
+    groups.swap(m_groups);
+  }
+}
+
 IUnknown* GXSessionModule::Face(const GUID& iid) {
   if (iid == IID_IGXSessionIDGen) return static_cast<IGXSessionIDGen*>(this);
   if (iid == IID_IGXDSyncCallback) return static_cast<IGXDSyncCallback*>(this);

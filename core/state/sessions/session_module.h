@@ -93,6 +93,10 @@ class GXSessionModule final : public GXModuleBase<IGXModuleSession>, public IGXS
  private:
   ~GXSessionModule() override = default;
   HRESULT Start(IGXContext* context) override;
+  // Lets the groups go: each holds the module, so kept past the last Uninit
+  // they and the module would keep each other (and the state nodes under
+  // them) for good. A group a caller still holds keeps working.
+  void Stop() override;
   IUnknown* Face(const GUID& iid) override;
 
   std::atomic<int32_t> m_issuedLife{600};
