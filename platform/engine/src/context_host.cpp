@@ -67,7 +67,14 @@ class ContextHost final : public IGXObject {
 
   EngineServices& Services() { return m_services; }
 
-  HRESULT Load(IGXContext* context, const GUID& classId) {
+  // The context the host lives in (it holds the host, so the pointer is
+  // good while the host is reachable through it).
+  void SetContext(IGXContext* context) { m_context = context; }
+
+  // Modules are given the context itself, never a caller's handle on it,
+  // so that they do not keep the handle alive.
+  HRESULT Load(const GUID& classId) {
+    IGXContext* context = m_context;
     // Recursive: a module's Init may load another.
     std::lock_guard<std::recursive_mutex> hold(m_mutex);
     for (const GUID& loaded : m_loaded)
@@ -84,10 +91,20 @@ class ContextHost final : public IGXObject {
     return GXE_NOTAVAILABLE;
   }
 
+  // As an engine stops: the modules' Uninit, the last started first, then
+  // the services'. Each module lets the context go in its last Uninit.
+  void Stop() {
+    std::lock_guard<std::recursive_mutex> hold(m_mutex);
+    m_modules.StopAll(m_context);
+    m_services.Unregister(m_context);
+    m_loaded.clear();
+  }
+
  private:
   ~ContextHost() = default;
 
   GXBasic m_ref;
+  IGXContext* m_context = nullptr;
   EngineServices m_services;
   std::shared_ptr<ClassLibraries> m_libraries;
   std::string m_registryPath;
@@ -106,12 +123,59 @@ GXPtr<ContextHost> HostOf(IGXContext* context) {
   return host;
 }
 
+// What GXContextInit hands its caller: the context's names, and an end.
+// The modules loaded into the context hold the context and the context
+// holds them under their names, so the context's own count never drops to
+// 0 while they run; the caller's last Release of this handle stops them (as
+// an engine stops its modules) and then lets the context go.
+class ContextHandle final : public IGXContext {
+ public:
+  explicit ContextHandle(GXPtr<IGXContext> context) : m_context(std::move(context)) {}
+
+  HRESULT QueryInterface(const GUID& iid, void** out) override {
+    if (!out) return GXE_POINTER;
+    if (iid == IID_IUnknown || iid == IID_IGXObject || iid == IID_IGXContext) {
+      *out = static_cast<IGXContext*>(this);
+      AddRef();
+      return GX_OK;
+    }
+    return m_context->QueryInterface(iid, out);
+  }
+  unsigned long AddRef() override { return m_ref.IncrRefCount(); }
+  unsigned long Release() override {
+    unsigned long n = m_ref.DecrRefCount();
+    if (n == 0) delete this;
+    return n;
+  }
+
+  HRESULT SetObject(const char* name, unsigned long r1, unsigned long r2, unsigned long r3, IGXObject* object,
+                    unsigned long r4, unsigned long r5, unsigned long r6) override {
+    return m_context->SetObject(name, r1, r2, r3, object, r4, r5, r6);
+  }
+  HRESULT GetObject(const char* name, unsigned long r1, unsigned long r2, unsigned long r3, IGXObject** out,
+                    unsigned long r4) override {
+    return m_context->GetObject(name, r1, r2, r3, out, r4);
+  }
+  HRESULT RemoveObject(const char* name) override { return m_context->RemoveObject(name); }
+
+ private:
+  ~ContextHandle();
+
+  GXBasic m_ref;
+  GXPtr<IGXContext> m_context;
+};
+
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
   if (text.size() < prefix.size()) return false;
   for (size_t i = 0; i < prefix.size(); ++i)
     if (std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
       return false;
   return true;
+}
+
+ContextHandle::~ContextHandle() {
+  if (GXPtr<ContextHost> host = HostOf(m_context.get())) host->Stop();
+  m_context->RemoveObject(kHostName);
 }
 
 GXPtr<IGXEventLog> ProcessLog() {
@@ -150,8 +214,15 @@ HRESULT GXContextInit(const char* root, const char*, unsigned long, const char*,
   if (!host) return GXE_OUTOFMEMORY;
   GXPtr<IGXEventLog> log = ProcessLog();
   host->Services().Register(context.get(), log.get(), nullptr);
+  host->SetContext(context.get());
   if (HRESULT hr = context->SetObject(kHostName, 0, 0, 0, host.get(), 0, 0, 0); hr != GX_OK) return hr;
-  *out = context.detach();
+  auto handle = GXPtr<ContextHandle>::Adopt(new (std::nothrow) ContextHandle(context));
+  if (!handle) {
+    host->Stop();
+    context->RemoveObject(kHostName);
+    return GXE_OUTOFMEMORY;
+  }
+  *out = handle.detach();
   return GX_OK;
 }
 
@@ -161,7 +232,7 @@ HRESULT GXContextLoadModule(IGXContext* context, const GUID& classId, unsigned l
   if (IsHostService(classId)) return GX_OK;
   GXPtr<ContextHost> host = HostOf(context);
   if (!host) return GXE_NOTAVAILABLE;
-  return host->Load(context, classId);
+  return host->Load(classId);
 }
 
 HRESULT GXForwardLog(IGXContext* context, IGXObject* object) {

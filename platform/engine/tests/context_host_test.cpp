@@ -99,6 +99,33 @@ TEST_F(ContextHostTest, AModuleLoadsOnceByClassIdAndAClassWithoutLibraryIsLogged
   EXPECT_TRUE(Has(context.get(), GX_CONNMGR_NAME));
 }
 
+// {5A3E0010-...}: the probe module of these tests (it records its Init and
+// Uninit in the file GX_SAMPLE_TRACE names).
+constexpr GUID kProbeClass = GX_GUID(0x5A3E0010, 0x1111, 0x2222, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0x10);
+
+TEST_F(ContextHostTest, TheCallersLastReleaseStopsTheModulesAndEndsTheContext) {
+  const std::string trace = m_dir.File("trace");
+  setenv("GX_SAMPLE_TRACE", trace.c_str(), 1);
+  GXPtr<IGXObject> services;
+  {
+    GXPtr<IGXContext> context = Init("SOFTWARE\\Brevanta\\Application Server\\4.0\\CCS7");
+    ASSERT_TRUE(context);
+    ASSERT_EQ(GXContextLoadModule(context.get(), kProbeClass, 0, 0, 0), GX_OK);
+    ASSERT_EQ(context->GetObject("IID_IGXModuleThread", 0, 0, 0, services.put(), 0), GX_OK);
+    GXPtr<IGXContext> second = context;  // a second holder: the end waits for it
+    context.reset();
+    EXPECT_EQ(ReadFile(trace).find("probe Uninit"), std::string::npos);
+    EXPECT_TRUE(Has(second.get(), "IID_IGXModuleThread"));
+  }
+  unsetenv("GX_SAMPLE_TRACE");
+  const std::string records = ReadFile(trace);
+  EXPECT_NE(records.find("probe Init"), std::string::npos) << records;
+  EXPECT_NE(records.find("probe Uninit"), std::string::npos) << records;
+  // The context let its services go: only this test's reference is left.
+  EXPECT_EQ(services->AddRef(), 2u);
+  services->Release();
+}
+
 class LogHolder final : public IGXObject {
  public:
   HRESULT QueryInterface(const GUID& iid, void** out) override {
