@@ -18,8 +18,12 @@ class GXODBC2Handle {
   GXODBC2Handle(const odbc2_vector_t* odbc, SQLHSTMT handle) : m_odbc(odbc), m_handle(handle) {}
   GXODBC2Handle(const GXODBC2Handle&) = delete;
   GXODBC2Handle& operator=(const GXODBC2Handle&) = delete;
+  // Closed before it is dropped: the PostgreSQL driver frees the result of
+  // a failed execution only on a close, so a drop alone left it behind.
   ~GXODBC2Handle() {
-    if (m_handle) m_odbc->SQLFreeStmt(m_handle, SQL_DROP);
+    if (!m_handle) return;
+    m_odbc->SQLFreeStmt(m_handle, SQL_CLOSE);
+    m_odbc->SQLFreeStmt(m_handle, SQL_DROP);
   }
 
   SQLHSTMT Get() const { return m_handle; }
