@@ -89,10 +89,13 @@ inline encina_status_t Start(int fd, const std::string& address) {
       (rc = tmxa_Init()) || (rc = tmxa_OpenRMIs()) ||
       (rc = tran_RecInit(WriteUpcall, PrepareUpcall, nullptr, nullptr, FinishUpcall, nullptr, &rec)) ||
       (rc = tran_RecDynamicallyRegisters(rec, 1, 1, 1)) ||
-      (rc = tran_AddressFamilyCreate(kFamily, sizeof kFamily, &family)) ||
-      (rc = tran_CommInit(&family, SendUpcall, &g_service)) || (rc = tran_CommServiceAlwaysSendsReply(g_service)) ||
-      (rc = tran_Ready()))
+      (rc = tran_AddressFamilyCreate(kFamily, sizeof kFamily, &family))) {
     return rc;
+  }
+  // The kit keeps a copy of the family: this one is ours to destroy.
+  rc = tran_CommInit(&family, SendUpcall, &g_service);
+  tran_AddressFamilyDestroy(family);
+  if (rc || (rc = tran_CommServiceAlwaysSendsReply(g_service)) || (rc = tran_Ready())) return rc;
   std::thread([] {
     for (;;) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
