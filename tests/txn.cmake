@@ -13,6 +13,13 @@ gx_add_module(NAME gxtest_txn TEST_ONLY
           ${CMAKE_CURRENT_LIST_DIR}/txn_hand_applogic.cpp ${CMAKE_CURRENT_LIST_DIR}/txn_bean_applogic.cpp
           ${CMAKE_CURRENT_LIST_DIR}/txn_admin_applogic.cpp
   LINK gxpgxa EncServer_nodce gxtest_bean_container)
+# Under the sanitizers: the undefined-behaviour checker's test of a virtual
+# call needs the class's type information, and libtxnmanager keeps that of
+# GXTxnCommMgr (reached through pGlblTxnCommMgr) hidden; the module would
+# not load.
+if(GX_SANITIZE)
+  target_compile_options(gxtest_txn PRIVATE -fno-sanitize=vptr)
+endif()
 # The hand-made peer's decisions go to the benchmarks' group-committed log.
 target_include_directories(gxtest_txn PRIVATE ${CMAKE_SOURCE_DIR}/platform/txkit/include
                            ${CMAKE_SOURCE_DIR}/core/transactions/manager ${CMAKE_SOURCE_DIR}/bench
