@@ -230,7 +230,6 @@ bool JoinCluster(IGXGMSGroup* joined, uint32_t heartbeatMinutes) {
     TasLog(MSG_TAS_NO_MEMORY, GX_SEV_ERROR, 4ul);
     return true;
   }
-  callback->AddRef();
   auto held = GXPtr<IGXEventTimerCallback>::Adopt(callback);
   const unsigned long seconds = heartbeatMinutes > 0xFFFFFFFFul / 60 ? 0xFFFFFFFFul : heartbeatMinutes * 60ul;
   if (GXContextGetObject(g_tas.context.get(), "IID_IGXEventMgr", IID_IGXEventMgr, events.put_void()) != GX_OK ||

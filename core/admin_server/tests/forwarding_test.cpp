@@ -142,8 +142,6 @@ TEST(ForwardingTest, ReinitialisationMessagesAndAPeerNamedTwice) {
   auto* peer = new Scripted(&log, "peer", 2);
   auto* other = new Scripted(&log, "other", 2);
   peer->AddRef(), peer->AddRef(), other->AddRef();  // two entries of peer, one of other, and ours
-  other->AddRef();
-  peer->AddRef();
   const std::vector<uint8_t> request = Header();
   const uint8_t modules[4] = {0, 11, 0, 21};
   std::vector<ReinitTarget> targets = {
@@ -169,7 +167,9 @@ TEST(ForwardingTest, ReinitialisationMessagesAndAPeerNamedTwice) {
   EXPECT_EQ(Tail(peer->received[1]), instance(9002)) << "each instance in a message of its own";
   EXPECT_EQ(Tail(other->received[0]), (std::vector<uint8_t>{20, 0, 0, 0, 2, 0, 11, 0, 21}));
   EXPECT_EQ(peer->types[0], 0x04010032u);
-  peer->Release(), other->Release();
+  // Each entry's reference was released: ours is the last.
+  EXPECT_EQ(peer->Release(), 0u);
+  EXPECT_EQ(other->Release(), 0u);
 }
 
 TEST(ForwardingTest, RedirectionPassesTheWholeReplyOn) {
