@@ -847,7 +847,14 @@ TEST_F(DSyncSessions, ASessionIsTheClustersAndTimesOutOnThePrimarysClock) {
   std::this_thread::sleep_for(8s);
   m_cluster->Heal();
   EXPECT_EQ(Visit(3, stale).body.rfind("new ", 0), 0u) << "timed out on the Primary";
-  const HttpAnswer after = Visit(4, stale);
+  // Until client 4 reaches the Primary again (a connect begun during the
+  // cut may still be waiting out its time-out), its visits fail with 500;
+  // the first one served must be a new session, never the old copy.
+  HttpAnswer after = Visit(4, stale);
+  for (int tries = 0; after.status == 500 && tries < 40; ++tries) {
+    std::this_thread::sleep_for(500ms);
+    after = Visit(4, stale);
+  }
   EXPECT_EQ(after.body.rfind("new ", 0), 0u) << after.body << m_cluster->Dump();
   EXPECT_NE(IdOf(after), stale) << "no session under the old cookie";
 }
