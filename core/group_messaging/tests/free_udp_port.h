@@ -1,10 +1,6 @@
-// A UDP port nobody uses now on 127.0.0.1 (the group tests and the benchmark).
+// A port for a group's members (the group tests and the benchmark): the
+// tests' shared picker, free for UDP and held for this process.
 #pragma once
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <cstdint>
 

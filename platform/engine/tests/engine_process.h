@@ -18,8 +18,6 @@
 #include <fstream>
 #include <functional>
 #include <initializer_list>
-#include <mutex>
-#include <set>
 #include <sstream>
 #include <string>
 #include <thread>

@@ -1,11 +1,6 @@
 // The driver's connect over FreeTDS's Client-Library: a server named in
 // FREETDSCONF on a loopback port nothing listens on fails with one client
 // message a try and the record "[new connection]", the password masked.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include "driver_test_context.h"
 #include "gx/test_support/free_port.h"
 #include "syb_module.h"
