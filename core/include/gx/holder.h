@@ -27,15 +27,20 @@
 // One counted service pointer of an owner. Set and Get take the owner's mutex
 // (through GXSYNC_SET and gxmutex_lock), and every reader gets its own
 // reference, so a service can be replaced while others still use the old one.
-// The owner declares the mutex before its slots: a slot releases its service
-// under it when the owner is destroyed.
+// A slot being destroyed releases its service without the mutex: its owner is
+// going, nothing else reaches the slot any more, and the owner may already
+// have destroyed the mutex in its destructor's body.
 template <class Service>
 class GXServiceSlot {
  public:
   GXServiceSlot(const GUID& serviceIid, mutex_t& mutex) : m_iid(serviceIid), m_mutex(mutex) {}
   GXServiceSlot(const GXServiceSlot&) = delete;
   GXServiceSlot& operator=(const GXServiceSlot&) = delete;
-  ~GXServiceSlot() { Store(nullptr); }
+  ~GXServiceSlot() {
+    IGXObject* old = static_cast<IGXObject*>(m_object);
+    m_object = nullptr;
+    if (old) old->Release();
+  }
 
   // Given an object: asks it for the service interface; on failure returns
   // that result and keeps the current service; on success swaps it in and

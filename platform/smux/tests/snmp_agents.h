@@ -90,17 +90,40 @@ class SnmpAgents {
 
   // Runs a client tool of the snmp package ("snmpget -v2c -c public") on the
   // agent with the arguments that follow; its exit status, its output in `out`.
+  // The tool keeps its state in the test's directory and reads no
+  // configuration of the machine's, so what it prints does not depend on what
+  // ran here before; the notes it prints about its own state directories are
+  // not part of the answer and are left out.
   int Run(const std::string& tool, const std::string& args, std::string& out) const {
-    const std::string command = tool + " -m '' -On -t 3 -r 1 127.0.0.1:" + std::to_string(snmp_port) + " " + args +
-                                " 2>&1";
+    const std::string state = m_dir + "/client.state";
+    std::error_code ec;
+    std::filesystem::create_directories(state + "/cert_indexes", ec);
+    const std::string command = "SNMP_PERSISTENT_DIR='" + state + "' SNMPCONFPATH='" + state + "' " + tool +
+                                " -m '' -On -t 3 -r 1 127.0.0.1:" + std::to_string(snmp_port) + " " + args + " 2>&1";
     out.clear();
     FILE* p = popen(command.c_str(), "r");
     if (!p) return -1;
     char buffer[4096];
     size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+    std::string raw;
+    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) raw.append(buffer, n);
     const int status = pclose(p);
+    out = WithoutStateNotes(raw);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  // `text` without the "Created directory: ..." lines net-snmp's tools print
+  // the first time they find a state directory missing.
+  static std::string WithoutStateNotes(const std::string& text) {
+    std::string kept;
+    size_t start = 0;
+    while (start < text.size()) {
+      size_t end = text.find('\n', start);
+      end = end == std::string::npos ? text.size() : end + 1;
+      if (text.compare(start, 19, "Created directory: ") != 0) kept.append(text, start, end - start);
+      start = end;
+    }
+    return kept;
   }
 
   std::string SnmpdLog() const { return ReadFile(m_dir + "/snmpd.log"); }
