@@ -4,7 +4,8 @@
 // and run by engine 2's Java VM. Hello is moved to Type 3000 here, so that
 // the native page of the same template runs on the C++ engine beside it.
 // Java classes that fail in each way a class can (the test classes of
-// jbexectest.jar) are added to the class table.
+// jbexectest.jar, on the engines' class path through JAVA\ClassPath) are
+// added to the class table.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -69,12 +70,16 @@ bool Maps(pid_t pid, const char* library) {
 class JavaEngineTest : public ::testing::Test {
  protected:
   // The example's engines: n of them (3: with the Java engine; 1: engine 0
-  // alone), `more` added to the configuration.
-  void StartEngines(size_t n, const std::string& more) {
+  // alone), `more` added to the configuration and `java` to the Java
+  // settings (beside the class path of the test classes).
+  void StartEngines(size_t n, const std::string& more, const std::string& java = "") {
     gx::example::test::ExampleSettings settings{Log(0), Log(1), FreePort(), FreePort(), Log(2),
                                                 n == 3 ? FreePort() : uint16_t{0}};
     std::ofstream(m_dir.File("gx.conf")) << HelloOnTheCppEngine(gx::example::test::ExampleConf(settings))
-                                         << FailingClasses() << more;
+                                         << FailingClasses() << more
+                                         << "[SOFTWARE\\Brevanta\\Application Server\\4.0\\CCS0\\JAVA]\nClassPath = \""
+                                         << GX_EXEC_TEST_JAR << "\"\n"
+                                         << java;
     for (size_t e = n; e-- > 0;) {
       const std::string dir = m_dir.File("engine" + std::to_string(e));
       std::filesystem::create_directories(dir);
@@ -226,7 +231,7 @@ TEST_F(JavaEngineTest, SigtermStopsTheJavaEngine) {
 // while the native pages are served.
 TEST_F(JavaEngineTest, AVmThatDoesNotStartFailsTheJavaClassesOnly) {
   ASSERT_NO_FATAL_FAILURE(
-      StartEngines(1, "[SOFTWARE\\Brevanta\\Application Server\\4.0\\CCS0\\JAVA]\nOptions = \"-Xnosuchoption\"\n"));
+      StartEngines(1, "", "Options = \"-Xnosuchoption\"\n"));
   for (int i = 0; i < 2; ++i) {
     for (const char* java : {"/HelloJava", "/JavaThrows"}) EXPECT_GE(Get(java).status, 500) << java;
     EXPECT_EQ(Get("/HelloRuns").status, 200);
