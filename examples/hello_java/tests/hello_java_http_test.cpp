@@ -165,6 +165,31 @@ TEST_F(JavaEngineTest, TheJavaEngineRendersThePageOfTheNativeHello) {
   EXPECT_FALSE(Maps(m_engines[0].Pid(), "libjvm.so")) << "the front door hands Java classes on";
 }
 
+// Text beyond ASCII: the bytes the client sent come back from the Java page
+// as they do from the native one (the engines' NLS settings make strings
+// cross as UTF-8, the characters they encode).
+TEST_F(JavaEngineTest, TheJavaPageShowsTheNativePagesBytesForTextBeyondAscii) {
+  ASSERT_NO_FATAL_FAILURE(StartEngines(3, ""));
+  const struct {
+    const char* query;  // the name, URL-encoded
+    const char* shown;  // in the heading, as UTF-8
+  } cases[] = {
+      {"caf%C3%A9", "caf\xC3\xA9"},
+      {"%E2%82%AC5", "\xE2\x82\xAC" "5"},
+      {"%F0%9F%98%80", "\xF0\x9F\x98\x80"},
+      {"%C3%A9%E2%82%AC%F0%9F%98%80%3C", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80&lt;"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.query);
+    HttpResponse java = Get(std::string("/HelloJava?rows=1&name=") + c.query);
+    ASSERT_EQ(java.status, 200) << java.body << "\n" << Dump();
+    HttpResponse native = Get(std::string("/Hello?rows=1&name=") + c.query);
+    ASSERT_EQ(native.status, 200) << native.body;
+    EXPECT_EQ(WithoutRun(java.body), WithoutRun(native.body));
+    EXPECT_TRUE(Has(java.body, std::string("<h1>Hello, ") + c.shown + "!</h1>")) << java.body;
+  }
+}
+
 TEST_F(JavaEngineTest, SixteenConcurrentRequestsOnOneJavaEngine) {
   ASSERT_NO_FATAL_FAILURE(StartEngines(3, ""));
   constexpr int kClients = 16;
