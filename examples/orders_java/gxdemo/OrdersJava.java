@@ -110,7 +110,7 @@ public class OrdersJava extends AppLogic {
     try {
       String[][] cells = {{"filter", customer.isEmpty() ? "all" : HelloJava.escape(customer)},
                           {"source", HelloJava.escape(source)}, {"family", "JDBC-style"},
-                          {"driver", "ODBC"}, {"engine", "of the Java engine"}};
+                          {"driver", "ODBC"}, {"engine", "of ID 1000 (Java)"}};
       for (String[] cell : cells) {
         Buffer buffer = Buffer.create((cell[1] + "\0").getBytes(StandardCharsets.UTF_8));
         if (buffer == null) return Constants.E_OUTOFMEMORY;

@@ -100,7 +100,7 @@ TEST_F(OrdersJavaTest, TheJavaPageIsTheCppPageOfTheSameDataSource) {
     const char* query;  // the same for both pages
     std::vector<const char*> has, hasNot;
   } cases[] = {
-      {"?dsn=demo", {"<h2>Ann Baker (", "<li>#101: 2 &times; tea</li>", "<h2>O&#39;Brien (", "Customer: all"}, {}},
+      {"?dsn=demo", {"<h2>Ann Baker (", "<li>#101: 2 &times; tea</li>", "<h2>O'Brien (", "Customer: all"}, {}},
       {"?dsn=demo&customer=O%27Brien", {"#104: 3 &times; jam", "Customer: O&#39;Brien"}, {"Ann Baker"}},
       {"?dsn=demo&customer=nobody", {"Customer: nobody"}, {"<h2>"}},
   };
