@@ -24,8 +24,12 @@
 #   handles SIGSEGV itself.
 
 set(GX_JVM_HOME /usr/lib/jvm/java-17-openjdk-amd64)
+# The jars an engine's VM takes (every jar of share/gx/java: the bridges'
+# and the sample's), and apart from them the tests' and benchmarks' own,
+# which only the programs that name them see.
 set(GX_JAVA_DIR ${CMAKE_BINARY_DIR}/share/gx/java)
-file(MAKE_DIRECTORY ${GX_JAVA_DIR})
+set(GX_JAVA_TEST_DIR ${CMAKE_BINARY_DIR}/share/gx/java-test)
+file(MAKE_DIRECTORY ${GX_JAVA_DIR} ${GX_JAVA_TEST_DIR})
 # FindJava would take whatever JDK comes first on the machine: name ours.
 set(Java_JAVA_EXECUTABLE ${GX_JVM_HOME}/bin/java CACHE FILEPATH "" FORCE)
 set(Java_JAVAC_EXECUTABLE ${GX_JVM_HOME}/bin/javac CACHE FILEPATH "" FORCE)
@@ -33,6 +37,31 @@ set(Java_JAR_EXECUTABLE ${GX_JVM_HOME}/bin/jar CACHE FILEPATH "" FORCE)
 set(Java_JAVADOC_EXECUTABLE ${GX_JVM_HOME}/bin/javadoc CACHE FILEPATH "" FORCE)
 find_package(Java 17 EXACT REQUIRED COMPONENTS Development)
 include(UseJava)
+
+# gx_jar_path(<out> <name>): the file of the jar <name> (the target
+# <name>_jar): in share/gx/java-test for a test's or benchmark's jar made
+# before the call, else in share/gx/java.
+function(gx_jar_path out name)
+  set(file ${GX_JAVA_DIR}/${name}.jar)
+  if(TARGET ${name}_jar)
+    get_target_property(made ${name}_jar JAR_FILE)
+    if(made)
+      set(file ${made})
+    endif()
+  endif()
+  set(${out} ${file} PARENT_SCOPE)
+endfunction()
+
+# gx_class_path(<out> <name>...): the files of those jars, ':' between them.
+function(gx_class_path out)
+  set(files)
+  foreach(jar IN LISTS ARGN)
+    gx_jar_path(path ${jar})
+    list(APPEND files ${path})
+  endforeach()
+  string(REPLACE ";" ":" files "${files}")
+  set(${out} ${files} PARENT_SCOPE)
+endfunction()
 
 function(gx_add_bridge)
   cmake_parse_arguments(B "NO_KIT;TEST_ONLY" "NAME" "SOURCES;JAVA;JAVA_DEPENDS;LINK;CLASSID" ${ARGN})
@@ -43,8 +72,12 @@ function(gx_add_bridge)
   foreach(dep IN LISTS B_JAVA_DEPENDS)
     list(APPEND jars ${dep}_jar)
   endforeach()
+  set(jarDir ${GX_JAVA_DIR})
+  if(B_TEST_ONLY)
+    set(jarDir ${GX_JAVA_TEST_DIR})
+  endif()
   add_jar(${B_NAME}_jar SOURCES ${B_JAVA} INCLUDE_JARS ${jars}
-          OUTPUT_NAME ${B_NAME} OUTPUT_DIR ${GX_JAVA_DIR}
+          OUTPUT_NAME ${B_NAME} OUTPUT_DIR ${jarDir}
           GENERATE_NATIVE_HEADERS ${B_NAME}_jni DESTINATION ${CMAKE_CURRENT_BINARY_DIR}/jni/${B_NAME})
 
   add_library(${B_NAME} SHARED ${B_SOURCES})
@@ -68,8 +101,30 @@ function(gx_add_bridge)
   add_dependencies(${B_NAME} ${B_NAME}_jar)
   if(NOT B_TEST_ONLY)
     install(TARGETS ${B_NAME} LIBRARY DESTINATION lib)
-    install_jar(${B_NAME}_jar DESTINATION share/gx/java)
+    gx_install_product_jar(${B_NAME})
   endif()
+endfunction()
+
+# gx_install_product_jar(<name>): installs the jar <name> (target <name>_jar)
+# in share/gx/java, where an engine's VM takes it, and counts it among the
+# jars that folder may hold (gx_add_java_dir_test).
+function(gx_install_product_jar name)
+  install_jar(${name}_jar DESTINATION share/gx/java)
+  set_property(GLOBAL APPEND PROPERTY GX_PRODUCT_JARS ${name}.jar)
+endfunction()
+
+# gx_add_java_dir_test(): a test that share/gx/java holds the product's jars
+# and nothing else (no test's or benchmark's jar reaches an engine's class
+# path). Called once every jar is declared.
+function(gx_add_java_dir_test)
+  if(GX_TSAN)
+    return()
+  endif()
+  get_property(jars GLOBAL PROPERTY GX_PRODUCT_JARS)
+  list(SORT jars)
+  add_test(NAME bridges_java_dir_holds_product_jars_only
+           COMMAND ${CMAKE_COMMAND} -DDIR=${GX_JAVA_DIR} "-DEXPECTED=${jars}"
+                   -P ${CMAKE_SOURCE_DIR}/cmake/check_java_dir.cmake)
 endfunction()
 
 function(gx_add_vm_tests dir)
@@ -77,11 +132,7 @@ function(gx_add_vm_tests dir)
   if(GX_TSAN)
     return()
   endif()
-  set(classPath)
-  foreach(jar IN LISTS T_JARS)
-    list(APPEND classPath ${GX_JAVA_DIR}/${jar}.jar)
-  endforeach()
-  string(REPLACE ";" ":" classPath "${classPath}")
+  gx_class_path(classPath ${T_JARS})
   gx_add_tests(${dir} LINK ${T_LINK} gxjb_testing)
   foreach(target IN LISTS GX_ADDED_TESTS)
     foreach(jar IN LISTS T_JARS)
@@ -96,5 +147,32 @@ function(gx_add_vm_tests dir)
       "ASAN_OPTIONS=handle_segv=0:allow_user_segv_handler=1:detect_leaks=0")
     set_property(TEST ${target} PROPERTY FAIL_REGULAR_EXPRESSION
       "WARNING in native method" "FATAL ERROR in native method")
+  endforeach()
+endfunction()
+
+# gx_add_javac_refusals(<dir> JARS <bridge names...>)
+#   Every <dir>/*.java as a test that javac refuses the file with the reason
+#   its first line names ("// refused: <regular expression>"): code that
+#   Java outside the bridges' packages must not be able to write (a native
+#   pointer named from Java, say). The jars of JARS on the class path.
+function(gx_add_javac_refusals dir)
+  cmake_parse_arguments(R "" "" "JARS" ${ARGN})
+  if(GX_TSAN)
+    return()
+  endif()
+  gx_class_path(classPath ${R_JARS})
+  file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.java)
+  foreach(source IN LISTS sources)
+    get_filename_component(name ${source} NAME_WE)
+    file(STRINGS ${source} reason LIMIT_COUNT 1 REGEX "^// refused: ")
+    string(REPLACE "// refused: " "" reason "${reason}")
+    if(NOT reason)
+      message(FATAL_ERROR "${source} does not begin with \"// refused: <reason>\"")
+    endif()
+    set(out ${CMAKE_CURRENT_BINARY_DIR}/javac_refused/${name})
+    add_test(NAME ${GX_TEST_PREFIX}_javac_refuses_${name}
+             COMMAND ${Java_JAVAC_EXECUTABLE} -cp ${classPath} -d ${out} ${source})
+    # The reason passes the test; javac's success prints none, so it fails.
+    set_tests_properties(${GX_TEST_PREFIX}_javac_refuses_${name} PROPERTIES PASS_REGULAR_EXPRESSION "${reason}")
   endforeach()
 endfunction()

@@ -62,7 +62,11 @@ void* WithPointer(JNIEnv* env, jobject object, Take&& take, bool known = false) 
   return take(p);
 }
 
-// Stores a pointer with the one reference the object takes on it.
+// Stores a pointer with the one reference the object takes on it, after
+// giving back whatever the object held before (DropPointer).
 bool HoldPointer(JNIEnv* env, jobject com, IUnknown* pointer);
+// Gives back the references a COM holds (its Held count) and clears its
+// pointer, under the pointer's guard; `held` is the COM's Held.
+void DropPointer(JNIEnv* env, jobject com, jobject held);
 
 }  // namespace gx::jb

@@ -3,6 +3,8 @@
 #include <cstdarg>
 #include <cstring>
 
+#include "gx/context_functions.h"
+#include "gx/iids.h"
 #include "jx_internal.h"
 
 using namespace gx::jb;
@@ -22,10 +24,29 @@ jobject Construct(JNIEnv* env, const char* className) {
 
 }  // namespace
 
+void gx::jb::DropPointer(JNIEnv* env, jobject com, jobject held) {
+  const Kit& k = K();
+  auto* p = reinterpret_cast<IUnknown*>(env->GetLongField(com, k.comPointer));
+  if (!p) return;
+  int count = 0;
+  {
+    GXJvmPointerHold hold(p);
+    if (reinterpret_cast<IUnknown*>(env->GetLongField(com, k.comPointer)) != p) return;  // cleared meanwhile
+    count = env->GetIntField(held, k.heldCount);
+    env->SetIntField(held, k.heldCount, 0);
+    env->SetLongField(held, k.heldPointer, 0);
+    env->SetLongField(com, k.comPointer, 0);
+  }
+  for (int i = 0; i < count; ++i) p->Release();
+}
+
 bool gx::jb::HoldPointer(JNIEnv* env, jobject com, IUnknown* pointer) {
   const Kit& k = K();
   jobject held = env->GetObjectField(com, k.comHeld);
   if (!held) return false;
+  // A constructor that made a native object of its own gives it up here:
+  // the object now stands for `pointer` alone.
+  DropPointer(env, com, held);
   pointer->AddRef();
   env->SetLongField(com, k.comPointer, reinterpret_cast<jlong>(pointer));
   env->SetLongField(held, k.heldPointer, reinterpret_cast<jlong>(pointer));
@@ -152,6 +173,20 @@ HObject* GXJavaGetJavaObject(IUnknown* pointer) {
   if (wrapper->GetJavaHandle(&handle) != GX_OK) handle = nullptr;
   wrapper->Release();
   return static_cast<HObject*>(handle);
+}
+
+HObject* GXJavaWrapContextObject(Hcom_tavoware_types_COM* context, const char* name, const GUID& iid,
+                                 GXJavaClassRef& wrapper) {
+  auto* ctx = static_cast<IGXContext*>(GXJavaGetInterface(context, IID_IGXContext));
+  if (!ctx) return nullptr;
+  void* found = nullptr;
+  const HRESULT hr = GXContextGetObject(ctx, name, iid, &found);
+  ctx->Release();
+  if (hr != GX_OK || !found) return nullptr;
+  auto* object = static_cast<IUnknown*>(found);
+  HObject* made = GXJavaConstructorCOM(wrapper, object);
+  object->Release();
+  return made;
 }
 
 double execute_double_java_dynamic_method(execenv* ee, HObject* object, const char* name, const char* signature,

@@ -30,12 +30,13 @@ GXJavaWrapper::~GXJavaWrapper() {
     GXJvmCallScope scope(env);
     jthrowable pending = env->ExceptionOccurred();  // the owner's, kept for it
     if (pending) env->ExceptionClear();
+    // The twin stops standing for this object before anyone else sees it:
+    // Java code that still holds the twin finds no pointer in it.
+    WithPointer(env, m_twin, [&](IUnknown*) -> void* {
+      env->SetLongField(m_twin, K().comPointer, 0);
+      return nullptr;
+    });
     if (m_finalizer) {
-      // The twin stops standing for this object before anyone else sees it.
-      WithPointer(env, m_twin, [&](IUnknown*) -> void* {
-        env->SetLongField(m_twin, K().comPointer, 0);
-        return nullptr;
-      });
       m_finalizer->TwinReleased(m_twin);
     } else {
       // Creator keeps the twin by the pointer it was given.

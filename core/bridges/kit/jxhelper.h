@@ -97,6 +97,12 @@ HObject* GXJavaConstructor(const char* className);
 HObject* GXJavaConstructor(char* className);
 // The Java twin of a native object that answers IGXJavaWrapper, else null.
 HObject* GXJavaGetJavaObject(IUnknown* pointer);
+// The object registered under `name` in the context a COM holds, asked for
+// `iid` and wrapped in a new object of the class (slash form), as a native
+// AppLogic finds a module (GXContextGetObject); null when the COM holds no
+// context, nothing answers there, or the wrapper cannot be made.
+HObject* GXJavaWrapContextObject(Hcom_tavoware_types_COM* context, const char* name, const GUID& iid,
+                                 GXJavaClassRef& wrapper);
 
 // --- Strings and arrays -----------------------------------------------------
 

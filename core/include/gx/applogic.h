@@ -12,8 +12,13 @@
 //   - Set/GetAppLogicConfig keep named texts, Set/GetAppLogicStream streams
 //     by index, for the life of the object;
 //   - the rest call the context function of their name on the kept context
-//     (gx/context_functions.h); LoginSession, LogoutSession, GetSessionCred
-//     and SetSessionVisibility are not served and answer 0x8024000D.
+//     (gx/context_functions.h);
+//   - LoginSession, LogoutSession, GetSessionCred and SetSessionVisibility
+//     act on the run's session (the one GetSession or CreateSession found or
+//     made last; 0x8024000D without one): the user the authenticator accepts
+//     is logged in to it (its name kept in the session's data under
+//     GX_SESSION_USER_KEY), logged out, its credential given, and the
+//     session's id put in the output for the client's cookie.
 // Without a kept context (before ExecuteBefore, after ExecuteAfter) the
 // operations that need one answer 0x8024000D; those with an out-parameter
 // leave it null (or 0) on every failure.

@@ -34,6 +34,10 @@ std::string Field(IGXValList* input, const char* name, const char* fallback);
 // The text with its terminating zero in a new buffer; null when out of memory.
 GXPtr<IGXBuffer> TextBuffer(const std::string& text);
 
+// Copies every value of `from` into `to` (names of up to 255 bytes): the
+// first failing copy's code, GXE_NOTAVAILABLE when `from` cannot be read.
+HRESULT CopyValues(IGXValList* from, IGXValList* to);
+
 // Leaves "GX_res" = 0 and a result-cache policy (the keys of gx/reposit.h):
 // the result is kept for `seconds` since its last hit, at most `results` of
 // them, keyed by the named input fields. The first failure's code.

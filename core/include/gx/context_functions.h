@@ -95,8 +95,9 @@ HRESULT GXContextCreateDataConn(IGXContext* context, unsigned long flags, unsign
 // A new transaction of "IID_IGXModuleTrans", not begun.
 HRESULT GXContextCreateTrans(IGXContext* context, IGXTrans** out);
 // The value of `expression` as text, evaluated by "IID_IGXEvalMgr" against
-// `data` (template data, a result set or a value list; none: no names) and
-// `inputs` (the request's input list, or null), into buffer (`size` bytes
+// `data` (template data, a result set or a value list; none: the inputs'
+// values, or no names without inputs) and `inputs` (the request's input
+// list, or null), into buffer (a number as its text; `size` bytes
 // with the terminator). The evaluator's code when it fails or the value is
 // no text; 0x80240006 when the text does not fit. buffer starts empty.
 HRESULT GXContextEvalExpression(IGXContext* context, const char* expression, unsigned long flags, IGXObject* data,
@@ -145,8 +146,9 @@ HRESULT GXContextCreateMailbox(IGXContext* context, const char* host, const char
 // The top-level state `name` (an IGXState2, gx/state.h) of the state tree
 // module ("IID_IGXModuleState2"), made with `flags` when it does not exist.
 HRESULT GXGetStateTreeRoot(IGXContext* context, unsigned long flags, const char* name, IGXObject** out);
-// Not served yet: the first generation's application event object. It
-// answers 0x8024000D with a null *out.
+// The first generation's application event service ("IID_IGXAppEvent",
+// libappevents; gx/appevents.h) with one reference; the lookup's code and a
+// null *out when no such service is registered.
 HRESULT GXContextGetAppEvent(IGXContext* context, IGXObject** out);
 
 struct IGXAppEventMgr;

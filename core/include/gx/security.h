@@ -179,6 +179,9 @@ inline constexpr char GX_PRINCIPAL_MODULE_NAME[] = "IID_IGXModulePrincipal";
 // A request's input holds the caller's session id of an application under
 // this prefix and the application's name.
 inline constexpr char GX_SESSION_ID_PREFIX[] = "gx_session_id_";
+// A session's data holds the name of the user logged in to it (an
+// AppLogic's LoginSession) under this name.
+inline constexpr char GX_SESSION_USER_KEY[] = "GX_SESSION_USER";
 
 // The session `sessionId` of `application`, through the session module:
 // 0 and *session with one reference. Otherwise *session is null and the

@@ -78,7 +78,7 @@ public class HelloJava extends AppLogic {
   }
 
   /** The text with the characters HTML gives a meaning escaped. */
-  static String escape(String text) {
+  public static String escape(String text) {
     StringBuilder out = new StringBuilder(text.length() + 16);
     for (int i = 0; i < text.length(); ++i) {
       char c = text.charAt(i);

@@ -4,7 +4,8 @@
 // and run by engine 2's Java VM. Hello is moved to Type 3000 here, so that
 // the native page of the same template runs on the C++ engine beside it.
 // Java classes that fail in each way a class can (the test classes of
-// jbexectest.jar) are added to the class table.
+// jbexectest.jar, on the engines' class path through JAVA\ClassPath) are
+// added to the class table.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -69,12 +70,16 @@ bool Maps(pid_t pid, const char* library) {
 class JavaEngineTest : public ::testing::Test {
  protected:
   // The example's engines: n of them (3: with the Java engine; 1: engine 0
-  // alone), `more` added to the configuration.
-  void StartEngines(size_t n, const std::string& more) {
+  // alone), `more` added to the configuration and `java` to the Java
+  // settings (beside the class path of the test classes).
+  void StartEngines(size_t n, const std::string& more, const std::string& java = "") {
     gx::example::test::ExampleSettings settings{Log(0), Log(1), FreePort(), FreePort(), Log(2),
                                                 n == 3 ? FreePort() : uint16_t{0}};
     std::ofstream(m_dir.File("gx.conf")) << HelloOnTheCppEngine(gx::example::test::ExampleConf(settings))
-                                         << FailingClasses() << more;
+                                         << FailingClasses() << more
+                                         << "[SOFTWARE\\Brevanta\\Application Server\\4.0\\CCS0\\JAVA]\nClassPath = \""
+                                         << GX_EXEC_TEST_JAR << "\"\n"
+                                         << java;
     for (size_t e = n; e-- > 0;) {
       const std::string dir = m_dir.File("engine" + std::to_string(e));
       std::filesystem::create_directories(dir);
@@ -160,6 +165,31 @@ TEST_F(JavaEngineTest, TheJavaEngineRendersThePageOfTheNativeHello) {
   EXPECT_FALSE(Maps(m_engines[0].Pid(), "libjvm.so")) << "the front door hands Java classes on";
 }
 
+// Text beyond ASCII: the bytes the client sent come back from the Java page
+// as they do from the native one (the engines' NLS settings make strings
+// cross as UTF-8, the characters they encode).
+TEST_F(JavaEngineTest, TheJavaPageShowsTheNativePagesBytesForTextBeyondAscii) {
+  ASSERT_NO_FATAL_FAILURE(StartEngines(3, ""));
+  const struct {
+    const char* query;  // the name, URL-encoded
+    const char* shown;  // in the heading, as UTF-8
+  } cases[] = {
+      {"caf%C3%A9", "caf\xC3\xA9"},
+      {"%E2%82%AC5", "\xE2\x82\xAC" "5"},
+      {"%F0%9F%98%80", "\xF0\x9F\x98\x80"},
+      {"%C3%A9%E2%82%AC%F0%9F%98%80%3C", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80&lt;"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.query);
+    HttpResponse java = Get(std::string("/HelloJava?rows=1&name=") + c.query);
+    ASSERT_EQ(java.status, 200) << java.body << "\n" << Dump();
+    HttpResponse native = Get(std::string("/Hello?rows=1&name=") + c.query);
+    ASSERT_EQ(native.status, 200) << native.body;
+    EXPECT_EQ(WithoutRun(java.body), WithoutRun(native.body));
+    EXPECT_TRUE(Has(java.body, std::string("<h1>Hello, ") + c.shown + "!</h1>")) << java.body;
+  }
+}
+
 TEST_F(JavaEngineTest, SixteenConcurrentRequestsOnOneJavaEngine) {
   ASSERT_NO_FATAL_FAILURE(StartEngines(3, ""));
   constexpr int kClients = 16;
@@ -226,7 +256,7 @@ TEST_F(JavaEngineTest, SigtermStopsTheJavaEngine) {
 // while the native pages are served.
 TEST_F(JavaEngineTest, AVmThatDoesNotStartFailsTheJavaClassesOnly) {
   ASSERT_NO_FATAL_FAILURE(
-      StartEngines(1, "[SOFTWARE\\Brevanta\\Application Server\\4.0\\CCS0\\JAVA]\nOptions = \"-Xnosuchoption\"\n"));
+      StartEngines(1, "", "Options = \"-Xnosuchoption\"\n"));
   for (int i = 0; i < 2; ++i) {
     for (const char* java : {"/HelloJava", "/JavaThrows"}) EXPECT_GE(Get(java).status, 500) << java;
     EXPECT_EQ(Get("/HelloRuns").status, 200);

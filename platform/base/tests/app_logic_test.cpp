@@ -270,6 +270,104 @@ TEST_F(AppLogic, TheRunsSessionIsTheOneFoundOrMadeLast) {
   context->RemoveObject(GX_SESSION_MODULE_NAME);
 }
 
+// An authenticator that takes alice's password "secret" and counts its
+// credentials.
+class OneUserAuthenticator final : public IGXAuthenticator {
+ public:
+  HRESULT QueryInterface(const GUID& iid, void** out) override {
+    return GXQueryTable(iid, out, {{&IID_IUnknown, this}, {&IID_IGXObject, this}, {&IID_IGXAuthenticator, this}});
+  }
+  unsigned long AddRef() override { return ++refs; }
+  unsigned long Release() override { return --refs; }
+  HRESULT Authenticate(unsigned long, unsigned long, unsigned long, const char* user, const char* password,
+                       unsigned long, IGXCred** out) override {
+    *out = nullptr;
+    if (std::string(user) != "alice" || std::string(password) != "secret") return 0x80200001;
+    *out = issued = new FakeCred;
+    return GX_OK;
+  }
+  struct FakeCred final : IGXCred {
+    HRESULT QueryInterface(const GUID& iid, void** out) override {
+      return GXQueryTable(iid, out, {{&IID_IUnknown, this}, {&IID_IGXObject, this}, {&IID_IGXCred, this}});
+    }
+    GX_REFCOUNTED_IMPL(ref)
+    HRESULT GetPrincipal(unsigned long, unsigned long, IGXPrincipal** out) override {
+      *out = new FakePrincipal;
+      return GX_OK;
+    }
+    GXBasic ref;
+  };
+  unsigned long refs = 1;
+  IGXCred* issued = nullptr;
+};
+
+// Logins act on the run's session: its user in the session's data (saved),
+// the authenticator's credential given back, the session id handed to the
+// client with its cookie's visibility, and all of it gone at the logout.
+TEST_F(AppLogic, TheRunsSessionsUserLogsInAndOut) {
+  auto* sessions = new FakeSessionModule();
+  ASSERT_EQ(context->SetObject(GX_SESSION_MODULE_NAME, 0, 0, 0, static_cast<IGXModuleSession*>(sessions), 0, 0, 0),
+            GX_OK);
+  sessions->Release();
+  OneUserAuthenticator authenticator;
+  ASSERT_EQ(context->SetObject(GX_AUTHENTICATOR_NAME, 0, 0, 0, &authenticator, 0, 0, 0), GX_OK);
+  const unsigned char secret[] = "secret", wrong[] = "wrong";
+  ASSERT_EQ(Before(), GX_OK);
+  IGXCred* cred = nullptr;
+  EXPECT_EQ(logic->LoginSession("alice", 0, 0, "password", secret, 7), kNoService) << "no session yet";
+  EXPECT_EQ(logic->SetSessionVisibility(nullptr, "/", 0), kNoService);
+  IGXObject* session = nullptr;
+  ASSERT_EQ(logic->CreateSession(0, 60, "shop", "s2", nullptr, &session), GX_OK);
+  auto* made = static_cast<FakeSession*>(static_cast<IGXSession*>(session));
+  const auto user = [&] {
+    const char* name = nullptr;
+    return made->data && GXGetValListString(made->data.get(), GX_SESSION_USER_KEY, &name) == GX_OK && name
+               ? std::string(name)
+               : std::string("(none)");
+  };
+  EXPECT_EQ(logic->GetSessionCred(0, &cred), kNoService) << "no one logged in";
+  EXPECT_EQ(logic->LoginSession("alice", 0, 0, "password", wrong, 6), 0x80200001u);
+  EXPECT_EQ(user(), "(none)");
+  EXPECT_EQ(logic->LoginSession("alice", 0, 0, "password", secret, 7), GX_OK);
+  EXPECT_EQ(user(), "alice");
+  EXPECT_EQ(made->saves, 1);
+  ASSERT_EQ(logic->GetSessionCred(0, &cred), GX_OK);
+  EXPECT_EQ(cred, authenticator.issued) << "this engine's login: the authenticator's own credential";
+  cred->Release();
+
+  // Another run that finds the session finds its user.
+  auto again = GXPtr<IGXAppLogic>::Adopt(GXCreateAppLogic());
+  auto in2 = GXPtr<IGXValList>::Adopt(GXCreateValList());
+  GXSetValListString(in2.get(), (std::string(GX_SESSION_ID_PREFIX) + "shop").c_str(), "s2");
+  ASSERT_EQ(again->ExecuteBefore(0, in2.get(), out.get(), nullptr, 0, 0, 0, context.get(), nullptr), GX_OK);
+  IGXObject* found = nullptr;
+  ASSERT_EQ(again->GetSession(0, "shop", nullptr, &found), GX_OK);
+  ASSERT_EQ(again->GetSessionCred(0, &cred), GX_OK);
+  IGXPrincipal* principal = nullptr;
+  char name[16] = "";
+  ASSERT_EQ(cred->GetPrincipal(0, 0, &principal), GX_OK);
+  ASSERT_EQ(principal->GetName(name, sizeof name), GX_OK);
+  EXPECT_STREQ(name, "alice");
+  principal->Release();
+  cred->Release();
+
+  EXPECT_EQ(again->SetSessionVisibility(".example.com", "/shop", 1), GX_OK);
+  EXPECT_EQ(Text("gx_session_id_shop"), "s2");
+  EXPECT_EQ(Text("gx_session_id_shop.domain"), ".example.com");
+  EXPECT_EQ(Text("gx_session_id_shop.path"), "/shop");
+  EXPECT_EQ(GXGetValListInt(out.get(), "gx_session_id_shop.secure"), 1);
+
+  EXPECT_EQ(again->LogoutSession(0), GX_OK);
+  EXPECT_EQ(user(), "(none)");
+  EXPECT_EQ(logic->GetSessionCred(0, &cred), kNoService) << "logged out for every run";
+  found->Release();
+  again->ExecuteAfter(0, nullptr, nullptr, nullptr, 0, 0, 0, nullptr, nullptr, 0);
+  session->Release();
+  After(0);
+  context->RemoveObject(GX_AUTHENTICATOR_NAME);
+  context->RemoveObject(GX_SESSION_MODULE_NAME);
+}
+
 class CountedSet final : public IGXDataConnSet {
  public:
   HRESULT QueryInterface(const GUID&, void** out) override {

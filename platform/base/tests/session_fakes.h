@@ -12,6 +12,7 @@
 #include "gx/object.h"
 #include "gx/ptr.h"
 #include "gx/security.h"
+#include "gx/value.h"
 
 namespace {
 
@@ -34,8 +35,14 @@ struct FakeSession final : IGXSession {
     return GXQueryTable(iid, out, {{&IID_IUnknown, this}, {&IID_IGXObject, this}, {&IID_IGXSession, this}});
   }
   GX_REFCOUNTED_IMPL(ref)
-  HRESULT GetSessionData(IGXValList** out) override { *out = nullptr; return GX_OK; }
-  HRESULT SetSessionData(IGXValList*) override { return GX_OK; }
+  HRESULT GetSessionData(IGXValList** out) override {
+    *out = GXPtr<IGXValList>(data).detach();
+    return GX_OK;
+  }
+  HRESULT SetSessionData(IGXValList* given) override {
+    data = GXPtr<IGXValList>::Share(given);
+    return GX_OK;
+  }
   HRESULT GetSessionID(char* buffer, unsigned long size) override {
     if (!buffer || id.size() + 1 > size) return GXE_OUTOFMEMORY;
     std::memcpy(buffer, id.c_str(), id.size() + 1);
@@ -51,6 +58,7 @@ struct FakeSession final : IGXSession {
   GXBasic ref;
   std::string id;
   int saves = 0;
+  GXPtr<IGXValList> data;
 };
 
 // One group per application "shop", holding the session "s1" and those it
@@ -80,6 +88,11 @@ struct FakeSessionModule final : IGXModuleSession, IGXSessionGroup {
 
   HRESULT GetSession(const char* id, IGXSessionIDGen*, unsigned long flags, IGXSession** out) override {
     lastFlags = flags;
+    for (const GXPtr<IGXSession>& kept : sessions)
+      if (static_cast<FakeSession*>(kept.get())->id == id) {
+        *out = GXPtr<IGXSession>(kept).detach();
+        return GX_OK;
+      }
     *out = std::string(id) == "s1" ? new FakeSession(id) : nullptr;
     return *out ? GX_OK : GXE_NOTAVAILABLE;
   }
@@ -112,6 +125,7 @@ struct FakeSessionModule final : IGXModuleSession, IGXSessionGroup {
     lastWhen = when;
     ++made;
     *out = new FakeSession(id ? id : "generated");
+    sessions.push_back(GXPtr<IGXSession>::Share(*out));  // found again by its id
     return GX_OK;
   }
 
@@ -120,6 +134,7 @@ struct FakeSessionModule final : IGXModuleSession, IGXSessionGroup {
   IGXSessionIDGen* lastIds = nullptr;
   std::string lastEvent;
   std::vector<std::string> destroyed;
+  std::vector<GXPtr<IGXSession>> sessions;  // those it made
 };
 
 }  // namespace

@@ -15,7 +15,7 @@ TEST_F(Sweep, NativesOfObjectsWithoutTheirInterfaceOrWithoutAPointer) {
   CountingObject plain;
   HObject* logic = GXJavaConstructorCOM("com/tavoware/applogic/AppLogic", &plain);
   ASSERT_NE(logic, nullptr);
-  CheckSweep("AppLogic", logic, 45, 24);
+  CheckSweep("AppLogic", logic, 48, 24);  // three of them data-access natives of its own
   execute_java_dynamic_method(m_ee, logic, "COMClear", "()I");
   // A builder makes its native object: given back, it holds nothing.
   const struct {

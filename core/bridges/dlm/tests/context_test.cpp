@@ -67,6 +67,12 @@ TEST_F(ContextFromJava, LogAndExpressionsTextUpTo4095Characters) {
 
   auto data = GXPtr<IGXValList>::Adopt(GXCreateValList());
   GXSetValListInt(data.get(), "price", 5);
+  GXVALUE ratio{};
+  ratio.dblVal = 1.25;
+  GXSetValList(data.get(), "ratio", GXVT_R8, ratio);
+  GXVALUE small{};
+  small.iVal = -7;
+  GXSetValList(data.get(), "small", GXVT_I2, small);
   GXSetValListString(data.get(), "fits", std::string(4095, 'a').c_str());
   GXSetValListString(data.get(), "over", std::string(4096, 'b').c_str());
   HObject* javaData = Com(data.get(), "com/tavoware/util/ValList");
@@ -76,6 +82,9 @@ TEST_F(ContextFromJava, LogAndExpressionsTextUpTo4095Characters) {
     std::string text;
   } cases[] = {
       {"price, format(0.0)", "5.0"},
+      {"price", "5"},  // a number's value as its text
+      {"ratio, format(0.00)", "1.25"},
+      {"small", "-7"},
       {"fits", std::string(4095, 'a')},
       {"over", "(null)"},      // one more than the 4096-byte buffer holds
       {"missing", "(null)"},   // the evaluator fails
@@ -84,6 +93,9 @@ TEST_F(ContextFromJava, LogAndExpressionsTextUpTo4095Characters) {
     SCOPED_TRACE(c.expression);
     EXPECT_EQ(Str(StaticObj("evalExpressionnative", sig.c_str(), S(c.expression), 1, javaData, nullptr)), c.text);
   }
+  // Without data the inputs' values are the names read.
+  EXPECT_EQ(Str(StaticObj("evalExpressionnative", sig.c_str(), S("price"), 1, nullptr, javaData)), "5");
+  EXPECT_EQ(Str(StaticObj("evalExpressionnative", sig.c_str(), S("price"), 1, nullptr, nullptr)), "(null)");
 }
 
 TEST_F(ContextFromJava, TemplateDataBuiltInJavaIsRenderedByTheModule) {

@@ -76,6 +76,31 @@ TEST_F(KitObjects, ObjectsThatCannotBeMadeGiveNullWithNothingPending) {
   EXPECT_EQ(native.refs, 1);
 }
 
+// A class whose constructor took a native object of its own: the object
+// made around another pointer gives that one back and holds only the new.
+TEST_F(KitObjects, AnObjectMadeAroundAPointerGivesUpWhatItsConstructorTook) {
+  JNIEnv* env = Env();
+  CountingObject taken, given;
+  HObject* source = GXJavaConstructorCOM("com/tavoware/types/COM", &taken);
+  ASSERT_NE(source, nullptr);
+  jclass selfHeld = env->FindClass("com/tavoware/types/SelfHeld");
+  ASSERT_NE(selfHeld, nullptr);
+  jfieldID sourceField = env->GetStaticFieldID(selfHeld, "source", "Lcom/tavoware/types/COM;");
+  env->SetStaticObjectField(selfHeld, sourceField, source);
+  HObject* made = GXJavaConstructorCOM("com/tavoware/types/SelfHeld", &given);
+  env->SetStaticObjectField(selfHeld, sourceField, nullptr);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(taken.refs, 1) << "the constructor's reference is given back";
+  EXPECT_EQ(given.refs, 2);
+  EXPECT_EQ(HeldCount(made), 1);
+  auto* found = static_cast<IGXObject*>(GXJavaGetInterface(GXJvmHandle<Hcom_tavoware_types_COM>(made), IID_IGXObject));
+  EXPECT_EQ(found, &given);
+  if (found) found->Release();
+  EXPECT_EQ(execute_java_dynamic_method(m_ee, made, "COMClear", "()I"), 0);
+  EXPECT_EQ(given.refs, 1);
+  EXPECT_EQ(taken.refs, 1);
+}
+
 // A native object with a twin, as engines' classes combine the mix-in with
 // IGXJavaWrapper.
 class Twinned final : public IGXJavaWrapper, public GXJavaWrapper {
@@ -117,6 +142,7 @@ class RecordingFinalizer final : public IGXJavaFinalizer {
 TEST_F(KitObjects, TwinIsAddedAndRemoved) {
   const long before = execute_java_static_method(m_ee, Class("gxkittest/KitProbe"), "twins", "()I");
   void* handle = nullptr;
+  jobject kept = nullptr;  // the twin as Java code that keeps it sees it
   {
     Twinned native;
     EXPECT_EQ(native.GetJavaHandle(nullptr), GXE_POINTER);
@@ -128,8 +154,11 @@ TEST_F(KitObjects, TwinIsAddedAndRemoved) {
     // The twin stands for the native object and holds no reference on it.
     auto* found = GXJavaGetInterface(GXJvmHandle<Hcom_tavoware_types_COM>(static_cast<jobject>(handle)), IID_IGXJavaWrapper);
     EXPECT_EQ(found, static_cast<IGXJavaWrapper*>(&native));
+    kept = Env()->NewLocalRef(static_cast<jobject>(handle));
   }
   EXPECT_EQ(execute_java_static_method(m_ee, Class("gxkittest/KitProbe"), "twins", "()I"), before) << "removed";
+  EXPECT_EQ(GXJavaGetInterface(GXJvmHandle<Hcom_tavoware_types_COM>(kept), IID_IGXJavaWrapper), nullptr)
+      << "a twin kept by Java no longer stands for the freed object";
 
   RecordingFinalizer finalizer;
   {

@@ -4,14 +4,16 @@
 // lengths (a null key with length 0 passed as null, a length past the array
 // refused without the call) on each of the four lock classes, name lists
 // always ended by a null entry, the extension data's 512-byte id buffer, a
-// resource switch passed on as the Java long it is, flags and values 0 on
-// failure, and a global id whose length passes its record null.
+// resource switch named by the symbol its library exports (and nothing
+// called for a name that is no switch's), flags and values 0 on failure,
+// and a global id whose length passes its record null.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "gxjb_test_vm.h"
+#include "pg_xa.h"
 #include "state_fakes.h"
 
 namespace {
@@ -26,7 +28,6 @@ struct Arg {
   std::string bytes;
 };
 Arg I(long long v) { return {Arg::kInt, v}; }
-Arg J(long long v) { return {Arg::kLong, v}; }
 Arg T(std::string s) { return {Arg::kText, 0, {std::move(s)}}; }
 Arg B(std::string b) { return {Arg::kBytes, 0, {}, std::move(b)}; }
 Arg L(std::vector<std::string> t) { return {Arg::kTexts, 0, std::move(t)}; }
@@ -116,6 +117,7 @@ class RowsOnFakes : public BridgeTest {
 
 TEST_F(RowsOnFakes, ArgumentsReachTheOperationInTheirForms) {
   const char* kLock = "(I[BI)I";
+  const char* kRegister = "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;I)I";
   std::vector<Case> cases = {
       {"a committed flag of 0x101 is 1", "txnmgr/TxnAssocListener", "afterCompletionnative", "(II)I", {I(7), I(0x101)},
        GX_OK, "AfterCompletion", {"7", "1"}, "0"},
@@ -123,9 +125,19 @@ TEST_F(RowsOnFakes, ArgumentsReachTheOperationInTheirForms) {
        "AfterCompletion", {"7", "-1"}, "0"},
       {"a failing listener's code", "txnmgr/TxnAssocListener", "beforeCompletionnative", "(I)I", {I(7)}, 0x80240005,
        "BeforeCompletion", {"7"}, "-2145124347"},
-      {"the resource switch is the long unchanged", "txnmgr/TxnMgrModule", "registerResourcenative",
-       "(Ljava/lang/String;Ljava/lang/String;JI)I", {T("open"), T("close"), J(0x123456789abLL), I(2)}, GX_OK,
-       "RegisterResource", {"open", "close", "0x123456789ab", "2"}, "1"},
+      {"the resource switch by the name its library exports", "txnmgr/TxnMgrModule", "registerResourcenative", kRegister,
+       {T("open"), T("close"), T("pgxa_switch"), I(2)}, GX_OK, "RegisterResource",
+       {"open", "close", FakeTxnMgrModule::Word(&pgxa_switch), "2"}, "1"},
+      {"a name no switch is exported under", "txnmgr/TxnMgrModule", "registerResourcenative", kRegister,
+       {T("open"), T("close"), T("pgxa_no_such_switch"), I(2)}, GX_OK, nullptr, {}, "0"},
+      {"a function is no switch", "txnmgr/TxnMgrModule", "registerResourcenative", kRegister,
+       {T("open"), T("close"), T("malloc"), I(2)}, GX_OK, nullptr, {}, "0"},
+      {"a data object of another size is none", "txnmgr/TxnMgrModule", "registerResourcenative", kRegister,
+       {T("open"), T("close"), T("environ"), I(2)}, GX_OK, nullptr, {}, "0"},
+      {"a name that is no symbol's", "txnmgr/TxnMgrModule", "registerResourcenative", kRegister,
+       {T("open"), T("close"), T("pgxa_switch+8"), I(2)}, GX_OK, nullptr, {}, "0"},
+      {"no name", "txnmgr/TxnMgrModule", "registerResourcenative", kRegister, {T("open"), T("close"), Null(), I(2)},
+       GX_OK, nullptr, {}, "0"},
       {"rolled back", "txnmgr/TxnMgr", "checkIfRolledBacknative", "(I)I", {I(3)}, GX_OK, "CheckIfRolledBack", {"3"}, "1"},
       {"a failing check is 0", "txnmgr/TxnMgr", "checkIfRolledBacknative", "(I)I", {I(3)}, 0x80240005,
        "CheckIfRolledBack", {"3"}, "0"},

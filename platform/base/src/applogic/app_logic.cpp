@@ -22,6 +22,7 @@
 #include "gx/security.h"
 #include "gx/stream.h"
 #include "gx/value.h"
+#include "session_logins.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ class GXAppLogic final : public IGXAppLogic {
     GXPtr<IGXValList> outputs = Outputs();
     if (!outputs) return kNoService;
     if (values && values != outputs.get()) {
-      if (HRESULT hr = CopyValues(values, outputs.get()); hr != GX_OK) return hr;
+      if (HRESULT hr = gx::applogic::CopyValues(values, outputs.get()); hr != GX_OK) return hr;
     }
     if (text) {
       if (HRESULT hr = StreamText(text); hr != GX_OK) return hr;
@@ -379,14 +380,55 @@ class GXAppLogic final : public IGXAppLogic {
     return session->SaveSession(0);
   }
 
-  // Services not provided here: nothing to call.
-  HRESULT LoginSession(const char*, unsigned long, unsigned long, const char*, const unsigned char*,
-                       unsigned long) override {
-    return kNoService;
+  // --- Who logged in to the run's session ----------------------------------
+  // The user authenticated as Authenticate does becomes the run's session's:
+  // its name goes into the session's data (GX_SESSION_USER_KEY), saved, and
+  // this engine keeps the credential (session_logins.h).
+  HRESULT LoginSession(const char* user, unsigned long r1, unsigned long r2, const char* method,
+                       const unsigned char* password, unsigned long length) override {
+    RunSession run;
+    if (HRESULT hr = Session(&run); hr != GX_OK) return hr;
+    GXPtr<IGXCred> cred;
+    HRESULT hr = GXContextAuthenticate(run.context.get(), user, r1, r2, method, password, length, cred.put());
+    if (hr != GX_OK) return hr;
+    if (!cred) return kNoService;
+    std::string name = gx::applogic::CredName(cred.get());
+    if (name.empty()) name = user;
+    if ((hr = SetSessionUser(run.session.get(), name.c_str())) != GX_OK) return hr;
+    gx::applogic::KeepSessionCred(run.application, run.id, cred.get());
+    return GX_OK;
   }
-  HRESULT LogoutSession(unsigned long) override { return kNoService; }
-  HRESULT GetSessionCred(unsigned long, IGXCred** out) override { return None(out); }
-  HRESULT SetSessionVisibility(const char*, const char*, unsigned char) override { return kNoService; }
+  HRESULT LogoutSession(unsigned long) override {
+    RunSession run;
+    if (HRESULT hr = Session(&run); hr != GX_OK) return hr;
+    gx::applogic::DropSessionCred(run.application, run.id);
+    return SetSessionUser(run.session.get(), nullptr);
+  }
+  // The credential of the session's user: this engine's from the login, or
+  // one that names the user (another engine's login); 0x8024000D when no
+  // one is logged in.
+  HRESULT GetSessionCred(unsigned long, IGXCred** out) override {
+    if (!out) return GXE_POINTER;
+    *out = nullptr;
+    RunSession run;
+    if (HRESULT hr = Session(&run); hr != GX_OK) return hr;
+    const std::string user = SessionUser(run.session.get());
+    if (user.empty()) return kNoService;
+    GXPtr<IGXCred> cred = gx::applogic::FindSessionCred(run.application, run.id);
+    if (!cred || gx::applogic::CredName(cred.get()) != user) cred = gx::applogic::NamedCred(user);
+    if (!cred) return GXE_OUTOFMEMORY;
+    *out = cred.detach();
+    return GX_OK;
+  }
+  // The run's session goes to the client: its id under the session's cookie
+  // name (GX_SESSION_ID_PREFIX + application) in the output, with the
+  // domain, path and secure flag of its copy beside it (SetVariable's).
+  HRESULT SetSessionVisibility(const char* domain, const char* path, unsigned char secure) override {
+    RunSession run;
+    if (HRESULT hr = Session(&run); hr != GX_OK) return hr;
+    const std::string name = std::string(GX_SESSION_ID_PREFIX) + run.application;
+    return SetVariable(nullptr, name.c_str(), run.id.c_str(), 0, domain, path, secure);
+  }
 
  private:
   struct Run {
@@ -397,6 +439,42 @@ class GXAppLogic final : public IGXAppLogic {
   };
 
   ~GXAppLogic() = default;
+
+  // The run's session, its application and id, and the kept context.
+  struct RunSession {
+    GXPtr<IGXSession> session;
+    std::string application, id;
+    GXPtr<IGXContext> context;
+  };
+  HRESULT Session(RunSession* run) {
+    run->context = Context();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_session || !run->context) return kNoService;
+    run->session = m_session;
+    run->application = m_sessionApp;
+    run->id = m_sessionId;
+    return GX_OK;
+  }
+  // The session's user, or "".
+  static std::string SessionUser(IGXSession* session) {
+    GXPtr<IGXValList> data;
+    const char* user = nullptr;
+    if (session->GetSessionData(data.put()) != GX_OK || !data ||
+        GXGetValListString(data.get(), GX_SESSION_USER_KEY, &user) != GX_OK || !user)
+      return "";
+    return user;
+  }
+  // Sets (null: removes) the session's user and saves the session.
+  static HRESULT SetSessionUser(IGXSession* session, const char* user) {
+    GXPtr<IGXValList> data;
+    if (session->GetSessionData(data.put()) != GX_OK || !data) data = GXPtr<IGXValList>::Adopt(GXCreateValList());
+    if (!data) return GXE_OUTOFMEMORY;
+    HRESULT hr = user ? GXSetValListString(data.get(), GX_SESSION_USER_KEY, user) : GX_OK;
+    if (!user) data->RemoveVal(GX_SESSION_USER_KEY);
+    if (hr == GX_OK) hr = session->SetSessionData(data.get());
+    if (hr == GX_OK) hr = session->SaveSession(0);
+    return hr;
+  }
 
   template <class T>
   static HRESULT None(T** out) {
@@ -450,19 +528,6 @@ class GXAppLogic final : public IGXAppLogic {
     GXPtr<IGXStream> stream = Stream();
     if (!stream) return kNoService;
     return stream->Send(0, text, static_cast<unsigned long>(std::strlen(text)));
-  }
-
-  static HRESULT CopyValues(IGXValList* from, IGXValList* to) {
-    if (from->ResetPosition() != GX_OK) return kNoService;
-    char name[256];
-    while (from->GetNextKey(name, sizeof name) == GX_OK) {
-      tagGXVAL v{};
-      if (from->GetVal(name, &v) != GX_OK) continue;
-      const HRESULT hr = to->SetVal(name, &v);
-      GXVALClear(&v);
-      if (hr != GX_OK) return hr;
-    }
-    return GX_OK;
   }
 
   // One more numbered cache-control entry under `countKey`: the class id,

@@ -36,6 +36,20 @@ GXPtr<IGXBuffer> TextBuffer(const std::string& text) {
   return buffer;
 }
 
+HRESULT CopyValues(IGXValList* from, IGXValList* to) {
+  if (!from || !to) return GXE_POINTER;
+  if (from->ResetPosition() != GX_OK) return GXE_NOTAVAILABLE;
+  char name[256];
+  while (from->GetNextKey(name, sizeof name) == GX_OK) {
+    tagGXVAL v{};
+    if (from->GetVal(name, &v) != GX_OK) continue;
+    const HRESULT hr = to->SetVal(name, &v);
+    GXVALClear(&v);
+    if (hr != GX_OK) return hr;
+  }
+  return GX_OK;
+}
+
 HRESULT SetCachePolicy(IGXValList* output, const char* keys, int32_t seconds, int32_t results) {
   if (!output || !keys) return GXE_POINTER;
   GXVALUE ok{};

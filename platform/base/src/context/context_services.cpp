@@ -178,8 +178,9 @@ HRESULT GXContextEvalExpression(IGXContext* context, const char* expression, uns
     return GXE_WRONGTYPE;
   auto result = GXPtr<IGXValList>::Adopt(GXCreateValList());
   if (!result) return GXE_OUTOFMEMORY;
-  // The evaluator does nothing without data: an empty list stands for none.
-  IGXObject* against = data ? data : result.get();
+  // The evaluator does nothing without data: the inputs stand for absent
+  // data (a name is then a field of the request), an empty list for both.
+  IGXObject* against = data ? data : inputList ? static_cast<IGXObject*>(inputList.get()) : result.get();
   HRESULT hr = evaluator->Eval(expression, flags, 0, GXVT_STR, against, result.get(), nullptr, 0,
                                reinterpret_cast<unsigned long>(static_cast<IGXObject*>(inputList.get())), 0, 0);
   if (hr != GX_OK) return hr;

@@ -3,9 +3,7 @@ package com.tavoware.txnmgr;
 import com.tavoware.types.COM;
 
 /**
- * A Java object holding the distributed transaction manager (IGXTxnMgrModule). registerResourcenative's third
- * argument is the resource manager's switch, a pointer: a Java long handed on unchanged (trusted in-process code
- * makes it).
+ * A Java object holding the distributed transaction manager (IGXTxnMgrModule).
  */
 public class TxnMgrModule extends COM {
   static {
@@ -19,5 +17,10 @@ public class TxnMgrModule extends COM {
   public native int isXAThreadnative();
   public native int finishInitnative();
   public native int isGlblTxnSupportednative();
-  public native int registerResourcenative(String string1, String string2, long long1, int int1);
+  /**
+   * Registers an XA resource manager before {@link #finishInitnative}: its open and close texts, the name under
+   * which its client library exports its switch ("pgxa_switch", say) and the registration's flags. The manager's
+   * id, or 0 when it was not registered (a name the process exports no switch under included).
+   */
+  public native int registerResourcenative(String openInfo, String closeInfo, String switchName, int flags);
 }
