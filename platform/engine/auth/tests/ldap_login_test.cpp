@@ -177,9 +177,11 @@ TEST_F(LdapTlsTest, StartTlsAndLdapsCheckTheDirectorysCertificate) {
 }
 
 TEST(LdapPlainTest, PlainLdapToAnotherHostNeedsItsSetting) {
-  // A name under .invalid resolves nowhere: nothing leaves the machine.
+  // 0.0.0.0 is no loopback name, yet a connect to it stays on this
+  // machine, on a port nothing listens on; no name is looked up.
   LdapSettings settings;
-  settings.host = "directory.invalid";
+  settings.host = "0.0.0.0";
+  settings.port = engine::test::FreePort();
   settings.userPath = "ou=people";
   settings.timeoutSeconds = 1;
   struct Case {
