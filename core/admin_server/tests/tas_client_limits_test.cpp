@@ -112,8 +112,11 @@ TEST(TasClientLimitsTest, AFloodOfHellosHoldsBoundedThreadsAndKeepsNoAdministrat
   watch.join();
   EXPECT_EQ(login, GX_OK) << "a login during the flood";
   // Per connection the server keeps at most its own thread and the
-  // connection's: 64 connections at most.
-  EXPECT_LE(most.load(), before + 2 * 64 + 16) << "threads before: " << before;
+  // connection's: 64 connections at most. Connections the connection layer
+  // has accepted and not yet handed over (256 at most) hold a thread each
+  // for a moment, however many clients come (1,000 made 2,000 threads
+  // before the bound).
+  EXPECT_LE(most.load(), before + 2 * 64 + 256 + 16) << "threads before: " << before;
   RecordProperty("threads_before", static_cast<int>(before));
   RecordProperty("threads_at_most", static_cast<int>(most.load()));
 
