@@ -13,7 +13,7 @@ get_directory_property(GX_ADMIN_EXAMPLE_TARGETS DIRECTORY ${CMAKE_SOURCE_DIR}/ex
 function(gx_admin_test name)
   set(target admin_${name})
   add_executable(${target} ${CMAKE_CURRENT_LIST_DIR}/admin/${name}.cpp)
-  target_link_libraries(${target} PRIVATE tas_core gxconn_objects gx_module_glue gxauth_passwords SQLite::SQLite3 GTest::gtest_main)
+  target_link_libraries(${target} PRIVATE tas_core tasclient gxconn_objects gx_module_glue gxauth_passwords SQLite::SQLite3 GTest::gtest_main)
   target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_LIST_DIR}/admin ${CMAKE_SOURCE_DIR}/core/admin_server/tests
                              ${CMAKE_SOURCE_DIR}/platform/engine/tests
                              ${CMAKE_SOURCE_DIR}/examples/testing)

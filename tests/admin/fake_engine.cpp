@@ -13,6 +13,7 @@
 //   flags-other-host  the local binder's flag entry (151, 510) names
 //                  another host than 127.0.0.1
 //   fail-module    module commands are answered with status 1, "module failed"
+//   fail-stats     140 alone is answered so: the engine has settings, no statistics
 //   big-module     110 is answered with 70000 bytes of data
 //   stall-stats    140 is answered only after 3 s
 // Module commands (100-170 but the notices of module 4, 151 but the binder
@@ -164,7 +165,7 @@ void Serve(GXPtr<IGXConn> conn) {
       Line("module " + std::to_string(command) + " " + Hex(p, left));
       if (command == 140 && Mode("stall-stats")) std::this_thread::sleep_for(std::chrono::seconds(3));
       std::vector<uint8_t> answer;
-      if (Mode("fail-module") || !ModuleAnswer(command, p, left, &answer)) {
+      if (Mode("fail-module") || (command == 140 && Mode("fail-stats")) || !ModuleAnswer(command, p, left, &answer)) {
         Reply(conn.get(), key, 1, "module failed");
         continue;
       }

@@ -1,10 +1,16 @@
 // The program tas over fake engines: SIGINT stops the engines it started
 // and exits 0; killed with SIGKILL it leaves them running, and the next tas
 // attaches them without a launch. tasctl lists, stops, adds and removes
-// engines of the running tas.
+// engines of the running tas. An engine that stops answering holds up
+// only the requests that wait for it, for no longer than the reply time.
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
+#include "module_payloads.h"
 #include "password_update.h"
+#include "tas_client.h"
 #include "tas_engines_support.h"
 
 namespace gx::tas::test {
@@ -129,7 +135,83 @@ TEST_F(TasProcessTest, TasctlListsStopsAddsAndRemovesEngines) {
   EXPECT_EQ(status, 1) << "the main engine stays";
   EXPECT_NE(tasctl("reinit all -m 11"), "");
   EXPECT_NE(EngineLog("txs", 0).find("reinit engine 0 modules 11,"), std::string::npos);
-  EXPECT_EQ(tasctl("engines 127.0.0.1:1", &status), "status 1\n");
+  EXPECT_EQ(tasctl("engines 127.0.0.1:1", &status), "status 1\ntasctl: the server refused the request\n");
+  // Every failure says why and exits 1.
+  const struct {
+    std::string args, why;
+  } failures[] = {
+      {"stop 127.0.0.1:1", "tasctl: "},
+      {"stop " + instance + " 9", "tasctl: no engine of that number"},
+      {"stats 127.0.0.1:1 11 all 20", "tasctl: "},
+      {"params " + instance + " 11 all 5", "tasctl: "},
+      {"size " + m_dir.File("none"), "tasctl: "},
+      {"get /etc/passwd " + m_dir.File("copy"), "The path is not allowed"},
+      {"put " + m_dir.File("gx.conf") + " " + m_dir.Path() + "-outside", "The path is not allowed"},
+  };
+  for (const auto& f : failures) {
+    const std::string out = tasctl(f.args, &status);
+    EXPECT_EQ(status, 1) << f.args << ": " << out;
+    EXPECT_NE(out.find(f.why), std::string::npos) << f.args << ": " << out;
+  }
+  EXPECT_FALSE(std::filesystem::exists(m_dir.Path() + "-outside"));
+  tas.Signal(SIGINT);
+  EXPECT_EQ(tas.WaitForExit(), 0) << tas.Console();
+}
+
+TEST_F(TasProcessTest, AStoppedEngineHoldsUpNoOtherRequest) {
+  std::string problem;
+  ASSERT_TRUE(gx::auth::SetUserPassword(m_dir.File("tas.passwd"), "admin", "admin secret", 3, &problem)) << problem;
+  const uint16_t adminPort = FreePort();
+  std::ofstream(m_dir.File("gx.conf"))
+      << Conf({{0, 0}, {1, 3000}}, "0", {{"Port", adminPort}, {"LogRequests", 1}},
+              "[SOFTWARE\\Brevanta\\Application Server\\AUTH]\nPasswordFile = \"" + m_dir.File("tas.passwd") +
+                  "\"\n");
+  gx::engine::test::EngineProcess tas;
+  StartTas(tas);
+  ASSERT_TRUE(WaitConsole(tas, "0x801F001E")) << tas.Console();
+  const pid_t one = FakePid("tcs", 1);
+  ASSERT_TRUE(Alive(one));
+  m_toKill = {FakePid("txs", 0), one};
+  ASSERT_EQ(::kill(one, SIGSTOP), 0);
+  namespace c = gx::tas::client;
+  const std::vector<uint8_t> stats = c::StatisticsPayload(11, {{0x7F000001, PortOf(0)}, 60, 1}, {20});
+
+  c::TasClient stranger(16u << 20, 1000);
+  ASSERT_EQ(stranger.Connect(0x7F000001, adminPort), GX_OK);
+  c::Reply refused;
+  ASSERT_EQ(stranger.Call(140, stats, &refused), GX_OK) << "refused at once, without waiting for the engine";
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.text, "Access denied for the command GETSTATS");
+
+  // The reply wait of 3 s (the test's ReplyTimeoutSeconds) bounds the
+  // logged-in request: its client waits a little longer for the reply.
+  c::TasClient admin(16u << 20, 10000);
+  ASSERT_EQ(admin.Connect(0x7F000001, adminPort), GX_OK);
+  ASSERT_EQ(admin.Login("admin", "admin secret"), GX_OK);
+  c::TasClient other(16u << 20, 10000);
+  ASSERT_EQ(other.Connect(0x7F000001, adminPort), GX_OK);
+  ASSERT_EQ(other.Login("admin", "admin secret"), GX_OK);
+  HRESULT waited = GXE_CONN_CLOSED;
+  std::atomic<bool> answered{false};
+  c::Reply late;
+  std::thread ask([&] {
+    waited = admin.Call(140, stats, &late);
+    answered = true;
+  });
+  EXPECT_TRUE(WaitConsole(tas, "GETSTATS request from")) << "the request waits for the engine";
+  // Served while the engine's request still waits (it waits 3 s), and
+  // within a second.
+  const auto asked = std::chrono::steady_clock::now();
+  c::Reply platform;
+  ASSERT_EQ(other.Call(400, {}, &platform), GX_OK);
+  EXPECT_EQ(platform.status, 0);
+  EXPECT_FALSE(answered) << "GETPLATFORM waited for the stopped engine's request";
+  RecordProperty("getplatform_ms", static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                        std::chrono::steady_clock::now() - asked)
+                                                        .count()));
+  ask.join();
+  EXPECT_EQ(waited, GX_OK) << "the stopped engine's request ends within its bound";
+  ::kill(one, SIGCONT);
   tas.Signal(SIGINT);
   EXPECT_EQ(tas.WaitForExit(), 0) << tas.Console();
 }

@@ -74,7 +74,7 @@ inline AdminReply CallAdmin(uint16_t command, const std::vector<uint8_t>& payloa
   client.keyProven = true;
   client.address = 0x7F000001;
   {
-    std::lock_guard<std::recursive_mutex> hold(g_tas.clientLock);
+    std::lock_guard<RequestLock> hold(g_tas.clientLock);
     ProcessIncomingRequest(&conn, 0, 0x04000000u | command, 7, buffer.get(), &client);
   }
   AdminReply reply;

@@ -207,6 +207,19 @@ TEST_F(SnmpTest, ReadsOfALostEngineFailAndGetStatsAgrees) {
   EXPECT_EQ(Get(EngOf(13, 0)), "Counter32: " + std::to_string(value));
 }
 
+TEST_F(SnmpTest, AWalkShowsTheSameRowsWhenItRunsAgain) {
+  // Engine 1 has its settings but no statistics: its statistic 11/10
+  // (basEngReqRate) is missing, its setting 11/10 (basEngMinThread) is not.
+  ASSERT_TRUE(Start({}, {"", "fail-stats", ""})) << Log();
+  std::string first, second;
+  ASSERT_EQ(m_agents.Run("snmpwalk -v2c -c public", kE3 + ".21", first), 0) << first;
+  ASSERT_EQ(m_agents.Run("snmpwalk -v2c -c public", kE3 + ".21", second), 0) << second;
+  EXPECT_EQ(first, second);
+  EXPECT_NE(first.find(EngOf(10, 1) + " = INTEGER: 101"), std::string::npos) << first;
+  EXPECT_EQ(first.find(EngOf(12, 1) + " = "), std::string::npos) << first;
+  EXPECT_NE(second.find(EngOf(10, 1) + " = INTEGER: 101"), std::string::npos) << second;
+}
+
 TEST_F(SnmpTest, ARowsCountersAreAskedTogetherAndStandAShortWhile) {
   ASSERT_TRUE(Start()) << Log();
   // Each counter is asked alone the first time (module 11's 10 and 20).
@@ -266,6 +279,10 @@ TEST_F(SnmpTest, SetsReachTheirEnginesAndBadOnesAreRefused) {
       {EngOf(2, 1), "i", "5"},  {EngOf(3, 1), "i", "0"}, {EngOf(6, 1), "i", "2"},  {EngOf(13, 1), "c", "1"},
       {EngOf(7, 1), "i", "7"},  {EngOf(7, 1), "i", "3"}, {EngOf(7, 1), "i", "4"},  {EngOf(7, 1), "i", "5"},
       {Tes(2) + "1", "i", "5"},
+      // The engine's own thread columns take basTesMaxThread's 1..512, and
+      // a writable count no negative number.
+      {EngOf(10, 1), "i", "0"}, {EngOf(10, 1), "i", "513"}, {EngOf(11, 1), "i", "2147483647"},
+      {Tes(29), "i", "-1"},
   };
   for (const Case& c : refused) EXPECT_NE(Set(c.oid, c.type, c.value), 0) << c.oid << " " << c.value;
   std::this_thread::sleep_for(300ms);
@@ -315,6 +332,14 @@ TEST_F(SnmpTest, AnEngineRowIsMadeAddedDisabledAndRemoved) {
   EXPECT_EQ(Set(status, "i", "6"), 0);
   EXPECT_TRUE(WaitFor([&] { return !Engine(3); }, 30s));
   EXPECT_NE(Get(status).find("No Such"), std::string::npos);
+}
+
+TEST_F(SnmpTest, TheServersOwnStopSendsTheStopTrapOfEachEngine) {
+  ASSERT_TRUE(Start()) << Log();
+  for (unsigned n = 0; n < 3; ++n) ASSERT_TRUE(TrapSeen(PortOf(n), 0)) << n << "\n" << m_agents.TrapLog();
+  // What the server's shutdown does before the subagent ends.
+  pSnmpSubAgent->TrapShutdown();
+  for (unsigned n = 0; n < 3; ++n) EXPECT_TRUE(TrapSeen(PortOf(n), 1)) << n << "\n" << m_agents.TrapLog();
 }
 
 TEST_F(SnmpTest, StatusTrapsOfStartStopLossAndLastRestart) {

@@ -1,7 +1,9 @@
 #include "tas_client.h"
 
 #include <arpa/inet.h>
+#include <errno.h>
 #include <netdb.h>
+#include <poll.h>
 #include <string.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -9,10 +11,13 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <thread>
 
+#include "client_hello.h"
 #include "conn_mgr.h"
+#include "tcp_conn.h"
 #include "gx/admin_wire.h"
 #include "gx/bigendian.h"
 #include "gx/file_checksum.h"
@@ -71,29 +76,21 @@ HRESULT TasClient::ConnectTls(uint32_t address, uint16_t port, const std::string
     inet_ntop(AF_INET, &dotted, text, sizeof text);
     ssl = gx::tas::tls::Connect(context, tcp, host.empty() ? text : host, 10, problem);
   }
-  // The plain side: a loopback port of this process that only this
-  // connection takes, the TLS session behind it.
-  const int local = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in at{};
-  at.sin_family = AF_INET;
-  at.sin_addr.s_addr = htonl(0x7F000001);
-  socklen_t length = sizeof at;
-  if (!ssl || local < 0 || ::bind(local, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 || ::listen(local, 1) != 0 ||
-      ::getsockname(local, reinterpret_cast<sockaddr*>(&at), &length) != 0) {
+  // The plain side: one end of a socket pair, the TLS session behind the
+  // other. No other process can reach it (a loopback port could be taken
+  // by any local process that connects first).
+  int pair[2] = {-1, -1};
+  if (!ssl || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
     if (ssl) SSL_free(ssl);
     if (tcp >= 0) ::close(tcp);
-    if (local >= 0) ::close(local);
     SSL_CTX_free(context);
     return GXE_CONN_PROOF;
   }
+  const int plain = pair[1];
   try {
-    std::thread([context, ssl, tcp, local] {
-      const int plain = ::accept4(local, nullptr, nullptr, SOCK_CLOEXEC);
-      ::close(local);
-      if (plain >= 0) {
-        gx::tas::tls::PumpTls(ssl, tcp, plain);
-        ::close(plain);
-      }
+    std::thread([context, ssl, tcp, plain] {
+      gx::tas::tls::PumpTls(ssl, tcp, plain);
+      ::close(plain);
       SSL_free(ssl);
       ::close(tcp);
       SSL_CTX_free(context);
@@ -101,11 +98,49 @@ HRESULT TasClient::ConnectTls(uint32_t address, uint16_t port, const std::string
   } catch (const std::system_error&) {
     SSL_free(ssl);
     ::close(tcp);
-    ::close(local);
+    ::close(pair[0]);
+    ::close(pair[1]);
     SSL_CTX_free(context);
     return GXE_OUTOFMEMORY;
   }
-  return m_impl->manager->MakeClientConn(0x7F000001, ntohs(at.sin_port), m_impl->conn.put());
+  return OpenOverTls(pair[0], address, port);
+}
+
+HRESULT TasClient::OpenOverTls(int fd, uint32_t address, uint16_t port) {
+  // The client hello and its answer, as a client connection opens, within
+  // the connection time-out.
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(m_impl->env->connectTimeoutSeconds.load());
+  auto exchange = [&](uint8_t* bytes, size_t n, bool sending) {
+    for (size_t done = 0; done < n;) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+      pollfd p{fd, static_cast<short>(sending ? POLLOUT : POLLIN), 0};
+      if (left <= 0 || ::poll(&p, 1, static_cast<int>(left)) != 1) return false;
+      const ssize_t got = sending ? ::send(fd, bytes + done, n - done, MSG_NOSIGNAL) : ::recv(fd, bytes + done, n - done, 0);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) return false;
+      done += static_cast<size_t>(got);
+    }
+    return true;
+  };
+  uint8_t hello[gx::conn::kClientHelloBytes], answer[gx::conn::kClientHelloBytes];
+  std::memcpy(hello, gx::conn::kClientHelloMark, sizeof hello);
+  if (!exchange(hello, sizeof hello, true) || !exchange(answer, sizeof answer, false) ||
+      std::memcmp(answer, gx::conn::kClientHelloMark, sizeof answer) != 0) {
+    ::close(fd);
+    return GXE_CONN_PROOF;
+  }
+  in_addr dotted{};
+  dotted.s_addr = htonl(address);
+  char text[INET_ADDRSTRLEN] = {};
+  inet_ntop(AF_INET, &dotted, text, sizeof text);
+  gx::conn::GXTcpConn* made = nullptr;
+  if (HRESULT hr = gx::conn::GXTcpConn::Open(fd, std::string(text) + ":" + std::to_string(port), m_impl->env, &made);
+      hr != GX_OK)
+    return hr;
+  m_impl->conn = GXPtr<IGXConn>::Adopt(made);
+  return GX_OK;
 }
 
 namespace {

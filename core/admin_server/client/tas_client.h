@@ -52,6 +52,10 @@ class TasClient {
   void Close();
 
  private:
+  // The client connection over `fd`, one end of the socket pair whose
+  // other end carries the TLS session to address:port.
+  HRESULT OpenOverTls(int fd, uint32_t address, uint16_t port);
+
   struct Impl;
   std::unique_ptr<Impl> m_impl;
 };

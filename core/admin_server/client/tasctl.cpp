@@ -238,6 +238,7 @@ int main(int argc, char** argv) {
   const int rest = argc - i - 1;  // arguments after the command
   auto arg = [&](int n) { return std::string(argv[i + n]); };
   std::string local;               // get, gettext: where the file goes
+  std::string remote;              // get, gettext: the server's path
   bool projects = false;
   c::InstanceId instance;
   tasctl::Call module;
@@ -269,6 +270,7 @@ int main(int argc, char** argv) {
   } else if (what == "get" || what == "gettext") {
     if (rest < 2 || rest > 3 || (what == "get" && rest != 2)) return Usage();
     local = arg(2);
+    remote = arg(1);
     command = what == "get" ? 221 : 226;
     payload = what == "get" ? c::TextsPayload({arg(1)})
                             : c::TextsPayload({arg(1), rest == 3 && arg(3) == "crlf" ? "\r\n" : "\n"});
@@ -412,9 +414,10 @@ int main(int argc, char** argv) {
     for (const std::string& line : lines) std::printf("%s\n", line.c_str());
     return reply.status == 0 && (command == 300 || (!lines.empty() && lines.back().rfind("20 ", 0) == 0)) ? 0 : 1;
   } else if (command == 280 || command == 290) {
-    if (reply.status != 0 || command == 290) {
-      std::printf("status %u\n", reply.status);
-      return reply.status == 0 ? 0 : 1;
+    if (reply.status != 0) return tasctl::PrintFailure(reply, "the server refused the archive path");
+    if (command == 290) {
+      std::printf("status 0\n");
+      return 0;
     }
     std::printf("%s\n", c::ResultText(reply).c_str());
   } else if (what == "platform" || what == "raw") {
@@ -422,8 +425,12 @@ int main(int argc, char** argv) {
   } else if (!local.empty()) {
     std::vector<uint8_t> bytes;
     if (reply.status != 0 || !c::ReplyFile(reply, &bytes)) {
-      std::printf("status %u%s%s\n", reply.status, reply.text.empty() ? "" : ": ", reply.text.c_str());
-      return 1;
+      // GETFILE's failure says nothing: GETFILESIZE of the path says why.
+      Reply why;
+      if (reply.status != 0 && client.Call(211, c::TextsPayload({remote}), &why) == GX_OK && why.status != 0 &&
+          !c::ResultText(why).empty())
+        reply.data = why.data;
+      return tasctl::PrintFailure(reply, "the server sent no file");
     }
     if (!WriteLocal(local, bytes)) {
       std::fprintf(stderr, "tasctl: cannot write %s\n", local.c_str());
@@ -431,7 +438,7 @@ int main(int argc, char** argv) {
     }
     std::printf("%zu bytes\n", bytes.size());
   } else if (reply.status != 0) {
-    std::printf("status 1%s%s\n", reply.text.empty() ? "" : ": ", reply.text.c_str());
+    return tasctl::PrintFailure(reply, "the server refused the request");
   } else if (command == 30) {
     std::vector<c::InstanceEntry> list;
     if (!c::ReplyInstances(reply, &list)) return 1;
@@ -447,6 +454,10 @@ int main(int argc, char** argv) {
     uint16_t count = 0;
     std::vector<std::string> texts;
     if (!c::ReplyEngineTexts(reply, &count, &texts)) return 1;
+    if (texts.empty()) {
+      std::fprintf(stderr, "tasctl: no engine of that number in the instance, or no such instance\n");
+      return 1;
+    }
     for (const std::string& t : texts) std::printf("%s\n", t.c_str());
   } else if (command == 71) {
     std::vector<uint16_t> numbers;
@@ -459,9 +470,12 @@ int main(int argc, char** argv) {
     if (!c::ReplyProjects(reply, &list)) return 1;
     for (const std::string& p : list) std::printf("%s\n", p.c_str());
   } else {
-    std::printf("%s\n", c::ResultText(reply).c_str());
+    const std::string text = c::ResultText(reply);
+    std::printf("%s\n", text.c_str());
     if (what == "size" && reply.data.size() >= 4)
       std::printf("%u\n", gx::be::get32(reply.data.data() + reply.data.size() - 4));
+    // PUTFILE answers success whatever became of the file: its text says.
+    if (command == 220 && !text.ends_with(": done")) return 1;
   }
   return reply.status == 0 ? 0 : 1;
 }

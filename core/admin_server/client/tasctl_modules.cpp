@@ -229,6 +229,18 @@ bool ModulePayload(const std::string& what, const std::vector<std::string>& args
   return true;
 }
 
+int PrintFailure(const c::Reply& reply, const char* why) {
+  std::printf("status %u%s%s\n", reply.status, reply.text.empty() ? "" : ": ", reply.text.c_str());
+  std::fflush(stdout);  // the reason follows the status line
+  if (!reply.text.empty()) return 1;
+  std::string said = c::ResultText(reply);
+  const bool printable = !said.empty() && said.size() < 256 && std::all_of(said.begin(), said.end(), [](char ch) {
+    return static_cast<unsigned char>(ch) >= 0x20 && ch != 0x7F;
+  });
+  std::fprintf(stderr, "tasctl: %s\n", printable && said != "0" ? said.c_str() : why);
+  return 1;
+}
+
 int PrintModuleReply(const Call& call, const c::Reply& reply) {
   if (call.command == 500) {
     // Status 1 with entries: values that were missing show their defaults.
@@ -243,17 +255,16 @@ int PrintModuleReply(const Call& call, const c::Reply& reply) {
     if (reply.status != 0) std::printf("status 1: some values are missing\n");
     return reply.status == 0 ? 0 : 1;
   }
-  if (reply.status != 0 || !PrintData(call, reply)) {
-    std::printf("status %u%s%s\n", reply.status, reply.text.empty() ? "" : ": ", reply.text.c_str());
-    return 1;
-  }
+  if (reply.status != 0)
+    return PrintFailure(reply, "the engines of the instance refused the request or did not answer it");
+  if (!PrintData(call, reply)) return PrintFailure(reply, "no engine of the instance answered");
   return call.command == 260 && !reply.data.empty() && reply.data[0] != '1' ? 1 : 0;
 }
 
 bool PrintData(const Call& call, const c::Reply& reply) {
   if (call.command == 140) {
     std::vector<c::EngineStatistics> engines;
-    if (!c::ReplyStatistics(reply, call.ids.size(), &engines)) return false;
+    if (!c::ReplyStatistics(reply, call.ids.size(), &engines) || engines.empty()) return false;
     for (const c::EngineStatistics& e : engines) {
       std::printf("engine %u:", e.engine);
       for (size_t n = 0; n < e.values.size(); ++n) std::printf(" %u=%u", call.ids[n], e.values[n]);

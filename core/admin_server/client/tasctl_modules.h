@@ -22,5 +22,8 @@ bool IsModuleCommand(const std::string& what);
 bool ModulePayload(const std::string& what, const std::vector<std::string>& args, Call* call);
 // Prints the reply; the exit status (0 success, 1 failure).
 int PrintModuleReply(const Call& call, const gx::tas::client::Reply& reply);
+// A failed reply: its status line, and on stderr why: the reply's own text,
+// else a result text at the start of its data, else `why`. Returns 1.
+int PrintFailure(const gx::tas::client::Reply& reply, const char* why);
 
 }  // namespace tasctl

@@ -4,11 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <sstream>
 
+#include "archive_directory.h"
 #include "deploy_messages.h"
 #include "file_ops.h"
 #include "handler.h"
@@ -126,7 +128,7 @@ void GXDMLMakePath(const std::string& path) {
 int GXDMLCopyFile(const std::string& from, const std::string& to) {
   const int in = ::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (in < 0) return -1;
-  const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+  const int out = OpenGuarded(to, O_WRONLY | O_CREAT | O_TRUNC, 0600);
   if (out < 0) {
     const int error = errno;
     ::close(in);
@@ -251,6 +253,49 @@ HRESULT GXDMLExecuteFile(Handler* handler, const std::string& action, const std:
   return GXDMLParse(handler, &lexer, action, &ud);
 }
 
+namespace {
+
+// Whether the archive's directory allows it to be extracted: readable,
+// confined, and within the entry count, size and compression ratio set.
+bool ArchiveFits(const std::string& archive, std::string* reason) {
+  ArchiveTotals totals;
+  if (!ReadArchiveFileDirectory(archive, ReadSetting(g_tas.settings.deployMaxEntries), &totals, reason)) return false;
+  const uint64_t maxBytes = uint64_t{ReadSetting(g_tas.settings.deployMaxMegabytes)} << 20;
+  if (totals.expanded > maxBytes) {
+    *reason = "it expands to " + std::to_string(totals.expanded) + " bytes, more than the " +
+              std::to_string(maxBytes) + " allowed";
+    return false;
+  }
+  // A small archive may compress well; past 1 MiB the ratio is bounded.
+  const uint64_t ratio = ReadSetting(g_tas.settings.deployMaxRatio);
+  if (totals.expanded > (uint64_t{1} << 20) && totals.expanded / std::max<uint64_t>(totals.compressed, 1) > ratio) {
+    *reason = "its entries expand more than " + std::to_string(ratio) + " times";
+    return false;
+  }
+  return WithinWriteQuota(totals.expanded, reason);
+}
+
+// The bytes of the regular files below `dir`.
+uint64_t BytesBelow(const std::string& dir) {
+  uint64_t bytes = 0;
+  std::error_code error;
+  for (auto it = std::filesystem::recursive_directory_iterator(dir, error);
+       !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
+    if (it->is_regular_file(error) && !it->is_symlink(error)) bytes += it->file_size(error);
+  return bytes;
+}
+
+// Whatever ends the action, its work directory goes with it.
+struct WorkDirGone {
+  std::string dir;
+  ~WorkDirGone() {
+    std::error_code ignored;
+    if (!dir.empty()) std::filesystem::remove_all(dir, ignored);
+  }
+};
+
+}  // namespace
+
 HRESULT GXDMLProcessAction(const std::string& archive, const std::string& action, DeployOutput* output) {
   // The archive passes the path guard; it is extracted and listed in a
   // directory of its own, emptied first.
@@ -258,6 +303,11 @@ HRESULT GXDMLProcessAction(const std::string& archive, const std::string& action
   if (path.empty() || ServerPathGuard().Refused(path, &resolved)) {
     TasLog(MSG_DEPLOY_PATH_REFUSED, GX_SEV_INFO);
     output->AppendString("50 " + Msg(MSG_DEPLOY_PATH_REFUSED_LINE, Cut(archive)));
+    return GXE_DEPLOY_FAILED;
+  }
+  if (std::string reason; !ArchiveFits(resolved, &reason)) {
+    TasLog(MSG_DEPLOY_ARCHIVE_REFUSED, GX_SEV_WARNING, Cut(archive), reason);
+    output->AppendString("50 " + Msg(MSG_DEPLOY_ARCHIVE_REFUSED, Cut(archive), reason));
     return GXE_DEPLOY_FAILED;
   }
   const std::string dir = ArchiveWorkDir(resolved);
@@ -275,9 +325,17 @@ HRESULT GXDMLProcessAction(const std::string& archive, const std::string& action
     stripTrailingBlanks(&text);
     output->AppendString("10 " + text);
   };
+  WorkDirGone gone{dir};
   int status = 0;
   if (RunProgramLines({"jar", "xvf", resolved}, dir, kLineMax, progress, &status) != 0 || status != 0)
     return GXE_DEPLOY_FAILED;
+  // An archive whose directory understates its entries is caught here.
+  if (BytesBelow(dir) > (uint64_t{ReadSetting(g_tas.settings.deployMaxMegabytes)} << 20)) {
+    const std::string reason = "its entries expand beyond what its directory states";
+    TasLog(MSG_DEPLOY_ARCHIVE_REFUSED, GX_SEV_WARNING, Cut(archive), reason);
+    output->AppendString("50 " + Msg(MSG_DEPLOY_ARCHIVE_REFUSED, Cut(archive), reason));
+    return GXE_DEPLOY_FAILED;
+  }
   std::vector<std::string> manifests;
   auto listed = [&](std::string_view line) {
     std::string text(line);

@@ -48,6 +48,7 @@ enum : unsigned long {
   MSG_DEPLOY_NO_THREAD = 0x801F0292,         // action, archive
   MSG_DEPLOY_PATH_REFUSED_LINE = 0x801F0293, // path
   MSG_DEPLOY_NO_WORK_DIR = 0x801F0294,       // directory
+  MSG_DEPLOY_ARCHIVE_REFUSED = 0x801F0295,   // archive, reason
   MSG_DEPLOY_REQUESTED = 0x801F009F,         // action, archive
   MSG_DEPLOY_LISTING = 0x801F00A2,
   MSG_DEPLOY_STATUS = 0x801F00A8,            // action, archive

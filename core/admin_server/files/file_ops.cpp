@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "file_results.h"
 #include "gx/file_checksum.h"
@@ -17,10 +18,9 @@
 namespace gx::tas {
 namespace {
 
-// Opens the guarded path: the last component is never followed.
-int OpenChecked(const std::string& resolved, int flags) {
-  return ::open(resolved.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, 0644);
-}
+// Opens the guarded path: the last component is never followed, and a
+// protected file under another name is not opened.
+int OpenChecked(const std::string& resolved, int flags) { return OpenGuarded(resolved, flags); }
 
 bool WriteAll(int fd, const uint8_t* data, size_t length) {
   while (length > 0) {
@@ -46,6 +46,11 @@ void WriteFile(std::string path, const uint8_t* bytes, size_t length, std::strin
   *result = -1;
   std::string resolved;
   if (!Guarded(path, &resolved, output)) return;
+  if (std::string reason; !WithinWriteQuota(length, &reason)) {
+    *output = Result(MSG_TAS_OVER_QUOTA, reason);
+    TasLog(MSG_TAS_OVER_QUOTA, GX_SEV_WARNING, reason);
+    return;
+  }
   std::string error;
   if (!MakeFileDirectories(resolved, &error)) {
     *output = Result(MSG_TAS_DIR_FAILED, error);
@@ -71,6 +76,32 @@ void WriteFile(std::string path, const uint8_t* bytes, size_t length, std::strin
 }
 
 }  // namespace
+
+bool WithinWriteQuota(uint64_t adding, std::string* reason) {
+  const uint64_t quota = uint64_t{ReadSetting(g_tas.settings.writeQuotaMegabytes)} << 20;
+  if (quota == 0) return true;
+  std::string base;
+  {
+    std::lock_guard<std::mutex> hold(g_tas.settingsLock);
+    base = g_tas.settings.basePath;
+  }
+  uint64_t used = 0;
+  size_t entries = 0;
+  std::error_code error;
+  for (auto it = std::filesystem::recursive_directory_iterator(
+           base, std::filesystem::directory_options::skip_permission_denied, error);
+       !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+    if (++entries > kQuotaWalkEntries) {
+      *reason = "more than " + std::to_string(kQuotaWalkEntries) + " entries lie below BasePath";
+      return false;
+    }
+    if (it->is_regular_file(error) && !it->is_symlink(error)) used += it->file_size(error);
+  }
+  if (used + adding <= quota) return true;
+  *reason = std::to_string(adding) + " bytes more would take the " + std::to_string(used) +
+            " below BasePath past the quota of " + std::to_string(quota) + " bytes";
+  return false;
+}
 
 const char* say_mkdir_errmsg(int error) {
   switch (error) {

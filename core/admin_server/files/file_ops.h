@@ -27,6 +27,12 @@ int UtilMakePath(std::string& path);
 // and inode) is not copied onto itself: 1 without a byte touched.
 int UtilCopyFile(std::string& source, std::string& destination);
 
+// Whether `adding` more bytes keep the regular files below BasePath within
+// Admin "WriteQuotaMegabytes" (0: no quota); false with the reason. The
+// walk stops past kQuotaWalkEntries entries, which count as over.
+bool WithinWriteQuota(uint64_t adding, std::string* reason);
+inline constexpr size_t kQuotaWalkEntries = 1000000;
+
 // "tag!path#checksum;..." -> "1" and "tag," for each file that differs.
 void CheckFiles(std::string list, std::string* result);
 // The path text with its zero, then the file's bytes.

@@ -1,5 +1,7 @@
 #include "path_guard.h"
 
+#include <errno.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -107,14 +109,47 @@ void PathGuard::Configure(const std::string& recvDir, const std::string& basePat
 bool PathGuard::Refused(std::string& path, std::string* resolved) const {
   std::replace(path.begin(), path.end(), '\\', '/');
   if (path.empty() || path.find("..") != std::string::npos) return true;
+  // A control byte in a name is no file a client means, and would reach
+  // logs and listings as it stands.
+  if (std::any_of(path.begin(), path.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }))
+    return true;
   const std::string real = ResolvePath(Absolute(path));
   if (real.empty()) return true;
   if (std::none_of(m_roots.begin(), m_roots.end(), [&](const std::string& root) { return PathWithin(real, root); }))
     return true;
   for (const std::string& secret : m_protected)
     if (real == secret) return true;
+  struct stat st {};
+  if (::lstat(real.c_str(), &st) == 0 && Protects(st)) return true;
   if (resolved) *resolved = real;
   return false;
+}
+
+bool PathGuard::Protects(const struct stat& st) const {
+  if (!S_ISREG(st.st_mode)) return false;
+  for (const std::string& secret : m_protected) {
+    struct stat kept {};
+    if (::stat(secret.c_str(), &kept) == 0 && kept.st_dev == st.st_dev && kept.st_ino == st.st_ino) return true;
+  }
+  return false;
+}
+
+int OpenGuarded(const std::string& resolved, int flags, mode_t mode) {
+  const int fd = ::open(resolved.c_str(), (flags & ~O_TRUNC) | O_NOFOLLOW | O_CLOEXEC, mode);
+  if (fd < 0) return fd;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || ServerPathGuard().Protects(st)) {
+    ::close(fd);
+    errno = EACCES;
+    return -1;
+  }
+  if ((flags & O_TRUNC) && S_ISREG(st.st_mode) && ::ftruncate(fd, 0) != 0) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return -1;
+  }
+  return fd;
 }
 
 PathGuard& ServerPathGuard() {

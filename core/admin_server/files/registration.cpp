@@ -24,7 +24,7 @@ inline constexpr size_t kValueDataBytes = 200;
 
 // Runs "treg -q" with the file as its standard input and waits for it.
 void RunTreg(const std::string& resolved) {
-  const int in = ::open(resolved.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  const int in = OpenGuarded(resolved, O_RDONLY);
   if (in < 0) return;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -130,6 +130,35 @@ void CallGXRegGUID(const std::string& text, std::string* output) {
                 : Result(MSG_TAS_REG_FAILED);
 }
 
+// Whether `name` may name a key or value of the configuration: UTF-8
+// without control characters, as the configuration file's lines hold them.
+bool PlainName(const std::string& name) {
+  for (size_t i = 0; i < name.size();) {
+    const auto byte = static_cast<unsigned char>(name[i]);
+    if (byte < 0x80) {
+      if (byte < 0x20 || byte == 0x7F) return false;
+      ++i;
+      continue;
+    }
+    const size_t length = byte >= 0xC2 && byte <= 0xDF ? 2 : byte >= 0xE0 && byte <= 0xEF ? 3
+                          : byte >= 0xF0 && byte <= 0xF4                                   ? 4
+                                                                                           : 0;
+    if (length == 0 || i + length > name.size()) return false;
+    uint32_t code = byte & (0x7F >> length);
+    for (size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(name[i + k]);
+      if ((next & 0xC0) != 0x80) return false;
+      code = code << 6 | (next & 0x3F);
+    }
+    // Overlong forms, surrogates and code points past U+10FFFF.
+    if ((length == 3 && code < 0x800) || (length == 4 && (code < 0x10000 || code > 0x10FFFF)) ||
+        (code >= 0xD800 && code <= 0xDFFF))
+      return false;
+    i += length;
+  }
+  return true;
+}
+
 void RegProject(const std::string& text, std::string* output) {
   const size_t colon = text.find(':');
   if (text.empty() || colon == std::string::npos) {
@@ -137,11 +166,22 @@ void RegProject(const std::string& text, std::string* output) {
     return;
   }
   const std::string project = text.substr(0, colon);
+  // Every value's name is looked at before anything is made.
+  for (size_t at = colon + 1; at < text.size();) {
+    const size_t equals = text.find('=', at), end = text.find(';', at);
+    if (equals == std::string::npos || (end != std::string::npos && end < equals)) break;  // malformed: answered below
+    if (!PlainName(text.substr(at, equals - at))) {
+      *output = Result(MSG_TAS_REG_FAILED);
+      return;
+    }
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
   GXPtr<IGXGDSKey> key;
   // A project is one key directly below ProjectDef: a name that would make
   // a path of keys, or none, is refused.
   if (project.empty() || project.size() >= kKeyNameBytes || project.find('\\') != std::string::npos ||
-      !g_tas.keyProjectDef || g_tas.keyProjectDef->CreateSubKey(project.c_str(), "", 0, key.put()) != GX_OK || !key) {
+      !PlainName(project) || !g_tas.keyProjectDef || g_tas.keyProjectDef->CreateSubKey(project.c_str(), "", 0, key.put()) != GX_OK || !key) {
     *output = Result(MSG_TAS_REG_FAILED);
     return;
   }
@@ -157,6 +197,7 @@ void RegProject(const std::string& text, std::string* output) {
     const std::string name = text.substr(at, equals - at);
     std::string path = text.substr(equals + 1, end - equals - 1);
     at = end + 1;
+
     if (ServerPathGuard().Refused(path)) {
       *output = Result(MSG_TAS_PATH_REFUSED);
       TasLog(MSG_TAS_PATH_REFUSED_LOG, GX_SEV_INFO);

@@ -7,9 +7,53 @@
 #include "gx/iids.h"
 #include "request_frame.h"
 #include "tas_messages.h"
+#include "client_roster.h"
 #include "tas_state.h"
 
 namespace gx::tas {
+namespace {
+
+// Who is at the other end: its address (a client of the TLS front: the
+// front's client), its port, and whether it proved the key.
+ClientState Identify(IGXConn* conn) {
+  ClientState client;
+  GXPtr<IGXConnPeer> peer;
+  if (conn->QueryInterface(IID_IGXConnPeer, peer.put_void()) == GX_OK && peer)
+    peer->GetPeer(&client.address, &client.port, &client.keyProven);
+  uint32_t behind = 0;
+  bool tls = false;
+  if (client.address == 0x7F000001 && ServerTlsFront().ClientOf(client.port, &behind, &tls)) {
+    client.address = behind;
+    client.tls = tls;
+  }
+  return client;
+}
+
+void Serve(IGXConn* conn, ClientState client) {
+  auto owned = GXPtr<IGXConn>::Adopt(conn);
+  // A key holder (an engine, a peer server) is no client of the roster.
+  const bool counted = !client.keyProven;
+  for (;;) {
+    unsigned long first = 0, type = 0, id = 0;
+    GXPtr<IGXBuffer> message;
+    if (owned->RecvBuffer(&first, &type, &id, message.put()) != GX_OK) break;
+    if (!message) continue;
+    if (counted) ClientConnections().Busy(owned.get());
+    {
+      std::lock_guard<RequestLock> hold(g_tas.clientLock);
+      if (g_tas.stopping) break;
+      ProcessIncomingRequest(owned.get(), first, type, id, message.get(), &client);
+    }
+    if (counted) ClientConnections().Idle(owned.get(), static_cast<bool>(client.cred));
+  }
+  if (counted) ClientConnections().Leave(owned.get());
+  // A running deployment action keeps the connection's state until it ends.
+  if (client.deploy) client.deploy->Wait();
+  client.cred.reset();
+  owned->Close();
+}
+
+}  // namespace
 
 void RunAccept(IGXConnAccept* listener) {
   auto owned = GXPtr<IGXConnAccept>::Adopt(listener);
@@ -19,10 +63,16 @@ void RunAccept(IGXConnAccept* listener) {
       if (!g_tas.stopping) TasLog(MSG_TAS_ACCEPT_ENDED, GX_SEV_INFO);
       return;
     }
+    ClientState client = Identify(conn.get());
+    if (!client.keyProven && !ClientConnections().Admit(conn.get(), client.address)) {
+      conn->Close();
+      continue;
+    }
     IGXConn* handed = conn.detach();
     try {
-      std::thread([handed] { RunInboundConn(handed); }).detach();
+      std::thread([handed, client] { Serve(handed, client); }).detach();
     } catch (const std::system_error&) {
+      if (!client.keyProven) ClientConnections().Leave(handed);
       handed->Close();
       handed->Release();
     }
@@ -30,32 +80,14 @@ void RunAccept(IGXConnAccept* listener) {
 }
 
 void RunInboundConn(IGXConn* conn) {
-  auto owned = GXPtr<IGXConn>::Adopt(conn);
-  if (!owned) return;
-  ClientState client;
-  GXPtr<IGXConnPeer> peer;
-  if (owned->QueryInterface(IID_IGXConnPeer, peer.put_void()) == GX_OK && peer)
-    peer->GetPeer(&client.address, &client.port, &client.keyProven);
-  // A client of the TLS front: its own address, and that it came over TLS.
-  uint32_t behind = 0;
-  bool tls = false;
-  if (client.address == 0x7F000001 && ServerTlsFront().ClientOf(client.port, &behind, &tls)) {
-    client.address = behind;
-    client.tls = tls;
+  if (!conn) return;
+  ClientState client = Identify(conn);
+  if (!client.keyProven && !ClientConnections().Admit(conn, client.address)) {
+    conn->Close();
+    conn->Release();
+    return;
   }
-  for (;;) {
-    unsigned long first = 0, type = 0, id = 0;
-    GXPtr<IGXBuffer> message;
-    if (owned->RecvBuffer(&first, &type, &id, message.put()) != GX_OK) break;
-    if (!message) continue;
-    std::lock_guard<std::recursive_mutex> hold(g_tas.clientLock);
-    if (g_tas.stopping) break;
-    ProcessIncomingRequest(owned.get(), first, type, id, message.get(), &client);
-  }
-  // A running deployment action keeps the connection's state until it ends.
-  if (client.deploy) client.deploy->Wait();
-  client.cred.reset();
-  owned->Close();
+  Serve(conn, client);
 }
 
 }  // namespace gx::tas

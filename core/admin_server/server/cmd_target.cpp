@@ -44,9 +44,21 @@ HRESULT GXWorker::Stop() {
 }
 
 HRESULT GXWorker::DispatchWork(uint32_t command, const uint8_t* data, uint32_t length, unsigned long timeoutMs) {
-  std::lock_guard<std::mutex> hold(m_state);
-  if (!m_thread.joinable() || !data || m_pending || m_stop) return GXE_TAS_REFUSED;
+  std::unique_lock<std::mutex> hold(m_state);
+  if (!m_thread.joinable() || !data || m_stop) return GXE_TAS_REFUSED;
+  if (m_pending && m_owner == std::this_thread::get_id()) return GXE_TAS_REFUSED;
+  // Another thread's request: this one waits its turn, for no longer than
+  // that request may take, and without the request lock.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_timeoutMs + kTurnMarginMs);
+  while (m_pending && !m_stop) {
+    hold.unlock();
+    WaitUnlocked([&] { return !m_pending || m_stop; }, until);
+    hold.lock();
+    if (std::chrono::steady_clock::now() >= until) break;
+  }
+  if (m_pending || m_stop) return GXE_TAS_REFUSED;
   m_pending = true;
+  m_owner = std::this_thread::get_id();
   m_ready = true;
   m_done = false;
   m_command = command;
@@ -59,13 +71,28 @@ HRESULT GXWorker::DispatchWork(uint32_t command, const uint8_t* data, uint32_t l
   return GX_OK;
 }
 
+template <class Until>
+void GXWorker::WaitUnlocked(Until until, std::chrono::steady_clock::time_point deadline) {
+  // The request lock goes first and comes back last: it is never taken
+  // while the state lock is held.
+  RequestLock::Released away(g_tas.clientLock);
+  std::unique_lock<std::mutex> hold(m_state);
+  if (deadline == std::chrono::steady_clock::time_point::max())
+    m_completion.wait(hold, until);
+  else
+    m_completion.wait_until(hold, deadline, until);
+}
+
 HRESULT GXWorker::WaitForCompletion(IGXBuffer** reply) {
   if (!reply) return GXE_TAS_REFUSED;
   *reply = nullptr;
   std::unique_lock<std::mutex> hold(m_state);
-  if (!m_thread.joinable() || !m_pending || m_stop) return GXE_TAS_REFUSED;
+  if (!m_thread.joinable() || !m_pending || m_stop || m_owner != std::this_thread::get_id())
+    return GXE_TAS_REFUSED;
   m_waiting = true;
-  m_completion.wait(hold, [&] { return m_done || m_stop; });
+  hold.unlock();
+  WaitUnlocked([&] { return m_done || m_stop; }, std::chrono::steady_clock::time_point::max());
+  hold.lock();
   m_waiting = false;
   if (!m_done) {
     TasLog(MSG_TAS_WORKER_WAIT, GX_SEV_ERROR, static_cast<unsigned long>(GXE_TAS_REFUSED));
@@ -76,6 +103,8 @@ HRESULT GXWorker::WaitForCompletion(IGXBuffer** reply) {
   m_result = GX_OK;
   m_done = false;
   m_pending = false;
+  m_owner = std::thread::id();
+  m_completion.notify_all();  // a request waiting its turn goes on
   return result;
 }
 
@@ -149,15 +178,30 @@ HRESULT GXCmdTarget::DispatchWork(uint32_t command, const uint8_t* data, uint32_
   return DispatchWork(command, data, length, 0);
 }
 
-HRESULT GXCmdTarget::DispatchWork(uint32_t command, const uint8_t* data, uint32_t length, unsigned long timeoutMs) {
+GXWorker* GXCmdTarget::Worker() {
   std::lock_guard<std::recursive_mutex> hold(m_lock);
-  return m_worker ? m_worker->DispatchWork(command, data, length, timeoutMs) : GXE_TAS_REFUSED;
+  if (m_worker) m_worker->AddRef();
+  return m_worker;
+}
+
+// The target's lock is not held across the worker's waits: a request
+// waiting for a target that does not answer keeps nobody else from the
+// target's state.
+HRESULT GXCmdTarget::DispatchWork(uint32_t command, const uint8_t* data, uint32_t length, unsigned long timeoutMs) {
+  GXWorker* worker = Worker();
+  if (!worker) return GXE_TAS_REFUSED;
+  const HRESULT hr = worker->DispatchWork(command, data, length, timeoutMs);
+  worker->Release();
+  return hr;
 }
 
 HRESULT GXCmdTarget::WaitForCompletion(IGXBuffer** reply) {
   if (reply) *reply = nullptr;
-  std::lock_guard<std::recursive_mutex> hold(m_lock);
-  return m_worker ? m_worker->WaitForCompletion(reply) : GXE_TAS_REFUSED;
+  GXWorker* worker = Worker();
+  if (!worker) return GXE_TAS_REFUSED;
+  const HRESULT hr = worker->WaitForCompletion(reply);
+  worker->Release();
+  return hr;
 }
 
 void RunOutboundConn(IGXConn* conn) {

@@ -5,6 +5,7 @@
 // several targets can work on one command side by side.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -36,17 +37,26 @@ class GXWorker {
   // Ends the loop and waits for it; 0 for a worker that never started.
   HRESULT Stop();
   // Hands one request over: its data stays the caller's until the reply is
-  // collected. GXE_TAS_REFUSED without a thread or data, while one is
-  // pending or the worker stops. `timeoutMs` (0: the worker's own) bounds
-  // the wait for this request's reply.
+  // collected. While another thread's request is pending, waits for its
+  // turn (as long as that request may take, with the request lock let go).
+  // GXE_TAS_REFUSED without a thread or data, when the calling thread's
+  // own request is pending, when the turn does not come or the worker
+  // stops. `timeoutMs` (0: the worker's own) bounds the wait for this
+  // request's reply.
   HRESULT DispatchWork(uint32_t command, const uint8_t* data, uint32_t length, unsigned long timeoutMs = 0);
-  // Waits for the reply of the request handed over: *reply (may stay null)
-  // and the request's result. GXE_TAS_REFUSED when nothing is pending.
+  // Waits for the reply of the request the calling thread handed over,
+  // with the request lock let go: *reply (may stay null) and the request's
+  // result. GXE_TAS_REFUSED when the calling thread has nothing pending.
   HRESULT WaitForCompletion(IGXBuffer** reply);
 
  private:
   ~GXWorker();
   void Loop();
+  // Waits on the completion signal until `until` holds or the deadline
+  // passes, holding neither the state lock nor the request lock when
+  // called and on return.
+  template <class Until>
+  void WaitUnlocked(Until until, std::chrono::steady_clock::time_point deadline);
 
   GXBasic m_ref;
   GXPtr<IGXConn> m_conn;
@@ -61,6 +71,10 @@ class GXWorker {
   unsigned long m_timeoutMs = 0;
   GXPtr<IGXBuffer> m_reply;
   HRESULT m_result = 0;
+  std::thread::id m_owner;  // the thread whose request is pending
+  // How much longer than a pending request's own reply time a request
+  // waits for its turn.
+  static constexpr unsigned long kTurnMarginMs = 2000;
 };
 
 // What the administration server sends commands to. Types: 1 an engine, 2 a
@@ -86,6 +100,9 @@ class GXCmdTarget {
   // Binds the target to a connection and starts its worker; the previous
   // worker, if any, is stopped first.
   HRESULT UseConnection(IGXConn* conn, unsigned long replyTimeoutMs);
+
+  // The worker with a reference for the caller, or none.
+  GXWorker* Worker();
 
   GXPtr<IGXConn> m_conn;
   GXWorker* m_worker = nullptr;

@@ -33,7 +33,7 @@ const std::vector<Command>& CommandIndex() {
       {110, "GETPARAMS", kRightAdmin, HandleOneEngine},
       {120, "MODCMD", kRightAdmin, HandleSetParams},
       {130, "MODCMDSHORT", kRightAdmin, HandleOneEngine},
-      {140, "GETSTATS", kRightNone, HandleSeveralEngines},
+      {140, "GETSTATS", kRightAdmin, HandleSeveralEngines},
       {150, "SPECCMD", kRightAdmin, HandleSeveralEngines},
       {151, "SPECCMDEXT", kRightAdmin, HandleSeveralEngines},
       {160, "MODCMDIDS", kRightAdmin, HandleOneEngine},

@@ -142,7 +142,7 @@ enum TasMessage : unsigned long {
   MSG_TAS_NO_TXN_KEY = 0x801F0190,         // instance
   MSG_TAS_LOG_VOLUME_DIRS = 0x801F0191,    // path
   MSG_TAS_LOG_VOLUME_COPY = 0x801F0192,    // path
-  MSG_TAS_LOGIN_BLOCKED = 0x801F0200,      // client, seconds, failures
+  MSG_TAS_LOGIN_BLOCKED = 0x801F0200,      // user, address, milliseconds, failures
   MSG_TAS_LOG_FILE = 0x801F0201,           // path
   MSG_TAS_BAD_HOST = 0x801F0202,           // host
   MSG_TAS_INSTANCE = 0x801F0203,           // name, address, port
@@ -185,6 +185,12 @@ enum TasMessage : unsigned long {
   MSG_TAS_SNMP_ROWS_FULL = 0x801F02A3,       // instance port, rows
   MSG_TAS_SNMP_KIT = 0x801F02A4,             // the kit's line
   MSG_TAS_SNMP_QUEUE_FULL = 0x801F02A5,      // limit
+  MSG_TAS_CLIENT_REFUSED = 0x801F02B0,       // address, connections open
+  MSG_TAS_CLIENT_NO_LOGIN = 0x801F02B1,      // address
+  MSG_TAS_CLIENT_IDLE = 0x801F02B2,          // address
+  MSG_TAS_LOGIN_DELAYED = 0x801F02B3,        // user, client, milliseconds
+  MSG_TAS_LOGIN_NO_TURN = 0x801F02B4,        // user, client
+  MSG_TAS_OVER_QUOTA = 0x801F02B5,           // reason
 };
 
 // The code a worker's request ends with when its target sent no reply.

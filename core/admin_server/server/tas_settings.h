@@ -33,7 +33,16 @@ struct TasSettings {
   uint32_t heartbeatInterval = 10;
   uint32_t logRequests = 0;  // 1: every request is logged with its command and client
   uint32_t mailPort = 25, mailTimeoutSeconds = 30, scriptTimeoutSeconds = 60;
-  uint32_t replyTimeoutSeconds = 120, loginFailureLimit = 5, loginBlockSeconds = 60;
+  uint32_t replyTimeoutSeconds = 10, loginFailureLimit = 5, loginBlockSeconds = 60;
+  // Client connections: how many, of one address, the time to log in and
+  // the idle time of a logged-in one.
+  uint32_t maxClients = 64, maxClientsPerAddress = 16, loginWithinSeconds = 30, clientIdleSeconds = 1800;
+  // What an archive may expand to before it is extracted: its bytes (in
+  // MiB), its entries, and its expanded bytes per compressed byte.
+  uint32_t deployMaxMegabytes = 1024, deployMaxEntries = 20000, deployMaxRatio = 100;
+  // What file transfers and deployments may hold below BasePath, in MiB
+  // (0: no quota).
+  uint32_t writeQuotaMegabytes = 0;
   bool hasBasePath = false, hasHost = false;
 };
 

@@ -22,6 +22,7 @@
 #include "snmp_subagent.h"
 #include "tas_instance.h"
 #include "tas_messages.h"
+#include "client_roster.h"
 #include "tas_state.h"
 #include "tls_front.h"
 
@@ -182,6 +183,8 @@ bool InitCommon(int, char**) {
     return false;
   }
   g_tas.loginGuard.Configure(s.loginFailureLimit, s.loginBlockSeconds);
+  ClientConnections().Configure({s.maxClients, s.maxClientsPerAddress, std::chrono::seconds(s.loginWithinSeconds),
+                           std::chrono::seconds(s.clientIdleSeconds)});
   // The SNMP subagent (unless DisableSnmp is 1) tries its first session
   // now; without one it goes on connecting once started.
   StartSnmpSubAgent();
@@ -304,7 +307,9 @@ void ServiceStart(int argc, char** argv) {
   g_tas.stopping = true;
   if (g_listener) g_listener->Close();
   ServerTlsFront().Stop();
-  // The subagent ends before the instances it shows.
+  // The subagent ends before the instances it shows: the stop traps of the
+  // engines those stop go out first.
+  if (pSnmpSubAgent) pSnmpSubAgent->TrapShutdown();
   StopSnmpSubAgent();
   ShutLocal();
   TasLog(MSG_TAS_STOPPING, GX_SEV_INFO);

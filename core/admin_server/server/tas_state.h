@@ -16,6 +16,7 @@
 #include "gx/msgdb.h"
 #include "gx/ptr.h"
 #include "login_guard.h"
+#include "request_lock.h"
 #include "tas_settings.h"
 
 namespace gx::tas {
@@ -32,7 +33,7 @@ struct TasState {
   GXPtr<IGXEventLog> eventLog;
   GXPtr<IGXMsgDB> msgDB;
   GXPtr<IGXGDSKey> keyAdmin, keyServer, keyGlobal, keyProjectDef;
-  std::recursive_mutex clientLock;  // one administration request at a time
+  RequestLock clientLock;  // one administration request at a time
   uint32_t localHost = 0x7F000001;
   TasSettings settings;
   uint32_t adminHost = 0;           // the Host value's IPv4 address

@@ -20,22 +20,22 @@ inline constexpr int kHandshakeSeconds = 10;
 
 namespace {
 
-enum class Opening { kNothing, kKeyProof, kOther };
+enum class OpeningKind { kNothing, kKeyProof, kOther };
 
 // How the client opens, from its first 4 bytes, peeked and not taken:
 // the key proof's hello begins "GXC2", a TLS record never does.
-Opening OpeningOf(int fd) {
+OpeningKind OpeningOf(int fd) {
   static constexpr char kMark[4] = {'G', 'X', 'C', '2'};
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kHandshakeSeconds);
   char bytes[4] = {};
   for (;;) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     pollfd p{fd, POLLIN, 0};
-    if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) != 1) return Opening::kNothing;
+    if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) != 1) return OpeningKind::kNothing;
     const ssize_t n = ::recv(fd, bytes, sizeof bytes, MSG_PEEK);
-    if (n <= 0) return Opening::kNothing;
-    if (std::memcmp(bytes, kMark, static_cast<size_t>(n)) != 0) return Opening::kOther;
-    if (n == sizeof bytes) return Opening::kKeyProof;
+    if (n <= 0) return OpeningKind::kNothing;
+    if (std::memcmp(bytes, kMark, static_cast<size_t>(n)) != 0) return OpeningKind::kOther;
+    if (n == sizeof bytes) return OpeningKind::kKeyProof;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));  // the rest of the mark is on its way
   }
 }
@@ -127,28 +127,58 @@ void TlsFront::AcceptLoop() {
       return;
     }
     const uint32_t client = ntohl(from.sin_addr.s_addr);
+    Opening(fd, client);
     try {
       std::thread([this, fd, client] { Serve(fd, client); }).detach();
     } catch (const std::system_error&) {
+      Opened(fd);
       ::close(fd);
     }
   }
 }
 
+void TlsFront::Opening(int fd, uint32_t client) {
+  std::lock_guard<std::mutex> hold(m_lock);
+  size_t ofAddress = 0;
+  auto oldestOfAddress = m_opening.end();
+  for (auto it = m_opening.begin(); it != m_opening.end(); ++it)
+    if (it->address == client && ofAddress++ == 0) oldestOfAddress = it;
+  auto out = ofAddress >= kMaxOpeningPerAddress ? oldestOfAddress
+             : m_opening.size() >= kMaxOpening  ? m_opening.begin()
+                                                : m_opening.end();
+  if (out != m_opening.end()) {
+    // Its thread's poll or handshake fails at once; the socket stays its own.
+    ::shutdown(out->fd, SHUT_RDWR);
+    m_opening.erase(out);
+  }
+  m_opening.push_back({fd, client});
+}
+
+void TlsFront::Opened(int fd) {
+  std::lock_guard<std::mutex> hold(m_lock);
+  for (auto it = m_opening.begin(); it != m_opening.end(); ++it)
+    if (it->fd == fd) {
+      m_opening.erase(it);
+      return;
+    }
+}
+
 void TlsFront::Serve(int fd, uint32_t client) {
-  const Opening opening = OpeningOf(fd);
-  if (opening == Opening::kKeyProof) {
+  const OpeningKind opening = OpeningOf(fd);
+  if (opening == OpeningKind::kKeyProof) {
+    Opened(fd);
     Relay(fd, client, nullptr);
     ::close(fd);
     return;
   }
   std::string problem;
-  SSL* ssl = opening == Opening::kNothing
+  SSL* ssl = opening == OpeningKind::kNothing
                  ? nullptr
                  : tls::Accept(static_cast<SSL_CTX*>(m_context), fd, kHandshakeSeconds, &problem);
+  Opened(fd);
   if (!ssl) {
     TasLog(MSG_TAS_TLS_HANDSHAKE, GX_SEV_WARNING, DottedAddress(client),
-           opening == Opening::kNothing ? std::string("nothing came") : problem);
+           opening == OpeningKind::kNothing ? std::string("nothing came") : problem);
     ::close(fd);
     return;
   }

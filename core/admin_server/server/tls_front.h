@@ -10,9 +10,16 @@
 // client: the proof and the sealed frames behind it protect it already.
 // The front passes its bytes to the same listener as they come, and that
 // listener's hellos name this address and port, the ones dialled.
+//
+// Clients still opening (before their first bytes, or in the TLS
+// handshake) are at most kMaxOpening, and kMaxOpeningPerAddress of one
+// address: a newcomer past either ends the oldest opening one (of its
+// address, else of all). Once relayed, a client counts with the server's
+// client connections, which bound it further.
 #pragma once
 
 #include <cstdint>
+#include <list>
 #include <map>
 #include <mutex>
 #include <string>
@@ -32,7 +39,15 @@ class TlsFront {
   bool ClientOf(uint16_t sourcePort, uint32_t* address, bool* tls);
 
  private:
+  static constexpr size_t kMaxOpening = 32;
+  static constexpr size_t kMaxOpeningPerAddress = 8;
+
   void AcceptLoop();
+  // Counts the newcomer among the opening clients, ending the oldest one
+  // when they are too many.
+  void Opening(int fd, uint32_t client);
+  // The client has opened (or failed to).
+  void Opened(int fd);
   void Serve(int fd, uint32_t client);
   // Moves the bytes of the client on fd to and from a new inner connection
   // (through the TLS session when one is given).
@@ -47,6 +62,11 @@ class TlsFront {
     bool tls;
   };
   std::map<uint16_t, Client> m_clients;  // inner source port -> client
+  struct Opener {
+    int fd;
+    uint32_t address;
+  };
+  std::list<Opener> m_opening;  // oldest first
 };
 
 // The front of this server (started when its Host is not loopback).

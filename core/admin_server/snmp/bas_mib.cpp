@@ -216,11 +216,13 @@ int SetEngStatus(void* row, mgmt_index*, const mgmt_value* v) {
       } else if (e.status == kEngReady) {
         // The instance writes the engine's configuration and starts it; its
         // own registration then fills the row's engine.
+        // The start runs aside: the polling thread serves on meanwhile.
         BasTes* tes = pSnmpSubAgent ? pSnmpSubAgent->FindTes(e.tesPort) : nullptr;
-        uint16_t number = 0;
         if (tes && tes->instance)
-          tes->instance->AddEngine(e.port, static_cast<uint32_t>(e.type), 0, nullptr, nullptr, &number);
-        e.number = number;
+          pSnmpSubAgent->RunAside([instance = tes->instance, port = e.port, type = static_cast<uint32_t>(e.type)] {
+            uint16_t number = 0;
+            instance->AddEngine(port, type, 0, nullptr, nullptr, &number);
+          });
         e.status = kEngEnabled;
       }
       return 0;
@@ -235,8 +237,15 @@ int SetEngStatus(void* row, mgmt_index*, const mgmt_value* v) {
       return 0;
     case 6: {
       e.status = kEngHidden;
+      // The stop runs aside; the row goes once the instance has removed
+      // the engine.
       BasTes* tes = pSnmpSubAgent ? pSnmpSubAgent->FindTes(e.tesPort) : nullptr;
-      if (tes) tes->RemoveEngine(e.number);  // frees the row when the instance removes the engine
+      if (tes && tes->instance && e.number >= 0 && e.number <= 0xFFFF)
+        pSnmpSubAgent->RunAside([instance = tes->instance, tesPort = e.tesPort, number = e.number] {
+          if (instance->RemoveEngine(static_cast<uint16_t>(number)) != GX_OK) return;
+          std::lock_guard<std::recursive_mutex> hold(gEngMtx);
+          if (BasTes* rows = pSnmpSubAgent ? pSnmpSubAgent->FindTes(tesPort) : nullptr) rows->DropEngine(number);
+        });
       return 0;
     }
   }

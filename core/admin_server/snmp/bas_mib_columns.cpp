@@ -8,6 +8,7 @@
 // them; settings are read each time.
 #include "bas_mib_columns.h"
 
+#include <cstdint>
 #include <utility>
 
 #include "snmp_subagent.h"
@@ -82,8 +83,8 @@ constexpr ValueColumn kTesColumns[] = {
 };
 
 constexpr ValueColumn kEngineColumns[] = {
-    {10, Family::kEngSetting, 11, 10, "EngMinThreads", MGMT_INTEGER},
-    {11, Family::kEngSetting, 11, 20, "EngMaxThreads", MGMT_INTEGER},
+    {10, Family::kEngSetting, 11, 10, "EngMinThreads", MGMT_INTEGER, 1, 512},
+    {11, Family::kEngSetting, 11, 20, "EngMaxThreads", MGMT_INTEGER, 1, 512},
     {12, Family::kEngStat, 11, 10, "EngReqsRate", MGMT_GAUGE},
     {13, Family::kEngStat, 11, 20, "EngTotalReqs", MGMT_COUNTER},
     {14, Family::kEngStat, 11, 30, "EngReqsNow", MGMT_GAUGE},
@@ -139,9 +140,9 @@ HRESULT Read(const ValueColumn& c, GXEng* engine, uint32_t& value) {
              ? engine->GetStatistics(c.module, c.number, value, Timeout())
              : engine->GetConfigurationParam(c.module, c.number, value, Timeout());
 }
+bool Statistic(const ValueColumn& c) { return c.family == Family::kMainStat || c.family == Family::kEngStat; }
 unsigned long ReadFailure(const ValueColumn& c) {
-  return c.family == Family::kMainStat || c.family == Family::kEngStat ? MSG_TAS_SNMP_NO_STATISTIC
-                                                                       : MSG_TAS_SNMP_NO_SETTING;
+  return Statistic(c) ? MSG_TAS_SNMP_NO_STATISTIC : MSG_TAS_SNMP_NO_SETTING;
 }
 
 // The column's value from the engine: 0 with it stored; MGMT_NO_SUCH_NAME
@@ -151,7 +152,9 @@ unsigned long ReadFailure(const ValueColumn& c) {
 // time-out), which the dispatch answers genErr.
 // An engine's answer that it does not serve a value stands for
 // kUnservedFor (a walk asks it once, not once for each of its neighbours'
-// requests), or until the engine registers again. No value is kept.
+// requests), or until the engine registers again. No value is kept. A
+// statistic and a setting of the same module and number are two values:
+// one the engine lacks hides nothing of the other.
 constexpr auto kUnservedFor = std::chrono::seconds(5);
 
 // A counter read stands this long: the requests of a walk over a row come
@@ -159,6 +162,7 @@ constexpr auto kUnservedFor = std::chrono::seconds(5);
 constexpr auto kCounterFreshFor = std::chrono::milliseconds(250);
 
 uint32_t Key(const ValueColumn& c) { return static_cast<uint32_t>(c.module) << 16 | c.number; }
+uint64_t UnservedKey(const ValueColumn& c) { return uint64_t{Statistic(c)} << 32 | Key(c); }
 
 // The counter from the row's last read, or from one request for every
 // counter of its module the engine answered before (the first time a
@@ -201,7 +205,7 @@ HRESULT ReadCounter(const ValueColumn& c, Engine* row, std::chrono::steady_clock
 
 int Fetch(const ValueColumn& c, Engine* row, mgmt_value* v) {
   GXEng* engine = row ? row->engine.get() : nullptr;
-  const uint32_t key = Key(c);
+  const uint64_t key = UnservedKey(c);
   const auto now = std::chrono::steady_clock::now();
   if (engine) {
     auto known = row->unserved.find(key);
@@ -343,11 +347,14 @@ template <const ValueColumn* Table, class Row, auto Get, auto Set, auto Test, si
 std::vector<mgmt_object> Objects(std::index_sequence<I...>) {
   auto object = [](const ValueColumn& c, mgmt_get_fn get, mgmt_set_fn set, mgmt_test_fn test) {
     const bool writable = Writable(c.family);
+    // A writable count or time without a range of its own takes no
+    // negative value: the engines keep them as unsigned 32-bit numbers.
+    const bool unranged = writable && c.type == MGMT_INTEGER && c.min > c.max;
     return mgmt_object{.subid = c.column,
                        .type = c.type,
                        .access = writable ? MGMT_READ_WRITE : MGMT_READ_ONLY,
-                       .min = c.min,
-                       .max = c.max,
+                       .min = unranged ? 0 : c.min,
+                       .max = unranged ? int64_t{INT32_MAX} : c.max,
                        .get = get,
                        .set = writable ? set : nullptr,
                        .test = writable ? test : nullptr};

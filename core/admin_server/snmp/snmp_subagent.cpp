@@ -57,15 +57,12 @@ Engine* BasTes::FindFirstNonMainEngine() {
 
 Engine* BasTes::AddEngine(const Engine& row) { return &engines.try_emplace(row.port, row).first->second; }
 
-HRESULT BasTes::RemoveEngine(int32_t number) {
-  if (!instance || number < 0 || number > 0xFFFF) return GXE_TAS_REFUSED;
-  if (instance->RemoveEngine(static_cast<uint16_t>(number)) != GX_OK) return GXE_TAS_REFUSED;
+void BasTes::DropEngine(int32_t number) {
   for (auto it = engines.begin(); it != engines.end(); ++it)
     if (it->second.number == number) {
       engines.erase(it);
-      break;
+      return;
     }
-  return GX_OK;
 }
 
 size_t BasTes::HiddenRows() const {
@@ -197,10 +194,50 @@ void GXSnmpSubAgent::Stop() {
     m_wake.notify_all();
   }
   if (m_thread.joinable()) m_thread.join();
+  JoinAside();
   std::lock_guard<std::recursive_mutex> hold(gEngMtx);
   EndSession();
   std::lock_guard<std::mutex> queue(m_queueLock);
   m_queue.clear();
+}
+
+void GXSnmpSubAgent::TrapShutdown() {
+  std::lock_guard<std::recursive_mutex> hold(gEngMtx);
+  if (!m_connected || !m_session) return;
+  ApplyReports();
+  for (auto& [tesPort, tes] : m_instances)
+    for (auto& [enginePort, row] : tes.engines)
+      if (row.engine && row.status != kEngHidden) Trap(row.engine->Address(), tesPort, enginePort, 1);
+}
+
+void GXSnmpSubAgent::RunAside(std::function<void()> work) {
+  std::lock_guard<std::mutex> hold(m_asideLock);
+  for (auto it = m_aside.begin(); it != m_aside.end();)
+    if (it->done->load()) {
+      it->thread.join();
+      it = m_aside.erase(it);
+    } else {
+      ++it;
+    }
+  auto done = std::make_shared<std::atomic<bool>>(false);
+  try {
+    m_aside.push_back({std::thread([work = std::move(work), done] {
+                         work();
+                         done->store(true);
+                       }),
+                       done});
+  } catch (const std::system_error&) {
+    TasLog(MSG_TAS_SNMP_POLLING, GX_SEV_ERROR);
+  }
+}
+
+void GXSnmpSubAgent::JoinAside() {
+  std::vector<Aside> threads;
+  {
+    std::lock_guard<std::mutex> hold(m_asideLock);
+    threads.swap(m_aside);
+  }
+  for (Aside& a : threads) a.thread.join();
 }
 
 void GXSnmpSubAgent::Forget() {

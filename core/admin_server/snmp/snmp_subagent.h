@@ -18,7 +18,9 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <chrono>
 #include <mutex>
@@ -57,10 +59,11 @@ struct Engine {
   int32_t status = kEngHidden;
   uint64_t order = 0;   // registration order, by which the main engine is found
   GXPtr<GXEng> engine;  // none in a row made by SNMP
-  // (module << 16 | number) of the values the engine answered it does not
-  // serve, each until when that answer stands for a new request (a few
-  // seconds, so a walk asks once); emptied when the engine registers again.
-  std::map<uint32_t, std::chrono::steady_clock::time_point> unserved;
+  // (statistic << 32 | module << 16 | number) of the values the engine
+  // answered it does not serve, each until when that answer stands for a
+  // new request (a few seconds, so a walk asks once); emptied when the
+  // engine registers again.
+  std::map<uint64_t, std::chrono::steady_clock::time_point> unserved;
   // Counters by (module << 16 | number): those the engine answered (a
   // module's are then asked together), and the values of the last such
   // request with when they were read. A value stands a short while (a walk's
@@ -92,9 +95,8 @@ struct BasTes {
   Engine* FindFirstNonMainEngine();
   // Adds the row unless one holds its port; the row of that port.
   Engine* AddEngine(const Engine& row);
-  // The instance removes the engine of that number; then its row goes.
-  // GXE_TAS_REFUSED (nothing changed) when the instance refuses.
-  HRESULT RemoveEngine(int32_t number);
+  // The row of the engine of that number goes (the instance removed it).
+  void DropEngine(int32_t number);
   size_t HiddenRows() const;
 };
 
@@ -132,6 +134,12 @@ class GXSnmpSubAgent {
   HRESULT Startup();
   // Ends the thread and the session (at shutdown, before the instances go).
   void Stop();
+  // The server itself stops: the state-1 trap of every engine shown, sent
+  // now (the engines stop after the session has ended).
+  void TrapShutdown();
+  // Runs `work` (an engine's start or stop a SET asked for) on a thread of
+  // its own, so that the polling thread goes on serving; Stop waits for it.
+  void RunAside(std::function<void()> work);
   // Drops every record (after Stop).
   void Forget();
 
@@ -166,6 +174,7 @@ class GXSnmpSubAgent {
     uint32_t host = 0, tesPort = 0, engPort = 0, state = 0;
   };
   void Queue(Report report);
+  void JoinAside();
   // Under gEngMtx on the subagent's thread.
   void ApplyReports();
   void InitSnmpMib();
@@ -184,6 +193,12 @@ class GXSnmpSubAgent {
   std::atomic<bool> m_connected{false};
   std::atomic<unsigned> m_sessions{0};
 
+  struct Aside {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> done;
+  };
+  std::mutex m_asideLock;
+  std::vector<Aside> m_aside;  // RunAside's threads: the ended ones joined at the next, all by Stop
   std::mutex m_queueLock;
   std::vector<Report> m_queue;
   bool m_queueFullLogged = false;

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 
 #include <filesystem>
+#include <random>
 
 #include "tas_test_support.h"
 
@@ -64,8 +65,12 @@ class DeployActionTest : public ::testing::Test {
     for (const char* p : {"bin/record", "bin/wait"}) chmod(dir.File(p).c_str(), 0755);
     TasOptions options;
     options.adminTexts = {{"recvdir", dir.File("files") + ";" + dir.File("deploy")}};
+    options.adminNumbers = {{"DeployMaxMegabytes", 16}, {"DeployMaxEntries", 100}};
+    // Keep: the installed file copied out with its mode, as the action
+    // saw it (its work directory goes with it).
     options.moreSections = "[SOFTWARE\\Brevanta\\Application Server\\4.0\\Deployment\\Handler\\Install]\nEJB = \"" +
-                           dir.File("bin/record") + " %s\"\nSlow = \"" + dir.File("bin/wait") + "\"\nBad = \"false\"\n";
+                           dir.File("bin/record") + " %s\"\nSlow = \"" + dir.File("bin/wait") + "\"\nBad = \"false\"\n" +
+                           "Keep = \"cp -p %s " + dir.File("kept") + "\"\n";
     ASSERT_TRUE(s_run->StartListening(options, {"PATH=" + dir.File("bin") + ":/usr/bin:/bin"})) << s_run->Log();
   }
   static void TearDownTestSuite() {
@@ -145,8 +150,7 @@ TEST_F(DeployActionTest, AnInstallCopiesRunsItsHandlersAndIsRecorded) {
   for (const std::string& line : lines) extracted = extracted || line.find("META-INF/app.DXM") != std::string::npos;
   EXPECT_TRUE(extracted) << "jar's own lines";
   EXPECT_EQ(ReadFile(out + "/a/b/c/x.so"), "library");
-  EXPECT_FALSE(fs::exists(Work("app.jar") + "/lib/x.so")) << "the source is removed";
-  EXPECT_TRUE(fs::exists(Work("app.jar") + "/x.dxm.bak")) << "files no manifest moved stay";
+  EXPECT_FALSE(fs::exists(Work("app.jar"))) << "the work directory goes with the action";
   EXPECT_EQ(ReadFile(File("record.log")),
             "arg " + out + "/a/b/c/x.so\narg -v\nseen " + out + "/a/b/c/x.so\nseen " + out + "/page.html\narg " + out +
                 "/page.html\nseen " + out + "/a/b/c/x.so\nseen " + out + "/page.html\n")
@@ -226,17 +230,19 @@ TEST_F(DeployActionTest, AFailingManifestOrARefusedPathInstallsNothing) {
     EXPECT_EQ(lines.back(), "50 " + MsgText(0x801F00A0, "Install", archive)) << c.what;
     if (!c.installed.empty()) {
       EXPECT_FALSE(fs::exists(c.installed)) << c.what;
-      EXPECT_TRUE(fs::exists(Work("bad.jar") + "/s")) << c.what << ": nothing removed";
+      EXPECT_FALSE(fs::exists(Work("bad.jar"))) << c.what << ": the work directory goes with the action";
     }
     EXPECT_EQ(ReadFile(outside), "outside") << c.what;
   }
   const std::vector<std::string> failed = Listed();
   EXPECT_EQ(std::count(failed.begin(), failed.end(), File("files/bad.jar")), 0);
-  // An archive jar cannot read: its lines, then the failure; not listed.
+  // An archive whose directory cannot be read: refused before jar runs,
+  // then the failure; not listed.
   std::ofstream(File("files/broken.jar")) << "not an archive";
   const std::vector<std::string> broken = Deploy(File("files/broken.jar"));
   ASSERT_GE(broken.size(), 2u);
-  EXPECT_EQ(broken.front().rfind("10 ", 0), 0u);
+  EXPECT_EQ(broken[broken.size() - 2].rfind("50 " + MsgText(0x801F0295, File("files/broken.jar"), "it is no zip archive"), 0), 0u)
+      << broken[broken.size() - 2];
   EXPECT_EQ(broken.back(), "50 " + MsgText(0x801F00A0, "Install", File("files/broken.jar")));
   // Entries that name places above the archive's directory: jar keeps
   // them inside it, and a manifest listed so is refused.
@@ -256,13 +262,45 @@ TEST_F(DeployActionTest, AFailingManifestOrARefusedPathInstallsNothing) {
   EXPECT_EQ(std::count(listed.begin(), listed.end(), File("files/broken.jar")), 0);
 }
 
+TEST_F(DeployActionTest, AnArchiveThatExpandsTooFarIsNotExtracted) {
+  // 10 MB that do not compress, and what its cases add to them.
+  std::string noise(10u << 20, '\0');
+  std::mt19937 random(7);
+  for (char& c : noise) c = static_cast<char>(random());
+  const std::string dest = File("files/out/expanded");
+  const std::string manifest = "STARTDESCRIPTION FileType = 'x' RelativeSource = 'big' RelativeDest = '" + dest +
+                               "' ENDDESCRIPTION\n";
+  std::vector<std::pair<std::string, std::string>> many;
+  for (int i = 0; i < 101; ++i) many.push_back({"f/" + std::to_string(i), "x"});
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> files;
+    std::string reason;
+  } cases[] = {
+      {"past the size", {{"noise", noise}, {"big", std::string(20u << 20, 'z')}}, "bytes, more than the 16777216 allowed"},
+      {"past the ratio", {{"big", std::string(12u << 20, 'z')}}, "expand more than 100 times"},
+      {"past the entry count", many, "more entries than allowed"},
+  };
+  for (Case& c : cases) {
+    c.files.push_back({"META-INF/m.dxm", manifest});
+    const std::string archive = Archive("large.jar", c.files);
+    const std::vector<std::string> lines = Deploy(archive);
+    ASSERT_GE(lines.size(), 2u) << c.what;
+    EXPECT_EQ(lines[lines.size() - 2].rfind("50 " + MsgText(0x801F0295, archive, ""), 0), 0u) << c.what;
+    EXPECT_NE(lines[lines.size() - 2].find(c.reason), std::string::npos) << c.what << ": " << lines[lines.size() - 2];
+    EXPECT_EQ(lines.back(), "50 " + MsgText(0x801F00A0, "Install", archive)) << c.what;
+    EXPECT_FALSE(fs::exists(Work("large.jar"))) << c.what << ": nothing extracted";
+    EXPECT_FALSE(fs::exists(dest)) << c.what << ": nothing installed";
+  }
+}
+
 TEST_F(DeployActionTest, CopiesTakeTheSourcesBytesAndModeAndLeaveTheSameFileAlone) {
   const std::string dest = File("files/out/longer.txt");
   std::ofstream(dest) << "a much longer text than the source holds";
   chmod(dest.c_str(), 0600);
   const std::string archive = Archive(
       "copy.jar", {{"META-INF/c.dxm", "STARTDESCRIPTION FileType = 'x' RelativeSource = 'short' RelativeDest = '" +
-                                          dest + "' ENDDESCRIPTION STARTDESCRIPTION FileType = 'x' RelativeSource = "
+                                          dest + "' ENDDESCRIPTION STARTDESCRIPTION FileType = 'Keep' RelativeSource = "
                                           "'self' RelativeDest = \"" + Work("copy.jar") + "/self\" ENDDESCRIPTION"},
                    {"short", "short"}, {"self", "itself"}});
   const std::vector<std::string> lines = Deploy(archive);
@@ -270,10 +308,10 @@ TEST_F(DeployActionTest, CopiesTakeTheSourcesBytesAndModeAndLeaveTheSameFileAlon
   EXPECT_EQ(ReadFile(dest), "short");
   struct stat st {}, extracted {};
   ASSERT_EQ(stat(dest.c_str(), &st), 0);
-  ASSERT_EQ(stat((Work("copy.jar") + "/self").c_str(), &extracted), 0);
+  ASSERT_EQ(stat(File("kept").c_str(), &extracted), 0);
   EXPECT_EQ(st.st_mode & 0777, extracted.st_mode & 0777) << "the mode jar gave the source";
   EXPECT_NE(std::find(lines.begin(), lines.end(), "10 self -> " + Work("copy.jar") + "/self"), lines.end());
-  EXPECT_EQ(ReadFile(Work("copy.jar") + "/self"), "itself") << "a copy onto itself keeps the file";
+  EXPECT_EQ(ReadFile(File("kept")), "itself") << "a copy onto itself keeps the file";
   // An archive without manifests ends well and an Install of it is recorded.
   const std::string plain = Archive("plain.jar", {{"readme", "r"}});
   EXPECT_EQ(Deploy(plain).back(), "20 " + MsgText(0x801F00A1, "Install", plain));

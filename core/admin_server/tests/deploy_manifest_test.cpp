@@ -161,7 +161,9 @@ TEST_F(ManifestTest, TheParserTakesBlocksOfDirectivesAndStopsAtTheFirstSyntaxErr
     UserData ud("text-buffer", &output);
     JarManifestMap manifest;
     EXPECT_EQ(ParseManifestText(c.input, &manifest, &ud), c.result) << c.what;
-    if (c.result == GX_OK) EXPECT_EQ(Blocks(manifest), c.blocks) << c.what;
+    if (c.result == GX_OK) {
+      EXPECT_EQ(Blocks(manifest), c.blocks) << c.what;
+    }
     EXPECT_EQ(output.Lines(), c.lines) << c.what;
   }
 }

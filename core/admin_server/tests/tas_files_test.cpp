@@ -37,6 +37,7 @@ class TasFilesTest : public ::testing::Test {
     TasOptions options;
     options.adminTexts = {{"recvdir", s_root + ";;"}};
     options.connNumbers = {{"MaxMessageBytes", 65536}};
+    options.adminNumbers = {{"WriteQuotaMegabytes", 1}};
     ASSERT_TRUE(s_run->StartListening(options, {"PATH=" + s_run->Dir().File("bin") + ":/usr/bin:/bin"}))
         << s_run->Log();
   }
@@ -131,6 +132,41 @@ TEST_F(TasFilesTest, RefusedPathsAndTheServersSecrets) {
   EXPECT_EQ(c::ResultText(Call(200, Vec("no zero"))), "0");
 }
 
+TEST_F(TasFilesTest, ASecretUnderAnotherNameAndANameWithControlBytesAreRefused) {
+  const std::string passwd = s_run->Dir().File("tas.passwd");
+  const std::string before = gx::engine::test::ReadFile(passwd);
+  const std::string link = File("users");
+  std::filesystem::remove(link);
+  std::filesystem::create_hard_link(passwd, link);
+  EXPECT_EQ(c::ResultText(Call(220, c::PutFilePayload(link, Vec("x")))), Msg(0x801F002A)) << "a hard link";
+  EXPECT_EQ(Call(221, c::TextsPayload({link})).status, 1) << "a hard link";
+  EXPECT_EQ(Call(226, c::TextsPayload({link})).status, 1) << "a hard link";
+  EXPECT_EQ(gx::engine::test::ReadFile(passwd), before);
+  std::filesystem::remove(link);
+  for (const std::string& name : {File("bell\a"), File("line\nbreak"), File("escape\x1b[2J")}) {
+    EXPECT_EQ(c::ResultText(Call(220, c::PutFilePayload(name, Vec("x")))), Msg(0x801F002A)) << name;
+    EXPECT_FALSE(std::filesystem::exists(name)) << name;
+  }
+}
+
+TEST_F(TasFilesTest, WritesStopAtTheQuota) {
+  const std::vector<uint8_t> block(60000, 'q');
+  int written = 0;
+  std::string refused;
+  for (int i = 0; i < 40 && refused.empty(); ++i) {
+    const std::string text = c::ResultText(Call(220, c::PutFilePayload(File("quota/" + std::to_string(i)), block)));
+    if (text == Msg(0x801F002E, File("quota/" + std::to_string(i)))) ++written;
+    else refused = text;
+  }
+  EXPECT_GE(written, 8) << "1 MiB holds these files";
+  EXPECT_EQ(refused.rfind("The file is not written: ", 0), 0u) << refused;
+  uintmax_t used = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(s_run->Dir().Path()))
+    if (entry.is_regular_file()) used += entry.file_size();
+  EXPECT_LE(used, 1u << 20);
+  std::filesystem::remove_all(File("quota"));
+}
+
 TEST_F(TasFilesTest, CheckAndDelete) {
   std::ofstream(File("one")) << "same";
   std::ofstream(File("two")) << "on the host";
@@ -197,10 +233,14 @@ TEST_F(TasFilesTest, RegistrationsAndProjects) {
   EXPECT_EQ(Text(191, "P7:A=/etc/passwd"), Msg(0x801F002A));
   EXPECT_EQ(Text(191, "no colon"), "0");
   EXPECT_EQ(Text(191, "P\\8:A=" + File("a")), Msg(0x801F009A)) << "a project is one key";
+  for (const std::string& names : {std::string("P\xff" "9:A="), std::string("P9:\xc3(="), std::string("P9:A\tB="),
+                                   std::string("P9:\xed\xa0\x80=")})
+    EXPECT_EQ(Text(191, names + File("a")), Msg(0x801F009A)) << "names of UTF-8 text only";
+  EXPECT_EQ(Text(191, "P\xc3\xa9:\xc3\xa9=" + File("a")), "txs:47001") << "UTF-8 beyond ASCII";
   const std::string longName(150, 'v');
   EXPECT_EQ(Text(191, "P1:" + longName.substr(0, 90) + "=" + File(std::string(100, 'w'))), "txs:47001");
   ASSERT_TRUE(c::ReplyProjects(Call(192, {}), &projects));
-  ASSERT_EQ(projects.size(), 7u);  // P1-P7 (P7's key was made before its path was refused)
+  ASSERT_EQ(projects.size(), 8u);  // P1-P7 (P7's key was made before its path was refused) and the UTF-8 one
   EXPECT_EQ(projects[1], "P2:A=" + File("a") + ";B=" + File("b") + ";");
   EXPECT_LE(projects[0].size(), 255u) << "cut at 256 with its zero";
   EXPECT_EQ(projects[0].find(longName.substr(0, 90)), std::string::npos) << "the value that no longer fits is left out";

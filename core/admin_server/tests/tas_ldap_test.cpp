@@ -47,7 +47,9 @@ class TasLdapSettingsTest : public ::testing::Test {
     ASSERT_EQ(m_client.Login("admin", "admin secret"), GX_OK);
   }
   void TearDown() override {
-    if (m_started) EXPECT_EQ(m_run.Stop(), 0);
+    if (m_started) {
+      EXPECT_EQ(m_run.Stop(), 0);
+    }
   }
 
   std::vector<LdapEntry> Get(uint8_t expectStatus) {
@@ -181,7 +183,9 @@ class TasLdapLoginTest : public ::testing::Test {
     ASSERT_TRUE(m_slapd.Start(&problem)) << problem;
   }
   void TearDown() override {
-    if (m_started) EXPECT_EQ(m_run.Stop(), 0);
+    if (m_started) {
+      EXPECT_EQ(m_run.Stop(), 0);
+    }
   }
   void StartTas(uint16_t directoryPort) {
     std::vector<uint8_t> key(32, 'k');  // the run's gx.key

@@ -1,5 +1,6 @@
 // Requests to a running administration server: the frame's refusals, the
 // login commands, a key-proven peer, and the block after failed logins.
+#include <algorithm>
 #include <thread>
 
 #include "conn_mgr.h"
@@ -125,13 +126,26 @@ TEST_F(TasRequestTest, AKeyProvenPeerNeedsNoLogin) {
   env->SetContext({});
 }
 
-TEST_F(TasRequestTest, FailedLoginsBlockTheAddress) {
+TEST_F(TasRequestTest, FailedLoginsSlowDownThatUserFromThatAddressOnly) {
   Reply reply;
   for (int i = 0; i < 3; ++i) EXPECT_NE(m_client.Login("admin", "guess " + std::to_string(i), &reply), GX_OK);
-  EXPECT_NE(m_client.Login("admin", "admin secret", &reply), GX_OK) << "blocked: not even checked";
-  EXPECT_TRUE(s_run->WaitLogged("0x801F0200"));
-  std::this_thread::sleep_for(std::chrono::milliseconds(2300));
-  EXPECT_EQ(m_client.Login("admin", "admin secret", &reply), GX_OK) << "the block has ended";
+  EXPECT_TRUE(s_run->WaitLogged("logins of user admin from 127.0.0.1 are slowed down")) << s_run->Log();
+  // Another user name from the same address is not slowed down.
+  EXPECT_NE(m_client.Login("olga", "wrong", &reply), GX_OK);
+  EXPECT_EQ(s_run->Log().find("a login of user olga"), std::string::npos) << s_run->Log();
+  // The right password waits its turn, and gets in.
+  EXPECT_EQ(m_client.Login("admin", "admin secret", &reply), GX_OK) << "slowed down, not refused";
+  EXPECT_TRUE(s_run->WaitLogged("a login of user admin from 127.0.0.1:")) << s_run->Log();
+  // A success forgets the failures: the next wrong one waits for nobody.
+  auto delays = [] {
+    const std::vector<std::string> lines = gx::engine::test::Lines(s_run->Log());
+    return std::count_if(lines.begin(), lines.end(),
+                         [](const std::string& line) { return line.find("0x801F02B3") != std::string::npos; });
+  };
+  const auto before = delays();
+  EXPECT_NE(m_client.Login("admin", "guess again", &reply), GX_OK);
+  EXPECT_EQ(m_client.Login("admin", "admin secret", &reply), GX_OK);
+  EXPECT_EQ(delays(), before);
 }
 
 }  // namespace

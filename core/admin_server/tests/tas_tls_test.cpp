@@ -7,6 +7,9 @@
 #include <netinet/in.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <sstream>
 
 #include "gx/connmgr.h"
 #include "tas_test_support.h"
@@ -17,6 +20,27 @@ namespace {
 
 using gx::tas::client::Reply;
 using gx::tas::client::TasClient;
+
+// The inodes of this process's TCP sockets on loopback (either end).
+std::set<std::string> LoopbackSockets() {
+  std::set<std::string> mine;
+  for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    const std::string target = std::filesystem::read_symlink(fd.path(), error).string();
+    if (target.rfind("socket:[", 0) == 0) mine.insert(target.substr(8, target.size() - 9));
+  }
+  std::set<std::string> found;
+  std::istringstream table(ReadFile("/proc/self/net/tcp"));
+  std::string line;
+  std::getline(table, line);
+  while (std::getline(table, line)) {
+    std::istringstream fields(line);
+    std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
+    fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode;
+    if ((local.rfind("0100007F:", 0) == 0 || remote.rfind("0100007F:", 0) == 0) && mine.count(inode)) found.insert(inode);
+  }
+  return found;
+}
 
 // An IPv4 address of this host that is not loopback, host order; 0 when none.
 uint32_t OtherInterface() {
@@ -49,7 +73,9 @@ TEST(TasTlsTest, ARemoteLoginGoesOverTlsOnly) {
   {
     TasClient client(16u << 20, 20000);
     std::string problem;
+    const std::set<std::string> before = LoopbackSockets();
     ASSERT_EQ(client.ConnectTls(address, run.Port(), run.Dir().File("server.pem"), "", &problem), GX_OK) << problem;
+    EXPECT_EQ(LoopbackSockets(), before) << "the TLS session reaches the client over no port another process can dial";
     Reply reply;
     ASSERT_EQ(client.Login("admin", "admin secret", &reply), GX_OK) << reply.text << "\n" << run.Log();
     ASSERT_EQ(client.Call(400, {}, &reply), GX_OK);

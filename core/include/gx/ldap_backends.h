@@ -27,5 +27,13 @@ inline constexpr uint32_t kLdapDefaultPort = 389;
 inline constexpr char kAuthBackendValue[] = "Backend";
 inline constexpr char kAuthLdapTimeoutValue[] = "LdapTimeoutSeconds";
 inline constexpr unsigned long kLdapDefaultTimeoutSeconds = 10, kLdapMaxTimeoutSeconds = 120;
+// How the directory is reached: "LdapTls" "starttls", "ldaps" or "none"
+// (without it: StartTLS to a host other than loopback, loopback in clear),
+// "LdapCaFile" the CA certificates its certificate is checked against (the
+// system's without it), "LdapAllowPlain" 1 lets "none" reach a host other
+// than loopback.
+inline constexpr char kAuthLdapTlsValue[] = "LdapTls";
+inline constexpr char kAuthLdapCaFileValue[] = "LdapCaFile";
+inline constexpr char kAuthLdapAllowPlainValue[] = "LdapAllowPlain";
 
 }  // namespace gx

@@ -120,6 +120,45 @@ bool Search(Session& s, const std::string& base, const std::string& filter, cons
   return true;
 }
 
+bool Loopback(const std::string& host) {
+  return host == "localhost" || host.rfind("127.", 0) == 0 || host == "::1";
+}
+
+// TLS on the session: the certificate required and checked against the CA
+// file (or the system's CAs) and the host; with `startTls` the StartTLS
+// request first, its answer awaited within the time-out.
+bool UseTls(Session& s, const LdapSettings& settings, bool startTls, std::string* reason) {
+  const int hard = LDAP_OPT_X_TLS_HARD, version = LDAP_OPT_X_TLS_PROTOCOL_TLS1_2, client = 0;
+  if (ldap_set_option(s.ld, LDAP_OPT_X_TLS_REQUIRE_CERT, &hard) != LDAP_OPT_SUCCESS ||
+      ldap_set_option(s.ld, LDAP_OPT_X_TLS_PROTOCOL_MIN, &version) != LDAP_OPT_SUCCESS ||
+      (!settings.caFile.empty() &&
+       ldap_set_option(s.ld, LDAP_OPT_X_TLS_CACERTFILE, settings.caFile.c_str()) != LDAP_OPT_SUCCESS) ||
+      ldap_set_option(s.ld, LDAP_OPT_X_TLS_NEWCTX, &client) != LDAP_OPT_SUCCESS) {
+    *reason = "TLS to the directory cannot be set up";
+    return false;
+  }
+  if (!startTls) return true;
+  int id = 0;
+  int code = ldap_extended_operation(s.ld, LDAP_EXOP_START_TLS, nullptr, nullptr, nullptr, &id);
+  Message answer;
+  if (code == LDAP_SUCCESS) code = Await(s, id, &answer, "StartTLS", reason);
+  else *reason = std::string("StartTLS: ") + ldap_err2string(code);
+  if (code < 0) return false;
+  if (code != LDAP_SUCCESS) {
+    *reason = std::string("StartTLS: ") + ldap_err2string(code);
+    return false;
+  }
+  code = ldap_install_tls(s.ld);
+  if (code != LDAP_SUCCESS) {
+    char* detail = nullptr;
+    ldap_get_option(s.ld, LDAP_OPT_DIAGNOSTIC_MESSAGE, &detail);
+    *reason = std::string("StartTLS: ") + ldap_err2string(code) + (detail ? std::string(": ") + detail : "");
+    if (detail) ldap_memfree(detail);
+    return false;
+  }
+  return true;
+}
+
 // The value escaped for a search filter (RFC 4515), or false.
 bool Escaped(std::string_view value, std::string* out) {
   std::vector<char> copy(value.begin(), value.end());
@@ -171,6 +210,19 @@ bool ReadLdapSettings(LdapSettings* settings, std::string* reason) {
       (timeout < 1 || timeout > kLdapMaxTimeoutSeconds))
     timeout = kLdapDefaultTimeoutSeconds;
   settings->timeoutSeconds = timeout;
+  const std::string tls = auth ? Text(auth.get(), kAuthLdapTlsValue) : std::string();
+  if (tls.empty()) settings->tls = LdapSettings::Tls::kAuto;
+  else if (strcasecmp(tls.c_str(), "starttls") == 0) settings->tls = LdapSettings::Tls::kStartTls;
+  else if (strcasecmp(tls.c_str(), "ldaps") == 0) settings->tls = LdapSettings::Tls::kLdaps;
+  else if (strcasecmp(tls.c_str(), "none") == 0) settings->tls = LdapSettings::Tls::kNone;
+  else {
+    *reason = "AUTH " + std::string(kAuthLdapTlsValue) + " is none of starttls, ldaps and none";
+    return false;
+  }
+  settings->caFile = auth ? Text(auth.get(), kAuthLdapCaFileValue) : std::string();
+  unsigned long allowPlain = 0;
+  settings->allowPlain =
+      auth && GXGDSGetKeyValueLong(auth.get(), kAuthLdapAllowPlainValue, &allowPlain) == GX_OK && allowPlain == 1;
   if (!PlainHost(settings->host) || settings->port == 0 || settings->port > 65535) {
     *reason = "LDAP backend " + backendName + "\\" + instanceName + " names no usable host and port";
     return false;
@@ -194,9 +246,17 @@ bool LdapCheck(const LdapSettings& settings, std::string_view user, std::string_
     *reason = "a user name or password that is too long";
     return false;
   }
+  using Tls = LdapSettings::Tls;
+  const bool loopback = Loopback(settings.host);
+  const Tls tls = settings.tls != Tls::kAuto ? settings.tls : loopback ? Tls::kNone : Tls::kStartTls;
+  if (tls == Tls::kNone && !loopback && !settings.allowPlain) {
+    *reason = "plain LDAP to " + settings.host + ", not loopback, needs AUTH " + kAuthLdapAllowPlainValue + " 1";
+    return false;
+  }
   Session s;
   s.timeout.tv_sec = static_cast<time_t>(settings.timeoutSeconds);
-  const std::string url = "ldap://" + settings.host + ":" + std::to_string(settings.port) + "/";
+  const std::string url =
+      (tls == Tls::kLdaps ? "ldaps://" : "ldap://") + settings.host + ":" + std::to_string(settings.port) + "/";
   if (ldap_initialize(&s.ld, url.c_str()) != LDAP_SUCCESS || !s.ld) {
     *reason = "the directory's address cannot be used";
     return false;
@@ -208,6 +268,7 @@ bool LdapCheck(const LdapSettings& settings, std::string_view user, std::string_
   ldap_set_option(s.ld, LDAP_OPT_NETWORK_TIMEOUT, &s.timeout);
   ldap_set_option(s.ld, LDAP_OPT_TIMEOUT, &s.timeout);
   ldap_set_option(s.ld, LDAP_OPT_TIMELIMIT, &seconds);
+  if (tls != Tls::kNone && !UseTls(s, settings, tls == Tls::kStartTls, reason)) return false;
 
   // The search runs as the configured bind user (anonymously without one).
   if (!settings.user.empty() && !settings.password.empty() &&

@@ -3,6 +3,14 @@
 // password; a user is found below UserPath by uid, its rights come from the
 // groups below GroupPath that list it as a member, and its password is
 // proved by a bind as the entry found.
+//
+// The directory is reached over TLS, its certificate checked against the
+// CA certificates of AUTH "LdapCaFile" (the system's without one) and the
+// host named: AUTH "LdapTls" "ldaps" speaks TLS from the start,
+// "starttls" asks for StartTLS first; without either a host other than
+// loopback gets StartTLS, and loopback stays in clear. Plain LDAP to a
+// host other than loopback ("LdapTls" "none") only with AUTH
+// "LdapAllowPlain" 1.
 #pragma once
 
 #include <string>
@@ -20,6 +28,10 @@ struct LdapSettings {
   std::string userPath;
   std::string groupPath;
   unsigned long timeoutSeconds = 10;
+  enum class Tls { kAuto, kStartTls, kLdaps, kNone };
+  Tls tls = Tls::kAuto;
+  std::string caFile;       // empty: the system's CA certificates
+  bool allowPlain = false;  // plain LDAP to a host other than loopback
   ~LdapSettings();
 };
 

@@ -4,6 +4,9 @@
 // and the groups "BAS Administration" (alice, bob) and "BAS Deployment"
 // (alice) below ou=groups. Every password is made afresh for the run.
 // slapd's log (connections and operations) is kept in the directory.
+// Started with TLS, it has a certificate of its own for 127.0.0.1 and
+// localhost (CaFile(), self-signed), speaks StartTLS on `port` and TLS
+// from the start on `tlsPort`.
 #pragma once
 
 #include <fcntl.h>
@@ -52,19 +55,33 @@ class SlapdDirectory {
         .Text(kLdapGroupPath, kGroupPath);
   }
 
+  // The certificate slapd shows when started with TLS.
+  std::string CaFile() const { return m_dir.File("slapd.pem"); }
+
   // Loads the database and starts slapd; false with the reason.
-  bool Start(std::string* problem) {
+  bool Start(std::string* problem, bool tls = false) {
     const std::string dir = m_dir.Path();
     if (access("/usr/sbin/slapd", X_OK) != 0 || access("/usr/sbin/slapadd", X_OK) != 0) {
       *problem = "slapd and slapadd are missing (scripts/deps installs them)";
       return false;
+    }
+    std::string tlsLines;
+    if (tls) {
+      const std::string command = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=slapd -addext "
+                                  "subjectAltName=IP:127.0.0.1,DNS:localhost -keyout '" + dir + "/slapd.key' -out '" +
+                                  CaFile() + "' > '" + dir + "/openssl.log' 2>&1";
+      if (Run(command) != 0) {
+        *problem = "openssl cannot make slapd's certificate: " + Log("openssl.log");
+        return false;
+      }
+      tlsLines = "TLSCertificateFile " + CaFile() + "\nTLSCertificateKeyFile " + dir + "/slapd.key\n";
     }
     std::ofstream(dir + "/slapd.conf") << "include /etc/ldap/schema/core.schema\n"
                                           "include /etc/ldap/schema/cosine.schema\n"
                                           "include /etc/ldap/schema/inetorgperson.schema\n"
                                           "modulepath /usr/lib/ldap\nmoduleload back_mdb\n"
                                           "pidfile " << dir << "/slapd.pid\n"
-                                          "database mdb\nmaxsize 10485760\n"
+                                       << tlsLines << "database mdb\nmaxsize 10485760\n"
                                           "suffix \"" << kSuffix << "\"\n"
                                           "directory " << dir << "/db\n"
                                           "access to attrs=userPassword by anonymous auth by * none\n"
@@ -80,6 +97,7 @@ class SlapdDirectory {
     // slapd's bind: a few tries.
     for (int attempt = 0; attempt < 5; ++attempt) {
       port = engine::test::FreePort();
+      tlsPort = tls ? engine::test::FreePort() : 0;
       m_pid = fork();
       if (m_pid == 0) {
         const int out = ::open((dir + "/slapd.log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
@@ -87,7 +105,8 @@ class SlapdDirectory {
           dup2(out, 1);
           dup2(out, 2);
         }
-        const std::string url = "ldap://127.0.0.1:" + std::to_string(port) + "/";
+        std::string url = "ldap://127.0.0.1:" + std::to_string(port) + "/";
+        if (tlsPort) url += " ldaps://127.0.0.1:" + std::to_string(tlsPort) + "/";
         const std::string conf = dir + "/slapd.conf";
         // -d 256: the connections and operations go to the log.
         execl("/usr/sbin/slapd", "slapd", "-h", url.c_str(), "-f", conf.c_str(), "-d", "256",
@@ -121,6 +140,7 @@ class SlapdDirectory {
   }
 
   uint16_t port = 0;
+  uint16_t tlsPort = 0;  // with TLS: TLS from the start
   const std::string alicePassword, bobPassword, readerPassword;
 
  private:

@@ -4,10 +4,12 @@
 // before any bind, and a directory that is gone or silent fails the login
 // within the time-out. No password reaches the log.
 #include <chrono>
+#include <cstdlib>
 
 #include "auth_test_support.h"
 #include "gx/ldap_backends.h"
 #include "install_key.h"
+#include "ldap_directory.h"
 #include "plain_listener.h"
 #include "slapd_directory.h"
 #include "stored_secret.h"
@@ -20,7 +22,7 @@ class LdapLoginTest : public AuthFixture {
   void SetUp() override {
     AuthFixture::SetUp();
     std::string problem;
-    ASSERT_TRUE(m_slapd.Start(&problem)) << problem;
+    ASSERT_TRUE(m_slapd.Start(&problem, m_tls)) << problem;
     WriteConf(m_slapd.port, 2);
   }
 
@@ -35,10 +37,9 @@ class LdapLoginTest : public AuthFixture {
     ASSERT_EQ(gx::conn::EncipherSecret(key, m_slapd.readerPassword.c_str(), stored, sizeof stored), GX_OK);
     m_stored = stored;
     ConfText conf;
-    conf.Key(kAuthKey)
-        .Text(kAuthBackendValue, "ldap")
-        .Number(kAuthLdapTimeoutValue, timeoutSeconds)
-        .Key(gx::conn::kKeyFileKey)
+    conf.Key(kAuthKey).Text(kAuthBackendValue, "ldap").Number(kAuthLdapTimeoutValue, timeoutSeconds);
+    for (const auto& [name, value] : m_authTexts) conf.Text(name, value);
+    conf.Key(gx::conn::kKeyFileKey)
         .Text("KeyFile", keyFile);
     gx::test::SlapdDirectory::Backend(conf, port, m_stored).WriteTo(m_dir.File("gx.conf"));
     GXGDSSetConfigFile(m_dir.File("gx.conf").c_str());
@@ -54,6 +55,13 @@ class LdapLoginTest : public AuthFixture {
 
   gx::test::SlapdDirectory m_slapd;
   std::string m_stored;
+  bool m_tls = false;                                             // slapd with its certificate
+  std::vector<std::pair<std::string, std::string>> m_authTexts;  // more texts of the AUTH key
+};
+
+class LdapTlsTest : public LdapLoginTest {
+ protected:
+  LdapTlsTest() { m_tls = true; }
 };
 
 TEST_F(LdapLoginTest, UsersPasswordsAndTheRightsOfTheirGroups) {
@@ -133,6 +141,68 @@ TEST_F(LdapLoginTest, AStoppedOrSilentDirectoryFailsWithinTheTimeOut) {
   EXPECT_GE(took, std::chrono::milliseconds(900));
   EXPECT_LT(took, std::chrono::seconds(4)) << "one operation waits for its time-out, then the login ends";
   NoSecretLogged();
+}
+
+TEST_F(LdapTlsTest, StartTlsAndLdapsCheckTheDirectorysCertificate) {
+  const std::string stranger = m_dir.File("stranger.pem");
+  ASSERT_EQ(std::system(("openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=other -addext "
+                         "subjectAltName=IP:127.0.0.1 -keyout " + m_dir.File("stranger.key") + " -out " + stranger +
+                         " >/dev/null 2>&1")
+                            .c_str()),
+            0);
+  struct Case {
+    const char* what;
+    std::string tls, caFile;
+    bool ldapsPort, granted;
+  } cases[] = {
+      {"StartTLS, its certificate known", "starttls", m_slapd.CaFile(), false, true},
+      {"TLS from the start, its certificate known", "ldaps", m_slapd.CaFile(), true, true},
+      {"StartTLS, another certificate known", "starttls", stranger, false, false},
+      {"TLS from the start, the system's CAs only", "ldaps", "", true, false},
+      {"StartTLS asked of the TLS port", "starttls", m_slapd.CaFile(), true, false},
+  };
+  Start();
+  for (const Case& c : cases) {
+    m_authTexts = {{kAuthLdapTlsValue, c.tls}};
+    if (!c.caFile.empty()) m_authTexts.push_back({kAuthLdapCaFileValue, c.caFile});
+    WriteConf(c.ldapsPort ? m_slapd.tlsPort : m_slapd.port, 2);
+    GXPtr<IGXCred> alice = Login("alice", m_slapd.alicePassword);
+    EXPECT_EQ(static_cast<bool>(alice), c.granted) << c.what;
+    if (alice) {
+      EXPECT_TRUE(Admin(alice.get())) << c.what;
+    }
+  }
+  EXPECT_NE(m_slapd.Log().find("oid=1.3.6.1.4.1.1466.20037"), std::string::npos) << "StartTLS was asked";
+  NoSecretLogged();
+}
+
+TEST(LdapPlainTest, PlainLdapToAnotherHostNeedsItsSetting) {
+  // 0.0.0.0 is no loopback name, yet a connect to it stays on this
+  // machine, on a port nothing listens on; no name is looked up.
+  LdapSettings settings;
+  settings.host = "0.0.0.0";
+  settings.port = engine::test::FreePort();
+  settings.userPath = "ou=people";
+  settings.timeoutSeconds = 1;
+  struct Case {
+    LdapSettings::Tls tls;
+    bool allowPlain;
+    const char* reason;
+  } cases[] = {
+      {LdapSettings::Tls::kNone, false, "needs AUTH LdapAllowPlain 1"},
+      {LdapSettings::Tls::kAuto, false, "StartTLS"},  // another host: StartTLS first
+      {LdapSettings::Tls::kNone, true, "the bind as the backend's user"},
+  };
+  settings.user = "uid=reader";
+  settings.password = "not sent";
+  for (const Case& c : cases) {
+    settings.tls = c.tls;
+    settings.allowPlain = c.allowPlain;
+    Rights rights = 0;
+    std::string reason;
+    EXPECT_FALSE(LdapCheck(settings, "alice", "secret", &rights, &reason));
+    EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+  }
 }
 
 }  // namespace
