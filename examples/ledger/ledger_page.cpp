@@ -8,6 +8,7 @@
 #include "gx/context_functions.h"
 #include "gx/data2.h"
 #include "gx/html_escape.h"
+#include "ledger_amount.h"
 #include "ledger_applogic.h"
 
 namespace {
@@ -16,7 +17,6 @@ using gx::applogic::Fail;
 using gx::applogic::Query;
 
 constexpr HRESULT kLedgerBadInput = 0x80240006;  // invalid argument
-constexpr double kLedgerMaxAmount = 1e9;
 constexpr char kLockBoth[] = "SELECT name FROM accounts WHERE name = ? OR name = ? ORDER BY name FOR UPDATE";
 constexpr char kTransfer[] = "UPDATE accounts SET balance = balance + ? WHERE name = ?";
 
@@ -35,33 +35,6 @@ std::string Money(double value) {
   char text[64];
   std::snprintf(text, sizeof text, "%.2f", value);
   return text;
-}
-
-// The amount of a form field: digits with at most one '.' and at most two
-// decimals after it, above 0 and at most 1e9; false otherwise (a sign, a
-// blank, an exponent or a hexadecimal form included).
-bool ParseAmount(const std::string& text, double* amount) {
-  if (text.empty() || text.size() > 20) return false;
-  long long cents = 0;
-  int decimals = -1;  // digits after the '.', -1 before it
-  bool digits = false;
-  for (const char c : text) {
-    if (c == '.') {
-      if (decimals >= 0) return false;
-      decimals = 0;
-      continue;
-    }
-    if (c < '0' || c > '9' || decimals == 2) return false;
-    digits = true;
-    cents = cents * 10 + (c - '0');
-    if (decimals >= 0) ++decimals;
-    if (cents > static_cast<long long>(kLedgerMaxAmount) * 1000) return false;
-  }
-  if (!digits) return false;
-  for (int d = decimals < 0 ? 0 : decimals; d < 2; ++d) cents *= 10;
-  if (cents <= 0 || cents > static_cast<long long>(kLedgerMaxAmount) * 100) return false;
-  *amount = static_cast<double>(cents) / 100;
-  return true;
 }
 
 // Moves `amount` from one account to another in one transaction; the
@@ -207,15 +180,15 @@ HRESULT RunLedgerPage(IGXObject* input, IGXObject* output, IGXObject* context, I
 
   std::string status;
   if (!from.empty() || !to.empty() || !amountText.empty()) {
-    double amount = 0;
+    int64_t cents = 0;
     bool committed = false;
     if (from.empty() || to.empty() || from == to)
       status = "A transfer needs two different accounts";
-    else if (!ParseAmount(amountText, &amount))
+    else if (!LedgerParseAmount(amountText, &cents))
       status =
           "The amount must be a number above 0 and at most 1000000000, written as digits with at most two decimals";
     else
-      status = Transfer(conn.get(), from, to, amount, &committed);
+      status = Transfer(conn.get(), from, to, static_cast<double>(cents) / 100, &committed);
   }
 
   std::vector<Account> accounts;
