@@ -97,10 +97,15 @@ bool OpenControl(Manager& m) {
   return true;
 }
 
-// A failure that says the server or the connection to it is gone (none
-// read counts so: a broken socket may leave no diagnostic).
-bool ConnectionFailure(const std::string& state) {
-  return state.empty() || GXIsConnectionLost(state.c_str());
+// A failure that says the server or the connection to it is gone: a
+// connection-class SQLSTATE, none read (a broken socket may leave no
+// diagnostic), or the driver's word that the connection is dead.
+bool ConnectionFailure(const odbc2_vector_t* v, SQLHDBC hdbc, const std::string& state) {
+  if (state.empty() || GXIsConnectionLost(state.c_str())) return true;
+  SQLUINTEGER dead = SQL_CD_FALSE;
+  return v->SQLGetConnectAttr &&
+         GXOdbcOk(v->SQLGetConnectAttr(hdbc, SQL_ATTR_CONNECTION_DEAD, &dead, SQL_IS_UINTEGER, nullptr)) &&
+         dead == SQL_CD_TRUE;
 }
 
 // Runs `sql` on the control connection, opened again when an earlier call
@@ -120,7 +125,7 @@ int RunControl(Manager& m, const std::string& sql, std::vector<std::string>* row
   for (;;) {
     if (rows) rows->clear();
     if (Run(v, m.control, sql, rows, state)) return XA_OK;
-    if (!ConnectionFailure(*state)) return XAER_RMERR;
+    if (!ConnectionFailure(v, m.control, *state)) return XAER_RMERR;
     CloseControl(m);
     if (fresh || !OpenControl(m)) return XAER_RMFAIL;
     fresh = true;
