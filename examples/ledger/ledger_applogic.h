@@ -4,11 +4,13 @@
 // made from data/ledger.sql). Its page lists the accounts through a
 // scroll-insensitive result set (Last for the count, BeforeFirst, a walk),
 // carries out a transfer asked for by the form fields "from", "to" and
-// "amount" (two prepared UPDATEs in one transaction, committed, or rolled
-// back with the data source's SQLSTATE and message shown beside the
-// unchanged balances), and shows what the database metadata says: the
-// product, the tables and the columns of "accounts". Form values are bound
-// parameters, never part of the SQL text.
+// "amount" (both rows locked in the order of their names, then two prepared
+// UPDATEs in one transaction, committed, or rolled back with the data
+// source's SQLSTATE and message shown beside the unchanged balances; a
+// failed commit is shown as an unknown outcome), and shows what the
+// database metadata says: the product, the tables and the columns of
+// "accounts". Form values are bound parameters, never part of the SQL text;
+// what the database holds is shown HTML-escaped.
 #pragma once
 
 #include <string>

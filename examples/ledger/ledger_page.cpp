@@ -1,8 +1,6 @@
 // The Ledger page: a transfer when the form asks for one, then the accounts
 // and the database metadata, written as HTML into the request's stream.
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -10,6 +8,7 @@
 #include "gx/context_functions.h"
 #include "gx/data2.h"
 #include "gx/html_escape.h"
+#include "ledger_amount.h"
 #include "ledger_applogic.h"
 
 namespace {
@@ -18,7 +17,7 @@ using gx::applogic::Fail;
 using gx::applogic::Query;
 
 constexpr HRESULT kLedgerBadInput = 0x80240006;  // invalid argument
-constexpr double kLedgerMaxAmount = 1e9;
+constexpr char kLockBoth[] = "SELECT name FROM accounts WHERE name = ? OR name = ? ORDER BY name FOR UPDATE";
 constexpr char kTransfer[] = "UPDATE accounts SET balance = balance + ? WHERE name = ?";
 
 // "<SQLSTATE>: <message>" of the first entry of an object's error chain, or "".
@@ -38,17 +37,6 @@ std::string Money(double value) {
   return text;
 }
 
-// The amount of a form field: a number above 0 and at most 1e9, with at most
-// two decimals, written whole; false otherwise.
-bool ParseAmount(const std::string& text, double* amount) {
-  if (text.empty() || text.size() > 20) return false;
-  char* end = nullptr;
-  const double v = std::strtod(text.c_str(), &end);
-  if (*end || !std::isfinite(v) || v <= 0 || v > kLedgerMaxAmount) return false;
-  *amount = std::round(v * 100) / 100;
-  return *amount > 0;
-}
-
 // Moves `amount` from one account to another in one transaction; the
 // outcome as an HTML-escaped sentence. Auto-commit is on again afterwards,
 // which leaves nothing uncommitted behind.
@@ -56,9 +44,23 @@ std::string Transfer(IGXDBConnection* conn, const std::string& from, const std::
                      bool* committed) {
   *committed = false;
   if (conn->SetAutoCommit(0) != GX_OK) return "The transaction could not be begun: " + GXEscapeHtml(ErrorOf(conn));
-  GXPtr<IGXDBPreparedStatement> update;
+  GXPtr<IGXDBPreparedStatement> lock, update;
   std::string outcome;
-  HRESULT hr = conn->PrepareStatement(kTransfer, GX_JDBC_TYPE_FORWARD_ONLY, GX_JDBC_CONCUR_READ_ONLY, update.put());
+  // Both rows are locked first, in the order of their names: two transfers
+  // between the same accounts, whichever way, never wait for each other's
+  // second row.
+  HRESULT hr = conn->PrepareStatement(kLockBoth, GX_JDBC_TYPE_FORWARD_ONLY, GX_JDBC_CONCUR_READ_ONLY, lock.put());
+  if (hr == GX_OK && lock) {
+    hr = lock->SetString(1, from.c_str());
+    if (hr == GX_OK) hr = lock->SetString(2, to.c_str());
+    GXPtr<IGXDBResultSet> locked;
+    if (hr == GX_OK) hr = lock->ExecuteQuery(nullptr, locked.put());
+    char has = 0;
+    while (hr == GX_OK && locked && locked->Next(&has) == GX_OK && has) {
+    }
+  }
+  if (hr == GX_OK)
+    hr = conn->PrepareStatement(kTransfer, GX_JDBC_TYPE_FORWARD_ONLY, GX_JDBC_CONCUR_READ_ONLY, update.put());
   unsigned long taken = 0, given = 0;
   if (hr == GX_OK && update) {
     hr = update->SetDouble(1, -amount);
@@ -69,7 +71,7 @@ std::string Transfer(IGXDBConnection* conn, const std::string& from, const std::
     if (hr == GX_OK) hr = update->ExecuteUpdate(nullptr, &given);
   }
   if (hr != GX_OK) {
-    std::string why = update ? ErrorOf(update.get()) : "";
+    std::string why = update ? ErrorOf(update.get()) : lock ? ErrorOf(lock.get()) : "";
     if (why.empty()) why = ErrorOf(conn);
     outcome = "Rolled back: " + GXEscapeHtml(why);
     conn->Rollback();
@@ -77,7 +79,8 @@ std::string Transfer(IGXDBConnection* conn, const std::string& from, const std::
     outcome = "Rolled back: no account named " + GXEscapeHtml(taken != 1 ? from : to);
     conn->Rollback();
   } else if (conn->Commit() != GX_OK) {
-    outcome = "Rolled back: the commit failed: " + GXEscapeHtml(ErrorOf(conn));
+    // The database may have committed before the answer was lost.
+    outcome = "The outcome is unknown: the commit failed: " + GXEscapeHtml(ErrorOf(conn));
     conn->Rollback();
   } else {
     *committed = true;
@@ -177,14 +180,15 @@ HRESULT RunLedgerPage(IGXObject* input, IGXObject* output, IGXObject* context, I
 
   std::string status;
   if (!from.empty() || !to.empty() || !amountText.empty()) {
-    double amount = 0;
+    int64_t cents = 0;
     bool committed = false;
     if (from.empty() || to.empty() || from == to)
       status = "A transfer needs two different accounts";
-    else if (!ParseAmount(amountText, &amount))
-      status = "The amount must be a number above 0 and at most 1000000000";
+    else if (!LedgerParseAmount(amountText, &cents))
+      status =
+          "The amount must be a number above 0 and at most 1000000000, written as digits with at most two decimals";
     else
-      status = Transfer(conn.get(), from, to, amount, &committed);
+      status = Transfer(conn.get(), from, to, static_cast<double>(cents) / 100, &committed);
   }
 
   std::vector<Account> accounts;

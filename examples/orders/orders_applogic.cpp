@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "escaped_cells.h"
 #include "gx/applogic_support.h"
 #include "gx/context.h"
 #include "orders_page.h"
@@ -30,8 +31,11 @@ HRESULT OpenOrdersRequest(const char* page, IGXObject* input, IGXObject* output,
 
 HRESULT FinishOrdersPage(const char* page, IGXObject* request, const OrdersRequest& r, IGXTemplateData* rows,
                          const char* dataSource, const OrdersOrigin& origin, const char* cacheKeys) {
-  const HRESULT hr =
-      RenderOrdersPage(r.ctx.get(), rows, dataSource, r.customer, origin, ThisEngineName(r.ctx.get()), r.stream.get());
+  // What the database gave is shown as text.
+  GXPtr<IGXTemplateData> cells = OrdersEscapedCells(r.ctx.get(), rows);
+  const HRESULT hr = cells ? RenderOrdersPage(r.ctx.get(), cells.get(), dataSource, r.customer, origin,
+                                              ThisEngineName(r.ctx.get()), r.stream.get())
+                           : GXE_OUTOFMEMORY;
   if (hr != GX_OK) return Fail(request, hr, std::string(page) + ": templates/orders.html could not be rendered");
   gx::applogic::SetCachePolicy(r.out.get(), cacheKeys, kOrdersCacheSeconds, kOrdersCacheResults);
   return GX_OK;

@@ -28,7 +28,7 @@ inline void GXCopyName(const std::string& name, char* buffer, unsigned long size
 template <class Derived, class Col, class Mod, class Conn, class ErrorFace>
 class GXConnTable : public GXColumnTable<Derived, Col>, public ErrorFace {
  public:
-  using Ops = GXDriverTableOps<Derived, Conn, ErrorFace>;
+  using Ops = GXDriverTableOps<Derived, Conn, ErrorFace, GXConnTable>;
 
   HRESULT QueryInterface(const GUID& iid, void** out) override {
     return GXQueryTable(iid, out,
@@ -76,7 +76,7 @@ class GXConnTable : public GXColumnTable<Derived, Col>, public ErrorFace {
   GXConnTable(Conn* connection, Mod* module, bool withTableOps) : m_module(module), m_connection(connection) {
     if (m_module) m_module->AddRef();
     if (m_connection) m_connection->AddRef();
-    if (withTableOps) m_ops = new (std::nothrow) Ops(static_cast<Derived*>(this));
+    if (withTableOps) m_ops = new (std::nothrow) Ops(this);  // not cast: Derived is not built yet
   }
   ~GXConnTable() {
     if (m_ops) {

@@ -60,7 +60,9 @@ enum : uint32_t {
 template <class Derived, class Conn>
 class GXDriverModule : public GXModuleBase<IGXModuleData>, private GXDriverAdminHost {
  public:
-  using Cache = GXConnCache<Derived, Conn>;
+  // The cache asks this base for its settings, clock and log only: it is
+  // given the base, whole before the derived module is built.
+  using Cache = GXConnCache<GXDriverModule, Conn>;
   using CacheItem = typename Cache::Item;
 
   // 0x80240011: queries are the front end's.
@@ -257,7 +259,7 @@ class GXDriverModule : public GXModuleBase<IGXModuleData>, private GXDriverAdmin
   GXDriverStats m_stats;
   GXDataSourceNames m_dataSources;
   std::shared_ptr<GXClock> m_clock;
-  Cache m_cache{static_cast<Derived*>(this)};
+  Cache m_cache{this};
 
   mutex_t m_serviceMutex;
   GXServiceSlot<IGXEventMgr> m_eventMgr{IID_IGXEventMgr, m_serviceMutex};

@@ -12,10 +12,13 @@
 #include "gx/module_glue.h"
 #include "gx/object.h"
 
-template <class Table, class Conn, class ErrorFace>
+// `Base` is the class of the table that makes the object in its
+// constructor: the table is given as that base, whole by then, and is taken
+// as a Table only by the writes, which run once the table is whole too.
+template <class Table, class Conn, class ErrorFace, class Base = Table>
 class GXDriverTableOps final : public IGXTableOps, public ErrorFace {
  public:
-  explicit GXDriverTableOps(Table* table) : m_table(table) {}
+  explicit GXDriverTableOps(Base* table) : m_table(table) {}
   HRESULT QueryInterface(const GUID& iid, void** out) override {
     return GXQueryTable(iid, out,
                         {{&IID_IUnknown, static_cast<IGXTableOps*>(this)},
@@ -31,13 +34,13 @@ class GXDriverTableOps final : public IGXTableOps, public ErrorFace {
     return n;
   }
   HRESULT AddRow(unsigned long flags, IGXTrans* trans, IGXDataConn* connection) override {
-    return WithTable(connection, [&](Conn* c) { return m_table->AddRowExec(flags, trans, c); });
+    return WithTable(connection, [&](Conn* c) { return TheTable()->AddRowExec(flags, trans, c); });
   }
   HRESULT UpdateRow(unsigned long flags, const char* condition, IGXTrans* trans, IGXDataConn* connection) override {
-    return WithTable(connection, [&](Conn* c) { return m_table->UpdateRowExec(flags, condition, trans, c); });
+    return WithTable(connection, [&](Conn* c) { return TheTable()->UpdateRowExec(flags, condition, trans, c); });
   }
   HRESULT DeleteRow(unsigned long flags, const char* condition, IGXTrans* trans, IGXDataConn* connection) override {
-    return WithTable(connection, [&](Conn* c) { return m_table->DeleteRowExec(flags, condition, trans, c); });
+    return WithTable(connection, [&](Conn* c) { return TheTable()->DeleteRowExec(flags, condition, trans, c); });
   }
   // The table goes.
   void Detach() {
@@ -54,11 +57,12 @@ class GXDriverTableOps final : public IGXTableOps, public ErrorFace {
     auto* own = dynamic_cast<Conn*>(connection);
     if (!own) return GXE_CF_FAIL;
     const HRESULT hr = write(own);
-    if (hr != GX_OK) this->Error()->CopyFrom(m_table->Error());
+    if (hr != GX_OK) this->Error()->CopyFrom(TheTable()->Error());
     return hr;
   }
+  Table* TheTable() const { return static_cast<Table*>(m_table); }
   GXBasic m_ref;
   GXDllLock m_lock;
   std::mutex m_mutex;
-  Table* m_table;  // not counted: the table owns this object
+  Base* m_table;  // not counted: the table owns this object
 };

@@ -45,11 +45,15 @@ class PgServer final : public ::testing::Environment {
 
   // Starts the stopped server again on its port; true when it runs.
   bool Start() {
-    const std::string options = "-p " + std::to_string(m_port) + " -k " + m_dir +
-                                " -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=60"
-                                " -c max_prepared_transactions=64" + moreOptions;
-    m_running = Run(Bin("pg_ctl") + " -D " + m_dir + "/data -l " + m_dir + "/server.log -w -t 60 -o '" + options +
+    m_running = Run(Bin("pg_ctl") + " -D " + m_dir + "/data -l " + m_dir + "/server.log -w -t 60 -o '" + Options() +
                     "' start") == 0;
+    return m_running;
+  }
+  // pg_ctl restart, fast: every session is ended, the server up again on
+  // its port; true when it runs.
+  bool Restart() {
+    m_running = Run(Bin("pg_ctl") + " -D " + m_dir + "/data -l " + m_dir + "/server.log -m fast -w -t 60 -o '" +
+                    Options() + "' restart") == 0;
     return m_running;
   }
   // Stops the server as an operator does (fast: every session is ended).
@@ -84,6 +88,11 @@ class PgServer final : public ::testing::Environment {
   }
 
  private:
+  std::string Options() const {
+    return "-p " + std::to_string(m_port) + " -k " + m_dir +
+           " -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=60 -c max_prepared_transactions=64" +
+           moreOptions;
+  }
   static std::string Bin(const char* tool) { return std::string("/usr/lib/postgresql/15/bin/") + tool; }
   int Run(const std::string& command) const {
     return std::system((m_as + command + " >>" + m_dir + "/tools.log 2>&1").c_str());

@@ -2,13 +2,16 @@
 // data source "ledger" a database of the tests' PostgreSQL server loaded
 // from data/ledger.sql (as scripts/ledger loads it), reached through
 // unixODBC, the PostgreSQL ODBC driver and the JDBC-style driver; talked to
-// over HTTP on loopback.
+// over HTTP on loopback: transfers one at a time and 24 clients at once,
+// hostile account names and malformed amounts.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine_process.h"
@@ -119,6 +122,99 @@ TEST_F(LedgerApplicationTest, AccountsTransfersAndMetadata) {
   EXPECT_EQ(Balances(page.body), (std::vector<std::string>{"Alice=75.00", "Bob=50.00", "O&#39;Brien=100.00"}));
   page = Get("/Ledger?from=Alice&to=Bob&amount=-5");
   EXPECT_TRUE(Has(page.body, "The amount must be a number above 0")) << page.body;
+}
+
+// Balances read as cents, so that a sum is exact.
+long long Cents(const std::string& balance) {
+  const size_t dot = balance.find('.');
+  return std::stoll(balance.substr(0, dot)) * 100 + std::stoll(balance.substr(dot + 1));
+}
+
+long long TotalCents(const std::string& body) {
+  long long total = 0;
+  for (const std::string& row : Balances(body)) total += Cents(row.substr(row.rfind('=') + 1));
+  return total;
+}
+
+// Transfers between the same accounts in both directions at once: each
+// locks both rows in one order, so none is rolled back as a deadlock, and
+// money is neither made nor lost.
+TEST_F(LedgerApplicationTest, ConcurrentTransfersNeverDeadlockAndKeepTheTotal) {
+  ASSERT_EQ(server.Psql("UPDATE accounts SET balance = 100000"), 0);
+  HttpResponse page = Get("/Ledger");
+  ASSERT_EQ(page.status, 200) << page.body << "\n" << Dump();
+  const long long before = TotalCents(page.body);
+  ASSERT_EQ(before, 30000000);
+  constexpr int kClients = 24, kTransfers = 25;
+  const char* accounts[] = {"Alice", "Bob", "O%27Brien"};
+  std::atomic<int> moved{0}, deadlocks{0}, other{0};
+  std::vector<std::string> failures(kClients);
+  std::vector<std::thread> clients;
+  for (int client = 0; client < kClients; ++client)
+    clients.emplace_back([&, client] {
+      for (int k = 0; k < kTransfers; ++k) {
+        // Half the clients go one way round the accounts, half the other.
+        const int from = (client + k) % 3, to = (from + 1 + client % 2) % 3;
+        const HttpResponse r = Get(std::string("/Ledger?from=") + accounts[from] + "&to=" + accounts[to] +
+                                   "&amount=1.25");
+        if (r.status == 200 && Has(r.body, "Moved 1.25 from")) {
+          ++moved;
+        } else if (Has(r.body, "40P01")) {
+          ++deadlocks;
+        } else {
+          ++other;
+          if (failures[client].empty()) failures[client] = std::to_string(r.status) + " " + r.body;
+        }
+      }
+    });
+  for (std::thread& t : clients) t.join();
+  EXPECT_EQ(deadlocks.load(), 0);
+  EXPECT_EQ(other.load(), 0);
+  for (const std::string& failure : failures)
+    if (!failure.empty()) ADD_FAILURE() << failure;
+  EXPECT_EQ(moved.load(), kClients * kTransfers);
+  page = Get("/Ledger");
+  ASSERT_EQ(page.status, 200) << page.body;
+  EXPECT_EQ(TotalCents(page.body), before) << page.body;
+}
+
+// What a database copy holds is shown as text, and an amount is digits with
+// at most one '.' and two decimals: any other form is the page's error and
+// moves nothing.
+TEST_F(LedgerApplicationTest, HostileNamesAreTextAndOnlyPlainAmountsMove) {
+  ASSERT_EQ(server.Psql("INSERT INTO accounts VALUES ('<script>alert(1)</script>', 10), "
+                        "('<img src=x onerror=alert(2)>', 10)"),
+            0);
+  HttpResponse page = Get("/Ledger");
+  ASSERT_EQ(page.status, 200) << page.body << "\n" << Dump();
+  EXPECT_TRUE(Has(page.body, "<td>&lt;script&gt;alert(1)&lt;/script&gt;</td>")) << page.body;
+  EXPECT_TRUE(Has(page.body, "<td>&lt;img src=x onerror=alert(2)&gt;</td>")) << page.body;
+  EXPECT_FALSE(Has(page.body, "<script>")) << page.body;
+  EXPECT_FALSE(Has(page.body, "<img")) << page.body;
+  page = Get("/Ledger?from=%3Cscript%3Ealert(1)%3C%2Fscript%3E&to=Bob&amount=2");
+  EXPECT_TRUE(Has(page.body, "Moved 2.00 from &lt;script&gt;alert(1)&lt;/script&gt; to Bob")) << page.body;
+  EXPECT_FALSE(Has(page.body, "<script>")) << page.body;
+  const std::vector<std::string> balances = Balances(page.body);
+
+  const struct {
+    const char* amount;  // URL-encoded
+    bool moves;
+  } cases[] = {
+      {"0x10", false}, {"%2010", false}, {"10%20", false}, {"%0910", false}, {"1e2", false}, {"+5", false},
+      {"-5", false},   {"1.234", false}, {"1..2", false},  {".", false},     {"0", false},   {"0.00", false},
+      {"inf", false},  {"nan", false},   {"1000000000.01", false},             {"5.", true},   {".5", true},
+      {"0.01", true},  {"12.30", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.amount);
+    page = Get(std::string("/Ledger?from=Alice&to=Bob&amount=") + c.amount);
+    ASSERT_EQ(page.status, 200) << page.body;
+    EXPECT_EQ(Has(page.body, "The amount must be"), !c.moves) << page.body;
+    EXPECT_EQ(Has(page.body, "Moved "), c.moves) << page.body;
+    if (!c.moves) {
+      EXPECT_EQ(Balances(page.body), balances);
+    }
+  }
 }
 
 }  // namespace

@@ -5,13 +5,15 @@
 // Oracle driver and libgxoci (OrdersOracle), one through the Sybase driver
 // and libgxct (OrdersSybase), and each of them again through the JDBC-style
 // family's driver of the same kind (Orders2?dsn=...); talked to over HTTP on
-// loopback.
+// loopback. A copy of the databases with markup in its names shows it as
+// text on every page.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -77,7 +79,7 @@ class OrdersApplicationTest : public ::testing::Test {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(m_dir.File("orders.db").c_str(), &db), SQLITE_OK);
     char* error = nullptr;
-    const int rc = sqlite3_exec(db, ReadFile(std::string(GX_EXAMPLE_DIR) + "/data/orders.sql").c_str(), nullptr,
+    const int rc = sqlite3_exec(db, Data().c_str(), nullptr,
                                 nullptr, &error);
     sqlite3_close(db);
     ASSERT_EQ(rc, SQLITE_OK) << (error ? error : "");
@@ -89,7 +91,7 @@ class OrdersApplicationTest : public ::testing::Test {
     // scripts/demo makes them (the password on the tool's standard input).
     std::filesystem::create_directories(m_dir.File("oci"));
     ASSERT_EQ(sqlite3_open(m_dir.File("oci/orders.db").c_str(), &db), SQLITE_OK);
-    const int ociRc = sqlite3_exec(db, ReadFile(std::string(GX_EXAMPLE_DIR) + "/data/orders.sql").c_str(), nullptr,
+    const int ociRc = sqlite3_exec(db, Data().c_str(), nullptr,
                                    nullptr, nullptr);
     sqlite3_close(db);
     ASSERT_EQ(ociRc, SQLITE_OK);
@@ -101,7 +103,7 @@ class OrdersApplicationTest : public ::testing::Test {
     // the server "demo".
     std::filesystem::create_directories(m_dir.File("ct"));
     ASSERT_EQ(sqlite3_open(m_dir.File("ct/orders.db").c_str(), &db), SQLITE_OK);
-    const int ctRc = sqlite3_exec(db, ReadFile(std::string(GX_EXAMPLE_DIR) + "/data/orders.sql").c_str(), nullptr,
+    const int ctRc = sqlite3_exec(db, Data().c_str(), nullptr,
                                   nullptr, nullptr);
     sqlite3_close(db);
     ASSERT_EQ(ctRc, SQLITE_OK);
@@ -121,6 +123,10 @@ class OrdersApplicationTest : public ::testing::Test {
     const std::string& listening = log[LineWith(log, {"0x80400014", " port "})];
     m_port = static_cast<uint16_t>(std::stoul(listening.substr(listening.rfind(" port ") + 6)));
   }
+
+  // What each of the three databases is made from.
+  std::string Data() const { return ReadFile(std::string(GX_EXAMPLE_DIR) + "/data/orders.sql") + MoreData(); }
+  virtual std::string MoreData() const { return ""; }
 
   void StartEngine(EngineProcess& engine, const std::string& number) {
     const std::string dir = m_dir.File("engine" + number);
@@ -167,7 +173,7 @@ TEST_F(OrdersApplicationTest, ListsEveryCustomerWithTheirOrdersRenderedOnEngineO
   ASSERT_EQ(page.status, 200) << page.body << "\n" << Dump();
   EXPECT_EQ(page.Header("content-type").rfind("text/html", 0), 0u) << page.Header("content-type");
   EXPECT_EQ(Customers(page.body),
-            (std::vector<std::string>{"Ann Baker", "Bob Carter", "Dora Evans", "O'Brien"}))
+            (std::vector<std::string>{"Ann Baker", "Bob Carter", "Dora Evans", "O&#39;Brien"}))
       << page.body;
   // Each customer's orders in that customer's tile, and only there.
   struct Expected {
@@ -178,7 +184,7 @@ TEST_F(OrdersApplicationTest, ListsEveryCustomerWithTheirOrdersRenderedOnEngineO
       {"Ann Baker", {"<li>#101: 2 &times; tea</li>", "<li>#102: 6 &times; cups</li>"}, {"teapot", "jam"}},
       {"Bob Carter", {"<li>#103: 1 &times; teapot</li>"}, {"tea<", "bread"}},
       {"Dora Evans", {}, {"<li>"}},
-      {"O'Brien", {"#104: 3 &times; jam", "#105: 1 &times; bread", "#106: 2 &times; butter"}, {"cups"}},
+      {"O&#39;Brien", {"#104: 3 &times; jam", "#105: 1 &times; bread", "#106: 2 &times; butter"}, {"cups"}},
   };
   for (const Expected& e : expected) {
     const std::string section = Section(page.body, e.customer);
@@ -208,9 +214,9 @@ TEST_F(OrdersApplicationTest, TheCustomerFieldFiltersAsAPlainValue) {
     const char* filter;  // the page's "Customer:" cell
   };
   const Case cases[] = {
-      {"customer=O%27Brien", {"O'Brien"}, "O&#39;Brien"},
+      {"customer=O%27Brien", {"O&#39;Brien"}, "O&#39;Brien"},
       {"customer=Bob+Carter", {"Bob Carter"}, "Bob Carter"},
-      {"customer=", {"Ann Baker", "Bob Carter", "Dora Evans", "O'Brien"}, "all"},
+      {"customer=", {"Ann Baker", "Bob Carter", "Dora Evans", "O&#39;Brien"}, "all"},
       {"customer=x%27+OR+%271%27%3D%271", {}, "x&#39; OR &#39;1&#39;=&#39;1"},
       {"customer=%27+OR+1%3D1+--", {}, "&#39; OR 1=1 --"},
       {"customer=Ann+Baker%27%3B+DROP+TABLE+orders%3B+--", {}, "DROP TABLE orders"},
@@ -315,7 +321,7 @@ TEST_P(OrdersBothFamiliesTest, ListTheSameRowsOnTheSource) {
     EXPECT_EQ(WithoutOrigin(jdbc.body), WithoutOrigin(classic.body));
     EXPECT_TRUE(Has(jdbc.body, "Rendered by engine 1 (ID 3000).")) << jdbc.body;
   }
-  EXPECT_EQ(Customers(Get(jdbcPage + "&customer=O%27Brien").body), std::vector<std::string>{"O'Brien"});
+  EXPECT_EQ(Customers(Get(jdbcPage + "&customer=O%27Brien").body), std::vector<std::string>{"O&#39;Brien"});
   EXPECT_EQ(Customers(Get(jdbcPage + "&customer=x%27+OR+%271%27%3D%271").body), std::vector<std::string>{});
   // The result cache keeps each source's page apart (its key is
   // "customer,dsn"): a page of "demo" first, then this source's, twice.
@@ -334,7 +340,8 @@ TEST_F(OrdersApplicationTest, Orders2WithoutADataSourceIsThePageOfDemo) {
   HttpResponse plain = Get("/Orders2");
   ASSERT_EQ(plain.status, 200) << plain.body << "\n" << Dump();
   EXPECT_EQ(plain.body, Get("/Orders2?dsn=demo").body);
-  EXPECT_EQ(Customers(plain.body), (std::vector<std::string>{"Ann Baker", "Bob Carter", "Dora Evans", "O'Brien"}));
+  EXPECT_EQ(Customers(plain.body),
+            (std::vector<std::string>{"Ann Baker", "Bob Carter", "Dora Evans", "O&#39;Brien"}));
 }
 
 TEST_F(OrdersApplicationTest, Orders2RefusesADataSourceTheSampleDoesNotName) {
@@ -378,6 +385,37 @@ TEST_F(OrdersApplicationTest, AMissingStandInDatabaseGivesErrorPagesNamingItsSou
     HttpResponse page = Get(target);
     EXPECT_EQ(page.status, 200) << target << "\n" << page.body;
     EXPECT_EQ(Customers(page.body).size(), 4u) << target;
+  }
+}
+
+// A copy of the demo database whose names and items are markup: every page
+// of both families shows them as text.
+class OrdersHostileNamesTest : public OrdersApplicationTest {
+ protected:
+  std::string MoreData() const override {
+    return "INSERT INTO customers VALUES (5, '<script>alert(5)</script>', '\"><img src=x onerror=alert(6)>');"
+           "INSERT INTO orders VALUES (107, 5, '<img src=x onerror=alert(7)>', 1);"
+           "INSERT INTO orders VALUES (108, 1, 'tea & <b>cake</b>', 1);";
+  }
+};
+
+TEST_F(OrdersHostileNamesTest, EveryPageShowsThemAsText) {
+  const char* pages[] = {"/Orders",           "/OrdersOracle",          "/OrdersSybase",
+                         "/Orders2?dsn=demo", "/Orders2?dsn=demo_oci", "/Orders2?dsn=demo_ct"};
+  for (const char* target : pages) {
+    SCOPED_TRACE(target);
+    HttpResponse page = Get(target);
+    if (StatementsMissing(page, "demo_ct") && Has(target, "Orders2")) {
+      std::cout << kNoSybaseStatements << "\n";
+      continue;
+    }
+    ASSERT_EQ(page.status, 200) << page.body << "\n" << Dump();
+    EXPECT_TRUE(Has(page.body, "<h2>&lt;script&gt;alert(5)&lt;/script&gt; (&quot;&gt;&lt;img src=x "
+                               "onerror=alert(6)&gt;)</h2>"))
+        << page.body;
+    EXPECT_TRUE(Has(page.body, "<li>#107: 1 &times; &lt;img src=x onerror=alert(7)&gt;</li>")) << page.body;
+    EXPECT_TRUE(Has(page.body, "<li>#108: 1 &times; tea &amp; &lt;b&gt;cake&lt;/b&gt;</li>")) << page.body;
+    for (const char* markup : {"<script", "<img", "<b>"}) EXPECT_FALSE(Has(page.body, markup)) << page.body;
   }
 }
 

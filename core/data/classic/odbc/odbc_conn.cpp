@@ -166,8 +166,10 @@ const char* GXDSODBCConn::Run(SQLHSTMT stmt, GXDSODBCStmtParams* params) {
     SQLINTEGER native = 0;
     SQLCHAR message[512] = "";
     SQLSMALLINT length = 0;
-    if (v->SQLError(m_module->Environment(m_driver), SQL_NULL_HDBC, stmt, state, &native, message, sizeof message,
-                    &length) == SQL_SUCCESS) {
+    // With-info is a diagnostic too (its message cut to the buffer).
+    if (GXOdbcOk(v->SQLError(m_module->Environment(m_driver), SQL_NULL_HDBC, stmt, state, &native, message,
+                             sizeof message, &length))) {
+      message[sizeof message - 1] = 0;
       if (native == 100) return nullptr;
       m_module->CheckConnection(m_driver, m_hdbc, reinterpret_cast<char*>(state));
       DSODBCLogError2(m_module, m_driver, "Execute Execute", (char*)state, native, (char*)message, rc, Error());

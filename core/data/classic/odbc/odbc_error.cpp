@@ -43,7 +43,9 @@ int DSODBCLogError(GXDSODBCModule* module, SQLHDBC hdbc, SQLHSTMT hstmt, int32_t
     rc = v->SQLError(module->Environment(driver), hdbc, hstmt, sqlstate, &native, message, sizeof message, &length);
   else if (driver != -1)
     rc = SQL_ERROR;
-  if (rc != SQL_SUCCESS) {
+  // With-info: the message was longer than the buffer and comes cut; its
+  // SQLSTATE is whole, and the diagnostic is read all the same.
+  if (!GXOdbcOk(rc)) {
     module->LogNoDiagnostic(driver);
     return GX_ODBC_LOG_ERROR;
   }

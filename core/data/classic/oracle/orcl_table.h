@@ -35,7 +35,6 @@
 class GXDSORCLModule;
 class GXDSORCLConn;
 class GXDSORCLTable;
-using GXDSORCLTableOps = GXDriverTableOps<GXDSORCLTable, GXDSORCLConn, GXDSORCLErrorFace>;
 
 // Messages of tables and columns.
 constexpr uint32_t GXM_ORCL_NOTABLE = 0x8029001F;
@@ -183,4 +182,6 @@ class GXDSORCLTable final : public GXConnTable<GXDSORCLTable, GXDSORCLColumn, GX
   GXDSORCLConn* m_binding = nullptr;  // the connection of the write being run
   std::string m_lastSql;
 };
+
+using GXDSORCLTableOps = GXDSORCLTable::Ops;
 

@@ -39,7 +39,6 @@ class GXDSSYBConn;
 class GXDSSYBTable;
 class GXDSSYBColumn;
 
-using GXDSSYBTableOps = GXDriverTableOps<GXDSSYBTable, GXDSSYBConn, GXDSSYBErrorFace>;
 
 // Messages of tables and columns.
 constexpr uint32_t GXM_SYB_TABLE_NOTRANS = 0x80310020;
@@ -205,3 +204,5 @@ class GXDSSYBTable final : public GXConnTable<GXDSSYBTable, GXDSSYBColumn, GXDSS
                        std::vector<GXSYBParam>* params, CS_INT expected);
   HRESULT LongFailure(GXDSSYBConn* connection, const std::string& what);
 };
+
+using GXDSSYBTableOps = GXDSSYBTable::Ops;

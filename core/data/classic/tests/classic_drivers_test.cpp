@@ -10,7 +10,8 @@
 //   statement with hostile values read back exactly, a prepared batch, a
 //   callable statement's output parameter, an updatable row inserted,
 //   updated and deleted, the catalogue's tables and columns, a rolled-back
-//   transaction, a global connection through a resource manager.
+//   transaction, work left open by a connection let go never committed by
+//   the next user, a global connection through a resource manager.
 // The answers agree; where they may not, the row says why (the ODBC driver
 // has no sequences on SQLite and PostgreSQL; SQLite has no procedures and
 // no positioned updates; the Sybase driver refuses prepared batches).
@@ -501,7 +502,9 @@ class JdbcDrivers : public DataSources, public ::testing::WithParamInterface<Bac
   std::string Items() { return Select("SELECT id, item FROM orders ORDER BY id", 2); }
   HRESULT Prepare(const char* sql, GXPtr<IGXDBPreparedStatement>* out) {
     const HRESULT hr = conn->PrepareStatement(sql, GX_JDBC_TYPE_FORWARD_ONLY, GX_JDBC_CONCUR_READ_ONLY, out->put());
-    if (!NotYet(hr)) EXPECT_EQ(hr, GX_OK) << Errors(conn.get());
+    if (!NotYet(hr)) {
+      EXPECT_EQ(hr, GX_OK) << Errors(conn.get());
+    }
     return hr;
   }
   // An answer "not supported" of a driver that has not built the operation
@@ -711,6 +714,29 @@ TEST_P(JdbcDrivers, ARolledBackTransactionLeavesNothing) {
   ASSERT_EQ(conn->Commit(), GX_OK) << Errors(conn.get());
   ASSERT_EQ(conn->SetAutoCommit(1), GX_OK);
   EXPECT_EQ(Items(), "1 row1|2 row2|3 row3|5 kept|");
+}
+
+TEST_P(JdbcDrivers, WorkLeftOpenIsNeverCommittedByTheNextUser) {
+  // Manual mode, a row written, and the connection let go without Commit,
+  // Rollback or Close: its driver connection goes back to the cache.
+  ASSERT_EQ(conn->SetAutoCommit(0), GX_OK);
+  Exec("INSERT INTO orders (id, item, quantity) VALUES (4, 'abandoned', 1)");
+  conn.reset();
+  // The next user of the same login gets that connection (in auto-commit)
+  // and keeps it while a second connection reads the table.
+  conn = Connect();
+  ASSERT_TRUE(conn);
+  GXPtr<IGXDBStatement> holding;
+  ASSERT_EQ(conn->CreateStatement(GX_JDBC_TYPE_FORWARD_ONLY, GX_JDBC_CONCUR_READ_ONLY, holding.put()), GX_OK);
+  char autoCommit = 0;
+  ASSERT_EQ(conn->GetAutoCommit(&autoCommit), GX_OK);
+  EXPECT_EQ(autoCommit, 1);
+  GXPtr<IGXDBConnection> second = Connect();
+  ASSERT_TRUE(second);
+  std::swap(conn, second);
+  EXPECT_EQ(Items(), "1 row1|2 row2|3 row3|");
+  std::swap(conn, second);
+  EXPECT_EQ(Items(), "1 row1|2 row2|3 row3|");
 }
 
 // Global connections through a resource manager of RESOURCEMGR, on the

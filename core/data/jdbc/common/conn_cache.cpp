@@ -65,6 +65,7 @@ class GXDBCacheItem final : public GXConnCacheItem, public GXCacheItem<GXDBCache
 
   HRESULT AddRef(int slot) override;
   HRESULT Release(int slot) override;
+  void MarkDead(int slot) override;
   void SetThreshold(const char* name, unsigned long value) override;
   long GetThreshold(const char* name) override;
 };
@@ -173,6 +174,12 @@ HRESULT GXDBCacheItem::Release(int slot) {
     RemoveEntry(static_cast<uint32_t>(slot), now);
   }
   return GX_OK;
+}
+
+void GXDBCacheItem::MarkDead(int slot) {
+  auto hold = Owner()->table.Hold();
+  if (slot >= 0)
+    if (GXCachedDataConn* c = At(static_cast<uint32_t>(slot))) c->CacheEntry().MarkDead();
 }
 
 void GXDBCacheItem::SetThreshold(const char* name, unsigned long value) {

@@ -46,6 +46,9 @@ class GX_DBCOMMON_API GXConnCacheItem {
   // The slot's connection is given back by its last user (count 1): handed
   // to a waiter, kept free or closed. 0.
   virtual HRESULT Release(int slot) = 0;
+  // The slot's connection is never handed out again: it is closed when its
+  // last user gives it back. Nothing for an empty slot.
+  virtual void MarkDead(int slot) = 0;
   // "cache_free_entries" (free connections kept), "cache_alloc_size" (grows
   // the slots), "cache_users_per_db" (0: free connections closed and never
   // handed out); other names change nothing and read 0.
@@ -81,6 +84,24 @@ class GX_DBCOMMON_API GXCacheUseCount {
     m_slot = slot;
   }
   bool Cached() const { return m_item && m_slot >= 0; }
+  // The caller holds the last use of a cached connection: its Release gives
+  // the connection back to the cache. The driver ends what that user left
+  // open (a transaction) before it does.
+  bool LastUse() const { return GetRef() == 1 && Cached(); }
+  // A cached connection that could not be made ready for its next user:
+  // closed at its return instead of kept.
+  void MarkDead() {
+    if (Cached()) m_item->MarkDead(m_slot);
+  }
+  // Called first by the driver connection's Release: when that release
+  // gives the connection back to the cache in manual mode (`autoCommit`
+  // false), `rollback` ends the transaction its user left open, so that the
+  // next user (whose hand-out turns auto-commit on) never commits it. A
+  // connection whose rollback fails is never handed out again.
+  template <class Rollback>
+  void EndLeftWork(bool autoCommit, Rollback rollback) {
+    if (!autoCommit && LastUse() && rollback() != 0) MarkDead();
+  }
   // Count 0: Destroy. Count 1: Returned when cached (the item's
   // Release(slot) has run), else Destroy. Above: lowered, the new count in
   // `*count`.

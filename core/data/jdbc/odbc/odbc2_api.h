@@ -54,7 +54,8 @@
   X(SQLProcedures, Required)       \
   X(SQLTablePrivileges, Required)  \
   X(SQLBindParameter, Required)    \
-  X(SQLDriverConnect, Required)
+  X(SQLDriverConnect, Required)    \
+  X(SQLGetConnectAttr, Silent)
 
 struct odbc2_vector_t : GXOdbcLibrary {
   GX_ODBC_RECORD(GX_ODBC2_ENTRIES)

@@ -81,6 +81,7 @@ HRESULT GXODBC2Connection::QueryInterface(const GUID& iid, void** out) {
 }
 
 unsigned long GXODBC2Connection::Release() {
+  m_use.EndLeftWork(m_autoCommit, [this] { return Rollback(); });
   unsigned long count = 0;
   switch (m_use.Release(&count)) {
     case GXCacheUseCount::Released::Destroy: delete this; return 0;

@@ -37,7 +37,9 @@ GXODBC2Diag DSODBCReadDiag(GXODBC2Module* module, SQLHDBC hdbc, SQLHSTMT hstmt, 
   const SQLRETURN rc =
       v ? v->SQLError(module->Environment(driverIndex), hdbc, hstmt, state, &native, message, sizeof message, &length)
         : SQL_ERROR;
-  if (rc != SQL_SUCCESS) return diag;
+  // With-info: the message was longer than the buffer and comes cut; its
+  // SQLSTATE is whole, and the diagnostic is read all the same.
+  if (!GXOdbcOk(rc)) return diag;
   state[sizeof state - 1] = 0;
   message[sizeof message - 1] = 0;
   diag.read = true;

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "driver_kit/conn_health.h"
 #include "odbc2_module.h"
 #include "pg_xa.h"
 
@@ -37,18 +38,31 @@ std::string Gid(const XID& xid) {
   return pgxa_format_gid(&xid, gid, sizeof gid) < 0 ? std::string() : std::string(gid);
 }
 
-// Runs `sql` on `hdbc`; with `rows`, the first column of every row.
-bool Run(const odbc2_vector_t* v, SQLHDBC hdbc, const std::string& sql, std::vector<std::string>* rows = nullptr) {
+// Runs `sql` on `hdbc`; with `rows`, the first column of every row. A
+// failure leaves its SQLSTATE in `state` (empty when the driver gave none).
+bool Run(const odbc2_vector_t* v, SQLHDBC hdbc, const std::string& sql, std::vector<std::string>* rows = nullptr,
+         std::string* state = nullptr) {
   SQLHSTMT h = SQL_NULL_HSTMT;
-  if (!GXOdbcOk(v->SQLAllocStmt(hdbc, &h))) return false;
-  bool ok = GXOdbcOk(v->SQLExecDirect(h, (SQLCHAR*)sql.c_str(), SQL_NTS));
+  bool ok = hdbc != SQL_NULL_HDBC && GXOdbcOk(v->SQLAllocStmt(hdbc, &h));
+  ok = ok && GXOdbcOk(v->SQLExecDirect(h, (SQLCHAR*)sql.c_str(), SQL_NTS));
   while (ok && rows && GXOdbcOk(v->SQLFetch(h))) {
     char text[PGXA_GID_MAX + 2] = "";
     SQLLEN length = 0;
     if (GXOdbcOk(v->SQLGetData(h, 1, SQL_C_CHAR, text, sizeof text, &length)) && length != SQL_NULL_DATA)
       rows->emplace_back(text);
   }
-  v->SQLFreeStmt(h, SQL_DROP);
+  if (!ok && state) {
+    SQLCHAR code[6] = "";
+    SQLINTEGER native = 0;
+    SQLCHAR message[256] = "";
+    SQLSMALLINT length = 0;
+    state->clear();
+    if (hdbc != SQL_NULL_HDBC &&
+        GXOdbcOk(v->SQLError(SQL_NULL_HENV, h != SQL_NULL_HSTMT ? SQL_NULL_HDBC : hdbc, h, code, &native, message,
+                             sizeof message, &length)))
+      state->assign(reinterpret_cast<const char*>(code), strnlen(reinterpret_cast<const char*>(code), 5));
+  }
+  if (h != SQL_NULL_HSTMT) v->SQLFreeStmt(h, SQL_DROP);
   return ok;
 }
 
@@ -65,6 +79,59 @@ void CloseControl(Manager& m) {
   m.control = SQL_NULL_HDBC;
 }
 
+// Opens the manager's control connection; false when the server cannot be
+// reached (or is not PostgreSQL).
+bool OpenControl(Manager& m) {
+  const odbc2_vector_t* v = m.module ? m.module->Vector(m.index) : nullptr;
+  if (!v || m.module->OpenRawConnection(m.dsn, m.user, m.password, m.index, &m.control) != GX_OK) {
+    m.control = SQL_NULL_HDBC;
+    return false;
+  }
+  char name[64] = "";
+  SQLSMALLINT length = 0;
+  if (!GXOdbcOk(v->SQLGetInfo(m.control, SQL_DBMS_NAME, name, sizeof name, &length)) ||
+      std::strstr(name, "PostgreSQL") == nullptr) {
+    CloseControl(m);
+    return false;
+  }
+  return true;
+}
+
+// A failure that says the server or the connection to it is gone: a
+// connection-class SQLSTATE, none read (a broken socket may leave no
+// diagnostic), or the driver's word that the connection is dead.
+bool ConnectionFailure(const odbc2_vector_t* v, SQLHDBC hdbc, const std::string& state) {
+  if (state.empty() || GXIsConnectionLost(state.c_str())) return true;
+  SQLUINTEGER dead = SQL_CD_FALSE;
+  return v->SQLGetConnectAttr &&
+         GXOdbcOk(v->SQLGetConnectAttr(hdbc, SQL_ATTR_CONNECTION_DEAD, &dead, SQL_IS_UINTEGER, nullptr)) &&
+         dead == SQL_CD_TRUE;
+}
+
+// Runs `sql` on the control connection, opened again when an earlier call
+// found it gone. A control connection opened before that the server has
+// ended since (a restart) is opened again at once and the statement sent
+// once more. XA_OK, XAER_RMFAIL while the server cannot be reached (the
+// control connection is closed, for the next call to open again), or
+// XAER_RMERR with the SQLSTATE in `state`.
+int RunControl(Manager& m, const std::string& sql, std::vector<std::string>* rows, std::string* state) {
+  const odbc2_vector_t* v = m.module ? m.module->Vector(m.index) : nullptr;
+  if (!v) return XAER_RMERR;
+  bool fresh = false;
+  if (m.control == SQL_NULL_HDBC) {
+    if (!OpenControl(m)) return XAER_RMFAIL;
+    fresh = true;
+  }
+  for (;;) {
+    if (rows) rows->clear();
+    if (Run(v, m.control, sql, rows, state)) return XA_OK;
+    if (!ConnectionFailure(v, m.control, *state)) return XAER_RMERR;
+    CloseControl(m);
+    if (fresh || !OpenControl(m)) return XAER_RMFAIL;
+    fresh = true;
+  }
+}
+
 int Open(char* info, int rmid, long flags) {
   if (!info) return XAER_INVAL;
   if (flags & TMASYNC) return XAER_ASYNC;
@@ -75,15 +142,8 @@ int Open(char* info, int rmid, long flags) {
   m.module = S().module;
   if (!m.module) return XAER_RMERR;
   m.index = m.module->GetInternalDriverId(GX_JDBC_DRIVER_ODBC);
-  const odbc2_vector_t* v = m.module->Vector(m.index);
-  if (!v || m.module->OpenRawConnection(m.dsn, m.user, m.password, m.index, &m.control) != GX_OK) return XAER_RMERR;
-  char name[64] = "";
-  SQLSMALLINT length = 0;
-  if (!GXOdbcOk(v->SQLGetInfo(m.control, SQL_DBMS_NAME, name, sizeof name, &length)) ||
-      std::strstr(name, "PostgreSQL") == nullptr) {
-    CloseControl(m);
-    return XAER_RMERR;  // a branch of another DBMS cannot be prepared here
-  }
+  // A branch of another DBMS cannot be prepared here.
+  if (!OpenControl(m)) return XAER_RMERR;
   S().managers.emplace(rmid, std::move(m));
   return XA_OK;
 }
@@ -126,7 +186,12 @@ int Finish(XID* xid, int rmid, bool commit) {
   if (!m) return XAER_PROTO;
   // Only hex digits, ':' and "gx" reach the statement.
   const std::string sql = std::string(commit ? "COMMIT PREPARED '" : "ROLLBACK PREPARED '") + gid + "'";
-  return Run(m->module->Vector(m->index), m->control, sql) ? XA_OK : XAER_NOTA;
+  std::string state;
+  const int rc = RunControl(*m, sql, nullptr, &state);
+  // Only the server's "no such prepared transaction" says the branch is
+  // gone; a server that cannot be reached keeps it for a later try.
+  if (rc == XAER_RMERR && state == "42704") return XAER_NOTA;
+  return rc;
 }
 
 int Prepare(XID* xid, int rmid, long flags) {
@@ -182,10 +247,12 @@ int Recover(XID* xids, long count, int rmid, long flags) {
   Manager* m = Find(rmid);
   if (!m) return XAER_PROTO;
   std::vector<std::string> gids;
-  if (!Run(m->module->Vector(m->index), m->control,
-           "SELECT gid FROM pg_prepared_xacts WHERE database = current_database() AND gid LIKE 'gx:%' ORDER BY prepared",
-           &gids))
-    return XAER_RMERR;
+  std::string state;
+  if (const int rc = RunControl(
+          *m, "SELECT gid FROM pg_prepared_xacts WHERE database = current_database() AND gid LIKE 'gx:%' ORDER BY prepared",
+          &gids, &state);
+      rc != XA_OK)
+    return rc;
   if (flags & TMSTARTRSCAN) m->scan = 0;
   long given = 0;
   for (; m->scan < gids.size() && given < count; ++m->scan)

@@ -7,6 +7,10 @@
 // resource manager's control connection (in auto-commit: the server
 // refuses them inside a transaction block), one phase ends the branch's own
 // transaction; recover reads the gids of the database's pg_prepared_xacts.
+// Commit and rollback of a prepared branch answer XAER_NOTA only when the
+// server says it has no such prepared transaction; while the server cannot
+// be reached they and recover answer XAER_RMFAIL, and the control
+// connection is opened again on the next call.
 //
 // The open string is "DSN=<name>;UID=<user>;PWD=<password>" (any order,
 // names in any case; the values are used as values, never as connect

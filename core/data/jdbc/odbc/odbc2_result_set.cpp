@@ -718,11 +718,12 @@ HRESULT GXODBC2ResultSet::Piece(unsigned long column, unsigned long size, IGXBuf
   if (m_maxFieldSize && m_longOffset + piece > m_maxFieldSize) piece = m_maxFieldSize - m_longOffset;
   m_longOffset += piece;
   m_lastPiece = piece;
-  if (text) buffer->GetAddress()[piece] = 0;
-  // The buffer's size is the piece's (the terminator of text stays behind it).
+  // The buffer handed out holds the piece's bytes and nothing else: the
+  // terminator SQLGetData wrote after text stays behind, so that pieces
+  // joined give exactly the column's bytes.
   GXPtr<IGXBuffer> exact = GXPtr<IGXBuffer>::Adopt(GXCreateBuffer());
-  if (!exact || exact->Alloc(piece + (text ? 1 : 0)) != GX_OK) return GXE_OUTOFMEMORY;
-  std::memcpy(exact->GetAddress(), buffer->GetAddress(), piece + (text ? 1 : 0));
+  if (!exact || exact->Alloc(piece) != GX_OK) return GXE_OUTOFMEMORY;
+  if (piece) std::memcpy(exact->GetAddress(), buffer->GetAddress(), piece);
   *out = exact.detach();
   return GX_OK;
 }

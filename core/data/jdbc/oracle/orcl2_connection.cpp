@@ -87,6 +87,7 @@ HRESULT GXORCL2Connection::QueryInterface(const GUID& iid, void** out) {
 }
 
 unsigned long GXORCL2Connection::Release() {
+  m_use.EndLeftWork(m_autoCommit, [this] { return Rollback(); });
   unsigned long count = 0;
   const unsigned long before = m_use.GetRef();
   switch (m_use.Release(&count)) {

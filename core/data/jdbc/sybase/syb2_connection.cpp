@@ -51,6 +51,8 @@ HRESULT GXSYB2Connection::QueryInterface(const GUID& iid, void** out) {
 }
 
 unsigned long GXSYB2Connection::Release() {
+  // "rollback tran" with auto-commit on again.
+  m_use.EndLeftWork(m_autoCommit, [this] { return SetAutoCommit(1); });
   unsigned long count = 0;
   const unsigned long before = m_use.GetRef();
   switch (m_use.Release(&count)) {

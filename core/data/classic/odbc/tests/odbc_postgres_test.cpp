@@ -1,5 +1,5 @@
 // Queries on PostgreSQL 15 through the driver manager and its PostgreSQL
-// driver: BIGINT counts, notices, rows, a refused login.
+// driver: BIGINT counts, notices, rows, long messages, a refused login.
 #include "odbc_test_support.h"
 #include "pg_server.h"
 
@@ -121,6 +121,29 @@ TEST_F(PostgresOdbc, ARestartedServerIsReachedAgainAtTheNextQuery) {
     }
     EXPECT_GT(module->Stats().connectionsMade.load(), made);
     EXPECT_EQ(module->Stats().connectionsOpen.load(), 1u);  // the dead ones are gone
+  }
+}
+
+// A message longer than the driver's buffer comes cut, as success with
+// information: it is read all the same, with its whole SQLSTATE.
+TEST_F(PostgresOdbc, ALongMessageIsReadCutWithItsState) {
+  GXPtr<IGXDataConn> conn = Connect();
+  Run(conn.get(),
+      "CREATE OR REPLACE FUNCTION gx_long_error(state text) RETURNS integer AS $$ BEGIN RAISE EXCEPTION USING "
+      "MESSAGE = repeat('x', 2000), ERRCODE = state; END; $$ LANGUAGE plpgsql");
+  for (const char* state : {"P0001", "40P01"}) {
+    SCOPED_TRACE(state);
+    GXPtr<IGXResultSet> rs;
+    const std::string sql = std::string("SELECT gx_long_error('") + state + "')";
+    EXPECT_NE(conn->ExecuteQuery(0, Query(sql.c_str()).get(), nullptr, nullptr, rs.put()), GX_OK);
+    GXPtr<IGXError> error;
+    ASSERT_EQ(conn->QueryInterface(IID_IGXError, error.put_void()), GX_OK);
+    char code[16] = "", message[300] = "";
+    error->GetErrorCode(code, sizeof code);
+    error->GetErrorMessage(nullptr, message, sizeof message);
+    EXPECT_EQ(std::string(code).substr(0, 5), state);
+    EXPECT_NE(std::string(message).find("xxxxxxxxxx"), std::string::npos) << message;
+    EXPECT_EQ(Records("no diagnostic"), 0u) << AllRecords();
   }
 }
 

@@ -28,33 +28,11 @@ size_t FindOutsideQuotes(const std::string& text, size_t from, char c) {
   return std::string::npos;
 }
 
-// The markers of the dynamic statements: each ":name" (found first) or "?"
-// made "?".
-HRESULT Resolve(std::string* text, IGXValList** markers) {
-  if (!text) return GXE_CF_POINTER;
-  size_t at = 0;
-  int count = 0;
-  for (;;) {
-    size_t found = FindOutsideQuotes(*text, at, ':');
-    if (found == std::string::npos) found = FindOutsideQuotes(*text, at, '?');
-    if (found == std::string::npos) return GX_OK;
-    size_t end = found + 1;
-    while (end < text->size() && MarkerChar((*text)[end])) ++end;
-    if (!markers) return GXE_CF_POINTER;
-    if (count == 0 && !(*markers = GXCreateValList())) return GXE_OUTOFMEMORY;
-    ++count;
-    const std::string marker = text->substr(found, std::min<size_t>(end - found, 127));
-    GXSetValListString(*markers, std::to_string(count).c_str(), marker.c_str());
-    text->replace(found, end - found, "?");
-    at = found + 1;
-  }
-}
-
-}  // namespace
-
-HRESULT ResolveSYBParams(std::string* text, IGXValList** markers) { return Resolve(text, markers); }
-
-HRESULT ResolveSYBProcParams(std::string* text, IGXValList** markers) {
+// The markers of `text` in the order they stand: "?", or ":" with a name
+// (a lone ':' stays); quoted texts and comments are not read. Each is
+// listed as written under "1", "2" ... and replaced by `replace(number)`.
+template <class Replace>
+HRESULT RewriteMarkers(std::string* text, IGXValList** markers, Replace replace) {
   if (!text) return GXE_CF_POINTER;
   const std::string& in = *text;
   std::string out;
@@ -68,7 +46,6 @@ HRESULT ResolveSYBProcParams(std::string* text, IGXValList** markers) {
       continue;
     }
     const char c = in[i];
-    // A marker: "?", or ":" with a name; a lone ':' stays.
     const bool marker = c == '?' || (c == ':' && i + 1 < in.size() && MarkerChar(in[i + 1]));
     if (!marker) {
       out += c;
@@ -81,12 +58,22 @@ HRESULT ResolveSYBProcParams(std::string* text, IGXValList** markers) {
     if (!list && !(list = GXPtr<IGXValList>::Adopt(GXCreateValList()))) return GXE_OUTOFMEMORY;
     ++count;
     GXSetValListString(list.get(), std::to_string(count).c_str(), in.substr(i, std::min<size_t>(end - i, 127)).c_str());
-    out += "@P" + std::to_string(count);
+    out += replace(count);
     i = end;
   }
   if (list) *markers = list.detach();
   *text = std::move(out);
   return GX_OK;
+}
+
+}  // namespace
+
+HRESULT ResolveSYBParams(std::string* text, IGXValList** markers) {
+  return RewriteMarkers(text, markers, [](int) { return std::string("?"); });
+}
+
+HRESULT ResolveSYBProcParams(std::string* text, IGXValList** markers) {
+  return RewriteMarkers(text, markers, [](int n) { return "@P" + std::to_string(n); });
 }
 
 HRESULT ResolveSYBCallableStatement(std::string* text, IGXValList** markers, IGXValList** literals, bool forExec,

@@ -11,16 +11,13 @@
 #include "gx/value.h"
 #include "syb_shared.h"
 
-// Every marker (":name", else "?") replaced by "?", listed as written under
-// "1", "2" ... in *markers (none made without markers). A ":name" comes
-// before any "?" (a "?" is looked for only when no ":" is left). 0;
-// 0x80240014 for markers and no out-pointer; 0x80240008.
+// The markers of a dynamic statement or a procedure text, in the order they
+// stand ("?", or ':' with a name), each replaced by "?" (ResolveSYBParams)
+// or "@P<n>" (ResolveSYBProcParams) and listed as written under "<n>" in
+// *markers (none made without markers). Quoted texts and comments ("--" to
+// the end of the line, "/* ... */") are not read; a ':' without a name
+// stays. 0; 0x80240014 for markers and no out-pointer; 0x80240008.
 HRESULT ResolveSYBParams(std::string* text, IGXValList** markers);
-// The markers of a procedure text, in the order they stand ("?", or ':'
-// with a name), each replaced by "@P<n>" and listed as written under "<n>".
-// Quoted texts and comments ("--" to the end of the line, "/* ... */") are
-// not read; a ':' without a name stays. 0; 0x80240014 for markers and no
-// out-pointer; 0x80240008.
 HRESULT ResolveSYBProcParams(std::string* text, IGXValList** markers);
 
 // A call escape "{[?= | :ret =] call name(args)}": for a statement to send

@@ -77,6 +77,7 @@ HRESULT GXCda::processCmdResults() {
   CS_RETCODE rc = CS_FAIL;
   bool stop = false;
   m_kind = kNoResult;
+  m_canceled = false;
   while (!stop && (rc = ct_results(m_command, &type)) == CS_SUCCEED) {
     switch (type) {
       case CS_ROW_RESULT: m_kind = kRowResult; stop = true; break;
@@ -118,6 +119,7 @@ HRESULT GXCda::EndOfResults(CS_RETCODE rc) {
   }
   if (rc == CS_CANCELED) {
     m_state = kFinished;
+    m_canceled = true;
     return GX_OK;
   }
   // CS_FAIL, CS_PENDING, CS_BUSY, CS_MEM_ERROR or anything unknown: the
@@ -229,7 +231,8 @@ HRESULT GXCda::execute() {
   if (!m_command) return GXE_SYB_FAILED;
   if (ct_send(m_command) != CS_SUCCEED) return Fail("execute: ");
   const HRESULT rc = processCmdResults();
-  if (rc == GX_OK && m_state == kFailed) {
+  // A command whose results were cancelled did not run to its end: it failed.
+  if (rc == GX_OK && (m_state == kFailed || m_canceled)) {
     m_state = kFinished;
     return GXE_SYB_FAILED;
   }

@@ -118,6 +118,7 @@ class GXCda final : public IGXObject {
   int32_t m_updateCount = 0;
   int32_t m_rowCount = 0;
   bool m_rowDataEnded = false;  // the fetched row's last column read to its end
+  bool m_canceled = false;      // the last results loop ended cancelled
 };
 
 }  // namespace gxsyb

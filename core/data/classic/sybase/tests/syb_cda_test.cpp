@@ -2,8 +2,9 @@
 // described, bound and fetched to their end; a command the server refuses
 // (its message in the connection's error object); dynamic SQL prepared,
 // executed with a parameter and deallocated; a procedure's non-zero return
-// status failing the call; the integer answer of one statement; and a
-// results loop that ends, failed, when Client-Library fails.
+// status failing the call; a cancelled call failing; the integer answer of
+// one statement; and a results loop that ends, failed, when Client-Library
+// fails.
 #include "syb_cda.h"
 
 #include "syb_conn.h"
@@ -182,6 +183,26 @@ CS_INT ReturnsOne(gxct_call*, void*) { return 1; }
 CS_INT ReturnsRows(gxct_call* call, void*) {
   gxct_call_rows(call, "select a from t order by a");
   return 0;
+}
+
+// Cancels the command that called it, as another thread's ct_cancel would.
+CS_INT CancelsItsCaller(gxct_call*, void* cda) {
+  static_cast<GXCda*>(cda)->cancel(CS_CANCEL_ALL);
+  return 0;
+}
+
+TEST_F(SybCda, ACancelledCommandFails) {
+  GXCda cda(Handle(), Conn());
+  ASSERT_EQ(gxct_register_procedure("cancelled", CancelsItsCaller, &cda), CS_SUCCEED);
+  ASSERT_EQ(cda.prepareCall("cancelled"), GX_OK);
+  EXPECT_EQ(cda.execute(), kFailed);
+  EXPECT_EQ(cda.state(), GXCda::kFinished);
+  gxct_unregister_procedure("cancelled");
+  // The connection still serves.
+  GXCda after(Handle(), Conn());
+  CS_INT n = 0;
+  EXPECT_EQ(after.executeWithInteger("select count(*) from t", &n, 1), GX_OK);
+  EXPECT_EQ(n, 3);
 }
 
 TEST_F(SybCda, AProcedureReturnStatusDecidesTheCall) {

@@ -26,8 +26,9 @@ TEST(SybText, MarkersAreRewrittenOutsideQuotedTexts) {
     const char* second;
   } cases[] = {
       {"select * from t where a = :a and b = :b", false, "select * from t where a = ? and b = ?", ":a", ":b"},
-      // A ":name" is looked for first: the "?" before it is passed over.
-      {"select * from t where a = ? and b = :name", false, "select * from t where a = ? and b = ?", ":name", "<none>"},
+      // Numbered in the order they stand, whatever their kind.
+      {"select * from t where a = ? and b = :name", false, "select * from t where a = ? and b = ?", "?", ":name"},
+      {"update t set a = :a where b = ? -- :c\n", false, "update t set a = ? where b = ? -- :c\n", ":a", "?"},
       {"insert t values (:x, ?)", true, "insert t values (@P1, @P2)", ":x", "?"},
       {"select ':not' from t where a = :a", false, "select ':not' from t where a = ?", ":a", "<none>"},
       {"select 1", false, "select 1", "<none>", "<none>"},

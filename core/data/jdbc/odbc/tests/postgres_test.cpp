@@ -1,6 +1,6 @@
 // Connections to a PostgreSQL server of the tests' own through the driver
 // manager: modes read back from the server, a connection the server ends,
-// and local transactions that keep or undo their rows. The SQL runs on the
+// local transactions that keep or undo their rows, and long messages. The SQL runs on the
 // connection's own handle (the driver's statements are not used here).
 #include "odbc2_connection.h"
 #include "odbc2_test_support.h"
@@ -109,6 +109,44 @@ TEST_F(Odbc2Postgres, ALocalTransactionKeepsOrUndoesItsRows) {
   }
   EXPECT_EQ(Sql(conn.get(), "SELECT string_agg(id::text, ',') FROM odbc2_trans"), "1");
   Sql(conn.get(), "DROP TABLE odbc2_trans");
+}
+
+// A message longer than the driver's buffer comes cut, as success with
+// information: it is read all the same, with its whole SQLSTATE, and a
+// connection-class state still marks the connection dead.
+TEST_F(Odbc2Postgres, ALongMessageIsReadCutWithItsState) {
+  GXPtr<GXODBC2Connection> conn = Connect();
+  ASSERT_TRUE(conn);
+  ASSERT_EQ(Sql(conn.get(),
+                "CREATE OR REPLACE FUNCTION gx_long_error(state text) RETURNS integer AS $$ BEGIN RAISE EXCEPTION "
+                "USING MESSAGE = repeat('x', 2000), ERRCODE = state; END; $$ LANGUAGE plpgsql"),
+            "");
+  const struct {
+    const char* state;
+    char dead;
+  } cases[] = {{"P0001", 0}, {"40P01", 0}, {"08006", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.state);
+    GXPtr<GXODBC2Connection> on = Connect();
+    ASSERT_TRUE(on);
+    GXPtr<IGXDBStatement> statement;
+    ASSERT_EQ(on->CreateStatement(GX_JDBC_TYPE_FORWARD_ONLY, GX_JDBC_CONCUR_READ_ONLY, statement.put()), GX_OK);
+    GXPtr<IGXDBResultSet> rs;
+    const std::string sql = std::string("SELECT gx_long_error('") + c.state + "')";
+    EXPECT_NE(statement->ExecuteQuery(sql.c_str(), rs.put()), GX_OK);
+    GXPtr<IGXDBError> error;
+    ASSERT_EQ(statement->QueryInterface(IID_IGXDBError, error.put_void()), GX_OK);
+    char state[16] = "", message[512] = "";
+    ASSERT_EQ(error->GetState(state, sizeof state), GX_OK);
+    EXPECT_STREQ(state, c.state);
+    error->GetErrorMessage(nullptr, message, sizeof message);
+    EXPECT_NE(std::string(message).find(std::string("(") + c.state + "): "), std::string::npos) << message;
+    EXPECT_NE(std::string(message).find("xxxxxxxxxx"), std::string::npos) << message;
+    EXPECT_EQ(Records(GXM_ODBC2_NODIAG), 0u) << AllRecords();
+    char dead = 0;
+    module->ConnCache()->IsConnectionDead(on->Login().key.c_str(), "gxtest", "", 0, &dead);
+    EXPECT_EQ(dead, c.dead);
+  }
 }
 
 }  // namespace

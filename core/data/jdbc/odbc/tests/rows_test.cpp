@@ -203,6 +203,30 @@ TEST_P(Odbc2Rows, ALongColumnComesInPiecesBoundedByTheMaximumFieldSize) {
   EXPECT_EQ(hr, GXE_JDBC_NOMOREDATA);
 }
 
+TEST_P(Odbc2Rows, ALongTextReadInPiecesJoinsToExactlyItsBytes) {
+  std::string stored;
+  for (int i = 0; i < 20000; ++i) stored += static_cast<char>('a' + (i * 7) % 26);
+  Exec("INSERT INTO emp (id, note) VALUES (1, '" + stored + "')");
+  GXPtr<IGXDBStatement> s = Statement();
+  GXPtr<IGXDBResultSet> rs = Query(s.get(), "SELECT note FROM emp");
+  ASSERT_TRUE(rs);
+  char has = 0;
+  ASSERT_EQ(rs->Next(&has), GX_OK);
+  ASSERT_EQ(has, 1);
+  GXPtr<IGXDBStream> stream;
+  ASSERT_EQ(rs->GetAsciiStream(1, stream.put()), GX_OK);
+  ASSERT_TRUE(stream);
+  std::string joined;
+  std::vector<unsigned long> sizes;
+  for (GXPtr<IGXBuffer> piece; stream->GetBuffer(piece.put()) == GX_OK && piece && sizes.size() < 10; piece.reset()) {
+    sizes.push_back(piece->GetSize());
+    joined.append(reinterpret_cast<const char*>(piece->GetAddress()), piece->GetSize());
+  }
+  EXPECT_EQ(sizes, (std::vector<unsigned long>{8192, 8192, 3616}));
+  EXPECT_EQ(joined.size(), stored.size());
+  EXPECT_TRUE(joined == stored) << "the joined pieces differ from the stored text";
+}
+
 TEST_P(Odbc2Rows, MetadataOfTheColumns) {
   Exec("INSERT INTO emp (id, name) VALUES (1, 'Ann')");
   GXPtr<IGXDBStatement> s = Statement();

@@ -2,7 +2,8 @@
 // through the driver's own XA switch, driven by the fake transaction
 // manager as the kit drives it: both branches prepared, then committed; a
 // deferred constraint failing the second prepare rolling both back;
-// recovery after the switch and its connections are gone; the limit of
+// recovery after the switch and its connections are gone; prepared
+// branches committed across a restart of the server; the limit of
 // global connections with a waiting transaction; what is refused.
 #include <chrono>
 #include <thread>
@@ -105,6 +106,16 @@ class Odbc2Xa : public Odbc2Test {
     EXPECT_EQ(module->CreateGblConn(GX_JDBC_GLOBAL_CONN, 1, props.get(), "", &conn), expect) << AllRecords();
     return GXPtr<GXODBC2Connection>::Adopt(static_cast<GXODBC2Connection*>(conn));
   }
+  // A global transaction `tid` begun, with the row `tid` written into t of
+  // both databases.
+  void WriteBoth(int32_t tid) {
+    ASSERT_EQ(manager->BeginGlobal(tid), XA_OK);
+    GXPtr<GXODBC2Connection> a = Global("pga", tid);
+    GXPtr<GXODBC2Connection> b = Global("pgb", tid);
+    ASSERT_TRUE(a && b);
+    ASSERT_TRUE(Exec(a.get(), "INSERT INTO t VALUES (" + std::to_string(tid) + ")"));
+    ASSERT_TRUE(Exec(b.get(), "INSERT INTO t VALUES (" + std::to_string(tid) + ")"));
+  }
   static bool Exec(GXODBC2Connection* conn, const std::string& sql) {
     const odbc2_vector_t* v = conn->Odbc();
     SQLHSTMT h = SQL_NULL_HSTMT;
@@ -159,13 +170,7 @@ TEST_F(Odbc2Xa, AFailedSecondPrepareRollsBothBack) {
 
 TEST_F(Odbc2Xa, RecoveryFindsThePreparedBranchesOfAnEarlierSwitch) {
   Register();
-  ASSERT_EQ(manager->BeginGlobal(43), XA_OK);
-  {
-    GXPtr<GXODBC2Connection> a = Global("pga", 43);
-    GXPtr<GXODBC2Connection> b = Global("pgb", 43);
-    ASSERT_TRUE(Exec(a.get(), "INSERT INTO t VALUES (43)"));
-    ASSERT_TRUE(Exec(b.get(), "INSERT INTO t VALUES (43)"));
-  }
+  ASSERT_NO_FATAL_FAILURE(WriteBoth(43));
   ASSERT_EQ(manager->CompleteGlobal(43, true, true), XA_OK);
   // The switch and every connection go; a new module opens them again.
   Stop();
@@ -182,6 +187,35 @@ TEST_F(Odbc2Xa, RecoveryFindsThePreparedBranchesOfAnEarlierSwitch) {
   }
   EXPECT_EQ(Rows("pga", "SELECT count(*) FROM t WHERE id = 43").front(), "1");
   EXPECT_EQ(Rows("pgb", "SELECT count(*) FROM t WHERE id = 43").front(), "1");
+}
+
+TEST_F(Odbc2Xa, PreparedBranchesOutliveARestartOfTheServer) {
+  Register();
+  ASSERT_NO_FATAL_FAILURE(WriteBoth(47));
+  ASSERT_EQ(manager->CompleteGlobal(47, true, true), XA_OK);  // prepared, not committed
+  ASSERT_EQ(Prepared(), "2");
+  XID branch[3] = {{}, FakeTxnMgr::Xid(47, 1), FakeTxnMgr::Xid(47, 2)};
+  // Restarted between the prepare and the commit: the first commit after it
+  // finds its control connection ended and goes on a new one.
+  ASSERT_TRUE(server.Restart());
+  EXPECT_EQ(gxodbc2_pg_switch.xa_commit_entry(&branch[1], 1, TMNOFLAGS), XA_OK);
+  // Down: nothing says the branch is gone, and recovery cannot list.
+  ASSERT_TRUE(server.Stop());
+  EXPECT_EQ(gxodbc2_pg_switch.xa_commit_entry(&branch[2], 2, TMNOFLAGS), XAER_RMFAIL);
+  XID found[4];
+  EXPECT_EQ(gxodbc2_pg_switch.xa_recover_entry(found, 4, 2, TMSTARTRSCAN | TMENDRSCAN), XAER_RMFAIL);
+  // Back: recovery lists the branch again, and its commit is taken.
+  ASSERT_TRUE(server.Start());
+  ASSERT_EQ(gxodbc2_pg_switch.xa_recover_entry(found, 4, 2, TMSTARTRSCAN | TMENDRSCAN), 1);
+  EXPECT_EQ(std::memcmp(found[0].data, branch[2].data, 12), 0);
+  EXPECT_EQ(gxodbc2_pg_switch.xa_commit_entry(&branch[2], 2, TMNOFLAGS), XA_OK);
+  EXPECT_EQ(Rows("pga", "SELECT count(*) FROM pg_prepared_xacts").front(), "0");
+  EXPECT_EQ(Rows("pga", "SELECT count(*) FROM t WHERE id = 47").front(), "1");
+  EXPECT_EQ(Rows("pgb", "SELECT count(*) FROM t WHERE id = 47").front(), "1");
+  // A branch the server never had is still gone.
+  XID never = FakeTxnMgr::Xid(4400, 1);
+  EXPECT_EQ(gxodbc2_pg_switch.xa_commit_entry(&never, 1, TMNOFLAGS), XAER_NOTA);
+  EXPECT_EQ(gxodbc2_pg_switch.xa_rollback_entry(&never, 1, TMNOFLAGS), XAER_NOTA);
 }
 
 TEST_F(Odbc2Xa, ASecondTransactionWaitsForTheOnlyGlobalConnection) {

@@ -57,6 +57,30 @@ TEST_F(Orcl2Connect, AFreeConnectionIsTakenBackUnderItsKeyAndLogin) {
   EXPECT_EQ(gxoci_test::calls("olog"), 2);
 }
 
+// A connection let go in manual mode is rolled back on its way back to the
+// cache; one whose rollback fails is closed instead of kept.
+TEST_F(Orcl2Connect, WorkLeftOpenIsRolledBackAtTheReturnAndAFailedRollbackClosesTheConnection) {
+  Start();
+  auto props = Props();
+  for (const bool fails : {false, true}) {
+    SCOPED_TRACE(fails ? "the rollback fails" : "the rollback succeeds");
+    uint32_t made = 0;
+    const int rollbacks = gxoci_test::calls("orol");
+    {
+      GXPtr<GXORCL2Connection> conn = Connect(0, props.get());
+      ASSERT_TRUE(conn);
+      made = module->Stats().connectionsMade.load();
+      ASSERT_EQ(conn->SetAutoCommit(0), GX_OK);
+      if (fails) gxoci_test::fail_next("orol", 1);
+    }
+    EXPECT_EQ(gxoci_test::calls("orol"), rollbacks + 1);
+    EXPECT_EQ(Count("books/main"), fails ? 0u : 1u);
+    GXPtr<GXORCL2Connection> next = Connect(0, props.get());
+    ASSERT_TRUE(next);
+    EXPECT_EQ(module->Stats().connectionsMade.load(), made + (fails ? 1 : 0));
+  }
+}
+
 TEST_F(Orcl2Connect, ABusyServerAndTheFlags) {
   Start();
   // Flag 1: no look-up, two logons, then 0x80240019 with no record.

@@ -133,7 +133,7 @@ TEST_F(Orcl2Updates, ALongRawValueGoesInPieces) {
   unsigned long column = 0;
   ASSERT_EQ(rs->GetBlobColumn(&column), GX_OK);
   EXPECT_EQ(column, 3u);
-  std::string piece(8000, '\\x5a');
+  std::string piece(8000, '\x5a');
   for (int size : {8000, 8000, 4000})
     ASSERT_EQ(rs->UpdateBlobPiece(reinterpret_cast<const unsigned char*>(piece.data()), size), GX_OK)
         << AllErrors(rs.get());

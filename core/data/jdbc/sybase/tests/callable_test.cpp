@@ -254,7 +254,9 @@ TEST_F(Syb2Callable, TheDriversOwnStepsThroughTheResults) {
     EXPECT_EQ(rows, step.count);
     ASSERT_EQ(call->DAEGetResultSet(rs.put()), GX_OK);
     EXPECT_EQ(rs.get() != nullptr, step.rows);
-    if (rs) EXPECT_EQ(Column1(rs.get()), std::vector<int>{3});
+    if (rs) {
+      EXPECT_EQ(Column1(rs.get()), std::vector<int>{3});
+    }
     rs.reset();
   }
   EXPECT_EQ(call->DAEGetResultSet(nullptr), GXE_CF_POINTER);

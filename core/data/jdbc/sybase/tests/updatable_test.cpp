@@ -208,7 +208,9 @@ TEST_F(Syb2Updatable, ImageValuesOfNewRowsFollowInPieces) {
     GXPtr<IGXDBResultSet> rs = Open(std::string("SELECT ") + (c.key ? "k" : "id") + ", pic FROM " + c.table);
     ASSERT_TRUE(rs);
     ASSERT_EQ(rs->MoveToInsertRow(), GX_OK);
-    if (c.key) ASSERT_EQ(rs->UpdateInt(1, 9), GX_OK);
+    if (c.key) {
+      ASSERT_EQ(rs->UpdateInt(1, 9), GX_OK);
+    }
     ASSERT_EQ(rs->UpdateBinaryStream(2, 5000), GX_OK);
     unsigned long need = 0;
     const HRESULT inserted = rs->InsertRow(&need);
