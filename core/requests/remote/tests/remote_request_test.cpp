@@ -104,14 +104,30 @@ TEST(RemoteRequest, SendingFailsAtOnceWhenNothingCanBeSent) {
   }
   GXPtr<IGXRequestMgr> manager = a.ManagerFor(1);
   GXPtr<IGXRequestAdmin> proxy;
-  auto empty = NewList(), output = NewList();
-  ASSERT_EQ(manager->NewRequest(kEchoClass, 0, 0, nullptr, empty.get(), output.get(), nullptr, 0, 0, proxy.put()),
-            GX_OK);
-  EXPECT_EQ(proxy->SetState(GXREQ_STATE_QUEUED), GXE_CF_FAIL) << "an empty input list sends nothing";
-  proxy->Kill(0);
-  EXPECT_EQ(manager->NewRequest(kEchoClass, 1, 0, nullptr, empty.get(), output.get(), nullptr, 0, 0, proxy.put()),
+  auto input = NewList(), output = NewList();
+  EXPECT_EQ(manager->NewRequest(kEchoClass, 1, 0, nullptr, input.get(), output.get(), nullptr, 0, 0, proxy.put()),
             GXE_CF_FAIL);
   EXPECT_FALSE(proxy);
+}
+
+// A request without input values travels as its class id alone, and runs.
+TEST(RemoteRequest, ARequestWithoutInputValuesRunsOnThePeer) {
+  TestConfig config;
+  ReqPSide a, b;
+  GXPtr<IGXRequestMgr> manager = a.ManagerFor(b.Listen());
+  GXPtr<IGXRequestAdmin> proxy;
+  auto empty = NewList(), output = NewList();
+  auto ends = GXPtr<EndRecorder>::Adopt(new EndRecorder());
+  ASSERT_EQ(manager->NewRequest(kEchoClass, 0, 0, nullptr, empty.get(), output.get(), nullptr, 0, 0, proxy.put()),
+            GX_OK);
+  ASSERT_EQ(proxy.as<IGXNotifySource>(IID_IGXNotifySource)->AddNotify(ends.get(), 0, 0, 0, nullptr), GX_OK);
+  ASSERT_EQ(proxy->SetState(GXREQ_STATE_QUEUED), GX_OK);
+  EXPECT_EQ(ends->Await(), kDone);
+  const char* answer = nullptr;
+  EXPECT_EQ(GXGetValListString(output.get(), "answer", &answer), GX_OK);
+  EXPECT_STREQ(answer, "from B");
+  EXPECT_EQ(b.step->runs.load(), 1);
+  proxy->Kill(0);
 }
 
 TEST(RemoteRequest, ALostPeerEndsEachProxyFailedOncePromptly) {
@@ -365,7 +381,7 @@ TEST(RemoteRequest, MalformedRequestMessagesAreAnsweredFailedUnderTheirKey) {
     bool headerEchoed;
   } cases[] = {
       {"short", std::vector<uint8_t>(good.begin(), good.begin() + 20), false},
-      {"66 bytes: no list", std::vector<uint8_t>(good.begin(), good.begin() + kRequestBodyOffset), false},
+      {"cut in the class id", std::vector<uint8_t>(good.begin(), good.begin() + kRequestBodyOffset - 1), false},
       {"header length 27", withHeaderLength(27), true},
       {"class id text", withClassText("{NOT-A-CLASS-ID-AT-ALL-XXXXXXXXXXXXXX}"), true},
       {"null class id", withClassText("{00000000-0000-0000-0000-000000000000}"), true},
@@ -385,17 +401,23 @@ TEST(RemoteRequest, MalformedRequestMessagesAreAnsweredFailedUnderTheirKey) {
     }
   }
   EXPECT_EQ(b.step->runs.load(), 0);
-  // The connection and B go on: a good message still runs.
-  GXPtr<IGXEvent> event;
-  ASSERT_EQ(conn->SendBufferRequest(kRequestType, Bytes(good).get(), event.put()), GX_OK);
-  GXPtr<IGXBuffer> reply;
-  size_t chunkBytes = 0;
-  HRESULT hr;
-  while ((hr = conn->GetNextBuffer(event.get(), 10000, reply.put(), nullptr)) == GX_OK) chunkBytes += reply->GetSize();
-  ASSERT_EQ(hr, GXCONN_S_LAST);
-  EXPECT_EQ(chunkBytes, 3 * kPieceBytes) << "the output came first, as chunks";
-  EXPECT_EQ(be::get32(reply->GetAddress() + kHeaderBytes), kStatusDone);
-  EXPECT_EQ(b.step->runs.load(), 1);
+  // The connection and B go on: a good message still runs, and so does one
+  // of 66 bytes (an empty input list).
+  const std::vector<uint8_t> runs[] = {good, std::vector<uint8_t>(good.begin(), good.begin() + kRequestBodyOffset)};
+  for (const std::vector<uint8_t>& message : runs) {
+    SCOPED_TRACE(message.size());
+    GXPtr<IGXEvent> event;
+    ASSERT_EQ(conn->SendBufferRequest(kRequestType, Bytes(message).get(), event.put()), GX_OK);
+    GXPtr<IGXBuffer> reply;
+    size_t chunkBytes = 0;
+    HRESULT hr;
+    while ((hr = conn->GetNextBuffer(event.get(), 10000, reply.put(), nullptr)) == GX_OK)
+      chunkBytes += reply->GetSize();
+    ASSERT_EQ(hr, GXCONN_S_LAST);
+    EXPECT_EQ(chunkBytes, 3 * kPieceBytes) << "the output came first, as chunks";
+    EXPECT_EQ(be::get32(reply->GetAddress() + kHeaderBytes), kStatusDone);
+  }
+  EXPECT_EQ(b.step->runs.load(), 2);
 }
 
 TEST(RemoteRequest, FinalRepliesThatAreNotValidEndTheProxyFailedAndLeaveItsOutputAlone) {
