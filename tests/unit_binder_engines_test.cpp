@@ -176,7 +176,8 @@ TEST_F(UnitBinderEnginesTest, AStickyCookieKeepsAClientOnItsEngine) {
   const std::string cookie = first.Header("set-cookie");
   ASSERT_EQ(cookie.rfind("GX_cst=", 0), 0u) << cookie;
   const std::string token = cookie.substr(7, 16);
-  EXPECT_NE(cookie.find("Path=/; HttpOnly"), std::string::npos) << cookie;
+  EXPECT_NE(cookie.find("; Path=/; HttpOnly; SameSite=Lax"), std::string::npos) << cookie;
+  EXPECT_EQ(cookie.find("Secure"), std::string::npos) << "the front door is not reached over TLS" << cookie;
 
   // The cookie's client stays where it is; it gets no new cookie.
   for (int i = 0; i < 4; ++i) {

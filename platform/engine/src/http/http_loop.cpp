@@ -62,7 +62,8 @@ HttpLoop::HttpLoop(const HttpSettings& settings, GXPtr<IGXContext> context, Http
       m_limits{m_settings.maxHeaderBytes, m_settings.maxBodyBytes, m_settings.maxHeaders},
       m_context(std::move(context)),
       m_completions(std::make_shared<RequestCompletionQueue>()),
-      m_runner(m_context, m_completions, group.startFailures, m_settings.maxFormFields, m_settings.sticky != 0),
+      m_runner(m_context, m_completions, group.startFailures, m_settings.maxFormFields, m_settings.sticky != 0,
+               m_settings.reachedOverTls != 0),
       m_group(group),
       m_listener(listener),
       m_nextId(kFirstConnectionId) {}

@@ -162,6 +162,7 @@ HRESULT HttpRequestRunner::Create(const GUID& classId, RequestText text,
   running->input = input;
   running->values = output;
   running->classId = classId;
+  running->secureCookies = m_secureCookies;
   running->redirectable.path = request.path;
   running->redirectable.query = request.query;
 
@@ -230,9 +231,11 @@ HttpReply HttpRequestRunner::Finish(StartedRequest running, unsigned long end) {
   switch (end) {
     case GXREQ_END_DONE:
       reply.body = StreamBytes(running.output.get());
-      if (std::string cookie = StickyCookieHeader(running.input.get(), running.classId); !cookie.empty())
+      if (std::string cookie = StickyCookieHeader(running.input.get(), running.classId, running.secureCookies);
+          !cookie.empty())
         reply.headers.push_back(std::move(cookie));
-      for (std::string& cookie : SessionCookieHeaders(running.values.get())) reply.headers.push_back(std::move(cookie));
+      for (std::string& cookie : SessionCookieHeaders(running.values.get(), running.secureCookies))
+        reply.headers.push_back(std::move(cookie));
       break;
     case GXREQ_END_STEP5: reply = RedirectReply(running); break;
     default: reply = ErrorReply(500, FailureDetail(running.request.get())); break;

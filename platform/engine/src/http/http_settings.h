@@ -24,6 +24,9 @@
 //                                                         get 503; 0: a quarter of MaxConnections
 //   Sticky              number  0          0-1            1: every request asks the unit binder
 //                                                         to keep its client on one engine
+//   ReachedOverTLS      number  0          0-1            1: clients reach the front door over TLS
+//                                                         (a proxy in front ends it): the cookies
+//                                                         it sets are Secure
 //
 // A value of the wrong type or out of bounds is reported and its default is
 // used.
@@ -53,6 +56,7 @@ struct HttpSettings {
   uint32_t headerTimeoutSeconds = 10;
   uint32_t maxConnectionsPerAddress = 0;
   uint32_t sticky = 0;
+  uint32_t reachedOverTls = 0;
 
   // MaxConnectionsPerAddress with 0 worked out.
   uint32_t AddressLimit() const {
