@@ -62,6 +62,15 @@ struct HttpSettings {
   uint32_t AddressLimit() const {
     return maxConnectionsPerAddress ? maxConnectionsPerAddress : std::max<uint32_t>(1, maxConnections / 4);
   }
+  // From this many clients of one address on, a newcomer from there takes
+  // the place of that address's client whose request head has been on its
+  // way the longest: clients whose heads are not in hold at most this many
+  // places (three quarters of AddressLimit, fewer than all of them), and
+  // the rest stay for requests that come whole.
+  uint32_t HalfSentLimit() const {
+    const uint32_t limit = AddressLimit();
+    return limit - std::max<uint32_t>(1, limit / 4);
+  }
 };
 
 // The event loops for EventLoops 0: one per four processors, at least 1 and
