@@ -149,7 +149,11 @@ TEST_F(JavaEngineTest, TheJavaEngineRendersThePageOfTheNativeHello) {
   EXPECT_TRUE(Has(other.body, "run 2 of")) << other.body;
   EXPECT_FALSE(Has(other.body, "<li>")) << other.body;
   for (const char* bad : {"/HelloJava?rows=101", "/HelloJava?rows=-1", "/HelloJava?rows=x"}) {
-    EXPECT_EQ(Get(bad).status, 500) << bad;
+    // The Java engine's own code and reason, not the front door's.
+    HttpResponse refused = Get(bad);
+    EXPECT_EQ(refused.status, 500) << bad;
+    EXPECT_TRUE(Has(refused.body, "The AppLogic failed (0x80240006)")) << bad << "\n" << refused.body;
+    EXPECT_FALSE(Has(refused.body, "0x8024000D")) << bad << "\n" << refused.body;
   }
   EXPECT_EQ(Records(2, "HelloJava: rows must be a whole number from 0 to 100"), 3u) << ReadFile(Log(2));
   EXPECT_EQ(Get("/HelloJava?name=Bo&rows=1").status, 200);

@@ -19,6 +19,13 @@ void ExpectReturned(Sent& s, Form form, uint32_t status) {
   EXPECT_EQ(ended, status);
 }
 
+// How the proxy says it was lost (0: a reply ended it).
+HRESULT LostBy(Sent& s) {
+  HRESULT why = 1;
+  EXPECT_EQ(s.proxy.as<IGXRequestWait>(IID_IGXRequestWait)->LostBy(&why), GX_OK);
+  return why;
+}
+
 TEST(RemoteRequest, AProxyRunsOnThePeerStreamsItsOutputInOrderAndFillsItsOutputList) {
   for (Form form : {Form::Notified, Form::Waiting}) {
     SCOPED_TRACE(FormName(form));
@@ -37,6 +44,7 @@ TEST(RemoteRequest, AProxyRunsOnThePeerStreamsItsOutputInOrderAndFillsItsOutputL
     EXPECT_EQ(GXGetValListString(s.output.get(), "answer", &answer), GX_OK);
     EXPECT_STREQ(answer, "from B");
     EXPECT_EQ(GXGetValListInt(s.output.get(), "peer"), 1) << "B's request carried GX_frompeer";
+    EXPECT_EQ(LostBy(s), GX_OK);
     unsigned long state = 9;
     s.proxy->GetState(&state);
     EXPECT_EQ(state, GXREQ_STATE_IDLE);
@@ -60,6 +68,7 @@ TEST(RemoteRequest, ARequestThatFailsOnThePeerEndsTheProxyFailedWithThePeersOutp
     ExpectReturned(s, form, kStatusFailed);
     EXPECT_EQ(static_cast<uint32_t>(GXGetValListInt(s.output.get(), GX_REQ_ERRCODE)), kLogicFailure)
         << "the error B recorded travels back";
+    EXPECT_EQ(LostBy(s), GX_OK) << "B answered: the request was not lost";
     s.proxy->Kill(0);
   }
 }
@@ -153,6 +162,8 @@ TEST(RemoteRequest, ALostPeerEndsEachProxyFailedOncePromptly) {
     for (Sent* s : {&first, &second})
       EXPECT_EQ(static_cast<HRESULT>(GXGetValListInt(s->output.get(), GX_REQ_ERRCODE)), GXE_CONN_CLOSED)
           << "a broken connection is recorded as such";
+    EXPECT_EQ(LostBy(first), GXE_CONN_CLOSED);
+    EXPECT_EQ(LostBy(second), GXE_CONN_CLOSED);
     gate.Open();
     b.reset();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -263,6 +274,7 @@ TEST(RemoteRequest, AReplyThatDoesNotComeInTimeEndsTheProxyFailed) {
     ASSERT_EQ(s.queued, GX_OK);
     EXPECT_EQ(s.ends->Await(std::chrono::seconds(10)), kFailed);
     ExpectReturned(s, form, kStatusFailed);  // the waiter does not stay for the late reply
+    EXPECT_EQ(LostBy(s), GXE_CONN_TIMEOUT);
     gate.Open();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(s.ends->Count(), 1u) << "the late reply changes nothing";

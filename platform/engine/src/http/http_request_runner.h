@@ -17,8 +17,10 @@
 //           request is Killed (so the manager's table keeps no finished
 //           request), then: done gives 200 with what was written to the
 //           stream; failed gives 500 with the error recorded on the request
-//           (GXReqError), escaped; handed on (a redirect) gives 307 to the
-//           chosen engine's front door, or 502 when it cannot be found
+//           (GXReqError), escaped (502 when the engine that ran it was lost
+//           before it answered, 504 when it did not answer within the reply
+//           time-out); handed on (a redirect) gives 307 to the chosen
+//           engine's front door, or 502 when it cannot be found
 //           (sticky_redirect.h). With HTTP\Sticky the input asks for a
 //           sticky engine and the reply sets a new client's token. Cookies
 //           are SameSite=Lax, and Secure with HTTP\ReachedOverTLS.
