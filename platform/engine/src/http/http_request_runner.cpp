@@ -5,6 +5,7 @@
 #include <new>
 
 #include "engine_messages.h"
+#include "gx/binder.h"
 #include "gx/connmgr.h"
 #include "gx/context_functions.h"
 #include "gx/iids.h"
@@ -66,7 +67,8 @@ std::string StreamBytes(IGXStreamBuffer* stream) {
 
 // Failures that are not the AppLogic's own, by the code recorded: the
 // engine that ran the request was lost before it answered, did not answer
-// within the reply time-out. Any other failure is 500.
+// within the reply time-out, or no engine could run it. Any other failure
+// is 500.
 struct FailureStatus {
   HRESULT code;
   int status;
@@ -78,6 +80,7 @@ constexpr FailureStatus kFailureStatuses[] = {
      "again."},
     {GXE_CONN_TIMEOUT, 504,
      "An engine the request needed did not answer within its reply time-out; the request was not run again."},
+    {GXE_BIND_NOJAVA, 503, "No Java engine can take this AppLogic now, and this engine runs no Java classes."},
 };
 
 // The reply of a failed request: its status, and a page with the recorded

@@ -19,8 +19,9 @@
 //           stream; failed gives 500 with the error recorded on the request
 //           (GXReqError), escaped (502 when the engine that ran it was lost
 //           before it answered, 504 when it did not answer within the reply
-//           time-out); handed on (a redirect) gives 307 to the chosen
-//           engine's front door, or 502 when it cannot be found
+//           time-out, 503 when no engine can run a Java class); handed on
+//           (a redirect) gives 307 to the chosen engine's front door, or 502
+//           when it cannot be found
 //           (sticky_redirect.h). With HTTP\Sticky the input asks for a
 //           sticky engine and the reply sets a new client's token. Cookies
 //           are SameSite=Lax, and Secure with HTTP\ReachedOverTLS.
