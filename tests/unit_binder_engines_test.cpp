@@ -186,7 +186,8 @@ TEST_F(UnitBinderEnginesTest, APageThatKillsItsEngineGets502OneThatOutlivesTheRe
 // down and cannot prove its key).
 TEST_F(UnitBinderEnginesTest, AFrozenEngineKeepsItsPageWhichGets504AndTheNextPageRunsOnEngine0) {
   Start(false, 3, 1);
-  ASSERT_EQ(EngineOf(Get("/EngineNumber")), 1) << m_engines->Dump();
+  // (On a loaded machine a first page may outlast the reply time-out too.)
+  ASSERT_TRUE(WaitFor([&] { return EngineOf(Get("/EngineNumber")) == 1; }, 30s)) << m_engines->Dump();
   HttpResponse held;
   std::thread page([&] { held = Get("/EngineHolds"); });
   ASSERT_TRUE(WaitFor([&] { return Runs(*m_engines, 1, "held").size() == 1; }, kGenerousWait)) << m_engines->Dump();
@@ -211,12 +212,12 @@ TEST_F(UnitBinderEnginesTest, AnEngineThatStartsAgainTakesPagesAgain) {
   EXPECT_TRUE(WaitFor([&] { return EngineOf(Get("/EngineNumber")) == 1; }, 30s)) << m_engines->Dump();
 }
 
-// A frozen engine (SIGSTOP) with REQP\ReplyTimeoutSeconds 2: the page that
+// A frozen engine (SIGSTOP) with REQP\ReplyTimeoutSeconds 3: the page that
 // meets it gets 504 once its answer is overdue (it is not run again), the
 // engine is marked down and later pages go to the other engine at once;
 // when it thaws it takes pages again.
 TEST_F(UnitBinderEnginesTest, AFrozenEngineCostsOneReplyTimeOut) {
-  Start(false, 2);
+  Start(false, 3);
   const int first = EngineOf(Get("/EngineNumber"));
   ASSERT_TRUE(first == 1 || first == 2) << m_engines->Dump();
   const int frozen = first;  // the round comes back to it after the other

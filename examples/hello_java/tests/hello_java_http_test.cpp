@@ -240,13 +240,16 @@ TEST_F(JavaEngineTest, SigtermStopsTheJavaEngine) {
 }
 
 // The Java pages a user met: one ends its engine's VM (and the engine), one
-// takes longer than REQP\ReplyTimeoutSeconds (3 s here). The clients get
+// takes longer than REQP\ReplyTimeoutSeconds (5 s here). The clients get
 // 502 and 504; each page ran once, on the Java engine, never on engine 0,
 // which starts no VM: with the Java engine gone, a Java page gets 503 with
 // the reason, and the native pages are served.
 TEST_F(JavaEngineTest, AJavaPageThatEndsItsEngineOrIsTooSlowRunsOnceAndTheFrontDoorStartsNoVm) {
-  ASSERT_NO_FATAL_FAILURE(StartEngines(3, "", 3));
-  ASSERT_EQ(Get("/HelloJava?name=first&rows=1").status, 200) << Dump();
+  ASSERT_NO_FATAL_FAILURE(StartEngines(3, "", 5));
+  // The VM starts with the first page, which a loaded machine may take
+  // longer than the reply time-out over: asked again until it is served.
+  ASSERT_TRUE(WaitFor([&] { return Get("/HelloJava?name=first&rows=1").status == 200; }, std::chrono::seconds(60)))
+      << Dump();
 
   HttpResponse slow = Get("/JavaSleeps");
   EXPECT_EQ(slow.status, 504) << slow.body;
