@@ -7,10 +7,17 @@
 //   EngineHolds adds a byte to "held" in the engine's working directory (so
 //     its size counts the requests held) and waits (at most 30 s) until
 //     "release" exists there, then does what EngineNumber does.
+//   EngineKillsItself adds a byte to "ran-kills" there and kills its engine
+//     (SIGKILL), as a crash would end it.
+//   EngineSleeps adds a byte to "ran-sleeps" there, sleeps the input's
+//     "seconds" (0-60, default 10), then does what EngineNumber does.
+#include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -33,6 +40,15 @@ GXPtr<T> Query(IGXObject* object, const GUID& iid) {
   GXPtr<T> out;
   if (object) object->QueryInterface(iid, out.put_void());
   return out;
+}
+
+// One more byte in the file `name` of the engine's working directory: the
+// runs of an AppLogic counted where a crash of the engine does not lose them.
+void CountRun(const char* name, char mark) {
+  if (FILE* file = fopen(name, "a")) {
+    std::fputc(mark, file);
+    std::fclose(file);
+  }
 }
 
 HRESULT WriteEngineNumber(IGXObject* input, IGXObject* output) {
@@ -81,13 +97,34 @@ class EngineHolds final : public GXObjectBase<IGXExec, IID_IGXExec> {
  public:
   HRESULT Execute(unsigned long, IGXObject* input, IGXObject* output, IGXObject*, unsigned long, unsigned long,
                   unsigned long, IGXObject*, IGXObject*) override {
-    if (FILE* held = fopen("held", "a")) {
-      std::fputc('h', held);
-      std::fclose(held);
-    }
+    CountRun("held", 'h');
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (access("release", F_OK) != 0 && std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return WriteEngineNumber(input, output);
+  }
+};
+
+class EngineKillsItself final : public GXObjectBase<IGXExec, IID_IGXExec> {
+ public:
+  HRESULT Execute(unsigned long, IGXObject*, IGXObject*, IGXObject*, unsigned long, unsigned long, unsigned long,
+                  IGXObject*, IGXObject*) override {
+    CountRun("ran-kills", 'k');
+    kill(getpid(), SIGKILL);
+    return GXE_NOTAVAILABLE;
+  }
+};
+
+class EngineSleeps final : public GXObjectBase<IGXExec, IID_IGXExec> {
+ public:
+  HRESULT Execute(unsigned long, IGXObject* input, IGXObject* output, IGXObject*, unsigned long, unsigned long,
+                  unsigned long, IGXObject*, IGXObject*) override {
+    CountRun("ran-sleeps", 's');
+    GXPtr<IGXValList> in = Query<IGXValList>(input, IID_IGXValList);
+    const char* text = nullptr;
+    long seconds = 10;
+    if (in && GXGetValListString(in.get(), "seconds", &text) == GX_OK && text) seconds = std::strtol(text, nullptr, 10);
+    std::this_thread::sleep_for(std::chrono::seconds(std::clamp(seconds, 0L, 60L)));
     return WriteEngineNumber(input, output);
   }
 };
@@ -96,4 +133,6 @@ class EngineHolds final : public GXObjectBase<IGXExec, IID_IGXExec> {
 
 GX_MODULE_ENTRY_INLINE_MULTI(gx::glue::Entry<GXInlineFactory<EngineNumber>>(CLSID_EngineNumberAppLogic),
                              gx::glue::Entry<GXInlineFactory<EngineFails>>(CLSID_EngineFailsAppLogic),
-                             gx::glue::Entry<GXInlineFactory<EngineHolds>>(CLSID_EngineHoldsAppLogic))
+                             gx::glue::Entry<GXInlineFactory<EngineHolds>>(CLSID_EngineHoldsAppLogic),
+                             gx::glue::Entry<GXInlineFactory<EngineKillsItself>>(CLSID_EngineKillsItselfAppLogic),
+                             gx::glue::Entry<GXInlineFactory<EngineSleeps>>(CLSID_EngineSleepsAppLogic))

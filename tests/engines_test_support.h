@@ -188,7 +188,9 @@ class EngineSet {
     conf.Key(instance + "\\MODULES");
     for (size_t i = 0; i < me.modules.size(); ++i) conf.Text(std::to_string(i + 1), me.modules[i]);
     for (auto [id, name] : {std::pair{kEngineNumberText, "EngineNumber"}, std::pair{kEngineFailsText, "EngineFails"},
-                            std::pair{kEngineHoldsText, "EngineHolds"}})
+                            std::pair{kEngineHoldsText, "EngineHolds"},
+                            std::pair{kEngineKillsItselfText, "EngineKillsItself"},
+                            std::pair{kEngineSleepsText, "EngineSleeps"}})
       conf.Key(kClassImpRoot + std::string(id) + "\\1.0")
           .Text("Name", name)
           .Text("Library", "libgxtest_engines.so")

@@ -59,7 +59,7 @@ TEST_F(SessionsEngineTest, ACookieBringsACallerBackToItsSessionAndAForgedOneFind
   const std::string id = CookieId(first);
   ASSERT_EQ(id.size(), 32u) << first.Header("set-cookie");
   EXPECT_EQ(id.find_first_not_of("0123456789abcdef"), std::string::npos) << id;
-  EXPECT_NE(first.Header("set-cookie").find("; Path=/; HttpOnly"), std::string::npos);
+  EXPECT_NE(first.Header("set-cookie").find("; Path=/; HttpOnly; SameSite=Lax"), std::string::npos);
   EXPECT_EQ(first.body, "new " + id + " 1\n");
 
   HttpResponse again = Visit("gx_session_id_shop=" + id);

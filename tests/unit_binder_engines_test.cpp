@@ -2,10 +2,13 @@
 // door, the unit binder and a test load balancer, and two engines of ID 3000
 // that run the test AppLogic EngineNumber. Pages alternate between the two;
 // a sticky cookie keeps a client on one; a stopped engine is marked down,
-// and the GET that met it runs on engine 0 instead of failing (a POST
-// fails); with both stopped pages run on engine 0; the load balancer's
-// hand-on becomes a 307 to the chosen engine's front door, or a 502 for an
-// engine nobody knows.
+// and the page that met it runs on engine 0 when it never reached the
+// engine; with both stopped pages run on engine 0. A page an engine
+// received runs once: when the engine crashes, is killed or stopped while
+// it runs the page, or outlives the reply time-out, the client gets 502 or
+// 504 and the page runs nowhere else. The load balancer's hand-on becomes
+// a 307 to the chosen engine's front door, or a 502 for an engine nobody
+// knows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -31,19 +34,26 @@ int EngineOf(const HttpResponse& r) {
   return -1;
 }
 
-std::vector<EngineSpec> Cluster(bool sticky, int replyTimeoutSeconds = 0) {
+std::vector<EngineSpec> Cluster(bool sticky, int replyTimeoutSeconds = 0, int peers = 2) {
   std::vector<std::string> front = BinderModules();
   front.push_back(kTestLoadBalancerId);
-  return {EngineSpec{0, FreePort(), FreePort(), front, sticky, replyTimeoutSeconds},
-          EngineSpec{3000, FreePort(), FreePort(), RemoteModules(), false},
-          EngineSpec{3000, FreePort(), FreePort(), RemoteModules(), false}};
+  std::vector<EngineSpec> specs{EngineSpec{0, FreePort(), FreePort(), front, sticky, replyTimeoutSeconds}};
+  for (int i = 0; i < peers; ++i) specs.push_back(EngineSpec{3000, FreePort(), FreePort(), RemoteModules(), false});
+  return specs;
+}
+
+// The runs an AppLogic counted in engine n's working directory.
+std::string Runs(const EngineSet& engines, size_t n, const char* file) { return ReadFile(engines.Dir(n) + "/" + file); }
+
+bool MapsJavaVm(pid_t pid) {
+  return ReadFile("/proc/" + std::to_string(pid) + "/maps").find("libjvm.so") != std::string::npos;
 }
 
 class UnitBinderEnginesTest : public ::testing::Test {
  protected:
-  void Start(bool sticky, int replyTimeoutSeconds = 0) {
+  void Start(bool sticky, int replyTimeoutSeconds = 0, int peers = 2) {
     for (int attempt = 1; attempt <= kStartAttempts; ++attempt) {
-      m_engines = std::make_unique<EngineSet>(Cluster(sticky, replyTimeoutSeconds));
+      m_engines = std::make_unique<EngineSet>(Cluster(sticky, replyTimeoutSeconds, peers));
       if (m_engines->StartAll()) return;
     }
     FAIL() << m_engines->Dump();
@@ -103,14 +113,13 @@ TEST_F(UnitBinderEnginesTest, PagesAlternateAStoppedEngineIsDroppedAndWithoutPee
   EXPECT_TRUE(m_engines->Process(0).Running());
 }
 
-// An engine stops while it runs a page: a GET (nothing of it sent yet)
-// runs again on engine 0; a POST is never run twice and fails. Either way
+// An engine stops while it runs a page: the page the engine received is
+// not run again (GET and POST alike), and the client gets 502. Either way
 // no later page meets the stopped engine.
-TEST_F(UnitBinderEnginesTest, AnEngineStoppedWhileItRunsAPageIsMarkedDownAndOnlyAGetRunsAgain) {
+TEST_F(UnitBinderEnginesTest, AnEngineStoppedWhileItRunsAPageIsMarkedDownAndThePageGets502) {
   for (const char* method : {"GET", "POST"}) {
     SCOPED_TRACE(method);
     Start(false);
-    std::ofstream(m_engines->Dir(0) + "/release") << "";  // engine 0 runs a held page through
     // The held page goes to the first engine of the round, the next page to the other.
     HttpResponse held;
     std::thread page([&] {
@@ -129,13 +138,66 @@ TEST_F(UnitBinderEnginesTest, AnEngineStoppedWhileItRunsAPageIsMarkedDownAndOnly
         << m_engines->Dump();
     m_engines->Kill(holder);
     page.join();
-    if (std::string(method) == "GET")
-      EXPECT_EQ(EngineOf(held), 0) << held.status << " " << held.body;
-    else
-      EXPECT_GE(held.status, 500) << held.body;
+    EXPECT_EQ(held.status, 502) << held.body;
+    EXPECT_NE(held.body.find("0x800E0004"), std::string::npos) << held.body;
+    for (size_t n : {size_t{0}, static_cast<size_t>(3 - holder)})
+      EXPECT_EQ(Runs(*m_engines, n, "held"), "") << "engine " << n << " ran it again";
     for (int i = 0; i < 4; ++i)
       EXPECT_EQ(EngineOf(Get("/EngineNumber")), 3 - holder) << i << "\n" << m_engines->Dump();
   }
+}
+
+// The issue a user meets first: one page crashes the engine that runs it
+// (its AppLogic kills its own process), another takes longer than
+// REQP\ReplyTimeoutSeconds. The clients get 502 and 504, each AppLogic ran
+// once, on engine 1, and engine 0, the front door, stays up and runs
+// neither.
+TEST_F(UnitBinderEnginesTest, APageThatKillsItsEngineGets502OneThatOutlivesTheReplyTimeOut504AndNeitherRunsTwice) {
+  Start(false, 3, 1);
+  HttpResponse slow = Get("/EngineSleeps?seconds=20");
+  EXPECT_EQ(slow.status, 504) << slow.body << m_engines->Dump();
+  EXPECT_NE(slow.body.find("0x800E0002"), std::string::npos) << slow.body;
+  // Engine 1 is marked down; its listener proves the key again (its handler
+  // threads are busy, not it), and it takes pages again.
+  ASSERT_TRUE(WaitFor([&] { return EngineOf(Get("/EngineNumber")) == 1; }, 30s)) << m_engines->Dump();
+
+  HttpResponse crashed = Get("/EngineKillsItself");
+  EXPECT_EQ(crashed.status, 502) << crashed.body << m_engines->Dump();
+  EXPECT_NE(crashed.body.find("0x800E0004"), std::string::npos) << crashed.body;
+  m_engines->Process(1).WaitForExit();
+  EXPECT_FALSE(m_engines->Process(1).Running()) << "the AppLogic killed engine 1";
+
+  EXPECT_EQ(Runs(*m_engines, 1, "ran-sleeps"), "s");
+  EXPECT_EQ(Runs(*m_engines, 1, "ran-kills"), "k");
+  EXPECT_EQ(Runs(*m_engines, 0, "ran-sleeps"), "") << "engine 0 ran the slow page again";
+  EXPECT_EQ(Runs(*m_engines, 0, "ran-kills"), "") << "engine 0 ran the crashing page again";
+  EXPECT_TRUE(m_engines->Process(0).Running());
+  EXPECT_FALSE(MapsJavaVm(m_engines->Process(0).Pid()));
+  // A page that never reached a peer runs on engine 0.
+  EXPECT_EQ(EngineOf(Get("/EngineNumber")), 0) << m_engines->Dump();
+  EXPECT_GE(LineWith(Lines(ReadFile(m_engines->Log(0))), {"0x8004000C", "0x800e0004"}), 0)
+      << "the loss is logged on engine 0 too\n"
+      << ReadFile(m_engines->Log(0));
+}
+
+// A frozen engine (SIGSTOP) with the page it holds: the client gets 504
+// once REQP\ReplyTimeoutSeconds passed, the page runs nowhere else, and the
+// next page is served by engine 0 at once (the frozen engine is marked
+// down and cannot prove its key).
+TEST_F(UnitBinderEnginesTest, AFrozenEngineKeepsItsPageWhichGets504AndTheNextPageRunsOnEngine0) {
+  Start(false, 3, 1);
+  // (On a loaded machine a first page may outlast the reply time-out too.)
+  ASSERT_TRUE(WaitFor([&] { return EngineOf(Get("/EngineNumber")) == 1; }, 30s)) << m_engines->Dump();
+  HttpResponse held;
+  std::thread page([&] { held = Get("/EngineHolds"); });
+  ASSERT_TRUE(WaitFor([&] { return Runs(*m_engines, 1, "held").size() == 1; }, kGenerousWait)) << m_engines->Dump();
+  m_engines->Signal(1, SIGSTOP);
+  page.join();
+  EXPECT_EQ(held.status, 504) << held.body;
+  EXPECT_EQ(EngineOf(Get("/EngineNumber")), 0) << m_engines->Dump();
+  EXPECT_EQ(Runs(*m_engines, 0, "held"), "") << "engine 0 ran the held page again";
+  EXPECT_EQ(Runs(*m_engines, 1, "held"), "h");
+  m_engines->Signal(1, SIGCONT);
 }
 
 // A stopped engine that starts again proves its key to the binder's
@@ -150,19 +212,24 @@ TEST_F(UnitBinderEnginesTest, AnEngineThatStartsAgainTakesPagesAgain) {
   EXPECT_TRUE(WaitFor([&] { return EngineOf(Get("/EngineNumber")) == 1; }, 30s)) << m_engines->Dump();
 }
 
-// A frozen engine (SIGSTOP) with REQP\ReplyTimeoutSeconds 2: the page that
-// meets it runs on engine 0 once its answer is overdue, the engine is
-// marked down and later pages go to the other engine at once; when it
-// thaws it takes pages again.
+// A frozen engine (SIGSTOP) with REQP\ReplyTimeoutSeconds 3: the page that
+// meets it gets 504 once its answer is overdue (it is not run again), the
+// engine is marked down and later pages go to the other engine at once;
+// when it thaws it takes pages again.
 TEST_F(UnitBinderEnginesTest, AFrozenEngineCostsOneReplyTimeOut) {
-  Start(false, 2);
+  Start(false, 3);
   const int first = EngineOf(Get("/EngineNumber"));
   ASSERT_TRUE(first == 1 || first == 2) << m_engines->Dump();
   const int frozen = first;  // the round comes back to it after the other
   m_engines->Signal(static_cast<size_t>(frozen), SIGSTOP);
   std::vector<int> ran;
-  for (int i = 0; i < 5; ++i) ran.push_back(EngineOf(Get("/EngineNumber")));
-  EXPECT_EQ(std::count(ran.begin(), ran.end(), 0), 1) << "the page that met the frozen engine";
+  std::vector<int> statuses;
+  for (int i = 0; i < 5; ++i) {
+    HttpResponse r = Get("/EngineNumber");
+    ran.push_back(EngineOf(r));
+    statuses.push_back(r.status);
+  }
+  EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 504), 1) << "the page that met the frozen engine";
   EXPECT_EQ(std::count(ran.begin(), ran.end(), 3 - frozen), 4);
   m_engines->Signal(static_cast<size_t>(frozen), SIGCONT);
   EXPECT_TRUE(WaitFor([&] { return EngineOf(Get("/EngineNumber")) == frozen; }, 30s)) << m_engines->Dump();
@@ -176,7 +243,8 @@ TEST_F(UnitBinderEnginesTest, AStickyCookieKeepsAClientOnItsEngine) {
   const std::string cookie = first.Header("set-cookie");
   ASSERT_EQ(cookie.rfind("GX_cst=", 0), 0u) << cookie;
   const std::string token = cookie.substr(7, 16);
-  EXPECT_NE(cookie.find("Path=/; HttpOnly"), std::string::npos) << cookie;
+  EXPECT_NE(cookie.find("; Path=/; HttpOnly; SameSite=Lax"), std::string::npos) << cookie;
+  EXPECT_EQ(cookie.find("Secure"), std::string::npos) << "the front door is not reached over TLS" << cookie;
 
   // The cookie's client stays where it is; it gets no new cookie.
   for (int i = 0; i < 4; ++i) {

@@ -4,9 +4,11 @@
 
 #include <cstdio>
 
+#include "gx/core_files.h"
 #include "tas_startup.h"
 
 int main(int argc, char** argv) {
+  GXKeepSecretsOutOfCoreFiles();
   gx::tas::ServiceStart(argc, argv);
   std::fflush(nullptr);
   // Connection threads may still be blocked on the request lock that the

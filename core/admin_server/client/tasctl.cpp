@@ -64,6 +64,7 @@
 
 #include "stored_secret.h"
 #include "gx/bigendian.h"
+#include "gx/core_files.h"
 #include "instance_payloads.h"
 #include "tas_client.h"
 #include "tasctl_modules.h"
@@ -193,6 +194,7 @@ uint8_t Operation(const std::string& what) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  GXKeepSecretsOutOfCoreFiles();  // encipher reads the installation key
   std::string server = "localhost:10817", user = "admin", caFile;
   int i = 1;
   for (; i + 1 < argc && argv[i][0] == '-'; i += 2) {

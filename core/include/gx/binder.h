@@ -92,3 +92,4 @@ inline constexpr uint16_t GX_STICKY_PORT_MASK = 0xA5C3;
 constexpr HRESULT GXE_BIND_NOCLASS = 0x80040020;    // the class id is not in the class table
 constexpr HRESULT GXE_BIND_NOLIBRARY = 0x80040021;  // the class has no library, or it cannot be loaded
 constexpr HRESULT GXE_BIND_NOFACTORY = 0x80040022;  // the library has no entry glue, or refuses the class
+constexpr HRESULT GXE_BIND_NOJAVA = 0x80040023;     // a Java class, and the engine runs no Java classes

@@ -30,6 +30,7 @@ constexpr unsigned long GXMSG_BINDU_TABLEFULL = 0x80040008;  // MaxEngines; also
 constexpr unsigned long GXMSG_BINDU_PENDING = 0x80040009;    // host, port: an engine to enable still has binds
 constexpr unsigned long GXMSG_BINDU_DOWN = 0x8004000A;       // "host:port", result: marked down, tried again
 constexpr unsigned long GXMSG_BINDU_UP = 0x8004000B;         // "host:port": proved again, used again
+constexpr unsigned long GXMSG_BINDU_PEERFAILED = 0x8004000C;  // class id, "host:port", text, code, held back
 
 // Engine types.
 constexpr long GXBINDU_TYPE_JAVA = 1000;

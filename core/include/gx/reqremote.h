@@ -66,11 +66,13 @@ struct IGXRequestWait : IGXObject {
   // meanwhile). A request that could not be sent gives that failure at
   // once, as SetState(3) does, and its creator kills it.
   virtual HRESULT SendAndWait(unsigned long* status) = 0;
-  // *started = 1 once any of the request's output reached its local output
-  // stream ("GX_stream"), 0 while none has: a request that failed before
-  // that may be run elsewhere without a byte of its reply sent twice.
-  virtual HRESULT OutputStarted(int* started) {
-    (void)started;
+  // How the request was lost after it went out: GXE_CONN_CLOSED when its
+  // connection broke before the final reply, GXE_CONN_TIMEOUT when that reply
+  // did not come within the reply time-out, 0 when a reply ended it (or it
+  // has not ended). A lost request may have run on the peer, wholly or in
+  // part: it is not to be run again elsewhere.
+  virtual HRESULT LostBy(HRESULT* why) {
+    if (why) *why = 0;
     return GXE_NOTAVAILABLE;
   }
 

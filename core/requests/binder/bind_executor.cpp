@@ -1,7 +1,7 @@
 #include "bind_executor.h"
 
-#include <cstring>
 #include <new>
+#include <string>
 
 #include "gx/connmgr.h"
 #include "gx/reqremote.h"
@@ -37,23 +37,30 @@ GXPtr<IGXObject> MakeFailStep(HRESULT error) {
 
 namespace {
 
-// The local request ends failed with `error` recorded: it is given the
-// failing step and queued, so its own handler thread ends it.
-// An error the peer already recorded in the output stays.
-void FailLocal(IGXRequestAdmin* local, HRESULT error, const char* text) {
+// The failure the local request ends with: the error its output records
+// (the peer's own, which its final reply brought), else the AppLogic's
+// result there ("GX_execres"), else `error` with `text`, recorded now. The
+// local request is given the failing step and queued, so its own handler
+// thread ends it. Returns the failure.
+HRESULT FailLocal(IGXRequestAdmin* local, HRESULT error, const char* text) {
   GXPtr<IGXRequest> face;
   if (local->QueryInterface(IID_IGXRequest, face.put_void()) == GX_OK && face) {
     HRESULT recorded = GX_OK;
+    int32_t result = 0;
+    GXPtr<IGXObject> out;
+    face->GetDataOut(out.put());
     if (GXReqGetError(face.get(), &recorded, nullptr) == GX_OK && recorded != GX_OK)
       error = recorded;
+    else if (GXGetValListInt(out.as<IGXValList>(IID_IGXValList).get(), GXREQ_VALUE_EXECRES, &result) == GX_OK &&
+             result != 0)
+      error = static_cast<HRESULT>(result);
     else
       GXReqError(face.get(), error, text);
     if (GXPtr<IGXObject> step = MakeFailStep(error)) face->SetStep(step.get());
   }
   if (local->SetState(GXREQ_STATE_QUEUED) != GX_OK) local->SetState(GXREQ_STATE_IDLE);
+  return error;
 }
-
-constexpr HRESULT kPeerFailed = GXE_NOTAVAILABLE;
 
 bool ConnectionFailure(HRESULT error) { return error != GX_OK && ((error >> 16) & 0x7FF) == GX_FAC_CONN; }
 
@@ -77,17 +84,12 @@ class GXRunHereStep final : public IGXRequestStep {
     GXPtr<IGXObject> input, output;
     request->GetDataIn(input.put());
     request->GetDataOut(output.put());
-    // The peer's failure is not this run's.
-    if (GXPtr<IGXValList> list = output.as<IGXValList>(IID_IGXValList)) {
-      list->RemoveVal(GX_REQ_ERRCODE);
-      list->RemoveVal(GX_REQ_ERRTEXT);
-    }
     GXPtr<IGXObject> made;
     HRESULT hr = m_binder->Bind(m_classId, m_flags, 0, nullptr, made.put());
     GXPtr<IGXExec> executor = made.as<IGXExec>(IID_IGXExec);
     if (hr == GX_OK && !executor) hr = GXE_NOTAVAILABLE;
     if (hr != GX_OK) {
-      GXReqError(request, hr, "the engine that was to run the request failed, and this engine cannot run it");
+      GXReqError(request, hr, "the engine chosen for the request could not be reached, and this engine cannot run it");
       return hr;
     }
     GXPtr<IGXContext> context = m_context.as<IGXContext>(IID_IGXContext);
@@ -117,33 +119,53 @@ class GXRunHereStep final : public IGXRequestStep {
   GXPtr<IGXRequestStep> m_after;
 };
 
-bool IsRepeatable(IGXObject* input) {
-  GXPtr<IGXValList> list = GXPtr<IGXObject>::Share(input).as<IGXValList>(IID_IGXValList);
-  const char* method = nullptr;
-  if (!list || GXGetValListString(list.get(), "REQUEST_METHOD", &method) != GX_OK || !method) return false;
-  return std::strcmp(method, "GET") == 0 || std::strcmp(method, "HEAD") == 0;
-}
-
-}  // namespace
-
-bool GXBindU_Exec::RunHereInstead(IGXRequestAdmin* local, IGXObject* peer, HRESULT error) {
-  if (!ConnectionFailure(error)) return false;
-  m_binder->MarkDown(m_type, m_port, m_host, error);
-  if (!m_repeatable) return false;
-  int started = 1;
-  GXPtr<IGXRequestWait> wait = GXPtr<IGXObject>::Share(peer).as<IGXRequestWait>(IID_IGXRequestWait);
-  if (!wait || wait->OutputStarted(&started) != GX_OK || started != 0) return false;
-  GXPtr<IGXBinder> next = m_binder->NextBinder();
+// The local request runs here, with the step it would have gone on with
+// after the peer's; false when it cannot.
+bool RunHere(IGXRequestAdmin* local, IGXBinder* next, const GUID& classId, unsigned long flags,
+             IGXObject* context) {
   GXPtr<IGXRequest> face;
   if (!next || local->QueryInterface(IID_IGXRequest, face.put_void()) != GX_OK || !face) return false;
   GXPtr<IGXObject> after;
   face->GetStep(after.put());
-  auto step = GXPtr<IGXObject>::Adopt(static_cast<IGXRequestStep*>(
-      new (std::nothrow) GXRunHereStep(next.get(), m_classId, m_flags, m_context.get(), after.get())));
+  auto step = GXPtr<IGXObject>::Adopt(
+      static_cast<IGXRequestStep*>(new (std::nothrow) GXRunHereStep(next, classId, flags, context, after.get())));
   if (!step || face->SetStep(step.get()) != GX_OK) return false;
-  m_binder->CountRunHere();
   if (local->SetState(GXREQ_STATE_QUEUED) != GX_OK) local->SetState(GXREQ_STATE_IDLE);
   return true;
+}
+
+}  // namespace
+
+HRESULT GXBindU_Exec::NotSent(IGXRequestAdmin* local, HRESULT error) {
+  if (ConnectionFailure(error)) {
+    m_binder->MarkDown(m_type, m_port, m_host, error);
+    GXPtr<IGXBinder> next = m_binder->NextBinder();
+    if (RunHere(local, next.get(), m_classId, m_flags, m_context.get())) {
+      m_binder->CountRunHere();
+      return GX_OK;
+    }
+  }
+  return FailLocal(local, error, "the request could not be sent to the chosen engine");
+}
+
+void GXBindU_Exec::PeerFailed(IGXRequestAdmin* local, IGXObject* peer) {
+  HRESULT lost = GX_OK;
+  GXPtr<IGXRequestWait> wait = GXPtr<IGXObject>::Share(peer).as<IGXRequestWait>(IID_IGXRequestWait);
+  if (!wait || wait->LostBy(&lost) != GX_OK) lost = GX_OK;
+  // A peer that stopped, crashed or froze while it ran the request is left
+  // out, so the next request does not meet it again before it proves its
+  // key again. The request itself may have run there: it is not run again.
+  if (lost != GX_OK) m_binder->MarkDown(m_type, m_port, m_host, lost);
+  const HRESULT failure = FailLocal(local, lost != GX_OK ? lost : GXE_NOTAVAILABLE,
+                                    lost != GX_OK ? "the engine that ran the request was lost before it answered"
+                                                  : "the request failed on the engine that ran it");
+  std::string text;
+  GXPtr<IGXRequest> face;
+  HRESULT recorded = GX_OK;
+  if (local->QueryInterface(IID_IGXRequest, face.put_void()) != GX_OK || !face ||
+      GXReqGetError(face.get(), &recorded, &text) != GX_OK || recorded != failure)
+    text = "the AppLogic failed";
+  m_binder->LogPeerFailure(m_classId, m_host, m_port, failure, text);
 }
 
 GXBindU_Exec::GXBindU_Exec(const GUID& classId, unsigned long flags, IGXRequestMgr* manager, GXBinderU* binder,
@@ -189,7 +211,6 @@ HRESULT GXBindU_Exec::Execute(unsigned long, IGXObject* input, IGXObject* output
   else if (!m_manager)
     hr = GXE_BINDU_NOREQMGR;
   else {
-    m_repeatable = IsRepeatable(input);
     m_context = GXPtr<IGXObject>::Share(context);
     hr = Run(input, output, extra, request);
   }
@@ -209,21 +230,21 @@ HRESULT GXBindU_Exec::Run(IGXObject* input, IGXObject* output, IGXObject* extra,
   hr = source ? source->AddNotify(&m_notifier, 0, 0, reinterpret_cast<unsigned long>(local.get()), &id)
               : GXE_NOINTERFACE;
   if (hr == GX_OK) {
-    local->AddRef();  // given back when the peer request ends
+    local->AddRef();  // given back when the local request is settled
     hr = local->SetState(GXREQ_STATE_SUSPENDED);
     if (hr == GX_OK) {
       hr = peer->SetState(GXREQ_STATE_QUEUED);
       if (hr != GX_OK) {
         // The local request was already given away: it must not stay
-        // suspended. An engine that cannot be reached is marked down, and
-        // the request runs here when it may.
+        // suspended. A connection that broke under the send may have ended
+        // the peer's request, and settled the local one, already.
         source->DelNotify(id);
         peer->Kill(0);
-        const HRESULT failed = hr;
-        if (RunHereInstead(local.get(), peer.get(), failed)) hr = GX_OK;
-        else FailLocal(local.get(), failed, "the request could not be sent to the chosen engine");
-        local->Release();
-        return hr;
+        if (Settle()) {
+          hr = NotSent(local.get(), hr);
+          local->Release();
+        }
+        return hr;  // the local request goes on, or ends, from its new step
       }
     } else {
       source->DelNotify(id);
@@ -242,24 +263,14 @@ HRESULT GXBindU_Exec::Notifier::OnNotify(IGXObject* source, unsigned long kind, 
   if (!source || !cookie || (kind & GXREQ_NOTIFY_MASK) != GXREQ_NOTIFY) return GX_OK;
   unsigned long how = kind & 0xFFFF;
   if (how != GXREQ_END_FAILED && how != GXREQ_END_DONE) return GX_OK;
+  if (!m_owner->Settle()) return GX_OK;
   auto* local = reinterpret_cast<IGXRequestAdmin*>(cookie);
   GXPtr<IGXRequestAdmin> peer;
   source->QueryInterface(IID_IGXRequestAdmin, peer.put_void());
-  if (how == GXREQ_END_DONE) {
+  if (how == GXREQ_END_DONE)
     local->SetState(GXREQ_STATE_QUEUED);
-  } else {
-    // Its connection broke (the engine stopped while running it) or its
-    // answer did not come in time: the engine is marked down like one that
-    // cannot be reached, so the next request does not meet it again before
-    // it proves its key again; the request itself may run here.
-    GXPtr<IGXRequest> face;
-    HRESULT peerError = GX_OK;
-    if (source->QueryInterface(IID_IGXRequest, face.put_void()) != GX_OK || !face ||
-        GXReqGetError(face.get(), &peerError, nullptr) != GX_OK)
-      peerError = GX_OK;
-    if (!m_owner->RunHereInstead(local, source, peerError))
-      FailLocal(local, kPeerFailed, "the request failed on the engine that ran it");
-  }
+  else
+    m_owner->PeerFailed(local, source);
   local->Release();  // the reference Execute added
   if (peer) peer->Kill(0);
   return GX_OK;

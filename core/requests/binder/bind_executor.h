@@ -5,11 +5,15 @@
 // out): partial output is never answered as success. An executor released
 // without Execute still gives back its entry's pending bind.
 //
-// When the engine could not be reached, broke or did not answer in time, it
-// is marked down (GXBinderU::MarkDown). A GET or HEAD request whose peer
-// failed so before any of its output reached the local stream then runs
-// once here instead, through the next binder: nothing of it went out, and
-// those methods may be repeated. Any other request ends failed.
+// A request runs once. Only a request that never reached the peer (the
+// connection could not be made, or its message could not be written whole)
+// runs elsewhere: here, through the next binder, and the peer is marked
+// down (GXBinderU::MarkDown). A request the peer received is never run
+// again: it ends failed with the peer's own error when the peer answered,
+// with GXE_CONN_CLOSED when the connection broke before the answer (the
+// peer stopped or crashed while it ran the request) and with
+// GXE_CONN_TIMEOUT when the answer did not come within the reply time-out;
+// the last two mark the peer down.
 #pragma once
 
 #include <atomic>
@@ -52,11 +56,16 @@ class GXBindU_Exec final : public IGXExec {
   ~GXBindU_Exec();
   HRESULT Run(IGXObject* input, IGXObject* output, IGXObject* extra, IGXObject* request);
   void GiveBackBind();
-  // The peer failed with `error` (a connection failure when its facility is
-  // the connection manager's): marks it down and, when the request may run
-  // here, gives the local request the step that runs it here. False when
-  // the request is to end failed.
-  bool RunHereInstead(IGXRequestAdmin* local, IGXObject* peer, HRESULT error);
+  // The suspended local request is settled once: by the end of the peer's
+  // request or by Run when the peer's could not be sent. True for the first.
+  bool Settle() { return !m_settled.exchange(true); }
+  // The peer's request could not be sent (`error`): a connection failure
+  // marks the peer down and gives the local request the step that runs it
+  // here (0); anything else ends it failed (the failure).
+  HRESULT NotSent(IGXRequestAdmin* local, HRESULT error);
+  // The peer's request ended failed: the local request ends failed with the
+  // peer's error, or with the loss of the peer (which is marked down).
+  void PeerFailed(IGXRequestAdmin* local, IGXObject* peer);
 
   GXBasic m_ref;
   GXDllLock m_lock;
@@ -69,7 +78,7 @@ class GXBindU_Exec final : public IGXExec {
   uint32_t m_host;
   size_t m_index;
   std::atomic<bool> m_bindGivenBack{false};
-  bool m_repeatable = false;  // a GET or HEAD (from Execute on)
+  std::atomic<bool> m_settled{false};
   GXPtr<IGXObject> m_context;  // Execute's, for a run here
   Notifier m_notifier{this};
 };

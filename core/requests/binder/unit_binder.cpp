@@ -164,6 +164,16 @@ void GXBinderU::MarkDown(long type, uint16_t port, uint32_t host, HRESULT why) {
   m_prober.Watch({type, host, port}, std::move(connections));
 }
 
+void GXBinderU::LogPeerFailure(const GUID& classId, uint32_t host, uint16_t port, HRESULT code,
+                               const std::string& text) {
+  unsigned long held = 0;
+  if (!m_peerFailureLog.Allow(&held)) return;
+  char id[GX_GUID_STRING_SIZE];
+  if (GXGUIDToString(&classId, id, sizeof id) != GX_OK) id[0] = '\0';
+  GXLogMsg(m_env.log.get(), m_env.msgDB, GXMSG_BINDU_PEERFAILED, GX_SEV_WARNING, 1, id, PeerText(host, port), text,
+           code, static_cast<long>(held));
+}
+
 void GXBinderU::TakeRecovered() {
   const uint64_t changes = m_prober.Changes();
   if (m_recoveredSeen.load(std::memory_order_relaxed) == changes) return;

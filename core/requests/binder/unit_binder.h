@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <string>
 
 #include "engine_table.h"
 #include "peer_prober.h"
@@ -18,6 +19,7 @@
 #include "gx/context.h"
 #include "gx/eventlog.h"
 #include "gx/holder.h"
+#include "gx/log_limit.h"
 #include "gx/module.h"
 #include "gx/module_glue.h"
 #include "gx/msgdb.h"
@@ -65,6 +67,10 @@ class GXBinderU final : public IGXBinder {
   // installation key, and then used again. Unlike DropPeer it waits for no
   // administrator.
   void MarkDown(long type, uint16_t port, uint32_t host, HRESULT why);
+  // A request the engine received ended failed there (its own error, or
+  // the engine was lost while it ran it): logged, at most ten records a
+  // minute.
+  void LogPeerFailure(const GUID& classId, uint32_t host, uint16_t port, HRESULT code, const std::string& text);
   // Waits (at most kEnableWaitSeconds) until the engine has no pending binds.
   void EnablePeer(long type, uint16_t port, uint32_t host);
   void IncrPeerLoad(long type, size_t index) { Adjust(type, index, &EngineEntry::pending, +1); }
@@ -120,6 +126,7 @@ class GXBinderU final : public IGXBinder {
   std::atomic<uint32_t> m_binds{0};
   std::atomic<uint32_t> m_ranHere{0};
   std::atomic<int32_t> m_executors{0};
+  GXLogLimit m_peerFailureLog;
 };
 
 // MaxEngines under "ENG" (34 when missing or 0).

@@ -52,8 +52,8 @@ HRESULT WriteRequest(const MessageHeader& header, const GUID& classId, IGXValLis
   GXPtr<IGXMarshal> marshal = MarshalOf(input);
   if (!marshal) return GXE_CF_FAIL;
   unsigned long size = 0;
+  // An empty list marshals to no bytes: the message then ends with the class id.
   if (HRESULT hr = marshal->MarshalSize(&size); hr != GX_OK) return hr;
-  if (size == 0) return GXE_CF_FAIL;
   GXPtr<IGXBuffer> buffer;
   if (HRESULT hr = NewBuffer(size + kRequestBodyOffset, &buffer); hr != GX_OK) return hr;
   uint8_t* at = buffer->GetAddress();
@@ -75,7 +75,7 @@ HRESULT WriteRequest(const MessageHeader& header, const GUID& classId, IGXValLis
 HRESULT ReadRequest(IGXBuffer* message, uint8_t (&rawHeader)[kHeaderBytes], GUID* classId,
                     IGXValList* input) {
   std::memset(rawHeader, 0, sizeof rawHeader);
-  if (!message || !message->GetAddress() || message->GetSize() <= kRequestBodyOffset) return GXE_CF_FAIL;
+  if (!message || !message->GetAddress() || message->GetSize() < kRequestBodyOffset) return GXE_CF_FAIL;
   const uint8_t* at = message->GetAddress();
   std::memcpy(rawHeader, at, kHeaderBytes);
   if (be::get32(at) != kHeaderBytes) return GXE_CF_FAIL;

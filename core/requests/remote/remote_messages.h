@@ -35,14 +35,14 @@ struct MessageHeader {
 
 void WriteHeader(uint8_t* at, const MessageHeader& header);
 
-// A request message in a new buffer: 0; GXE_CF_FAIL for an empty input
-// list (nothing would be sent) or no buffer; the list's own marshalling
-// failure otherwise.
+// A request message in a new buffer: 0 (an empty input list gives a
+// message of 66 bytes); GXE_CF_FAIL for no buffer; the list's own
+// marshalling failure otherwise.
 HRESULT WriteRequest(const MessageHeader& header, const GUID& classId, IGXValList* input, IGXBuffer** out);
 
 // Reads a request message: its raw header (for the reply), its class id and
-// its input list. Refuses (GXE_CF_FAIL) a message of 66 bytes or fewer, a
-// header length other than 28, a class id that does not parse or is the
+// its input list (empty in a message of 66 bytes). Refuses (GXE_CF_FAIL) a
+// message shorter than 66 bytes, a header length other than 28, a class id that does not parse or is the
 // null id, and a list that does not unmarshal. *rawHeader is filled as soon
 // as the header is there, so that a refusal still echoes it.
 HRESULT ReadRequest(IGXBuffer* message, uint8_t (&rawHeader)[kHeaderBytes], GUID* classId,

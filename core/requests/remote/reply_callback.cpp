@@ -29,10 +29,7 @@ HRESULT GXRequestPCC::Execute(IGXBuffer* buffer, unsigned long first, unsigned l
   if (!buffer || !buffer->GetAddress()) return GXE_POINTER;
   switch (type & 0xFFFF) {
     case GXCONN_MORE_REPLY:
-      if (m_stream && !m_proxy->Ended()) {
-        m_proxy->OutputStarts();
-        m_stream->SendBuffer(first, buffer);
-      }
+      if (m_stream && !m_proxy->Ended()) m_stream->SendBuffer(first, buffer);
       return GX_OK;
     case GXCONN_LAST_REPLY: {
       if (m_stream) m_stream->Flush();

@@ -51,9 +51,9 @@ HRESULT GXRequestPWait::QueryInterface(const GUID& iid, void** out) {
 unsigned long GXRequestPWait::AddRef() { return m_owner->AddRef(); }
 unsigned long GXRequestPWait::Release() { return m_owner->Release(); }
 HRESULT GXRequestPWait::SendAndWait(unsigned long* status) { return m_owner->SendAndWait(status); }
-HRESULT GXRequestPWait::OutputStarted(int* started) {
-  if (!started) return GXE_CF_POINTER;
-  *started = m_owner->HasOutputStarted() ? 1 : 0;
+HRESULT GXRequestPWait::LostBy(HRESULT* why) {
+  if (!why) return GXE_CF_POINTER;
+  *why = m_owner->LostBy();
   return GX_OK;
 }
 
@@ -126,6 +126,11 @@ HRESULT GXRequestPAdmin::Kill(unsigned long) {
 
 bool GXRequestPAdmin::Ended() const { return m_ended.load(std::memory_order_acquire); }
 
+HRESULT GXRequestPAdmin::LostBy() const {
+  std::lock_guard<std::mutex> hold(m_mutex);
+  return m_lostBy;
+}
+
 void GXRequestPAdmin::End(unsigned long status, IGXBuffer* reply) { Finish(status, reply, GX_OK); }
 
 void GXRequestPAdmin::EndBroken() { Finish(kStatusFailed, nullptr, GXE_CONN_CLOSED); }
@@ -140,6 +145,7 @@ void GXRequestPAdmin::Finish(unsigned long status, IGXBuffer* reply, HRESULT err
     m_state = GXREQ_STATE_IDLE;
     m_ended.store(true, std::memory_order_release);
     m_endStatus = status;
+    m_lostBy = error;
     output = m_dataOut;
   }
   if (reply) {

@@ -71,7 +71,7 @@ class GXRequestPWait final : public IGXRequestWait {
   unsigned long AddRef() override;
   unsigned long Release() override;
   HRESULT SendAndWait(unsigned long* status) override;
-  HRESULT OutputStarted(int* started) override;
+  HRESULT LostBy(HRESULT* why) override;
 
  private:
   GXRequestPAdmin* m_owner;
@@ -124,9 +124,8 @@ class GXRequestPAdmin final : public IGXRequestAdmin {
   // is recorded, as for a lost engine.
   void EndOverdue();
   bool Ended() const;
-  // Output of the peer is about to reach the local stream.
-  void OutputStarts() { m_outputStarted.store(true, std::memory_order_release); }
-  bool HasOutputStarted() const { return m_outputStarted.load(std::memory_order_acquire); }
+  // The connection failure that ended it (EndBroken, EndOverdue), else 0.
+  HRESULT LostBy() const;
 
  private:
   // Where the answers go: a waiting sender's connection and event, or
@@ -146,8 +145,8 @@ class GXRequestPAdmin final : public IGXRequestAdmin {
   mutable std::mutex m_mutex;  // the fields below
   unsigned long m_state = GXREQ_STATE_NEW;
   std::atomic<bool> m_ended{false};  // m_state is idle: set with it, read without the mutex
-  std::atomic<bool> m_outputStarted{false};
   unsigned long m_endStatus = 1;  // how it ended (3 done, 1 failed)
+  HRESULT m_lostBy = 0;           // the connection failure that ended it
   GUID m_classId;
   const tagGXRequestID m_id;
   GXPtr<GXReqPMgr> m_manager;

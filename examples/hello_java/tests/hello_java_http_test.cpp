@@ -4,8 +4,9 @@
 // and run by engine 2's Java VM. Hello is moved to Type 3000 here, so that
 // the native page of the same template runs on the C++ engine beside it.
 // Java classes that fail in each way a class can (the test classes of
-// jbexectest.jar, on the engines' class path through JAVA\ClassPath) are
-// added to the class table.
+// jbexectest.jar) and the pages of hellojavatest.jar that end their engine
+// or outlive the reply time-out are added to the class table; both jars are
+// on the engines' class path through JAVA\ClassPath.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -26,6 +27,7 @@ using namespace gx::engine::test;
 
 constexpr char kClassImp[] = "SOFTWARE\\Brevanta\\Application Server\\ClassImp\\";
 constexpr char kHelloHeader[] = "{7E11A001-5A3E-4B1D-9C00-00000000A001}\\1.0]";
+const std::string kReplyTimeout = "ReplyTimeoutSeconds = ";
 
 bool Has(const std::string& body, const std::string& text) { return body.find(text) != std::string::npos; }
 
@@ -45,6 +47,8 @@ constexpr FailingClass kFailing[] = {
     {"{7E11A0F2-5A3E-4B1D-9C00-00000000A0F2}", "JavaMissing", "gxexectest.Missing"},
     {"{7E11A0F3-5A3E-4B1D-9C00-00000000A0F3}", "JavaNotALogic", "gxexectest.NotALogic"},
     {"{7E11A0F4-5A3E-4B1D-9C00-00000000A0F4}", "JavaNoDefault", "gxexectest.NoDefault"},
+    {"{7E11A0F5-5A3E-4B1D-9C00-00000000A0F5}", "JavaHalts", "gxdemotest.HaltsItsEngine"},
+    {"{7E11A0F6-5A3E-4B1D-9C00-00000000A0F6}", "JavaSleeps", "gxdemotest.SleepsPastTheReply"},
 };
 
 std::string FailingClasses() {
@@ -71,14 +75,24 @@ class JavaEngineTest : public ::testing::Test {
  protected:
   // The example's engines: n of them (3: with the Java engine; 1: engine 0
   // alone), `more` added to the configuration and `java` to the Java
-  // settings (beside the class path of the test classes).
-  void StartEngines(size_t n, const std::string& more, const std::string& java = "") {
+  // settings (beside the class path of the test classes) of the engine that
+  // runs the Java classes: engine 2, or engine 0 when alone. They are the
+  // engine's own, as an instance's Java settings would make every engine,
+  // the front door too, a Java engine.
+  // `replyTimeout` (seconds, 0: the example's) replaces REQP\ReplyTimeoutSeconds.
+  void StartEngines(size_t n, const std::string& more, const std::string& java = "", int replyTimeout = 0) {
     gx::example::test::ExampleSettings settings{Log(0), Log(1), FreePort(), FreePort(), Log(2),
                                                 n == 3 ? FreePort() : uint16_t{0}};
-    std::ofstream(m_dir.File("gx.conf")) << HelloOnTheCppEngine(gx::example::test::ExampleConf(settings))
-                                         << FailingClasses() << more
-                                         << "[SOFTWARE\\Brevanta\\Application Server\\4.0\\CCS0\\JAVA]\nClassPath = \""
-                                         << GX_EXEC_TEST_JAR << "\"\n"
+    std::string conf = HelloOnTheCppEngine(gx::example::test::ExampleConf(settings));
+    if (replyTimeout > 0) {
+      const size_t at = conf.find(kReplyTimeout);
+      ASSERT_NE(at, std::string::npos);
+      conf.replace(at, conf.find('\n', at) - at, kReplyTimeout + std::to_string(replyTimeout));
+    }
+    std::ofstream(m_dir.File("gx.conf")) << conf << FailingClasses() << more
+                                         << "[SOFTWARE\\Brevanta\\Application Server\\4.0\\CCS0\\ENG\\" << (n == 3 ? 2 : 0)
+                                         << "\\JAVA]\nClassPath = \""
+                                         << GX_TEST_CLASS_PATH << "\"\n"
                                          << java;
     for (size_t e = n; e-- > 0;) {
       const std::string dir = m_dir.File("engine" + std::to_string(e));
@@ -107,6 +121,10 @@ class JavaEngineTest : public ::testing::Test {
   }
 
   std::string Log(size_t e) const { return m_dir.File("engine" + std::to_string(e) + ".log"); }
+  // The runs a test page counted in engine e's working directory.
+  std::string Runs(size_t e, const char* file) const {
+    return ReadFile(m_dir.File("engine" + std::to_string(e)) + "/" + file);
+  }
   std::string Dump() {
     std::string text;
     for (size_t e = 0; e < 3; ++e)
@@ -154,7 +172,11 @@ TEST_F(JavaEngineTest, TheJavaEngineRendersThePageOfTheNativeHello) {
   EXPECT_TRUE(Has(other.body, "run 2 of")) << other.body;
   EXPECT_FALSE(Has(other.body, "<li>")) << other.body;
   for (const char* bad : {"/HelloJava?rows=101", "/HelloJava?rows=-1", "/HelloJava?rows=x"}) {
-    EXPECT_EQ(Get(bad).status, 500) << bad;
+    // The Java engine's own code and reason, not the front door's.
+    HttpResponse refused = Get(bad);
+    EXPECT_EQ(refused.status, 500) << bad;
+    EXPECT_TRUE(Has(refused.body, "The AppLogic failed (0x80240006)")) << bad << "\n" << refused.body;
+    EXPECT_FALSE(Has(refused.body, "0x8024000D")) << bad << "\n" << refused.body;
   }
   EXPECT_EQ(Records(2, "HelloJava: rows must be a whole number from 0 to 100"), 3u) << ReadFile(Log(2));
   EXPECT_EQ(Get("/HelloJava?name=Bo&rows=1").status, 200);
@@ -249,6 +271,44 @@ TEST_F(JavaEngineTest, SigtermStopsTheJavaEngine) {
   EXPECT_EQ(m_engines[2].WaitForExit(), 0) << m_engines[2].Console();
   // The front door goes on: Hello runs on the C++ engine.
   EXPECT_EQ(Get("/Hello?name=Ann&rows=1").status, 200);
+}
+
+// The Java pages a user met: one ends its engine's VM (and the engine), one
+// takes longer than REQP\ReplyTimeoutSeconds (5 s here). The clients get
+// 502 and 504; each page ran once, on the Java engine, never on engine 0,
+// which starts no VM: with the Java engine gone, a Java page gets 503 with
+// the reason, and the native pages are served.
+TEST_F(JavaEngineTest, AJavaPageThatEndsItsEngineOrIsTooSlowRunsOnceAndTheFrontDoorStartsNoVm) {
+  ASSERT_NO_FATAL_FAILURE(StartEngines(3, "", "", 5));
+  // The VM starts with the first page, which a loaded machine may take
+  // longer than the reply time-out over: asked again until it is served.
+  ASSERT_TRUE(WaitFor([&] { return Get("/HelloJava?name=first&rows=1").status == 200; }, std::chrono::seconds(60)))
+      << Dump();
+
+  HttpResponse slow = Get("/JavaSleeps");
+  EXPECT_EQ(slow.status, 504) << slow.body;
+  // The Java engine is marked down until it proves its key again.
+  ASSERT_TRUE(WaitFor([&] { return Get("/HelloJava?name=again&rows=1").status == 200; }, std::chrono::seconds(60)))
+      << Dump();
+
+  HttpResponse crashed = Get("/JavaHalts");
+  EXPECT_EQ(crashed.status, 502) << crashed.body;
+  EXPECT_EQ(m_engines[2].WaitForExit(), 9) << "the page ended the Java engine";
+
+  HttpResponse none = Get("/HelloJava?name=after&rows=1");
+  EXPECT_EQ(none.status, 503) << none.body;
+  EXPECT_TRUE(Has(none.body, "No Java engine can take this AppLogic now")) << none.body;
+  EXPECT_TRUE(Has(none.body, "0x80040023")) << none.body;
+  EXPECT_EQ(Get("/Hello?name=Ann&rows=1").status, 200) << "the native pages are served";
+
+  EXPECT_EQ(Runs(2, "ran-sleeps"), "r");
+  EXPECT_EQ(Runs(2, "ran-halts"), "r");
+  EXPECT_EQ(Runs(0, "ran-sleeps"), "") << "engine 0 ran the slow page again";
+  EXPECT_EQ(Runs(0, "ran-halts"), "") << "engine 0 ran the crashing page again";
+  EXPECT_TRUE(m_engines[0].Running());
+  EXPECT_FALSE(Maps(m_engines[0].Pid(), "libjvm.so")) << "the front door hands Java classes on";
+  EXPECT_EQ(Records(0, "0x8040002E"), 1u) << "the front door says once why it runs no Java class\n"
+                                          << ReadFile(Log(0));
 }
 
 // A VM that cannot start: engine 0 alone runs the Java classes itself, and

@@ -340,10 +340,11 @@ HRESULT GXConnMgr::MakeRequestConnWithin(unsigned long address, unsigned short p
       m_env->Log(MSG_CONN_UNREACHABLE, GX_SEV_WARNING, PeerName(address, port), hr);
     }
   }
-  // A connection whose peer closed it is seen here, as MakeConn sees it;
-  // one that a thread reads is broken by that thread once the close comes,
-  // without a look at the socket for each request.
-  if (chosen->Gone() || (!chosen->Watched() && !chosen->Alive()))
+  // A connection whose peer closed it is seen here, as MakeConn sees it,
+  // also one that a thread reads (which may not have met the close yet): a
+  // request is never sent to a peer that has gone, since a request that went
+  // out is not sent again elsewhere.
+  if (chosen->Gone() || !chosen->Alive())
     return MakeConnWithin(address, port, withinMs, out, made);
   *out = chosen.detach();
   if (made) *made = 1;

@@ -13,8 +13,11 @@ namespace gx::engine {
 
 GXDefaultBinder::GXDefaultBinder(std::shared_ptr<const ClassLibraries> libraries,
                                  std::shared_ptr<LibraryLoader> loader,
-                                 std::shared_ptr<const StartedModules> started)
-    : m_libraries(std::move(libraries)), m_loader(std::move(loader)), m_started(std::move(started)) {}
+                                 std::shared_ptr<const StartedModules> started, bool runsJava)
+    : m_libraries(std::move(libraries)),
+      m_loader(std::move(loader)),
+      m_started(std::move(started)),
+      m_runsJava(runsJava) {}
 
 HRESULT GXDefaultBinder::QueryInterface(const GUID& iid, void** out) {
   if (!out) return GXE_POINTER;
@@ -57,9 +60,18 @@ HRESULT GXDefaultBinder::Bind(const GUID& classId, unsigned long, unsigned long,
   *executor = nullptr;
   if (GXPtr<IGXModule> module = m_started ? m_started->Find(classId) : GXPtr<IGXModule>())
     return module->QueryInterface(IID_IGXObject, reinterpret_cast<void**>(executor));
-  // A Java class of the class table runs in the engine's VM.
+  // A Java class of the class table runs in the engine's VM, if the engine
+  // runs Java classes at all.
   char javaClass[256];
   if (GXGetAppLogicJavaClass(nullptr, &classId, javaClass, sizeof javaClass) == GX_OK && javaClass[0]) {
+    if (!m_runsJava) {
+      if (FirstReport(std::string("\n no Java: ") + javaClass)) {
+        char id[GX_GUID_STRING_SIZE];
+        GXGUIDToString(&classId, id);
+        EngineLog(MSG_BIND_NO_JAVA, GX_SEV_WARNING, id, javaClass);
+      }
+      return GXE_BIND_NOJAVA;
+    }
     std::string why;
     bool vmFailed = false;
     const HRESULT hr = m_java.Bind(javaClass, executor, &why, &vmFailed);
@@ -109,12 +121,14 @@ HRESULT GXDefaultBinder::Free(void* block) {
 
 // A request may name a class whose library is broken as often as it likes;
 // the log gets the failure once per library.
+bool GXDefaultBinder::FirstReport(const std::string& what) {
+  std::lock_guard lock(m_reportedMutex);
+  return m_reported.insert(what).second;
+}
+
 void GXDefaultBinder::ReportLoadFailure(const GUID& classId, const std::string& path, const std::string& why,
                                         const std::string& once) {
-  {
-    std::lock_guard lock(m_reportedMutex);
-    if (!m_reported.insert(once.empty() ? path : once).second) return;
-  }
+  if (!FirstReport(once.empty() ? path : once)) return;
   char id[GX_GUID_STRING_SIZE];
   GXGUIDToString(&classId, id);
   EngineLog(MSG_BIND_LIBRARY_FAILED, GX_SEV_ERROR, id, path, why);

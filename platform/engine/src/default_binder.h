@@ -13,6 +13,11 @@
 // driver that the engine also lists in its MODULES is then one driver with
 // one cache, not two).
 //
+// A Java class (a class table entry with a JavaClass) runs in the process's
+// VM (java_classes.h) only when the engine runs Java classes (java_engine.h:
+// the engine host says so); otherwise Bind refuses it with GXE_BIND_NOJAVA,
+// logged once per class, and no VM starts.
+//
 // Classes are found in the class table's version 1.0 (gx/class_table.h); the
 // version in the flags is not used, and neither are the input and the
 // reserved number.
@@ -37,14 +42,15 @@ class GXDefaultBinder final : public IGXBinder, public IGXMallocClient {
  public:
   GXDefaultBinder(std::shared_ptr<const ClassLibraries> libraries,
                   std::shared_ptr<LibraryLoader> loader,
-                  std::shared_ptr<const StartedModules> started = nullptr);
+                  std::shared_ptr<const StartedModules> started = nullptr, bool runsJava = true);
 
   // IID_IUnknown, IID_IGXObject, IID_IGXBinder, IID_IGXMallocClient.
   HRESULT QueryInterface(const GUID& iid, void** out) override;
   unsigned long AddRef() override;
   unsigned long Release() override;
 
-  // GXE_POINTER for a null out; GXE_BIND_NOCLASS for a class id that neither
+  // GXE_POINTER for a null out; GXE_BIND_NOJAVA for a Java class in an
+  // engine that runs none; GXE_BIND_NOCLASS for a class id that neither
   // the class table nor the module registry holds; GXE_BIND_NOLIBRARY when
   // neither names a library or the library cannot be loaded (logged once per
   // library); GXE_BIND_NOFACTORY when the library has no entry glue or does
@@ -66,6 +72,8 @@ class GXDefaultBinder final : public IGXBinder, public IGXMallocClient {
   ~GXDefaultBinder() = default;
   HRESULT LibraryOf(const GUID& classId, std::string* path) const;
   HRESULT BindLibraryOf(const GUID& classId, std::string* path) const;
+  // True the first time `what` is reported.
+  bool FirstReport(const std::string& what);
   // Logs the failure once for `once` (the path when empty).
   void ReportLoadFailure(const GUID& classId, const std::string& path, const std::string& why,
                          const std::string& once = "");
@@ -76,6 +84,7 @@ class GXDefaultBinder final : public IGXBinder, public IGXMallocClient {
   std::shared_ptr<const StartedModules> m_started;  // may be null
   std::mutex m_reportedMutex;
   std::set<std::string> m_reported;  // libraries whose failure was logged
+  const bool m_runsJava;
   JavaClasses m_java{EnginePrefixDir()};
 };
 

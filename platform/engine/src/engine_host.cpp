@@ -18,6 +18,7 @@
 #include "gx/request.h"
 #include "gx/request_step.h"
 #include "http/http_settings.h"
+#include "java_engine.h"
 #include "module_list.h"
 #include "module_registry.h"
 #include "nls_setup.h"
@@ -152,7 +153,8 @@ bool EngineHost::ReadModuleRegistry() {
 }
 
 bool EngineHost::RegisterServices() {
-  auto binder = GXPtr<IGXBinder>::Adopt(new (std::nothrow) GXDefaultBinder(m_libraries, m_loader, m_startedModules));
+  auto binder = GXPtr<IGXBinder>::Adopt(
+      new (std::nothrow) GXDefaultBinder(m_libraries, m_loader, m_startedModules, EngineRunsJava()));
   m_services.Register(m_context.get(), m_log.get(), binder.get());
   return true;
 }

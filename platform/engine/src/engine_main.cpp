@@ -9,6 +9,7 @@
 
 #include "command_line.h"
 #include "engine_host.h"
+#include "gx/core_files.h"
 #include "gx/eventlog.h"
 #include "malloc_arenas.h"
 #include "stop_signals.h"
@@ -31,6 +32,7 @@ std::string ProgramName(const char* argv0) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  GXKeepSecretsOutOfCoreFiles();  // before the key is read
   gx::engine::CapMallocArenas();
   gx::engine::BlockStopSignals();
 

@@ -59,6 +59,7 @@ enum EngineMessage : unsigned long {
   MSG_CONFIG_MISSING = 0x8040002A,      // configuration file
   MSG_MODULE_START_FAILED = 0x8040002C, // class id, library, result
   MSG_DSYNC_FAILED = 0x8040002D,        // result
+  MSG_BIND_NO_JAVA = 0x8040002E,        // class id, Java class
 };
 
 // The database, loaded on first use and kept for the life of the process

@@ -635,6 +635,30 @@ TEST_F(HttpFrontDoorTest, OneAddressOverItsLimitGets503WhileOthersAreServed) {
       kGenerousWait));
 }
 
+// Half-sent requests from one address hold at most three quarters of its
+// places: 600 of them from 127.0.0.1, then 20 good requests from there, one
+// after the other, are all served at once; the oldest half-sent requests
+// were the first to go.
+TEST_F(HttpFrontDoorTest, HalfSentRequestsCannotKeepAGoodRequestOfTheirAddressOut) {
+  FrontDoorLimits limits;
+  limits.maxConnections = 1024;  // 256 places an address
+  StartEngine(limits);
+  std::vector<std::unique_ptr<TestHttpClient>> halfSent;
+  for (int i = 0; i < 600; ++i) {
+    halfSent.push_back(std::make_unique<TestHttpClient>());
+    ASSERT_TRUE(halfSent.back()->Connect(m_port, "127.0.0.1")) << i;
+    halfSent.back()->Send("GET /Echo HTTP/1.1\r\nHost: h\r\n");  // the blank line never comes
+  }
+  for (int i = 0; i < 20; ++i) {
+    TestHttpClient good;
+    ASSERT_TRUE(good.Connect(m_port, "127.0.0.1")) << i;
+    ASSERT_TRUE(good.Send(HttpRequestText("GET", "/Echo"))) << i;
+    EXPECT_EQ(good.Read().status, 200) << "good request " << i;
+  }
+  EXPECT_TRUE(halfSent.front()->ClosedByPeer()) << "the oldest half-sent request went first";
+  EXPECT_EQ(LineWith(Lines(ReadFile(LogFile())), {"0x80400027"}), -1) << "no client of the address was refused";
+}
+
 // A head must be in within HeaderTimeoutSeconds of its first byte, however
 // slowly its lines come; a body may take the longer IdleTimeoutSeconds.
 TEST_F(HttpFrontDoorTest, AHeadTrickledInPastItsDeadlineGets408AndAnUnhurriedBodyDoesNot) {

@@ -4,10 +4,13 @@
 // SIGINT by Uninit-ing every module and exiting 0.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -187,6 +190,48 @@ TEST_F(EngineProcessTest, RunsUnderTheNamesTheAdministrationServerStarts) {
     m_engine.Signal(SIGINT);
     EXPECT_EQ(m_engine.WaitForExit(), 0) << m_engine.Console();
     EXPECT_EQ(Lines(ReadFile(TraceFile())).back(), "probe Uninit");
+  }
+}
+
+// The soft core file limit of a running process, as /proc shows it to anyone.
+std::string CoreLimit(pid_t pid) {
+  for (const std::string& line : Lines(ReadFile("/proc/" + std::to_string(pid) + "/limits")))
+    if (line.rfind("Max core file size", 0) == 0) {
+      std::istringstream fields(line.substr(std::strlen("Max core file size")));
+      std::string soft;
+      fields >> soft;
+      return soft;
+    }
+  return "";
+}
+
+// The engine holds the installation key: it writes no core file unless
+// GX_CORE_FILES=1 asks for them. It is started with core files on, as a
+// shell with "ulimit -c unlimited" would start it.
+TEST_F(EngineProcessTest, TheEngineWritesNoCoreFileUnlessAskedTo) {
+  rlimit before{};
+  ASSERT_EQ(getrlimit(RLIMIT_CORE, &before), 0);
+  rlimit on = before;
+  on.rlim_cur = on.rlim_max;
+  struct Case {
+    const char* coreFiles;  // GX_CORE_FILES, null: unset
+    bool guarded;
+  } cases[] = {{nullptr, true}, {"1", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.coreFiles ? c.coreFiles : "(unset)");
+    std::remove(LogFile().c_str());
+    WriteConf();
+    std::vector<std::string> environment = Environment();
+    if (c.coreFiles) environment.push_back(std::string("GX_CORE_FILES=") + c.coreFiles);
+    ASSERT_EQ(setrlimit(RLIMIT_CORE, &on), 0);
+    m_engine.Start(m_dir.Path(), environment, std::string(GX_ENGINE_BIN_DIR) + "/gxengine",
+                   {"-cset", "TEST", "-eng", "0"});
+    setrlimit(RLIMIT_CORE, &before);
+    ASSERT_TRUE(WaitUntilRunning());
+    const std::string started = on.rlim_cur == RLIM_INFINITY ? "unlimited" : std::to_string(on.rlim_cur);
+    EXPECT_EQ(CoreLimit(m_engine.Pid()), c.guarded ? "0" : started);
+    m_engine.Signal(SIGTERM);
+    EXPECT_EQ(m_engine.WaitForExit(), 0) << m_engine.Console();
   }
 }
 

@@ -18,8 +18,8 @@ TEST(SessionCookieTest, OnlySessionIdsOfTheirFormBecomeCookies) {
   };
   const Case cases[] = {
       {"gx_session_id_shop", "0123456789abcdef0123456789abcdef",
-       "Set-Cookie: gx_session_id_shop=0123456789abcdef0123456789abcdef; Path=/; HttpOnly"},
-      {"gx_session_id_a.b-c", "my.id_1", "Set-Cookie: gx_session_id_a.b-c=my.id_1; Path=/; HttpOnly"},
+       "Set-Cookie: gx_session_id_shop=0123456789abcdef0123456789abcdef; Path=/; HttpOnly; SameSite=Lax"},
+      {"gx_session_id_a.b-c", "my.id_1", "Set-Cookie: gx_session_id_a.b-c=my.id_1; Path=/; HttpOnly; SameSite=Lax"},
       {"gx_session_id_shop", "x; Domain=evil", nullptr},
       {"gx_session_id_shop", "x\r\nSet-Cookie: y=1", nullptr},
       {"gx_session_id_shop", "", nullptr},
@@ -40,6 +40,15 @@ TEST(SessionCookieTest, OnlySessionIdsOfTheirFormBecomeCookies) {
     }
   }
   EXPECT_TRUE(SessionCookieHeaders(nullptr).empty());
+}
+
+// Behind TLS (HTTP\ReachedOverTLS) the browser is told to send the cookie
+// over TLS only.
+TEST(SessionCookieTest, CookiesAreSecureWhenTheFrontDoorIsReachedOverTls) {
+  auto output = GXPtr<IGXValList>::Adopt(GXCreateValList());
+  GXSetValListString(output.get(), "gx_session_id_shop", "abc");
+  EXPECT_EQ(SessionCookieHeaders(output.get(), true),
+            std::vector<std::string>{"Set-Cookie: gx_session_id_shop=abc; Path=/; HttpOnly; SameSite=Lax; Secure"});
 }
 
 }  // namespace

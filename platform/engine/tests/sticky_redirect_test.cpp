@@ -39,7 +39,9 @@ TEST(StickyRedirectTest, TokensNameTheTableIndexThroughTheMask) {
   GXSetValList(input.get(), GX_REQ_ENG, GXVT_UI4, eng);
   const std::string header = StickyCookieHeader(input.get(), IID_INULL);
   ASSERT_EQ(header.rfind("Set-Cookie: GX_cst=", 0), 0u) << header;
-  EXPECT_EQ(header.substr(header.size() - 18), "; Path=/; HttpOnly");
+  EXPECT_EQ(header.substr(header.size() - 32), "; Path=/; HttpOnly; SameSite=Lax");
+  const std::string secure = StickyCookieHeader(input.get(), IID_INULL, true);
+  EXPECT_EQ(secure.substr(secure.size() - 40), "; Path=/; HttpOnly; SameSite=Lax; Secure");
 }
 
 TEST(StickyRedirectTest, TheClientsCookiesGoInOnlyWhenTheyAreTokens) {

@@ -12,6 +12,7 @@
 #include <map>
 #include <set>
 #include <thread>
+#include <utility>
 
 #include "bind_executor.h"
 #include "gx/admin_codec.h"
@@ -23,6 +24,7 @@
 #include "gx/eventlog.h"
 #include "gx/engine_identity.h"
 #include "gx/gds.h"
+#include "gx/reqstep.h"
 #include "gx/request_step.h"
 #include "unit_binder.h"
 
@@ -146,7 +148,7 @@ class NextBinder final : public IGXBinder, public IGXMallocClient {
 };
 
 // A request of a peer engine (the remote module's proxy) or the local one.
-class FakeRequest final : public IGXRequestAdmin, public IGXRequest, public IGXNotifySource {
+class FakeRequest final : public IGXRequestAdmin, public IGXRequest, public IGXNotifySource, public IGXRequestWait {
  public:
   HRESULT QueryInterface(const GUID& iid, void** out) override {
     return GXQueryTable(iid, out,
@@ -154,7 +156,8 @@ class FakeRequest final : public IGXRequestAdmin, public IGXRequest, public IGXN
                          {&IID_IGXObject, static_cast<IGXRequestAdmin*>(this)},
                          {&IID_IGXRequestAdmin, static_cast<IGXRequestAdmin*>(this)},
                          {&IID_IGXRequest, static_cast<IGXRequest*>(this)},
-                         {&IID_IGXNotifySource, static_cast<IGXNotifySource*>(this)}});
+                         {&IID_IGXNotifySource, static_cast<IGXNotifySource*>(this)},
+                         {&IID_IGXRequestWait, static_cast<IGXRequestWait*>(this)}});
   }
   unsigned long AddRef() override { return m_ref.IncrRefCount(); }
   unsigned long Release() override {
@@ -166,7 +169,13 @@ class FakeRequest final : public IGXRequestAdmin, public IGXRequest, public IGXN
   HRESULT GetState(unsigned long* out) override { *out = states.empty() ? 1 : states.back(); return GX_OK; }
   HRESULT SetState(unsigned long state) override {
     states.push_back(state);
+    if (state == GXREQ_STATE_QUEUED && whileQueued) std::exchange(whileQueued, nullptr)(this);
     return state == GXREQ_STATE_QUEUED ? queueResult : GX_OK;
+  }
+  HRESULT SendAndWait(unsigned long*) override { return GXE_NOTAVAILABLE; }
+  HRESULT LostBy(HRESULT* why) override {
+    *why = lostBy;
+    return GX_OK;
   }
   HRESULT Kill(unsigned long) override { ++kills; return GX_OK; }
   HRESULT PrepRequest(unsigned long, unsigned long, IGXConn*, IGXStream*, IGXBuffer*) override { return GX_OK; }
@@ -198,6 +207,8 @@ class FakeRequest final : public IGXRequestAdmin, public IGXRequest, public IGXN
 
   std::vector<unsigned long> states;
   HRESULT queueResult = GX_OK;
+  std::function<void(FakeRequest*)> whileQueued;  // runs inside SetState(3), once
+  HRESULT lostBy = GX_OK;
   int kills = 0;
   GXPtr<IGXObject> step;
   GXPtr<IGXValList> output = NewList();
@@ -221,6 +232,7 @@ class FakeMgr final : public IGXRequestMgr {
                      unsigned long, unsigned long, IGXRequestAdmin** out) override {
     last = GXPtr<FakeRequest>::Adopt(new FakeRequest());
     last->queueResult = queueResult;
+    last->whileQueued = std::exchange(whileQueued, nullptr);
     *out = GXPtr<FakeRequest>(last).detach();
     return GX_OK;
   }
@@ -229,6 +241,7 @@ class FakeMgr final : public IGXRequestMgr {
   HRESULT Shutdown() override { return GX_OK; }
   uint16_t port;
   HRESULT queueResult = GX_OK;
+  std::function<void(FakeRequest*)> whileQueued;  // given to the next request made
   GXPtr<FakeRequest> last;
 
  private:
@@ -510,7 +523,7 @@ struct Executed {
   HRESULT result = GXE_NOTAVAILABLE;
 };
 
-Executed Execute(Rig& rig, HRESULT peerQueue = GX_OK) {
+Executed Execute(Rig& rig, HRESULT peerQueue = GX_OK, std::function<void(FakeRequest*)> whileQueued = nullptr) {
   Executed e;
   auto plain = NewList();
   rig.remote->managers.clear();
@@ -518,12 +531,26 @@ Executed Execute(Rig& rig, HRESULT peerQueue = GX_OK) {
   GXPtr<IGXObject> m;
   rig.remote->FindReqMgr(kLoopback, kFirstPort, m.put());
   rig.remote->managers[kFirstPort]->queueResult = peerQueue;
+  rig.remote->managers[kFirstPort]->whileQueued = std::move(whileQueued);
   EXPECT_EQ(rig.Bind(plain.get()), 0);
   GXPtr<IGXExec> exec = rig.executor.as<IGXExec>(IID_IGXExec);
   auto input = NewList(), output = NewList();
   e.result = exec->Execute(0, input.get(), e.local->output.get(), nullptr, 0, 0, 0, rig.context.get(),
                            static_cast<IGXRequestAdmin*>(e.local.get()));
   return e;
+}
+
+// The local request's failure: the code recorded on it (0: none) and the
+// code its failing step ends it with.
+struct Failure {
+  HRESULT recorded;
+  HRESULT ended;
+};
+Failure FailureOf(FakeRequest& local) {
+  GXPtr<IGXRequestStep> fail = local.step.as<IGXRequestStep>(IID_IGXRequestStep);
+  EXPECT_TRUE(fail) << "the local request is queued onto a failing step";
+  return {static_cast<HRESULT>(GXGetValListInt(local.output.get(), GX_REQ_ERRCODE)),
+          fail ? fail->ExecStep(static_cast<IGXRequest*>(&local)) : GX_OK};
 }
 
 TEST(UnitBinder, TheLocalRequestWaitsForThePeerAndNeverEndsAsSuccessWhenThePeerFailed) {
@@ -540,38 +567,102 @@ TEST(UnitBinder, TheLocalRequestWaitsForThePeerAndNeverEndsAsSuccessWhenThePeerF
     EXPECT_FALSE(e.local->step) << "with its own next step";
     EXPECT_EQ(peer.kills, 1);
   }
-  {
-    Executed e = Execute(rig);
-    FakeRequest& peer = *rig.remote->managers[kFirstPort]->last.get();
+  constexpr HRESULT kBadInput = 0x80240006;
+  // How the peer's request ended failed: the peer's own failure reaches the
+  // local request as it is; a lost peer is marked down. Nothing runs again.
+  struct PeerEnd {
+    const char* what;
+    HRESULT lostBy;    // the proxy's loss
+    HRESULT recorded;  // what the output brought back (0: nothing)
+    int32_t execres;   // the AppLogic's result there (0: none)
+    HRESULT ended;     // the local request's failure
+    bool errorRecorded;  // an error is recorded on the local request (else only the result)
+    bool down;
+  } peerEnds[] = {
+      {"the AppLogic recorded its error", GX_OK, 0x80161234, 0, 0x80161234, true, false},
+      {"the AppLogic gave only its result", GX_OK, 0, static_cast<int32_t>(kBadInput), kBadInput, false, false},
+      {"the AppLogic met a broken connection of its own", GX_OK, GXE_CONN_CLOSED, 0, GXE_CONN_CLOSED, true, false},
+      {"the peer said nothing", GX_OK, 0, 0, GXE_NOTAVAILABLE, true, false},
+      {"the connection broke before the answer", GXE_CONN_CLOSED, GXE_CONN_CLOSED, 0, GXE_CONN_CLOSED, true, true},
+      {"no answer within the reply time-out", GXE_CONN_TIMEOUT, GXE_CONN_TIMEOUT, 0, GXE_CONN_TIMEOUT, true, true},
+  };
+  for (const PeerEnd& c : peerEnds) {
+    SCOPED_TRACE(c.what);
+    Rig fresh(EngineSections({{3000, 9001}}));
+    Executed e = Execute(fresh);
+    FakeRequest& peer = *fresh.remote->managers[kFirstPort]->last.get();
+    peer.lostBy = c.lostBy;
+    // The local request's output is the peer's: the final reply fills it.
+    if (c.recorded) GXSetValListInt(e.local->output.get(), GX_REQ_ERRCODE, static_cast<int32_t>(c.recorded));
+    if (c.execres) GXSetValListInt(e.local->output.get(), GXREQ_VALUE_EXECRES, c.execres);
+    const int nextBinds = fresh.next->binds;
     peer.End(GXREQ_END_FAILED);
     EXPECT_EQ(e.local->states.back(), GXREQ_STATE_QUEUED);
-    GXPtr<IGXRequestStep> fail = e.local->step.as<IGXRequestStep>(IID_IGXRequestStep);
-    ASSERT_TRUE(fail) << "failed: the local request is queued onto a failing step";
-    EXPECT_NE(fail->ExecStep(static_cast<IGXRequest*>(e.local.get())), GX_OK);
-    EXPECT_NE(GXGetValListInt(e.local->output.get(), GX_REQ_ERRCODE), 0) << "its error is recorded";
-    EXPECT_GE(rig.binder->Entry(GXBINDU_TYPE_CPP, 0).enabled, 0) << "a failed AppLogic drops no engine";
+    const Failure failure = FailureOf(*e.local.get());
+    EXPECT_EQ(failure.ended, c.ended);
+    EXPECT_EQ(failure.recorded, c.errorRecorded ? c.ended : GX_OK) << "0x8024000D replaces no code of the peer's";
+    EXPECT_EQ(fresh.binder->Entry(GXBINDU_TYPE_CPP, 0).down, c.down);
+    EXPECT_EQ(fresh.binder->Entry(GXBINDU_TYPE_CPP, 0).enabled, 1) << "not dropped for good";
+    EXPECT_EQ(fresh.next->binds, nextBinds) << "the request is not run here";
+    EXPECT_EQ(fresh.log->RecordsOf(GXMSG_BINDU_PEERFAILED).size(), 1u) << "the failure is logged here too";
+    EXPECT_EQ(peer.kills, 1);
   }
+  // A peer that is marked down is used again once it proves its key.
   {
-    // The peer's connection broke while it ran: failed, and the engine is dropped.
-    Executed e = Execute(rig);
-    FakeRequest& peer = *rig.remote->managers[kFirstPort]->last.get();
-    GXSetValListInt(peer.output.get(), GX_REQ_ERRCODE, static_cast<int32_t>(GXE_CONN_CLOSED));
-    peer.End(GXREQ_END_FAILED);
-    EXPECT_TRUE(e.local->step) << "failed";
-    EXPECT_TRUE(rig.binder->Entry(GXBINDU_TYPE_CPP, 0).down) << "left out until it proves again";
-    EXPECT_EQ(rig.binder->Entry(GXBINDU_TYPE_CPP, 0).enabled, 1) << "not dropped for good";
-    rig.binder->EnablePeer(GXBINDU_TYPE_CPP, kFirstPort, kLoopback);
-    EXPECT_FALSE(rig.binder->Entry(GXBINDU_TYPE_CPP, 0).down);
+    Rig fresh(EngineSections({{3000, 9001}}));
+    Executed e = Execute(fresh);
+    fresh.remote->managers[kFirstPort]->last->lostBy = GXE_CONN_CLOSED;
+    fresh.remote->managers[kFirstPort]->last->End(GXREQ_END_FAILED);
+    ASSERT_TRUE(fresh.binder->Entry(GXBINDU_TYPE_CPP, 0).down);
+    fresh.binder->EnablePeer(GXBINDU_TYPE_CPP, kFirstPort, kLoopback);
+    EXPECT_FALSE(fresh.binder->Entry(GXBINDU_TYPE_CPP, 0).down);
   }
-  {
-    Executed e = Execute(rig, GXE_CONN_UNREACHABLE);
-    EXPECT_EQ(e.result, GXE_CONN_UNREACHABLE);
+  // The request could not be sent: it never reached the peer, so it runs
+  // here when the connection failed (the peer is marked down), and ends
+  // failed for any other failure.
+  struct NotSent {
+    const char* what;
+    HRESULT queued;
+    bool runsHere;
+  } notSent[] = {
+      {"no connection", GXE_CONN_UNREACHABLE, true},
+      {"the connection took too long", GXE_CONN_TIMEOUT, true},
+      {"the message could not be written", GXE_CONN_CLOSED, true},
+      {"the message could not be made", GXE_CF_FAIL, false},
+  };
+  for (const NotSent& c : notSent) {
+    SCOPED_TRACE(c.what);
+    Rig fresh(EngineSections({{3000, 9001}}));
+    Executed e = Execute(fresh, c.queued);
     EXPECT_EQ(e.local->states.back(), GXREQ_STATE_QUEUED) << "never left suspended";
+    EXPECT_EQ(fresh.remote->managers[kFirstPort]->last->kills, 1);
+    EXPECT_EQ(fresh.binder->Entry(GXBINDU_TYPE_CPP, 0).down, c.runsHere);
+    EXPECT_EQ(fresh.binder->Entry(GXBINDU_TYPE_CPP, 0).enabled, 1);
+    GXPtr<IGXRequestStep> step = e.local->step.as<IGXRequestStep>(IID_IGXRequestStep);
+    ASSERT_TRUE(step);
+    if (c.runsHere) {
+      EXPECT_EQ(e.result, GX_OK);
+      const int before = fresh.next->binds;
+      EXPECT_EQ(step->ExecStep(static_cast<IGXRequest*>(e.local.get())), GX_OK) << "its step runs it here";
+      EXPECT_EQ(fresh.next->binds, before + 1) << "through the next binder";
+      EXPECT_EQ(fresh.binder->RanHereCount(), 1u);
+    } else {
+      EXPECT_EQ(e.result, c.queued);
+      EXPECT_EQ(FailureOf(*e.local.get()).ended, c.queued);
+      EXPECT_EQ(fresh.binder->RanHereCount(), 0u);
+    }
+  }
+  // The send failed because the connection broke under it, and the break
+  // ended the peer's request first: the local request is settled once.
+  {
+    Rig fresh(EngineSections({{3000, 9001}}));
+    Executed e = Execute(fresh, GXE_CONN_CLOSED, [](FakeRequest* peer) {
+      peer->lostBy = GXE_CONN_CLOSED;
+      peer->End(GXREQ_END_FAILED);
+    });
+    EXPECT_EQ(std::count(e.local->states.begin(), e.local->states.end(), GXREQ_STATE_QUEUED), 1);
     EXPECT_TRUE(e.local->step);
-    EXPECT_EQ(static_cast<HRESULT>(GXGetValListInt(e.local->output.get(), GX_REQ_ERRCODE)), GXE_CONN_UNREACHABLE);
-    EXPECT_TRUE(rig.binder->Entry(GXBINDU_TYPE_CPP, 0).down) << "an engine that cannot be reached is left out";
-    EXPECT_EQ(rig.binder->Entry(GXBINDU_TYPE_CPP, 0).enabled, 1);
-    EXPECT_EQ(rig.remote->managers[kFirstPort]->last->kills, 1);
+    EXPECT_EQ(fresh.binder->RanHereCount(), 0u);
   }
   GXPtr<IGXExec> exec = rig.executor.as<IGXExec>(IID_IGXExec);
   struct Case {
@@ -665,7 +756,7 @@ TEST(UnitBinder, AnEngineMarkedDownIsTriedAgainAndUsedOnceItProves) {
   connections->tries[9001] = 0;  // both there before the prober's thread counts
   connections->tries[9002] = 0;
   Executed e = Execute(rig, GXE_CONN_TIMEOUT);
-  EXPECT_EQ(e.result, GXE_CONN_TIMEOUT);
+  EXPECT_EQ(e.result, GX_OK) << "it never reached the engine: it runs here";
   EXPECT_TRUE(rig.binder->Entry(GXBINDU_TYPE_CPP, 0).down);
   EXPECT_EQ(rig.log->RecordsOf(GXMSG_BINDU_DOWN).size(), 1u);
   auto plain = NewList();

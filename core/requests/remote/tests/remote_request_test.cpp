@@ -19,6 +19,13 @@ void ExpectReturned(Sent& s, Form form, uint32_t status) {
   EXPECT_EQ(ended, status);
 }
 
+// How the proxy says it was lost (0: a reply ended it).
+HRESULT LostBy(Sent& s) {
+  HRESULT why = 1;
+  EXPECT_EQ(s.proxy.as<IGXRequestWait>(IID_IGXRequestWait)->LostBy(&why), GX_OK);
+  return why;
+}
+
 TEST(RemoteRequest, AProxyRunsOnThePeerStreamsItsOutputInOrderAndFillsItsOutputList) {
   for (Form form : {Form::Notified, Form::Waiting}) {
     SCOPED_TRACE(FormName(form));
@@ -37,6 +44,7 @@ TEST(RemoteRequest, AProxyRunsOnThePeerStreamsItsOutputInOrderAndFillsItsOutputL
     EXPECT_EQ(GXGetValListString(s.output.get(), "answer", &answer), GX_OK);
     EXPECT_STREQ(answer, "from B");
     EXPECT_EQ(GXGetValListInt(s.output.get(), "peer"), 1) << "B's request carried GX_frompeer";
+    EXPECT_EQ(LostBy(s), GX_OK);
     unsigned long state = 9;
     s.proxy->GetState(&state);
     EXPECT_EQ(state, GXREQ_STATE_IDLE);
@@ -60,6 +68,7 @@ TEST(RemoteRequest, ARequestThatFailsOnThePeerEndsTheProxyFailedWithThePeersOutp
     ExpectReturned(s, form, kStatusFailed);
     EXPECT_EQ(static_cast<uint32_t>(GXGetValListInt(s.output.get(), GX_REQ_ERRCODE)), kLogicFailure)
         << "the error B recorded travels back";
+    EXPECT_EQ(LostBy(s), GX_OK) << "B answered: the request was not lost";
     s.proxy->Kill(0);
   }
 }
@@ -104,14 +113,30 @@ TEST(RemoteRequest, SendingFailsAtOnceWhenNothingCanBeSent) {
   }
   GXPtr<IGXRequestMgr> manager = a.ManagerFor(1);
   GXPtr<IGXRequestAdmin> proxy;
-  auto empty = NewList(), output = NewList();
-  ASSERT_EQ(manager->NewRequest(kEchoClass, 0, 0, nullptr, empty.get(), output.get(), nullptr, 0, 0, proxy.put()),
-            GX_OK);
-  EXPECT_EQ(proxy->SetState(GXREQ_STATE_QUEUED), GXE_CF_FAIL) << "an empty input list sends nothing";
-  proxy->Kill(0);
-  EXPECT_EQ(manager->NewRequest(kEchoClass, 1, 0, nullptr, empty.get(), output.get(), nullptr, 0, 0, proxy.put()),
+  auto input = NewList(), output = NewList();
+  EXPECT_EQ(manager->NewRequest(kEchoClass, 1, 0, nullptr, input.get(), output.get(), nullptr, 0, 0, proxy.put()),
             GXE_CF_FAIL);
   EXPECT_FALSE(proxy);
+}
+
+// A request without input values travels as its class id alone, and runs.
+TEST(RemoteRequest, ARequestWithoutInputValuesRunsOnThePeer) {
+  TestConfig config;
+  ReqPSide a, b;
+  GXPtr<IGXRequestMgr> manager = a.ManagerFor(b.Listen());
+  GXPtr<IGXRequestAdmin> proxy;
+  auto empty = NewList(), output = NewList();
+  auto ends = GXPtr<EndRecorder>::Adopt(new EndRecorder());
+  ASSERT_EQ(manager->NewRequest(kEchoClass, 0, 0, nullptr, empty.get(), output.get(), nullptr, 0, 0, proxy.put()),
+            GX_OK);
+  ASSERT_EQ(proxy.as<IGXNotifySource>(IID_IGXNotifySource)->AddNotify(ends.get(), 0, 0, 0, nullptr), GX_OK);
+  ASSERT_EQ(proxy->SetState(GXREQ_STATE_QUEUED), GX_OK);
+  EXPECT_EQ(ends->Await(), kDone);
+  const char* answer = nullptr;
+  EXPECT_EQ(GXGetValListString(output.get(), "answer", &answer), GX_OK);
+  EXPECT_STREQ(answer, "from B");
+  EXPECT_EQ(b.step->runs.load(), 1);
+  proxy->Kill(0);
 }
 
 TEST(RemoteRequest, ALostPeerEndsEachProxyFailedOncePromptly) {
@@ -137,6 +162,8 @@ TEST(RemoteRequest, ALostPeerEndsEachProxyFailedOncePromptly) {
     for (Sent* s : {&first, &second})
       EXPECT_EQ(static_cast<HRESULT>(GXGetValListInt(s->output.get(), GX_REQ_ERRCODE)), GXE_CONN_CLOSED)
           << "a broken connection is recorded as such";
+    EXPECT_EQ(LostBy(first), GXE_CONN_CLOSED);
+    EXPECT_EQ(LostBy(second), GXE_CONN_CLOSED);
     gate.Open();
     b.reset();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -247,6 +274,7 @@ TEST(RemoteRequest, AReplyThatDoesNotComeInTimeEndsTheProxyFailed) {
     ASSERT_EQ(s.queued, GX_OK);
     EXPECT_EQ(s.ends->Await(std::chrono::seconds(10)), kFailed);
     ExpectReturned(s, form, kStatusFailed);  // the waiter does not stay for the late reply
+    EXPECT_EQ(LostBy(s), GXE_CONN_TIMEOUT);
     gate.Open();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(s.ends->Count(), 1u) << "the late reply changes nothing";
@@ -365,7 +393,7 @@ TEST(RemoteRequest, MalformedRequestMessagesAreAnsweredFailedUnderTheirKey) {
     bool headerEchoed;
   } cases[] = {
       {"short", std::vector<uint8_t>(good.begin(), good.begin() + 20), false},
-      {"66 bytes: no list", std::vector<uint8_t>(good.begin(), good.begin() + kRequestBodyOffset), false},
+      {"cut in the class id", std::vector<uint8_t>(good.begin(), good.begin() + kRequestBodyOffset - 1), false},
       {"header length 27", withHeaderLength(27), true},
       {"class id text", withClassText("{NOT-A-CLASS-ID-AT-ALL-XXXXXXXXXXXXXX}"), true},
       {"null class id", withClassText("{00000000-0000-0000-0000-000000000000}"), true},
@@ -385,17 +413,23 @@ TEST(RemoteRequest, MalformedRequestMessagesAreAnsweredFailedUnderTheirKey) {
     }
   }
   EXPECT_EQ(b.step->runs.load(), 0);
-  // The connection and B go on: a good message still runs.
-  GXPtr<IGXEvent> event;
-  ASSERT_EQ(conn->SendBufferRequest(kRequestType, Bytes(good).get(), event.put()), GX_OK);
-  GXPtr<IGXBuffer> reply;
-  size_t chunkBytes = 0;
-  HRESULT hr;
-  while ((hr = conn->GetNextBuffer(event.get(), 10000, reply.put(), nullptr)) == GX_OK) chunkBytes += reply->GetSize();
-  ASSERT_EQ(hr, GXCONN_S_LAST);
-  EXPECT_EQ(chunkBytes, 3 * kPieceBytes) << "the output came first, as chunks";
-  EXPECT_EQ(be::get32(reply->GetAddress() + kHeaderBytes), kStatusDone);
-  EXPECT_EQ(b.step->runs.load(), 1);
+  // The connection and B go on: a good message still runs, and so does one
+  // of 66 bytes (an empty input list).
+  const std::vector<uint8_t> runs[] = {good, std::vector<uint8_t>(good.begin(), good.begin() + kRequestBodyOffset)};
+  for (const std::vector<uint8_t>& message : runs) {
+    SCOPED_TRACE(message.size());
+    GXPtr<IGXEvent> event;
+    ASSERT_EQ(conn->SendBufferRequest(kRequestType, Bytes(message).get(), event.put()), GX_OK);
+    GXPtr<IGXBuffer> reply;
+    size_t chunkBytes = 0;
+    HRESULT hr;
+    while ((hr = conn->GetNextBuffer(event.get(), 10000, reply.put(), nullptr)) == GX_OK)
+      chunkBytes += reply->GetSize();
+    ASSERT_EQ(hr, GXCONN_S_LAST);
+    EXPECT_EQ(chunkBytes, 3 * kPieceBytes) << "the output came first, as chunks";
+    EXPECT_EQ(be::get32(reply->GetAddress() + kHeaderBytes), kStatusDone);
+  }
+  EXPECT_EQ(b.step->runs.load(), 2);
 }
 
 TEST(RemoteRequest, FinalRepliesThatAreNotValidEndTheProxyFailedAndLeaveItsOutputAlone) {

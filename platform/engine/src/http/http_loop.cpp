@@ -49,6 +49,12 @@ bool HttpLoopGroup::TakeAddress(const std::string& address, uint32_t limit) {
   return true;
 }
 
+uint32_t HttpLoopGroup::AddressClients(const std::string& address) {
+  std::lock_guard<std::mutex> lock(addressLock);
+  auto it = perAddress.find(address);
+  return it == perAddress.end() ? 0 : it->second;
+}
+
 void HttpLoopGroup::ReleaseAddress(const std::string& address) {
   std::lock_guard<std::mutex> lock(addressLock);
   auto it = perAddress.find(address);
@@ -62,7 +68,8 @@ HttpLoop::HttpLoop(const HttpSettings& settings, GXPtr<IGXContext> context, Http
       m_limits{m_settings.maxHeaderBytes, m_settings.maxBodyBytes, m_settings.maxHeaders},
       m_context(std::move(context)),
       m_completions(std::make_shared<RequestCompletionQueue>()),
-      m_runner(m_context, m_completions, group.startFailures, m_settings.maxFormFields, m_settings.sticky != 0),
+      m_runner(m_context, m_completions, group.startFailures, m_settings.maxFormFields, m_settings.sticky != 0,
+               m_settings.reachedOverTls != 0),
       m_group(group),
       m_listener(listener),
       m_nextId(kFirstConnectionId) {}
@@ -97,7 +104,14 @@ void HttpLoop::Stop() {
   m_thread.join();
   // Clients handed over after the loop's last turn.
   std::lock_guard<std::mutex> lock(m_handLock);
-  for (const Handed& h : m_handed) CloseCounted(h.fd, h.ends.peer.address);
+  for (const Handed& h : m_handed) {
+    if (h.room != Room::kNone) {  // its address not counted yet
+      close(h.fd);
+      m_group.sockets.fetch_sub(1, std::memory_order_relaxed);
+    } else {
+      CloseCounted(h.fd, h.ends.peer.address);
+    }
+  }
   m_handed.clear();
 }
 
@@ -115,10 +129,10 @@ void HttpLoop::CloseDescriptors() {
   }
 }
 
-void HttpLoop::Hand(int fd, HttpEndpoints ends, bool makeRoom) {
+void HttpLoop::Hand(int fd, HttpEndpoints ends, Room room) {
   {
     std::lock_guard<std::mutex> lock(m_handLock);
-    m_handed.push_back({fd, std::move(ends), makeRoom});
+    m_handed.push_back({fd, std::move(ends), room});
   }
   Wake(m_handFd);
 }
@@ -218,17 +232,26 @@ void HttpLoop::AcceptAll(HttpClock::time_point now) {
       if (m_group.loops.size() > 1) {
         HttpLoop* loop = m_group.loops[m_group.nextLoop++ % m_group.loops.size()];
         if (loop == this) loop = m_group.loops[m_group.nextLoop++ % m_group.loops.size()];
-        loop->Hand(fd, std::move(ends), true);
+        loop->Hand(fd, std::move(ends), Room::kFrontDoor);
       } else {
         RefuseFull(fd);
       }
       continue;
     }
+    // Clients go to the loops in turn.
+    HttpLoop* loop = m_group.loops[m_group.nextLoop++ % m_group.loops.size()];
+    if (m_group.AddressClients(ends.peer.address) >= m_settings.HalfSentLimit()) {
+      // The loop it goes to makes room among the clients of its address
+      // whose heads are not in, so that these never take the last places.
+      if (loop == this)
+        AdoptInPlaceOfHalfSent(fd, std::move(ends), now);
+      else
+        loop->Hand(fd, std::move(ends), Room::kAddress);
+      continue;
+    }
     if (!TakeAddressOf(fd, ends, now)) continue;
     m_limitLogged = false;
     m_acceptFailureLogged = false;
-    // Clients go to the loops in turn.
-    HttpLoop* loop = m_group.loops[m_group.nextLoop++ % m_group.loops.size()];
     if (loop == this)
       Adopt(fd, std::move(ends), now);
     else
@@ -258,15 +281,27 @@ void HttpLoop::OnHanded(HttpClock::time_point now) {
     handed.swap(m_handed);
   }
   for (Handed& h : handed) {
-    if (h.makeRoom) {  // counted, but its address not yet
-      if (!EvictOldestIncompleteHead()) {
-        RefuseFull(h.fd);
+    switch (h.room) {
+      case Room::kNone: break;
+      case Room::kFrontDoor:  // counted, but its address not yet
+        if (!EvictOldestIncompleteHead()) {
+          RefuseFull(h.fd);
+          continue;
+        }
+        if (!TakeAddressOf(h.fd, h.ends, now)) continue;
+        break;
+      case Room::kAddress:
+        AdoptInPlaceOfHalfSent(h.fd, std::move(h.ends), now);
         continue;
-      }
-      if (!TakeAddressOf(h.fd, h.ends, now)) continue;
     }
     Adopt(h.fd, std::move(h.ends), now);
   }
+}
+
+void HttpLoop::AdoptInPlaceOfHalfSent(int fd, HttpEndpoints ends, HttpClock::time_point now) {
+  EvictOldestIncompleteHead(&ends.peer.address);
+  if (!TakeAddressOf(fd, ends, now)) return;
+  Adopt(fd, std::move(ends), now);
 }
 
 bool HttpLoop::TakeAddressOf(int fd, const HttpEndpoints& ends, HttpClock::time_point now) {
@@ -281,10 +316,11 @@ bool HttpLoop::TakeAddressOf(int fd, const HttpEndpoints& ends, HttpClock::time_
   return false;
 }
 
-bool HttpLoop::EvictOldestIncompleteHead() {
+bool HttpLoop::EvictOldestIncompleteHead(const std::string* address) {
   HttpConnection* oldest = nullptr;
   for (auto& [id, connection] : m_connections)
-    if (connection->HeadIncomplete() && (!oldest || connection->HeadBegan() < oldest->HeadBegan()))
+    if (connection->HeadIncomplete() && (!address || connection->Endpoints().peer.address == *address) &&
+        (!oldest || connection->HeadBegan() < oldest->HeadBegan()))
       oldest = connection.get();
   if (!oldest) return false;
   Retire(*oldest);

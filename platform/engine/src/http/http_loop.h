@@ -9,7 +9,9 @@
 //
 // Limits: MaxConnections open clients over all loops and
 // MaxConnectionsPerAddress of one peer address (more get 503 and are
-// closed), MaxHeaderBytes, MaxHeaders and MaxBodyBytes per request
+// closed; from HttpSettings::HalfSentLimit clients of an address on, a
+// newcomer from there first closes that address's client whose head has
+// been on its way the longest), MaxHeaderBytes, MaxHeaders and MaxBodyBytes per request
 // (414/431/413), HeaderTimeoutSeconds for a request's head (408), and
 // IdleTimeoutSeconds for idle clients (closed), clients slow to send a
 // request (408) and clients slow to read a reply (closed).
@@ -46,6 +48,8 @@ struct HttpLoopGroup {
   // has `limit` already. Each true is matched by one ReleaseAddress.
   bool TakeAddress(const std::string& address, uint32_t limit);
   void ReleaseAddress(const std::string& address);
+  // The clients of `address` counted now.
+  uint32_t AddressClients(const std::string& address);
 
  private:
   std::mutex addressLock;
@@ -66,11 +70,17 @@ class HttpLoop {
   // Ends the loop thread, closes its clients and kills the requests still
   // running for them.
   void Stop();
-  // Hands an accepted client to this loop (from the accepting loop's
-  // thread), counted for its address. With `makeRoom` the front door is
-  // full and the address not yet counted: the loop closes its oldest client
-  // whose head is not in for it, or refuses it (503).
-  void Hand(int fd, HttpEndpoints ends, bool makeRoom = false);
+  // What a loop does for a client handed to it before it adopts it.
+  enum class Room {
+    kNone,       // nothing: the client is counted for its address
+    kFrontDoor,  // the front door is full and the address not yet counted:
+                 // its oldest client whose head is not in goes, or the
+                 // newcomer is refused (503)
+    kAddress,    // its address has HalfSentLimit clients or more, and is not
+                 // yet counted: its oldest client whose head is not in goes
+  };
+  // Hands an accepted client to this loop (from the accepting loop's thread).
+  void Hand(int fd, HttpEndpoints ends, Room room = Room::kNone);
 
  private:
   void Run();
@@ -79,8 +89,12 @@ class HttpLoop {
   void Adopt(int fd, HttpEndpoints ends, HttpClock::time_point now);
   void OnHanded(HttpClock::time_point now);
   // Closes this loop's client whose request head has been on its way the
-  // longest (a silent new client counts); false when it has none.
-  bool EvictOldestIncompleteHead();
+  // longest (a silent new client counts), of `address` when given; false
+  // when it has none.
+  bool EvictOldestIncompleteHead(const std::string* address = nullptr);
+  // Adopts a client of an address with HalfSentLimit clients or more, in
+  // the place of that address's oldest client whose head is not in.
+  void AdoptInPlaceOfHalfSent(int fd, HttpEndpoints ends, HttpClock::time_point now);
   // The front door is full for this newcomer (counted in the sockets, its
   // address not yet): refused with 503.
   void RefuseFull(int fd);
@@ -125,7 +139,7 @@ class HttpLoop {
   struct Handed {
     int fd;
     HttpEndpoints ends;
-    bool makeRoom;
+    Room room;
   };
   std::vector<Handed> m_handed;  // under m_handLock
 

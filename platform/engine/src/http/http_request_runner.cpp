@@ -5,6 +5,8 @@
 #include <new>
 
 #include "engine_messages.h"
+#include "gx/binder.h"
+#include "gx/connmgr.h"
 #include "gx/context_functions.h"
 #include "gx/iids.h"
 #include "gx/notify.h"
@@ -63,20 +65,42 @@ std::string StreamBytes(IGXStreamBuffer* stream) {
   return bytes;
 }
 
-// What the page of a failed request says: the recorded error, else the
-// Execute result the output holds.
-std::string FailureDetail(IGXRequestAdmin* request) {
+// Failures that are not the AppLogic's own, by the code recorded: the
+// engine that ran the request was lost before it answered, did not answer
+// within the reply time-out, or no engine could run it. Any other failure
+// is 500.
+struct FailureStatus {
+  HRESULT code;
+  int status;
+  const char* why;
+};
+constexpr FailureStatus kFailureStatuses[] = {
+    {GXE_CONN_CLOSED, 502,
+     "An engine the request needed stopped or lost its connection before it answered; the request was not run "
+     "again."},
+    {GXE_CONN_TIMEOUT, 504,
+     "An engine the request needed did not answer within its reply time-out; the request was not run again."},
+    {GXE_BIND_NOJAVA, 503, "No Java engine can take this AppLogic now, and this engine runs no Java classes."},
+};
+
+// The reply of a failed request: its status, and a page with the recorded
+// error, else the Execute result the output holds.
+HttpReply FailureReply(IGXRequestAdmin* request) {
   auto face = GXPtr<IGXRequestAdmin>::Share(request).as<IGXRequest>(IID_IGXRequest);
   HRESULT code = 0;
   std::string text;
-  if (face && GXReqGetError(face.get(), &code, &text) == GX_OK)
-    return (text.empty() ? std::string("The request failed.") : text) + " (" + CodeText(code) + ")";
+  if (face && GXReqGetError(face.get(), &code, &text) == GX_OK) {
+    std::string detail = (text.empty() ? std::string("The request failed.") : text) + " (" + CodeText(code) + ")";
+    for (const FailureStatus& row : kFailureStatuses)
+      if (row.code == code) return ErrorReply(row.status, std::string(row.why) + " " + detail);
+    return ErrorReply(500, detail);
+  }
   GXPtr<IGXObject> out;
   if (face) face->GetDataOut(out.put());
   int32_t result = 0;
   if (GXGetValListInt(out.as<IGXValList>(IID_IGXValList).get(), kExecResultValue, &result) == GX_OK)
-    return "The AppLogic failed (" + CodeText(static_cast<HRESULT>(result)) + ").";
-  return "The request failed without recording an error.";
+    return ErrorReply(500, "The AppLogic failed (" + CodeText(static_cast<HRESULT>(result)) + ").");
+  return ErrorReply(500, "The request failed without recording an error.");
 }
 
 }  // namespace
@@ -162,6 +186,7 @@ HRESULT HttpRequestRunner::Create(const GUID& classId, RequestText text,
   running->input = input;
   running->values = output;
   running->classId = classId;
+  running->secureCookies = m_secureCookies;
   running->redirectable.path = request.path;
   running->redirectable.query = request.query;
 
@@ -230,12 +255,14 @@ HttpReply HttpRequestRunner::Finish(StartedRequest running, unsigned long end) {
   switch (end) {
     case GXREQ_END_DONE:
       reply.body = StreamBytes(running.output.get());
-      if (std::string cookie = StickyCookieHeader(running.input.get(), running.classId); !cookie.empty())
+      if (std::string cookie = StickyCookieHeader(running.input.get(), running.classId, running.secureCookies);
+          !cookie.empty())
         reply.headers.push_back(std::move(cookie));
-      for (std::string& cookie : SessionCookieHeaders(running.values.get())) reply.headers.push_back(std::move(cookie));
+      for (std::string& cookie : SessionCookieHeaders(running.values.get(), running.secureCookies))
+        reply.headers.push_back(std::move(cookie));
       break;
     case GXREQ_END_STEP5: reply = RedirectReply(running); break;
-    default: reply = ErrorReply(500, FailureDetail(running.request.get())); break;
+    default: reply = FailureReply(running.request.get()); break;
   }
   reply.headOnly = running.headOnly;
   reply.close = running.connection && running.connection->CloseRequested();

@@ -17,10 +17,14 @@
 //           request is Killed (so the manager's table keeps no finished
 //           request), then: done gives 200 with what was written to the
 //           stream; failed gives 500 with the error recorded on the request
-//           (GXReqError), escaped; handed on (a redirect) gives 307 to the
-//           chosen engine's front door, or 502 when it cannot be found
+//           (GXReqError), escaped (502 when the engine that ran it was lost
+//           before it answered, 504 when it did not answer within the reply
+//           time-out, 503 when no engine can run a Java class); handed on
+//           (a redirect) gives 307 to the chosen engine's front door, or 502
+//           when it cannot be found
 //           (sticky_redirect.h). With HTTP\Sticky the input asks for a
-//           sticky engine and the reply sets a new client's token.
+//           sticky engine and the reply sets a new client's token. Cookies
+//           are SameSite=Lax, and Secure with HTTP\ReachedOverTLS.
 #pragma once
 
 #include <atomic>
@@ -58,6 +62,7 @@ struct StartedRequest {
   GXPtr<IGXValList> values;  // the AppLogic's output values (session cookies)
   GUID classId{};
   HttpRequest redirectable;  // path and query, for a redirect's Location
+  bool secureCookies = false;  // HTTP\ReachedOverTLS
 };
 
 class RequestEnd;
@@ -95,12 +100,13 @@ class HttpRequestRunner {
  public:
   HttpRequestRunner(GXPtr<IGXContext> context, std::shared_ptr<RequestCompletionQueue> queue,
                     HttpStartFailures& failures, uint32_t maxFormFields = kDefaultMaxFormFields,
-                    bool sticky = false)
+                    bool sticky = false, bool secureCookies = false)
       : m_context(std::move(context)),
         m_queue(std::move(queue)),
         m_failures(failures),
         m_maxFormFields(maxFormFields),
-        m_sticky(sticky) {}
+        m_sticky(sticky),
+        m_secureCookies(secureCookies) {}
 
   // True when the request runs (*running filled with `end`, which holds
   // the request until it ends; the end arrives on the queue under
@@ -127,6 +133,7 @@ class HttpRequestRunner {
   HttpStartFailures& m_failures;
   uint32_t m_maxFormFields;
   bool m_sticky;
+  bool m_secureCookies;
 };
 
 }  // namespace gx::engine

@@ -30,6 +30,7 @@ const NumberRow kNumbers[] = {
     {"HeaderTimeoutSeconds", &HttpSettings::headerTimeoutSeconds, 1, 3600},
     {"MaxConnectionsPerAddress", &HttpSettings::maxConnectionsPerAddress, 0, 65536},
     {"Sticky", &HttpSettings::sticky, 0, 1},
+    {"ReachedOverTLS", &HttpSettings::reachedOverTls, 0, 1},
 };
 
 void ReadNumber(const NumberRow& row, HttpSettings* settings,

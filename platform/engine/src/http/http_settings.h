@@ -24,6 +24,9 @@
 //                                                         get 503; 0: a quarter of MaxConnections
 //   Sticky              number  0          0-1            1: every request asks the unit binder
 //                                                         to keep its client on one engine
+//   ReachedOverTLS      number  0          0-1            1: clients reach the front door over TLS
+//                                                         (a proxy in front ends it): the cookies
+//                                                         it sets are Secure
 //
 // A value of the wrong type or out of bounds is reported and its default is
 // used.
@@ -53,10 +56,20 @@ struct HttpSettings {
   uint32_t headerTimeoutSeconds = 10;
   uint32_t maxConnectionsPerAddress = 0;
   uint32_t sticky = 0;
+  uint32_t reachedOverTls = 0;
 
   // MaxConnectionsPerAddress with 0 worked out.
   uint32_t AddressLimit() const {
     return maxConnectionsPerAddress ? maxConnectionsPerAddress : std::max<uint32_t>(1, maxConnections / 4);
+  }
+  // From this many clients of one address on, a newcomer from there takes
+  // the place of that address's client whose request head has been on its
+  // way the longest: clients whose heads are not in hold at most this many
+  // places (three quarters of AddressLimit, fewer than all of them), and
+  // the rest stay for requests that come whole.
+  uint32_t HalfSentLimit() const {
+    const uint32_t limit = AddressLimit();
+    return limit - std::max<uint32_t>(1, limit / 4);
   }
 };
 

@@ -22,7 +22,11 @@ bool IsSessionId(const char* id) {
 
 }  // namespace
 
-std::vector<std::string> SessionCookieHeaders(IGXValList* output) {
+std::string CookieAttributes(bool secure) {
+  return secure ? "; Path=/; HttpOnly; SameSite=Lax; Secure" : "; Path=/; HttpOnly; SameSite=Lax";
+}
+
+std::vector<std::string> SessionCookieHeaders(IGXValList* output, bool secure) {
   std::vector<std::string> headers;
   if (!output) return headers;
   char name[256];
@@ -33,7 +37,7 @@ std::vector<std::string> SessionCookieHeaders(IGXValList* output) {
       continue;
     const char* id = nullptr;
     if (GXGetValListString(output, name, &id) != GX_OK || !id || !IsSessionId(id)) continue;
-    headers.push_back(std::string("Set-Cookie: ") + name + "=" + id + "; Path=/; HttpOnly");
+    headers.push_back(std::string("Set-Cookie: ") + name + "=" + id + CookieAttributes(secure));
   }
   return headers;
 }

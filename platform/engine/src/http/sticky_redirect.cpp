@@ -10,6 +10,7 @@
 #include "gx/gds.h"
 #include "gx/ptr.h"
 #include "http/cookie_header.h"
+#include "http/session_cookie.h"
 #include "install_key.h"
 
 namespace gx::engine {
@@ -74,12 +75,12 @@ std::string MakeStickyToken(uint32_t index) {
   return text;
 }
 
-std::string StickyCookieHeader(IGXValList* input, const GUID& classId) {
+std::string StickyCookieHeader(IGXValList* input, const GUID& classId, bool secure) {
   uint16_t type = 0;
   GXVALUE value{};
   if (!input || GXGetValList(input, GX_REQ_ENG, &type, &value) != GX_OK) return {};
   const char* name = ClassType(classId) == GXBINDU_TYPE_JAVA ? GX_REQ_JST : GX_REQ_CST;
-  return std::string("Set-Cookie: ") + name + "=" + MakeStickyToken(value.ulVal) + "; Path=/; HttpOnly";
+  return std::string("Set-Cookie: ") + name + "=" + MakeStickyToken(value.ulVal) + CookieAttributes(secure);
 }
 
 std::optional<RedirectTarget> ParseRedirect(std::string_view text) {

@@ -34,9 +34,9 @@ inline constexpr char kHopsField[] = "RAVovevHops";
 
 // Puts "GX_sticky" and the client's sticky cookies into the input.
 void AddStickyValues(const HttpRequest& request, IGXValList* input);
-// The Set-Cookie header line (without CRLF) for a new sticky client of the
-// class, or empty when the input holds no "GX_eng".
-std::string StickyCookieHeader(IGXValList* input, const GUID& classId);
+// The Set-Cookie header line (without CRLF, with CookieAttributes) for a
+// new sticky client of the class, or empty when the input holds no "GX_eng".
+std::string StickyCookieHeader(IGXValList* input, const GUID& classId, bool secure = false);
 // A token of the form the unit binder and the load balancer read: this
 // server's main engine address and port, then table index `index`, each
 // under its mask.
