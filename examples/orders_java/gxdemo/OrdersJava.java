@@ -124,13 +124,17 @@ public class OrdersJava extends AppLogic {
     }
   }
 
-  /** A row of template data: name=value pairs, ';', '=' and '\' escaped in the values. */
+  /**
+   * A row of template data: name=value pairs, the values' markup escaped (the
+   * template writes cells as given, and the database's text is text), then
+   * ';', '=' and '\' escaped in them.
+   */
   static String row(String[] names, String... values) {
     StringBuilder text = new StringBuilder();
     for (int i = 0; i < names.length; ++i) {
       if (i > 0) text.append(';');
       text.append(names[i]).append('=');
-      String value = values[i] == null ? "" : values[i];
+      String value = values[i] == null ? "" : HelloJava.escape(values[i]);
       for (int c = 0; c < value.length(); ++c) {
         char ch = value.charAt(c);
         if (ch == ';' || ch == '=' || ch == '\\') text.append('\\');

@@ -100,7 +100,7 @@ TEST_F(OrdersJavaTest, TheJavaPageIsTheCppPageOfTheSameDataSource) {
     const char* query;  // the same for both pages
     std::vector<const char*> has, hasNot;
   } cases[] = {
-      {"?dsn=demo", {"<h2>Ann Baker (", "<li>#101: 2 &times; tea</li>", "<h2>O'Brien (", "Customer: all"}, {}},
+      {"?dsn=demo", {"<h2>Ann Baker (", "<li>#101: 2 &times; tea</li>", "<h2>O&#39;Brien (", "Customer: all"}, {}},
       {"?dsn=demo&customer=O%27Brien", {"#104: 3 &times; jam", "Customer: O&#39;Brien"}, {"Ann Baker"}},
       {"?dsn=demo&customer=nobody", {"Customer: nobody"}, {"<h2>"}},
   };
@@ -173,6 +173,10 @@ TEST_F(GuideExamplesTest, TheGuidesExamplesRunAsTheGuideSays) {
     EXPECT_EQ(page.status, 200) << c.target << "\n" << page.body << "\n" << Dump();
     EXPECT_EQ(page.body, c.page) << c.target;
   }
+  // The guide's class path stands below the instance, where every engine
+  // reads it: the front door still hands the pages on and starts no VM.
+  EXPECT_FALSE(Has(ReadFile("/proc/" + std::to_string(m_engines[0].Pid()) + "/maps"), "libjvm.so"))
+      << "the front door started a Java VM";
 }
 
 }  // namespace
