@@ -1,0 +1,6 @@
+package com.tavoware.ejbc;
+
+/** A new scalar type declaration (IGXTypeDecl), as Parser.newScalarTypeDeclnative makes it. */
+public class ScalarTypeDecl extends TypeDecl {
+  public ScalarTypeDecl() {}
+}

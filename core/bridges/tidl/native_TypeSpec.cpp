@@ -1,0 +1,30 @@
+// The natives of com.tavoware.ejbc.TypeSpec: a defined type, an interface's
+// or a coclass's type view among them (IGXTypeSpec).
+#include "com_tavoware_ejbc_TypeSpec.h"
+#include "jbtidl.h"
+
+GX_NATIVE(TypeSpec, getNamenative, &IGXTypeSpec::GetName, (Buf, Size), Text)
+GX_NATIVE(TypeSpec, setNamenative, &IGXTypeSpec::SetName, (Str), Code)
+GX_NATIVE(TypeSpec, getTypeTagnative, &IGXTypeSpec::GetTypeTag, (Out), Value)
+GX_NATIVE(TypeSpec, setTypeTagnative, &IGXTypeSpec::SetTypeTag, (Int), Code)
+GX_NATIVE(TypeSpec, getNameSpacenative, &IGXTypeSpec::GetNameSpace, (Out), GX_EJBC(NameSpace))
+GX_NATIVE(TypeSpec, getTranslationUnitnative, &IGXTypeSpec::GetTranslationUnit, (Out), GX_EJBC(NameSpace))
+GX_NATIVE(TypeSpec, setNameSpacenative, &IGXTypeSpec::SetNameSpace, (Com), Code)
+GX_NATIVE(TypeSpec, getDecorationsnative, &IGXTypeSpec::GetDecorations, (Out), GX_EJBC(Decorations))
+GX_NATIVE(TypeSpec, setDecorationsnative, &IGXTypeSpec::SetDecorations, (Com), Code)
+GX_NATIVE(TypeSpec, setDecorationnative, &IGXTypeSpec::SetDecoration, (Int), Code)
+GX_NATIVE(TypeSpec, isSetnative, &IGXTypeSpec::IsSet, (Int, Out), Flag)
+GX_NATIVE(TypeSpec, isTypenative, &IGXTypeSpec::IsType, (Int, Out), Flag)
+GX_NATIVE(TypeSpec, isScalarnative, &IGXTypeSpec::IsScalar, (Int, Out), Flag)
+GX_NATIVE(TypeSpec, isGUIDnative, &IGXTypeSpec::IsGUID, (Out), Flag)
+GX_NATIVE(TypeSpec, isStringnative, &IGXTypeSpec::IsString, (Out), Flag)
+GX_NATIVE(TypeSpec, isScalar2native, &IGXTypeSpec::IsScalar2, (Out), Flag)
+GX_NATIVE(TypeSpec, isUnsignednative, &IGXTypeSpec::IsUnsigned, (Out), Flag)
+GX_NATIVE(TypeSpec, isArrayOfBytenative, &IGXTypeSpec::IsArrayOfByte, (Out), Flag)
+GX_NATIVE(TypeSpec, isInParameternative, &IGXTypeSpec::IsInParameter, (Out), Flag)
+GX_NATIVE(TypeSpec, isOutParameternative, &IGXTypeSpec::IsOutParameter, (Out), Flag)
+GX_NATIVE_ESCAPED(TypeSpec, isIn_OutParameternative, isIn_1OutParameternative, &IGXTypeSpec::IsIn_OutParameter, (Out), Flag)
+GX_NATIVE(TypeSpec, getDocumentnative, &IGXTypeSpec::GetDocument, (Buf, Size), Document)
+GX_NATIVE(TypeSpec, setDocumentnative, &IGXTypeSpec::SetDocument, (Str), Code)
+GX_NATIVE(TypeSpec, getImportFileNamenative, &IGXTypeSpec::GetImportFileName, (Buf, Size), Text)
+GX_NATIVE(TypeSpec, isImportednative, &IGXTypeSpec::IsImported, (Out), Flag)
