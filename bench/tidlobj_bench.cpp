@@ -28,25 +28,11 @@
 #include "gx/msgdb.h"
 #include "gx/ptr.h"
 #include "parse/oml_parser.h"
+#include "tidl_definition.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-void WriteDefinition(const fs::path& file, int n) {
-  std::ofstream out(file);
-  out << "interface IBase { };\n";
-  char line[256];
-  for (int i = 0; i < n; ++i) {
-    out << "cpp_quote(\"Interface " << i << "\")\n";
-    std::snprintf(line, sizeof line, "[uuid(%08X-1234-11D1-AB56-0060082DACBE), object]\n", i);
-    out << line << "interface IBench" << i << " : IBase {\n";
-    for (int m = 0; m < 10; ++m)
-      out << "  HRESULT Method" << m << "([in] long count" << m
-          << ", [in] LPSTR name, [out] long* result, [in, out] double* value);\n";
-    out << "};\n\n";
-  }
-}
 
 // A parser object of the library with the definition parsed.
 struct Parsed {
@@ -173,7 +159,7 @@ struct Figure {
 
 Figure Measure(int n, const fs::path& dir) {
   fs::path file = dir / ("bench" + std::to_string(n) + ".idl");
-  WriteDefinition(file, n);
+  WriteBenchDefinition(file, n);
   Parsed parsed(file);
   tidl::C_TranslationUnit* model = parsed.parser->State()->session.parser->GetUnit();
   Figure f;
@@ -216,7 +202,7 @@ int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "walk") {
     int n = std::atoi(argv[2]);
     fs::path file = dir / "walk.idl";
-    WriteDefinition(file, n);
+    WriteBenchDefinition(file, n);
     size_t elements = 0;
     {
       Parsed parsed(file);
