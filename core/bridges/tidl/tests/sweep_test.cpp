@@ -3,6 +3,7 @@
 // the package's interfaces: each bound under its name (those with an
 // underscore under their escaped one), no crash, no misuse of JNI, each
 // kind's answer, 0x8024000D from the natives that answer a result code.
+// Parser.create, the static one, answers a Parser.
 #include <gtest/gtest.h>
 
 #include "native_sweep.h"
@@ -30,6 +31,12 @@ using Sweep = NativeSweepTest;
 TEST_F(Sweep, NativesOfObjectsWithoutAPointerOrTheirInterface) {
   static_assert(std::size(kClasses) == 37, "every class of the package");
   SweepClasses("com/tavoware/ejbc/", kClasses);
+}
+
+// The one static native, bound under its name: a Parser over the process's
+// compiler.
+TEST_F(Sweep, TheStaticNativeGivesAParser) {
+  CheckLines("Parser", StaticSweepLines("com/tavoware/ejbc/Parser", nullptr), 1, 0, {"create=object"});
 }
 
 }  // namespace
