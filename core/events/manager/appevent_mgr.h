@@ -105,6 +105,8 @@ class GXAppEventMgr final : public IGXAppEventMgr {
   bool IsMain() const { return m_main; }
   const std::string& MailPath() const { return m_mailPath; }
   unsigned long Workers() const { return m_workers; }
+  // Triggers queued and not yet taken by a worker.
+  unsigned long QueuedTriggers() const { return m_queue ? m_queue->Depth() : 0; }
 
  private:
   friend class TriggerMsg;
@@ -140,18 +142,27 @@ class GXAppEventMgr final : public IGXAppEventMgr {
   HRESULT StartWorkers();
   static unsigned long WorkerProc(void* argument);
   void WorkerLoop();
-  // Queues a trigger of the event, or runs a synchronous one on the
-  // caller's thread.
+  // A local caller's trigger: a synchronous one runs on the caller's
+  // thread; an asynchronous one is answered once an idle worker takes it,
+  // or, with none free, is started on the caller's thread.
   HRESULT Enqueue(const EventRef& event, IGXValList* values, bool synchronous);
+  HRESULT EnqueueAndAwaitTake(const EventRef& event, IGXValList* values);
+  // Puts a message on the trigger queue unless MaxQueuedTriggers wait there
+  // already (GXE_NOTAVAILABLE) or, `toAnIdleWorker`, no worker is free to
+  // take it at once; on failure the message stays the caller's.
+  HRESULT Queue(TriggerMsg* message, bool toAnIdleWorker = false);
+  // A timer's firing: queued, answered to nobody.
+  void EnqueueFiring(const EventRef& event);
   // The place of an idle worker, taken for a trigger run on another thread
   // (false when every worker is busy or has a message), and given back.
   bool TakePlace();
   void GiveBackPlace();
-  // A synchronous trigger run on this thread as a worker runs it.
-  HRESULT RunInPlace(EventEl& event, IGXValList* values);
-  // Queues a synchronous trigger from another engine; the worker replies.
-  // Otherwise the reply goes at once (a disabled event, a full queue).
-  void EnqueueRemote(const EventRef& event, GXPtr<IGXValList> values, IGXConn* connection,
+  // A trigger run on this thread as a worker runs it.
+  HRESULT RunInPlace(EventEl& event, IGXValList* values, bool synchronous);
+  // Queues a trigger from another engine; the worker replies (when it takes
+  // an asynchronous one, when it has run a synchronous one). Otherwise the
+  // reply goes at once (a disabled event, a full queue).
+  void EnqueueRemote(const EventRef& event, GXPtr<IGXValList> values, bool synchronous, IGXConn* connection,
                      unsigned long requestKey, unsigned long type);
   // Runs a synchronous trigger from another engine on the receive thread
   // that got it and replies, in place of an idle worker, once another thread

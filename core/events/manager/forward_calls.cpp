@@ -1,9 +1,10 @@
 // Calls between engines (kind 11): what a forwarding engine makes of a
 // reply, and how the main engine serves each request. Requests are served on
 // the protocol manager's receive thread, except triggers: an asynchronous
-// one is answered once queued; a synchronous one runs in place of an idle
-// worker on the receive thread, once another thread receives on the
-// connection, or else is queued, and its worker replies when it has run it.
+// one is queued and its worker replies when it takes it; a synchronous one
+// runs in place of an idle worker on the receive thread, once another thread
+// receives on the connection, or else is queued, and its worker replies when
+// it has run it.
 #include <new>
 #include <vector>
 
@@ -110,25 +111,25 @@ HRESULT GXAppEventMgr::OnRecvBuffer(IGXConn* connection, unsigned long type, uns
 
 HRESULT GXAppEventMgr::ServeTrigger(IGXConn* connection, unsigned long requestKey, unsigned long type,
                                     const gx::ae::ForwardedRequest& request) {
-  GXAEHeldList values;
-  if (request.payloadSize) {
-    // Values that do not read as a list are refused: the trigger does not run.
-    if (HRESULT r = GXAEHeldList::Unmarshal(request.payload, static_cast<unsigned long>(request.payloadSize), values))
-      return gx::ae::SendReply(connection, requestKey, type, r, nullptr, false);
-  }
   if (!GXAEValidName(request.name.c_str()))
     return gx::ae::SendReply(connection, requestKey, type, GXE_NOTAVAILABLE, nullptr, false);
+  GXAEHeldList values;
+  if (request.payloadSize &&
+      GXAEHeldList::Unmarshal(request.payload, static_cast<unsigned long>(request.payloadSize), values) != GX_OK) {
+    // Values that do not read as a list are left out: the trigger runs without them.
+    Log(GXE_AE2_BADVALUES, GX_SEV_WARNING, request.name);
+    values = GXAEHeldList();
+  }
   EventRef event = Find(request.name.c_str());
   if (!event) {
     Log(GXE_AE2_UNKNOWN, GX_SEV_WARNING, GXAEShownName(request.name.c_str()));
     return gx::ae::SendReply(connection, requestKey, type, GXE_AE2_UNKNOWN, nullptr, false);
   }
-  if ((type & 0xFFFFu) == kSubTriggerAsync) {
-    // Answered once queued; the trigger keeps its own copy of the values.
-    return gx::ae::SendReply(connection, requestKey, type, Enqueue(event, values.list.get(), false), nullptr, false);
-  }
-  if (!RunRemoteHere(event, values.list.get(), connection, requestKey, type))
-    EnqueueRemote(event, std::move(values.list), connection, requestKey, type);
+  // An asynchronous one is answered when a worker takes it; a synchronous
+  // one when it has run, here in place of an idle worker or by a worker.
+  const bool synchronous = (type & 0xFFFFu) == kSubTriggerSync;
+  if (!synchronous || !RunRemoteHere(event, values.list.get(), connection, requestKey, type))
+    EnqueueRemote(event, std::move(values.list), synchronous, connection, requestKey, type);
   return GX_OK;
 }
 

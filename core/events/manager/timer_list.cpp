@@ -62,7 +62,7 @@ void GXAppEventMgr::Timer() {
   }
   for (const EventRef& event : due) {
     if (event->removed) continue;
-    Enqueue(event, nullptr, false);
+    EnqueueFiring(event);
     if (event->enable == 1) Arm(event);
   }
 }

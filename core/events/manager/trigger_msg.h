@@ -1,8 +1,13 @@
-// One queued trigger: the event, the trigger's values and, for a
-// synchronous one from another engine, where its reply goes. A message
-// destroyed unreported (the queue closed) reports GXE_QUEUE_CLOSED, so no
-// caller waits for ever.
+// One queued trigger: the event, the trigger's values and whom the worker
+// tells: a caller on another engine (its connection, request key and type
+// word), a local caller waiting for an asynchronous trigger to be taken, or
+// nobody (a timer's firing). A message destroyed unreported (the queue
+// closed) reports GXE_QUEUE_CLOSED, so no caller waits for ever.
 #pragma once
+
+#include <condition_variable>
+#include <mutex>
+#include <utility>
 
 #include "ae_forward.h"
 #include "appevent_mgr.h"
@@ -18,17 +23,50 @@ struct RemoteReply {
   unsigned long type = 0;
 };
 
+// A local caller's wait for its trigger's answer.
+class LocalAnswer {
+ public:
+  void Set(HRESULT result) {
+    {
+      std::lock_guard<std::mutex> hold(m_mutex);
+      m_result = result;
+      m_done = true;
+    }
+    m_set.notify_all();
+  }
+  HRESULT Wait() {
+    std::unique_lock<std::mutex> hold(m_mutex);
+    m_set.wait(hold, [this] { return m_done; });
+    return m_result;
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::condition_variable m_set;
+  bool m_done = false;
+  HRESULT m_result = GX_OK;
+};
+
 class TriggerMsg final : public GXMsg {
  public:
   TriggerMsg(EventRef event, GXPtr<IGXValList> values, bool synchronous, RemoteReply remote = {})
       : event(std::move(event)), values(std::move(values)), synchronous(synchronous), m_remote(std::move(remote)) {}
+  TriggerMsg(EventRef event, GXPtr<IGXValList> values, LocalAnswer* local)
+      : event(std::move(event)), values(std::move(values)), synchronous(false), m_local(local) {}
   ~TriggerMsg() override { Report(GXE_QUEUE_CLOSED); }
 
   // Forgets whom to tell (the message was never queued: its sender answers).
-  void Drop() { m_remote.connection.reset(); }
+  void Drop() {
+    m_remote.connection.reset();
+    m_local = nullptr;
+  }
 
-  // Tells a waiting caller on another engine the result (once).
+  // Tells the waiting caller the result (once).
   void Report(HRESULT result) {
+    if (m_local) {
+      std::exchange(m_local, nullptr)->Set(result);
+      return;
+    }
     if (!m_remote.connection) return;
     gx::ae::SendReply(m_remote.connection.get(), m_remote.requestKey, m_remote.type, result, nullptr, false);
     m_remote.connection.reset();
@@ -40,6 +78,7 @@ class TriggerMsg final : public GXMsg {
 
  private:
   RemoteReply m_remote;
+  LocalAnswer* m_local = nullptr;  // the caller's, which waits until told
 };
 
 }  // namespace gx::ae2

@@ -18,6 +18,9 @@ namespace {
 // takes no other place.
 thread_local bool t_onWorker = false;
 
+// Queue's answer when it was asked for an idle worker and none is free.
+constexpr HRESULT kNoIdleWorker = 1;
+
 }  // namespace
 
 HRESULT GXAppEventMgr::StartWorkers() {
@@ -70,8 +73,13 @@ void GXAppEventMgr::WorkerLoop() {
     if (event.enable != 1) {
       Log(GXE_AE2_DISABLED, GX_SEV_WARNING, event.name);
       message->Report(GXE_AE2_DISABLED);
+    } else if (!message->synchronous) {
+      // Answered now that it is taken, before it runs: a caller told 0 has
+      // its actions started even if this engine stops right after.
+      message->Report(GX_OK);
+      Trigger(event, message->values.get(), false);
     } else {
-      message->Report(Trigger(event, message->values.get(), message->synchronous));
+      message->Report(Trigger(event, message->values.get(), true));
     }
   }
   m_queue->UnregisterReader(reader);
@@ -95,33 +103,57 @@ HRESULT GXAppEventMgr::Enqueue(const EventRef& event, IGXValList* values, bool s
     return GXE_AE2_DISABLED;
   }
   if (!m_queue || m_stopped) return synchronous ? Trigger(*event, values, true) : GXE_QUEUE_CLOSED;
-  if (!synchronous) {
-    // The caller may change its list once this returns: the trigger keeps a copy.
-    GXPtr<IGXValList> copy;
-    if (values && GXAECloneValList(values, copy.put()) != GX_OK) return GXE_OUTOFMEMORY;
-    auto* message = new (std::nothrow) TriggerMsg(event, std::move(copy), false);
-    if (!message) return GXE_OUTOFMEMORY;
-    if (m_queue->Depth() >= m_maxQueued) {
-      delete message;
-      return GXE_NOTAVAILABLE;
-    }
-    const HRESULT r = m_queue->Put(message);
-    if (r != GX_OK) delete message;
-    return r;
-  }
+  if (!synchronous) return EnqueueAndAwaitTake(event, values);
 
   // Synchronous: run on the caller's thread, which would only wait for a
   // worker. It holds the place of an idle worker while there is one; while
   // every worker is busy (perhaps waiting for this very caller) it runs
   // beside them rather than wait for one.
   const bool place = !t_onWorker && TakePlace();
-  const HRESULT result = RunInPlace(*event, values);
+  const HRESULT result = RunInPlace(*event, values, true);
   if (place) GiveBackPlace();
   return result;
 }
 
+HRESULT GXAppEventMgr::EnqueueAndAwaitTake(const EventRef& event, IGXValList* values) {
+  // The caller may change its list once this returns: the trigger keeps a copy.
+  GXPtr<IGXValList> copy;
+  if (values && GXAECloneValList(values, copy.put()) != GX_OK) return GXE_OUTOFMEMORY;
+  LocalAnswer answer;
+  auto* message = new (std::nothrow) TriggerMsg(event, std::move(copy), &answer);
+  if (!message) return GXE_OUTOFMEMORY;
+  // Handed to an idle worker, whose take answers the caller. While every
+  // worker is busy, one of them may be waiting for this very caller (an
+  // action's request that triggers again): the caller then takes the trigger
+  // itself and starts it on its thread, as a synchronous one is run.
+  const HRESULT r = t_onWorker ? kNoIdleWorker : Queue(message, true);
+  if (r == GX_OK) return answer.Wait();  // or GXE_QUEUE_CLOSED, should the queue close first
+  message->Drop();
+  delete message;
+  if (r != kNoIdleWorker) return r;
+  RunInPlace(*event, values, false);
+  return GX_OK;
+}
+
+HRESULT GXAppEventMgr::Queue(TriggerMsg* message, bool toAnIdleWorker) {
+  // The bound is on what waits to be taken: a caller beyond it is refused
+  // rather than left waiting behind an unbounded queue.
+  std::lock_guard<std::mutex> hold(m_idleMutex);
+  const unsigned long depth = m_queue->Depth();
+  if (toAnIdleWorker && m_waitingWorkers <= depth + m_hereRuns) return kNoIdleWorker;
+  if (depth >= m_maxQueued) return GXE_NOTAVAILABLE;
+  return m_queue->Put(message);
+}
+
+void GXAppEventMgr::EnqueueFiring(const EventRef& event) {
+  if (!m_queue || m_stopped) return;
+  auto* message = new (std::nothrow) TriggerMsg(event, GXPtr<IGXValList>(), false);
+  if (message && Queue(message) != GX_OK) delete message;
+}
+
 bool GXAppEventMgr::TakePlace() {
   std::lock_guard<std::mutex> hold(m_idleMutex);
+  // Queue holds this mutex while it puts: a message put meanwhile is counted.
   if (m_waitingWorkers <= m_queue->Depth() + m_hereRuns) return false;
   ++m_hereRuns;
   return true;
@@ -135,30 +167,28 @@ void GXAppEventMgr::GiveBackPlace() {
   m_placeFreed.notify_all();
 }
 
-HRESULT GXAppEventMgr::RunInPlace(EventEl& event, IGXValList* values) {
-  // A synchronous trigger its actions make runs at once too, as on a worker.
+HRESULT GXAppEventMgr::RunInPlace(EventEl& event, IGXValList* values, bool synchronous) {
+  // A trigger its actions make runs at once too, as on a worker.
   const bool outer = std::exchange(t_onWorker, true);
-  const HRESULT result = Trigger(event, values, true);
+  const HRESULT result = Trigger(event, values, synchronous);
   t_onWorker = outer;
   return result;
 }
 
-void GXAppEventMgr::EnqueueRemote(const EventRef& event, GXPtr<IGXValList> values, IGXConn* connection,
-                                  unsigned long requestKey, unsigned long type) {
+void GXAppEventMgr::EnqueueRemote(const EventRef& event, GXPtr<IGXValList> values, bool synchronous,
+                                  IGXConn* connection, unsigned long requestKey, unsigned long type) {
   HRESULT result = GX_OK;
   if (event->enable != 1) {
     Log(GXE_AE2_DISABLED, GX_SEV_WARNING, event->name);
     result = GXE_AE2_DISABLED;
   } else if (!m_queue || m_stopped) {
     result = GXE_QUEUE_CLOSED;
-  } else if (m_queue->Depth() >= m_maxQueued) {
-    result = GXE_NOTAVAILABLE;
   } else {
-    auto* message = new (std::nothrow)
-        TriggerMsg(event, std::move(values), true, RemoteReply{GXPtr<IGXConn>::Share(connection), requestKey, type});
+    auto* message = new (std::nothrow) TriggerMsg(event, std::move(values), synchronous,
+                                                  RemoteReply{GXPtr<IGXConn>::Share(connection), requestKey, type});
     if (!message) {
       result = GXE_OUTOFMEMORY;
-    } else if ((result = m_queue->Put(message)) != GX_OK) {
+    } else if ((result = Queue(message)) != GX_OK) {
       message->Drop();
       delete message;
     } else {
@@ -177,7 +207,7 @@ bool GXAppEventMgr::RunRemoteHere(const EventRef& event, IGXValList* values, IGX
   // than there are workers.
   if (event->enable != 1 || !m_queue || m_stopped || t_onWorker || !TakePlace()) return false;
   const bool here = m_registrationOfProt.HandOff(connection) == GX_OK;
-  if (here) gx::ae::SendReply(connection, requestKey, type, RunInPlace(*event, values), nullptr, false);
+  if (here) gx::ae::SendReply(connection, requestKey, type, RunInPlace(*event, values, true), nullptr, false);
   GiveBackPlace();
   return here;
 }

@@ -103,6 +103,7 @@ constexpr HRESULT GXE_AE2_ACTIONFAILED = 0x80670028;  // an action failed, the l
 constexpr HRESULT GXE_AE2_SERVLETPARAM = 0x80670029;  // a servlet parameter without a name (logged)
 constexpr HRESULT GXE_AE2_NOSERVLET = 0x8067002B;     // no class id for the servlet (logged)
 constexpr HRESULT GXE_AE2_BADNAME = 0x8067002C;       // an event name refused (logged; the call gives 0x8024000D)
+constexpr HRESULT GXE_AE2_BADVALUES = 0x8067002E;     // forwarded trigger values unreadable: run without them (logged)
 
 // The engine's event manager. On the main engine (configuration "ID" 0) it
 // keeps the events: their definitions below EVENTS2, their timers and the
@@ -118,7 +119,9 @@ struct IGXAppEventMgr : IGXObject {
   virtual HRESULT GetEvent(const char* name, IGXAppEventObj** out) = 0;
   // Runs the event's actions with a copy of `values` (may be null) as their
   // input. Synchronous: returns when they are done, with their result;
-  // otherwise returns once the trigger is queued.
+  // otherwise returns 0 once a worker has taken the trigger, before its
+  // actions run (on the main engine, with every worker busy, once it has
+  // started them on the caller's thread).
   virtual HRESULT TriggerEvent(const char* name, IGXValList* values, char synchronous) = 0;
   virtual HRESULT EnableEvent(const char* name) = 0;
   virtual HRESULT DisableEvent(const char* name) = 0;

@@ -68,6 +68,9 @@ class GXManualClock final : public GXClock {
   explicit GXManualClock(uint64_t wallStartMs = 1'700'000'000'000ULL);
 
   void Advance(std::chrono::milliseconds by);
+  // Moves the wall clock alone (forward or back), as a step of the system
+  // clock does; the monotonic time and the timers due on it stay.
+  void StepWall(std::chrono::milliseconds by);
   // Blocks until at least `count` threads wait on this clock (in Wait or
   // Sleep), so that a test moves it only once they wait; false when `limit`
   // of real time passes first.
@@ -83,7 +86,7 @@ class GXManualClock final : public GXClock {
   void RemoveScheduler(GXClockSleeper* scheduler) override;
 
  private:
-  const uint64_t m_wallStartMs;
+  std::atomic<uint64_t> m_wallStartMs;
   std::atomic<uint64_t> m_nowMs{0};
   // Two lists, so that a thread may begin or end a wait while Advance waits
   // for the schedulers (a timer callback may wait on the thread service).

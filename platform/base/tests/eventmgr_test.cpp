@@ -138,6 +138,29 @@ TEST_F(EventMgrTest, OneShotTimersFireOnce) {
   }
 }
 
+// A timer at a wall-clock second is measured on the monotonic clock; when
+// the wall clock has fallen behind meanwhile (a step back, or drift), it
+// waits for the rest rather than fire before its second.
+TEST_F(EventMgrTest, TimerAtASecondFiresOnceAtOrAfterItByTheWallClock) {
+  const std::chrono::milliseconds steps[] = {-500ms, -2500ms};
+  for (const std::chrono::milliseconds step : steps) {
+    SCOPED_TRACE(step.count());
+    const uint64_t second = m_clock->WallMs() / 1000 + 2;
+    std::atomic<uint64_t> firedAt{0};
+    GXPtr<CountingCallback> callback = MakeCallback([&] { firedAt = m_clock->WallMs(); });
+    GXPtr<IGXEvent> timer = Timer(GX_TIMER_AT, static_cast<unsigned long>(second), callback.get());
+    m_clock->StepWall(step);
+    m_clock->Advance(2s);
+    m_clock->Advance(-step - 1ms);
+    EXPECT_EQ(callback->calls, 0) << "fired at wall " << firedAt << ", before " << second * 1000;
+    m_clock->Advance(1ms);
+    EXPECT_EQ(callback->calls, 1);
+    EXPECT_GE(firedAt.load(), second * 1000);
+    m_clock->Advance(3600s);
+    EXPECT_EQ(callback->calls, 1);
+  }
+}
+
 TEST_F(EventMgrTest, AlarmFiresOnceAfterItsSeconds) {
   GXPtr<CountingCallback> callback = MakeCallback();
   GXPtr<IGXObject> alarm;

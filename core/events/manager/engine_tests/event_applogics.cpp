@@ -42,6 +42,7 @@ class EventMark final : public GXObjectBase<IGXExec, IID_IGXExec> {
  public:
   HRESULT Execute(unsigned long, IGXObject* input, IGXObject*, IGXObject*, unsigned long, unsigned long,
                   unsigned long, IGXObject*, IGXObject*) override {
+    if (const std::string begun = Text(input, "begun"); !begun.empty()) Mark(begun);
     if (const std::string sleep = Text(input, "sleep"); !sleep.empty())
       std::this_thread::sleep_for(std::chrono::milliseconds(std::atol(sleep.c_str())));
     Mark(Text(input, "mark"));
@@ -100,6 +101,7 @@ class EventOps final : public GXObjectBase<IGXExec, IID_IGXExec> {
     GXPtr<IGXContext> c;
     if (context) context->QueryInterface(IID_IGXContext, c.put_void());
     const std::string op = Text(input, "op"), name = Text(input, "name");
+    if (const std::string note = Text(input, "note"); !note.empty()) Mark(note);
     std::string page;
     HRESULT r = GXE_NOTAVAILABLE;
     if (op == "raw") {

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <future>
 #include <string>
 
 #include "engines_test_support.h"
@@ -23,8 +24,9 @@ using gx::engine::test::TestHttpClient;
 inline constexpr char kAppEvents2Id[] = "{DC463688-F141-1606-81DA-0800207B8777}";
 inline constexpr char kAppEventsId[] = "{4E25D82D-170C-141A-F18D-0800208055C0}";
 
-std::string Classes() {
-  std::string text = std::string("[") + kServerRoot + kInstance + "\\EVENTS2]\nForwardTimeoutSeconds = 2\n";
+std::string Classes(int forwardTimeoutSeconds) {
+  std::string text = std::string("[") + kServerRoot + kInstance + "\\EVENTS2]\nForwardTimeoutSeconds = " +
+                     std::to_string(forwardTimeoutSeconds) + "\n";
   for (auto [id, name] : {std::pair{kEventMarkText, "EventMark"}, std::pair{kEventTriggerText, "EventTrigger"},
                           std::pair{kEventOpsText, "EventOps"}})
     text += std::string("[") + kClassImpRoot + id + "\\1.0]\nName = \"" + name +
@@ -32,7 +34,7 @@ std::string Classes() {
   return text;
 }
 
-std::unique_ptr<EngineSet> Engines(bool startMain) {
+std::unique_ptr<EngineSet> Engines(bool startMain, int forwardTimeoutSeconds = 2) {
   for (int attempt = 1; attempt <= kStartAttempts; ++attempt) {
     std::vector<std::string> modules = RemoteModules();
     modules.push_back(kAppEvents2Id);
@@ -40,7 +42,7 @@ std::unique_ptr<EngineSet> Engines(bool startMain) {
     auto engines = std::make_unique<EngineSet>(
         std::vector<EngineSpec>{EngineSpec{0, FreePort(), 0, modules}, EngineSpec{3000, FreePort(), FreePort(), modules},
                                 EngineSpec{3000, FreePort(), FreePort(), modules, false, 0, "OTHER"}},
-        EngineSet::RandomKey(), Classes());
+        EngineSet::RandomKey(), Classes(forwardTimeoutSeconds));
     bool up = true;
     for (size_t n = startMain ? 0 : 1; n < 3; ++n) engines->Start(n);
     for (size_t n = startMain ? 0 : 1; n < 3; ++n) up = engines->Running(n) && up;
@@ -134,6 +136,45 @@ TEST(AppEventForwardingEngines, TheForwardingEnginesCallsRunOnTheMainEngine) {
             std::string("result=00000000\nnewreq=GUIDGX-") + kEventMarkText + "?mark=first\n");
   EXPECT_EQ(Op(e, 1, "op=delete&gen=1&name=one"), "result=00000000\n");
   EXPECT_EQ(Op(e, 1, "op=query&gen=1&name=one"), "result=80350005\n");
+}
+
+// The main engine's one worker is held by a slow synchronous trigger: a
+// forwarded asynchronous trigger is answered only once the worker has taken
+// it; and when the main engine is killed while one waits to be taken, its
+// caller is told of a failure, never 0 for a trigger that does not run.
+TEST(AppEventForwardingEngines, AnAsynchronousTriggerIsAnsweredWhenTakenAndFailsWithTheMainEngine) {
+  std::unique_ptr<EngineSet> engines = Engines(true, 60);
+  ASSERT_TRUE(engines) << "the engines did not start";
+  EngineSet& e = *engines;
+  const std::string marks = e.Dir(0) + "/marks", sent = e.Dir(1) + "/marks";
+  ASSERT_EQ(Op(e, 1, "op=register&name=slow&" + Mark("slow", "&begun=slow-begun&sleep=3000")), "result=00000000\n");
+  ASSERT_EQ(Op(e, 1, "op=register&name=stuck&" + Mark("stuck", "&begun=stuck-begun&sleep=60000")),
+            "result=00000000\n");
+  ASSERT_EQ(Op(e, 1, "op=register&name=quick&" + Mark("quick")), "result=00000000\n");
+
+  // Answered when the worker is free to take it, after the slow one.
+  auto slow = std::async(std::launch::async, [&] { return Op(e, 1, "op=trigger&sync=1&name=slow"); });
+  ASSERT_TRUE(WaitFor([&] { return Count(ReadFile(marks), "slow-begun") == 1; }, kGenerousWait)) << e.Dump();
+  EXPECT_EQ(Op(e, 1, "op=trigger&sync=0&name=quick"), "result=00000000\n");
+  EXPECT_EQ(Count(ReadFile(marks), "slow\n"), 1u) << "answered while the worker was busy";
+  EXPECT_EQ(slow.get(), "result=00000000\n");
+  EXPECT_TRUE(WaitFor([&] { return Count(ReadFile(marks), "quick") == 1; }, kGenerousWait));
+
+  // The main engine killed while a trigger waits to be taken.
+  auto stuck = std::async(std::launch::async, [&] { return Op(e, 1, "op=trigger&sync=1&name=stuck"); });
+  ASSERT_TRUE(WaitFor([&] { return Count(ReadFile(marks), "stuck-begun") == 1; }, kGenerousWait)) << e.Dump();
+  auto waiting =
+      std::async(std::launch::async, [&] { return Op(e, 1, "op=trigger&sync=0&name=quick&note=sending"); });
+  ASSERT_TRUE(WaitFor([&] { return Count(ReadFile(sent), "sending") == 1; }, kGenerousWait));
+  // Time for the request to reach the main engine's queue (its answer, were
+  // it given when queued, would come back within it).
+  const bool early = waiting.wait_for(std::chrono::seconds(2)) == std::future_status::ready;
+  e.Kill(0);
+  const std::string page = waiting.get();
+  EXPECT_FALSE(early) << "answered while queued: " << page;
+  EXPECT_EQ(page.rfind("result=8", 0), 0u) << "a failure, not " << page << e.Dump();
+  EXPECT_EQ(stuck.get().rfind("result=8", 0), 0u);
+  EXPECT_EQ(Count(ReadFile(marks), "quick"), 1u) << "the waiting one never ran";
 }
 
 TEST(AppEventForwardingEngines, AMainEngineThatIsNotThereOrStopped) {

@@ -187,8 +187,9 @@ TEST(AppEventForwarding, ForwardedTriggers) {
 
 // A synchronous trigger from another engine runs on the thread that
 // received it once the protocol manager handed receiving off, holding the
-// place of an idle worker: with one worker, a trigger queued meanwhile
-// waits for that place, and another forwarded one goes to the queue.
+// place of an idle worker: with one worker, an asynchronous trigger queued
+// meanwhile waits for that place (and its caller for the take), and another
+// forwarded one goes to the queue.
 TEST(AppEventForwarding, ASynchronousTriggerRunsWhereItWasReceivedInPlaceOfAnIdleWorker) {
   for (bool allows : {true, false}) {
     SCOPED_TRACE(allows ? "hand-off given" : "hand-off refused");
@@ -212,12 +213,19 @@ TEST(AppEventForwarding, ASynchronousTriggerRunsWhereItWasReceivedInPlaceOfAnIdl
     two.world.requests->Hold();
     std::thread first([&] { EXPECT_EQ(f.TriggerEvent("ping", nullptr, 1), GX_OK); });
     ASSERT_TRUE(two.world.requests->AwaitCalls(2));
-    EXPECT_EQ(two.world.manager->TriggerEvent("ping", nullptr, 0), GX_OK);
+    std::atomic<bool> queuedAnswered{false};
+    std::thread queued([&] {
+      EXPECT_EQ(f.TriggerEvent("ping", nullptr, 0), GX_OK);
+      queuedAnswered = true;
+    });
+    for (int i = 0; i < 500 && two.world.manager->QueuedTriggers() == 0; ++i) std::this_thread::sleep_for(10ms);
     std::thread second([&] { EXPECT_EQ(f.TriggerEvent("ping", nullptr, 1), GX_OK); });
     std::this_thread::sleep_for(200ms);
     EXPECT_EQ(two.world.requests->Calls().size(), 2u) << "nothing else ran beside it";
+    EXPECT_FALSE(queuedAnswered) << "answered before a worker took it";
     two.world.requests->ReleaseAll();
     first.join();
+    queued.join();
     second.join();
     EXPECT_TRUE(two.world.requests->AwaitCalls(4));
     EXPECT_EQ(two.world.requests->MaxInFlight(), 1);
@@ -251,8 +259,6 @@ TEST(AppEventForwarding, BadRequestsAreAnsweredAndChangeNothing) {
       {"an event cut short", 1, "fresh" + z + event.substr(0, event.size() - 3), GXE_NOTAVAILABLE},
       {"an event whose attribute length runs past it", 1,
        "fresh" + z + event.substr(0, 6) + std::string("\x7F\xFF\xFF\xFF", 4) + event.substr(10), GXE_NOTAVAILABLE},
-      {"trigger values that are no value list", 2, "ping" + z + "\x01\x02\x03", GXE_NOTAVAILABLE},
-      {"asynchronous trigger values that are no value list", 3, "ping" + z + "\xFF", GXE_NOTAVAILABLE},
       {"an unknown subtype", 9, "ping" + z, GX_OK},
   };
   for (const auto& c : cases) {
@@ -274,6 +280,59 @@ TEST(AppEventForwarding, BadRequestsAreAnsweredAndChangeNothing) {
   ASSERT_EQ(all.size(), 2u);
   EXPECT_EQ(all[0].first, GXCONN_MORE_REPLY);
   EXPECT_EQ(all[1].first, GXCONN_LAST_REPLY);
+}
+
+// Trigger values that do not read as a value list are left out: the
+// trigger runs without them, and the main engine logs it.
+TEST(AppEventForwarding, TriggerValuesThatCannotBeReadAreLeftOut) {
+  TwoEngines two("Workers = 2");
+  ASSERT_EQ(two.world.manager->RegisterEvent(MakeEvent({"ping", 1, 1, "", {Req(kPingId)}}).get()), GX_OK);
+  const std::string z(1, '\0');
+  struct {
+    const char* what;
+    unsigned long subtype;
+    std::string values;
+  } cases[] = {
+      {"synchronous", 2, "\x01\x02\x03"},
+      {"asynchronous", 3, "\xFF"},
+  };
+  size_t made = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<LoopConn::Reply> replies = two.conn->Raw(c.subtype, "ping" + z + c.values);
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(ResultOf(replies[0]), GX_OK);
+    ASSERT_TRUE(two.world.requests->AwaitCalls(++made));
+    EXPECT_EQ(two.world.requests->Calls().back().input, "");
+    EXPECT_EQ(two.world.Logged(GXE_AE2_BADVALUES), made);
+  }
+}
+
+// A forwarded asynchronous trigger is answered when a worker takes it, not
+// when it is queued: while the one worker is busy its caller waits, and
+// beyond MaxQueuedTriggers waiting ones a caller is refused at once.
+TEST(AppEventForwarding, AnAsynchronousTriggerIsAnsweredWhenAWorkerTakesIt) {
+  TwoEngines two("Workers = 1\nMaxQueuedTriggers = 2");
+  GXAppEventMgr& f = *two.forwarding.get();
+  ASSERT_EQ(f.RegisterEvent(MakeEvent({"slow", 1, 1, "", {Req(kPingId)}}).get()), GX_OK);
+  two.world.requests->Hold();
+  EXPECT_EQ(f.TriggerEvent("slow", nullptr, 0), GX_OK) << "the idle worker takes it";
+  ASSERT_TRUE(two.world.requests->AwaitCalls(1));
+  std::atomic<int> answered{0};
+  std::vector<std::thread> waiting;
+  for (int i = 0; i < 2; ++i)
+    waiting.emplace_back([&] {
+      EXPECT_EQ(f.TriggerEvent("slow", nullptr, 0), GX_OK);
+      ++answered;
+    });
+  for (int i = 0; i < 500 && two.world.manager->QueuedTriggers() < 2; ++i) std::this_thread::sleep_for(10ms);
+  ASSERT_EQ(two.world.manager->QueuedTriggers(), 2u);
+  EXPECT_EQ(f.TriggerEvent("slow", nullptr, 0), GXE_NOTAVAILABLE) << "beyond the bound";
+  EXPECT_EQ(answered, 0) << "answered while queued";
+  two.world.requests->ReleaseAll();
+  for (std::thread& t : waiting) t.join();
+  EXPECT_EQ(answered, 2);
+  EXPECT_TRUE(two.world.requests->AwaitCalls(3));
 }
 
 TEST(AppEventForwarding, OnlyEnginesOfThisInstanceAreServed) {

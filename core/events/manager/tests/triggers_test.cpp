@@ -1,7 +1,9 @@
 // Triggers and their actions: requests through the class table, servlet
 // requests, the order and waiting of actions, failures, the timer list and
 // the worker queue.
+#include <atomic>
 #include <future>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -187,18 +189,98 @@ TEST(AppEventTriggers, ASynchronousTriggerFromABusyWorkersActionCompletes) {
   EXPECT_EQ(world.requests->Calls().size(), 2u);
 }
 
+// A local asynchronous trigger is answered once a worker has taken it, before
+// its actions end; while every worker is busy its caller takes it and starts
+// it on its own thread (it is never left queued behind a caller told 0).
+TEST(AppEventTriggers, ALocalAsynchronousTriggerIsAnsweredOnceTaken) {
+  EventsWorld world("Workers = 1\n");
+  world.Start();
+  ASSERT_EQ(world.manager->RegisterEvent(MakeEvent({"slow", 1, 1, "", {Req(kFailId)}}).get()), GX_OK);
+  ASSERT_EQ(world.manager->RegisterEvent(MakeEvent({"quick", 1, 0, "", {Req(kPingId)}}).get()), GX_OK);
+  std::atomic<std::thread::id> ranOn{};
+  world.requests->During("Fail", [&] { ranOn = std::this_thread::get_id(); });
+  world.requests->Hold();
+  EXPECT_EQ(world.manager->TriggerEvent("slow", nullptr, 0), GX_OK) << "answered before its held action ends";
+  ASSERT_TRUE(world.requests->AwaitCalls(1));
+  for (int i = 0; i < 500 && ranOn.load() == std::thread::id(); ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_NE(ranOn.load(), std::thread::id());
+  EXPECT_NE(ranOn.load(), std::this_thread::get_id()) << "the worker runs it";
+
+  // The one worker is busy: the caller starts the trigger itself.
+  EXPECT_EQ(world.manager->TriggerEvent("quick", nullptr, 0), GX_OK);
+  auto calls = world.requests->Calls();
+  ASSERT_EQ(calls.size(), 2u) << "started before the answer";
+  EXPECT_EQ(calls[1].name, "Ping");
+  EXPECT_EQ(world.manager->QueuedTriggers(), 0u);
+  world.requests->ReleaseAll();
+}
+
+// With one worker, an action (ActionMode 1, so the worker waits for it)
+// whose AppLogic triggers another event asynchronously, on the worker's own
+// thread or on one of its own: the trigger is taken there, not left waiting
+// for the worker that waits for it.
+TEST(AppEventTriggers, AnAsynchronousTriggerFromTheActionTheWorkerWaitsForCompletes) {
+  for (bool ownThread : {false, true}) {
+    SCOPED_TRACE(ownThread ? "the AppLogic on a thread of its own" : "the AppLogic on the worker's thread");
+    EventsWorld world("Workers = 1\n");
+    world.Start();
+    ASSERT_EQ(world.manager->RegisterEvent(MakeEvent({"outer", 1, 1, "", {Req(kFailId)}}).get()), GX_OK);
+    ASSERT_EQ(world.manager->RegisterEvent(MakeEvent({"inner", 1, 1, "", {Req(kPingId)}}).get()), GX_OK);
+    std::atomic<HRESULT> inner{1};
+    world.requests->During("Fail", [&] {
+      auto trigger = [&] { inner = world.manager->TriggerEvent("inner", nullptr, 0); };
+      if (!ownThread) return trigger();
+      std::thread applogic(trigger);
+      applogic.join();
+    });
+    auto outer = std::async(std::launch::async, [&] { return world.manager->TriggerEvent("outer", nullptr, 1); });
+    ASSERT_EQ(outer.wait_for(10s), std::future_status::ready) << "deadlocked";
+    EXPECT_EQ(outer.get(), GX_OK);
+    EXPECT_EQ(inner, GX_OK);
+    ASSERT_TRUE(world.requests->AwaitCalls(2));
+  }
+}
+
+// Timer firings wait in the queue for the busy worker, at most
+// MaxQueuedTriggers of them; one beyond is dropped.
 TEST(AppEventTriggers, TheQueueIsBounded) {
   EventsWorld world("Workers = 1\nMaxQueuedTriggers = 2\n");
   world.Start();
-  ASSERT_EQ(world.manager->RegisterEvent(MakeEvent({"slow", 1, 1, "", {Req(kPingId)}}).get()), GX_OK);
+  ASSERT_EQ(world.manager->RegisterEvent(MakeEvent({"slow", 1, 1, "", {Req(kFailId)}}).get()), GX_OK);
+  for (const char* name : {"a", "b", "c"})
+    ASSERT_EQ(world.manager->RegisterEvent(
+                  MakeEvent({name, 1, 1, "*:*:30 */*/*", {Req(std::string(kPingId) + "?who=" + name)}}).get()),
+              GX_OK);
   world.requests->Hold();
   EXPECT_EQ(world.manager->TriggerEvent("slow", nullptr, 0), GX_OK);
   ASSERT_TRUE(world.requests->AwaitCalls(1));  // the worker is busy with it
-  EXPECT_EQ(world.manager->TriggerEvent("slow", nullptr, 0), GX_OK);
-  EXPECT_EQ(world.manager->TriggerEvent("slow", nullptr, 0), GX_OK);
-  EXPECT_EQ(world.manager->TriggerEvent("slow", nullptr, 0), GXE_NOTAVAILABLE);
+  world.clock->Advance(10s);                   // a, b and c are due
+  EXPECT_EQ(world.manager->QueuedTriggers(), 2u);
   world.requests->ReleaseAll();
-  EXPECT_TRUE(world.requests->AwaitCalls(3));
+  ASSERT_TRUE(world.requests->AwaitCalls(3));
+  std::this_thread::sleep_for(50ms);
+  auto calls = world.requests->Calls();
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_EQ(calls[1].input, "who=a");
+  EXPECT_EQ(calls[2].input, "who=b");
+}
+
+// A timer at a wall-clock second, with the wall clock half a second behind
+// the monotonic one when it comes due: the event fires once, at its second,
+// and the timer never fires with nothing due.
+TEST(AppEventTriggers, ATimedEventFiresAtItsSecondByTheWallClock) {
+  EventsWorld world;
+  world.Start();
+  // 22:13:20 now: due at 22:13:30.
+  ASSERT_EQ(world.manager->RegisterEvent(MakeEvent({"half", 1, 1, "*:*:30 */*/*", {Req(kPingId)}}).get()), GX_OK);
+  world.clock->StepWall(-500ms);
+  world.clock->Advance(10s);
+  EXPECT_EQ(world.requests->Calls().size(), 0u) << "fired before its second";
+  world.clock->Advance(500ms);
+  ASSERT_TRUE(world.requests->AwaitCalls(1));
+  std::this_thread::sleep_for(20ms);
+  EXPECT_EQ(world.requests->Calls().size(), 1u);
+  EXPECT_EQ(world.Logged(GXE_AE2_NOTHINGDUE), 0u);
 }
 
 }  // namespace

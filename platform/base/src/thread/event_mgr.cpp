@@ -38,7 +38,7 @@ class GXEventMgr final : public IGXEventMgr {
                       IGXEvent** out) override {
     if (!out) return GXE_POINTER;
     *out = nullptr;
-    uint64_t delayMs = 0, periodMs = 0;
+    uint64_t delayMs = 0, periodMs = 0, wallMs = 0;
     switch (flags) {
       case GX_TIMER_ONCE:
         delayMs = SecondsToMs(seconds);
@@ -48,13 +48,14 @@ class GXEventMgr final : public IGXEventMgr {
         delayMs = periodMs = SecondsToMs(seconds);
         break;
       case GX_TIMER_AT:
-        delayMs = m_scheduler->DelayUntilWall(SecondsToMs(seconds));
+        wallMs = SecondsToMs(seconds);
+        delayMs = m_scheduler->DelayUntilWall(wallMs);
         break;
       default:
         return GXE_NONZERO_ARG;
     }
     IGXEventTimer* handle = nullptr;
-    const HRESULT result = GXCreateTimerEvent(m_scheduler, delayMs, periodMs, callback, &handle);
+    const HRESULT result = GXCreateTimerEvent(m_scheduler, delayMs, periodMs, callback, &handle, wallMs);
     *out = handle;
     return result;
   }

@@ -19,9 +19,13 @@ void GXManualClock::Advance(std::chrono::milliseconds by) {
   }
 }
 
+void GXManualClock::StepWall(std::chrono::milliseconds by) {
+  m_wallStartMs.fetch_add(static_cast<uint64_t>(static_cast<int64_t>(by.count())));
+}
+
 uint64_t GXManualClock::NowMs() const { return m_nowMs.load(); }
 
-uint64_t GXManualClock::WallMs() const { return m_wallStartMs + m_nowMs.load(); }
+uint64_t GXManualClock::WallMs() const { return m_wallStartMs.load() + m_nowMs.load(); }
 
 // Time moves only in Advance, which wakes every registered waiter, so a wait
 // needs no time limit of its own.

@@ -51,12 +51,13 @@ class GXTimerEvent final : public GXEventFace<IGXEventTimer> {
 }  // namespace
 
 HRESULT GXCreateTimerEvent(const std::shared_ptr<GXTimerScheduler>& scheduler, uint64_t delayMs,
-                           uint64_t periodMs, IGXEventTimerCallback* callback, IGXEventTimer** out) {
+                           uint64_t periodMs, IGXEventTimerCallback* callback, IGXEventTimer** out,
+                           uint64_t notBeforeWallMs) {
   *out = nullptr;
   try {
     GXPtr<GXTimerEvent> handle =
         GXPtr<GXTimerEvent>::Adopt(new GXTimerEvent(std::make_shared<GXEventSignal>(), scheduler));
-    std::shared_ptr<GXTimerEntry> entry = scheduler->Add(delayMs, periodMs, callback, handle->Signal());
+    std::shared_ptr<GXTimerEntry> entry = scheduler->Add(delayMs, periodMs, callback, handle->Signal(), notBeforeWallMs);
     if (!entry) return GXE_NOTAVAILABLE;
     handle->Arm(std::move(entry));
     *out = handle.detach();

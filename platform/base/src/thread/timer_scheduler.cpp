@@ -49,9 +49,11 @@ void GXTimerScheduler::Stop() {
 
 std::shared_ptr<GXTimerEntry> GXTimerScheduler::Add(uint64_t delayMs, uint64_t periodMs,
                                                     IGXEventTimerCallback* callback,
-                                                    std::shared_ptr<GXEventSignal> signal) {
+                                                    std::shared_ptr<GXEventSignal> signal,
+                                                    uint64_t notBeforeWallMs) {
   auto entry = std::make_shared<GXTimerEntry>();
   entry->periodMs = periodMs;
+  entry->notBeforeWallMs = notBeforeWallMs;
   entry->callback = GXPtr<IGXEventTimerCallback>::Share(callback);
   entry->signal = std::move(signal);
   bool wake = false;
@@ -109,6 +111,7 @@ void GXTimerScheduler::FireFirst(std::unique_lock<std::mutex>& hold) {
   std::shared_ptr<GXTimerEntry> entry = m_queue.begin()->second;
   m_queue.erase(m_queue.begin());
   entry->queued = false;
+  if (WaitsForTheWallClock(entry)) return;
   GXPtr<IGXEventTimerCallback> callback;
   if (entry->periodMs != 0) {
     // Requeued before the call, so that the callback can cancel it; the due
@@ -130,6 +133,16 @@ void GXTimerScheduler::FireFirst(std::unique_lock<std::mutex>& hold) {
   hold.lock();
   m_running = nullptr;
   m_progress.notify_all();
+}
+
+bool GXTimerScheduler::WaitsForTheWallClock(const std::shared_ptr<GXTimerEntry>& entry) {
+  // The delay was measured once, on the monotonic clock; the wall time is
+  // what the caller asked for.
+  const uint64_t wall = m_clock->WallMs();
+  if (entry->notBeforeWallMs <= wall) return false;
+  entry->key = {SaturatingAdd(m_clock->NowMs(), entry->notBeforeWallMs - wall), m_nextNumber++};
+  Enqueue(entry);
+  return true;
 }
 
 void GXTimerScheduler::Enqueue(const std::shared_ptr<GXTimerEntry>& entry) {

@@ -19,6 +19,7 @@ struct GXTimerEntry {
 
   Key key{};
   uint64_t periodMs = 0;  // 0: fires once
+  uint64_t notBeforeWallMs = 0;  // a timer at a wall time: not before it, by the wall clock (0: none)
   GXPtr<IGXEventTimerCallback> callback;
   std::shared_ptr<GXEventSignal> signal;
   bool queued = false;
@@ -38,10 +39,13 @@ class GXTimerScheduler final : private GXClockSleeper,
   void Stop();
 
   // A timer due after `delayMs`, then every `periodMs` when that is not 0.
-  // Null when the scheduler has stopped. Throws std::bad_alloc.
+  // With `notBeforeWallMs`, a timer that comes due while the wall clock
+  // still shows an earlier time waits again for the rest (the two clocks
+  // drift apart, and the wall clock is stepped). Null when the scheduler
+  // has stopped. Throws std::bad_alloc.
   std::shared_ptr<GXTimerEntry> Add(uint64_t delayMs, uint64_t periodMs,
                                     IGXEventTimerCallback* callback,
-                                    std::shared_ptr<GXEventSignal> signal);
+                                    std::shared_ptr<GXEventSignal> signal, uint64_t notBeforeWallMs = 0);
   // Stops a timer: it is never started again. With `waitForRunning`, also
   // waits until its callback is not running, unless called on the timer thread.
   void Cancel(const std::shared_ptr<GXTimerEntry>& entry, bool waitForRunning);
@@ -54,6 +58,7 @@ class GXTimerScheduler final : private GXClockSleeper,
  private:
   void Run();
   void FireFirst(std::unique_lock<std::mutex>& hold);
+  bool WaitsForTheWallClock(const std::shared_ptr<GXTimerEntry>& entry);
   void Enqueue(const std::shared_ptr<GXTimerEntry>& entry);
   void DropAll(std::unique_lock<std::mutex>& hold);
   bool SettledLocked() const;
