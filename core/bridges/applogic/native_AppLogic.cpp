@@ -3,6 +3,7 @@
 // the template module, which takes it over; lengths beyond an array call
 // nothing.
 #include "com_tavoware_applogic_AppLogic.h"
+#include "gx/jb_secret.h"
 #include "jbapplogic.h"
 
 GX_NATIVE(AppLogic, newRequestnative, &IGXAppLogic::NewRequest, (Str, Com, Com, Int, Int, Int), Code)
@@ -57,7 +58,7 @@ GX_NATIVE(AppLogic, createDataConnSetnative, &IGXAppLogic::CreateDataConnSet, (I
 GX_NATIVE(AppLogic, loadHierQuerynative, &IGXAppLogic::LoadHierQuery, (Str, Com, Int, Com, Out),
           Wrap<"com/tavoware/datap/HierQuery">)
 GX_NATIVE(AppLogic, loadQuerynative, &IGXAppLogic::LoadQuery, (Str, Str, Int, Com, Out), Wrap<"com/tavoware/data/Query">)
-GX_NATIVE(AppLogic, createMailboxnative, &IGXAppLogic::CreateMailbox, (Str, Str, Str, Str, Out),
+GX_NATIVE(AppLogic, createMailboxnative, &IGXAppLogic::CreateMailbox, (Str, Str, Secret, Str, Out),
           Wrap<"com/tavoware/mailbox/Mailbox">)
 GX_NATIVE(AppLogic, getAppEventnative, &IGXAppLogic::GetAppEvent, (Out), Wrap<"com/tavoware/appevent/AppEvent">)
 GX_NATIVE(AppLogic, createSessionWithCBnative, &IGXAppLogic::CreateSessionWithCB, (Int, Int, Str, Str, Com, Str, Int, Out),
