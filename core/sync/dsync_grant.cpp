@@ -286,6 +286,11 @@ HRESULT GXDSyncModule::PrimaryGetWrToken(const char* path, GXDSyncNode* known, u
     return refuse();
   }
   if (node->options & GXDSYNC_OPT_LOCAL) return refuse();
+  // Cut off from every member, this Primary's writes would reach no one.
+  if (CutOff()) {
+    Debug("GetWrToken: this Primary is cut off; no write token for %s\n", path);
+    return refuse();
+  }
   GXDSyncReqQNode request;
   request.host = from.host;
   request.port = from.port;
@@ -437,10 +442,11 @@ void GXDSyncModule::ContinueReclaim(GXDSyncNode* node) {
 }
 
 // NODE_FLUSH at the Primary: the writer's changed list, taken only from the
-// node's current writer (a late flush would overwrite newer data).
-void GXDSyncModule::OnFlush(IGXConn* conn, GXDSAttriListMsg* m) {
+// node's current writer (a late flush would overwrite newer data); true
+// once it is taken and sent to the backups.
+bool GXDSyncModule::OnFlush(IGXConn* conn, GXDSAttriListMsg* m) {
   GXPtr<GXDSyncNode> node = NodeLookup(m->NodePath().c_str(), false);
-  if (!node) return;
+  if (!node) return false;
   uint32_t host = 0, port = 0;
   PeerOf(conn, &host, &port);
   node->NodeLock().Lock(1);
@@ -450,10 +456,11 @@ void GXDSyncModule::OnFlush(IGXConn* conn, GXDSAttriListMsg* m) {
   node->NodeLock().Unlock(1);
   if (!writer) {
     RefuseSender(conn, GXDSYNC_MSG_NODE_FLUSH, "NODE_FLUSH from an engine that does not hold the write token");
-    return;
+    return false;
   }
   SendNode(node.get());
   UpdateAccessTime(node.get());
+  return true;
 }
 
 void GXDSyncModule::PeerOf(IGXConn* conn, uint32_t* host, uint32_t* port) {

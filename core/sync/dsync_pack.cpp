@@ -145,6 +145,7 @@ HRESULT GXDSyncNode::UnpackNodeContent(bool touch) {
   std::unique_ptr<GXDSNodeContent> content = std::move(m_pending);
   m_hasPending.store(false, std::memory_order_release);
   GXDSyncModule::Debug("GXDSyncModule::NodeLookup(%s): start executing UnpackNodeContent()\n", getPath());
+  bool writing = false;
   // The working set: each packed member at the front, so the chain holds
   // them in reverse packed order.
   ClearMembers();
@@ -169,8 +170,19 @@ HRESULT GXDSyncNode::UnpackNodeContent(bool touch) {
     uint16_t bits = status.load();
     bits |= static_cast<uint16_t>(content->status & GXDSYNC_STATUS_DELETED);
     if (!m_workSet) bits &= static_cast<uint16_t>(~GXDSYNC_STATUS_RDTOKEN);
-    if (!m_writer) bits &= static_cast<uint16_t>(~GXDSYNC_STATUS_WRTOKEN);
+    // The write token is this engine's only while the Primary names it the
+    // writer: a copy whose packed writer is another engine holds none.
+    const bool ownWriter = content->hasWriter && content->writerHost == m_module->OwnHost() &&
+                           content->writerPort == m_module->OwnPort();
+    if (!m_writer || !ownWriter) bits &= static_cast<uint16_t>(~GXDSYNC_STATUS_WRTOKEN);
+    // While this engine writes the node its copy is the newest: a pack that
+    // left the Primary before a change of it was taken must not undo it.
+    writing = (bits & GXDSYNC_STATUS_WRTOKEN) != 0;
     status = bits;
+  }
+  if (writing) {
+    GXDSyncModule::Debug("UnpackNode: %s is written here; its contents stay\n", getPath());
+    return GX_OK;
   }
   if (!touch && content->persSlot != persSlot)
     GXDSyncModule::Debug("UnpackNode: Error! backup differs w. Primary; PSlot=%d, HBSlot=%d\n", content->persSlot,
