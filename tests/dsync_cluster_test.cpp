@@ -734,23 +734,34 @@ TEST_F(DSyncFailOver, ACandidateThatStillReachesThePrimaryVotesAgainst) {
   EXPECT_FALSE(m_cluster->WaitLog(1, "0x802A0029", 0ms));
 }
 
-// The Primary cut off from every other engine: the others elect the backup;
-// the old Primary stays Primary (its SENDSTATUS says so: two Primaries, made
-// visible); restarted after the heal it finds the new one and is a secondary.
-TEST_F(DSyncFailOver, APrimaryCutOffFromEveryoneStaysPrimaryAndComesBackAsASecondary) {
+// The Primary cut off from every other engine: the others elect the backup.
+// The old Primary's write made before it noticed the cut reached no one; once
+// it has lost every member it grants no write token (its own copy is still
+// read) and says so in its SENDSTATUS (the cut-off bit 0x10); after the heal
+// it finds the new Primary within 10 s, steps down, logs the node whose
+// change it discards, and joins as a secondary that reads the new value.
+TEST_F(DSyncFailOver, APrimaryCutOffFromEveryoneGrantsNoWriteAndStepsDownAfterTheHeal) {
   Start(1);
+  ASSERT_TRUE(Ok(Ops(0, "op=set&path=/n&name=k&value=before")));
   for (size_t n : {1, 2, 3}) ASSERT_TRUE(m_cluster->Partition(0, n)) << m_cluster->Dump();
+  EXPECT_TRUE(Ok(Ops(0, "op=set&path=/n&name=k&value=lost"))) << "not noticed yet";
+  EXPECT_TRUE(m_cluster->WaitLog(0, "0x802A003B", 20s)) << m_cluster->Dump();
+  EXPECT_FALSE(Ok(Ops(0, "op=set&path=/n&name=k&value=refused"))) << "no write token while cut off";
+  EXPECT_NE(Ops(0, "op=get&path=/n&name=k").find("value=lost\n"), std::string::npos) << "its copy is read";
   EXPECT_TRUE(m_cluster->WaitLog(1, "0x802A0029", 30s)) << m_cluster->Dump();
   for (size_t n : {2, 3}) EXPECT_TRUE(m_cluster->WaitLog(n, "0x802A0026", 20s)) << n << m_cluster->Dump();
   ClusterPeer peer(*m_cluster);
-  EXPECT_EQ(Request(peer.Connect(0).get(), 4, {}), Status(1, 1)) << "the old Primary is still Primary";
+  EXPECT_EQ(Request(peer.Connect(0).get(), 4, {}), Status(1 | 0x10, 1)) << "a Primary, cut off";
   EXPECT_EQ(Request(peer.Connect(1).get(), 4, {}), Status(1, 2));
   EXPECT_TRUE(OpsShow(3, "op=set&path=/n&name=k&value=new", "result=0x00000000", 15s)) << m_cluster->Dump();
   m_cluster->Heal();
-  ASSERT_TRUE(m_cluster->Restart(0)) << m_cluster->Dump();
-  EXPECT_TRUE(m_cluster->WaitLog(0, "0x802A0009", 20s)) << m_cluster->Dump();
+  EXPECT_TRUE(m_cluster->WaitLog(0, "0x802A003C", 10s)) << m_cluster->Dump();
+  const std::string log = gx::engine::test::ReadFile(m_cluster->Engines().Log(0));
+  EXPECT_NE(log.find("0x802A003D"), std::string::npos) << log;
+  EXPECT_NE(log.find("/n"), std::string::npos) << "the discarded node is named";
   EXPECT_TRUE(OpsShow(0, "op=get&path=/n&name=k", "value=new\n")) << Ops(0, "op=status");
   EXPECT_EQ(Request(peer.Connect(0).get(), 4, {}), Status(2, 1)) << "a secondary now";
+  EXPECT_FALSE(m_cluster->WaitLog(0, "0x802A0009", 0ms)) << "no restart was needed";
 }
 
 // A peer announcing itself: to the Primary it is another Primary (0x802A0037,
