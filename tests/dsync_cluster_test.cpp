@@ -385,15 +385,18 @@ TEST_F(DSyncTokens, AReaderThatIsGoneOrStoppedDoesNotBlockTheWriteToken) {
 // A stopped Primary answers nothing: the member's request ends after its
 // reply waits (SyncReplyTimeoutSeconds 2, one retry within
 // SyncRetryLimitSeconds 1), each logged as 0x802A0008, and fails; a write
-// of the member that holds the write token is made and not lost. Once the
-// Primary runs again the member reaches it again, reads and writes, within
-// ReconnectPauseSeconds (1) of its last failed try; no fail-over happened.
+// of the member that holds the write token fails too (no Primary has it),
+// but its change is not lost: it reaches the Primary before the token
+// leaves the member. Once the Primary runs again the member reaches it
+// again, reads and writes, within ReconnectPauseSeconds (1) of its last
+// failed try; no fail-over happened.
 TEST_F(DSyncTokens, ARequestToAStoppedPrimaryFailsAndIsLoggedAndTheMemberGoesOnAfterIt) {
   ASSERT_TRUE(Ok(Ops(3, "op=set&path=/n&name=k&value=before")));
   m_cluster->Stop(0);
-  // 3 holds the write token: its write is its own to make, and it reaches
-  // the Primary before the token leaves 3.
-  EXPECT_TRUE(Ok(Ops(3, "op=set&path=/n&name=k&value=stopped")));
+  // 3 holds the write token: its write is made there, and fails, since the
+  // Primary does not answer its flush; the change is owed.
+  const std::string unanswered = Ops(3, "op=set&path=/n&name=k&value=stopped");
+  EXPECT_NE(unanswered.find("result=0x8024000d"), std::string::npos) << unanswered;
   const std::string answer = Ops(4, "op=get&path=/n&name=k");
   m_cluster->Continue(0);
   EXPECT_NE(answer.find("result=0x8024000d"), std::string::npos) << answer;
