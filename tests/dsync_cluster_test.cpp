@@ -779,6 +779,19 @@ TEST_F(DSyncFailOver, APrimaryCutOffFromEveryoneGrantsNoWriteAndStepsDownAfterTh
   EXPECT_FALSE(m_cluster->WaitLog(0, "0x802A0009", 0ms)) << "no restart was needed";
 }
 
+// A candidate that takes the poll but never votes (the secondary frozen
+// with SIGSTOP as the Primary is killed): the backup moves on to the next
+// candidate (the client) once a vote could have come, and takes over.
+TEST_F(DSyncFailOver, APollWhoseCandidateIsFrozenMovesOnToTheNext) {
+  Start(1);
+  m_cluster->Stop(2);
+  m_cluster->Kill(0);
+  EXPECT_TRUE(m_cluster->WaitLog(1, "0x802A0029", 40s)) << m_cluster->Dump();
+  EXPECT_TRUE(m_cluster->WaitLog(3, "0x802A0026", 20s)) << m_cluster->Dump();
+  m_cluster->Continue(2);
+  EXPECT_TRUE(OpsShow(3, "op=set&path=/n&name=k&value=after", "result=0x00000000", 15s)) << m_cluster->Dump();
+}
+
 // A peer announcing itself: to the Primary it is another Primary (0x802A0037,
 // ignored); to a member it is no listed backup (0x802A0035); a vote from an
 // engine that was not polled and a poll naming another engine are refused.

@@ -390,7 +390,9 @@ void GXDSyncModule::OnWriteReturned(IGXConn* conn, const GXDSRelinquish& m) {
   node->NodeLock().Lock(1);
   uint32_t wh = 0, wp = 0;
   const bool writer = node->Writer(&wh, &wp) && wh == host && wp == port;
-  const bool target = node->rclmPort != 0 && node->rclmHost == host && node->rclmPort == port;
+  // A token returned for a missed grant answers no reclaim.
+  const bool target = node->rclmPort != 0 && node->rclmHost == host && node->rclmPort == port &&
+                      m.status != kDSyncMissedGrant;
   const uint32_t seq = node->rclmSeq;
   if (writer || target) {
     node->ClearWriter();
@@ -399,7 +401,8 @@ void GXDSyncModule::OnWriteReturned(IGXConn* conn, const GXDSRelinquish& m) {
   node->NodeLock().Unlock(1);
   if (target) EndReclaimWatch(m.path, seq);
   if (!writer && !target) {
-    RefuseSender(conn, GXDSYNC_MSG_WRTOKEN_RLNQSHD, "WRTOKEN_RLNQSHD from an engine that neither holds nor was asked for the token");
+    if (m.status != kDSyncMissedGrant)
+      RefuseSender(conn, GXDSYNC_MSG_WRTOKEN_RLNQSHD, "WRTOKEN_RLNQSHD from an engine that neither holds nor was asked for the token");
     return;
   }
   SendNode(node.get());

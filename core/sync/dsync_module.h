@@ -65,6 +65,9 @@ inline constexpr uint32_t kDSyncDefaultTimerInterval = 60;
 // In a SENDSTATUS answer beside GXDSYNC_MODE_PRIMARY: a Primary that lost
 // every member.
 inline constexpr uint32_t kDSyncModeCutOff = 0x10;
+// The status of a WRTOKEN_RLNQSHD sent for a grant whose answer did not
+// come: the Primary takes it from the writer and ignores it from others.
+inline constexpr uint32_t kDSyncMissedGrant = 2;
 
 class GXDSyncModule final : public GXModuleBase<IGXModuleDSync> {
  public:
@@ -130,6 +133,7 @@ class GXDSyncModule final : public GXModuleBase<IGXModuleDSync> {
   // A member's side (dsync_fetch.cpp).
   HRESULT RestoreNodeData(const char* path, IGXBuffer* reply, uint16_t bits);
   HRESULT MemberGetWrToken(const char* path, GXDSyncNode* node);
+  void ReturnMissedGrant(const char* path);
   HRESULT MemberGetData(const char* path, GXDSyncNode* node);
   HRESULT VerifyCopy(const char* path, GXDSyncNode* node);
   void OnReclaimRead(const std::string& path);

@@ -324,13 +324,14 @@ HRESULT GXDSyncNode::Unlock(unsigned long, uint8_t*, unsigned long) {
   {
     std::lock_guard<std::recursive_mutex> hold(entry->lock);
     // Only the thread that holds the node by Lock ends it: an Unlock without
-    // a Lock must not end another thread's admission.
-    if (!(status & GXDSYNC_STATUS_STICKY)) return GX_OK;
-    if (stickyOwner) {
-      GXPtr<IGXThread> self;
-      if (GXPtr<IGXModuleThread> threads = m_module->Threads()) threads->GetCurrentThread(self.put());
-      if (self.get() != stickyOwner.get()) return GX_OK;
-    }
+    // a Lock must not end another thread's admission. The recorded owner
+    // ends its admission even when its sticky bit went meanwhile (its copy
+    // was given up): left counted, it would bar every later admission.
+    GXPtr<IGXThread> self;
+    if (GXPtr<IGXModuleThread> threads = m_module->Threads()) threads->GetCurrentThread(self.put());
+    const bool owner = stickyOwner && self.get() == stickyOwner.get();
+    if (!(status & GXDSYNC_STATUS_STICKY) && !owner) return GX_OK;
+    if (stickyOwner && !owner) return GX_OK;
     status &= static_cast<uint16_t>(~GXDSYNC_STATUS_STICKY);
     stickyOwner.reset();
     const bool primaryWrite = m_module->TreePrimary() && !(options & GXDSYNC_OPT_LOCAL);

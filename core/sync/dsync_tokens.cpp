@@ -176,14 +176,17 @@ HRESULT GXDSyncModule::WriterStart(const char* path, GXDSyncNode* node, uint8_t*
       continue;
     }
     if (local) node->status |= GXDSYNC_STATUS_RDTOKEN | GXDSYNC_STATUS_WRTOKEN;
+    // The sticky owner's inner sections are not counted (their finish does
+    // not count either), and it holds the write token only while bit 2 says
+    // so: a copy given up under its Lock asks the Primary again.
+    if (owner) {
+      *gotWrite = (node->status & GXDSYNC_STATUS_WRTOKEN) ? 1 : 0;
+      return GX_OK;
+    }
     if (!(node->status & GXDSYNC_STATUS_WRTOKEN) || !(node->status & GXDSYNC_STATUS_STICKY)) {
       if (node->status & GXDSYNC_STATUS_WRTOKEN) *gotWrite = 1;
       ++entry->wcnt;
       if (intent == GXDSYNC_INTENT_STICKY) entry->sticky = 1;
-      return GX_OK;
-    }
-    if (owner) {
-      *gotWrite = 1;
       return GX_OK;
     }
     Debug("WriterStart(2): Thr. 0x%p blocking for %s; rcnt=%x, wcnt=%x\n", static_cast<void*>(self.get()), path,
