@@ -282,8 +282,10 @@ bool GXDSyncNode::FlushToPrimary() {
     GXPtr<IGXBuffer> reply = m_module->AskPrimary(std::move(message), GXDSYNC_MSG_NODE_FLUSH, &hr);
     taken = reply && reply->GetAddress() && reply->GetSize() >= 4 && gx::be::get32(reply->GetAddress()) == 1;
     // This engine took over meanwhile: its copy is the cluster's, once its
-    // backups have it.
-    if (!taken && m_module->TreePrimary()) {
+    // backups have it, if the take-over left this engine the write token
+    // (a pack of another writer, unpacked then, has put its contents over
+    // this change).
+    if (!taken && m_module->TreePrimary() && (status & GXDSYNC_STATUS_WRTOKEN)) {
       m_module->SendNode(this);
       taken = true;
     }

@@ -59,6 +59,11 @@ void GXDSyncNode::ReplaceAttrs(IGXValList* list) {
 }
 
 void GXDSyncNode::InstallContents(GXDSNodeData&& d, long now) {
+  // A pack still waiting to be unpacked left the Primary before this reply
+  // (no other engine can change the node in between): unpacked later, it
+  // would put older contents, and another writer, over these.
+  m_pending.reset();
+  m_hasPending.store(false, std::memory_order_release);
   m_children.Assign(std::move(d.children));
   {
     std::lock_guard<std::mutex> hold(m_attrMutex);
@@ -168,16 +173,18 @@ HRESULT GXDSyncNode::UnpackNodeContent(bool touch) {
     std::unique_lock<std::recursive_mutex> hold;
     if (lockOf) hold = std::unique_lock<std::recursive_mutex>(lockOf->lock);
     uint16_t bits = status.load();
+    writing = (bits & GXDSYNC_STATUS_WRTOKEN) != 0;
     bits |= static_cast<uint16_t>(content->status & GXDSYNC_STATUS_DELETED);
     if (!m_workSet) bits &= static_cast<uint16_t>(~GXDSYNC_STATUS_RDTOKEN);
-    // The write token is this engine's only while the Primary names it the
-    // writer: a copy whose packed writer is another engine holds none.
-    const bool ownWriter = content->hasWriter && content->writerHost == m_module->OwnHost() &&
-                           content->writerPort == m_module->OwnPort();
-    if (!m_writer || !ownWriter) bits &= static_cast<uint16_t>(~GXDSYNC_STATUS_WRTOKEN);
-    // While this engine writes the node its copy is the newest: a pack that
-    // left the Primary before a change of it was taken must not undo it.
-    writing = (bits & GXDSYNC_STATUS_WRTOKEN) != 0;
+    // While this engine holds the write token its copy is the newest: a
+    // pack may have left the Primary before this engine's grant (they come
+    // on other connections) or before its change was taken; it does not
+    // undo the copy. The token stays while the pack names a writer: were
+    // this engine counted gone meanwhile, the Primary takes no flush of it
+    // (a write acknowledged is one the Primary took); with none named it
+    // goes, and the next write asks the Primary, which answers "held
+    // already" for this copy or sends the contents.
+    if (!m_writer) bits &= static_cast<uint16_t>(~GXDSYNC_STATUS_WRTOKEN);
     status = bits;
   }
   if (writing) {

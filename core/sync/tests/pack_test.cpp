@@ -7,14 +7,6 @@
 #include "dsync_test_support.h"
 #include "dsync_wire.h"
 
-// This engine's address, set by the tests that need one.
-struct GXDSyncTestAccess {
-  static void SetOwnAddress(GXDSyncModule* module, uint32_t host, uint32_t port) {
-    module->m_ownHost = host;
-    module->m_ownPort = port;
-  }
-};
-
 namespace dsynctest {
 namespace {
 
@@ -125,27 +117,26 @@ TEST_F(Packing, UnpackingKeepsTheDeletedMarkAndClearsTokensItCannotBack) {
     Change change;    // to the packed full node
     uint16_t after;
     bool writer;
-    bool ownWriter = false;  // this engine is the packed writer (10.0.0.2:9001)
   };
   const uint16_t both = GXDSYNC_STATUS_RDTOKEN | GXDSYNC_STATUS_WRTOKEN;
   const Case cases[] = {
       {"a packed 16 marks the node deleted", both, [](GXDSPackedNode* p) { p->content.status = 16; },
-       static_cast<uint16_t>(both | GXDSYNC_STATUS_DELETED), true, true},
+       static_cast<uint16_t>(both | GXDSYNC_STATUS_DELETED), true},
       {"a packed 0 never clears the mark", GXDSYNC_STATUS_DELETED | both, [](GXDSPackedNode*) {},
-       static_cast<uint16_t>(both | GXDSYNC_STATUS_DELETED), true, true},
-      {"bits other than 16 are not taken", 0, [](GXDSPackedNode* p) { p->content.status = 0xFFEF; }, 0, true, true},
-      {"another engine is the writer: bit 2 clear", both, [](GXDSPackedNode*) {}, GXDSYNC_STATUS_RDTOKEN, true},
+       static_cast<uint16_t>(both | GXDSYNC_STATUS_DELETED), true},
+      {"bits other than 16 are not taken", 0, [](GXDSPackedNode* p) { p->content.status = 0xFFEF; }, 0, true},
+      {"another engine named the writer: the copy holding the token keeps it", both, [](GXDSPackedNode*) {}, both,
+       true},
       {"a writer not among the members: none, bit 2 clear", both,
-       [](GXDSPackedNode* p) { p->content.writerHost = 0x0A0000FF; }, GXDSYNC_STATUS_RDTOKEN, false, true},
+       [](GXDSPackedNode* p) { p->content.writerHost = 0x0A0000FF; }, GXDSYNC_STATUS_RDTOKEN, false},
       {"no writer present: bit 2 clear", both, [](GXDSPackedNode* p) { p->content.hasWriter = false; },
-       GXDSYNC_STATUS_RDTOKEN, false, true},
-      {"no members: bits 1 and 2 clear", both, [](GXDSPackedNode* p) { p->content.members.clear(); }, 0, false, true},
+       GXDSYNC_STATUS_RDTOKEN, false},
+      {"no members: bits 1 and 2 clear", both, [](GXDSPackedNode* p) { p->content.members.clear(); }, 0, false},
   };
   GXPtr<GXDSyncNode> source = Full();
   const Bytes full = Pack(source.get());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    GXDSyncTestAccess::SetOwnAddress(module.get(), c.ownWriter ? 0x0A000002 : 0x0A000003, c.ownWriter ? 9001 : 9002);
     GXPtr<GXDSyncNode> node = Node("/n");
     node->status = c.before;
     GXDSPackedNode packed = Decode(full);
@@ -157,12 +148,11 @@ TEST_F(Packing, UnpackingKeepsTheDeletedMarkAndClearsTokensItCannotBack) {
   }
 }
 
-// A pack that left the Primary before this engine's change was taken (the
-// pack of its grant, say) names this engine the writer: while it holds the
-// write token its copy is the newest, and the pack's contents do not undo
-// its change. Without the token the pack's contents are taken.
+// A pack that left the Primary before this engine's grant or before its
+// change was taken: while this engine holds the write token its copy is the
+// newest, and the pack's contents do not undo its change. Without the token
+// the pack's contents are taken.
 TEST_F(Packing, APackDoesNotUndoAChangeOfTheEngineThatWritesTheNode) {
-  GXDSyncTestAccess::SetOwnAddress(module.get(), 0x0A000002, 9001);
   GXPtr<GXDSyncNode> source = Full();
   const Bytes full = Pack(source.get());
   const struct {
