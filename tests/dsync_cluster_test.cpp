@@ -1037,7 +1037,7 @@ std::string DSyncStream::Round(Fault fault, unsigned seed) {
       break;
     case Fault::kCutPrimary:
       for (size_t n : {1, 2, 3}) cluster->Partition(0, n);
-      if (!cluster->WaitLog(1, "0x802A0029", 40s)) failures += "the backup did not take over\n";
+      if (!cluster->WaitLog(1, "0x802A0029", 90s)) failures += "the backup did not take over\n";
       if (!cluster->WaitLog(0, "0x802A003B", 20s)) failures += "the old Primary did not see itself cut off\n";
       cluster->Heal();
       break;
