@@ -199,4 +199,19 @@ inline std::unique_ptr<EngineSet> StartEngines(size_t count, size_t servers, con
   Fail("the engines did not start");
 }
 
+// Engines as StartEngines makes them, engine 1 a hot backup (MaxBackups 1
+// in `clusterValues`), and the node /n made on the Primary.
+inline std::unique_ptr<EngineSet> StartWithBackup(size_t count, size_t servers, const std::string& clusterValues) {
+  auto engines = StartEngines(count, servers, clusterValues);
+  const auto ready = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (Get(engines->Spec(1).httpPort, "/DSyncOps?op=status").find("mode 6 ") == std::string::npos) {
+    if (std::chrono::steady_clock::now() > ready) Fail("the second engine is no backup:\n" + engines->Dump());
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  if (Get(engines->Spec(0).httpPort, "/DSyncOps?op=create&path=/&name=n").find("result=0x00000000") ==
+      std::string::npos)
+    Fail("the node was not made:\n" + engines->Dump());
+  return engines;
+}
+
 }  // namespace dsync_bench

@@ -18,18 +18,17 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "dsync_engines.h"
+#include "etcd_cluster.h"
 
 using namespace dsync_bench;
 using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr char kEtcd[] = "/usr/bin/etcd";
 constexpr auto kBound = std::chrono::seconds(120);
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
@@ -40,15 +39,8 @@ bool Written(uint16_t port) {
 }
 
 double RunSync(uint32_t delaySeconds) {
-  auto engines = StartEngines(4, 3, "MaxBackups = 1\nFailOverDelaySeconds = " + std::to_string(delaySeconds) + "\n");
-  const auto ready = Clock::now() + std::chrono::seconds(30);
-  while (Get(engines->Spec(1).httpPort, "/DSyncOps?op=status").find("mode 6 ") == std::string::npos) {
-    if (Clock::now() > ready) Fail("the second engine is no backup:\n" + engines->Dump());
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  if (Get(engines->Spec(0).httpPort, "/DSyncOps?op=create&path=/&name=n").find("result=0x00000000") ==
-      std::string::npos)
-    Fail("the node was not made:\n" + engines->Dump());
+  auto engines =
+      StartWithBackup(4, 3, "MaxBackups = 1\nFailOverDelaySeconds = " + std::to_string(delaySeconds) + "\n");
   const uint16_t client = engines->Spec(3).httpPort;
   if (!Written(client)) Fail("the client's first write failed:\n" + engines->Dump());
   // The Primary reads /n: the client's write token comes back, so that its
@@ -66,22 +58,6 @@ double RunSync(uint32_t delaySeconds) {
   return ms;
 }
 
-// etcd's JSON gateway: a POST and its answer (status 0 when none came).
-HttpResponse Post(uint16_t port, const std::string& target, const std::string& body,
-                  Clock::duration within = std::chrono::seconds(5)) {
-  TestHttpClient client(port);
-  client.Send(HttpRequestText("POST", target, "Content-Type: application/json\r\n", body));
-  return client.Read(false, within);
-}
-
-std::string Field(const std::string& json, const std::string& name) {
-  const std::string key = "\"" + name + "\":\"";
-  const size_t at = json.find(key);
-  if (at == std::string::npos) return "";
-  const size_t end = json.find('"', at + key.size());
-  return end == std::string::npos ? "" : json.substr(at + key.size(), end - at - key.size());
-}
-
 // A put held by a member that forwards it to a leader that is gone is
 // given up after 250 ms and sent again, as a client with a short deadline
 // would.
@@ -93,60 +69,16 @@ bool Put(uint16_t port) {
 }
 
 double RunEtcd() {
-  char pattern[] = "/tmp/gx-etcd-bench-XXXXXX";
-  const std::string dir = mkdtemp(pattern);
-  uint16_t clientPorts[3], peerPorts[3];
-  std::string initial;
-  for (int i = 0; i < 3; ++i) {
-    clientPorts[i] = FreePort();
-    peerPorts[i] = FreePort();
-    initial += (i ? "," : "") + std::string("e") + std::to_string(i) + "=http://127.0.0.1:" + std::to_string(peerPorts[i]);
-  }
-  std::vector<std::unique_ptr<EngineProcess>> members;
-  for (int i = 0; i < 3; ++i) {
-    const std::string own = dir + "/e" + std::to_string(i);
-    std::filesystem::create_directories(own);
-    const std::string client = "http://127.0.0.1:" + std::to_string(clientPorts[i]);
-    const std::string peer = "http://127.0.0.1:" + std::to_string(peerPorts[i]);
-    members.push_back(std::make_unique<EngineProcess>());
-    members.back()->Start(own, {}, kEtcd,
-                          {"--name", "e" + std::to_string(i), "--data-dir", own + "/data", "--listen-client-urls", client,
-                           "--advertise-client-urls", client, "--listen-peer-urls", peer,
-                           "--initial-advertise-peer-urls", peer, "--initial-cluster", initial,
-                           "--initial-cluster-state", "new", "--initial-cluster-token", "gx-bench",
-                           "--heartbeat-interval", "100", "--election-timeout", "1000", "--log-level", "error"});
-  }
-  // The leader, once every member answers its status.
-  int leader = -1;
-  const auto ready = Clock::now() + std::chrono::seconds(60);
-  while (leader < 0) {
-    if (Clock::now() > ready) Fail("the etcd cluster did not come up");
-    std::string leaderId;
-    std::vector<std::string> ids(3);
-    bool all = true;
-    for (int i = 0; i < 3; ++i) {
-      const HttpResponse r = Post(clientPorts[i], "/v3/maintenance/status", "{}");
-      ids[static_cast<size_t>(i)] = Field(r.body, "member_id");
-      if (r.status != 200 || ids[static_cast<size_t>(i)].empty()) all = false;
-      if (leaderId.empty()) leaderId = Field(r.body, "leader");
-    }
-    for (int i = 0; all && i < 3; ++i)
-      if (ids[static_cast<size_t>(i)] == leaderId && leaderId != "0") leader = i;
-    if (leader < 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  const uint16_t survivor = clientPorts[(leader + 1) % 3];
+  EtcdCluster etcd;
+  const uint16_t survivor = etcd.clientPorts[static_cast<size_t>(etcd.leader + 1) % 3];
   if (!Put(survivor)) Fail("the first put failed");
   const auto killed = Clock::now();
-  members[static_cast<size_t>(leader)]->Signal(SIGKILL);
+  etcd.members[static_cast<size_t>(etcd.leader)]->Signal(SIGKILL);
   while (!Put(survivor)) {
     if (Clock::now() - killed > kBound) Fail("no put after the leader was killed");
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  const double ms = Ms(Clock::now() - killed);
-  members.clear();
-  std::error_code error;
-  std::filesystem::remove_all(dir, error);
-  return ms;
+  return Ms(Clock::now() - killed);
 }
 
 double Median(std::vector<double> v) {

@@ -8,6 +8,10 @@
 //                                     CreateChildNode of a new child of the
 //                                     node, one SetData, RemoveNode; at most
 //                                     <n> of them (at most 1,000,000)
+//   ...&kind=append                    the loop appends instead: Lock, GetData
+//                                     of "v", SetData of "v" with the
+//                                     iteration's number and a dot added
+//                                     (its last 1,024 bytes kept), Unlock
 //   op=collect                         waits for the loop to end and answers
 //                                     "result=0x<first failure or 0>" and
 //                                     per iteration "<end> <duration> <lock>\n"
@@ -86,7 +90,10 @@ struct Loop {
     }
   }
 
-  void Run(GXPtr<IGXDSyncNode> node, Clock::time_point end) {
+  // Lock, SetData of "v", Unlock; with `append` the value is the text "v"
+  // as GetData finds it with the iteration's number and a dot added (its
+  // last 1,024 bytes kept).
+  void Run(GXPtr<IGXDSyncNode> node, Clock::time_point end, bool append) {
     samples.clear();
     failure = GX_OK;
     samples.reserve(1 << 16);
@@ -96,8 +103,20 @@ struct Loop {
       HRESULT hr = node->Lock(1, nullptr, 0);
       const Clock::time_point locked = Clock::now();
       if (hr == GX_OK) {
-        GXSetValListString(list.get(), "v", std::to_string(i).c_str());
-        hr = node->SetData(list.get(), 0);
+        std::string value = std::to_string(i);
+        if (append) {
+          GXPtr<IGXValList> got;
+          hr = node->GetData(nullptr, got.put());
+          const char* text = nullptr;
+          std::string now;
+          if (hr == GX_OK && got && GXGetValListString(got.get(), "v", &text) == GX_OK && text) now = text;
+          value = now + value + ".";
+          if (value.size() > 1024) value.erase(0, value.size() - 1024);
+        }
+        if (hr == GX_OK) {
+          GXSetValListString(list.get(), "v", value.c_str());
+          hr = node->SetData(list.get(), 0);
+        }
         const HRESULT unlocked = node->Unlock(1, nullptr, 0);
         if (hr == GX_OK) hr = unlocked;
       }
@@ -148,7 +167,7 @@ class DSyncTokenLoop final : public GXObjectBase<IGXExec, IID_IGXExec> {
         const long count = std::clamp(std::atol(Field(in, "count", "").c_str()), 1L, kMaxLives);
         loop.thread = std::thread(&Loop::RunLives, &loop, node, end, count);
       } else {
-        loop.thread = std::thread(&Loop::Run, &loop, node, end);
+        loop.thread = std::thread(&Loop::Run, &loop, node, end, Field(in, "kind", "") == "append");
       }
       return "started\n";
     }

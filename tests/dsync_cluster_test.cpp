@@ -16,7 +16,13 @@
 #include "gx/bigendian.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <random>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -273,7 +279,9 @@ class DSyncTokens : public ::testing::Test {
     for (size_t n = 0; n < 5; ++n) {
       m_cluster->Engines().Start(n);
       ASSERT_TRUE(m_cluster->Engines().Running(n)) << m_cluster->Dump();
-      if (n > 0) ASSERT_TRUE(OpsShow(n, "op=status", "connected 1")) << n << Ops(n, "op=status");
+      if (n > 0) {
+        ASSERT_TRUE(OpsShow(n, "op=status", "connected 1")) << n << Ops(n, "op=status");
+      }
     }
     ASSERT_TRUE(Ok(Ops(0, "op=create&path=/&name=n")));
   }
@@ -377,15 +385,18 @@ TEST_F(DSyncTokens, AReaderThatIsGoneOrStoppedDoesNotBlockTheWriteToken) {
 // A stopped Primary answers nothing: the member's request ends after its
 // reply waits (SyncReplyTimeoutSeconds 2, one retry within
 // SyncRetryLimitSeconds 1), each logged as 0x802A0008, and fails; a write
-// of the member that holds the write token is made and not lost. Once the
-// Primary runs again the member reaches it again, reads and writes, within
-// ReconnectPauseSeconds (1) of its last failed try; no fail-over happened.
+// of the member that holds the write token fails too (no Primary has it),
+// but its change is not lost: it reaches the Primary before the token
+// leaves the member. Once the Primary runs again the member reaches it
+// again, reads and writes, within ReconnectPauseSeconds (1) of its last
+// failed try; no fail-over happened.
 TEST_F(DSyncTokens, ARequestToAStoppedPrimaryFailsAndIsLoggedAndTheMemberGoesOnAfterIt) {
   ASSERT_TRUE(Ok(Ops(3, "op=set&path=/n&name=k&value=before")));
   m_cluster->Stop(0);
-  // 3 holds the write token: its write is its own to make, and it reaches
-  // the Primary before the token leaves 3.
-  EXPECT_TRUE(Ok(Ops(3, "op=set&path=/n&name=k&value=stopped")));
+  // 3 holds the write token: its write is made there, and fails, since the
+  // Primary does not answer its flush; the change is owed.
+  const std::string unanswered = Ops(3, "op=set&path=/n&name=k&value=stopped");
+  EXPECT_NE(unanswered.find("result=0x8024000d"), std::string::npos) << unanswered;
   const std::string answer = Ops(4, "op=get&path=/n&name=k");
   m_cluster->Continue(0);
   EXPECT_NE(answer.find("result=0x8024000d"), std::string::npos) << answer;
@@ -665,9 +676,13 @@ class DSyncFailOver : public ::testing::Test {
     for (size_t n = 0; n < 4; ++n) {
       m_cluster->Engines().Start(n);
       ASSERT_TRUE(m_cluster->Engines().Running(n)) << m_cluster->Dump();
-      if (n > 0) ASSERT_TRUE(OpsShow(n, "op=status", "connected 1")) << n << Ops(n, "op=status");
+      if (n > 0) {
+        ASSERT_TRUE(OpsShow(n, "op=status", "connected 1")) << n << Ops(n, "op=status");
+      }
     }
-    if (maxBackups) ASSERT_TRUE(m_cluster->WaitLog(1, "0x802A0025", 20s)) << m_cluster->Dump();
+    if (maxBackups) {
+      ASSERT_TRUE(m_cluster->WaitLog(1, "0x802A0025", 20s)) << m_cluster->Dump();
+    }
     ASSERT_TRUE(Ok(Ops(0, "op=create&path=/&name=n")));
   }
   void SetUp() override {
@@ -734,23 +749,47 @@ TEST_F(DSyncFailOver, ACandidateThatStillReachesThePrimaryVotesAgainst) {
   EXPECT_FALSE(m_cluster->WaitLog(1, "0x802A0029", 0ms));
 }
 
-// The Primary cut off from every other engine: the others elect the backup;
-// the old Primary stays Primary (its SENDSTATUS says so: two Primaries, made
-// visible); restarted after the heal it finds the new one and is a secondary.
-TEST_F(DSyncFailOver, APrimaryCutOffFromEveryoneStaysPrimaryAndComesBackAsASecondary) {
+// The Primary cut off from every other engine: the others elect the backup.
+// The old Primary's write made before it noticed the cut reached no one; once
+// it has lost every member it grants no write token (its own copy is still
+// read) and says so in its SENDSTATUS (the cut-off bit 0x10); after the heal
+// it finds the new Primary within 10 s, steps down, logs the node whose
+// change it discards, and joins as a secondary that reads the new value.
+TEST_F(DSyncFailOver, APrimaryCutOffFromEveryoneGrantsNoWriteAndStepsDownAfterTheHeal) {
   Start(1);
+  ASSERT_TRUE(Ok(Ops(0, "op=set&path=/n&name=k&value=before")));
   for (size_t n : {1, 2, 3}) ASSERT_TRUE(m_cluster->Partition(0, n)) << m_cluster->Dump();
+  EXPECT_TRUE(Ok(Ops(0, "op=set&path=/n&name=k&value=lost"))) << "not noticed yet";
+  EXPECT_TRUE(m_cluster->WaitLog(0, "0x802A003B", 20s)) << m_cluster->Dump();
+  EXPECT_FALSE(Ok(Ops(0, "op=set&path=/n&name=k&value=refused"))) << "no write token while cut off";
+  EXPECT_NE(Ops(0, "op=get&path=/n&name=k").find("value=lost\n"), std::string::npos) << "its copy is read";
   EXPECT_TRUE(m_cluster->WaitLog(1, "0x802A0029", 30s)) << m_cluster->Dump();
   for (size_t n : {2, 3}) EXPECT_TRUE(m_cluster->WaitLog(n, "0x802A0026", 20s)) << n << m_cluster->Dump();
   ClusterPeer peer(*m_cluster);
-  EXPECT_EQ(Request(peer.Connect(0).get(), 4, {}), Status(1, 1)) << "the old Primary is still Primary";
+  EXPECT_EQ(Request(peer.Connect(0).get(), 4, {}), Status(1 | 0x10, 1)) << "a Primary, cut off";
   EXPECT_EQ(Request(peer.Connect(1).get(), 4, {}), Status(1, 2));
   EXPECT_TRUE(OpsShow(3, "op=set&path=/n&name=k&value=new", "result=0x00000000", 15s)) << m_cluster->Dump();
   m_cluster->Heal();
-  ASSERT_TRUE(m_cluster->Restart(0)) << m_cluster->Dump();
-  EXPECT_TRUE(m_cluster->WaitLog(0, "0x802A0009", 20s)) << m_cluster->Dump();
+  EXPECT_TRUE(m_cluster->WaitLog(0, "0x802A003C", 10s)) << m_cluster->Dump();
+  const std::string log = gx::engine::test::ReadFile(m_cluster->Engines().Log(0));
+  EXPECT_NE(log.find("0x802A003D"), std::string::npos) << log;
+  EXPECT_NE(log.find("/n"), std::string::npos) << "the discarded node is named";
   EXPECT_TRUE(OpsShow(0, "op=get&path=/n&name=k", "value=new\n")) << Ops(0, "op=status");
   EXPECT_EQ(Request(peer.Connect(0).get(), 4, {}), Status(2, 1)) << "a secondary now";
+  EXPECT_FALSE(m_cluster->WaitLog(0, "0x802A0009", 0ms)) << "no restart was needed";
+}
+
+// A candidate that takes the poll but never votes (the secondary frozen
+// with SIGSTOP as the Primary is killed): the backup moves on to the next
+// candidate (the client) once a vote could have come, and takes over.
+TEST_F(DSyncFailOver, APollWhoseCandidateIsFrozenMovesOnToTheNext) {
+  Start(1);
+  m_cluster->Stop(2);
+  m_cluster->Kill(0);
+  EXPECT_TRUE(m_cluster->WaitLog(1, "0x802A0029", 40s)) << m_cluster->Dump();
+  EXPECT_TRUE(m_cluster->WaitLog(3, "0x802A0026", 20s)) << m_cluster->Dump();
+  m_cluster->Continue(2);
+  EXPECT_TRUE(OpsShow(3, "op=set&path=/n&name=k&value=after", "result=0x00000000", 15s)) << m_cluster->Dump();
 }
 
 // A peer announcing itself: to the Primary it is another Primary (0x802A0037,
@@ -806,7 +845,9 @@ class DSyncSessions : public DSyncTokens {
     for (size_t n = 0; n < 5; ++n) {
       m_cluster->Engines().Start(n);
       ASSERT_TRUE(m_cluster->Engines().Running(n)) << m_cluster->Dump();
-      if (n > 0) ASSERT_TRUE(OpsShow(n, "op=status", "connected 1")) << n << Ops(n, "op=status");
+      if (n > 0) {
+        ASSERT_TRUE(OpsShow(n, "op=status", "connected 1")) << n << Ops(n, "op=status");
+      }
     }
   }
   // A visit at engine n, with the cookie of `id` when given.
@@ -858,6 +899,213 @@ TEST_F(DSyncSessions, ASessionIsTheClustersAndTimesOutOnThePrimarysClock) {
   EXPECT_EQ(after.body.rfind("new ", 0), 0u) << after.body << m_cluster->Dump();
   EXPECT_NE(IdOf(after), stale) << "no session under the old cookie";
 }
+
+
+// A stream of appends under a fault, as a user would try it: four engines
+// (the Primary 0, its backup 1, the secondary 2, the client 3), writers at
+// engines 1 and 3 appending numbered values to one text under Lock, and a
+// session visited through engine 2. After a random 20-60 writes the fault
+// strikes; afterwards every append that was answered with success is in the
+// text exactly once on every engine that runs, no value is in it twice, and
+// the session's visit count never went back. GX_STREAM_ROUNDS rounds (3
+// unless set; tests/dsync_stream_soak runs 20), each with a cluster of its
+// own and a kill point of its own.
+enum class Fault { kKillPrimary, kCutMember, kCutPrimary };
+struct StreamCase {
+  const char* name;
+  Fault fault;
+};
+
+class DSyncStream : public ::testing::TestWithParam<StreamCase> {
+ protected:
+  void SetUp() override {
+    if (std::string why = ClusterRefused(); !why.empty()) GTEST_SKIP() << why;
+  }
+  static int Rounds() {
+    const char* set = std::getenv("GX_STREAM_ROUNDS");
+    const int rounds = set ? std::atoi(set) : 3;
+    return std::clamp(rounds, 1, 100);
+  }
+  // The engines that answer SENDSTATUS as a Primary.
+  static int Primaries(Cluster& cluster, size_t count) {
+    ClusterPeer peer(cluster);
+    int primaries = 0;
+    for (size_t n = 0; n < count; ++n) {
+      const std::vector<uint8_t> status = Request(peer.Connect(n).get(), 4, {});
+      if (status.size() >= 4 && (gx::be::get32(status.data()) & 1)) ++primaries;
+    }
+    return primaries;
+  }
+  // One round; what went wrong, empty when nothing did.
+  static std::string Round(Fault fault, unsigned seed);
+};
+
+// The values of the text at engine n (read until a read succeeds, bounded).
+std::vector<std::string> ValuesAt(size_t n, bool* read) {
+  std::string answer;
+  const auto end = std::chrono::steady_clock::now() + 30s;
+  do {
+    answer = Ops(n, "op=get&path=/s&name=v");
+    if (Ok(answer)) break;
+    std::this_thread::sleep_for(250ms);
+  } while (std::chrono::steady_clock::now() < end);
+  *read = Ok(answer);
+  std::vector<std::string> values;
+  const size_t at = answer.find("value=");
+  if (at == std::string::npos) return values;
+  const std::string text = answer.substr(at + 6, answer.find('\n', at) - at - 6);
+  for (size_t p = 0; p < text.size();) {
+    const size_t dot = text.find('.', p);
+    if (dot == std::string::npos) break;
+    values.push_back(text.substr(p, dot - p));
+    p = dot + 1;
+  }
+  return values;
+}
+
+std::string DSyncStream::Round(Fault fault, unsigned seed) {
+  std::mt19937 random(seed);
+  std::unique_ptr<Cluster> cluster = OpsCluster(4, 1, true);
+  for (size_t n = 0; n < 4; ++n) {
+    cluster->Engines().Start(n);
+    if (!cluster->Engines().Running(n)) return "engine " + std::to_string(n) + " did not start\n" + cluster->Dump();
+    if (n > 0 && !OpsShow(n, "op=status", "connected 1")) return "engine " + std::to_string(n) + " did not join";
+    if (n == 1 && !cluster->WaitLog(1, "0x802A0025", 20s)) return "no backup\n" + cluster->Dump();
+  }
+  if (!Ok(Ops(0, "op=create&path=/&name=s"))) return "no node /s";
+  const HttpAnswer made = HttpGet(HostOf(2), kHttpPort, "/SessionVisit");
+  const size_t idAt = made.body.find(' ');
+  if (made.body.rfind("new ", 0) != 0 || idAt == std::string::npos) return "no session: " + made.body;
+  const std::string id = made.body.substr(idAt + 1, made.body.find(' ', idAt + 1) - idAt - 1);
+
+  // Each writer goes on past the fault until 10 of its appends after it
+  // were answered with success (at most 90 s).
+  constexpr int kWrites = 40, kAfter = 10;
+  const int killAfter = std::uniform_int_distribution<int>(20, 60)(random);
+  std::mutex mutex;
+  std::set<std::string> acked;
+  std::vector<int> visits{1};
+  std::string failures;
+  std::atomic<int> done{0};
+  std::atomic<bool> struck{false}, writing{true};
+  const auto streamEnd = std::chrono::steady_clock::now() + 90s;
+  auto writer = [&](size_t engine, const std::string& tag) {
+    int after = 0;
+    for (int i = 1; (i <= kWrites || after < kAfter) && std::chrono::steady_clock::now() < streamEnd; ++i) {
+      const bool late = struck.load();
+      const std::string value = tag + std::to_string(i);
+      const bool ok = Ok(Ops(engine, "op=append&path=/s&name=v&value=" + value + "."));
+      if (ok) {
+        std::lock_guard<std::mutex> hold(mutex);
+        acked.insert(value);
+      }
+      if (ok && late) ++after;
+      ++done;
+    }
+    if (after < kAfter) {
+      std::lock_guard<std::mutex> hold(mutex);
+      failures += "the writer at engine " + std::to_string(engine) + " had " + std::to_string(after) +
+                  " appends answered after the fault\n";
+    }
+  };
+  std::thread a(writer, 1, "a"), b(writer, 3, "b");
+  std::thread visitor([&] {
+    while (writing.load()) {
+      const HttpAnswer r = HttpGet(HostOf(2), kHttpPort, "/SessionVisit", "Cookie: gx_session_id_shop=" + id + "\r\n");
+      std::lock_guard<std::mutex> hold(mutex);
+      if (r.status == 200 && r.body.rfind("new ", 0) == 0) failures += "the session was lost: " + r.body;
+      if (r.status != 200 || r.body.rfind("found " + id + " ", 0) != 0) continue;
+      const int count = std::atoi(r.body.c_str() + 7 + id.size());
+      if (count <= visits.back())
+        failures += "a visit counted " + std::to_string(count) + " after " + std::to_string(visits.back()) + "\n";
+      visits.push_back(count);
+    }
+  });
+  const auto deadline = std::chrono::steady_clock::now() + 120s;
+  while (done.load() < killAfter && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
+  std::vector<size_t> running{0, 1, 2, 3};
+  struck = true;
+  switch (fault) {
+    case Fault::kKillPrimary:
+      cluster->Kill(0);
+      running = {1, 2, 3};
+      break;
+    case Fault::kCutMember:
+      cluster->Partition(3, 0);
+      std::this_thread::sleep_for(8s);
+      cluster->Heal();
+      break;
+    case Fault::kCutPrimary:
+      for (size_t n : {1, 2, 3}) cluster->Partition(0, n);
+      if (!cluster->WaitLog(1, "0x802A0029", 90s)) failures += "the backup did not take over\n";
+      if (!cluster->WaitLog(0, "0x802A003B", 20s)) failures += "the old Primary did not see itself cut off\n";
+      cluster->Heal();
+      break;
+  }
+  a.join();
+  b.join();
+  writing = false;
+  visitor.join();
+  if (fault == Fault::kCutPrimary) {
+    // No two Primaries 10 s after the heal; the old one logged its step.
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    int primaries = Primaries(*cluster, 4);
+    while (primaries != 1 && std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(250ms);
+      primaries = Primaries(*cluster, 4);
+    }
+    if (primaries != 1) failures += std::to_string(primaries) + " Primaries 10 s after the heal\n";
+    if (!cluster->WaitLog(0, "0x802A003C", 0ms)) failures += "the old Primary did not log its step down\n";
+  }
+  for (size_t n : running) {
+    bool read = false;
+    const std::vector<std::string> values = ValuesAt(n, &read);
+    if (!read) {
+      failures += "engine " + std::to_string(n) + " did not answer a read\n";
+      continue;
+    }
+    std::map<std::string, int> seen;
+    for (const std::string& v : values) ++seen[v];
+    for (const auto& [value, times] : seen)
+      if (times > 1) failures += "engine " + std::to_string(n) + " holds " + value + " " + std::to_string(times) + " times\n";
+    for (const std::string& value : acked)
+      if (!seen.count(value)) failures += "engine " + std::to_string(n) + " lost the acknowledged " + value + "\n";
+  }
+  const HttpAnswer last = HttpGet(HostOf(2), kHttpPort, "/SessionVisit", "Cookie: gx_session_id_shop=" + id + "\r\n");
+  if (last.body.rfind("found " + id + " ", 0) != 0 || std::atoi(last.body.c_str() + 7 + id.size()) <= visits.back())
+    failures += "the last visit: " + last.body + " after " + std::to_string(visits.back()) + "\n";
+  if (failures.empty()) return "";
+  std::string reports;
+  for (size_t n : running) {
+    const auto began = std::chrono::steady_clock::now();
+    const std::string read = Ops(n, "op=get&path=/s&name=v");
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
+    reports += "--- engine " + std::to_string(n) + " read (" + std::to_string(took.count()) + " ms): " +
+               read.substr(0, read.find('\n')) + "\n--- engine " + std::to_string(n) + " status:\n" + Ops(n, "op=status");
+  }
+  return "kill point " + std::to_string(killAfter) + ", " + std::to_string(acked.size()) + " acknowledged\n" + failures +
+         reports + cluster->Dump();
+}
+
+TEST_P(DSyncStream, EveryAcknowledgedAppendIsKeptExactlyOnce) {
+  const unsigned base = static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
+  const int rounds = Rounds();
+  int failed = 0;
+  for (int round = 0; round < rounds; ++round) {
+    const std::string what = Round(GetParam().fault, base + static_cast<unsigned>(round));
+    if (!what.empty()) {
+      ++failed;
+      ADD_FAILURE() << GetParam().name << ", round " << round + 1 << " of " << rounds << ":\n" << what;
+    }
+  }
+  EXPECT_EQ(failed, 0) << failed << " of " << rounds << " rounds failed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, DSyncStream,
+                         ::testing::Values(StreamCase{"KillPrimary", Fault::kKillPrimary},
+                                           StreamCase{"CutMember", Fault::kCutMember},
+                                           StreamCase{"CutPrimary", Fault::kCutPrimary}),
+                         [](const ::testing::TestParamInfo<StreamCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace gx::cluster::test

@@ -147,15 +147,19 @@ class DSyncOps final : public GXObjectBase<IGXExec, IID_IGXExec> {
       } else if (op == "lock" || op == "append") {
         hr = node->Lock(1, nullptr, 0);
         if (hr == GX_OK && op == "append") {
+          // A read that fails fails the append: the text must not be
+          // written over with the value alone. (All values are read: a
+          // read of a name the node does not hold yet fails.)
           GXPtr<IGXValList> got;
           std::string now;
-          const char* keys[] = {name.c_str(), nullptr};
           const char* text = nullptr;
-          if (node->GetData(keys, got.put()) == GX_OK && got && GXGetValListString(got.get(), name.c_str(), &text) == GX_OK && text)
-            now = text;
-          auto list = GXPtr<IGXValList>::Adopt(GXCreateValList());
-          GXSetValListString(list.get(), name.c_str(), (now + val).c_str());
-          hr = node->SetData(list.get(), 0);
+          hr = node->GetData(nullptr, got.put());
+          if (hr == GX_OK && got && GXGetValListString(got.get(), name.c_str(), &text) == GX_OK && text) now = text;
+          if (hr == GX_OK) {
+            auto list = GXPtr<IGXValList>::Adopt(GXCreateValList());
+            GXSetValListString(list.get(), name.c_str(), (now + val).c_str());
+            hr = node->SetData(list.get(), 0);
+          }
         }
         const long hold = std::clamp(std::atol(Arg(in, "hold").c_str()), 0L, kMaxHoldMs);
         if (hold) std::this_thread::sleep_for(std::chrono::milliseconds(hold));

@@ -80,6 +80,11 @@ bool GXDSyncModule::SenderAllowed(IGXConn* conn, uint32_t subtype, const uint8_t
   unsigned short port = 0;
   const bool engine = conn->GetPeerEngine(&host, &port) == GX_OK && port != 0;
   const std::string peer = engine ? Address(static_cast<uint32_t>(host), port) : std::string("no engine");
+  // The Primary notes the second it last heard from one of its members.
+  if (engine && (m_mode.load() & GXDSYNC_MODE_PRIMARY)) {
+    const long now = Now();
+    if (now != m_lastHeard.load() && IsConnected(static_cast<uint32_t>(host), port)) m_lastHeard = now;
+  }
   char why[200];
   // A tool or an administration client asks for the status, nothing else.
   if (!engine) {
@@ -138,7 +143,7 @@ void GXDSyncModule::ForgetSender(IGXConn* conn) {
 HRESULT GXDSyncModule::ReplySendStatus(IGXConn* conn, unsigned long requestId) {
   Debug("OnRecvBuffer: got a GXDSYNC_MSG_SENDSTATUS\n");
   uint8_t reply[GXDSYNC_STATUS_REPLY_SIZE];
-  gx::be::put32(reply, Mode());
+  gx::be::put32(reply, Mode() | (m_isolated.load() ? kDSyncModeCutOff : 0));
   gx::be::put16(reply + 4, m_ownRank);
   Debug("OnRecvBuffer: before reply\n");
   HRESULT hr = conn->Send(GXCONN_LAST_REPLY, 0, requestId, reply, sizeof reply, 0);
@@ -319,10 +324,12 @@ HRESULT GXDSyncModule::HandleMessage(IGXConn* conn, uint32_t subtype, unsigned l
       return GX_OK;
     }
     case GXDSYNC_MSG_NODE_FLUSH: {
-      if (!OnPrimary()) return GX_OK;
+      // Sent as a request, the flush is answered once this engine took the
+      // list and passed it to its backups: status 1, else 0.
       GXDSAttriListMsg m;
       if (!m.Unpack(in)) break;
-      OnFlush(conn, &m);
+      const bool taken = OnPrimary() && OnFlush(conn, &m);
+      if (requestId) SendStatus(conn, requestId, taken ? 1 : 0);
       return GX_OK;
     }
     case GXDSYNC_MSG_CREATE_CHILDNODE: {
@@ -429,7 +436,7 @@ HRESULT GXDSyncModule::HandleMessage(IGXConn* conn, uint32_t subtype, unsigned l
       return GX_OK;
   }
   RefuseMessage(conn, subtype, in.Failed());
-  if (RuleOf(subtype).request) SendStatus(conn, requestId, 0);
+  if (RuleOf(subtype).request || (subtype == GXDSYNC_MSG_NODE_FLUSH && requestId)) SendStatus(conn, requestId, 0);
   return GX_OK;
 }
 
@@ -461,7 +468,8 @@ HRESULT GXDSyncModule::OnRecvBuffer(IGXConn* connection, unsigned long, unsigned
   if (subtype > GXDSYNC_MSG_LAST || subtype == 2 || subtype == 6 || subtype == 15) return GX_OK;
   const uint8_t* payload = buffer->GetAddress();
   const size_t length = payload ? buffer->GetSize() : 0;
-  const bool request = RuleOf(subtype).request;
+  // A flush may come one-way or as a request.
+  const bool request = RuleOf(subtype).request || (subtype == GXDSYNC_MSG_NODE_FLUSH && requestId);
   if (!SenderAllowed(connection, subtype, payload, length)) {
     if (request) SendStatus(connection, requestId, 0);
     return GX_OK;

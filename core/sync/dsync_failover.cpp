@@ -7,10 +7,10 @@
 // the others wait for that announcement and answer it (GOT_NEW_PRIMARY).
 // With no backups every engine keeps its tree alone (LOCAL).
 //
-// Nothing here stops two Primaries: a Primary cut off from everyone stays
-// Primary while the others elect a new one. Each is visible in its
-// SENDSTATUS answer and its log; an engine started later joins whichever
-// answers it first.
+// A Primary cut off from everyone stays Primary while the others elect a
+// new one, but it grants no write token from the moment it has lost its
+// last member, and steps down once it reaches the other Primary again
+// (dsync_isolation.cpp).
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -71,7 +71,7 @@ void GXDSyncModule::OnPrimaryConnBroken(IGXConn* conn) {
     m_oldPrimaryPort = oldPort;
   }
   m_moduleLock.Unlock(1);
-  if (primary) DropCopies();
+  if (primary) DropCopies(true);
   if (polling) {
     FailOverPoll(0);
     return;
@@ -150,6 +150,7 @@ void GXDSyncModule::FailOverPoll(uint32_t delaySeconds) {
       m_moduleLock.Lock(1);
       m_polleeHost = c.host;
       m_polleePort = c.port;
+      m_pollSince = Now();
       m_moduleLock.Unlock(1);
       return;
     }
@@ -254,6 +255,9 @@ void GXDSyncModule::OnPromotionVote(IGXConn* conn, const GXDSVote& vote) {
     return;
   }
   Pause(m_voteRetry);
+  m_moduleLock.Lock(1);
+  m_pollSince = Now();
+  m_moduleLock.Unlock(1);
   if (SendOwnAddress(host, port, GXDSYNC_MSG_PROMOTION_POLL, nullptr) != GX_OK) {
     Log(GXMSG_DSYNC_VOTER_LOST, GX_SEV_INFO, ("VOTE(2), " + AddressText(host, port)).c_str());
     FailOverPoll(0);
@@ -308,6 +312,7 @@ void GXDSyncModule::BecomePrimary() {
   m_mode = GXDSYNC_MODE_PRIMARY;
   m_connected = true;
   m_primaryConn = nullptr;
+  if (!lost.empty()) NoteMembersLeft();
   m_moduleLock.Unlock(1);
 
   // The nodes: what the old Primary held is free, this engine's own entries
@@ -403,14 +408,17 @@ void GXDSyncModule::OnNewPrimary(IGXConn* conn, const GXDSAddrMsg& m) {
   m_moduleLock.Unlock(1);
   Log(GXMSG_DSYNC_NEW_PRIMARY, GX_SEV_INFO, Pair(m_ownHost, m_ownPort, m.host, m.port).c_str());
   m_broken->RemoveBrokenConn(m.host, m.port);
-  // Copies that came from the old Primary are not the new one's.
-  DropCopies();
+  // Copies that came from the old Primary are not the new one's; those
+  // written here go to it (HandOverCopies) once it knows this engine's
+  // connection.
+  DropCopies(true);
   GXPtr<IGXConn> sent;
   if (SendOwnAddress(m.host, m.port, GXDSYNC_MSG_GOT_NEW_PRIMARY, &sent) == GX_OK) {
     m_moduleLock.Lock(1);
     m_primaryConn = sent ? static_cast<const void*>(sent.get()) : static_cast<const void*>(conn);
     m_connected = true;
     m_moduleLock.Unlock(1);
+    HandOverCopies();
   } else {
     Debug("GOT_NEW_PRIMARY: SendMsg failed\n");
   }

@@ -100,13 +100,41 @@ HRESULT GXDSyncModule::RestoreNodeData(const char* path, IGXBuffer* reply, uint1
   return GX_OK;
 }
 
+// A GET_WRTOKEN whose answer did not come may have been granted (the
+// answer lost with the wait given up): the token goes back, marked so, in
+// case this engine is the writer now. Left, the Primary would wait for it
+// for ever, and later answer "held already" for a copy this engine never
+// received.
+void GXDSyncModule::ReturnMissedGrant(const char* path) {
+  uint32_t host = 0, port = 0;
+  GetPrimary(&host, &port);
+  if (port == 0 || OnPrimary()) return;
+  GXDSWriter w;
+  GXDSEncode(w, GXDSRelinquish{kDSyncMissedGrant, path});
+  GXPtr<IGXBuffer> message = w.ToBuffer();
+  GXPtr<IGXConn> conn;
+  if (message) SendMsg(host, port, conn.put(), message.detach(), GXDSYNC_MSG_WRTOKEN_RLNQSHD, nullptr);
+}
+
 HRESULT GXDSyncModule::MemberGetWrToken(const char* path, GXDSyncNode* node) {
   uint8_t gotWrite = 0;
   if (WriterStart(path, node, &gotWrite, GXDSYNC_INTENT_WRITE, 0) != GX_OK) return GXE_NOTAVAILABLE;
   if (gotWrite) return GX_OK;  // held already: the admission stays for the caller
-  GXPtr<IGXBuffer> reply = AskPrimary(path, GXDSYNC_MSG_GET_WRTOKEN);
+  GXPtr<IGXBuffer> reply;
+  for (int asked = 0; asked < 2; ++asked) {
+    reply = AskPrimary(path, GXDSYNC_MSG_GET_WRTOKEN);
+    if (!reply) break;
+    // "Held already" is believed only of a copy known current (with its read
+    // token); otherwise the token goes back and is asked for once more, so
+    // that the contents come with it.
+    const bool held = reply->GetAddress() && reply->GetSize() >= 4 && gx::be::get32(reply->GetAddress()) == 3;
+    if (!held || (node->status & GXDSYNC_STATUS_RDTOKEN)) break;
+    ReturnMissedGrant(path);
+    reply.reset();
+  }
   if (!reply) {
     Debug("GetWrToken: SendRecvP failed\n");
+    if (!TreePrimary()) ReturnMissedGrant(path);
     RdrWrFinish(path, 1, 0, node);
     return GXE_NOTAVAILABLE;
   }
@@ -220,7 +248,9 @@ void GXDSyncModule::OnReclaimRead(const std::string& path) {
       if (entry) {
         std::lock_guard<std::recursive_mutex> hold(entry->lock);
         if (!(node->status & GXDSYNC_STATUS_RDTOKEN)) Debug("We don't own RDTOKEN for %s\n", path.c_str());
-        node->status = 0;
+        // The tokens go; a Lock still held here keeps its sticky bit, so
+        // that its Unlock ends its admission.
+        node->status &= GXDSYNC_STATUS_STICKY;
       }
     } else {
       Debug("RCLM_RD: WriterStart failed\n");

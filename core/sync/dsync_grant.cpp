@@ -286,6 +286,11 @@ HRESULT GXDSyncModule::PrimaryGetWrToken(const char* path, GXDSyncNode* known, u
     return refuse();
   }
   if (node->options & GXDSYNC_OPT_LOCAL) return refuse();
+  // Cut off from every member, this Primary's writes would reach no one.
+  if (CutOff()) {
+    Debug("GetWrToken: this Primary is cut off; no write token for %s\n", path);
+    return refuse();
+  }
   GXDSyncReqQNode request;
   request.host = from.host;
   request.port = from.port;
@@ -385,7 +390,9 @@ void GXDSyncModule::OnWriteReturned(IGXConn* conn, const GXDSRelinquish& m) {
   node->NodeLock().Lock(1);
   uint32_t wh = 0, wp = 0;
   const bool writer = node->Writer(&wh, &wp) && wh == host && wp == port;
-  const bool target = node->rclmPort != 0 && node->rclmHost == host && node->rclmPort == port;
+  // A token returned for a missed grant answers no reclaim.
+  const bool target = node->rclmPort != 0 && node->rclmHost == host && node->rclmPort == port &&
+                      m.status != kDSyncMissedGrant;
   const uint32_t seq = node->rclmSeq;
   if (writer || target) {
     node->ClearWriter();
@@ -394,7 +401,8 @@ void GXDSyncModule::OnWriteReturned(IGXConn* conn, const GXDSRelinquish& m) {
   node->NodeLock().Unlock(1);
   if (target) EndReclaimWatch(m.path, seq);
   if (!writer && !target) {
-    RefuseSender(conn, GXDSYNC_MSG_WRTOKEN_RLNQSHD, "WRTOKEN_RLNQSHD from an engine that neither holds nor was asked for the token");
+    if (m.status != kDSyncMissedGrant)
+      RefuseSender(conn, GXDSYNC_MSG_WRTOKEN_RLNQSHD, "WRTOKEN_RLNQSHD from an engine that neither holds nor was asked for the token");
     return;
   }
   SendNode(node.get());
@@ -437,10 +445,11 @@ void GXDSyncModule::ContinueReclaim(GXDSyncNode* node) {
 }
 
 // NODE_FLUSH at the Primary: the writer's changed list, taken only from the
-// node's current writer (a late flush would overwrite newer data).
-void GXDSyncModule::OnFlush(IGXConn* conn, GXDSAttriListMsg* m) {
+// node's current writer (a late flush would overwrite newer data); true
+// once it is taken and sent to the backups.
+bool GXDSyncModule::OnFlush(IGXConn* conn, GXDSAttriListMsg* m) {
   GXPtr<GXDSyncNode> node = NodeLookup(m->NodePath().c_str(), false);
-  if (!node) return;
+  if (!node) return false;
   uint32_t host = 0, port = 0;
   PeerOf(conn, &host, &port);
   node->NodeLock().Lock(1);
@@ -450,10 +459,11 @@ void GXDSyncModule::OnFlush(IGXConn* conn, GXDSAttriListMsg* m) {
   node->NodeLock().Unlock(1);
   if (!writer) {
     RefuseSender(conn, GXDSYNC_MSG_NODE_FLUSH, "NODE_FLUSH from an engine that does not hold the write token");
-    return;
+    return false;
   }
   SendNode(node.get());
   UpdateAccessTime(node.get());
+  return true;
 }
 
 void GXDSyncModule::PeerOf(IGXConn* conn, uint32_t* host, uint32_t* port) {

@@ -34,16 +34,55 @@ Record* TakeByConn(std::vector<Record*>* list, IGXConn* conn, size_t* index) {
 // over lives: once it breaks, or the member joins a Primary, every copy
 // that is not local gives up its tokens and is fetched again when it is
 // next used (the Primary dropped the member's records, and a node may have
-// changed or gone meanwhile).
-void GXDSyncModule::DropCopies() {
+// changed or gone meanwhile). With `keepWritten` (the Primary lost, a new
+// one awaited) a copy that holds the write token keeps it, and owes its
+// flush: no other engine could write it since, and the backup that takes
+// over may lack this engine's last change (HandOverCopies sends it).
+void GXDSyncModule::DropCopies(bool keepWritten) {
   for (const GXPtr<GXDSyncNode>& node : AllNodes()) {
     if (node->options & GXDSYNC_OPT_LOCAL) continue;
     GXDSyncOpHold entry(this, node->getPath());
     if (!entry) continue;
     std::lock_guard<std::recursive_mutex> hold(entry->lock);
+    const bool written = (node->status & GXDSYNC_STATUS_WRTOKEN) || node->flushOwed.load();
+    if (keepWritten && written && !(node->status & GXDSYNC_STATUS_DELETED)) {
+      node->flushOwed = 1;
+      continue;
+    }
     node->status &= static_cast<uint16_t>(~(GXDSYNC_STATUS_RDTOKEN | GXDSYNC_STATUS_WRTOKEN));
     node->returnWriteToken = 0;
     node->flushOwed = 0;
+  }
+}
+
+// NEW_PRIMARY came: each copy kept with the write token (or a change owed)
+// goes to the new Primary before the token does. A copy it refuses (it does
+// not record this engine as the writer) is given up, and logged: its
+// changes since the last one a Primary took are gone. Every other copy was
+// dropped already. A write held by Lock keeps its token until its Unlock.
+void GXDSyncModule::HandOverCopies() {
+  for (const GXPtr<GXDSyncNode>& node : AllNodes()) {
+    if ((node->options & GXDSYNC_OPT_LOCAL) || !node->flushOwed.load()) continue;
+    const char* path = node->getPath();
+    const bool taken = node->FlushToPrimary();
+    bool sticky = false;
+    {
+      GXDSyncOpHold entry(this, path);
+      if (!entry) continue;
+      std::lock_guard<std::recursive_mutex> hold(entry->lock);
+      sticky = (node->status & GXDSYNC_STATUS_STICKY) != 0;
+      if (!taken) {
+        node->status &= static_cast<uint16_t>(~(GXDSYNC_STATUS_RDTOKEN | GXDSYNC_STATUS_WRTOKEN));
+        node->returnWriteToken = 0;
+        node->flushOwed = 0;
+      } else if (sticky) {
+        node->returnWriteToken = 1;
+      }
+    }
+    if (!taken)
+      Log(GXMSG_DSYNC_COPY_REFUSED, GX_SEV_ERROR, path);
+    else if (!sticky)
+      SendWrToken(path);
   }
 }
 
@@ -87,6 +126,7 @@ void GXDSyncModule::OnConnBroken(IGXConn* conn) {
     drop(client, GXMSG_DSYNC_CLIENT_LOST);
     tell(PackClientList(), GXDSYNC_MSG_NEW_CLIENT_LIST, GXMSG_DSYNC_CLIENT_LIST_FAILED);
   }
+  if (lost) NoteMembersLeft();
   m_moduleLock.Unlock(1);
   if (!lost) {
     Debug("CONN_BROKEN: couldn't find the Conn\n");

@@ -97,6 +97,7 @@ HRESULT GXDSyncModule::RegisterServer(const char* name, uint16_t rank) {
     return GXE_NOTAVAILABLE;
   }
   Debug("Registering Server: host=%s, port=%u\n", name, port);
+  if (host != m_ownHost || port != m_ownPort) m_syncServers.push_back({host, port, rank});
   if (host == m_ownHost && port == m_ownPort) {
     m_moduleLock.Lock(1);
     m_ownRank = rank;

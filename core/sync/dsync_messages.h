@@ -54,4 +54,9 @@ enum : unsigned long {
   GXMSG_DSYNC_VOTER_LOST = 0x802A0030,       // where, the voter
   GXMSG_DSYNC_VOTE_AGAINST = 0x802A0031,     // the voter and its choice
   GXMSG_DSYNC_UNKNOWN_MEMBER = 0x802A0020,   // the member
+  GXMSG_DSYNC_FLUSH_UNANSWERED = 0x802A003A, // path
+  GXMSG_DSYNC_ISOLATED = 0x802A003B,         // own address
+  GXMSG_DSYNC_STEPS_DOWN = 0x802A003C,       // own address, the other Primary's
+  GXMSG_DSYNC_CHANGES_DISCARDED = 0x802A003D,  // path
+  GXMSG_DSYNC_COPY_REFUSED = 0x802A003E,     // path
 };

@@ -305,7 +305,7 @@ void GXDSyncModule::OnRecvWorker() {
     HRESULT hr = queue->Get(reader, &message);
     if (hr == GXE_QUEUE_CLOSED) break;
     if (hr != GX_OK || !message) continue;
-    if (HandleInternal(message)) {
+    if (HandleInternal(message) || HandleRoleCheck(message)) {
       delete message;
       continue;
     }
@@ -333,6 +333,8 @@ void GXDSyncModule::TimerEvtWorker() {
     if (hr == GXE_QUEUE_CLOSED) break;
     if (hr != GX_OK || !message) continue;
     CheckTimeout();
+    SeekOtherPrimary();
+    QueueRoleCheck();
     delete message;
   }
   queue->UnregisterReader(reader);

@@ -62,6 +62,13 @@ inline constexpr GXModuleSurface kDSyncSurface{
 inline constexpr unsigned long kDSyncTableBuckets = 16411;
 inline constexpr uint32_t kDSyncDefaultTimerInterval = 60;
 
+// In a SENDSTATUS answer beside GXDSYNC_MODE_PRIMARY: a Primary that lost
+// every member.
+inline constexpr uint32_t kDSyncModeCutOff = 0x10;
+// The status of a WRTOKEN_RLNQSHD sent for a grant whose answer did not
+// come: the Primary takes it from the writer and ignores it from others.
+inline constexpr uint32_t kDSyncMissedGrant = 2;
+
 class GXDSyncModule final : public GXModuleBase<IGXModuleDSync> {
  public:
   GXDSyncModule();
@@ -115,13 +122,18 @@ class GXDSyncModule final : public GXModuleBase<IGXModuleDSync> {
   HRESULT WriterStart(const char* path, GXDSyncNode* node, uint8_t* gotWrite, uint32_t intent, uint8_t high);
   // `node`, when the caller holds it, spares the look-up of the path's node.
   HRESULT RdrWrFinish(const char* path, uint32_t mode, uint8_t unlock, GXDSyncNode* node = nullptr);
+  // *admitted (when given): the call left an admission for the caller to
+  // end (a member's or a local node's write), whatever the role is by then.
   HRESULT GetWrToken(const char* path, GXDSyncNode* node, uint32_t task, uint32_t* pending,
-                     const GXDSyncRequester& from);
+                     const GXDSyncRequester& from, bool* admitted = nullptr);
   HRESULT SendWrToken(const char* path);
+  // The calling thread holds the node by Lock, with the write token.
+  bool LockedByCaller(const char* path, GXDSyncNode* node);
   HRESULT PostRclmProcess(const char* path);
   // A member's side (dsync_fetch.cpp).
   HRESULT RestoreNodeData(const char* path, IGXBuffer* reply, uint16_t bits);
   HRESULT MemberGetWrToken(const char* path, GXDSyncNode* node);
+  void ReturnMissedGrant(const char* path);
   HRESULT MemberGetData(const char* path, GXDSyncNode* node);
   HRESULT VerifyCopy(const char* path, GXDSyncNode* node);
   void OnReclaimRead(const std::string& path);
@@ -191,11 +203,22 @@ class GXDSyncModule final : public GXModuleBase<IGXModuleDSync> {
   void AwaitFailOver();
   // CONN_BROKEN at the Primary: the member that joined over `conn` is lost.
   void OnConnBroken(IGXConn* conn);
-  // A member's copies that are not local give up their tokens.
-  void DropCopies();
+  // A member's copies that are not local give up their tokens; with
+  // `keepWritten` those that hold the write token keep it and owe their
+  // flush, which HandOverCopies sends to a new Primary.
+  void DropCopies(bool keepWritten = false);
+  void HandOverCopies();
+  // A Primary cut off from every member (dsync_isolation.cpp).
+  bool CutOff() const { return m_isolated.load(); }
+  void NoteMembersLeft();  // the caller holds the module lock
+  void QueueRoleCheck();
+  bool HandleRoleCheck(GXMsg* message);
+  void SeekOtherPrimary();
+  void StepDown(uint32_t host, uint32_t port);
+  void EndSilentPoll();
   void OnWriteReturned(IGXConn* conn, const GXDSRelinquish& m);
   void OnReadReturned(IGXConn* conn, const GXDSRelinquish& m);
-  void OnFlush(IGXConn* conn, GXDSAttriListMsg* m);
+  bool OnFlush(IGXConn* conn, GXDSAttriListMsg* m);
   void SetQueueBusy(GXDSyncNode* node, uint8_t busy);
   void SetStatusBits(GXDSyncNode* node, uint16_t set, uint16_t clear);
   void Resume(const GXDSyncReqQNode& request);
@@ -423,6 +446,15 @@ class GXDSyncModule final : public GXModuleBase<IGXModuleDSync> {
   uint32_t m_polleeHost = 0, m_polleePort = 0;
   uint32_t m_oldPrimaryHost = 0, m_oldPrimaryPort = 0;
   long m_failoverSince = 0;
+  long m_pollSince = 0;  // when the pollee took the poll
+  // A Primary that lost every member: set when the last one goes, cleared
+  // when one joins; when it last asked its SyncServers, and when it last
+  // heard from a member (nodes changed since then reached no one for sure).
+  std::atomic<bool> m_isolated{false};
+  long m_lastSeek = 0;
+  std::atomic<long> m_lastHeard{0};
+  // The SyncServers other than this engine, as configured.
+  std::vector<Member> m_syncServers;
   // The waits of a fail-over (cluster values, read and never written back).
   uint32_t m_failoverDelay = 10;   // FailOverDelaySeconds
   uint32_t m_polleeWait = 2;       // PolleeWaitSeconds

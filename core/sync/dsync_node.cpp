@@ -6,6 +6,7 @@
 #include "dsync_messages.h"
 #include "dsync_module.h"
 #include "dsync_wire.h"
+#include "gx/bigendian.h"
 #include "gx/iids.h"
 
 namespace {
@@ -195,7 +196,7 @@ HRESULT GXDSyncNode::ReadSection(bool* fetched, bool logFetch) {
 
 // Giving the token up after a change that could not be made: the copy is no
 // longer known to be current.
-HRESULT GXDSyncNode::GiveBackOnFailure() {
+HRESULT GXDSyncNode::GiveBackOnFailure(bool admitted) {
   const char* path = getPath();
   {
     GXDSyncOpHold entry(m_module, path);
@@ -205,7 +206,7 @@ HRESULT GXDSyncNode::GiveBackOnFailure() {
   }
   m_lock.Unlock(1);
   m_module->SendWrToken(path);
-  if (!m_module->TreePrimary()) m_module->RdrWrFinish(path, 1, 0, this);
+  if (admitted) m_module->RdrWrFinish(path, 1, 0, this);
   return GX_OK;
 }
 
@@ -220,7 +221,11 @@ HRESULT GXDSyncNode::WriteSection(const char* what, Change change) {
     if (std::strcmp(what, "SetData") == 0) GXDSyncModule::Debug("SetData: node has been deleted\n");
     return GXE_NOTAVAILABLE;
   }
-  HRESULT hr = m_module->GetWrToken(path, this, GXDSYNC_TASK_WRITE, nullptr, GXDSyncRequester{});
+  // The admission taken as a member is ended even when this engine has
+  // become the Primary meanwhile (a fail-over): left behind, it would bar
+  // every later reader and writer of the path.
+  bool admitted = false;
+  HRESULT hr = m_module->GetWrToken(path, this, GXDSYNC_TASK_WRITE, nullptr, GXDSyncRequester{}, &admitted);
   if (hr != GX_OK) {
     m_module->Log(GXMSG_DSYNC_NO_WRTOKEN, GX_SEV_WARNING, what);
     return hr;
@@ -229,16 +234,20 @@ HRESULT GXDSyncNode::WriteSection(const char* what, Change change) {
   bool stop = false;
   hr = change(&stop);
   if (hr != GX_OK) {
-    GiveBackOnFailure();
+    GiveBackOnFailure(admitted);
     return hr;
   }
   m_lock.Unlock(1);
   const bool cluster = !(options & GXDSYNC_OPT_LOCAL) && !m_module->TreeLocal();
   const bool primary = m_module->TreePrimary();
   if (!stop && cluster && primary) m_module->SendNode(this);
-  // A member's change reaches the Primary before its token can go back.
-  if (!stop && cluster && !primary) FlushToPrimary();
-  if (!stop) m_module->UpdateAccessTime(this);
+  // A member's change is done once the Primary holds it and has passed it
+  // to its backups (the flush is answered then). A flush that is not
+  // answered fails the write; the change stays owed, and goes before the
+  // token leaves this engine.
+  const bool unanswered = !stop && cluster && !primary && !FlushToPrimary();
+  if (unanswered) m_module->Log(GXMSG_DSYNC_FLUSH_UNANSWERED, GX_SEV_WARNING, path);
+  if (!stop && !unanswered) m_module->UpdateAccessTime(this);
   bool giveBack = false;
   {
     std::lock_guard<std::recursive_mutex> hold(entry->lock);
@@ -256,8 +265,8 @@ HRESULT GXDSyncNode::WriteSection(const char* what, Change change) {
     else
       m_module->SendWrToken(path);
   }
-  if (!m_module->TreePrimary()) m_module->RdrWrFinish(path, 1, 0, this);
-  return GX_OK;
+  if (admitted) m_module->RdrWrFinish(path, 1, 0, this);
+  return unanswered ? GXE_NOTAVAILABLE : GX_OK;
 }
 
 bool GXDSyncNode::RequestsWaiting() {
@@ -267,11 +276,23 @@ bool GXDSyncNode::RequestsWaiting() {
 
 bool GXDSyncNode::FlushToPrimary() {
   GXPtr<IGXBuffer> message;
-  bool sent = GXDSAttriListMsg(getPath(), getAttrList().get()).Pack(message.put()) == GX_OK &&
-              m_module->SendMsgP(message.get(), GXDSyncMessageType(GXDSYNC_MSG_NODE_FLUSH)) == GX_OK;
-  if (!sent) GXDSyncModule::Debug("NODE_FLUSH of %s could not be sent\n", getPath());
-  flushOwed = sent ? 0 : 1;
-  return sent;
+  bool taken = false;
+  if (GXDSAttriListMsg(getPath(), getAttrList().get()).Pack(message.put()) == GX_OK) {
+    HRESULT hr = GX_OK;
+    GXPtr<IGXBuffer> reply = m_module->AskPrimary(std::move(message), GXDSYNC_MSG_NODE_FLUSH, &hr);
+    taken = reply && reply->GetAddress() && reply->GetSize() >= 4 && gx::be::get32(reply->GetAddress()) == 1;
+    // This engine took over meanwhile: its copy is the cluster's, once its
+    // backups have it, if the take-over left this engine the write token
+    // (a pack of another writer, unpacked then, has put its contents over
+    // this change).
+    if (!taken && m_module->TreePrimary() && (status & GXDSYNC_STATUS_WRTOKEN)) {
+      m_module->SendNode(this);
+      taken = true;
+    }
+  }
+  if (!taken) GXDSyncModule::Debug("NODE_FLUSH of %s was not taken\n", getPath());
+  flushOwed = taken ? 0 : 1;
+  return taken;
 }
 
 HRESULT GXDSyncNode::Lock(unsigned long, uint8_t*, unsigned long) {
@@ -287,13 +308,13 @@ HRESULT GXDSyncNode::Lock(unsigned long, uint8_t*, unsigned long) {
     m_module->Log(GXMSG_DSYNC_NO_WRTOKEN, GX_SEV_WARNING, "Lock");
     return hr;
   }
-  const bool primary = m_module->TreePrimary();
+  // The owner is recorded on the Primary too: its writes under the Lock
+  // need no request of their own.
   GXPtr<IGXThread> self;
-  if (!primary)
-    if (GXPtr<IGXModuleThread> threads = m_module->Threads()) threads->GetCurrentThread(self.put());
+  if (GXPtr<IGXModuleThread> threads = m_module->Threads()) threads->GetCurrentThread(self.put());
   std::lock_guard<std::recursive_mutex> hold(entry->lock);
   status |= GXDSYNC_STATUS_STICKY;
-  if (!primary) stickyOwner = self;
+  stickyOwner = self;
   return GX_OK;
 }
 
@@ -305,13 +326,14 @@ HRESULT GXDSyncNode::Unlock(unsigned long, uint8_t*, unsigned long) {
   {
     std::lock_guard<std::recursive_mutex> hold(entry->lock);
     // Only the thread that holds the node by Lock ends it: an Unlock without
-    // a Lock must not end another thread's admission.
-    if (!(status & GXDSYNC_STATUS_STICKY)) return GX_OK;
-    if (stickyOwner) {
-      GXPtr<IGXThread> self;
-      if (GXPtr<IGXModuleThread> threads = m_module->Threads()) threads->GetCurrentThread(self.put());
-      if (self.get() != stickyOwner.get()) return GX_OK;
-    }
+    // a Lock must not end another thread's admission. The recorded owner
+    // ends its admission even when its sticky bit went meanwhile (its copy
+    // was given up): left counted, it would bar every later admission.
+    GXPtr<IGXThread> self;
+    if (GXPtr<IGXModuleThread> threads = m_module->Threads()) threads->GetCurrentThread(self.put());
+    const bool owner = stickyOwner && self.get() == stickyOwner.get();
+    if (!(status & GXDSYNC_STATUS_STICKY) && !owner) return GX_OK;
+    if (stickyOwner && !owner) return GX_OK;
     status &= static_cast<uint16_t>(~GXDSYNC_STATUS_STICKY);
     stickyOwner.reset();
     const bool primaryWrite = m_module->TreePrimary() && !(options & GXDSYNC_OPT_LOCAL);

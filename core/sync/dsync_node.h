@@ -162,6 +162,9 @@ class GXDSyncNode final : public IGXDSyncNode, public GXHashEl {
   // the write token leaves.
   std::atomic<uint8_t> flushOwed{0};
   uint8_t queueBusy = 0;
+  // On the Primary: the second the node was last sent to the backups (or
+  // would have been, with none).
+  std::atomic<uint32_t> changedAt{0};
   int32_t persSlot = -1;
   // On the Primary, under the node lock: the engine a reclaim was sent to
   // (port 0: none).
@@ -176,7 +179,7 @@ class GXDSyncNode final : public IGXDSyncNode, public GXHashEl {
   HRESULT ReadSection(bool* fetched, bool logFetch);
   template <class Change>
   HRESULT WriteSection(const char* what, Change change);
-  HRESULT GiveBackOnFailure();
+  HRESULT GiveBackOnFailure(bool admitted);
   bool IsDeleted();
 
   GXDSyncModule* m_module;  // not counted: the module outlives its nodes' use

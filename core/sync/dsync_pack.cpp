@@ -59,6 +59,11 @@ void GXDSyncNode::ReplaceAttrs(IGXValList* list) {
 }
 
 void GXDSyncNode::InstallContents(GXDSNodeData&& d, long now) {
+  // A pack still waiting to be unpacked left the Primary before this reply
+  // (no other engine can change the node in between): unpacked later, it
+  // would put older contents, and another writer, over these.
+  m_pending.reset();
+  m_hasPending.store(false, std::memory_order_release);
   m_children.Assign(std::move(d.children));
   {
     std::lock_guard<std::mutex> hold(m_attrMutex);
@@ -145,6 +150,7 @@ HRESULT GXDSyncNode::UnpackNodeContent(bool touch) {
   std::unique_ptr<GXDSNodeContent> content = std::move(m_pending);
   m_hasPending.store(false, std::memory_order_release);
   GXDSyncModule::Debug("GXDSyncModule::NodeLookup(%s): start executing UnpackNodeContent()\n", getPath());
+  bool writing = false;
   // The working set: each packed member at the front, so the chain holds
   // them in reverse packed order.
   ClearMembers();
@@ -167,10 +173,23 @@ HRESULT GXDSyncNode::UnpackNodeContent(bool touch) {
     std::unique_lock<std::recursive_mutex> hold;
     if (lockOf) hold = std::unique_lock<std::recursive_mutex>(lockOf->lock);
     uint16_t bits = status.load();
+    writing = (bits & GXDSYNC_STATUS_WRTOKEN) != 0;
     bits |= static_cast<uint16_t>(content->status & GXDSYNC_STATUS_DELETED);
     if (!m_workSet) bits &= static_cast<uint16_t>(~GXDSYNC_STATUS_RDTOKEN);
+    // While this engine holds the write token its copy is the newest: a
+    // pack may have left the Primary before this engine's grant (they come
+    // on other connections) or before its change was taken; it does not
+    // undo the copy. The token stays while the pack names a writer: were
+    // this engine counted gone meanwhile, the Primary takes no flush of it
+    // (a write acknowledged is one the Primary took); with none named it
+    // goes, and the next write asks the Primary, which answers "held
+    // already" for this copy or sends the contents.
     if (!m_writer) bits &= static_cast<uint16_t>(~GXDSYNC_STATUS_WRTOKEN);
     status = bits;
+  }
+  if (writing) {
+    GXDSyncModule::Debug("UnpackNode: %s is written here; its contents stay\n", getPath());
+    return GX_OK;
   }
   if (!touch && content->persSlot != persSlot)
     GXDSyncModule::Debug("UnpackNode: Error! backup differs w. Primary; PSlot=%d, HBSlot=%d\n", content->persSlot,

@@ -38,6 +38,7 @@ void GXDSyncModule::ApplyPending(GXDSyncNode* node) {
 
 void GXDSyncModule::SendNode(GXDSyncNode* node) {
   if (!node) return;
+  node->changedAt = static_cast<uint32_t>(Now());
   std::vector<GXPtr<IGXConn>> conns;
   m_moduleLock.Lock(0);
   const size_t count = std::min<size_t>(m_curBackups, m_backups.size());

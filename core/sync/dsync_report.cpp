@@ -29,10 +29,23 @@ std::string GXDSyncModule::NodeReport(GXDSyncNode* node) {
   node->NodeLock().Lock(0);
   uint32_t wh = 0, wp = 0;
   const bool writer = node->Writer(&wh, &wp);
-  std::snprintf(line, sizeof line, "node %s status %u members %zu writer %s children %lu pending %d\n",
-                node->getPath(), static_cast<unsigned>(node->status.load()), node->MemberAddresses().size(),
-                writer ? Addr(wh, wp).c_str() : "-", node->ChildCount(), node->ContentPending() ? 1 : 0);
+  const std::string target = node->rclmPort ? Addr(node->rclmHost, node->rclmPort) : std::string("-");
   node->NodeLock().Unlock(0);
+  // The threads admitted on the path, readers and writers.
+  uint32_t readers = 0, writers = 0;
+  if (GXSerialOp* entry = node->pathEntry) {
+    std::lock_guard<std::recursive_mutex> hold(entry->lock);
+    readers = entry->rcnt;
+    writers = entry->wcnt;
+  }
+  GXDSyncReqQNode head;
+  const bool queued = node->HeadRequest(&head);
+  // The request queue's head, as task@requester (0.0.0.0:0: a thread here).
+  const std::string first = queued ? std::to_string(head.task) + "@" + Addr(head.host, head.port) : std::string("-");
+  std::snprintf(line, sizeof line, "node %s status %u members %zu writer %s children %lu pending %d reclaim %s head %s admitted %u/%u\n",
+                node->getPath(), static_cast<unsigned>(node->status.load()), node->MemberAddresses().size(),
+                writer ? Addr(wh, wp).c_str() : "-", node->ChildCount(), node->ContentPending() ? 1 : 0,
+                target.c_str(), first.c_str(), readers, writers);
   return line;
 }
 

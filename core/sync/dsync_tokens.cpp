@@ -123,9 +123,13 @@ HRESULT GXDSyncModule::ReaderStart(const char* path, GXDSyncNode* node, uint8_t*
       held.lock();
     }
     if (known && (known->status & GXDSYNC_STATUS_DELETED)) return GXE_NOTAVAILABLE;
-    if (entry->rcnt == 0 && entry->wcnt == 0 && !HighTurn(entry.get())) break;
-    if (known && (known->status & GXDSYNC_STATUS_STICKY) && SameThread(CurrentThread(), known->stickyOwner))
+    // The sticky owner reads uncounted, as its finish does not count: a
+    // count taken here (no admission held, as on the Primary) would stay.
+    if (known && (known->status & GXDSYNC_STATUS_STICKY) && SameThread(CurrentThread(), known->stickyOwner)) {
+      if (known->status & GXDSYNC_STATUS_RDTOKEN) *gotRead = 1;
       return GX_OK;
+    }
+    if (entry->rcnt == 0 && entry->wcnt == 0 && !HighTurn(entry.get())) break;
     if (Block(entry.get(), held, 0, false) != GX_OK) return GXE_NOTAVAILABLE;
   }
   if (local && known) known->status |= GXDSYNC_STATUS_RDTOKEN | GXDSYNC_STATUS_WRTOKEN;
@@ -172,14 +176,17 @@ HRESULT GXDSyncModule::WriterStart(const char* path, GXDSyncNode* node, uint8_t*
       continue;
     }
     if (local) node->status |= GXDSYNC_STATUS_RDTOKEN | GXDSYNC_STATUS_WRTOKEN;
+    // The sticky owner's inner sections are not counted (their finish does
+    // not count either), and it holds the write token only while bit 2 says
+    // so: a copy given up under its Lock asks the Primary again.
+    if (owner) {
+      *gotWrite = (node->status & GXDSYNC_STATUS_WRTOKEN) ? 1 : 0;
+      return GX_OK;
+    }
     if (!(node->status & GXDSYNC_STATUS_WRTOKEN) || !(node->status & GXDSYNC_STATUS_STICKY)) {
       if (node->status & GXDSYNC_STATUS_WRTOKEN) *gotWrite = 1;
       ++entry->wcnt;
       if (intent == GXDSYNC_INTENT_STICKY) entry->sticky = 1;
-      return GX_OK;
-    }
-    if (owner) {
-      *gotWrite = 1;
       return GX_OK;
     }
     Debug("WriterStart(2): Thr. 0x%p blocking for %s; rcnt=%x, wcnt=%x\n", static_cast<void*>(self.get()), path,
@@ -211,7 +218,8 @@ HRESULT GXDSyncModule::RdrWrFinish(const char* path, uint32_t mode, uint8_t unlo
 }
 
 HRESULT GXDSyncModule::GetWrToken(const char* path, GXDSyncNode* node, uint32_t task, uint32_t* pending,
-                                  const GXDSyncRequester& from) {
+                                  const GXDSyncRequester& from, bool* admitted) {
+  if (admitted) *admitted = false;
   if (!path) {
     Log(GXMSG_DSYNC_NULL_ARGUMENT, GX_SEV_WARNING, "GXDSyncModule::GetWrToken");
     return GXE_POINTER;
@@ -228,10 +236,29 @@ HRESULT GXDSyncModule::GetWrToken(const char* path, GXDSyncNode* node, uint32_t 
       Debug("WriterStart failed for LOCAL node %s; shouldn't\n", path);
       return GXE_NOTAVAILABLE;
     }
+    if (admitted) *admitted = true;
     return GX_OK;  // the admission stays for the caller to end
   }
-  if (TreePrimary()) return PrimaryGetWrToken(path, node, task, pending, from);
-  return MemberGetWrToken(path, node);
+  if (TreePrimary()) {
+    // A thread of the Primary that holds the node by Lock has the token: a
+    // request of its own would queue behind the requests that wait for
+    // its Unlock, and never be served.
+    if (task == GXDSYNC_TASK_WRITE && LockedByCaller(path, node)) return GX_OK;
+    return PrimaryGetWrToken(path, node, task, pending, from);
+  }
+  const HRESULT hr = MemberGetWrToken(path, node);
+  if (admitted) *admitted = hr == GX_OK;
+  return hr;
+}
+
+bool GXDSyncModule::LockedByCaller(const char* path, GXDSyncNode* node) {
+  const uint16_t held = GXDSYNC_STATUS_STICKY | GXDSYNC_STATUS_WRTOKEN;
+  if ((node->status.load() & held) != held) return false;
+  GXPtr<IGXThread> self = CurrentThread();
+  GXDSyncOpHold entry(this, path);
+  if (!entry) return false;
+  std::lock_guard<std::recursive_mutex> hold(entry->lock);
+  return (node->status.load() & held) == held && SameThread(self, node->stickyOwner);
 }
 
 HRESULT GXDSyncModule::GetData(const char* path, IGXDSyncNode* node, uint16_t* status, uint32_t* pending,

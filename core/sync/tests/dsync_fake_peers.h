@@ -45,7 +45,7 @@ struct PeerScript {
   bool reachable = true;
   std::vector<uint8_t> statusReply;  // the SENDSTATUS reply
   uint32_t connectStatus = 0;        // the CONNECT reply
-  int failOneWay = 0;                // one-way sends refused before one goes
+  int failOneWay = 0;                // one-way sends and NODE_FLUSH requests refused before one goes
   bool silentConnect = false;        // a CONNECT gets no reply
 };
 
@@ -154,6 +154,15 @@ class FakePeers final : public IGXConnMgr {
         if ((type & 0xFFFF) == GXDSYNC_MSG_SENDSTATUS) reply = script.statusReply;
         if ((type & 0xFFFF) == GXDSYNC_MSG_CONNECT) Put32(&reply, script.connectStatus);
         if ((type & 0xFFFF) == GXDSYNC_MSG_CONNECT && script.silentConnect) reply = {0xFF};
+        // A flush is taken (status 1) once the peer can be reached.
+        if ((type & 0xFFFF) == GXDSYNC_MSG_NODE_FLUSH) {
+          PeerScript& flushed = m_peers->m_scripts[{m_host, m_port}];
+          if (flushed.failOneWay > 0) {
+            --flushed.failOneWay;
+            return GXE_CONN_CLOSED;
+          }
+          Put32(&reply, 1);
+        }
       }
       if (m_peers->m_events->CreateEvent(event) != GX_OK) return GXE_NOTAVAILABLE;
       m_replies[*event] = reply;

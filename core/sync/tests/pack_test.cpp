@@ -125,6 +125,8 @@ TEST_F(Packing, UnpackingKeepsTheDeletedMarkAndClearsTokensItCannotBack) {
       {"a packed 0 never clears the mark", GXDSYNC_STATUS_DELETED | both, [](GXDSPackedNode*) {},
        static_cast<uint16_t>(both | GXDSYNC_STATUS_DELETED), true},
       {"bits other than 16 are not taken", 0, [](GXDSPackedNode* p) { p->content.status = 0xFFEF; }, 0, true},
+      {"another engine named the writer: the copy holding the token keeps it", both, [](GXDSPackedNode*) {}, both,
+       true},
       {"a writer not among the members: none, bit 2 clear", both,
        [](GXDSPackedNode* p) { p->content.writerHost = 0x0A0000FF; }, GXDSYNC_STATUS_RDTOKEN, false},
       {"no writer present: bit 2 clear", both, [](GXDSPackedNode* p) { p->content.hasWriter = false; },
@@ -143,6 +145,32 @@ TEST_F(Packing, UnpackingKeepsTheDeletedMarkAndClearsTokensItCannotBack) {
     EXPECT_EQ(node->status.load(), c.after);
     uint32_t h = 0, p = 0;
     EXPECT_EQ(node->Writer(&h, &p), c.writer);
+  }
+}
+
+// A pack that left the Primary before this engine's grant or before its
+// change was taken: while this engine holds the write token its copy is the
+// newest, and the pack's contents do not undo its change. Without the token
+// the pack's contents are taken.
+TEST_F(Packing, APackDoesNotUndoAChangeOfTheEngineThatWritesTheNode) {
+  GXPtr<GXDSyncNode> source = Full();
+  const Bytes full = Pack(source.get());
+  const struct {
+    const char* name;
+    uint16_t before;
+    const char* after;
+  } cases[] = {
+      {"written here", GXDSYNC_STATUS_RDTOKEN | GXDSYNC_STATUS_WRTOKEN, "mine"},
+      {"read here", GXDSYNC_STATUS_RDTOKEN, "v"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    GXPtr<GXDSyncNode> node = Node("/n");
+    node->SetData(List({{"k", "mine"}}).get(), 0);
+    node->status = c.before;
+    Unpack(node.get(), Decode(full));
+    EXPECT_EQ(Text(node->getAttrList().get(), "k"), c.after);
+    EXPECT_EQ(node->status.load(), c.before);
   }
 }
 

@@ -288,15 +288,15 @@ TEST_F(Transport, SendMsgPPausesLongerAfterEachFailure) {
   }
 }
 
-// A member's write whose NODE_FLUSH could not be sent (the Primary out of
-// reach past SyncRetryLimitSeconds) is owed: the flush goes again before the
-// write token leaves, and when it cannot go then either the copy gives up
-// both tokens; a token never goes back without the change.
+// A member's write whose NODE_FLUSH the Primary did not take (out of reach
+// past SyncRetryLimitSeconds) fails, and the change is owed: the flush goes
+// again before the write token leaves, and when it cannot go then either
+// the copy gives up both tokens; a token never goes back without the change.
 TEST_F(Transport, AWriteThatCouldNotReachThePrimaryGoesBeforeItsToken) {
   struct Case {
     const char* name;
     int failuresAtReturn;
-    std::vector<uint32_t> sentAtReturn;  // the one-way sends' subtypes, failed ones too
+    std::vector<uint32_t> sentAtReturn;  // the one-way sends' and flushes' subtypes, failed ones too
     uint16_t bits;                       // the copy's afterwards
   };
   const Case cases[] = {
@@ -336,9 +336,9 @@ TEST_F(Transport, AWriteThatCouldNotReachThePrimaryGoesBeforeItsToken) {
     GXPtr<IGXDSyncNode> made;
     ASSERT_EQ(module->GetNode("/n", made.put()), GX_OK);
     auto* node = static_cast<GXDSyncNode*>(made.get());
-    // The Primary out of reach: the write is made here, its flush owed.
+    // The Primary out of reach: the write fails, its change stays here, owed.
     peers->Script(kPeerA, kPort, PeerScript{true, StatusReply(GXDSYNC_MODE_PRIMARY, 1), 1, 1000});
-    EXPECT_EQ(advancing([&] { return made->SetData(List({{"k", "new"}}).get(), 0); }), GX_OK);
+    EXPECT_EQ(advancing([&] { return made->SetData(List({{"k", "new"}}).get(), 0); }), GXE_NOTAVAILABLE);
     EXPECT_EQ(node->flushOwed, 1);
     EXPECT_EQ(node->status.load(), GXDSYNC_STATUS_RDTOKEN | GXDSYNC_STATUS_WRTOKEN);
     const size_t before = peers->SentList().size();
@@ -347,7 +347,7 @@ TEST_F(Transport, AWriteThatCouldNotReachThePrimaryGoesBeforeItsToken) {
     std::vector<uint32_t> sent;
     const auto list = peers->SentList();
     for (size_t i = before; i < list.size(); ++i)
-      if (!list[i].request) sent.push_back(list[i].subtype);
+      if (!list[i].request || list[i].subtype == GXDSYNC_MSG_NODE_FLUSH) sent.push_back(list[i].subtype);
     EXPECT_EQ(sent, c.sentAtReturn);
     EXPECT_EQ(node->status.load(), c.bits);
     EXPECT_EQ(node->flushOwed, 0);
@@ -388,9 +388,10 @@ TEST_F(Transport, TheDispatcherChecksWhatArrivesAndWhoSentIt) {
       {"a GETDATA of a node the tree does not hold", kPort, 0x08010005, named(kPeerA, kPort, {'/', 'x', 0}), false,
        GX_OK, 1, 0, false},
       {"NODE_REMOVED at the Primary: no Primary sent it", kPort, 0x0801000E, {'/', 0}, false, GX_OK, 0, 0, true},
-      {"FLUSH from an engine the Primary does not list", kPort, 0x0801001B, {'/', 0}, false, GX_OK, 0, 0, true},
+      {"FLUSH from an engine the Primary does not list", kPort, 0x0801001B, {'/', 0}, false, GX_OK, 1, 0, true},
       {"CONNECT at the Primary: the engine joins, status 1", kPort, 0x08010001, connect, false, GX_OK, 1, 1, false},
-      {"FLUSH from an engine the Primary lists", kPort, 0x0801001B, {'/', 0}, false, GX_OK, 0, 0, false},
+      {"FLUSH from an engine the Primary lists (it does not decode)", kPort, 0x0801001B, {'/', 0}, false, GX_OK, 1, 0,
+       false},
       {"subtypes 2, 6, 15 and above 31 are ignored", 0, 0x08010002, {}, false, GX_OK, 0, 0, false},
       {"", 0, 0x08010006, {}, false, GX_OK, 0, 0, false},
       {"", 0, 0x0801000F, {}, false, GX_OK, 0, 0, false},
