@@ -125,8 +125,9 @@ void OpenModuleTIDL(C_Module& module) {
   std::ostream& out = Open(&OutputStreams::dcTIDL, module, d + name + ".idl", d);
   out << kGeneratedHeader;
   if (!IsAbstract(module)) {
+    // The unit's file as the unit writes it, so that the module file reads.
     const GXString* ext = ExtensionName(*unit);
-    out << "#include \"" << (ext ? ext->str() : std::string("TETExtensions")) << "_ext.idl\"\n\n";
+    out << "#include \"" << (ext ? ext->str() + "_ext.idl" : std::string("ginterfaces.idl")) << "\"\n\n";
   }
   ModuleLines(module, out);
 }
