@@ -100,6 +100,8 @@ class Session {
  private:
   friend class SessionScope;
   void ReleaseClaims();
+  // The claims' key of a target: its absolute, normal name.
+  static std::string ClaimKey(const std::string& target);
   std::array<std::optional<std::string>, 9> m_gStrs;
   std::vector<std::string> m_outputFiles;
   std::vector<std::pair<std::string, std::string>> m_pendingOutputs;

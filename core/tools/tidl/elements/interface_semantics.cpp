@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/names.h"
+#include "base/reserved_words.h"
 #include "driver/session.h"
 #include "elements/depth_first.h"
 #include "elements/interface.h"
@@ -177,8 +178,35 @@ void C_Interface::PopulateTypeDefs(C_List<C_TypeDef>& out) {
   }
 }
 
+namespace {
+
+// A method or parameter named by a reserved word of C++ or Java would
+// make a header or a class that does not compile: refused where it is
+// written.
+void CheckNames(C_Interface& type) {
+  const std::string owner = type.GetName() ? type.GetName()->str() : std::string();
+  for (C_Method* method : type.m_methods) {
+    type.TIDL_ASSERT(method, 0);
+    const std::string name = method->GetName() ? method->GetName()->str() : std::string();
+    if (const char* languages = ReservedIn(name))
+      ReportSemantic(*method, TIDL_MSG_RESERVED_WORD, TIDL_SEV_ERROR, {"method", name, owner, languages});
+    if (!method->m_parameters) continue;
+    for (C_Parameter* parameter : method->m_parameters->m_parameters) {
+      method->TIDL_ASSERT(parameter, 0);
+      GXString* identifier = parameter->GetIdentifier();
+      if (!identifier) continue;
+      if (const char* languages = ReservedIn(identifier->str()))
+        ReportSemantic(*parameter, TIDL_MSG_RESERVED_WORD, TIDL_SEV_ERROR,
+                       {"parameter", identifier->str(), owner + "::" + name, languages});
+    }
+  }
+}
+
+}  // namespace
+
 void C_Interface::CheckSemantics() {
   ResolveSupers();
+  CheckNames(*this);
   for (C_Method* method : m_methods) {
     TIDL_ASSERT(method, 0);
     method->MapParametersDecorations();

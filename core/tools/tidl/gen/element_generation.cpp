@@ -51,8 +51,8 @@ void DefineEnum(C_Enum& type, std::ostream* out) {
 template <class T>
 bool HasJavaWrapper(T& type) {
   if (!theSwitches()->genJavaInterface) return false;
-  if (type.IsSet(DEC_no_java_interface_gen) || type.IsSet(DEC_no_java_wrapper_gen) || type.IsSet(DEC_no_java_gen))
-    return false;
+  if (type.IsSet(DEC_no_java_interface_gen) || KeptOutOfJava(type)) return false;
+  if (C_TypeDef* typeDef = type.GetTypeDef(); typeDef && typeDef->IsSet(DEC_no_java_interface_gen)) return false;
   return !(type.GetTypeTag() == TT_Struct && type.GetName() && type.GetName()->equals(GXString("tagGXVAL"), 1));
 }
 template <class T>

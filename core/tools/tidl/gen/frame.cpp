@@ -273,6 +273,14 @@ void GenerateTranslationUnit(C_TranslationUnit& unit) {
     std::string name = "tidlext.gxp";
     if (Has(unit, DEC_project_file) && unit.GetDecorations()->projectFile)
       name = Unquoted(unit.GetDecorations()->projectFile->str());
+    // The project file holds the definitions it lists whether or not -gkd
+    // is given with it: the elements write them while the switch is on.
+    struct DefinitionsOn {
+      GlobalSwitches& sw;
+      bool was = sw.genTIDL;
+      ~DefinitionsOn() { sw.genTIDL = was; }
+    } on{sw};
+    sw.genTIDL = true;
     std::ostream& out = Open(&OutputStreams::dcTIDL, unit, name);
     out << kGeneratedHeader;
     UnitLines(unit, out, false);
