@@ -1,5 +1,7 @@
 #include "driver/session.h"
 
+#include "elements/ancestry.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 

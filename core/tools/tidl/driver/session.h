@@ -21,6 +21,7 @@
 namespace tidl {
 
 class OMLParser;
+class AncestryAnswers;
 
 // The output-file slots. An open operation creates the file in its slot;
 // generators write only through a slot that is set; closing resets it. A
@@ -50,6 +51,9 @@ class Session {
   OutputStreams streams;
   C_Indent indent;
   int printColumn = 0;  // characters printed on the current console line
+  // The inheritance answers of the phase running, null outside one
+  // (elements/ancestry.h).
+  std::unique_ptr<AncestryAnswers> ancestry;
 
   // The bean rules' general sentences, each printed once per run: the
   // ejbCreate and ejbPostCreate return warnings, the entity home's methods

@@ -2,12 +2,15 @@
 // inheritance questions, the deep method walk and the forward list. Every
 // walk over the bases keeps its own stack: an inheritance chain is as long
 // as the input makes it.
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "base/names.h"
 #include "base/reserved_words.h"
 #include "driver/session.h"
+#include "elements/ancestry.h"
 #include "elements/depth_first.h"
 #include "elements/interface.h"
 #include "elements/name_space.h"
@@ -95,6 +98,55 @@ char WalkAncestors(C_Interface* start, Matches matches) {
   return 0;
 }
 
+// The same walk, its answers kept through the phase (elements/ancestry.h):
+// each interface is answered once for each question and name, after its
+// bases (a post-order walk on a stack of its own).
+template <class Matches>
+char AskAncestors(C_Interface* start, const char* question, const GXString& name, Matches matches) {
+  std::unordered_map<const void*, char>* answers = AncestryAnswers::For(question, name.str());
+  if (!answers) return WalkAncestors(start, matches);
+  if (auto known = answers->find(start); known != answers->end()) return known->second;
+  struct Frame {
+    C_Interface* node;
+    int next;
+    char answer;
+  };
+  std::vector<Frame> stack;
+  std::unordered_set<C_Interface*> open;
+  const auto enter = [&](C_Interface* node) {
+    char answer = matches(*node) ? 1 : 0;
+    if (answer) {
+      (*answers)[node] = 1;
+      return answer;
+    }
+    stack.push_back({node, 0, 0});
+    open.insert(node);
+    return answer;
+  };
+  if (enter(start)) return 1;
+  while (!stack.empty()) {
+    Frame& top = stack.back();
+    GXString* own = top.node->GetName();
+    bool upwards = !top.answer && !(own && own->equals(IGXObject_Name, 1));
+    if (upwards && top.next < top.node->m_supers.Count()) {
+      C_Interface* base = top.node->m_supers.GetNode(top.next++);
+      if (!base || open.count(base)) continue;
+      if (auto known = answers->find(base); known != answers->end()) {
+        top.answer = known->second;
+        continue;
+      }
+      if (enter(base)) stack.back().answer = 1;
+      continue;
+    }
+    Frame done = top;
+    stack.pop_back();
+    open.erase(done.node);
+    (*answers)[done.node] = done.answer;
+    if (!stack.empty() && done.answer) stack.back().answer = 1;
+  }
+  return (*answers)[start];
+}
+
 }  // namespace
 
 char C_Interface::IsA(GXString* name) {
@@ -102,7 +154,7 @@ char C_Interface::IsA(GXString* name) {
   // Asked before the scope's check reached it (a bean's types may sit in
   // any module): the bases are found first.
   ResolveSupers();
-  return WalkAncestors(this, [name](C_Interface& node) {
+  return AskAncestors(this, "interface IsA", *name, [name](C_Interface& node) {
     GXString* own = node.GetName();
     return own && own->equals(*name, 1);
   });
@@ -110,7 +162,7 @@ char C_Interface::IsA(GXString* name) {
 
 char C_Interface::Implements(GXString& name) {
   ResolveSupers();
-  return WalkAncestors(this, [&name](C_Interface& node) {
+  return AskAncestors(this, "interface Implements", name, [&name](C_Interface& node) {
     GXString* own = node.GetQualifiedName();
     return own && own->equals(name, 1);
   });

@@ -1,6 +1,7 @@
 #include "parse/oml_parser.h"
 
 #include "driver/session.h"
+#include "elements/ancestry.h"
 #include "gen/frame.h"
 
 #include <unordered_set>
@@ -198,9 +199,11 @@ bool OMLParser::MergeUnit() {
 }
 
 void OMLParser::SemanticPhase() {
+  AncestryPhase answers;
   if (m_unit) m_unit->CheckSemantics();
 }
 bool OMLParser::GenerationPhase() {
+  AncestryPhase answers;
   if (m_unit) GenerateTranslationUnit(*m_unit);
   return true;
 }
