@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/atoms.h"
 #include "base/file_helpers.h"
 #include "base/gx_string.h"
 #include "diag/messages.h"
@@ -27,13 +28,15 @@ struct TokenValue {
   int scalarIndex = -1;  // for a keyword that names a scalar type alone
 };
 
-class TParser {
+// The parser is an atom table: building it makes the thread's string pool
+// and interning table (base/atoms.h).
+class TParser : public AtomTable {
  public:
   // More errors than this in one file abandon it.
   static constexpr int kMaxErrors = 10;
 
   TParser();
-  virtual ~TParser();
+  ~TParser() override;
   TParser(const TParser&) = delete;
   TParser& operator=(const TParser&) = delete;
 
