@@ -178,6 +178,11 @@ std::string Session::ClaimKey(const std::string& target) {
   return key;
 }
 
+bool Session::IsClaimed(const std::string& target, const char* shared) const {
+  auto at = m_claims.find(ClaimKey(target));
+  return at != m_claims.end() && shared && at->second.shared && std::string_view(shared) == at->second.shared;
+}
+
 const std::string* Session::ClaimOutputFile(const std::string& target, std::string place, const char* shared) {
   std::string key = ClaimKey(target);
   auto [at, added] = m_claims.emplace(key, Claim{std::move(place), shared});

@@ -94,6 +94,8 @@ class Session {
   // with a `shared` kind may be claimed again with the same kind (the
   // later text then stays): the README files of a project tree.
   const std::string* ClaimOutputFile(const std::string& target, std::string place, const char* shared = nullptr);
+  // Whether `target` is claimed already, by a writer sharing `shared`.
+  bool IsClaimed(const std::string& target, const char* shared) const;
 
   // Told of every model element that ends while this session is active
   // (the object-model module forgets its wrappers' elements with it); null:
