@@ -373,6 +373,11 @@ void C_TypeDef::GenForward(std::ostream& out) {
 
 void C_TypeDef::GenMidlForward(std::ostream& out) {
   auto* sequence = dynamic_cast<C_Sequence*>(m_declaration);
+  // The typedefs come before the interfaces in the file: an interface the
+  // line names is declared ahead of it.
+  C_TypeSpec* named = NamedType(sequence ? sequence->GetElementType() : m_declaration);
+  if (named && named->GetTypeTag() == TT_Interface && named->GetName())
+    out << Tabs() << "interface " << *named->GetName() << ';' << std::endl;
   if (!sequence) {
     GenForward(out);
     return;

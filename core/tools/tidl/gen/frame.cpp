@@ -187,7 +187,14 @@ void GenImports(C_NameSpace& scope, std::ostream& out) {
   GXStringList& list = scope.m_topLevelImports.empty() ? scope.m_imports : scope.m_topLevelImports;
   if (!list.empty()) {
     out << "//\tImported files\n";
-    for (GXString* name : list) out << "import " << *name << "\n";
+    // Quoted, as an import names a file (the list of a unit that began in
+    // an imported file holds the names without their quotes).
+    for (GXString* name : list) {
+      if (name->startsWith("\""))
+        out << "import " << *name << "\n";
+      else
+        out << "import \"" << *name << "\"\n";
+    }
   }
   out << '\n';
 }

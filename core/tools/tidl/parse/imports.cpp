@@ -45,7 +45,13 @@ std::string Unquoted(const std::string& quoted) {
 }  // namespace
 
 bool TParser::IsImportLine(std::string_view line) {
-  return SkipBlanks(line).starts_with(kImportMark) && line.find('"') != std::string_view::npos;
+  // The word itself: a line that starts with a longer name (the
+  // decoration import_file("x.idl") on a line of its own) is no import.
+  std::string_view rest = SkipBlanks(line);
+  if (!rest.starts_with(kImportMark)) return false;
+  rest.remove_prefix(kImportMark.size());
+  if (!rest.empty() && rest[0] != '"' && rest[0] != ' ' && rest[0] != '\t') return false;
+  return line.find('"') != std::string_view::npos;
 }
 
 bool TParser::IsImportLine(std::string_view line, std::string& name, int& kind) {

@@ -184,10 +184,13 @@ TEST(Frame, ImportsAndIncludes) {
   std::ostringstream includes;
   GenIncludes(unit, includes);
   EXPECT_EQ(includes.str(), "// Headers for imported files\n#include \"a.idl\"\n#include \"b.idl\"\n\n");
+  // The import lines name files in quotes, as the language reads them, a
+  // name kept with its quotes as it is.
   unit.m_topLevelImports.Append(std::make_unique<GXString>("a.idl"));
+  unit.m_topLevelImports.Append(std::make_unique<GXString>("\"b.idl\""));
   std::ostringstream imports;
   GenImports(unit, imports);
-  EXPECT_EQ(imports.str(), "//\tImported files\nimport a.idl\n\n");
+  EXPECT_EQ(imports.str(), "//\tImported files\nimport \"a.idl\"\nimport \"b.idl\"\n\n");
 }
 
 // An output file keeps its text in the order written whatever the sizes:
