@@ -1,5 +1,7 @@
 #include "diag/pretty_print.h"
 
+#include <cstdarg>
+#include <cstdio>
 #include <iostream>
 
 #include "driver/session.h"
@@ -12,6 +14,17 @@ constexpr int kLineWidth = 80;
 bool IsWhite(char c) { return c == ' ' || c == '\t'; }
 
 }  // namespace
+
+const char* GXsprintf(const char* format, ...) {
+  static char buffer[256];
+  buffer[0] = '\0';
+  if (!format) return buffer;
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(buffer, sizeof buffer, format, args);
+  va_end(args);
+  return buffer;
+}
 
 int whiteWidth(const char* p) {
   int n = 0;

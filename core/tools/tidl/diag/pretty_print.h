@@ -28,6 +28,11 @@ int printToken(const char** p, int n);
 int printWhite(const char** p, int n);
 int printWidth(const char** p, int n, char withWhite);
 
+// Formats by the printf rules into one buffer of 256 bytes and answers it:
+// at most 255 characters (a longer text is cut), overwritten by the next
+// call.
+const char* GXsprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 // The generators' indentation: up to 255 tabs.
 class C_Indent : public C_YaccToken {
  public:

@@ -100,6 +100,9 @@ const std::vector<TidlMessage>& TidlMessages() {
       {0x80390063, "error: -gja: module class %s has no interface to hand out\n"},
       {0x80390064, "error: coclass %s, method %s: class %s has no interface entry marked pooled_introspection\n"},
       {0x80390049, "error: method %s of %s: uses_pooled_object takes its resource from the in object named by pooled_inparam, %s\n"},
+      {0x80390065, "error: coclass %s: attribute %s of %s is %s, which the Orbix Java proxy cannot convert\n"},
+      {0x80390066, "error: %s %s of %s is a reserved word of %s\n"},
+      {0x80390067, "error: no input file\n"},
   };
   return table;
 }

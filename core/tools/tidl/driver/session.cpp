@@ -1,5 +1,7 @@
 #include "driver/session.h"
 
+#include "elements/ancestry.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -126,7 +128,12 @@ bool Session::KeepOutputs() {
   namespace fs = std::filesystem;
   std::error_code ec;
   if (!kept) {
-    GXLogMsgEL(nullptr, msgDB, TIDL_MSG_CANNOT_OPEN_OUTPUT, TIDL_SEV_ERROR, 0, {pending[failed].second});
+    // Named with the place of the element that wrote the file.
+    std::string text;
+    if (FormatTidlMessage(msgDB, TIDL_MSG_CANNOT_OPEN_OUTPUT, {pending[failed].second}, text)) {
+      auto claim = m_claims.find(ClaimKey(pending[failed].second));
+      GXPrint((claim != m_claims.end() && !claim->second.place.empty() ? claim->second.place + ": " : std::string()) + text);
+    }
     for (auto step = replaced.rbegin(); step != replaced.rend(); ++step) {
       fs::remove(step->target, ec);
       if (!step->aside.empty()) fs::rename(step->aside, step->target, ec);
@@ -157,7 +164,7 @@ void Session::DiscardOutputs() {
   ReleaseClaims();
 }
 
-const std::string* Session::ClaimOutputFile(const std::string& target, std::string place, const char* shared) {
+std::string Session::ClaimKey(const std::string& target) {
   // The key is the file's absolute name; only a name with a directory part
   // needs the (costly) normal form.
   std::string key;
@@ -168,6 +175,16 @@ const std::string* Session::ClaimOutputFile(const std::string& target, std::stri
   key += target;
   if (target.find('/') != std::string::npos && (key[0] != '/' || !IsLexicallyNormal(key)))
     key = std::filesystem::path(key).lexically_normal().string();
+  return key;
+}
+
+bool Session::IsClaimed(const std::string& target, const char* shared) const {
+  auto at = m_claims.find(ClaimKey(target));
+  return at != m_claims.end() && shared && at->second.shared && std::string_view(shared) == at->second.shared;
+}
+
+const std::string* Session::ClaimOutputFile(const std::string& target, std::string place, const char* shared) {
+  std::string key = ClaimKey(target);
   auto [at, added] = m_claims.emplace(key, Claim{std::move(place), shared});
   if (!added) return shared && at->second.shared && std::string_view(shared) == at->second.shared ? nullptr : &at->second.place;
   m_newClaims.push_back(std::move(key));

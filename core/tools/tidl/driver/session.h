@@ -21,6 +21,7 @@
 namespace tidl {
 
 class OMLParser;
+class AncestryAnswers;
 
 // The output-file slots. An open operation creates the file in its slot;
 // generators write only through a slot that is set; closing resets it. A
@@ -50,6 +51,9 @@ class Session {
   OutputStreams streams;
   C_Indent indent;
   int printColumn = 0;  // characters printed on the current console line
+  // The inheritance answers of the phase running, null outside one
+  // (elements/ancestry.h).
+  std::unique_ptr<AncestryAnswers> ancestry;
 
   // The bean rules' general sentences, each printed once per run: the
   // ejbCreate and ejbPostCreate return warnings, the entity home's methods
@@ -90,6 +94,8 @@ class Session {
   // with a `shared` kind may be claimed again with the same kind (the
   // later text then stays): the README files of a project tree.
   const std::string* ClaimOutputFile(const std::string& target, std::string place, const char* shared = nullptr);
+  // Whether `target` is claimed already, by a writer sharing `shared`.
+  bool IsClaimed(const std::string& target, const char* shared) const;
 
   // Told of every model element that ends while this session is active
   // (the object-model module forgets its wrappers' elements with it); null:
@@ -100,6 +106,8 @@ class Session {
  private:
   friend class SessionScope;
   void ReleaseClaims();
+  // The claims' key of a target: its absolute, normal name.
+  static std::string ClaimKey(const std::string& target);
   std::array<std::optional<std::string>, 9> m_gStrs;
   std::vector<std::string> m_outputFiles;
   std::vector<std::pair<std::string, std::string>> m_pendingOutputs;

@@ -95,7 +95,8 @@ GXString* C_Class::GetNativeCName() {
   if (!m_nativeCName) {
     GXString* package = ScopePackage(*this);
     TIDL_ASSERT(package && !package->empty(), 0);
-    auto name = std::make_unique<GXString>(*package);
+    // The class of a coclass of com.tavoware lies in com.tavoware.types.
+    auto name = std::make_unique<GXString>(package->equals(TAVO_Package, 1) ? TAVO_TypesPackage : *package);
     Replace('.', '_', *name);
     name->concat('_').concat(*GetJavaNameBase());
     m_nativeCName = std::move(name);

@@ -9,6 +9,7 @@
 
 #include "base/names.h"
 #include "driver/session.h"
+#include "elements/ancestry.h"
 #include "elements/coclass.h"
 #include "elements/depth_first.h"
 #include "elements/name_space.h"
@@ -336,20 +337,39 @@ C_Class* C_Class::PatchSuper() {
 
 namespace {
 
-// The coclass and its bases, each once.
+// The coclass and its bases, each once. Within a phase the answers are
+// kept (elements/ancestry.h): the chain is walked down to the first base
+// answered before, then answered from there up, each coclass once.
 template <class Matches>
-char WalkCoclasses(C_Class* start, Matches matches) {
+char WalkCoclasses(C_Class* start, const char* question, const GXString& name, Matches matches) {
+  std::unordered_map<const void*, char>* answers = AncestryAnswers::For(question, name.str());
   std::unordered_set<C_Class*> seen;
-  for (C_Class* c = start; c && seen.insert(c).second; c = c->m_super)
-    if (matches(*c)) return 1;
-  return 0;
+  if (!answers) {
+    for (C_Class* c = start; c && seen.insert(c).second; c = c->m_super)
+      if (matches(*c)) return 1;
+    return 0;
+  }
+  std::vector<C_Class*> chain;
+  char answer = 0;
+  for (C_Class* c = start; c && seen.insert(c).second; c = c->m_super) {
+    if (auto known = answers->find(c); known != answers->end()) {
+      answer = known->second;
+      break;
+    }
+    chain.push_back(c);
+  }
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    answer = answer || matches(**it) ? 1 : 0;
+    (*answers)[*it] = answer;
+  }
+  return answer;
 }
 
 }  // namespace
 
 char C_Class::IsA(GXString* name) {
   if (!name) return 0;
-  return WalkCoclasses(this, [name](C_Class& c) {
+  return WalkCoclasses(this, "coclass IsA", *name, [name](C_Class& c) {
     if (SameName(c.GetName(), *name)) return true;
     if (c.m_interfaceSpecs)
       for (C_InterfaceSpec* spec : *c.m_interfaceSpecs)
@@ -360,7 +380,7 @@ char C_Class::IsA(GXString* name) {
 
 char C_Class::Implements(GXString& name) {
   PatchSuper();
-  return WalkCoclasses(this, [&name](C_Class& c) {
+  return WalkCoclasses(this, "coclass Implements", name, [&name](C_Class& c) {
     if (SameName(c.GetQualifiedName(), name)) return true;
     if (c.m_interfaceSpecs)
       for (C_InterfaceSpec* spec : *c.m_interfaceSpecs)

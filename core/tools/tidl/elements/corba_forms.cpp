@@ -15,18 +15,62 @@ namespace {
 
 const std::string& Tabs() { return indent().Text(); }
 
-// The include line of every member whose type is not a scalar.
+// The guard lines around a CORBA definition: "_<corba name>_<kind>".
+template <class Body>
+void Guarded(C_TypeSpec& type, const char* kind, std::ostream& out, Body body);
+
+// What a member's CORBA form needs ahead of the struct or union: for a
+// type with a file of its own (struct, union, interface, coclass) its
+// include; for an enum its guarded definition; for a typedef, what the
+// type it names needs, then the guarded typedef lines of the chain,
+// innermost first. The chain is walked without recursion (an input
+// decides its length) and stops at a typedef seen before.
+void GenMemberNeeds(C_Symbol& member, std::ostream& out) {
+  C_TypeSpec* last = NamedType(member.GetTypeDecl());
+  if (!last) {
+    // A name the unit does not define: its file, by the name written.
+    if (!member.IsScalar()) {
+      out << Tabs() << "#include \"";
+      if (GXString* corba = member.GetCorbaName()) out << *corba;
+      out << ".idl\"\n";
+    }
+    return;
+  }
+  std::vector<C_TypeDef*> chain;
+  std::unordered_set<C_TypeSpec*> seen;
+  while (auto* typeDef = dynamic_cast<C_TypeDef*>(last)) {
+    if (!seen.insert(typeDef).second) {
+      last = nullptr;
+      break;
+    }
+    chain.push_back(typeDef);
+    last = typeDef->GetSequence() ? NamedType(typeDef->GetSequence()->GetElementType()) : NamedType(typeDef->GetDeclaration());
+  }
+  if (last && !last->IsSet(DEC_java_gen_only) && !last->IsSet(DEC_no_gen)) {
+    switch (last->GetTypeTag()) {
+      case TT_Struct:
+      case TT_Union:
+      case TT_Interface:
+      case TT_Class:
+        if (GXString* corba = last->GetCorbaName()) out << Tabs() << "#include \"" << *corba << ".idl\"\n";
+        break;
+      case TT_Enum:
+        last->GenCorbaForward(out);
+        break;
+      default:
+        break;
+    }
+  }
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) (*it)->GenCorbaTypedef(out);
+}
+
 void GenMemberIncludes(C_List<C_Symbol>& members, std::ostream& out) {
   for (C_Symbol* member : members) {
     TIDL_ASSERT(member, 0);
-    if (member->IsScalar()) continue;
-    out << Tabs() << "#include \"";
-    if (GXString* corba = member->GetCorbaName()) out << *corba;
-    out << ".idl\"\n";
+    GenMemberNeeds(*member, out);
   }
 }
 
-// The guard lines around a CORBA definition: "_<corba name>_<kind>".
 template <class Body>
 void Guarded(C_TypeSpec& type, const char* kind, std::ostream& out, Body body) {
   GXString* corba = type.GetCorbaName();
@@ -296,9 +340,29 @@ Declarator DeclaratorOf(C_TypeSpec* declaration) {
   }
 }
 
+namespace {
+
+// A sequence's element as written: its name and its pointers.
+std::string ElementText(C_Sequence& sequence) {
+  C_TypeDecl* element = sequence.GetElementType();
+  sequence.TIDL_ASSERT(element, 0);
+  sequence.TIDL_ASSERT(element->GetName(), 0);
+  return element->GetName()->str() + DeclaratorOf(element).pointer;
+}
+
+}  // namespace
+
 void C_TypeDef::GenForward(std::ostream& out) {
   TIDL_ASSERT(m_declaration, 0);
   TIDL_ASSERT(GetName(), 0);
+  // A sequence is written as the definition language reads it, bound
+  // included: "typedef sequence<long, 10> Ids;".
+  if (auto* sequence = dynamic_cast<C_Sequence*>(m_declaration)) {
+    out << Tabs() << "typedef sequence<" << ElementText(*sequence);
+    if (sequence->GetBound() != 0) out << ", " << sequence->GetBound();
+    out << "> " << *GetName() << ';' << std::endl;
+    return;
+  }
   Declarator declarator = DeclaratorOf(m_declaration);
   out << Tabs() << "typedef ";
   if (const char* keyword = m_declaration->GetDS()) out << keyword << ' ';
@@ -307,9 +371,38 @@ void C_TypeDef::GenForward(std::ostream& out) {
   out << declarator.pointer << ' ' << *GetName() << declarator.array << ';' << std::endl;
 }
 
+void C_TypeDef::GenMidlForward(std::ostream& out) {
+  auto* sequence = dynamic_cast<C_Sequence*>(m_declaration);
+  // The typedefs come before the interfaces in the file: an interface the
+  // line names is declared ahead of it.
+  C_TypeSpec* named = NamedType(sequence ? sequence->GetElementType() : m_declaration);
+  if (named && named->GetTypeTag() == TT_Interface && named->GetName())
+    out << Tabs() << "interface " << *named->GetName() << ';' << std::endl;
+  if (!sequence) {
+    GenForward(out);
+    return;
+  }
+  // MIDL has no sequences: the struct the C++ side declares for one (the
+  // sequence template of gxplat.h), its buffer sized by its room and
+  // filled up to its length.
+  TIDL_ASSERT(GetName(), 0);
+  const std::string& tabs = Tabs();
+  out << tabs << "typedef struct\n"
+      << tabs << "{\n"
+      << tabs << "\tunsigned long maximum;\n"
+      << tabs << "\tunsigned long length;\n"
+      << tabs << "\t[size_is(maximum), length_is(length)] " << ElementText(*sequence) << "* buffer;\n"
+      << tabs << "} " << *GetName() << ';' << std::endl;
+}
+
 void C_TypeDef::GenCorbaForward(std::ostream& out) {
   TIDL_ASSERT(m_declaration, 0);
   if (m_targetType) Delegate([&] { m_targetType->GenCorbaForward(out); });
+  GenCorbaTypedef(out);
+}
+
+void C_TypeDef::GenCorbaTypedef(std::ostream& out) {
+  TIDL_ASSERT(m_declaration, 0);
   Guarded(*this, "TYPEDEF", out, [&] {
     out << Tabs() << "typedef ";
     if (auto* decl = dynamic_cast<C_TypeDecl*>(m_declaration)) {

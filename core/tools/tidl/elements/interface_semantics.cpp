@@ -2,11 +2,15 @@
 // inheritance questions, the deep method walk and the forward list. Every
 // walk over the bases keeps its own stack: an inheritance chain is as long
 // as the input makes it.
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "base/names.h"
+#include "base/reserved_words.h"
 #include "driver/session.h"
+#include "elements/ancestry.h"
 #include "elements/depth_first.h"
 #include "elements/interface.h"
 #include "elements/name_space.h"
@@ -94,6 +98,55 @@ char WalkAncestors(C_Interface* start, Matches matches) {
   return 0;
 }
 
+// The same walk, its answers kept through the phase (elements/ancestry.h):
+// each interface is answered once for each question and name, after its
+// bases (a post-order walk on a stack of its own).
+template <class Matches>
+char AskAncestors(C_Interface* start, const char* question, const GXString& name, Matches matches) {
+  std::unordered_map<const void*, char>* answers = AncestryAnswers::For(question, name.str());
+  if (!answers) return WalkAncestors(start, matches);
+  if (auto known = answers->find(start); known != answers->end()) return known->second;
+  struct Frame {
+    C_Interface* node;
+    int next;
+    char answer;
+  };
+  std::vector<Frame> stack;
+  std::unordered_set<C_Interface*> open;
+  const auto enter = [&](C_Interface* node) {
+    char answer = matches(*node) ? 1 : 0;
+    if (answer) {
+      (*answers)[node] = 1;
+      return answer;
+    }
+    stack.push_back({node, 0, 0});
+    open.insert(node);
+    return answer;
+  };
+  if (enter(start)) return 1;
+  while (!stack.empty()) {
+    Frame& top = stack.back();
+    GXString* own = top.node->GetName();
+    bool upwards = !top.answer && !(own && own->equals(IGXObject_Name, 1));
+    if (upwards && top.next < top.node->m_supers.Count()) {
+      C_Interface* base = top.node->m_supers.GetNode(top.next++);
+      if (!base || open.count(base)) continue;
+      if (auto known = answers->find(base); known != answers->end()) {
+        top.answer = known->second;
+        continue;
+      }
+      if (enter(base)) stack.back().answer = 1;
+      continue;
+    }
+    Frame done = top;
+    stack.pop_back();
+    open.erase(done.node);
+    (*answers)[done.node] = done.answer;
+    if (!stack.empty() && done.answer) stack.back().answer = 1;
+  }
+  return (*answers)[start];
+}
+
 }  // namespace
 
 char C_Interface::IsA(GXString* name) {
@@ -101,7 +154,7 @@ char C_Interface::IsA(GXString* name) {
   // Asked before the scope's check reached it (a bean's types may sit in
   // any module): the bases are found first.
   ResolveSupers();
-  return WalkAncestors(this, [name](C_Interface& node) {
+  return AskAncestors(this, "interface IsA", *name, [name](C_Interface& node) {
     GXString* own = node.GetName();
     return own && own->equals(*name, 1);
   });
@@ -109,7 +162,7 @@ char C_Interface::IsA(GXString* name) {
 
 char C_Interface::Implements(GXString& name) {
   ResolveSupers();
-  return WalkAncestors(this, [&name](C_Interface& node) {
+  return AskAncestors(this, "interface Implements", name, [&name](C_Interface& node) {
     GXString* own = node.GetQualifiedName();
     return own && own->equals(name, 1);
   });
@@ -177,8 +230,35 @@ void C_Interface::PopulateTypeDefs(C_List<C_TypeDef>& out) {
   }
 }
 
+namespace {
+
+// A method or parameter named by a reserved word of C++ or Java would
+// make a header or a class that does not compile: refused where it is
+// written.
+void CheckNames(C_Interface& type) {
+  const std::string owner = type.GetName() ? type.GetName()->str() : std::string();
+  for (C_Method* method : type.m_methods) {
+    type.TIDL_ASSERT(method, 0);
+    const std::string name = method->GetName() ? method->GetName()->str() : std::string();
+    if (const char* languages = ReservedIn(name))
+      ReportSemantic(*method, TIDL_MSG_RESERVED_WORD, TIDL_SEV_ERROR, {"method", name, owner, languages});
+    if (!method->m_parameters) continue;
+    for (C_Parameter* parameter : method->m_parameters->m_parameters) {
+      method->TIDL_ASSERT(parameter, 0);
+      GXString* identifier = parameter->GetIdentifier();
+      if (!identifier) continue;
+      if (const char* languages = ReservedIn(identifier->str()))
+        ReportSemantic(*parameter, TIDL_MSG_RESERVED_WORD, TIDL_SEV_ERROR,
+                       {"parameter", identifier->str(), owner + "::" + name, languages});
+    }
+  }
+}
+
+}  // namespace
+
 void C_Interface::CheckSemantics() {
   ResolveSupers();
+  CheckNames(*this);
   for (C_Method* method : m_methods) {
     TIDL_ASSERT(method, 0);
     method->MapParametersDecorations();

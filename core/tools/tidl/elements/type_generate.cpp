@@ -109,11 +109,7 @@ C_Sequence* C_TypeDef::GetSequence() {
   return dynamic_cast<C_Sequence*>(m_targetType);
 }
 
-namespace {
-
-// The type a use stands for once resolved; null for a built-in scalar or a
-// name the unit does not define.
-C_TypeSpec* Named(C_TypeSpec* use) {
+C_TypeSpec* NamedType(C_TypeSpec* use) {
   auto* decl = dynamic_cast<C_TypeDecl*>(use);
   if (!decl) return use;
   if (dynamic_cast<C_ScalarTypeDecl*>(decl)) return nullptr;
@@ -121,11 +117,13 @@ C_TypeSpec* Named(C_TypeSpec* use) {
   return decl->UnresolvedGetRealType();
 }
 
+namespace {
+
 // What a typedef's C++ line needs declared before it: the type it names
 // (for a sequence, its element's type).
 C_TypeSpec* CppDependency(C_TypeDef& typeDef) {
-  if (C_Sequence* sequence = typeDef.GetSequence()) return Named(sequence->GetElementType());
-  return Named(typeDef.GetDeclaration());
+  if (C_Sequence* sequence = typeDef.GetSequence()) return NamedType(sequence->GetElementType());
+  return NamedType(typeDef.GetDeclaration());
 }
 
 // "typedef sequence<element[, bound]> name;", the element in C++ form: a

@@ -211,6 +211,10 @@ struct Declarator {
 };
 Declarator DeclaratorOf(C_TypeSpec* use);
 
+// The type a use names once resolved; null for a built-in scalar or a
+// name the unit does not define (elements/type_generate.cpp).
+C_TypeSpec* NamedType(C_TypeSpec* use);
+
 class C_TypeDef : public C_TypeSpec {
  public:
   // `declaration` is what the new name stands for, `target` the type the
@@ -250,7 +254,12 @@ class C_TypeDef : public C_TypeSpec {
   // "typedef ", the declaration's keyword and " ", " ", its name and its
   // pointer text, " ", the new name and its array text, ";": the typedef
   // line of the C++ and interface-language files.
+  // A typedef of a sequence: "typedef sequence<" element [", " bound] "> "
+  // name ";".
   void GenForward(std::ostream& out) override;
+  // The MIDL line: the typedef line, or for a sequence the struct of its
+  // C++ form (room, length and the sized buffer).
+  void GenMidlForward(std::ostream& out);
   // The line a C++ header declares the typedef with: the C++ forward of the
   // type it names first (a header may know it by the typedef alone), then
   // the typedef line; a typedef of a sequence names the platform's
@@ -264,6 +273,8 @@ class C_TypeDef : public C_TypeSpec {
   C_Sequence* GetSequence();
   // The target's own guarded form first, then the guarded CORBA typedef.
   void GenCorbaForward(std::ostream& out) override;
+  // The guarded CORBA typedef line alone.
+  void GenCorbaTypedef(std::ostream& out);
   // The typedef line into the MIDL and interface-language files (asserted
   // open) and the open module files (gen/element_generation.cpp).
   void Generate();

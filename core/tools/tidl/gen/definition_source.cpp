@@ -70,9 +70,18 @@ void GenEnum(C_Enum& type, std::ostream& out) {
   out << std::flush;
 }
 
-// The setter's parameter carries its direction as a decoration: "in"
-// alone is no keyword of the language.
-void GenAttribute(C_Attribute& attribute, std::ostream& out) { GenAccessorLines(attribute, out, "[in] "); }
+// An attribute as it was read, its qualifier first: read again it is the
+// same attribute (accessor methods would come back as methods, and the
+// coclasses would then list them).
+void GenAttribute(C_Attribute& attribute, std::ostream& out) {
+  static const char* const kQualifiers[] = {"", "readonly ", "writeonly ", "readwrite "};
+  attribute.TIDL_ASSERT(attribute.m_symbol.get(), 0);
+  AttributeQualifier q = attribute.m_qualifier;
+  out << indent().Text() << kQualifiers[q >= AQ_none && q <= AQ_readwrite ? q : AQ_none] << "attribute ";
+  attribute.m_symbol->GenSymbol(out);
+  out << ';';
+  EndLine(out);
+}
 
 // Each parameter on a line of its own one level in, its decorations on
 // the line before it.

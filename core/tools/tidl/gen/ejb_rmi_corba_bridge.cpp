@@ -100,13 +100,13 @@ void GenBridge(C_Interface& type, const BridgeKind& kind) {
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');
   if (!mkdtemp(buffer.data()))
-    type.LogMessage(nullptr, g_pMsgDB(), TIDL_MSG_CANNOT_OPEN_OUTPUT, TIDL_SEV_ERROR, 0, {GXString(F)});
+    ReportSemantic(type, TIDL_MSG_CANNOT_OPEN_OUTPUT, TIDL_SEV_ERROR, {GXString(F)});
   const std::string privateDir = buffer.data();
   Session::Current().AddPendingDirectory(privateDir);
   const std::string source = privateDir + "/" + F;
   {
     std::ofstream out(source);
-    if (!out) type.LogMessage(nullptr, g_pMsgDB(), TIDL_MSG_CANNOT_OPEN_OUTPUT, TIDL_SEV_ERROR, 0, {GXString(F)});
+    if (!out) ReportSemantic(type, TIDL_MSG_CANNOT_OPEN_OUTPUT, TIDL_SEV_ERROR, {GXString(F)});
     if (sw.creatingToStdout && !sw.quiet) std::cout << "Creating: " << F << std::endl;
     IndentRestore keep;
     const std::string I0 = indent().Text();
@@ -141,7 +141,7 @@ void GenBridge(C_Interface& type, const BridgeKind& kind) {
     indent().Lower();
     out << indent().Text() << "}\n";
     out.flush();
-    if (!out) type.LogMessage(nullptr, g_pMsgDB(), TIDL_MSG_CANNOT_OPEN_OUTPUT, TIDL_SEV_ERROR, 0, {GXString(F)});
+    if (!out) ReportSemantic(type, TIDL_MSG_CANNOT_OPEN_OUTPUT, TIDL_SEV_ERROR, {GXString(F)});
   }
   if (sw.compileJava) {
     javacSource(GXString(P), GXString(F), privateDir);

@@ -51,8 +51,8 @@ void DefineEnum(C_Enum& type, std::ostream* out) {
 template <class T>
 bool HasJavaWrapper(T& type) {
   if (!theSwitches()->genJavaInterface) return false;
-  if (type.IsSet(DEC_no_java_interface_gen) || type.IsSet(DEC_no_java_wrapper_gen) || type.IsSet(DEC_no_java_gen))
-    return false;
+  if (type.IsSet(DEC_no_java_interface_gen) || KeptOutOfJava(type)) return false;
+  if (C_TypeDef* typeDef = type.GetTypeDef(); typeDef && typeDef->IsSet(DEC_no_java_interface_gen)) return false;
   return !(type.GetTypeTag() == TT_Struct && type.GetName() && type.GetName()->equals(GXString("tagGXVAL"), 1));
 }
 template <class T>
@@ -61,6 +61,7 @@ void JavaWrapperFile(T& type, std::ostream*) {
 }
 
 void TypeDefLine(C_TypeDef& type, std::ostream* out) { type.GenForward(*out); }
+void MidlTypeDefLine(C_TypeDef& type, std::ostream* out) { type.GenMidlForward(*out); }
 
 // A struct's or union's own CORBA IDL file, unless it is marked out of
 // CORBA or out of its IDL.
@@ -114,7 +115,7 @@ const ElementStep<C_Enum> kEnumSteps[] = {
     {&S::genJavaWrapper, nullptr, nullptr, false, HasJavaWrapper<C_Enum>, JavaWrapperFile<C_Enum>},
 };
 const ElementStep<C_TypeDef> kTypeDefSteps[] = {
-    {&S::genMIDL, nullptr, &OS::dcMIDL, true, nullptr, TypeDefLine},
+    {&S::genMIDL, nullptr, &OS::dcMIDL, true, nullptr, MidlTypeDefLine},
     {&S::genTIDL, nullptr, &OS::dcTIDL, true, nullptr, TypeDefLine},
     {&S::genModuleSource, nullptr, &OS::dcModuleSource, false, InModuleSource, TypeDefLine},
     {&S::genModuleHeader, nullptr, &OS::dcModuleHeader, false, InModuleHeader, TypeDefLine},

@@ -96,7 +96,7 @@ class Body {
       LockLine("Unlock");
     }
     m_file.Bare();
-    m_file.Line("return hr;");
+    m_file.Line(Void() ? "return;" : "return hr;");
     m_file.Lower();
     m_file.Append("}\n\n");
   }
@@ -236,9 +236,12 @@ class Body {
     }
     m_file.Line("// Delegate to the proxy object");
     m_file.Line("if(hr==GXE_SUCCESS)");
-    m_file.Line("\thr=_pInterface->", *m_method.GetName(), "(", arguments, ");");
+    // A void method answers nothing to keep.
+    m_file.Line(Void() ? "\t_pInterface->" : "\thr=_pInterface->", *m_method.GetName(), "(", arguments, ");");
     m_file.Bare();
   }
+
+  bool Void() const { return IsVoidResult(*m_method.m_method); }
 
   void Pools() {
     const char* test = m_c.module ? "m_pContext" : "m_pModule&&m_pModule->m_pContext";

@@ -14,6 +14,11 @@
 
 namespace tidl {
 
+bool IsVoidResult(C_Method& method) {
+  return method.m_returnType && method.m_returnType->IsScalar(Scalar_void) &&
+         method.m_returnType->GetIndirectionLevel() == 0;
+}
+
 namespace {
 
 // Names compare as GXString::equals with flag 1 does: exactly.

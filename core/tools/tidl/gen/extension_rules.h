@@ -15,8 +15,13 @@ class C_Parameter;
 class C_Class;
 class C_Interface;
 class C_InterfaceSpec;
+class C_Method;
 class C_MethodSpec;
 class GXString;
+
+// True for a method declared to return void (no pointer): its bodies call
+// it without keeping a result and return nothing.
+bool IsVoidResult(C_Method& method);
 
 // True for an in parameter of a non-scalar type that an interface entry of
 // some coclass of `scope` (a module) names.

@@ -36,6 +36,7 @@ void Stub(ExtensionFile& file, const ExtensionClass& c, C_MethodSpec& spec) {
                     Named(interface, "IGXCreateIntrospection");
   const std::string returnType =
       method.m_returnType ? method.m_returnType->GetTypeDeclString()->str() : std::string();
+  const bool isVoid = IsVoidResult(method);
 
   std::string text = returnType + "\n" + cls + "::" + name + '(';
   if (method.m_parameters) AppendParameterListDLMBase(text, method.m_parameters.get());
@@ -48,23 +49,28 @@ void Stub(ExtensionFile& file, const ExtensionClass& c, C_MethodSpec& spec) {
         if (!identifiers.empty()) identifiers += ", ";
         identifiers += p->GetIdentifier()->str();
       }
-    text += "\tHRESULT hr=GXE_SUCCESS;\n\n\thr = m_PoolObject." + name + '(' + identifiers + ");\n\n\treturn hr;\n}\n\n";
+    if (isVoid)
+      text += "\tm_PoolObject." + name + '(' + identifiers + ");\n\n\treturn;\n}\n\n";
+    else
+      text += "\tHRESULT hr=GXE_SUCCESS;\n\n\thr = m_PoolObject." + name + '(' + identifiers + ");\n\n\treturn hr;\n}\n\n";
   } else if (dispatcher) {
     text += '\n';
     if (file.dispatch) text += *file.dispatch + '\n';
     text += "\n\treturn GXE_FAIL;\n}\n\n";
   } else {
-    text += "\tHRESULT hr=GXE_SUCCESS;\n\n\t//***\n\t//*** Provide your implementation here\n"
+    text += std::string(isVoid ? "" : "\tHRESULT hr=GXE_SUCCESS;\n\n") +
+            "\t//***\n\t//*** Provide your implementation here\n"
             "\t//*** and remove the GXASSERT below\n\t//***\n\tGXASSERT(FALSE, GXASSERT_ERROR, \"No implementation for " +
-            cls + "::" + name + "\");\n\treturn hr;\n}\n\n";
+            cls + "::" + name + "\");\n\t" + (isVoid ? "return;" : "return hr;") + "\n}\n\n";
   }
   if (introspection) {
     text += returnType + "\n" + cls + "::" + name + "Introspection(";
     if (spec.m_parameterSpecs) AppendIntrospectParameters(text, spec, c.type);
-    text += ")\n{\n\tHRESULT hr=GXE_SUCCESS;\n\n\t//***\n\t//*** Provide your implementation here\n"
+    text += std::string(")\n{\n") + (isVoid ? "" : "\tHRESULT hr=GXE_SUCCESS;\n\n") +
+            "\t//***\n\t//*** Provide your implementation here\n"
             "\t//*** and remove the GXASSERT below\n\t//***\n\t// Provide your implementation here\n"
             "\tGXASSERT(FALSE, GXASSERT_ERROR, \"No implementation for " +
-            cls + "::" + name + "Introspection\");\n\n\treturn hr;\n}\n\n";
+            cls + "::" + name + "Introspection\");\n\n\t" + (isVoid ? "return;" : "return hr;") + "\n}\n\n";
     if (!file.dispatch) file.dispatch.emplace();
     const std::string& m = method.GetName()->str();
     *file.dispatch += "\tif (!strcmp(methodname,\"" + m + "\"))\n\t{\n\t\tif (strcmp(signature, \"" + signature +

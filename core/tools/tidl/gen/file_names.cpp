@@ -3,6 +3,7 @@
 #include <cctype>
 #include <string>
 
+#include "diag/semantic_report.h"
 #include "driver/session.h"
 #include "parse/oml_parser.h"
 
@@ -12,7 +13,7 @@ void CheckFileName(C_YaccToken& element, const GXString& name) {
   const std::string& text = name.str();
   bool plain = !text.empty() && (std::isalpha(static_cast<unsigned char>(text[0])) || text[0] == '_');
   for (char c : text) plain = plain && (std::isalnum(static_cast<unsigned char>(c)) || c == '_');
-  if (!plain) element.LogMessage(nullptr, g_pMsgDB(), TIDL_MSG_BAD_FILE_NAME, TIDL_SEV_ERROR, 0, {name});
+  if (!plain) ReportSemantic(element, TIDL_MSG_BAD_FILE_NAME, TIDL_SEV_ERROR, {name});
 }
 
 std::string PackagePath(C_YaccToken& element, const GXString& package) {

@@ -125,8 +125,9 @@ void OpenModuleTIDL(C_Module& module) {
   std::ostream& out = Open(&OutputStreams::dcTIDL, module, d + name + ".idl", d);
   out << kGeneratedHeader;
   if (!IsAbstract(module)) {
+    // The unit's file as the unit writes it, so that the module file reads.
     const GXString* ext = ExtensionName(*unit);
-    out << "#include \"" << (ext ? ext->str() : std::string("TETExtensions")) << "_ext.idl\"\n\n";
+    out << "#include \"" << (ext ? ext->str() + "_ext.idl" : std::string("ginterfaces.idl")) << "\"\n\n";
   }
   ModuleLines(module, out);
 }
@@ -186,7 +187,14 @@ void GenImports(C_NameSpace& scope, std::ostream& out) {
   GXStringList& list = scope.m_topLevelImports.empty() ? scope.m_imports : scope.m_topLevelImports;
   if (!list.empty()) {
     out << "//\tImported files\n";
-    for (GXString* name : list) out << "import " << *name << "\n";
+    // Quoted, as an import names a file (the list of a unit that began in
+    // an imported file holds the names without their quotes).
+    for (GXString* name : list) {
+      if (name->startsWith("\""))
+        out << "import " << *name << "\n";
+      else
+        out << "import \"" << *name << "\"\n";
+    }
   }
   out << '\n';
 }
@@ -272,6 +280,14 @@ void GenerateTranslationUnit(C_TranslationUnit& unit) {
     std::string name = "tidlext.gxp";
     if (Has(unit, DEC_project_file) && unit.GetDecorations()->projectFile)
       name = Unquoted(unit.GetDecorations()->projectFile->str());
+    // The project file holds the definitions it lists whether or not -gkd
+    // is given with it: the elements write them while the switch is on.
+    struct DefinitionsOn {
+      GlobalSwitches& sw;
+      bool was = sw.genTIDL;
+      ~DefinitionsOn() { sw.genTIDL = was; }
+    } on{sw};
+    sw.genTIDL = true;
     std::ostream& out = Open(&OutputStreams::dcTIDL, unit, name);
     out << kGeneratedHeader;
     UnitLines(unit, out, false);

@@ -447,11 +447,70 @@ void GenJavaClassHead(JavaExtensionFile& file, JavaExtensionClass& c, const std:
   file.Deeper();
 }
 
-void GenJavaSections(JavaExtensionFile& f, JavaExtensionClass& c, JavaMethodWriter method) {
+namespace {
+
+// The getter (unless write-only) and setter (unless read-only) of each of
+// the entry's attributes, as the Java interface declares them: forwarded
+// to the object the proxy holds (`forward`), else a stub to complete.
+// Each name once per class, at its first place.
+void GenJavaAttributes(JavaExtensionFile& f, JavaExtensionClass& c, C_InterfaceSpec& spec, bool forward) {
+  C_Interface* interface = spec.GetInterface();
+  spec.TIDL_ASSERT(interface, 0);
+  const std::string IF = JavaInterfaceName(*interface);
+  const std::string where = spec.GetName() ? spec.GetName()->str() : std::string();
+  const std::string CN = c.type.GetName() ? c.type.GetName()->str() : std::string();
+  for (C_Attribute* attribute : interface->m_attributes) {
+    interface->TIDL_ASSERT(attribute, 0);
+    C_Symbol* symbol = attribute->m_symbol.get();
+    attribute->TIDL_ASSERT(symbol && symbol->GetIdentifier(), 0);
+    const std::string X = symbol->GetIdentifier()->str();
+    const std::string T = JavaText([&](std::ostream& out) { symbol->GenJavaTypeDecl(out); });
+    const std::string Z = JavaText([&](std::ostream& out) { symbol->GetTypeDecl()->GenJavaNull(out); });
+    // One accessor: its head, then the forwarding (the call, the proxy
+    // given back on both paths) or the stub, then what it returns.
+    const auto accessor = [&](const std::string& head, const std::string& name, const std::string& call,
+                              const std::string& result) {
+      f.Line(head);
+      f.Line("{");
+      f.Deeper();
+      if (forward) {
+        f.Line("Object obj;");
+        f.Line("if(((obj = ", c.px, "getProxy())!=null)&&(obj instanceof ", IF, ")) {");
+        f.Line("\t", call);
+        f.Line("\t", c.px, "returnProxy();");
+        f.Line("\treturn", result.empty() ? "" : " ret", ";");
+        f.Line("}");
+        f.Line(c.px, "returnProxy();");
+      } else {
+        f.Line("// **** Provide your implementation here");
+        f.Line("System.out.println(\"No implementation for ", CN, "::", name, "\");");
+      }
+      if (!result.empty()) f.Line("return ", result, ";");
+      f.Back();
+      f.Line("}");
+    };
+    if (attribute->m_qualifier != AQ_writeonly && !f.done.Seen(c.type, "get" + X, T + " ()", where))
+      accessor("public " + T + " get" + X + "()", "get" + X, T + " ret = ((" + IF + ")obj).get" + X + "();", Z);
+    if (attribute->m_qualifier != AQ_readonly && !f.done.Seen(c.type, "set" + X, "void (" + T + ")", where))
+      accessor("public void set" + X + "(" + T + " " + X + ")", "set" + X, "((" + IF + ")obj).set" + X + "(" + X + ");",
+               "");
+  }
+}
+
+}  // namespace
+
+void GenJavaSections(JavaExtensionFile& f, JavaExtensionClass& c, JavaMethodWriter method, bool forwardAttributes) {
   f.done.Reset();
   EachJavaSection(c.type, [&](C_InterfaceSpec& spec) {
-    if (!spec.GetMethods() || spec.GetMethods()->empty()) return;
+    bool attributes = spec.GetInterface() && !spec.GetInterface()->m_attributes.empty();
+    if ((!spec.GetMethods() || spec.GetMethods()->empty()) && !attributes) return;
     f.Line("// Method bodies for interface: ", *spec.GetName());
+    if (attributes) GenJavaAttributes(f, c, spec, forwardAttributes);
+    if (!spec.GetMethods()) {
+      f.Bare();
+      f.Flush();
+      return;
+    }
     for (C_MethodSpec* entry : *spec.GetMethods()) {
       spec.TIDL_ASSERT(entry, 0);
       method(f, c, *entry);

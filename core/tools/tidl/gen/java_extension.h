@@ -147,10 +147,12 @@ bool FirstWriting(JavaExtensionFile& file, C_Class& type, C_MethodSpec& spec);
 void GenJavaClassHead(JavaExtensionFile& file, JavaExtensionClass& c, const std::string& document,
                       const std::string& name, const std::string& extends);
 // The section of each entry (EachJavaSection) that has method entries:
-// its comment line, `method` on each, a line end; the already-done table
-// emptied before and after.
+// its comment line, the accessors of its interface's attributes (forwarded
+// to the proxied object when `forwardAttributes`, else stubs), `method` on
+// each method entry, a line end; the already-done table emptied before and
+// after.
 using JavaMethodWriter = void (*)(JavaExtensionFile&, JavaExtensionClass&, C_MethodSpec&);
-void GenJavaSections(JavaExtensionFile& file, JavaExtensionClass& c, JavaMethodWriter method);
+void GenJavaSections(JavaExtensionFile& file, JavaExtensionClass& c, JavaMethodWriter method, bool forwardAttributes);
 // The empty initCore of a service class, and a line end.
 void GenInitCore(JavaExtensionFile& file);
 // The Java name of the class's first entry that is no service entry,

@@ -388,7 +388,7 @@ void GenJavaDLMBaseClass(JavaExtensionFile& f, JavaExtensionClass& c) {
   f.Line("}");
   if (c.type.m_interfaceSpecs && c.type.m_interfaceSpecs->Count() > 0 && c.bIsBinder) GenServiceMethods(f, c);
   f.Bare();
-  GenJavaSections(f, c, GenMethod);
+  GenJavaSections(f, c, GenMethod, true);
   f.Back();
   f.Line("}");
 }

@@ -213,7 +213,7 @@ void GenJavaDLMStubClass(JavaExtensionFile& f, JavaExtensionClass& c) {
   f.Line("}");
   if (c.type.m_interfaceSpecs && c.type.m_interfaceSpecs->Count() > 0 && c.bIsBinder) GenServiceMethods(f, c);
   f.Bare();
-  GenJavaSections(f, c, GenMethod);
+  GenJavaSections(f, c, GenMethod, false);
   f.Back();
   if (c.isModule) GenThreadSession(f, c.type);
   f.Line("}");

@@ -6,6 +6,7 @@
 
 #include "base/names.h"
 #include "driver/session.h"
+#include "elements/coclass.h"  // the scope's lists delete coclasses
 #include "elements/interface.h"
 #include "elements/name_space.h"
 #include "gen/file_names.h"

@@ -183,8 +183,17 @@ void GenClassText(std::ostream& out, C_Class& type, CoclassJavaGuards& guards) {
   const std::string& B = type.GetJavaNameBase()->str();
   out << I << "public class " << B;
   if (base) {
-    out << " extends ";
-    base->GenJavaName(out);
+    // A class of the package com.tavoware is written to com.tavoware.types
+    // (GenJavaWrapperFile), and so is the base it extends.
+    std::ostringstream name;
+    base->GenJavaName(name);
+    C_NameSpace* scope = base->GetNameSpace();
+    GXString* package = scope ? scope->GetPackage() : nullptr;
+    GXString* baseName = base->GetJavaNameBase();
+    if (package && baseName && package->equals(TAVO_Package, 1) && name.str() == package->str() + "." + baseName->str())
+      out << " extends " << TAVO_TypesPackage << '.' << *baseName;
+    else
+      out << " extends " << name.str();
   }
   out << "\n";
   bool wrapped = false;
@@ -275,8 +284,17 @@ std::string SignatureText(JavaSignature signature, bool native) {
   return text.str();
 }
 
+bool KeptOutOfJava(C_TypeSpec& element) {
+  // An enum named by a typedef takes no decorations of its own: those
+  // written on the typedef keep it out as they keep a struct.
+  C_TypeDef* typeDef = element.GetTypeDef();
+  for (C_TypeSpec* holder : {&element, static_cast<C_TypeSpec*>(typeDef)})
+    if (holder && (holder->IsSet(DEC_no_java_gen) || holder->IsSet(DEC_no_java_wrapper_gen))) return true;
+  return false;
+}
+
 void GenJavaWrapperFile(C_TypeSpec& element, const std::function<void(std::ostream&)>& body) {
-  if (element.IsSet(DEC_no_java_gen) || element.IsSet(DEC_no_java_wrapper_gen)) return;
+  if (KeptOutOfJava(element)) return;
   GXString* base = element.GetJavaNameBase();
   if (!base) ReportSemantic(element, TIDL_MSG_UNNAMED_TYPE, TIDL_SEV_ERROR, {element.GetDS(), "a Java wrapper file"});
   CheckFileName(element, *base);

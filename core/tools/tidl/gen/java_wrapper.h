@@ -32,6 +32,9 @@ void GenJavaWrapper(C_Enum& type);
 // Java base name, checked), the notice, the banner, the package and import
 // lines, then `body`.
 void GenJavaWrapperFile(C_TypeSpec& element, const std::function<void(std::ostream&)>& body);
+// Whether no_java_gen or no_java_wrapper_gen keeps the element's class out:
+// on the element, or on the typedef that names it.
+bool KeptOutOfJava(C_TypeSpec& element);
 
 // The wrapper method of one method entry, at the class body's indentation
 // (java_wrapper_methods.cpp); nothing when the name was written before, the

@@ -11,6 +11,7 @@
 #include "driver/session.h"
 #include "elements/coclass.h"
 #include "elements/name_space.h"
+#include "parse/oml_parser.h"
 #include "gen/file_names.h"
 #include "gen/frame.h"
 
@@ -59,12 +60,28 @@ void MakeDirectories(const std::string& path) {
 }
 
 // 0x80390060: the option needs a decoration the definition lacks.
+// `place` names where (the element itself by default).
 [[noreturn]] void NeedsDecoration(C_YaccToken& element, const Dialect& dialect, const char* decoration,
-                                  const std::string& what) {
-  const GXString* file = element.GetFileName();
+                                  const std::string& what, C_YaccToken* place = nullptr) {
+  if (!place) place = &element;
+  const GXString* file = place->GetFileName();
   element.LogMessage(nullptr, g_pMsgDB(), TIDL_MSG_NEEDS_DECORATION, TIDL_SEV_ERROR, 0,
-                     {file ? file->str() : std::string(), element.GetLineNo(), dialect.option, decoration, what});
+                     {file ? file->str() : std::string(), place->GetLineNo(), dialect.option, decoration, what});
   throw &element;  // not reached: an error throws
+}
+
+// The unit's own place may be an imported file's (a unit starts with the
+// first element read): what the unit lacks is named at its decorations,
+// which the input file writes, or without them at the input file's first
+// line.
+[[noreturn]] void UnitNeeds(C_TranslationUnit& unit, const Dialect& dialect, const char* decoration) {
+  C_Decorations* d = unit.GetDecorations();
+  if (d && d->GetFileName() && !d->GetFileName()->empty()) NeedsDecoration(unit, dialect, decoration, "the unit", d);
+  const std::string& input = theParser()->GetInputFileName();
+  if (input.empty()) NeedsDecoration(unit, dialect, decoration, "the unit");
+  unit.LogMessage(nullptr, g_pMsgDB(), TIDL_MSG_NEEDS_DECORATION, TIDL_SEV_ERROR, 0,
+                  {input, 1, dialect.option, decoration, "the unit"});
+  throw &unit;  // not reached: an error throws
 }
 
 bool OwnFlag(C_NameSpace& scope, int flag) { return scope.GetDecorations() && scope.GetDecorations()->IsSet(flag); }
@@ -80,8 +97,8 @@ MakefileProject Compute(C_TranslationUnit& unit, const Dialect& dialect) {
   project.unit = &unit;
   project.decorations = unit.GetDecorations();
   C_Decorations* d = project.decorations;
-  if (!d || !d->IsSet(DEC_gen_dir) || !d->generationDir) NeedsDecoration(unit, dialect, "gen_dir", "the unit");
-  if (!d->IsSet(DEC_extension_name) || !d->nameAttr) NeedsDecoration(unit, dialect, "extension_name", "the unit");
+  if (!d || !d->IsSet(DEC_gen_dir) || !d->generationDir) UnitNeeds(unit, dialect, "gen_dir");
+  if (!d->IsSet(DEC_extension_name) || !d->nameAttr) UnitNeeds(unit, dialect, "extension_name");
   project.genDir = GenDir(unit);
   project.name = ExtensionBase(unit);
   project.language = d->IsSet(DEC_extension_language) ? d->language : LANG_unknown;

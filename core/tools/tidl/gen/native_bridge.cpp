@@ -7,6 +7,7 @@
 #include "driver/session.h"
 #include "elements/coclass.h"
 #include "elements/name_space.h"
+#include "elements/types.h"
 #include "gen/file_names.h"
 #include "gen/frame.h"
 #include "gen/java_wrapper.h"
@@ -20,14 +21,59 @@ bool Carries(C_Decorations* decorations, int flag) { return decorations && decor
 
 std::string NameOf(GXString* name) { return name ? name->str() : std::string(); }
 
+// The header a bridge includes for a struct it converts, "<S>.h", written
+// once per run: the struct's definition (the header of its module, which
+// -gmh writes; inline for a struct outside any module), the handle of its
+// Java class and the converters the bridge calls, GXJavaGet<S> and
+// GXMakeJava<S>, which the bridge helper set defines as it does those of
+// GUID.
+void GenStructHeader(C_Struct& type) {
+  type.TIDL_ASSERT(type.GetName(), 0);
+  const std::string S = type.GetName()->str();
+  CheckFileName(type, *type.GetName());
+  const std::string target = S + ".h";
+  Session& session = Session::Current();
+  static const char kShared[] = "the header of a struct the native bridges convert";
+  if (session.IsClaimed(target, kShared)) return;
+  if (const std::string* first = session.ClaimOutputFile(target, PlaceOf(type), kShared))
+    ReportSemantic(type, TIDL_MSG_FILE_WRITTEN_TWICE, TIDL_SEV_ERROR, {target, *first});
+  IndentRestore keep;
+  while (indent().Level() > 0) indent().Lower();
+  std::unique_ptr<OutputFile> file = OpenGenerated(type, target, false);
+  std::ostream& out = file->stream();
+  out << kGeneratedHeader << "#ifndef _" << S << "_h\n#define _" << S << "_h\n\n#include \"gxplat.h\"\n#include \"jxhelper.h\"\n";
+  C_NameSpace* scope = type.GetNameSpace();
+  auto* module = scope && scope->GetScope() == NS_Module ? static_cast<C_Module*>(scope) : nullptr;
+  if (module && module->GetName() && !module->m_noGenerate && !type.IsSet(DEC_no_cpp_gen)) {
+    out << "#include \"" << *module->GetName() << ".h\"\n";
+  } else {
+    // A struct no module header defines (outside any module, or one the
+    // parameter mapping made for several out values).
+    type.GenDefinition(out);
+  }
+  out << '\n';
+  type.GenNativeCForward(out);
+  const std::string H = type.GetNativeCName() ? type.GetNativeCName()->str() : std::string();
+  out << S << "* GXJavaGet" << S << "(" << H << "* object);\n"
+      << H << "* GXMakeJava" << S << "(" << S << "* value);\n\n#endif\n";
+  CloseGenerated(type, std::move(file));
+}
+
 // The include lines of what the entry's interface uses, its composites and
 // itself, then the native forwards of what it uses.
 void GenForwardPart(std::ostream& out, C_InterfaceSpec& spec) {
   if (Carries(spec.GetDecorations(), DEC_no_native_c_gen)) return;
   C_Interface* interface = spec.GetInterface();
   spec.TIDL_ASSERT(interface, 0);
-  interface->GenForwards(out, [](C_TypeSpec& type, std::ostream& o) { type.GenInclude(o); });
-  interface->GenCompositeIncludes(out);
+  const auto include = [](C_TypeSpec& type, std::ostream& o) {
+    if (auto* composite = dynamic_cast<C_Struct*>(&type)) GenStructHeader(*composite);
+    type.GenInclude(o);
+  };
+  interface->GenForwards(out, include);
+  for (C_Struct* type : interface->m_structs) {
+    interface->TIDL_ASSERT(type, 0);
+    include(*type, out);
+  }
   interface->GenInclude(out);
   interface->GenForwards(out, [](C_TypeSpec& type, std::ostream& o) { type.GenNativeCForward(o); });
 }

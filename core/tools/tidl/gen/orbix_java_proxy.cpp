@@ -1,6 +1,8 @@
 #include "gen/orbix_java_proxy.h"
 
 #include <memory>
+#include <set>
+#include <sstream>
 #include <string>
 
 #include "base/names.h"
@@ -42,6 +44,54 @@ void CheckInout(C_Class& type) {
 }
 
 void Line(std::ostream& out, const char* text) { out << indent().Text() << text; }
+
+// The getter (unless write-only) and setter (unless read-only) of each
+// attribute of every interface the coclass reaches, as its Java interface
+// declares them, forwarded to the delegate's accessors (the CORBA
+// interface declares get<X> and set<X>). A flag goes to the ORB as a long;
+// an attribute of any other type whose Java forms differ has no
+// conversion here (0x80390065).
+void GenAttributes(std::ostream& out, C_Class& type) {
+  SectionNames names;
+  std::set<std::string> written;
+  EachNewSpec(type, names, [&](C_InterfaceSpec& spec) {
+    C_Interface* interface = spec.GetInterface();
+    if (!interface) return;
+    for (C_Attribute* attribute : interface->m_attributes) {
+      interface->TIDL_ASSERT(attribute, 0);
+      C_Symbol* symbol = attribute->m_symbol.get();
+      attribute->TIDL_ASSERT(symbol && symbol->GetIdentifier(), 0);
+      const std::string X = symbol->GetIdentifier()->str();
+      std::ostringstream java, orbix;
+      symbol->GenJavaTypeDecl(java);
+      symbol->GenOrbixJavaTypeDecl(orbix);
+      const std::string T = java.str();
+      const bool flag = T == "boolean" && orbix.str() == "int";
+      if (T != orbix.str() && !flag)
+        ReportSemantic(type, TIDL_MSG_NO_ORBIX_JAVA_ATTRIBUTE, TIDL_SEV_ERROR,
+                       {type.GetName()->str(), X, spec.GetName() ? spec.GetName()->str() : std::string(), T});
+      std::ostringstream null;
+      symbol->GetTypeDecl()->GenJavaNull(null);
+      const auto body = [&](const std::string& call, const std::string& result) {
+        for (const char* text : {"{\n", "\ttry\n", "\t{\n"}) Line(out, text);
+        out << indent().Text() << "\t\t" << call << '\n';
+        for (const char* text : {"\t}\n", "\tcatch (IE.Iona.Orbix2.CORBA.SystemException e)\n", "\t{\n",
+                                 "\t\tSystem.out.println(\"SystemException: \" + e.toString());\n", "\t}\n"})
+          Line(out, text);
+        if (!result.empty()) out << indent().Text() << "\treturn " << result << ";\n";
+        Line(out, "}\n");
+      };
+      if (attribute->m_qualifier != AQ_writeonly && written.insert("get" + X).second) {
+        out << indent().Text() << "public " << T << " get" << X << "()\n";
+        body(flag ? "return m_Delegate.get" + X + "() != 0;" : "return m_Delegate.get" + X + "();", null.str());
+      }
+      if (attribute->m_qualifier != AQ_readonly && written.insert("set" + X).second) {
+        out << indent().Text() << "public void set" << X << "(" << T << " " << X << ")\n";
+        body(flag ? "m_Delegate.set" + X + "(" + X + " ? 1 : 0);" : "m_Delegate.set" + X + "(" + X + ");", "");
+      }
+    }
+  });
+}
 
 void GenClass(std::ostream& out, C_Class& type, const std::string& B, bool smart) {
   const std::string P = Orbix_Package.str();
@@ -123,6 +173,7 @@ void GenClass(std::ostream& out, C_Class& type, const std::string& B, bool smart
     for (const char* text : handlers) Line(out, text);
     for (const char* text : {"\treturn null;\n", "}\n\n"}) Line(out, text);
   }
+  GenAttributes(out, type);
   EachMethod(type, [&](C_MethodSpec& method) { GenOrbixJavaProxyMethod(out, method); });
   indent().Lower();
   out << indent().Text() << "}" << std::endl;

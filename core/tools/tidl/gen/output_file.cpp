@@ -102,7 +102,7 @@ std::unique_ptr<OutputFile> OpenGenerated(C_YaccToken& element, const std::strin
     }
   }
   auto file = std::make_unique<OutputFile>(target);
-  if (!file->is_open()) element.LogMessage(nullptr, g_pMsgDB(), TIDL_MSG_CANNOT_OPEN_OUTPUT, TIDL_SEV_ERROR, 0, {target});
+  if (!file->is_open()) ReportSemantic(element, TIDL_MSG_CANNOT_OPEN_OUTPUT, TIDL_SEV_ERROR, {target});
   if (notice && !theSwitches()->quiet)
     element.LogMessage(nullptr, g_pMsgDB(), TIDL_MSG_CREATING, TIDL_SEV_INFO, 0, {target});
   return file;
@@ -121,7 +121,7 @@ std::unique_ptr<OutputFile> OpenUserFile(C_YaccToken& element, const std::string
 
 void CloseGenerated(C_YaccToken& element, std::unique_ptr<OutputFile> file) {
   if (file && !file->Close())
-    element.LogMessage(nullptr, g_pMsgDB(), TIDL_MSG_CANNOT_OPEN_OUTPUT, TIDL_SEV_ERROR, 0, {file->target()});
+    ReportSemantic(element, TIDL_MSG_CANNOT_OPEN_OUTPUT, TIDL_SEV_ERROR, {file->target()});
 }
 
 }  // namespace tidl

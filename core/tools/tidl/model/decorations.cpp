@@ -35,6 +35,7 @@ enum class Form {
   Value,           // keyword(value)
   Required,        // keyword(value), the value asserted present
   Quoted,          // keyword("value")
+  FileName,        // keyword("value"), a value read with its quotes as it stands
   QuotedRequired,  // keyword("value"), the value asserted present
   HelpContext,     // helpcontext(decimal)
   PointerDefault,  // pointer_default(kind)
@@ -92,7 +93,7 @@ constexpr SourceItem kSourceOrder[] = {
     {DEC_wrapper_uuid, Form::Value, "wrapper_uuid", &C_Decorations::wrapperUuid},
     {DEC_cpp_wrapper_class, Form::Value, "cpp_wrapper_class", &C_Decorations::wrapperClassImpl},
     {DEC_throws_exceptions, Form::Throws, "throws_exceptions", &C_Decorations::throwsExceptions},
-    {DEC_import_file, Form::Value, "import_file", &C_Decorations::importFile},
+    {DEC_import_file, Form::FileName, "import_file", &C_Decorations::importFile},
     {DEC_extension_language, Form::Language, "extension_language", nullptr},
     {DEC_synch_level, Form::Synch, "synch_level", nullptr},
     {DEC_size_is, Form::Value, "size_is", &C_Decorations::sizeIs},
@@ -205,6 +206,17 @@ void C_Decorations::Generate(std::ostream& out, DecorationBinding binding) {
       case Form::Quoted:
         text << item.keyword << "(\"" << TextOf(this->*item.value) << "\")";
         break;
+      case Form::FileName: {
+        // The parser keeps a name from an import without quotes and one
+        // written in the decoration with them; the grammar reads only the
+        // quoted form (a bare name stops at its dot).
+        const char* value = TextOf(this->*item.value);
+        if (*value == '"')
+          text << item.keyword << '(' << value << ')';
+        else
+          text << item.keyword << "(\"" << value << "\")";
+        break;
+      }
       case Form::HelpContext:
         text << item.keyword << '(' << helpContext << ')';
         break;

@@ -45,7 +45,13 @@ std::string Unquoted(const std::string& quoted) {
 }  // namespace
 
 bool TParser::IsImportLine(std::string_view line) {
-  return SkipBlanks(line).starts_with(kImportMark) && line.find('"') != std::string_view::npos;
+  // The word itself: a line that starts with a longer name (the
+  // decoration import_file("x.idl") on a line of its own) is no import.
+  std::string_view rest = SkipBlanks(line);
+  if (!rest.starts_with(kImportMark)) return false;
+  rest.remove_prefix(kImportMark.size());
+  if (!rest.empty() && rest[0] != '"' && rest[0] != ' ' && rest[0] != '\t') return false;
+  return line.find('"') != std::string_view::npos;
 }
 
 bool TParser::IsImportLine(std::string_view line, std::string& name, int& kind) {
@@ -78,7 +84,10 @@ std::string TParser::Import2Include(std::string_view line) {
   if (!tail.ends_with('\n')) tail += '\n';
   if (rest.find("wtypes.idl") != std::string_view::npos || !IsUniqueImportFile(rest)) return "// " + tail;
   m_importedFiles.push_back(QuotedName(rest));
-  return std::string(kImportBeginMark) + tail + "#include " + tail + std::string(kImportEndMark) + tail;
+  // The statement's semicolon and what follows the name are no part of an
+  // include (the preprocessor would warn about them).
+  std::string name = QuotedName(rest) + "\n";
+  return std::string(kImportBeginMark) + name + "#include " + name + std::string(kImportEndMark) + name;
 }
 
 bool TParser::MoreImportFiles(std::string_view text) {
@@ -116,10 +125,15 @@ std::string TParser::ExpandImportStatement(std::string_view text) {
       continue;
     }
     std::string replacement = Import2Include(line);
-    out += replacement;
-    if (!replacement.starts_with("// ") && !file.empty()) {
-      out += "# " + std::to_string(thisLine + 1) + " " + file + "\n";
+    if (replacement.starts_with("// ") || file.empty()) {
+      out += replacement;
+      continue;
     }
+    // The include stands at the import's own line (a missing file is
+    // reported there), and the lines after the end mark at theirs.
+    size_t include = replacement.find('\n') + 1;
+    out += replacement.substr(0, include) + "# " + std::to_string(thisLine) + " " + file + "\n" +
+           replacement.substr(include) + "# " + std::to_string(thisLine + 1) + " " + file + "\n";
   }
   return out;
 }

@@ -1,5 +1,6 @@
 // The input side of TParser: preprocessing a file into memory and feeding
 // its lines to the scanner.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -101,9 +102,19 @@ void TParser::Preprocess(const std::string& input, const std::string& output, co
 }
 
 bool TParser::SetFile(const char* name) {
+  // A file that cannot be read leaves no input behind: the syntax phase
+  // then answers that there is none, not the previous file's text.
+  m_inputName.clear();
+  m_hasFile = false;
+  m_fileName.clear();
+  m_sharedFileName = nullptr;
+  m_hasInput = false;
+  m_input.clear();
+  m_inputPos = m_linePos = 0;
   if (!name) return false;
   std::error_code ec;
   if (std::filesystem::is_directory(name, ec) || !std::ifstream(name)) return false;
+  m_inputName = name;
   m_fileName = name;
   m_sharedFileName = nullptr;
   m_hasFile = true;
@@ -121,6 +132,13 @@ bool TParser::SetFile(const char* name) {
   }
   GlobalSwitches* switches = Session::Current().switches.get();
   if (switches && switches->expandImports && MoreImportFiles(text)) {
+    // The input file counts as imported: a file that imports itself reads
+    // itself once.
+    for (const std::string& own : {std::string(name), std::filesystem::path(name).filename().string()}) {
+      std::string quoted = "\"" + own + "\"";
+      if (std::find(m_importedFiles.begin(), m_importedFiles.end(), quoted) == m_importedFiles.end())
+        m_importedFiles.push_back(quoted);
+    }
     std::string expanded = dir.NewFile("expanded");
     if (expanded.empty() || !WriteWholeFile(expanded, ExpandImportStatement(text))) {
       m_errorToken.LogMessage(nullptr, g_pMsgDB(), TIDL_MSG_TEMP_FILES, TIDL_SEV_ERROR, 0,
@@ -138,6 +156,7 @@ bool TParser::SetFile(const char* name) {
 }
 
 void TParser::StartInput(std::string text) {
+  m_hasInput = true;
   m_input = std::move(text);
   m_inputPos = 0;
   m_linePos = 0;
@@ -157,6 +176,8 @@ void TParser::Reset() {
   m_braceDepth = m_parenDepth = 0;
   m_lineNo = 0;
   m_fileName.clear();
+  m_inputName.clear();
+  m_hasInput = false;
   m_sharedFileName = nullptr;
   m_hasFile = false;
   m_input.clear();

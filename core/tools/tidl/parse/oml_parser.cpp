@@ -1,5 +1,7 @@
 #include "parse/oml_parser.h"
 
+#include "driver/session.h"
+#include "elements/ancestry.h"
 #include "gen/frame.h"
 
 #include <unordered_set>
@@ -85,6 +87,9 @@ void OMLParser::DiscardUnits() {
 }
 
 bool OMLParser::SyntaxPhase() {
+  // Without an input (none set, a failed SetFile, after Reset) there is
+  // nothing to read: that is the answer, not a syntax error of another file.
+  if (!HasInput()) ErrorToken().LogMessage(nullptr, g_pMsgDB(), TIDL_MSG_NO_INPUT_FILE, TIDL_SEV_ERROR, 0);
   int result = 1;
   SetInGrammar(true);
   try {
@@ -194,9 +199,11 @@ bool OMLParser::MergeUnit() {
 }
 
 void OMLParser::SemanticPhase() {
+  AncestryPhase answers;
   if (m_unit) m_unit->CheckSemantics();
 }
 bool OMLParser::GenerationPhase() {
+  AncestryPhase answers;
   if (m_unit) GenerateTranslationUnit(*m_unit);
   return true;
 }

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/atoms.h"
 #include "base/file_helpers.h"
 #include "base/gx_string.h"
 #include "diag/messages.h"
@@ -27,13 +28,15 @@ struct TokenValue {
   int scalarIndex = -1;  // for a keyword that names a scalar type alone
 };
 
-class TParser {
+// The parser is an atom table: building it makes the thread's string pool
+// and interning table (base/atoms.h).
+class TParser : public AtomTable {
  public:
   // More errors than this in one file abandon it.
   static constexpr int kMaxErrors = 10;
 
   TParser();
-  virtual ~TParser();
+  ~TParser() override;
   TParser(const TParser&) = delete;
   TParser& operator=(const TParser&) = delete;
 
@@ -66,6 +69,12 @@ class TParser {
     if (!m_sharedFileName) m_sharedFileName = SharedFileName(m_fileName.c_str());
     return m_sharedFileName;
   }
+  // The input file as SetFile was given it; empty before one was set, after
+  // a failed SetFile and after Reset.
+  const std::string& GetInputFileName() const { return m_inputName; }
+  // Whether there is an input to read: false before the first, after a
+  // failed SetFile and after Reset.
+  bool HasInput() const { return m_hasInput; }
   // The current file name without its directory and its last extension.
   GXString GetCurrentFileNameBase() const;
   // Both counts back to 0, before each input file.
@@ -157,6 +166,7 @@ class TParser {
 
   // The input state.
   std::string m_fileName;
+  std::string m_inputName;
   const GXString* m_sharedFileName = nullptr;  // looked up again after each change of m_fileName
   bool m_hasFile = false;
   unsigned m_lineNo = 0;
@@ -195,6 +205,7 @@ class TParser {
   int m_parenDepth = 0;
   bool m_sawEOF = true;
   std::string m_input;      // the preprocessed text being read
+  bool m_hasInput = false;  // an input was started (and not dropped by Reset or a failed SetFile)
   size_t m_inputPos = 0;    // where the next line starts
   size_t m_linePos = 0;     // in a line longer than a buffer: the next piece
   bool m_newlineDelivered = false;  // the last piece handed out ended a line

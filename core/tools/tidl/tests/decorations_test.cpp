@@ -84,7 +84,7 @@ const FlagCase kFlags[] = {
     {54, &C_Decorations::generationDir, ""},
     {55, &C_Decorations::projectFile, ""},
     {56, &C_Decorations::nameAttr, "extension_name(v)"},
-    {57, &C_Decorations::importFile, "import_file(v)"},
+    {57, &C_Decorations::importFile, "import_file(\"v\")"},
     {59, nullptr, "pooled_object"},
     {60, &C_Decorations::pooledObjectName, "pooled_object_name(v)"},
     {61, &C_Decorations::objectPoolName, "object_pool_name(v)"},

@@ -128,10 +128,10 @@ TEST(Frame, FilesOpenedBySwitchesAndDecorations) {
        "[no_gen] module M { interface J { }; };",
        {&S::genTIDL},
        {{"ginterfaces.idl", H + "\n\n#include \"M.idl\"\n"}, {"M.idl", H + "[no_gen]\nmodule M\n{\n\n\n\t\n\tinterface J\n\t{\n\t};\n}\n"}}},
-      {"project mode: the project file named by the unit, nothing else at unit level",
+      {"project mode: the project file named by the unit, with the definitions, nothing else at unit level",
        "global [project_file(@DIR@/ p.gxp)] interface I { }; module M { interface J { }; };",
        {&S::genGxp, &S::genGxr, &S::genGxm},
-       {{"p.gxp", H + "global \n\nmodule M\n{\n\n\n}\n"}}},
+       {{"p.gxp", H + "global \n\n\ninterface I\n{\n};\n\nmodule M\n{\n\n\n\t\n\tinterface J\n\t{\n\t};\n}\n"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -142,11 +142,13 @@ TEST(Frame, FilesOpenedBySwitchesAndDecorations) {
   }
 }
 
+// Without -gkd too: the project file lists what it holds.
 TEST(Frame, ProjectModeWritesEveryModuleIntoTheProjectFile) {
   Outcome run = Generate("global [extension_name(Foo)] interface I { }; module M { interface J { }; };", {&S::genGxp, &S::genGxr});
   EXPECT_FALSE(run.failed) << run.printed;
   std::map<std::string, std::string> expected = {
-      {"tidlext.gxp", H + "global [extension_name(Foo)]\n\nmodule M\n{\n\n\n}\n"}};
+      {"tidlext.gxp", H + "global [extension_name(Foo)]\n\n\ninterface I\n{\n};\n\nmodule M\n{\n\n\n\t\n\tinterface J\n"
+                          "\t{\n\t};\n}\n"}};
   EXPECT_EQ(run.files, expected);
 }
 
@@ -182,10 +184,13 @@ TEST(Frame, ImportsAndIncludes) {
   std::ostringstream includes;
   GenIncludes(unit, includes);
   EXPECT_EQ(includes.str(), "// Headers for imported files\n#include \"a.idl\"\n#include \"b.idl\"\n\n");
+  // The import lines name files in quotes, as the language reads them, a
+  // name kept with its quotes as it is.
   unit.m_topLevelImports.Append(std::make_unique<GXString>("a.idl"));
+  unit.m_topLevelImports.Append(std::make_unique<GXString>("\"b.idl\""));
   std::ostringstream imports;
   GenImports(unit, imports);
-  EXPECT_EQ(imports.str(), "//\tImported files\nimport a.idl\n\n");
+  EXPECT_EQ(imports.str(), "//\tImported files\nimport \"a.idl\"\nimport \"b.idl\"\n\n");
 }
 
 // An output file keeps its text in the order written whatever the sizes:

@@ -125,12 +125,12 @@ TEST(InterfaceHeader, FailuresLeaveNoFile) {
   };
   const std::vector<Case> cases = {
       {"a name that cannot name a file", "-gih badname.idl",
-       "error: \"../up\" cannot name an output file: it must be a plain identifier\n", nullptr, {}},
+       "badname.idl (1): error: \"../up\" cannot name an output file: it must be a plain identifier\n", nullptr, {}},
       {"a directory in the way of a header", "-gih -si shapes.idl", "creating IEmpty.h\ncreating IShape.h\n"
-                                                                     "error: cannot open output file IEmpty.h\n",
+                                                                     "shapes.idl (10): error: cannot open output file IEmpty.h\n",
        [](Workspace& space) { fs::create_directory(space.path() / "IEmpty.h"); }, {"IEmpty.h"}},
       {"a later interface fails: the earlier header keeps the old file", "-gih later_failure.idl",
-       "creating IShape.h\nerror: \"bad/name\" cannot name an output file",
+       "creating IShape.h\nlater_failure.idl (4): error: \"bad/name\" cannot name an output file",
        [](Workspace& space) { space.Write("IShape.h", "old\n"); }, {"IShape.h"}},
   };
   for (const Case& c : cases) {

@@ -165,7 +165,7 @@ TEST(IdlGen, AFailedFileReleasesItsClaims) {
   fs::create_directory(space.path() / "corba_IShape.idl");  // in the way of the interface's file
   ProgramRun run = RunTidl("-Q -gci a.idl", space.path());
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out, "error: cannot open output file corba_IShape.idl\n");
+  EXPECT_EQ(run.out, "a.idl (2): error: cannot open output file corba_IShape.idl\n");
   EXPECT_EQ(ReadFile(space.path() / "corba_Point.idl"), "older\n");
   fs::remove(space.path() / "corba_IShape.idl");
 
@@ -173,7 +173,7 @@ TEST(IdlGen, AFailedFileReleasesItsClaims) {
   space.Write("good.idl", "struct Point { long good; };\n");
   run = RunTidl("-Q -gci bad.idl good.idl", space.path());
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out, "error: \"a/b\" cannot name an output file: it must be a plain identifier\n");
+  EXPECT_EQ(run.out, "bad.idl (2): error: \"a/b\" cannot name an output file: it must be a plain identifier\n");
   EXPECT_NE(ReadFile(space.path() / "corba_Point.idl").find("long good;"), std::string::npos);
 
   fs::copy_file(space.path() / "good.idl", space.path() / "again.idl");

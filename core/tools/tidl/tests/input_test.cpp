@@ -150,9 +150,10 @@ TEST_F(InputTest, ImportLinesBecomeMarkedIncludesOnce) {
   EXPECT_FALSE(TParser::MoreImportFiles("import com.x.*;\nimportant \n"));
   EXPECT_EQ(m_parser->ExpandImportStatement(text),
             "# 1 \"m.idl\"\n"
-            "ImportBegin \"a.idl\";\n"
-            "#include \"a.idl\";\n"
-            "ImportEnd \"a.idl\";\n"
+            "ImportBegin \"a.idl\"\n"
+            "# 1 \"m.idl\"\n"
+            "#include \"a.idl\"\n"
+            "ImportEnd \"a.idl\"\n"
             "# 2 \"m.idl\"\n"
             "// \"a.idl\";\n"
             "// \"x/wtypes.idl\";\n"

@@ -116,7 +116,7 @@ TEST_F(InterfaceForms, CoclassNames) {
        "com/tavoware/_foo/_Foo", "com_tavoware_foo_Foo", "com/tavoware/foo/Foo"},
       {"foo", "GXFoo", "GXFoo", "foo.GXFoo", "_GXFoo", "_foo._GXFoo", "foo/_GXFoo", "foo_GXFoo", "foo/GXFoo"},
       {"com.tavoware", "Pool", "Pool", "com.tavoware.Pool", "_Pool", "com._tavoware._Pool", "com/_tavoware/_Pool",
-       "com_tavoware_Pool", "com/tavoware/Pool"},
+       "com_tavoware_types_Pool", "com/tavoware/Pool"},
       {nullptr, "GXFoo", "GXFoo", "GXFoo", "_GXFoo", "_GXFoo", "_GXFoo", nullptr, "GXFoo"},
   };
   for (const Case& c : cases) {

@@ -289,7 +289,9 @@ TEST(JavaExtension, UserClassBesideTheJavaWrapper) {
       EXPECT_NE(ReadFile(dir.path / "Book.java").find("native"), std::string::npos);
       EXPECT_NE(ReadFile(dir.path / "_Book.java").find("class _Book"), std::string::npos);
     }
-    if (c.userClassThere) EXPECT_EQ(ReadFile(dir.path / "Book.java"), edited);
+    if (c.userClassThere) {
+      EXPECT_EQ(ReadFile(dir.path / "Book.java"), edited);
+    }
   }
 }
 

@@ -72,6 +72,8 @@ TEST(JavaWrapper, JavacCompilesEveryClass) {
     SCOPED_TRACE(g.fixture);
     Outcome run = Wrap(Fixture(g.fixture), g.more);
     ASSERT_FALSE(run.failed) << run.printed;
+    // The headers of the structs the bridges convert are for g++.
+    std::erase_if(run.files, [](const auto& file) { return !file.first.ends_with(".java"); });
     ExpectJavacCompiles(run.files, {SourceDir() / "core/tools/tidl/tests/standin/java", WrapperData() / "java/common",
                                     WrapperData() / "java" / g.expected});
   }
@@ -131,7 +133,8 @@ TEST(JavaWrapper, NoticesSwitchesAndRegeneration) {
   Outcome plain = Wrap(Fixture("req.idl"));
   Outcome regenerating = Wrap(Fixture("req.idl"), {&S::genTIDL});
   ASSERT_FALSE(regenerating.failed) << regenerating.printed;
-  std::erase_if(regenerating.files, [](const auto& file) { return !file.first.ends_with(".java"); });
+  for (Outcome* run : {&plain, &regenerating})
+    std::erase_if(run->files, [](const auto& file) { return !file.first.ends_with(".java"); });
   EXPECT_EQ(plain.files, regenerating.files);
 }
 

@@ -47,36 +47,18 @@ TEST(Regen, GoldenFiles) {
 
 // Pass two reads pass one's module file (which includes the unit's file,
 // which includes the abstract module's); pass three reads pass two's.
-// Pass three writes what pass two wrote, byte for byte; pass two differs
-// from pass one only where the form changes: attributes come back as
-// their accessor methods, whose setter parameter then has its own line.
+// Every pass writes what the one before it wrote, byte for byte: the
+// attributes come back as attributes, so no pass adds accessor methods to
+// an interface or method entries to a coclass.
 TEST(Regen, RoundTripIsStable) {
   TempDir one, two, three;
   std::map<std::string, std::string> first = Regenerate("-gkd", RegenData() / "bank.idl", one);
   ASSERT_EQ(first.count("Bank.idl"), 1u);
   std::map<std::string, std::string> second = Regenerate("-gkd", one.path() / "Bank.idl", two, one.path());
   std::map<std::string, std::string> third = Regenerate("-gkd", two.path() / "Bank.idl", three, two.path());
+  EXPECT_EQ(second, first);
   EXPECT_EQ(third, second);
-  ASSERT_EQ(first.size(), second.size());
-  EXPECT_EQ(second["Bank.idl"], first["Bank.idl"]);
-  EXPECT_EQ(second["bank_ext.idl"], first["bank_ext.idl"]);
-  // Pass one's accessor lines (one tab deeper, a setter on one line) as
-  // pass two writes the methods they became.
-  const std::pair<const char*, const char*> accessors[] = {
-      {"\t\t\tlong getPlain();", "\t\tlong getPlain();"},
-      {"\t\t\tvoid setPlain([in] long Plain);", "\t\tvoid setPlain(\n\t\t\t[in]\n\t\t\tlong Plain);"},
-      {"\t\t\tlong getBalance();", "\t\tlong getBalance();"},
-      {"\t\t\tvoid setNote([in] long Note);", "\t\tvoid setNote(\n\t\t\t[in]\n\t\t\tlong Note);"},
-      {"\t\t\tBOOL getOpen();", "\t\tBOOL getOpen();"},
-      {"\t\t\tvoid setOpen([in] BOOL Open);", "\t\tvoid setOpen(\n\t\t\t[in]\n\t\t\tBOOL Open);"},
-  };
-  std::string attributes = first["Types.idl"];
-  for (const auto& [before, after] : accessors) {
-    size_t at = attributes.find(before);
-    ASSERT_NE(at, std::string::npos) << before;
-    attributes.replace(at, std::string(before).size(), after);
-  }
-  EXPECT_EQ(second["Types.idl"], attributes);
+  EXPECT_NE(first["Types.idl"].find("\t\treadonly attribute long Balance;\n"), std::string::npos);
 }
 
 // -gmd and -gss have no file in project mode: the run fails before any

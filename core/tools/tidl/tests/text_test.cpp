@@ -170,4 +170,21 @@ TEST(Indent, TwoHundredFiftyFiveLevelsAndNoMore) {
   EXPECT_EQ(indent.Level(), 254);
 }
 
+// One buffer for every call, cut at 255 characters, overwritten each time.
+TEST(GXsprintf, OneBufferCutAt255) {
+  struct Case {
+    std::string expected;
+    const char* text;  // formatted with "%s"
+  };
+  const std::string longText(300, 'x');
+  const Case cases[] = {{"", ""}, {"plain", "plain"}, {std::string(255, 'x'), longText.c_str()}};
+  const char* first = tidl::GXsprintf("%d-%s", 7, "a");
+  EXPECT_STREQ(first, "7-a");
+  for (const Case& c : cases) {
+    const char* answer = tidl::GXsprintf("%s", c.text);
+    EXPECT_EQ(answer, first) << "the same buffer";
+    EXPECT_EQ(std::string(answer), c.expected);
+  }
+}
+
 }  // namespace

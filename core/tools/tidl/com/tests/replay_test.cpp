@@ -66,8 +66,6 @@ const NumberSetter kNumbers[] = {
     {&C_Decorations::synchLevel, &IGXDecorations::SetSynchLevel},
 };
 
-const char* Or(tidl::GXString* text) { return text ? text->c_str() : nullptr; }
-
 // Replays the elements of a parsed unit on `p`, checking every call.
 class Replayer {
  public:

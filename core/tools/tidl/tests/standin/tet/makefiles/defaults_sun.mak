@@ -6,7 +6,9 @@ TAVO_EXT_INCLUDE ?= ext
 CP ?= cp
 RM = rm -f
 ECHO ?= echo
-TIDL ?= tidl
+# The compiler found on the PATH, by its full name: the makefiles name it as
+# a prerequisite of what it writes.
+TIDL ?= $(shell command -v tidl)
 JAVAC ?= javac
 JAVAH ?= javah
 PREPROC_FLAGS ?=

@@ -1,6 +1,13 @@
 # Stand-in rules of the extension toolkit (tests only).
-.PHONY: all outdirs show
-all: outdirs $(TIDL_TRGS) $(POST_TARGETS)
+.PHONY: all outdirs show $(SUB_DIRS)
+# The makefile's own work first (its pre-targets, directories, compiler runs
+# and moves), then each subdirectory's makefile in list order.
+all: $(PRE_TARGETS) outdirs $(TIDL_TRGS) $(POST_TARGETS) $(SUB_DIRS)
+
+ifneq ($(strip $(SUB_DIRS)),)
+$(SUB_DIRS):
+	@$(MAKE) --no-print-directory -C $(@D) -f makefile.sun
+endif
 
 outdirs:
 	@mkdir -p $(INTERMEDIATE_OUTDIR_NAME) $(OUTDIRS)
