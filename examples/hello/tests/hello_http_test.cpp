@@ -98,9 +98,10 @@ TEST_F(HelloApplicationTest, UnknownAndFailingAppLogicsGetTheirErrorPages) {
   };
   const Case cases[] = {
       {"/NoSuchAppLogic", 404, ""},
-      {"/Hello?name=x&rows=abc", 500, "rows must be a whole number from 0 to 100"},
-      {"/Hello?name=x&rows=101", 500, "rows must be a whole number from 0 to 100"},
-      {"/Hello?name=x&rows=-1", 500, "rows must be a whole number from 0 to 100"},
+      // Input the page refuses is the client's fault.
+      {"/Hello?name=x&rows=abc", 400, "rows must be a whole number from 0 to 100"},
+      {"/Hello?name=x&rows=101", 400, "rows must be a whole number from 0 to 100"},
+      {"/Hello?name=x&rows=-1", 400, "rows must be a whole number from 0 to 100"},
   };
   for (const Case& c : cases) {
     HttpResponse r = Get(c.target);
@@ -109,7 +110,7 @@ TEST_F(HelloApplicationTest, UnknownAndFailingAppLogicsGetTheirErrorPages) {
   }
   // A failed run is not cached: the same bad request runs (and fails) again.
   const int before = Runs();
-  EXPECT_EQ(Get("/Hello?name=x&rows=abc").status, 500);
+  EXPECT_EQ(Get("/Hello?name=x&rows=abc").status, 400);
   EXPECT_EQ(Runs(), before + 1);
   // The engine still serves after the failures.
   EXPECT_EQ(Get("/Hello?name=y&rows=1").status, 200);

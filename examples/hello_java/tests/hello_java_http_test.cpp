@@ -172,9 +172,10 @@ TEST_F(JavaEngineTest, TheJavaEngineRendersThePageOfTheNativeHello) {
   EXPECT_TRUE(Has(other.body, "run 2 of")) << other.body;
   EXPECT_FALSE(Has(other.body, "<li>")) << other.body;
   for (const char* bad : {"/HelloJava?rows=101", "/HelloJava?rows=-1", "/HelloJava?rows=x"}) {
-    // The Java engine's own code and reason, not the front door's.
+    // The Java engine's own code and reason, not the front door's: input
+    // the page refuses, the client's fault.
     HttpResponse refused = Get(bad);
-    EXPECT_EQ(refused.status, 500) << bad;
+    EXPECT_EQ(refused.status, 400) << bad;
     EXPECT_TRUE(Has(refused.body, "The AppLogic failed (0x80240006)")) << bad << "\n" << refused.body;
     EXPECT_FALSE(Has(refused.body, "0x8024000D")) << bad << "\n" << refused.body;
   }

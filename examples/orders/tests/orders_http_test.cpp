@@ -230,10 +230,11 @@ TEST_F(OrdersApplicationTest, TheCustomerFieldFiltersAsAPlainValue) {
     EXPECT_TRUE(Has(page.body, c.filter)) << c.query << "\n" << page.body;
     EXPECT_FALSE(Has(page.body, "<script>")) << c.query;
   }
-  // The tables are still there, and a name over the bound is refused.
+  // The tables are still there, and a name over the bound is refused as
+  // the client's fault.
   EXPECT_EQ(Customers(Get("/Orders?customer=Ann+Baker").body), std::vector<std::string>{"Ann Baker"});
   HttpResponse tooLong = Get("/Orders?customer=" + std::string(201, 'a'));
-  EXPECT_EQ(tooLong.status, 500) << tooLong.body;
+  EXPECT_EQ(tooLong.status, 400) << tooLong.body;
   EXPECT_TRUE(Has(tooLong.body, "at most 200 bytes")) << tooLong.body;
 }
 
@@ -358,14 +359,17 @@ TEST_F(OrdersApplicationTest, Orders2RefusesADataSourceTheSampleDoesNotName) {
   };
   for (const Case& c : cases) {
     HttpResponse page = Get(std::string("/Orders2?dsn=") + c.dsn);
-    EXPECT_EQ(page.status, 500) << c.dsn << "\n" << page.body;
+    EXPECT_EQ(page.status, 400) << c.dsn << "\n" << page.body;
     EXPECT_TRUE(Has(page.body, std::string("the data source ") + c.shown + " is not one of the sample")) << page.body;
     EXPECT_FALSE(Has(page.body, "<b>")) << page.body;
   }
   HttpResponse tooLong = Get("/Orders2?dsn=" + std::string(300, 'd'));
-  EXPECT_EQ(tooLong.status, 500);
+  EXPECT_EQ(tooLong.status, 400);
   EXPECT_FALSE(Has(tooLong.body, std::string(65, 'd'))) << tooLong.body;
-  EXPECT_EQ(Get("/Orders2?customer=" + std::string(201, 'a')).status, 500);
+  HttpResponse longName = Get("/Orders2?customer=" + std::string(201, 'a'));
+  EXPECT_EQ(longName.status, 400);
+  EXPECT_TRUE(Has(longName.body, "Orders2: a customer name has at most 200 bytes (0x80240006)")) << longName.body;
+  EXPECT_EQ(Get("/Orders2?customer=" + std::string(200, 'a')).status, 200) << "200 bytes are a name";
   // The other pages keep working.
   EXPECT_EQ(Customers(Get("/Orders2?dsn=demo_oci").body).size(), 4u);
   EXPECT_EQ(Customers(Get("/Orders").body).size(), 4u);

@@ -116,10 +116,12 @@ TEST_F(OrdersJavaTest, TheJavaPageIsTheCppPageOfTheSameDataSource) {
     EXPECT_TRUE(Has(java.body, "Data access: JDBC-style, driver ODBC")) << java.body;
     EXPECT_TRUE(Has(cpp.body, "Rendered by engine 1 (ID 3000).")) << cpp.body;
   }
-  // Refused input: an error page and a record on the Java engine, which
-  // goes on serving.
-  EXPECT_EQ(Get("/OrdersJava?dsn=elsewhere").status, 500);
+  // Refused input, the client's fault: an error page and a record on the
+  // Java engine, which goes on serving.
+  EXPECT_EQ(Get("/OrdersJava?dsn=elsewhere").status, 400);
   EXPECT_TRUE(Has(ReadFile(Log(2)), "OrdersJava: the data source \"elsewhere\" is not this page's")) << ReadFile(Log(2));
+  EXPECT_EQ(Get("/OrdersJava?customer=" + std::string(201, 'a')).status, 400);
+  EXPECT_EQ(Get("/OrdersJava?customer=" + std::string(200, 'a')).status, 200) << "200 bytes are a name";
   EXPECT_EQ(Get("/OrdersJava").status, 200);
 }
 

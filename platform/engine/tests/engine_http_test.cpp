@@ -271,7 +271,7 @@ TEST_F(HttpFrontDoorTest, AReplyLargerThanTheSocketTakesArrivesWholeAndTheConnec
   EXPECT_TRUE(HasLine(client.Read(), "n=again"));
 }
 
-TEST_F(HttpFrontDoorTest, UnknownAppLogicsGet404AndAFailedRequestAnEscaped500) {
+TEST_F(HttpFrontDoorTest, UnknownAppLogicsGet404AndAFailedRequestAnEscaped500Or400) {
   StartEngine();
   for (const char* target : {"/NoSuch", "/", "/shop/", "/{00000000-0000-0000-0000-000000000000}",
                              "/{5A3E00FF-1111-2222-3344-5566778899FF}", "/echo"}) {
@@ -294,6 +294,21 @@ TEST_F(HttpFrontDoorTest, UnknownAppLogicsGet404AndAFailedRequestAnEscaped500) {
   EXPECT_EQ(failed.body.find("<b>"), std::string::npos);
   client.Send(HttpRequestText("GET", "/Echo"));  // the connection goes on
   EXPECT_EQ(client.Read().status, 200);
+
+  // The AppLogic's recorded code decides: input it refused (0x80240006) is
+  // the client's fault, any other failure the server's.
+  const struct {
+    const char* code;
+    int status;
+  } codes[] = {{"80240006", 400}, {"80240002", 500}, {"80240008", 500}};
+  for (const auto& c : codes) {
+    SCOPED_TRACE(c.code);
+    const HttpResponse refused = Get(std::string("/Fail?code=") + c.code + "&text=%3Ci%3Etoo%20long%3C%2Fi%3E");
+    EXPECT_EQ(refused.status, c.status);
+    EXPECT_NE(refused.body.find(std::string("&lt;i&gt;too long&lt;/i&gt; (0x") + c.code + ")"), std::string::npos)
+        << refused.body;
+    EXPECT_EQ(refused.body.find("<i>"), std::string::npos);
+  }
 }
 
 TEST_F(HttpFrontDoorTest, WithoutTheHttpStepListRequestsGet503AndTheProblemIsLoggedOnce) {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -123,9 +124,10 @@ HRESULT Release(const Run& run) {
 }
 
 HRESULT Fail(const Run& run) {
-  const std::string text = run.Field("text");
-  GXReqError(run.request, GXE_NOTAVAILABLE, text.empty() ? kDefaultFailText : text.c_str());
-  return GXE_NOTAVAILABLE;
+  const std::string text = run.Field("text"), code = run.Field("code");
+  const HRESULT failure = code.empty() ? GXE_NOTAVAILABLE : static_cast<HRESULT>(std::strtoul(code.c_str(), nullptr, 16));
+  GXReqError(run.request, failure, text.empty() ? kDefaultFailText : text.c_str());
+  return failure;
 }
 
 std::vector<tagGXRequestID> ListedIds(const std::string& list) {
