@@ -67,7 +67,8 @@ bool Has(const std::string& body, const std::string& text) { return body.find(te
 TEST_F(HelloApplicationTest, RendersCellAndRowsAndAnswersARepeatFromTheCache) {
   HttpResponse first = Get("/Hello?name=Ann&rows=2");
   ASSERT_EQ(first.status, 200) << first.body << "\nlog:\n" << ReadFile(LogFile());
-  EXPECT_EQ(first.Header("content-type").rfind("text/html", 0), 0u) << first.Header("content-type");
+  // The page's text is in the demo's NLS character set, and says so.
+  EXPECT_EQ(first.Header("content-type"), "text/html; charset=UTF-8");
   for (const char* text : {"<h1>Hello, Ann!</h1>", "<p>2 rows:</p>", "<li>Row 1</li>", "<li>Row 2</li>",
                            "run 1 of"})
     EXPECT_TRUE(Has(first.body, text)) << text << "\n" << first.body;
@@ -79,6 +80,7 @@ TEST_F(HelloApplicationTest, RendersCellAndRowsAndAnswersARepeatFromTheCache) {
   HttpResponse repeat = Get("/shop/Hello?name=Ann&rows=2");
   ASSERT_EQ(repeat.status, 200) << repeat.body;
   EXPECT_EQ(repeat.body, first.body);
+  EXPECT_EQ(repeat.Header("content-type"), "text/html; charset=UTF-8");
   EXPECT_EQ(Runs(), 1);
 
   // Another input is another cache key: a second run, with its name escaped.

@@ -190,7 +190,8 @@ TEST_F(JavaEngineTest, TheJavaEngineRendersThePageOfTheNativeHello) {
 
 // Text beyond ASCII: the bytes the client sent come back from the Java page
 // as they do from the native one (the engines' NLS settings make strings
-// cross as UTF-8, the characters they encode).
+// cross as UTF-8, the characters they encode), and both pages' content
+// type names that character set.
 TEST_F(JavaEngineTest, TheJavaPageShowsTheNativePagesBytesForTextBeyondAscii) {
   ASSERT_NO_FATAL_FAILURE(StartEngines(3, ""));
   const struct {
@@ -210,6 +211,9 @@ TEST_F(JavaEngineTest, TheJavaPageShowsTheNativePagesBytesForTextBeyondAscii) {
     ASSERT_EQ(native.status, 200) << native.body;
     EXPECT_EQ(WithoutRun(java.body), WithoutRun(native.body));
     EXPECT_TRUE(Has(java.body, std::string("<h1>Hello, ") + c.shown + "!</h1>")) << java.body;
+    // Both say the character set their bytes are in: the demo's NLS one.
+    EXPECT_EQ(java.Header("content-type"), "text/html; charset=UTF-8");
+    EXPECT_EQ(native.Header("content-type"), "text/html; charset=UTF-8");
   }
 }
 

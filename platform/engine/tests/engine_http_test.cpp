@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -36,6 +37,7 @@ struct FrontDoorLimits {
   // More than one loop, so clients are dealt out and the limits hold across loops.
   unsigned long eventLoops = 3;
   unsigned long port = 0;  // 0: any free port (tests run side by side)
+  std::string charset = "";  // NLS on with this operating character set; empty: NLS off
 };
 
 std::vector<std::string> BodyLines(const HttpResponse& response) { return Lines(response.body); }
@@ -91,6 +93,8 @@ class HttpFrontDoorTest : public ::testing::Test {
         .Number("HeaderTimeoutSeconds", limits.headerTimeoutSeconds)
         .Number("MaxConnectionsPerAddress", limits.maxConnectionsPerAddress)
         .Number("EventLoops", limits.eventLoops);
+    if (!limits.charset.empty())
+      conf.Key(Instance() + "\\NLS").Number("International", 1).Text("Locale", "C.UTF-8").Text("Charset", limits.charset);
     for (const TestAppLogic& logic : kTestAppLogics)
       conf.Key(kClassImpRoot + std::string(logic.classId) + "\\1.0")
           .Text("Name", logic.name)
@@ -309,6 +313,49 @@ TEST_F(HttpFrontDoorTest, UnknownAppLogicsGet404AndAFailedRequestAnEscaped500Or4
         << refused.body;
     EXPECT_EQ(refused.body.find("<i>"), std::string::npos);
   }
+}
+
+// A page is sent as the type its AppLogic gave, or as HTML in the engine's
+// operating character set when its NLS settings are on; a type that could
+// end the header line is not sent.
+TEST_F(HttpFrontDoorTest, APageCarriesItsContentTypeAndTheNlsCharset) {
+  const std::string tooLong = "text/" + std::string(123, 'x');
+  const struct {
+    const char* charset;  // NLS settings: off when empty
+    std::string target;
+    const char* type;
+  } cases[] = {
+      {"", "/Echo", "text/html"},
+      {"", "/Echo?type=application/json", "application/json"},
+      {"", "/Echo?type=text/plain%3B%20charset%3Dutf-8", "text/plain; charset=utf-8"},
+      {"", "/Echo?type=text/plain%0D%0AX-Injected:%201", "text/html"},
+      {"", "/Echo?type=" + tooLong, "text/html"},
+      {"", "/Echo?type=text/" + std::string(122, 'x'), nullptr},  // 127 characters: sent
+      {"ISO-8859-1", "/Echo", "text/html; charset=ISO-8859-1"},
+      {"ISO-8859-1", "/Echo?type=application/json", "application/json"},
+      {"ISO-8859-1", "/Echo?type=text/html%09", "text/html; charset=ISO-8859-1"},
+  };
+  std::string running;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target.substr(0, 60));
+    if (running != c.charset || !m_engine.Running()) {
+      if (m_engine.Running()) {
+        m_engine.Signal(SIGTERM);
+        m_engine.WaitForExit();
+        std::filesystem::remove(LogFile());  // the next engine's records alone
+      }
+      FrontDoorLimits limits;
+      limits.charset = c.charset;
+      ASSERT_NO_FATAL_FAILURE(StartEngine(limits));
+      running = c.charset;
+    }
+    const HttpResponse page = Get(c.target);
+    EXPECT_EQ(page.status, 200);
+    EXPECT_EQ(page.Header("content-type"), c.type ? c.type : c.target.substr(11)) << page.body;
+    EXPECT_EQ(page.Header("x-injected"), "");
+  }
+  // The front door's own pages stay plain HTML.
+  EXPECT_EQ(Get("/NoSuch").Header("content-type"), "text/html");
 }
 
 TEST_F(HttpFrontDoorTest, WithoutTheHttpStepListRequestsGet503AndTheProblemIsLoggedOnce) {

@@ -4,7 +4,8 @@
 //
 //   Echo     one line per input value, in input order: "name=text",
 //            "name#number", "name%<length>:<bytes>" for a byte block,
-//            "name@" for an object; then "request=<low>.<high>"
+//            "name@" for an object; then "request=<low>.<high>"; the
+//            field "type" becomes its page's content type (GX_content_type)
 //   Hold     waits until a Release request comes (or a minute passes), then
 //            writes "held"; its request id is kept for Gone
 //   Release  lets every Hold go on; writes "released"

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "gx/applogic.h"
 #include "gx/context_functions.h"
 #include "gx/iids.h"
 #include "gx/module.h"
@@ -44,6 +45,7 @@ struct Run {
   IGXRequest* request;
   GXPtr<IGXValList> input;
   GXPtr<IGXStream> stream;
+  GXPtr<IGXValList> output;
 
   std::string Field(const char* name) const {
     const char* text = nullptr;
@@ -88,6 +90,8 @@ HRESULT Echo(const Run& run) {
   while (run.input->GetNextKey(name, sizeof(name)) == GX_OK)
     text += ValueLine(run.input.get(), name) + "\n";
   run.Write(text + "request=" + IdText(run.Id()) + "\n");
+  if (const std::string type = run.Field("type"); !type.empty())
+    GXSetValListString(run.output.get(), GX_CONTENT_TYPE_VALUE, type.c_str());
   return GX_OK;
 }
 
@@ -220,9 +224,10 @@ class AppLogicStep final : public TestStep {
   HRESULT ExecStep(IGXRequest* request) override {
     GUID classId = IID_INULL;
     request->GetCLSID(&classId);
-    GXPtr<IGXObject> in;
+    GXPtr<IGXObject> in, out;
     request->GetDataIn(in.put());
-    Run run{request, in.as<IGXValList>(IID_IGXValList), {}};
+    request->GetDataOut(out.put());
+    Run run{request, in.as<IGXValList>(IID_IGXValList), {}, out.as<IGXValList>(IID_IGXValList)};
     uint16_t type = 0;
     GXVALUE stream{};
     if (GXGetValList(run.input.get(), "GX_stream", &type, &stream) == GX_OK &&

@@ -16,6 +16,7 @@
 #include "gx/value.h"
 #include "http/applogic_route.h"
 #include "http/http_request_text.h"
+#include "http/page_content_type.h"
 #include "http/request_done_notify.h"
 #include "http/request_end.h"
 #include "http/session_cookie.h"
@@ -259,6 +260,7 @@ HttpReply HttpRequestRunner::Finish(StartedRequest running, unsigned long end) {
   switch (end) {
     case GXREQ_END_DONE:
       reply.body = StreamBytes(running.output.get());
+      reply.contentType = PageContentType(running.values.get());
       if (std::string cookie = StickyCookieHeader(running.input.get(), running.classId, running.secureCookies);
           !cookie.empty())
         reply.headers.push_back(std::move(cookie));

@@ -16,7 +16,8 @@
 //   finish  on the thread that ended the request (request_end.h): the
 //           request is Killed (so the manager's table keeps no finished
 //           request), then: done gives 200 with what was written to the
-//           stream; failed gives 500 with the error recorded on the request
+//           stream, of the page's content type (page_content_type.h);
+//           failed gives 500 with the error recorded on the request
 //           (GXReqError), escaped (400 when the AppLogic refused its input
 //           with 0x80240006, 502 when the engine that ran it was lost
 //           before it answered, 504 when it did not answer within the reply
