@@ -114,7 +114,15 @@ class OrdersApplicationTest : public ::testing::Test {
 
     gx::example::test::ExampleSettings settings{m_dir.File("engine0.log"), m_dir.File("engine1.log"), FreePort(),
                                                 FreePort()};
+    if (WithJavaEngine()) {
+      settings.logOfEngine2 = Log2();
+      settings.portOfEngine2 = FreePort();
+    }
     std::ofstream(m_dir.File("gx.conf")) << gx::example::test::ExampleConf(settings);
+    if (WithJavaEngine()) {
+      StartEngine(m_engine2, "2");
+      ASSERT_TRUE(Up(m_engine2, Log2(), "0x80400020")) << Dump();
+    }
     StartEngine(m_engine1, "1");
     ASSERT_TRUE(Up(m_engine1, Log1(), "0x80400020")) << Dump();
     StartEngine(m_engine0, "0");
@@ -127,6 +135,9 @@ class OrdersApplicationTest : public ::testing::Test {
   // What each of the three databases is made from.
   std::string Data() const { return ReadFile(std::string(GX_EXAMPLE_DIR) + "/data/orders.sql") + MoreData(); }
   virtual std::string MoreData() const { return ""; }
+  // A test that asks the Java page (OrdersJava) too runs the Java engine
+  // (engine 2, ID 1000) beside the other two.
+  virtual bool WithJavaEngine() const { return false; }
 
   void StartEngine(EngineProcess& engine, const std::string& number) {
     const std::string dir = m_dir.File("engine" + number);
@@ -152,9 +163,11 @@ class OrdersApplicationTest : public ::testing::Test {
 
   std::string Log0() const { return m_dir.File("engine0.log"); }
   std::string Log1() const { return m_dir.File("engine1.log"); }
+  std::string Log2() const { return m_dir.File("engine2.log"); }
   std::string Dump() {
     return "engine 0 console:\n" + m_engine0.Console() + "\nlog:\n" + ReadFile(Log0()) + "\nengine 1 console:\n" +
-           m_engine1.Console() + "\nlog:\n" + ReadFile(Log1());
+           m_engine1.Console() + "\nlog:\n" + ReadFile(Log1()) +
+           (WithJavaEngine() ? "\nengine 2 console:\n" + m_engine2.Console() + "\nlog:\n" + ReadFile(Log2()) : "");
   }
 
   HttpResponse Get(const std::string& target) {
@@ -164,7 +177,7 @@ class OrdersApplicationTest : public ::testing::Test {
   }
 
   TempDir m_dir;
-  EngineProcess m_engine1, m_engine0;
+  EngineProcess m_engine2, m_engine1, m_engine0;
   uint16_t m_port = 0;
 };
 
@@ -393,9 +406,13 @@ TEST_F(OrdersApplicationTest, AMissingStandInDatabaseGivesErrorPagesNamingItsSou
 }
 
 // A copy of the demo database whose names and items are markup: every page
-// of both families shows them as text.
+// of both families, and the Java page where there is a Java engine, shows
+// them as text.
 class OrdersHostileNamesTest : public OrdersApplicationTest {
  protected:
+#ifdef GX_ORDERS_JAVA
+  bool WithJavaEngine() const override { return true; }
+#endif
   std::string MoreData() const override {
     return "INSERT INTO customers VALUES (5, '<script>alert(5)</script>', '\"><img src=x onerror=alert(6)>');"
            "INSERT INTO orders VALUES (107, 5, '<img src=x onerror=alert(7)>', 1);"
@@ -404,8 +421,11 @@ class OrdersHostileNamesTest : public OrdersApplicationTest {
 };
 
 TEST_F(OrdersHostileNamesTest, EveryPageShowsThemAsText) {
-  const char* pages[] = {"/Orders",           "/OrdersOracle",          "/OrdersSybase",
-                         "/Orders2?dsn=demo", "/Orders2?dsn=demo_oci", "/Orders2?dsn=demo_ct"};
+  std::vector<const char*> pages = {"/Orders",           "/OrdersOracle",          "/OrdersSybase",
+                                    "/Orders2?dsn=demo", "/Orders2?dsn=demo_oci", "/Orders2?dsn=demo_ct"};
+#ifdef GX_ORDERS_JAVA
+  pages.push_back("/OrdersJava?dsn=demo");
+#endif
   for (const char* target : pages) {
     SCOPED_TRACE(target);
     HttpResponse page = Get(target);
