@@ -19,6 +19,7 @@
 
 #include "engine_process.h"
 #include "example_conf.h"
+#include "example_engines.h"
 #include "http_test_client.h"
 
 namespace {
@@ -108,17 +109,8 @@ class JavaEngineTest : public ::testing::Test {
     m_port = static_cast<uint16_t>(std::stoul(listening.substr(listening.rfind(" port ") + 6)));
   }
 
-  bool Up(size_t e, const char* record) {
-    bool up = false;
-    WaitFor(
-        [&] {
-          const std::vector<std::string> log = Lines(ReadFile(Log(e)));
-          up = LineWith(log, {"0x8040000F"}) >= 0 && LineWith(log, {record}) >= 0;
-          return !m_engines[e].Running() || up;
-        },
-        kGenerousWait);
-    return up && m_engines[e].Running();
-  }
+  bool Up(size_t e, const char* record) { return gx::example::test::ExampleEngineUp(m_engines[e], Log(e), record); }
+
 
   std::string Log(size_t e) const { return m_dir.File("engine" + std::to_string(e) + ".log"); }
   // The runs a test page counted in engine e's working directory.

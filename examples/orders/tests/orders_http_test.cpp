@@ -19,6 +19,7 @@
 
 #include "engine_process.h"
 #include "example_conf.h"
+#include "example_engines.h"
 #include "http_test_client.h"
 
 namespace {
@@ -150,16 +151,9 @@ class OrdersApplicationTest : public ::testing::Test {
   }
   // True once the engine runs and its log holds the record.
   static bool Up(EngineProcess& engine, const std::string& logFile, const char* record) {
-    bool up = false;
-    WaitFor(
-        [&] {
-          const std::vector<std::string> log = Lines(ReadFile(logFile));
-          up = LineWith(log, {"0x8040000F"}) >= 0 && LineWith(log, {record}) >= 0;
-          return !engine.Running() || up;
-        },
-        kGenerousWait);
-    return up && engine.Running();
+    return gx::example::test::ExampleEngineUp(engine, logFile, record);
   }
+
 
   std::string Log0() const { return m_dir.File("engine0.log"); }
   std::string Log1() const { return m_dir.File("engine1.log"); }
