@@ -8,9 +8,8 @@
 # Java engine, ID 1000), which render the same template with the same cells
 # and rows. A new name each request, so that every request runs the page;
 # the same wrk threads and connections for both, in one run, with the CPU
-# time a request of the three engines. Then the JDBC-style Orders page from
-# Java (OrdersJava) beside the same page from C++ (Orders2) on the demo data
-# source, in three alternated rounds.
+# time a request of the three engines. The JDBC-style Orders page from Java
+# beside the same page from C++ is jbapplogic_bench's (its part "pages").
 java_dir="$work/hellojava" java_pids=()
 mkdir -p "$java_dir/e0" "$java_dir/e1" "$java_dir/e2"
 awk -v dir="$java_dir" -v tmpl="$root/examples/templates" -v queries="$root/examples/queries" \
@@ -30,8 +29,7 @@ awk -v dir="$java_dir" -v tmpl="$root/examples/templates" -v queries="$root/exam
     for (n = 1; n <= 2; ++n) { print "[" instance "\\ENG\\" n "\\ENGINE]"; print "LogFile = \"" dir "/e" n "/engine.log\"" }
   }' "$root/examples/gx.conf" >"$java_dir/gx.conf"
 for n in 2 1 0; do
-  # The demo database of bench/http_orders.sh, for the Orders pages below.
-  start_numbered "$java_dir" "$n" ODBCSYSINI="$orders_dir" ODBCINI="$orders_dir/odbc.ini"
+  start_numbered "$java_dir" "$n"
   java_pids+=("$started_pid")
 done
 front_door "$java_dir" HelloJava
@@ -45,20 +43,6 @@ grep -q "libjvm.so" "/proc/${java_pids[0]}/maps" && ! grep -q "libjvm.so" "/proc
   { echo "http_bench: HelloJava did not run on the Java engine alone" >&2; exit 1; }
 read -r jnat jnat99 jnat50 jnatcpu _ <<<"$(cpu_rate "${java_pids[*]}" -s "$work/miss.lua" "$jengine/" -- cpp_ /Hello)"
 read -r jjava jjava99 jjava50 jjavacpu _ <<<"$(cpu_rate "${java_pids[*]}" -s "$work/miss.lua" "$jengine/" -- java_ /HelloJava)"
-# The JDBC-style Orders page from Java (engine 2) beside the same page from
-# C++ (Orders2, engine 1) on the same data source: both apart from the line
-# naming the engine the same bytes, neither cached (no "customer" field).
-curl -sf "$jengine/Orders2?dsn=demo" | grep -v '^<p>Rendered by engine ' >"$work/orders2_cpp.html"
-curl -sf "$jengine/OrdersJava?dsn=demo" | grep -v '^<p>Rendered by engine ' >"$work/orders2_java.html"
-cmp -s "$work/orders2_cpp.html" "$work/orders2_java.html" ||
-  { echo "http_bench: Orders2 and OrdersJava differ" >&2; diff "$work/orders2_cpp.html" "$work/orders2_java.html" >&2; exit 1; }
-oj_rows=()
-for round in 1 2 3; do
-  read -r ocpp _ _ ocppcpu _ <<<"$(cpu_rate "${java_pids[*]}" "$jengine/Orders2?dsn=demo")"
-  read -r ojava _ _ ojavacpu _ <<<"$(cpu_rate "${java_pids[*]}" "$jengine/OrdersJava?dsn=demo")"
-  oj_rows+=("$(printf '%-40s round %s: C++ %9s req/s (CPU %5s us/req), Java %9s req/s (CPU %5s us/req), %sx its rate (target >= 0.5x)' \
-    "OrdersJava beside Orders2, demo" "$round" "$ocpp" "$ocppcpu" "$ojava" "$ojavacpu" "$(ratio "$ojava" "$ocpp")")")
-done
 for pid in "${java_pids[@]}"; do kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null; done
 java_pids=()
 printf '%-40s %9s req/s  p50 %7s ms  p99 %7s ms  CPU %5s us/req\n' "Hello, miss: C++ engine 1 via engine 0" \
@@ -67,4 +51,3 @@ printf '%-40s %9s req/s  p50 %7s ms  p99 %7s ms  CPU %5s us/req\n' "HelloJava, m
   "$jjava" "$jjava50" "$jjava99" "$jjavacpu"
 printf '%-40s %sx of the native Hello (p50 %sx, p99 %sx, CPU %sx)\n' "HelloJava ratio" "$(ratio "$jjava" "$jnat")" \
   "$(ratio "$jjava50" "$jnat50")" "$(ratio "$jjava99" "$jnat99")" "$(ratio "$jjavacpu" "$jnatcpu")"
-printf '%s\n' "${oj_rows[@]}"

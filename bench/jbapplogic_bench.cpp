@@ -1,15 +1,24 @@
-// libjbapplogic from a Java loop: streamResultnative of a 64-byte and a
-// 4 KiB text, and evalExpressionnative of a formatted value, on a Java
+// Java AppLogics beside C++ ones, in two parts.
+//
+// pages (java_orders_pages.h): the JDBC-style Orders page from Java
+// (/OrdersJava?dsn=demo) beside the same page from C++ (/Orders2?dsn=demo)
+// in the sample application's three engines over one demo database, wrk
+// against the front door, three alternated rounds: requests a second and the
+// engines' CPU time a request, and the ratio.
+//
+// natives: libjbapplogic from a Java loop: streamResultnative of a 64-byte
+// and a 4 KiB text, and evalExpressionnative of a formatted value, on a Java
 // AppLogic whose run has begun (its peer keeps the request's input with its
 // output stream and the context with the evaluator module's evaluator),
 // beside the same GXAppLogic operations called from C++ on the same peer in
 // the same run. The stream takes the bytes and counts them, as a client
-// connection would send them.
+// connection would send them. Printed: microseconds a call (wall clock) and
+// the CPU time of the calling thread beside it, the ratio of rates (Java /
+// C++), then the load average.
 //
-// Printed: microseconds a call (wall clock) and the CPU time of the calling
-// thread beside it, the ratio of rates (Java / C++), then the load average.
-//
-//   jbapplogic_bench [calls per measurement, default 20000]
+//   jbapplogic_bench                     both parts, with their defaults
+//   jbapplogic_bench pages [seconds a run, default 10] [connections, default 32]
+//   jbapplogic_bench natives [calls per measurement, default 20000]
 #include <stdlib.h>
 
 #include <algorithm>
@@ -26,6 +35,7 @@
 #include "gx/object.h"
 #include "gx/stream.h"
 #include "gx/value.h"
+#include "java_orders_pages.h"
 
 namespace {
 
@@ -64,8 +74,9 @@ struct Figures {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  const int calls = argc > 1 ? std::max(100, std::atoi(argv[1])) : 20000;
+namespace {
+
+int RunNatives(int calls) {
   JNIEnv* env = BenchStartVm("jbapplogic_bench", GX_BENCH_CLASS_PATH, GX_BENCH_LIBRARY_PATH);
   if (!env) return 1;
   GXJvmCallScope scope(env, 256);
@@ -182,4 +193,19 @@ int main(int argc, char** argv) {
   for (jobject o : {logic, javaIn, javaOut, javaData, javaContext}) env->CallIntMethod(o, clear);
   evalModule->Uninit(nullptr);
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string part = argc > 1 ? argv[1] : "";
+  auto number = [&](int at, int fallback, int least) { return argc > at ? std::max(least, std::atoi(argv[at])) : fallback; };
+  if (part == "pages") return java_orders_pages::Run(number(2, 10, 1), number(3, 32, 1));
+  if (part == "natives") return RunNatives(number(2, 20000, 100));
+  if (!part.empty()) {
+    std::fprintf(stderr, "usage: jbapplogic_bench [pages [seconds] [connections] | natives [calls]]\n");
+    return 2;
+  }
+  if (int hr = java_orders_pages::Run(10, 32); hr != 0) return hr;
+  return RunNatives(20000);
 }

@@ -17,6 +17,7 @@
 
 #include "engine_number_applogic.h"
 #include "engine_process.h"
+#include "http_test_client.h"
 
 namespace gx::engines::test {
 
@@ -55,6 +56,19 @@ struct EngineSpec {
 // lists hold cache steps.
 inline std::vector<std::string> RemoteModules() {
   return {kProtocolsId, kReqManagerId, kResultCacheId, kReqStepsId, kReqRemoteId};
+}
+// The synchroniser, the state tree and the sessions, in the order they load.
+inline std::vector<std::string> SessionModules() {
+  return {"{3D856177-CC77-1349-ADF5-0800208055C0}", "{5C888365-F32F-136F-E5C8-0800208055C0}",
+          "{B4E2E549-A3A3-1373-D32D-0800208055C0}"};
+}
+// The id a reply's Set-Cookie gives the caller's session of `application`
+// (its cookie gx_session_id_<application>), empty when none.
+inline std::string SessionCookieId(const HttpResponse& r, const std::string& application) {
+  const std::string header = r.Header("set-cookie");
+  const std::string prefix = "gx_session_id_" + application + "=";
+  if (header.rfind(prefix, 0) != 0) return "";
+  return header.substr(prefix.size(), header.find(';') - prefix.size());
 }
 inline std::vector<std::string> BinderModules() {
   return {kProtocolsId, kReqManagerId, kResultCacheId, kReqStepsId, kReqRemoteId, kBinderId};

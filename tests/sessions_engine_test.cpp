@@ -14,9 +14,6 @@
 namespace gx::engines::test {
 namespace {
 
-inline constexpr char kDSyncId[] = "{3D856177-CC77-1349-ADF5-0800208055C0}";
-inline constexpr char kStateId[] = "{5C888365-F32F-136F-E5C8-0800208055C0}";
-inline constexpr char kSessionsId[] = "{B4E2E549-A3A3-1373-D32D-0800208055C0}";
 inline constexpr char kSessionVisitText[] = "{5A3E0060-1111-2222-3344-556677889964}";
 
 std::string ClassTable() {
@@ -30,7 +27,7 @@ class SessionsEngineTest : public ::testing::Test {
   void SetUp() override {
     for (int attempt = 1; attempt <= kStartAttempts && !m_engines; ++attempt) {
       std::vector<std::string> modules = RemoteModules();
-      for (const char* id : {kDSyncId, kStateId, kSessionsId}) modules.push_back(id);
+      for (const std::string& id : SessionModules()) modules.push_back(id);
       m_engines = std::make_unique<EngineSet>(std::vector<EngineSpec>{EngineSpec{0, FreePort(), FreePort(), modules}},
                                               EngineSet::RandomKey(), ClassTable());
       if (!m_engines->StartAll()) m_engines.reset();
@@ -45,13 +42,7 @@ class SessionsEngineTest : public ::testing::Test {
   std::unique_ptr<EngineSet> m_engines;
 };
 
-// The id of a Set-Cookie header for gx_session_id_shop, empty when none.
-std::string CookieId(const HttpResponse& r) {
-  const std::string header = r.Header("set-cookie");
-  const std::string prefix = "gx_session_id_shop=";
-  if (header.rfind(prefix, 0) != 0) return "";
-  return header.substr(prefix.size(), header.find(';') - prefix.size());
-}
+std::string CookieId(const HttpResponse& r) { return SessionCookieId(r, "shop"); }
 
 TEST_F(SessionsEngineTest, ACookieBringsACallerBackToItsSessionAndAForgedOneFindsNone) {
   HttpResponse first = Visit();

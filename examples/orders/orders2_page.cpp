@@ -204,7 +204,7 @@ class Orders2Run {
       else if (form.parameters[i] == "customer_id")
         hr = statement->SetInt(parameter, static_cast<unsigned long>(customerId));
       else
-        hr = kOrdersBadInput;
+        hr = GXE_NOTAVAILABLE;  // the query file names a parameter the page does not set: not the client's input
       if (hr != GX_OK) return hr;
     }
     return GX_OK;

@@ -27,6 +27,12 @@
 #include "gx/types.h"
 #include "gx/unknown.h"
 
+// The output value in which an AppLogic may give its page's Content-Type
+// (text, 1 to 127 visible ASCII characters and spaces) for the front door
+// to send; without it a page is "text/html", with "; charset=" and the
+// operating character set when the engine's NLS settings are on.
+inline constexpr char GX_CONTENT_TYPE_VALUE[] = "GX_content_type";
+
 struct IGXValList;
 struct IGXStream;
 struct IGXOrder;

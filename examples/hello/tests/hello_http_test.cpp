@@ -67,7 +67,8 @@ bool Has(const std::string& body, const std::string& text) { return body.find(te
 TEST_F(HelloApplicationTest, RendersCellAndRowsAndAnswersARepeatFromTheCache) {
   HttpResponse first = Get("/Hello?name=Ann&rows=2");
   ASSERT_EQ(first.status, 200) << first.body << "\nlog:\n" << ReadFile(LogFile());
-  EXPECT_EQ(first.Header("content-type").rfind("text/html", 0), 0u) << first.Header("content-type");
+  // The page's text is in the demo's NLS character set, and says so.
+  EXPECT_EQ(first.Header("content-type"), "text/html; charset=UTF-8");
   for (const char* text : {"<h1>Hello, Ann!</h1>", "<p>2 rows:</p>", "<li>Row 1</li>", "<li>Row 2</li>",
                            "run 1 of"})
     EXPECT_TRUE(Has(first.body, text)) << text << "\n" << first.body;
@@ -79,6 +80,7 @@ TEST_F(HelloApplicationTest, RendersCellAndRowsAndAnswersARepeatFromTheCache) {
   HttpResponse repeat = Get("/shop/Hello?name=Ann&rows=2");
   ASSERT_EQ(repeat.status, 200) << repeat.body;
   EXPECT_EQ(repeat.body, first.body);
+  EXPECT_EQ(repeat.Header("content-type"), "text/html; charset=UTF-8");
   EXPECT_EQ(Runs(), 1);
 
   // Another input is another cache key: a second run, with its name escaped.
@@ -98,9 +100,10 @@ TEST_F(HelloApplicationTest, UnknownAndFailingAppLogicsGetTheirErrorPages) {
   };
   const Case cases[] = {
       {"/NoSuchAppLogic", 404, ""},
-      {"/Hello?name=x&rows=abc", 500, "rows must be a whole number from 0 to 100"},
-      {"/Hello?name=x&rows=101", 500, "rows must be a whole number from 0 to 100"},
-      {"/Hello?name=x&rows=-1", 500, "rows must be a whole number from 0 to 100"},
+      // Input the page refuses is the client's fault.
+      {"/Hello?name=x&rows=abc", 400, "rows must be a whole number from 0 to 100"},
+      {"/Hello?name=x&rows=101", 400, "rows must be a whole number from 0 to 100"},
+      {"/Hello?name=x&rows=-1", 400, "rows must be a whole number from 0 to 100"},
   };
   for (const Case& c : cases) {
     HttpResponse r = Get(c.target);
@@ -109,7 +112,7 @@ TEST_F(HelloApplicationTest, UnknownAndFailingAppLogicsGetTheirErrorPages) {
   }
   // A failed run is not cached: the same bad request runs (and fails) again.
   const int before = Runs();
-  EXPECT_EQ(Get("/Hello?name=x&rows=abc").status, 500);
+  EXPECT_EQ(Get("/Hello?name=x&rows=abc").status, 400);
   EXPECT_EQ(Runs(), before + 1);
   // The engine still serves after the failures.
   EXPECT_EQ(Get("/Hello?name=y&rows=1").status, 200);

@@ -19,6 +19,7 @@
 
 #include "engine_process.h"
 #include "example_conf.h"
+#include "example_engines.h"
 #include "http_test_client.h"
 
 namespace {
@@ -108,17 +109,8 @@ class JavaEngineTest : public ::testing::Test {
     m_port = static_cast<uint16_t>(std::stoul(listening.substr(listening.rfind(" port ") + 6)));
   }
 
-  bool Up(size_t e, const char* record) {
-    bool up = false;
-    WaitFor(
-        [&] {
-          const std::vector<std::string> log = Lines(ReadFile(Log(e)));
-          up = LineWith(log, {"0x8040000F"}) >= 0 && LineWith(log, {record}) >= 0;
-          return !m_engines[e].Running() || up;
-        },
-        kGenerousWait);
-    return up && m_engines[e].Running();
-  }
+  bool Up(size_t e, const char* record) { return gx::example::test::ExampleEngineUp(m_engines[e], Log(e), record); }
+
 
   std::string Log(size_t e) const { return m_dir.File("engine" + std::to_string(e) + ".log"); }
   // The runs a test page counted in engine e's working directory.
@@ -172,9 +164,10 @@ TEST_F(JavaEngineTest, TheJavaEngineRendersThePageOfTheNativeHello) {
   EXPECT_TRUE(Has(other.body, "run 2 of")) << other.body;
   EXPECT_FALSE(Has(other.body, "<li>")) << other.body;
   for (const char* bad : {"/HelloJava?rows=101", "/HelloJava?rows=-1", "/HelloJava?rows=x"}) {
-    // The Java engine's own code and reason, not the front door's.
+    // The Java engine's own code and reason, not the front door's: input
+    // the page refuses, the client's fault.
     HttpResponse refused = Get(bad);
-    EXPECT_EQ(refused.status, 500) << bad;
+    EXPECT_EQ(refused.status, 400) << bad;
     EXPECT_TRUE(Has(refused.body, "The AppLogic failed (0x80240006)")) << bad << "\n" << refused.body;
     EXPECT_FALSE(Has(refused.body, "0x8024000D")) << bad << "\n" << refused.body;
   }
@@ -189,7 +182,8 @@ TEST_F(JavaEngineTest, TheJavaEngineRendersThePageOfTheNativeHello) {
 
 // Text beyond ASCII: the bytes the client sent come back from the Java page
 // as they do from the native one (the engines' NLS settings make strings
-// cross as UTF-8, the characters they encode).
+// cross as UTF-8, the characters they encode), and both pages' content
+// type names that character set.
 TEST_F(JavaEngineTest, TheJavaPageShowsTheNativePagesBytesForTextBeyondAscii) {
   ASSERT_NO_FATAL_FAILURE(StartEngines(3, ""));
   const struct {
@@ -209,6 +203,9 @@ TEST_F(JavaEngineTest, TheJavaPageShowsTheNativePagesBytesForTextBeyondAscii) {
     ASSERT_EQ(native.status, 200) << native.body;
     EXPECT_EQ(WithoutRun(java.body), WithoutRun(native.body));
     EXPECT_TRUE(Has(java.body, std::string("<h1>Hello, ") + c.shown + "!</h1>")) << java.body;
+    // Both say the character set their bytes are in: the demo's NLS one.
+    EXPECT_EQ(java.Header("content-type"), "text/html; charset=UTF-8");
+    EXPECT_EQ(native.Header("content-type"), "text/html; charset=UTF-8");
   }
 }
 

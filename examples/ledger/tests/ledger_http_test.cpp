@@ -122,6 +122,21 @@ TEST_F(LedgerApplicationTest, AccountsTransfersAndMetadata) {
   EXPECT_EQ(Balances(page.body), (std::vector<std::string>{"Alice=75.00", "Bob=50.00", "O&#39;Brien=100.00"}));
   page = Get("/Ledger?from=Alice&to=Bob&amount=-5");
   EXPECT_TRUE(Has(page.body, "The amount must be a number above 0")) << page.body;
+
+  // A field over 100 bytes is refused as the client's fault, before the
+  // database is asked; 100 bytes are a field like any other.
+  const std::string over(101, 'a'), most(100, 'a');
+  for (const std::string& target : {"/Ledger?from=" + over + "&to=Bob&amount=1", "/Ledger?from=Alice&to=" + over +
+                                    "&amount=1", "/Ledger?from=Alice&to=Bob&amount=" + over}) {
+    SCOPED_TRACE(target.substr(0, 30));
+    page = Get(target);
+    EXPECT_EQ(page.status, 400) << page.body;
+    EXPECT_TRUE(Has(page.body, "Ledger: a form field has at most 100 bytes (0x80240006)")) << page.body;
+  }
+  page = Get("/Ledger?from=" + most + "&to=Bob&amount=1");
+  ASSERT_EQ(page.status, 200) << page.body;
+  EXPECT_TRUE(Has(page.body, "Rolled back: no account named " + most)) << page.body;
+  EXPECT_EQ(Balances(page.body), (std::vector<std::string>{"Alice=75.00", "Bob=50.00", "O&#39;Brien=100.00"}));
 }
 
 // Balances read as cents, so that a sum is exact.

@@ -19,6 +19,7 @@
 
 #include "engine_process.h"
 #include "example_conf.h"
+#include "example_engines.h"
 #include "http_test_client.h"
 
 namespace {
@@ -114,7 +115,15 @@ class OrdersApplicationTest : public ::testing::Test {
 
     gx::example::test::ExampleSettings settings{m_dir.File("engine0.log"), m_dir.File("engine1.log"), FreePort(),
                                                 FreePort()};
+    if (WithJavaEngine()) {
+      settings.logOfEngine2 = Log2();
+      settings.portOfEngine2 = FreePort();
+    }
     std::ofstream(m_dir.File("gx.conf")) << gx::example::test::ExampleConf(settings);
+    if (WithJavaEngine()) {
+      StartEngine(m_engine2, "2");
+      ASSERT_TRUE(Up(m_engine2, Log2(), "0x80400020")) << Dump();
+    }
     StartEngine(m_engine1, "1");
     ASSERT_TRUE(Up(m_engine1, Log1(), "0x80400020")) << Dump();
     StartEngine(m_engine0, "0");
@@ -127,6 +136,9 @@ class OrdersApplicationTest : public ::testing::Test {
   // What each of the three databases is made from.
   std::string Data() const { return ReadFile(std::string(GX_EXAMPLE_DIR) + "/data/orders.sql") + MoreData(); }
   virtual std::string MoreData() const { return ""; }
+  // A test that asks the Java page (OrdersJava) too runs the Java engine
+  // (engine 2, ID 1000) beside the other two.
+  virtual bool WithJavaEngine() const { return false; }
 
   void StartEngine(EngineProcess& engine, const std::string& number) {
     const std::string dir = m_dir.File("engine" + number);
@@ -139,22 +151,17 @@ class OrdersApplicationTest : public ::testing::Test {
   }
   // True once the engine runs and its log holds the record.
   static bool Up(EngineProcess& engine, const std::string& logFile, const char* record) {
-    bool up = false;
-    WaitFor(
-        [&] {
-          const std::vector<std::string> log = Lines(ReadFile(logFile));
-          up = LineWith(log, {"0x8040000F"}) >= 0 && LineWith(log, {record}) >= 0;
-          return !engine.Running() || up;
-        },
-        kGenerousWait);
-    return up && engine.Running();
+    return gx::example::test::ExampleEngineUp(engine, logFile, record);
   }
+
 
   std::string Log0() const { return m_dir.File("engine0.log"); }
   std::string Log1() const { return m_dir.File("engine1.log"); }
+  std::string Log2() const { return m_dir.File("engine2.log"); }
   std::string Dump() {
     return "engine 0 console:\n" + m_engine0.Console() + "\nlog:\n" + ReadFile(Log0()) + "\nengine 1 console:\n" +
-           m_engine1.Console() + "\nlog:\n" + ReadFile(Log1());
+           m_engine1.Console() + "\nlog:\n" + ReadFile(Log1()) +
+           (WithJavaEngine() ? "\nengine 2 console:\n" + m_engine2.Console() + "\nlog:\n" + ReadFile(Log2()) : "");
   }
 
   HttpResponse Get(const std::string& target) {
@@ -164,7 +171,7 @@ class OrdersApplicationTest : public ::testing::Test {
   }
 
   TempDir m_dir;
-  EngineProcess m_engine1, m_engine0;
+  EngineProcess m_engine2, m_engine1, m_engine0;
   uint16_t m_port = 0;
 };
 
@@ -230,10 +237,11 @@ TEST_F(OrdersApplicationTest, TheCustomerFieldFiltersAsAPlainValue) {
     EXPECT_TRUE(Has(page.body, c.filter)) << c.query << "\n" << page.body;
     EXPECT_FALSE(Has(page.body, "<script>")) << c.query;
   }
-  // The tables are still there, and a name over the bound is refused.
+  // The tables are still there, and a name over the bound is refused as
+  // the client's fault.
   EXPECT_EQ(Customers(Get("/Orders?customer=Ann+Baker").body), std::vector<std::string>{"Ann Baker"});
   HttpResponse tooLong = Get("/Orders?customer=" + std::string(201, 'a'));
-  EXPECT_EQ(tooLong.status, 500) << tooLong.body;
+  EXPECT_EQ(tooLong.status, 400) << tooLong.body;
   EXPECT_TRUE(Has(tooLong.body, "at most 200 bytes")) << tooLong.body;
 }
 
@@ -358,14 +366,17 @@ TEST_F(OrdersApplicationTest, Orders2RefusesADataSourceTheSampleDoesNotName) {
   };
   for (const Case& c : cases) {
     HttpResponse page = Get(std::string("/Orders2?dsn=") + c.dsn);
-    EXPECT_EQ(page.status, 500) << c.dsn << "\n" << page.body;
+    EXPECT_EQ(page.status, 400) << c.dsn << "\n" << page.body;
     EXPECT_TRUE(Has(page.body, std::string("the data source ") + c.shown + " is not one of the sample")) << page.body;
     EXPECT_FALSE(Has(page.body, "<b>")) << page.body;
   }
   HttpResponse tooLong = Get("/Orders2?dsn=" + std::string(300, 'd'));
-  EXPECT_EQ(tooLong.status, 500);
+  EXPECT_EQ(tooLong.status, 400);
   EXPECT_FALSE(Has(tooLong.body, std::string(65, 'd'))) << tooLong.body;
-  EXPECT_EQ(Get("/Orders2?customer=" + std::string(201, 'a')).status, 500);
+  HttpResponse longName = Get("/Orders2?customer=" + std::string(201, 'a'));
+  EXPECT_EQ(longName.status, 400);
+  EXPECT_TRUE(Has(longName.body, "Orders2: a customer name has at most 200 bytes (0x80240006)")) << longName.body;
+  EXPECT_EQ(Get("/Orders2?customer=" + std::string(200, 'a')).status, 200) << "200 bytes are a name";
   // The other pages keep working.
   EXPECT_EQ(Customers(Get("/Orders2?dsn=demo_oci").body).size(), 4u);
   EXPECT_EQ(Customers(Get("/Orders").body).size(), 4u);
@@ -389,9 +400,13 @@ TEST_F(OrdersApplicationTest, AMissingStandInDatabaseGivesErrorPagesNamingItsSou
 }
 
 // A copy of the demo database whose names and items are markup: every page
-// of both families shows them as text.
+// of both families, and the Java page where there is a Java engine, shows
+// them as text.
 class OrdersHostileNamesTest : public OrdersApplicationTest {
  protected:
+#ifdef GX_ORDERS_JAVA
+  bool WithJavaEngine() const override { return true; }
+#endif
   std::string MoreData() const override {
     return "INSERT INTO customers VALUES (5, '<script>alert(5)</script>', '\"><img src=x onerror=alert(6)>');"
            "INSERT INTO orders VALUES (107, 5, '<img src=x onerror=alert(7)>', 1);"
@@ -400,8 +415,11 @@ class OrdersHostileNamesTest : public OrdersApplicationTest {
 };
 
 TEST_F(OrdersHostileNamesTest, EveryPageShowsThemAsText) {
-  const char* pages[] = {"/Orders",           "/OrdersOracle",          "/OrdersSybase",
-                         "/Orders2?dsn=demo", "/Orders2?dsn=demo_oci", "/Orders2?dsn=demo_ct"};
+  std::vector<const char*> pages = {"/Orders",           "/OrdersOracle",          "/OrdersSybase",
+                                    "/Orders2?dsn=demo", "/Orders2?dsn=demo_oci", "/Orders2?dsn=demo_ct"};
+#ifdef GX_ORDERS_JAVA
+  pages.push_back("/OrdersJava?dsn=demo");
+#endif
   for (const char* target : pages) {
     SCOPED_TRACE(target);
     HttpResponse page = Get(target);

@@ -6,7 +6,6 @@
 // source on engine 1; and the two examples of docs/java-applogics.md, taken
 // from the guide's text, compiled with javac and run on the same engines.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -17,6 +16,7 @@
 
 #include "engine_process.h"
 #include "example_conf.h"
+#include "example_engines.h"
 #include "http_test_client.h"
 
 namespace {
@@ -35,48 +35,19 @@ std::string WithoutEngine(const std::string& body) {
 class OrdersJavaTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(m_dir.File("orders.db").c_str(), &db), SQLITE_OK);
-    const int rc = sqlite3_exec(db, ReadFile(std::string(GX_EXAMPLE_DIR) + "/data/orders.sql").c_str(), nullptr,
-                                nullptr, nullptr);
-    sqlite3_close(db);
-    ASSERT_EQ(rc, SQLITE_OK);
-    std::ofstream(m_dir.File("odbcinst.ini"))
-        << "[SQLite3]\nDriver = /usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so\n";
-    std::ofstream(m_dir.File("odbc.ini"))
-        << "[demo]\nDriver = SQLite3\nDatabase = " << m_dir.File("orders.db") << "\nNoCreat = 1\n";
+    ASSERT_TRUE(gx::example::test::MakeDemoDatabase(m_dir));
     std::string more;
     ASSERT_NO_FATAL_FAILURE(more = MoreSettings());
     gx::example::test::ExampleSettings settings{Log(0), Log(1), FreePort(), FreePort(), Log(2), FreePort()};
     std::ofstream(m_dir.File("gx.conf")) << gx::example::test::ExampleConf(settings) << more;
-    for (size_t e = 3; e-- > 0;) {
-      const std::string dir = m_dir.File("engine" + std::to_string(e));
-      std::filesystem::create_directories(dir);
-      m_engines[e].Start(dir,
-                         {"GX_CONF=" + m_dir.File("gx.conf"), "ODBCSYSINI=" + m_dir.Path(),
-                          "ODBCINI=" + m_dir.File("odbc.ini"), std::string("PATH=") + GX_ENGINE_BIN_DIR + ":/usr/bin:/bin"},
-                         "gxengine", {"-cset", "CCS0", "-eng", std::to_string(e)});
-      ASSERT_TRUE(Up(e, e == 0 ? "0x80400014" : "0x80400020")) << Dump();
-    }
-    const std::vector<std::string> log = Lines(ReadFile(Log(0)));
-    const std::string& listening = log[LineWith(log, {"0x80400014", " port "})];
-    m_port = static_cast<uint16_t>(std::stoul(listening.substr(listening.rfind(" port ") + 6)));
+    ASSERT_TRUE(gx::example::test::StartExampleEngines(m_dir, m_engines)) << Dump();
+    m_port = gx::example::test::FrontDoorPort(Log(0));
   }
 
   // What a test adds to the example's configuration.
   virtual std::string MoreSettings() { return ""; }
 
-  bool Up(size_t e, const char* record) {
-    bool up = false;
-    WaitFor(
-        [&] {
-          const std::vector<std::string> log = Lines(ReadFile(Log(e)));
-          up = LineWith(log, {"0x8040000F"}) >= 0 && LineWith(log, {record}) >= 0;
-          return !m_engines[e].Running() || up;
-        },
-        kGenerousWait);
-    return up && m_engines[e].Running();
-  }
+
   std::string Log(size_t e) const { return m_dir.File("engine" + std::to_string(e) + ".log"); }
   std::string Dump() {
     std::string text;
@@ -116,10 +87,12 @@ TEST_F(OrdersJavaTest, TheJavaPageIsTheCppPageOfTheSameDataSource) {
     EXPECT_TRUE(Has(java.body, "Data access: JDBC-style, driver ODBC")) << java.body;
     EXPECT_TRUE(Has(cpp.body, "Rendered by engine 1 (ID 3000).")) << cpp.body;
   }
-  // Refused input: an error page and a record on the Java engine, which
-  // goes on serving.
-  EXPECT_EQ(Get("/OrdersJava?dsn=elsewhere").status, 500);
+  // Refused input, the client's fault: an error page and a record on the
+  // Java engine, which goes on serving.
+  EXPECT_EQ(Get("/OrdersJava?dsn=elsewhere").status, 400);
   EXPECT_TRUE(Has(ReadFile(Log(2)), "OrdersJava: the data source \"elsewhere\" is not this page's")) << ReadFile(Log(2));
+  EXPECT_EQ(Get("/OrdersJava?customer=" + std::string(201, 'a')).status, 400);
+  EXPECT_EQ(Get("/OrdersJava?customer=" + std::string(200, 'a')).status, 200) << "200 bytes are a name";
   EXPECT_EQ(Get("/OrdersJava").status, 200);
 }
 

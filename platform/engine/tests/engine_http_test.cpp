@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -36,6 +37,7 @@ struct FrontDoorLimits {
   // More than one loop, so clients are dealt out and the limits hold across loops.
   unsigned long eventLoops = 3;
   unsigned long port = 0;  // 0: any free port (tests run side by side)
+  std::string charset = "";  // NLS on with this operating character set; empty: NLS off
 };
 
 std::vector<std::string> BodyLines(const HttpResponse& response) { return Lines(response.body); }
@@ -91,6 +93,8 @@ class HttpFrontDoorTest : public ::testing::Test {
         .Number("HeaderTimeoutSeconds", limits.headerTimeoutSeconds)
         .Number("MaxConnectionsPerAddress", limits.maxConnectionsPerAddress)
         .Number("EventLoops", limits.eventLoops);
+    if (!limits.charset.empty())
+      conf.Key(Instance() + "\\NLS").Number("International", 1).Text("Locale", "C.UTF-8").Text("Charset", limits.charset);
     for (const TestAppLogic& logic : kTestAppLogics)
       conf.Key(kClassImpRoot + std::string(logic.classId) + "\\1.0")
           .Text("Name", logic.name)
@@ -271,7 +275,7 @@ TEST_F(HttpFrontDoorTest, AReplyLargerThanTheSocketTakesArrivesWholeAndTheConnec
   EXPECT_TRUE(HasLine(client.Read(), "n=again"));
 }
 
-TEST_F(HttpFrontDoorTest, UnknownAppLogicsGet404AndAFailedRequestAnEscaped500) {
+TEST_F(HttpFrontDoorTest, UnknownAppLogicsGet404AndAFailedRequestAnEscaped500Or400) {
   StartEngine();
   for (const char* target : {"/NoSuch", "/", "/shop/", "/{00000000-0000-0000-0000-000000000000}",
                              "/{5A3E00FF-1111-2222-3344-5566778899FF}", "/echo"}) {
@@ -294,6 +298,64 @@ TEST_F(HttpFrontDoorTest, UnknownAppLogicsGet404AndAFailedRequestAnEscaped500) {
   EXPECT_EQ(failed.body.find("<b>"), std::string::npos);
   client.Send(HttpRequestText("GET", "/Echo"));  // the connection goes on
   EXPECT_EQ(client.Read().status, 200);
+
+  // The AppLogic's recorded code decides: input it refused (0x80240006) is
+  // the client's fault, any other failure the server's.
+  const struct {
+    const char* code;
+    int status;
+  } codes[] = {{"80240006", 400}, {"80240002", 500}, {"80240008", 500}};
+  for (const auto& c : codes) {
+    SCOPED_TRACE(c.code);
+    const HttpResponse refused = Get(std::string("/Fail?code=") + c.code + "&text=%3Ci%3Etoo%20long%3C%2Fi%3E");
+    EXPECT_EQ(refused.status, c.status);
+    EXPECT_NE(refused.body.find(std::string("&lt;i&gt;too long&lt;/i&gt; (0x") + c.code + ")"), std::string::npos)
+        << refused.body;
+    EXPECT_EQ(refused.body.find("<i>"), std::string::npos);
+  }
+}
+
+// A page is sent as the type its AppLogic gave, or as HTML in the engine's
+// operating character set when its NLS settings are on; a type that could
+// end the header line is not sent.
+TEST_F(HttpFrontDoorTest, APageCarriesItsContentTypeAndTheNlsCharset) {
+  const std::string tooLong = "text/" + std::string(123, 'x');
+  const struct {
+    const char* charset;  // NLS settings: off when empty
+    std::string target;
+    const char* type;
+  } cases[] = {
+      {"", "/Echo", "text/html"},
+      {"", "/Echo?type=application/json", "application/json"},
+      {"", "/Echo?type=text/plain%3B%20charset%3Dutf-8", "text/plain; charset=utf-8"},
+      {"", "/Echo?type=text/plain%0D%0AX-Injected:%201", "text/html"},
+      {"", "/Echo?type=" + tooLong, "text/html"},
+      {"", "/Echo?type=text/" + std::string(122, 'x'), nullptr},  // 127 characters: sent
+      {"ISO-8859-1", "/Echo", "text/html; charset=ISO-8859-1"},
+      {"ISO-8859-1", "/Echo?type=application/json", "application/json"},
+      {"ISO-8859-1", "/Echo?type=text/html%09", "text/html; charset=ISO-8859-1"},
+  };
+  std::string running;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target.substr(0, 60));
+    if (running != c.charset || !m_engine.Running()) {
+      if (m_engine.Running()) {
+        m_engine.Signal(SIGTERM);
+        m_engine.WaitForExit();
+        std::filesystem::remove(LogFile());  // the next engine's records alone
+      }
+      FrontDoorLimits limits;
+      limits.charset = c.charset;
+      ASSERT_NO_FATAL_FAILURE(StartEngine(limits));
+      running = c.charset;
+    }
+    const HttpResponse page = Get(c.target);
+    EXPECT_EQ(page.status, 200);
+    EXPECT_EQ(page.Header("content-type"), c.type ? c.type : c.target.substr(11)) << page.body;
+    EXPECT_EQ(page.Header("x-injected"), "");
+  }
+  // The front door's own pages stay plain HTML.
+  EXPECT_EQ(Get("/NoSuch").Header("content-type"), "text/html");
 }
 
 TEST_F(HttpFrontDoorTest, WithoutTheHttpStepListRequestsGet503AndTheProblemIsLoggedOnce) {

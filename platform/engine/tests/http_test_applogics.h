@@ -4,12 +4,14 @@
 //
 //   Echo     one line per input value, in input order: "name=text",
 //            "name#number", "name%<length>:<bytes>" for a byte block,
-//            "name@" for an object; then "request=<low>.<high>"
+//            "name@" for an object; then "request=<low>.<high>"; the
+//            field "type" becomes its page's content type (GX_content_type)
 //   Hold     waits until a Release request comes (or a minute passes), then
 //            writes "held"; its request id is kept for Gone
 //   Release  lets every Hold go on; writes "released"
 //   Fail     records the error text of the form field "text" (or a default
-//            holding markup) with GXReqError and fails with 0x8024000D
+//            holding markup) with GXReqError and fails with the code of the
+//            field "code" (hexadecimal digits), else 0x8024000D
 //   Gone     "gone" when no request of the form field "ids" ("low.high"
 //            separated by commas) nor any Hold request is left in the
 //            manager's table, else "live <how many are>"

@@ -6,10 +6,12 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "gx/applogic.h"
 #include "gx/context_functions.h"
 #include "gx/iids.h"
 #include "gx/module.h"
@@ -43,6 +45,7 @@ struct Run {
   IGXRequest* request;
   GXPtr<IGXValList> input;
   GXPtr<IGXStream> stream;
+  GXPtr<IGXValList> output;
 
   std::string Field(const char* name) const {
     const char* text = nullptr;
@@ -87,6 +90,8 @@ HRESULT Echo(const Run& run) {
   while (run.input->GetNextKey(name, sizeof(name)) == GX_OK)
     text += ValueLine(run.input.get(), name) + "\n";
   run.Write(text + "request=" + IdText(run.Id()) + "\n");
+  if (const std::string type = run.Field("type"); !type.empty())
+    GXSetValListString(run.output.get(), GX_CONTENT_TYPE_VALUE, type.c_str());
   return GX_OK;
 }
 
@@ -123,9 +128,10 @@ HRESULT Release(const Run& run) {
 }
 
 HRESULT Fail(const Run& run) {
-  const std::string text = run.Field("text");
-  GXReqError(run.request, GXE_NOTAVAILABLE, text.empty() ? kDefaultFailText : text.c_str());
-  return GXE_NOTAVAILABLE;
+  const std::string text = run.Field("text"), code = run.Field("code");
+  const HRESULT failure = code.empty() ? GXE_NOTAVAILABLE : static_cast<HRESULT>(std::strtoul(code.c_str(), nullptr, 16));
+  GXReqError(run.request, failure, text.empty() ? kDefaultFailText : text.c_str());
+  return failure;
 }
 
 std::vector<tagGXRequestID> ListedIds(const std::string& list) {
@@ -218,9 +224,10 @@ class AppLogicStep final : public TestStep {
   HRESULT ExecStep(IGXRequest* request) override {
     GUID classId = IID_INULL;
     request->GetCLSID(&classId);
-    GXPtr<IGXObject> in;
+    GXPtr<IGXObject> in, out;
     request->GetDataIn(in.put());
-    Run run{request, in.as<IGXValList>(IID_IGXValList), {}};
+    request->GetDataOut(out.put());
+    Run run{request, in.as<IGXValList>(IID_IGXValList), {}, out.as<IGXValList>(IID_IGXValList)};
     uint16_t type = 0;
     GXVALUE stream{};
     if (GXGetValList(run.input.get(), "GX_stream", &type, &stream) == GX_OK &&

@@ -232,6 +232,67 @@ TEST(EvalModule, NothingIsLoggedWithoutAModule) {
   EXPECT_EQ(fallback->Count(), 0u);
 }
 
+// What an AppLogic's EvalExpression reaches: the context's evaluator asked
+// for text. A number (a value list's, a request field's) comes back as its
+// text; an expression is a value name, a formatted one or a call of "fmt"
+// or "locale", so "1+2" is the name of a value, not a sum.
+TEST(EvalModule, TheContextsEvaluationGivesEveryValueAsText) {
+  Engine engine;
+  GXPtr<GXEvalModule> module = NewModule();
+  ASSERT_EQ(engine.Init(module.get()), GX_OK);
+  GXPtr<IGXValList> data = NewList(), fields = NewList();
+  auto set = [](IGXValList* list, const char* name, uint16_t type, auto assign) {
+    GXVALUE value{};
+    assign(value);
+    GXSetValList(list, name, type, value);
+  };
+  set(data.get(), "short", GXVT_I2, [](GXVALUE& v) { v.iVal = -7; });
+  set(data.get(), "long", GXVT_I4, [](GXVALUE& v) { v.lVal = -2000000000; });
+  set(data.get(), "ushort", GXVT_UI2, [](GXVALUE& v) { v.uiVal = 65535; });
+  set(data.get(), "ulong", GXVT_UI4, [](GXVALUE& v) { v.ulVal = 4000000000u; });
+  set(data.get(), "float", GXVT_R4, [](GXVALUE& v) { v.fltVal = 2.5f; });
+  set(data.get(), "double", GXVT_R8, [](GXVALUE& v) { v.dblVal = 1234.5678; });
+  GXSetValListInt(data.get(), "1+2", 3);
+  GXSetValListString(fields.get(), "rows", "12");
+  GXSetValListInt(fields.get(), "count", 42);  // a field another step set as a number
+
+  const struct {
+    const char* expression;
+    bool againstData;  // the data list, else none (the fields are the names read)
+    HRESULT hr;
+    const char* text;
+  } cases[] = {
+      {"short", true, GX_OK, "-7"},
+      {"long", true, GX_OK, "-2000000000"},
+      {"ushort", true, GX_OK, "65535"},
+      {"ulong", true, GX_OK, "4000000000"},
+      {"double, format(#,##0.00)", true, GX_OK, "1,234.57"},
+      {"float, format(0.0)", true, GX_OK, "2.5"},
+      {"1+2", true, GX_OK, "3"},  // the value named "1+2"
+      {"rows", false, GX_OK, "12"},
+      {"count", false, GX_OK, "42"},
+      {"count, format(000)", false, GX_OK, "042"},
+      {"1+2", false, GXE_NOTAVAILABLE, ""},  // no value of that name
+      {"1 + 2", false, GXE_EVAL_SEPARATOR, ""},  // two names without a comma between them
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.expression);
+    char text[64] = "x";
+    EXPECT_EQ(GXContextEvalExpression(engine.context.get(), c.expression, 1, c.againstData ? data.get() : nullptr,
+                                      fields.get(), text, sizeof text),
+              c.hr);
+    EXPECT_STREQ(text, c.text);
+  }
+  // The text must fit the caller's buffer, its terminator too.
+  char small[3] = "x";
+  EXPECT_EQ(GXContextEvalExpression(engine.context.get(), "count", 1, nullptr, fields.get(), small, sizeof small),
+            GX_OK);
+  EXPECT_STREQ(small, "42");
+  EXPECT_EQ(GXContextEvalExpression(engine.context.get(), "ushort", 1, data.get(), nullptr, small, sizeof small),
+            static_cast<HRESULT>(0x80240006));
+  EXPECT_STREQ(small, "");
+}
+
 TEST(EvalModule, LoadedByClassIdLikeTheEngine) {
   void* library = dlopen(GX_EXPREVAL_LIBRARY, RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(library, nullptr) << dlerror();

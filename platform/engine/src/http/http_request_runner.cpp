@@ -16,6 +16,7 @@
 #include "gx/value.h"
 #include "http/applogic_route.h"
 #include "http/http_request_text.h"
+#include "http/page_content_type.h"
 #include "http/request_done_notify.h"
 #include "http/request_end.h"
 #include "http/session_cookie.h"
@@ -67,8 +68,11 @@ std::string StreamBytes(IGXStreamBuffer* stream) {
 
 // Failures that are not the AppLogic's own, by the code recorded: the
 // engine that ran the request was lost before it answered, did not answer
-// within the reply time-out, or no engine could run it. Any other failure
-// is 500.
+// within the reply time-out, or no engine could run it. An AppLogic that
+// refused its input (kInputRefused) failed through the client's fault: 400.
+// Any other failure is 500.
+constexpr HRESULT kInputRefused = 0x80240006;  // a form field too long or malformed
+int AppLogicFailureStatus(HRESULT code) { return code == kInputRefused ? 400 : 500; }
 struct FailureStatus {
   HRESULT code;
   int status;
@@ -93,13 +97,14 @@ HttpReply FailureReply(IGXRequestAdmin* request) {
     std::string detail = (text.empty() ? std::string("The request failed.") : text) + " (" + CodeText(code) + ")";
     for (const FailureStatus& row : kFailureStatuses)
       if (row.code == code) return ErrorReply(row.status, std::string(row.why) + " " + detail);
-    return ErrorReply(500, detail);
+    return ErrorReply(AppLogicFailureStatus(code), detail);
   }
   GXPtr<IGXObject> out;
   if (face) face->GetDataOut(out.put());
   int32_t result = 0;
   if (GXGetValListInt(out.as<IGXValList>(IID_IGXValList).get(), kExecResultValue, &result) == GX_OK)
-    return ErrorReply(500, "The AppLogic failed (" + CodeText(static_cast<HRESULT>(result)) + ").");
+    return ErrorReply(AppLogicFailureStatus(static_cast<HRESULT>(result)),
+                      "The AppLogic failed (" + CodeText(static_cast<HRESULT>(result)) + ").");
   return ErrorReply(500, "The request failed without recording an error.");
 }
 
@@ -255,6 +260,7 @@ HttpReply HttpRequestRunner::Finish(StartedRequest running, unsigned long end) {
   switch (end) {
     case GXREQ_END_DONE:
       reply.body = StreamBytes(running.output.get());
+      reply.contentType = PageContentType(running.values.get());
       if (std::string cookie = StickyCookieHeader(running.input.get(), running.classId, running.secureCookies);
           !cookie.empty())
         reply.headers.push_back(std::move(cookie));

@@ -16,8 +16,10 @@
 //   finish  on the thread that ended the request (request_end.h): the
 //           request is Killed (so the manager's table keeps no finished
 //           request), then: done gives 200 with what was written to the
-//           stream; failed gives 500 with the error recorded on the request
-//           (GXReqError), escaped (502 when the engine that ran it was lost
+//           stream, of the page's content type (page_content_type.h);
+//           failed gives 500 with the error recorded on the request
+//           (GXReqError), escaped (400 when the AppLogic refused its input
+//           with 0x80240006, 502 when the engine that ran it was lost
 //           before it answered, 504 when it did not answer within the reply
 //           time-out, 503 when no engine can run a Java class); handed on
 //           (a redirect) gives 307 to the chosen engine's front door, or 502

@@ -114,7 +114,9 @@ public class AppLogic extends COM {
   public native int evalOutputnative(String path, COM data, COM map, COM stream, COM options);
   /**
    * The value of an expression as text (a number as its digits), against the data (a ValList, result set or
-   * template data) and the inputs (null: the run's input); null when it has none.
+   * template data; null: the inputs, the request's fields) and the inputs (null: the run's input; flags 1: the
+   * parse cache); null when it has none. An expression is a value name, a name and a format ("price,
+   * format(#,##0.00)") or a call of "fmt" or "locale": there is no arithmetic, and "1+2" names a value.
    */
   public native String evalExpressionnative(String expression, int flags, COM data, COM inputs);
   /** Keeps a stream under an index for the peer's life (null forgets it). */

@@ -88,6 +88,8 @@ public final class Constants {
   public static final String SESSION_ID_PREFIX = "gx_session_id_";
   /** A session's data holds the name of the user logged in to it under this name. */
   public static final String SESSION_USER_KEY = "GX_SESSION_USER";
+  /** The output value (a TYPE_STR) that gives the page's Content-Type instead of "text/html; charset=<the NLS one>". */
+  public static final String CONTENT_TYPE_VALUE = "GX_content_type";
 
   // --- Modules: class ids for an engine's MODULES list, and context names -----
   public static final String MODULE_DATA2 = "{61B52340-0C99-11D2-BCA9-0060082DACD5}";  // libdataaccess2

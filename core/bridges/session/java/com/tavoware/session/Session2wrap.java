@@ -14,14 +14,24 @@ public class Session2wrap extends COM {
 
   public Session2wrap() {}
 
-  public native int locknative(int int1, byte[] bytes1, int int2);
-  public native int unlocknative(int int1, byte[] bytes1, int int2);
-  public native int changeModenative(int int1, int int2, byte[] bytes1, int int3);
+  /** Takes the node's write lock (the mode and the first {@code length} bytes of data are passed on, not read). */
+  public native int locknative(int mode, byte[] data, int length);
+  /** Gives the node's write lock back. */
+  public native int unlocknative(int mode, byte[] data, int length);
+  /** Changes the lock's mode from one to the other. */
+  public native int changeModenative(int from, int to, byte[] data, int length);
+  /** The session's data (the list SaveSession writes; change it in place), or null. */
   public native ValList getSessionDatanative();
-  public native int setSessionDatanative(COM com1);
+  /** Keeps the list as the session's data until saveSessionnative writes it. */
+  public native int setSessionDatanative(COM data);
+  /** The session's id (the caller's cookie holds it), or null. */
   public native String getSessionIDnative();
+  /** The session's time-out in seconds. */
   public native int getSessionTimeoutnative();
+  /** The flags the session was made with (Constants.SESSION_*). */
   public native int getSessionFlagsnative();
+  /** The application the session is of, or null. */
   public native String getSessionAppnative();
-  public native int saveSessionnative(int int1);
+  /** Writes the session's data (the argument is not read: pass 0). */
+  public native int saveSessionnative(int reserved);
 }
