@@ -95,254 +95,169 @@ HRESULT GXJDBCDatabaseMetaData::GetConnection(IGXDBConnection** out) {
     return Visibility(type, out, &IGXDBDatabaseMetaData::Op);            \
   }
 
-HRESULT GXJDBCDatabaseMetaData::AllProceduresAreCallable(char* out) { return m_driver ? m_driver->AllProceduresAreCallable(out) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::AllTablesAreSelectable(char* out) { return m_driver ? m_driver->AllTablesAreSelectable(out) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::GetURL(char* buffer, unsigned long size) { return m_driver ? m_driver->GetURL(buffer, size) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::GetUserName(char* buffer, unsigned long size) { return m_driver ? m_driver->GetUserName(buffer, size) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::IsReadOnly(char* out) { return m_driver ? m_driver->IsReadOnly(out) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::NullsAreSortedHigh(char* out) { return m_driver ? m_driver->NullsAreSortedHigh(out) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::NullsAreSortedLow(char* out) { return m_driver ? m_driver->NullsAreSortedLow(out) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::NullsAreSortedAtStart(char* out) { return m_driver ? m_driver->NullsAreSortedAtStart(out) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::NullsAreSortedAtEnd(char* out) { return m_driver ? m_driver->NullsAreSortedAtEnd(out) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::GetDatabaseProductName(char* buffer, unsigned long size) { return m_driver ? m_driver->GetDatabaseProductName(buffer, size) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::GetDatabaseProductVersion(char* buffer, unsigned long size) { return m_driver ? m_driver->GetDatabaseProductVersion(buffer, size) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::UsesLocalFiles(char* out) { return m_driver ? m_driver->UsesLocalFiles(out) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::UsesLocalFilePerTable(char* out) { return m_driver ? m_driver->UsesLocalFilePerTable(out) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::SupportsMixedCaseIdentifiers(char* out) { return m_driver ? m_driver->SupportsMixedCaseIdentifiers(out) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::StoresUpperCaseIdentifiers(char* out) { return m_driver ? m_driver->StoresUpperCaseIdentifiers(out) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::StoresLowerCaseIdentifiers(char* out) { return m_driver ? m_driver->StoresLowerCaseIdentifiers(out) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::StoresMixedCaseIdentifiers(char* out) { return m_driver ? m_driver->StoresMixedCaseIdentifiers(out) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::SupportsMixedCaseQuotedIdentifiers(char* out) { return m_driver ? m_driver->SupportsMixedCaseQuotedIdentifiers(out) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::StoresUpperCaseQuotedIdentifiers(char* out) { return m_driver ? m_driver->StoresUpperCaseQuotedIdentifiers(out) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::StoresLowerCaseQuotedIdentifiers(char* out) { return m_driver ? m_driver->StoresLowerCaseQuotedIdentifiers(out) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::StoresMixedCaseQuotedIdentifiers(char* out) { return m_driver ? m_driver->StoresMixedCaseQuotedIdentifiers(out) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::GetIdentifierQuoteString(char* buffer, unsigned long size) { return m_driver ? m_driver->GetIdentifierQuoteString(buffer, size) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::GetSQLKeywords(char* buffer, unsigned long size) { return m_driver ? m_driver->GetSQLKeywords(buffer, size) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::GetNumericFunctions(char* buffer, unsigned long size) { return m_driver ? m_driver->GetNumericFunctions(buffer, size) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::GetStringFunctions(char* buffer, unsigned long size) { return m_driver ? m_driver->GetStringFunctions(buffer, size) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::GetSystemFunctions(char* buffer, unsigned long size) { return m_driver ? m_driver->GetSystemFunctions(buffer, size) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::GetTimeDateFunctions(char* buffer, unsigned long size) { return m_driver ? m_driver->GetTimeDateFunctions(buffer, size) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::GetSearchStringEscape(char* buffer, unsigned long size) { return m_driver ? m_driver->GetSearchStringEscape(buffer, size) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::GetExtraNameCharacters(char* buffer, unsigned long size) { return m_driver ? m_driver->GetExtraNameCharacters(buffer, size) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::SupportsAlterTableWithAddColumn(char* out) { return m_driver ? m_driver->SupportsAlterTableWithAddColumn(out) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::SupportsAlterTableWithDropColumn(char* out) { return m_driver ? m_driver->SupportsAlterTableWithDropColumn(out) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::SupportsColumnAliasing(char* out) { return m_driver ? m_driver->SupportsColumnAliasing(out) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::NullPlusNonNullIsNull(char* out) { return m_driver ? m_driver->NullPlusNonNullIsNull(out) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::SupportsConvert(unsigned long fromType, unsigned long toType, char* out) { return m_driver ? m_driver->SupportsConvert(fromType, toType, out) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::SupportsTableCorrelationNames(char* out) { return m_driver ? m_driver->SupportsTableCorrelationNames(out) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::SupportsDifferentTableCorrelationNames(char* out) { return m_driver ? m_driver->SupportsDifferentTableCorrelationNames(out) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::SupportsExpressionsInOrderBy(char* out) { return m_driver ? m_driver->SupportsExpressionsInOrderBy(out) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::SupportsOrderByUnrelated(char* out) { return m_driver ? m_driver->SupportsOrderByUnrelated(out) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::SupportsGroupBy(char* out) { return m_driver ? m_driver->SupportsGroupBy(out) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::SupportsGroupByUnrelated(char* out) { return m_driver ? m_driver->SupportsGroupByUnrelated(out) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::SupportsGroupByBeyondSelect(char* out) { return m_driver ? m_driver->SupportsGroupByBeyondSelect(out) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::SupportsLikeEscapeClause(char* out) { return m_driver ? m_driver->SupportsLikeEscapeClause(out) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::SupportsMultipleResultSets(char* out) { return m_driver ? m_driver->SupportsMultipleResultSets(out) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::SupportsMultipleTransactions(char* out) { return m_driver ? m_driver->SupportsMultipleTransactions(out) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::SupportsNonNullableColumns(char* out) { return m_driver ? m_driver->SupportsNonNullableColumns(out) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::SupportsMinimumSQLGrammar(char* out) { return m_driver ? m_driver->SupportsMinimumSQLGrammar(out) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::SupportsCoreSQLGrammar(char* out) { return m_driver ? m_driver->SupportsCoreSQLGrammar(out) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::SupportsExtendedSQLGrammar(char* out) { return m_driver ? m_driver->SupportsExtendedSQLGrammar(out) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::SupportsANSI92EntryLevelSQL(char* out) { return m_driver ? m_driver->SupportsANSI92EntryLevelSQL(out) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::SupportsANSI92IntermediateSQL(char* out) { return m_driver ? m_driver->SupportsANSI92IntermediateSQL(out) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::SupportsANSI92FullSQL(char* out) { return m_driver ? m_driver->SupportsANSI92FullSQL(out) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::SupportsIntegrityEnhancementFacility(char* out) { return m_driver ? m_driver->SupportsIntegrityEnhancementFacility(out) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::SupportsOuterJoins(char* out) { return m_driver ? m_driver->SupportsOuterJoins(out) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::SupportsFullOuterJoins(char* out) { return m_driver ? m_driver->SupportsFullOuterJoins(out) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::SupportsLimitedOuterJoins(char* out) { return m_driver ? m_driver->SupportsLimitedOuterJoins(out) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::GetSchemaTerm(char* buffer, unsigned long size) { return m_driver ? m_driver->GetSchemaTerm(buffer, size) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::GetProcedureTerm(char* buffer, unsigned long size) { return m_driver ? m_driver->GetProcedureTerm(buffer, size) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::GetCatalogTerm(char* buffer, unsigned long size) { return m_driver ? m_driver->GetCatalogTerm(buffer, size) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::IsCatalogAtStart(char* out) { return m_driver ? m_driver->IsCatalogAtStart(out) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::GetCatalogSeparator(char* buffer, unsigned long size) { return m_driver ? m_driver->GetCatalogSeparator(buffer, size) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::SupportsSchemasInDataManipulation(char* out) { return m_driver ? m_driver->SupportsSchemasInDataManipulation(out) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::SupportsSchemasInProcedureCalls(char* out) { return m_driver ? m_driver->SupportsSchemasInProcedureCalls(out) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::SupportsSchemasInTableDefinitions(char* out) { return m_driver ? m_driver->SupportsSchemasInTableDefinitions(out) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::SupportsSchemasInIndexDefinitions(char* out) { return m_driver ? m_driver->SupportsSchemasInIndexDefinitions(out) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::SupportsSchemasInPrivilegeDefinitions(char* out) { return m_driver ? m_driver->SupportsSchemasInPrivilegeDefinitions(out) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::SupportsCatalogsInDataManipulation(char* out) { return m_driver ? m_driver->SupportsCatalogsInDataManipulation(out) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::SupportsCatalogsInProcedureCalls(char* out) { return m_driver ? m_driver->SupportsCatalogsInProcedureCalls(out) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::SupportsCatalogsInTableDefinitions(char* out) { return m_driver ? m_driver->SupportsCatalogsInTableDefinitions(out) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::SupportsCatalogsInIndexDefinitions(char* out) { return m_driver ? m_driver->SupportsCatalogsInIndexDefinitions(out) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::SupportsCatalogsInPrivilegeDefinitions(char* out) { return m_driver ? m_driver->SupportsCatalogsInPrivilegeDefinitions(out) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::SupportsPositionedDelete(char* out) { return m_driver ? m_driver->SupportsPositionedDelete(out) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::SupportsPositionedUpdate(char* out) { return m_driver ? m_driver->SupportsPositionedUpdate(out) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::SupportsSelectForUpdate(char* out) { return m_driver ? m_driver->SupportsSelectForUpdate(out) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::SupportsStoredProcedures(char* out) { return m_driver ? m_driver->SupportsStoredProcedures(out) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::SupportsSubqueriesInComparisons(char* out) { return m_driver ? m_driver->SupportsSubqueriesInComparisons(out) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::SupportsSubqueriesInExists(char* out) { return m_driver ? m_driver->SupportsSubqueriesInExists(out) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::SupportsSubqueriesInIns(char* out) { return m_driver ? m_driver->SupportsSubqueriesInIns(out) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::SupportsSubqueriesInQuantifieds(char* out) { return m_driver ? m_driver->SupportsSubqueriesInQuantifieds(out) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::SupportsCorrelatedSubqueries(char* out) { return m_driver ? m_driver->SupportsCorrelatedSubqueries(out) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::SupportsUnion(char* out) { return m_driver ? m_driver->SupportsUnion(out) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::SupportsUnionAll(char* out) { return m_driver ? m_driver->SupportsUnionAll(out) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::SupportsOpenCursorsAcrossCommit(char* out) { return m_driver ? m_driver->SupportsOpenCursorsAcrossCommit(out) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::SupportsOpenCursorsAcrossRollback(char* out) { return m_driver ? m_driver->SupportsOpenCursorsAcrossRollback(out) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::SupportsOpenStatementsAcrossCommit(char* out) { return m_driver ? m_driver->SupportsOpenStatementsAcrossCommit(out) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::SupportsOpenStatementsAcrossRollback(char* out) { return m_driver ? m_driver->SupportsOpenStatementsAcrossRollback(out) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::GetMaxBinaryLiteralLength(unsigned long* out) { return m_driver ? m_driver->GetMaxBinaryLiteralLength(out) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::GetMaxCharLiteralLength(unsigned long* out) { return m_driver ? m_driver->GetMaxCharLiteralLength(out) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::GetMaxColumnNameLength(unsigned long* out) { return m_driver ? m_driver->GetMaxColumnNameLength(out) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::GetMaxColumnsInGroupBy(unsigned long* out) { return m_driver ? m_driver->GetMaxColumnsInGroupBy(out) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::GetMaxColumnsInIndex(unsigned long* out) { return m_driver ? m_driver->GetMaxColumnsInIndex(out) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::GetMaxColumnsInOrderBy(unsigned long* out) { return m_driver ? m_driver->GetMaxColumnsInOrderBy(out) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::GetMaxColumnsInSelect(unsigned long* out) { return m_driver ? m_driver->GetMaxColumnsInSelect(out) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::GetMaxColumnsInTable(unsigned long* out) { return m_driver ? m_driver->GetMaxColumnsInTable(out) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::GetMaxConnections(unsigned long* out) { return m_driver ? m_driver->GetMaxConnections(out) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::GetMaxCursorNameLength(unsigned long* out) { return m_driver ? m_driver->GetMaxCursorNameLength(out) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::GetMaxIndexLength(unsigned long* out) { return m_driver ? m_driver->GetMaxIndexLength(out) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::GetMaxSchemaNameLength(unsigned long* out) { return m_driver ? m_driver->GetMaxSchemaNameLength(out) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::GetMaxProcedureNameLength(unsigned long* out) { return m_driver ? m_driver->GetMaxProcedureNameLength(out) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::GetMaxCatalogNameLength(unsigned long* out) { return m_driver ? m_driver->GetMaxCatalogNameLength(out) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::GetMaxRowSize(unsigned long* out) { return m_driver ? m_driver->GetMaxRowSize(out) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::DoesMaxRowSizeIncludeBlobs(char* out) { return m_driver ? m_driver->DoesMaxRowSizeIncludeBlobs(out) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::GetMaxStatementLength(unsigned long* out) { return m_driver ? m_driver->GetMaxStatementLength(out) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::GetMaxStatements(unsigned long* out) { return m_driver ? m_driver->GetMaxStatements(out) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::GetMaxTableNameLength(unsigned long* out) { return m_driver ? m_driver->GetMaxTableNameLength(out) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::GetMaxTablesInSelect(unsigned long* out) { return m_driver ? m_driver->GetMaxTablesInSelect(out) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::GetMaxUserNameLength(unsigned long* out) { return m_driver ? m_driver->GetMaxUserNameLength(out) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::GetDefaultTransactionIsolation(unsigned long* out) { return m_driver ? m_driver->GetDefaultTransactionIsolation(out) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::SupportsTransactions(char* out) { return m_driver ? m_driver->SupportsTransactions(out) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::SupportsTransactionIsolationLevel(unsigned long level, char* out) { return m_driver ? m_driver->SupportsTransactionIsolationLevel(level, out) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::SupportsDataDefinitionAndDataManipulationTransactions(char* out) { return m_driver ? m_driver->SupportsDataDefinitionAndDataManipulationTransactions(out) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::SupportsDataManipulationTransactionsOnly(char* out) { return m_driver ? m_driver->SupportsDataManipulationTransactionsOnly(out) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::DataDefinitionCausesTransactionCommit(char* out) { return m_driver ? m_driver->DataDefinitionCausesTransactionCommit(out) : GXE_NOTAVAILABLE; }
-HRESULT GXJDBCDatabaseMetaData::DataDefinitionIgnoredInTransactions(char* out) { return m_driver ? m_driver->DataDefinitionIgnoredInTransactions(out) : GXE_NOTAVAILABLE; }
+HRESULT GXJDBCDatabaseMetaData::AllProceduresAreCallable(char* out) { return Ask(&IGXDBDatabaseMetaData::AllProceduresAreCallable, out); }
+HRESULT GXJDBCDatabaseMetaData::AllTablesAreSelectable(char* out) { return Ask(&IGXDBDatabaseMetaData::AllTablesAreSelectable, out); }
+HRESULT GXJDBCDatabaseMetaData::GetURL(char* buffer, unsigned long size) { return Ask(&IGXDBDatabaseMetaData::GetURL, buffer, size); }
+HRESULT GXJDBCDatabaseMetaData::GetUserName(char* buffer, unsigned long size) { return Ask(&IGXDBDatabaseMetaData::GetUserName, buffer, size); }
+HRESULT GXJDBCDatabaseMetaData::IsReadOnly(char* out) { return Ask(&IGXDBDatabaseMetaData::IsReadOnly, out); }
+HRESULT GXJDBCDatabaseMetaData::NullsAreSortedHigh(char* out) { return Ask(&IGXDBDatabaseMetaData::NullsAreSortedHigh, out); }
+HRESULT GXJDBCDatabaseMetaData::NullsAreSortedLow(char* out) { return Ask(&IGXDBDatabaseMetaData::NullsAreSortedLow, out); }
+HRESULT GXJDBCDatabaseMetaData::NullsAreSortedAtStart(char* out) { return Ask(&IGXDBDatabaseMetaData::NullsAreSortedAtStart, out); }
+HRESULT GXJDBCDatabaseMetaData::NullsAreSortedAtEnd(char* out) { return Ask(&IGXDBDatabaseMetaData::NullsAreSortedAtEnd, out); }
+HRESULT GXJDBCDatabaseMetaData::GetDatabaseProductName(char* buffer, unsigned long size) { return Ask(&IGXDBDatabaseMetaData::GetDatabaseProductName, buffer, size); }
+HRESULT GXJDBCDatabaseMetaData::GetDatabaseProductVersion(char* buffer, unsigned long size) { return Ask(&IGXDBDatabaseMetaData::GetDatabaseProductVersion, buffer, size); }
+HRESULT GXJDBCDatabaseMetaData::UsesLocalFiles(char* out) { return Ask(&IGXDBDatabaseMetaData::UsesLocalFiles, out); }
+HRESULT GXJDBCDatabaseMetaData::UsesLocalFilePerTable(char* out) { return Ask(&IGXDBDatabaseMetaData::UsesLocalFilePerTable, out); }
+HRESULT GXJDBCDatabaseMetaData::SupportsMixedCaseIdentifiers(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsMixedCaseIdentifiers, out); }
+HRESULT GXJDBCDatabaseMetaData::StoresUpperCaseIdentifiers(char* out) { return Ask(&IGXDBDatabaseMetaData::StoresUpperCaseIdentifiers, out); }
+HRESULT GXJDBCDatabaseMetaData::StoresLowerCaseIdentifiers(char* out) { return Ask(&IGXDBDatabaseMetaData::StoresLowerCaseIdentifiers, out); }
+HRESULT GXJDBCDatabaseMetaData::StoresMixedCaseIdentifiers(char* out) { return Ask(&IGXDBDatabaseMetaData::StoresMixedCaseIdentifiers, out); }
+HRESULT GXJDBCDatabaseMetaData::SupportsMixedCaseQuotedIdentifiers(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsMixedCaseQuotedIdentifiers, out); }
+HRESULT GXJDBCDatabaseMetaData::StoresUpperCaseQuotedIdentifiers(char* out) { return Ask(&IGXDBDatabaseMetaData::StoresUpperCaseQuotedIdentifiers, out); }
+HRESULT GXJDBCDatabaseMetaData::StoresLowerCaseQuotedIdentifiers(char* out) { return Ask(&IGXDBDatabaseMetaData::StoresLowerCaseQuotedIdentifiers, out); }
+HRESULT GXJDBCDatabaseMetaData::StoresMixedCaseQuotedIdentifiers(char* out) { return Ask(&IGXDBDatabaseMetaData::StoresMixedCaseQuotedIdentifiers, out); }
+HRESULT GXJDBCDatabaseMetaData::GetIdentifierQuoteString(char* buffer, unsigned long size) { return Ask(&IGXDBDatabaseMetaData::GetIdentifierQuoteString, buffer, size); }
+HRESULT GXJDBCDatabaseMetaData::GetSQLKeywords(char* buffer, unsigned long size) { return Ask(&IGXDBDatabaseMetaData::GetSQLKeywords, buffer, size); }
+HRESULT GXJDBCDatabaseMetaData::GetNumericFunctions(char* buffer, unsigned long size) { return Ask(&IGXDBDatabaseMetaData::GetNumericFunctions, buffer, size); }
+HRESULT GXJDBCDatabaseMetaData::GetStringFunctions(char* buffer, unsigned long size) { return Ask(&IGXDBDatabaseMetaData::GetStringFunctions, buffer, size); }
+HRESULT GXJDBCDatabaseMetaData::GetSystemFunctions(char* buffer, unsigned long size) { return Ask(&IGXDBDatabaseMetaData::GetSystemFunctions, buffer, size); }
+HRESULT GXJDBCDatabaseMetaData::GetTimeDateFunctions(char* buffer, unsigned long size) { return Ask(&IGXDBDatabaseMetaData::GetTimeDateFunctions, buffer, size); }
+HRESULT GXJDBCDatabaseMetaData::GetSearchStringEscape(char* buffer, unsigned long size) { return Ask(&IGXDBDatabaseMetaData::GetSearchStringEscape, buffer, size); }
+HRESULT GXJDBCDatabaseMetaData::GetExtraNameCharacters(char* buffer, unsigned long size) { return Ask(&IGXDBDatabaseMetaData::GetExtraNameCharacters, buffer, size); }
+HRESULT GXJDBCDatabaseMetaData::SupportsAlterTableWithAddColumn(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsAlterTableWithAddColumn, out); }
+HRESULT GXJDBCDatabaseMetaData::SupportsAlterTableWithDropColumn(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsAlterTableWithDropColumn, out); }
+HRESULT GXJDBCDatabaseMetaData::SupportsColumnAliasing(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsColumnAliasing, out); }
+HRESULT GXJDBCDatabaseMetaData::NullPlusNonNullIsNull(char* out) { return Ask(&IGXDBDatabaseMetaData::NullPlusNonNullIsNull, out); }
+HRESULT GXJDBCDatabaseMetaData::SupportsConvert(unsigned long fromType, unsigned long toType, char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsConvert, fromType, toType, out); }
+HRESULT GXJDBCDatabaseMetaData::SupportsTableCorrelationNames(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsTableCorrelationNames, out); }
+HRESULT GXJDBCDatabaseMetaData::SupportsDifferentTableCorrelationNames(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsDifferentTableCorrelationNames, out); }
+HRESULT GXJDBCDatabaseMetaData::SupportsExpressionsInOrderBy(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsExpressionsInOrderBy, out); }
+HRESULT GXJDBCDatabaseMetaData::SupportsOrderByUnrelated(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsOrderByUnrelated, out); }
+HRESULT GXJDBCDatabaseMetaData::SupportsGroupBy(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsGroupBy, out); }
+HRESULT GXJDBCDatabaseMetaData::SupportsGroupByUnrelated(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsGroupByUnrelated, out); }
+HRESULT GXJDBCDatabaseMetaData::SupportsGroupByBeyondSelect(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsGroupByBeyondSelect, out); }
+HRESULT GXJDBCDatabaseMetaData::SupportsLikeEscapeClause(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsLikeEscapeClause, out); }
+HRESULT GXJDBCDatabaseMetaData::SupportsMultipleResultSets(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsMultipleResultSets, out); }
+HRESULT GXJDBCDatabaseMetaData::SupportsMultipleTransactions(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsMultipleTransactions, out); }
+HRESULT GXJDBCDatabaseMetaData::SupportsNonNullableColumns(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsNonNullableColumns, out); }
+HRESULT GXJDBCDatabaseMetaData::SupportsMinimumSQLGrammar(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsMinimumSQLGrammar, out); }
+HRESULT GXJDBCDatabaseMetaData::SupportsCoreSQLGrammar(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsCoreSQLGrammar, out); }
+HRESULT GXJDBCDatabaseMetaData::SupportsExtendedSQLGrammar(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsExtendedSQLGrammar, out); }
+HRESULT GXJDBCDatabaseMetaData::SupportsANSI92EntryLevelSQL(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsANSI92EntryLevelSQL, out); }
+HRESULT GXJDBCDatabaseMetaData::SupportsANSI92IntermediateSQL(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsANSI92IntermediateSQL, out); }
+HRESULT GXJDBCDatabaseMetaData::SupportsANSI92FullSQL(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsANSI92FullSQL, out); }
+HRESULT GXJDBCDatabaseMetaData::SupportsIntegrityEnhancementFacility(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsIntegrityEnhancementFacility, out); }
+HRESULT GXJDBCDatabaseMetaData::SupportsOuterJoins(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsOuterJoins, out); }
+HRESULT GXJDBCDatabaseMetaData::SupportsFullOuterJoins(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsFullOuterJoins, out); }
+HRESULT GXJDBCDatabaseMetaData::SupportsLimitedOuterJoins(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsLimitedOuterJoins, out); }
+HRESULT GXJDBCDatabaseMetaData::GetSchemaTerm(char* buffer, unsigned long size) { return Ask(&IGXDBDatabaseMetaData::GetSchemaTerm, buffer, size); }
+HRESULT GXJDBCDatabaseMetaData::GetProcedureTerm(char* buffer, unsigned long size) { return Ask(&IGXDBDatabaseMetaData::GetProcedureTerm, buffer, size); }
+HRESULT GXJDBCDatabaseMetaData::GetCatalogTerm(char* buffer, unsigned long size) { return Ask(&IGXDBDatabaseMetaData::GetCatalogTerm, buffer, size); }
+HRESULT GXJDBCDatabaseMetaData::IsCatalogAtStart(char* out) { return Ask(&IGXDBDatabaseMetaData::IsCatalogAtStart, out); }
+HRESULT GXJDBCDatabaseMetaData::GetCatalogSeparator(char* buffer, unsigned long size) { return Ask(&IGXDBDatabaseMetaData::GetCatalogSeparator, buffer, size); }
+HRESULT GXJDBCDatabaseMetaData::SupportsSchemasInDataManipulation(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsSchemasInDataManipulation, out); }
+HRESULT GXJDBCDatabaseMetaData::SupportsSchemasInProcedureCalls(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsSchemasInProcedureCalls, out); }
+HRESULT GXJDBCDatabaseMetaData::SupportsSchemasInTableDefinitions(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsSchemasInTableDefinitions, out); }
+HRESULT GXJDBCDatabaseMetaData::SupportsSchemasInIndexDefinitions(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsSchemasInIndexDefinitions, out); }
+HRESULT GXJDBCDatabaseMetaData::SupportsSchemasInPrivilegeDefinitions(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsSchemasInPrivilegeDefinitions, out); }
+HRESULT GXJDBCDatabaseMetaData::SupportsCatalogsInDataManipulation(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsCatalogsInDataManipulation, out); }
+HRESULT GXJDBCDatabaseMetaData::SupportsCatalogsInProcedureCalls(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsCatalogsInProcedureCalls, out); }
+HRESULT GXJDBCDatabaseMetaData::SupportsCatalogsInTableDefinitions(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsCatalogsInTableDefinitions, out); }
+HRESULT GXJDBCDatabaseMetaData::SupportsCatalogsInIndexDefinitions(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsCatalogsInIndexDefinitions, out); }
+HRESULT GXJDBCDatabaseMetaData::SupportsCatalogsInPrivilegeDefinitions(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsCatalogsInPrivilegeDefinitions, out); }
+HRESULT GXJDBCDatabaseMetaData::SupportsPositionedDelete(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsPositionedDelete, out); }
+HRESULT GXJDBCDatabaseMetaData::SupportsPositionedUpdate(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsPositionedUpdate, out); }
+HRESULT GXJDBCDatabaseMetaData::SupportsSelectForUpdate(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsSelectForUpdate, out); }
+HRESULT GXJDBCDatabaseMetaData::SupportsStoredProcedures(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsStoredProcedures, out); }
+HRESULT GXJDBCDatabaseMetaData::SupportsSubqueriesInComparisons(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsSubqueriesInComparisons, out); }
+HRESULT GXJDBCDatabaseMetaData::SupportsSubqueriesInExists(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsSubqueriesInExists, out); }
+HRESULT GXJDBCDatabaseMetaData::SupportsSubqueriesInIns(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsSubqueriesInIns, out); }
+HRESULT GXJDBCDatabaseMetaData::SupportsSubqueriesInQuantifieds(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsSubqueriesInQuantifieds, out); }
+HRESULT GXJDBCDatabaseMetaData::SupportsCorrelatedSubqueries(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsCorrelatedSubqueries, out); }
+HRESULT GXJDBCDatabaseMetaData::SupportsUnion(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsUnion, out); }
+HRESULT GXJDBCDatabaseMetaData::SupportsUnionAll(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsUnionAll, out); }
+HRESULT GXJDBCDatabaseMetaData::SupportsOpenCursorsAcrossCommit(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsOpenCursorsAcrossCommit, out); }
+HRESULT GXJDBCDatabaseMetaData::SupportsOpenCursorsAcrossRollback(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsOpenCursorsAcrossRollback, out); }
+HRESULT GXJDBCDatabaseMetaData::SupportsOpenStatementsAcrossCommit(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsOpenStatementsAcrossCommit, out); }
+HRESULT GXJDBCDatabaseMetaData::SupportsOpenStatementsAcrossRollback(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsOpenStatementsAcrossRollback, out); }
+HRESULT GXJDBCDatabaseMetaData::GetMaxBinaryLiteralLength(unsigned long* out) { return Ask(&IGXDBDatabaseMetaData::GetMaxBinaryLiteralLength, out); }
+HRESULT GXJDBCDatabaseMetaData::GetMaxCharLiteralLength(unsigned long* out) { return Ask(&IGXDBDatabaseMetaData::GetMaxCharLiteralLength, out); }
+HRESULT GXJDBCDatabaseMetaData::GetMaxColumnNameLength(unsigned long* out) { return Ask(&IGXDBDatabaseMetaData::GetMaxColumnNameLength, out); }
+HRESULT GXJDBCDatabaseMetaData::GetMaxColumnsInGroupBy(unsigned long* out) { return Ask(&IGXDBDatabaseMetaData::GetMaxColumnsInGroupBy, out); }
+HRESULT GXJDBCDatabaseMetaData::GetMaxColumnsInIndex(unsigned long* out) { return Ask(&IGXDBDatabaseMetaData::GetMaxColumnsInIndex, out); }
+HRESULT GXJDBCDatabaseMetaData::GetMaxColumnsInOrderBy(unsigned long* out) { return Ask(&IGXDBDatabaseMetaData::GetMaxColumnsInOrderBy, out); }
+HRESULT GXJDBCDatabaseMetaData::GetMaxColumnsInSelect(unsigned long* out) { return Ask(&IGXDBDatabaseMetaData::GetMaxColumnsInSelect, out); }
+HRESULT GXJDBCDatabaseMetaData::GetMaxColumnsInTable(unsigned long* out) { return Ask(&IGXDBDatabaseMetaData::GetMaxColumnsInTable, out); }
+HRESULT GXJDBCDatabaseMetaData::GetMaxConnections(unsigned long* out) { return Ask(&IGXDBDatabaseMetaData::GetMaxConnections, out); }
+HRESULT GXJDBCDatabaseMetaData::GetMaxCursorNameLength(unsigned long* out) { return Ask(&IGXDBDatabaseMetaData::GetMaxCursorNameLength, out); }
+HRESULT GXJDBCDatabaseMetaData::GetMaxIndexLength(unsigned long* out) { return Ask(&IGXDBDatabaseMetaData::GetMaxIndexLength, out); }
+HRESULT GXJDBCDatabaseMetaData::GetMaxSchemaNameLength(unsigned long* out) { return Ask(&IGXDBDatabaseMetaData::GetMaxSchemaNameLength, out); }
+HRESULT GXJDBCDatabaseMetaData::GetMaxProcedureNameLength(unsigned long* out) { return Ask(&IGXDBDatabaseMetaData::GetMaxProcedureNameLength, out); }
+HRESULT GXJDBCDatabaseMetaData::GetMaxCatalogNameLength(unsigned long* out) { return Ask(&IGXDBDatabaseMetaData::GetMaxCatalogNameLength, out); }
+HRESULT GXJDBCDatabaseMetaData::GetMaxRowSize(unsigned long* out) { return Ask(&IGXDBDatabaseMetaData::GetMaxRowSize, out); }
+HRESULT GXJDBCDatabaseMetaData::DoesMaxRowSizeIncludeBlobs(char* out) { return Ask(&IGXDBDatabaseMetaData::DoesMaxRowSizeIncludeBlobs, out); }
+HRESULT GXJDBCDatabaseMetaData::GetMaxStatementLength(unsigned long* out) { return Ask(&IGXDBDatabaseMetaData::GetMaxStatementLength, out); }
+HRESULT GXJDBCDatabaseMetaData::GetMaxStatements(unsigned long* out) { return Ask(&IGXDBDatabaseMetaData::GetMaxStatements, out); }
+HRESULT GXJDBCDatabaseMetaData::GetMaxTableNameLength(unsigned long* out) { return Ask(&IGXDBDatabaseMetaData::GetMaxTableNameLength, out); }
+HRESULT GXJDBCDatabaseMetaData::GetMaxTablesInSelect(unsigned long* out) { return Ask(&IGXDBDatabaseMetaData::GetMaxTablesInSelect, out); }
+HRESULT GXJDBCDatabaseMetaData::GetMaxUserNameLength(unsigned long* out) { return Ask(&IGXDBDatabaseMetaData::GetMaxUserNameLength, out); }
+HRESULT GXJDBCDatabaseMetaData::GetDefaultTransactionIsolation(unsigned long* out) { return Ask(&IGXDBDatabaseMetaData::GetDefaultTransactionIsolation, out); }
+HRESULT GXJDBCDatabaseMetaData::SupportsTransactions(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsTransactions, out); }
+HRESULT GXJDBCDatabaseMetaData::SupportsTransactionIsolationLevel(unsigned long level, char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsTransactionIsolationLevel, level, out); }
+HRESULT GXJDBCDatabaseMetaData::SupportsDataDefinitionAndDataManipulationTransactions(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsDataDefinitionAndDataManipulationTransactions, out); }
+HRESULT GXJDBCDatabaseMetaData::SupportsDataManipulationTransactionsOnly(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsDataManipulationTransactionsOnly, out); }
+HRESULT GXJDBCDatabaseMetaData::DataDefinitionCausesTransactionCommit(char* out) { return Ask(&IGXDBDatabaseMetaData::DataDefinitionCausesTransactionCommit, out); }
+HRESULT GXJDBCDatabaseMetaData::DataDefinitionIgnoredInTransactions(char* out) { return Ask(&IGXDBDatabaseMetaData::DataDefinitionIgnoredInTransactions, out); }
 HRESULT GXJDBCDatabaseMetaData::GetProcedures(const char* catalog, const char* schemaPattern, const char* procedurePattern, IGXDBResultSet** out) {
-  if (!out) return GXE_POINTER;
-  *out = nullptr;
-  if (!m_driver) return GXE_NOTAVAILABLE;
-  IGXDBResultSet* rs = nullptr;
-  const HRESULT hr = m_driver->GetProcedures(catalog, schemaPattern, procedurePattern, &rs);  // before rs is read
-  return Wrap(hr, rs, out);
+  return Catalog(out, &IGXDBDatabaseMetaData::GetProcedures, catalog, schemaPattern, procedurePattern);
 }
 HRESULT GXJDBCDatabaseMetaData::GetProcedureColumns(const char* catalog, const char* schemaPattern, const char* procedurePattern, const char* columnPattern, IGXDBResultSet** out) {
-  if (!out) return GXE_POINTER;
-  *out = nullptr;
-  if (!m_driver) return GXE_NOTAVAILABLE;
-  IGXDBResultSet* rs = nullptr;
-  const HRESULT hr = m_driver->GetProcedureColumns(catalog, schemaPattern, procedurePattern, columnPattern, &rs);  // before rs is read
-  return Wrap(hr, rs, out);
+  return Catalog(out, &IGXDBDatabaseMetaData::GetProcedureColumns, catalog, schemaPattern, procedurePattern, columnPattern);
 }
 HRESULT GXJDBCDatabaseMetaData::GetTables(const char* catalog, const char* schemaPattern, const char* tablePattern, const char* const* types, unsigned long typeCount, IGXDBResultSet** out) {
-  if (!out) return GXE_POINTER;
-  *out = nullptr;
-  if (!m_driver) return GXE_NOTAVAILABLE;
-  IGXDBResultSet* rs = nullptr;
-  const HRESULT hr = m_driver->GetTables(catalog, schemaPattern, tablePattern, types, typeCount, &rs);  // before rs is read
-  return Wrap(hr, rs, out);
+  return Catalog(out, &IGXDBDatabaseMetaData::GetTables, catalog, schemaPattern, tablePattern, types, typeCount);
 }
 HRESULT GXJDBCDatabaseMetaData::GetSchemas(IGXDBResultSet** out) {
-  if (!out) return GXE_POINTER;
-  *out = nullptr;
-  if (!m_driver) return GXE_NOTAVAILABLE;
-  IGXDBResultSet* rs = nullptr;
-  const HRESULT hr = m_driver->GetSchemas(&rs);  // before rs is read
-  return Wrap(hr, rs, out);
+  return Catalog(out, &IGXDBDatabaseMetaData::GetSchemas);
 }
 HRESULT GXJDBCDatabaseMetaData::GetCatalogs(IGXDBResultSet** out) {
-  if (!out) return GXE_POINTER;
-  *out = nullptr;
-  if (!m_driver) return GXE_NOTAVAILABLE;
-  IGXDBResultSet* rs = nullptr;
-  const HRESULT hr = m_driver->GetCatalogs(&rs);  // before rs is read
-  return Wrap(hr, rs, out);
+  return Catalog(out, &IGXDBDatabaseMetaData::GetCatalogs);
 }
 HRESULT GXJDBCDatabaseMetaData::GetTableTypes(IGXDBResultSet** out) {
-  if (!out) return GXE_POINTER;
-  *out = nullptr;
-  if (!m_driver) return GXE_NOTAVAILABLE;
-  IGXDBResultSet* rs = nullptr;
-  const HRESULT hr = m_driver->GetTableTypes(&rs);  // before rs is read
-  return Wrap(hr, rs, out);
+  return Catalog(out, &IGXDBDatabaseMetaData::GetTableTypes);
 }
 HRESULT GXJDBCDatabaseMetaData::GetColumns(const char* catalog, const char* schemaPattern, const char* tablePattern, const char* columnPattern, IGXDBResultSet** out) {
-  if (!out) return GXE_POINTER;
-  *out = nullptr;
-  if (!m_driver) return GXE_NOTAVAILABLE;
-  IGXDBResultSet* rs = nullptr;
-  const HRESULT hr = m_driver->GetColumns(catalog, schemaPattern, tablePattern, columnPattern, &rs);  // before rs is read
-  return Wrap(hr, rs, out);
+  return Catalog(out, &IGXDBDatabaseMetaData::GetColumns, catalog, schemaPattern, tablePattern, columnPattern);
 }
 HRESULT GXJDBCDatabaseMetaData::GetColumnPrivileges(const char* catalog, const char* schema, const char* table, const char* columnPattern, IGXDBResultSet** out) {
-  if (!out) return GXE_POINTER;
-  *out = nullptr;
-  if (!m_driver) return GXE_NOTAVAILABLE;
-  IGXDBResultSet* rs = nullptr;
-  const HRESULT hr = m_driver->GetColumnPrivileges(catalog, schema, table, columnPattern, &rs);  // before rs is read
-  return Wrap(hr, rs, out);
+  return Catalog(out, &IGXDBDatabaseMetaData::GetColumnPrivileges, catalog, schema, table, columnPattern);
 }
 HRESULT GXJDBCDatabaseMetaData::GetTablePrivileges(const char* catalog, const char* schemaPattern, const char* tablePattern, IGXDBResultSet** out) {
-  if (!out) return GXE_POINTER;
-  *out = nullptr;
-  if (!m_driver) return GXE_NOTAVAILABLE;
-  IGXDBResultSet* rs = nullptr;
-  const HRESULT hr = m_driver->GetTablePrivileges(catalog, schemaPattern, tablePattern, &rs);  // before rs is read
-  return Wrap(hr, rs, out);
+  return Catalog(out, &IGXDBDatabaseMetaData::GetTablePrivileges, catalog, schemaPattern, tablePattern);
 }
 HRESULT GXJDBCDatabaseMetaData::GetBestRowIdentifier(const char* catalog, const char* schema, const char* table, unsigned long scope, char nullable, IGXDBResultSet** out) {
-  if (!out) return GXE_POINTER;
-  *out = nullptr;
-  if (!m_driver) return GXE_NOTAVAILABLE;
-  IGXDBResultSet* rs = nullptr;
-  const HRESULT hr = m_driver->GetBestRowIdentifier(catalog, schema, table, scope, nullable, &rs);  // before rs is read
-  return Wrap(hr, rs, out);
+  return Catalog(out, &IGXDBDatabaseMetaData::GetBestRowIdentifier, catalog, schema, table, scope, nullable);
 }
 HRESULT GXJDBCDatabaseMetaData::GetVersionColumns(const char* catalog, const char* schema, const char* table, IGXDBResultSet** out) {
-  if (!out) return GXE_POINTER;
-  *out = nullptr;
-  if (!m_driver) return GXE_NOTAVAILABLE;
-  IGXDBResultSet* rs = nullptr;
-  const HRESULT hr = m_driver->GetVersionColumns(catalog, schema, table, &rs);  // before rs is read
-  return Wrap(hr, rs, out);
+  return Catalog(out, &IGXDBDatabaseMetaData::GetVersionColumns, catalog, schema, table);
 }
 HRESULT GXJDBCDatabaseMetaData::GetPrimaryKeys(const char* catalog, const char* schema, const char* table, IGXDBResultSet** out) {
-  if (!out) return GXE_POINTER;
-  *out = nullptr;
-  if (!m_driver) return GXE_NOTAVAILABLE;
-  IGXDBResultSet* rs = nullptr;
-  const HRESULT hr = m_driver->GetPrimaryKeys(catalog, schema, table, &rs);  // before rs is read
-  return Wrap(hr, rs, out);
+  return Catalog(out, &IGXDBDatabaseMetaData::GetPrimaryKeys, catalog, schema, table);
 }
 HRESULT GXJDBCDatabaseMetaData::GetImportedKeys(const char* catalog, const char* schema, const char* table, IGXDBResultSet** out) {
-  if (!out) return GXE_POINTER;
-  *out = nullptr;
-  if (!m_driver) return GXE_NOTAVAILABLE;
-  IGXDBResultSet* rs = nullptr;
-  const HRESULT hr = m_driver->GetImportedKeys(catalog, schema, table, &rs);  // before rs is read
-  return Wrap(hr, rs, out);
+  return Catalog(out, &IGXDBDatabaseMetaData::GetImportedKeys, catalog, schema, table);
 }
 HRESULT GXJDBCDatabaseMetaData::GetExportedKeys(const char* catalog, const char* schema, const char* table, IGXDBResultSet** out) {
-  if (!out) return GXE_POINTER;
-  *out = nullptr;
-  if (!m_driver) return GXE_NOTAVAILABLE;
-  IGXDBResultSet* rs = nullptr;
-  const HRESULT hr = m_driver->GetExportedKeys(catalog, schema, table, &rs);  // before rs is read
-  return Wrap(hr, rs, out);
+  return Catalog(out, &IGXDBDatabaseMetaData::GetExportedKeys, catalog, schema, table);
 }
 HRESULT GXJDBCDatabaseMetaData::GetCrossReference(const char* primaryCatalog, const char* primarySchema, const char* primaryTable, const char* foreignCatalog, const char* foreignSchema, const char* foreignTable, IGXDBResultSet** out) {
-  if (!out) return GXE_POINTER;
-  *out = nullptr;
-  if (!m_driver) return GXE_NOTAVAILABLE;
-  IGXDBResultSet* rs = nullptr;
-  const HRESULT hr = m_driver->GetCrossReference(primaryCatalog, primarySchema, primaryTable, foreignCatalog, foreignSchema, foreignTable, &rs);  // before rs is read
-  return Wrap(hr, rs, out);
+  return Catalog(out, &IGXDBDatabaseMetaData::GetCrossReference, primaryCatalog, primarySchema, primaryTable, foreignCatalog, foreignSchema, foreignTable);
 }
 HRESULT GXJDBCDatabaseMetaData::GetTypeInfo(IGXDBResultSet** out) {
-  if (!out) return GXE_POINTER;
-  *out = nullptr;
-  if (!m_driver) return GXE_NOTAVAILABLE;
-  IGXDBResultSet* rs = nullptr;
-  const HRESULT hr = m_driver->GetTypeInfo(&rs);  // before rs is read
-  return Wrap(hr, rs, out);
+  return Catalog(out, &IGXDBDatabaseMetaData::GetTypeInfo);
 }
 HRESULT GXJDBCDatabaseMetaData::GetIndexInfo(const char* catalog, const char* schema, const char* table, char unique, char approximate, IGXDBResultSet** out) {
-  if (!out) return GXE_POINTER;
-  *out = nullptr;
-  if (!m_driver) return GXE_NOTAVAILABLE;
-  IGXDBResultSet* rs = nullptr;
-  const HRESULT hr = m_driver->GetIndexInfo(catalog, schema, table, unique, approximate, &rs);  // before rs is read
-  return Wrap(hr, rs, out);
+  return Catalog(out, &IGXDBDatabaseMetaData::GetIndexInfo, catalog, schema, table, unique, approximate);
 }
 GX_MD_VISIBILITY(OwnUpdatesAreVisible)
 GX_MD_VISIBILITY(OwnDeletesAreVisible)
@@ -353,14 +268,9 @@ GX_MD_VISIBILITY(OthersInsertsAreVisible)
 GX_MD_VISIBILITY(UpdatesAreDetected)
 GX_MD_VISIBILITY(DeletesAreDetected)
 GX_MD_VISIBILITY(InsertsAreDetected)
-HRESULT GXJDBCDatabaseMetaData::SupportsBatchUpdates(char* out) { return m_driver ? m_driver->SupportsBatchUpdates(out) : GXE_NOTAVAILABLE; }
+HRESULT GXJDBCDatabaseMetaData::SupportsBatchUpdates(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsBatchUpdates, out); }
 HRESULT GXJDBCDatabaseMetaData::GetUDTs(const char* catalog, const char* schemaPattern, const char* typePattern, IGXDBResultSet** out) {
-  if (!out) return GXE_POINTER;
-  *out = nullptr;
-  if (!m_driver) return GXE_NOTAVAILABLE;
-  IGXDBResultSet* rs = nullptr;
-  const HRESULT hr = m_driver->GetUDTs(catalog, schemaPattern, typePattern, &rs);  // before rs is read
-  return Wrap(hr, rs, out);
+  return Catalog(out, &IGXDBDatabaseMetaData::GetUDTs, catalog, schemaPattern, typePattern);
 }
 #undef GX_MD_VISIBILITY
 

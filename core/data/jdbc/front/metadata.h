@@ -191,6 +191,23 @@ class GXJDBCDatabaseMetaData final : public IGXDBDatabaseMetaData {
   ~GXJDBCDatabaseMetaData() = default;
   // Hands out the driver's catalog result set inside a scrollable wrapper.
   HRESULT Wrap(HRESULT result, IGXDBResultSet* resultSet, IGXDBResultSet** out);
+  // A question forwarded to the driver as it stands.
+  template <typename Op, typename... Args>
+  HRESULT Ask(Op op, Args... args) {
+    return m_driver ? (m_driver.get()->*op)(args...) : GXE_NOTAVAILABLE;
+  }
+  // A catalogue question forwarded to the driver (`op` with `args` and a
+  // result set out), its answer wrapped; the driver's result set is read
+  // only after the call has returned.
+  template <typename Op, typename... Args>
+  HRESULT Catalog(IGXDBResultSet** out, Op op, Args... args) {
+    if (!out) return GXE_POINTER;
+    *out = nullptr;
+    if (!m_driver) return GXE_NOTAVAILABLE;
+    IGXDBResultSet* rs = nullptr;
+    const HRESULT hr = (m_driver.get()->*op)(args..., &rs);
+    return Wrap(hr, rs, out);
+  }
   // The visibility and detection answers of the scrollable types.
   HRESULT Visibility(unsigned long type, char* out, HRESULT (IGXDBDatabaseMetaData::*ask)(unsigned long, char*));
 

@@ -23,6 +23,7 @@
 #include "elements/coclass.h"
 #include "elements/name_space.h"
 #include "fed_parser.h"
+#include "golden.h"
 #include "model/deep_links.h"
 #include "parse/oml_parser.h"
 
@@ -33,12 +34,7 @@ using namespace tidl;
 
 fs::path Data(const std::string& path) { return fs::path(std::getenv("GX_SOURCE_DIR")) / "core/tools/tidl/tests/data" / path; }
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using tidltest::ReadFile;
 
 // Every object a unit owns, in the order a walk over the ownership finds
 // them, and every link (a pointer to something the holder does not own)

@@ -35,20 +35,6 @@ inline std::map<std::string, std::string> RunExtension(const std::string& fixtur
   return files;
 }
 
-// `files` against the directory `expected` (TIDL_UPDATE_GOLDEN=1 rewrites it).
-inline void CheckGolden(const std::map<std::string, std::string>& files, const fs::path& expected) {
-  if (std::getenv("TIDL_UPDATE_GOLDEN")) {
-    fs::remove_all(expected);
-    fs::create_directories(expected);
-    for (const auto& [name, text] : files) {
-      fs::create_directories((expected / name).parent_path());
-      std::ofstream(expected / name) << text;
-    }
-    return;
-  }
-  EXPECT_EQ(files, Files(expected));
-}
-
 // Compiles, in `space` after a run over `fixture`, the unit `construct`
 // (written as construct.cpp) and every .cpp of `files` with g++ -std=c++17
 // -fsyntax-only -Wall -Werror, against core/include, the stand-ins and the

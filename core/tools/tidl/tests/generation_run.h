@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "driver/session.h"
+#include "golden.h"
 #include "parse/oml_parser.h"
 
 namespace tidltest {
@@ -27,21 +28,6 @@ class FedParser : public tidl::OMLParser {
  public:
   void Feed(std::string text) { StartInput("# 1 \"dir/t.idl\"\n" + std::move(text)); }
 };
-
-inline std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// Every file below `root`, relative name -> text.
-inline std::map<std::string, std::string> Files(const fs::path& root) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::recursive_directory_iterator(root))
-    if (entry.is_regular_file()) files[fs::relative(entry.path(), root).string()] = ReadFile(entry.path());
-  return files;
-}
 
 struct Outcome {
   std::map<std::string, std::string> files;

@@ -18,6 +18,7 @@
 #include "compile_check.h"
 #include "driver/session.h"
 #include "gen/interface_header.h"
+#include "golden.h"
 #include "parse/oml_parser.h"
 #include "program_run.h"
 
@@ -27,17 +28,12 @@ namespace fs = std::filesystem;
 using namespace tidl;
 using tidltest::ProgramRun;
 using tidltest::RunTidl;
+using tidltest::CheckGoldenText;
+using tidltest::ReadFile;
 using tidltest::TempDir;
 
 fs::path Data(const std::string& name) {
   return fs::path(std::getenv("GX_SOURCE_DIR")) / "core/tools/tidl/tests/data/gih" / name;
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 // A directory holding the fixtures, where the program runs.
@@ -82,13 +78,7 @@ TEST(InterfaceHeader, HeadersMatchTheirGoldenText) {
   for (const std::string& name : space.Headers()) {
     SCOPED_TRACE(name);
     std::string text = ReadFile(space.path() / name);
-    fs::path golden = Data("expected") / name;
-    if (std::getenv("TIDL_UPDATE_GOLDEN")) {
-      fs::create_directories(golden.parent_path());
-      std::ofstream(golden) << text;
-      continue;
-    }
-    EXPECT_EQ(text, ReadFile(golden));
+    CheckGoldenText(text, Data("expected") / name);
   }
   EXPECT_TRUE(space.Strays().empty());
 

@@ -53,13 +53,7 @@ TEST(IdlGen, GoldenFiles) {
     TempDir space;
     std::map<std::string, std::string> files = RunFixture(c.fixture, std::string("-TET -") + c.option, space);
     fs::path expected = Data("idlgen/expected") / fs::path(c.fixture).stem() / c.option;
-    if (std::getenv("TIDL_UPDATE_GOLDEN")) {
-      fs::remove_all(expected);
-      fs::create_directories(expected);
-      for (const auto& [name, text] : files) std::ofstream(expected / name) << text;
-      continue;
-    }
-    EXPECT_EQ(files, Files(expected));
+    CheckGolden(files, expected);
   }
 }
 

@@ -14,6 +14,7 @@
 #include "driver/session.h"
 #include "elements/dump.h"
 #include "fed_parser.h"
+#include "golden.h"
 #include "parse/oml_parser.h"
 
 namespace {
@@ -25,14 +26,8 @@ fs::path Data(const std::string& name) {
   return fs::path(std::getenv("GX_SOURCE_DIR")) / "core/tools/tidl/tests/data/grammar" / name;
 }
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 using tidltest::FedParser;
+using tidltest::ReadFile;
 
 // One session with its parser; files go through SetFile and SyntaxPhase.
 class ModelTest : public testing::Test {
@@ -76,13 +71,7 @@ class ModelTest : public testing::Test {
   FedParser* m_parser = nullptr;
 };
 
-void ExpectGolden(const std::string& dump, const fs::path& golden) {
-  if (std::getenv("TIDL_UPDATE_GOLDEN")) {
-    std::ofstream(golden) << dump;
-    return;
-  }
-  EXPECT_EQ(dump, ReadFile(golden)) << golden;
-}
+void ExpectGolden(const std::string& dump, const fs::path& golden) { tidltest::CheckGoldenText(dump, golden); }
 
 TEST_F(ModelTest, FixturesBuildTheirGoldenModel) {
   struct Case {

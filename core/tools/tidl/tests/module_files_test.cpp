@@ -58,11 +58,7 @@ TEST(ModuleFiles, GoldenFilesThatCompile) {
     for (const std::string& name : f.golden) {
       SCOPED_TRACE(name);
       std::string text = ReadFile(space.path() / name);
-      if (std::getenv("TIDL_UPDATE_GOLDEN")) {
-        std::ofstream(Data("expected") / name) << text;
-        continue;
-      }
-      EXPECT_EQ(text, ReadFile(Data("expected") / name));
+      CheckGoldenText(text, Data("expected") / name);
     }
     for (const auto& entry : fs::directory_iterator(space.path())) {
       std::string name = entry.path().filename().string();

@@ -66,593 +66,161 @@ HRESULT GXFakeDatabaseMetaData::Catalog(const char* operation, IGXDBResultSet** 
   return *out ? GX_OK : GXE_OUTOFMEMORY;
 }
 
-HRESULT GXFakeDatabaseMetaData::AllProceduresAreCallable(char* out) {
-  return YesNo("AllProceduresAreCallable", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::AllTablesAreSelectable(char* out) {
-  return YesNo("AllTablesAreSelectable", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::GetURL(char* buffer, unsigned long size) {
-  return Text("GetURL", buffer, size);
-}
-
-HRESULT GXFakeDatabaseMetaData::GetUserName(char* buffer, unsigned long size) {
-  return Text("GetUserName", buffer, size);
-}
-
-HRESULT GXFakeDatabaseMetaData::IsReadOnly(char* out) {
-  return YesNo("IsReadOnly", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::NullsAreSortedHigh(char* out) {
-  return YesNo("NullsAreSortedHigh", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::NullsAreSortedLow(char* out) {
-  return YesNo("NullsAreSortedLow", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::NullsAreSortedAtStart(char* out) {
-  return YesNo("NullsAreSortedAtStart", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::NullsAreSortedAtEnd(char* out) {
-  return YesNo("NullsAreSortedAtEnd", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::GetDatabaseProductName(char* buffer, unsigned long size) {
-  return Text("GetDatabaseProductName", buffer, size);
-}
-
-HRESULT GXFakeDatabaseMetaData::GetDatabaseProductVersion(char* buffer, unsigned long size) {
-  return Text("GetDatabaseProductVersion", buffer, size);
-}
-
-HRESULT GXFakeDatabaseMetaData::GetDriverName(char* buffer, unsigned long size) {
-  return Text("GetDriverName", buffer, size);
-}
-
-HRESULT GXFakeDatabaseMetaData::GetDriverVersion(char* buffer, unsigned long size) {
-  return Text("GetDriverVersion", buffer, size);
-}
-
-HRESULT GXFakeDatabaseMetaData::GetDriverMajorVersion(unsigned long* out) {
-  return Number("GetDriverMajorVersion", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::GetDriverMinorVersion(unsigned long* out) {
-  return Number("GetDriverMinorVersion", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::UsesLocalFiles(char* out) {
-  return YesNo("UsesLocalFiles", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::UsesLocalFilePerTable(char* out) {
-  return YesNo("UsesLocalFilePerTable", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::SupportsMixedCaseIdentifiers(char* out) {
-  return YesNo("SupportsMixedCaseIdentifiers", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::StoresUpperCaseIdentifiers(char* out) {
-  return YesNo("StoresUpperCaseIdentifiers", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::StoresLowerCaseIdentifiers(char* out) {
-  return YesNo("StoresLowerCaseIdentifiers", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::StoresMixedCaseIdentifiers(char* out) {
-  return YesNo("StoresMixedCaseIdentifiers", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::SupportsMixedCaseQuotedIdentifiers(char* out) {
-  return YesNo("SupportsMixedCaseQuotedIdentifiers", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::StoresUpperCaseQuotedIdentifiers(char* out) {
-  return YesNo("StoresUpperCaseQuotedIdentifiers", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::StoresLowerCaseQuotedIdentifiers(char* out) {
-  return YesNo("StoresLowerCaseQuotedIdentifiers", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::StoresMixedCaseQuotedIdentifiers(char* out) {
-  return YesNo("StoresMixedCaseQuotedIdentifiers", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::GetIdentifierQuoteString(char* buffer, unsigned long size) {
-  return Text("GetIdentifierQuoteString", buffer, size);
-}
-
-HRESULT GXFakeDatabaseMetaData::GetSQLKeywords(char* buffer, unsigned long size) {
-  return Text("GetSQLKeywords", buffer, size);
-}
-
-HRESULT GXFakeDatabaseMetaData::GetNumericFunctions(char* buffer, unsigned long size) {
-  return Text("GetNumericFunctions", buffer, size);
-}
-
-HRESULT GXFakeDatabaseMetaData::GetStringFunctions(char* buffer, unsigned long size) {
-  return Text("GetStringFunctions", buffer, size);
-}
-
-HRESULT GXFakeDatabaseMetaData::GetSystemFunctions(char* buffer, unsigned long size) {
-  return Text("GetSystemFunctions", buffer, size);
-}
-
-HRESULT GXFakeDatabaseMetaData::GetTimeDateFunctions(char* buffer, unsigned long size) {
-  return Text("GetTimeDateFunctions", buffer, size);
-}
-
-HRESULT GXFakeDatabaseMetaData::GetSearchStringEscape(char* buffer, unsigned long size) {
-  return Text("GetSearchStringEscape", buffer, size);
-}
-
-HRESULT GXFakeDatabaseMetaData::GetExtraNameCharacters(char* buffer, unsigned long size) {
-  return Text("GetExtraNameCharacters", buffer, size);
-}
-
-HRESULT GXFakeDatabaseMetaData::SupportsAlterTableWithAddColumn(char* out) {
-  return YesNo("SupportsAlterTableWithAddColumn", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::SupportsAlterTableWithDropColumn(char* out) {
-  return YesNo("SupportsAlterTableWithDropColumn", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::SupportsColumnAliasing(char* out) {
-  return YesNo("SupportsColumnAliasing", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::NullPlusNonNullIsNull(char* out) {
-  return YesNo("NullPlusNonNullIsNull", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::SupportsConvert(unsigned long, unsigned long, char* out) {
-  return YesNo("SupportsConvert", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::SupportsTableCorrelationNames(char* out) {
-  return YesNo("SupportsTableCorrelationNames", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::SupportsDifferentTableCorrelationNames(char* out) {
-  return YesNo("SupportsDifferentTableCorrelationNames", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::SupportsExpressionsInOrderBy(char* out) {
-  return YesNo("SupportsExpressionsInOrderBy", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::SupportsOrderByUnrelated(char* out) {
-  return YesNo("SupportsOrderByUnrelated", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::SupportsGroupBy(char* out) {
-  return YesNo("SupportsGroupBy", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::SupportsGroupByUnrelated(char* out) {
-  return YesNo("SupportsGroupByUnrelated", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::SupportsGroupByBeyondSelect(char* out) {
-  return YesNo("SupportsGroupByBeyondSelect", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::SupportsLikeEscapeClause(char* out) {
-  return YesNo("SupportsLikeEscapeClause", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::SupportsMultipleResultSets(char* out) {
-  return YesNo("SupportsMultipleResultSets", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::SupportsMultipleTransactions(char* out) {
-  return YesNo("SupportsMultipleTransactions", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::SupportsNonNullableColumns(char* out) {
-  return YesNo("SupportsNonNullableColumns", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::SupportsMinimumSQLGrammar(char* out) {
-  return YesNo("SupportsMinimumSQLGrammar", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::SupportsCoreSQLGrammar(char* out) {
-  return YesNo("SupportsCoreSQLGrammar", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::SupportsExtendedSQLGrammar(char* out) {
-  return YesNo("SupportsExtendedSQLGrammar", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::SupportsANSI92EntryLevelSQL(char* out) {
-  return YesNo("SupportsANSI92EntryLevelSQL", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::SupportsANSI92IntermediateSQL(char* out) {
-  return YesNo("SupportsANSI92IntermediateSQL", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::SupportsANSI92FullSQL(char* out) {
-  return YesNo("SupportsANSI92FullSQL", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::SupportsIntegrityEnhancementFacility(char* out) {
-  return YesNo("SupportsIntegrityEnhancementFacility", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::SupportsOuterJoins(char* out) {
-  return YesNo("SupportsOuterJoins", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::SupportsFullOuterJoins(char* out) {
-  return YesNo("SupportsFullOuterJoins", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::SupportsLimitedOuterJoins(char* out) {
-  return YesNo("SupportsLimitedOuterJoins", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::GetSchemaTerm(char* buffer, unsigned long size) {
-  return Text("GetSchemaTerm", buffer, size);
-}
-
-HRESULT GXFakeDatabaseMetaData::GetProcedureTerm(char* buffer, unsigned long size) {
-  return Text("GetProcedureTerm", buffer, size);
-}
-
-HRESULT GXFakeDatabaseMetaData::GetCatalogTerm(char* buffer, unsigned long size) {
-  return Text("GetCatalogTerm", buffer, size);
-}
-
-HRESULT GXFakeDatabaseMetaData::IsCatalogAtStart(char* out) {
-  return YesNo("IsCatalogAtStart", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::GetCatalogSeparator(char* buffer, unsigned long size) {
-  return Text("GetCatalogSeparator", buffer, size);
-}
-
-HRESULT GXFakeDatabaseMetaData::SupportsSchemasInDataManipulation(char* out) {
-  return YesNo("SupportsSchemasInDataManipulation", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::SupportsSchemasInProcedureCalls(char* out) {
-  return YesNo("SupportsSchemasInProcedureCalls", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::SupportsSchemasInTableDefinitions(char* out) {
-  return YesNo("SupportsSchemasInTableDefinitions", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::SupportsSchemasInIndexDefinitions(char* out) {
-  return YesNo("SupportsSchemasInIndexDefinitions", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::SupportsSchemasInPrivilegeDefinitions(char* out) {
-  return YesNo("SupportsSchemasInPrivilegeDefinitions", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::SupportsCatalogsInDataManipulation(char* out) {
-  return YesNo("SupportsCatalogsInDataManipulation", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::SupportsCatalogsInProcedureCalls(char* out) {
-  return YesNo("SupportsCatalogsInProcedureCalls", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::SupportsCatalogsInTableDefinitions(char* out) {
-  return YesNo("SupportsCatalogsInTableDefinitions", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::SupportsCatalogsInIndexDefinitions(char* out) {
-  return YesNo("SupportsCatalogsInIndexDefinitions", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::SupportsCatalogsInPrivilegeDefinitions(char* out) {
-  return YesNo("SupportsCatalogsInPrivilegeDefinitions", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::SupportsPositionedDelete(char* out) {
-  return YesNo("SupportsPositionedDelete", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::SupportsPositionedUpdate(char* out) {
-  return YesNo("SupportsPositionedUpdate", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::SupportsSelectForUpdate(char* out) {
-  return YesNo("SupportsSelectForUpdate", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::SupportsStoredProcedures(char* out) {
-  return YesNo("SupportsStoredProcedures", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::SupportsSubqueriesInComparisons(char* out) {
-  return YesNo("SupportsSubqueriesInComparisons", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::SupportsSubqueriesInExists(char* out) {
-  return YesNo("SupportsSubqueriesInExists", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::SupportsSubqueriesInIns(char* out) {
-  return YesNo("SupportsSubqueriesInIns", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::SupportsSubqueriesInQuantifieds(char* out) {
-  return YesNo("SupportsSubqueriesInQuantifieds", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::SupportsCorrelatedSubqueries(char* out) {
-  return YesNo("SupportsCorrelatedSubqueries", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::SupportsUnion(char* out) {
-  return YesNo("SupportsUnion", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::SupportsUnionAll(char* out) {
-  return YesNo("SupportsUnionAll", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::SupportsOpenCursorsAcrossCommit(char* out) {
-  return YesNo("SupportsOpenCursorsAcrossCommit", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::SupportsOpenCursorsAcrossRollback(char* out) {
-  return YesNo("SupportsOpenCursorsAcrossRollback", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::SupportsOpenStatementsAcrossCommit(char* out) {
-  return YesNo("SupportsOpenStatementsAcrossCommit", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::SupportsOpenStatementsAcrossRollback(char* out) {
-  return YesNo("SupportsOpenStatementsAcrossRollback", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::GetMaxBinaryLiteralLength(unsigned long* out) {
-  return Number("GetMaxBinaryLiteralLength", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::GetMaxCharLiteralLength(unsigned long* out) {
-  return Number("GetMaxCharLiteralLength", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::GetMaxColumnNameLength(unsigned long* out) {
-  return Number("GetMaxColumnNameLength", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::GetMaxColumnsInGroupBy(unsigned long* out) {
-  return Number("GetMaxColumnsInGroupBy", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::GetMaxColumnsInIndex(unsigned long* out) {
-  return Number("GetMaxColumnsInIndex", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::GetMaxColumnsInOrderBy(unsigned long* out) {
-  return Number("GetMaxColumnsInOrderBy", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::GetMaxColumnsInSelect(unsigned long* out) {
-  return Number("GetMaxColumnsInSelect", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::GetMaxColumnsInTable(unsigned long* out) {
-  return Number("GetMaxColumnsInTable", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::GetMaxConnections(unsigned long* out) {
-  return Number("GetMaxConnections", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::GetMaxCursorNameLength(unsigned long* out) {
-  return Number("GetMaxCursorNameLength", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::GetMaxIndexLength(unsigned long* out) {
-  return Number("GetMaxIndexLength", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::GetMaxSchemaNameLength(unsigned long* out) {
-  return Number("GetMaxSchemaNameLength", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::GetMaxProcedureNameLength(unsigned long* out) {
-  return Number("GetMaxProcedureNameLength", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::GetMaxCatalogNameLength(unsigned long* out) {
-  return Number("GetMaxCatalogNameLength", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::GetMaxRowSize(unsigned long* out) {
-  return Number("GetMaxRowSize", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::DoesMaxRowSizeIncludeBlobs(char* out) {
-  return YesNo("DoesMaxRowSizeIncludeBlobs", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::GetMaxStatementLength(unsigned long* out) {
-  return Number("GetMaxStatementLength", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::GetMaxStatements(unsigned long* out) {
-  return Number("GetMaxStatements", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::GetMaxTableNameLength(unsigned long* out) {
-  return Number("GetMaxTableNameLength", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::GetMaxTablesInSelect(unsigned long* out) {
-  return Number("GetMaxTablesInSelect", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::GetMaxUserNameLength(unsigned long* out) {
-  return Number("GetMaxUserNameLength", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::GetDefaultTransactionIsolation(unsigned long* out) {
-  return Number("GetDefaultTransactionIsolation", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::SupportsTransactions(char* out) {
-  return YesNo("SupportsTransactions", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::SupportsTransactionIsolationLevel(unsigned long, char* out) {
-  return YesNo("SupportsTransactionIsolationLevel", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::SupportsDataDefinitionAndDataManipulationTransactions(char* out) {
-  return YesNo("SupportsDataDefinitionAndDataManipulationTransactions", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::SupportsDataManipulationTransactionsOnly(char* out) {
-  return YesNo("SupportsDataManipulationTransactionsOnly", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::DataDefinitionCausesTransactionCommit(char* out) {
-  return YesNo("DataDefinitionCausesTransactionCommit", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::DataDefinitionIgnoredInTransactions(char* out) {
-  return YesNo("DataDefinitionIgnoredInTransactions", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::GetProcedures(const char*, const char*, const char*, IGXDBResultSet** out) {
-  return Catalog("GetProcedures", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::GetProcedureColumns(const char*, const char*, const char*, const char*, IGXDBResultSet** out) {
-  return Catalog("GetProcedureColumns", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::GetTables(const char*, const char*, const char*, const char* const*, unsigned long, IGXDBResultSet** out) {
-  return Catalog("GetTables", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::GetSchemas(IGXDBResultSet** out) {
-  return Catalog("GetSchemas", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::GetCatalogs(IGXDBResultSet** out) {
-  return Catalog("GetCatalogs", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::GetTableTypes(IGXDBResultSet** out) {
-  return Catalog("GetTableTypes", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::GetColumns(const char*, const char*, const char*, const char*, IGXDBResultSet** out) {
-  return Catalog("GetColumns", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::GetColumnPrivileges(const char*, const char*, const char*, const char*, IGXDBResultSet** out) {
-  return Catalog("GetColumnPrivileges", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::GetTablePrivileges(const char*, const char*, const char*, IGXDBResultSet** out) {
-  return Catalog("GetTablePrivileges", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::GetBestRowIdentifier(const char*, const char*, const char*, unsigned long, char, IGXDBResultSet** out) {
-  return Catalog("GetBestRowIdentifier", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::GetVersionColumns(const char*, const char*, const char*, IGXDBResultSet** out) {
-  return Catalog("GetVersionColumns", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::GetPrimaryKeys(const char*, const char*, const char*, IGXDBResultSet** out) {
-  return Catalog("GetPrimaryKeys", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::GetImportedKeys(const char*, const char*, const char*, IGXDBResultSet** out) {
-  return Catalog("GetImportedKeys", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::GetExportedKeys(const char*, const char*, const char*, IGXDBResultSet** out) {
-  return Catalog("GetExportedKeys", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::GetCrossReference(const char*, const char*, const char*, const char*, const char*, const char*, IGXDBResultSet** out) {
-  return Catalog("GetCrossReference", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::GetTypeInfo(IGXDBResultSet** out) {
-  return Catalog("GetTypeInfo", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::GetIndexInfo(const char*, const char*, const char*, char, char, IGXDBResultSet** out) {
-  return Catalog("GetIndexInfo", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::SupportsResultSetType(unsigned long, char* out) {
-  return YesNo("SupportsResultSetType", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::SupportsResultSetConcurrency(unsigned long, unsigned long, char* out) {
-  return YesNo("SupportsResultSetConcurrency", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::OwnUpdatesAreVisible(unsigned long, char* out) {
-  return YesNo("OwnUpdatesAreVisible", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::OwnDeletesAreVisible(unsigned long, char* out) {
-  return YesNo("OwnDeletesAreVisible", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::OwnInsertsAreVisible(unsigned long, char* out) {
-  return YesNo("OwnInsertsAreVisible", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::OthersUpdatesAreVisible(unsigned long, char* out) {
-  return YesNo("OthersUpdatesAreVisible", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::OthersDeletesAreVisible(unsigned long, char* out) {
-  return YesNo("OthersDeletesAreVisible", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::OthersInsertsAreVisible(unsigned long, char* out) {
-  return YesNo("OthersInsertsAreVisible", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::UpdatesAreDetected(unsigned long, char* out) {
-  return YesNo("UpdatesAreDetected", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::DeletesAreDetected(unsigned long, char* out) {
-  return YesNo("DeletesAreDetected", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::InsertsAreDetected(unsigned long, char* out) {
-  return YesNo("InsertsAreDetected", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::SupportsBatchUpdates(char* out) {
-  return YesNo("SupportsBatchUpdates", out);
-}
-
-HRESULT GXFakeDatabaseMetaData::GetUDTs(const char*, const char*, const char*, IGXDBResultSet** out) {
-  return Catalog("GetUDTs", out);
-}
+// The canned answers, by shape: a question is recorded (and fails as the
+// activity's failure table says), then a flag answers 1, a number 7, a text
+// "fake <question>" and a catalogue its table in the activity or two
+// numbered rows.
+#define GX_FAKE_ANSWER(Op, Shape, Params, ...) \
+  HRESULT GXFakeDatabaseMetaData::Op Params { return Shape(#Op, __VA_ARGS__); }
+
+GX_FAKE_ANSWER(AllProceduresAreCallable, YesNo, (char* out), out)
+GX_FAKE_ANSWER(AllTablesAreSelectable, YesNo, (char* out), out)
+GX_FAKE_ANSWER(GetURL, Text, (char* buffer, unsigned long size), buffer, size)
+GX_FAKE_ANSWER(GetUserName, Text, (char* buffer, unsigned long size), buffer, size)
+GX_FAKE_ANSWER(IsReadOnly, YesNo, (char* out), out)
+GX_FAKE_ANSWER(NullsAreSortedHigh, YesNo, (char* out), out)
+GX_FAKE_ANSWER(NullsAreSortedLow, YesNo, (char* out), out)
+GX_FAKE_ANSWER(NullsAreSortedAtStart, YesNo, (char* out), out)
+GX_FAKE_ANSWER(NullsAreSortedAtEnd, YesNo, (char* out), out)
+GX_FAKE_ANSWER(GetDatabaseProductName, Text, (char* buffer, unsigned long size), buffer, size)
+GX_FAKE_ANSWER(GetDatabaseProductVersion, Text, (char* buffer, unsigned long size), buffer, size)
+GX_FAKE_ANSWER(GetDriverName, Text, (char* buffer, unsigned long size), buffer, size)
+GX_FAKE_ANSWER(GetDriverVersion, Text, (char* buffer, unsigned long size), buffer, size)
+GX_FAKE_ANSWER(GetDriverMajorVersion, Number, (unsigned long* out), out)
+GX_FAKE_ANSWER(GetDriverMinorVersion, Number, (unsigned long* out), out)
+GX_FAKE_ANSWER(UsesLocalFiles, YesNo, (char* out), out)
+GX_FAKE_ANSWER(UsesLocalFilePerTable, YesNo, (char* out), out)
+GX_FAKE_ANSWER(SupportsMixedCaseIdentifiers, YesNo, (char* out), out)
+GX_FAKE_ANSWER(StoresUpperCaseIdentifiers, YesNo, (char* out), out)
+GX_FAKE_ANSWER(StoresLowerCaseIdentifiers, YesNo, (char* out), out)
+GX_FAKE_ANSWER(StoresMixedCaseIdentifiers, YesNo, (char* out), out)
+GX_FAKE_ANSWER(SupportsMixedCaseQuotedIdentifiers, YesNo, (char* out), out)
+GX_FAKE_ANSWER(StoresUpperCaseQuotedIdentifiers, YesNo, (char* out), out)
+GX_FAKE_ANSWER(StoresLowerCaseQuotedIdentifiers, YesNo, (char* out), out)
+GX_FAKE_ANSWER(StoresMixedCaseQuotedIdentifiers, YesNo, (char* out), out)
+GX_FAKE_ANSWER(GetIdentifierQuoteString, Text, (char* buffer, unsigned long size), buffer, size)
+GX_FAKE_ANSWER(GetSQLKeywords, Text, (char* buffer, unsigned long size), buffer, size)
+GX_FAKE_ANSWER(GetNumericFunctions, Text, (char* buffer, unsigned long size), buffer, size)
+GX_FAKE_ANSWER(GetStringFunctions, Text, (char* buffer, unsigned long size), buffer, size)
+GX_FAKE_ANSWER(GetSystemFunctions, Text, (char* buffer, unsigned long size), buffer, size)
+GX_FAKE_ANSWER(GetTimeDateFunctions, Text, (char* buffer, unsigned long size), buffer, size)
+GX_FAKE_ANSWER(GetSearchStringEscape, Text, (char* buffer, unsigned long size), buffer, size)
+GX_FAKE_ANSWER(GetExtraNameCharacters, Text, (char* buffer, unsigned long size), buffer, size)
+GX_FAKE_ANSWER(SupportsAlterTableWithAddColumn, YesNo, (char* out), out)
+GX_FAKE_ANSWER(SupportsAlterTableWithDropColumn, YesNo, (char* out), out)
+GX_FAKE_ANSWER(SupportsColumnAliasing, YesNo, (char* out), out)
+GX_FAKE_ANSWER(NullPlusNonNullIsNull, YesNo, (char* out), out)
+GX_FAKE_ANSWER(SupportsConvert, YesNo, (unsigned long, unsigned long, char* out), out)
+GX_FAKE_ANSWER(SupportsTableCorrelationNames, YesNo, (char* out), out)
+GX_FAKE_ANSWER(SupportsDifferentTableCorrelationNames, YesNo, (char* out), out)
+GX_FAKE_ANSWER(SupportsExpressionsInOrderBy, YesNo, (char* out), out)
+GX_FAKE_ANSWER(SupportsOrderByUnrelated, YesNo, (char* out), out)
+GX_FAKE_ANSWER(SupportsGroupBy, YesNo, (char* out), out)
+GX_FAKE_ANSWER(SupportsGroupByUnrelated, YesNo, (char* out), out)
+GX_FAKE_ANSWER(SupportsGroupByBeyondSelect, YesNo, (char* out), out)
+GX_FAKE_ANSWER(SupportsLikeEscapeClause, YesNo, (char* out), out)
+GX_FAKE_ANSWER(SupportsMultipleResultSets, YesNo, (char* out), out)
+GX_FAKE_ANSWER(SupportsMultipleTransactions, YesNo, (char* out), out)
+GX_FAKE_ANSWER(SupportsNonNullableColumns, YesNo, (char* out), out)
+GX_FAKE_ANSWER(SupportsMinimumSQLGrammar, YesNo, (char* out), out)
+GX_FAKE_ANSWER(SupportsCoreSQLGrammar, YesNo, (char* out), out)
+GX_FAKE_ANSWER(SupportsExtendedSQLGrammar, YesNo, (char* out), out)
+GX_FAKE_ANSWER(SupportsANSI92EntryLevelSQL, YesNo, (char* out), out)
+GX_FAKE_ANSWER(SupportsANSI92IntermediateSQL, YesNo, (char* out), out)
+GX_FAKE_ANSWER(SupportsANSI92FullSQL, YesNo, (char* out), out)
+GX_FAKE_ANSWER(SupportsIntegrityEnhancementFacility, YesNo, (char* out), out)
+GX_FAKE_ANSWER(SupportsOuterJoins, YesNo, (char* out), out)
+GX_FAKE_ANSWER(SupportsFullOuterJoins, YesNo, (char* out), out)
+GX_FAKE_ANSWER(SupportsLimitedOuterJoins, YesNo, (char* out), out)
+GX_FAKE_ANSWER(GetSchemaTerm, Text, (char* buffer, unsigned long size), buffer, size)
+GX_FAKE_ANSWER(GetProcedureTerm, Text, (char* buffer, unsigned long size), buffer, size)
+GX_FAKE_ANSWER(GetCatalogTerm, Text, (char* buffer, unsigned long size), buffer, size)
+GX_FAKE_ANSWER(IsCatalogAtStart, YesNo, (char* out), out)
+GX_FAKE_ANSWER(GetCatalogSeparator, Text, (char* buffer, unsigned long size), buffer, size)
+GX_FAKE_ANSWER(SupportsSchemasInDataManipulation, YesNo, (char* out), out)
+GX_FAKE_ANSWER(SupportsSchemasInProcedureCalls, YesNo, (char* out), out)
+GX_FAKE_ANSWER(SupportsSchemasInTableDefinitions, YesNo, (char* out), out)
+GX_FAKE_ANSWER(SupportsSchemasInIndexDefinitions, YesNo, (char* out), out)
+GX_FAKE_ANSWER(SupportsSchemasInPrivilegeDefinitions, YesNo, (char* out), out)
+GX_FAKE_ANSWER(SupportsCatalogsInDataManipulation, YesNo, (char* out), out)
+GX_FAKE_ANSWER(SupportsCatalogsInProcedureCalls, YesNo, (char* out), out)
+GX_FAKE_ANSWER(SupportsCatalogsInTableDefinitions, YesNo, (char* out), out)
+GX_FAKE_ANSWER(SupportsCatalogsInIndexDefinitions, YesNo, (char* out), out)
+GX_FAKE_ANSWER(SupportsCatalogsInPrivilegeDefinitions, YesNo, (char* out), out)
+GX_FAKE_ANSWER(SupportsPositionedDelete, YesNo, (char* out), out)
+GX_FAKE_ANSWER(SupportsPositionedUpdate, YesNo, (char* out), out)
+GX_FAKE_ANSWER(SupportsSelectForUpdate, YesNo, (char* out), out)
+GX_FAKE_ANSWER(SupportsStoredProcedures, YesNo, (char* out), out)
+GX_FAKE_ANSWER(SupportsSubqueriesInComparisons, YesNo, (char* out), out)
+GX_FAKE_ANSWER(SupportsSubqueriesInExists, YesNo, (char* out), out)
+GX_FAKE_ANSWER(SupportsSubqueriesInIns, YesNo, (char* out), out)
+GX_FAKE_ANSWER(SupportsSubqueriesInQuantifieds, YesNo, (char* out), out)
+GX_FAKE_ANSWER(SupportsCorrelatedSubqueries, YesNo, (char* out), out)
+GX_FAKE_ANSWER(SupportsUnion, YesNo, (char* out), out)
+GX_FAKE_ANSWER(SupportsUnionAll, YesNo, (char* out), out)
+GX_FAKE_ANSWER(SupportsOpenCursorsAcrossCommit, YesNo, (char* out), out)
+GX_FAKE_ANSWER(SupportsOpenCursorsAcrossRollback, YesNo, (char* out), out)
+GX_FAKE_ANSWER(SupportsOpenStatementsAcrossCommit, YesNo, (char* out), out)
+GX_FAKE_ANSWER(SupportsOpenStatementsAcrossRollback, YesNo, (char* out), out)
+GX_FAKE_ANSWER(GetMaxBinaryLiteralLength, Number, (unsigned long* out), out)
+GX_FAKE_ANSWER(GetMaxCharLiteralLength, Number, (unsigned long* out), out)
+GX_FAKE_ANSWER(GetMaxColumnNameLength, Number, (unsigned long* out), out)
+GX_FAKE_ANSWER(GetMaxColumnsInGroupBy, Number, (unsigned long* out), out)
+GX_FAKE_ANSWER(GetMaxColumnsInIndex, Number, (unsigned long* out), out)
+GX_FAKE_ANSWER(GetMaxColumnsInOrderBy, Number, (unsigned long* out), out)
+GX_FAKE_ANSWER(GetMaxColumnsInSelect, Number, (unsigned long* out), out)
+GX_FAKE_ANSWER(GetMaxColumnsInTable, Number, (unsigned long* out), out)
+GX_FAKE_ANSWER(GetMaxConnections, Number, (unsigned long* out), out)
+GX_FAKE_ANSWER(GetMaxCursorNameLength, Number, (unsigned long* out), out)
+GX_FAKE_ANSWER(GetMaxIndexLength, Number, (unsigned long* out), out)
+GX_FAKE_ANSWER(GetMaxSchemaNameLength, Number, (unsigned long* out), out)
+GX_FAKE_ANSWER(GetMaxProcedureNameLength, Number, (unsigned long* out), out)
+GX_FAKE_ANSWER(GetMaxCatalogNameLength, Number, (unsigned long* out), out)
+GX_FAKE_ANSWER(GetMaxRowSize, Number, (unsigned long* out), out)
+GX_FAKE_ANSWER(DoesMaxRowSizeIncludeBlobs, YesNo, (char* out), out)
+GX_FAKE_ANSWER(GetMaxStatementLength, Number, (unsigned long* out), out)
+GX_FAKE_ANSWER(GetMaxStatements, Number, (unsigned long* out), out)
+GX_FAKE_ANSWER(GetMaxTableNameLength, Number, (unsigned long* out), out)
+GX_FAKE_ANSWER(GetMaxTablesInSelect, Number, (unsigned long* out), out)
+GX_FAKE_ANSWER(GetMaxUserNameLength, Number, (unsigned long* out), out)
+GX_FAKE_ANSWER(GetDefaultTransactionIsolation, Number, (unsigned long* out), out)
+GX_FAKE_ANSWER(SupportsTransactions, YesNo, (char* out), out)
+GX_FAKE_ANSWER(SupportsTransactionIsolationLevel, YesNo, (unsigned long, char* out), out)
+GX_FAKE_ANSWER(SupportsDataDefinitionAndDataManipulationTransactions, YesNo, (char* out), out)
+GX_FAKE_ANSWER(SupportsDataManipulationTransactionsOnly, YesNo, (char* out), out)
+GX_FAKE_ANSWER(DataDefinitionCausesTransactionCommit, YesNo, (char* out), out)
+GX_FAKE_ANSWER(DataDefinitionIgnoredInTransactions, YesNo, (char* out), out)
+GX_FAKE_ANSWER(GetProcedures, Catalog, (const char*, const char*, const char*, IGXDBResultSet** out), out)
+GX_FAKE_ANSWER(GetProcedureColumns, Catalog, (const char*, const char*, const char*, const char*, IGXDBResultSet** out), out)
+GX_FAKE_ANSWER(GetTables, Catalog, (const char*, const char*, const char*, const char* const*, unsigned long, IGXDBResultSet** out), out)
+GX_FAKE_ANSWER(GetSchemas, Catalog, (IGXDBResultSet** out), out)
+GX_FAKE_ANSWER(GetCatalogs, Catalog, (IGXDBResultSet** out), out)
+GX_FAKE_ANSWER(GetTableTypes, Catalog, (IGXDBResultSet** out), out)
+GX_FAKE_ANSWER(GetColumns, Catalog, (const char*, const char*, const char*, const char*, IGXDBResultSet** out), out)
+GX_FAKE_ANSWER(GetColumnPrivileges, Catalog, (const char*, const char*, const char*, const char*, IGXDBResultSet** out), out)
+GX_FAKE_ANSWER(GetTablePrivileges, Catalog, (const char*, const char*, const char*, IGXDBResultSet** out), out)
+GX_FAKE_ANSWER(GetBestRowIdentifier, Catalog, (const char*, const char*, const char*, unsigned long, char, IGXDBResultSet** out), out)
+GX_FAKE_ANSWER(GetVersionColumns, Catalog, (const char*, const char*, const char*, IGXDBResultSet** out), out)
+GX_FAKE_ANSWER(GetPrimaryKeys, Catalog, (const char*, const char*, const char*, IGXDBResultSet** out), out)
+GX_FAKE_ANSWER(GetImportedKeys, Catalog, (const char*, const char*, const char*, IGXDBResultSet** out), out)
+GX_FAKE_ANSWER(GetExportedKeys, Catalog, (const char*, const char*, const char*, IGXDBResultSet** out), out)
+GX_FAKE_ANSWER(GetCrossReference, Catalog, (const char*, const char*, const char*, const char*, const char*, const char*, IGXDBResultSet** out), out)
+GX_FAKE_ANSWER(GetTypeInfo, Catalog, (IGXDBResultSet** out), out)
+GX_FAKE_ANSWER(GetIndexInfo, Catalog, (const char*, const char*, const char*, char, char, IGXDBResultSet** out), out)
+GX_FAKE_ANSWER(SupportsResultSetType, YesNo, (unsigned long, char* out), out)
+GX_FAKE_ANSWER(SupportsResultSetConcurrency, YesNo, (unsigned long, unsigned long, char* out), out)
+GX_FAKE_ANSWER(OwnUpdatesAreVisible, YesNo, (unsigned long, char* out), out)
+GX_FAKE_ANSWER(OwnDeletesAreVisible, YesNo, (unsigned long, char* out), out)
+GX_FAKE_ANSWER(OwnInsertsAreVisible, YesNo, (unsigned long, char* out), out)
+GX_FAKE_ANSWER(OthersUpdatesAreVisible, YesNo, (unsigned long, char* out), out)
+GX_FAKE_ANSWER(OthersDeletesAreVisible, YesNo, (unsigned long, char* out), out)
+GX_FAKE_ANSWER(OthersInsertsAreVisible, YesNo, (unsigned long, char* out), out)
+GX_FAKE_ANSWER(UpdatesAreDetected, YesNo, (unsigned long, char* out), out)
+GX_FAKE_ANSWER(DeletesAreDetected, YesNo, (unsigned long, char* out), out)
+GX_FAKE_ANSWER(InsertsAreDetected, YesNo, (unsigned long, char* out), out)
+GX_FAKE_ANSWER(SupportsBatchUpdates, YesNo, (char* out), out)
+GX_FAKE_ANSWER(GetUDTs, Catalog, (const char*, const char*, const char*, IGXDBResultSet** out), out)
+#undef GX_FAKE_ANSWER
 
 HRESULT GXFakeDatabaseMetaData::GetConnection(IGXDBConnection** out) {
   if (HRESULT hr = Called("GetConnection"); hr != GX_OK) return hr;
