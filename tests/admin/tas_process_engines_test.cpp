@@ -114,6 +114,12 @@ TEST_F(TasProcessTest, TasctlListsStopsAddsAndRemovesEngines) {
   EXPECT_EQ(tasctl("mget " + instance + " Nope", &status), "The configuration key does not exist\n");
   EXPECT_EQ(status, 1);
   EXPECT_EQ(tasctl("stats " + instance + " 11 everything 20", &status).find("usage"), 0u);
+  EXPECT_EQ(status, 2);
+  // help lists the commands with their arguments; an unknown one gets the usage.
+  EXPECT_NE(tasctl("help", &status).find("\n  stats INST MODULE TARGET ID..."), std::string::npos);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(tasctl("frobnicate", &status).find("usage"), 0u);
+  EXPECT_EQ(status, 2);
   // The alert settings and the crash records.
   EXPECT_EQ(tasctl("notify-set tcs,rsx 'a@x; b@y' mail.example"), "status 0\n");
   EXPECT_EQ(tasctl("notify"), "events: tcsrsx\nrecipients: a@x; b@y\nserver: mail.example\nscript: \n");

@@ -10,33 +10,12 @@
 
 #include "ldap_settings.h"
 #include "module_payloads.h"
+#include "tasctl_args.h"
 
 namespace tasctl {
 namespace {
 
 namespace c = gx::tas::client;
-
-bool Number(const std::string& text, unsigned long limit, unsigned long* out) {
-  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 10) return false;
-  *out = std::strtoul(text.c_str(), nullptr, 10);
-  return *out <= limit;
-}
-
-bool Short(const std::string& text, uint16_t* out) {
-  unsigned long value = 0;
-  if (!Number(text, 0xFFFF, &value)) return false;
-  *out = static_cast<uint16_t>(value);
-  return true;
-}
-
-bool Instance(const std::string& text, c::InstanceId* id) {
-  uint32_t address = 0;
-  uint16_t port = 0;
-  if (!c::ParseServer(text, &address, &port) || text.find(':') == std::string::npos) return false;
-  id->address = address;
-  id->port = port;
-  return true;
-}
 
 // main, all, others, or an engine number.
 bool Target(const std::string& text, c::ModuleTarget* target) {
@@ -45,18 +24,6 @@ bool Target(const std::string& text, c::ModuleTarget* target) {
   else if (text == "others") target->code = 50;
   else if (Short(text, &target->engine)) target->code = 60;
   else return false;
-  return true;
-}
-
-bool Hex(const std::string& text, std::vector<uint8_t>* out) {
-  if (text.size() % 2) return false;
-  for (size_t i = 0; i < text.size(); i += 2) {
-    char pair[3] = {text[i], text[i + 1], 0};
-    char* end = nullptr;
-    const unsigned long byte = std::strtoul(pair, &end, 16);
-    if (*end) return false;
-    out->push_back(static_cast<uint8_t>(byte));
-  }
   return true;
 }
 
@@ -97,15 +64,7 @@ bool Record(const std::string& text, c::BranchRecord* record) {
 
 static bool PrintData(const Call& call, const c::Reply& reply);
 
-bool IsModuleCommand(const std::string& what) {
-  for (const char* name :
-       {"stats", "params", "set", "modcmd", "spec", "mget", "mset", "crashes", "notify", "notify-set", "ldap", "ldap-set"})
-    if (what == name) return true;
-  return false;
-}
-
 bool ModulePayload(const std::string& what, const std::vector<std::string>& args, Call* call) {
-  if (!IsModuleCommand(what)) return false;
   if (what == "notify") {
     call->command = 92;
     return args.empty();

@@ -15,9 +15,10 @@ struct Call {
   std::vector<uint8_t> payload;
   std::vector<uint16_t> ids;  // stats, params: the ids asked
   bool unkeyed = false;       // mget, mset: the reply carries request id 0
+  std::string remote;         // get, gettext, size: the server's path
+  std::string local;          // get, gettext: where the file goes
 };
 
-bool IsModuleCommand(const std::string& what);
 // The payload of `what` from its arguments; false when they do not fit.
 bool ModulePayload(const std::string& what, const std::vector<std::string>& args, Call* call);
 // Prints the reply; the exit status (0 success, 1 failure).
