@@ -58,8 +58,13 @@ bool NumbersAndModules(const Args& args, size_t from, std::vector<uint16_t>* num
 }
 
 uint8_t Operation(const std::string& name) {
-  return name == "stop" ? 10 : name == "start" ? 30 : name == "restart" ? 40 : name == "enable" ? 50
-         : name == "disable" ? 60 : name == "status" ? 70 : 0;
+  return name == "stop"      ? 10
+         : name == "start"   ? 30
+         : name == "restart" ? 40
+         : name == "enable"  ? 50
+         : name == "disable" ? 60
+         : name == "status"  ? 70
+                             : 0;
 }
 
 // --- taking the arguments
@@ -220,8 +225,7 @@ Taken TakeAdd(const std::string&, const Args& args, Call* call) {
 Taken TakeRemove(const std::string&, const Args& args, Call* call) {
   c::InstanceId instance;
   std::vector<uint16_t> engines, none;
-  if (args.size() < 2 || !Instance(args[0], &instance) || !NumbersAndModules(args, 1, &engines, &none) ||
-      !none.empty())
+  if (args.size() < 2 || !Instance(args[0], &instance) || !NumbersAndModules(args, 1, &engines, &none) || !none.empty())
     return Taken::kUsage;
   call->command = 72;
   call->payload = c::RemoveEnginesPayload(instance, engines);
@@ -416,8 +420,8 @@ const Subcommand kSubcommands[] = {
     {"regguid", "TEXT", "REGISTERGUID (\"{id}=name@host[:port]=value;...\")", TakeText, PrintRefusedOr<ResultText>},
     {"regproject", "TEXT", "REGPROJECT (\"project:name=path;...\")", TakeText, PrintRefusedOr<ResultText>},
     {"projects", "", "LISTPROJECTS", TakeProjects, PrintRefusedOr<Projects>},
-    {"instances", "[cluster]", "ENUMTES: this server's instances (with cluster the peers are asked too)",
-     TakeInstances, PrintRefusedOr<Instances>},
+    {"instances", "[cluster]", "ENUMTES: this server's instances (with cluster the peers are asked too)", TakeInstances,
+     PrintRefusedOr<Instances>},
     {"engines", "HOST:PORT", "ENUMENG of the instance whose main engine is at HOST:PORT", TakeEngines,
      PrintRefusedOr<Engines>},
     {"start", "HOST:PORT [N...]", kRunWhat, TakeRun, PrintRefusedOr<EngineTexts>},
@@ -455,8 +459,8 @@ const Subcommand kSubcommands[] = {
     {"deploy", "ARCHIVE ACTION", "runs a deployment action, followed until it ends", TakeDeploy, PrintDeploy},
     {"jars", "", "the archives", TakeJars, PrintDeploy},
     {"jarpath", "[PATH]", "the archive path, or sets it", TakeJarPath, PrintJarPath},
-    {"encipher", "", "prints the stored form of TASCTL_SECRET (unset: a prompt) under the key file of GX_CONF",
-     nullptr, nullptr, Encipher},
+    {"encipher", "", "prints the stored form of TASCTL_SECRET (unset: a prompt) under the key file of GX_CONF", nullptr,
+     nullptr, Encipher},
 };
 
 }  // namespace

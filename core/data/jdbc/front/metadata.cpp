@@ -90,129 +90,134 @@ HRESULT GXJDBCDatabaseMetaData::GetConnection(IGXDBConnection** out) {
   return GX_OK;
 }
 
+// A question the driver answers as it stands.
+#define GX_MD_ASK(Op, Params, ...) \
+  HRESULT GXJDBCDatabaseMetaData::Op Params { return Ask(&IGXDBDatabaseMetaData::Op, __VA_ARGS__); }
+
 #define GX_MD_VISIBILITY(Op)                                             \
   HRESULT GXJDBCDatabaseMetaData::Op(unsigned long type, char* out) {    \
     return Visibility(type, out, &IGXDBDatabaseMetaData::Op);            \
   }
 
-HRESULT GXJDBCDatabaseMetaData::AllProceduresAreCallable(char* out) { return Ask(&IGXDBDatabaseMetaData::AllProceduresAreCallable, out); }
-HRESULT GXJDBCDatabaseMetaData::AllTablesAreSelectable(char* out) { return Ask(&IGXDBDatabaseMetaData::AllTablesAreSelectable, out); }
-HRESULT GXJDBCDatabaseMetaData::GetURL(char* buffer, unsigned long size) { return Ask(&IGXDBDatabaseMetaData::GetURL, buffer, size); }
-HRESULT GXJDBCDatabaseMetaData::GetUserName(char* buffer, unsigned long size) { return Ask(&IGXDBDatabaseMetaData::GetUserName, buffer, size); }
-HRESULT GXJDBCDatabaseMetaData::IsReadOnly(char* out) { return Ask(&IGXDBDatabaseMetaData::IsReadOnly, out); }
-HRESULT GXJDBCDatabaseMetaData::NullsAreSortedHigh(char* out) { return Ask(&IGXDBDatabaseMetaData::NullsAreSortedHigh, out); }
-HRESULT GXJDBCDatabaseMetaData::NullsAreSortedLow(char* out) { return Ask(&IGXDBDatabaseMetaData::NullsAreSortedLow, out); }
-HRESULT GXJDBCDatabaseMetaData::NullsAreSortedAtStart(char* out) { return Ask(&IGXDBDatabaseMetaData::NullsAreSortedAtStart, out); }
-HRESULT GXJDBCDatabaseMetaData::NullsAreSortedAtEnd(char* out) { return Ask(&IGXDBDatabaseMetaData::NullsAreSortedAtEnd, out); }
-HRESULT GXJDBCDatabaseMetaData::GetDatabaseProductName(char* buffer, unsigned long size) { return Ask(&IGXDBDatabaseMetaData::GetDatabaseProductName, buffer, size); }
-HRESULT GXJDBCDatabaseMetaData::GetDatabaseProductVersion(char* buffer, unsigned long size) { return Ask(&IGXDBDatabaseMetaData::GetDatabaseProductVersion, buffer, size); }
-HRESULT GXJDBCDatabaseMetaData::UsesLocalFiles(char* out) { return Ask(&IGXDBDatabaseMetaData::UsesLocalFiles, out); }
-HRESULT GXJDBCDatabaseMetaData::UsesLocalFilePerTable(char* out) { return Ask(&IGXDBDatabaseMetaData::UsesLocalFilePerTable, out); }
-HRESULT GXJDBCDatabaseMetaData::SupportsMixedCaseIdentifiers(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsMixedCaseIdentifiers, out); }
-HRESULT GXJDBCDatabaseMetaData::StoresUpperCaseIdentifiers(char* out) { return Ask(&IGXDBDatabaseMetaData::StoresUpperCaseIdentifiers, out); }
-HRESULT GXJDBCDatabaseMetaData::StoresLowerCaseIdentifiers(char* out) { return Ask(&IGXDBDatabaseMetaData::StoresLowerCaseIdentifiers, out); }
-HRESULT GXJDBCDatabaseMetaData::StoresMixedCaseIdentifiers(char* out) { return Ask(&IGXDBDatabaseMetaData::StoresMixedCaseIdentifiers, out); }
-HRESULT GXJDBCDatabaseMetaData::SupportsMixedCaseQuotedIdentifiers(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsMixedCaseQuotedIdentifiers, out); }
-HRESULT GXJDBCDatabaseMetaData::StoresUpperCaseQuotedIdentifiers(char* out) { return Ask(&IGXDBDatabaseMetaData::StoresUpperCaseQuotedIdentifiers, out); }
-HRESULT GXJDBCDatabaseMetaData::StoresLowerCaseQuotedIdentifiers(char* out) { return Ask(&IGXDBDatabaseMetaData::StoresLowerCaseQuotedIdentifiers, out); }
-HRESULT GXJDBCDatabaseMetaData::StoresMixedCaseQuotedIdentifiers(char* out) { return Ask(&IGXDBDatabaseMetaData::StoresMixedCaseQuotedIdentifiers, out); }
-HRESULT GXJDBCDatabaseMetaData::GetIdentifierQuoteString(char* buffer, unsigned long size) { return Ask(&IGXDBDatabaseMetaData::GetIdentifierQuoteString, buffer, size); }
-HRESULT GXJDBCDatabaseMetaData::GetSQLKeywords(char* buffer, unsigned long size) { return Ask(&IGXDBDatabaseMetaData::GetSQLKeywords, buffer, size); }
-HRESULT GXJDBCDatabaseMetaData::GetNumericFunctions(char* buffer, unsigned long size) { return Ask(&IGXDBDatabaseMetaData::GetNumericFunctions, buffer, size); }
-HRESULT GXJDBCDatabaseMetaData::GetStringFunctions(char* buffer, unsigned long size) { return Ask(&IGXDBDatabaseMetaData::GetStringFunctions, buffer, size); }
-HRESULT GXJDBCDatabaseMetaData::GetSystemFunctions(char* buffer, unsigned long size) { return Ask(&IGXDBDatabaseMetaData::GetSystemFunctions, buffer, size); }
-HRESULT GXJDBCDatabaseMetaData::GetTimeDateFunctions(char* buffer, unsigned long size) { return Ask(&IGXDBDatabaseMetaData::GetTimeDateFunctions, buffer, size); }
-HRESULT GXJDBCDatabaseMetaData::GetSearchStringEscape(char* buffer, unsigned long size) { return Ask(&IGXDBDatabaseMetaData::GetSearchStringEscape, buffer, size); }
-HRESULT GXJDBCDatabaseMetaData::GetExtraNameCharacters(char* buffer, unsigned long size) { return Ask(&IGXDBDatabaseMetaData::GetExtraNameCharacters, buffer, size); }
-HRESULT GXJDBCDatabaseMetaData::SupportsAlterTableWithAddColumn(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsAlterTableWithAddColumn, out); }
-HRESULT GXJDBCDatabaseMetaData::SupportsAlterTableWithDropColumn(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsAlterTableWithDropColumn, out); }
-HRESULT GXJDBCDatabaseMetaData::SupportsColumnAliasing(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsColumnAliasing, out); }
-HRESULT GXJDBCDatabaseMetaData::NullPlusNonNullIsNull(char* out) { return Ask(&IGXDBDatabaseMetaData::NullPlusNonNullIsNull, out); }
-HRESULT GXJDBCDatabaseMetaData::SupportsConvert(unsigned long fromType, unsigned long toType, char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsConvert, fromType, toType, out); }
-HRESULT GXJDBCDatabaseMetaData::SupportsTableCorrelationNames(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsTableCorrelationNames, out); }
-HRESULT GXJDBCDatabaseMetaData::SupportsDifferentTableCorrelationNames(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsDifferentTableCorrelationNames, out); }
-HRESULT GXJDBCDatabaseMetaData::SupportsExpressionsInOrderBy(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsExpressionsInOrderBy, out); }
-HRESULT GXJDBCDatabaseMetaData::SupportsOrderByUnrelated(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsOrderByUnrelated, out); }
-HRESULT GXJDBCDatabaseMetaData::SupportsGroupBy(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsGroupBy, out); }
-HRESULT GXJDBCDatabaseMetaData::SupportsGroupByUnrelated(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsGroupByUnrelated, out); }
-HRESULT GXJDBCDatabaseMetaData::SupportsGroupByBeyondSelect(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsGroupByBeyondSelect, out); }
-HRESULT GXJDBCDatabaseMetaData::SupportsLikeEscapeClause(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsLikeEscapeClause, out); }
-HRESULT GXJDBCDatabaseMetaData::SupportsMultipleResultSets(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsMultipleResultSets, out); }
-HRESULT GXJDBCDatabaseMetaData::SupportsMultipleTransactions(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsMultipleTransactions, out); }
-HRESULT GXJDBCDatabaseMetaData::SupportsNonNullableColumns(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsNonNullableColumns, out); }
-HRESULT GXJDBCDatabaseMetaData::SupportsMinimumSQLGrammar(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsMinimumSQLGrammar, out); }
-HRESULT GXJDBCDatabaseMetaData::SupportsCoreSQLGrammar(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsCoreSQLGrammar, out); }
-HRESULT GXJDBCDatabaseMetaData::SupportsExtendedSQLGrammar(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsExtendedSQLGrammar, out); }
-HRESULT GXJDBCDatabaseMetaData::SupportsANSI92EntryLevelSQL(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsANSI92EntryLevelSQL, out); }
-HRESULT GXJDBCDatabaseMetaData::SupportsANSI92IntermediateSQL(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsANSI92IntermediateSQL, out); }
-HRESULT GXJDBCDatabaseMetaData::SupportsANSI92FullSQL(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsANSI92FullSQL, out); }
-HRESULT GXJDBCDatabaseMetaData::SupportsIntegrityEnhancementFacility(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsIntegrityEnhancementFacility, out); }
-HRESULT GXJDBCDatabaseMetaData::SupportsOuterJoins(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsOuterJoins, out); }
-HRESULT GXJDBCDatabaseMetaData::SupportsFullOuterJoins(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsFullOuterJoins, out); }
-HRESULT GXJDBCDatabaseMetaData::SupportsLimitedOuterJoins(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsLimitedOuterJoins, out); }
-HRESULT GXJDBCDatabaseMetaData::GetSchemaTerm(char* buffer, unsigned long size) { return Ask(&IGXDBDatabaseMetaData::GetSchemaTerm, buffer, size); }
-HRESULT GXJDBCDatabaseMetaData::GetProcedureTerm(char* buffer, unsigned long size) { return Ask(&IGXDBDatabaseMetaData::GetProcedureTerm, buffer, size); }
-HRESULT GXJDBCDatabaseMetaData::GetCatalogTerm(char* buffer, unsigned long size) { return Ask(&IGXDBDatabaseMetaData::GetCatalogTerm, buffer, size); }
-HRESULT GXJDBCDatabaseMetaData::IsCatalogAtStart(char* out) { return Ask(&IGXDBDatabaseMetaData::IsCatalogAtStart, out); }
-HRESULT GXJDBCDatabaseMetaData::GetCatalogSeparator(char* buffer, unsigned long size) { return Ask(&IGXDBDatabaseMetaData::GetCatalogSeparator, buffer, size); }
-HRESULT GXJDBCDatabaseMetaData::SupportsSchemasInDataManipulation(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsSchemasInDataManipulation, out); }
-HRESULT GXJDBCDatabaseMetaData::SupportsSchemasInProcedureCalls(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsSchemasInProcedureCalls, out); }
-HRESULT GXJDBCDatabaseMetaData::SupportsSchemasInTableDefinitions(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsSchemasInTableDefinitions, out); }
-HRESULT GXJDBCDatabaseMetaData::SupportsSchemasInIndexDefinitions(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsSchemasInIndexDefinitions, out); }
-HRESULT GXJDBCDatabaseMetaData::SupportsSchemasInPrivilegeDefinitions(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsSchemasInPrivilegeDefinitions, out); }
-HRESULT GXJDBCDatabaseMetaData::SupportsCatalogsInDataManipulation(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsCatalogsInDataManipulation, out); }
-HRESULT GXJDBCDatabaseMetaData::SupportsCatalogsInProcedureCalls(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsCatalogsInProcedureCalls, out); }
-HRESULT GXJDBCDatabaseMetaData::SupportsCatalogsInTableDefinitions(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsCatalogsInTableDefinitions, out); }
-HRESULT GXJDBCDatabaseMetaData::SupportsCatalogsInIndexDefinitions(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsCatalogsInIndexDefinitions, out); }
-HRESULT GXJDBCDatabaseMetaData::SupportsCatalogsInPrivilegeDefinitions(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsCatalogsInPrivilegeDefinitions, out); }
-HRESULT GXJDBCDatabaseMetaData::SupportsPositionedDelete(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsPositionedDelete, out); }
-HRESULT GXJDBCDatabaseMetaData::SupportsPositionedUpdate(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsPositionedUpdate, out); }
-HRESULT GXJDBCDatabaseMetaData::SupportsSelectForUpdate(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsSelectForUpdate, out); }
-HRESULT GXJDBCDatabaseMetaData::SupportsStoredProcedures(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsStoredProcedures, out); }
-HRESULT GXJDBCDatabaseMetaData::SupportsSubqueriesInComparisons(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsSubqueriesInComparisons, out); }
-HRESULT GXJDBCDatabaseMetaData::SupportsSubqueriesInExists(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsSubqueriesInExists, out); }
-HRESULT GXJDBCDatabaseMetaData::SupportsSubqueriesInIns(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsSubqueriesInIns, out); }
-HRESULT GXJDBCDatabaseMetaData::SupportsSubqueriesInQuantifieds(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsSubqueriesInQuantifieds, out); }
-HRESULT GXJDBCDatabaseMetaData::SupportsCorrelatedSubqueries(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsCorrelatedSubqueries, out); }
-HRESULT GXJDBCDatabaseMetaData::SupportsUnion(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsUnion, out); }
-HRESULT GXJDBCDatabaseMetaData::SupportsUnionAll(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsUnionAll, out); }
-HRESULT GXJDBCDatabaseMetaData::SupportsOpenCursorsAcrossCommit(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsOpenCursorsAcrossCommit, out); }
-HRESULT GXJDBCDatabaseMetaData::SupportsOpenCursorsAcrossRollback(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsOpenCursorsAcrossRollback, out); }
-HRESULT GXJDBCDatabaseMetaData::SupportsOpenStatementsAcrossCommit(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsOpenStatementsAcrossCommit, out); }
-HRESULT GXJDBCDatabaseMetaData::SupportsOpenStatementsAcrossRollback(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsOpenStatementsAcrossRollback, out); }
-HRESULT GXJDBCDatabaseMetaData::GetMaxBinaryLiteralLength(unsigned long* out) { return Ask(&IGXDBDatabaseMetaData::GetMaxBinaryLiteralLength, out); }
-HRESULT GXJDBCDatabaseMetaData::GetMaxCharLiteralLength(unsigned long* out) { return Ask(&IGXDBDatabaseMetaData::GetMaxCharLiteralLength, out); }
-HRESULT GXJDBCDatabaseMetaData::GetMaxColumnNameLength(unsigned long* out) { return Ask(&IGXDBDatabaseMetaData::GetMaxColumnNameLength, out); }
-HRESULT GXJDBCDatabaseMetaData::GetMaxColumnsInGroupBy(unsigned long* out) { return Ask(&IGXDBDatabaseMetaData::GetMaxColumnsInGroupBy, out); }
-HRESULT GXJDBCDatabaseMetaData::GetMaxColumnsInIndex(unsigned long* out) { return Ask(&IGXDBDatabaseMetaData::GetMaxColumnsInIndex, out); }
-HRESULT GXJDBCDatabaseMetaData::GetMaxColumnsInOrderBy(unsigned long* out) { return Ask(&IGXDBDatabaseMetaData::GetMaxColumnsInOrderBy, out); }
-HRESULT GXJDBCDatabaseMetaData::GetMaxColumnsInSelect(unsigned long* out) { return Ask(&IGXDBDatabaseMetaData::GetMaxColumnsInSelect, out); }
-HRESULT GXJDBCDatabaseMetaData::GetMaxColumnsInTable(unsigned long* out) { return Ask(&IGXDBDatabaseMetaData::GetMaxColumnsInTable, out); }
-HRESULT GXJDBCDatabaseMetaData::GetMaxConnections(unsigned long* out) { return Ask(&IGXDBDatabaseMetaData::GetMaxConnections, out); }
-HRESULT GXJDBCDatabaseMetaData::GetMaxCursorNameLength(unsigned long* out) { return Ask(&IGXDBDatabaseMetaData::GetMaxCursorNameLength, out); }
-HRESULT GXJDBCDatabaseMetaData::GetMaxIndexLength(unsigned long* out) { return Ask(&IGXDBDatabaseMetaData::GetMaxIndexLength, out); }
-HRESULT GXJDBCDatabaseMetaData::GetMaxSchemaNameLength(unsigned long* out) { return Ask(&IGXDBDatabaseMetaData::GetMaxSchemaNameLength, out); }
-HRESULT GXJDBCDatabaseMetaData::GetMaxProcedureNameLength(unsigned long* out) { return Ask(&IGXDBDatabaseMetaData::GetMaxProcedureNameLength, out); }
-HRESULT GXJDBCDatabaseMetaData::GetMaxCatalogNameLength(unsigned long* out) { return Ask(&IGXDBDatabaseMetaData::GetMaxCatalogNameLength, out); }
-HRESULT GXJDBCDatabaseMetaData::GetMaxRowSize(unsigned long* out) { return Ask(&IGXDBDatabaseMetaData::GetMaxRowSize, out); }
-HRESULT GXJDBCDatabaseMetaData::DoesMaxRowSizeIncludeBlobs(char* out) { return Ask(&IGXDBDatabaseMetaData::DoesMaxRowSizeIncludeBlobs, out); }
-HRESULT GXJDBCDatabaseMetaData::GetMaxStatementLength(unsigned long* out) { return Ask(&IGXDBDatabaseMetaData::GetMaxStatementLength, out); }
-HRESULT GXJDBCDatabaseMetaData::GetMaxStatements(unsigned long* out) { return Ask(&IGXDBDatabaseMetaData::GetMaxStatements, out); }
-HRESULT GXJDBCDatabaseMetaData::GetMaxTableNameLength(unsigned long* out) { return Ask(&IGXDBDatabaseMetaData::GetMaxTableNameLength, out); }
-HRESULT GXJDBCDatabaseMetaData::GetMaxTablesInSelect(unsigned long* out) { return Ask(&IGXDBDatabaseMetaData::GetMaxTablesInSelect, out); }
-HRESULT GXJDBCDatabaseMetaData::GetMaxUserNameLength(unsigned long* out) { return Ask(&IGXDBDatabaseMetaData::GetMaxUserNameLength, out); }
-HRESULT GXJDBCDatabaseMetaData::GetDefaultTransactionIsolation(unsigned long* out) { return Ask(&IGXDBDatabaseMetaData::GetDefaultTransactionIsolation, out); }
-HRESULT GXJDBCDatabaseMetaData::SupportsTransactions(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsTransactions, out); }
-HRESULT GXJDBCDatabaseMetaData::SupportsTransactionIsolationLevel(unsigned long level, char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsTransactionIsolationLevel, level, out); }
-HRESULT GXJDBCDatabaseMetaData::SupportsDataDefinitionAndDataManipulationTransactions(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsDataDefinitionAndDataManipulationTransactions, out); }
-HRESULT GXJDBCDatabaseMetaData::SupportsDataManipulationTransactionsOnly(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsDataManipulationTransactionsOnly, out); }
-HRESULT GXJDBCDatabaseMetaData::DataDefinitionCausesTransactionCommit(char* out) { return Ask(&IGXDBDatabaseMetaData::DataDefinitionCausesTransactionCommit, out); }
-HRESULT GXJDBCDatabaseMetaData::DataDefinitionIgnoredInTransactions(char* out) { return Ask(&IGXDBDatabaseMetaData::DataDefinitionIgnoredInTransactions, out); }
+GX_MD_ASK(AllProceduresAreCallable, (char* out), out)
+GX_MD_ASK(AllTablesAreSelectable, (char* out), out)
+GX_MD_ASK(GetURL, (char* buffer, unsigned long size), buffer, size)
+GX_MD_ASK(GetUserName, (char* buffer, unsigned long size), buffer, size)
+GX_MD_ASK(IsReadOnly, (char* out), out)
+GX_MD_ASK(NullsAreSortedHigh, (char* out), out)
+GX_MD_ASK(NullsAreSortedLow, (char* out), out)
+GX_MD_ASK(NullsAreSortedAtStart, (char* out), out)
+GX_MD_ASK(NullsAreSortedAtEnd, (char* out), out)
+GX_MD_ASK(GetDatabaseProductName, (char* buffer, unsigned long size), buffer, size)
+GX_MD_ASK(GetDatabaseProductVersion, (char* buffer, unsigned long size), buffer, size)
+GX_MD_ASK(UsesLocalFiles, (char* out), out)
+GX_MD_ASK(UsesLocalFilePerTable, (char* out), out)
+GX_MD_ASK(SupportsMixedCaseIdentifiers, (char* out), out)
+GX_MD_ASK(StoresUpperCaseIdentifiers, (char* out), out)
+GX_MD_ASK(StoresLowerCaseIdentifiers, (char* out), out)
+GX_MD_ASK(StoresMixedCaseIdentifiers, (char* out), out)
+GX_MD_ASK(SupportsMixedCaseQuotedIdentifiers, (char* out), out)
+GX_MD_ASK(StoresUpperCaseQuotedIdentifiers, (char* out), out)
+GX_MD_ASK(StoresLowerCaseQuotedIdentifiers, (char* out), out)
+GX_MD_ASK(StoresMixedCaseQuotedIdentifiers, (char* out), out)
+GX_MD_ASK(GetIdentifierQuoteString, (char* buffer, unsigned long size), buffer, size)
+GX_MD_ASK(GetSQLKeywords, (char* buffer, unsigned long size), buffer, size)
+GX_MD_ASK(GetNumericFunctions, (char* buffer, unsigned long size), buffer, size)
+GX_MD_ASK(GetStringFunctions, (char* buffer, unsigned long size), buffer, size)
+GX_MD_ASK(GetSystemFunctions, (char* buffer, unsigned long size), buffer, size)
+GX_MD_ASK(GetTimeDateFunctions, (char* buffer, unsigned long size), buffer, size)
+GX_MD_ASK(GetSearchStringEscape, (char* buffer, unsigned long size), buffer, size)
+GX_MD_ASK(GetExtraNameCharacters, (char* buffer, unsigned long size), buffer, size)
+GX_MD_ASK(SupportsAlterTableWithAddColumn, (char* out), out)
+GX_MD_ASK(SupportsAlterTableWithDropColumn, (char* out), out)
+GX_MD_ASK(SupportsColumnAliasing, (char* out), out)
+GX_MD_ASK(NullPlusNonNullIsNull, (char* out), out)
+GX_MD_ASK(SupportsConvert, (unsigned long fromType, unsigned long toType, char* out), fromType, toType, out)
+GX_MD_ASK(SupportsTableCorrelationNames, (char* out), out)
+GX_MD_ASK(SupportsDifferentTableCorrelationNames, (char* out), out)
+GX_MD_ASK(SupportsExpressionsInOrderBy, (char* out), out)
+GX_MD_ASK(SupportsOrderByUnrelated, (char* out), out)
+GX_MD_ASK(SupportsGroupBy, (char* out), out)
+GX_MD_ASK(SupportsGroupByUnrelated, (char* out), out)
+GX_MD_ASK(SupportsGroupByBeyondSelect, (char* out), out)
+GX_MD_ASK(SupportsLikeEscapeClause, (char* out), out)
+GX_MD_ASK(SupportsMultipleResultSets, (char* out), out)
+GX_MD_ASK(SupportsMultipleTransactions, (char* out), out)
+GX_MD_ASK(SupportsNonNullableColumns, (char* out), out)
+GX_MD_ASK(SupportsMinimumSQLGrammar, (char* out), out)
+GX_MD_ASK(SupportsCoreSQLGrammar, (char* out), out)
+GX_MD_ASK(SupportsExtendedSQLGrammar, (char* out), out)
+GX_MD_ASK(SupportsANSI92EntryLevelSQL, (char* out), out)
+GX_MD_ASK(SupportsANSI92IntermediateSQL, (char* out), out)
+GX_MD_ASK(SupportsANSI92FullSQL, (char* out), out)
+GX_MD_ASK(SupportsIntegrityEnhancementFacility, (char* out), out)
+GX_MD_ASK(SupportsOuterJoins, (char* out), out)
+GX_MD_ASK(SupportsFullOuterJoins, (char* out), out)
+GX_MD_ASK(SupportsLimitedOuterJoins, (char* out), out)
+GX_MD_ASK(GetSchemaTerm, (char* buffer, unsigned long size), buffer, size)
+GX_MD_ASK(GetProcedureTerm, (char* buffer, unsigned long size), buffer, size)
+GX_MD_ASK(GetCatalogTerm, (char* buffer, unsigned long size), buffer, size)
+GX_MD_ASK(IsCatalogAtStart, (char* out), out)
+GX_MD_ASK(GetCatalogSeparator, (char* buffer, unsigned long size), buffer, size)
+GX_MD_ASK(SupportsSchemasInDataManipulation, (char* out), out)
+GX_MD_ASK(SupportsSchemasInProcedureCalls, (char* out), out)
+GX_MD_ASK(SupportsSchemasInTableDefinitions, (char* out), out)
+GX_MD_ASK(SupportsSchemasInIndexDefinitions, (char* out), out)
+GX_MD_ASK(SupportsSchemasInPrivilegeDefinitions, (char* out), out)
+GX_MD_ASK(SupportsCatalogsInDataManipulation, (char* out), out)
+GX_MD_ASK(SupportsCatalogsInProcedureCalls, (char* out), out)
+GX_MD_ASK(SupportsCatalogsInTableDefinitions, (char* out), out)
+GX_MD_ASK(SupportsCatalogsInIndexDefinitions, (char* out), out)
+GX_MD_ASK(SupportsCatalogsInPrivilegeDefinitions, (char* out), out)
+GX_MD_ASK(SupportsPositionedDelete, (char* out), out)
+GX_MD_ASK(SupportsPositionedUpdate, (char* out), out)
+GX_MD_ASK(SupportsSelectForUpdate, (char* out), out)
+GX_MD_ASK(SupportsStoredProcedures, (char* out), out)
+GX_MD_ASK(SupportsSubqueriesInComparisons, (char* out), out)
+GX_MD_ASK(SupportsSubqueriesInExists, (char* out), out)
+GX_MD_ASK(SupportsSubqueriesInIns, (char* out), out)
+GX_MD_ASK(SupportsSubqueriesInQuantifieds, (char* out), out)
+GX_MD_ASK(SupportsCorrelatedSubqueries, (char* out), out)
+GX_MD_ASK(SupportsUnion, (char* out), out)
+GX_MD_ASK(SupportsUnionAll, (char* out), out)
+GX_MD_ASK(SupportsOpenCursorsAcrossCommit, (char* out), out)
+GX_MD_ASK(SupportsOpenCursorsAcrossRollback, (char* out), out)
+GX_MD_ASK(SupportsOpenStatementsAcrossCommit, (char* out), out)
+GX_MD_ASK(SupportsOpenStatementsAcrossRollback, (char* out), out)
+GX_MD_ASK(GetMaxBinaryLiteralLength, (unsigned long* out), out)
+GX_MD_ASK(GetMaxCharLiteralLength, (unsigned long* out), out)
+GX_MD_ASK(GetMaxColumnNameLength, (unsigned long* out), out)
+GX_MD_ASK(GetMaxColumnsInGroupBy, (unsigned long* out), out)
+GX_MD_ASK(GetMaxColumnsInIndex, (unsigned long* out), out)
+GX_MD_ASK(GetMaxColumnsInOrderBy, (unsigned long* out), out)
+GX_MD_ASK(GetMaxColumnsInSelect, (unsigned long* out), out)
+GX_MD_ASK(GetMaxColumnsInTable, (unsigned long* out), out)
+GX_MD_ASK(GetMaxConnections, (unsigned long* out), out)
+GX_MD_ASK(GetMaxCursorNameLength, (unsigned long* out), out)
+GX_MD_ASK(GetMaxIndexLength, (unsigned long* out), out)
+GX_MD_ASK(GetMaxSchemaNameLength, (unsigned long* out), out)
+GX_MD_ASK(GetMaxProcedureNameLength, (unsigned long* out), out)
+GX_MD_ASK(GetMaxCatalogNameLength, (unsigned long* out), out)
+GX_MD_ASK(GetMaxRowSize, (unsigned long* out), out)
+GX_MD_ASK(DoesMaxRowSizeIncludeBlobs, (char* out), out)
+GX_MD_ASK(GetMaxStatementLength, (unsigned long* out), out)
+GX_MD_ASK(GetMaxStatements, (unsigned long* out), out)
+GX_MD_ASK(GetMaxTableNameLength, (unsigned long* out), out)
+GX_MD_ASK(GetMaxTablesInSelect, (unsigned long* out), out)
+GX_MD_ASK(GetMaxUserNameLength, (unsigned long* out), out)
+GX_MD_ASK(GetDefaultTransactionIsolation, (unsigned long* out), out)
+GX_MD_ASK(SupportsTransactions, (char* out), out)
+GX_MD_ASK(SupportsTransactionIsolationLevel, (unsigned long level, char* out), level, out)
+GX_MD_ASK(SupportsDataDefinitionAndDataManipulationTransactions, (char* out), out)
+GX_MD_ASK(SupportsDataManipulationTransactionsOnly, (char* out), out)
+GX_MD_ASK(DataDefinitionCausesTransactionCommit, (char* out), out)
+GX_MD_ASK(DataDefinitionIgnoredInTransactions, (char* out), out)
 HRESULT GXJDBCDatabaseMetaData::GetProcedures(const char* catalog, const char* schemaPattern, const char* procedurePattern, IGXDBResultSet** out) {
   return Catalog(out, &IGXDBDatabaseMetaData::GetProcedures, catalog, schemaPattern, procedurePattern);
 }
 HRESULT GXJDBCDatabaseMetaData::GetProcedureColumns(const char* catalog, const char* schemaPattern, const char* procedurePattern, const char* columnPattern, IGXDBResultSet** out) {
-  return Catalog(out, &IGXDBDatabaseMetaData::GetProcedureColumns, catalog, schemaPattern, procedurePattern, columnPattern);
+  return Catalog(out, &IGXDBDatabaseMetaData::GetProcedureColumns, catalog, schemaPattern, procedurePattern,
+                 columnPattern);
 }
 HRESULT GXJDBCDatabaseMetaData::GetTables(const char* catalog, const char* schemaPattern, const char* tablePattern, const char* const* types, unsigned long typeCount, IGXDBResultSet** out) {
   return Catalog(out, &IGXDBDatabaseMetaData::GetTables, catalog, schemaPattern, tablePattern, types, typeCount);
@@ -251,7 +256,8 @@ HRESULT GXJDBCDatabaseMetaData::GetExportedKeys(const char* catalog, const char*
   return Catalog(out, &IGXDBDatabaseMetaData::GetExportedKeys, catalog, schema, table);
 }
 HRESULT GXJDBCDatabaseMetaData::GetCrossReference(const char* primaryCatalog, const char* primarySchema, const char* primaryTable, const char* foreignCatalog, const char* foreignSchema, const char* foreignTable, IGXDBResultSet** out) {
-  return Catalog(out, &IGXDBDatabaseMetaData::GetCrossReference, primaryCatalog, primarySchema, primaryTable, foreignCatalog, foreignSchema, foreignTable);
+  return Catalog(out, &IGXDBDatabaseMetaData::GetCrossReference, primaryCatalog, primarySchema, primaryTable,
+                 foreignCatalog, foreignSchema, foreignTable);
 }
 HRESULT GXJDBCDatabaseMetaData::GetTypeInfo(IGXDBResultSet** out) {
   return Catalog(out, &IGXDBDatabaseMetaData::GetTypeInfo);
@@ -268,11 +274,12 @@ GX_MD_VISIBILITY(OthersInsertsAreVisible)
 GX_MD_VISIBILITY(UpdatesAreDetected)
 GX_MD_VISIBILITY(DeletesAreDetected)
 GX_MD_VISIBILITY(InsertsAreDetected)
-HRESULT GXJDBCDatabaseMetaData::SupportsBatchUpdates(char* out) { return Ask(&IGXDBDatabaseMetaData::SupportsBatchUpdates, out); }
+GX_MD_ASK(SupportsBatchUpdates, (char* out), out)
 HRESULT GXJDBCDatabaseMetaData::GetUDTs(const char* catalog, const char* schemaPattern, const char* typePattern, IGXDBResultSet** out) {
   return Catalog(out, &IGXDBDatabaseMetaData::GetUDTs, catalog, schemaPattern, typePattern);
 }
 #undef GX_MD_VISIBILITY
+#undef GX_MD_ASK
 
 GXJDBCResultSetMetaData::GXJDBCResultSetMetaData(IGXData2Module* module, IGXDBConnection* connection,
                                                  IGXDBResultSet* resultSet)

@@ -26,10 +26,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace tidl;
-using tidltest::ProgramRun;
-using tidltest::RunTidl;
 using tidltest::CheckGoldenText;
+using tidltest::ProgramRun;
 using tidltest::ReadFile;
+using tidltest::RunTidl;
 using tidltest::TempDir;
 
 fs::path Data(const std::string& name) {

@@ -191,21 +191,27 @@ GX_FAKE_ANSWER(SupportsDataManipulationTransactionsOnly, YesNo, (char* out), out
 GX_FAKE_ANSWER(DataDefinitionCausesTransactionCommit, YesNo, (char* out), out)
 GX_FAKE_ANSWER(DataDefinitionIgnoredInTransactions, YesNo, (char* out), out)
 GX_FAKE_ANSWER(GetProcedures, Catalog, (const char*, const char*, const char*, IGXDBResultSet** out), out)
-GX_FAKE_ANSWER(GetProcedureColumns, Catalog, (const char*, const char*, const char*, const char*, IGXDBResultSet** out), out)
-GX_FAKE_ANSWER(GetTables, Catalog, (const char*, const char*, const char*, const char* const*, unsigned long, IGXDBResultSet** out), out)
-GX_FAKE_ANSWER(GetSchemas, Catalog, (IGXDBResultSet** out), out)
-GX_FAKE_ANSWER(GetCatalogs, Catalog, (IGXDBResultSet** out), out)
-GX_FAKE_ANSWER(GetTableTypes, Catalog, (IGXDBResultSet** out), out)
+GX_FAKE_ANSWER(GetProcedureColumns, Catalog, (const char*, const char*, const char*, const char*, IGXDBResultSet** out),
+               out)
+GX_FAKE_ANSWER(GetTables, Catalog,
+               (const char*, const char*, const char*, const char* const*, unsigned long, IGXDBResultSet** out), out)
+GX_FAKE_ANSWER(GetSchemas, Catalog, (IGXDBResultSet * *out), out)
+GX_FAKE_ANSWER(GetCatalogs, Catalog, (IGXDBResultSet * *out), out)
+GX_FAKE_ANSWER(GetTableTypes, Catalog, (IGXDBResultSet * *out), out)
 GX_FAKE_ANSWER(GetColumns, Catalog, (const char*, const char*, const char*, const char*, IGXDBResultSet** out), out)
-GX_FAKE_ANSWER(GetColumnPrivileges, Catalog, (const char*, const char*, const char*, const char*, IGXDBResultSet** out), out)
+GX_FAKE_ANSWER(GetColumnPrivileges, Catalog, (const char*, const char*, const char*, const char*, IGXDBResultSet** out),
+               out)
 GX_FAKE_ANSWER(GetTablePrivileges, Catalog, (const char*, const char*, const char*, IGXDBResultSet** out), out)
-GX_FAKE_ANSWER(GetBestRowIdentifier, Catalog, (const char*, const char*, const char*, unsigned long, char, IGXDBResultSet** out), out)
+GX_FAKE_ANSWER(GetBestRowIdentifier, Catalog,
+               (const char*, const char*, const char*, unsigned long, char, IGXDBResultSet** out), out)
 GX_FAKE_ANSWER(GetVersionColumns, Catalog, (const char*, const char*, const char*, IGXDBResultSet** out), out)
 GX_FAKE_ANSWER(GetPrimaryKeys, Catalog, (const char*, const char*, const char*, IGXDBResultSet** out), out)
 GX_FAKE_ANSWER(GetImportedKeys, Catalog, (const char*, const char*, const char*, IGXDBResultSet** out), out)
 GX_FAKE_ANSWER(GetExportedKeys, Catalog, (const char*, const char*, const char*, IGXDBResultSet** out), out)
-GX_FAKE_ANSWER(GetCrossReference, Catalog, (const char*, const char*, const char*, const char*, const char*, const char*, IGXDBResultSet** out), out)
-GX_FAKE_ANSWER(GetTypeInfo, Catalog, (IGXDBResultSet** out), out)
+GX_FAKE_ANSWER(GetCrossReference, Catalog,
+               (const char*, const char*, const char*, const char*, const char*, const char*, IGXDBResultSet** out),
+               out)
+GX_FAKE_ANSWER(GetTypeInfo, Catalog, (IGXDBResultSet * *out), out)
 GX_FAKE_ANSWER(GetIndexInfo, Catalog, (const char*, const char*, const char*, char, char, IGXDBResultSet** out), out)
 GX_FAKE_ANSWER(SupportsResultSetType, YesNo, (unsigned long, char* out), out)
 GX_FAKE_ANSWER(SupportsResultSetConcurrency, YesNo, (unsigned long, unsigned long, char* out), out)
