@@ -10,14 +10,14 @@ class TxnBenchData2 final : public GXObjectBase<IGXData2Module, IID_IGXData2Modu
  public:
   HRESULT Init(IGXObject*) override { return GX_OK; }
   HRESULT Uninit(IGXObject*) override { return GX_OK; }
-  HRESULT CreateConn(unsigned long, unsigned long, IGXValList*, IGXDBConnection**) override { return 0x8024000D; }
-  HRESULT CreateJDBCDriver(IGXContext*, IGXDBDriver**) override { return 0x8024000D; }
-  HRESULT RegisterResource(const char*, const char*, unsigned long, unsigned long*) override { return 0x8024000D; }
+  HRESULT CreateConn(unsigned long, unsigned long, IGXValList*, IGXDBConnection**) override { return GXE_NOTAVAILABLE; }
+  HRESULT CreateJDBCDriver(IGXContext*, IGXDBDriver**) override { return GXE_NOTAVAILABLE; }
+  HRESULT RegisterResource(const char*, const char*, unsigned long, unsigned long*) override { return GXE_NOTAVAILABLE; }
   HRESULT CreateGblConn(unsigned long, unsigned long, IGXValList*, const char*, IGXDBConnection**) override {
-    return 0x8024000D;
+    return GXE_NOTAVAILABLE;
   }
-  HRESULT GetDrivers(IGXValList**) override { return 0x8024000D; }
-  HRESULT GetDataSources(unsigned long, unsigned long, IGXValList**) override { return 0x8024000D; }
+  HRESULT GetDrivers(IGXValList**) override { return GXE_NOTAVAILABLE; }
+  HRESULT GetDataSources(unsigned long, unsigned long, IGXValList**) override { return GXE_NOTAVAILABLE; }
   HRESULT TxnCompletion(unsigned long) override { return GX_OK; }
 };
 

@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   std::string out;
   const uint32_t hr = orcl2::EscapeSql(text, &out);
-  if (hr != 0 && hr != 0x8024000D) std::abort();
+  if (hr != 0 && hr != GXE_NOTAVAILABLE) std::abort();
   if (hr == 0 && text.find('{') == std::string::npos) {
     if (out.size() != text.size()) std::abort();
     if (text.find('\n') == std::string::npos && out != text) std::abort();

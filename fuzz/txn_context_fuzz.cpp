@@ -1,5 +1,5 @@
 // The transaction service context read from a marshalled call: any bytes
-// are read or refused (0x8024000D) without reading past the stream or
+// are read or refused (GXE_NOTAVAILABLE) without reading past the stream or
 // allocating more than it holds; a context read is written back and read
 // again to the same bytes. The same bytes go to the kit's reader of the
 // messages between kits: read or refused, and a message read is written

@@ -623,7 +623,7 @@ TEST_F(DSyncTokens, AClientsCreationIsMadeByThePrimaryUnderTheParentsTokens) {
 // A client's removal (REMOVE_NODE) returns only after NODE_REMOVED reached
 // it, and every engine drops the node. A request queued behind a removal
 // fails, and a thread of the remover's engine waiting on the path is woken
-// and fails (0x8024000D).
+// and fails (GXE_NOTAVAILABLE).
 TEST_F(DSyncTokens, AClientsRemovalEndsAfterNodeRemovedAndFailsWhatWaitsForTheNode) {
   ASSERT_TRUE(Ok(Ops(3, "op=create&path=/n&name=c")));
   ASSERT_TRUE(Ok(Ops(3, "op=set&path=/n/c&name=k&value=v")));

@@ -1,7 +1,7 @@
 // The transaction manager's kind-10 messages on the cluster harness: a
 // proven peer in this process sends a kit message in another engine's name
 // (engine 1's host and port in "host" and "port"): engine 0 refuses it
-// (0x8024000D, warned once) and never hands it to its kit; the same message
+// (GXE_NOTAVAILABLE, warned once) and never hands it to its kit; the same message
 // in the peer's own name reaches the kit. Run through tests/netns_run.
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 using GXGMSCF = GXCfdllFactory<GXGMSModule>;
 GX_MODULE_ENTRY_CFDLL(CLSID_GXModuleGMS_Basic, GXGMSCF)
 
-// A new module object with one reference: null out 0x80240014, no memory 0x80240011.
+// A new module object with one reference: null out GXE_CF_POINTER, no memory 0x80240011.
 extern "C" GX_EXPORT HRESULT GXModuleGMSBasic(IGXObject** out) {
   if (!out) return GXE_CF_POINTER;
   *out = nullptr;

@@ -15,7 +15,7 @@
 
 namespace {
 
-// QueryInterface codes of a mailbox: null out 0x80240014, others 0x8024000E.
+// QueryInterface codes of a mailbox: null out GXE_CF_POINTER, others 0x8024000E.
 constexpr GXCodeSet kMailboxCodes{GXE_CF_POINTER, 0x8024000E, GXE_NOTAVAILABLE};
 
 // The messages that carry a reason after the server name.

@@ -12,8 +12,8 @@ class PoolHash;
 class PoolElement;
 class ReqAgent;
 
-// QueryInterface of every class here: 0x80240002 for a null out-pointer,
-// 0x80240015 for an interface it does not answer.
+// QueryInterface of every class here: GXE_POINTER for a null out-pointer,
+// GXE_CF_NOINTERFACE for an interface it does not answer.
 inline constexpr GXCodeSet kPoolCodes{GXE_POINTER, GXE_CF_NOINTERFACE, GXE_NOTAVAILABLE};
 
 // Each gives the object that implements it, counted.

@@ -11,7 +11,7 @@ class GXDSyncCBManager {
  public:
   explicit GXDSyncCBManager(IGXContext* context) : m_context(GXPtr<IGXContext>::Share(context)) {}
   // The service's result; 0 when GX_CB_KEY_DISABLE suppressed the call;
-  // 0x8024000D without a service name or a service that answers
+  // GXE_NOTAVAILABLE without a service name or a service that answers
   // IGXDSyncCallback.
   HRESULT Invoke(GXDSyncNode* node, bool timedOut);
 

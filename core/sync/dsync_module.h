@@ -73,7 +73,7 @@ class GXDSyncModule final : public GXModuleBase<IGXModuleDSync> {
  public:
   GXDSyncModule();
 
-  // IGXModule: without a context Init refuses (0x8024000D) and counts nothing.
+  // IGXModule: without a context Init refuses (GXE_NOTAVAILABLE) and counts nothing.
   HRESULT Init(IGXObject* argument) override;
 
   // IGXModuleDSync

@@ -45,7 +45,7 @@ class GXDSyncPersistence {
   // GXDSYNC_PERS_BASE_ROOM.
   static bool BaseName(const char* basePath, uint32_t host, uint32_t port, std::string* out);
   // Names the files (no BasePath: the files have no place and nothing is
-  // written) and takes the chunk size; 0x8024000D without a BasePath or
+  // written) and takes the chunk size; GXE_NOTAVAILABLE without a BasePath or
   // with one too long.
   HRESULT Init(const char* basePath, uint32_t host, uint32_t port, uint32_t chunkSize, LogFn log);
   const std::string& Base() const { return m_base; }

@@ -265,7 +265,7 @@ class GXDSChildMsg {
   void setNodePath(const char* path);
   void setChildName(const char* name);
   void reset();
-  // A new buffer with the message; 0x8024000D without a path or a name.
+  // A new buffer with the message; GXE_NOTAVAILABLE without a path or a name.
   HRESULT Pack(IGXBuffer** out) const;
   bool Unpack(GXDSCursor& in);
   const std::string& NodePath() const { return m_path; }

@@ -30,7 +30,7 @@ std::string MailMessage(const std::string& sender, const std::string& text);
 
 // Sends `message` (lines ended by "\n") from `sender` to the recipients
 // through the server at `port`, `timeoutSeconds` for the connect and each
-// read and write. 0, or GXE_POINTER (an argument missing) or 0x8024000D
+// read and write. 0, or GXE_POINTER (an argument missing) or GXE_NOTAVAILABLE
 // with outcome->problem.
 HRESULT SendMail(const std::string& server, const std::string& sender, const std::vector<std::string>& recipients,
                  const std::string& message, uint16_t port, unsigned timeoutSeconds, MailOutcome* outcome);

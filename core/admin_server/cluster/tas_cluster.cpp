@@ -53,14 +53,14 @@ bool IsSelf(uint32_t host, uint32_t port) {
 class GXTASETC final : public IGXEventTimerCallback {
  public:
   HRESULT QueryInterface(const GUID& iid, void** out) override {
-    if (!out) return 0x80240014;
+    if (!out) return GXE_CF_POINTER;
     if (iid == IID_IUnknown || iid == IID_IGXObject || iid == IID_IGXEventTimerCallback) {
       *out = static_cast<IGXEventTimerCallback*>(this);
       AddRef();
       return GX_OK;
     }
     *out = nullptr;
-    return 0x80240015;
+    return GXE_CF_NOINTERFACE;
   }
   GX_REFCOUNTED_IMPL(m_ref)
   HRESULT Execute() override {

@@ -1,6 +1,8 @@
 // The administration server's message ids (database "gxadmin", facility 0x1F).
 #pragma once
 
+#include "gx/results.h"
+
 namespace gx::tas {
 
 enum TasMessage : unsigned long {
@@ -196,7 +198,7 @@ enum TasMessage : unsigned long {
 // The code a worker's request ends with when its target sent no reply.
 constexpr unsigned long GXE_TAS_NO_REPLY = MSG_TAS_TARGET_NO_REPLY;
 // A refused or impossible operation.
-constexpr unsigned long GXE_TAS_REFUSED = 0x8024000D;
+constexpr unsigned long GXE_TAS_REFUSED = GXE_NOTAVAILABLE;
 // Engines of an instance: no engine of that number, no free slot, no main
 // engine.
 constexpr unsigned long GXE_TAS_NO_ENGINE = 0x8024000B;

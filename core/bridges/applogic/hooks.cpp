@@ -2,7 +2,7 @@
 // run. The first of them on an object makes its native peer (a GXAppLogic),
 // under the Java object's monitor so that two threads' first calls make one;
 // executeBefore names the sticky cookie on the peer each time. A peer that
-// cannot be made, or a C++ exception, answers 0x8024000D.
+// cannot be made, or a C++ exception, answers GXE_NOTAVAILABLE.
 #include <initializer_list>
 
 #include "com_tavoware_applogic_AppLogic.h"
@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr jint kNoPeer = static_cast<jint>(0x8024000D);
+constexpr jint kNoPeer = static_cast<jint>(GXE_NOTAVAILABLE);
 
 GXPtr<IGXAppLogic> Peer(JNIEnv* env, jobject self) {
   auto* com = GXJvmHandle<Hcom_tavoware_types_COM>(self);

@@ -1,7 +1,7 @@
 // The natives of the Java template builders, TemplateMapBasic and
 // TemplateDataBasic, over the base library's GXTemplateMapBasic and
 // GXTemplateDataBasic. A builder's own object, and a group to append, must be
-// one of those classes: any other object answers 0x8024000D and calls nothing.
+// one of those classes: any other object answers GXE_NOTAVAILABLE and calls nothing.
 #include "com_tavoware_applogic_TemplateDataBasic.h"
 #include "com_tavoware_applogic_TemplateMapBasic.h"
 #include "gx/iids.h"
@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr jint kRefused = static_cast<jint>(0x8024000D);
+constexpr jint kRefused = static_cast<jint>(GXE_NOTAVAILABLE);
 
 Hcom_tavoware_types_COM* Com(jobject o) { return GXJvmHandle<Hcom_tavoware_types_COM>(o); }
 

@@ -1,6 +1,6 @@
 // The natives of com.tavoware.conn.Conn: one connection between engines
 // (IGXConn). sendnative sends the Java array's own bytes: a length beyond
-// the array (a null one holds none) is refused with 0x8024000D and nothing
+// the array (a null one holds none) is refused with GXE_NOTAVAILABLE and nothing
 // is sent, since the connection would read past the array and send process
 // memory to the peer. Holders are made only after a 0 result; the buffers
 // the connection handed out are released on every path.

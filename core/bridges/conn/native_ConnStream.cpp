@@ -1,6 +1,6 @@
 // The natives of com.tavoware.conn.ConnStream: an output stream on a
 // connection (IGXStream). sendnative sends the converted text: a length
-// beyond it (a null text holds none) is refused with 0x8024000D and nothing
+// beyond it (a null text holds none) is refused with GXE_NOTAVAILABLE and nothing
 // is sent.
 #include "com_tavoware_conn_ConnStream.h"
 #include "jbconn.h"

@@ -4,7 +4,7 @@
 // bytes, names of 2048 and 4096), whose sizes go to the directory in the
 // length words it writes back. A holder is made only after a 0 result, its
 // arrays exactly the length the directory gave (never beyond the buffer).
-// setValuenative refuses (0x8024000D, no call) a length beyond the array and
+// setValuenative refuses (GXE_NOTAVAILABLE, no call) a length beyond the array and
 // a number (type 4) of fewer than four bytes; a number goes as an aligned
 // copy of its four bytes.
 #include <cstring>

@@ -4,7 +4,7 @@
 // hosts at that address: 0 sends to the group's multicast address, 1 to
 // that host; more would have the group read past the one host, and a length
 // beyond the byte array would have it send this process's memory to the
-// other engines: both answer 0x8024000D and send nothing. Otherwise a send
+// other engines: both answer GXE_NOTAVAILABLE and send nothing. Otherwise a send
 // answers the host it was given when it succeeds, 0 when it fails.
 //
 // enumServersnative gives the first server of the table (its cursor starts

@@ -170,7 +170,7 @@ void GXJavaClearGXVAL(tagGXVAL* value);
 // when it throws.
 double execute_double_java_dynamic_method(execenv* ee, HObject* object, const char* name, const char* signature,
                                           ...);
-// 0 when no exception is pending; else clears it and gives 0x8024000D.
+// 0 when no exception is pending; else clears it and gives GXE_NOTAVAILABLE.
 HRESULT GXJavaExceptionToRC();
 // Raises the exception (class in slash form) when the native returns.
 void GXJavaSignalError(execenv* ee, const char* className, const char* message);
@@ -189,7 +189,7 @@ class GXJavaWrapper {
 
   // Makes the twin, an object of `className` standing for `pointer`.
   void SetJavaImpl(const char* className, IUnknown* pointer);
-  // 0 and the twin's handle (null before SetJavaImpl); 0x80240002 for a null out.
+  // 0 and the twin's handle (null before SetJavaImpl); GXE_POINTER for a null out.
   virtual HRESULT GetJavaHandle(void** out);
   void* GetJavaImpl();
 

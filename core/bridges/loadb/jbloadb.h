@@ -1,6 +1,6 @@
 // What the natives of libjbloadb (com.tavoware.loadb) share, and the class
 // id role of its rows: the balancer reads the class id through its pointer,
-// so a null Java GUID refuses the call (0x80240002, or the kind's null).
+// so a null Java GUID refuses the call (GXE_POINTER, or the kind's null).
 #pragma once
 
 #include "gx/eventlog.h"

@@ -1,7 +1,7 @@
 // The lock natives (IGXLock) of every class whose object is a lock: named
 // locks, sessions, state nodes and synchroniser nodes. The key is the
 // array's bytes and its length the next int, which may not pass the array
-// (or be negative): such a call gives 0x8024000D and is not made. A null
+// (or be negative): such a call gives GXE_NOTAVAILABLE and is not made. A null
 // array with length 0 passes a null key.
 #pragma once
 

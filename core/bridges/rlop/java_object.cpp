@@ -40,7 +40,7 @@ JNIEnv* Env() {
 }
 
 
-// 0, or 0x8024000D with the pending exception cleared.
+// 0, or GXE_NOTAVAILABLE with the pending exception cleared.
 HRESULT Cleared(JNIEnv* env) {
   if (!env->ExceptionCheck()) return GX_OK;
   env->ExceptionClear();
@@ -123,7 +123,7 @@ class CJavaObject : public Interface, public IJavaObject {
   // references and deletes each local one it gets (an engine thread has no
   // Java frame to free them, and a frame of its own a call cost a tenth of
   // the round trip); the exception it leaves is cleared and answered
-  // 0x8024000D (checked once
+  // GXE_NOTAVAILABLE (checked once
   // here: a call that threw gives 0, false or null, which the calls take
   // as their "no" before this answer replaces their result).
   template <class Call>

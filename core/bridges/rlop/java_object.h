@@ -7,7 +7,7 @@
 //
 // Every call into Java runs in a local frame of its own on the calling
 // thread (an engine thread the VM did not make is attached); a Java
-// exception is cleared and the operation answers 0x8024000D, so none is left
+// exception is cleared and the operation answers GXE_NOTAVAILABLE, so none is left
 // pending on an engine thread.
 #pragma once
 

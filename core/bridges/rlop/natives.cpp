@@ -2,7 +2,7 @@
 // hand: the manager's and the pools' operations with Java policies, pools,
 // keys and pooled objects wrapped as native objects (java_object.h). A
 // native called before initnative, or on an object that holds no native
-// interface, answers 0x8024000D or null without calling anything.
+// interface, answers GXE_NOTAVAILABLE or null without calling anything.
 #include <memory>
 
 #include "com_tavoware_rlop_ObjectPool.h"

@@ -8,7 +8,7 @@
 // The Java loader is held by a weak global reference: a loader that was
 // collected reads as none (CheckIfLoaded goes to the fallback, LoadService
 // fails). A Java exception raised by the loader is cleared and answered
-// 0x8024000D, so none is ever left pending on an engine thread. Without a
+// GXE_NOTAVAILABLE, so none is ever left pending on an engine thread. Without a
 // VM in the process there is no Java loader.
 #pragma once
 
@@ -37,7 +37,7 @@ class GXServiceLoaderJ final : public GXModuleBase<IGXModuleServiceLoader> {
   HRESULT LoadService(const GUID& classId) override;
 
   // Keeps `loader` (a ServiceLoaderJ) by a weak global reference; a null
-  // loader, or a second call, changes nothing. 0, or 0x8024000D when the
+  // loader, or a second call, changes nothing. 0, or GXE_NOTAVAILABLE when the
   // reference cannot be made.
   HRESULT SetJavaServiceLoader(JNIEnv* env, jobject loader);
   // The loader kept at the first Init, counted, or empty.

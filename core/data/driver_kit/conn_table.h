@@ -46,7 +46,7 @@ class GXConnTable : public GXColumnTable<Derived, Col>, public ErrorFace {
     return n;
   }
 
-  // The table's connection; 0x8024000D for a table without one (those of
+  // The table's connection; GXE_NOTAVAILABLE for a table without one (those of
   // GetTable and of result sets).
   HRESULT GetDataConn(IGXDataConn** out) override {
     if (!out) return GXE_CF_FAIL;

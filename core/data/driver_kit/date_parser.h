@@ -12,7 +12,7 @@
 
 #include "gx/dataaccess.h"
 
-// 0; 0x80240002 for a null record; 0x8024000D for a null text, a date or
+// 0; GXE_POINTER for a null record; GXE_NOTAVAILABLE for a null text, a date or
 // time that lacks a part, a field out of its range (year 0-9999, month
 // 1-12, day 1-31, hour 0-23, minute and second 0-59), or a free form
 // without its month name, day or time (the fields read before the fault

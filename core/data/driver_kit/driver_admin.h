@@ -5,7 +5,7 @@
 //   100  each id of the table, in order: a thread limit goes to the
 //        module's request manager at once; the value is written below every
 //        key path of the driver; the give-up time is also put in use at once. An unknown id, or a value that is not a
-//        number, stops the command with 0x8024000D (entries before it stay
+//        number, stops the command with GXE_NOTAVAILABLE (entries before it stay
 //        written); a failed write stops it with that result. After the last
 //        entry an apply flag of 0 reloads the module, so a set value is in
 //        use at once; with a flag of 1 it comes into use at the next reload
@@ -15,7 +15,7 @@
 //        values in use), a fixed row's default; an unknown id or a failed
 //        read stops the command.
 //   140  10 queries run, 20 prepared and callable executions, 30
-//        connections made, 40 connections open; any other id 0x8024000D.
+//        connections made, 40 connections open; any other id GXE_NOTAVAILABLE.
 //
 // The flags differ from gx/admin_settings.h's on purpose: there a set with
 // flag 0 writes the configuration and flag 1 only changes the values in use;

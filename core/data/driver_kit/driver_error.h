@@ -36,7 +36,7 @@ class GXDriverError : public IGXDataError {
   unsigned long Release() override;
 
   // Copies the text cut to fit `size` bytes with its terminator; a null
-  // buffer is 0x80240002.
+  // buffer is GXE_POINTER.
   HRESULT GetErrorCode(char* buffer, unsigned long size) override;
   // The code read as a decimal number after leading blanks (atol's reading:
   // "S1000 -1" gives 0, "08001 7" gives 8001, "002" gives 2).

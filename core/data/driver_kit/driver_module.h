@@ -174,7 +174,7 @@ class GXDriverModule : public GXModuleBase<IGXModuleData>, private GXDriverAdmin
 
   // Enrols the connection in the transaction (the kit's table over the
   // derived module's TransAutoCommit and TransEnd); 0 for no transaction,
-  // 0x8024000D when refused.
+  // GXE_NOTAVAILABLE when refused.
   HRESULT RegisterTrans(IGXTrans* trans, Conn* conn) {
     return m_transactions.Register(static_cast<Derived*>(this), trans, conn);
   }

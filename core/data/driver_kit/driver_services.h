@@ -57,7 +57,7 @@ class GXDriverCleaner {
  public:
   ~GXDriverCleaner() { Stop(); }
 
-  // 0; 0x80240011 without an event manager; 0x80240008 when the callback or
+  // 0; 0x80240011 without an event manager; GXE_OUTOFMEMORY when the callback or
   // the timer cannot be made.
   HRESULT Start(Module* module, IGXEventMgr* events, uint32_t intervalSeconds) {
     if (!events) return GXE_CF_FAIL;

@@ -223,7 +223,7 @@ class GXOdbcLibrarySet {
 
   // The data source names the library of `driverId` lists, under the number
   // of the call that gave each ("1", "2" ...; an empty name is skipped, its
-  // number left out). 0x8024000D without that library, its environment, a
+  // number left out). GXE_NOTAVAILABLE without that library, its environment, a
   // list (`noList` is told) or SQLDataSources; 0x80240011 when a call fails.
   HRESULT DataSources(unsigned long driverId, IGXValList** out, const std::function<void(int32_t index)>& noList) {
     if (!out) return GXE_NOTAVAILABLE;

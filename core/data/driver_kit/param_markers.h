@@ -14,8 +14,8 @@ constexpr size_t GX_PARAM_MARKER_CHARS = 127;
 // written under "1", "2" ... in *names (null when there is none). A name is
 // letters, digits and '_'; a ':' or '&' with no name after it stays as it
 // is. Left alone: quoted literals and identifiers ('...', "..."), "::" casts,
-// and comments ("--" to the end of the line, "/* ... */"). 0; 0x80240014 for
-// a null list pointer; 0x80240008 when the list cannot be made.
+// and comments ("--" to the end of the line, "/* ... */"). 0; GXE_CF_POINTER for
+// a null list pointer; GXE_OUTOFMEMORY when the list cannot be made.
 HRESULT ResolveODBCParams(std::string* text, IGXValList** names);
 
 // The end of the quoted text ('...' or "...", a doubled quote inside it) or

@@ -19,12 +19,12 @@
 // GXDriverResultSetBase: what a driver's own result set answers the same way
 // in every driver: the operations by column name go through
 // GetColumnOrdinal to their ordinal forms, the order operations answer
-// 0x8024000D (a driver's result set has no order of its own), and Flush is
+// GXE_NOTAVAILABLE (a driver's result set has no order of its own), and Flush is
 // Close(0).
 //
 // GXDescribedResultSet<Derived, Table, ErrorFace>: a driver's result set
 // whose columns are described by a table of its driver (m_table): the
-// column operations are the table's, 0x8024000D without one. It also counts
+// column operations are the table's, GXE_NOTAVAILABLE without one. It also counts
 // the result set's references, answers IGXError with its driver's error
 // face and keeps the row limits it was made with (TakeLimits).
 #pragma once

@@ -9,7 +9,7 @@
 //   HRESULT ColumnDBType(unsigned long ordinal, unsigned long* type);  // 0, or no such column
 //   void LogBadDate(const char* text);     // a date text that cannot be read
 //   static constexpr bool kTextSetsBinary;  // SetValueText also fills binary columns
-// A setter of a column whose value type does not fit answers 0x8024000D and
+// A setter of a column whose value type does not fit answers GXE_NOTAVAILABLE and
 // leaves the row as it was.
 #pragma once
 

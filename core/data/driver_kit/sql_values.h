@@ -65,7 +65,7 @@ std::string EscapeQuotes(std::string_view text, char quote);
 
 // Overwrites each occurrence of `keyword` (compared without regard to case)
 // outside quoted literals with `replacement`, padded with blanks: the text
-// keeps its length. 0x8024000D without a text; 0x80240011 for a
+// keeps its length. GXE_NOTAVAILABLE without a text; 0x80240011 for a
 // replacement longer than the keyword (nothing changed).
 HRESULT ReplaceKeyword(std::string* text, std::string_view keyword, std::string_view replacement);
 
@@ -79,7 +79,7 @@ HRESULT ReplaceKeyword(std::string* text, std::string_view keyword, std::string_
 //   DATE, TIME, TIMESTAMP              a tagGXDATETIME at data, in the form
 //                                      of the database (Oracle TO_DATE,
 //                                      Access quoted, others escapes)
-// 0x8024000D for a text holding a NUL or missing data; 0x80240001 for a
+// GXE_NOTAVAILABLE for a text holding a NUL or missing data; 0x80240001 for a
 // date field out of its range (year 0-9999, month 1-12, day 1-31, hour
 // 0-23, minute and second 0-59, millisecond 0-999); 0x80240011 for any
 // other type. Nothing is appended on a failure.

@@ -2,7 +2,7 @@
 // driver's table: the table's row writes (AddRowExec, UpdateRowExec,
 // DeleteRowExec) on a connection the caller names, which must be one of the
 // driver's own (Conn; 0x80240011 otherwise). The table owns the object and
-// detaches it when it goes (0x8024000D from then on).
+// detaches it when it goes (GXE_NOTAVAILABLE from then on).
 #pragma once
 
 #include <mutex>

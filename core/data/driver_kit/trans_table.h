@@ -104,7 +104,7 @@ template <class Conn>
 class GXTransTable {
  public:
   // Enrols `conn` in `trans`; 0 for no transaction or a connection already
-  // in it, 0x8024000D when refused.
+  // in it, GXE_NOTAVAILABLE when refused.
   template <class Module>
   HRESULT Register(Module* module, IGXTrans* trans, Conn* conn) {
     if (!trans) return GX_OK;

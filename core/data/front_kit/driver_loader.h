@@ -5,7 +5,7 @@
 //
 //   1. id 0 (in the low 12 bits)                        0x8016000A
 //   2. loaded already: that module
-//   3. not loaded and no load asked, no binder or no context   0x8024000D
+//   3. not loaded and no load asked, no binder or no context   GXE_NOTAVAILABLE
 //   4. GUID of <root>\DRIVERS\<id> missing                0x80160009
 //   5. not a class id, or the null one                    0x80160008
 //   6. the binder's Bind(class id, 0x10000, 0, null)      0x80160003

@@ -2,7 +2,7 @@
 // (parameter 10, "PATH" under "QUERY", commands 100 and 110), loading drivers
 // (520) and the two listings' frame (510, 530: "outbuf" starts with a u16
 // length of what follows and a u32 count). Buffers are big-endian; a short
-// buffer or a text without its terminator gives 0x8024000D and nothing is
+// buffer or a text without its terminator gives GXE_NOTAVAILABLE and nothing is
 // read or written past a buffer.
 #pragma once
 
@@ -29,11 +29,11 @@ HRESULT GXFrontLoadDrivers(IGXValList* in, const std::function<HRESULT(uint16_t 
 // A listing written into "outbuf": its entries go to `body`, after the frame.
 class GXFrontListing {
  public:
-  // 0x8024000D when "outbuf" is missing or too small for the frame.
+  // GXE_NOTAVAILABLE when "outbuf" is missing or too small for the frame.
   HRESULT Open(IGXValList* in);
   gx::be::Writer& Body() { return m_body; }
   void Text(const std::string& text) { m_body.bytes(text.c_str(), text.size() + 1); }
-  // Writes the frame: 0x8024000D when the entries did not fit.
+  // Writes the frame: GXE_NOTAVAILABLE when the entries did not fit.
   HRESULT Close(uint32_t count);
 
  private:

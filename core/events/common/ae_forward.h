@@ -132,7 +132,7 @@ class ProtFace final : public IGXProt {
  public:
   explicit ProtFace(Owner* owner) : m_owner(owner) {}
   HRESULT QueryInterface(const GUID& iid, void** out) override {
-    if (!out) return 0x80240014;
+    if (!out) return GXE_CF_POINTER;
     *out = nullptr;
     return m_owner->QueryInterface(iid, out);
   }

@@ -10,7 +10,7 @@
 namespace {
 
 constexpr unsigned long kWord = 4;
-// QueryInterface codes of the event object: null out 0x80240014, an
+// QueryInterface codes of the event object: null out GXE_CF_POINTER, an
 // interface it does not answer 0x8024000E.
 constexpr GXCodeSet kEventCodes{GXE_CF_POINTER, 0x8024000E, GXE_NOTAVAILABLE};
 

@@ -5,7 +5,7 @@
 using GXCFGXAppEventModule = GXInlineFactory<GXAppEventModule>;
 GX_MODULE_ENTRY_INLINE(CLSID_GXModuleAppEvent_Basic, GXCFGXAppEventModule)
 
-// A new module object with one reference: null out 0x80240002, no memory 0x80240008.
+// A new module object with one reference: null out GXE_POINTER, no memory GXE_OUTOFMEMORY.
 extern "C" GX_EXPORT HRESULT GXModuleAppEventBasic(IGXObject** out) {
   if (!out) return GXE_POINTER;
   *out = nullptr;

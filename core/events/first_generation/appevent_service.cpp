@@ -56,7 +56,7 @@ GXAppEvent::~GXAppEvent() {
 }
 
 HRESULT GXAppEvent::QueryInterface(const GUID& iid, void** out) {
-  if (!out) return 0x80240014;
+  if (!out) return GXE_CF_POINTER;
   *out = nullptr;
   IUnknown* found = nullptr;
   if (iid == IID_IUnknown || iid == IID_IGXObject || iid == IID_IGXAppEvent) found = static_cast<IGXAppEvent*>(this);

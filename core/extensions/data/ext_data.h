@@ -57,7 +57,7 @@ class GXExtData final : public GXModuleBase<IGXModuleExtensionData> {
   // caller's, or held by the calling thread's cache).
   HRESULT ThreadOf(IGXThread* given, IGXThread** out);
   Records::iterator Find(IGXThread* thread);  // m_mutex held; end() when none
-  // The record's number (without changing the order); 0x8024000D when none.
+  // The record's number (without changing the order); GXE_NOTAVAILABLE when none.
   HRESULT ReadNumber(unsigned long* out, IGXThread* thread, unsigned long Record::*field);
 
   mutable std::mutex m_mutex;

@@ -17,7 +17,7 @@ std::string CodeText(HRESULT code) {
 
 // Command 10: the tree packed into "outbuf", or into a new buffer put into
 // `out` under "outbuf" when the caller's is too small. A tree beyond the
-// 16-bit length gives 0x8024000D and writes nothing.
+// 16-bit length gives GXE_NOTAVAILABLE and writes nothing.
 HRESULT PackCommand(GXExtensionManager& module, IGXValList* in, IGXValList* out, IGXContext*) {
   GXPtr<IGXBuffer> buffer;
   if (HRESULT hr = GXAdminGetBuffer(in, GXADMIN_OUTBUF, buffer.put()); hr != GX_OK) return hr;

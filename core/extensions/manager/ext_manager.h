@@ -49,7 +49,7 @@ bool GXExtEngineNumber(const std::string& name, uint32_t* out);
 // The extension root: the current instance's EXTENSIONS, else CCS0's; null
 // when neither exists.
 GXPtr<IGXGDSKey> GXExtOpenTree(IGXContext* context);
-// The packed tree (see ext_pack.cpp); 0x8024000D when it would not fit the
+// The packed tree (see ext_pack.cpp); GXE_NOTAVAILABLE when it would not fit the
 // 16-bit length.
 HRESULT GXExtPackTree(IGXGDSKey* root, std::vector<uint8_t>* out);
 

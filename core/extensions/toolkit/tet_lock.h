@@ -27,6 +27,6 @@ class GX_EXPORT TETLock final : public IGXLock {
   bool m_held = false;
 };
 
-// The toolkit's classes answer a null out-pointer with 0x80240002 and an
-// interface they lack with 0x80240015.
+// The toolkit's classes answer a null out-pointer with GXE_POINTER and an
+// interface they lack with GXE_CF_NOINTERFACE.
 inline constexpr GXCodeSet GX_TET_CODES{GXE_POINTER, GXE_CF_NOINTERFACE, GXE_NOTAVAILABLE};

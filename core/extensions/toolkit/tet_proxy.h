@@ -56,7 +56,7 @@ class GX_EXPORT TETProxy final : public ITETProxy {
   HRESULT GetResource(char* name, IUnknown** out) override;
   HRESULT SetResource(char* name, IUnknown* resource) override;
   HRESULT GetDlmId(unsigned long* out) override;
-  // Takes the resource out (the caller gets its reference); 0x8024000D when none.
+  // Takes the resource out (the caller gets its reference); GXE_NOTAVAILABLE when none.
   HRESULT RemoveResource(char* name, IUnknown** out);
 
  private:

@@ -87,20 +87,20 @@ class GXAdmin : public IGXAdmin {
   unsigned long Release() override;
   // Takes the command from `in` (see the top of this file) and returns
   // ExecuteCmd's result. `in` or `out` null or not a value list, or no
-  // command in `in`: 0x8024000D.
+  // command in `in`: GXE_NOTAVAILABLE.
   HRESULT Execute(unsigned long flags, IGXObject* in, IGXObject* out, IGXObject* extra,
                   unsigned long b, unsigned long c, unsigned long d, IGXObject* context,
                   IGXObject* request) override;
 
   // The base version, which every override ends in for what it does not
   // handle (and for 100 and 110 after handling them): `in`, `out` or
-  // `context` null, or the owner gone: 0x8024000D. Reload (10, specific),
+  // `context` null, or the owner gone: GXE_NOTAVAILABLE. Reload (10, specific),
   // records (90, an object without records adds none), set (100), get (110)
   // and statistics (140) answer 0: the class has done its part. Any other
-  // command: 0x8024000D.
+  // command: GXE_NOTAVAILABLE.
   virtual HRESULT ExecuteCmd(unsigned long command, unsigned long flags, IGXValList* in,
                              IGXValList* out, IGXContext* context);
-  // Declares a service relation; 0, or 0x80240008 when it cannot be kept.
+  // Declares a service relation; 0, or GXE_OUTOFMEMORY when it cannot be kept.
   virtual HRESULT AddRel(const GUID& client, const GUID& service, unsigned long number,
                          const char* text);
 
@@ -108,7 +108,7 @@ class GXAdmin : public IGXAdmin {
   virtual ~GXAdmin();
 
  public:
-  // Called by the owner before it goes; from then on ExecuteCmd answers 0x8024000D.
+  // Called by the owner before it goes; from then on ExecuteCmd answers GXE_NOTAVAILABLE.
   void DetachOwner();
   IGXObject* Owner() const { return m_owner.load(std::memory_order_acquire); }
   // Names the owner's reference count, so that HoldOwner takes a reference
@@ -138,7 +138,7 @@ class GXAdmin : public IGXAdmin {
 // The owner's handle on its administration object: makes it (null when memory
 // runs out; QueryInterface tables skip a null entry), and at the owner's end
 // detaches the owner and drops the owner's reference, so a caller still
-// holding the object gets 0x8024000D instead of a dangling owner.
+// holding the object gets GXE_NOTAVAILABLE instead of a dangling owner.
 template <class Admin = GXAdmin>
 class GXOwnedAdmin {
  public:

@@ -14,7 +14,7 @@
 // read as well, nonzero when only the values in use count.
 //
 // Every failure of the layout (an inbuf shorter than its count says, an
-// outbuf without room, a missing '(') is 0x8024000D, the code an
+// outbuf without room, a missing '(') is GXE_NOTAVAILABLE, the code an
 // administration object gives for a command it cannot carry out.
 #pragma once
 
@@ -31,7 +31,7 @@ constexpr uint8_t GXADMIN_VALUE_MARK = '(';  // stands before every value of 100
 
 // The buffer stored under `name` (an object value, type 13, that answers
 // IGXBuffer), with one reference for the caller. Absent: the list's lookup
-// code (0x8024000D); present but not a buffer object: 0x8024000D.
+// code (GXE_NOTAVAILABLE); present but not a buffer object: GXE_NOTAVAILABLE.
 HRESULT GXAdminGetBuffer(IGXValList* list, const char* name, IGXBuffer** out);
 // Stores the buffer under `name` as an object value (the list counts it).
 HRESULT GXAdminSetBuffer(IGXValList* list, const char* name, IGXBuffer* buffer);
@@ -46,7 +46,7 @@ using GXAdminGetFn = std::function<HRESULT(uint16_t id, int32_t* value)>;
 // Command 100 on the "inbuf" of `in`. *flag is set before the first call of
 // `set`. An inbuf that is missing or too short is refused before any value is
 // applied; then the entries are applied in order until a missing '('
-// (0x8024000D) or a failing `set` (its result): values applied before stay.
+// (GXE_NOTAVAILABLE) or a failing `set` (its result): values applied before stay.
 HRESULT GXAdminDecodeSet(IGXValList* in, uint8_t* flag, const GXAdminSetFn& set);
 // Command 110: asks `get` for each id of "inbuf" and writes '(' and the value
 // into "outbuf"; when every id was answered, writes the byte count in the
@@ -67,13 +67,13 @@ using GXAdminSetTextFn = std::function<HRESULT(uint16_t id, const std::string& t
 using GXAdminGetTextFn = std::function<HRESULT(uint16_t id, std::string* text)>;
 
 // Command 100 with texts: applies the entries in order until one is short,
-// of another type or without its NUL (0x8024000D) or `set` fails (its
+// of another type or without its NUL (GXE_NOTAVAILABLE) or `set` fails (its
 // result); entries applied before stay. With `anyType` each entry's type
 // byte is taken whatever it holds (for senders that leave it unset).
 HRESULT GXAdminDecodeSetText(IGXValList* in, uint8_t* flag, const GXAdminSetTextFn& set, bool anyType = false);
 // Command 110 with texts: an outbuf without room for the byte count is
 // refused before anything is asked; a text without room stops the command
-// (0x8024000D) with the byte count unwritten.
+// (GXE_NOTAVAILABLE) with the byte count unwritten.
 HRESULT GXAdminEncodeGetText(IGXValList* in, uint8_t* flag, const GXAdminGetTextFn& get);
 
 // --- The sender's side (administration clients, modules commanding others) --

@@ -9,7 +9,7 @@
 //   UseAdmin(new GXCommandAdmin<GXReqMgr>("Request Manager Basic", "request manager service",
 //                                         this, this, kReqMgrCommands, &m_settings));
 //
-// ExecuteCmd: `in`, `out` or `context` null, or the owner gone: 0x8024000D.
+// ExecuteCmd: `in`, `out` or `context` null, or the owner gone: GXE_NOTAVAILABLE.
 // Otherwise it holds a counted reference on the owner for the whole call,
 // lets the settings table do its part of 10, 100 and 110 (a failure ends the
 // command), then runs the handler of the command with the same "specific"

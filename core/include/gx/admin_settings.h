@@ -21,7 +21,7 @@
 // key at the table's path; an engine's own key overrides the instance's.
 //
 // Bounds: a value outside [min, max] is never stored: Load takes the default
-// instead, command 100 refuses it (0x8024000D). A row with a floor never ends
+// instead, command 100 refuses it (GXE_NOTAVAILABLE). A row with a floor never ends
 // below the floor row's value: Load and 100 lift it to that value, and a 100
 // that raises the floor row raises it too.
 #pragma once
@@ -68,13 +68,13 @@ class GXAdminSettings {
   // set (100) and get (110). Any other command: 0, nothing done.
   //
   // 100: an unknown id, a missing '(' or a value out of bounds stops the
-  // command at that entry with 0x8024000D (entries before it stay set). With
+  // command at that entry with GXE_NOTAVAILABLE (entries before it stay set). With
   // flag 0 each value is first written to the configuration, to the
   // instance's key when "scope" is in `in`, else to this engine's key (a
   // special row of a table with a special path: below that path, where it
   // is read); a failed write is returned at once and that value is not set.
   // 110: with flag 0 the configured value (its default when none is
-  // configured), otherwise the value in use; an unknown id gives 0x8024000D.
+  // configured), otherwise the value in use; an unknown id gives GXE_NOTAVAILABLE.
   HRESULT Execute(unsigned long command, unsigned long flags, IGXValList* in,
                   IGXContext* context) const;
 

@@ -196,7 +196,7 @@ constexpr HRESULT GXE_AE1_BADNEWREQ = 0x8035001D;
 constexpr HRESULT GXE_AE1_NOCONNECTION = 0x8035001E;  // the main engine cannot be reached
 constexpr HRESULT GXE_AE1_FORWARDFAILED = 0x8035001F;
 constexpr unsigned long GXMSG_AE1_REFUSEDPEER = 0x80350020;  // a request from no engine of this instance
-constexpr unsigned long GXMSG_AE1_BADNAME = 0x80350021;      // an event name refused (the call: 0x8024000D)
+constexpr unsigned long GXMSG_AE1_BADNAME = 0x80350021;      // an event name refused (the call: GXE_NOTAVAILABLE)
 
 // The first-generation event service, registered as "IID_IGXAppEvent". On
 // the main engine it keeps the events; elsewhere each call but

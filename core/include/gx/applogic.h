@@ -15,12 +15,12 @@
 //     (gx/context_functions.h);
 //   - LoginSession, LogoutSession, GetSessionCred and SetSessionVisibility
 //     act on the run's session (the one GetSession or CreateSession found or
-//     made last; 0x8024000D without one): the user the authenticator accepts
+//     made last; GXE_NOTAVAILABLE without one): the user the authenticator accepts
 //     is logged in to it (its name kept in the session's data under
 //     GX_SESSION_USER_KEY), logged out, its credential given, and the
 //     session's id put in the output for the client's cookie.
 // Without a kept context (before ExecuteBefore, after ExecuteAfter) the
-// operations that need one answer 0x8024000D; those with an out-parameter
+// operations that need one answer GXE_NOTAVAILABLE; those with an out-parameter
 // leave it null (or 0) on every failure.
 #pragma once
 
@@ -98,7 +98,7 @@ struct IGXAppLogic : IGXObject {
   // none: the module's own). GetSession finds the caller's session of
   // `application` by the id in the run's input (GX_SESSION_ID_PREFIX +
   // application). The session found or made last is the run's, which
-  // SaveSession saves and DestroySession destroys (0x8024000D with none).
+  // SaveSession saves and DestroySession destroys (GXE_NOTAVAILABLE with none).
   virtual HRESULT GetSession(unsigned long flags, const char* application, IGXObject* ids,
                              IGXObject** out) = 0;
   virtual HRESULT CreateSession(unsigned long flags, unsigned long timeout, const char* application,

@@ -26,7 +26,7 @@ IGXContext* GXGetContext(IGXObject* initArgument);
 
 // Looks `name` up and asks the object for `iid`: *out with one reference, and
 // 0. Otherwise *out is null and the result is nonzero: GXE_POINTER for a null
-// argument, the context's code for an absent name (0x8024000D), or the
+// argument, the context's code for an absent name (GXE_NOTAVAILABLE), or the
 // object's QueryInterface result.
 HRESULT GXContextGetObject(IGXContext* context, const char* name, const GUID& iid, void** out);
 
@@ -49,7 +49,7 @@ HRESULT GXContextCreateHierQuery(IGXContext* context, IGXHierQuery** out);
 
 // Services of the context by their registered names, each one call of the
 // service found there. Results: the service's own, or the lookup's code when
-// it is not registered (0x8024000D); GXE_POINTER for a null out-argument. An
+// it is not registered (GXE_NOTAVAILABLE); GXE_POINTER for a null out-argument. An
 // out-argument is null unless the call gave 0.
 struct IGXOrder;
 struct IGXTemplateData;

@@ -9,7 +9,7 @@ struct IGXCopy : IGXObject {
   // The flags are reserved (every caller passes 0).
   virtual HRESULT Copy(unsigned long flags, IGXObject** out) = 0;
   // A copy that also copies what the object refers to. Objects that cannot
-  // do this set *out to null and answer 0x8024000D.
+  // do this set *out to null and answer GXE_NOTAVAILABLE.
   virtual HRESULT CopyDeep(unsigned long flags, IGXObject** out) = 0;
 
  protected:

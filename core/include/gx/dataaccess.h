@@ -142,13 +142,13 @@ struct IGXResultSet;
 // compares transactions by identity and passes them to the drivers.
 // A transaction as the application sees it (libtranscoord's). Begin starts
 // it once; Commit runs the registered resource's vote and completion
-// (`flags` unused, `out` cleared when given); codes 0x8024000D for a
+// (`flags` unused, `out` cleared when given); codes GXE_NOTAVAILABLE for a
 // transaction in the wrong state or one that ended rolled back.
 struct IGXTrans : IGXObject {
   virtual HRESULT Begin() = 0;
   virtual HRESULT Commit(unsigned long flags, IGXObject** out) = 0;
   virtual HRESULT Rollback() = 0;
-  // Transactions do not nest: always 0x8024000D, *out null.
+  // Transactions do not nest: always GXE_NOTAVAILABLE, *out null.
   virtual HRESULT CreateTrans(IGXTrans** out) = 0;
 
  protected:

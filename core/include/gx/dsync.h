@@ -4,8 +4,8 @@
 // IGXModuleDSync the module's, IGXDSyncCallback what a callback service
 // answers.
 //
-// Codes: 0 success; 0x80240002 a missing argument or an ordinal out of
-// range; 0x8024000D refused (deleted node, bad name or path, no token).
+// Codes: 0 success; GXE_POINTER a missing argument or an ordinal out of
+// range; GXE_NOTAVAILABLE refused (deleted node, bad name or path, no token).
 #pragma once
 
 #include <cstdint>

@@ -95,7 +95,7 @@ struct IGXModuleExtensionManager : IGXModule {
 struct IGXModuleExtensionData : IGXModule {
   // Keeps (thread, id, flags, time-out); the same id again changes nothing.
   virtual HRESULT SaveSessionInfo(char* id, unsigned long flags, unsigned long timeout, IGXThread* thread) = 0;
-  // The id, cut to `length` bytes with its terminator; 0x8024000D without a record.
+  // The id, cut to `length` bytes with its terminator; GXE_NOTAVAILABLE without a record.
   virtual HRESULT GetSessionID(char* buffer, unsigned long length, IGXThread* thread) = 0;
   virtual HRESULT GetSessionTimeout(unsigned long* out, IGXThread* thread) = 0;
   virtual HRESULT GetSessionFlags(unsigned long* out, IGXThread* thread) = 0;
@@ -121,7 +121,7 @@ struct ITETProxy : IGXObject {
 };
 
 struct IGXLockManager : IGXModule {
-  // A new lock under the name (0x8024000D when the name has one).
+  // A new lock under the name (GXE_NOTAVAILABLE when the name has one).
   virtual HRESULT CreateLock(char* name, IGXLock** out) = 0;
   virtual HRESULT RemoveLock(char* name) = 0;
   virtual HRESULT GetLock(char* name, IGXLock** out) = 0;
@@ -134,7 +134,7 @@ struct IGXLockManager : IGXModule {
 extern "C" {
 // The session the calling thread works for (its extension data record),
 // found through GXContextGetSession. An expired session is not made again:
-// 0x8024000D, and the thread's record goes.
+// GXE_NOTAVAILABLE, and the thread's record goes.
 HRESULT GXContextGetThreadSession(IGXContext* context, unsigned long flags, char* application, IGXSession2** out);
 // `object`'s proxy when it is one of the extension module `dlmId`; else
 // none and 0.

@@ -235,7 +235,7 @@ HRESULT GXGDSGetKeyValueText(IGXGDSKey* key, const char* valueName, std::string*
 // --- Trees and packed value lists ------------------------------------------
 
 // Deletes the sub-key `name` of `parent` with every key and value below it.
-// GXE_POINTER (0x80240002) without a parent, a name, or such a sub-key;
+// GXE_POINTER without a parent, a name, or such a sub-key;
 // otherwise the result of the deletion.
 HRESULT GXGDSDeleteTree(IGXGDSKey* parent, const char* name);
 
@@ -249,6 +249,6 @@ HRESULT GXGDSDeleteTree(IGXGDSKey* parent, const char* name);
 // into `key`; a null key only checks the list. The whole list is checked
 // before the first value is written: a malformed one (a count, name or value
 // that runs past `end`, an unknown tag, a bad name) gives GXE_NOTAVAILABLE
-// (0x8024000D) and writes nothing. On success *position is advanced behind
+// (GXE_NOTAVAILABLE) and writes nothing. On success *position is advanced behind
 // the list; a failed write returns its code (the values before it stay).
 HRESULT GXRegisterValues(const uint8_t** position, const uint8_t* end, IGXGDSKey* key);

@@ -49,7 +49,7 @@ struct IGXLoadB : IGXObject {
 };
 
 struct IGXModuleLoadB : IGXModule {
-  // A new load balancer with one reference: null out 0x80240014, no memory
+  // A new load balancer with one reference: null out GXE_CF_POINTER, no memory
   // 0x80240011.
   virtual HRESULT CreateLoadB(IGXObject** out) = 0;
 

@@ -53,12 +53,12 @@ class GXOrder : public IGXOrder {
   unsigned long Release() override;
   HRESULT GetState(unsigned long* state, unsigned long* status) override;
   HRESULT AddClient(IGXNotify* client, unsigned long value) override;
-  // Completes a pending order with status 0x8024000D and returns 0; an order
-  // already done gives 0x8024000D. The operation itself is not stopped: a
+  // Completes a pending order with status GXE_NOTAVAILABLE and returns 0; an order
+  // already done gives GXE_NOTAVAILABLE. The operation itself is not stopped: a
   // class whose operation cannot be abandoned overrides this to refuse.
   HRESULT Cancel() override;
   // Completes the order: records status, wakes the waiters and tells the
-  // clients (Notify). Only the first call counts; later ones give 0x8024000D.
+  // clients (Notify). Only the first call counts; later ones give GXE_NOTAVAILABLE.
   virtual HRESULT Done(unsigned long status);
 
  protected:

@@ -24,7 +24,7 @@ struct IGXOutputStream : IGXObject {
   ~IGXOutputStream() = default;
 };
 
-// Each read fails (0x8024000D) when the stream holds fewer bytes than it
+// Each read fails (GXE_NOTAVAILABLE) when the stream holds fewer bytes than it
 // asks for, and then reads nothing. Available tells how many bytes are left,
 // so that a reader can refuse a length before allocating for it.
 struct IGXInputStream : IGXObject {

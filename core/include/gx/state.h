@@ -45,13 +45,13 @@ constexpr HRESULT GXE_STATE_NOTRIGGER = 0x80250006;   // the application event n
 constexpr HRESULT GXE_STATE_NOEVENTKEY = 0x80250007;  // a callback without GX_STATE_CB_AE_KEY
 
 // Names and event names are at most this many characters (a longer one is
-// refused with 0x80240002, never cut short).
+// refused with GXE_POINTER, never cut short).
 constexpr size_t GXSTATE_NAME_MAX = 99;
 
 // Copies at most length - 1 characters of `text` and a terminator (the
-// state's and session's names). A null buffer or length 0: 0x80240002.
+// state's and session's names). A null buffer or length 0: GXE_POINTER.
 inline HRESULT GXCopyNameOut(const std::string& text, char* buffer, unsigned long length) {
-  if (!buffer || length == 0) return 0x80240002;
+  if (!buffer || length == 0) return GXE_POINTER;
   const size_t copied = text.size() < length - 1 ? text.size() : length - 1;
   std::memcpy(buffer, text.data(), copied);
   buffer[copied] = '\0';
@@ -143,7 +143,7 @@ struct IGXState2 : IGXObject {
                                    IGXState2** out) = 0;
   // Removes the child of that name, or this state's own node (null name).
   virtual HRESULT DeleteStateChild(const char* name) = 0;
-  // Not provided: 0x8024000D.
+  // Not provided: GXE_NOTAVAILABLE.
   virtual HRESULT EnumStateChildren(IGXEnumObject** out) = 0;
   virtual HRESULT GetStateTimeout(unsigned long* out) = 0;
   virtual HRESULT GetStateFlags(unsigned long* out) = 0;

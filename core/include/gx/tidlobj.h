@@ -5,7 +5,7 @@
 // operations, and walks and edits the model through wrappers.
 //
 // Operations are called by slot: the order of each interface below is fixed.
-// Every operation answers 0, or 0x8024000D for a failure inside it, whose
+// Every operation answers 0, or GXE_NOTAVAILABLE for a failure inside it, whose
 // reason the same object's IGXError gives. Interface pointers handed out
 // carry one reference for the caller; setters take none on what they get.
 // Texts are copied in; text out-arguments are filled within the given size,

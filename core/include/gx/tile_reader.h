@@ -14,12 +14,12 @@
 
 struct IGXTile : IGXObject {
   // The tile of that name among the current record's children (a cell of
-  // that name gives 0x80240003; none 0x8024000D).
+  // that name gives GXE_NOINTERFACE; none GXE_NOTAVAILABLE).
   virtual HRESULT GetTileChild(const char* name, IGXTile** out) = 0;
   // The text of the named cell (or tile) of the current record, cut to
   // size - 1 characters and terminated.
   virtual HRESULT GetTileValue(const char* name, char* buffer, unsigned long size) = 0;
-  // Records count from 1; the tile starts on the first. 0x8024000D when there
+  // Records count from 1; the tile starts on the first. GXE_NOTAVAILABLE when there
   // is no such record (the tile stays on the last one it reached).
   virtual HRESULT MoveTileNextRecord() = 0;
   virtual HRESULT MoveTileToRecord(unsigned long record) = 0;

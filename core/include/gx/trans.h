@@ -30,8 +30,8 @@ struct IGXTransCoord : IGXObject {
   virtual HRESULT Compare(IGXTransCoord* other, unsigned long* out) = 0;
   virtual HRESULT ID(unsigned long* out) = 0;
   virtual HRESULT IDTop(unsigned long* out) = 0;
-  // Keeps one counted reference to `resource`, its only one. 0x80240002 for
-  // a null argument; 0x8024000D when the transaction has not begun or
+  // Keeps one counted reference to `resource`, its only one. GXE_POINTER for
+  // a null argument; GXE_NOTAVAILABLE when the transaction has not begun or
   // already holds a resource.
   virtual HRESULT RegisterResource(IGXObject* resource, IGXObject** out) = 0;
 
@@ -121,12 +121,12 @@ struct IGXTxnMgrModule : IGXModule {
   virtual HRESULT GetTxnAssocMgr(IGXTxnAssocMgr** out) = 0;
   // Whether the calling thread is a handler thread of the XA request manager.
   virtual HRESULT IsXAThread(char* out) = 0;
-  // 9: opens the resource managers registered so far; 0x8024000D when the
+  // 9: opens the resource managers registered so far; GXE_NOTAVAILABLE when the
   // manager is unavailable.
   virtual HRESULT FinishInit() = 0;
   virtual HRESULT IsGlblTxnSupported(char* out) = 0;
   // 11: registers an XA resource manager (before FinishInit); the manager's
-  // id in `rmid`. Any failure is 0x8024000D.
+  // id in `rmid`. Any failure is GXE_NOTAVAILABLE.
   virtual HRESULT RegisterResource(const char* openInfo, const char* closeInfo, void* xaSwitch,
                                    unsigned long flags, unsigned long* rmid) = 0;
 

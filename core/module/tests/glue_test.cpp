@@ -10,6 +10,7 @@
 #include "gx/factory.h"
 #include "gx/iids.h"
 #include "gx/module.h"
+#include "gx/results.h"
 
 namespace {
 
@@ -202,8 +203,8 @@ TEST_P(GlueTest, LockCountNeverGoesBelowZero) {
   EXPECT_EQ(m_canUnload(), 0u);
 }
 
-const Codes kInline{0x80240002, 0x8024000D, 0x80240003, 0x80240002, 0x80240003, 0x80240002, 0x80240002, 0x80240003};
-const Codes kCfdll{0x80240014, 0x80240011, 0x80240011, 0x80240014, 0x80240015, 0x80240014, 0x80240016, 0x80240011};
+const Codes kInline{GXE_POINTER, GXE_NOTAVAILABLE, GXE_NOINTERFACE, GXE_POINTER, GXE_NOINTERFACE, GXE_POINTER, GXE_POINTER, GXE_NOINTERFACE};
+const Codes kCfdll{GXE_CF_POINTER, 0x80240011, 0x80240011, GXE_CF_POINTER, GXE_CF_NOINTERFACE, GXE_CF_POINTER, GXE_CF_AGGREGATION, 0x80240011};
 
 INSTANTIATE_TEST_SUITE_P(BothForms, GlueTest,
                          ::testing::Values(Library{GX_SAMPLE_INLINE, kInlineId, kInline, false},

@@ -1,7 +1,7 @@
 // Every module's settings through command 100, on the built libraries as the
 // engine loads them: a value outside its row's bounds (a number below or
 // above its range, a text longer than its reader holds) is refused with
-// 0x8024000D and reaches neither the value in use nor the configuration;
+// GXE_NOTAVAILABLE and reaches neither the value in use nor the configuration;
 // the bound itself is taken.
 #include <dlfcn.h>
 #include <gtest/gtest.h>

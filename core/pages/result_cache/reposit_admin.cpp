@@ -50,7 +50,7 @@ HRESULT GXRepositAdmin::ExecuteCmd(unsigned long command, unsigned long flags, I
   return GXAdmin::ExecuteCmd(command, flags, in, out, context);
 }
 
-// An id other than 10 ends the command with 0x8024000D; values written
+// An id other than 10 ends the command with GXE_NOTAVAILABLE; values written
 // before it stay.
 HRESULT GXRepositAdmin::Statistics(GXReposit& cache, IGXValList* in) {
   return GXAdminEncodeStats(in, [&cache](uint16_t id, int32_t* value) {

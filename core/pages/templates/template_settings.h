@@ -1,7 +1,7 @@
 // The template module's settings: one table, read at Init and by the reload
 // command, and set and read by the administration commands 100 and 110 by id.
 // Both are texts below the instance key, absent by default; command 100
-// refuses a text longer than its row allows (0x8024000D) and stores nothing.
+// refuses a text longer than its row allows (GXE_NOTAVAILABLE) and stores nothing.
 #pragma once
 
 #include <cstddef>

@@ -9,8 +9,8 @@
 #include "gx/template_module.h"
 
 namespace {
-constexpr HRESULT kNotAvailable = 0x8024000D;
-constexpr HRESULT kNoInterface = 0x80240003;
+constexpr HRESULT kNotAvailable = GXE_NOTAVAILABLE;
+constexpr HRESULT kNoInterface = GXE_NOINTERFACE;
 constexpr size_t kNameMax = 255;
 
 GXPtr<IGXTemplateTag> TagAt(IGXTemplate* tmpl, unsigned long index) {

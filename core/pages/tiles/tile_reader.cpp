@@ -14,7 +14,7 @@ extern "C" __attribute__((visibility("default"))) HRESULT GXProcessOutputData(
   if (!out) return GXE_POINTER;
   *out = nullptr;
   auto* made = new (std::nothrow) GXTile(nullptr);
-  if (!made) return 0x8024000D;
+  if (!made) return GXE_NOTAVAILABLE;
   GXPtr<GXTile> root = GXPtr<GXTile>::Adopt(made);
   unsigned long nestingMax = GX_TILE_NESTING_DEFAULT;
   GXGDSCurrentGetLong(context, "TILEREADER", "NestingMax", &nestingMax, GX_TILE_NESTING_DEFAULT);

@@ -61,7 +61,7 @@ class GXAdminCli final : public IGXNotify {
 
   // Writes this engine's address (host, port, engine number: 10 bytes).
   static void PackTesEngID(std::vector<uint8_t>* reply);
-  // 0 when the address names this engine; 0x8024000D otherwise.
+  // 0 when the address names this engine; GXE_NOTAVAILABLE otherwise.
   static HRESULT CheckEng(uint32_t host, uint32_t port, uint16_t engine);
 
  private:

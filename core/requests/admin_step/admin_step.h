@@ -14,7 +14,7 @@ class GXAdminP final : public IGXExec {
   GXAdminP() = default;
   HRESULT QueryInterface(const GUID& iid, void** out) override;
   GX_REFCOUNTED_IMPL(m_ref)
-  // The administration object's result; 0x8024000D when a list, the context
+  // The administration object's result; GXE_NOTAVAILABLE when a list, the context
   // or the request is missing or no administration object is found; the code
   // of a failed interface request.
   HRESULT Execute(unsigned long flags, IGXObject* in, IGXObject* out, IGXObject* extra, unsigned long a,

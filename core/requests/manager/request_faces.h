@@ -1,7 +1,7 @@
 // The two faces of a request: GXRequest (IGXRequest, for steps) and
 // GXRequestNotifySRC (IGXNotifySource, for notification clients). A face has
 // no count of its own: it forwards to its owner, lives as long as the owner
-// and answers 0x8024000D once the owner has detached it.
+// and answers GXE_NOTAVAILABLE once the owner has detached it.
 #pragma once
 
 #include "gx/notify.h"

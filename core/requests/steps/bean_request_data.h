@@ -13,7 +13,7 @@ struct GXBeanRequestData {
   GXPtr<Face> output;
 };
 
-// 0 and both faces; else the first failing call's code, 0x8024000D for a
+// 0 and both faces; else the first failing call's code, GXE_NOTAVAILABLE for a
 // request without an input or output object.
 template <class Face>
 HRESULT GXGetBeanRequestData(IGXRequest* request, const GUID& iid, GXBeanRequestData<Face>* data) {

@@ -17,7 +17,7 @@ class GXReqStep_Bind final : public GXReqStepOf<GXReqStep_Bind> {
   // 0 when bound, and when there is nothing to bind (no context, no class,
   // no input list, no binder). A binder failure, and a binder that answers
   // success without an executor, record message 0x800C0001 on the request
-  // and fail it: with the binder's code, or 0x8024000D for the missing
+  // and fail it: with the binder's code, or GXE_NOTAVAILABLE for the missing
   // executor.
   HRESULT ExecStep(IGXRequest* request) override;
   // Binding may wait; a request without a class is passed by.

@@ -22,7 +22,7 @@ class GXReqStepCopy final : public IGXCopy {
   unsigned long Release() override;
   // A new, unlinked step of the owner's class bound to the same module.
   HRESULT Copy(unsigned long flags, IGXObject** out) override;
-  // Not supported: *out null and 0x8024000D.
+  // Not supported: *out null and GXE_NOTAVAILABLE.
   HRESULT CopyDeep(unsigned long flags, IGXObject** out) override;
 
  private:

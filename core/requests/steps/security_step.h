@@ -15,7 +15,7 @@ class GXReqStep_Security final : public GXReqStepOf<GXReqStep_Security> {
   using GXReqStepOf::GXReqStepOf;
 
   // 0 lets the request go on; a refusal logs 0x800C0004 with the class id
-  // and returns 0x8024000D. A request without class or input passes; any
+  // and returns GXE_NOTAVAILABLE. A request without class or input passes; any
   // other is refused once the module has stopped (no context to ask).
   HRESULT ExecStep(IGXRequest* request) override;
   // Only the authorizor may wait (a directory, a session of another

@@ -12,7 +12,7 @@ class GXReqStep_ShipOrPrep final : public GXReqStepOf<GXReqStep_ShipOrPrep> {
   using GXReqStepOf::GXReqStepOf;
 
   // DoChore's result: 0 go on, 5 handed to another engine, else failed.
-  // A request without IGXRequestAdmin fails with 0x8024000D.
+  // A request without IGXRequestAdmin fails with GXE_NOTAVAILABLE.
   HRESULT ExecStep(IGXRequest* request) override;
   // Reading the text and asking the load balancer never wait.
   bool Waits(IGXRequest*) override { return false; }

@@ -16,7 +16,7 @@
 constexpr size_t GXSESSION_ISSUED_MAX = 65536;  // ids kept; the oldest goes first
 
 // 32 hex digits and a terminator into out (at least 33 bytes): 0, or
-// 0x8024000D when the system has no random bytes to give.
+// GXE_NOTAVAILABLE when the system has no random bytes to give.
 HRESULT GXMakeSessionId(char* out);
 
 // 1 to 99 characters of [0-9A-Za-z._-]: the only ids that reach the tree.

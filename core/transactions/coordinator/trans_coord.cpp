@@ -76,7 +76,7 @@ GXPtr<IGXObject> GXTransCoord::TakeResource() {
 // The resource votes 0 (commit), 2 (read-only: nothing to complete) or
 // anything else (roll back; a failed Prepare counts as that). A transaction
 // that ends rolled back, or whose resource fails to commit, answers
-// 0x8024000D and is not counted as committed.
+// GXE_NOTAVAILABLE and is not counted as committed.
 HRESULT GXTransCoord::Commit(unsigned long, IGXObject** out) {
   if (out) *out = nullptr;
   if (!Leave(GX_TRANS_COMMITTING)) return GXE_NOTAVAILABLE;

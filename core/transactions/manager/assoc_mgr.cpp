@@ -152,12 +152,12 @@ GXTxnAssocMgr::GXTxnAssocMgr(IGXTxnMgr* service) {
 }
 
 HRESULT GXTxnAssocMgr::QueryInterface(const GUID& iid, void** out) {
-  if (!out) return 0x80240002;
+  if (!out) return GXE_POINTER;
   *out = nullptr;
   IUnknown* found = nullptr;
   if (iid == IID_IUnknown || iid == IID_IGXObject || iid == IID_IGXTxnListener) found = this;
   if (iid == IID_IGXTxnAssocMgr) found = &m_face;
-  if (!found) return 0x80240003;
+  if (!found) return GXE_NOINTERFACE;
   found->AddRef();
   *out = found;
   return GX_OK;
@@ -185,7 +185,7 @@ HRESULT GXTxnAssocMgr::AfterFinish(unsigned long tid) {
 }
 
 HRESULT GXTxnAssocMgr::TxnAssociated(unsigned long tid, IGXObjectId* oid) {
-  if (!oid) return 0x80240002;
+  if (!oid) return GXE_POINTER;
   GXTxnTrace(GX_TXN_TRACE_ASSOC, "TxnAssociated :%d\n", static_cast<int>(tid));
   if (auto l = Listener()) l->AfterAssociation(tid, oid);
   m_map.AssociateTid(tid, oid);
@@ -204,9 +204,9 @@ HRESULT GXTxnAssocMgr::RegisterListener(IGXTxnAssocListener* listener) {
 }
 
 HRESULT GXTxnAssocMgr::GetAssociatedTid(IGXObjectId* oid, unsigned long* tid) {
-  if (!tid) return 0x80240002;
+  if (!tid) return GXE_POINTER;
   *tid = 0;
-  if (!oid) return 0x80240002;
+  if (!oid) return GXE_POINTER;
   std::vector<unsigned long> tids = m_map.GetAssociatedTids(oid);
   if (!tids.empty()) *tid = tids.front();
   if (AssocBit())

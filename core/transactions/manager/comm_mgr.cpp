@@ -22,7 +22,7 @@ GXTxnCommMgr* pGlblTxnCommMgr = nullptr;
 
 namespace {
 
-constexpr HRESULT kFail = 0x8024000D;
+constexpr HRESULT kFail = GXE_NOTAVAILABLE;
 constexpr unsigned long kOneWay = 47806;
 constexpr unsigned long kTranType = 0x0A010001;
 // Largest kit message and application id taken from a peer.
@@ -65,14 +65,14 @@ GXTxnCommMgr::~GXTxnCommMgr() {
 }
 
 HRESULT GXTxnCommMgr::QueryInterface(const GUID& iid, void** out) {
-  if (!out) return 0x80240002;
+  if (!out) return GXE_POINTER;
   *out = nullptr;
   if (iid == IID_IUnknown || iid == IID_IGXObject || iid == IID_IGXProt)
     *out = static_cast<IGXProt*>(this);
   else if (iid == IID_IGXConnMgrClient)
     *out = static_cast<IGXConnMgrClient*>(&m_holder);
   else
-    return 0x80240003;
+    return GXE_NOINTERFACE;
   AddRef();
   return GX_OK;
 }
@@ -100,7 +100,7 @@ HRESULT GXTxnCommMgr::SetObject(IGXObject* object) {
 }
 
 HRESULT GXTxnCommMgr::GetObject(IGXObject** out) {
-  if (!out) return 0x80240002;
+  if (!out) return GXE_POINTER;
   std::lock_guard lock(m_mutex);
   *out = m_connMgr.get();
   if (*out) (*out)->AddRef();
@@ -179,7 +179,7 @@ HRESULT GXTxnCommMgr::RegisterClientInterceptor() {
     return GX_OK;
   }
   GXTxnClient* client = new (std::nothrow) GXTxnClient(m_service, m_localAddress, m_txnMgr.get(), m_global);
-  if (!client) return 0x80240008;
+  if (!client) return GXE_OUTOFMEMORY;
   client->SetApplId(m_applId);
   if (m_client) m_client->Release();
   m_client = client;
@@ -202,7 +202,7 @@ HRESULT GXTxnCommMgr::RegisterServerInterceptor() {
   if (!meta || !methods) return kFail;
   GXTxnServer* server = new (std::nothrow)
       GXTxnServer(m_service, m_localAddress, meta.get(), methods.get(), m_txnMgr.get(), m_assocMgr.get(), m_global);
-  if (!server) return 0x80240008;
+  if (!server) return GXE_OUTOFMEMORY;
   server->SetApplId(m_applId);
   if (m_server) m_server->Release();
   m_server = server;
@@ -256,7 +256,7 @@ HRESULT GXTxnCommMgr::SendMsg(void*, unsigned count, tran_applId_t*, tran_addres
 HRESULT GXTxnCommMgr::SendData(uint32_t host, uint16_t port, const void* bytes, unsigned length) {
   auto buffer = GXPtr<IGXBuffer>::Adopt(GXCreateBuffer());
   auto list = GXPtr<IGXValList>::Adopt(GXCreateValList());
-  if (!buffer || !list) return 0x80240008;
+  if (!buffer || !list) return GXE_OUTOFMEMORY;
   GXVALUE v{};
   v.ulVal = m_host;
   GXSetValList(list.get(), "host", GXVT_UI4, v);
@@ -307,7 +307,7 @@ bool GXTxnCommMgr::SenderProven(IGXConn* connection, uint32_t host, uint16_t por
 HRESULT GXTxnCommMgr::OnRecvBuffer(IGXConn* connection, unsigned long, unsigned long type, unsigned long,
                                    IGXBuffer* buffer, unsigned long) {
   auto list = GXPtr<IGXValList>::Adopt(GXCreateValList());
-  if (!list) return 0x80240008;
+  if (!list) return GXE_OUTOFMEMORY;
   if (!buffer || !buffer->GetAddress()) return kFail;
   GXPtr<IGXMarshal> marshal;
   if (list->QueryInterface(IID_IGXMarshal, marshal.put_void()) || marshal->UnmarshalBuffer(buffer, 0)) return kFail;

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr HRESULT kFail = 0x8024000D;
+constexpr HRESULT kFail = GXE_NOTAVAILABLE;
 constexpr unsigned long kFlags = 0x200, kVolumeFlags = 0x201;
 std::atomic<GXToolkitMgr*> g_current{nullptr};
 

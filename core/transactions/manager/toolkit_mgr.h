@@ -26,7 +26,7 @@ class GXToolkitMgr {
   // is read then), else the failing lookup's code.
   HRESULT GetConfigInfo();
   // Traces the settings, then (global transactions on) restart files,
-  // volume service, and at a cold start volumes and log file. 0 or 0x8024000D.
+  // volume service, and at a cold start volumes and log file. 0 or GXE_NOTAVAILABLE.
   HRESULT Init();
 
   void DumpConfigInfo();

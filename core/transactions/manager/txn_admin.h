@@ -8,7 +8,7 @@
 //
 // Every command's arguments are read by its layout (txn_admin_args.h)
 // before it runs: an "inbuf" that ends early, or a text without its NUL,
-// gives 0x8024000D and changes nothing.
+// gives GXE_NOTAVAILABLE and changes nothing.
 #pragma once
 
 #include <cstdint>

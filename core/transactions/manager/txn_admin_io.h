@@ -2,7 +2,7 @@
 // writes: its arguments from "inbuf" (packed big-endian numbers and
 // NUL-terminated texts, read by GXTxnReadArgs), its reply into the caller's "outbuf" (a 16-bit count of the
 // bytes after it, then the items; a reply that does not fit writes the
-// count 0 and gives 0x8024000D), list replies in a new buffer put into the
+// count 0 and gives GXE_NOTAVAILABLE), list replies in a new buffer put into the
 // output list under "outbuf", kit failures as text under "outerr", and the
 // names and hexadecimal forms the replies show.
 #pragma once
@@ -15,7 +15,7 @@
 #include "gx/types.h"
 #include "gx/value.h"
 
-inline constexpr HRESULT kTxnAdminFail = 0x8024000D;
+inline constexpr HRESULT kTxnAdminFail = GXE_NOTAVAILABLE;
 
 // Packed reply items, gathered before they are written anywhere.
 class GXTxnAdminItems {
@@ -45,7 +45,7 @@ class GXTxnAdminCall {
   size_t InSize() const { return m_inSize; }
   // Writes the 16-bit count of the items and the items into "outbuf". When
   // they do not fit (or there is no outbuf) the count 0 is written where
-  // there is room for it and 0x8024000D given.
+  // there is room for it and GXE_NOTAVAILABLE given.
   HRESULT Reply(const GXTxnAdminItems& items);
   // Writes only the leading count 0 (a reply left empty).
   void EmptyReply();
@@ -61,7 +61,7 @@ class GXTxnAdminCall {
 // A list reply (695, 697, 700): a new buffer holding a 16-bit count that
 // includes its own two bytes (0xFFFF for a longer list, given whole), then
 // the items, put into `out` as "outbuf". Nothing is put when no buffer is
-// had (0x8024000D).
+// had (GXE_NOTAVAILABLE).
 HRESULT GXTxnAdminListReply(IGXValList* out, const GXTxnAdminItems& items);
 
 // `text` (cut to 256 bytes) under "outerr".

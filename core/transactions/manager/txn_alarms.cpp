@@ -100,7 +100,7 @@ HRESULT GXTxnMgr::Init(IGXContext* context, unsigned long timeout, unsigned long
 }
 
 HRESULT GXTxnMgr::GetTimeOut(unsigned long* seconds) {
-  if (!seconds) return 0x80240002;
+  if (!seconds) return GXE_POINTER;
   if (!t_timeout.made) t_timeout = {true, m_defaultTimeout};
   *seconds = t_timeout.seconds;
   return GX_OK;
@@ -118,7 +118,7 @@ HRESULT GXTxnMgr::ArmTimeout(GXTxnInfo* info, unsigned long seconds) {
   if (!m_deadlineCallback || m_eventMgr->GetClockMs(&now) != GX_OK) {
     // An alarm of the transaction's own.
     auto callback = GXPtr<GXTxnAbortCB>::Adopt(new (std::nothrow) GXTxnAbortCB(info->tid));
-    if (!callback) return 0x80240008;
+    if (!callback) return GXE_OUTOFMEMORY;
     GXPtr<IGXObject> handle;
     HRESULT hr = m_eventMgr->CreateAlarm(0, seconds, callback.get(), handle.put());
     if (hr == GX_OK && handle) info->SetAlarm(handle.get());

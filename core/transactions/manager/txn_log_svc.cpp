@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr HRESULT kFail = 0x8024000D;
+constexpr HRESULT kFail = GXE_NOTAVAILABLE;
 constexpr char kArchive[] = "activeOpArchive";
 constexpr unsigned kFirstBuffer = 512;
 
@@ -107,7 +107,7 @@ HRESULT GXTxnLogSvcImpl::WriteRecord(const std::vector<unsigned char>& record, u
 }
 
 HRESULT GXTxnLogSvcImpl::WriteLogData(int cls, unsigned long tid, const void* data, int length, bool force) {
-  if (length < 0 || (length > 0 && !data)) return 0x80240002;
+  if (length < 0 || (length > 0 && !data)) return GXE_POINTER;
   if (static_cast<unsigned>(length) > LOG_MAX_RECORD - kHeader - kPadding) return kFail;
   GXTxnTrace(GX_TXN_TRACE_LOG, "Log record for tid %d(%d) \n", static_cast<int>(tid), length);
   std::vector<unsigned char> record =
@@ -155,7 +155,7 @@ HRESULT GXTxnLogSvcImpl::WriteLogData(int cls, unsigned long tid, const void* da
 }
 
 HRESULT GXTxnLogSvcImpl::ReadLogData(int cls, int max, GXTxnLogRec* records, int* total, int* returned) {
-  if (!total || !returned || (max > 0 && !records)) return 0x80240002;
+  if (!total || !returned || (max > 0 && !records)) return GXE_POINTER;
   struct Reader final : BvHashTableOp {
     int performOp(BvHtElt* element) override {
       auto* e = static_cast<GXLogRecElt*>(element);

@@ -59,7 +59,7 @@ class GXTxnLogSvcImpl final : public GXTxnLogSvc {
   explicit GXTxnLogSvcImpl(unsigned checkpointInterval) : m_interval(checkpointInterval) {}
   ~GXTxnLogSvcImpl() override;
 
-  // Opens and reads the log, then checkpoints; 0 or 0x8024000D.
+  // Opens and reads the log, then checkpoints; 0 or GXE_NOTAVAILABLE.
   HRESULT Init(const char* logFileName);
   HRESULT WriteLogData(int cls, unsigned long tid, const void* data, int length, bool force) override;
   HRESULT ReadLogData(int cls, int max, GXTxnLogRec* records, int* total, int* returned) override;

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr HRESULT kFail = 0x8024000D;
+constexpr HRESULT kFail = GXE_NOTAVAILABLE;
 GXTxnRecSvc* g_recSvc = nullptr;
 
 extern "C" int lWriteUpcall(tran_recServiceId_t, tran_tid_t tid, tran_logRecord_t record,

@@ -23,7 +23,7 @@ class GXTxnRecSvc {
 
   HRESULT Init(int engineNumber, bool global);
   void UseLogService(GXTxnLogSvc* log) { m_log = log; }
-  // Registers with the kit and replays the live records; 0 or 0x8024000D.
+  // Registers with the kit and replays the live records; 0 or GXE_NOTAVAILABLE.
   virtual HRESULT PerformRecovery();
 
   // The kit's upcalls; 0 or, for a write, the log's failure.

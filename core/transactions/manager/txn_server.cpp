@@ -304,7 +304,7 @@ HRESULT GXTxnServer::GetIncomingTid(IGXEBInterceptorRequest* call, IGXServerReqC
   call->SetCallStatus(GX_EB_CALL_FAILED);
   GXTxnTrace(kInter, "TRAN status %d .\n", static_cast<int>(rc));
   call->SetErrorCode(rc == TRAN_ROLLED_BACK ? GX_EB_ERR_ROLLED_BACK : GX_EB_ERR_TXN);
-  return 0x8024000D;
+  return GXE_NOTAVAILABLE;
 }
 
 // Binds the target to `tid` when it is an object the association manager

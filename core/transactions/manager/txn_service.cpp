@@ -134,7 +134,7 @@ HRESULT GXTxnMgr::FinishInit() {
   encina_status_t rc = GXKit().tran_Ready();
   if (rc != 0 && rc != TRAN_ALREADY_READY) {
     GXTxnWarn("tran_Ready() call failed %d\n", static_cast<int>(rc));
-    return 0x8024000D;
+    return GXE_NOTAVAILABLE;
   }
   return GX_OK;
 }
@@ -147,7 +147,7 @@ void GXTxnMgr::NoteThreadBegin() {
 }
 
 HRESULT GXTxnMgr::GetGlobConnCount(unsigned long* count) {
-  if (!count) return 0x80240002;
+  if (!count) return GXE_POINTER;
   std::lock_guard lock(m_threadCountMutex);
   *count = m_threadCount;
   return GX_OK;
@@ -161,7 +161,7 @@ HRESULT GXTxnMgr::RegisterCallbacks(unsigned long tid) {
   if (!rc) rc = kit.tran_CallAfterFinished(static_cast<tran_tid_t>(tid), CallAfterFinish, nullptr);
   if (rc) {
     GXTxnTrace(GX_TXN_TRACE_VERBS, "TRAN callback registration fail %d\n", static_cast<int>(rc));
-    return 0x8024000D;
+    return GXE_NOTAVAILABLE;
   }
   return GX_OK;
 }
@@ -291,7 +291,7 @@ HRESULT GXTxnMgr::Disassociate() {
 }
 
 HRESULT GXTxnMgr::GetTid(unsigned long* tid) {
-  if (!tid) return 0x80240002;
+  if (!tid) return GXE_POINTER;
   *tid = GXKit().threadTid_Lookup();
   GXTxnTrace(GX_TXN_TRACE_VERBS, "GXTxnMgr::GetTid :%d\n", static_cast<int>(*tid));
   return GX_OK;
@@ -314,7 +314,7 @@ HRESULT GXTxnMgr::GetGlobalTid(unsigned long tid, tagGXGlobalTid* out) {
 }
 
 HRESULT GXTxnMgr::GetTidStatus(unsigned long tid, unsigned long* status) {
-  if (!status) return 0x80240002;
+  if (!status) return GXE_POINTER;
   int local = 0, heuristic = 0;
   if (GXKit().tran_GetLocalState(static_cast<tran_tid_t>(tid), &local, &heuristic) != 0) local = -1;
   switch (local) {
@@ -331,7 +331,7 @@ HRESULT GXTxnMgr::GetTidStatus(unsigned long tid, unsigned long* status) {
 }
 
 HRESULT GXTxnMgr::GetStatus(unsigned long* status) {
-  if (!status) return 0x80240002;
+  if (!status) return GXE_POINTER;
   const unsigned long tid = GXKit().threadTid_Lookup();
   if (tid)
     GetTidStatus(tid, status);
@@ -349,7 +349,7 @@ HRESULT GXTxnMgr::SetRollbackOnly() {
 }
 
 HRESULT GXTxnMgr::CheckIfRolledBack(unsigned long tid, char* rolledBack) {
-  if (!rolledBack) return 0x80240002;
+  if (!rolledBack) return GXE_POINTER;
   int local = 0, heuristic = 0;
   const encina_status_t rc = GXKit().tran_GetLocalState(static_cast<tran_tid_t>(tid), &local, &heuristic);
   if (rc == TRAN_UNKNOWN_TID) {
@@ -391,7 +391,7 @@ HRESULT GXTxnMgr::HandleTxnArrival(unsigned long tid) {
   auto* info = new (std::nothrow) GXTxnInfo(tid, 0);
   if (!info) {
     latch->Unlock();
-    return 0x80240008;
+    return GXE_OUTOFMEMORY;
   }
   m_table.insertElt(info, 2, nullptr);
   if (HRESULT hr = RegisterCallbacks(tid)) {

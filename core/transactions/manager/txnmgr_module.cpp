@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr HRESULT kFail = 0x8024000D;
+constexpr HRESULT kFail = GXE_NOTAVAILABLE;
 thread_local bool t_xaThread = false;
 
 // What the registration trace may show of an open string: the data source
@@ -96,13 +96,13 @@ HRESULT GXTxnMgrModule::Start(IGXContext* context) {
     commitWait = 60;
   }
   m_txnMgr = GXPtr<GXTxnMgr>::Adopt(new (std::nothrow) GXTxnMgr());
-  if (!m_txnMgr) return 0x80240008;
+  if (!m_txnMgr) return GXE_OUTOFMEMORY;
   if (HRESULT hr = m_txnMgr->Init(context, m_toolkit->GetTxnTimeout(), commitWait)) return hr;
   m_assocMgr = GXPtr<GXTxnAssocMgr>::Adopt(new (std::nothrow) GXTxnAssocMgr(m_txnMgr.get()));
-  if (!m_assocMgr) return 0x80240008;
+  if (!m_assocMgr) return GXE_OUTOFMEMORY;
   // Kit messages to and from other engines (kind 10).
   m_commMgr = GXPtr<GXTxnCommMgr>::Adopt(new (std::nothrow) GXTxnCommMgr());
-  if (!m_commMgr) return 0x80240008;
+  if (!m_commMgr) return GXE_OUTOFMEMORY;
   if (HRESULT hr = m_commMgr->Init(context, m_txnMgr.get(), m_assocMgr->AssocFace(), m_global ? 1 : 0)) return hr;
   // The kit's decisions survive a crash in the log service's records.
   if (m_global) {
@@ -124,7 +124,7 @@ HRESULT GXTxnMgrModule::SetupXaReqMgr(IGXContext* context) {
   GXPtr<IGXModuleReq> requests;
   if (HRESULT hr = GXContextGetObject(context, GX_MODULEREQ_NAME, IID_IGXModuleReq, requests.put_void())) return hr;
   auto callback = GXPtr<GXXAReqMgrCB>::Adopt(new (std::nothrow) GXXAReqMgrCB());
-  if (!callback) return 0x80240008;
+  if (!callback) return GXE_OUTOFMEMORY;
   GXPtr<IGXObject> object;
   if (HRESULT hr = requests->CreateReqMgrByName(GX_XAREQMGR, callback.get(), object.put())) return hr;
   GXPtr<IGXRequestMgr> manager;
@@ -136,27 +136,27 @@ HRESULT GXTxnMgrModule::SetupXaReqMgr(IGXContext* context) {
 }
 
 HRESULT GXTxnMgrModule::GetTxnMgr(IGXTxnMgr** out) {
-  if (!out) return 0x80240002;
+  if (!out) return GXE_POINTER;
   *out = m_txnMgr.get();
   if (*out) (*out)->AddRef();
   return GX_OK;
 }
 
 HRESULT GXTxnMgrModule::GetTxnAssocMgr(IGXTxnAssocMgr** out) {
-  if (!out) return 0x80240002;
+  if (!out) return GXE_POINTER;
   *out = m_assocMgr ? m_assocMgr->AssocFace() : nullptr;
   if (*out) (*out)->AddRef();
   return GX_OK;
 }
 
 HRESULT GXTxnMgrModule::IsXAThread(char* out) {
-  if (!out) return 0x80240002;
+  if (!out) return GXE_POINTER;
   *out = GXXAReqMgrCB::OnXAThread() ? 1 : 0;
   return GX_OK;
 }
 
 HRESULT GXTxnMgrModule::IsGlblTxnSupported(char* out) {
-  if (!out) return 0x80240002;
+  if (!out) return GXE_POINTER;
   *out = m_global ? 1 : 0;
   return GX_OK;
 }

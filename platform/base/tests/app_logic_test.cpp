@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr HRESULT kNoService = 0x8024000D;
+constexpr HRESULT kNoService = GXE_NOTAVAILABLE;
 
 class RecordingLog final : public IGXEventLog {
  public:
@@ -419,7 +419,7 @@ TEST_F(AppLogic, ContextFunctionsHandOutObjectsOnlyWithSuccess) {
   } cases[] = {
       {GX_OK, true, GX_OK, true},
       {GX_OK, false, kNoService, false},
-      {static_cast<HRESULT>(0x80240008), true, static_cast<HRESULT>(0x80240008), false},
+      {static_cast<HRESULT>(GXE_OUTOFMEMORY), true, static_cast<HRESULT>(GXE_OUTOFMEMORY), false},
   };
   for (const auto& c : cases) {
     factory.code = c.code;

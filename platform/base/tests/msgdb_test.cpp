@@ -40,7 +40,7 @@ struct FormatCase {
 
 TEST(MessageFormat, ConversionsTakeTheirValuesFromTypedArguments) {
   const FormatCase cases[] = {
-      {"string and numbers", "%s ran %d steps, code 0x%08lX", {S("req"), N(12), N(0x8024000D)},
+      {"string and numbers", "%s ran %d steps, code 0x%08lX", {S("req"), N(12), N(GXE_NOTAVAILABLE)},
        "req ran 12 steps, code 0x8024000D"},
       {"widths and flags", "[%5d|%-4s|%05u|%+d]", {N(42), S("ab"), N(7), N(3)}, "[   42|ab  |00007|+3]"},
       {"bases", "%x %X %#x %o", {N(255), N(255), N(255), N(255)}, "ff FF 0xff 377"},
@@ -185,7 +185,7 @@ TEST_F(MsgDBFiles, LooksUpByWholeIdOrByMessageNumber) {
   text = nullptr;
   EXPECT_EQ(db->GetMessageText(0x0008, &text), GX_OK);
   EXPECT_STREQ(text, "unknown option %s");
-  EXPECT_NE(db->GetMessageText(0x80240008, &text), GX_OK);  // same number, other facility
+  EXPECT_NE(db->GetMessageText(GXE_OUTOFMEMORY, &text), GX_OK);  // same number, other facility
   EXPECT_EQ(text, nullptr);
 
   const char* prefix = nullptr;

@@ -106,7 +106,7 @@ TEST(ReqErrorTest, RequestWithoutOutputGetsAListForTheError) {
   auto request = NewRequest();
   HRESULT code = 0;
   EXPECT_EQ(GXReqGetError(request.get(), &code, nullptr), GXE_NOTAVAILABLE) << "nothing recorded yet";
-  ASSERT_EQ(GXReqError(request.get(), 0x8024000D, "StepMax reached"), GX_OK);
+  ASSERT_EQ(GXReqError(request.get(), GXE_NOTAVAILABLE, "StepMax reached"), GX_OK);
   ASSERT_TRUE(request->dataOut);
   ASSERT_EQ(GXReqGetError(request.get(), &code, nullptr), GX_OK);
   EXPECT_EQ(code, 0x8024000Du);
@@ -117,14 +117,14 @@ TEST(ReqErrorTest, FailuresAreReportedAndRecordNothing) {
 
   auto gone = NewRequest();
   gone->ownerGone = true;
-  EXPECT_EQ(GXReqError(gone.get(), 0x8024000D, "x"), GXE_NOTAVAILABLE);
+  EXPECT_EQ(GXReqError(gone.get(), GXE_NOTAVAILABLE, "x"), GXE_NOTAVAILABLE);
   EXPECT_FALSE(gone->dataOut);
 
   // An output object that is not a value list is neither replaced nor written.
   auto other = NewRequest();
   auto notAList = NewRequest();
   other->SetDataOut(static_cast<IGXRequest*>(notAList.get()));
-  EXPECT_EQ(GXReqError(other.get(), 0x8024000D, "x"), GXE_NOINTERFACE);
+  EXPECT_EQ(GXReqError(other.get(), GXE_NOTAVAILABLE, "x"), GXE_NOINTERFACE);
   EXPECT_EQ(other->dataOut.get(), static_cast<IGXObject*>(static_cast<IGXRequest*>(notAList.get())));
 }
 

@@ -70,7 +70,7 @@ struct SampleData {
     v = Val(GXVT_I4); v.lVal = -123456789; s.push_back({"I4", v});
     v = Val(GXVT_R4); v.fltVal = 3.25f; s.push_back({"R4", v});
     v = Val(GXVT_R8); v.dblVal = -1.0 / 3.0; s.push_back({"R8", v});
-    v = Val(GXVT_ERROR); v.codeVal = 0x8024000D; s.push_back({"ERROR", v});
+    v = Val(GXVT_ERROR); v.codeVal = GXE_NOTAVAILABLE; s.push_back({"ERROR", v});
     v = Val(GXVT_BOOL); v.boolVal = -1; s.push_back({"BOOL", v});
     v = Val(GXVT_I1); v.cVal = -7; s.push_back({"I1", v});
     v = Val(GXVT_UI1); v.bVal = 250; s.push_back({"UI1", v});

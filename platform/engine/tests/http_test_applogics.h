@@ -11,7 +11,7 @@
 //   Release  lets every Hold go on; writes "released"
 //   Fail     records the error text of the form field "text" (or a default
 //            holding markup) with GXReqError and fails with the code of the
-//            field "code" (hexadecimal digits), else 0x8024000D
+//            field "code" (hexadecimal digits), else GXE_NOTAVAILABLE
 //   Gone     "gone" when no request of the form field "ids" ("low.high"
 //            separated by commas) nor any Hold request is left in the
 //            manager's table, else "live <how many are>"

@@ -139,7 +139,7 @@ bool GXJvmTakeException(ExecEnv* ee, char* buffer, size_t size);
 
 // Starts a VM of GX_JVM_HOME in this process with the given options
 // ("-Djava.class.path=...", "-Xcheck:jni"). 0 when started, or when the
-// process has a VM already (the options are then not used); 0x8024000D when
+// process has a VM already (the options are then not used); GXE_NOTAVAILABLE when
 // the VM library cannot be loaded or the VM does not start.
 HRESULT GXJvmStart(const char* const* options, size_t count);
 

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr HRESULT kFailed = GXE_NOTAVAILABLE;  // 0x8024000D
+constexpr HRESULT kFailed = GXE_NOTAVAILABLE;
 constexpr size_t kLongestName = 255;
 constexpr const char* kExecute = "(ILcom/tavoware/types/COM;Lcom/tavoware/types/COM;Lcom/tavoware/types/COM;III"
                                  "Lcom/tavoware/types/COM;Lcom/tavoware/types/COM;)I";

@@ -5,7 +5,7 @@
 // when they are value lists, the others as com.tavoware.types.COM); its
 // result is the executor's. A Java exception is cleared, logged once
 // through the context's event log with the class name and the exception's
-// text, and answers 0x8024000D.
+// text, and answers GXE_NOTAVAILABLE.
 #pragma once
 
 #include <string>
@@ -17,5 +17,5 @@
 // with one reference. The class is checked once here: a name that is no
 // Java binary name, no VM in the process, a class that does not load, is no
 // subclass of com.tavoware.applogic.AppLogic or has no constructor without
-// arguments: 0x8024000D, *out null and `why` saying which.
+// arguments: GXE_NOTAVAILABLE, *out null and `why` saying which.
 HRESULT GXCreateJavaExec(const char* className, IGXExec** out, std::string* why);

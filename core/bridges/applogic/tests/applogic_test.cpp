@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr jint kRefused = static_cast<jint>(0x8024000D);
+constexpr jint kRefused = static_cast<jint>(GXE_NOTAVAILABLE);
 constexpr const char* kHook = "(ILcom/tavoware/types/COM;Lcom/tavoware/types/COM;Lcom/tavoware/types/COM;III"
                               "Lcom/tavoware/types/COM;Lcom/tavoware/types/COM;)I";
 constexpr const char* kAfter = "(ILcom/tavoware/types/COM;Lcom/tavoware/types/COM;Lcom/tavoware/types/COM;III"

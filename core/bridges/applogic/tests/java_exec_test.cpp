@@ -2,7 +2,7 @@
 // executor is made (no such class, no AppLogic, no constructor without
 // arguments, no class name), then run for each request on its own thread
 // over real value lists, a stream and a context with an event log; a Java
-// exception is one log record and 0x8024000D, and the next run is served.
+// exception is one log record and GXE_NOTAVAILABLE, and the next run is served.
 #include <gtest/gtest.h>
 
 #include <cstring>

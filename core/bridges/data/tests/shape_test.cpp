@@ -15,7 +15,7 @@ namespace {
 using jbdatatest::FakeResultSet;
 using jbdatatest::FakeTable;
 
-constexpr jint kNotAvailable = static_cast<jint>(0x8024000D);
+constexpr jint kNotAvailable = static_cast<jint>(GXE_NOTAVAILABLE);
 
 class Shape : public BridgeTest {
  protected:

@@ -140,7 +140,7 @@ TEST_F(MetadataRows, EachNativeReachesItsOperationWithItsArguments) {
     ASSERT_NE(m, nullptr) << signature;
 
     // Twice: answered, then failing.
-    for (const HRESULT hr : {GX_OK, static_cast<HRESULT>(0x80240002)}) {
+    for (const HRESULT hr : {GX_OK, static_cast<HRESULT>(GXE_POINTER)}) {
       SCOPED_TRACE(hr == GX_OK ? "answered" : "failing");
       fake.script[op] = hr;
       fake.calls.clear();

@@ -193,10 +193,10 @@ TEST_F(Shape, NumbersNarrowedOnTheWayIn) {
   EXPECT_EQ(Int("updateBlobPiecenative", "([BI)I", bytes, 4), 0);
   EXPECT_EQ(Args("UpdateBlobPiece"), (std::vector<std::string>{"abcd", "4"}));
   const size_t before = fake.calls.size();
-  EXPECT_EQ(Int("setBytesnative", "(I[BI)I", 6, bytes, 5), static_cast<jint>(0x8024000D));
-  EXPECT_EQ(Int("setBytesnative", "(I[BI)I", 6, nullptr, 1), static_cast<jint>(0x8024000D));
-  EXPECT_EQ(Int("updateBlobPiecenative", "([BI)I", bytes, 5), static_cast<jint>(0x8024000D));
-  EXPECT_EQ(Int("updateBlobPiecenative", "([BI)I", bytes, -1), static_cast<jint>(0x8024000D));
+  EXPECT_EQ(Int("setBytesnative", "(I[BI)I", 6, bytes, 5), static_cast<jint>(GXE_NOTAVAILABLE));
+  EXPECT_EQ(Int("setBytesnative", "(I[BI)I", 6, nullptr, 1), static_cast<jint>(GXE_NOTAVAILABLE));
+  EXPECT_EQ(Int("updateBlobPiecenative", "([BI)I", bytes, 5), static_cast<jint>(GXE_NOTAVAILABLE));
+  EXPECT_EQ(Int("updateBlobPiecenative", "([BI)I", bytes, -1), static_cast<jint>(GXE_NOTAVAILABLE));
   EXPECT_EQ(fake.calls.size(), before) << "no call made";
   // A date is copied in; a null one passes a null pointer.
   jobject day = env->AllocObject(env->FindClass("com/tavoware/types/GXDate"));
@@ -227,7 +227,7 @@ TEST_F(Shape, GettersWidenTheJavaWayAndAnswerZeroOnFailure) {
       {"200 as a byte", {200, 0x7FFF, 1, 5, 1.5f, 2.5}, GX_OK, -56, 0x7FFF, JNI_TRUE, 5, 1.5f, 2.5},
       {"255, -2 and a flag of 2", {255, -2, 2, jlong{1} << 40, -0.25f, -8}, GX_OK, -1, -2, JNI_TRUE, jlong{1} << 40,
        -0.25f, -8},
-      {"failing getters write, Java sees 0", {7, 9, 1, 11, 1.5f, 2.5}, 0x80240002, 0, 0, JNI_FALSE, 0, 0, 0},
+      {"failing getters write, Java sees 0", {7, 9, 1, 11, 1.5f, 2.5}, GXE_POINTER, 0, 0, JNI_FALSE, 0, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -249,7 +249,7 @@ TEST_F(Shape, GettersWidenTheJavaWayAndAnswerZeroOnFailure) {
   jclass dateClass = env->GetObjectClass(date);
   EXPECT_EQ(env->GetIntField(date, env->GetFieldID(dateClass, "year", "I")), 2024);
   EXPECT_EQ(env->GetIntField(date, env->GetFieldID(dateClass, "day", "I")), 29);
-  fake.script["GetDate"] = 0x80240002;
+  fake.script["GetDate"] = GXE_POINTER;
   EXPECT_EQ(Call(&JNIEnv::CallObjectMethod, "getDatenative", "(I)Lcom/tavoware/types/GXDate;", 2), nullptr);
   // The string getter's buffer is 2000 bytes.
   auto text = static_cast<jstring>(Call(&JNIEnv::CallObjectMethod, "getStringnative", "(I)Ljava/lang/String;", 3));
@@ -279,7 +279,7 @@ TEST_F(Shape, ResultSetBytesFlagAndWidths) {
   EXPECT_EQ(Args("UpdateShort"), (std::vector<std::string>{"2", "-2"}));
   EXPECT_EQ(Int("updateLongnative", "(IJ)I", 3, jlong{1} << 40), 0);
   EXPECT_EQ(Args("UpdateLong"), (std::vector<std::string>{"3", "1099511627776"}));
-  EXPECT_EQ(Int("updateBlobPiecenative", "([BI)I", bytes, 5), static_cast<jint>(0x8024000D));
+  EXPECT_EQ(Int("updateBlobPiecenative", "([BI)I", bytes, 5), static_cast<jint>(GXE_NOTAVAILABLE));
   EXPECT_TRUE(rs.CallsOf("UpdateBlobPiece").empty());
   rs.outs.byte = 255;
   rs.outs.longValue = jlong{1} << 40;

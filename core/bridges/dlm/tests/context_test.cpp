@@ -19,7 +19,7 @@
 namespace {
 
 constexpr const char* kClass = "com/tavoware/dlm/GXContext";
-constexpr jint kRefused = static_cast<jint>(0x8024000D);
+constexpr jint kRefused = static_cast<jint>(GXE_NOTAVAILABLE);
 constexpr const char* kCom = "Lcom/tavoware/types/COM;";
 
 class ContextFromJava : public ::testing::Test, protected GXJavaCalls {

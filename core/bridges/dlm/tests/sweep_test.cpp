@@ -1,6 +1,6 @@
 // Every static native of com.tavoware.dlm.GXContext with a first argument
 // that holds no context: null, a COM without a pointer, a COM whose object
-// is no context. Each answers null, 0 or 0x8024000D and calls nothing.
+// is no context. Each answers null, 0 or GXE_NOTAVAILABLE and calls nothing.
 #include <gtest/gtest.h>
 
 #include "native_sweep.h"

@@ -131,7 +131,7 @@ TEST_F(RowsOnFakes, ArgumentsReachTheOperationInTheirForms) {
       {"a shorter length", "gms/GMSGroup", "sendnative", kSend, {I(4), I(1), B("abc"), I(2), I(0), I(0)}, GX_OK, "Send",
        {"4", "1", "ab", "2", "none"}, "0"},
       {"a failing send is 0", "gms/GMSGroup", "sendnative", kSend, {I(4), I(1), B("abc"), I(3), I(0x0A000001), I(1)},
-       0x8024000D, "Send", {"4", "1", "abc", "3", host}, "0"},
+       GXE_NOTAVAILABLE, "Send", {"4", "1", "abc", "3", host}, "0"},
       {"a length beyond the array: no send", "gms/GMSGroup", "sendnative", kSend,
        {I(4), I(1), B("abc"), I(4), I(0x0A000001), I(1)}, GX_OK, nullptr, {}, "-2145124339"},
       {"a negative length: no send", "gms/GMSGroup", "sendnative", kSend, {I(4), I(1), B("abc"), I(-1), I(0), I(0)},
@@ -149,7 +149,7 @@ TEST_F(RowsOnFakes, ArgumentsReachTheOperationInTheirForms) {
        "EnumServers", {"0"}, "0,0,0"},
       {"servers from a cursor", "gms/GMSGroup", "enumServersFromnative", "(I)Lcom/tavoware/types/enumServersIGMSGroup;",
        {I(3)}, GX_OK, "EnumServers", {"3"}, "3,0,0"},
-      {"a failing enumeration gives no holder", "gms/GMSGroup", "enumServersnative", kEnum, {}, 0x8024000D,
+      {"a failing enumeration gives no holder", "gms/GMSGroup", "enumServersnative", kEnum, {}, GXE_NOTAVAILABLE,
        "EnumServers", {"0"}, "null"},
   };
   RunCases(cases);

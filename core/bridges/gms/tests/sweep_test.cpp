@@ -1,7 +1,7 @@
 // Every native of the event, mailbox, load balancer and group packages
 // called with null and zero arguments on an object that holds no pointer,
 // and on one whose object answers none of its package's interfaces: no
-// crash, no misuse of JNI, each kind's answer (0x8024000D for a result code).
+// crash, no misuse of JNI, each kind's answer (GXE_NOTAVAILABLE for a result code).
 #include <gtest/gtest.h>
 
 #include "sweep_packages.h"

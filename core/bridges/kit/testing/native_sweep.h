@@ -1,6 +1,6 @@
 // The C++ side of NativeSweep: a test that sweeps the natives of an object's
 // class and checks each answer against its kind: null, false, 0 or 0.0, or
-// 0x8024000D for a native that answers a result code (counted per class).
+// GXE_NOTAVAILABLE for a native that answers a result code (counted per class).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,7 +14,7 @@
 #include "gxjb_test_vm.h"
 
 // A class of a sweep, named below its package prefix, with the number of its
-// natives and of those that answer a result code (0x8024000D here).
+// natives and of those that answer a result code (GXE_NOTAVAILABLE here).
 struct SweepClass {
   const char* name;
   int natives;
@@ -49,7 +49,7 @@ class NativeSweepTest : public BridgeTest {
     return Lines(array);
   }
   // Sweeps the object: `natives` bound natives, `codes` of them answering
-  // 0x8024000D, every other answer a null or zero one, except the lines of
+  // GXE_NOTAVAILABLE, every other answer a null or zero one, except the lines of
   // `allowed` ("moveTonative=-1").
   void CheckSweep(const char* cls, HObject* target, int natives, int codes, std::set<std::string> allowed = {}) {
     CheckLines(cls, SweepLines(target), natives, codes, allowed);
@@ -61,7 +61,7 @@ class NativeSweepTest : public BridgeTest {
     for (const std::string& line : lines) {
       if (allowed.count(line)) continue;
       const std::string answer = line.substr(line.find('=') + 1);
-      if (answer == std::to_string(static_cast<jint>(0x8024000D))) {
+      if (answer == std::to_string(static_cast<jint>(GXE_NOTAVAILABLE))) {
         ++codeAnswers;
         continue;
       }

@@ -31,7 +31,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr jint kRefused = static_cast<jint>(0x8024000D);
+constexpr jint kRefused = static_cast<jint>(GXE_NOTAVAILABLE);
 
 class LockAndTrans : public ::testing::Test, public GXJavaCalls {
  protected:

@@ -179,7 +179,7 @@ TEST_F(TxnMgrFromJava, AssociationsAndTheirListener) {
   EXPECT_EQ(Int(assoc, "txnAssociatednative", "(ILcom/tavoware/types/COM;)I", 5, joid), 0);
   EXPECT_EQ(Int(assoc, "getAssociatedTidnative", com, joid), 5);
   EXPECT_EQ(Int(assoc, "getAssociatedTidnative", com, jother), 0);
-  EXPECT_EQ(Int(assoc, "txnAssociatednative", "(ILcom/tavoware/types/COM;)I", 5, nullptr), static_cast<jint>(0x80240002));
+  EXPECT_EQ(Int(assoc, "txnAssociatednative", "(ILcom/tavoware/types/COM;)I", 5, nullptr), static_cast<jint>(GXE_POINTER));
 
   // The manager as the transaction service's listener, told from Java.
   HObject* asListener =
@@ -189,7 +189,7 @@ TEST_F(TxnMgrFromJava, AssociationsAndTheirListener) {
   EXPECT_EQ(Int(asListener, "afterFinishnative", "(I)I", 5), 0);
   EXPECT_EQ(Int(assoc, "getAssociatedTidnative", com, joid), 0) << "finished: forgotten";
   EXPECT_EQ(Int(asListener, "afterAssociationnative", "(ILcom/tavoware/types/COM;)I", 5, joid),
-            static_cast<jint>(0x8024000D))
+            static_cast<jint>(GXE_NOTAVAILABLE))
       << "the manager is no association listener";
 
   // The native listener through its own natives.

@@ -1,7 +1,7 @@
 // The rows that com.tavoware.req and com.tavoware.reqp share, over the Java
 // class C: request managers, requests, their administration view and their
 // notification sources. A class id taken by reference refuses a null GUID
-// (0x80240002 or null, no call); GetCLSID writes into a copy of the Java
+// (GXE_POINTER or null, no call); GetCLSID writes into a copy of the Java
 // GUID, which is not changed.
 #pragma once
 

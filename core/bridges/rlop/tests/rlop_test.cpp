@@ -172,7 +172,7 @@ TEST_F(Rlop, APoolWithAJavaPolicyServesEngineThreads) {
     EXPECT_EQ(longest, GX_POOL_HINT_SIZE - 1);
   }
 
-  // A matchObject that throws: the pool hears 0x8024000D, nothing is left pending.
+  // A matchObject that throws: the pool hears GXE_NOTAVAILABLE, nothing is left pending.
   log->Clear();
   got = Reserve(env, pool, Key(env, "hint0", true));
   EXPECT_FALSE(log->RecordsOf(kMatchFailed).empty()) << "the pool saw the match fail";

@@ -1,6 +1,6 @@
 // Every native of com.tavoware.rlop called with null and zero arguments on
 // an object that holds no pointer, and on one whose object answers none of
-// the package's interfaces: null or 0x8024000D, nothing called, every native
+// the package's interfaces: null or GXE_NOTAVAILABLE, nothing called, every native
 // bound. (initnative makes the swept object the store and answers 0: a
 // program of its own.)
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The Java service loader in a VM: the module takes over the context's
 // loader name and keeps the old loader for what Java does not know; a Java
-// exception is 0x8024000D with nothing left pending, on the test's thread and
+// exception is GXE_NOTAVAILABLE with nothing left pending, on the test's thread and
 // on engine threads the VM did not make; initCoreInt makes one module for an
 // object, also from two threads at once; a collected loader reads as none.
 #include <gtest/gtest.h>

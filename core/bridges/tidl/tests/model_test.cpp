@@ -209,7 +209,7 @@ TEST_F(FromJava, AnArgumentOfTheWrongClassIsPassedAsNull) {
   const unsigned long before = refs();
   const auto code = static_cast<jint>(
       execute_java_dynamic_method(m_ee, methods, "appendnative", "(Lcom/tavoware/ejbc/Method;)I", wrong));
-  EXPECT_EQ(code, static_cast<jint>(0x8024000D));
+  EXPECT_EQ(code, static_cast<jint>(GXE_NOTAVAILABLE));
   EXPECT_EQ(refs(), before);
   for (HObject* o : {wrong, methods, parser}) execute_java_dynamic_method(m_ee, o, "COMClear", "()I");
   unknown->Release();

@@ -2,7 +2,7 @@
 // an object that holds no pointer, and on one whose object answers none of
 // the package's interfaces: each bound under its name (those with an
 // underscore under their escaped one), no crash, no misuse of JNI, each
-// kind's answer, 0x8024000D from the natives that answer a result code.
+// kind's answer, GXE_NOTAVAILABLE from the natives that answer a result code.
 // Parser.create, the static one, answers a Parser.
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 //             530  the loaded drivers: u16 length, u32 count, per driver u32
 //                  id, configured name
 //
-// Anything else goes to GXAdmin. A null list or context gives 0x80240002.
+// Anything else goes to GXAdmin. A null list or context gives GXE_POINTER.
 #pragma once
 
 #include "gx/admin_commands.h"
@@ -22,7 +22,7 @@ class GXDataModuleAdmin final : public GXCommandAdmin<GXDataModule> {
  public:
   explicit GXDataModuleAdmin(GXDataModule* module);
 
-  // Null lists or context: 0x80240002; the rest as GXCommandAdmin.
+  // Null lists or context: GXE_POINTER; the rest as GXCommandAdmin.
   HRESULT ExecuteCmd(unsigned long command, unsigned long flags, IGXValList* in, IGXValList* out,
                      IGXContext* context) override;
 

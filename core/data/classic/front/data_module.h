@@ -83,7 +83,7 @@ class GXDataModule final : public GXModuleBase<IGXModuleData>, public GXDataErro
   // *out, from the cache or, when loadFlag is nonzero, loaded now. Codes:
   // 0x8016000A id 0, 0x80160009 no GUID configured, 0x80160008 a GUID that
   // is not one, 0x80160003 bind failed, 0x80160004 no IGXModuleData,
-  // 0x80160005 its Init failed, 0x8024000D not loaded and no load asked (or
+  // 0x80160005 its Init failed, GXE_NOTAVAILABLE not loaded and no load asked (or
   // no binder, or no context: not started or stopped). A null out: the module is loaded and 0 returned.
   HRESULT LoadDAD(unsigned long loadFlag, unsigned long flags, unsigned long driverId, IGXModuleData** out);
 

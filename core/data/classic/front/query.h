@@ -42,7 +42,7 @@ class GXQuery final : public IGXQuery {
   HRESULT SetJoin(const char* text) override { return Set(kJoin, text); }
   // A new query sharing this one's clause buffers.
   HRESULT Copy(unsigned long flags, IGXObject** out) override;
-  // Not offered: *out null and 0x8024000D.
+  // Not offered: *out null and GXE_NOTAVAILABLE.
   HRESULT CopyDeep(unsigned long flags, IGXObject** out) override;
 
  private:

@@ -1,6 +1,6 @@
 // GXSequence wraps a driver sequence; GXDataSequenceMgr is the IGXSequenceMgr
 // face of a logical connection, owned by it and counted on its own, so that a
-// caller may keep it after the connection went (it then answers 0x8024000D).
+// caller may keep it after the connection went (it then answers GXE_NOTAVAILABLE).
 #pragma once
 
 #include <mutex>

@@ -57,7 +57,7 @@ class GXTable final : public IGXTable, public GXDataErrorFace {
   ~GXTable();
   HRESULT ChangeRow(RowOp op, unsigned long flags, const char* condition, IGXTrans* trans);
   // Forwards to the driver table: a closed connection gives 0x80160002, no
-  // driver table 0x8024000D.
+  // driver table GXE_NOTAVAILABLE.
   template <class Op>
   HRESULT Forward(Op op) {
     if (m_conn && m_conn->Closed()) return GXE_DA_CLOSED;

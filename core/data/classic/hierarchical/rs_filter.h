@@ -4,8 +4,8 @@
 // that several readers walk one result independently. A cursor moves the
 // buffer to its row before each read, under the buffer's lock.
 //
-// Out-pointers are checked (0x80240002) and cleared before the call; without
-// an inner result set every operation answers 0x8024000D.
+// Out-pointers are checked (GXE_POINTER) and cleared before the call; without
+// an inner result set every operation answers GXE_NOTAVAILABLE.
 #pragma once
 
 #include <mutex>

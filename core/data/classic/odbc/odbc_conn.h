@@ -83,7 +83,7 @@ class GXDSODBCConn final : public IGXDataConn, public GXDSODBCErrorFace {
   HRESULT SetDBInfo(int32_t driver);
   // The query as one SQL text of at most capacity - 1 characters, translated
   // by the SQL parser when the driver's EnableSQLParser is on. A text that
-  // does not fit is refused (0x8024000D), never cut.
+  // does not fit is refused (GXE_NOTAVAILABLE), never cut.
   HRESULT QueryToString(IGXQuery* query, char* text, size_t capacity);
   // Allocates, prepares and executes one statement (binding `params` when
   // given); *out is the statement, the caller's to free, on success only.

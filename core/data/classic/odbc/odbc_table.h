@@ -211,7 +211,7 @@ class GXDSODBCTableOps final : public IGXTableOps, public GXDSODBCErrorFace {
  private:
   friend class GXDSODBCTable;
   ~GXDSODBCTableOps() = default;
-  // The table's end: later writes answer 0x8024000D.
+  // The table's end: later writes answer GXE_NOTAVAILABLE.
   void Detach() {
     std::lock_guard hold(m_mutex);
     m_table = nullptr;

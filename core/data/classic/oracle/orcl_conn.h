@@ -9,7 +9,7 @@
 // trigger DDL. Values from callers reach dictionary queries as bound
 // values; names that stand in SQL as identifiers (a table in a describe, a
 // table or trigger in DDL) must be identifiers (GXIsIdentifier), or the
-// operation answers 0x80240002 with nothing run.
+// operation answers GXE_POINTER with nothing run.
 #pragma once
 
 #include <memory>
@@ -71,7 +71,7 @@ class GXDSORCLConn final : public IGXDataConn, public GXDSORCLErrorFace {
   HRESULT FreeResource(unsigned long flags, IGXValList* list) override;
 
   // The statement of a query object (its SQL text with the join merged in,
-  // or its clauses); 0x8024000D (logged) for a text of 15000 bytes or more.
+  // or its clauses); GXE_NOTAVAILABLE (logged) for a text of 15000 bytes or more.
   HRESULT QueryToString(IGXQuery* query, std::string* out);
   // Runs one statement on a new cursor and hands the open cursor out. The
   // error object is cleared first; a failure leaves the database's code and
@@ -91,7 +91,7 @@ class GXDSORCLConn final : public IGXDataConn, public GXDSORCLErrorFace {
   // A failure without a database code.
   void LogContext(const char* context);
   // A transaction to take part in (orcl_trans.cpp): none is 0; a refusal
-  // is logged with the operation (0x80290020) and gives 0x8024000D.
+  // is logged with the operation (0x80290020) and gives GXE_NOTAVAILABLE.
   HRESULT RegisterTrans(IGXTrans* trans, const char* operation);
   // The SQL debug record (SQLDebugMsgs on).
   void Debug(const char* label, const std::string& sql);
@@ -110,7 +110,7 @@ class GXDSORCLConn final : public IGXDataConn, public GXDSORCLErrorFace {
 
  private:
   ~GXDSORCLConn();
-  // A trigger operation's names checked: 0x80240002 (logged) when missing
+  // A trigger operation's names checked: GXE_POINTER (logged) when missing
   // or no identifier.
   HRESULT CheckTriggerNames(const char* table, const char* name);
   // Runs one DDL statement; the contexts are "<operation> alloc cda" ...

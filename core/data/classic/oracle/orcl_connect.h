@@ -16,7 +16,7 @@ class GXDSORCLModule;
 constexpr size_t GX_ORCL_PROPERTY_MAX = 511;
 
 // "DSN", "DB" (the database alias), "USER" and "PSWD", each whole; a missing
-// one, or one without a text, gives an empty text. 0x80240002 for a null
+// one, or one without a text, gives an empty text. GXE_POINTER for a null
 // list or a text longer than GX_ORCL_PROPERTY_MAX.
 HRESULT ORCLConnectInfo(IGXValList* properties, std::string* dsn, std::string* db, std::string* user,
                         std::string* password);

@@ -52,8 +52,8 @@ class GXOrclCursor {
   // it was handed out.
   ~GXOrclCursor() { Close(m_closeContext); }
 
-  // A new cursor opened on the connection's login: 0; 0x80240008 when it
-  // cannot be allocated, 0x8024000D when oopen fails (both logged).
+  // A new cursor opened on the connection's login: 0; GXE_OUTOFMEMORY when it
+  // cannot be allocated, GXE_NOTAVAILABLE when oopen fails (both logged).
   HRESULT Open(const char* allocContext, const char* openContext);
   // The SQL debug record with `label`, then oparse (length -1, language 1).
   // A failure is logged with `context` unless its code is `quietCode`.
@@ -64,7 +64,7 @@ class GXOrclCursor {
     return obndrn(m_cda.get(), n, const_cast<char*>(text.data()), static_cast<int32_t>(text.size()), GXOCI_VARCHAR2,
                   0, nullptr, nullptr, 0, 0);
   }
-  // A failed call's code logged with `context`; 0x8024000D.
+  // A failed call's code logged with `context`; GXE_NOTAVAILABLE.
   HRESULT Failed(const char* context);
   // oclose, logged with `context` on failure; the cursor is freed anyway.
   void Close(const char* context);

@@ -136,8 +136,8 @@ class GXDSORCLResultSet final : public GXDescribedResultSet<GXDSORCLResultSet, G
   void FlushLongData();
   void ReleaseRSConn();
   void SetRow(unsigned long row);
-  // 0 for a column of the current row; 0x80240014 for a bad ordinal,
-  // 0x8024000D (the error object filled) without a current row.
+  // 0 for a column of the current row; GXE_CF_POINTER for a bad ordinal,
+  // GXE_NOTAVAILABLE (the error object filled) without a current row.
   HRESULT Check(unsigned long ordinal) {
     if (ordinal - 1 >= m_columnCount) return GXE_CF_POINTER;  // 0 wraps round
     if (!m_rowData) [[unlikely]] return NoRow();

@@ -49,7 +49,7 @@ HRESULT Exists(GXDSORCLConn* conn, const std::string& name) {
   return ofetch(cursor.get()) == 0 ? GX_OK : GXE_CF_FAIL;
 }
 
-// A name that may stand in the statement; 0x80240002 (logged) otherwise.
+// A name that may stand in the statement; GXE_POINTER (logged) otherwise.
 HRESULT CheckName(GXDSORCLModule* module, const char* name) {
   if (!name || !*name) {
     module->Log(GXM_ORCL_SEQ_NONAME, 4);

@@ -30,12 +30,12 @@ class GXDSORCLSeqMgr final : public IGXSequenceMgr {
   HRESULT QueryInterface(const GUID& iid, void** out) override;
   unsigned long AddRef() override { return m_ref.IncrRefCount(); }
   unsigned long Release() override;
-  // A name that exists already: 0x8024000D with nothing run. A start or
+  // A name that exists already: GXE_NOTAVAILABLE with nothing run. A start or
   // increment of 0 becomes 1 (logged); no column is "SEQVAL".
   HRESULT CreateSequence(const char* name, const char* column, unsigned long start, unsigned long increment,
                          const char* options, IGXSequence** out) override;
   // The sequence of that name ("owner.name", else of the connection's
-  // user); 0x8024000D when there is none.
+  // user); GXE_NOTAVAILABLE when there is none.
   HRESULT GetSequence(const char* name, const char* column, IGXSequence** out) override;
 
  private:
@@ -53,9 +53,9 @@ class GXDSORCLSequence final : public IGXSequence, public GXDSORCLErrorFace {
   unsigned long AddRef() override { return m_ref.IncrRefCount(); }
   unsigned long Release() override;
   HRESULT GetNext(unsigned long* out) override;
-  // CURRVAL; before any NEXTVAL of this logon 0x8024000D.
+  // CURRVAL; before any NEXTVAL of this logon GXE_NOTAVAILABLE.
   HRESULT GetCurrent(unsigned long* out) override;
-  // DROP SEQUENCE; the sequence then has no connection (0x8024000D).
+  // DROP SEQUENCE; the sequence then has no connection (GXE_NOTAVAILABLE).
   HRESULT Drop() override;
 
   unsigned long Start() const { return m_start; }

@@ -50,10 +50,10 @@ class GXDSORCLPreparedQuery : public IGXCallableStmt, public GXDSORCLErrorFace {
   HRESULT QueryInterface(const GUID& iid, void** out) override;
   unsigned long AddRef() override { return m_ref.IncrRefCount(); }
   unsigned long Release() override;
-  // Binds the values (none: the open fetch is cancelled); 0x8024000D for a
+  // Binds the values (none: the open fetch is cancelled); GXE_NOTAVAILABLE for a
   // parameter without a value (logged 0x8029002C with the key last tried).
   HRESULT SetParams(unsigned long flags, IGXValList* values) override;
-  // Without values or without markers: 0x8024000D (logged 0x8029002E),
+  // Without values or without markers: GXE_NOTAVAILABLE (logged 0x8029002E),
   // nothing run.
   HRESULT Execute(unsigned long flags, IGXValList* values, IGXTrans* trans, IGXValList* properties,
                   IGXResultSet** out) override;
@@ -73,7 +73,7 @@ class GXDSORCLPreparedQuery : public IGXCallableStmt, public GXDSORCLErrorFace {
   virtual ~GXDSORCLPreparedQuery();
   unsigned long ParamCount() const { return m_markers ? m_markers->GetCount() : 0; }
   // The value of parameter n: 0 with the key it was found under, or
-  // 0x8024000D (logged).
+  // GXE_NOTAVAILABLE (logged).
   HRESULT Lookup(IGXValList* values, unsigned long n, bool numberKey, std::string* key, tagGXVAL* value);
   // The external type of a typed null of parameter n, when one is asked.
   bool TypedNull(IGXValList* values, unsigned long n, int32_t* type);

@@ -111,12 +111,12 @@ class GXDSORCLTable final : public GXConnTable<GXDSORCLTable, GXDSORCLColumn, GX
   HRESULT GetColumnOrdinal(const char* name, unsigned long* out) override;
 
   // The row. A setter before AllocRow answers 0x80240011 (logged
-  // 0x80290028); pieces only for LONG and LONG RAW (0x80290041, 0x8024000D).
+  // 0x80290028); pieces only for LONG and LONG RAW (0x80290041, GXE_NOTAVAILABLE).
   HRESULT SetValByOrd(unsigned long ordinal, const char* value, unsigned long length) override;
   HRESULT SetVal(const char* name, const char* value, unsigned long length) override;
   HRESULT SetValPieceByOrd(unsigned long ordinal, IGXBuffer* piece, unsigned long length) override;
   HRESULT AllocRow() override;
-  // On the table's connection; 0x8024000D without one (those of GetTable).
+  // On the table's connection; GXE_NOTAVAILABLE without one (those of GetTable).
   HRESULT AddRow(unsigned long flags, IGXTrans* trans) override;
   HRESULT UpdateRow(unsigned long flags, const char* condition, IGXTrans* trans) override;
   HRESULT DeleteRow(unsigned long flags, const char* condition, IGXTrans* trans) override;
@@ -134,7 +134,7 @@ class GXDSORCLTable final : public GXConnTable<GXDSORCLTable, GXDSORCLColumn, GX
   HRESULT DeleteRowExec(unsigned long flags, const char* condition, IGXTrans* trans, GXDSORCLConn* connection);
   // The connection's Execute around its oexec: the row's values bound to
   // the parsed statement, then the pieces of its LONG values while oexec
-  // asks for them (3129). 0, or 0x8024000D (logged).
+  // asks for them (3129). 0, or GXE_NOTAVAILABLE (logged).
   HRESULT BindValues(cda_def* cursor);
   HRESULT PutLongData(cda_def* cursor);
   HRESULT ClearLongData();

@@ -49,7 +49,7 @@ HRESULT GXDSSYBConn::CheckTriggerNames(const char* table, const char* name) {
 
 HRESULT GXDSSYBConn::RunStatement(const std::string& sql, const char* context) {
   GXCda cda(m_handle, this);
-  if (!cda.Valid()) return 0x80240008;
+  if (!cda.Valid()) return GXE_OUTOFMEMORY;
   const HRESULT hr = cda.executeDirect(sql.c_str());
   if (hr != GX_OK) DSSYBLogError(m_module, m_handle, context, Error());
   return hr;
@@ -72,7 +72,7 @@ HRESULT GXDSSYBConn::DropTrigger(const char* table, const char* name) {
 }
 
 HRESULT GXDSSYBConn::EnableTrigger(const char*, const char*) { return GX_OK; }
-HRESULT GXDSSYBConn::DisableTrigger(const char*, const char*) { return 0x8024000D; }
+HRESULT GXDSSYBConn::DisableTrigger(const char*, const char*) { return GXE_NOTAVAILABLE; }
 
 HRESULT GXDSSYBConn::CatalogueRows(const std::string& sql, std::initializer_list<const char*> values,
                                    const std::function<void(const char*)>& row) {
@@ -89,7 +89,7 @@ HRESULT GXDSSYBConn::CatalogueRows(const std::string& sql, std::initializer_list
     format.maxlength = static_cast<CS_INT>(strlen(value));
     format.status = CS_INPUTVALUE;
     if (ct_param(cda.Command(), &format, const_cast<char*>(value), format.maxlength, 0) != CS_SUCCEED)
-      hr = 0x8024000D;
+      hr = GXE_NOTAVAILABLE;
   }
   if (hr == GX_OK) hr = cda.execute();
   CS_DATAFMT format{};

@@ -8,7 +8,7 @@
 // sets (GXDSSYBResultSet); GetTable describes a table through a query of no
 // rows; PrepareQuery prepares a dynamic statement (GXDSSYBPreparedQuery),
 // PrepareCall a procedure call (GXDSSYBCallableStmt). Transactions are not
-// provided yet (0x8024000D).
+// provided yet (GXE_NOTAVAILABLE).
 #pragma once
 
 #include <ctpublic.h>
@@ -71,7 +71,7 @@ class GXDSSYBConn final : public IGXDataConn, public GXDSSYBErrorFace, public gx
   HRESULT FreeResource(unsigned long flags, IGXValList* list) override;
 
   // Runs one statement that returns no rows, reading every result; 0, or
-  // 0x8024000D with the messages logged under `context`.
+  // GXE_NOTAVAILABLE with the messages logged under `context`.
   HRESULT ExecuteDirect(const std::string& sql, const char* context);
   // The statement text of a query (the kit's), refused over 15,000 bytes.
   HRESULT QueryToString(IGXQuery* query, std::string* out);
@@ -80,14 +80,14 @@ class GXDSSYBConn final : public IGXDataConn, public GXDSSYBErrorFace, public gx
   HRESULT CatalogueRows(const std::string& sql, std::initializer_list<const char*> values,
                         const std::function<void(const char*)>& row);
   // Joins the caller's transaction (the module's RegisterTrans); refused:
-  // 0x8024000D, logged 0x80310020 with the operation.
+  // GXE_NOTAVAILABLE, logged 0x80310020 with the operation.
   HRESULT RegisterTrans(IGXTrans* trans, const char* operation);
   // Whether a coordinated transaction's "begin tran" is open on the
   // connection.
   bool ServerTran() const { return m_serverTran; }
   void SetServerTran(bool open) { m_serverTran = open; }
   HRESULT ResetConn();
-  // Checks the two names of a trigger operation (0x80240002, logged).
+  // Checks the two names of a trigger operation (GXE_POINTER, logged).
   HRESULT CheckTriggerNames(const char* table, const char* name);
   // One statement through a command wrapper; a failure logged under
   // `context`.
@@ -102,7 +102,7 @@ class GXDSSYBConn final : public IGXDataConn, public GXDSSYBErrorFace, public gx
   // and given back with its results finished (a second one is dropped).
   CS_COMMAND* TakeWriteCommand() { return m_writeCommand.exchange(nullptr); }
   void KeepWriteCommand(CS_COMMAND* command);
-  // "USE database"; the name must be an identifier (0x8024000D, nothing
+  // "USE database"; the name must be an identifier (GXE_NOTAVAILABLE, nothing
   // sent, otherwise).
   HRESULT ChangeDb(const std::string& database);
 

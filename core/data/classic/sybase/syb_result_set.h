@@ -120,7 +120,7 @@ class GXDSSYBResultSet final : public GXDescribedResultSet<GXDSSYBResultSet, GXD
   void ReleaseRSConn();
   void SetRow(unsigned long row);
 
-  // 0x80240014 for a bad ordinal, 0x8024000D without a current row.
+  // GXE_CF_POINTER for a bad ordinal, GXE_NOTAVAILABLE without a current row.
   HRESULT Check(unsigned long ordinal) const {
     if (ordinal - 1 >= m_columns.size()) return GXE_CF_POINTER;  // 0 wraps round
     if (!m_rowData) return GXE_NOTAVAILABLE;

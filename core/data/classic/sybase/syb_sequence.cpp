@@ -25,7 +25,7 @@ bool IsOptionText(const std::string& text) {
   return text.size() <= 512;
 }
 
-// A name that may stand in the statements; 0x8024000D (logged) otherwise.
+// A name that may stand in the statements; GXE_NOTAVAILABLE (logged) otherwise.
 HRESULT CheckName(GXDSSYBModule* module, const char* name, const char* what) {
   if (!name || !*name) {
     module->Log(GXM_SYB_SEQ_NONAME, 4);
@@ -47,7 +47,7 @@ bool Exec(GXCda& cda, const std::string& sql) {
 
 // The first row of `sql`: column 1 as a number (null: *isNull) and, when
 // `second` is given, column 2 as an integer (null: 0). 0, 1403 for no row,
-// or 0x8024000D.
+// or GXE_NOTAVAILABLE.
 HRESULT FirstRow(GXCda& cda, const std::string& sql, double* first, bool* isNull, CS_INT* second = nullptr) {
   cda.SetState(GXCda::kNone);
   if (!cda.Valid() || cda.executeDirect(sql.c_str()) != GX_OK) return GXE_NOTAVAILABLE;

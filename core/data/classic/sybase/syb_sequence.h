@@ -37,7 +37,7 @@ class GXDSSYBSeqMgr final : public IGXSequenceMgr {
   HRESULT CreateSequence(const char* name, const char* column, unsigned long start, unsigned long increment,
                          const char* options, IGXSequence** out) override;
   // The table's smallest number as the start and that row's INCR as the
-  // increment; 0x8024000D for a table that is missing or has no row yet.
+  // increment; GXE_NOTAVAILABLE for a table that is missing or has no row yet.
   HRESULT GetSequence(const char* name, const char* column, IGXSequence** out) override;
 
  private:
@@ -59,8 +59,8 @@ class GXDSSYBSequence final : public IGXSequence {
   HRESULT GetNext(unsigned long* out) override;
   // The largest number handed out; 0 on an empty table.
   HRESULT GetCurrent(unsigned long* out) override;
-  // DROP TABLE: 0, or 0x8024000D when the server refused it; the sequence
-  // then has no connection (0x8024000D from every call).
+  // DROP TABLE: 0, or GXE_NOTAVAILABLE when the server refused it; the sequence
+  // then has no connection (GXE_NOTAVAILABLE from every call).
   HRESULT Drop() override;
 
   unsigned long Start() const { return m_start; }

@@ -50,10 +50,10 @@ class GXDSSYBPreparedQuery final : public IGXPreparedQuery, public GXDSSYBErrorF
   unsigned long AddRef() override { return m_ref.IncrRefCount(); }
   unsigned long Release() override;
   // Hands the values of the next run to Client-Library (after the run was
-  // started); 0x8024000D for a parameter without a value (logged 0x8031002C
+  // started); GXE_NOTAVAILABLE for a parameter without a value (logged 0x8031002C
   // with the key last tried) or one that cannot be sent.
   HRESULT SetParams(unsigned long flags, IGXValList* values) override;
-  // A statement with markers run without their values fails with 0x8024000D
+  // A statement with markers run without their values fails with GXE_NOTAVAILABLE
   // (logged 0x8031002E) after cancelling; so does one whose result set
   // cannot be made.
   HRESULT Execute(unsigned long flags, IGXValList* values, IGXTrans* trans, IGXValList* properties,
@@ -92,7 +92,7 @@ class GXDSSYBCallableStmt final : public IGXCallableStmt, public GXDSSYBErrorFac
   unsigned long AddRef() override { return m_ref.IncrRefCount(); }
   unsigned long Release() override;
   // The arguments of the next call: literals as given, markers from the
-  // caller's values; 0x8024000D for a marker without a value (logged
+  // caller's values; GXE_NOTAVAILABLE for a marker without a value (logged
   // 0x8031002C) or a value that cannot be sent.
   HRESULT SetParams(unsigned long flags, IGXValList* values) override;
   // Runs the call; a row result is handed out, an output result kept for

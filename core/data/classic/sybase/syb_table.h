@@ -17,7 +17,7 @@
 // GXDSSYBTableOps makes the same writes on a connection the caller names.
 // Every value travels as a parameter of a dynamic statement ("?"), never as
 // text in the statement, which holds only checked names, "?" and NULL.
-// TEXT and IMAGE values are not written yet (0x8024000D).
+// TEXT and IMAGE values are not written yet (GXE_NOTAVAILABLE).
 #pragma once
 
 #include <ctpublic.h>
@@ -132,7 +132,7 @@ class GXDSSYBTable final : public GXConnTable<GXDSSYBTable, GXDSSYBColumn, GXDSS
   HRESULT GetColumnOrdinal(const char* name, unsigned long* out) override;
 
   // The row. A setter before AllocRow answers 0x80240011 (logged
-  // 0x80310028); pieces only for TEXT and IMAGE (0x80310041, 0x8024000D).
+  // 0x80310028); pieces only for TEXT and IMAGE (0x80310041, GXE_NOTAVAILABLE).
   HRESULT SetValByOrd(unsigned long ordinal, const char* value, unsigned long length) override;
   HRESULT SetVal(const char* name, const char* value, unsigned long length) override;
   HRESULT SetValPieceByOrd(unsigned long ordinal, IGXBuffer* piece, unsigned long length) override;
@@ -198,7 +198,7 @@ class GXDSSYBTable final : public GXConnTable<GXDSSYBTable, GXDSSYBColumn, GXDSS
   HRESULT WriteWithLongData(GXDSSYBConn* connection, const std::string& sql, std::vector<GXSYBParam>* params,
                             const std::vector<LongWrite>& longs, bool insert, std::string selection,
                             std::vector<GXSYBParam>* selectionParams);
-  // The long values sent to every row `selection` finds; 0x8024000D when
+  // The long values sent to every row `selection` finds; GXE_NOTAVAILABLE when
   // a step fails or the rows found are not `expected`.
   HRESULT SendLongData(GXDSSYBConn* connection, const std::vector<LongWrite>& longs, const std::string& selection,
                        std::vector<GXSYBParam>* params, CS_INT expected);

@@ -437,7 +437,7 @@ class JdbcDrivers : public DataSources, public ::testing::WithParamInterface<Bac
     conn = Connect();
     ASSERT_TRUE(conn) << AllRecords();
     // (The front end turns a driver's refusal of CreateStatement into
-    // 0x8024000D.)
+    // GXE_NOTAVAILABLE.)
     GXPtr<IGXDBStatement> probe;
     const HRESULT hr = conn->CreateStatement(GX_JDBC_TYPE_FORWARD_ONLY, GX_JDBC_CONCUR_READ_ONLY, probe.put());
     if (GetParam().pending && hr == GXE_NOTAVAILABLE) GTEST_SKIP() << NotYetText("create statements");

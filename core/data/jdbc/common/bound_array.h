@@ -99,7 +99,7 @@ class GX_DBCOMMON_API GXBoundArray {
 
   virtual ~GXBoundArray();
   // A null of the JDBC type code, through the setter of its kind (null flag
-  // 1); 0x8024000D for a code without one (BIGINT 10005 included).
+  // 1); GXE_NOTAVAILABLE for a code without one (BIGINT 10005 included).
   virtual HRESULT SetNull(unsigned long index, unsigned long jdbcType);
   virtual HRESULT SetBoolean(unsigned long index, char value, char nullFlag);
   virtual HRESULT SetByte(unsigned long index, unsigned char value, char nullFlag);
@@ -107,14 +107,14 @@ class GX_DBCOMMON_API GXBoundArray {
   // The low 32 bits (a Java int, whichever way it was widened).
   virtual HRESULT SetInt(unsigned long index, unsigned long value, char nullFlag);
   // Stored as 32 bits: a value outside the 32-bit signed range is refused
-  // (0x8024000D, nothing stored), never cut.
+  // (GXE_NOTAVAILABLE, nothing stored), never cut.
   virtual HRESULT SetLong(unsigned long index, long value, char nullFlag);
   virtual HRESULT SetFloat(unsigned long index, float value, char nullFlag);
   virtual HRESULT SetDouble(unsigned long index, double value, char nullFlag);
-  // A text of 2000 characters or more is refused (0x8024000D).
+  // A text of 2000 characters or more is refused (GXE_NOTAVAILABLE).
   virtual HRESULT SetString(unsigned long index, const char* text, char nullFlag);
   virtual HRESULT SetBytes(unsigned long index, const unsigned char* bytes, unsigned long length, char nullFlag);
-  // A date whose text would not fit its 64-byte slot is refused (0x8024000D).
+  // A date whose text would not fit its 64-byte slot is refused (GXE_NOTAVAILABLE).
   virtual HRESULT SetDate(unsigned long index, const tagGXDate* date, char nullFlag, unsigned short format);
   virtual HRESULT SetTime(unsigned long index, const tagGXTime* time, char nullFlag, unsigned short format);
   virtual HRESULT SetTimestamp(unsigned long index, const tagGXTimestamp* timestamp, char nullFlag,
@@ -125,7 +125,7 @@ class GX_DBCOMMON_API GXBoundArray {
   virtual HRESULT ClearBatch();
   // The getters read row 0 (what an execution wrote for an output
   // parameter). A parameter without a value there, or whose element is
-  // shorter than the read, gives 0x8024000D; null outputs 0x80240002.
+  // shorter than the read, gives GXE_NOTAVAILABLE; null outputs GXE_POINTER.
   virtual HRESULT GetString(unsigned long index, char* buffer, unsigned long size);
   virtual HRESULT GetBoolean(unsigned long index, char* out);
   virtual HRESULT GetByte(unsigned long index, unsigned char* out);

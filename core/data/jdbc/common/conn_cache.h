@@ -174,7 +174,7 @@ class GX_DBCOMMON_API GXConnCache {
   virtual ~GXConnCache();
 
   // Starts the cleaner (every CacheCleanInterval seconds): 0; 0x80240011
-  // without an event manager (the cache works without cleaner); 0x80240008
+  // without an event manager (the cache works without cleaner); GXE_OUTOFMEMORY
   // when it cannot be made.
   virtual HRESULT Init();
   virtual HRESULT Uninit();
@@ -183,13 +183,13 @@ class GX_DBCOMMON_API GXConnCache {
   // `steal` room won by closing another login's free one; with `wait` (or
   // when others wait already) one handed back within ConnGiveUpTime.
   // 0x80240019 when none was handed out (also at once for an unknown key);
-  // 0x80240008 when the wait's timer cannot be made.
+  // GXE_OUTOFMEMORY when the wait's timer cannot be made.
   virtual HRESULT Lookup(const char* key, const char* user, const char* password, long driver, char steal,
                          char wait, IGXObject** out);
   // Enters a new connection (use count 1, in use): its item and slot, which
   // the connection keeps for its return; slot -1 when the entry refused it
-  // (the caller keeps it uncached). 0; 0x80240002 for a null argument;
-  // 0x80240008 when memory runs out.
+  // (the caller keeps it uncached). 0; GXE_POINTER for a null argument;
+  // GXE_OUTOFMEMORY when memory runs out.
   virtual HRESULT AddEntry(IGXDBConnection* conn, const char* key, const char* user, const char* password,
                            GXConnCacheItem** item, int* slot);
   // Closes the free connections of that login (all of them) in the entry,
@@ -199,7 +199,7 @@ class GX_DBCOMMON_API GXConnCache {
   virtual HRESULT Force(const char* key, long driver);
   virtual HRESULT ForceAll(long driver);
   // Connections of that login, free or in use; slot positions the entry has
-  // used; those of every entry. 0 without entry. 0x80240002 for a null count.
+  // used; those of every entry. 0 without entry. GXE_POINTER for a null count.
   virtual HRESULT ConnectionCount(const char* key, const char* user, const char* password, long driver,
                                   unsigned long* count);
   virtual HRESULT ConnectionCount(const char* key, long driver, unsigned long* count);
@@ -208,7 +208,7 @@ class GX_DBCOMMON_API GXConnCache {
   // without entry. 0.
   virtual HRESULT SetConnectionDead(const char* key, const char* user, const char* password, long driver,
                                     char dead);
-  // 1 only when the entry exists and is marked. 0x80240002 for a null out.
+  // 1 only when the entry exists and is marked. GXE_POINTER for a null out.
   virtual HRESULT IsConnectionDead(const char* key, const char* user, const char* password, long driver,
                                    char* dead);
   // 1 when requests wait for the entry, or when it holds CacheMaxConn

@@ -36,7 +36,7 @@ HRESULT GXGetCurrentTxnTid(IGXContext* context, char* buffer, unsigned long size
   if (!context || !buffer || size == 0) return GXE_POINTER;
   GXPtr<IGXObject> object;
   HRESULT hr = context->GetObject(GX_TXNMGR_MODULE_NAME, 0, 0, 0, object.put(), 0);
-  // The context answers a name it does not hold with 0x8024000D: no
+  // The context answers a name it does not hold with GXE_NOTAVAILABLE: no
   // transaction manager is no failure.
   if (hr == GXE_NOTAVAILABLE && !object) return GX_OK;
   if (hr != GX_OK) return hr;

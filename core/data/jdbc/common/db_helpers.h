@@ -14,7 +14,7 @@
 // Splits `name` at its first dot: the part before it into `first`, the rest
 // (further dots included) into `second`; without a dot the whole name into
 // `first` and an empty `second`. Each part is cut to fit its buffer and
-// terminated. 0; 0x80240002 for a null or empty name or a null or
+// terminated. 0; GXE_POINTER for a null or empty name or a null or
 // zero-size buffer (nothing written).
 GX_DBCOMMON_API HRESULT GXParseSchemaName(const char* name, char* first, unsigned long firstSize, char* second,
                                           unsigned long secondSize);
@@ -24,7 +24,7 @@ GX_DBCOMMON_API HRESULT GXParseSchemaName(const char* name, char* first, unsigne
 // signed decimal (an id of 2^31 or more prints negative), cut to the buffer
 // and terminated; the text 0 when the thread has none. Without a
 // transaction manager in the context (or without its service) 0 and the
-// buffer untouched. 0x80240002 for a null context, a null buffer or size 0;
+// buffer untouched. GXE_POINTER for a null context, a null buffer or size 0;
 // a failing call's result otherwise (GetTid's is returned after the write).
 GX_DBCOMMON_API HRESULT GXGetCurrentTxnTid(IGXContext* context, char* buffer, unsigned long size);
 

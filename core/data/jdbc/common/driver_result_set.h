@@ -73,8 +73,8 @@ struct GXDriverResultSetOptions {
 
 class GXDriverResultSet : public IGXDBResultSet {
  public:
-  // A null out 0x80240014; IUnknown, IGXObject and IGXDBResultSet this
-  // object, IGXDBError and IGXError its error object; else 0x80240015.
+  // A null out GXE_CF_POINTER; IUnknown, IGXObject and IGXDBResultSet this
+  // object, IGXDBError and IGXError its error object; else GXE_CF_NOINTERFACE.
   HRESULT QueryInterface(const GUID& iid, void** out) override {
     if (!out) return GXE_CF_POINTER;
     *out = nullptr;

@@ -23,7 +23,7 @@ GX_DBCOMMON_API extern const char* const ConversionFunctions[GX_CONVERSION_FUNCT
 // Each compares `name` with the names of its own table, exactly and
 // case-sensitively, and on a match stores the position in *index. With no
 // match *index keeps what the caller put there (callers preset a value
-// outside every table). 0; 0x8024000D for a null name; 0x80240002 for a
+// outside every table). 0; GXE_NOTAVAILABLE for a null name; GXE_POINTER for a
 // null index. GetSystemNativeFuncIndex also writes "the index is <index> \n"
 // to standard output.
 GX_DBCOMMON_API HRESULT GetNumericNativeFuncIndex(const char* name, unsigned long* index);

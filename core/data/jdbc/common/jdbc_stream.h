@@ -23,7 +23,7 @@ class GX_DBCOMMON_API GXJDBCStream final : public IGXDBStream {
   HRESULT Close() override;
   // The next piece, the result set's answer passed on. Once it has answered
   // GXE_JDBC_NOMOREDATA (passed on that once), or after Close, every call
-  // gives GXE_JDBC_NOOWNER without asking the result set. 0x80240002 for a
+  // gives GXE_JDBC_NOOWNER without asking the result set. GXE_POINTER for a
   // null out-pointer.
   HRESULT GetBuffer(IGXBuffer** out) override;
   HRESULT GetType(unsigned long* out) override;

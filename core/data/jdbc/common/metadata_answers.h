@@ -1,6 +1,6 @@
 // How the drivers' database metadata objects hand out a fixed answer: a
 // text cut to the caller's buffer and terminated, a flag, a number; a null
-// output answers 0x80240002.
+// output answers GXE_POINTER.
 #pragma once
 
 #include <algorithm>
@@ -8,7 +8,7 @@
 
 #include "gx/results.h"
 
-// `text` into the buffer; 0x80240002 for a null buffer, size 0 or a size
+// `text` into the buffer; GXE_POINTER for a null buffer, size 0 or a size
 // below `least`.
 inline HRESULT GXAnswerText(const char* text, char* buffer, unsigned long size, unsigned long least = 1) {
   if (!buffer || size == 0 || size < least) return GXE_POINTER;

@@ -25,8 +25,8 @@
 // The timer keeps the module and the statement referenced until it fires or
 // is cancelled. On 0 with a timer, *timer is its handle (one reference):
 // IGXEventTimer::Cancel disarms it. 0 with *timer null: nothing armed (0
-// seconds or no event manager). 0x80240002 for a null statement or timer
-// out-pointer; 0x8024000D when the timer could not be made (the statement
+// seconds or no event manager). GXE_POINTER for a null statement or timer
+// out-pointer; GXE_NOTAVAILABLE when the timer could not be made (the statement
 // then runs without a time-out).
 GX_DBCOMMON_API HRESULT RegisterQueryTimeOut(IGXData2Module* module, IGXDBStatement* statement,
                                              unsigned long seconds, IGXEventMgr* eventManager,
@@ -64,7 +64,7 @@ class GX_DBCOMMON_API GXQueryCallback final : public IGXEventTimerCallback {
 
   HRESULT QueryInterface(const GUID& iid, void** out) override;
   GX_REFCOUNTED_IMPL(m_ref)
-  // 0x80240002 without a statement; else the statement's Cancel, then 0.
+  // GXE_POINTER without a statement; else the statement's Cancel, then 0.
   HRESULT Execute() override;
 
  private:

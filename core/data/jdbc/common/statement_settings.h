@@ -33,7 +33,7 @@ struct GXStatementSettings {
     return GX_OK;
   }
   // A forward-only statement takes only 1000 (else the forward-only
-  // message, 0x8024000D). `module` logs with LogNonDBError(error, id, kind,
+  // message, GXE_NOTAVAILABLE). `module` logs with LogNonDBError(error, id, kind,
   // ...).
   template <class Module>
   HRESULT SetFetchDirection(Module* module, GXJDBCDataError* error, int value) {
@@ -44,7 +44,7 @@ struct GXStatementSettings {
     direction = value;
     return GX_OK;
   }
-  // A null out: the bad-argument message naming `function`, 0x80240014.
+  // A null out: the bad-argument message naming `function`, GXE_CF_POINTER.
   template <class Module>
   HRESULT GetFetchDirection(Module* module, GXJDBCDataError* error, int* out, const char* function) const {
     if (!out) {
@@ -55,7 +55,7 @@ struct GXStatementSettings {
     return GX_OK;
   }
   // Negative, or above a maximum row count above 0: the fetch-size message,
-  // 0x8024000D.
+  // GXE_NOTAVAILABLE.
   template <class Module>
   HRESULT SetFetchSize(Module* module, GXJDBCDataError* error, int rows) {
     if (rows < 0 || (maxRows > 0 && rows > maxRows)) {
@@ -66,7 +66,7 @@ struct GXStatementSettings {
     fetchSize = rows;
     return GX_OK;
   }
-  // Negative: 0x80240002.
+  // Negative: GXE_POINTER.
   HRESULT SetMaxRows(int rows) {
     if (rows < 0) return GXE_POINTER;
     maxRows = rows;

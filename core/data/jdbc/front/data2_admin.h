@@ -14,7 +14,7 @@
 //                  u16 ENABLE, u16 PRIORITY, stored under DAE2\DRIVERS\<id>
 //                  in this order (the front end uses them after a restart)
 //
-// Anything else goes to GXAdmin. A null list or context gives 0x80240002.
+// Anything else goes to GXAdmin. A null list or context gives GXE_POINTER.
 #pragma once
 
 #include "gx/admin_commands.h"

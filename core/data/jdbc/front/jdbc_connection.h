@@ -84,7 +84,7 @@ class GXJDBCConnection final : public IGXDBConnection {
   // Under the lock: the physical connection to use now (a reference for
   // the caller).
   HRESULT FindPhysConn(IGXDBConnection** out);
-  // 0 for the pairs a wrapper serves; else 0x80160076 logged, 0x8024000D.
+  // 0 for the pairs a wrapper serves; else 0x80160076 logged, GXE_NOTAVAILABLE.
   HRESULT CheckRSType(int type, int concurrency, char allowForwardUpdatable);
 
   bool Global() const { return m_global; }

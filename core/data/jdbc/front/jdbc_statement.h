@@ -112,12 +112,12 @@ class GXStatementWrap : public I {
   // The statement's lock: an inline compare-and-swap uncontended, as every
   // parameter setter of every batch row takes it.
   using Hold = std::unique_lock<GXReentrantLock>;
-  // The lock taken; 0, or (closed) the refusal logged and 0x8024000D.
+  // The lock taken; 0, or (closed) the refusal logged and GXE_NOTAVAILABLE.
   HRESULT CheckErrors(Hold& hold, const char* operation) {
     hold = Hold(m_lock);
     return m_closed ? RefuseClosed(operation) : GX_OK;
   }
-  // A call on a closed statement logged; 0x8024000D.
+  // A call on a closed statement logged; GXE_NOTAVAILABLE.
   HRESULT RefuseClosed(const char* operation);
   // The reason the driver left, logged with the operation (parameter
   // operations that failed).

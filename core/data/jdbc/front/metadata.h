@@ -8,7 +8,7 @@
 // types. Every result set of a catalog query is handed out inside a
 // GXJDBCResultSet; GetConnection gives the connection wrapper it came from.
 //
-// GXJDBCResultSetMetaData answers nothing (0x8024000D): a front-end result set
+// GXJDBCResultSetMetaData answers nothing (GXE_NOTAVAILABLE): a front-end result set
 // hands out the driver result set's own metadata.
 #pragma once
 

@@ -76,10 +76,10 @@ class GXResourceMgrLst {
   // cannot be read ends the list there. 0 (also without the key).
   HRESULT GetRM(IGXContext* context);
   // Lower-cases `text` and gives the mode of the first of "multiple",
-  // "serialize_start", "serialize_all", "single" it holds; 0x8024000D for none.
+  // "serialize_start", "serialize_all", "single" it holds; GXE_NOTAVAILABLE for none.
   static HRESULT SetThreadMode(std::string& text, unsigned long* mode);
   // Lower-cases `text` and gives the driver of the whole text: "oracle" 16,
-  // "sybase" 32, "db2" 256, "mssql" 1; 0x8024000D for any other.
+  // "sybase" 32, "db2" 256, "mssql" 1; GXE_NOTAVAILABLE for any other.
   static HRESULT SetDriverType(std::string& text, unsigned long* driver);
   // The connection string of entry `index` for `driver`: after "DB=" up to
   // "+" (Oracle), after "-N" up to a blank (Sybase); none otherwise. 0.

@@ -32,9 +32,9 @@ class GXResultSetCache {
   ~GXResultSetCache();
 
   // The buffer that holds `page` (read back from the file when it was
-  // spilled, empty for a page not fetched yet). 0x80240002 for a null
-  // out-pointer or a negative page; 0x8024000D when a page could not be
-  // written or read; 0x80240008 when memory runs out.
+  // spilled, empty for a page not fetched yet). GXE_POINTER for a null
+  // out-pointer or a negative page; GXE_NOTAVAILABLE when a page could not be
+  // written or read; GXE_OUTOFMEMORY when memory runs out.
   HRESULT GetBuffer(long page, long* bufferIndex, unsigned char** buffer);
   // The page in that buffer has been fetched and is not in the file yet.
   HRESULT MarkBufferDirty(unsigned long bufferIndex);

@@ -10,7 +10,7 @@
 // answers 0 (`ok` as preset) and the first one logs that. A missing class or
 // method, or a Java exception, is logged and cleared, never left pending:
 // BeforeCompletion then sets `ok` to 0 (the transaction rolls back) and each
-// call answers 0x8024000D.
+// call answers GXE_NOTAVAILABLE.
 #pragma once
 
 #include <atomic>
@@ -36,7 +36,7 @@ class GXData2TxnListener final : public IGXTxnResource {
   HRESULT QueryInterface(const GUID& iid, void** out) override;
   GX_REFCOUNTED_IMPL(m_ref)
 
-  // 0x80240002 for a null `ok`.
+  // GXE_POINTER for a null `ok`.
   HRESULT BeforeCompletion(unsigned long tid, char* ok) override;
   HRESULT AfterCompletion(unsigned long tid, char committed) override;
   HRESULT AfterFinish(unsigned long tid) override;

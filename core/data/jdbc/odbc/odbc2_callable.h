@@ -16,7 +16,7 @@ class GXODBC2CallableStatement final : public GXODBC2PreparedBase<IGXDBCallableS
   GXODBC2CallableStatement(GXODBC2Connection* connection, std::string sql, IGXValList* names, std::string procedure,
                            std::string owner, int type, int concurrency);
 
-  // RegisterOutParameter: with batch rows: 0x801B00DF; no such parameter: 0x801B00E0 (both 0x8024000D).
+  // RegisterOutParameter: with batch rows: 0x801B00DF; no such parameter: 0x801B00E0 (both GXE_NOTAVAILABLE).
   GX_CALLABLE_OVERRIDES
 
   const std::string& Procedure() const { return m_procedure; }

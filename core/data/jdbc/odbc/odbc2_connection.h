@@ -34,21 +34,21 @@ class GXODBC2Connection final : public IGXDBConnection {
   // uncached one is destroyed.
   unsigned long Release() override;
 
-  // CreateStatement: a statement on a handle of its own; 0x8024000D when no handle can be
+  // CreateStatement: a statement on a handle of its own; GXE_NOTAVAILABLE when no handle can be
   // had (the reason copied into the connection's chain).
   // PrepareStatement: prepared with DAEPrepareQuery; a text that cannot be prepared gives
-  // 0x8024000D, its reason in the connection's chain. Metadata:
-  // 0x8024000D (not built yet).
+  // GXE_NOTAVAILABLE, its reason in the connection's chain. Metadata:
+  // GXE_NOTAVAILABLE (not built yet).
   // NativeSQL: the SQL parser's native text for this DBMS; nothing written without a parser. 0.
   // SetAutoCommit: sent only when the state changes. 0; 0x8024001A when the connection is
-  // lost; 0x8024000D for another refusal (the flag is left as it was).
-  // Commit, Rollback: 0, 0x8024001A (lost) or 0x8024000D; a warning is success.
+  // lost; GXE_NOTAVAILABLE for another refusal (the flag is left as it was).
+  // Commit, Rollback: 0, 0x8024001A (lost) or GXE_NOTAVAILABLE; a warning is success.
   // Close: marks the connection closed (statements refused with 0x80160002); it
   // stays connected and cached.
   // SetReadOnly: SQL_ACCESS_MODE; a refusal is logged. 0.
-  // GetCatalog: an empty name. 0x80240002 for a null buffer or size 0.
-  // SetTransactionIsolation: level 0: 0x8024000D with 0x801B00D9 and no call; 1, 2, 4, 8 as
-  // SQL_TXN_*; a refusal 0x8024000D (the level kept).
+  // GetCatalog: an empty name. GXE_POINTER for a null buffer or size 0.
+  // SetTransactionIsolation: level 0: GXE_NOTAVAILABLE with 0x801B00D9 and no call; 1, 2, 4, 8 as
+  // SQL_TXN_*; a refusal GXE_NOTAVAILABLE (the level kept).
   GX_CONNECTION_OVERRIDES
   unsigned long IncRef() override { return m_use.IncRef(); }
   unsigned long DecRef() override { return m_use.DecRef(); }
@@ -86,7 +86,7 @@ class GXODBC2Connection final : public IGXDBConnection {
   // Named parameters turned into markers, the text prepared on a handle of
   // its own: 0 with *out null when that failed (logged into the chain).
   HRESULT DAEPrepareQuery(const char* sql, int type, int concurrency, IGXDBPreparedStatement** out);
-  // A call text (one with a '{', else 0x801B00DE and 0x8024000D) in the
+  // A call text (one with a '{', else 0x801B00DE and GXE_NOTAVAILABLE) in the
   // "{call ...}" form prepared the same way; its procedure and owner (the
   // user, or "%" on DB2, when the text names none) go with the statement.
   HRESULT DAEPrepareCall(const char* sql, int type, int concurrency, IGXDBCallableStatement** out);
@@ -102,7 +102,7 @@ class GXODBC2Connection final : public IGXDBConnection {
   ~GXODBC2Connection();
   void LearnDbms();
   // 0 for success or a warning; otherwise the failure logged, and
-  // 0x8024001A (lost) or 0x8024000D.
+  // 0x8024001A (lost) or GXE_NOTAVAILABLE.
   HRESULT Checked(SQLRETURN rc, const char* context, GXJDBCDataError* error);
   HRESULT End(SQLUSMALLINT completion, const char* context);
 

@@ -53,7 +53,7 @@ class GXODBC2DatabaseMetaData final : public IGXDBDatabaseMetaData {
 
   const odbc2_vector_t* Odbc() const { return m_conn->Odbc(); }
   // A text answer into `buffer` (cut to `size`); a failed call is logged
-  // and leaves the buffer as it was. 0; a null buffer 0x80240002.
+  // and leaves the buffer as it was. 0; a null buffer GXE_POINTER.
   HRESULT Text(SQLUSMALLINT type, char* buffer, unsigned long size);
   // The text answer, empty when the call fails (logged).
   std::string TextOf(SQLUSMALLINT type);

@@ -91,7 +91,7 @@ class GXODBC2Module final : public GXModuleBase<IGXData2Module>, private GXDrive
   unsigned long AddRef() override { return GXModuleBase::AddRef(); }
   unsigned long Release() override { return GXModuleBase::Release(); }
 
-  // The first Init answers the start's result (0x8024000D when no library
+  // The first Init answers the start's result (GXE_NOTAVAILABLE when no library
   // loaded); later ones only count.
   HRESULT Init(IGXObject* argument) override {
     const bool first = InitCount() == 0;
@@ -108,7 +108,7 @@ class GXODBC2Module final : public GXModuleBase<IGXData2Module>, private GXDrive
                            unsigned long* driver) override;
   HRESULT CreateGblConn(unsigned long flags, unsigned long driver, IGXValList* properties, const char* resource,
                         IGXDBConnection** out) override;
-  // 0x8024000D: the driver table is the front end's.
+  // GXE_NOTAVAILABLE: the driver table is the front end's.
   HRESULT GetDrivers(IGXValList** out) override;
   // The data source names the library of `driver` lists (the kit's
   // GXOdbcLibrarySet::DataSources).
@@ -161,7 +161,7 @@ class GXODBC2Module final : public GXModuleBase<IGXData2Module>, private GXDrive
 
   // Coordinated local transactions (odbc2_trans.cpp): the connection
   // enrolled in `trans` (auto-commit off until its end); 0 for no
-  // transaction or one it is in already, 0x8024000D when refused.
+  // transaction or one it is in already, GXE_NOTAVAILABLE when refused.
   HRESULT RegisterTrans(long driverIndex, IGXTrans* trans, GXODBC2Connection* conn);
   bool InTrans(const GXODBC2Connection* conn) { return m_transactions.Holds(conn); }
   // What the kit's transaction table asks of its module.

@@ -25,7 +25,7 @@ struct GXODBC2ParamBuffer {
 };
 
 // Rows [first, first + count) of `value`. 0; 0x80240011 for a value type
-// that cannot be bound; 0x8024000D when the value's columns do not hold
+// that cannot be bound; GXE_NOTAVAILABLE when the value's columns do not hold
 // those rows.
 HRESULT GXODBC2BindRows(const GXBoundArray& array, const GXBoundVal& value, uint32_t first, uint32_t count,
                         int32_t dbmsKind, int32_t db2VersionKind, GXODBC2ParamBuffer* out);

@@ -15,7 +15,7 @@
 // "... OFF" on a second handle.
 //
 // A parameter used by an execution that has no value gives 0x801B002C and
-// 0x8024000D; the statement can be used again.
+// GXE_NOTAVAILABLE; the statement can be used again.
 #pragma once
 
 #include <memory>
@@ -51,16 +51,16 @@ class GXODBC2PreparedBase : public GXODBC2StatementBase<Face> {
   HRESULT GetUpdateCount(unsigned long* out) override;
   HRESULT AddBatch(const char* ignored) override;
   HRESULT ClearBatch() override;
-  // Without batch rows: 0x8024000D. The rows run, the batch is emptied.
+  // Without batch rows: GXE_NOTAVAILABLE. The rows run, the batch is emptied.
   HRESULT ExecuteBatch(IGXValList** results) override;
   HRESULT Close() override;
 
-  // SetDate, SetTime, SetTimestamp: only where the DBMS reads a date text (SQL Server, Informix, DB2); else 0x8024000D.
-  // SetAsciiStream, SetBinaryStream: a parameter outside 1..count: 0x8024000D.
+  // SetDate, SetTime, SetTimestamp: only where the DBMS reads a date text (SQL Server, Informix, DB2); else GXE_NOTAVAILABLE.
+  // SetAsciiStream, SetBinaryStream: a parameter outside 1..count: GXE_NOTAVAILABLE.
   // GetBlobColumn: the parameter whose data is wanted next; 0 when all was sent and the
   // statement has run.
   // UpdateBlobPiece: a piece of that parameter's data; more than its declared length:
-  // 0x801B0139, 0x8024000D. A length of -1 sends nothing.
+  // 0x801B0139, GXE_NOTAVAILABLE. A length of -1 sends nothing.
   GX_PREPARED_OVERRIDES
 
   unsigned long ParameterCount() const { return m_count; }

@@ -110,7 +110,7 @@ class GXODBC2ResultSet final : public IGXDBResultSet {
   HRESULT RowUpdated(char* out) override;
   HRESULT RowInserted(char* out) override;
   HRESULT RowDeleted(char* out) override;
-  // Changing rows (concurrency 1008; else 0x8024000D): the update
+  // Changing rows (concurrency 1008; else GXE_NOTAVAILABLE): the update
   // operations store a column's new value (ordinals address the columns
   // directly); InsertRow, UpdateRow (positioned on the cursor's current
   // row) and DeleteRow run on a second handle of the connection. With a
@@ -119,9 +119,9 @@ class GXODBC2ResultSet final : public IGXDBResultSet {
   // with UpdateBlobPiece until GetBlobColumn gives 0. The values stay set
   // until CancelRowUpdates, MoveToInsertRow or MoveToCurrentRow.
   // UpdateString, UpdateBytes: a null text or bytes pointer stores NULL. The bytes end at the first zero byte.
-  // UpdateDate, UpdateTime, UpdateTimestamp: the year from 1900, the month from 0. A column of no date or time kind: 0x801B0138, 0x8024000D.
-  // UpdateAsciiStream (UpdateBinaryStream): only on a long text (long binary) column, else 0x801B00D2 and 0x8024000D.
-  // UpdateBlobPiece: more than the stream's length: 0x801B0139, 0x8024000D. -1 sends nothing.
+  // UpdateDate, UpdateTime, UpdateTimestamp: the year from 1900, the month from 0. A column of no date or time kind: 0x801B0138, GXE_NOTAVAILABLE.
+  // UpdateAsciiStream (UpdateBinaryStream): only on a long text (long binary) column, else 0x801B00D2 and GXE_NOTAVAILABLE.
+  // UpdateBlobPiece: more than the stream's length: 0x801B0139, GXE_NOTAVAILABLE. -1 sends nothing.
   // InsertRow: no value set: 0, nothing run.
   GX_RESULT_SET_CHANGE_OVERRIDES
 
@@ -131,7 +131,7 @@ class GXODBC2ResultSet final : public IGXDBResultSet {
   void SetColumnAlias(std::map<std::string, std::string> aliases) { m_aliases = std::move(aliases); }
 
   // The current row's value of `column` (after the map) as the page holds
-  // it, at most `size` bytes into `buffer` (text terminated); 0x8024000D
+  // it, at most `size` bytes into `buffer` (text terminated); GXE_NOTAVAILABLE
   // for a long column.
   HRESULT GetValue(unsigned long column, void* buffer, unsigned long size);
 
@@ -189,13 +189,13 @@ class GXODBC2ResultSet final : public IGXDBResultSet {
   SQLUSMALLINT Status() const;
   // Row changes (odbc2_rs_update.cpp).
   void AllocUpdateBuffer();
-  // The column `ordinal` of the update buffer: 0x8024000D without one
-  // (not updatable), 0x80240014 outside the columns.
+  // The column `ordinal` of the update buffer: GXE_NOTAVAILABLE without one
+  // (not updatable), GXE_CF_POINTER outside the columns.
   HRESULT Target(unsigned long ordinal, const GXODBC2UpdateColumn** out) const;
   HRESULT Store(unsigned long ordinal, GXODBC2UpdateValue value);
   // A stream into a long text (`text`) or long binary column.
   HRESULT StoreStream(unsigned long ordinal, unsigned long length, bool text);
-  // The cursor's name into `*name`; 0x8024000D (logged) without one.
+  // The cursor's name into `*name`; GXE_NOTAVAILABLE (logged) without one.
   HRESULT CursorName(const char* what, std::string* name);
   // Runs a generated statement on the update handle, its parameters bound.
   HRESULT RunChange(const char* what, const char* trace, const std::string& text,

@@ -1,7 +1,7 @@
 // GXODBC2ResultSetMetaData: what a result set's columns are, each answer a
 // fresh SQLColAttributes on the result's statement handle (SQLNumResultCols
 // for the count); nothing is kept. A failed call is logged into the object's
-// own chain and answers 0x8024000D; otherwise the answer is the ODBC return
+// own chain and answers GXE_NOTAVAILABLE; otherwise the answer is the ODBC return
 // code (0, or 1 for a warning).
 #pragma once
 
@@ -27,7 +27,7 @@ class GXODBC2ResultSetMetaData final : public IGXDBResultSetMetaData {
 
  private:
   ~GXODBC2ResultSetMetaData() = default;
-  // One numeric attribute; 0, 1 (warning) or 0x8024000D.
+  // One numeric attribute; 0, 1 (warning) or GXE_NOTAVAILABLE.
   HRESULT Number(unsigned long column, SQLUSMALLINT attribute, SQLLEN* value);
   HRESULT Flag(unsigned long column, SQLUSMALLINT attribute, char* out, bool (*answer)(SQLLEN));
   HRESULT Text(unsigned long column, SQLUSMALLINT attribute, char* buffer, unsigned long size);

@@ -5,7 +5,7 @@
 // (Face is IGXDBStatement, or an interface derived from it): the settings,
 // the executions, batches, the query time-out. Executing again closes the
 // previous cursor. Failures are logged into the statement's own error chain
-// (IID_IGXDBError) and answer 0x8024000D; a lost connection 0x8024001A.
+// (IID_IGXDBError) and answer GXE_NOTAVAILABLE; a lost connection 0x8024001A.
 //
 // Every execution is covered by the query time-out: armed with the module's
 // event manager when one is set, disarmed when the execution ends; when it
@@ -43,9 +43,9 @@ class GXODBC2StatementBase : public Face {
   // Server as one text, Informix as one text whose counts come one result
   // after another; every other DBMS runs them one by one and stops at the
   // first that fails. The list is handed out also when a text failed
-  // (0x8024000D then).
-  // SetFetchDirection: forward-only statements take only 1000 (else 0x801B00D6, 0x8024000D).
-  // SetFetchSize: negative, or above a maximum row count of 1 or more: 0x801B00D7, 0x8024000D.
+  // (GXE_NOTAVAILABLE then).
+  // SetFetchDirection: forward-only statements take only 1000 (else 0x801B00D6, GXE_NOTAVAILABLE).
+  // SetFetchSize: negative, or above a maximum row count of 1 or more: 0x801B00D7, GXE_NOTAVAILABLE.
   GX_STATEMENT_OVERRIDES
 
   GXODBC2Connection* Connection() const { return m_conn.get(); }
@@ -61,7 +61,7 @@ class GXODBC2StatementBase : public Face {
 
   const odbc2_vector_t* Odbc() const { return m_conn->Odbc(); }
   SQLHSTMT Handle() const { return m_handle ? m_handle->Get() : SQL_NULL_HSTMT; }
-  // A failed call on the handle logged into the chain: 0x8024001A (lost) or 0x8024000D.
+  // A failed call on the handle logged into the chain: 0x8024001A (lost) or GXE_NOTAVAILABLE.
   HRESULT Failed(const char* context);
   // The text an execution runs: converted when escape processing is on.
   std::string Converted(const char* sql) const;

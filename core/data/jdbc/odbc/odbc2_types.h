@@ -13,7 +13,7 @@
 // "DSN", "DB", "USER" and "PSWD" of `props` into the four buffers: a missing
 // value gives the empty text, a text value is copied (at most size - 1
 // characters), a number is written in decimal, any other value is empty;
-// each buffer is terminated at size - 1. 0x80240002 for a null list, a null
+// each buffer is terminated at size - 1. GXE_POINTER for a null list, a null
 // buffer or a size of 0 (nothing written).
 HRESULT ODBCConnectInfo(IGXValList* props, char* dsn, unsigned long dsnSize, char* db, unsigned long dbSize,
                         char* user, unsigned long userSize, char* password, unsigned long passwordSize);
@@ -32,8 +32,8 @@ HRESULT SetParamVals(unsigned long valueType, SQLSMALLINT* cType, SQLSMALLINT* s
 // copied (never more than the value's size), a text copied into a new text
 // (type 30), a date, time or timestamp structure written as "yyyy-mm-dd
 // hh:mm:ss" (type 30; a date's time and a time's date are zeros). A negative
-// length (SQL_NULL_DATA) gives a null value. 0; 0x80240002 for a null
-// argument; 0x8024000D for another C type or a structure shorter than its
+// length (SQL_NULL_DATA) gives a null value. 0; GXE_POINTER for a null
+// argument; GXE_NOTAVAILABLE for another C type or a structure shorter than its
 // type.
 HRESULT GetParamVals(unsigned char** data, SQLLEN length, SQLSMALLINT cType, tagGXVAL* out);
 

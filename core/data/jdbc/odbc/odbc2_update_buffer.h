@@ -93,7 +93,7 @@ class GXODBC2UpdateBuffer {
   bool IsSet(unsigned long ordinal) const { return m_set[ordinal - 1]; }
 
   // The statements, with their parameters in marker order. 0; on a name
-  // that cannot stand in SQL, 0x8024000D with the name in `*badName`.
+  // that cannot stand in SQL, GXE_NOTAVAILABLE with the name in `*badName`.
   HRESULT InsertText(const std::string& table, std::string* text, std::vector<GXODBC2UpdateParam>* params,
                      std::string* badName) const;
   HRESULT UpdateText(const std::string& table, const std::string& cursor, std::string* text,

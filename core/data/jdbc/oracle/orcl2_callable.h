@@ -19,12 +19,12 @@ class GXORCL2CallableStatement final : public GXORCL2PreparedBase<IGXDBCallableS
   // RegisterOutParameter: a parameter without a direction becomes output
   // only with the bind of `sqlType` (orcl2::SetParamVals; a type without
   // one: 0x802900DC), an input one input and output; an output stays. With
-  // batch rows, or no such parameter: 0x8024000D.
+  // batch rows, or no such parameter: GXE_NOTAVAILABLE.
   // WasNull (whether the last value a getter read was null) and the
   // getters, from the bound array (GX_BOUND_GETTERS_IMPL).
   GX_CALLABLE_OVERRIDES
 
-  // Streams and pieces are the prepared statement's: 0x8024000D.
+  // Streams and pieces are the prepared statement's: GXE_NOTAVAILABLE.
   HRESULT SetAsciiStream(unsigned long, unsigned long) override { return GXE_NOTAVAILABLE; }
   HRESULT SetBinaryStream(unsigned long, unsigned long) override { return GXE_NOTAVAILABLE; }
   HRESULT GetBlobColumn(unsigned long*) override { return GXE_NOTAVAILABLE; }

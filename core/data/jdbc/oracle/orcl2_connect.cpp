@@ -19,7 +19,7 @@ namespace {
 constexpr HRESULT GXE_ORCL2_LOGON = 0x80240011;
 
 // The four properties of one data source, "DSN", "DB", "USER", "PSWD" (or
-// the fail-over ones). 0; 0x80240002 when one cannot be read.
+// the fail-over ones). 0; GXE_POINTER when one cannot be read.
 using PropertyNames = const char* const[4];
 constexpr PropertyNames kPrimary = {"DSN", "DB", "USER", "PSWD"};
 constexpr PropertyNames kFailOver = {"FODSN", "FODB", "FOUSER", "FOPSWD"};

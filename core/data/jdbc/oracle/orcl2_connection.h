@@ -34,8 +34,8 @@ class GXCda final : public IGXObject {
   // Takes over `cursor` (open); holds `conn` (may be null).
   GXCda(std::unique_ptr<cda_def> cursor, GXORCL2Connection* conn);
 
-  // IUnknown and IGXObject: the wrapper; 0x80240014 for a null out,
-  // 0x80240015 for any other interface.
+  // IUnknown and IGXObject: the wrapper; GXE_CF_POINTER for a null out,
+  // GXE_CF_NOINTERFACE for any other interface.
   HRESULT QueryInterface(const GUID& iid, void** out) override;
   unsigned long AddRef() override { return m_ref.IncrRefCount(); }
   unsigned long Release() override;
@@ -69,26 +69,26 @@ class GXORCL2Connection final : public IGXDBConnection {
   // CreateStatement: a plain statement (orcl2_statement.h). A closed connection refuses
   // with 0x80160002.
   // PrepareStatement: the text parsed on a cursor of its own (DAEPrepareQuery); a text the
-  // server refuses gives 0x8024000D with its reason in the chain and no
+  // server refuses gives GXE_NOTAVAILABLE with its reason in the chain and no
   // cursor left open.
   // PrepareCall: a "{[?=] call p(...)}" text as an anonymous block, parsed as
   // PrepareStatement parses (orcl2_callable.h).
   // NativeSQL: the text's JDBC escapes in Oracle's SQL (orcl2_escape.h), terminated:
-  // 0; 0x80240006 when it does not fit `size`; 0x80240002 for a null
-  // argument or size 0; 0x8024000D for an outer-join escape it cannot read.
+  // 0; 0x80240006 when it does not fit `size`; GXE_POINTER for a null
+  // argument or size 0; GXE_NOTAVAILABLE for an outer-join escape it cannot read.
   // SetAutoCommit: sent only on a change: 0; 0x8024001A when the server is gone (codes 1092,
-  // 3113); 0x8024000D for another refusal (the flag left as it was).
+  // 3113); GXE_NOTAVAILABLE for another refusal (the flag left as it was).
   // Close: marks the connection closed (statements refused with 0x80160002); the
   // login stays open and cached.
   // GetMetaData: a new GXORCL2DatabaseMetaData (orcl2_db_metadata.h) each call.
   // SetReadOnly: the flag stored; a set flag runs SET TRANSACTION READ ONLY (a refusal:
-  // 0x8024000D). A cleared flag sends nothing: the read-only transaction
+  // GXE_NOTAVAILABLE). A cleared flag sends nothing: the read-only transaction
   // ends with its commit or rollback.
   // SetCatalog: nothing done, 0.
-  // GetCatalog: `size` zero bytes. 0x80240002 for a null buffer or size 0.
+  // GetCatalog: `size` zero bytes. GXE_POINTER for a null buffer or size 0.
   // SetTransactionIsolation: 2 and 8 run SET TRANSACTION ISOLATION LEVEL READ COMMITTED or
   // SERIALIZABLE and store the level; 0, 1 and 4 are logged (0x802900D8) and
-  // refused with no call; any other level 0x8024000D.
+  // refused with no call; any other level GXE_NOTAVAILABLE.
   GX_CONNECTION_OVERRIDES
   unsigned long IncRef() override { return m_use.IncRef(); }
   unsigned long DecRef() override { return m_use.DecRef(); }
@@ -96,7 +96,7 @@ class GXORCL2Connection final : public IGXDBConnection {
 
   // The text's markers numbered (orcl2::ResolveORCLParams), a call escape
   // rewritten into a block when `call`, and the text parsed on a new cursor:
-  // the cursor in *cda, the parsed text and the markers' list. 0x8024000D
+  // the cursor in *cda, the parsed text and the markers' list. GXE_NOTAVAILABLE
   // with the reason in the chain (and no cursor left open) when any step
   // failed; a text over 65,535 bytes is refused before any call.
   HRESULT DAEPrepare(const char* sql, bool call, GXPtr<GXCda>* cda, std::string* text, GXPtr<IGXValList>* params);

@@ -30,7 +30,7 @@ class GXORCL2DatabaseMetaData final : public IGXDBDatabaseMetaData {
   GX_DB_METADATA_OVERRIDES
 
   // The first column of the one row of `sql` into `buffer`, cut to `size`
-  // and terminated: 0; 0x80240002 for a null buffer or size 0; 0x8024000D
+  // and terminated: 0; GXE_POINTER for a null buffer or size 0; GXE_NOTAVAILABLE
   // when a step fails or the query gives no row or more than one (logged).
   HRESULT ExecuteWithString(const char* sql, char* buffer, unsigned long size);
   // The rows of `sql` on a cursor of their own.

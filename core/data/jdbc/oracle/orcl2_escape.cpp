@@ -55,7 +55,7 @@ struct OuterJoin {
 };
 
 // The first "{oj" escape: its tables (joined by LEFT OUTER JOIN) and the
-// conditions after ON (separated by " ON "). 0; 0x8024000D when it cannot be
+// conditions after ON (separated by " ON "). 0; GXE_NOTAVAILABLE when it cannot be
 // read or is beyond the bounds; found false without one.
 HRESULT FindOuterJoinInfo(const std::string& t, OuterJoin* oj) {
   size_t i = NextBrace(t, 0);

@@ -28,7 +28,7 @@ constexpr size_t GX_ORCL2_OJ_TABLES = 100;
 constexpr size_t GX_ORCL2_OJ_NAME = 100;
 constexpr size_t GX_ORCL2_OJ_CONDITION = 254;
 
-// 0; 0x8024000D for an outer-join escape that cannot be read (no ON, no
+// 0; GXE_NOTAVAILABLE for an outer-join escape that cannot be read (no ON, no
 // closing brace) or is beyond the bounds.
 HRESULT EscapeSql(const std::string& in, std::string* out);
 

@@ -72,7 +72,7 @@ struct GXORCL2Login {
 
 // The login of "DSN", "DB", "USER" and "PSWD", and of the fail-over
 // "FODSN", "FODB", "FOUSER" and "FOPSWD": a missing property is an empty
-// text. 0; 0x80240002 for a null argument or a text over 4,095 bytes.
+// text. 0; GXE_POINTER for a null argument or a text over 4,095 bytes.
 HRESULT ORCLConnectInfo(IGXValList* properties, GXORCL2Login* login);
 HRESULT ORCLFOConnectInfo(IGXValList* properties, GXORCL2Login* login);
 
@@ -96,11 +96,11 @@ class GXORCL2Module final : public GXModuleBase<IGXData2Module>, private GXDrive
   HRESULT RegisterResource(const char* openString, const char* name, unsigned long threadMode,
                            unsigned long* driver) override;
   // The login the XA switch opened for the calling thread and the database
-  // name `resource` (the resource manager's "DB=" value): 0x8024000D and a
+  // name `resource` (the resource manager's "DB=" value): GXE_NOTAVAILABLE and a
   // record when there is none.
   HRESULT CreateGblConn(unsigned long flags, unsigned long driver, IGXValList* properties, const char* resource,
                         IGXDBConnection** out) override;
-  // 0x8024000D: the driver table is the front end's.
+  // GXE_NOTAVAILABLE: the driver table is the front end's.
   HRESULT GetDrivers(IGXValList** out) override {
     if (out) *out = nullptr;
     return GXE_NOTAVAILABLE;
@@ -122,7 +122,7 @@ class GXORCL2Module final : public GXModuleBase<IGXData2Module>, private GXDrive
   HRESULT CreateConnInternal(const GXORCL2Login& login, int retries, GXORCL2Connection** out);
   // The login the XA switch opened for the calling thread and the database
   // name `name`, as an XA connection (never cached, never logged off here);
-  // 0x8024000D with a record when the thread has none.
+  // GXE_NOTAVAILABLE with a record when the thread has none.
   HRESULT CreateConnInternal(const char* name, GXORCL2Connection** out);
   // A request that got no connection, logged (0x8029001B) with the step's
   // label and the password as as many 'x' as it has characters (at most 32).

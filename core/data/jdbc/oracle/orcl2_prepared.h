@@ -45,7 +45,7 @@ namespace orcl2 {
 HRESULT SetParamVals(GXBoundVal* value);
 // The bind of an output parameter (a callable's registration) by its JDBC
 // type: external type, SQL type and element width; the scale is stored
-// whatever the type. 0x8024000D for a type without one (BIGINT included).
+// whatever the type. GXE_NOTAVAILABLE for a type without one (BIGINT included).
 HRESULT SetParamVals(GXBoundVal* value, unsigned long jdbcType, unsigned long scale);
 
 }  // namespace orcl2

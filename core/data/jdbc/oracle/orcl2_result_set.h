@@ -90,7 +90,7 @@ class GXORCL2ResultSet final : public GXDriverResultSet {
   // first zero (it carries no length). The streams announce a LONG
   // (UpdateAsciiStream) or LONG RAW (UpdateBinaryStream) value sent in
   // pieces after InsertRow or UpdateRow: another column type 0x802900D1 or
-  // D2 and 0x8024000D.
+  // D2 and GXE_NOTAVAILABLE.
   // GetBlobColumn: the column whose piece the running statement wants (0: none).
   // UpdateBlobPiece: a piece of it; length -1 sends the last.
   // InsertRow, UpdateRow, DeleteRow: "INSERT INTO t (a,b) VALUES (:2,:3)", "UPDATE t SET a=:2  WHERE ROWID
@@ -164,7 +164,7 @@ class GXORCL2ResultSet final : public GXDriverResultSet {
   bool MakeChangeText(const char* verb, std::string* text, bool* refused) const;
   // Opens the second cursor when it is not open, parses `text` when it is
   // not the one parsed last, binds the ROWID (`rowid`) and the changed
-  // values, and runs it: 0, or 0x8024000D (logged under `op`).
+  // values, and runs it: 0, or GXE_NOTAVAILABLE (logged under `op`).
   HRESULT RunChange(const char* op, const std::string& text, bool rowid, unsigned long* needData);
 
   std::vector<Change> m_changes;  // by column position - 1

@@ -2,7 +2,7 @@
 // keeps alive (the columns outlive the result set's Close), answered through
 // the drivers' shared metadata base. NUMBER and CHAR columns, described as
 // VARCHAR2, answer type 1 "VARCHAR2". A null output or a column outside
-// 1..count logs 0x802900CA and answers 0x80240002; a type without a code
+// 1..count logs 0x802900CA and answers GXE_POINTER; a type without a code
 // logs 0x802900D0 and answers 0, the output untouched.
 #pragma once
 

@@ -35,7 +35,7 @@ namespace orcl2 {
 
 // A positioned update ("update ... where current of name", any case): the
 // text up to CURRENT followed by "rowid = :1" in *out and the name in
-// *cursorName; 0. 0x8024000D for any other text (outputs untouched) and for
+// *cursorName; 0. GXE_NOTAVAILABLE for any other text (outputs untouched) and for
 // a name of 100 characters or more.
 HRESULT MapCursToRowids(const std::string& sql, std::string* out, std::string* cursorName);
 
@@ -46,7 +46,7 @@ std::string GetOrclTableName(const std::string& sql);
 // Appends `value` as SQL text, for statements that must carry a value as a
 // literal (the row changes bind theirs): 1 NULL; 3 the 32-bit integer; 5
 // the double with the digits that read back the same; 30 the text quoted,
-// each quote doubled (a text holding a NUL, or none: 0x8024000D); 24
+// each quote doubled (a text holding a NUL, or none: GXE_NOTAVAILABLE); 24
 // HEXTORAW('..') of `length` bytes, two lower-case digits each; 65 the
 // placeholder ":" index + 2. Any other type: 0x80240011. Nothing is
 // appended on a failure.
@@ -66,16 +66,16 @@ class GXORCL2Statement final : public IGXDBStatement {
   unsigned long Release() override;
 
   // ExecuteUpdate: the count is the rows the statement processed (also after a failure).
-  // SetMaxRows: negative: 0x80240002.
-  // SetCursorName: null or 100 characters or more: 0x8024000D.
+  // SetMaxRows: negative: GXE_POINTER.
+  // SetCursorName: null or 100 characters or more: GXE_NOTAVAILABLE.
   // Execute: the flag is 1 when the execution processed no rows yet (a query).
   // GetResultSet: a new result set over the cursor for every call.
   // GetUpdateCount: the rows processed; 0 (also for a count of 0).
   // ExecuteBatch: "0", "1", ...: the block's count on "0" and 0 on the others; -1 on all
-  // when the block failed (then its code, 0x8024000D, with the list). An
-  // empty batch or a positioned update in it: 0x8024000D.
-  // SetFetchDirection: a forward-only statement takes only 1000 (else 0x802900D6, 0x8024000D).
-  // SetFetchSize: negative, or above a maximum row count above 0: 0x802900D7, 0x8024000D.
+  // when the block failed (then its code, GXE_NOTAVAILABLE, with the list). An
+  // empty batch or a positioned update in it: GXE_NOTAVAILABLE.
+  // SetFetchDirection: a forward-only statement takes only 1000 (else 0x802900D6, GXE_NOTAVAILABLE).
+  // SetFetchSize: negative, or above a maximum row count above 0: 0x802900D7, GXE_NOTAVAILABLE.
   GX_STATEMENT_OVERRIDES
 
   GXJDBCDataError* Error() const { return m_error.get(); }

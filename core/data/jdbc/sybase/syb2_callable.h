@@ -7,7 +7,7 @@
 // return status (read, never sent) and the markers are 2, 3 ...
 //
 // An execution runs under the query time-out (cancelled from the timer's
-// thread: 0x8024000D). ExecuteUpdate reads every result (counts kept, rows
+// thread: GXE_NOTAVAILABLE). ExecuteUpdate reads every result (counts kept, rows
 // passed over); ExecuteQuery and Execute stop at the first rows and hand
 // them out, and GetMoreResults moves on through the call's results. The
 // outputs and the return status are read as their results come; a getter
@@ -26,7 +26,7 @@ class GXSYB2CallableStatement final : public GXSYB2PreparedBase<IGXDBCallableSta
 
   // RegisterOutParameter: the parameter becomes an output of `sqlType`'s
   // Client-Library type (an input one input and output). No such parameter
-  // or a type without one: 0x8024000D.
+  // or a type without one: GXE_NOTAVAILABLE.
   // WasNull (whether the last value a getter read was null) and the
   // getters, from the bound array (GX_BOUND_GETTERS_IMPL_AFTER), each after
   // DAEGetParams.
@@ -38,10 +38,10 @@ class GXSYB2CallableStatement final : public GXSYB2PreparedBase<IGXDBCallableSta
   HRESULT Close() override;
 
   // On to the next result without a result set: *more 1 when it holds
-  // rows, 0 for a count or the end. 0x8024000D for a failed result.
+  // rows, 0 for a count or the end. GXE_NOTAVAILABLE for a failed result.
   HRESULT DAEGetMoreResults(char* more);
   // A result set over the rows the call holds now; null (and 0) when the
-  // current result holds none. 0x80240014 for a null out-pointer.
+  // current result holds none. GXE_CF_POINTER for a null out-pointer.
   HRESULT DAEGetResultSet(IGXDBResultSet** out);
   // The count of the current result when it is a count, else -1.
   HRESULT DAEGetRowCount(long* out);

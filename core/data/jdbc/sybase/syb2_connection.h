@@ -58,8 +58,8 @@ class GXSYB2Connection final : public IGXDBConnection, public gxsyb::GXCdaHost {
   // Takes over `handle` (connected); `user` is kept for the records.
   GXSYB2Connection(GXSYB2Module* module, CS_CONNECTION* handle, std::string user, bool xa);
 
-  // null out 0x80240002; IUnknown, IGXObject, IGXDBConnection the
-  // connection; IGXError, IGXDBError its error object; else 0x80240003.
+  // null out GXE_POINTER; IUnknown, IGXObject, IGXDBConnection the
+  // connection; IGXError, IGXDBError its error object; else GXE_NOINTERFACE.
   HRESULT QueryInterface(const GUID& iid, void** out) override;
   unsigned long AddRef() override { return m_use.IncRef(); }
   // At count 1 a cached connection goes back to its cache entry (answering
@@ -72,25 +72,25 @@ class GXSYB2Connection final : public IGXDBConnection, public gxsyb::GXCdaHost {
   // the database's metadata (GXSYB2DatabaseMetaData, a new one a call);
   // a call (GXSYB2CallableStatement over the call DAEPrepareCall parsed,
   // read-only results whatever the concurrency asked). A failed preparation
-  // gives 0x8024000D (0x80160002 on a closed connection, 0x80240002 for a
+  // gives GXE_NOTAVAILABLE (0x80160002 on a closed connection, GXE_POINTER for a
   // null out).
   // NativeSQL: the parser's translation for "Sybase" "11.9.2" and its result
   // (0x80240006 when it does not fit); 0 with nothing written when
-  // EnableSQLParser is 0 or there is no parser; 0x80240002 for a null
+  // EnableSQLParser is 0 or there is no parser; GXE_POINTER for a null
   // argument or size 0.
   // SetAutoCommit: everything pending cancelled, then 0 sends "begin tran" and 1 "rollback
   // tran" (each time: work not committed is lost when auto-commit goes on);
-  // 0, 0x8024001A when the connection is gone, else 0x8024000D (the flag
+  // 0, 0x8024001A when the connection is gone, else GXE_NOTAVAILABLE (the flag
   // left as it was).
   // Commit, Rollback: "commit tran" / "rollback tran"; in manual mode the next transaction is
   // opened ("begin tran") after it.
   // Close: marks the connection closed (statements refused with 0x80160002); the
   // connection stays open and cached.
   // SetCatalog: nothing done, 0.
-  // GetCatalog: the empty text. 0x80240002 for a null buffer or size 0.
+  // GetCatalog: the empty text. GXE_POINTER for a null buffer or size 0.
   // SetTransactionIsolation: 1, 2 and 8 send "SET TRANSACTION ISOLATION LEVEL 0, 1 or 3" and store
   // the level; 0 and 4 are logged (0x803100D8) and refused with nothing
-  // sent; any other level 0x8024000D.
+  // sent; any other level GXE_NOTAVAILABLE.
   GX_CONNECTION_OVERRIDES
   unsigned long IncRef() override { return m_use.IncRef(); }
   unsigned long DecRef() override { return m_use.DecRef(); }
@@ -98,11 +98,11 @@ class GXSYB2Connection final : public IGXDBConnection, public gxsyb::GXCdaHost {
 
   // The text's markers numbered and made "?" (ResolveSYBParams), the text
   // prepared on a command of its own under the next statement id (see
-  // NextStatementId): 0x8024000D with the reason in the chain when a step
+  // NextStatementId): GXE_NOTAVAILABLE with the reason in the chain when a step
   // failed; a text over 65,535 bytes is refused before anything is sent.
   HRESULT DAEPrepareQuery(const char* sql, GXSYB2Prepared* out);
   // The call escape parsed (ResolveSYBCallableStatement) and a command
-  // wrapper made for it; nothing is sent. 0x8024000D when the text is no
+  // wrapper made for it; nothing is sent. GXE_NOTAVAILABLE when the text is no
   // call it can read; a text over 65,535 bytes is refused.
   HRESULT DAEPrepareCall(const char* sql, GXSYB2Call* out);
   // The id of the next prepared statement, nine letters: two for the whole
@@ -111,11 +111,11 @@ class GXSYB2Connection final : public IGXDBConnection, public gxsyb::GXCdaHost {
   // (counted on).
   std::string NextStatementId();
 
-  // "USE <database>": 0x8024000D with nothing sent unless the name is an
+  // "USE <database>": GXE_NOTAVAILABLE with nothing sent unless the name is an
   // identifier of 1 to 30 characters (letters, digits, '_', '$', '#', '@',
   // not a digit first).
   HRESULT ChangeDb(const std::string& database);
-  // One statement run on a command of its own; 0, or 0x8024000D with the
+  // One statement run on a command of its own; 0, or GXE_NOTAVAILABLE with the
   // messages logged under `label` (LastMessage() then tells the last one).
   HRESULT Run(const char* sql, const char* label);
 

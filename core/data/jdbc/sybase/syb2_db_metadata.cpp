@@ -25,7 +25,7 @@ constexpr char kTimeDateFunctions[] =
     "TIMESTAMPADD,TIMESTAMPDIFF, WEEK, YEAR";
 
 // A visibility answer by result set type: `forwardOnly` for 1003, false for
-// 1004 and 1005; any other type false and 0x8024000D.
+// 1004 and 1005; any other type false and GXE_NOTAVAILABLE.
 HRESULT Visible(unsigned long type, char* out, bool forwardOnly) {
   if (!out) return GXE_POINTER;
   *out = 0;

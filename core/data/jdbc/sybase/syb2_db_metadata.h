@@ -30,7 +30,7 @@ class GXSYB2DatabaseMetaData final : public IGXDBDatabaseMetaData {
   explicit GXSYB2DatabaseMetaData(GXSYB2Connection* connection);
 
   // IUnknown, IGXObject, IGXDBDatabaseMetaData the object; IGXError,
-  // IGXDBError its error object; null out 0x80240002, else 0x80240003.
+  // IGXDBError its error object; null out GXE_POINTER, else GXE_NOINTERFACE.
   HRESULT QueryInterface(const GUID& iid, void** out) override;
   unsigned long AddRef() override { return m_ref.IncrRefCount(); }
   unsigned long Release() override;
@@ -38,7 +38,7 @@ class GXSYB2DatabaseMetaData final : public IGXDBDatabaseMetaData {
   GX_DB_METADATA_OVERRIDES
 
   // One text (column `column` of the last row) of `sql` into the buffer,
-  // cut to its size; 0, or 0x8024000D with the reason logged.
+  // cut to its size; 0, or GXE_NOTAVAILABLE with the reason logged.
   HRESULT ExecuteWithString(const char* sql, char* buffer, unsigned long size, int column);
   // The same for a 16-bit integer.
   HRESULT ExecuteWithInteger(const char* sql, short* value, int column);
@@ -46,16 +46,16 @@ class GXSYB2DatabaseMetaData final : public IGXDBDatabaseMetaData {
   // The rows of `sql` as a result set that takes the command over (its
   // answers that change nothing passed over). A procedure that answers only
   // its status: 0x803100DC with the status logged into the error object,
-  // 0x8024000D; any other failure 0x8024000D with the messages logged; a
-  // null `out` 0x80240002.
+  // GXE_NOTAVAILABLE; any other failure GXE_NOTAVAILABLE with the messages logged; a
+  // null `out` GXE_POINTER.
   HRESULT ExecuteWithResult(const char* sql, IGXDBResultSet** out);
 
   GXJDBCDataError* Error() const { return m_error.get(); }
 
  private:
   // A catalogue operation's statement run by ExecuteWithResult: a null
-  // `out` 0x80240002; a statement over 65,535 bytes refused (logged under
-  // `operation`, 0x8024000D); `typeColumn` (when not 0) reads the server's
+  // `out` GXE_POINTER; a statement over 65,535 bytes refused (logged under
+  // `operation`, GXE_NOTAVAILABLE); `typeColumn` (when not 0) reads the server's
   // type numbers as JDBC types.
   HRESULT Catalog(const char* operation, const std::string& sql, IGXDBResultSet** out,
                   unsigned long typeColumn = 0);

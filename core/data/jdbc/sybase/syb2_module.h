@@ -86,7 +86,7 @@ struct GXSYB2Login {
 };
 
 // The login of "DSN", "DB", "USER" and "PSWD": a missing property is an
-// empty text. 0; 0x80240002 for a null argument or a text over 4,095 bytes.
+// empty text. 0; GXE_POINTER for a null argument or a text over 4,095 bytes.
 HRESULT SYB2ConnectInfo(IGXValList* properties, GXSYB2Login* login);
 
 class GXSYB2Connection;
@@ -107,11 +107,11 @@ class GXSYB2Module final : public GXModuleBase<IGXData2Module>, private GXDriver
   // The switch "sybase_xa_switch" of the XA library (the setting XALibrary)
   // handed to the transaction manager module for this resource manager; its
   // answer. A library that cannot be loaded (0x803100DE) or lacks the
-  // switch is refused with 0x8024000D before the manager is called.
+  // switch is refused with GXE_NOTAVAILABLE before the manager is called.
   HRESULT RegisterResource(const char* openString, const char* name, unsigned long threadMode,
                            unsigned long* driver) override;
   // The connection the XA library opened for the calling thread under the
-  // resource manager name `resource`: 0x8024000D and 0x803100DD when there
+  // resource manager name `resource`: GXE_NOTAVAILABLE and 0x803100DD when there
   // is none.
   HRESULT CreateGblConn(unsigned long flags, unsigned long driver, IGXValList* properties, const char* resource,
                         IGXDBConnection** out) override;
@@ -136,7 +136,7 @@ class GXSYB2Module final : public GXModuleBase<IGXData2Module>, private GXDriver
   // One new connection of `login` (use count 1, auto-commit on, on its
   // database), the login tried `retries` times while the server is busy
   // (then 0x80240019); a refused login 0x80240011 with the server's text in
-  // the module's chain; a database that cannot be selected 0x8024000D.
+  // the module's chain; a database that cannot be selected GXE_NOTAVAILABLE.
   HRESULT CreateConnInternal(const GXSYB2Login& login, int retries, GXSYB2Connection** out);
   // The XA library's connection of the calling thread and `name`, as an XA
   // connection (never cached, never closed here).
@@ -146,12 +146,12 @@ class GXSYB2Module final : public GXModuleBase<IGXData2Module>, private GXDriver
   void ConnectError(const GXSYB2Login& login, const char* label);
 
   // The next cursor name "c<n>", from one counter for the whole module:
-  // 0; 0x80240002 for a null buffer or a size below 10.
+  // 0; GXE_POINTER for a null buffer or a size below 10.
   HRESULT GetCursorName(char* buffer, unsigned long size);
 
   // Enrols `conn` in the coordinated local transaction `trans` ("begin
   // tran" on it); 0 for no transaction or one it is in already,
-  // 0x8024000D when refused.
+  // GXE_NOTAVAILABLE when refused.
   HRESULT RegisterTrans(IGXTrans* trans, GXSYB2Connection* conn);
   // What the kit's transaction table asks of its module.
   GXTransTable<GXSYB2Connection>& Transactions() { return m_transactions; }

@@ -10,7 +10,7 @@
 // bytes UpdateBlobPiece hands over before the execution (length -1 ends
 // the value; GetBlobColumn names the parameter that waits); the collected
 // bytes are bound like any other value. Batches are refused (0x803100CB,
-// 0x8024000D). The dynamic statement is deallocated on the server when the
+// GXE_NOTAVAILABLE). The dynamic statement is deallocated on the server when the
 // statement goes.
 #pragma once
 
@@ -64,15 +64,15 @@ class GXSYB2PreparedBase : public Face {
   // ExecuteQuery: the prepared text runs; `sql` is not used.
   // ExecuteUpdate: the rows changed (-1 as 0; GetUpdateCount gives the count as it came).
   // Cancel: ct_cancel CS_CANCEL_ALL of the command, from any thread (the query
-  // time-out's): the execution under way ends with 0x8024000D.
+  // time-out's): the execution under way ends with GXE_NOTAVAILABLE.
   // Execute: the flag is 1 with a result set.
   GX_STATEMENT_OVERRIDES
 
   // SetAsciiStream, SetBinaryStream: the parameter's value is `length` bytes (at most 16 MiB) handed over by
-  // UpdateBlobPiece. No such parameter, or a longer value: 0x8024000D.
+  // UpdateBlobPiece. No such parameter, or a longer value: GXE_NOTAVAILABLE.
   // GetBlobColumn: the next stream parameter waiting for its bytes (0: none).
   // UpdateBlobPiece: bytes of the waiting stream; -1 ends it. More bytes than announced:
-  // 0x8024000D, the value unchanged.
+  // GXE_NOTAVAILABLE, the value unchanged.
   GX_PREPARED_OVERRIDES
 
   GXJDBCDataError* Error() const { return m_error.get(); }
@@ -92,14 +92,14 @@ class GXSYB2PreparedBase : public Face {
   // result set dropped; the command, or null for a closed statement.
   CS_COMMAND* StartExecution();
   // The command set up sent (CS_PENDING counts as sent: asynchronous I/O)
-  // and waited for. 0x8024000D when it cannot be sent.
+  // and waited for. GXE_NOTAVAILABLE when it cannot be sent.
   HRESULT Send(const char* label);
   // The results from the next one on: each count kept in m_rowCount,
   // parameter and status results handed to ReadResult, rows stopping the
   // walk when `stopAtRows` (the wrapper then holds them: kRows) and passed
   // over otherwise, a count stopping it when `stopAtCount` (kDone). 0 at a
   // stop or at the end of the results (kFinished); a failed statement, a
-  // cancelled command (the time-out's) or a failed call: 0x8024000D, its
+  // cancelled command (the time-out's) or a failed call: GXE_NOTAVAILABLE, its
   // messages logged under `label`, everything cancelled.
   HRESULT Walk(bool stopAtRows, bool stopAtCount, const char* label);
   // A parameter or status result met by Walk: passed over here.

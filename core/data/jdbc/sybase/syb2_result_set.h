@@ -73,12 +73,12 @@ class GXSYB2ResultSet final : public GXDriverResultSet {
 
   // Next: the next row current (*more 1): the next of the block fetched last, or
   // the first of the next block (FetchData); at the end *more 0 and 38.
-  // WasNull: whether the value read last was null: 0x803100D9 and 0x8024000D before
+  // WasNull: whether the value read last was null: 0x803100D9 and GXE_NOTAVAILABLE before
   // any read. For TEXT and IMAGE: whether the value read held no bytes (the
   // server keeps no empty TEXT or IMAGE value).
   // GetString: integers as "%d", decimals as "%f", datetimes as "YYYY-MM-DD
   // HH:MM:SS.mmm", texts as held; a TEXT or IMAGE column is refused
-  // (0x803100CB, 0x8024000D): its stream reads it.
+  // (0x803100CB, GXE_NOTAVAILABLE): its stream reads it.
   // GetLong: integers as bound, doubles truncated, texts by their leading decimal
   // integer; then the column's conversion function (SetConvFunc).
   // GetDouble: from the bind type: doubles as bound, integers widened, texts read as
@@ -97,16 +97,16 @@ class GXSYB2ResultSet final : public GXDriverResultSet {
   // changed; InsertRow writes the changed columns as a new row on a second
   // command, UpdateRow and DeleteRow act on the cursor's current row. The
   // date setters take the year from 1900 and the month from 0 (a field out
-  // of range: 0x80240011); a null pointer is 0x80240014. UpdateBytes takes
+  // of range: 0x80240011); a null pointer is GXE_CF_POINTER. UpdateBytes takes
   // the bytes up to the first zero (the interface carries no length).
   // UpdateAsciiStream and UpdateBinaryStream announce a TEXT or IMAGE value
-  // (another column: 0x8024000D) whose pieces follow the statement.
+  // (another column: GXE_NOTAVAILABLE) whose pieces follow the statement.
   // GetBlobColumn, UpdateBlobPiece: after *needData 1: the next column whose bytes are due (0 once all are
   // written), its pieces, and a length below 1 ending it.
   // InsertRow, UpdateRow: *needData: InsertRow stores 2, then 1 when TEXT or IMAGE bytes are due;
   // UpdateRow stores 1 when they are, else leaves it. A row with such a
   // value is found again by its identity (a row just inserted) or its key
-  // columns; a row with neither is refused (0x8024000D) before anything
+  // columns; a row with neither is refused (GXE_NOTAVAILABLE) before anything
   // runs.
   GX_RESULT_SET_CHANGE_OVERRIDES
 

@@ -21,15 +21,15 @@ namespace syb2 {
 // caller then sends the value with ct_param under that name; a null (1),
 // a byte block (65) or a long value that follows in pieces (103) appends
 // NULL and clears *bound. Any other type appends nothing and answers
-// 0x80240011; a null `out` or `bound` 0x80240002.
+// 0x80240011; a null `out` or `bound` GXE_POINTER.
 HRESULT AppendValue(std::string* out, const tagGXVAL& value, unsigned long number, bool* bound);
 
 // `sql` as a language command on `cda`'s command, traced under `label`
 // when the module traces, everything pending on the command cancelled
 // before and after; *value is the first column of the last row, read as a
 // 4-byte integer and widened (0 when there are no rows). 0; a null
-// argument 0x80240002; no command, or a failed command, send, bind or
-// results 0x8024000D, the messages in the connection's error chain.
+// argument GXE_POINTER; no command, or a failed command, send, bind or
+// results GXE_NOTAVAILABLE, the messages in the connection's error chain.
 HRESULT ExecuteWithInteger(GXSYB2Connection* connection, gxsyb::GXCda* cda, const char* sql, long* value,
                            const char* label);
 

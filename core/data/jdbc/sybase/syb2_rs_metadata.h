@@ -4,7 +4,7 @@
 // base: status bits 0x10 (writable), 0x20 (nullable) and 0x8000 (identity),
 // the type table (SMALLDATETIME 92, DATETIME 93, TEXT 10001, IMAGE 10004).
 // A null output or a column outside 1..count logs 0x803100CA and answers
-// 0x80240014; a type the table lacks logs 0x803100D0 and answers 0, the
+// GXE_CF_POINTER; a type the table lacks logs 0x803100D0 and answers 0, the
 // output untouched. An expression's name is empty here (the result set
 // finds it under its position).
 #pragma once

@@ -10,7 +10,7 @@
 // timer's thread (Cancel, ct_cancel CS_CANCEL_ALL); while it is armed the
 // command runs with asynchronous I/O and the executing thread waits in
 // ct_poll. Every results walk succeeds only when it reaches the end of the
-// results: a cancelled or failed command gives 0x8024000D, never a count.
+// results: a cancelled or failed command gives GXE_NOTAVAILABLE, never a count.
 // A batch is one text of its statements, each count reported by its place.
 #pragma once
 
@@ -68,7 +68,7 @@ bool SetCommandIo(CS_COMMAND* command, bool async);
 class GXSYB2Statement final : public IGXDBStatement {
  public:
   // Allocates the command on the connection; a failed allocation is logged
-  // and leaves a statement whose executions fail (0x8024000D). A
+  // and leaves a statement whose executions fail (GXE_NOTAVAILABLE). A
   // scrollable type becomes 1004 with concurrency 1007.
   GXSYB2Statement(GXSYB2Connection* connection, int type, int concurrency);
 
@@ -83,7 +83,7 @@ class GXSYB2Statement final : public IGXDBStatement {
   // Close: deallocates a cursor the statement declared (also after its close
   // failed) and drops the command.
   // Cancel: ct_cancel CS_CANCEL_ALL, from any thread (the time-out's).
-  // SetCursorName: null: 0x80240002; at most 99 characters, else 0x8024000D.
+  // SetCursorName: null: GXE_POINTER; at most 99 characters, else GXE_NOTAVAILABLE.
   // Execute: the flag is 1 when the first result holds rows (GetResultSet reads
   // them); a count is kept for GetUpdateCount.
   // GetResultSet: a result set over the current row result (none: null and 0); closing
@@ -93,11 +93,11 @@ class GXSYB2Statement final : public IGXDBStatement {
   // GetMoreResults: the next result: *out 1 for rows (GetResultSet), 0 for a count
   // (GetUpdateCount) or the end (the count then -1).
   // ExecuteBatch: the texts as one, separated by ";": "0", "1", ... each text's count
-  // (-1 where none came). A failed batch gives its code, 0x8024000D, with
-  // the counts it reached and -1 for the rest. An empty batch 0x8024000D.
-  // SetFetchDirection: a forward-only statement takes only 1000 (else 0x803100D6, 0x8024000D).
+  // (-1 where none came). A failed batch gives its code, GXE_NOTAVAILABLE, with
+  // the counts it reached and -1 for the rest. An empty batch GXE_NOTAVAILABLE.
+  // SetFetchDirection: a forward-only statement takes only 1000 (else 0x803100D6, GXE_NOTAVAILABLE).
   // SetFetchSize: negative, or above a maximum row count above 0: 0x803100D7,
-  // 0x8024000D; 0 keeps the size.
+  // GXE_NOTAVAILABLE; 0 keeps the size.
   GX_STATEMENT_OVERRIDES
 
   GXJDBCDataError* Error() const { return m_error.get(); }

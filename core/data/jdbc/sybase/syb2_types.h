@@ -32,7 +32,7 @@ struct GXSYB2Column {
 // The columns of the current result of `cda` (columns[0] is the first).
 // A type without a bind format is bound as text of its length. A name
 // that two columns share stays the first one's: the later column keeps it
-// too but `*duplicate` (when given) gets the name. 0; 0x8024000D when the
+// too but `*duplicate` (when given) gets the name. 0; GXE_NOTAVAILABLE when the
 // describe failed (logged through the command's host).
 HRESULT DescribeColumns(gxsyb::GXCda& cda, std::vector<GXSYB2Column>* columns, std::string* duplicate = nullptr);
 

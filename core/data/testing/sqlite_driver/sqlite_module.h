@@ -15,7 +15,7 @@ class GXTestSqliteModule : public IGXModuleData, public ErrorFace {
   unsigned long AddRef() override { return m_ref.IncrRefCount(); }
   unsigned long Release() override;
 
-  // Plain: 0. Fails: 0x8024000D with the error "HY000" "init refused".
+  // Plain: 0. Fails: GXE_NOTAVAILABLE with the error "HY000" "init refused".
   // Slow: 0 after "InitDelayMs" milliseconds.
   HRESULT Init(IGXObject* context) override;
   HRESULT Uninit(IGXObject* context) override;

@@ -294,7 +294,7 @@ TEST(FirstGenerationEvents, AForwardingEnginesCallsRunOnTheMainEngine) {
   ASSERT_EQ(forwarding->EnumEvents(all.put()), GX_OK);
   EXPECT_EQ(all->EnumCount(), 0u);
 
-  // Requests a peer may send: answered with 0x8024000D, nothing registered or run.
+  // Requests a peer may send: answered with GXE_NOTAVAILABLE, nothing registered or run.
   const std::string z(1, '\0');
   GXPtr<IGXValList> flagless = List({{"a", "b"}});
   std::string marshalled(4096, '\0');

@@ -78,7 +78,7 @@ TEST(ExtData, RecordsAreKeptAndReadAsTheyWereSaved) {
   EXPECT_EQ(w.data->GetSessionFlags(&flags, t.get()), GX_OK);
   EXPECT_EQ(flags, 2u);
 
-  // Without a record: 0x8024000D, the out-values untouched.
+  // Without a record: GXE_NOTAVAILABLE, the out-values untouched.
   GXPtr<IGXThread> none = w.Thread();
   unsigned long untouched = 77;
   char buffer[8] = "keep";

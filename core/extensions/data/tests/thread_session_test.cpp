@@ -1,6 +1,6 @@
 // GXContextGetThreadSession on the real session module (state tree and
 // synchroniser on a driven clock): the thread's recorded session is found;
-// once it has expired the call gives 0x8024000D, makes no session under the
+// once it has expired the call gives GXE_NOTAVAILABLE, makes no session under the
 // old id and removes the thread's record.
 #include <gtest/gtest.h>
 

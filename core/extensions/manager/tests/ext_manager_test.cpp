@@ -334,7 +334,7 @@ TEST_F(ExtManagerTest, PacksTheTreeOfTheInstanceElseCCS0s) {
 }
 
 // An outbuf too small for the tree is replaced by one of the tree's size in
-// `out`; a tree beyond the 16-bit length gives 0x8024000D and writes nothing.
+// `out`; a tree beyond the 16-bit length gives GXE_NOTAVAILABLE and writes nothing.
 TEST_F(ExtManagerTest, PackSizesItsBufferToTheTree) {
   manager->Init(context.get());
   std::vector<ServiceConf> services;

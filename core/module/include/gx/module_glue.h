@@ -112,7 +112,7 @@ struct ClassEntry {
 template <class Factory>
 constexpr ClassEntry Entry(const GUID& clsid) { return {&clsid, &CreateFactory<Factory>}; }
 
-// Inline form: wrong class id and failed creation give 0x8024000D; the
+// Inline form: wrong class id and failed creation give GXE_NOTAVAILABLE; the
 // factory's own QueryInterface result is returned unchanged.
 inline HRESULT GetClassObjectInline(const GUID& clsid, const GUID& iid, void** out,
                                     std::initializer_list<ClassEntry> classes) {

@@ -92,7 +92,7 @@ TEST_F(AdminCommands, SetStopsAtAnUnknownIdOrAMissingMarkKeepingEarlierEntries) 
   EXPECT_EQ(Run(100, U16(0) + U8(1)), GX_OK);
 }
 
-// Every setting has bounds: a value outside them is refused with 0x8024000D
+// Every setting has bounds: a value outside them is refused with GXE_NOTAVAILABLE
 // and never stored (nor written to the configuration), and a configured one
 // gives way to the default when the settings are read.
 TEST_F(AdminCommands, ValuesOutOfBoundsAreRefusedAndNeverStored) {

@@ -244,7 +244,7 @@ class FlaggedDecorationsOps : public Base {
 
 // A search by name that found nothing: the line and the name on standard
 // error, then a token carrying message `id` (the name its argument) kept
-// as the error token; the operation answers 0x8024000D.
+// as the error token; the operation answers GXE_NOTAVAILABLE.
 inline HRESULT NothingNamed(ErrorState& error, const char* line, unsigned long id, const tidl::GXString* name) {
   const char* text = name ? name->c_str() : "";
   std::cerr << line << text << std::endl;

@@ -28,7 +28,7 @@ class GXParser final : public GXModuleBase<IGXModule>, public IGXParser, public 
   unsigned long Release() override { return GXModuleBase::Release(); }
 
   // A first Init that cannot start (no context, no directory or
-  // national-language service) answers 0x8024000D and leaves the object
+  // national-language service) answers GXE_NOTAVAILABLE and leaves the object
   // uninitialised, so the next Init tries again.
   HRESULT Init(IGXObject* argument) override;
 

@@ -97,7 +97,7 @@ class ErrorState {
   void SetErr(unsigned long code) { m_code = code; }
   void SetErrMsg(std::string text) { m_message = std::move(text); }
   void SetErrToken(tidl::C_YaccToken* token);
-  // SetErr(0x8024000D), answered: the refusal of a call.
+  // SetErr(GXE_NOTAVAILABLE), answered: the refusal of a call.
   HRESULT Refuse();
 
   HRESULT GetErrorCode(char* buffer, unsigned long size) const;
@@ -119,13 +119,13 @@ class ErrorState {
 };
 
 // The "not implemented" answer: the text on standard output without a line
-// end, the code 0x8024000D; the error state is not cleared first.
+// end, the code GXE_NOTAVAILABLE; the error state is not cleared first.
 HRESULT NotImplemented(ErrorState& error, const char* what);
 
 // Turns whatever the compiler throws out of `op` into the error state and
-// 0x8024000D: a token is kept as the error token, a text (the compiler's
+// GXE_NOTAVAILABLE: a token is kept as the error token, a text (the compiler's
 // assertions) as the message with code 0, any other exception with code
-// 0x8024000D and its text. Nothing leaves.
+// GXE_NOTAVAILABLE and its text. Nothing leaves.
 HRESULT CatchCompilerErrors(ErrorState& error, const std::function<HRESULT()>& op);
 
 // The operation skeleton: clear the error state, make the state active,
@@ -172,8 +172,8 @@ class GXErrorParts : public IGXError, public IGXProxy {
 // IGXProxy view), or null for a foreign or null pointer.
 void* G_GetVoidProxy(IUnknown* object);
 
-// The codes of the module's objects: null out 0x80240002, no interface
-// 0x80240015.
+// The codes of the module's objects: null out GXE_POINTER, no interface
+// GXE_CF_NOINTERFACE.
 inline constexpr GXCodeSet kTidlObjCodes{GXE_POINTER, GXE_CF_NOINTERFACE, GXE_NOTAVAILABLE};
 
 // A wrapper over one model object of type Model answering Interface: one

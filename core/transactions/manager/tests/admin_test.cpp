@@ -33,7 +33,7 @@ using txnmgrtest::InChild;
 using txnmgrtest::TempDir;
 using Bytes = std::vector<uint8_t>;
 
-constexpr HRESULT kFail = 0x8024000D;
+constexpr HRESULT kFail = GXE_NOTAVAILABLE;
 odbctest::PgServer& g_pg = odbctest::PgServer::Get();  // started before the tests
 
 // Argument bytes.
@@ -412,7 +412,7 @@ TEST_F(TxnAdmin, AMirrorMadeByTheCommandsKeepsTheLogWhenTheFirstDiskFails) {
 }
 
 // Every command that writes into the caller's buffer: a buffer too small
-// gives 0x8024000D and the count 0; arguments cut short change nothing.
+// gives GXE_NOTAVAILABLE and the count 0; arguments cut short change nothing.
 TEST_F(TxnAdmin, RepliesThatDoNotFitAndArgumentsCutShort) {
   OnModule([&](Checks& c, Module& m) {
     struct Row {

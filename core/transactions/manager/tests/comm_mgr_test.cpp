@@ -258,18 +258,18 @@ TEST_F(CommMgr, OnlyWholeMessagesOfTheProvenSenderReachTheKit) {
   };
   const Case cases[] = {
       {"a whole message", {}, 0x0A010001, true, GX_OK},
-      {"subtype 2", {}, 0x0A010002, true, 0x8024000D},
-      {"kind 11", {}, 0x0B010001, true, 0x8024000D},
-      {"no host", with([](Values& v) { v.host = false; }), 0x0A010001, true, 0x8024000D},
-      {"no port", with([](Values& v) { v.port = false; }), 0x0A010001, true, 0x8024000D},
-      {"no tranMsg", with([](Values& v) { v.tranMsg = false; }), 0x0A010001, true, 0x8024000D},
-      {"no applId", with([](Values& v) { v.applId = false; }), 0x0A010001, true, 0x8024000D},
-      {"an empty tranMsg", with([](Values& v) { v.message.clear(); }), 0x0A010001, true, 0x8024000D},
-      {"a kit message of version 2", with([](Values& v) { v.message[0] = 2; }), 0x0A010001, true, 0x8024000D},
-      {"a kit message cut short", with([](Values& v) { v.message.pop_back(); }), 0x0A010001, true, 0x8024000D},
-      {"another engine's name", with([](Values& v) { v.hostValue = 0x0A000009; }), 0x0A010001, true, 0x8024000D},
-      {"another port", with([](Values& v) { v.portValue = 9021; }), 0x0A010001, true, 0x8024000D},
-      {"a connection of no engine", {}, 0x0A010001, false, 0x8024000D},
+      {"subtype 2", {}, 0x0A010002, true, GXE_NOTAVAILABLE},
+      {"kind 11", {}, 0x0B010001, true, GXE_NOTAVAILABLE},
+      {"no host", with([](Values& v) { v.host = false; }), 0x0A010001, true, GXE_NOTAVAILABLE},
+      {"no port", with([](Values& v) { v.port = false; }), 0x0A010001, true, GXE_NOTAVAILABLE},
+      {"no tranMsg", with([](Values& v) { v.tranMsg = false; }), 0x0A010001, true, GXE_NOTAVAILABLE},
+      {"no applId", with([](Values& v) { v.applId = false; }), 0x0A010001, true, GXE_NOTAVAILABLE},
+      {"an empty tranMsg", with([](Values& v) { v.message.clear(); }), 0x0A010001, true, GXE_NOTAVAILABLE},
+      {"a kit message of version 2", with([](Values& v) { v.message[0] = 2; }), 0x0A010001, true, GXE_NOTAVAILABLE},
+      {"a kit message cut short", with([](Values& v) { v.message.pop_back(); }), 0x0A010001, true, GXE_NOTAVAILABLE},
+      {"another engine's name", with([](Values& v) { v.hostValue = 0x0A000009; }), 0x0A010001, true, GXE_NOTAVAILABLE},
+      {"another port", with([](Values& v) { v.portValue = 9021; }), 0x0A010001, true, GXE_NOTAVAILABLE},
+      {"a connection of no engine", {}, 0x0A010001, false, GXE_NOTAVAILABLE},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -289,7 +289,7 @@ TEST_F(CommMgr, OnlyWholeMessagesOfTheProvenSenderReachTheKit) {
   }
   // An empty buffer.
   auto empty = GXPtr<IGXBuffer>::Adopt(GXCreateBuffer());
-  EXPECT_EQ(mgr->OnRecvBuffer(connections->conn.get(), 47806, 0x0A010001, 0, empty.get(), 0), 0x8024000D);
+  EXPECT_EQ(mgr->OnRecvBuffer(connections->conn.get(), 47806, 0x0A010001, 0, empty.get(), 0), GXE_NOTAVAILABLE);
 }
 
 TEST_F(CommMgr, AKitRefusingTheServiceFailsInitAndRegistersNoHandler) {
@@ -300,7 +300,7 @@ TEST_F(CommMgr, AKitRefusingTheServiceFailsInitAndRegistersNoHandler) {
     own->SetObject(GX_PROTMGR_NAME, 0, 0, 0, static_cast<IGXProtMgr*>(handlers.get()), 0, 0, 0);
     auto other = GXPtr<GXTxnCommMgr>::Adopt(new GXTxnCommMgr());
     txkit_test_fail_next(call, TRAN_BAD_ARGUMENT);
-    EXPECT_EQ(other->Init(own.get(), nullptr, nullptr, 1), 0x8024000D);
+    EXPECT_EQ(other->Init(own.get(), nullptr, nullptr, 1), GXE_NOTAVAILABLE);
     EXPECT_TRUE(handlers->kinds.empty());
     EXPECT_EQ(pGlblTxnCommMgr, mgr.get()) << "the working manager stays the kit's";
   }

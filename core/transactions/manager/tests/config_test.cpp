@@ -100,9 +100,9 @@ TEST(TxnMgrConfig, PathsStayBelowTheRoots) {
       {"trace.out", eng + "/trace.out", dir.Path() + "/mirror/disk", GX_OK, dir.Path() + "/mirror/disk"},
       {"/var/tmp/t", eng + "/var/tmp/t", eng + "/sub/disk", GX_OK, eng + "/sub/disk"},
       {"../x", eng + "/txnmgrTrace", "logDisk", GX_OK, eng + "/logDisk"},
-      {"trace", eng + "/trace", "../logDisk", 0x8024000D, ""},
-      {"trace", eng + "/trace", "/etc/logDisk", 0x8024000D, ""},
-      {"trace", eng + "/trace", dir.Path() + "/root/ENG2/disk", 0x8024000D, ""},
+      {"trace", eng + "/trace", "../logDisk", GXE_NOTAVAILABLE, ""},
+      {"trace", eng + "/trace", "/etc/logDisk", GXE_NOTAVAILABLE, ""},
+      {"trace", eng + "/trace", dir.Path() + "/root/ENG2/disk", GXE_NOTAVAILABLE, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.traceDestination) + " " + c.disk);

@@ -32,7 +32,7 @@ using txnmgrtest::InChild;
 using txnmgrtest::ReadFile;
 using txnmgrtest::TempDir;
 
-constexpr HRESULT kFail = 0x8024000D;
+constexpr HRESULT kFail = GXE_NOTAVAILABLE;
 odbctest::PgServer& g_pg = odbctest::PgServer::Get();  // started before the tests
 
 // The child's standard error stream, into a file.

@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr HRESULT kNoService = GXE_NOTAVAILABLE;  // 0x8024000D
+constexpr HRESULT kNoService = GXE_NOTAVAILABLE;
 constexpr HRESULT kTooSmall = 0x80240006;
 // Cache-control entries are numbered with a 16-bit index.
 constexpr int32_t kMostControlEntries = 65535;
@@ -405,7 +405,7 @@ class GXAppLogic final : public IGXAppLogic {
     return SetSessionUser(run.session.get(), nullptr);
   }
   // The credential of the session's user: this engine's from the login, or
-  // one that names the user (another engine's login); 0x8024000D when no
+  // one that names the user (another engine's login); GXE_NOTAVAILABLE when no
   // one is logged in.
   HRESULT GetSessionCred(unsigned long, IGXCred** out) override {
     if (!out) return GXE_POINTER;

@@ -35,7 +35,7 @@
 //                        over; freed here only when the call is not made
 //   Rec                  a record (GUID, GXDate ...) passed by pointer
 //   RecRef               the same by reference: null refuses the call
-//                        (0x80240002 or the kind's null answer)
+//                        (GXE_POINTER or the kind's null answer)
 //   InOut                a Java int, passed by address; read back as an out
 // and those that take none:
 //   Out                  an out-parameter: a local set to 0 or null, passed
@@ -46,7 +46,7 @@
 //   Room                 the kind's buffer size less its terminating zero
 //   Hidden               256 for a number, null for a pointer
 //
-// Result kinds: Code (the result code; 0x8024000D when the object gives no
+// Result kinds: Code (the result code; GXE_NOTAVAILABLE when the object gives no
 // interface), Value / Flag / Double / Float / ByteValue / ShortValue /
 // LongValue (the single out when the code is 0, else 0; a byte or short
 // sign-extended the Java way), String<N> / Bytes<N> (the buffer when the code is 0, else
@@ -55,7 +55,7 @@
 // name into a new holder object; HolderAlso<code, ...> also for that code), Record (the out record as a Java object)
 // and Returned (an operation's own return value). Every kind other than Code
 // answers 0, null, false or 0.0 when the object gives no interface; a C++
-// exception from the operation is the same answer (0x8024000D for Code),
+// exception from the operation is the same answer (GXE_NOTAVAILABLE for Code),
 // and never reaches the VM.
 #pragma once
 
@@ -737,7 +737,7 @@ using Holder = HolderAlso<GX_OK, Class, Fields...>;
 // --- Checks of Java arguments against each other ---------------------------
 // A row may name a check run over its bound arguments (by role index)
 // before the call; a failed check answers the kind's missing-object answer
-// (0x8024000D for Code) and calls nothing.
+// (GXE_NOTAVAILABLE for Code) and calls nothing.
 
 struct NoCheck {
   template <class... B>

@@ -194,10 +194,10 @@ TEST_F(OdbcConnect, TriggerStatementsFollowTheDatabase) {
       {"Oracle", "enable", GX_OK, "ALTER TABLE orders ENABLE ALL TRIGGERS"},
       {"Oracle", "disable", GX_OK, "ALTER TABLE orders DISABLE ALL TRIGGERS"},
       {"Oracle", "drop", GX_OK, "DROP TRIGGER trg"},
-      {"Sybase", "enable", 0x8024000D, nullptr},
-      {"INFORMIX", "disable", 0x8024000D, nullptr},
-      {"DB2", "create", 0x8024000D, nullptr},
-      {"PostgreSQL", "drop", 0x8024000D, nullptr},
+      {"Sybase", "enable", GXE_NOTAVAILABLE, nullptr},
+      {"INFORMIX", "disable", GXE_NOTAVAILABLE, nullptr},
+      {"DB2", "create", GXE_NOTAVAILABLE, nullptr},
+      {"PostgreSQL", "drop", GXE_NOTAVAILABLE, nullptr},
   };
   StartFake();
   Fake fake(GX_FAKE_ODBC);

@@ -239,7 +239,7 @@ TEST_F(OdbcModule, DataSourcesKeepTheNumberOfEveryCallEvenForAnEmptyName) {
     unsigned long driver;
     HRESULT result;
   };
-  const Refused refused[] = {{"not loaded", 128, 0x8024000D}, {"no SQLDataSources entry", 256, 0x8024000D}};
+  const Refused refused[] = {{"not loaded", 128, GXE_NOTAVAILABLE}, {"no SQLDataSources entry", 256, GXE_NOTAVAILABLE}};
   for (const Refused& r : refused) {
     SCOPED_TRACE(r.name);
     GXPtr<IGXValList> none;

@@ -345,12 +345,12 @@ TEST_P(TableOdbc, RefusalsChangeNothing) {
       {"unknown column", table->SetVal("nope", "1", 1), 0x80240011},
       {"ordinal 0", table->SetValByOrd(0, "1", 1), 0x80240011},
       {"ordinal past the end", table->SetValByOrd(6, "1", 1), 0x80240011},
-      {"text into an integer", table->SetValueString(1, "12"), 0x8024000D},
-      {"piece for a column that is not long", table->SetValueTextPiece(2, "x", 0, 1), 0x8024000D},
-      {"date that does not parse", table->SetValueDateString(4, "1999-12"), 0x8024000D},
-      {"date out of range", table->SetValueDateString(4, "2000-13-45"), 0x8024000D},
-      {"free form without its time", table->SetValueDateString(4, "Sun Jan 31 1999"), 0x8024000D},
-      {"binary into text", table->SetValueBinary(2, reinterpret_cast<const unsigned char*>("x"), 0, 1), 0x8024000D},
+      {"text into an integer", table->SetValueString(1, "12"), GXE_NOTAVAILABLE},
+      {"piece for a column that is not long", table->SetValueTextPiece(2, "x", 0, 1), GXE_NOTAVAILABLE},
+      {"date that does not parse", table->SetValueDateString(4, "1999-12"), GXE_NOTAVAILABLE},
+      {"date out of range", table->SetValueDateString(4, "2000-13-45"), GXE_NOTAVAILABLE},
+      {"free form without its time", table->SetValueDateString(4, "Sun Jan 31 1999"), GXE_NOTAVAILABLE},
+      {"binary into text", table->SetValueBinary(2, reinterpret_cast<const unsigned char*>("x"), 0, 1), GXE_NOTAVAILABLE},
   };
   for (const auto& c : cases) EXPECT_EQ(c.got, c.want) << c.what;
   EXPECT_EQ(Records("which is not long"), 1u);

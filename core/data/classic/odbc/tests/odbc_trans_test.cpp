@@ -132,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(Databases, TransOdbc, ::testing::Values("sqlite", "post
 
 // The basic coordinator module with the driver's resource: a committed row
 // is kept; a connection the server ended before the commit makes Commit
-// answer 0x8024000D, the transaction rolled back, counted neither as
+// answer GXE_NOTAVAILABLE, the transaction rolled back, counted neither as
 // committed nor as rolled back.
 class TransOdbcCoordinator : public TransOdbc {
  protected:
@@ -198,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(Postgres, TransOdbcCoordinator, ::testing::Values("post
 
 // The codes of the resource's Commit and Rollback, from the scripted
 // library's SQLTransact: success (with information too) is 0, a failure
-// 0x8024000D with its record.
+// GXE_NOTAVAILABLE with its record.
 TEST_F(OdbcTest, CommitAndRollbackAnswerTheSystemsCodes) {
   Start(Conf().Library(1, GX_FAKE_ODBC, "FAKE"));
   Fake fake(GX_FAKE_ODBC);
@@ -214,8 +214,8 @@ TEST_F(OdbcTest, CommitAndRollbackAnswerTheSystemsCodes) {
     const char* rc;
     bool commit;
     HRESULT result;
-  } cases[] = {{"0", true, GX_OK}, {"1", true, GX_OK}, {"-1", true, 0x8024000D}, {"1", false, GX_OK},
-               {"-1", false, 0x8024000D}, {"-2", false, 0x8024000D}};
+  } cases[] = {{"0", true, GX_OK}, {"1", true, GX_OK}, {"-1", true, GXE_NOTAVAILABLE}, {"1", false, GX_OK},
+               {"-1", false, GXE_NOTAVAILABLE}, {"-2", false, GXE_NOTAVAILABLE}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.rc) + (c.commit ? " commit" : " rollback"));
     auto trans = GXPtr<OneResourceTrans>::Adopt(new OneResourceTrans);

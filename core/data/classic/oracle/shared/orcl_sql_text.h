@@ -14,7 +14,7 @@ struct IGXValList;
 // under *markers keeps its text (at most 127 characters) under the key "n".
 // Quoted texts, quoted names and comments are not read; the scan ends at a
 // closing brace. Without markers no list is made and *markers stays as it
-// was. 0; 0x80240014 for markers but no out-pointer; 0x80240008.
+// was. 0; GXE_CF_POINTER for markers but no out-pointer; GXE_OUTOFMEMORY.
 HRESULT ResolveORCLParams(std::string* text, IGXValList** markers);
 
 // The end of a quoted text ('...', "...", a doubled quote inside) or a
@@ -27,8 +27,8 @@ namespace orcl2 {
 // The JDBC-style driver's form: every '?' becomes ":1", ":2" ... in order,
 // and a new list under *params (released first when set) gets the text "?"
 // under each number's key; a text without markers gets an empty list.
-// Quoted texts, quoted names and comments are not read. 0; 0x80240002 for a
-// null argument; 0x80240008 when the list cannot be made (*params null).
+// Quoted texts, quoted names and comments are not read. 0; GXE_POINTER for a
+// null argument; GXE_OUTOFMEMORY when the list cannot be made (*params null).
 HRESULT ResolveORCLParams(std::string* text, IGXValList** params);
 
 }  // namespace orcl2

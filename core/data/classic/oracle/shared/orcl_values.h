@@ -42,7 +42,7 @@ HRESULT SetParamVals(const tagGXVAL& value, GXORCLBind* out, int32_t room = GX_O
 // `length` bytes, trailing blanks removed), 3 an integer (2 bytes: type 2,
 // else type 3), 4 a double, 12 the DATE as "YYYY-MM-DD HH:MM:SS"; a null
 // buffer a null value. Texts are allocated for the value (GXVALClear frees
-// them). 0x8024000D for any other type.
+// them). GXE_NOTAVAILABLE for any other type.
 HRESULT GetParamVals(const uint8_t* buffer, int32_t length, int32_t type, tagGXVAL* value);
 
 namespace orcl {
@@ -62,12 +62,12 @@ HRESULT SQLCDataToGXData(int type, uint8_t* buffer, unsigned int bufferSize, uns
 }  // namespace orcl
 
 // The 7-byte DATE of a "{ts 'yyyy-mm-dd hh:mm:ss'}" text (any case): 0,
-// 0x80240001 without the closing brace, 0x8024000D when the date does not
+// 0x80240001 without the closing brace, GXE_NOTAVAILABLE when the date does not
 // parse or a field is out of range (years 0-9999).
 HRESULT GXStringToORCLDate(const char* text, uint8_t date[7]);
 // The JDBC-style driver's form: any text the date parser reads; only the
 // date bytes (0-3) are written, the time bytes are left as they were. A
-// text without a date (a time alone) gives year 0, January 1. 0; 0x8024000D when the text does not parse
+// text without a date (a time alone) gives year 0, January 1. 0; GXE_NOTAVAILABLE when the text does not parse
 // or a date field is out of range (years 0-9999).
 HRESULT GXStringToORCLDate2(const char* text, uint8_t date[7]);
 // The 7-byte DATE of a date and time, and back. False for a field out of
@@ -98,7 +98,7 @@ struct GXORCLColumnDesc {
   int16_t scale = 0;
   int16_t nullable = 0;
 };
-// 0, or 0x8024000D when odescr fails (past the last item: its code 1007 in
+// 0, or GXE_NOTAVAILABLE when odescr fails (past the last item: its code 1007 in
 // the cursor).
 HRESULT DSORCLDescribeColumn(cda_def* cursor, int32_t position, GXORCLColumnDesc* out);
 

@@ -16,7 +16,7 @@
 // or "@P<n>" (ResolveSYBProcParams) and listed as written under "<n>" in
 // *markers (none made without markers). Quoted texts and comments ("--" to
 // the end of the line, "/* ... */") are not read; a ':' without a name
-// stays. 0; 0x80240014 for markers and no out-pointer; 0x80240008.
+// stays. 0; GXE_CF_POINTER for markers and no out-pointer; GXE_OUTOFMEMORY.
 HRESULT ResolveSYBParams(std::string* text, IGXValList** markers);
 HRESULT ResolveSYBProcParams(std::string* text, IGXValList** markers);
 

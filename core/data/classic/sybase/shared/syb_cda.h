@@ -3,7 +3,7 @@
 // (prepare, execute, deallocate), remote procedure calls, describe, bind,
 // fetch, piece reads, and the draining and cancelling of results.
 //
-// Calls answer 0, 1403 (no rows, or no readable result) or 0x8024000D (a
+// Calls answer 0, 1403 (no rows, or no readable result) or GXE_NOTAVAILABLE (a
 // failed call, logged through DSSYBLogError into the connection's error
 // object). Every results loop ends on every answer of ct_results: a busy,
 // out-of-memory or unknown answer fails the command, never loops.

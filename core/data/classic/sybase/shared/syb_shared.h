@@ -11,7 +11,7 @@
 
 // The connect properties: "DSN", "DB" ("server:database"; without ':' the
 // database of the default server), "USER", "PSWD", each kept whole. An
-// absent property is the empty text. 0x80240002 for a null list or out
+// absent property is the empty text. GXE_POINTER for a null list or out
 // pointer, or a property over `maxLength` bytes.
 struct GXSYBConnectInfo {
   std::string dsn, server, database, user, password;
@@ -32,14 +32,14 @@ constexpr size_t GX_SYB_MAX_MARKERS = 254;
 // "@" or "&" first) as a text in *markers, with positions[m] = m + l (m
 // markers, l literals so far); any other token in *literals as a text, a
 // double (holding '.') or an integer (digits only). Both lists are made at
-// the first argument. 0; 0x80240014 for a null list pointer; 0x80240008;
-// 0x8024000D for a marker past the 254th.
+// the first argument. 0; GXE_CF_POINTER for a null list pointer; GXE_OUTOFMEMORY;
+// GXE_NOTAVAILABLE for a marker past the 254th.
 HRESULT AddParam(IGXValList** markers, IGXValList** literals, long* count, std::string_view token,
                  uint16_t positions[GX_SYB_MAX_MARKERS + 1]);
 
 // The arguments of a call, the text after its "(" up to the ")" (blanks and
 // commas between): each handed to AddParam with a counter starting at
-// `countStart`. 0 at the ")"; 0x8024000D at the end of the text without
+// `countStart`. 0 at the ")"; GXE_NOTAVAILABLE at the end of the text without
 // one or at a character an argument cannot hold (a quote, a sign). *end
 // (when given) gets the offset just past the ")".
 HRESULT ResolveParamList(std::string_view arguments, long countStart, IGXValList** markers, IGXValList** literals,

@@ -33,9 +33,9 @@ long ConvertSybaseToJDBCType(long serverType);
 // second, millisecond; negative parts 0); types 0, 1, 8 and 10 stay as they
 // are. It is cracked in the connection's context, or in `fallback` without
 // a connection. 0; 0x80240001 for another type or too little room;
-// 0x8024000D when the context cannot be read or the value cracked.
+// GXE_NOTAVAILABLE when the context cannot be read or the value cracked.
 HRESULT SQLCDataToGXData(CS_CONNECTION* connection, CS_CONTEXT* fallback, int cType, uint8_t* data,
                          unsigned int* length);
 // A datetime as a date record, cracked in `context` (all fields 0 for the
-// zero datetime). 0, or 0x8024000D.
+// zero datetime). 0, or GXE_NOTAVAILABLE.
 HRESULT GXSYBCrackDateTime(CS_CONTEXT* context, const CS_DATETIME& when, tagGXDATETIME* out);

@@ -77,9 +77,9 @@ TEST_F(SybCatalog, TriggersAreMadeAndDroppedAndHostileNamesRefused) {
   EXPECT_EQ(conn->DropTrigger("orders", "trg1"), GX_OK);
   ASSERT_EQ(insert.executeDirect("INSERT INTO orders VALUES (2, 'ink')"), GX_OK);
   EXPECT_EQ(Count("select count(*) from audit"), 1);
-  EXPECT_EQ(conn->DropTrigger("orders", "trg1"), 0x8024000D);  // gone: the server's refusal
+  EXPECT_EQ(conn->DropTrigger("orders", "trg1"), GXE_NOTAVAILABLE);  // gone: the server's refusal
   EXPECT_EQ(conn->EnableTrigger("orders", "trg1"), GX_OK);
-  EXPECT_EQ(conn->DisableTrigger("orders", "trg1"), 0x8024000D);
+  EXPECT_EQ(conn->DisableTrigger("orders", "trg1"), GXE_NOTAVAILABLE);
 
   const size_t sent = Sent().size();
   struct Case {
@@ -91,8 +91,8 @@ TEST_F(SybCatalog, TriggersAreMadeAndDroppedAndHostileNamesRefused) {
                         Case{"orders; DROP TABLE audit", "t", 0}, Case{"orders", "t'x", 0},
                         Case{"orders", "t ON audit", 0}}) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(conn->CreateTrigger(c.table, c.name, nullptr, nullptr, "SELECT 1"), 0x80240002);
-    EXPECT_EQ(conn->DropTrigger(c.table, c.name), 0x80240002);
+    EXPECT_EQ(conn->CreateTrigger(c.table, c.name, nullptr, nullptr, "SELECT 1"), GXE_POINTER);
+    EXPECT_EQ(conn->DropTrigger(c.table, c.name), GXE_POINTER);
     if (c.logged) {
       EXPECT_GE(Records(c.logged), 2u);
     } else {
@@ -188,7 +188,7 @@ TEST_F(SybCatalog, GetTableDescribesTablesAndViewsWithoutTheirIdentity) {
   const size_t sent = Sent().size();
   for (const char* hostile : {"orders; DROP TABLE audit", "orders'", "orders where 1=1 --", ""}) {
     SCOPED_TRACE(hostile);
-    EXPECT_EQ(conn->GetTable(hostile, stock.put()), 0x80240002);
+    EXPECT_EQ(conn->GetTable(hostile, stock.put()), GXE_POINTER);
     EXPECT_FALSE(stock);
   }
   EXPECT_EQ(Sent().size(), sent);
@@ -209,7 +209,7 @@ TEST_F(SybCatalog, ConnectionPropertiesAreTheVendorAndTheCacheThresholds) {
   EXPECT_EQ(size, 100);
   EXPECT_EQ(GXGetValListInt(props.get(), "cache_free_entries", &free), GX_OK);
   EXPECT_EQ(free, 7);
-  EXPECT_EQ(conn->ReserveResource(0, nullptr), 0x8024000D);
+  EXPECT_EQ(conn->ReserveResource(0, nullptr), GXE_NOTAVAILABLE);
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ namespace {
 
 using gxsyb::GXCda;
 
-constexpr HRESULT kFailed = 0x8024000D;
+constexpr HRESULT kFailed = GXE_NOTAVAILABLE;
 
 class SybCda : public SybTest {
  protected:
@@ -86,7 +86,7 @@ TEST_F(SybCda, RowsAreDescribedBoundAndFetchedToTheirEnd) {
   EXPECT_EQ(cda->fetch(&read), GX_SYB_NO_DATA);
   EXPECT_EQ(cda->describe(1, &described), GX_SYB_NO_DATA);
   EXPECT_EQ(cda->getData(1, b, sizeof b, &length), GX_SYB_NO_DATA);
-  EXPECT_EQ(cda->getData(0, b, sizeof b, &length), 0x80240002);
+  EXPECT_EQ(cda->getData(0, b, sizeof b, &length), GXE_POINTER);
   EXPECT_EQ(cda->cleanupCmd(), GX_OK);
   EXPECT_FALSE(cda->Valid());
   cda->Release();

@@ -73,7 +73,7 @@ TEST_F(SybStatements, AMissingValueRunsNothingAndStatementsGoWithTheirObjects) {
     auto values = GXPtr<IGXValList>::Adopt(GXCreateValList());
     GXSetValListInt(values.get(), ":1", 7);  // nothing for the second
     GXPtr<IGXResultSet> rs;
-    EXPECT_EQ(insert->Execute(0, withList ? values.get() : nullptr, nullptr, nullptr, rs.put()), 0x8024000D);
+    EXPECT_EQ(insert->Execute(0, withList ? values.get() : nullptr, nullptr, nullptr, rs.put()), GXE_NOTAVAILABLE);
     EXPECT_FALSE(rs);
   }
   EXPECT_EQ(Records(0x8031002C, "2"), 1u) << AllRecords();
@@ -95,7 +95,7 @@ TEST_F(SybStatements, AMissingValueRunsNothingAndStatementsGoWithTheirObjects) {
   for (int i = 0; i < 5; ++i) EXPECT_TRUE(Prepare("select a from t where b = ?"));
   EXPECT_EQ(SentWith("deallocate "), deallocated + 5);
   // A statement the server cannot prepare.
-  EXPECT_FALSE(Prepare("select nothing from no_such_table where a = ?", 0x8024000D));
+  EXPECT_FALSE(Prepare("select nothing from no_such_table where a = ?", GXE_NOTAVAILABLE));
   EXPECT_EQ(Records(0x80310097, "no_such_table"), 1u);
 }
 
@@ -211,7 +211,7 @@ TEST_F(SybCalls, OutputsRowsCountsAndTheReturnStatus) {
   second.reset();
   first.reset();
   EXPECT_EQ(two->Close(), GX_OK);
-  EXPECT_EQ(two->Execute(0, nullptr, nullptr, nullptr, first.put()), 0x8024000D);
+  EXPECT_EQ(two->Execute(0, nullptr, nullptr, nullptr, first.put()), GXE_NOTAVAILABLE);
 
   // A row count of an update-only procedure; a return status of 1 fails.
   GXPtr<IGXCallableStmt> touch = Call("{call touch}");
@@ -221,10 +221,10 @@ TEST_F(SybCalls, OutputsRowsCountsAndTheReturnStatus) {
   ASSERT_EQ(touch->GetRowCount(&count), GX_OK);
   EXPECT_EQ(count, 2);
   GXPtr<IGXCallableStmt> refuse = Call("{call refuse}");
-  EXPECT_EQ(refuse->Execute(0, nullptr, nullptr, nullptr, none.put()), 0x8024000D);
+  EXPECT_EQ(refuse->Execute(0, nullptr, nullptr, nullptr, none.put()), GXE_NOTAVAILABLE);
   // An output without a value runs nothing.
   EXPECT_EQ(add->Execute(0, GXPtr<IGXValList>::Adopt(GXCreateValList()).get(), nullptr, nullptr, none.put()),
-            0x8024000D);
+            GXE_NOTAVAILABLE);
   EXPECT_EQ(Records(0x8031002C, "1"), 1u);  // the last key tried
 }
 

@@ -104,7 +104,7 @@ TEST_F(SybRows, TypedSettersAndRefusedWrites) {
   // setter refuses and the row keeps what it had.
   table->AllocRow();
   EXPECT_EQ(table->SetValueInt(2, 7), GX_OK);
-  EXPECT_EQ(table->SetValueInt(1, 7), 0x8024000D);
+  EXPECT_EQ(table->SetValueInt(1, 7), GXE_NOTAVAILABLE);
   EXPECT_EQ(table->SetValueInt(3, 12), GX_OK);
   EXPECT_EQ(table->SetValueDouble(3, 2.9), GX_OK);  // toward zero on an int column
   ASSERT_EQ(ops->AddRow(0, nullptr, conn.get()), GX_OK) << AllRecords();
@@ -133,7 +133,7 @@ TEST_F(SybRows, TypedSettersAndRefusedWrites) {
          piece->Alloc(4);
          return t->table->SetValPieceByOrd(3, piece.get(), 4);
        },
-       0x8024000D, 0x80310041},
+       GXE_NOTAVAILABLE, 0x80310041},
       {"a row with nothing set",
        [](SybRows* t) {
          t->table->AllocRow();
@@ -141,7 +141,7 @@ TEST_F(SybRows, TypedSettersAndRefusedWrites) {
        },
        0x80240011, 0x80310026},
       {"a table's own write without a connection", [](SybRows* t) { return t->table->DeleteRow(0, "", nullptr); },
-       0x8024000D, 0},
+       GXE_NOTAVAILABLE, 0},
   };
   const size_t sent = Sent().size();
   for (const Case& c : cases) {
@@ -235,7 +235,7 @@ TEST_F(SybRows, FailedLongWritesLeaveNothing) {
     // Inside the caller's own transaction: only the failed write goes.
     ASSERT_TRUE(Query("begin tran") != "<failed>");
     ASSERT_EQ(Add("kept"), GX_OK);
-    EXPECT_EQ(c.run(), 0x8024000D);
+    EXPECT_EQ(c.run(), GXE_NOTAVAILABLE);
     EXPECT_GT(Records(0x80310003), before) << AllRecords();
     ASSERT_TRUE(Query("commit tran") != "<failed>");
     EXPECT_EQ(Query("select count(*) from people where name = 'lost'"), "0|");

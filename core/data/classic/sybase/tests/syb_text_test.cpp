@@ -114,7 +114,7 @@ TEST(SybText, LiteralsInTheirSafeForm) {
   } cases[] = {
       {"O'Brien", 7, CS_CHAR_TYPE, "'O''Brien'", GX_OK},
       {"", 0, CS_VARCHAR_TYPE, "''", GX_OK},
-      {"a\0b", 3, CS_CHAR_TYPE, "", 0x8024000D},
+      {"a\0b", 3, CS_CHAR_TYPE, "", GXE_NOTAVAILABLE},
       {bytes, 2, CS_BINARY_TYPE, "0x0aff", GX_OK},
       {&number, 4, CS_INT_TYPE, "-42", GX_OK},
       {&real, 8, CS_FLOAT_TYPE, "2.500000", GX_OK},

@@ -125,7 +125,7 @@ TEST_F(SybTrans, RefusalsLeaveNothingOpen) {
   EXPECT_FALSE(module->InTrans(static_cast<GXDSSYBConn*>(c.get())));
   EXPECT_EQ(Number(c.get(), "select count(*) from t"), 0);
 
-  // A "commit tran" that fails: the resource answers 0x8024000D, the entry
+  // A "commit tran" that fails: the resource answers GXE_NOTAVAILABLE, the entry
   // ends and nothing stays open.
   auto failing = GXPtr<OneResourceTrans>::Adopt(new OneResourceTrans);
   ASSERT_EQ(Exec(c.get(), "insert into t values (4)", failing.get()), GX_OK);

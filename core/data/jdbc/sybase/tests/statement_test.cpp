@@ -148,7 +148,7 @@ TEST_F(Syb2Statements, AnUpdatableQueryReadsThroughACursor) {
   EXPECT_EQ(concurrency, GX_JDBC_CONCUR_READ_ONLY);
   joined->Close();
 
-  // A cursor the server refuses: 0x8024000D, the statement usable after.
+  // A cursor the server refuses: GXE_NOTAVAILABLE, the statement usable after.
   GXPtr<IGXDBResultSet> refused;
   EXPECT_EQ(st->ExecuteQuery("SELECT k FROM nowhere", refused.put()), GXE_NOTAVAILABLE);
   ASSERT_EQ(st->ExecuteQuery("SELECT k FROM p WHERE k = 3", rs.put()), GX_OK) << AllErrors(st.get());

@@ -152,7 +152,7 @@ class Syb2FrontTest : public Syb2Test {
     ASSERT_EQ(st->ExecuteUpdate(sql.c_str(), &n), GX_OK) << sql << "\n" << AllErrors(st.get()) << AllRecords();
   }
 
-  // An execution under a 2-second query time-out: it ends with 0x8024000D
+  // An execution under a 2-second query time-out: it ends with GXE_NOTAVAILABLE
   // after about 2 seconds, the waiting thread sleeping in its polls.
   static void ExpectTimedOut(const std::function<HRESULT()>& run) {
     timespec cpu0{}, cpu1{};

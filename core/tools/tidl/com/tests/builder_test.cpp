@@ -219,7 +219,7 @@ TEST(TidlObjBuilder, ResumingInsideAParsedInterface) {
 }
 
 // Reset drops what the parser still holds: every wrapper of it answers
-// 0x8024000D; what was placed stays.
+// GXE_NOTAVAILABLE; what was placed stays.
 TEST(TidlObjBuilder, ResetEndsTheWrappersOfHeldElements) {
   Initialised module;
   tidlobj::GXParser* p = module.parser.get();

@@ -1,6 +1,6 @@
 // What a client may do to the model's lifetime through the wrappers, and
 // what it may not: a copy edited leaves the original alone; a purged copy's
-// wrappers answer 0x8024000D; removed and replaced elements stay usable;
+// wrappers answer GXE_NOTAVAILABLE; removed and replaced elements stay usable;
 // one decorations set given to a second element is copied, never shared.
 // Run under the address sanitizer, these catch a read of freed memory or a
 // double free.
@@ -45,7 +45,7 @@ TEST(TidlObjLifetime, ACopyEditedAndPurged) {
   EXPECT_EQ(Dump(r), original);
 
   // The current unit is refused; the copy goes, and every wrapper of it,
-  // lists and members too, answers 0x8024000D from then on.
+  // lists and members too, answers GXE_NOTAVAILABLE from then on.
   EXPECT_EQ(r.unit->PurgeTree(), kRefused);
   ASSERT_EQ(copy->PurgeTree(), GX_OK);
   char text[16];

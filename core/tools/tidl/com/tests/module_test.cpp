@@ -27,14 +27,14 @@ TEST(TidlObjModule, FactoryAndInterfaceCodes) {
     HRESULT expected;
   };
   const Case cases[] = {
-      {"wrong class id", [&](void** o) { return lib.get(kOtherId, IID_IClassFactory, o); }, 0x8024000D},
-      {"class object, null out", [&](void**) { return lib.get(GXParserGUID, IID_IClassFactory, nullptr); }, 0x80240002},
-      {"factory, unknown id", [&](void** o) { return lib.get(GXParserGUID, IID_IGXParser, o); }, 0x80240003},
-      {"create, unknown id", [&](void** o) { return factory->CreateInstance(nullptr, IID_IGXDecorations, o); }, 0x80240015},
-      {"create, aggregation", [&](void** o) { return factory->CreateInstance(outer.get(), IID_IGXModule, o); }, 0x80240002},
-      {"create, null out", [&](void**) { return factory->CreateInstance(nullptr, IID_IGXModule, nullptr); }, 0x80240002},
-      {"module, unknown id", [&](void** o) { return module->QueryInterface(IID_IGXSwitches, o); }, 0x80240015},
-      {"module, null out", [&](void**) { return module->QueryInterface(IID_IGXParser, nullptr); }, 0x80240002},
+      {"wrong class id", [&](void** o) { return lib.get(kOtherId, IID_IClassFactory, o); }, GXE_NOTAVAILABLE},
+      {"class object, null out", [&](void**) { return lib.get(GXParserGUID, IID_IClassFactory, nullptr); }, GXE_POINTER},
+      {"factory, unknown id", [&](void** o) { return lib.get(GXParserGUID, IID_IGXParser, o); }, GXE_NOINTERFACE},
+      {"create, unknown id", [&](void** o) { return factory->CreateInstance(nullptr, IID_IGXDecorations, o); }, GXE_CF_NOINTERFACE},
+      {"create, aggregation", [&](void** o) { return factory->CreateInstance(outer.get(), IID_IGXModule, o); }, GXE_POINTER},
+      {"create, null out", [&](void**) { return factory->CreateInstance(nullptr, IID_IGXModule, nullptr); }, GXE_POINTER},
+      {"module, unknown id", [&](void** o) { return module->QueryInterface(IID_IGXSwitches, o); }, GXE_CF_NOINTERFACE},
+      {"module, null out", [&](void**) { return module->QueryInterface(IID_IGXParser, nullptr); }, GXE_POINTER},
       {"module, IGXParser", [&](void** o) { return module->QueryInterface(IID_IGXParser, o); }, GX_OK},
       {"module, IGXError", [&](void** o) { return module->QueryInterface(IID_IGXError, o); }, GX_OK},
       {"module, IGXProxy", [&](void** o) { return module->QueryInterface(IID_IGXProxy, o); }, GX_OK},
@@ -53,7 +53,7 @@ TEST(TidlObjModule, FactoryAndInterfaceCodes) {
 }
 
 // Every IGXParser operation of the module before Init is refused with the
-// error code 0x8024000D; GetSwitches answers 0 and no switches.
+// error code GXE_NOTAVAILABLE; GetSwitches answers 0 and no switches.
 TEST(TidlObjModule, BeforeInitEveryOperationIsRefused) {
   Library lib;
   ASSERT_NE(lib.handle, nullptr);
@@ -89,7 +89,7 @@ TEST(TidlObjModule, BeforeInitEveryOperationIsRefused) {
   EXPECT_FALSE(switches);
 }
 
-// A first Init that cannot start says why, answers 0x8024000D and leaves
+// A first Init that cannot start says why, answers GXE_NOTAVAILABLE and leaves
 // the object uninitialised; the next Init on a full context starts it. Init
 // counts from then on; Uninit counts down and tears nothing down.
 TEST(TidlObjModule, InitRetriesUntilItStartsAndThenCounts) {

@@ -18,7 +18,7 @@
 
 namespace tidlobjtest {
 
-inline constexpr HRESULT kRefused = 0x8024000D;
+inline constexpr HRESULT kRefused = GXE_NOTAVAILABLE;
 
 inline constexpr const char* kTwoModules = R"(
 [package("unitpkg")]

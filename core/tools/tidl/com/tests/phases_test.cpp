@@ -58,7 +58,7 @@ TEST(TidlObjPhases, WriteWhatTheProgramWrites) {
 }
 
 
-// A syntax error ends SyntaxPhase with 0x8024000D and leaves the flag alone;
+// A syntax error ends SyntaxPhase with GXE_NOTAVAILABLE and leaves the flag alone;
 // the error reads the token's texts, also once the parser has dropped the
 // unit and its token has moved on.
 TEST(TidlObjPhases, ASyntaxErrorIsKeptAsItsTexts) {

@@ -82,10 +82,10 @@ TEST(TidlObjSwitches, PreprocessorSwitchesTakeOnlyDefinesAndIncludes) {
       {"-DX", GX_OK, "-DX ", {"-DX"}},
       {"-I/usr/include", GX_OK, "-DX -I/usr/include ", {"-DX", "-I/usr/include"}},
       {"-dY=1  -ilow", GX_OK, "-DX -I/usr/include -dY=1 -ilow ", {"-DX", "-I/usr/include", "-DY=1", "-Ilow"}},
-      {"-DZ -o /tmp/evil", 0x8024000D, "-DX -I/usr/include -dY=1 -ilow ", {"-DX", "-I/usr/include", "-DY=1", "-Ilow"}},
-      {"; rm -rf /", 0x8024000D, "-DX -I/usr/include -dY=1 -ilow ", {"-DX", "-I/usr/include", "-DY=1", "-Ilow"}},
-      {"-D", 0x8024000D, "-DX -I/usr/include -dY=1 -ilow ", {"-DX", "-I/usr/include", "-DY=1", "-Ilow"}},
-      {nullptr, 0x8024000D, "-DX -I/usr/include -dY=1 -ilow ", {"-DX", "-I/usr/include", "-DY=1", "-Ilow"}},
+      {"-DZ -o /tmp/evil", GXE_NOTAVAILABLE, "-DX -I/usr/include -dY=1 -ilow ", {"-DX", "-I/usr/include", "-DY=1", "-Ilow"}},
+      {"; rm -rf /", GXE_NOTAVAILABLE, "-DX -I/usr/include -dY=1 -ilow ", {"-DX", "-I/usr/include", "-DY=1", "-Ilow"}},
+      {"-D", GXE_NOTAVAILABLE, "-DX -I/usr/include -dY=1 -ilow ", {"-DX", "-I/usr/include", "-DY=1", "-Ilow"}},
+      {nullptr, GXE_NOTAVAILABLE, "-DX -I/usr/include -dY=1 -ilow ", {"-DX", "-I/usr/include", "-DY=1", "-Ilow"}},
       {"", GX_OK, "", {}},
   };
   for (const Step& s : steps) {
