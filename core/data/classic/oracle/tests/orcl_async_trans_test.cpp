@@ -3,58 +3,14 @@
 // is done, a failed connect completing the order) and its part in
 // coordinated transactions (commit keeps, rollback leaves nothing,
 // auto-commit on after both, one connection a transaction).
-#include "data_module.h"
-#include "gx/order.h"
+#include "driver_query_test.h"
 #include "one_resource_trans.h"
 #include "orcl_test_support.h"
 
 namespace orcltest {
 namespace {
 
-class OrclAsyncTrans : public OrclTest {
- protected:
-  // The driver, with or without its request manager, and the front end for
-  // its query objects.
-  void StartWith(bool requests) {
-    Start("", {}, requests);
-    front = GXPtr<GXDataModule>::Adopt(new GXDataModule);
-    ASSERT_EQ(front->Init(context.get()), GX_OK);
-  }
-  void TearDown() override {
-    if (front) front->Uninit(nullptr);
-    front.reset();
-    OrclTest::TearDown();
-  }
-  GXPtr<IGXDataConn> Connect(const GXPtr<IGXValList>& props = Props()) {
-    GXPtr<IGXDataConn> c;
-    EXPECT_EQ(module->CreateConn(0x1, 16, props.get(), c.put()), GX_OK) << AllRecords();
-    return c;
-  }
-  GXPtr<IGXQuery> Query(const std::string& sql) {
-    GXPtr<IGXQuery> query;
-    EXPECT_EQ(front->CreateQuery(query.put()), GX_OK);
-    query->SetSQL(sql.c_str());
-    return query;
-  }
-  HRESULT Exec(IGXDataConn* c, const std::string& sql, IGXTrans* trans = nullptr, GXPtr<IGXResultSet>* out = nullptr) {
-    GXPtr<IGXResultSet> rs;
-    const HRESULT hr = c->ExecuteQuery(0, Query(sql).get(), trans, nullptr, rs.put());
-    if (out) *out = rs;
-    return hr;
-  }
-  long Count(IGXDataConn* c, const std::string& table) {
-    GXPtr<IGXResultSet> rs;
-    if (Exec(c, "select count(*) from " + table, nullptr, &rs) != GX_OK || !rs) return -1;
-    unsigned long n = 0;
-    rs->GetValueInt(1, &n);
-    return static_cast<long>(n);
-  }
-  static bool Wait(IGXOrder* order) {
-    unsigned long index = 0;
-    return GXWaitForOrder(&order, 1, &index, 10000) == GX_OK;
-  }
-  GXPtr<GXDataModule> front;
-};
+using OrclAsyncTrans = gx::data::testing::DriverQueryTest<OrclTest, 16>;
 
 TEST_F(OrclAsyncTrans, AsyncCallsAreRefusedWithoutAnOrderSlotOrARequestManager) {
   StartWith(false);

@@ -6,8 +6,7 @@
 #include <chrono>
 #include <thread>
 
-#include "data_module.h"
-#include "gx/order.h"
+#include "driver_query_test.h"
 #include "one_resource_trans.h"
 #include "syb_conn.h"
 #include "syb_test_support.h"
@@ -15,48 +14,7 @@
 namespace sybtest {
 namespace {
 
-class SybTrans : public SybTest {
- protected:
-  void StartWith(bool requests) {
-    Start("", {}, requests);
-    front = GXPtr<GXDataModule>::Adopt(new GXDataModule);
-    ASSERT_EQ(front->Init(context.get()), GX_OK);
-  }
-  void TearDown() override {
-    if (front) front->Uninit(nullptr);
-    front.reset();
-    SybTest::TearDown();
-  }
-  GXPtr<IGXDataConn> Connect(const GXPtr<IGXValList>& props = Props()) {
-    GXPtr<IGXDataConn> c;
-    EXPECT_EQ(module->CreateConn(0x1, 32, props.get(), c.put()), GX_OK) << AllRecords();
-    return c;
-  }
-  GXPtr<IGXQuery> Query(const std::string& sql) {
-    GXPtr<IGXQuery> query;
-    EXPECT_EQ(front->CreateQuery(query.put()), GX_OK);
-    query->SetSQL(sql.c_str());
-    return query;
-  }
-  HRESULT Exec(IGXDataConn* c, const std::string& sql, IGXTrans* trans = nullptr, GXPtr<IGXResultSet>* out = nullptr) {
-    GXPtr<IGXResultSet> rs;
-    const HRESULT hr = c->ExecuteQuery(0, Query(sql).get(), trans, nullptr, rs.put());
-    if (out) *out = rs;
-    return hr;
-  }
-  long Number(IGXDataConn* c, const std::string& sql) {
-    GXPtr<IGXResultSet> rs;
-    if (Exec(c, sql, nullptr, &rs) != GX_OK || !rs) return -1;
-    unsigned long n = 0;
-    if (rs->GetValueInt(1, &n) != GX_OK) return -2;
-    return static_cast<long>(n);
-  }
-  static bool Wait(IGXOrder* order) {
-    unsigned long index = 0;
-    return GXWaitForOrder(&order, 1, &index, 10000) == GX_OK;
-  }
-  GXPtr<GXDataModule> front;
-};
+using SybTrans = gx::data::testing::DriverQueryTest<SybTest, 32>;
 
 TEST_F(SybTrans, CommitKeepsRollbackLeavesNothing) {
   StartWith(true);
