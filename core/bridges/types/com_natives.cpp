@@ -18,6 +18,7 @@ struct Fields {
   jfieldID held = nullptr;         // COM.held
   jfieldID heldPointer = nullptr;  // Held.pointer
   jfieldID heldCount = nullptr;    // Held.count
+  jmethodID unwatch = nullptr;     // COM.unwatch()
 } g_fields;
 
 IUnknown* PointerOf(JNIEnv* env, jobject object, jfieldID field) {
@@ -78,6 +79,9 @@ jint com_tavoware_types_COM_COMClear(Hcom_tavoware_types_COM* Object) {
   jobject held = env->GetObjectField(Object, g_fields.held);
   const int found = Change(env, Object, held, p, [](int) { return 0; });
   if (found > 0) ReleaseTimes(p, found);
+  // Nothing is held now: the cleaner need not look after the object.
+  env->CallVoidMethod(Object, g_fields.unwatch);
+  if (env->ExceptionCheck()) env->ExceptionClear();
   return 0;
 }
 
@@ -127,9 +131,11 @@ JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
   g_fields.held = env->GetFieldID(com, "held", "Lcom/tavoware/types/COM$Held;");
   g_fields.heldPointer = env->GetFieldID(held, "pointer", "J");
   g_fields.heldCount = env->GetFieldID(held, "count", "I");
+  g_fields.unwatch = env->GetMethodID(com, "unwatch", "()V");
   env->DeleteLocalRef(com);
   env->DeleteLocalRef(held);
-  if (!g_fields.pointer || !g_fields.held || !g_fields.heldPointer || !g_fields.heldCount) return JNI_ERR;
+  if (!g_fields.pointer || !g_fields.held || !g_fields.heldPointer || !g_fields.heldCount || !g_fields.unwatch)
+    return JNI_ERR;
   return JNI_VERSION_1_8;
 }
 
