@@ -31,7 +31,9 @@ public class COM {
   boolean watched;
 
   public COM() {
-    watch();
+    // Nothing else sees the object yet: no lock needed.
+    cleanable = CLEANER.register(this, held);
+    watched = true;
   }
 
   /** Registers this object with the cleaner, unless it is. */
