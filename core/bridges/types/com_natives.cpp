@@ -18,7 +18,6 @@ struct Fields {
   jfieldID held = nullptr;         // COM.held
   jfieldID heldPointer = nullptr;  // Held.pointer
   jfieldID heldCount = nullptr;    // Held.count
-  jmethodID unwatch = nullptr;     // COM.unwatch()
 } g_fields;
 
 IUnknown* PointerOf(JNIEnv* env, jobject object, jfieldID field) {
@@ -79,9 +78,6 @@ jint com_tavoware_types_COM_COMClear(Hcom_tavoware_types_COM* Object) {
   jobject held = env->GetObjectField(Object, g_fields.held);
   const int found = Change(env, Object, held, p, [](int) { return 0; });
   if (found > 0) ReleaseTimes(p, found);
-  // Nothing is held now: the cleaner need not look after the object.
-  env->CallVoidMethod(Object, g_fields.unwatch);
-  if (env->ExceptionCheck()) env->ExceptionClear();
   return 0;
 }
 
@@ -112,8 +108,9 @@ JNIEXPORT jint JNICALL Java_com_tavoware_types_COM_COMDecRef(JNIEnv* env, jobjec
   return GXJvmEntry(env, [&] { return com_tavoware_types_COM_COMDecRef(GXJvmHandle<Hcom_tavoware_types_COM>(self)); });
 }
 
-JNIEXPORT jint JNICALL Java_com_tavoware_types_COM_COMClear(JNIEnv* env, jobject self) {
-  return GXJvmEntry(env, [&] { return com_tavoware_types_COM_COMClear(GXJvmHandle<Hcom_tavoware_types_COM>(self)); });
+// COMClear's native part (COMClear then leaves the cleaner).
+JNIEXPORT void JNICALL Java_com_tavoware_types_COM_clearHeld(JNIEnv* env, jobject self) {
+  GXJvmEntry(env, [&] { com_tavoware_types_COM_COMClear(GXJvmHandle<Hcom_tavoware_types_COM>(self)); });
 }
 
 JNIEXPORT void JNICALL Java_com_tavoware_types_COM_releaseHeld(JNIEnv* env, jclass, jobject held) {
@@ -131,11 +128,9 @@ JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
   g_fields.held = env->GetFieldID(com, "held", "Lcom/tavoware/types/COM$Held;");
   g_fields.heldPointer = env->GetFieldID(held, "pointer", "J");
   g_fields.heldCount = env->GetFieldID(held, "count", "I");
-  g_fields.unwatch = env->GetMethodID(com, "unwatch", "()V");
   env->DeleteLocalRef(com);
   env->DeleteLocalRef(held);
-  if (!g_fields.pointer || !g_fields.held || !g_fields.heldPointer || !g_fields.heldCount || !g_fields.unwatch)
-    return JNI_ERR;
+  if (!g_fields.pointer || !g_fields.held || !g_fields.heldPointer || !g_fields.heldCount) return JNI_ERR;
   return JNI_VERSION_1_8;
 }
 

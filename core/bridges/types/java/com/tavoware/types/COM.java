@@ -44,7 +44,7 @@ public class COM {
     watched = true;
   }
 
-  /** Cancels the registration while nothing is held (COMClear's native calls it). */
+  /** Cancels the registration while nothing is held. */
   synchronized void unwatch() {
     if (cleanable == null || held.pointer != 0) return;
     held.off = true;  // the clean below runs nothing
@@ -60,7 +60,14 @@ public class COM {
   public native int COMDecRef();
 
   /** Gives every held reference back and drops the pointer: always 0. */
-  public native int COMClear();
+  public int COMClear() {
+    clearHeld();
+    // Nothing is held now: the cleaner need not look after the object.
+    if (watched) unwatch();
+    return 0;
+  }
+
+  private native void clearHeld();
 
   /** The pointer and the number of references held on it. */
   static final class Held implements Runnable {
