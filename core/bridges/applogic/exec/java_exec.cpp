@@ -189,7 +189,15 @@ class GXJavaExec final : public IGXExec {
           env->DeleteLocalRef(made);
         }
       }
-      if (wrapper && GXJavaHoldPointer(GXJvmHandle<Hcom_tavoware_types_COM>(wrapper), held)) return wrapper;
+      if (wrapper) {
+        auto* com = GXJvmHandle<Hcom_tavoware_types_COM>(wrapper);
+        if (GXJavaHoldPointer(com, held)) return wrapper;
+        // A run that ended without its clear (a C++ exception) left it
+        // holding that run's object: given back now, then held anew.
+        env->CallIntMethod(wrapper, g_ids.clear);
+        if (env->ExceptionCheck()) env->ExceptionClear();
+        if (GXJavaHoldPointer(com, held)) return wrapper;
+      }
     }
     return GXJvmRef(GXJavaConstructorCOM(ref, held));
   }
