@@ -1,7 +1,6 @@
 # The HelloJava rows of bench/http_bench, sourced by it after the Orders rows:
-# it uses its work directory, build, rate, cpu_rate, ratio, free_port,
-# start_numbered, front_door, miss.lua and engine_pids (which cleans up
-# after it).
+# it uses its work directory, build, and engine_pids (which cleans up after
+# it) and bench/http_kit.sh's functions.
 # The example's three engines, Hello moved to Type 3000 so that both pages
 # take the same way: engine 0's front door and unit binder hand the native
 # Hello to engine 1 (the C++ engine, ID 3000) and HelloJava to engine 2 (the
@@ -12,22 +11,7 @@
 # beside the same page from C++ is jbapplogic_bench's (its part "pages").
 java_dir="$work/hellojava" java_pids=()
 mkdir -p "$java_dir/e0" "$java_dir/e1" "$java_dir/e2"
-awk -v dir="$java_dir" -v tmpl="$root/examples/templates" -v queries="$root/examples/queries" \
-    -v p0="$(free_port)" -v p1="$(free_port)" -v p2="$(free_port)" '
-  /^\[/ { section = $0 }
-  section ~ /\\CCS0\]$/ && instance == "" { instance = substr(section, 2, length(section) - 2) }
-  section ~ /CCS0\\HTTP\]$/ && /^Port / { $0 = "Port = 0" }
-  section ~ /\\ENG\\0\]$/ && /^Port / { $0 = "Port = " p0 }
-  section ~ /\\ENG\\1\]$/ && /^Port / { $0 = "Port = " p1 }
-  section ~ /\\ENG\\2\]$/ && /^Port / { $0 = "Port = " p2 }
-  section ~ /CCS0\\ENGINE\]$/ && /^LogFile / { $0 = "LogFile = \"" dir "/e0/engine.log\"" }
-  section ~ /\\TEMPLATE\]$/ && /^PATH / { $0 = "PATH = \"" tmpl "\"" }
-  section ~ /\\QUERY\]$/ && /^PATH / { $0 = "PATH = \"" queries "\"" }
-  section ~ /\{7E11A001-5A3E-4B1D-9C00-00000000A001\}\\1\.0\]$/ && /^Type / { $0 = "Type = 3000" }
-  { print }
-  END {
-    for (n = 1; n <= 2; ++n) { print "[" instance "\\ENG\\" n "\\ENGINE]"; print "LogFile = \"" dir "/e" n "/engine.log\"" }
-  }' "$root/examples/gx.conf" >"$java_dir/gx.conf"
+example_engines_conf "$java_dir" 3000
 for n in 2 1 0; do
   start_numbered "$java_dir" "$n"
   java_pids+=("$started_pid")
@@ -41,8 +25,8 @@ cmp -s "$work/hello_native.html" "$work/hello_java.html" ||
   { echo "http_bench: Hello and HelloJava differ" >&2; diff "$work/hello_native.html" "$work/hello_java.html" >&2; exit 1; }
 grep -q "libjvm.so" "/proc/${java_pids[0]}/maps" && ! grep -q "libjvm.so" "/proc/${java_pids[1]}/maps" ||
   { echo "http_bench: HelloJava did not run on the Java engine alone" >&2; exit 1; }
-read -r jnat jnat99 jnat50 jnatcpu _ <<<"$(cpu_rate "${java_pids[*]}" -s "$work/miss.lua" "$jengine/" -- cpp_ /Hello)"
-read -r jjava jjava99 jjava50 jjavacpu _ <<<"$(cpu_rate "${java_pids[*]}" -s "$work/miss.lua" "$jengine/" -- java_ /HelloJava)"
+read -r jnat jnat99 jnat50 jnatcpu _ <<<"$(cpu_rate "${java_pids[*]}" -s "$root/bench/http_miss.lua" "$jengine/" -- cpp_ /Hello)"
+read -r jjava jjava99 jjava50 jjavacpu _ <<<"$(cpu_rate "${java_pids[*]}" -s "$root/bench/http_miss.lua" "$jengine/" -- java_ /HelloJava)"
 for pid in "${java_pids[@]}"; do kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null; done
 java_pids=()
 printf '%-40s %9s req/s  p50 %7s ms  p99 %7s ms  CPU %5s us/req\n' "Hello, miss: C++ engine 1 via engine 0" \

@@ -24,10 +24,12 @@ GXPtr<I> BasicOf(jobject o, const GUID& iid, bool self, Basic** basic) {
   return *basic ? face : GXPtr<I>();
 }
 
+GXJavaClassRef g_com{"com/tavoware/types/COM"};  // looked up once
+
 // A COM holding the new object; the creation reference is given back.
 jobject Hand(IUnknown* made) {
   if (!made) return nullptr;
-  jobject com = GXJvmRef(GXJavaConstructorCOM("com/tavoware/types/COM", made));
+  jobject com = GXJvmRef(GXJavaConstructorCOM(g_com, made));
   made->Release();
   return com;
 }

@@ -90,6 +90,8 @@ bool GXJavaKitLoad(JNIEnv* env) {
   k.com = f.Class("com/tavoware/types/COM");
   k.comPointer = f.Field(k.com, "pointer", "J");
   k.comHeld = f.Field(k.com, "held", "Lcom/tavoware/types/COM$Held;");
+  k.comWatched = f.Field(k.com, "watched", "Z");
+  k.comWatch = f.Method(k.com, "watch", "()V");
   if (jclass held = f.Class("com/tavoware/types/COM$Held")) {
     k.heldPointer = f.Field(held, "pointer", "J");
     k.heldCount = f.Field(held, "count", "I");

@@ -84,7 +84,8 @@ bool WriteValue(JNIEnv* env, jobject tag, uint16_t code, const tagGXVAL& v) {
     case 17: env->CallVoidMethod(tag, k.bVal.set, static_cast<jint>(v.bVal)); return true;
     case 13:
       if (v.punkVal) {
-        HObject* com = GXJavaConstructorCOM("com/tavoware/types/COM", v.punkVal);
+        static GXJavaClassRef comClass{"com/tavoware/types/COM"};  // looked up once
+        HObject* com = GXJavaConstructorCOM(comClass, v.punkVal);
         if (!com) return false;
         env->CallVoidMethod(tag, k.punkVal.set, GXJvmRef(com));
         const bool thrown = env->ExceptionCheck();

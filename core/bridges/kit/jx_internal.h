@@ -25,6 +25,8 @@ struct Kit {
   jclass com = nullptr;
   jfieldID comPointer = nullptr;  // long
   jfieldID comHeld = nullptr;     // COM.Held
+  jfieldID comWatched = nullptr;  // boolean: registered with the cleaner
+  jmethodID comWatch = nullptr;   // COM.watch()
   jfieldID heldPointer = nullptr;
   jfieldID heldCount = nullptr;
   Record guid;  // Data1, Data2, Data3, Data4

@@ -52,6 +52,11 @@ bool gx::jb::HoldPointer(JNIEnv* env, jobject com, IUnknown* pointer) {
   env->SetLongField(held, k.heldPointer, reinterpret_cast<jlong>(pointer));
   env->SetIntField(held, k.heldCount, 1);
   env->DeleteLocalRef(held);
+  // An object that COMClear gave back registers with the cleaner again.
+  if (!env->GetBooleanField(com, k.comWatched)) {
+    env->CallVoidMethod(com, k.comWatch);
+    if (env->ExceptionCheck()) env->ExceptionClear();
+  }
   return true;
 }
 

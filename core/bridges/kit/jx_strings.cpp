@@ -2,6 +2,8 @@
 // environment converts between UTF-16 and the operating character set; a
 // process without it (or an environment that needs no conversion) takes one
 // byte a character.
+#include <strings.h>
+
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -10,6 +12,7 @@
 #include "gx/nls.h"
 #include "gx/ptr.h"
 #include "jx_internal.h"
+#include "jx_utf8.h"
 
 using namespace gx::jb;
 
@@ -25,7 +28,73 @@ struct Language {
     if (international) environment = GXPtr<IGXNLSEnvironment>::Adopt(GXGetThreadNLSEnvironment());
   }
   bool Plain() const { return !international || (environment && environment->CanSkipConversion()); }
+  // Whether the operating character set is UTF-8, which the kit converts itself.
+  bool Utf8() const {
+    char name[GX_CHARSET_NAME_MAX + 1] = {};
+    if (!environment || environment->GetCharset(name, sizeof name) != GX_OK) return false;
+    return strcasecmp(name, "UTF-8") == 0 || strcasecmp(name, "UTF8") == 0;
+  }
 };
+
+constexpr size_t kStackUnits = 512;
+
+// A Java string's units, on the stack while they are few.
+class Units {
+ public:
+  // False when memory runs out.
+  bool Read(JNIEnv* env, Hjava_lang_String* string) {
+    n = env->GetStringLength(GXJvmRef(string));
+    data = m_stack;
+    if (static_cast<size_t>(n) > kStackUnits) {
+      m_heap.reset(new (std::nothrow) jchar[n]);
+      if (!m_heap) return false;
+      data = m_heap.get();
+    }
+    env->GetStringRegion(GXJvmRef(string), 0, n, data);
+    return true;
+  }
+  jchar* data = nullptr;
+  jsize n = 0;
+
+ private:
+  jchar m_stack[kStackUnits];
+  std::unique_ptr<jchar[]> m_heap;
+};
+
+// The string's UTF-8 straight from its units; null for an unpaired
+// surrogate (the general conversion then decides) or when memory runs out.
+char* Utf8CString(JNIEnv* env, Hjava_lang_String* string) {
+  Units units;
+  if (!units.Read(env, string)) return nullptr;
+  char* out = new (std::nothrow) char[static_cast<size_t>(units.n) * 3 + 1];
+  if (!out) return nullptr;
+  const long written = EncodeUtf8(reinterpret_cast<const uint16_t*>(units.data), static_cast<size_t>(units.n), out);
+  if (written < 0) {
+    delete[] out;
+    return nullptr;
+  }
+  out[written] = '\0';
+  return out;
+}
+
+// A Java string straight from the text's UTF-8; null for a text that is no
+// UTF-8 (the general conversion then decides) or when memory runs out.
+jstring Utf8String(JNIEnv* env, const char* text) {
+  const size_t n = std::strlen(text);
+  jchar stack[kStackUnits];
+  std::unique_ptr<jchar[]> heap;
+  jchar* units = stack;
+  if (n > kStackUnits) {
+    heap.reset(new (std::nothrow) jchar[n]);
+    if (!heap) return nullptr;
+    units = heap.get();
+  }
+  const long count = DecodeUtf8(text, n, reinterpret_cast<uint16_t*>(units));
+  if (count < 0) return nullptr;
+  jstring made = env->NewString(units, static_cast<jsize>(count));
+  if (!made) env->ExceptionClear();
+  return made;
+}
 
 char* Copy(const char* bytes, size_t n) {
   char* out = new (std::nothrow) char[n + 1];
@@ -37,24 +106,12 @@ char* Copy(const char* bytes, size_t n) {
 
 // One byte a character (the low byte of each).
 char* PlainCString(JNIEnv* env, Hjava_lang_String* string) {
-  constexpr jsize kStackUnits = 512;
-  const jsize n = env->GetStringLength(GXJvmRef(string));
-  char* out = new (std::nothrow) char[n + 1];
+  Units units;
+  if (!units.Read(env, string)) return nullptr;
+  char* out = new (std::nothrow) char[units.n + 1];
   if (!out) return nullptr;
-  jchar stack[kStackUnits];
-  std::unique_ptr<jchar[]> heap;
-  jchar* units = stack;
-  if (n > kStackUnits) {
-    heap.reset(new (std::nothrow) jchar[n]);
-    if (!heap) {
-      delete[] out;
-      return nullptr;
-    }
-    units = heap.get();
-  }
-  env->GetStringRegion(GXJvmRef(string), 0, n, units);
-  for (jsize i = 0; i < n; ++i) out[i] = static_cast<char>(units[i]);
-  out[n] = '\0';
+  for (jsize i = 0; i < units.n; ++i) out[i] = static_cast<char>(units.data[i]);
+  out[units.n] = '\0';
   return out;
 }
 
@@ -97,7 +154,6 @@ jstring NewFromUnits(JNIEnv* env, const jchar* units, jsize count) { return env-
 // One character a byte, on the caller's environment (already checked for a
 // pending exception): the path every text result of a plain process takes.
 Hjava_lang_String* PlainString(JNIEnv* env, const char* text) {
-  constexpr size_t kStackUnits = 512;
   const size_t n = std::strlen(text);
   if (n > kStackUnits) return makeJavaString(text, static_cast<int>(n));
   jchar units[kStackUnits];
@@ -133,6 +189,9 @@ char* GXJavaStringToCString(Hjava_lang_String* string) {
   Language language;
   if (language.Plain()) return PlainCString(env, string);
   if (language.environment) {
+    if (language.Utf8()) {
+      if (char* text = Utf8CString(env, string)) return text;
+    }
     if (char* text = ConvertedCString(language.environment.get(), string)) return text;
   } else {
     std::fputs("Unable to get thread NLSEnvironment !", stderr);
@@ -152,6 +211,9 @@ Hjava_lang_String* GXMakeJavaString(const char* text) {
   if (language.Plain()) return PlainString(env, text);
   if (language.environment) {
     if (!*text) return GXJvmHandle<Hjava_lang_String>(NewFromUnits(env, nullptr, 0));
+    if (language.Utf8()) {
+      if (jstring made = Utf8String(env, text)) return GXJvmHandle<Hjava_lang_String>(made);
+    }
     uint16_t* units = nullptr;
     unsigned long count = 0;
     jstring made = nullptr;

@@ -108,8 +108,9 @@ JNIEXPORT jint JNICALL Java_com_tavoware_types_COM_COMDecRef(JNIEnv* env, jobjec
   return GXJvmEntry(env, [&] { return com_tavoware_types_COM_COMDecRef(GXJvmHandle<Hcom_tavoware_types_COM>(self)); });
 }
 
-JNIEXPORT jint JNICALL Java_com_tavoware_types_COM_COMClear(JNIEnv* env, jobject self) {
-  return GXJvmEntry(env, [&] { return com_tavoware_types_COM_COMClear(GXJvmHandle<Hcom_tavoware_types_COM>(self)); });
+// COMClear's native part (COMClear then leaves the cleaner).
+JNIEXPORT void JNICALL Java_com_tavoware_types_COM_clearHeld(JNIEnv* env, jobject self) {
+  GXJvmEntry(env, [&] { com_tavoware_types_COM_COMClear(GXJvmHandle<Hcom_tavoware_types_COM>(self)); });
 }
 
 JNIEXPORT void JNICALL Java_com_tavoware_types_COM_releaseHeld(JNIEnv* env, jclass, jobject held) {

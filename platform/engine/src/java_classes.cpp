@@ -43,8 +43,20 @@ std::vector<std::string> JavaClasses::VmOptions() const {
   std::vector<std::string> options = {"-Djava.class.path=" + classPath,
                                       "-Djava.library.path=" + (fs::path(m_prefix) / "lib").string(), "-Xrs",
                                       "-Xmx" + std::to_string(heap) + "m"};
+  // The serial collector unless the settings choose one: the pages' objects
+  // die young, and its young collections cost the handler threads less than
+  // the region collector's background refinement and marking, with no
+  // collector threads of its own (the VM's other threads are its compilers
+  // and housekeeping).
+  std::vector<std::string> given;
   std::istringstream words(Text("Options"));
-  for (std::string word; words >> word;) options.push_back(word);
+  bool collector = false;
+  for (std::string word; words >> word;) {
+    collector = collector || (word.starts_with("-XX:+Use") && word.ends_with("GC"));
+    given.push_back(word);
+  }
+  if (!collector) options.push_back("-XX:+UseSerialGC");
+  options.insert(options.end(), given.begin(), given.end());
   return options;
 }
 

@@ -72,6 +72,54 @@ std::string TakeException(JNIEnv* env) {
   return text;
 }
 
+// The wrapper classes and COM's clear, looked up once.
+GXJavaClassRef g_valList{"com/tavoware/util/ValList"};
+GXJavaClassRef g_com{"com/tavoware/types/COM"};
+struct Ids {
+  jmethodID clear = nullptr;  // COM.COMClear()
+} g_ids;
+
+bool Ids(JNIEnv* env) {
+  static std::once_flag once;
+  std::call_once(once, [&] {
+    jclass com = env->FindClass("com/tavoware/types/COM");
+    g_ids.clear = com ? env->GetMethodID(com, "COMClear", "()I") : nullptr;
+    if (env->ExceptionCheck()) env->ExceptionClear();
+    if (com) env->DeleteLocalRef(com);
+  });
+  return g_ids.clear != nullptr;
+}
+
+// The wrappers a handler thread keeps for the runs at one depth, as global
+// references: the input and output as ValList (slots 0 and 1), and any
+// argument as a COM. Between runs they hold nothing. A handler thread lives
+// as long as the engine, so they are never given back (a few objects a
+// thread and depth).
+struct Kept {
+  jobject lists[5] = {};
+  jobject objects[5] = {};
+};
+
+// Runs nested on one thread deeper than this make their wrappers anew.
+constexpr size_t kKeptDepths = 4;
+
+// The thread's depth of runs while a run is on.
+class RunDepth {
+ public:
+  RunDepth() : m_depth(t_depth++) {}
+  ~RunDepth() { --t_depth; }
+  RunDepth(const RunDepth&) = delete;
+  RunDepth& operator=(const RunDepth&) = delete;
+  Kept* Wrappers() const { return m_depth < kKeptDepths ? &t_kept[m_depth] : nullptr; }
+
+ private:
+  static thread_local size_t t_depth;
+  static thread_local Kept t_kept[kKeptDepths];
+  size_t m_depth;
+};
+thread_local size_t RunDepth::t_depth = 0;
+thread_local Kept RunDepth::t_kept[kKeptDepths];
+
 class GXJavaExec final : public IGXExec {
  public:
   GXJavaExec(std::string name, jclass cls, jmethodID make, jmethodID execute)
@@ -87,24 +135,28 @@ class GXJavaExec final : public IGXExec {
     try {
       ExecEnv* ee = EE();
       JNIEnv* env = ee ? GXJvmEnv(ee) : nullptr;
-      if (!env || !KitReady(env)) return kFailed;
+      if (!env || !KitReady(env) || !Ids(env)) return kFailed;
       GXJvmCallScope scope(env, 64);
       jobject logic = env->NewObject(m_class, m_make);
       if (!logic || env->ExceptionCheck()) return Thrown(env, context, "constructor");
-      jobject args[5] = {Wrap(input, true), Wrap(output, true), Wrap(extra, false), Wrap(context, false),
-                         Wrap(request, false)};
+      // The run's wrappers: those this thread keeps for a run at this depth
+      // (a run that starts another on the same thread goes one deeper).
+      RunDepth depth;
+      Kept* kept = depth.Wrappers();
+      jobject args[5] = {Wrap(env, kept, 0, input, true), Wrap(env, kept, 1, output, true),
+                         Wrap(env, kept, 2, extra, false), Wrap(env, kept, 3, context, false),
+                         Wrap(env, kept, 4, request, false)};
       const auto u = [](unsigned long v) { return static_cast<jint>(static_cast<uint32_t>(v)); };
       jint result = env->CallIntMethod(logic, m_execute, u(flags), args[0], args[1], args[2], u(a), u(b), u(c),
                                        args[3], args[4]);
       HRESULT hr = static_cast<HRESULT>(static_cast<uint32_t>(result));
       if (env->ExceptionCheck()) hr = Thrown(env, context, "run");
       // The wrappers and the AppLogic's peer give their references back now,
-      // not when the collector finds them.
-      static const jmethodID clear =
-          env->GetMethodID(env->FindClass("com/tavoware/types/COM"), "COMClear", "()I");
+      // not when the collector finds them; the kept wrappers wait, holding
+      // nothing, for the thread's next run.
       for (jobject o : {args[0], args[1], args[2], args[3], args[4], logic}) {
         if (!o) continue;
-        env->CallIntMethod(o, clear);
+        env->CallIntMethod(o, g_ids.clear);
         if (env->ExceptionCheck()) env->ExceptionClear();
       }
       return hr;
@@ -118,15 +170,36 @@ class GXJavaExec final : public IGXExec {
     if (ExecEnv* ee = EE()) GXJvmEnv(ee)->DeleteGlobalRef(m_class);
   }
 
-  // A value list as a ValList, any other object as a COM, null as null.
-  static jobject Wrap(IGXObject* object, bool list) {
+  // A value list as a ValList, any other object as a COM, null as null: the
+  // thread's kept wrapper of that slot and kind (made at its first use),
+  // made to hold the object; a new wrapper when there is none to keep.
+  static jobject Wrap(JNIEnv* env, Kept* kept, int slot, IGXObject* object, bool list) {
     if (!object) return nullptr;
-    if (list) {
-      GXPtr<IGXValList> values;
-      if (object->QueryInterface(IID_IGXValList, values.put_void()) == GX_OK && values)
-        return GXJvmRef(GXJavaConstructorCOM("com/tavoware/util/ValList", values.get()));
+    GXPtr<IGXValList> values;
+    const bool isList =
+        list && object->QueryInterface(IID_IGXValList, values.put_void()) == GX_OK && values;
+    IUnknown* held = isList ? static_cast<IUnknown*>(values.get()) : object;
+    GXJavaClassRef& ref = isList ? g_valList : g_com;
+    if (kept) {
+      jobject& wrapper = isList ? kept->lists[slot] : kept->objects[slot];
+      if (!wrapper) {
+        jobject made = GXJvmRef(GXJavaConstructor(ref));
+        if (made) {
+          wrapper = env->NewGlobalRef(made);
+          env->DeleteLocalRef(made);
+        }
+      }
+      if (wrapper) {
+        auto* com = GXJvmHandle<Hcom_tavoware_types_COM>(wrapper);
+        if (GXJavaHoldPointer(com, held)) return wrapper;
+        // A run that ended without its clear (a C++ exception) left it
+        // holding that run's object: given back now, then held anew.
+        env->CallIntMethod(wrapper, g_ids.clear);
+        if (env->ExceptionCheck()) env->ExceptionClear();
+        if (GXJavaHoldPointer(com, held)) return wrapper;
+      }
     }
-    return GXJvmRef(GXJavaConstructorCOM("com/tavoware/types/COM", object));
+    return GXJvmRef(GXJavaConstructorCOM(ref, held));
   }
 
   // Clears the exception; the first one of this class is logged.

@@ -89,7 +89,8 @@ TEST_F(EngineBinder, JavaClassesOfType1000RunInTheVm) {
 
 // The VM's options from the JAVA settings: the bridges' jars (sorted) before
 // the configured class path, the library directory, -Xrs, the heap limit
-// (256 outside 16-65536), then the configured options word by word.
+// (256 outside 16-65536), the serial collector unless the options name a
+// collector, then the configured options word by word.
 TEST(JavaVmOptions, ComeFromTheSettingsBelowTheInstanceKey) {
   namespace fs = std::filesystem;
   std::string pattern = (fs::temp_directory_path() / "java_options_XXXXXX").string();
@@ -100,18 +101,29 @@ TEST(JavaVmOptions, ComeFromTheSettingsBelowTheInstanceKey) {
   const struct {
     const char* heap;
     const char* xmx;
-  } heaps[] = {{"512", "-Xmx512m"}, {"8", "-Xmx256m"}, {"70000", "-Xmx256m"}, {nullptr, "-Xmx256m"}};
+    const char* collector;  // given in the options, or null
+  } cases[] = {{"512", "-Xmx512m", nullptr},
+               {"8", "-Xmx256m", nullptr},
+               {"70000", "-Xmx256m", nullptr},
+               {nullptr, "-Xmx256m", nullptr},
+               {nullptr, "-Xmx256m", "-XX:+UseG1GC"},
+               {nullptr, "-Xmx256m", "-XX:+UseParallelGC"}};
   GXSetEngineIdentity("CCS0", 1);
-  for (const auto& h : heaps) {
-    SCOPED_TRACE(h.heap ? h.heap : "(none)");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.heap ? c.heap : "(none)") + " " + (c.collector ? c.collector : ""));
+    const std::string given = std::string("-Xss2m  -Dgx.mode=test") + (c.collector ? std::string(" ") + c.collector : "");
     std::ofstream(prefix + "/gx.conf") << "[" GX_GDS_SERVER_ROOT "\\CCS0\\JAVA]\nClassPath = \"/opt/app.jar\"\n"
-                                       << "Options = \"-Xss2m  -Dgx.mode=test\"\n"
-                                       << (h.heap ? std::string("MaxHeapMB = ") + h.heap + "\n" : std::string());
+                                       << "Options = \"" << given << "\"\n"
+                                       << (c.heap ? std::string("MaxHeapMB = ") + c.heap + "\n" : std::string());
     GXGDSSetConfigFile((prefix + "/gx.conf").c_str());
     const std::vector<std::string> options = gx::engine::JavaClasses(prefix).VmOptions();
-    const std::vector<std::string> expected = {
+    std::vector<std::string> expected = {
         "-Djava.class.path=" + prefix + "/share/gx/java/a.jar:" + prefix + "/share/gx/java/b.jar:/opt/app.jar",
-        "-Djava.library.path=" + prefix + "/lib", "-Xrs", h.xmx, "-Xss2m", "-Dgx.mode=test"};
+        "-Djava.library.path=" + prefix + "/lib", "-Xrs", c.xmx};
+    if (!c.collector) expected.push_back("-XX:+UseSerialGC");
+    expected.push_back("-Xss2m");
+    expected.push_back("-Dgx.mode=test");
+    if (c.collector) expected.push_back(c.collector);
     EXPECT_EQ(options, expected);
     GXGDSSetConfigFile(nullptr);
   }

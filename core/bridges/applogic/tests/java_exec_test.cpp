@@ -2,12 +2,14 @@
 // executor is made (no such class, no AppLogic, no constructor without
 // arguments, no class name), then run for each request on its own thread
 // over real value lists, a stream and a context with an event log; a Java
-// exception is one log record and GXE_NOTAVAILABLE, and the next run is served.
+// exception is one log record and GXE_NOTAVAILABLE, and the next run is served;
+// a thread's runs share its wrappers, each run's own lists behind them.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "gx/context_functions.h"
 #include "gx/eventlog.h"
@@ -74,6 +76,54 @@ TEST_F(JavaExec, RunsForEachRequestOnItsThreadAndLogsAThrowOnce) {
 
   EXPECT_EQ(Run(greeter.get()), GX_OK) << "the next request is served";
   EXPECT_EQ(Written(), "hello from Javahello from Java");
+}
+
+// The references held on the object besides the caller's.
+unsigned long Others(IUnknown* p) {
+  p->AddRef();
+  return p->Release() - 1;
+}
+
+TEST_F(JavaExec, AThreadsRunsShareItsWrappersEachOverItsOwnLists) {
+  GXPtr<IGXExec> keeper;
+  std::string why;
+  ASSERT_EQ(GXCreateJavaExec("gxexectest.Keeper", keeper.put(), &why), GX_OK) << why;
+  GXPtr<IGXValList> second = GXPtr<IGXValList>::Adopt(GXCreateValList());
+  tagGXVAL v{};
+  v.vt = GXVT_UNKNOWN;
+  v.punkVal = stream.get();
+  second->SetVal("GX_stream", &v);
+  GXSetValListString(in.get(), "n", "1");
+  GXSetValListString(second.get(), "n", "2");
+  const auto run = [&](IGXValList* input) {
+    return keeper->Execute(0, input, out.get(), nullptr, 0, 0, 0, context.get(), nullptr);
+  };
+  ASSERT_EQ(run(in.get()), GX_OK);
+  ASSERT_EQ(run(second.get()), GX_OK);
+  ASSERT_EQ(run(in.get()), GX_OK);
+  std::thread([&] { EXPECT_EQ(run(second.get()), GX_OK); }).join();
+  // "identity:n;" four times: one wrapper on this thread, another on the other.
+  std::vector<std::pair<std::string, std::string>> seen;
+  const std::string text = Written();
+  for (size_t at = 0; at < text.size();) {
+    const size_t colon = text.find(':', at), end = text.find(';', at);
+    ASSERT_NE(end, std::string::npos) << text;
+    seen.emplace_back(text.substr(at, colon - at), text.substr(colon + 1, end - colon - 1));
+    at = end + 1;
+  }
+  ASSERT_EQ(seen.size(), 4u) << text;
+  EXPECT_EQ(seen[0].second, "1");
+  EXPECT_EQ(seen[1].second, "2") << "the kept wrapper holds the run's own list";
+  EXPECT_EQ(seen[2].second, "1");
+  EXPECT_EQ(seen[3].second, "2");
+  EXPECT_EQ(seen[0].first, seen[1].first) << "one wrapper for the thread's runs";
+  EXPECT_EQ(seen[0].first, seen[2].first);
+  EXPECT_NE(seen[0].first, seen[3].first) << "another thread has its own";
+  // Between runs the kept wrappers hold nothing.
+  EXPECT_EQ(Others(in.get()), 0u);
+  EXPECT_EQ(Others(second.get()), 0u);
+  EXPECT_EQ(Others(out.get()), 0u);
+  EXPECT_EQ(Others(context.get()), 0u);
 }
 
 }  // namespace

@@ -74,6 +74,69 @@ TEST_F(KitStrings, WithAnEnvironmentTheOperatingCharsetIsConverted) {
   EXPECT_EQ(Native(GXMakeJavaString("")), "");
 }
 
+TEST_F(KitStrings, UTF8CrossesBothWaysAndWhatIsNoUTF8AsTheVmDecodesIt) {
+  International(true);
+  JNIEnv* env = Env();
+  jclass stringClass = env->FindClass("java/lang/String");
+  // The VM's own reading of the bytes (String(byte[])) and writing of the units (getBytes()).
+  const auto vmString = [&](const std::string& bytes) {
+    jbyteArray array = env->NewByteArray(static_cast<jsize>(bytes.size()));
+    env->SetByteArrayRegion(array, 0, static_cast<jsize>(bytes.size()), reinterpret_cast<const jbyte*>(bytes.data()));
+    jobject made = env->NewObject(stringClass, env->GetMethodID(stringClass, "<init>", "([B)V"), array);
+    EXPECT_FALSE(env->ExceptionCheck());
+    return GXJvmHandle<Hjava_lang_String>(made);
+  };
+  const auto vmBytes = [&](Hjava_lang_String* string) {
+    auto array = static_cast<jbyteArray>(
+        env->CallObjectMethod(GXJvmRef(string), env->GetMethodID(stringClass, "getBytes", "()[B")));
+    EXPECT_FALSE(env->ExceptionCheck());
+    std::string out(static_cast<size_t>(env->GetArrayLength(array)), '\0');
+    env->GetByteArrayRegion(array, 0, static_cast<jsize>(out.size()), reinterpret_cast<jbyte*>(out.data()));
+    return out;
+  };
+  const struct {
+    const char* text;
+    const char* units;  // null: no UTF-8, read as the VM reads it
+  } cases[] = {
+      {"plain", "70,6c,61,69,6e"},
+      {"\xC3\xA9t\xC3\xA9", "e9,74,e9"},
+      {"\xE2\x82\xAC", "20ac"},
+      {"\xEF\xBF\xBF", "ffff"},
+      {"\xF0\x9F\x98\x80", "d83d,de00"},
+      {"\xF4\x8F\xBF\xBF", "dbff,dfff"},
+      {"a\x80", nullptr},              // a continuation byte first
+      {"\xC0\xAF", nullptr},          // overlong
+      {"\xE0\x80\xAF", nullptr},      // overlong
+      {"\xED\xA0\x80", nullptr},      // an encoded surrogate
+      {"\xF4\x90\x80\x80", nullptr},  // past U+10FFFF
+      {"\xE2\x82", nullptr},          // cut short
+      {"\xFF", nullptr},
+  };
+  for (const auto& c : cases) {
+    Hjava_lang_String* s = GXMakeJavaString(c.text);
+    ASSERT_NE(s, nullptr) << c.text;
+    if (c.units) {
+      EXPECT_EQ(Units(s), c.units) << c.text;
+      EXPECT_EQ(Native(s), c.text) << "back the same bytes";
+    } else {
+      EXPECT_EQ(Units(s), Units(vmString(c.text))) << c.text;
+    }
+  }
+  // A long text, past what the kit converts on the stack.
+  std::string many;
+  for (int i = 0; i < 600; ++i) many += "\xE2\x82\xAC";
+  Hjava_lang_String* long_ = GXMakeJavaString(many.c_str());
+  EXPECT_EQ(javaStringLength(long_), 600);
+  EXPECT_EQ(Native(long_), many);
+  // Units that are no UTF-16 (an unpaired surrogate) go out as the VM writes them.
+  for (const std::vector<unsigned short>& units :
+       {std::vector<unsigned short>{0x61, 0xD800, 0x62}, {0xDC00}, {0x61, 0xDBFF}}) {
+    auto copy = units;
+    Hjava_lang_String* s = GXMakeJavaString(copy.data(), static_cast<long>(copy.size()));
+    EXPECT_EQ(Native(s), vmBytes(s)) << Units(s);
+  }
+}
+
 TEST_F(KitStrings, WithoutAnEnvironmentTheBytesOfTheVmAreUsed) {
   International(false);
   testing::internal::CaptureStderr();

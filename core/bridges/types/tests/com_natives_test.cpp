@@ -126,18 +126,28 @@ TEST_F(ComNatives, ClearRacingLookupsNeverFreesWhatALookupUses) {
 }
 
 TEST_F(ComNatives, AnUnreachableComGivesItsReferencesBack) {
-  CountingObject native;
-  {
-    GXJvmCallScope inner(Env());
-    HObject* com = GXJavaConstructorCOM("com/tavoware/types/COM", &native);
-    execute_java_dynamic_method(m_ee, com, "COMAddRef", "()I");
-    EXPECT_EQ(native.refs, 3);
+  // A COM that COMClear gave back leaves the cleaner; one that is then made
+  // to hold a pointer again must be looked after once more.
+  for (const bool clearedFirst : {false, true}) {
+    CountingObject native, before;
+    {
+      GXJvmCallScope inner(Env());
+      HObject* com = GXJavaConstructorCOM("com/tavoware/types/COM", clearedFirst ? &before : &native);
+      if (clearedFirst) {
+        Call(com, "COMClear");
+        EXPECT_EQ(before.refs, 1);
+        ASSERT_TRUE(GXJavaHoldPointer(reinterpret_cast<Hcom_tavoware_types_COM*>(com), &native));
+      }
+      execute_java_dynamic_method(m_ee, com, "COMAddRef", "()I");
+      EXPECT_EQ(native.refs, 3);
+    }
+    for (int i = 0; i < 500 && native.refs != 1; ++i) {
+      execute_java_static_method(m_ee, Class(kProbe), "gc", "()V");
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(native.refs, 1) << "the cleaner gave both back" << (clearedFirst ? " after a clear and a new hold" : "");
+    EXPECT_EQ(before.refs, 1);
   }
-  for (int i = 0; i < 500 && native.refs != 1; ++i) {
-    execute_java_static_method(m_ee, Class(kProbe), "gc", "()V");
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  EXPECT_EQ(native.refs, 1) << "the cleaner gave both back";
 }
 
 IUnknown* TriggerOf(JNIEnv* env, HObject* cleaner) {

@@ -22,9 +22,35 @@ public class COM {
   long pointer;
   // What this object holds, kept apart so that the cleaner can give it back.
   final Held held = new Held();
+  // The cleaner's registration while this object may hold references. A
+  // COMClear that gave everything back cancels it, so that an object cleared
+  // by its user is not left for the collector's reference processing; native
+  // code that makes the object hold a pointer again registers it again
+  // (watched tells it whether it must).
+  private Cleaner.Cleanable cleanable;
+  boolean watched;
 
   public COM() {
-    CLEANER.register(this, held);
+    // Nothing else sees the object yet: no lock needed.
+    cleanable = CLEANER.register(this, held);
+    watched = true;
+  }
+
+  /** Registers this object with the cleaner, unless it is. */
+  synchronized void watch() {
+    if (cleanable != null) return;
+    held.off = false;
+    cleanable = CLEANER.register(this, held);
+    watched = true;
+  }
+
+  /** Cancels the registration while nothing is held. */
+  synchronized void unwatch() {
+    if (cleanable == null || held.pointer != 0) return;
+    held.off = true;  // the clean below runs nothing
+    cleanable.clean();
+    cleanable = null;
+    watched = false;
   }
 
   /** Takes one more reference on the pointer: 0, or -1 without a pointer. */
@@ -34,16 +60,25 @@ public class COM {
   public native int COMDecRef();
 
   /** Gives every held reference back and drops the pointer: always 0. */
-  public native int COMClear();
+  public int COMClear() {
+    clearHeld();
+    // Nothing is held now: the cleaner need not look after the object.
+    if (watched) unwatch();
+    return 0;
+  }
+
+  private native void clearHeld();
 
   /** The pointer and the number of references held on it. */
   static final class Held implements Runnable {
     long pointer;
     int count;
+    // A cancelled registration's action does nothing.
+    volatile boolean off;
 
     @Override
     public void run() {
-      releaseHeld(this);
+      if (!off) releaseHeld(this);
     }
   }
 
