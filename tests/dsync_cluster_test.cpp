@@ -750,16 +750,19 @@ TEST_F(DSyncFailOver, ACandidateThatStillReachesThePrimaryVotesAgainst) {
 }
 
 // The Primary cut off from every other engine: the others elect the backup.
-// The old Primary's write made before it noticed the cut reached no one; once
-// it has lost every member it grants no write token (its own copy is still
-// read) and says so in its SENDSTATUS (the cut-off bit 0x10); after the heal
-// it finds the new Primary within 10 s, steps down, logs the node whose
-// change it discards, and joins as a secondary that reads the new value.
+// The old Primary's write made before it noticed the cut reached no one, and
+// fails (its backup did not confirm it); once it has lost every member it
+// grants no write token (its own copy is still read) and says so in its
+// SENDSTATUS (the cut-off bit 0x10); after the heal it finds the new Primary
+// within 10 s, steps down, logs the node whose change it discards, and joins
+// as a secondary that reads the new value.
 TEST_F(DSyncFailOver, APrimaryCutOffFromEveryoneGrantsNoWriteAndStepsDownAfterTheHeal) {
   Start(1);
   ASSERT_TRUE(Ok(Ops(0, "op=set&path=/n&name=k&value=before")));
   for (size_t n : {1, 2, 3}) ASSERT_TRUE(m_cluster->Partition(0, n)) << m_cluster->Dump();
-  EXPECT_TRUE(Ok(Ops(0, "op=set&path=/n&name=k&value=lost"))) << "not noticed yet";
+  const std::string unconfirmed = Ops(0, "op=set&path=/n&name=k&value=lost");
+  EXPECT_NE(unconfirmed.find("result=0x8024000d"), std::string::npos) << "not noticed yet, not confirmed: " << unconfirmed;
+  EXPECT_TRUE(m_cluster->WaitLog(0, "0x802A003F", 0ms)) << m_cluster->Dump();
   EXPECT_TRUE(m_cluster->WaitLog(0, "0x802A003B", 20s)) << m_cluster->Dump();
   EXPECT_FALSE(Ok(Ops(0, "op=set&path=/n&name=k&value=refused"))) << "no write token while cut off";
   EXPECT_NE(Ops(0, "op=get&path=/n&name=k").find("value=lost\n"), std::string::npos) << "its copy is read";
@@ -777,6 +780,29 @@ TEST_F(DSyncFailOver, APrimaryCutOffFromEveryoneGrantsNoWriteAndStepsDownAfterTh
   EXPECT_TRUE(OpsShow(0, "op=get&path=/n&name=k", "value=new\n")) << Ops(0, "op=status");
   EXPECT_EQ(Request(peer.Connect(0).get(), 4, {}), Status(2, 1)) << "a secondary now";
   EXPECT_FALSE(m_cluster->WaitLog(0, "0x802A0009", 0ms)) << "no restart was needed";
+}
+
+// A write is acknowledged only once the hot backup holds it, the Primary's
+// own as a member's: with the backup frozen (SIGSTOP, its connection alive)
+// neither is confirmed within SyncReplyTimeoutSeconds (2), and both fail
+// (0x802A003F on the Primary). Once it runs again both are acknowledged; the
+// Primary killed then, the backup that takes over holds both.
+TEST_F(DSyncFailOver, AWriteIsAcknowledgedOnlyOnceTheBackupHoldsIt) {
+  Start(1);
+  ASSERT_TRUE(Ok(Ops(0, "op=set&path=/n&name=p&value=before")));
+  m_cluster->Stop(1);
+  const std::string own = Ops(0, "op=set&path=/n&name=p&value=frozen");
+  const std::string member = Ops(3, "op=set&path=/n&name=m&value=frozen");
+  m_cluster->Continue(1);
+  EXPECT_NE(own.find("result=0x8024000d"), std::string::npos) << own;
+  EXPECT_NE(member.find("result=0x8024000d"), std::string::npos) << member;
+  EXPECT_TRUE(m_cluster->WaitLog(0, "0x802A003F", 0ms)) << m_cluster->Dump();
+  EXPECT_TRUE(OpsShow(0, "op=set&path=/n&name=p&value=own", "result=0x00000000", 15s)) << m_cluster->Dump();
+  EXPECT_TRUE(OpsShow(3, "op=set&path=/n&name=m&value=member", "result=0x00000000", 15s)) << m_cluster->Dump();
+  m_cluster->Kill(0);
+  EXPECT_TRUE(m_cluster->WaitLog(1, "0x802A0029", 20s)) << m_cluster->Dump();
+  EXPECT_TRUE(OpsShow(2, "op=get&path=/n&name=p", "value=own\n", 15s)) << Ops(1, "op=status");
+  EXPECT_TRUE(OpsShow(2, "op=get&path=/n&name=m", "value=member\n", 15s)) << Ops(1, "op=status");
 }
 
 // A candidate that takes the poll but never votes (the secondary frozen
@@ -903,11 +929,12 @@ TEST_F(DSyncSessions, ASessionIsTheClustersAndTimesOutOnThePrimarysClock) {
 
 // A stream of appends under a fault, as a user would try it: four engines
 // (the Primary 0, its backup 1, the secondary 2, the client 3), writers at
-// engines 1 and 3 appending numbered values to one text under Lock, and a
-// session visited through engine 2. After a random 20-60 writes the fault
-// strikes; afterwards every append that was answered with success is in the
-// text exactly once on every engine that runs, no value is in it twice, and
-// the session's visit count never went back. GX_STREAM_ROUNDS rounds (3
+// engines 1 and 3 appending numbered values to one text under Lock, one at
+// the Primary too (while its engine runs), and a session visited through
+// engine 2. After a random 20-60 writes the fault strikes; afterwards every
+// append that was answered with success is in the text exactly once on
+// every engine that runs, no value is in it twice, and the session's visit
+// count never went back. GX_STREAM_ROUNDS rounds (3
 // unless set; tests/dsync_stream_soak runs 20), each with a cluster of its
 // own and a kill point of its own.
 enum class Fault { kKillPrimary, kCutMember, kCutPrimary };
@@ -1008,6 +1035,22 @@ std::string DSyncStream::Round(Fault fault, unsigned seed) {
                   " appends answered after the fault\n";
     }
   };
+  // The Primary's own writer: its appends are acknowledged only once its
+  // backup holds them; it goes on while the others do, pausing after a
+  // failure (its engine may be gone), and needs no answer after the fault.
+  std::atomic<bool> othersWriting{true};
+  std::thread p([&] {
+    for (int i = 1; othersWriting.load(); ++i) {
+      const std::string value = "p" + std::to_string(i);
+      if (Ok(Ops(0, "op=append&path=/s&name=v&value=" + value + "."))) {
+        std::lock_guard<std::mutex> hold(mutex);
+        acked.insert(value);
+      } else {
+        std::this_thread::sleep_for(100ms);
+      }
+      ++done;
+    }
+  });
   std::thread a(writer, 1, "a"), b(writer, 3, "b");
   std::thread visitor([&] {
     while (writing.load()) {
@@ -1044,6 +1087,8 @@ std::string DSyncStream::Round(Fault fault, unsigned seed) {
   }
   a.join();
   b.join();
+  othersWriting = false;
+  p.join();
   writing = false;
   visitor.join();
   if (fault == Fault::kCutPrimary) {

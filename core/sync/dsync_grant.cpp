@@ -461,9 +461,10 @@ bool GXDSyncModule::OnFlush(IGXConn* conn, GXDSAttriListMsg* m) {
     RefuseSender(conn, GXDSYNC_MSG_NODE_FLUSH, "NODE_FLUSH from an engine that does not hold the write token");
     return false;
   }
-  SendNode(node.get());
+  // Answered once the backups hold the change.
+  const bool held = SendNode(node.get(), true);
   UpdateAccessTime(node.get());
-  return true;
+  return held;
 }
 
 void GXDSyncModule::PeerOf(IGXConn* conn, uint32_t* host, uint32_t* port) {

@@ -314,8 +314,15 @@ class GXDSyncModule final : public GXModuleBase<IGXModuleDSync> {
   HRESULT NominateBackup();
 
   // Copies of nodes on the backups (dsync_replica.cpp). SendNode packs the
-  // node and sends it to every backup as NODE_BUNDLE.
-  void SendNode(GXDSyncNode* node);
+  // node and sends it to every backup as NODE_BUNDLE. With `confirmed` each
+  // is a request, and the answer true only when every active backup said
+  // within SyncReplyTimeoutSeconds that it holds the node (true with no
+  // backup to hold it); a write is acknowledged on that answer.
+  bool SendNode(GXDSyncNode* node, bool confirmed = false);
+  // A backup's answer to a confirmed NODE_BUNDLE, given as the bundle is
+  // queued: queued, it is applied before anything that comes after it
+  // (a fail-over included). Status 1 from the recorded Primary, else 0.
+  void ConfirmBundle(IGXConn* conn, unsigned long requestId);
   // The tree bundle of every node whose queue is not busy, under the bundle
   // lock; the number of nodes in *count.
   HRESULT BuildBundle(GXDSWriter* out, size_t* count);

@@ -240,13 +240,17 @@ HRESULT GXDSyncNode::WriteSection(const char* what, Change change) {
   m_lock.Unlock(1);
   const bool cluster = !(options & GXDSYNC_OPT_LOCAL) && !m_module->TreeLocal();
   const bool primary = m_module->TreePrimary();
-  if (!stop && cluster && primary) m_module->SendNode(this);
-  // A member's change is done once the Primary holds it and has passed it
-  // to its backups (the flush is answered then). A flush that is not
-  // answered fails the write; the change stays owed, and goes before the
-  // token leaves this engine.
-  const bool unanswered = !stop && cluster && !primary && !FlushToPrimary();
-  if (unanswered) m_module->Log(GXMSG_DSYNC_FLUSH_UNANSWERED, GX_SEV_WARNING, path);
+  // The Primary's own change is done once its backups hold it: a backup
+  // that does not confirm it within the reply wait fails the write (the
+  // change stays the Primary's, and goes to the next backup with the tree).
+  const bool unconfirmed = !stop && cluster && primary && !m_module->SendNode(this, true);
+  if (unconfirmed) m_module->Log(GXMSG_DSYNC_UNCONFIRMED, GX_SEV_WARNING, path);
+  // A member's change is done once the Primary holds it and its backups do
+  // (the flush is answered then). A flush that is not answered fails the
+  // write; the change stays owed, and goes before the token leaves this
+  // engine.
+  const bool unanswered = unconfirmed || (!stop && cluster && !primary && !FlushToPrimary());
+  if (unanswered && !unconfirmed) m_module->Log(GXMSG_DSYNC_FLUSH_UNANSWERED, GX_SEV_WARNING, path);
   if (!stop && !unanswered) m_module->UpdateAccessTime(this);
   bool giveBack = false;
   {
@@ -285,10 +289,7 @@ bool GXDSyncNode::FlushToPrimary() {
     // backups have it, if the take-over left this engine the write token
     // (a pack of another writer, unpacked then, has put its contents over
     // this change).
-    if (!taken && m_module->TreePrimary() && (status & GXDSYNC_STATUS_WRTOKEN)) {
-      m_module->SendNode(this);
-      taken = true;
-    }
+    if (!taken && m_module->TreePrimary() && (status & GXDSYNC_STATUS_WRTOKEN)) taken = m_module->SendNode(this, true);
   }
   if (!taken) GXDSyncModule::Debug("NODE_FLUSH of %s was not taken\n", getPath());
   flushOwed = taken ? 0 : 1;
