@@ -407,6 +407,40 @@ TEST_F(DSyncTokens, ARequestToAStoppedPrimaryFailsAndIsLoggedAndTheMemberGoesOnA
   EXPECT_NE(Ops(0, "op=status").find("mode 1 "), std::string::npos) << "still the Primary: " << Ops(0, "op=status");
 }
 
+// A Primary stopped past every wait of its members, with a reclaim of the
+// write token in flight, then run again: each member whose requests timed
+// out meanwhile (the backup too) writes and reads again within the waits of
+// a fail-over (FailOverDelaySeconds + PolleeWaitSeconds + VoteRetrySeconds
+// + twice SyncReplyTimeoutSeconds, 7 s here); none stays cut off, and no
+// fail-over started (the frozen Primary's connections stayed up).
+TEST_F(DSyncTokens, AfterAStoppedPrimaryRunsAgainNoMemberThatTimedOutStaysCutOff) {
+  ASSERT_TRUE(Ok(Ops(3, "op=set&path=/n&name=k&value=before")));
+  std::thread reclaimed([] { Ops(4, "op=set&path=/n&name=k&value=asked"); });
+  std::this_thread::sleep_for(200ms);
+  m_cluster->Stop(0);
+  std::vector<std::string> stopped(5);
+  std::vector<std::thread> writers;
+  for (size_t n : {1, 2, 3})
+    writers.emplace_back([&stopped, n] { stopped[n] = Ops(n, "op=set&path=/n&name=k" + std::to_string(n) + "&value=stopped"); });
+  for (std::thread& t : writers) t.join();
+  reclaimed.join();
+  std::this_thread::sleep_for(3s);
+  m_cluster->Continue(0);
+  for (size_t n : {1, 2, 3})
+    EXPECT_NE(stopped[n].find("result=0x8024000d"), std::string::npos) << n << ": " << stopped[n];
+  const auto began = std::chrono::steady_clock::now();
+  for (size_t n : {1, 2, 3, 4}) {
+    const bool written = OpsShow(n, "op=set&path=/n&name=k" + std::to_string(n) + "&value=after", "result=0x00000000", 60s);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
+    EXPECT_TRUE(written && took <= 7s) << n << " wrote after " << took.count() << " ms\n" << m_cluster->Dump();
+  }
+  for (size_t n : {1, 2, 3, 4})
+    for (size_t k : {1, 2, 3, 4})
+      EXPECT_NE(Ops(n, "op=get&path=/n&name=k" + std::to_string(k)).find("value=after\n"), std::string::npos)
+          << n << " reads k" << k << Ops(n, "op=status");
+  for (size_t n : {0, 1, 2, 3, 4}) EXPECT_FALSE(m_cluster->WaitLog(n, "0x802A0029", 0ms)) << n << " took over";
+}
+
 // The line of a report that starts with `key` ("clients", "node /n ").
 std::string LineOf(const std::string& report, const std::string& key) {
   const size_t at = report.find("\n" + key);

@@ -137,6 +137,22 @@ int GXDSyncNode::DequeueRequest() {
   return m_requests.empty() ? 0 : 1;
 }
 
+size_t GXDSyncNode::DropRequestsOf(uint32_t host, uint32_t port, uint32_t task, bool* head) {
+  std::lock_guard<std::mutex> hold(m_requestMutex);
+  *head = false;
+  size_t dropped = 0;
+  for (auto it = m_requests.begin(); it != m_requests.end();) {
+    if (it->host == host && it->port == port && it->port != 0 && it->task == task) {
+      if (it == m_requests.begin()) *head = true;
+      it = m_requests.erase(it);
+      ++dropped;
+    } else {
+      ++it;
+    }
+  }
+  return dropped;
+}
+
 std::deque<GXDSyncReqQNode> GXDSyncNode::TakeRequests() {
   std::lock_guard<std::mutex> hold(m_requestMutex);
   return std::exchange(m_requests, {});

@@ -89,6 +89,9 @@ class GXDSyncNode final : public IGXDSyncNode, public GXHashEl {
   int DequeueRequest();
   // Takes every request out of the queue.
   std::deque<GXDSyncReqQNode> TakeRequests();
+  // Drops the queued requests of that engine for that task; answers how
+  // many went, and in *head whether the head was one of them.
+  size_t DropRequestsOf(uint32_t host, uint32_t port, uint32_t task, bool* head);
 
   // Unlinks and destroys the working-set entry of that address.
   void RemoveMember(uint32_t host, uint32_t port);

@@ -51,7 +51,7 @@ bool GXDSyncModule::SendNode(GXDSyncNode* node, bool confirmed) {
       unreached = true;
   }
   m_moduleLock.Unlock(0);
-  if (conns.empty()) return !unreached;
+  if (conns.empty()) return !unreached && !m_backupLost.load();
   auto buffer = GXPtr<IGXBuffer>::Adopt(GXCreateBuffer());
   ApplyPending(node);
   node->NodeLock().Lock(1);
@@ -89,6 +89,7 @@ bool GXDSyncModule::SendNode(GXDSyncNode* node, bool confirmed) {
       held = false;
     }
   }
+  if (confirmed && held) m_backupLost = false;
   return held;
 }
 
