@@ -811,7 +811,17 @@ TEST_F(DSyncFailOver, APrimaryCutOffFromEveryoneGrantsNoWriteAndStepsDownAfterTh
   const std::string log = gx::engine::test::ReadFile(m_cluster->Engines().Log(0));
   EXPECT_NE(log.find("0x802A003D"), std::string::npos) << log;
   EXPECT_NE(log.find("/n"), std::string::npos) << "the discarded node is named";
-  EXPECT_TRUE(OpsShow(0, "op=get&path=/n&name=k", "value=new\n")) << Ops(0, "op=status");
+  // Its copies went with the step down: no read serves the discarded value,
+  // even while its join has not gone through yet.
+  std::this_thread::sleep_for(500ms);
+  const auto end = std::chrono::steady_clock::now() + 20s;
+  std::string read = Ops(0, "op=get&path=/n&name=k");
+  while (read.find("value=new\n") == std::string::npos && std::chrono::steady_clock::now() < end) {
+    EXPECT_EQ(read.find("value=lost"), std::string::npos) << "the discarded copy was read: " << Ops(0, "op=status");
+    std::this_thread::sleep_for(100ms);
+    read = Ops(0, "op=get&path=/n&name=k");
+  }
+  EXPECT_NE(read.find("value=new\n"), std::string::npos) << read << Ops(0, "op=status");
   EXPECT_EQ(Request(peer.Connect(0).get(), 4, {}), Status(2, 1)) << "a secondary now";
   EXPECT_FALSE(m_cluster->WaitLog(0, "0x802A0009", 0ms)) << "no restart was needed";
 }

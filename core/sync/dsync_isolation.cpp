@@ -168,7 +168,11 @@ void GXDSyncModule::StepDown(uint32_t host, uint32_t port) {
       if (request.port != 0 && request.conn) SendStatus(request.conn.get(), request.replyId, 0);
     }
   }
-  // The join drops every copy's tokens.
+  // No copy is the cluster's any more: each is fetched from the other
+  // Primary when next used, even while the join below has not gone
+  // through (a copy left with its read token was read as it was, the
+  // discarded value, and no read asked the Primary, so none joined it).
+  DropCopies();
   if (ConnectPrimary() != GX_OK) Debug("StepDown: the join failed; the next request tries again\n");
 }
 
