@@ -237,6 +237,15 @@ HRESULT GXDSyncNode::WriteSection(const char* what, Change change) {
     if (std::strcmp(what, "SetData") == 0) GXDSyncModule::Debug("SetData: node has been deleted\n");
     return GXE_NOTAVAILABLE;
   }
+  // A write under this thread's Lock whose write token went meanwhile (the
+  // copy was given up: the Primary dropped this engine, a new Primary
+  // refused its copy, or this Primary stepped down) fails: what the caller
+  // read under the Lock may be stale, and writing it with a token asked for
+  // anew would undo the changes made since (an append over an old text).
+  if (LockLost(entry.get())) {
+    m_module->Log(GXMSG_DSYNC_NO_WRTOKEN, GX_SEV_WARNING, what);
+    return GXE_NOTAVAILABLE;
+  }
   // The admission taken as a member is ended even when this engine has
   // become the Primary meanwhile (a fail-over): left behind, it would bar
   // every later reader and writer of the path.
@@ -287,6 +296,14 @@ HRESULT GXDSyncNode::WriteSection(const char* what, Change change) {
   }
   if (admitted) m_module->RdrWrFinish(path, 1, 0, this);
   return unanswered ? GXE_NOTAVAILABLE : GX_OK;
+}
+
+bool GXDSyncNode::LockLost(GXSerialOp* entry) {
+  std::lock_guard<std::recursive_mutex> hold(entry->lock);
+  if (!(status & GXDSYNC_STATUS_STICKY) || (status & GXDSYNC_STATUS_WRTOKEN) || !stickyOwner) return false;
+  GXPtr<IGXThread> self;
+  if (GXPtr<IGXModuleThread> threads = m_module->Threads()) threads->GetCurrentThread(self.put());
+  return self.get() == stickyOwner.get();
 }
 
 bool GXDSyncNode::RequestsWaiting() {

@@ -130,6 +130,8 @@ class GXDSyncNode final : public IGXDSyncNode, public GXHashEl {
   // A copy of the request at the head of the queue; false when empty.
   bool HeadRequest(GXDSyncReqQNode* out);
   bool RequestsWaiting();
+  // This thread holds the node by Lock, and its write token has gone since.
+  bool LockLost(GXSerialOp* entry);
   // NODE_FLUSH of the node's list to the Primary, retried as SendMsgP
   // retries; false when it could not be sent (the change is then owed).
   bool FlushToPrimary();
