@@ -456,5 +456,11 @@ void GXDSyncModule::EndStaleFailOver() {
     m_failover = false;
   }
   m_moduleLock.Unlock(1);
-  if (waiting) Debug("No new Primary announced itself; this engine tries %x:%u again\n", m_oldPrimaryHost, m_oldPrimaryPort);
+  if (!waiting) return;
+  Debug("No new Primary announced itself; this engine tries %x:%u again\n", m_oldPrimaryHost, m_oldPrimaryPort);
+  // The Primary lives, and dropped this engine when their connection
+  // broke: the copies kept with the write token for a new Primary are not
+  // the cluster's any more (others may have written the nodes since), and
+  // a change they owe was never acknowledged.
+  DropCopies();
 }

@@ -195,6 +195,10 @@ bool GXDSyncNode::IsDeleted() { return (status & GXDSYNC_STATUS_DELETED) != 0; }
 HRESULT GXDSyncNode::ReadSection(bool* fetched, bool logFetch) {
   *fetched = false;
   const char* path = getPath();
+  // A member that awaits a new Primary reads no copy of the cluster's until
+  // the fail-over ends: a copy it kept with the write token may have gone
+  // to another engine meanwhile, when only this engine was cut off.
+  if (!(options & GXDSYNC_OPT_LOCAL)) m_module->AwaitFailOver();
   uint8_t gotRead = 0;
   if (m_module->ReaderStart(path, this, &gotRead) != GX_OK) return GXE_NOTAVAILABLE;
   if (status & GXDSYNC_STATUS_RDTOKEN) return GX_OK;
