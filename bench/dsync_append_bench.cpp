@@ -1,11 +1,12 @@
 // Appends from one member, each acknowledged once the Primary holds it and
-// has sent it to its hot backup. Synchroniser side: three gxengine
+// its hot backup has confirmed it. Synchroniser side: three gxengine
 // processes on loopback, two sync servers (the Primary and its one hot
 // backup, MaxBackups 1) and a client; DSyncTokenLoop (dsync_token_loop.cpp,
 // kind=append) on the client appends its iteration's number to the text of
 // /n under Lock, with no HTTP in the path (Lock, GetData, SetData, Unlock;
 // the text's last 1,024 bytes kept). The write token stays with the client,
-// so each append is one NODE_FLUSH and its answer. Beside it, in the same
+// so each append is one NODE_FLUSH, the Primary's NODE_BUNDLE to the backup
+// and its confirmation, and the flush's answer. Beside it, in the same
 // run: a three-member etcd cluster on loopback (etcd_cluster.h), one client
 // putting the same texts one after the other through the leader's JSON
 // gateway on one kept-alive connection (each put is committed by a quorum

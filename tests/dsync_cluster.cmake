@@ -26,7 +26,3 @@ foreach(fault KillPrimary CutMember CutPrimary)
   set_tests_properties(engines_dsync_stream_${fault} PROPERTIES TIMEOUT 900 LABELS stream
     ENVIRONMENT "GX_MSGDB_DIR=${GX_MSGDB_DIR};GX_BUILD_DIR=${CMAKE_BINARY_DIR};GX_SOURCE_DIR=${CMAKE_SOURCE_DIR};GX_STREAM_ROUNDS=3")
 endforeach()
-# Not yet reliable: under load the fail-over after the Primary's cut can
-# outlast its wait, and a session's visit count went back in about 1 round
-# of 20 (tests/dsync_stream_soak runs it, 20 rounds).
-set_tests_properties(engines_dsync_stream_CutPrimary PROPERTIES DISABLED TRUE)

@@ -407,6 +407,40 @@ TEST_F(DSyncTokens, ARequestToAStoppedPrimaryFailsAndIsLoggedAndTheMemberGoesOnA
   EXPECT_NE(Ops(0, "op=status").find("mode 1 "), std::string::npos) << "still the Primary: " << Ops(0, "op=status");
 }
 
+// A Primary stopped past every wait of its members, with a reclaim of the
+// write token in flight, then run again: each member whose requests timed
+// out meanwhile (the backup too) writes and reads again within the waits of
+// a fail-over (FailOverDelaySeconds + PolleeWaitSeconds + VoteRetrySeconds
+// + twice SyncReplyTimeoutSeconds, 7 s here); none stays cut off, and no
+// fail-over started (the frozen Primary's connections stayed up).
+TEST_F(DSyncTokens, AfterAStoppedPrimaryRunsAgainNoMemberThatTimedOutStaysCutOff) {
+  ASSERT_TRUE(Ok(Ops(3, "op=set&path=/n&name=k&value=before")));
+  std::thread reclaimed([] { Ops(4, "op=set&path=/n&name=k&value=asked"); });
+  std::this_thread::sleep_for(200ms);
+  m_cluster->Stop(0);
+  std::vector<std::string> stopped(5);
+  std::vector<std::thread> writers;
+  for (size_t n : {1, 2, 3})
+    writers.emplace_back([&stopped, n] { stopped[n] = Ops(n, "op=set&path=/n&name=k" + std::to_string(n) + "&value=stopped"); });
+  for (std::thread& t : writers) t.join();
+  reclaimed.join();
+  std::this_thread::sleep_for(3s);
+  m_cluster->Continue(0);
+  for (size_t n : {1, 2, 3})
+    EXPECT_NE(stopped[n].find("result=0x8024000d"), std::string::npos) << n << ": " << stopped[n];
+  const auto began = std::chrono::steady_clock::now();
+  for (size_t n : {1, 2, 3, 4}) {
+    const bool written = OpsShow(n, "op=set&path=/n&name=k" + std::to_string(n) + "&value=after", "result=0x00000000", 60s);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
+    EXPECT_TRUE(written && took <= 7s) << n << " wrote after " << took.count() << " ms\n" << m_cluster->Dump();
+  }
+  for (size_t n : {1, 2, 3, 4})
+    for (size_t k : {1, 2, 3, 4})
+      EXPECT_NE(Ops(n, "op=get&path=/n&name=k" + std::to_string(k)).find("value=after\n"), std::string::npos)
+          << n << " reads k" << k << Ops(n, "op=status");
+  for (size_t n : {0, 1, 2, 3, 4}) EXPECT_FALSE(m_cluster->WaitLog(n, "0x802A0029", 0ms)) << n << " took over";
+}
+
 // The line of a report that starts with `key` ("clients", "node /n ").
 std::string LineOf(const std::string& report, const std::string& key) {
   const size_t at = report.find("\n" + key);
@@ -750,16 +784,19 @@ TEST_F(DSyncFailOver, ACandidateThatStillReachesThePrimaryVotesAgainst) {
 }
 
 // The Primary cut off from every other engine: the others elect the backup.
-// The old Primary's write made before it noticed the cut reached no one; once
-// it has lost every member it grants no write token (its own copy is still
-// read) and says so in its SENDSTATUS (the cut-off bit 0x10); after the heal
-// it finds the new Primary within 10 s, steps down, logs the node whose
-// change it discards, and joins as a secondary that reads the new value.
+// The old Primary's write made before it noticed the cut reached no one, and
+// fails (its backup did not confirm it); once it has lost every member it
+// grants no write token (its own copy is still read) and says so in its
+// SENDSTATUS (the cut-off bit 0x10); after the heal it finds the new Primary
+// within 10 s, steps down, logs the node whose change it discards, and joins
+// as a secondary that reads the new value.
 TEST_F(DSyncFailOver, APrimaryCutOffFromEveryoneGrantsNoWriteAndStepsDownAfterTheHeal) {
   Start(1);
   ASSERT_TRUE(Ok(Ops(0, "op=set&path=/n&name=k&value=before")));
   for (size_t n : {1, 2, 3}) ASSERT_TRUE(m_cluster->Partition(0, n)) << m_cluster->Dump();
-  EXPECT_TRUE(Ok(Ops(0, "op=set&path=/n&name=k&value=lost"))) << "not noticed yet";
+  const std::string unconfirmed = Ops(0, "op=set&path=/n&name=k&value=lost");
+  EXPECT_NE(unconfirmed.find("result=0x8024000d"), std::string::npos) << "not noticed yet, not confirmed: " << unconfirmed;
+  EXPECT_TRUE(m_cluster->WaitLog(0, "0x802A003F", 0ms)) << m_cluster->Dump();
   EXPECT_TRUE(m_cluster->WaitLog(0, "0x802A003B", 20s)) << m_cluster->Dump();
   EXPECT_FALSE(Ok(Ops(0, "op=set&path=/n&name=k&value=refused"))) << "no write token while cut off";
   EXPECT_NE(Ops(0, "op=get&path=/n&name=k").find("value=lost\n"), std::string::npos) << "its copy is read";
@@ -774,9 +811,42 @@ TEST_F(DSyncFailOver, APrimaryCutOffFromEveryoneGrantsNoWriteAndStepsDownAfterTh
   const std::string log = gx::engine::test::ReadFile(m_cluster->Engines().Log(0));
   EXPECT_NE(log.find("0x802A003D"), std::string::npos) << log;
   EXPECT_NE(log.find("/n"), std::string::npos) << "the discarded node is named";
-  EXPECT_TRUE(OpsShow(0, "op=get&path=/n&name=k", "value=new\n")) << Ops(0, "op=status");
+  // Its copies went with the step down: no read serves the discarded value,
+  // even while its join has not gone through yet.
+  std::this_thread::sleep_for(500ms);
+  const auto end = std::chrono::steady_clock::now() + 20s;
+  std::string read = Ops(0, "op=get&path=/n&name=k");
+  while (read.find("value=new\n") == std::string::npos && std::chrono::steady_clock::now() < end) {
+    EXPECT_EQ(read.find("value=lost"), std::string::npos) << "the discarded copy was read: " << Ops(0, "op=status");
+    std::this_thread::sleep_for(100ms);
+    read = Ops(0, "op=get&path=/n&name=k");
+  }
+  EXPECT_NE(read.find("value=new\n"), std::string::npos) << read << Ops(0, "op=status");
   EXPECT_EQ(Request(peer.Connect(0).get(), 4, {}), Status(2, 1)) << "a secondary now";
   EXPECT_FALSE(m_cluster->WaitLog(0, "0x802A0009", 0ms)) << "no restart was needed";
+}
+
+// A write is acknowledged only once the hot backup holds it, the Primary's
+// own as a member's: with the backup frozen (SIGSTOP, its connection alive)
+// neither is confirmed within SyncReplyTimeoutSeconds (2), and both fail
+// (0x802A003F on the Primary). Once it runs again both are acknowledged; the
+// Primary killed then, the backup that takes over holds both.
+TEST_F(DSyncFailOver, AWriteIsAcknowledgedOnlyOnceTheBackupHoldsIt) {
+  Start(1);
+  ASSERT_TRUE(Ok(Ops(0, "op=set&path=/n&name=p&value=before")));
+  m_cluster->Stop(1);
+  const std::string own = Ops(0, "op=set&path=/n&name=p&value=frozen");
+  const std::string member = Ops(3, "op=set&path=/n&name=m&value=frozen");
+  m_cluster->Continue(1);
+  EXPECT_NE(own.find("result=0x8024000d"), std::string::npos) << own;
+  EXPECT_NE(member.find("result=0x8024000d"), std::string::npos) << member;
+  EXPECT_TRUE(m_cluster->WaitLog(0, "0x802A003F", 0ms)) << m_cluster->Dump();
+  EXPECT_TRUE(OpsShow(0, "op=set&path=/n&name=p&value=own", "result=0x00000000", 15s)) << m_cluster->Dump();
+  EXPECT_TRUE(OpsShow(3, "op=set&path=/n&name=m&value=member", "result=0x00000000", 15s)) << m_cluster->Dump();
+  m_cluster->Kill(0);
+  EXPECT_TRUE(m_cluster->WaitLog(1, "0x802A0029", 20s)) << m_cluster->Dump();
+  EXPECT_TRUE(OpsShow(2, "op=get&path=/n&name=p", "value=own\n", 15s)) << Ops(1, "op=status");
+  EXPECT_TRUE(OpsShow(2, "op=get&path=/n&name=m", "value=member\n", 15s)) << Ops(1, "op=status");
 }
 
 // A candidate that takes the poll but never votes (the secondary frozen
@@ -903,11 +973,12 @@ TEST_F(DSyncSessions, ASessionIsTheClustersAndTimesOutOnThePrimarysClock) {
 
 // A stream of appends under a fault, as a user would try it: four engines
 // (the Primary 0, its backup 1, the secondary 2, the client 3), writers at
-// engines 1 and 3 appending numbered values to one text under Lock, and a
-// session visited through engine 2. After a random 20-60 writes the fault
-// strikes; afterwards every append that was answered with success is in the
-// text exactly once on every engine that runs, no value is in it twice, and
-// the session's visit count never went back. GX_STREAM_ROUNDS rounds (3
+// engines 1 and 3 appending numbered values to one text under Lock, one at
+// the Primary too (while its engine runs), and a session visited through
+// engine 2. After a random 20-60 writes the fault strikes; afterwards every
+// append that was answered with success is in the text exactly once on
+// every engine that runs, no value is in it twice, and the session's visit
+// count never went back. GX_STREAM_ROUNDS rounds (3
 // unless set; tests/dsync_stream_soak runs 20), each with a cluster of its
 // own and a kill point of its own.
 enum class Fault { kKillPrimary, kCutMember, kCutPrimary };
@@ -1008,6 +1079,22 @@ std::string DSyncStream::Round(Fault fault, unsigned seed) {
                   " appends answered after the fault\n";
     }
   };
+  // The Primary's own writer: its appends are acknowledged only once its
+  // backup holds them; it goes on while the others do, pausing after a
+  // failure (its engine may be gone), and needs no answer after the fault.
+  std::atomic<bool> othersWriting{true};
+  std::thread p([&] {
+    for (int i = 1; othersWriting.load(); ++i) {
+      const std::string value = "p" + std::to_string(i);
+      if (Ok(Ops(0, "op=append&path=/s&name=v&value=" + value + "."))) {
+        std::lock_guard<std::mutex> hold(mutex);
+        acked.insert(value);
+      } else {
+        std::this_thread::sleep_for(100ms);
+      }
+      ++done;
+    }
+  });
   std::thread a(writer, 1, "a"), b(writer, 3, "b");
   std::thread visitor([&] {
     while (writing.load()) {
@@ -1044,6 +1131,8 @@ std::string DSyncStream::Round(Fault fault, unsigned seed) {
   }
   a.join();
   b.join();
+  othersWriting = false;
+  p.join();
   writing = false;
   visitor.join();
   if (fault == Fault::kCutPrimary) {

@@ -64,6 +64,11 @@ constexpr SenderRule RuleOf(uint32_t subtype) {
   }
 }
 
+// A flush and a node to a backup may come one-way or as a request.
+constexpr bool OneWayOrAsked(uint32_t subtype) {
+  return subtype == GXDSYNC_MSG_NODE_FLUSH || subtype == GXDSYNC_MSG_NODE_BUNDLE;
+}
+
 std::string Address(uint32_t host, uint32_t port) {
   char text[32];
   std::snprintf(text, sizeof text, "%u.%u.%u.%u:%u", host >> 24, (host >> 16) & 0xFF, (host >> 8) & 0xFF,
@@ -427,6 +432,8 @@ HRESULT GXDSyncModule::HandleMessage(IGXConn* conn, uint32_t subtype, unsigned l
       std::vector<GXDSPackedNode> nodes(1);
       if (!GXDSDecode(in, &nodes[0])) break;
       ApplyNodes(&nodes, "NODE_BUNDLE");
+      // Asked to confirm and not confirmed as it was queued.
+      if (requestId) SendStatus(conn, requestId, 1);
       return GX_OK;
     }
     default:
@@ -436,7 +443,7 @@ HRESULT GXDSyncModule::HandleMessage(IGXConn* conn, uint32_t subtype, unsigned l
       return GX_OK;
   }
   RefuseMessage(conn, subtype, in.Failed());
-  if (RuleOf(subtype).request || (subtype == GXDSYNC_MSG_NODE_FLUSH && requestId)) SendStatus(conn, requestId, 0);
+  if (RuleOf(subtype).request || (OneWayOrAsked(subtype) && requestId)) SendStatus(conn, requestId, 0);
   return GX_OK;
 }
 
@@ -468,8 +475,7 @@ HRESULT GXDSyncModule::OnRecvBuffer(IGXConn* connection, unsigned long, unsigned
   if (subtype > GXDSYNC_MSG_LAST || subtype == 2 || subtype == 6 || subtype == 15) return GX_OK;
   const uint8_t* payload = buffer->GetAddress();
   const size_t length = payload ? buffer->GetSize() : 0;
-  // A flush may come one-way or as a request.
-  const bool request = RuleOf(subtype).request || (subtype == GXDSYNC_MSG_NODE_FLUSH && requestId);
+  const bool request = RuleOf(subtype).request || (OneWayOrAsked(subtype) && requestId);
   if (!SenderAllowed(connection, subtype, payload, length)) {
     if (request) SendStatus(connection, requestId, 0);
     return GX_OK;

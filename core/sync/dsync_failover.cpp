@@ -21,6 +21,7 @@
 #include "dsync_module.h"
 #include "dsync_node.h"
 #include "gx/conn.h"
+#include "gx/connmgr.h"
 
 namespace {
 
@@ -41,12 +42,20 @@ HRESULT GXDSyncModule::SendOwnAddress(uint32_t host, uint32_t port, uint32_t sub
   return hr;
 }
 
-// Whether a connection to the engine can be made now.
+// Whether the engine answers now: a connection of its own, its key proved
+// within the reply wait. A connection kept from before may look alive to a
+// peer cut off meanwhile, and a connect to a cut-off peer would hold the
+// receive worker for the whole connect time-out (a candidate's vote came
+// after the poller had moved on, and no take-over happened).
 bool GXDSyncModule::Reachable(uint32_t host, uint32_t port) {
-  GXPtr<IGXConn> probe;
   GXPtr<IGXConnMgr> connections = m_connMgr.Get();
-  return connections && connections->MakeConn(host, static_cast<unsigned short>(port), probe.put(), nullptr) == GX_OK &&
-         probe;
+  if (!connections) return false;
+  const unsigned long withinMs = static_cast<unsigned long>(std::max<uint32_t>(1, m_replyTimeout)) * 1000;
+  const HRESULT hr = connections->ProbeConn(host, static_cast<unsigned short>(port), withinMs);
+  if (hr != GXE_NOTAVAILABLE) return hr == GX_OK;
+  // A connection manager without probes.
+  GXPtr<IGXConn> probe;
+  return connections->MakeConn(host, static_cast<unsigned short>(port), probe.put(), nullptr) == GX_OK && probe;
 }
 
 // CONN_BROKEN on an engine that is not the Primary. Only the connection to
@@ -456,5 +465,11 @@ void GXDSyncModule::EndStaleFailOver() {
     m_failover = false;
   }
   m_moduleLock.Unlock(1);
-  if (waiting) Debug("No new Primary announced itself; this engine tries %x:%u again\n", m_oldPrimaryHost, m_oldPrimaryPort);
+  if (!waiting) return;
+  Debug("No new Primary announced itself; this engine tries %x:%u again\n", m_oldPrimaryHost, m_oldPrimaryPort);
+  // The Primary lives, and dropped this engine when their connection
+  // broke: the copies kept with the write token for a new Primary are not
+  // the cluster's any more (others may have written the nodes since), and
+  // a change they owe was never acknowledged.
+  DropCopies();
 }

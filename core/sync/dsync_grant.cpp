@@ -400,9 +400,27 @@ void GXDSyncModule::OnWriteReturned(IGXConn* conn, const GXDSRelinquish& m) {
   }
   node->NodeLock().Unlock(1);
   if (target) EndReclaimWatch(m.path, seq);
+  // The engine gave up waiting for the token: its requests still queued
+  // (a retry left one behind the other) would be granted to no one who
+  // listens, and the queue would wait for that token for ever.
+  bool headDropped = false;
+  const size_t dropped =
+      m.status == kDSyncMissedGrant && port != 0 ? node->DropRequestsOf(host, port, GXDSYNC_TASK_WRITE, &headDropped) : 0;
+  if (dropped) {
+    Debug("WR_RLNQSHD: %zu request(s) of %x:%u for %s given up\n", dropped, host, port, m.path.c_str());
+    if (!node->RequestsWaiting()) SetQueueBusy(node.get(), 0);
+  }
   if (!writer && !target) {
     if (m.status != kDSyncMissedGrant)
       RefuseSender(conn, GXDSYNC_MSG_WRTOKEN_RLNQSHD, "WRTOKEN_RLNQSHD from an engine that neither holds nor was asked for the token");
+    // With the head gone and no token out, the next request is served.
+    if (headDropped) {
+      node->NodeLock().Lock(0);
+      uint32_t h = 0, p = 0;
+      const bool out = node->Writer(&h, &p) || node->rclmPort != 0;
+      node->NodeLock().Unlock(0);
+      if (!out) PostRclmProcess(m.path.c_str());
+    }
     return;
   }
   SendNode(node.get());
@@ -461,9 +479,10 @@ bool GXDSyncModule::OnFlush(IGXConn* conn, GXDSAttriListMsg* m) {
     RefuseSender(conn, GXDSYNC_MSG_NODE_FLUSH, "NODE_FLUSH from an engine that does not hold the write token");
     return false;
   }
-  SendNode(node.get());
+  // Answered once the backups hold the change.
+  const bool held = SendNode(node.get(), true);
   UpdateAccessTime(node.get());
-  return true;
+  return held;
 }
 
 void GXDSyncModule::PeerOf(IGXConn* conn, uint32_t* host, uint32_t* port) {

@@ -7,7 +7,10 @@
 // nodes it changed since it last heard from a member are logged as
 // discarded, its tree becomes a member's copies without tokens, and it
 // joins that Primary. When every other sync server answers and none is a
-// Primary, it grants write tokens again.
+// Primary, it grants write tokens again. A Primary that dropped its hot
+// backups (and has no new one confirming its changes) asks the same way:
+// meanwhile it acknowledges no change, since a dropped backup may be cut
+// off and take over.
 //
 // Also here: the check that ends a poll whose candidate never votes (it was
 // stopped without its connection breaking).
@@ -22,12 +25,16 @@
 #include "dsync_module.h"
 #include "dsync_node.h"
 #include "gx/bigendian.h"
+#include "gx/conn.h"
+#include "gx/connmgr.h"
 
 namespace {
 
 // Put on the receive queue by the timer, so that the checks run in order
 // with the messages.
 struct GXDSyncRoleCheck final : GXMsg {};
+
+constexpr unsigned long kSendStatusType = 0x08010000 | GXDSYNC_MSG_SENDSTATUS;
 
 }  // namespace
 
@@ -55,8 +62,18 @@ void GXDSyncModule::NoteMembersLeft() {
 // On the timer worker. The servers are asked at once, each from a thread
 // of its own: a connect begun during the cut may wait out its time-out,
 // and the step down must not wait for each server's in turn.
+bool GXDSyncModule::NoBackupSinceLoss() {
+  if (!m_backupLost.load()) return false;
+  m_moduleLock.Lock(0);
+  const bool none = m_curBackups == 0;
+  m_moduleLock.Unlock(0);
+  return none;
+}
+
+// A Primary without a backup since it lost one asks the same way: another
+// Primary found, it steps down; none, its changes are acknowledged again.
 void GXDSyncModule::SeekOtherPrimary() {
-  if (!m_isolated.load() || !OnPrimary()) return;
+  if (!OnPrimary() || !(m_isolated.load() || NoBackupSinceLoss())) return;
   const long now = Now();
   if (now - m_lastSeek < static_cast<long>(std::max<uint32_t>(1, m_reconnectPause))) return;
   m_lastSeek = now;
@@ -70,14 +87,24 @@ void GXDSyncModule::SeekOtherPrimary() {
   for (size_t i = 0; i < m_syncServers.size(); ++i)
     asking.emplace_back([this, i, &answers] {
       auto request = GXPtr<IGXBuffer>::Adopt(GXCreateBuffer());
-      if (!request || request->Alloc(0) != GX_OK) return;
-      GXPtr<IGXConn> conn;
-      GXPtr<IGXEvent> event;
-      IGXBuffer* inOut = request.detach();
+      GXPtr<IGXConnMgr> connections = m_connMgr.Get();
+      if (!request || request->Alloc(0) != GX_OK || !connections) return;
       const Member& server = m_syncServers[i];
-      const HRESULT hr = SendRecv(server.host, server.port, conn.put(), &inOut, GXDSYNC_MSG_SENDSTATUS, event.put());
-      auto reply = GXPtr<IGXBuffer>::Adopt(hr == GX_OK ? inOut : nullptr);
-      if (hr != GX_OK && inOut) inOut->Release();
+      GXPtr<IGXConn> conn;
+      if (connections->MakeConn(server.host, static_cast<unsigned short>(server.port), conn.put(), nullptr) != GX_OK ||
+          !conn)
+        return;
+      // A connection kept from before the cut may still be open with its
+      // data waiting out TCP's backed-off retransmissions, long after the
+      // heal: one that does not answer is closed, and the next ask makes
+      // a new one.
+      GXPtr<IGXEvent> event;
+      GXPtr<IGXBuffer> reply;
+      if (conn->SendBufferRequest(kSendStatusType, request.get(), event.put()) != GX_OK || !event ||
+          AwaitReply(conn.get(), event.get(), reply.put()) != GX_OK) {
+        conn->Close();
+        return;
+      }
       if (!reply || !reply->GetAddress() || reply->GetSize() < GXDSYNC_STATUS_REPLY_SIZE) return;
       answers[i] = {gx::be::get32(reply->GetAddress()), gx::be::get16(reply->GetAddress() + 4), true};
     });
@@ -99,6 +126,7 @@ void GXDSyncModule::SeekOtherPrimary() {
   // another Primary, which may not answer yet.)
   if (answered == m_syncServers.size()) {
     m_isolated = false;
+    m_backupLost = false;
     Debug("SeekOtherPrimary: no other Primary; write tokens are granted again\n");
   }
 }
@@ -119,6 +147,7 @@ void GXDSyncModule::StepDown(uint32_t host, uint32_t port) {
   m_primaryConn = nullptr;
   m_curBackups = 0;
   m_isolated = false;
+  m_backupLost = false;
   const long heard = m_lastHeard.load();
   m_moduleLock.Unlock(1);
   ReleaseMembers();
@@ -139,7 +168,11 @@ void GXDSyncModule::StepDown(uint32_t host, uint32_t port) {
       if (request.port != 0 && request.conn) SendStatus(request.conn.get(), request.replyId, 0);
     }
   }
-  // The join drops every copy's tokens.
+  // No copy is the cluster's any more: each is fetched from the other
+  // Primary when next used, even while the join below has not gone
+  // through (a copy left with its read token was read as it was, the
+  // discarded value, and no read asked the Primary, so none joined it).
+  DropCopies();
   if (ConnectPrimary() != GX_OK) Debug("StepDown: the join failed; the next request tries again\n");
 }
 

@@ -114,7 +114,10 @@ void GXDSyncModule::OnConnBroken(IGXConn* conn) {
   };
   size_t index = 0;
   if (GXDSyncServer* backup = TakeByConn(&m_backups, conn, &index)) {
-    if (index < m_curBackups) --m_curBackups;
+    if (index < m_curBackups) {
+      --m_curBackups;
+      m_backupLost = true;
+    }
     drop(backup, GXMSG_DSYNC_BACKUP_DROPPED);
     if (m_curBackups < m_maxBackups) NominateBackup();
   } else if (GXDSyncServer* secondary = TakeByConn(&m_secondaries, conn, &index)) {

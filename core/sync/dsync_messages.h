@@ -59,4 +59,5 @@ enum : unsigned long {
   GXMSG_DSYNC_STEPS_DOWN = 0x802A003C,       // own address, the other Primary's
   GXMSG_DSYNC_CHANGES_DISCARDED = 0x802A003D,  // path
   GXMSG_DSYNC_COPY_REFUSED = 0x802A003E,     // path
+  GXMSG_DSYNC_UNCONFIRMED = 0x802A003F,      // path
 };

@@ -210,6 +210,8 @@ class GXDSyncModule final : public GXModuleBase<IGXModuleDSync> {
   void HandOverCopies();
   // A Primary cut off from every member (dsync_isolation.cpp).
   bool CutOff() const { return m_isolated.load(); }
+  // The Primary lost its backups and has none confirming (m_backupLost).
+  bool NoBackupSinceLoss();
   void NoteMembersLeft();  // the caller holds the module lock
   void QueueRoleCheck();
   bool HandleRoleCheck(GXMsg* message);
@@ -314,8 +316,15 @@ class GXDSyncModule final : public GXModuleBase<IGXModuleDSync> {
   HRESULT NominateBackup();
 
   // Copies of nodes on the backups (dsync_replica.cpp). SendNode packs the
-  // node and sends it to every backup as NODE_BUNDLE.
-  void SendNode(GXDSyncNode* node);
+  // node and sends it to every backup as NODE_BUNDLE. With `confirmed` each
+  // is a request, and the answer true only when every active backup said
+  // within SyncReplyTimeoutSeconds that it holds the node (true with no
+  // backup to hold it); a write is acknowledged on that answer.
+  bool SendNode(GXDSyncNode* node, bool confirmed = false);
+  // A backup's answer to a confirmed NODE_BUNDLE, given as the bundle is
+  // queued: queued, it is applied before anything that comes after it
+  // (a fail-over included). Status 1 from the recorded Primary, else 0.
+  void ConfirmBundle(IGXConn* conn, unsigned long requestId);
   // The tree bundle of every node whose queue is not busy, under the bundle
   // lock; the number of nodes in *count.
   HRESULT BuildBundle(GXDSWriter* out, size_t* count);
@@ -451,6 +460,12 @@ class GXDSyncModule final : public GXModuleBase<IGXModuleDSync> {
   // when one joins; when it last asked its SyncServers, and when it last
   // heard from a member (nodes changed since then reached no one for sure).
   std::atomic<bool> m_isolated{false};
+  // A Primary that dropped a hot backup and has had none confirm a change
+  // since: the dropped one may be cut off and take over on the other side,
+  // so a change held by no backup is acknowledged to no one. Cleared by a
+  // backup's confirmation, or when every SyncServer answers and none is a
+  // Primary (SeekOtherPrimary).
+  std::atomic<bool> m_backupLost{false};
   long m_lastSeek = 0;
   std::atomic<long> m_lastHeard{0};
   // The SyncServers other than this engine, as configured.

@@ -137,6 +137,22 @@ int GXDSyncNode::DequeueRequest() {
   return m_requests.empty() ? 0 : 1;
 }
 
+size_t GXDSyncNode::DropRequestsOf(uint32_t host, uint32_t port, uint32_t task, bool* head) {
+  std::lock_guard<std::mutex> hold(m_requestMutex);
+  *head = false;
+  size_t dropped = 0;
+  for (auto it = m_requests.begin(); it != m_requests.end();) {
+    if (it->host == host && it->port == port && it->port != 0 && it->task == task) {
+      if (it == m_requests.begin()) *head = true;
+      it = m_requests.erase(it);
+      ++dropped;
+    } else {
+      ++it;
+    }
+  }
+  return dropped;
+}
+
 std::deque<GXDSyncReqQNode> GXDSyncNode::TakeRequests() {
   std::lock_guard<std::mutex> hold(m_requestMutex);
   return std::exchange(m_requests, {});
@@ -179,6 +195,10 @@ bool GXDSyncNode::IsDeleted() { return (status & GXDSYNC_STATUS_DELETED) != 0; }
 HRESULT GXDSyncNode::ReadSection(bool* fetched, bool logFetch) {
   *fetched = false;
   const char* path = getPath();
+  // A member that awaits a new Primary reads no copy of the cluster's until
+  // the fail-over ends: a copy it kept with the write token may have gone
+  // to another engine meanwhile, when only this engine was cut off.
+  if (!(options & GXDSYNC_OPT_LOCAL)) m_module->AwaitFailOver();
   uint8_t gotRead = 0;
   if (m_module->ReaderStart(path, this, &gotRead) != GX_OK) return GXE_NOTAVAILABLE;
   if (status & GXDSYNC_STATUS_RDTOKEN) return GX_OK;
@@ -221,6 +241,15 @@ HRESULT GXDSyncNode::WriteSection(const char* what, Change change) {
     if (std::strcmp(what, "SetData") == 0) GXDSyncModule::Debug("SetData: node has been deleted\n");
     return GXE_NOTAVAILABLE;
   }
+  // A write under this thread's Lock whose write token went meanwhile (the
+  // copy was given up: the Primary dropped this engine, a new Primary
+  // refused its copy, or this Primary stepped down) fails: what the caller
+  // read under the Lock may be stale, and writing it with a token asked for
+  // anew would undo the changes made since (an append over an old text).
+  if (LockLost(entry.get())) {
+    m_module->Log(GXMSG_DSYNC_NO_WRTOKEN, GX_SEV_WARNING, what);
+    return GXE_NOTAVAILABLE;
+  }
   // The admission taken as a member is ended even when this engine has
   // become the Primary meanwhile (a fail-over): left behind, it would bar
   // every later reader and writer of the path.
@@ -240,13 +269,17 @@ HRESULT GXDSyncNode::WriteSection(const char* what, Change change) {
   m_lock.Unlock(1);
   const bool cluster = !(options & GXDSYNC_OPT_LOCAL) && !m_module->TreeLocal();
   const bool primary = m_module->TreePrimary();
-  if (!stop && cluster && primary) m_module->SendNode(this);
-  // A member's change is done once the Primary holds it and has passed it
-  // to its backups (the flush is answered then). A flush that is not
-  // answered fails the write; the change stays owed, and goes before the
-  // token leaves this engine.
-  const bool unanswered = !stop && cluster && !primary && !FlushToPrimary();
-  if (unanswered) m_module->Log(GXMSG_DSYNC_FLUSH_UNANSWERED, GX_SEV_WARNING, path);
+  // The Primary's own change is done once its backups hold it: a backup
+  // that does not confirm it within the reply wait fails the write (the
+  // change stays the Primary's, and goes to the next backup with the tree).
+  const bool unconfirmed = !stop && cluster && primary && !m_module->SendNode(this, true);
+  if (unconfirmed) m_module->Log(GXMSG_DSYNC_UNCONFIRMED, GX_SEV_WARNING, path);
+  // A member's change is done once the Primary holds it and its backups do
+  // (the flush is answered then). A flush that is not answered fails the
+  // write; the change stays owed, and goes before the token leaves this
+  // engine.
+  const bool unanswered = unconfirmed || (!stop && cluster && !primary && !FlushToPrimary());
+  if (unanswered && !unconfirmed) m_module->Log(GXMSG_DSYNC_FLUSH_UNANSWERED, GX_SEV_WARNING, path);
   if (!stop && !unanswered) m_module->UpdateAccessTime(this);
   bool giveBack = false;
   {
@@ -269,6 +302,14 @@ HRESULT GXDSyncNode::WriteSection(const char* what, Change change) {
   return unanswered ? GXE_NOTAVAILABLE : GX_OK;
 }
 
+bool GXDSyncNode::LockLost(GXSerialOp* entry) {
+  std::lock_guard<std::recursive_mutex> hold(entry->lock);
+  if (!(status & GXDSYNC_STATUS_STICKY) || (status & GXDSYNC_STATUS_WRTOKEN) || !stickyOwner) return false;
+  GXPtr<IGXThread> self;
+  if (GXPtr<IGXModuleThread> threads = m_module->Threads()) threads->GetCurrentThread(self.put());
+  return self.get() == stickyOwner.get();
+}
+
 bool GXDSyncNode::RequestsWaiting() {
   std::lock_guard<std::mutex> hold(m_requestMutex);
   return !m_requests.empty();
@@ -285,10 +326,7 @@ bool GXDSyncNode::FlushToPrimary() {
     // backups have it, if the take-over left this engine the write token
     // (a pack of another writer, unpacked then, has put its contents over
     // this change).
-    if (!taken && m_module->TreePrimary() && (status & GXDSYNC_STATUS_WRTOKEN)) {
-      m_module->SendNode(this);
-      taken = true;
-    }
+    if (!taken && m_module->TreePrimary() && (status & GXDSYNC_STATUS_WRTOKEN)) taken = m_module->SendNode(this, true);
   }
   if (!taken) GXDSyncModule::Debug("NODE_FLUSH of %s was not taken\n", getPath());
   flushOwed = taken ? 0 : 1;

@@ -89,6 +89,9 @@ class GXDSyncNode final : public IGXDSyncNode, public GXHashEl {
   int DequeueRequest();
   // Takes every request out of the queue.
   std::deque<GXDSyncReqQNode> TakeRequests();
+  // Drops the queued requests of that engine for that task; answers how
+  // many went, and in *head whether the head was one of them.
+  size_t DropRequestsOf(uint32_t host, uint32_t port, uint32_t task, bool* head);
 
   // Unlinks and destroys the working-set entry of that address.
   void RemoveMember(uint32_t host, uint32_t port);
@@ -127,6 +130,8 @@ class GXDSyncNode final : public IGXDSyncNode, public GXHashEl {
   // A copy of the request at the head of the queue; false when empty.
   bool HeadRequest(GXDSyncReqQNode* out);
   bool RequestsWaiting();
+  // This thread holds the node by Lock, and its write token has gone since.
+  bool LockLost(GXSerialOp* entry);
   // NODE_FLUSH of the node's list to the Primary, retried as SendMsgP
   // retries; false when it could not be sent (the change is then owed).
   bool FlushToPrimary();

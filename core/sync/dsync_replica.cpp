@@ -7,6 +7,7 @@
 #include "dsync_messages.h"
 #include "dsync_module.h"
 #include "dsync_node.h"
+#include "gx/bigendian.h"
 #include "gx/conn.h"
 
 namespace {
@@ -36,16 +37,21 @@ void GXDSyncModule::ApplyPending(GXDSyncNode* node) {
   node->NodeLock().Unlock(1);
 }
 
-void GXDSyncModule::SendNode(GXDSyncNode* node) {
-  if (!node) return;
+bool GXDSyncModule::SendNode(GXDSyncNode* node, bool confirmed) {
+  if (!node) return false;
   node->changedAt = static_cast<uint32_t>(Now());
   std::vector<GXPtr<IGXConn>> conns;
+  bool unreached = false;
   m_moduleLock.Lock(0);
   const size_t count = std::min<size_t>(m_curBackups, m_backups.size());
-  for (size_t i = 0; i < count; ++i)
-    if (m_backups[i]->conn) conns.push_back(m_backups[i]->conn);
+  for (size_t i = 0; i < count; ++i) {
+    if (m_backups[i]->conn)
+      conns.push_back(m_backups[i]->conn);
+    else
+      unreached = true;
+  }
   m_moduleLock.Unlock(0);
-  if (conns.empty()) return;
+  if (conns.empty()) return !unreached && !m_backupLost.load();
   auto buffer = GXPtr<IGXBuffer>::Adopt(GXCreateBuffer());
   ApplyPending(node);
   node->NodeLock().Lock(1);
@@ -55,14 +61,45 @@ void GXDSyncModule::SendNode(GXDSyncNode* node) {
   if (hr != GX_OK) {
     node->NodeLock().Unlock(1);
     Log(GXMSG_DSYNC_PACK_FAILED, GX_SEV_WARNING, "SendNode");
-    return;
+    return false;
   }
   // The node lock stays held over the sends: the backups get the node's
-  // changes in the order they were made.
-  for (const GXPtr<IGXConn>& conn : conns)
-    if (conn->SendBuffer(GXCONN_ONEWAY, kTypeBase | GXDSYNC_MSG_NODE_BUNDLE, 0, buffer.get(), 0) != GX_OK)
+  // changes in the order they were made. The answers are awaited after it.
+  const unsigned long type = kTypeBase | GXDSYNC_MSG_NODE_BUNDLE;
+  std::vector<std::pair<GXPtr<IGXConn>, GXPtr<IGXEvent>>> asked;
+  bool held = !unreached;
+  for (const GXPtr<IGXConn>& conn : conns) {
+    GXPtr<IGXEvent> event;
+    hr = confirmed ? conn->SendBufferRequest(type, buffer.get(), event.put())
+                   : conn->SendBuffer(GXCONN_ONEWAY, type, 0, buffer.get(), 0);
+    if (hr != GX_OK || (confirmed && !event)) {
       Debug("Update of the node %s, to a backup, failed\n", node->getPath());
+      held = false;
+    } else if (confirmed) {
+      asked.emplace_back(conn, std::move(event));
+    }
+  }
   node->NodeLock().Unlock(1);
+  for (auto& [conn, event] : asked) {
+    GXPtr<IGXBuffer> reply;
+    const bool ok = AwaitReply(conn.get(), event.get(), reply.put()) == GX_OK && reply && reply->GetAddress() &&
+                    reply->GetSize() >= 4 && gx::be::get32(reply->GetAddress()) == 1;
+    if (!ok) {
+      Debug("A backup did not confirm the node %s\n", node->getPath());
+      held = false;
+    }
+  }
+  if (confirmed && held) m_backupLost = false;
+  return held;
+}
+
+void GXDSyncModule::ConfirmBundle(IGXConn* conn, unsigned long requestId) {
+  if (!conn || !requestId) return;
+  uint32_t host = 0, port = 0, primaryHost = 0, primaryPort = 0;
+  PeerOf(conn, &host, &port);
+  GetPrimary(&primaryHost, &primaryPort);
+  const bool fromPrimary = primaryPort != 0 && host == primaryHost && port == primaryPort;
+  SendStatus(conn, requestId, fromPrimary ? 1 : 0);
 }
 
 HRESULT GXDSyncModule::BuildBundle(GXDSWriter* out, size_t* count) {

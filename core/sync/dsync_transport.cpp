@@ -81,6 +81,11 @@ HRESULT GXDSyncModule::SendMsg(uint32_t host, uint32_t port, IGXConn** conn, IGX
   }
   // Reached again after its mark lapsed.
   if (m_broken->Count()) m_broken->RemoveBrokenConn(host, port);
+  // A connection this engine only sends on (a reclaim, a status ask) breaks
+  // too when the peer goes silent: left open across a partition, its data
+  // waited out TCP's backed-off retransmissions long after the heal (a
+  // reclaim unanswered for that, and a live writer counted gone).
+  made->ConnBreakDetection(1);
   Debug("SendMsg: %x:%u conn=%p, buf=%p, prot=%u\n", host, port, static_cast<void*>(made.get()),
         static_cast<void*>(buffer), subtype);
   const unsigned long type = kTypeBase | (subtype & 0xFFFF);
