@@ -15,6 +15,7 @@
 #include "gx/request_tokens.h"
 #include "gx/value.h"
 #include "http/applogic_route.h"
+#include "http/cached_answer.h"
 #include "http/http_request_text.h"
 #include "http/page_content_type.h"
 #include "http/request_done_notify.h"
@@ -133,6 +134,15 @@ bool HttpRequestRunner::Start(const HttpRequest& request, const HttpEndpoints& e
     *reply = ErrorReply(404, segment.empty() ? std::string("The path names no AppLogic.")
                                              : "No AppLogic is named \"" + segment + "\".");
     return false;
+  }
+  // A cache hit needs no request made: the steps ahead of the request say
+  // whether they would leave it alone, and the cache answers from its fields.
+  if (!m_sticky) {
+    std::vector<FormField> fields;
+    if (AheadFields(request, &fields) && AnswerAhead(m_context.get(), kHttpStepList, classId, fields, reply)) {
+      m_failures.Clear();
+      return false;
+    }
   }
   RequestText text;
   std::string problem;
