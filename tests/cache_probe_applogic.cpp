@@ -2,7 +2,8 @@
 //   CacheProbe    writes "run <n>:" and each criterion's input value; its
 //                 results are cached keyed by the input fields the field
 //                 "by" names (a comma list), for "ttl" seconds (300 when
-//                 not given) since their last hit;
+//                 not given) since their last hit; "type" gives the page's
+//                 content type;
 //   RequestsMade  writes "made=<n>", the requests the engine's request
 //                 manager has made (its statistic 20), itself included.
 #include <atomic>
@@ -13,6 +14,7 @@
 
 #include "gx/admin.h"
 #include "gx/admin_codec.h"
+#include "gx/applogic.h"
 #include "gx/applogic_support.h"
 #include "gx/context.h"
 #include "gx/exec.h"
@@ -65,6 +67,8 @@ class CacheProbe final : public GXObjectBase<IGXExec, IID_IGXExec> {
       text << " " << name << "=" << gx::applogic::Field(in.get(), name.c_str(), "(none)");
     text << "\n";
     gx::applogic::SetCachePolicy(out.get(), by.c_str(), ttl, 100);
+    const std::string type = gx::applogic::Field(in.get(), "type", "");
+    if (!type.empty()) GXSetValListString(out.get(), GX_CONTENT_TYPE_VALUE, type.c_str());
     return Write(in.get(), text.str());
   }
 };

@@ -102,6 +102,8 @@ TEST_F(CachedAheadTest, AHitIsAnsweredAheadOnlyWhenItsFieldsSayAllAndTheRepliesA
        false},
       {"a field given twice", "/CacheProbe?by=name&name=b4", "GET", "/CacheProbe?by=name&name=b4&name=b4", "", "",
        false},
+      {"a page of its own content type", "/CacheProbe?by=name&name=a5&type=text/plain", "GET",
+       "/CacheProbe?by=name&name=a5&type=text/plain", "", "", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -118,6 +120,7 @@ TEST_F(CachedAheadTest, AHitIsAnsweredAheadOnlyWhenItsFieldsSayAllAndTheRepliesA
     if (c.method != std::string("HEAD")) {
       EXPECT_EQ(reply.body, filled.body) << "the stored result";
     }
+    EXPECT_EQ(reply.Header("content-type"), filled.Header("content-type")) << "the page's own type";
     // The whole road, the cache key unchanged: a field the reading drops.
     const std::string whole = std::string(c.target) + (std::string(c.target).find('?') == std::string::npos ? "?" : "&") +
                               "HTTP_X_WHOLE=1";

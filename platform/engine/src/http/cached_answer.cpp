@@ -81,10 +81,10 @@ bool AnswerAhead(IGXContext* context, const char* stepList, const GUID& classId,
       }
       case GXStepAhead::kAnswered:
         // As the request would have ended: the stream's bytes, of the type
-        // its own (new, empty) output list gives.
+        // the stored output gives.
         *reply = HttpReply{};
         reply->body = StreamBytes(out.get());
-        reply->contentType = PageContentType(nullptr);
+        reply->contentType = PageContentType(output.as<IGXValList>(IID_IGXValList).get());
         return true;
       case GXStepAhead::kRun: return false;
     }

@@ -109,6 +109,16 @@ HttpReply FailureReply(IGXRequestAdmin* request) {
   return ErrorReply(500, "The request failed without recording an error.");
 }
 
+// The output list the request ended with: the cached one on a hit (the
+// cache check made it the request's output), else its own.
+GXPtr<IGXValList> EndedOutput(const StartedRequest& running) {
+  auto face = running.request.as<IGXRequest>(IID_IGXRequest);
+  GXPtr<IGXObject> out;
+  if (face && face->GetDataOut(out.put()) == GX_OK && out)
+    if (auto list = out.as<IGXValList>(IID_IGXValList)) return list;
+  return running.values;
+}
+
 }  // namespace
 
 bool HttpStartFailures::IsNew(const std::string& failure) {
@@ -270,7 +280,9 @@ HttpReply HttpRequestRunner::Finish(StartedRequest running, unsigned long end) {
   switch (end) {
     case GXREQ_END_DONE:
       reply.body = StreamBytes(running.output.get());
-      reply.contentType = PageContentType(running.values.get());
+      // The type the page's output gives: on a result cache hit the stored
+      // output, not the request's own (empty) list.
+      reply.contentType = PageContentType(EndedOutput(running).get());
       if (std::string cookie = StickyCookieHeader(running.input.get(), running.classId, running.secureCookies);
           !cookie.empty())
         reply.headers.push_back(std::move(cookie));
