@@ -3,17 +3,23 @@
 // the one the front door chose, the connection's own values stay the front
 // door's, and no client byte becomes a control value other than the
 // sticky-engine cookies, which the front door passes on as such on purpose.
+// Where the front door would answer from the result cache ahead of the
+// request (cached_answer.h), the fields it looks up are exactly the texts
+// the request's input holds under those names, and the whole road would
+// not have refused the request.
 // http_request_text_fuzz.dict gives the fuzzer the names these rules are about.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
-#include "control_values.h"
+#include "gx/control_values.h"
 #include "gx/ptr.h"
 #include "gx/request_tokens.h"
 #include "gx/value.h"
+#include "http/cached_answer.h"
 #include "http/http_request_parser.h"
 #include "http/http_request_text.h"
 #include "request_text_reader.h"
@@ -29,7 +35,12 @@ void Check(const HttpRequest& request) {
   const HttpEndpoints ends{{"127.0.0.1", 40000}, {"127.0.0.1", 18080}};
   RequestText written;
   std::string problem;
-  if (!WriteRequestText(request, kClassId, ends, &written, &problem)) return;
+  std::vector<FormField> ahead;
+  const bool answerable = AheadFields(request, &ahead);
+  if (!WriteRequestText(request, kClassId, ends, &written, &problem)) {
+    if (answerable) std::abort();  // answered ahead where the whole road refuses
+    return;
+  }
   const std::string& text = written.text;
   // The tokens handed over with the text are the ones walked in it.
   GXRequestTokens walker(text);
@@ -57,6 +68,15 @@ void Check(const HttpRequest& request) {
     const char* got = nullptr;
     if (GXGetValListString(input.get(), valueName, &got) != GX_OK || !got || std::string_view(got) != expected)
       std::abort();  // a client's field changed the connector's value
+  }
+  if (answerable) {
+    for (const FormField& field : ahead) {
+      uint16_t type = 0;
+      GXVALUE value{};
+      if (GXGetValList(input.get(), field.name.c_str(), &type, &value) != GX_OK ||
+          (type & GXVT_TYPEMASK) != GXVT_STR || !value.pstrVal || field.value != value.pstrVal)
+        std::abort();  // the look-up ahead would key the request otherwise than its input
+    }
   }
   char name[GX_VALNAME_MAX + 1];
   input->ResetPosition();

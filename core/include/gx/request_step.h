@@ -1,8 +1,11 @@
 // IGXRequestStep: one step of a request's chain. A handler thread runs the
 // request's current step, then asks it for the next one.
 // IGXRequestStepWaits: asked of a step, whether it may wait for a request.
+// IGXRequestStepAhead: asked of a step, what it would do with a request the
+// front door has not made yet.
 #pragma once
 
+#include "gx/iids.h"
 #include "gx/request.h"
 #include "gx/types.h"
 #include "gx/unknown.h"
@@ -33,4 +36,34 @@ struct IGXRequestStepWaits : IGXObject {
 
  protected:
   ~IGXRequestStepWaits() = default;
+};
+
+struct IGXStream;
+struct IGXValList;
+
+// Next to the request manager's other faces (0x0800-0x08FF of gx/iids.h).
+GX_DEFINE_IID(IGXRequestStepAhead, 0x0807);
+
+// What a step says of a request that is not made yet (IGXRequestStepAhead).
+enum class GXStepAhead {
+  kPasses,    // it would neither refuse nor change the request: ask the next step
+  kAnswered,  // it answered the request: the reply is written
+  kRun,       // the request must be made and run through its list
+};
+
+// Asked of a step (QueryInterface) by a front door that would answer a
+// request from the result cache before it makes the request (its text, its
+// two value lists, the request object and the walk of its list). `fields`
+// holds exactly what the request's input would hold from the client's
+// fields once its text were read, and nothing else; the front door walks
+// the list from its head while each step passes. A step without this face,
+// or any doubt, is kRun: the request is then made as always, and nothing
+// the step did here shows.
+struct IGXRequestStepAhead : IGXObject {
+  // kAnswered: the reply is written to `reply` and *output holds the
+  // output list it goes with, counted for the caller.
+  virtual GXStepAhead Ahead(const GUID& classId, IGXValList* fields, IGXStream* reply, IGXObject** output) = 0;
+
+ protected:
+  ~IGXRequestStepAhead() = default;
 };

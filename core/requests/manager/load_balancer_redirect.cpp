@@ -3,8 +3,8 @@
 
 #include <cstdio>
 
-#include "control_values.h"
 #include "gx/context_functions.h"
+#include "gx/control_values.h"
 #include "gx/iids.h"
 #include "gx/loadb.h"
 #include "gx/ptr.h"

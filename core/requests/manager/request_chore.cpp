@@ -2,8 +2,8 @@
 // asks the load balancer where to run it, and hands it its output stream.
 #include <string_view>
 
-#include "control_values.h"
 #include "gx/class_table.h"
+#include "gx/control_values.h"
 #include "gx/engine_identity.h"
 #include "gx/eventlog.h"
 #include "gx/iids.h"

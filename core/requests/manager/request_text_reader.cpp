@@ -1,7 +1,7 @@
 // The request text reader: the tokens of a request text into input values.
 #include "request_text_reader.h"
 
-#include "control_values.h"
+#include "gx/control_values.h"
 #include "gx/request_tokens.h"
 
 namespace {

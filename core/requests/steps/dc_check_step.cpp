@@ -86,3 +86,14 @@ HRESULT GXReqStep_DCCheck::ExecStep(IGXRequest* request) {
   if (stream && inputs) ChainOutputStream(inputs.get(), stream.get());
   return GX_OK;
 }
+
+GXStepAhead GXReqStep_DCCheck::Ahead(const GUID& classId, IGXValList* fields, IGXStream* reply,
+                                     IGXObject** output) {
+  GXPtr<IGXContext> context = Context();
+  if (!context || classId == IID_INULL) return GXStepAhead::kRun;
+  GXPtr<IGXObject> cached = CachedOutput(context.get(), classId, fields);
+  if (!cached) return GXStepAhead::kRun;
+  SendCachedReply(cached.get(), reply);
+  *output = cached.detach();
+  return GXStepAhead::kAnswered;
+}

@@ -15,6 +15,9 @@ class GXReqStep_DCCheck final : public GXReqStepOf<GXReqStep_DCCheck> {
   HRESULT ExecStep(IGXRequest* request) override;
   // The cache look-up and the cached reply written to the stream never wait.
   bool Waits(IGXRequest*) override { return false; }
+  // The same look-up from the client's fields alone: a hit is written to
+  // `reply` (kAnswered), a miss needs the request made (kRun).
+  GXStepAhead Ahead(const GUID& classId, IGXValList* fields, IGXStream* reply, IGXObject** output) override;
 
  private:
   ~GXReqStep_DCCheck() override = default;

@@ -15,7 +15,8 @@ HRESULT GXReqStep::QueryInterface(const GUID& iid, void** out) {
                        {&IID_IGXRequestStepWaits, &m_waits},
                        {&IID_IUnknown, this},
                        {&IID_IGXObject, this},
-                       {&IID_IGXCopy, &m_copier}});
+                       {&IID_IGXCopy, &m_copier},
+                       {&IID_IGXRequestStepAhead, &m_ahead}});
 }
 
 unsigned long GXReqStep::AddRef() { return m_ref.IncrRefCount(); }
@@ -52,6 +53,8 @@ const char* GXReqStep::Name() const { return ""; }
 
 bool GXReqStep::Waits(IGXRequest*) { return true; }
 
+GXStepAhead GXReqStep::Ahead(const GUID&, IGXValList*, IGXStream*, IGXObject**) { return GXStepAhead::kRun; }
+
 bool GXReqStep::HasClass(IGXRequest* request) {
   GUID classId = IID_INULL;
   return request && request->GetCLSID(&classId) == GX_OK && classId != IID_INULL;
@@ -61,5 +64,14 @@ HRESULT GXReqStepWaits::QueryInterface(const GUID& iid, void** out) { return m_o
 unsigned long GXReqStepWaits::AddRef() { return m_owner->AddRef(); }
 unsigned long GXReqStepWaits::Release() { return m_owner->Release(); }
 bool GXReqStepWaits::Waits(IGXRequest* request) { return m_owner->Waits(request); }
+
+HRESULT GXReqStepAhead::QueryInterface(const GUID& iid, void** out) { return m_owner->QueryInterface(iid, out); }
+unsigned long GXReqStepAhead::AddRef() { return m_owner->AddRef(); }
+unsigned long GXReqStepAhead::Release() { return m_owner->Release(); }
+GXStepAhead GXReqStepAhead::Ahead(const GUID& classId, IGXValList* fields, IGXStream* reply, IGXObject** output) {
+  if (output) *output = nullptr;
+  if (!fields || !reply || !output) return GXStepAhead::kRun;
+  return m_owner->Ahead(classId, fields, reply, output);
+}
 
 GXPtr<IGXContext> GXReqStep::Context() const { return m_module ? m_module->Context() : GXPtr<IGXContext>(); }

@@ -34,6 +34,19 @@ class GXReqStepWaits final : public IGXRequestStepWaits {
   GXReqStep* m_owner;
 };
 
+// A step's IGXRequestStepAhead face, counted with its step.
+class GXReqStepAhead final : public IGXRequestStepAhead {
+ public:
+  explicit GXReqStepAhead(GXReqStep* owner) : m_owner(owner) {}
+  HRESULT QueryInterface(const GUID& iid, void** out) override;
+  unsigned long AddRef() override;
+  unsigned long Release() override;
+  GXStepAhead Ahead(const GUID& classId, IGXValList* fields, IGXStream* reply, IGXObject** output) override;
+
+ private:
+  GXReqStep* m_owner;
+};
+
 class GXReqStep : public IGXRequestStep {
  public:
   explicit GXReqStep(GXReqStepModule* module);
@@ -62,6 +75,9 @@ class GXReqStep : public IGXRequestStep {
   // Whether ExecStep may wait for the request (IGXRequestStepWaits): a step
   // that says nothing may.
   virtual bool Waits(IGXRequest* request);
+  // What the step would do with a request of the class that is not made
+  // yet (IGXRequestStepAhead): a step that says nothing needs it made.
+  virtual GXStepAhead Ahead(const GUID& classId, IGXValList* fields, IGXStream* reply, IGXObject** output);
   // Whether the request has a class to run: the steps around binding and
   // running it pass a request without one by (one the result cache answered).
   static bool HasClass(IGXRequest* request);
@@ -79,6 +95,7 @@ class GXReqStep : public IGXRequestStep {
   GXPtr<GXReqStepModule> m_module;
   GXReqStepCopy m_copier{this};
   GXReqStepWaits m_waits{this};
+  GXReqStepAhead m_ahead{this};
   mutable GXWordLock m_nextMutex;  // lists are relinked while requests may walk them
   GXPtr<IGXRequestStep> m_next;
 };

@@ -121,3 +121,15 @@ bool GXReqStep_Security::Waits(IGXRequest* request) {
   GXPtr<IGXObject> authorizor;
   return context && context->GetObject(GX_AUTHORIZOR_NAME, 0, 0, 0, authorizor.put(), 0) == GX_OK && authorizor;
 }
+
+GXStepAhead GXReqStep_Security::Ahead(const GUID& classId, IGXValList*, IGXStream*, IGXObject**) {
+  if (classId == IID_INULL) return GXStepAhead::kRun;
+  GXPtr<IGXContext> context = Context();
+  if (!context) return GXStepAhead::kRun;
+  GXPtr<IGXObject> authorizor;
+  if (context->GetObject(GX_AUTHORIZOR_NAME, 0, 0, 0, authorizor.put(), 0) == GX_OK && authorizor)
+    return GXStepAhead::kRun;
+  // The application comes from the class table alone, not from the input.
+  const std::string application = ApplicationOf(context.get(), classId, nullptr);
+  return Refuses(Verdict::Undecided, context.get(), application) ? GXStepAhead::kRun : GXStepAhead::kPasses;
+}

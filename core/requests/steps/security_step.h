@@ -21,6 +21,10 @@ class GXReqStep_Security final : public GXReqStepOf<GXReqStep_Security> {
   // Only the authorizor may wait (a directory, a session of another
   // engine): without one, or for a request without a class, the step does not.
   bool Waits(IGXRequest* request) override;
+  // Passes when no authorizor is registered and the default access level of
+  // the class's application lets an undecided caller in, as ExecStep would;
+  // anything else (an ACL to ask) needs the request.
+  GXStepAhead Ahead(const GUID& classId, IGXValList* fields, IGXStream* reply, IGXObject** output) override;
 
  private:
   ~GXReqStep_Security() override = default;

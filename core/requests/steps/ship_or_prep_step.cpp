@@ -1,6 +1,7 @@
 #include "ship_or_prep_step.h"
 
 #include "gx/iids.h"
+#include "gx/loadb.h"
 
 HRESULT GXReqStep_ShipOrPrep::ExecStep(IGXRequest* request) {
   if (!request) return GXE_NOTAVAILABLE;
@@ -8,4 +9,12 @@ HRESULT GXReqStep_ShipOrPrep::ExecStep(IGXRequest* request) {
   if (request->QueryInterface(IID_IGXRequestAdmin, admin.put_void()) != GX_OK || !admin)
     return GXE_NOTAVAILABLE;
   return admin->DoChore();
+}
+
+GXStepAhead GXReqStep_ShipOrPrep::Ahead(const GUID&, IGXValList*, IGXStream*, IGXObject**) {
+  GXPtr<IGXContext> context = Context();
+  if (!context) return GXStepAhead::kRun;
+  GXPtr<IGXObject> balancer;
+  if (context->GetObject(GX_LOADB_NAME, 0, 0, 0, balancer.put(), 0) == GX_OK && balancer) return GXStepAhead::kRun;
+  return GXStepAhead::kPasses;
 }

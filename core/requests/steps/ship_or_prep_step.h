@@ -16,6 +16,9 @@ class GXReqStep_ShipOrPrep final : public GXReqStepOf<GXReqStep_ShipOrPrep> {
   HRESULT ExecStep(IGXRequest* request) override;
   // Reading the text and asking the load balancer never wait.
   bool Waits(IGXRequest*) override { return false; }
+  // Reading the text sets nothing but what the front door already holds;
+  // a registered load balancer may send the request elsewhere: kRun.
+  GXStepAhead Ahead(const GUID& classId, IGXValList* fields, IGXStream* reply, IGXObject** output) override;
 
  private:
   ~GXReqStep_ShipOrPrep() override = default;

@@ -33,7 +33,7 @@ struct FrontDoorLimits {
   unsigned long maxBodyBytes = 4096;
   unsigned long idleTimeoutSeconds = 30;
   unsigned long headerTimeoutSeconds = 10;
-  unsigned long maxConnectionsPerAddress = 0;  // 0: a quarter of maxConnections
+  unsigned long maxConnectionsPerAddress = 0;  // 0: three quarters of maxConnections
   // More than one loop, so clients are dealt out and the limits hold across loops.
   unsigned long eventLoops = 3;
   unsigned long port = 0;  // 0: any free port (tests run side by side)
@@ -668,13 +668,14 @@ TEST_F(HttpFrontDoorTest, TheRoomOfALargeBodyIsGivenBackAfterTheRequest) {
 // that comes free is taken again.
 TEST_F(HttpFrontDoorTest, OneAddressOverItsLimitGets503WhileOthersAreServed) {
   FrontDoorLimits limits;
-  limits.maxConnections = 8;  // a quarter of it: 2 for each address
+  limits.maxConnections = 8;  // three quarters of it: 6 for each address
   StartEngine(limits);
-  TestHttpClient first, second, third, elsewhere;
-  for (TestHttpClient* client : {&first, &second}) {
-    ASSERT_TRUE(client->Connect(m_port, "127.0.0.1"));
-    client->Send(HttpRequestText("GET", "/Echo"));
-    ASSERT_EQ(client->Read().status, 200);
+  TestHttpClient admitted[6], third, elsewhere;
+  TestHttpClient& first = admitted[0];
+  for (TestHttpClient& client : admitted) {
+    ASSERT_TRUE(client.Connect(m_port, "127.0.0.1"));
+    client.Send(HttpRequestText("GET", "/Echo"));
+    ASSERT_EQ(client.Read().status, 200);
   }
   ASSERT_TRUE(third.Connect(m_port, "127.0.0.1"));
   const HttpResponse refused = third.Read();
@@ -703,7 +704,7 @@ TEST_F(HttpFrontDoorTest, OneAddressOverItsLimitGets503WhileOthersAreServed) {
 // were the first to go.
 TEST_F(HttpFrontDoorTest, HalfSentRequestsCannotKeepAGoodRequestOfTheirAddressOut) {
   FrontDoorLimits limits;
-  limits.maxConnections = 1024;  // 256 places an address
+  limits.maxConnections = 1024;  // 768 places an address, 576 of them for half-sent heads
   StartEngine(limits);
   std::vector<std::unique_ptr<TestHttpClient>> halfSent;
   for (int i = 0; i < 600; ++i) {

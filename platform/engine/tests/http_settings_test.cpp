@@ -84,6 +84,31 @@ TEST_F(HttpConfigurationTest, TheEnginesOwnValuesWinAndUnusableOnesKeepTheirDefa
   EXPECT_EQ(problems[3].name, "EventLoops");
 }
 
+// One address's share of the places: unset, it leaves a proxy's 512
+// connections room (every client behind a proxy comes from its address) and
+// still keeps a quarter for other addresses; a set value wins.
+TEST(HttpAddressLimit, UnsetItIsThreeQuartersOfMaxConnectionsAndASetValueWins) {
+  struct Case {
+    uint32_t maxConnections, perAddress, limit, halfSent;
+  } cases[] = {
+      {1024, 0, 768, 576},  // the defaults: a proxy's 512 connections pass
+      {8, 0, 6, 5},
+      {2, 0, 1, 0},
+      {1, 0, 1, 0},  // never 0: one client of an address is always served
+      {65536, 0, 49152, 36864},
+      {1024, 256, 256, 192},  // as configured
+      {1024, 4000, 4000, 3000},
+  };
+  for (const Case& c : cases) {
+    HttpSettings s;
+    s.maxConnections = c.maxConnections;
+    s.maxConnectionsPerAddress = c.perAddress;
+    EXPECT_EQ(s.AddressLimit(), c.limit) << c.maxConnections << " " << c.perAddress;
+    EXPECT_EQ(s.HalfSentLimit(), c.halfSent) << c.maxConnections << " " << c.perAddress;
+  }
+  EXPECT_GT(HttpSettings{}.AddressLimit(), 512u);
+}
+
 TEST_F(HttpConfigurationTest, ThePathsLastSegmentNamesTheAppLogicByNameOrListedClassId) {
   Use(ConfText()
           .Key(kClassImpRoot + std::string(kEchoId) + "\\1.0")

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "driver_kit/cached_release.h"
+#include "driver_kit/schema_version.h"
 #include "gx/log_args.h"
 #include "gx/sqlparser.h"
 #include "gx/value.h"
@@ -232,28 +233,10 @@ std::optional<SQLHSTMT> GXDSODBCConn::TakeStatement(const std::string& text, int
 
 int64_t GXDSODBCConn::SchemaVersion() {
   if (m_keeping != StatementKeeping::Checked) return 0;
-  const odbc_vector_t* v = Odbc();
-  if (!v || !m_hdbc) return -1;
   // The connection can serve several callers at once: its one schema
   // statement runs for one of them at a time.
   std::lock_guard<std::mutex> hold(m_schemaMutex);
-  if (m_schemaStmt == SQL_NULL_HSTMT) {
-    SQLHSTMT stmt = SQL_NULL_HSTMT;
-    if (!GXOdbcOk(v->SQLAllocStmt(m_hdbc, &stmt))) return -1;
-    if (!GXOdbcOk(v->SQLPrepare(stmt, (SQLCHAR*)"PRAGMA schema_version", SQL_NTS))) {
-      v->SQLFreeStmt(stmt, SQL_DROP);
-      return -1;
-    }
-    m_schemaStmt = stmt;
-  }
-  SQLBIGINT version = -1;
-  SQLLEN length = 0;
-  if (!GXOdbcOk(v->SQLExecute(m_schemaStmt)) || !GXOdbcOk(v->SQLFetch(m_schemaStmt)) ||
-      !GXOdbcOk(v->SQLGetData(m_schemaStmt, 1, SQL_C_SBIGINT, &version, sizeof version, &length)) ||
-      length == SQL_NULL_DATA)
-    version = -1;
-  v->SQLFreeStmt(m_schemaStmt, SQL_CLOSE);
-  return version;
+  return GXOdbcSchemaVersion(Odbc(), m_hdbc, &m_schemaStmt);
 }
 
 bool GXDSODBCConn::KeepStatement(const std::string& text, SQLHSTMT statement, int64_t schema) {

@@ -2,8 +2,10 @@
 
 #include <cctype>
 #include <cstring>
+#include <optional>
 
 #include "driver_kit/odbc_types.h"
+#include "driver_kit/schema_version.h"
 #include "gx/sqlparser.h"
 #include "odbc2_error.h"
 #include "driver_kit/param_markers.h"
@@ -37,7 +39,9 @@ GXODBC2Connection::GXODBC2Connection(GXODBC2Module* module, SQLHDBC hdbc, GXODBC
 GXODBC2Connection::~GXODBC2Connection() {
   m_module->Stats().connectionsOpen--;
   if (!m_hdbc) return;
+  if (m_kept) m_kept->DropAll();
   if (const odbc2_vector_t* v = Odbc()) {
+    if (m_schemaStmt != SQL_NULL_HSTMT) v->SQLFreeStmt(m_schemaStmt, SQL_DROP);
     if (!GXOdbcOk(v->SQLDisconnect(m_hdbc))) LogError(SQL_NULL_HSTMT, "Disconnect", nullptr);
     if (!GXOdbcOk(v->SQLFreeConnect(m_hdbc))) LogError(SQL_NULL_HSTMT, "FreeConnect", nullptr);
   }
@@ -66,6 +70,20 @@ void GXODBC2Connection::LearnDbms() {
     // all give an apostrophe.
     m_quote = quote[0] == '`' || quote[0] == ' ' || quote[0] == '"' ? '\'' : quote[0];
   }
+  // Prepared statements are kept where they are known to stay right, as the
+  // classic driver keeps them: SQLite's checked against its schema version,
+  // PostgreSQL's checked by the server (a plan whose columns changed fails,
+  // and a statement that failed is not kept).
+  const std::string dbms = Lower(m_dbmsName);
+  m_checkSchema = dbms == "sqlite";
+  if (m_checkSchema || dbms == "postgresql")
+    m_kept = std::make_shared<GXODBC2KeptStatements>(v, kOdbc2KeptStatements);
+}
+
+int64_t GXODBC2Connection::SchemaVersion() {
+  if (!m_checkSchema) return 0;
+  std::lock_guard<std::mutex> hold(m_schemaMutex);
+  return GXOdbcSchemaVersion(Odbc(), m_hdbc, &m_schemaStmt);
 }
 
 HRESULT GXODBC2Connection::QueryInterface(const GUID& iid, void** out) {
@@ -135,25 +153,36 @@ void GXODBC2Connection::TraceSql(const char* what, const std::string& sql) const
 }
 
 template <class Statement, class Face, class Make>
-HRESULT GXODBC2Connection::Prepared(std::string text, const char* trace, Face** out, Make make) {
+HRESULT GXODBC2Connection::Prepared(std::string text, const char* trace, Face** out, Make make,
+                                    const std::string& keepAs) {
   IGXValList* names = nullptr;
   if (ResolveODBCParams(&text, &names) != GX_OK) {
     LogError(SQL_NULL_HSTMT, "ResolveODBCParams", m_error.get());
     return GX_OK;
   }
   GXPtr<IGXValList> held = GXPtr<IGXValList>::Adopt(names);
-  GXPtr<Statement> statement = GXPtr<Statement>::Adopt(make(text, names));
-  if (!statement) return GXE_OUTOFMEMORY;
+  // A statement prepared for the same kind and text before runs on its
+  // handle again, without another SQLPrepare.
+  const int64_t schema = m_kept && !keepAs.empty() ? SchemaVersion() : -1;
+  const std::optional<SQLHSTMT> kept = schema >= 0 ? m_kept->Take(keepAs, schema) : std::nullopt;
+  GXPtr<Statement> statement = GXPtr<Statement>::Adopt(make(text, names, kept ? *kept : SQLHSTMT{SQL_NULL_HSTMT}));
+  if (!statement) {
+    if (kept) Odbc()->SQLFreeStmt(*kept, SQL_DROP);
+    return GXE_OUTOFMEMORY;
+  }
   if (!statement->Usable()) {
     GXSaveJDBCError(static_cast<IGXDBStatement*>(statement.get()), m_error.get());
     return GX_OK;
   }
   TraceSql(trace, text);
   const SQLHSTMT h = statement->StatementHandle();
-  if (!GXOdbcOk(Odbc()->SQLPrepare(h, (SQLCHAR*)text.c_str(), SQL_NTS))) {
+  if (kept) {
+    m_module->Stats().statementsReused++;
+  } else if (!GXOdbcOk(Odbc()->SQLPrepare(h, (SQLCHAR*)text.c_str(), SQL_NTS))) {
     LogError(h, "Prepare", m_error.get());
     return GX_OK;
   }
+  if (schema >= 0) statement->KeepHandle(m_kept, keepAs, schema);
   *out = statement.detach();
   return GX_OK;
 }
@@ -163,9 +192,14 @@ HRESULT GXODBC2Connection::DAEPrepareQuery(const char* sql, int type, int concur
   if (!out) return GXE_POINTER;
   *out = nullptr;
   std::string text = sql;
-  return Prepared<GXODBC2PreparedStatement>(std::move(text), "PrepareQuery Prepare", out, [&](std::string prepared, IGXValList* names) {
-    return new (std::nothrow) GXODBC2PreparedStatement(this, std::move(prepared), names, type, concurrency);
-  });
+  // Kept by the kind of cursor it was made for and its text.
+  const std::string keepAs = std::to_string(type) + ' ' + std::to_string(concurrency) + ' ' + text;
+  return Prepared<GXODBC2PreparedStatement>(
+      std::move(text), "PrepareQuery Prepare", out,
+      [&](std::string prepared, IGXValList* names, SQLHSTMT handle) {
+        return new (std::nothrow) GXODBC2PreparedStatement(this, std::move(prepared), names, type, concurrency, handle);
+      },
+      keepAs);
 }
 
 HRESULT GXODBC2Connection::PrepareCall(const char* sql, int type, int concurrency, IGXDBCallableStatement** out) {
@@ -194,7 +228,7 @@ HRESULT GXODBC2Connection::DAEPrepareCall(const char* sql, int type, int concurr
   const std::string owner = call.hasOwner ? call.owner.substr(0, 255)
                             : m_dbmsKind == GX_DBMS_DB2 ? std::string("%")
                                                         : m_login.user;
-  return Prepared<GXODBC2CallableStatement>(call.statement, "PrepareCall Prepare", out, [&](std::string prepared, IGXValList* names) {
+  return Prepared<GXODBC2CallableStatement>(call.statement, "PrepareCall Prepare", out, [&](std::string prepared, IGXValList* names, SQLHSTMT) {
     return new (std::nothrow)
         GXODBC2CallableStatement(this, std::move(prepared), names, call.procedure, owner, type, concurrency);
   });

@@ -8,6 +8,9 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
 #include <string>
 
 #include "gx/data2.h"
@@ -17,6 +20,7 @@
 #include "jdbc/common/jdbc_error.h"
 #include "jdbc/front/jdbc_connection.h"
 #include "odbc2_api.h"
+#include "odbc2_handle.h"
 #include "odbc2_module.h"
 
 // The isolation level refused without a call (TRANSACTION_NONE).
@@ -73,6 +77,14 @@ class GXODBC2Connection final : public IGXDBConnection {
   const GXODBC2Login& Login() const { return m_login; }
   GXJDBCDataError* Error() const { return m_error.get(); }
   int32_t DbmsKind() const { return m_dbmsKind; }
+  // The prepared statements kept for their next use (odbc2_handle.h); empty
+  // for a DBMS whose kept statements are not known to stay right.
+  const std::shared_ptr<GXODBC2KeptStatements>& Kept() const { return m_kept; }
+  // The version of the database's schema that kept statements are checked
+  // against: SQLite's schema_version (a kept statement describes the columns
+  // of its preparation), 0 where the server checks its plans itself
+  // (PostgreSQL), -1 when it cannot be read.
+  int64_t SchemaVersion();
   int32_t Db2VersionKind() const { return m_db2VersionKind; }
   const std::string& DbmsName() const { return m_dbmsName; }
   const std::string& DbmsVersion() const { return m_dbmsVersion; }
@@ -93,10 +105,12 @@ class GXODBC2Connection final : public IGXDBConnection {
   // The SQL trace line (message 0x801B0057) when SQLDebugMsgs is on; a text
   // holding '%' is written as "<UNPRINTABLE QUERY>".
   void TraceSql(const char* what, const std::string& sql) const;
-  // `text`'s markers resolved, the statement `make(text, names)` made and
-  // its handle prepared; 0 with *out null when any step failed (logged).
+  // `text`'s markers resolved, the statement `make(text, names, handle)`
+  // made and its handle prepared; 0 with *out null when any step failed
+  // (logged). With `keepAs`, a handle kept under it is taken (`handle`; no
+  // SQLPrepare), and the statement's handle is kept under it when let go.
   template <class Statement, class Face, class Make>
-  HRESULT Prepared(std::string text, const char* trace, Face** out, Make make);
+  HRESULT Prepared(std::string text, const char* trace, Face** out, Make make, const std::string& keepAs = {});
 
  private:
   ~GXODBC2Connection();
@@ -123,4 +137,8 @@ class GXODBC2Connection final : public IGXDBConnection {
   std::string m_dbmsName;
   std::string m_dbmsVersion;
   char m_quote = '"';
+  bool m_checkSchema = false;  // SQLite: kept statements are checked against the schema version
+  std::shared_ptr<GXODBC2KeptStatements> m_kept;
+  std::mutex m_schemaMutex;  // the schema statement, one caller at a time
+  SQLHSTMT m_schemaStmt = SQL_NULL_HSTMT;
 };

@@ -30,8 +30,8 @@ int32_t CountOf(SQLLEN n) {
 
 template <class Face>
 GXODBC2PreparedBase<Face>::GXODBC2PreparedBase(GXODBC2Connection* connection, std::string sql, IGXValList* names,
-                                               int type, int concurrency, bool callable)
-    : Base(connection, type, concurrency),
+                                               int type, int concurrency, bool callable, SQLHSTMT kept)
+    : Base(connection, type, concurrency, kept),
       m_callable(callable),
       m_sql(std::move(sql)),
       m_names(GXPtr<IGXValList>::Share(names)) {

@@ -70,7 +70,7 @@ class GXODBC2PreparedBase : public GXODBC2StatementBase<Face> {
   // `callable`: parameters have directions (output values registered and
   // read back after each execution).
   GXODBC2PreparedBase(GXODBC2Connection* connection, std::string sql, IGXValList* names, int type,
-                      int concurrency, bool callable = false);
+                      int concurrency, bool callable = false, SQLHSTMT kept = SQL_NULL_HSTMT);
   ~GXODBC2PreparedBase() override = default;
 
   // Binds and runs; with `counts`, the batch rows run and their counts are listed.
@@ -135,9 +135,10 @@ class GXODBC2PreparedBase : public GXODBC2StatementBase<Face> {
 
 class GXODBC2PreparedStatement final : public GXODBC2PreparedBase<IGXDBPreparedStatement> {
  public:
+  // `kept`: the handle the connection kept for this text, already prepared.
   GXODBC2PreparedStatement(GXODBC2Connection* connection, std::string sql, IGXValList* names, int type,
-                           int concurrency)
-      : GXODBC2PreparedBase(connection, std::move(sql), names, type, concurrency) {}
+                           int concurrency, SQLHSTMT kept = SQL_NULL_HSTMT)
+      : GXODBC2PreparedBase(connection, std::move(sql), names, type, concurrency, false, kept) {}
 
  private:
   ~GXODBC2PreparedStatement() override = default;

@@ -24,7 +24,8 @@ int32_t CountOf(SQLLEN n) {
 }  // namespace
 
 template <class Face>
-GXODBC2StatementBase<Face>::GXODBC2StatementBase(GXODBC2Connection* connection, int type, int concurrency)
+GXODBC2StatementBase<Face>::GXODBC2StatementBase(GXODBC2Connection* connection, int type, int concurrency,
+                                                 SQLHSTMT kept)
     : m_conn(GXPtr<GXODBC2Connection>::Share(connection)),
       m_module(GXPtr<GXODBC2Module>::Share(connection->Module())),
       m_eventMgr(connection->Module()->EventMgr()),
@@ -35,6 +36,11 @@ GXODBC2StatementBase<Face>::GXODBC2StatementBase(GXODBC2Connection* connection, 
   if (m_type == GX_JDBC_TYPE_SCROLL_INSENSITIVE || m_type == GX_JDBC_TYPE_SCROLL_SENSITIVE) {
     m_type = GX_JDBC_TYPE_SCROLL_INSENSITIVE;
     m_concurrency = GX_JDBC_CONCUR_READ_ONLY;
+  }
+  if (kept != SQL_NULL_HSTMT) {
+    // Its options were set when it was made.
+    m_handle = std::make_shared<GXODBC2Handle>(Odbc(), kept);
+    return;
   }
   SQLHSTMT h = SQL_NULL_HSTMT;
   if (!GXOdbcOk(Odbc()->SQLAllocStmt(m_conn->Handle(), &h)) || !h) {
@@ -60,6 +66,8 @@ HRESULT GXODBC2StatementBase<Face>::QueryInterface(const GUID& iid, void** out) 
 
 template <class Face>
 HRESULT GXODBC2StatementBase<Face>::Failed(const char* context) {
+  // A handle something failed on is not kept for another statement.
+  if (GXODBC2HandlePtr handle = m_handle) handle->DontKeep();
   return m_conn->LogError(Handle(), context, m_error.get()) == GXE_JDBC_CONNLOST ? GXE_JDBC_CONNLOST
                                                                                  : GXE_NOTAVAILABLE;
 }
@@ -196,6 +204,7 @@ HRESULT GXODBC2StatementBase<Face>::SetCursorName(const char* name) {
   if (!name) return GX_OK;
   m_cursorName.assign(name, strnlen(name, 255));
   if (!Handle()) return GXE_NOTAVAILABLE;
+  m_handle->DontKeep();  // the name stays with the handle
   if (!GXOdbcOk(Odbc()->SQLSetCursorName(Handle(), (SQLCHAR*)m_cursorName.c_str(), SQL_NTS)))
     return Failed("Execute SQLSetCursorName()");
   return GX_OK;

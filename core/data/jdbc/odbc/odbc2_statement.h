@@ -52,11 +52,18 @@ class GXODBC2StatementBase : public Face {
   // Whether the handle was had.
   bool Usable() const { return m_handle != nullptr; }
   SQLHSTMT StatementHandle() const { return Handle(); }
+  // The handle goes to `kept` under `key` when the last of its users lets
+  // it go (see GXODBC2Handle::KeepIn).
+  void KeepHandle(std::shared_ptr<GXODBC2KeptStatements> kept, std::string key, int64_t schema) {
+    if (m_handle) m_handle->KeepIn(std::move(kept), std::move(key), schema);
+  }
   GXJDBCDataError* Error() const { return m_error.get(); }
 
  protected:
   // A scrollable type becomes scroll-insensitive and read-only.
-  GXODBC2StatementBase(GXODBC2Connection* connection, int type, int concurrency);
+  // `kept`: a handle the connection kept, prepared for this statement's
+  // text and kind; else a new one is allocated.
+  GXODBC2StatementBase(GXODBC2Connection* connection, int type, int concurrency, SQLHSTMT kept = SQL_NULL_HSTMT);
   virtual ~GXODBC2StatementBase() { Close(); }
 
   const odbc2_vector_t* Odbc() const { return m_conn->Odbc(); }

@@ -2,7 +2,8 @@
 // this module's cache behind them: a miss captures the reply and stores the
 // run, a hit answers from the cache, a failed run is neither stored nor
 // reported, cache-control requests reach the cache, and a run's time
-// reaches the load balancer.
+// reaches the load balancer; and what the HTTP list's steps say of a request
+// ahead of it, from the client's fields alone (IGXRequestStepAhead).
 #include <cstring>
 #include <string>
 #include <vector>
@@ -304,6 +305,143 @@ TEST(CacheSteps, CacheControlRequestsInTheOutputReachTheCache) {
   GXSetValListInt(next.out.get(), GX_REPOSIT_REMALLELEM, 0x7FFFFFFF);
   ASSERT_EQ(s.store->ExecStep(next.request.get()), GX_OK);
   EXPECT_FALSE(s.cache->FindEntry(kOther));
+}
+
+// --- Ahead of the request ---------------------------------------------------
+
+// The HTTP list (security step included) over a real cache, as an engine has
+// it, with one result stored for the text field qty=1 under `criteria`.
+struct AheadSteps : CacheSteps {
+  explicit AheadSteps(const char* criteria = "qty", const char* configuration = "") {
+    config.Write(ClassEntry("Shop") + configuration);
+    security = StartSecurityModule();
+    GXPtr<IGXValList> in = Fields({{"qty", "1"}, {"HTTP_X_LANG", "de"}});
+    GXPtr<IGXValList> out = NewList();
+    GXPtr<IGXStreamBuffer> reply = GXPtr<IGXStreamBuffer>::Adopt(GXCreateStreamBuffer(nullptr));
+    reply->Send(0, "<p>one</p>", 10);
+    SetObject(out.get(), GX_REPOSIT_RESSTREAM, static_cast<IGXStreamBuffer*>(reply.get()));
+    GXSetValListString(out.get(), GX_REPOSIT_PERSIST, criteria);
+    GXSetValListInt(out.get(), GX_REPOSIT_PERSIST_TIMEOUT, 300);
+    GXSetValListInt(out.get(), GX_REPOSIT_PERSIST_CACHESIZE, 10);
+    char added = 0;
+    EXPECT_EQ(cache->Add(&kClassId, in.get(), out.get(), &added), GX_OK);
+    EXPECT_EQ(added, 1);
+  }
+
+  static GXPtr<IGXValList> Fields(std::initializer_list<std::pair<const char*, const char*>> texts) {
+    GXPtr<IGXValList> list = NewList();
+    for (const auto& [name, text] : texts) GXSetValListString(list.get(), name, text);
+    return list;
+  }
+
+  struct Verdict {
+    std::string step;   // the step that did not pass ("" past the end)
+    GXStepAhead said = GXStepAhead::kRun;
+    std::string reply;  // what it wrote
+    bool output = false;
+  };
+  // The list walked from its head as the front door walks it.
+  Verdict Ask(IGXValList* fields) {
+    Verdict verdict;
+    GXPtr<IGXStreamBuffer> reply = GXPtr<IGXStreamBuffer>::Adopt(GXCreateStreamBuffer(nullptr));
+    for (const GXPtr<IGXRequestStep>& step : Walk(Step(GXREQ_STEPLIST_HTTP).get())) {
+      GXPtr<IGXRequestStepAhead> ahead = step.as<IGXRequestStepAhead>(IID_IGXRequestStepAhead);
+      GXPtr<IGXObject> output;
+      verdict.said = ahead ? ahead->Ahead(kClassId, fields, reply.get(), output.put()) : GXStepAhead::kRun;
+      if (verdict.said == GXStepAhead::kPasses) continue;
+      verdict.step = ShortName(step.get());
+      verdict.reply = Bytes(reply.get());
+      verdict.output = static_cast<bool>(output);
+      return verdict;
+    }
+    return verdict;
+  }
+
+  GXPtr<GXReqStepModule> security;
+};
+
+TEST(StepsAhead, AHitWhoseStepsLetItAloneIsAnsweredAndEveryDoubtNeedsTheRequest) {
+  struct Case {
+    const char* what;
+    const char* criteria;
+    const char* configuration;
+    void (*change)(AheadSteps& s);  // may be null
+    std::initializer_list<std::pair<const char*, const char*>> fields;
+    const char* step;  // the step that did not pass
+    GXStepAhead said;
+  } cases[] = {
+      {"a hit on a client's field", "qty", "", nullptr, {{"qty", "1"}}, "DCCheck", GXStepAhead::kAnswered},
+      {"fields the criteria do not name change nothing", "qty", "", nullptr, {{"qty", "1"}, {"other", "x"}},
+       "DCCheck", GXStepAhead::kAnswered},
+      {"another value misses", "qty", "", nullptr, {{"qty", "2"}}, "DCCheck", GXStepAhead::kRun},
+      {"criteria on a header the fields do not hold", "qty,HTTP_X_LANG", "", nullptr, {{"qty", "1"}},
+       "DCCheck", GXStepAhead::kRun},
+      {"an authorizor may refuse", "qty", "",
+       [](AheadSteps& s) {
+         auto authorizor = GXPtr<FakeAuthorizor>::Adopt(new FakeAuthorizor());
+         s.Register(GX_AUTHORIZOR_NAME, authorizor.get());
+       },
+       {{"qty", "1"}}, "Security", GXStepAhead::kRun},
+      {"the default access refuses an undecided caller", "qty",
+       "[" GX_GDS_SERVER_ROOT "\\CCS0\\SECURITY\\REQUEST]\nDefaultAccess = 2\n", nullptr, {{"qty", "1"}},
+       "Security", GXStepAhead::kRun},
+      {"its application's default access refuses", "qty",
+       "[" GX_GDS_SERVER_ROOT "\\CCS0\\SECURITY\\REQUEST\\GROUPS\\Shop]\nDefaultAccess = 3\n", nullptr,
+       {{"qty", "1"}}, "Security", GXStepAhead::kRun},
+      {"a load balancer may send it elsewhere", "qty", "",
+       [](AheadSteps& s) {
+         auto balancer = GXPtr<FakeLoadB>::Adopt(new FakeLoadB());
+         s.Register(GX_LOADB_NAME, balancer.get());
+       },
+       {{"qty", "1"}},
+       "ShipOrPrep", GXStepAhead::kRun},
+      {"a list registered anew in its place", "qty", "",
+       [](AheadSteps& s) { s.Register(GXREQ_STEPLIST_HTTP, s.Step(GXREQ_STEPLIST_BASIC).get()); },
+       {{"qty", "1"}}, "Bind", GXStepAhead::kRun},
+      {"a step of another kind put before the check", "qty", "",
+       [](AheadSteps& s) {
+         GXPtr<IGXRequestStep> head = s.Step(GXREQ_STEPLIST_HTTP);
+         GXPtr<IGXRequestStep> bind = StepCopy(s.Step(GXREQ_STEP_BIND).get());
+         GXPtr<IGXRequestStep> rest;
+         head->NextStep(nullptr, rest.put());
+         bind->NextStepInit(rest.get());
+         head->NextStepInit(bind.get());
+       },
+       {{"qty", "1"}}, "Bind", GXStepAhead::kRun},
+      {"an expired result", "qty", "", [](AheadSteps& s) { s.clock->Advance(std::chrono::seconds(301)); },
+       {{"qty", "1"}}, "DCCheck", GXStepAhead::kRun},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AheadSteps s(c.criteria, c.configuration);
+    ASSERT_EQ(Names(s.Step(GXREQ_STEPLIST_HTTP).get()),
+              (std::vector<std::string>{"ShipOrPrep", "Security", "DCCheck", "Bind", "Exec", "DCCache"}));
+    if (c.change) c.change(s);
+    GXPtr<IGXValList> fields = AheadSteps::Fields(c.fields);
+    const AheadSteps::Verdict verdict = s.Ask(fields.get());
+    EXPECT_EQ(verdict.step, c.step);
+    EXPECT_EQ(verdict.said, c.said);
+    const bool answered = c.said == GXStepAhead::kAnswered;
+    EXPECT_EQ(verdict.reply, answered ? "<p>one</p>" : "") << "only an answer writes";
+    EXPECT_EQ(verdict.output, answered);
+  }
+}
+
+// A result that expired is dropped by the look-up ahead as by the check step,
+// once: the request that follows misses, and the drop is counted once.
+TEST(StepsAhead, AnExpiredResultIsDroppedOnceAndTheRequestThenMisses) {
+  AheadSteps s;
+  s.clock->Advance(std::chrono::seconds(301));
+  GXPtr<IGXValList> fields = AheadSteps::Fields({{"qty", "1"}});
+  EXPECT_EQ(s.Ask(fields.get()).said, GXStepAhead::kRun);
+  EXPECT_EQ(s.cache->EntryCount(), 0u);
+  CacheSteps::Request r;
+  GXSetValListString(r.in.get(), "qty", "1");
+  r.request = NewRequest(kClassId, r.in.get(), r.out.get());
+  ASSERT_EQ(s.check->ExecStep(r.request.get()), GX_OK);
+  GUID id;
+  r.request->GetCLSID(&id);
+  EXPECT_EQ(id, kClassId) << "the request runs its AppLogic";
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "gx/request_tokens.h"
 #include "gx/value.h"
 #include "http/applogic_route.h"
+#include "http/cached_answer.h"
 #include "http/http_request_text.h"
 #include "http/page_content_type.h"
 #include "http/request_done_notify.h"
@@ -108,6 +109,16 @@ HttpReply FailureReply(IGXRequestAdmin* request) {
   return ErrorReply(500, "The request failed without recording an error.");
 }
 
+// The output list the request ended with: the cached one on a hit (the
+// cache check made it the request's output), else its own.
+GXPtr<IGXValList> EndedOutput(const StartedRequest& running) {
+  auto face = running.request.as<IGXRequest>(IID_IGXRequest);
+  GXPtr<IGXObject> out;
+  if (face && face->GetDataOut(out.put()) == GX_OK && out)
+    if (auto list = out.as<IGXValList>(IID_IGXValList)) return list;
+  return running.values;
+}
+
 }  // namespace
 
 bool HttpStartFailures::IsNew(const std::string& failure) {
@@ -133,6 +144,15 @@ bool HttpRequestRunner::Start(const HttpRequest& request, const HttpEndpoints& e
     *reply = ErrorReply(404, segment.empty() ? std::string("The path names no AppLogic.")
                                              : "No AppLogic is named \"" + segment + "\".");
     return false;
+  }
+  // A cache hit needs no request made: the steps ahead of the request say
+  // whether they would leave it alone, and the cache answers from its fields.
+  if (!m_sticky) {
+    std::vector<FormField> fields;
+    if (AheadFields(request, &fields) && AnswerAhead(m_context.get(), kHttpStepList, classId, fields, reply)) {
+      m_failures.Clear();
+      return false;
+    }
   }
   RequestText text;
   std::string problem;
@@ -260,7 +280,9 @@ HttpReply HttpRequestRunner::Finish(StartedRequest running, unsigned long end) {
   switch (end) {
     case GXREQ_END_DONE:
       reply.body = StreamBytes(running.output.get());
-      reply.contentType = PageContentType(running.values.get());
+      // The type the page's output gives: on a result cache hit the stored
+      // output, not the request's own (empty) list.
+      reply.contentType = PageContentType(EndedOutput(running).get());
       if (std::string cookie = StickyCookieHeader(running.input.get(), running.classId, running.secureCookies);
           !cookie.empty())
         reply.headers.push_back(std::move(cookie));

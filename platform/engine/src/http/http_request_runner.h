@@ -1,7 +1,9 @@
 // Runs an HTTP request on the engine's request manager and turns its end
 // into the reply:
 //
-//   start   the AppLogic is found (404 when the class table has none), the
+//   start   the AppLogic is found (404 when the class table has none); a
+//           result cache hit is answered from the parsed request when the
+//           steps ahead of it allow (cached_answer.h), else the
 //           request text written (400 for a field name that cannot be), and
 //           a request made with NewRequest on "IID_IGXRequestMgr" with the
 //           step list "GXRequest_StepList_HTTP", an input list holding
@@ -112,7 +114,8 @@ class HttpRequestRunner {
 
   // True when the request runs (*running filled with `end`, which holds
   // the request until it ends; the end arrives on the queue under
-  // connection and ticket); false with the reply to send now.
+  // connection and ticket); false with the reply to send now (a cache hit
+  // answered ahead of the request, or a refusal).
   bool Start(const HttpRequest& request, const HttpEndpoints& ends, uint64_t connection,
              uint64_t ticket, std::shared_ptr<RequestEnd> end, RunningRequest* running,
              HttpReply* reply);

@@ -116,21 +116,6 @@ void WriteCookies(const HttpRequest& request, RequestTextWriter* writer) {
   }
 }
 
-// The non-empty '&'-separated pieces of a query string or form body.
-size_t CountFormPieces(std::string_view encoded) {
-  size_t count = 0;
-  bool inPiece = false;
-  for (char c : encoded) {
-    if (c == '&') {
-      inPiece = false;
-    } else if (!inPiece) {
-      inPiece = true;
-      ++count;
-    }
-  }
-  return count;
-}
-
 bool WriteFields(std::string_view encoded, size_t pieces, const char* where, RequestTextWriter* writer,
                  std::string* problem) {
   for (const FormField& field : ParseFormFields(encoded, pieces)) {

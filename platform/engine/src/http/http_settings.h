@@ -21,7 +21,11 @@
 //                                                         of its head; 408 (the body then has
 //                                                         IdleTimeoutSeconds)
 //   MaxConnectionsPerAddress number 0      0-65536        clients of one address at once; more
-//                                                         get 503; 0: a quarter of MaxConnections
+//                                                         get 503; 0: three quarters of
+//                                                         MaxConnections (768 of 1024), more
+//                                                         than a proxy in front, whose clients
+//                                                         all come from its one address, keeps
+//                                                         open, and a quarter left for others
 //   Sticky              number  0          0-1            1: every request asks the unit binder
 //                                                         to keep its client on one engine
 //   ReachedOverTLS      number  0          0-1            1: clients reach the front door over TLS
@@ -58,9 +62,13 @@ struct HttpSettings {
   uint32_t sticky = 0;
   uint32_t reachedOverTls = 0;
 
-  // MaxConnectionsPerAddress with 0 worked out.
+  // MaxConnectionsPerAddress with 0 worked out: three quarters of
+  // MaxConnections, at least 1. A front door behind a proxy sees every
+  // client from the proxy's address, so the share is one a proxy's few
+  // hundred connections do not reach; the rest stays for other addresses.
   uint32_t AddressLimit() const {
-    return maxConnectionsPerAddress ? maxConnectionsPerAddress : std::max<uint32_t>(1, maxConnections / 4);
+    if (maxConnectionsPerAddress) return maxConnectionsPerAddress;
+    return std::max<uint32_t>(1, static_cast<uint32_t>(uint64_t{maxConnections} * 3 / 4));
   }
   // From this many clients of one address on, a newcomer from there takes
   // the place of that address's client whose request head has been on its

@@ -37,6 +37,20 @@ std::string PercentDecode(std::string_view text, bool plusIsSpace) {
   return decoded;
 }
 
+size_t CountFormPieces(std::string_view encoded, size_t most) {
+  size_t count = 0;
+  bool inPiece = false;
+  for (char c : encoded) {
+    if (c == '&') {
+      inPiece = false;
+    } else if (!inPiece) {
+      inPiece = true;
+      if (++count > most) break;
+    }
+  }
+  return count;
+}
+
 std::vector<FormField> ParseFormFields(std::string_view text, size_t expected) {
   std::vector<FormField> fields;
   fields.reserve(expected);

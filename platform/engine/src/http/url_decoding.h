@@ -18,6 +18,10 @@ struct FormField {
   std::string value;
 };
 
+// The non-empty '&'-separated pieces of a query string or form body,
+// counted up to one past `most` (a scan that stops there).
+size_t CountFormPieces(std::string_view encoded, size_t most = static_cast<size_t>(-1) - 1);
+
 // The decoded fields of "a=1&b=2&c", in order ("c" has the empty value).
 // Empty pieces between '&'s are skipped; names are not checked here.
 // expected: how many fields to make room for (a count made beforehand).

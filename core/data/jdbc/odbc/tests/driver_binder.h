@@ -19,7 +19,9 @@ class DriverBinder final : public IGXBinder {
   HRESULT Bind(const GUID& classId, unsigned long, unsigned long, IGXObject*, IGXObject** out) override {
     *out = nullptr;
     if (classId != CLSID_GXModuleDataSource_ODBC2_Basic) return GXE_BIND_NOCLASS;
-    *out = static_cast<IGXData2Module*>(new GXODBC2Module);
+    auto* module = new GXODBC2Module;
+    *out = static_cast<IGXData2Module*>(module);
+    made = GXPtr<GXODBC2Module>::Share(module);
     ++binds;
     return GX_OK;
   }
@@ -28,6 +30,7 @@ class DriverBinder final : public IGXBinder {
     return GXE_NOTAVAILABLE;
   }
   int binds = 0;
+  GXPtr<GXODBC2Module> made;  // the last module made (its statistics)
 
  private:
   GXBasic m_ref;

@@ -2,7 +2,8 @@
 // on PostgreSQL: every setter bound (never written into the text), nulls,
 // named markers, a parameter kept over executions, a batch as one array
 // execution, a long text streamed in pieces, and the refusals that leave the
-// statement usable.
+// statement usable; and statements kept for their next preparation.
+#include <atomic>
 #include <cstring>
 
 #include "frontend_fixture.h"
@@ -221,6 +222,108 @@ TEST_P(Odbc2Prepared, APreparedQueryReadsItsRows) {
     ASSERT_EQ(rs->GetString(1, text, sizeof text), GX_OK);
     EXPECT_STREQ(text, k == 1 ? "one" : "two");
   }
+}
+
+// A statement closed is kept by its connection: the same text prepared
+// again for the same kind of cursor runs on it, with its own parameters and
+// rows; another kind, a statement whose execution failed and (SQLite) a
+// schema changed since are prepared afresh.
+TEST_P(Odbc2Prepared, AStatementPreparedAgainRunsOnTheKeptOneWithItsOwnParameters) {
+  Exec("CREATE UNIQUE INDEX vals_k ON vals (k)");
+  Exec("INSERT INTO vals (k, v) VALUES (1, 'one')");
+  Exec("INSERT INTO vals (k, v) VALUES (2, 'two')");
+  const std::string query = "SELECT v FROM vals WHERE k = ?";
+  ASSERT_TRUE(binder->made);
+  std::atomic<uint32_t>& reused = binder->made->Stats().statementsReused;
+  auto read = [&](IGXDBPreparedStatement* p, int k) {
+    EXPECT_EQ(p->SetInt(1, k), GX_OK);
+    GXPtr<IGXDBResultSet> rs;
+    EXPECT_EQ(p->ExecuteQuery(nullptr, rs.put()), GX_OK) << AllRecords();
+    char has = 0;
+    std::string out;
+    while (rs && rs->Next(&has) == GX_OK && has) {
+      char text[16] = "";
+      rs->GetString(1, text, sizeof text);
+      out += text;
+    }
+    return out;
+  };
+  {
+    GXPtr<IGXDBPreparedStatement> first = Prepare(query);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(read(first.get(), 1), "one");
+    first->Close();
+  }
+  const uint32_t before = reused.load();
+  {
+    GXPtr<IGXDBPreparedStatement> again = Prepare(query);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(reused.load(), before + 1) << "the kept statement";
+    EXPECT_EQ(read(again.get(), 2), "two") << "its own parameter, its own rows";
+    // While it is in use, the same text gets a statement of its own.
+    GXPtr<IGXDBPreparedStatement> beside = Prepare(query);
+    EXPECT_EQ(reused.load(), before + 1);
+    EXPECT_EQ(read(beside.get(), 1), "one");
+    EXPECT_EQ(read(again.get(), 1), "one");
+  }
+  // Another kind of cursor does not get it.
+  GXPtr<IGXDBPreparedStatement> scrolling;
+  ASSERT_EQ(conn->PrepareStatement(query.c_str(), GX_JDBC_TYPE_SCROLL_INSENSITIVE, GX_JDBC_CONCUR_READ_ONLY,
+                                   scrolling.put()),
+            GX_OK);
+  EXPECT_EQ(reused.load(), before + 1);
+  scrolling.reset();
+
+  // A statement whose execution failed is not kept; one that ran is.
+  const std::string insert = "INSERT INTO vals (k, v) VALUES (?, 'new')";
+  {
+    GXPtr<IGXDBPreparedStatement> failing = Prepare(insert);
+    ASSERT_TRUE(failing);
+    failing->SetInt(1, 1);  // k is unique: 1 is there
+    unsigned long count = 0;
+    EXPECT_NE(failing->ExecuteUpdate(nullptr, &count), GX_OK);
+  }
+  const uint32_t afterFailure = reused.load();
+  {
+    GXPtr<IGXDBPreparedStatement> fresh = Prepare(insert);
+    EXPECT_EQ(reused.load(), afterFailure) << "prepared afresh";
+    fresh->SetInt(1, 7);
+    unsigned long count = 0;
+    EXPECT_EQ(fresh->ExecuteUpdate(nullptr, &count), GX_OK) << AllRecords();
+  }
+  GXPtr<IGXDBPreparedStatement> kept = Prepare(insert);
+  EXPECT_EQ(reused.load(), afterFailure + 1);
+}
+
+// SQLite: a statement kept before the schema changed describes the old
+// columns; it is dropped and the text prepared again.
+TEST_P(Odbc2Prepared, AKeptStatementIsNotUsedAfterTheSchemaChanged) {
+  if (Postgres()) GTEST_SKIP() << "the server checks its plans itself";
+  Exec("INSERT INTO vals (k, v) VALUES (1, 'one')");
+  const std::string query = "SELECT * FROM vals WHERE k = ?";
+  ASSERT_TRUE(binder->made);
+  std::atomic<uint32_t>& reused = binder->made->Stats().statementsReused;
+  auto columns = [&](IGXDBPreparedStatement* p) {
+    p->SetInt(1, 1);
+    GXPtr<IGXDBResultSet> rs;
+    EXPECT_EQ(p->ExecuteQuery(nullptr, rs.put()), GX_OK) << AllRecords();
+    GXPtr<IGXDBResultSetMetaData> meta;
+    unsigned long count = 0;
+    if (rs && rs->GetMetaData(meta.put()) == GX_OK && meta) meta->GetColumnCount(&count);
+    return count;
+  };
+  unsigned long before = 0;
+  {
+    GXPtr<IGXDBPreparedStatement> p = Prepare(query);
+    ASSERT_TRUE(p);
+    before = columns(p.get());
+  }
+  Exec("ALTER TABLE vals ADD COLUMN extra INTEGER");
+  const uint32_t kept = reused.load();
+  GXPtr<IGXDBPreparedStatement> p = Prepare(query);
+  ASSERT_TRUE(p);
+  EXPECT_EQ(reused.load(), kept) << "not the kept statement";
+  EXPECT_EQ(columns(p.get()), before + 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, Odbc2Prepared, ::testing::Values("books", "pgbooks"));

@@ -1,5 +1,5 @@
 // The control values that a client's form fields may not set.
-#include "control_values.h"
+#include "gx/control_values.h"
 
 #include <algorithm>
 #include <iterator>
