@@ -40,6 +40,7 @@ inline constexpr GXModuleSurface kOrclModuleSurface{
     .msgDB = "gxorcl",
     .codes = &GX_CFDLL_CODES,
     .eventLog = true,
+    .settings = kOrclSettings,
 };
 inline constexpr GXDriverModuleSpec kOrclModuleSpec{
     .admin = kOrclAdminSpec,

@@ -41,6 +41,7 @@ inline constexpr GXModuleSurface kSybModuleSurface{
     .msgDB = "gxsyb",
     .codes = &GX_CFDLL_CODES,
     .eventLog = true,
+    .settings = kSybSettings,
 };
 inline constexpr GXDriverModuleSpec kSybModuleSpec{
     .admin = kSybAdminSpec,

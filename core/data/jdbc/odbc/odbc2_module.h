@@ -45,6 +45,7 @@ inline constexpr GXModuleSurface kOdbc2ModuleSurface{
     .msgDB = "gxodbc",
     .codes = &GX_CFDLL_CODES,
     .eventLog = true,
+    .settings = kOdbc2Settings,
 };
 
 // Message ids of the module (the connection cache's are the kit's).

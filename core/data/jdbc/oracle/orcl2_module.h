@@ -37,6 +37,7 @@ inline constexpr GXModuleSurface kOrcl2ModuleSurface{
     .msgDB = "gxorcl",
     .codes = &GX_CFDLL_CODES,
     .eventLog = true,
+    .settings = kOrcl2Settings,
 };
 
 // Message ids of the driver (the connection cache's are the kit's).

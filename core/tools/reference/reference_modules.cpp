@@ -1,0 +1,75 @@
+// Every surface with setting or command rows. A module whose rows are not
+// listed here shows in no reference, and its reads fail the declared-reads
+// test (tests/reference_test.cpp), so a new module cannot be left out.
+#include "reference_modules.h"
+
+#include "classic/odbc/odbc_module.h"
+#include "classic/oracle/orcl_module.h"
+#include "classic/sybase/syb_module.h"
+#include "cluster_flush.h"
+#include "conn_module.h"
+#include "datasrcreg_settings.h"
+#include "driver_kit/driver_settings.h"
+#include "dsync_settings.h"
+#include "jdbc/odbc/odbc2_module.h"
+#include "jdbc/oracle/orcl2_module.h"
+#include "jdbc/sybase/syb2_module.h"
+#include "mailbox_module.h"
+#include "reposit_module.h"
+#include "req_module.h"
+#include "reqp_module.h"
+#include "session_module.h"
+#include "tas_settings.h"
+
+namespace {
+
+const GXReferenceModule kModules[] = {
+    {"Requests", "REQ: request managers (libreqmanager)",
+     "Every request manager of an engine reads these below REQ; the manager XAReqMgr reads its three limits below "
+     "ENG\\<n>\\REQ\\XAReqMgr instead, and UnboundedReqMgr has no thread limit.",
+     kReqSurface.settings, kReqSurface.commands},
+    {"Requests", "REQP: requests between engines (libreqremote)",
+     "Requests an engine sends to another engine, and the ones it receives.", kReqPSurface.settings,
+     kReqPSurface.commands},
+    {"Requests", "CONN: connections between engines (libgxconn)",
+     "The connections an engine keeps to the other engines of its cluster.", gx::conn::kConnSurface.settings,
+     gx::conn::kConnSurface.commands},
+    {"Pages", "REPOSIT: the result cache (librepository)",
+     "The cache of AppLogic results, and the purges it passes on to the other servers that run an AppLogic.",
+     kRepositSurface.settings, kRepositSurface.commands},
+    {"State", "SESSION: sessions (libsessions)", "The session ids an engine issues.", kSessionSurface.settings,
+     kSessionSurface.commands},
+    {"State", "The synchroniser (libdistsync)",
+     "Read at the first start of an engine's synchroniser from its cluster's key (<cluster> is the name below the "
+     "instance's ClusterName key).",
+     kDSyncSurface.settings, kDSyncSurface.commands},
+    {"Services", "MAILBOX: mail (libmailaccess)", "The mailboxes AppLogics read and send mail with.",
+     kMailboxSurface.settings, kMailboxSurface.commands},
+    {"Data access, classic drivers", "DAE: every classic driver", "Read below DAE into every classic driver's blocks.",
+     std::span<const GXSettingRow>(&kDriverLogicalNullRow, 1)},
+    {"Data access, classic drivers", "DAE\\ODBC: the ODBC driver (libodbcsrc)",
+     "Read below DAE\\ODBC, DAE\\INFORMIX_CLI and DAE\\DB2_CLI, one block each (the thread limits below DAE\\ODBC "
+     "only); an administration set writes all three.",
+     kOdbcModuleSurface.settings},
+    {"Data access, classic drivers", "DAE\\ORACLE_OCI: the Oracle driver (liboraclesrc)", "",
+     kOrclModuleSurface.settings},
+    {"Data access, classic drivers", "DAE\\SYBASE_CTLIB: the Sybase driver (libsybasesrc)",
+     "Administration commands 100 and 110 take the ids 10 to 130.", kSybModuleSurface.settings},
+    {"Data access, JDBC-style drivers", "DAE2\\ODBC: the ODBC driver (libodbcjdbc)",
+     "Read below DAE2\\ODBC, DAE2\\INFORMIX_CLI and DAE2\\DB2_CLI, one record each (the thread limits and "
+     "CacheMaxGlobConn below DAE2\\ODBC only); an administration set writes all three.",
+     kOdbc2ModuleSurface.settings},
+    {"Data access, JDBC-style drivers", "DAE2\\ORACLE_OCI: the Oracle driver (liboraclejdbc)", "",
+     kOrcl2ModuleSurface.settings},
+    {"Data access, JDBC-style drivers", "DAE2\\SYBASE_CTLIB: the Sybase driver (libsybasejdbc)", "",
+     kSyb2ModuleSurface.settings},
+    {"Programs", "tas: the administration server",
+     "Read when the server starts, below the product's key (SOFTWARE\\Brevanta\\Application Server).",
+     gx::tas::kTasSettings},
+    {"Programs", "datasrcreg: the data source registration launcher",
+     "Environment variables, read each time it runs.", kDataSrcRegSettings},
+};
+
+}  // namespace
+
+std::span<const GXReferenceModule> GXReferenceModules() { return kModules; }
