@@ -43,11 +43,11 @@ inline constexpr GXSettingRow kReqSettings[] = {
      .adminId = GXREQ_SETTING_THREADMIN, .special = true},
     {.path = GXREQ_SETTINGS_PATH, .name = "StepMax", .defaultValue = 200, .min = 0,
      .effect = GXSettingEffect::Set,
-     .description = "most steps a request runs in one turn before it is queued again (XAReqMgr: its own key)",
+     .description = "most steps a request runs in one turn; one that reaches it ends failed (0x800B000B; XAReqMgr: its own key)",
      .adminId = GXREQ_SETTING_STEPMAX, .special = true},
     {.path = GXREQ_SETTINGS_PATH, .name = "KeepDuplicateFormValues", .defaultValue = 0,
      .effect = GXSettingEffect::Reload,
-     .description = "nonzero: a form field given twice keeps every value, not only the first"},
+     .description = "nonzero: a request text value repeated with the same text is joined (\"red;red\") instead of dropped"},
 };
 
 // The table of the manager named `name` (null for the default manager) over

@@ -10,6 +10,7 @@
 #include "conn_module.h"
 #include "datasrcreg_settings.h"
 #include "driver_kit/driver_settings.h"
+#include "engine_rows.h"
 #include "dsync_settings.h"
 #include "jdbc/odbc/odbc2_module.h"
 #include "jdbc/oracle/orcl2_module.h"
@@ -24,6 +25,19 @@
 namespace {
 
 const GXReferenceModule kModules[] = {
+    {"Engines", "ENG: the engines of an instance",
+     "One key per engine below ENG (ENG\\<n>, n its number); every engine, the unit binder and tas read them.",
+     gx::engine::kEngineListRows},
+    {"Engines", "ENGINE: the engine host (gxengine)", "Read once when the engine starts.",
+     gx::engine::kEngineHostSettings},
+    {"Engines", "HTTP: the front door (gxengine)",
+     "Read when the engine starts; an engine's own HTTP key wins value by value. A value of the wrong type or out "
+     "of bounds is logged and its default used.",
+     gx::engine::kHttpSettingRows},
+    {"Engines", "NLS: national language support (gxengine)", "Read when the engine starts.",
+     gx::engine::kNLSSettingRows},
+    {"Engines", "JAVA: the Java VM of a Java engine (gxengine)", "Read when the VM starts, at the first Java class.",
+     gx::engine::kJavaSettingRows},
     {"Requests", "REQ: request managers (libreqmanager)",
      "Every request manager of an engine reads these below REQ; the manager XAReqMgr reads its three limits below "
      "ENG\\<n>\\REQ\\XAReqMgr instead, and UnboundedReqMgr has no thread limit.",
