@@ -10,8 +10,10 @@
 #include "conn_module.h"
 #include "datasrcreg_settings.h"
 #include "driver_kit/driver_settings.h"
+#include "appevent2_module.h"
 #include "engine_rows.h"
 #include "dsync_settings.h"
+#include "front_kit/driver_table.h"
 #include "jdbc/odbc/odbc2_module.h"
 #include "jdbc/oracle/orcl2_module.h"
 #include "jdbc/sybase/syb2_module.h"
@@ -21,6 +23,7 @@
 #include "reqp_module.h"
 #include "session_module.h"
 #include "tas_settings.h"
+#include "txnmgr_module.h"
 
 namespace {
 
@@ -57,8 +60,18 @@ const GXReferenceModule kModules[] = {
      "Read at the first start of an engine's synchroniser from its cluster's key (<cluster> is the name below the "
      "instance's ClusterName key).",
      kDSyncSurface.settings, kDSyncSurface.commands},
+    {"Transactions", "TXNMGR: the transaction manager (libtxnmanager)",
+     "Read when the module starts; an engine's own TXNMGR key wins.", kTxnMgrSurface.settings,
+     kTxnMgrSurface.commands},
+    {"Services", "EVENTS2: application events (libappevents2, libappevents)",
+     "Both event modules read it when they start.", kAppEvent2Surface.settings, kAppEvent2Surface.commands},
     {"Services", "MAILBOX: mail (libmailaccess)", "The mailboxes AppLogics read and send mail with.",
      kMailboxSurface.settings, kMailboxSurface.commands},
+    {"Data access", "DAE\\DRIVERS and DAE2\\DRIVERS: the drivers of each family",
+     "One key per driver below DRIVERS (<id> its number), read once when the family's front end starts; the same "
+     "values below DAE2\\DRIVERS for the JDBC-style family. Each data source is a value of DAE\\DATASOURCES (or "
+     "DAE2\\DATASOURCES): its name = the NAME of its driver.",
+     kDriverListRows},
     {"Data access, classic drivers", "DAE: every classic driver", "Read below DAE into every classic driver's blocks.",
      std::span<const GXSettingRow>(&kDriverLogicalNullRow, 1)},
     {"Data access, classic drivers", "DAE\\ODBC: the ODBC driver (libodbcsrc)",
