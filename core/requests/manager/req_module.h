@@ -22,6 +22,7 @@ inline constexpr GXModuleSurface kReqSurface{
     .adminName = "Module Request Basic",
     .adminDescription = "provides request manager services",
     .settings = kReqSettings,  // every manager's table (req_settings.h)
+    .commands = kReqCommands,  // every manager's own commands
 };
 
 class GXReqModule final : public GXModuleBase<IGXModuleReq> {

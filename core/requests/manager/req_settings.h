@@ -50,6 +50,14 @@ inline constexpr GXSettingRow kReqSettings[] = {
      .description = "nonzero: a request text value repeated with the same text is joined (\"red;red\") instead of dropped"},
 };
 
+// The commands of a manager's administration object besides 10, 100 and 110
+// (req_mgr_admin.h).
+inline constexpr GXCommandRow kReqCommands[] = {
+    {140, false, "statistics",
+     "20 requests created, 30 alive, 40 suspended, 50 waiting in the queue, 60 average request time (ms), 70 "
+     "handler threads, 80 threads waiting in the queue, 200 client values dropped"},
+};
+
 // The table of the manager named `name` (null for the default manager) over
 // `values`, not yet loaded.
 GXAdminSettings GXMakeReqSettings(const char* name, GXReqSettings& values);

@@ -56,6 +56,7 @@ inline constexpr GXModuleSurface kOdbcModuleSurface{
     .codes = &GX_CFDLL_CODES,
     .eventLog = true,
     .settings = kOdbcSettings,
+    .commands = kDriverCommands,
 };
 
 // Message ids of the module's start (the cache's are in kit/conn_cache.h).

@@ -41,6 +41,7 @@ inline constexpr GXModuleSurface kOrclModuleSurface{
     .codes = &GX_CFDLL_CODES,
     .eventLog = true,
     .settings = kOrclSettings,
+    .commands = kDriverCommands,
 };
 inline constexpr GXDriverModuleSpec kOrclModuleSpec{
     .admin = kOrclAdminSpec,

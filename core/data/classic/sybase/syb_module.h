@@ -42,6 +42,7 @@ inline constexpr GXModuleSurface kSybModuleSurface{
     .codes = &GX_CFDLL_CODES,
     .eventLog = true,
     .settings = kSybSettings,
+    .commands = kDriverCommands,
 };
 inline constexpr GXDriverModuleSpec kSybModuleSpec{
     .admin = kSybAdminSpec,

@@ -46,6 +46,7 @@ inline constexpr GXModuleSurface kOdbc2ModuleSurface{
     .codes = &GX_CFDLL_CODES,
     .eventLog = true,
     .settings = kOdbc2Settings,
+    .commands = kDriverCommands,
 };
 
 // Message ids of the module (the connection cache's are the kit's).

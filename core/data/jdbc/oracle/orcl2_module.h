@@ -38,6 +38,7 @@ inline constexpr GXModuleSurface kOrcl2ModuleSurface{
     .codes = &GX_CFDLL_CODES,
     .eventLog = true,
     .settings = kOrcl2Settings,
+    .commands = kDriverCommands,
 };
 
 // Message ids of the driver (the connection cache's are the kit's).
