@@ -1,23 +1,25 @@
-// Every surface with setting or command rows. A module whose rows are not
+// Every surface with setting or command rows (a driver's by its
+// configuration header, the table its surface names: the two families'
+// module headers do not go in one file). A module whose rows are not
 // listed here shows in no reference, and its reads fail the declared-reads
 // test (tests/reference_test.cpp), so a new module cannot be left out.
-#include "reference_modules.h"
 
-#include "classic/odbc/odbc_module.h"
-#include "classic/oracle/orcl_module.h"
-#include "classic/sybase/syb_module.h"
+#include "appevent2_module.h"
+#include "classic/odbc/odbc_config.h"
+#include "classic/oracle/orcl_config.h"
+#include "classic/sybase/syb_config.h"
 #include "cluster_flush.h"
 #include "conn_module.h"
 #include "datasrcreg_settings.h"
 #include "driver_kit/driver_settings.h"
-#include "appevent2_module.h"
-#include "engine_rows.h"
 #include "dsync_settings.h"
+#include "engine_rows.h"
 #include "front_kit/driver_table.h"
-#include "jdbc/odbc/odbc2_module.h"
-#include "jdbc/oracle/orcl2_module.h"
-#include "jdbc/sybase/syb2_module.h"
+#include "jdbc/odbc/odbc2_config.h"
+#include "jdbc/oracle/orcl2_config.h"
+#include "jdbc/sybase/syb2_config.h"
 #include "mailbox_module.h"
+#include "reference_modules.h"
 #include "reposit_module.h"
 #include "req_module.h"
 #include "reqp_module.h"
@@ -59,7 +61,7 @@ const GXReferenceModule kModules[] = {
     {"State", "The synchroniser (libdistsync)",
      "Read at the first start of an engine's synchroniser from its cluster's key (<cluster> is the name below the "
      "instance's ClusterName key).",
-     kDSyncSurface.settings, kDSyncSurface.commands},
+     kDSyncSettings},
     {"Transactions", "TXNMGR: the transaction manager (libtxnmanager)",
      "Read when the module starts; an engine's own TXNMGR key wins.", kTxnMgrSurface.settings,
      kTxnMgrSurface.commands},
@@ -77,20 +79,20 @@ const GXReferenceModule kModules[] = {
     {"Data access, classic drivers", "DAE\\ODBC: the ODBC driver (libodbcsrc)",
      "Read below DAE\\ODBC, DAE\\INFORMIX_CLI and DAE\\DB2_CLI, one block each (the thread limits below DAE\\ODBC "
      "only); an administration set writes all three.",
-     kOdbcModuleSurface.settings, kOdbcModuleSurface.commands},
+     kOdbcSettings, kDriverCommands},
     {"Data access, classic drivers", "DAE\\ORACLE_OCI: the Oracle driver (liboraclesrc)", "",
-     kOrclModuleSurface.settings, kOrclModuleSurface.commands},
+     kOrclSettings, kDriverCommands},
     {"Data access, classic drivers", "DAE\\SYBASE_CTLIB: the Sybase driver (libsybasesrc)",
-     "Administration commands 100 and 110 take the ids 10 to 130.", kSybModuleSurface.settings,
-     kSybModuleSurface.commands},
+     "Administration commands 100 and 110 take the ids 10 to 130.", kSybSettings,
+     kDriverCommands},
     {"Data access, JDBC-style drivers", "DAE2\\ODBC: the ODBC driver (libodbcjdbc)",
      "Read below DAE2\\ODBC, DAE2\\INFORMIX_CLI and DAE2\\DB2_CLI, one record each (the thread limits and "
      "CacheMaxGlobConn below DAE2\\ODBC only); an administration set writes all three.",
-     kOdbc2ModuleSurface.settings, kOdbc2ModuleSurface.commands},
+     kOdbc2Settings, kDriverCommands},
     {"Data access, JDBC-style drivers", "DAE2\\ORACLE_OCI: the Oracle driver (liboraclejdbc)", "",
-     kOrcl2ModuleSurface.settings, kOrcl2ModuleSurface.commands},
+     kOrcl2Settings, kDriverCommands},
     {"Data access, JDBC-style drivers", "DAE2\\SYBASE_CTLIB: the Sybase driver (libsybasejdbc)", "",
-     kSyb2ModuleSurface.settings, kSyb2ModuleSurface.commands},
+     kSyb2Settings, kDriverCommands},
     {"Programs", "tas: the administration server",
      "Read when the server starts, below the product's key (SOFTWARE\\Brevanta\\Application Server).",
      gx::tas::kTasSettings},

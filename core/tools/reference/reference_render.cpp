@@ -9,12 +9,20 @@
 
 namespace {
 
+// Text as Markdown shows it as written, in a table cell or a line: the
+// characters Markdown would take as markup are escaped.
 std::string Cell(std::string_view text) {
   std::string out;
   for (char c : text) {
-    if (c == '|') out += "\\|";
-    else if (c == '\n') out += ' ';
-    else out += c;
+    switch (c) {
+      case '|': out += "\\|"; break;
+      case '\\': out += "\\\\"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '*': out += "\\*"; break;
+      case '\n': out += ' '; break;
+      default: out += c;
+    }
   }
   return out;
 }
@@ -59,7 +67,7 @@ std::string KeyOf(const GXSettingRow& row) {
 }
 
 void WriteModule(std::ostringstream& out, const GXReferenceModule& module) {
-  out << "### " << module.name << "\n\n";
+  out << "### " << Cell(module.name) << "\n\n";
   if (module.about && module.about[0]) out << Cell(module.about) << "\n\n";
   if (!module.settings.empty()) {
     out << "| Setting | Default | Range | A 0 | Takes effect | Id | What it does |\n";
@@ -127,7 +135,7 @@ std::string GXRenderSettings(std::span<const GXReferenceModule> modules) {
   for (const GXReferenceModule& module : modules) {
     if (!group || std::string_view(group) != module.group) {
       group = module.group;
-      out << "## " << group << "\n\n";
+      out << "## " << Cell(group) << "\n\n";
     }
     WriteModule(out, module);
   }
@@ -184,7 +192,7 @@ GXReferenceMessages GXReadResultCodes(std::string_view header) {
 std::string GXRenderMessages(std::span<const GXReferenceMessages> databases) {
   std::ostringstream out;
   for (const GXReferenceMessages& db : databases) {
-    out << "## " << db.name << "\n\n";
+    out << "## " << Cell(db.name) << "\n\n";
     if (!db.title.empty()) out << Cell(db.title) << "\n\n";
     out << "| Id | Message | What to do |\n|---|---|---|\n";
     for (const GXReferenceMessage& m : db.messages)

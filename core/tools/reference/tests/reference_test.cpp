@@ -59,8 +59,12 @@ TEST(Reference, RowsHoldTogether) {
       SCOPED_TRACE(row.name);
       EXPECT_TRUE(keys.insert(std::string(row.path) + "\\" + row.name).second) << "declared twice";
       EXPECT_TRUE(row.description && row.description[0]) << "a row says what it does";
-      if (row.adminId) EXPECT_TRUE(ids.insert(row.adminId).second) << "administration id used twice";
-      if (row.floorId) EXPECT_NE(GXFindSettingRow(module.settings, row.floorId), nullptr) << "floor row missing";
+      if (row.adminId) {
+        EXPECT_TRUE(ids.insert(row.adminId).second) << "administration id used twice";
+      }
+      if (row.floorId) {
+        EXPECT_NE(GXFindSettingRow(module.settings, row.floorId), nullptr) << "floor row missing";
+      }
       if (row.type != GXSettingType::Text) {
         EXPECT_LE(row.min, row.max);
         EXPECT_TRUE(GXSettingInBounds(row, row.defaultValue)) << "default outside its bounds";
