@@ -52,9 +52,9 @@ struct TasSettings {
 // Read when the server starts; a number out of its bounds is its default.
 inline constexpr GXSettingRow kTasSettings[] = {
     {.path = kServerKey, .name = "BasePath", .type = GXSettingType::Text, .description = "the installation directory: logs, deployments and received files are below it", .defaultText = ""},
-    {.path = kAdminKey, .name = "Host", .type = GXSettingType::Text, .description = "the address the administration server listens on (empty: every address)", .defaultText = ""},
+    {.path = kAdminKey, .name = "Host", .type = GXSettingType::Text, .description = "the host name or address the administration server listens on; required, and not 127.0.0.1 (outside 127.0.0.0/8 the port speaks TLS)", .defaultText = ""},
     {.path = kAdminKey, .name = "Port", .defaultValue = kDefaultAdminPort, .min = 1, .max = 65535, .description = "the port the administration server listens on"},
-    {.path = kAdminKey, .name = "DisableEntWideAdminFromHere", .defaultValue = 0, .min = 0, .max = 0xFFFFFFFFll, .description = "nonzero: requests for other hosts' servers are refused here"},
+    {.path = kAdminKey, .name = "DisableEntWideAdminFromHere", .defaultValue = 0, .min = 0, .max = 0xFFFFFFFFll, .description = "nonzero: the server neither joins its cluster nor takes requests for other hosts' servers"},
     {.path = kAdminKey, .name = "DisableSnmp", .defaultValue = 0, .min = 0, .max = 0xFFFFFFFFll, .description = "nonzero: the SNMP subagent is not started"},
     {.path = kAdminKey, .name = "SnmpConnectInterval", .defaultValue = 60, .min = 0, .max = 0xFFFFFFFFll, .description = "seconds between the SNMP subagent's tries to reach the SNMP agent"},
     {.path = kAdminKey, .name = "SnmpDebug", .defaultValue = 0, .min = 0, .max = 0xFFFFFFFFll, .description = "nonzero: the SNMP subagent logs its exchanges"},
@@ -63,8 +63,8 @@ inline constexpr GXSettingRow kTasSettings[] = {
     {.path = kAdminKey, .name = "SmuxPassword", .type = GXSettingType::Text, .description = "the SMUX password, stored enciphered", .defaultText = ""},
     {.path = kAdminKey, .name = "SnmpEngineTimeoutMs", .defaultValue = 2000, .min = 100, .max = 4000, .description = "milliseconds an SNMP question waits for an engine's answer"},
     {.path = kAdminKey, .name = "LogFile", .type = GXSettingType::Text, .description = "file the administration server logs to (empty: standard error)", .defaultText = ""},
-    {.path = kAdminKey, .name = "TlsCertificateFile", .type = GXSettingType::Text, .description = "certificate file of the TLS listener (empty: no TLS)", .defaultText = ""},
-    {.path = kAdminKey, .name = "TlsKeyFile", .type = GXSettingType::Text, .description = "private key file of the TLS listener", .defaultText = ""},
+    {.path = kAdminKey, .name = "TlsCertificateFile", .type = GXSettingType::Text, .description = "certificate file of the TLS listener; required when Host is outside 127.0.0.0/8", .defaultText = ""},
+    {.path = kAdminKey, .name = "TlsKeyFile", .type = GXSettingType::Text, .description = "private key file of the TLS listener; required when Host is outside 127.0.0.0/8", .defaultText = ""},
     {.path = kAdminKey, .name = "ReplyTimeoutSeconds", .defaultValue = 10, .min = 1, .max = 3600, .description = "seconds a command forwarded to an engine waits for its reply"},
     {.path = kAdminKey, .name = "MaxClientConnections", .defaultValue = 64, .min = 1, .max = 4096, .description = "client connections open at once"},
     {.path = kAdminKey, .name = "MaxClientConnectionsPerAddress", .defaultValue = 16, .min = 1, .max = 4096, .description = "client connections of one address open at once"},
