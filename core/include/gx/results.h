@@ -37,12 +37,7 @@ constexpr HRESULT GXE_POINTER = 0x80240002;       // a required out-pointer or a
 constexpr HRESULT GXE_NOINTERFACE = 0x80240003;   // QueryInterface: interface not answered
 constexpr HRESULT GXE_NONZERO_ARG = 0x80240004;   // an argument that must be 0 is not 0
 constexpr HRESULT GXE_OUTOFMEMORY = 0x80240008;   // an allocation failed
-//: The process ran short of memory; look at its size and the host's free memory.
 constexpr HRESULT GXE_NOTAVAILABLE = 0x8024000D;  // object not available, owner gone, or a call failed
-//: An administration set (100) or get (110) answers it for a setting id the module does not have
-//: or a value outside the setting's range (docs/configuration.md gives each range); entries
-//: before the refused one stay set. Elsewhere the object asked for is not there: its module is not
-//: loaded or started, or was stopped, or a call it made failed; the lines logged before it say which.
 constexpr HRESULT GXE_CF_FAIL = 0x80240011;       // cfdll set: class not available or creation failed
 constexpr HRESULT GXE_CF_POINTER = 0x80240014;    // cfdll set: null out-pointer
 constexpr HRESULT GXE_CF_NOINTERFACE = 0x80240015;// cfdll set: interface not answered
@@ -53,7 +48,6 @@ constexpr HRESULT GXE_CF_AGGREGATION = 0x80240016;// cfdll set: aggregation requ
 constexpr HRESULT GXE_WRONGTYPE = 0x80240012;      // a value is of another type than the one asked for
 constexpr HRESULT GXE_CLOSED = 0x80240013;         // the object was closed and takes nothing more
 constexpr HRESULT GXE_FILE = 0x80240017;           // a file is damaged or cannot be read or written
-//: The log names the file and line; mend the line or free the room, then retry.
 // A message queue (gx/msgqueue.h) was closed: a reader's loop ends.
 constexpr HRESULT GXE_QUEUE_CLOSED = 0x80080010;
 

@@ -165,17 +165,11 @@ GXReferenceMessages GXReadMessageDatabase(std::string name, std::string_view tex
   return db;
 }
 
-GXReferenceMessages GXReadResultCodes(std::string_view header) {
+GXReferenceMessages GXReadResultCodes(std::string_view header, std::string_view advice) {
   GXReferenceMessages db{"gx/results.h", "Codes of the framework, shared by every module (facility 0x24 and others)", {}};
+  const GXReferenceMessages told = GXReadMessageDatabase("advice", advice);
   ForEachLine(header, [&](std::string_view line) {
     const std::string trimmed = Trim(line);
-    if (trimmed.rfind("//:", 0) == 0) {
-      if (!db.messages.empty()) {
-        std::string& advice = db.messages.back().advice;
-        advice += (advice.empty() ? "" : " ") + Trim(std::string_view(trimmed).substr(3));
-      }
-      return;
-    }
     if (trimmed.rfind("constexpr HRESULT ", 0) != 0) return;
     const size_t equals = trimmed.find("= 0x");
     const size_t comment = trimmed.find("//");
@@ -184,7 +178,10 @@ GXReferenceMessages GXReadResultCodes(std::string_view header) {
         !LeadingId(std::string_view(trimmed).substr(equals + 2), &id))
       return;
     const std::string name = Trim(std::string_view(trimmed).substr(18, equals - 18));
-    db.messages.push_back({id, Trim(std::string_view(trimmed).substr(comment + 2)) + " (" + name + ")", {}});
+    GXReferenceMessage message{id, Trim(std::string_view(trimmed).substr(comment + 2)) + " (" + name + ")", {}};
+    for (const GXReferenceMessage& said : told.messages)
+      if (said.id == id) message.advice = said.text;
+    db.messages.push_back(std::move(message));
   });
   return db;
 }
@@ -236,7 +233,8 @@ std::vector<GXReferenceDocument> GXMakeReference(const std::filesystem::path& so
     return a.filename() != b.filename() ? a.filename() < b.filename() : a < b;
   });
   std::vector<GXReferenceMessages> databases;
-  databases.push_back(GXReadResultCodes(ReadFile(sourceRoot / "core/include/gx/results.h")));
+  databases.push_back(GXReadResultCodes(ReadFile(sourceRoot / "core/include/gx/results.h"),
+                                        ReadFile(sourceRoot / "core/tools/reference/framework_advice.txt")));
   for (const auto& file : msgFiles)
     databases.push_back(GXReadMessageDatabase(file.stem().string(), ReadFile(file)));
 

@@ -34,9 +34,10 @@ struct GXReferenceMessages {
 // right after one says what to do about it; the first other comment line
 // is the title. Lines that are neither are skipped (the engine reports them).
 GXReferenceMessages GXReadMessageDatabase(std::string name, std::string_view text);
-// The framework codes of gx/results.h: "constexpr HRESULT NAME = 0x...; // text"
-// lines, with "//: <text>" after one for what to do.
-GXReferenceMessages GXReadResultCodes(std::string_view header);
+// The framework codes of gx/results.h ("constexpr HRESULT NAME = 0x...; // text"
+// lines), with what to do from `advice` (message database lines whose text
+// is the advice: framework_advice.txt).
+GXReferenceMessages GXReadResultCodes(std::string_view header, std::string_view advice);
 std::string GXRenderMessages(std::span<const GXReferenceMessages> databases);
 
 // `document` up to and with its marker (the whole document and a marker when

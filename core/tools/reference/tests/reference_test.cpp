@@ -116,8 +116,8 @@ TEST(Reference, MessageDatabaseGivesTitleTextsAndAdvice) {
 TEST(Reference, ResultCodesAreReadFromTheHeader) {
   const GXReferenceMessages db = GXReadResultCodes(
       "constexpr HRESULT GXE_A = 0x8024000D;  // object not available | or gone\n"
-      "//: Look at the log.\n"
-      "constexpr HRESULT GXE_B = 0x80240002;\n");
+      "constexpr HRESULT GXE_B = 0x80240002;\n",
+      "# advice\n0x8024000D\tLook at the log.\n0x80240002\tNot a code with a comment.\n");
   ASSERT_EQ(db.messages.size(), 1u);
   EXPECT_EQ(db.messages[0].id, 0x8024000Du);
   EXPECT_EQ(db.messages[0].advice, "Look at the log.");
