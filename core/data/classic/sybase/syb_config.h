@@ -18,10 +18,10 @@ inline constexpr GXDriverSetting kSybSettings[] = {
     GXDriverRow(GX_SYB_SETTINGS_PATH, 60, "CacheConnTimeOut", 120, kZeroDefault, kDriverCacheConnTimeOut, "idle seconds before the cleaner closes a connection"),
     GXDriverRow(GX_SYB_SETTINGS_PATH, 70, "CacheCleanInterval", 120, kZeroDefault, kDriverCacheCleanInterval, "seconds between passes of the cache cleaner"),
     GXDriverRow(GX_SYB_SETTINGS_PATH, 80, "CacheDebugMsgs", 0, kZeroKept, kDriverCacheDebugMsgs, "1: log each cache event"),
-    GXDriverRow(GX_SYB_SETTINGS_PATH, 90, "RSBufferInitRows", 25, kZeroDefault, kDriverRsBufferInitRows, "rows a result set buffers first"),
-    GXDriverRow(GX_SYB_SETTINGS_PATH, 100, "RSBufferMaxRows", 100, kZeroDefault, kDriverRsBufferMaxRows, "most rows a result set buffers"),
-    GXDriverRow(GX_SYB_SETTINGS_PATH, 110, "RSBufferMaxSize", 32768, kZeroDefault, kDriverRsBufferMaxSize, "most bytes of one buffered row"),
-    GXDriverRow(GX_SYB_SETTINGS_PATH, 120, "RSBufferMaxBuffSize", 65536000, kZeroDefault, kDriverRsBufferMaxBuffSize, "most bytes a result set buffers"),
+    GXDriverRow(GX_SYB_SETTINGS_PATH, 90, "RSBufferInitRows", 25, kZeroDefault, kDriverRsBufferInitRows, "rows fetched in one block"),
+    GXDriverRow(GX_SYB_SETTINGS_PATH, 100, "RSBufferMaxRows", 100, kZeroDefault, kDriverRsBufferMaxRows, "most rows a result set keeps buffered"),
+    GXDriverRow(GX_SYB_SETTINGS_PATH, 110, "RSBufferMaxSize", 32768, kZeroDefault, kDriverRsBufferMaxSize, "most bytes of rows a result set keeps buffered (the fewer rows of this and RSBufferMaxRows)"),
+    GXDriverRow(GX_SYB_SETTINGS_PATH, 120, "RSBufferMaxBuffSize", 65536000, kZeroDefault, kDriverRsBufferMaxBuffSize, "largest buffer a result set allocates, in bytes"),
     GXDriverRow(GX_SYB_SETTINGS_PATH, 130, "ConnGiveUpTime", 60, kZeroDefault, kDriverGiveUp, "seconds a connect waits for the cache"),
     GXDriverRow(GX_SYB_SETTINGS_PATH, 0, "SQLDebugMsgs", 0, kZeroKept, kDriverSqlDebugMsgs, "1: log each statement run"),  // no administration id
 };
