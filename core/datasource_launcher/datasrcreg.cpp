@@ -11,8 +11,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
+
+#include "datasrcreg_settings.h"
 
 namespace {
 
@@ -27,14 +30,14 @@ bool IsVmOption(const char* argument) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const char* classPath = std::getenv("CLASSPATH");
+  const char* classPath = std::getenv(kDataSrcRegSettings[0].name);
   if (!classPath) {
     std::fputs("Invalid CLASSPATH environment setting\n", stderr);
     return 1;
   }
   std::vector<std::string> words = {"jre", "-native", "-classpath", classPath};
-  for (const char* variable : {"GX_ROOTDIR", "GX_BASEDIR", "LD_LIBRARY_PATH", "PATH"})
-    if (const char* value = std::getenv(variable)) words.push_back(std::string("-D") + variable + "=" + value);
+  for (const GXSettingRow& row : std::span(kDataSrcRegSettings).subspan(1))
+    if (const char* value = std::getenv(row.name)) words.push_back(std::string("-D") + row.name + "=" + value);
   for (int i = 1; i < argc; ++i)
     if (IsVmOption(argv[i])) words.push_back(argv[i]);
   words.push_back(kClass);

@@ -12,6 +12,25 @@
 inline constexpr GXModuleName kMailboxNames[] = {
     {GX_MODULEMAILBOX_NAME, &IID_IGXModuleMailbox},
 };
+// Read at the start and again for every mailbox made (CurrentSettings).
+inline constexpr GXSettingRow kMailboxSettings[] = {
+    {.path = GX_MAILBOX_SETTINGS, .name = "POP3Port", .defaultValue = 110, .min = 1, .max = 65535,
+     .effect = GXSettingEffect::EachUse, .description = "port of the POP3 server a mailbox reads from"},
+    {.path = GX_MAILBOX_SETTINGS, .name = "SMTPPort", .defaultValue = 25, .min = 1, .max = 65535,
+     .effect = GXSettingEffect::EachUse, .description = "port of the SMTP server a mailbox sends through"},
+    {.path = GX_MAILBOX_SETTINGS, .name = "TimeoutSeconds", .defaultValue = 60, .min = 1, .max = 3600,
+     .effect = GXSettingEffect::EachUse, .description = "seconds a mail server may take to answer"},
+    {.path = GX_MAILBOX_SETTINGS, .name = "MaxMessageBytes", .defaultValue = 16 << 20, .min = 1024, .max = 1 << 30,
+     .effect = GXSettingEffect::EachUse, .description = "largest message a mailbox reads or sends"},
+    {.path = GX_MAILBOX_SETTINGS, .name = "POP3TLS", .defaultValue = 1, .min = 0, .max = 2,
+     .zeroMeans = "never under TLS (1: when the server offers STLS, 2: required)",
+     .effect = GXSettingEffect::EachUse, .description = "whether a POP3 connection goes under TLS"},
+    {.path = GX_MAILBOX_SETTINGS, .name = "TLSCAFile", .type = GXSettingType::Text,
+     .effect = GXSettingEffect::EachUse,
+     .description = "file of the certificate authorities a mail server's certificate is checked against (empty: the system's)",
+     .defaultText = ""},
+};
+
 inline constexpr GXModuleSurface kMailboxSurface{
     .ownIid = &IID_IGXModuleMailbox,
     .names = kMailboxNames,
@@ -19,6 +38,7 @@ inline constexpr GXModuleSurface kMailboxSurface{
     .adminName = "Module Mailbox Basic",  // every command goes to the administration base
     .adminDescription = "provides mailbox services over POP3 and SMTP",
     .eventLog = true,
+    .settings = kMailboxSettings,
 };
 
 class GXMailboxModule final : public GXModuleBase<IGXModuleMailbox> {
@@ -37,12 +57,5 @@ class GXMailboxModule final : public GXModuleBase<IGXModuleMailbox> {
 
   std::atomic<int32_t> m_pop3Port{110}, m_smtpPort{25}, m_timeoutSeconds{60}, m_maxMessageBytes{16 << 20},
       m_pop3Tls{1};
-  GXAdminSettings m_settings{GX_MAILBOX_SETTINGS, {
-      // id  value name          value               default    min   max
-      {0,   "POP3Port",         &m_pop3Port,        110,       1,    65535},
-      {0,   "SMTPPort",         &m_smtpPort,        25,        1,    65535},
-      {0,   "TimeoutSeconds",   &m_timeoutSeconds,  60,        1,    3600},
-      {0,   "MaxMessageBytes",  &m_maxMessageBytes, 16 << 20,  1024, 1 << 30},
-      {0,   "POP3TLS",          &m_pop3Tls,         1,         0,    2},
-  }};
+  GXAdminSettings m_settings{kMailboxSettings, {&m_pop3Port, &m_smtpPort, &m_timeoutSeconds, &m_maxMessageBytes, &m_pop3Tls}};
 };

@@ -39,8 +39,6 @@ namespace {
 
 constexpr char kClustersKey[] = "SOFTWARE\\Brevanta\\Application Server\\Clusters";
 constexpr auto kWorkerExitWait = std::chrono::seconds(30);
-constexpr unsigned long kDefaultReconnectPause = 5;  // ReconnectPauseSeconds
-constexpr unsigned long kMaxReconnectPause = 300;
 
 struct WorkerStart {
   std::shared_ptr<GXDSyncWorkers> workers;
@@ -397,42 +395,43 @@ void GXDSyncModule::ReadConfiguration(IGXContext* context) {
     Debug("WARNING: Cluster root not found in the registry\n");
     return;
   }
-  DSync_Debug = getDSDebugDWflag(context, "SyncDebug");
+  const auto& rows = kDSyncSettings;
+  DSync_Debug = getDSDebugDWflag(context, rows[kDSyncRowDebug].name);
   Debug("DSyncMod Init: this=%p\n", static_cast<void*>(this));
-  uint32_t interval = ClusterValue(clusters.get(), "SyncTimerInterval", kDSyncDefaultTimerInterval);
-  // A period the timer cannot keep (0) or a day or more is not a period.
-  m_timerInterval = interval >= 1 && interval <= 86400 ? interval : kDSyncDefaultTimerInterval;
-  initPersistence(ClusterValue(clusters.get(), "SyncPersChunkSz", GXDSYNC_PERS_DEFAULT_CHUNK));
+  const GXSettingRow& timer = rows[kDSyncRowTimerInterval];
+  uint32_t interval = ClusterValue(clusters.get(), timer.name, static_cast<uint32_t>(timer.defaultValue));
+  // A period the timer cannot keep (0) or more than a day is not a period.
+  m_timerInterval = static_cast<uint32_t>(GXSettingBounded(timer, true, interval));
+  const GXSettingRow& chunk = rows[kDSyncRowPersChunk];
+  initPersistence(ClusterValue(clusters.get(), chunk.name, static_cast<uint32_t>(chunk.defaultValue)));
   if (m_mode & GXDSYNC_MODE_LOCAL) {
     Debug("WARNING: Cluster not set up; Synchronizer works in LOCAL mode\n");
     return;
   }
   GXPtr<IGXGDSKey> cluster;
   if (clusters->GetSubKey(m_clusterName.c_str(), cluster.put()) == GX_OK && cluster) {
-    unsigned long value = 0;
-    if (GXGDSGetKeyValueLong(cluster.get(), "MaxHops", &value) == GX_OK) m_maxHops = static_cast<uint32_t>(value);
-    if (GXGDSGetKeyValueLong(cluster.get(), "MaxBackups", &value) == GX_OK) m_maxBackups = static_cast<uint32_t>(value);
+    // A value found is taken within its row's bounds (out of them: the
+    // default); one not found leaves what is in use.
+    auto read = [&](uint8_t index, uint32_t* into) {
+      unsigned long value = 0;
+      const GXSettingRow& row = rows[index];
+      if (GXGDSGetKeyValueLong(cluster.get(), row.name, &value) != GX_OK) return false;
+      *into = static_cast<uint32_t>(GXSettingBounded(row, true, static_cast<int64_t>(value)));
+      return true;
+    };
+    read(kDSyncRowMaxHops, &m_maxHops);
+    read(kDSyncRowMaxBackups, &m_maxBackups);
     // How long a request waits for its reply, and how long the sends to the
     // Primary retry (0: until sent, LOCAL or PRIMARY).
-    if (GXGDSGetKeyValueLong(cluster.get(), "SyncReplyTimeoutSeconds", &value) == GX_OK)
-      m_replyTimeout = value >= 1 && value <= 3600 ? static_cast<uint32_t>(value) : 60;
-    if (GXGDSGetKeyValueLong(cluster.get(), "SyncRetryLimitSeconds", &value) == GX_OK)
-      m_retryLimit = value <= 86400 ? static_cast<uint32_t>(value) : 0;
+    read(kDSyncRowReplyTimeout, &m_replyTimeout);
+    read(kDSyncRowRetryLimit, &m_retryLimit);
     // How long a peer that could not be reached is left alone before it is
-    // tried again (read, never written back; out of bounds: the default).
-    if (GXGDSGetKeyValueLong(cluster.get(), "ReconnectPauseSeconds", &value) == GX_OK) {
-      m_reconnectPause = static_cast<uint32_t>(value <= kMaxReconnectPause ? value : kDefaultReconnectPause);
-      m_broken->SetRetryPause(std::chrono::seconds(m_reconnectPause));
-    }
-    // The waits of a fail-over; out of bounds gives the default.
-    auto wait = [&](const char* name, uint32_t fallback) {
-      unsigned long seconds = 0;
-      if (GXGDSGetKeyValueLong(cluster.get(), name, &seconds) != GX_OK) return fallback;
-      return seconds <= kMaxReconnectPause ? static_cast<uint32_t>(seconds) : fallback;
-    };
-    m_failoverDelay = wait("FailOverDelaySeconds", 10);
-    m_polleeWait = wait("PolleeWaitSeconds", 2);
-    m_voteRetry = wait("VoteRetrySeconds", 5);
+    // tried again (read, never written back).
+    if (read(kDSyncRowReconnectPause, &m_reconnectPause)) m_broken->SetRetryPause(std::chrono::seconds(m_reconnectPause));
+    // The waits of a fail-over; not found gives the default too.
+    for (auto [index, into] : {std::pair{kDSyncRowFailOverDelay, &m_failoverDelay}, std::pair{kDSyncRowPolleeWait, &m_polleeWait},
+                               std::pair{kDSyncRowVoteRetry, &m_voteRetry}})
+      if (!read(index, into)) *into = static_cast<uint32_t>(rows[index].defaultValue);
   }
 }
 

@@ -22,6 +22,7 @@
 #include "dsync_expiry.h"
 #include "dsync_persist.h"
 #include "dsync_records.h"
+#include "dsync_settings.h"
 #include "dsync_wire.h"
 #include "gx/clock.h"
 #include "gx/connmgr.h"
@@ -56,6 +57,7 @@ inline constexpr GXModuleSurface kDSyncSurface{
     .msgDB = "gxdsync",
     .codes = &GX_CFDLL_CODES,
     .eventLog = true,
+    .settings = kDSyncSettings,
 };
 
 // Node-table and path-table sizes.

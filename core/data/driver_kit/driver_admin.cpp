@@ -30,9 +30,9 @@ HRESULT GXDriverAdmin::Set(unsigned long flags, IGXValList* in, IGXValList* out,
     const GXDriverSetting* row = GXDriverFindSetting(m_spec.settings, id);
     if (!row) return GXE_NOTAVAILABLE;
     const uint32_t v = static_cast<uint32_t>(value);
-    if (row->to.kind == GXSettingField::Threads) m_host->AdminThreadLimit(context, id, v);
-    if (row->to.kind == GXSettingField::GiveUp) m_host->AdminGiveUpTime(v);
-    if (row->to.kind == GXSettingField::Fixed) return GX_OK;
+    if (row->slot == kDriverThreads) m_host->AdminThreadLimit(context, id, v);
+    if (row->slot == kDriverGiveUp) m_host->AdminGiveUpTime(v);
+    if (row->slot == kDriverFixed) return GX_OK;
     for (const char* path : m_spec.paths)
       if (HRESULT w = GXGDSCurrentSetLong(context, path, row->name, v); w != GX_OK) return w;
     return GX_OK;
@@ -47,7 +47,7 @@ HRESULT GXDriverAdmin::Get(unsigned long flags, IGXValList* in, IGXValList* out,
   const HRESULT hr = GXAdminEncodeGet(in, &flag, [&](uint16_t id, int32_t* value) -> HRESULT {
     const GXDriverSetting* row = GXDriverFindSetting(m_spec.settings, id);
     if (!row || m_spec.paths.empty()) return GXE_NOTAVAILABLE;
-    if (row->to.kind == GXSettingField::Fixed) {
+    if (row->slot == kDriverFixed) {
       *value = static_cast<int32_t>(row->defaultValue);
       return GX_OK;
     }

@@ -29,6 +29,12 @@
 
 #include "driver_kit/driver_settings.h"
 #include "gx/admin.h"
+#include "gx/setting_rows.h"
+
+// The commands of a driver's administration object besides 10, 100 and 110.
+inline constexpr GXCommandRow kDriverCommands[] = {
+    {140, false, "statistics", "10 queries run, 20 prepared and callable executions, 30 connections made, 40 open"},
+};
 
 // The counters of command 140.
 struct GXDriverStats {

@@ -4,22 +4,37 @@
 
 #include "gx/gds.h"
 
+uint32_t GXDriverSettings::*GXDriverField(uint8_t slot) {
+  switch (slot) {
+    case kDriverCacheInitSlots: return &GXDriverSettings::cacheInitSlots;
+    case kDriverCacheFreeSlots: return &GXDriverSettings::cacheFreeSlots;
+    case kDriverCacheConnTimeOut: return &GXDriverSettings::cacheConnTimeOut;
+    case kDriverCacheCleanInterval: return &GXDriverSettings::cacheCleanInterval;
+    case kDriverCacheMaxConn: return &GXDriverSettings::cacheMaxConn;
+    case kDriverRsBufferMaxRows: return &GXDriverSettings::rsBufferMaxRows;
+    case kDriverRsBufferMaxSize: return &GXDriverSettings::rsBufferMaxSize;
+    case kDriverRsBufferInitRows: return &GXDriverSettings::rsBufferInitRows;
+    case kDriverRsBufferMaxBuffSize: return &GXDriverSettings::rsBufferMaxBuffSize;
+    case kDriverCacheDebugMsgs: return &GXDriverSettings::cacheDebugMsgs;
+    case kDriverSqlDebugMsgs: return &GXDriverSettings::sqlDebugMsgs;
+    case kDriverEnableSQLParser: return &GXDriverSettings::enableSQLParser;
+    case kDriverStatementCacheSize: return &GXDriverSettings::statementCacheSize;
+    default: return nullptr;
+  }
+}
+
 const GXDriverSetting* GXDriverFindSetting(GXDriverSettingTable table, uint16_t adminId) {
-  for (const GXDriverSetting& row : table)
-    if (row.adminId == adminId) return &row;
-  return nullptr;
+  return GXFindSettingRow(table, adminId);  // 0 addresses no row
 }
 
 const GXDriverSetting* GXDriverFindSetting(GXDriverSettingTable table, const char* name) {
-  for (const GXDriverSetting& row : table)
-    if (name && std::strcmp(row.name, name) == 0) return &row;
-  return nullptr;
+  return GXFindSettingRow(table, name);
 }
 
 void GXDriverSettingsDefaults(GXDriverSettingTable table, GXDriverSettings* block) {
   for (const GXDriverSetting& row : table) {
-    if (row.to.kind == GXSettingField::Block) block->*row.to.field = row.defaultValue;
-    if (row.to.kind == GXSettingField::GiveUp) block->giveUpTime = row.defaultValue;
+    if (uint32_t GXDriverSettings::*field = GXDriverField(row.slot)) block->*field = static_cast<uint32_t>(row.defaultValue);
+    if (row.slot == kDriverGiveUp) block->giveUpTime = static_cast<uint32_t>(row.defaultValue);
   }
   block->usersPerDataSource = 1;
   block->logicalNull = 0;
@@ -27,23 +42,21 @@ void GXDriverSettingsDefaults(GXDriverSettingTable table, GXDriverSettings* bloc
 
 uint32_t GXDriverReadSetting(IGXContext* context, const char* path, const GXDriverSetting& row) {
   unsigned long value = 0;
-  if (!context || GXGDSCurrentGetLong(context, path, row.name, &value, row.defaultValue) != GX_OK)
-    return row.defaultValue;
-  if (row.zero == kZeroDefault && value == 0) return row.defaultValue;
-  return static_cast<uint32_t>(value);
+  const uint32_t fallback = static_cast<uint32_t>(row.defaultValue);
+  const bool found = context && GXGDSCurrentGetLong(context, path, row.name, &value, fallback) == GX_OK;
+  return static_cast<uint32_t>(GXSettingBounded(row, found, static_cast<uint32_t>(value)));
 }
 
 void GXDriverReadSettings(IGXContext* context, const char* path, GXDriverSettingTable table,
                           GXDriverSettings* block, const char* logicalNullRoot) {
   for (const GXDriverSetting& row : table) {
-    if (row.to.kind == GXSettingField::Block) block->*row.to.field = GXDriverReadSetting(context, path, row);
-    if (row.to.kind == GXSettingField::GiveUp) block->giveUpTime = GXDriverReadSetting(context, path, row);
+    if (uint32_t GXDriverSettings::*field = GXDriverField(row.slot)) block->*field = GXDriverReadSetting(context, path, row);
+    if (row.slot == kDriverGiveUp) block->giveUpTime = GXDriverReadSetting(context, path, row);
   }
   block->usersPerDataSource = 1;
+  const GXSettingRow& nullRow = kDriverLogicalNullRow;
   unsigned long logicalNull = 0;
-  block->logicalNull =
-      context && logicalNullRoot &&
-              GXGDSCurrentHierGetLong(context, logicalNullRoot, "LogicalNull", &logicalNull, 0, 0, 0x201) == GX_OK
-          ? static_cast<uint32_t>(logicalNull)
-          : 0;
+  const bool found = context && logicalNullRoot &&
+                     GXGDSCurrentHierGetLong(context, logicalNullRoot, nullRow.name, &logicalNull, 0, 0, 0x201) == GX_OK;
+  block->logicalNull = found ? static_cast<uint32_t>(logicalNull) : 0;
 }

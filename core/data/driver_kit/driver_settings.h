@@ -1,25 +1,24 @@
 // A classic driver's settings: one block of values read below the driver's
 // key ("DAE\<driver name>") at the first Init and by the reload command, and
-// the table that names them, which the reader and the administration
-// commands (driver_admin.h) share. Each driver declares its own table:
+// the table of setting rows (gx/setting_rows.h) that names them, which the
+// reader, the administration commands (driver_admin.h) and the settings
+// reference share. Each driver declares its own table, one GXDriverRow each:
 //
 //   inline constexpr GXDriverSetting kMySettings[] = {
-//     // id  value name        default  a read 0 is   field
-//     {10, "RMThreadMin",      8,       kZeroDefault, GXSettingThreads},
-//     {30, "CacheMaxConn",     32,      kZeroDefault, &GXDriverSettings::cacheMaxConn},
-//     {40, "CacheFreeSlots",   16,      kZeroKept,    &GXDriverSettings::cacheFreeSlots},
-//     {130, "ConnGiveUpTime",  60,      kZeroDefault, GXSettingGiveUp},
+//     GXDriverRow("DAE\\MY", 10, "RMThreadMin", 8, kZeroDefault, kDriverThreads, "fewest request threads"),
+//     GXDriverRow("DAE\\MY", 30, "CacheMaxConn", 32, kZeroDefault, kDriverCacheMaxConn, "connections per data source"),
 //     ...
 //   };
 //
 // A value that cannot be read gives its default; a read 0 gives the default
-// where the table says so (kZeroDefault) and stays 0 otherwise (kZeroKept).
+// where the row says so (kZeroDefault) and stays 0 otherwise (kZeroKept).
 // The thread-limit rows are the request manager's: read apart
 // (GXDriverReadSetting) and sent to the manager, never kept in the block.
 // The give-up time is the one atomic field: the administration command puts
 // it in use at once.
-// "LogicalNull" is no row: it is read below "DAE" (the engine's own key
-// first) into every block of a classic driver. The users per data source are always 1.
+// "LogicalNull" is no row of a driver: it is read below "DAE" (the engine's
+// own key first) into every block of a classic driver
+// (kDriverLogicalNullRow). The users per data source are always 1.
 //
 // A reload reads a new block and puts it in place of the one in use with one
 // store; blocks it replaced stay allocated, since running requests may
@@ -31,6 +30,7 @@
 #include <span>
 
 #include "gx/context.h"
+#include "gx/setting_rows.h"
 
 struct GXDriverSettings {
   std::atomic<uint32_t> giveUpTime{0};  // seconds a connect waits for the cache
@@ -51,29 +51,61 @@ struct GXDriverSettings {
   uint32_t statementCacheSize = 0;     // prepared statements kept per connection; 0 none
 };
 
-enum GXSettingZero : uint8_t {
-  kZeroDefault,  // a read 0 gives the default
-  kZeroKept,     // a read 0 is the value
+// Where a row's value goes (the row's slot). A Fixed row is administered
+// only: a set of it is accepted and stored nowhere, a get answers its default.
+enum GXDriverSlot : uint8_t {
+  kDriverNone = 0,     // read apart by the module
+  kDriverThreads,  // a thread limit of the driver's request manager
+  kDriverGiveUp,
+  kDriverFixed,
+  kDriverCacheInitSlots,
+  kDriverCacheFreeSlots,
+  kDriverCacheConnTimeOut,
+  kDriverCacheCleanInterval,
+  kDriverCacheMaxConn,
+  kDriverRsBufferMaxRows,
+  kDriverRsBufferMaxSize,
+  kDriverRsBufferInitRows,
+  kDriverRsBufferMaxBuffSize,
+  kDriverCacheDebugMsgs,
+  kDriverSqlDebugMsgs,
+  kDriverEnableSQLParser,
+  kDriverStatementCacheSize,
 };
 
-// Where a row's value goes. A Fixed row is administered only: a set of it
-// is accepted and stored nowhere, a get answers its default.
-struct GXSettingField {
-  enum Kind : uint8_t { Block, GiveUp, Threads, Fixed } kind;
-  uint32_t GXDriverSettings::*field;  // Block only
-  constexpr GXSettingField(uint32_t GXDriverSettings::*f) : kind(Block), field(f) {}
-  constexpr explicit GXSettingField(Kind k) : kind(k), field(nullptr) {}
-};
-inline constexpr GXSettingField GXSettingGiveUp{GXSettingField::GiveUp};
-inline constexpr GXSettingField GXSettingThreads{GXSettingField::Threads};
-inline constexpr GXSettingField GXSettingFixed{GXSettingField::Fixed};
+// The block field of a slot; null for the thread, give-up and fixed slots.
+uint32_t GXDriverSettings::*GXDriverField(uint8_t slot);
 
-struct GXDriverSetting {
-  uint16_t adminId;  // the id of administration commands 100 and 110
-  const char* name;  // the value name below the driver's key
-  uint32_t defaultValue;
-  GXSettingZero zero;
-  GXSettingField to;
+using GXDriverSetting = GXSettingRow;
+
+// A row of a driver's table: a number of 0 .. 2^32-1, read again by the
+// reload command (the thread limits and the give-up time are put in use at
+// once by a set).
+constexpr GXSettingRow GXDriverRow(const char* path, uint16_t adminId, const char* name, uint32_t defaultValue,
+                                   GXSettingZero zero, GXDriverSlot slot, const char* description,
+                                   const char* zeroMeans = nullptr) {
+  const bool atOnce = slot == kDriverThreads || slot == kDriverGiveUp;
+  return {.path = path,
+          .name = name,
+          .defaultValue = defaultValue,
+          .min = 0,
+          .max = 0xFFFFFFFFll,
+          .zero = zero,
+          .zeroMeans = zeroMeans,
+          .effect = atOnce ? GXSettingEffect::Set : GXSettingEffect::Reload,
+          .description = description,
+          .adminId = adminId,
+          .slot = slot};
+}
+
+// LogicalNull, read below "DAE" into every block of a classic driver.
+inline constexpr GXSettingRow kDriverLogicalNullRow{
+    .path = "DAE",
+    .name = "LogicalNull",
+    .min = 0,
+    .max = 0xFFFFFFFFll,
+    .effect = GXSettingEffect::Reload,
+    .description = "how a classic driver's result sets show a null (read below DAE, the engine's own key first)",
 };
 
 using GXDriverSettingTable = std::span<const GXDriverSetting>;

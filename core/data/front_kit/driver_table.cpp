@@ -31,14 +31,14 @@ GXDriverTable GXReadDriverTable(IGXContext* context, const char* root, std::span
   for (size_t i = 0; i < ids.size(); ++i) {
     const std::string key = GXDriverKey(root, ids[i]);
     GXDriverConfig& d = table.drivers[i];
-    d.name = GXReadDriverText(context, key, "NAME", kListTextSize);
+    d.name = GXReadDriverText(context, key, kDriverListRows[kDriverListName].name, kListTextSize);
     if (!d.name.empty()) table.byName.emplace(d.name, ids[i]);
-    d.hasClassId = !GXReadDriverText(context, key, "GUID", kListTextSize).empty();
+    d.hasClassId = !GXReadDriverText(context, key, kDriverListRows[kDriverListGuid].name, kListTextSize).empty();
     if (!d.hasClassId) continue;
-    d.library = GXReadDriverText(context, key, "LIBRARY", kListTextSize);
-    GXGDSCurrentGetLong(context, key.c_str(), "ENABLE", &d.enable, 0);
+    d.library = GXReadDriverText(context, key, kDriverListRows[kDriverListLibrary].name, kListTextSize);
+    GXGDSCurrentGetLong(context, key.c_str(), kDriverListRows[kDriverListEnable].name, &d.enable, 0);
     unsigned long priority = 0;
-    GXGDSCurrentGetLong(context, key.c_str(), "PRIORITY", &priority, 0);
+    GXGDSCurrentGetLong(context, key.c_str(), kDriverListRows[kDriverListPriority].name, &priority, 0);
     // The directory keeps unsigned 32-bit numbers: a negative PRIORITY
     // arrives as its two's complement.
     d.priority = static_cast<int32_t>(static_cast<uint32_t>(priority));

@@ -1,14 +1,6 @@
-// The configured drivers of a front end, read once at its start:
-//
-//   <root>\DRIVERS\<id>   NAME      text     the name data sources use
-//                         GUID      text     the driver module's class id (braced);
-//                                            without it the driver is not in the order
-//                         LIBRARY   text     kept for the administration commands
-//                         ENABLE    number   kept for the administration commands
-//                         PRIORITY  number   the place in the order of trial
-//                                            (front_kit/driver_priority.h)
-//
-// <root> is "DAE" for the classic front end, "DAE2" for the JDBC-style one.
+// The configured drivers of a front end, read once at its start from
+// <root>\DRIVERS\<id> (kDriverListRows); <root> is "DAE" for the classic
+// front end, "DAE2" for the JDBC-style one.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +11,25 @@
 
 #include "front_kit/driver_priority.h"
 #include "gx/context.h"
+#include "gx/setting_rows.h"
+
+enum : uint8_t { kDriverListName, kDriverListGuid, kDriverListLibrary, kDriverListEnable, kDriverListPriority };
+inline constexpr GXSettingRow kDriverListRows[] = {
+    {.path = "DAE\\DRIVERS\\<id>", .name = "NAME", .type = GXSettingType::Text,
+     .description = "the driver's name, which data sources name in DATASOURCES", .defaultText = ""},
+    {.path = "DAE\\DRIVERS\\<id>", .name = "GUID", .type = GXSettingType::Text,
+     .description = "the driver module's class id, braced; without it the driver is not tried", .defaultText = ""},
+    {.path = "DAE\\DRIVERS\\<id>", .name = "LIBRARY", .type = GXSettingType::Text,
+     .description = "kept for the administration commands (an ODBC driver: the driver manager's library)",
+     .defaultText = ""},
+    {.path = "DAE\\DRIVERS\\<id>", .name = "ENABLE", .defaultValue = 0, .min = 0, .max = 0xFFFFFFFFll,
+     .description = "kept for the administration commands"},
+    {.path = "DAE\\DRIVERS\\<id>", .name = "PRIORITY", .defaultValue = 0, .min = std::numeric_limits<int32_t>::min(),
+     .max = std::numeric_limits<int32_t>::max(),
+     .zeroMeans = "after every driver of 1 to 99",
+     .description = "the driver's place in the order of trial, the highest first: 100 or more, then 99 down to 1, "
+                    "then 0; a negative one leaves the driver out"},
+};
 
 struct GXDriverConfig {
   std::string name;

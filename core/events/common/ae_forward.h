@@ -32,6 +32,8 @@
 #include "gx/protmgr.h"
 #include "gx/ptr.h"
 #include "gx/value.h"
+#include "gx/appevents.h"
+#include "gx/setting_rows.h"
 
 namespace gx::ae {
 
@@ -51,6 +53,15 @@ constexpr unsigned long ForwardType(unsigned long kind, unsigned long subtype) {
 constexpr unsigned long kForwardTimeoutDefault = 300;
 constexpr unsigned long kForwardTimeoutMin = 1;
 constexpr unsigned long kForwardTimeoutMax = 3600;
+
+// The one setting of both event modules, read at their start; a value out
+// of its bounds is taken to the nearer bound.
+inline constexpr GXSettingRow kForwardTimeoutRow{
+    .path = GX_APPEVENT2_KEY, .name = "ForwardTimeoutSeconds", .defaultValue = kForwardTimeoutDefault,
+    .min = kForwardTimeoutMin, .max = kForwardTimeoutMax,
+    .description = "seconds an event call forwarded to the main engine waits for its answer (out of range: the "
+                   "nearer bound)"};
+inline constexpr GXSettingTable kEventSettings{&kForwardTimeoutRow, 1};
 
 // Reads the bytes after a reply's result (the marshalled object); its
 // failure becomes the call's result.

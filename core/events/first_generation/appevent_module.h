@@ -16,6 +16,7 @@ inline constexpr GXModuleSurface kAppEventSurface{
     .names = kAppEventNames,
     .msgDB = "gxappevent",
     .eventLog = true,
+    .settings = gx::ae::kEventSettings,
 };
 
 class GXAppEventModule final

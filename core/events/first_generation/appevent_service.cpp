@@ -95,7 +95,8 @@ HRESULT GXAppEvent::Init() {
   m_forward.SetTarget(GXGetMainEngineHost(), static_cast<uint16_t>(GXGetMainEnginePort()));
   // The forward time-out is the second generation's setting: one bound for both.
   unsigned long timeout = gx::ae::kForwardTimeoutDefault;
-  GXGDSCurrentGetLong(context, GX_APPEVENT2_KEY, "ForwardTimeoutSeconds", &timeout, gx::ae::kForwardTimeoutDefault);
+  GXGDSCurrentGetLong(context, gx::ae::kForwardTimeoutRow.path, gx::ae::kForwardTimeoutRow.name, &timeout,
+                      gx::ae::kForwardTimeoutDefault);
   m_forward.SetTimeoutMs(std::clamp(timeout, gx::ae::kForwardTimeoutMin, gx::ae::kForwardTimeoutMax) * 1000);
   GXPtr<IGXGDSKey> instance = GXPtr<IGXGDSKey>::Adopt(GXGDSCurrent(context));
   if (m_main && instance) instance->CreateSubKey(GX_APPEVENT_KEY, "", 0, m_events.put());

@@ -16,6 +16,7 @@ inline constexpr GXModuleSurface kAppEvent2Surface{
     .names = kAppEvent2Names,
     .msgDB = "gxappevent2",
     .eventLog = true,
+    .settings = gx::ae::kEventSettings,
 };
 
 class GXAppEvent2Module final

@@ -78,7 +78,8 @@ HRESULT GXAppEventMgr::Init() {
   // Where the main engine listens, and how long a forwarded call waits.
   m_forward.SetTarget(GXGetMainEngineHost(), static_cast<uint16_t>(GXGetMainEnginePort()));
   unsigned long timeout = gx::ae::kForwardTimeoutDefault;
-  GXGDSCurrentGetLong(context, GX_APPEVENT2_KEY, "ForwardTimeoutSeconds", &timeout, gx::ae::kForwardTimeoutDefault);
+  GXGDSCurrentGetLong(context, gx::ae::kForwardTimeoutRow.path, gx::ae::kForwardTimeoutRow.name, &timeout,
+                      gx::ae::kForwardTimeoutDefault);
   timeout = std::clamp(timeout, gx::ae::kForwardTimeoutMin, gx::ae::kForwardTimeoutMax);
   m_forward.SetTimeoutMs(timeout * 1000);
   GXPtr<IGXGDSKey> instance = GXPtr<IGXGDSKey>::Adopt(GXGDSCurrent(context));

@@ -1,12 +1,14 @@
 // A module's settings as one table, read at Init and by the reload command,
-// and set and read by the administration commands 100 and 110:
+// and set and read by the administration commands 100 and 110. The rows are
+// the module's setting rows (gx/setting_rows.h), each bound to the value in
+// use, in the rows' order:
 //
+//   inline constexpr GXSettingRow kCacheSettings[] = {
+//       {.path = "CACHE", .name = "CacheSize", .defaultValue = 100, .min = 1, .max = 100000, .adminId = 10},
+//       {.path = "CACHE", .name = "TTL", .defaultValue = 60, .min = 0, .max = 86400, .adminId = 20},
+//   };
 //   std::atomic<int32_t> m_cacheSize{100}, m_ttl{60};
-//   GXAdminSettings m_settings{"CACHE", {
-//       // id  value name    value         default  min  max
-//       {10, "CacheSize",  &m_cacheSize,  100,     1,   100000},
-//       {20, "TTL",        &m_ttl,        60,      0,   86400},
-//   }};
+//   GXAdminSettings m_settings{kCacheSettings, {&m_cacheSize, &m_ttl}};
 //
 //   m_settings.Load(context);                                     // at Init
 //
@@ -33,6 +35,7 @@
 #include <vector>
 
 #include "gx/context.h"
+#include "gx/setting_rows.h"
 #include "gx/types.h"
 #include "gx/value.h"
 
@@ -58,6 +61,9 @@ class GXAdminSettings {
   };
 
   GXAdminSettings(const char* subPath, std::vector<GXAdminSetting> rows, Options options = {});
+  // The table of `rows` (all below the first row's path), the row at i
+  // kept in values[i]; a row without a value is left out.
+  GXAdminSettings(GXSettingTable rows, std::vector<std::atomic<int32_t>*> values, Options options = {});
 
   // Reads every value; one that is missing, unreadable or out of bounds is
   // set to its default (every value, without a context). Then the floors,

@@ -33,7 +33,6 @@ namespace {
 thread_local int t_receivedPurges = 0;
 
 constexpr size_t kMaxQueued = 1024;
-constexpr uint16_t kFlushSetting = 10;
 
 struct Purge {
   unsigned long command;
@@ -106,8 +105,7 @@ class AnswerWait final : public IGXConnCallback {
 struct FlushState {
   explicit FlushState(const RepositLog& log)
       : log(log),
-        settings(GXREPOSIT_SETTINGS_PATH,
-                 {{kFlushSetting, "FlushTimeoutSeconds", &timeout, GXREPOSIT_FLUSH_TIMEOUT_DEFAULT, 1, 600}}) {}
+        settings(kRepositSettings, {&timeout}) {}
 
   std::mutex mutex;
   std::condition_variable changed;

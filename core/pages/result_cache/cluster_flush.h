@@ -10,6 +10,7 @@
 
 #include "gx/context.h"
 #include "gx/ptr.h"
+#include "gx/setting_rows.h"
 #include "gx/types.h"
 #include "gx/value.h"
 
@@ -44,10 +45,23 @@ class GXRepositReceivedPurge {
   static bool Active();
 };
 
-// REPOSIT\FlushTimeoutSeconds: how long the flush waits for each server's
-// answer (1-600, default 10).
 inline constexpr char GXREPOSIT_SETTINGS_PATH[] = "REPOSIT";
 inline constexpr int32_t GXREPOSIT_FLUSH_TIMEOUT_DEFAULT = 10;
+
+inline constexpr GXSettingRow kRepositSettings[] = {
+    {.path = GXREPOSIT_SETTINGS_PATH, .name = "FlushTimeoutSeconds", .defaultValue = GXREPOSIT_FLUSH_TIMEOUT_DEFAULT,
+     .min = 1, .max = 600, .effect = GXSettingEffect::EachUse,
+     .description = "seconds a purge passed on to another server waits for its answer", .adminId = 10},
+};
+inline constexpr GXCommandRow kRepositCommands[] = {
+    {140, false, "statistics", "statistic 10: the number of cached entries"},
+    {GX_REPOSIT_CMD_PURGE, true, "purge", "drop every result of every AppLogic"},
+    {GX_REPOSIT_CMD_REFRESH, true, "refresh", "drop expired results now"},
+    {GX_REPOSIT_CMD_PURGE_ENTRY, true, "purge entry", "drop every result of one AppLogic (inbuf: its class id)"},
+    {GX_REPOSIT_CMD_REMOVE_RESULT, true, "remove result",
+     "drop one AppLogic's result for the input values that follow its class id in the inbuf"},
+    {GX_REPOSIT_CMD_DELETE_ENTRY, true, "delete entry", "delete one AppLogic's entry with its results (inbuf: its class id)"},
+};
 
 // The sender of an engine: passes each purge, as the administration
 // command 150 (type 0x04010096, module 17, target 30), to the main engine of

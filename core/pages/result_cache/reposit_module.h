@@ -10,6 +10,7 @@
 #include "gx/clock.h"
 #include "gx/module_base.h"
 #include "gx/reposit.h"
+#include "cluster_flush.h"
 
 // Registered at the first Init: the module itself, then (Start) the
 // engine's cache as "IID_IGXReposit", given the event log ("IID_IGXEventLog")
@@ -24,6 +25,8 @@ inline constexpr GXModuleSurface kRepositSurface{
     .msgDB = "gxreposit",
     .adminName = "Module Reposit Basic",
     .adminDescription = "provides data cache services",
+    .settings = kRepositSettings,  // read by the cluster flush (cluster_flush.cpp)
+    .commands = kRepositCommands,  // the cache's own administration (reposit_admin.cpp)
 };
 
 class GXRepositModule final : public GXModuleBase<IGXModuleReposit> {

@@ -3,6 +3,7 @@
 
 #include "gx/module_base.h"
 #include "gx/reqmgr.h"
+#include "req_settings.h"
 
 // Registered at the first Init: the module itself, then (Start)
 //   "IID_IGXRequestMgr"            the default manager, not started here
@@ -20,6 +21,8 @@ inline constexpr GXModuleSurface kReqSurface{
     .msgDB = "gxreq",
     .adminName = "Module Request Basic",
     .adminDescription = "provides request manager services",
+    .settings = kReqSettings,  // every manager's table (req_settings.h)
+    .commands = kReqCommands,  // every manager's own commands
 };
 
 class GXReqModule final : public GXModuleBase<IGXModuleReq> {

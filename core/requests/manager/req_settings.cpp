@@ -10,9 +10,6 @@
 
 namespace {
 
-constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
-constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
-
 std::string XAKeyPath() {
   char path[64];
   std::snprintf(path, sizeof path, "ENG\\%u\\REQ\\%s", GXGetThisEngineNumber() & 0xFFFFu, GX_XAREQMGR);
@@ -33,13 +30,7 @@ GXAdminSettings GXMakeReqSettings(const char* name, GXReqSettings& values) {
       values.threadMax.store(GXREQ_UNBOUNDED_THREADMAX);
     };
   }
-  return GXAdminSettings(GXREQ_SETTINGS_PATH,
-                         {
-                             // id                      value name                 value in use                      default min max  floor                    special path
-                             {GXREQ_SETTING_THREADMAX, "ThreadMax", &values.threadMax, 64, 0, kMax, GXREQ_SETTING_THREADMIN, true},
-                             {GXREQ_SETTING_THREADMIN, "ThreadMin", &values.threadMin, 8, 0, kMax, 0, true},
-                             {GXREQ_SETTING_STEPMAX, "StepMax", &values.stepMax, 200, 0, kMax, 0, true},
-                             {0, "KeepDuplicateFormValues", &values.keepDuplicateFormValues, 0, kMin, kMax, 0, false},
-                         },
+  return GXAdminSettings(kReqSettings,
+                         {&values.threadMax, &values.threadMin, &values.stepMax, &values.keepDuplicateFormValues},
                          std::move(options));
 }

@@ -37,10 +37,7 @@ void GXReqPModule::ReceivedEnds(const IGXConn* conn) {
 
 GXReqPModule::GXReqPModule()
     : GXModuleBase(kReqPSurface),
-      m_settings(GXREQP_SETTINGS_PATH, {
-                     // id                          value name             value in use     default min max
-                     {GXREQP_SETTING_REPLYTIMEOUT, "ReplyTimeoutSeconds", &m_replyTimeout, 0, 0, 86400},
-                 }) {
+      m_settings(kReqPSettings, {&m_replyTimeout}) {
   UseAdmin(gx::reqp::MakeReqPAdmin(this, &m_settings));
 }
 

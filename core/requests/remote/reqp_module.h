@@ -37,17 +37,33 @@ inline constexpr GXModuleName kReqPNames[] = {
     {GX_MODULEREQREMOTE_NAME, &IID_IGXModuleReqRemote},
     {GX_NEWREQUEST_NAME, &IID_IGXNewRequest},
 };
+inline constexpr char GXREQP_SETTINGS_PATH[] = "REQP";
+inline constexpr uint16_t GXREQP_SETTING_REPLYTIMEOUT = 10;
+
+inline constexpr GXSettingRow kReqPSettings[] = {
+    {.path = GXREQP_SETTINGS_PATH,
+     .name = "ReplyTimeoutSeconds",
+     .defaultValue = 0,
+     .min = 0,
+     .max = 86400,
+     .zeroMeans = "a proxy waits as long as its peer stays connected",
+     .effect = GXSettingEffect::Set,
+     .description = "seconds a request sent to another engine waits for its final reply before it ends failed",
+     .adminId = GXREQP_SETTING_REPLYTIMEOUT},
+};
+inline constexpr GXCommandRow kReqPCommands[] = {
+    {140, false, "statistics", "statistic 10: the number of peer engines with a proxy manager"},
+    {510, true, "engines", "the address and port of each peer engine with a proxy manager"},
+};
+
 inline constexpr GXModuleSurface kReqPSurface{
     .ownIid = &IID_IGXModuleReqRemote,
     .names = kReqPNames,
     .codes = &GX_CFDLL_CODES,
     .eventLog = true,
+    .settings = kReqPSettings,
+    .commands = kReqPCommands,
 };
-
-// REQP\ReplyTimeoutSeconds: a proxy whose peer sends no final reply in
-// that time ends failed; 0 waits as long as the peer stays connected.
-inline constexpr char GXREQP_SETTINGS_PATH[] = "REQP";
-inline constexpr uint16_t GXREQP_SETTING_REPLYTIMEOUT = 10;
 
 class GXReqPModule final : public GXModuleBase<IGXModuleReqRemote>, public IGXNewRequest {
  public:

@@ -22,17 +22,25 @@
 inline constexpr GXModuleName kSessionNames[] = {
     {GX_SESSION_MODULE_NAME, &IID_IGXModuleSession},
 };
-inline constexpr GXModuleSurface kSessionSurface{
-    .ownIid = &IID_IGXModuleSession,
-    .names = kSessionNames,
-    .msgDB = "gxsession",
-    .eventLog = true,
-};
 
 // The state tree that holds every application's sessions.
 inline constexpr char GX_SESSION_ROOT[] = "gxsessroot";
 // Settings below the instance key.
 inline constexpr char GX_SESSION_KEY[] = "SESSION";
+
+inline constexpr GXSettingRow kSessionSettings[] = {
+    {.path = GX_SESSION_KEY, .name = "IssuedIdLifeSeconds", .defaultValue = 600, .min = 10, .max = 86400,
+     .effect = GXSettingEffect::Set,
+     .description = "seconds an issued session id may be handed back to CreateSession", .adminId = 1},
+};
+
+inline constexpr GXModuleSurface kSessionSurface{
+    .ownIid = &IID_IGXModuleSession,
+    .names = kSessionNames,
+    .msgDB = "gxsession",
+    .eventLog = true,
+    .settings = kSessionSettings,
+};
 
 // Session flags to state flags, state flags to session flags, and the
 // synchroniser options of a node to session flags.
@@ -100,7 +108,7 @@ class GXSessionModule final : public GXModuleBase<IGXModuleSession>, public IGXS
   IUnknown* Face(const GUID& iid) override;
 
   std::atomic<int32_t> m_issuedLife{600};
-  GXAdminSettings m_settings{GX_SESSION_KEY, {{1, "IssuedIdLifeSeconds", &m_issuedLife, 600, 10, 86400}}};
+  GXAdminSettings m_settings{kSessionSettings, {&m_issuedLife}};
   GXIssuedIds m_issued;
   GXLogLimit m_refusedLog{std::chrono::minutes(1), 1};
   std::mutex m_groupsMutex;

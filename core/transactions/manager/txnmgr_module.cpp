@@ -89,11 +89,13 @@ HRESULT GXTxnMgrModule::Start(IGXContext* context) {
   GXTxnInitTrace(m_toolkit->GetTraceSpec(), m_toolkit->GetTraceDest(), m_toolkit->GetBackTraceDest());
   if (HRESULT hr = m_toolkit->Init()) return hr;
   // The transaction service; "CommitWaitSeconds" bounds the wait for phase 2 once decided.
-  unsigned long commitWait = 60;
-  if (GXGDSCurrentHierGetLong(context, "TXNMGR", "CommitWaitSeconds", &commitWait, 60, 0, 0x200) == GX_OK &&
-      (commitWait < 1 || commitWait > 3600)) {
+  const GXSettingRow& waitRow = kTxnMgrSettings[1];
+  const auto waitDefault = static_cast<unsigned long>(waitRow.defaultValue);
+  unsigned long commitWait = waitDefault;
+  if (GXGDSCurrentHierGetLong(context, waitRow.path, waitRow.name, &commitWait, waitDefault, 0, 0x200) == GX_OK &&
+      !GXSettingInBounds(waitRow, static_cast<int64_t>(commitWait))) {
     GXTxnWarn("CommitWaitSeconds %lu is outside 1-3600: 60 is used\n", commitWait);
-    commitWait = 60;
+    commitWait = waitDefault;
   }
   m_txnMgr = GXPtr<GXTxnMgr>::Adopt(new (std::nothrow) GXTxnMgr());
   if (!m_txnMgr) return GXE_OUTOFMEMORY;

@@ -32,10 +32,29 @@
 
 namespace gx::conn {
 
+inline constexpr GXSettingRow kConnSettings[] = {
+    {.path = "CONN", .name = "MaxMessageBytes", .defaultValue = 16777216, .min = 1024, .max = 1073741824,
+     .effect = GXSettingEffect::Set, .description = "largest message an engine connection takes", .adminId = 10},
+    {.path = "CONN", .name = "ConnectTimeoutSeconds", .defaultValue = 10, .min = 1, .max = 300,
+     .effect = GXSettingEffect::Set, .description = "seconds a connect to another engine may take", .adminId = 20},
+    {.path = "CONN", .name = "MaxRequestConnections", .defaultValue = 16, .min = 1, .max = 256,
+     .effect = GXSettingEffect::Set, .description = "request connections kept to one peer engine", .adminId = 30},
+    {.path = "CONN", .name = "ProofTimeoutSeconds", .defaultValue = 3, .min = 1, .max = 60,
+     .effect = GXSettingEffect::Set, .description = "seconds a listener's client has to prove itself", .adminId = 40},
+    {.path = "CONN", .name = "MaxProofsPerAddress", .defaultValue = 8, .min = 1, .max = 64,
+     .effect = GXSettingEffect::Set, .description = "clients of one address proving themselves at once", .adminId = 50},
+    {.path = "CONN", .name = "IdleSeconds", .defaultValue = 300, .min = 1, .max = 86400,
+     .effect = GXSettingEffect::Set, .description = "seconds an unused request connection is kept open", .adminId = 60},
+    {.path = "CONN", .name = "BreakDetectSeconds", .defaultValue = 15, .min = 2, .max = 3600,
+     .effect = GXSettingEffect::Set, .description = "seconds in which a silent peer is taken as gone (break detection on)",
+     .adminId = 70},
+};
+
 inline constexpr GXModuleSurface kConnSurface{
     .msgDB = "gxconn",
     .codes = &GX_CFDLL_CODES,
     .eventLog = true,
+    .settings = kConnSettings,
 };
 
 class GXConnModule final : public GXModuleBase<IGXModule> {
@@ -50,17 +69,10 @@ class GXConnModule final : public GXModuleBase<IGXModule> {
   void LoadKey();
 
   std::shared_ptr<ConnEnvironment> m_env = std::make_shared<ConnEnvironment>();
-  GXAdminSettings m_settings{"CONN",
-                             {
-                                 // id  value name               value                            default   min   max
-                                 {10, "MaxMessageBytes", &m_env->maxMessageBytes, 16777216, 1024, 1073741824},
-                                 {20, "ConnectTimeoutSeconds", &m_env->connectTimeoutSeconds, 10, 1, 300},
-                                 {30, "MaxRequestConnections", &m_env->maxRequestConnections, 16, 1, 256},
-                                 {40, "ProofTimeoutSeconds", &m_env->proofTimeoutSeconds, 3, 1, 60},
-                                 {50, "MaxProofsPerAddress", &m_env->maxProofsPerAddress, 8, 1, 64},
-                                 {60, "IdleSeconds", &m_env->idleSeconds, 300, 1, 86400},
-                                 {70, "BreakDetectSeconds", &m_env->breakDetectSeconds, 15, 2, 3600},
-                             }};
+  GXAdminSettings m_settings{kConnSettings,
+                             {&m_env->maxMessageBytes, &m_env->connectTimeoutSeconds, &m_env->maxRequestConnections,
+                              &m_env->proofTimeoutSeconds, &m_env->maxProofsPerAddress, &m_env->idleSeconds,
+                              &m_env->breakDetectSeconds}};
 };
 
 }  // namespace gx::conn

@@ -1,29 +1,29 @@
 #include "engine_settings.h"
 
 #include <filesystem>
+#include <iterator>
 
+#include "engine_rows.h"
 #include "gx/eventlog.h"
 #include "gx/gds.h"
 
 namespace gx::engine {
 namespace {
 
-struct SettingRow {
-  const char* name;
+// Where each row of kEngineHostSettings goes, and its default, in the rows' order.
+struct Binding {
   std::string EngineSettings::*field;
   std::string (*fallback)(const std::string& prefix);
 };
 
-// The one table of the settings and their defaults.
-const SettingRow kSettings[] = {
-    {"LogFile", &EngineSettings::logFile, [](const std::string&) { return std::string(); }},
-    {"LibraryDir", &EngineSettings::libraryDir,
-     [](const std::string& prefix) { return prefix + "/lib"; }},
-    {"ModuleRegistry", &EngineSettings::moduleRegistry,
-     [](const std::string& prefix) { return prefix + "/share/gx/modules.txt"; }},
+const Binding kBindings[] = {
+    {&EngineSettings::logFile, [](const std::string&) { return std::string(); }},
+    {&EngineSettings::libraryDir, [](const std::string& prefix) { return prefix + "/lib"; }},
+    {&EngineSettings::moduleRegistry, [](const std::string& prefix) { return prefix + "/share/gx/modules.txt"; }},
     // Per-request records (a cache hit's, for one) are INFO: off unless asked for.
-    {"LogLevel", &EngineSettings::logLevel, [](const std::string&) { return std::string("WARNING"); }},
+    {&EngineSettings::logLevel, [](const std::string&) { return std::string(kEngineHostSettings[3].defaultText); }},
 };
+static_assert(std::size(kBindings) == std::size(kEngineHostSettings), "one binding per row");
 
 }  // namespace
 
@@ -43,9 +43,10 @@ long LogLevelSeverity(const std::string& level) {
 
 EngineSettings ReadEngineSettings(const std::string& prefix) {
   EngineSettings settings;
-  for (const SettingRow& row : kSettings) {
-    std::string& value = settings.*row.field;
-    if (GXGDSCurrentHierGetText(nullptr, kSettingsKey, row.name, &value) != GX_OK) value = row.fallback(prefix);
+  for (size_t i = 0; i < std::size(kBindings); ++i) {
+    std::string& value = settings.*kBindings[i].field;
+    if (GXGDSCurrentHierGetText(nullptr, kSettingsKey, kEngineHostSettings[i].name, &value) != GX_OK)
+      value = kBindings[i].fallback(prefix);
   }
   return settings;
 }

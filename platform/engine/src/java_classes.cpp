@@ -7,6 +7,7 @@
 #include "gx/binder.h"
 #include "gx/gds.h"
 #include "gx/results.h"
+#include "engine_rows.h"
 #include "gxjvm.h"
 #include "java_exec.h"
 
@@ -14,7 +15,7 @@ namespace gx::engine {
 
 namespace {
 
-constexpr unsigned long kDefaultHeapMB = 256, kLeastHeapMB = 16, kMostHeapMB = 65536;
+const GXSettingRow& kHeapRow = kJavaSettingRows[1];
 
 std::string Text(const char* name) {
   std::string value;
@@ -33,13 +34,14 @@ std::vector<std::string> JavaClasses::VmOptions() const {
   std::sort(jars.begin(), jars.end());
   std::string classPath;
   for (const std::string& jar : jars) classPath += (classPath.empty() ? "" : ":") + jar;
-  const std::string more = Text("ClassPath");
+  const std::string more = Text(kJavaSettingRows[0].name);
   if (!more.empty()) classPath += (classPath.empty() ? "" : ":") + more;
 
-  unsigned long heap = kDefaultHeapMB;
-  if (GXGDSCurrentHierGetLong(nullptr, kJavaSettingsKey, "MaxHeapMB", &heap, kDefaultHeapMB, 0, 0x201) != GX_OK ||
-      heap < kLeastHeapMB || heap > kMostHeapMB)
-    heap = kDefaultHeapMB;
+  const unsigned long fallback = static_cast<unsigned long>(kHeapRow.defaultValue);
+  unsigned long heap = fallback;
+  const bool found =
+      GXGDSCurrentHierGetLong(nullptr, kJavaSettingsKey, kHeapRow.name, &heap, fallback, 0, 0x201) == GX_OK;
+  heap = static_cast<unsigned long>(GXSettingBounded(kHeapRow, found, static_cast<int64_t>(heap)));
   std::vector<std::string> options = {"-Djava.class.path=" + classPath,
                                       "-Djava.library.path=" + (fs::path(m_prefix) / "lib").string(), "-Xrs",
                                       "-Xmx" + std::to_string(heap) + "m"};
@@ -49,7 +51,7 @@ std::vector<std::string> JavaClasses::VmOptions() const {
   // collector threads of its own (the VM's other threads are its compilers
   // and housekeeping).
   std::vector<std::string> given;
-  std::istringstream words(Text("Options"));
+  std::istringstream words(Text(kJavaSettingRows[2].name));
   bool collector = false;
   for (std::string word; words >> word;) {
     collector = collector || (word.starts_with("-XX:+Use") && word.ends_with("GC"));

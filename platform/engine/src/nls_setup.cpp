@@ -1,6 +1,7 @@
 #include "nls_setup.h"
 
 #include "engine_messages.h"
+#include "engine_rows.h"
 #include "gx/gds.h"
 #include "gx/nls.h"
 #include "gx/ptr.h"
@@ -9,15 +10,15 @@ namespace gx::engine {
 
 void SetUpNLS() {
   unsigned long international = 0;
-  GXGDSCurrentHierGetLong(nullptr, kNLSKey, "International", &international, 0, 0, 0x201);
+  GXGDSCurrentHierGetLong(nullptr, kNLSKey, kNLSSettingRows[0].name, &international, 0, 0, 0x201);
   if (!international) {
     GXSetInternational(false);
     return;
   }
   GXNLSSettings settings;
-  GXGDSCurrentHierGetText(nullptr, kNLSKey, "Locale", &settings.locale);
-  GXGDSCurrentHierGetText(nullptr, kNLSKey, "Charset", &settings.charset);
-  GXGDSCurrentHierGetText(nullptr, kNLSKey, "FileCharset", &settings.fileCharset);
+  GXGDSCurrentHierGetText(nullptr, kNLSKey, kNLSSettingRows[1].name, &settings.locale);
+  GXGDSCurrentHierGetText(nullptr, kNLSKey, kNLSSettingRows[2].name, &settings.charset);
+  GXGDSCurrentHierGetText(nullptr, kNLSKey, kNLSSettingRows[3].name, &settings.fileCharset);
 
   GXPtr<IGXNLSEnvironment> environment;
   HRESULT hr = GXCreateNLSEnvironment(settings, environment.put());

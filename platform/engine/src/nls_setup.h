@@ -1,11 +1,6 @@
-// National language support from the configuration. Below the key "NLS" of
-// the instance (or of one engine, which then wins):
-//
-//   Value           Type    Default  Meaning
-//   International   number  0        1 turns language support on for the process
-//   Locale          text    "C"      locale of the process's default environment
-//   Charset         text    ""       operating character set ("" = the locale's own)
-//   FileCharset     text    ""       character set of template and query files ("" = operating)
+// National language support from the configuration, below the key "NLS" of
+// the instance (or of one engine, which then wins); the rows are
+// kNLSSettingRows (engine_rows.h).
 #pragma once
 
 namespace gx::engine {

@@ -2,25 +2,9 @@
 // "DAE\<driver name>" by the kit's table reader (driver_kit/
 // driver_settings.h), and the request manager's thread limits below DAE\ODBC.
 //
-//   id   value name            default  a read 0 gives
-//   10   RMThreadMin           0        the default   (DAE\ODBC only)
-//   20   RMThreadMax           32       the default   (DAE\ODBC only)
-//   30   CacheMaxConn          0        the default   (connections per data source; 0 no limit)
-//   40   CacheFreeSlots        16       0             (free connections kept per item)
-//   50   CacheInitSlots        16       the default   (first size of a cache item)
-//   60   CacheConnTimeOut      120      the default   (idle seconds before the cleaner closes one)
-//   70   CacheCleanInterval    120      the default   (cleaner period, first block)
-//   80   CacheDebugMsgs        0        0
-//   90   RSBufferInitRows      25       the default
-//   100  RSBufferMaxRows       100      the default
-//   110  RSBufferMaxSize       32768    the default
-//   120  RSBufferMaxBuffSize   0        the default   (0: the result set uses 65536000)
-//   130  ConnGiveUpTime        60       the default   (seconds a connect waits for the cache)
-//   140  SQLDebugMsgs          0        0
-//   150  EnableSQLParser       1        0
-//   160  StatementCacheSize    16       0             (prepared statements kept per connection)
-//   LogicalNull (below DAE, the engine's own key first)   0
-//   users per data source: always 1, not configurable
+// The rows below are the table (docs/configuration.md is made from them);
+// LogicalNull is the kit's kDriverLogicalNullRow; the users per data source
+// are always 1.
 //
 //   DAE\DRIVERS\<id>  LIBRARY (path of the library), NAME (its display name)
 #pragma once
@@ -39,22 +23,22 @@ inline constexpr std::array<GXDSODBCSupportedDriver, 3> GX_ODBC_SUPPORTED_DRIVER
 using GXDSODBCConfigBlock = GXDriverSettings;
 
 inline constexpr GXDriverSetting kOdbcSettings[] = {
-    {10, "RMThreadMin", 0, kZeroDefault, GXSettingThreads},
-    {20, "RMThreadMax", 32, kZeroDefault, GXSettingThreads},
-    {30, "CacheMaxConn", 0, kZeroDefault, &GXDriverSettings::cacheMaxConn},
-    {40, "CacheFreeSlots", 16, kZeroKept, &GXDriverSettings::cacheFreeSlots},
-    {50, "CacheInitSlots", 16, kZeroDefault, &GXDriverSettings::cacheInitSlots},
-    {60, "CacheConnTimeOut", 120, kZeroDefault, &GXDriverSettings::cacheConnTimeOut},
-    {70, "CacheCleanInterval", 120, kZeroDefault, &GXDriverSettings::cacheCleanInterval},
-    {80, "CacheDebugMsgs", 0, kZeroKept, &GXDriverSettings::cacheDebugMsgs},
-    {90, "RSBufferInitRows", 25, kZeroDefault, &GXDriverSettings::rsBufferInitRows},
-    {100, "RSBufferMaxRows", 100, kZeroDefault, &GXDriverSettings::rsBufferMaxRows},
-    {110, "RSBufferMaxSize", 32768, kZeroDefault, &GXDriverSettings::rsBufferMaxSize},
-    {120, "RSBufferMaxBuffSize", 0, kZeroDefault, &GXDriverSettings::rsBufferMaxBuffSize},
-    {130, "ConnGiveUpTime", 60, kZeroDefault, GXSettingGiveUp},
-    {140, "SQLDebugMsgs", 0, kZeroKept, &GXDriverSettings::sqlDebugMsgs},
-    {150, "EnableSQLParser", 1, kZeroKept, &GXDriverSettings::enableSQLParser},
-    {160, "StatementCacheSize", 16, kZeroKept, &GXDriverSettings::statementCacheSize},
+    GXDriverRow("DAE\\ODBC", 10, "RMThreadMin", 0, kZeroDefault, kDriverThreads, "fewest threads of the driver's request manager"),
+    GXDriverRow("DAE\\ODBC", 20, "RMThreadMax", 32, kZeroDefault, kDriverThreads, "most threads of the driver's request manager"),
+    GXDriverRow("DAE\\ODBC", 30, "CacheMaxConn", 0, kZeroDefault, kDriverCacheMaxConn, "connections kept per data source", "no limit"),
+    GXDriverRow("DAE\\ODBC", 40, "CacheFreeSlots", 16, kZeroKept, kDriverCacheFreeSlots, "free connections kept per cache item"),
+    GXDriverRow("DAE\\ODBC", 50, "CacheInitSlots", 16, kZeroDefault, kDriverCacheInitSlots, "first size of a cache item"),
+    GXDriverRow("DAE\\ODBC", 60, "CacheConnTimeOut", 120, kZeroDefault, kDriverCacheConnTimeOut, "idle seconds before the cleaner closes a connection"),
+    GXDriverRow("DAE\\ODBC", 70, "CacheCleanInterval", 120, kZeroDefault, kDriverCacheCleanInterval, "seconds between passes of the cache cleaner"),
+    GXDriverRow("DAE\\ODBC", 80, "CacheDebugMsgs", 0, kZeroKept, kDriverCacheDebugMsgs, "1: log each cache event"),
+    GXDriverRow("DAE\\ODBC", 90, "RSBufferInitRows", 25, kZeroDefault, kDriverRsBufferInitRows, "rows fetched in one block"),
+    GXDriverRow("DAE\\ODBC", 100, "RSBufferMaxRows", 100, kZeroDefault, kDriverRsBufferMaxRows, "most rows a result set keeps buffered"),
+    GXDriverRow("DAE\\ODBC", 110, "RSBufferMaxSize", 32768, kZeroDefault, kDriverRsBufferMaxSize, "most bytes of rows a result set keeps buffered (the fewer rows of this and RSBufferMaxRows)"),
+    GXDriverRow("DAE\\ODBC", 120, "RSBufferMaxBuffSize", 0, kZeroDefault, kDriverRsBufferMaxBuffSize, "largest buffer a result set allocates, in bytes", "the result set uses 65536000"),
+    GXDriverRow("DAE\\ODBC", 130, "ConnGiveUpTime", 60, kZeroDefault, kDriverGiveUp, "seconds a connect waits for the cache"),
+    GXDriverRow("DAE\\ODBC", 140, "SQLDebugMsgs", 0, kZeroKept, kDriverSqlDebugMsgs, "1: log each statement run"),
+    GXDriverRow("DAE\\ODBC", 150, "EnableSQLParser", 1, kZeroKept, kDriverEnableSQLParser, "1: the statement text is translated before it is run"),
+    GXDriverRow("DAE\\ODBC", 160, "StatementCacheSize", 16, kZeroKept, kDriverStatementCacheSize, "prepared statements kept per connection", "no statements kept"),
 };
 
 // A set writes below the key of every supported driver; a get reads DAE\ODBC.

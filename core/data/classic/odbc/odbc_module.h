@@ -55,6 +55,8 @@ inline constexpr GXModuleSurface kOdbcModuleSurface{
     .msgDB = "gxodbc",
     .codes = &GX_CFDLL_CODES,
     .eventLog = true,
+    .settings = kOdbcSettings,
+    .commands = kDriverCommands,
 };
 
 // Message ids of the module's start (the cache's are in kit/conn_cache.h).

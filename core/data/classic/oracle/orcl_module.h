@@ -40,6 +40,8 @@ inline constexpr GXModuleSurface kOrclModuleSurface{
     .msgDB = "gxorcl",
     .codes = &GX_CFDLL_CODES,
     .eventLog = true,
+    .settings = kOrclSettings,
+    .commands = kDriverCommands,
 };
 inline constexpr GXDriverModuleSpec kOrclModuleSpec{
     .admin = kOrclAdminSpec,

@@ -41,6 +41,8 @@ inline constexpr GXModuleSurface kSybModuleSurface{
     .msgDB = "gxsyb",
     .codes = &GX_CFDLL_CODES,
     .eventLog = true,
+    .settings = kSybSettings,
+    .commands = kDriverCommands,
 };
 inline constexpr GXDriverModuleSpec kSybModuleSpec{
     .admin = kSybAdminSpec,

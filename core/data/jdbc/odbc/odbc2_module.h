@@ -45,6 +45,8 @@ inline constexpr GXModuleSurface kOdbc2ModuleSurface{
     .msgDB = "gxodbc",
     .codes = &GX_CFDLL_CODES,
     .eventLog = true,
+    .settings = kOdbc2Settings,
+    .commands = kDriverCommands,
 };
 
 // Message ids of the module (the connection cache's are the kit's).

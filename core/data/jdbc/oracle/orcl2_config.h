@@ -1,24 +1,6 @@
 // The JDBC-style Oracle driver's settings, below "DAE2\ORACLE_OCI" (the
-// kit's table reader, driver_kit/driver_settings.h; no LogicalNull):
-//
-//   id   value name            default    a read 0 gives
-//   10   RMThreadMin           8          the default   (the request manager's)
-//   20   RMThreadMax           32         the default   (the request manager's)
-//   30   CacheMaxConn          32         the default
-//   40   CacheFreeSlots        16         0
-//   50   CacheInitSlots        64         the default
-//   60   CacheConnTimeOut      120        the default
-//   70   CacheCleanInterval    120        the default
-//   80   CacheDebugMsgs        0          0
-//   90   RSBufferInitRows      25         the default
-//   100  RSBufferMaxRows       100        the default
-//   110  RSBufferMaxSize       32768      the default
-//   120  RSBufferMaxBuffSize   65536000   the default   (0 before the first read)
-//   130  ConnGiveUpTime        60         the default
-//   140  SQLDebugMsgs          0          0
-//   150  EnableSQLParser       administered only: a set is accepted and
-//                              stored nowhere, a get answers 1
-//   users per data source: always 1
+// kit's table reader, driver_kit/driver_settings.h; no LogicalNull): the
+// rows below. The users per data source are always 1.
 #pragma once
 
 #include "driver_kit/driver_admin.h"
@@ -27,21 +9,21 @@
 inline constexpr char GX_ORCL2_SETTINGS_PATH[] = "DAE2\\ORACLE_OCI";
 
 inline constexpr GXDriverSetting kOrcl2Settings[] = {
-    {10, "RMThreadMin", 8, kZeroDefault, GXSettingThreads},
-    {20, "RMThreadMax", 32, kZeroDefault, GXSettingThreads},
-    {30, "CacheMaxConn", 32, kZeroDefault, &GXDriverSettings::cacheMaxConn},
-    {40, "CacheFreeSlots", 16, kZeroKept, &GXDriverSettings::cacheFreeSlots},
-    {50, "CacheInitSlots", 64, kZeroDefault, &GXDriverSettings::cacheInitSlots},
-    {60, "CacheConnTimeOut", 120, kZeroDefault, &GXDriverSettings::cacheConnTimeOut},
-    {70, "CacheCleanInterval", 120, kZeroDefault, &GXDriverSettings::cacheCleanInterval},
-    {80, "CacheDebugMsgs", 0, kZeroKept, &GXDriverSettings::cacheDebugMsgs},
-    {90, "RSBufferInitRows", 25, kZeroDefault, &GXDriverSettings::rsBufferInitRows},
-    {100, "RSBufferMaxRows", 100, kZeroDefault, &GXDriverSettings::rsBufferMaxRows},
-    {110, "RSBufferMaxSize", 32768, kZeroDefault, &GXDriverSettings::rsBufferMaxSize},
-    {120, "RSBufferMaxBuffSize", 65536000, kZeroDefault, &GXDriverSettings::rsBufferMaxBuffSize},
-    {130, "ConnGiveUpTime", 60, kZeroDefault, GXSettingGiveUp},
-    {140, "SQLDebugMsgs", 0, kZeroKept, &GXDriverSettings::sqlDebugMsgs},
-    {150, "EnableSQLParser", 1, kZeroKept, GXSettingFixed},
+    GXDriverRow(GX_ORCL2_SETTINGS_PATH, 10, "RMThreadMin", 8, kZeroDefault, kDriverThreads, "fewest threads of the driver's request manager"),
+    GXDriverRow(GX_ORCL2_SETTINGS_PATH, 20, "RMThreadMax", 32, kZeroDefault, kDriverThreads, "most threads of the driver's request manager"),
+    GXDriverRow(GX_ORCL2_SETTINGS_PATH, 30, "CacheMaxConn", 32, kZeroDefault, kDriverCacheMaxConn, "connections kept per data source"),
+    GXDriverRow(GX_ORCL2_SETTINGS_PATH, 40, "CacheFreeSlots", 16, kZeroKept, kDriverCacheFreeSlots, "free connections kept per cache item"),
+    GXDriverRow(GX_ORCL2_SETTINGS_PATH, 50, "CacheInitSlots", 64, kZeroDefault, kDriverCacheInitSlots, "first size of a cache item"),
+    GXDriverRow(GX_ORCL2_SETTINGS_PATH, 60, "CacheConnTimeOut", 120, kZeroDefault, kDriverCacheConnTimeOut, "idle seconds before the cleaner closes a connection"),
+    GXDriverRow(GX_ORCL2_SETTINGS_PATH, 70, "CacheCleanInterval", 120, kZeroDefault, kDriverCacheCleanInterval, "seconds between passes of the cache cleaner"),
+    GXDriverRow(GX_ORCL2_SETTINGS_PATH, 80, "CacheDebugMsgs", 0, kZeroKept, kDriverCacheDebugMsgs, "1: log each cache event"),
+    GXDriverRow(GX_ORCL2_SETTINGS_PATH, 90, "RSBufferInitRows", 25, kZeroDefault, kDriverRsBufferInitRows, "rows fetched in one block"),
+    GXDriverRow(GX_ORCL2_SETTINGS_PATH, 100, "RSBufferMaxRows", 100, kZeroDefault, kDriverRsBufferMaxRows, "most rows a result set keeps buffered"),
+    GXDriverRow(GX_ORCL2_SETTINGS_PATH, 110, "RSBufferMaxSize", 32768, kZeroDefault, kDriverRsBufferMaxSize, "most bytes of rows a result set keeps buffered (the fewer rows of this and RSBufferMaxRows)"),
+    GXDriverRow(GX_ORCL2_SETTINGS_PATH, 120, "RSBufferMaxBuffSize", 65536000, kZeroDefault, kDriverRsBufferMaxBuffSize, "largest buffer a result set allocates, in bytes"),
+    GXDriverRow(GX_ORCL2_SETTINGS_PATH, 130, "ConnGiveUpTime", 60, kZeroDefault, kDriverGiveUp, "seconds a connect waits for the cache"),
+    GXDriverRow(GX_ORCL2_SETTINGS_PATH, 140, "SQLDebugMsgs", 0, kZeroKept, kDriverSqlDebugMsgs, "1: log each statement run"),
+    GXDriverRow(GX_ORCL2_SETTINGS_PATH, 150, "EnableSQLParser", 1, kZeroKept, kDriverFixed, "administered only: a set is accepted and stored nowhere, a get answers 1"),
 };
 
 inline constexpr const char* kOrcl2SettingPaths[] = {GX_ORCL2_SETTINGS_PATH};

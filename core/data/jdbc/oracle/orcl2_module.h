@@ -37,6 +37,8 @@ inline constexpr GXModuleSurface kOrcl2ModuleSurface{
     .msgDB = "gxorcl",
     .codes = &GX_CFDLL_CODES,
     .eventLog = true,
+    .settings = kOrcl2Settings,
+    .commands = kDriverCommands,
 };
 
 // Message ids of the driver (the connection cache's are the kit's).

@@ -37,6 +37,8 @@ inline constexpr GXModuleSurface kSyb2ModuleSurface{
     .msgDB = "gxsyb",
     .codes = &GX_CFDLL_CODES,
     .eventLog = true,
+    .settings = kSyb2Settings,
+    .commands = kDriverCommands,
 };
 
 // Message ids of the driver (the connection cache's are the kit's).

@@ -59,6 +59,7 @@
 #include "gx/object.h"
 #include "gx/ptr.h"
 #include "gx/results.h"
+#include "gx/setting_rows.h"
 #include "gx/sync.h"
 #include "gx/word_lock.h"
 
@@ -77,6 +78,8 @@ struct GXModuleSurface {
   const char* adminDescription = nullptr;
   const GXCodeSet* codes = &GX_PLAIN_CODES;    // the library's code set
   bool eventLog = false;                       // answers IGXEventLogClient, is handed "IID_IGXEventLog"
+  GXSettingTable settings = {};                // the configuration values it reads (gx/setting_rows.h)
+  GXCommandTable commands = {};                // the administration commands of its own it answers
 };
 
 inline constexpr char GX_EVENTLOG_NAME[] = "IID_IGXEventLog";

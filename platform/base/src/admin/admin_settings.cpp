@@ -29,6 +29,24 @@ bool HasScope(IGXValList* in) {
 GXAdminSettings::GXAdminSettings(const char* subPath, std::vector<GXAdminSetting> rows, Options options)
     : m_subPath(subPath ? subPath : ""), m_rows(std::move(rows)), m_options(std::move(options)) {}
 
+namespace {
+
+std::vector<GXAdminSetting> Bound(GXSettingTable rows, const std::vector<std::atomic<int32_t>*>& values) {
+  std::vector<GXAdminSetting> bound;
+  for (size_t i = 0; i < rows.size() && i < values.size(); ++i) {
+    const GXSettingRow& row = rows[i];
+    if (!values[i]) continue;
+    bound.push_back({row.adminId, row.name, values[i], static_cast<int32_t>(row.defaultValue),
+                     static_cast<int32_t>(row.min), static_cast<int32_t>(row.max), row.floorId, row.special});
+  }
+  return bound;
+}
+
+}  // namespace
+
+GXAdminSettings::GXAdminSettings(GXSettingTable rows, std::vector<std::atomic<int32_t>*> values, Options options)
+    : GXAdminSettings(rows.empty() ? "" : rows.front().path, Bound(rows, values), std::move(options)) {}
+
 const GXAdminSetting* GXAdminSettings::Find(uint16_t id) const {
   if (id == 0) return nullptr;
   for (const GXAdminSetting& row : m_rows)

@@ -1,48 +1,38 @@
 #include "http/http_settings.h"
 
 #include <algorithm>
+#include <iterator>
 #include <thread>
 
+#include "engine_rows.h"
 #include "gx/gds.h"
 
 namespace gx::engine {
 namespace {
 
-struct NumberRow {
-  const char* name;
-  uint32_t HttpSettings::*field;
-  uint32_t min;
-  uint32_t max;
+// Where each number row of kHttpSettingRows goes, in the rows' order.
+uint32_t HttpSettings::* const kNumberFields[] = {
+    &HttpSettings::enabled,        &HttpSettings::port,
+    &HttpSettings::maxConnections, &HttpSettings::maxHeaderBytes,
+    &HttpSettings::maxBodyBytes,   &HttpSettings::idleTimeoutSeconds,
+    &HttpSettings::eventLoops,     &HttpSettings::maxFormFields,
+    &HttpSettings::maxHeaders,     &HttpSettings::headerTimeoutSeconds,
+    &HttpSettings::maxConnectionsPerAddress, &HttpSettings::sticky,
+    &HttpSettings::reachedOverTls,
 };
+static_assert(std::size(kNumberFields) == kHttpRowAddress, "one field per number row");
 
-// The one table of the numeric settings; their defaults are HttpSettings'
-// member initialisers.
-const NumberRow kNumbers[] = {
-    {"Enabled", &HttpSettings::enabled, 0, 1},
-    {"Port", &HttpSettings::port, 0, 65535},
-    {"MaxConnections", &HttpSettings::maxConnections, 1, 65536},
-    {"MaxHeaderBytes", &HttpSettings::maxHeaderBytes, 256, 1048576},
-    {"MaxBodyBytes", &HttpSettings::maxBodyBytes, 0, 268435456},
-    {"IdleTimeoutSeconds", &HttpSettings::idleTimeoutSeconds, 1, 3600},
-    {"EventLoops", &HttpSettings::eventLoops, 0, 64},
-    {"MaxFormFields", &HttpSettings::maxFormFields, 1, 1000000},
-    {"MaxHeaders", &HttpSettings::maxHeaders, 1, 10000},
-    {"HeaderTimeoutSeconds", &HttpSettings::headerTimeoutSeconds, 1, 3600},
-    {"MaxConnectionsPerAddress", &HttpSettings::maxConnectionsPerAddress, 0, 65536},
-    {"Sticky", &HttpSettings::sticky, 0, 1},
-    {"ReachedOverTLS", &HttpSettings::reachedOverTls, 0, 1},
-};
-
-void ReadNumber(const NumberRow& row, HttpSettings* settings,
+void ReadNumber(const GXSettingRow& row, uint32_t HttpSettings::*field, HttpSettings* settings,
                 std::vector<HttpSettingProblem>* problems) {
-  uint32_t& value = settings->*row.field;
+  uint32_t& value = settings->*field;
+  value = static_cast<uint32_t>(row.defaultValue);
   unsigned long found = 0;
   switch (GXGDSCurrentHierGetLong(nullptr, kHttpSettingsKey, row.name, &found, 0, 0, 0x201)) {
     case GX_OK: break;
     case GXE_GDS_WRONGTYPE: problems->push_back({row.name, "is not a number", value}); return;
     default: return;  // not configured
   }
-  if (found < row.min || found > row.max) {
+  if (!GXSettingInBounds(row, static_cast<int64_t>(found))) {
     problems->push_back({row.name,
                          std::to_string(found) + " is outside " + std::to_string(row.min) + "-" +
                              std::to_string(row.max),
@@ -60,8 +50,11 @@ uint32_t DefaultHttpEventLoops() {
 
 HttpSettings ReadHttpSettings(std::vector<HttpSettingProblem>* problems) {
   HttpSettings settings;
-  for (const NumberRow& row : kNumbers) ReadNumber(row, &settings, problems);
-  GXGDSCurrentHierGetText(nullptr, kHttpSettingsKey, "Address", &settings.address);
+  for (size_t i = 0; i < std::size(kNumberFields); ++i)
+    ReadNumber(kHttpSettingRows[i], kNumberFields[i], &settings, problems);
+  const GXSettingRow& address = kHttpSettingRows[kHttpRowAddress];
+  settings.address = address.defaultText;
+  GXGDSCurrentHierGetText(nullptr, address.path, address.name, &settings.address);
   return settings;
 }
 

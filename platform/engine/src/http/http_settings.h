@@ -1,39 +1,8 @@
 // The HTTP front door's settings, below the key "HTTP" of the instance (or of
-// one engine, which then wins value by value; GXGDSCurrentHierGetLong):
-//
-//   Value               Type    Default    Bounds         Meaning
-//   Enabled             number  1          0-1            0: no front door
-//   Address             text    127.0.0.1  numeric IPv4   the address to listen on
-//                                          or IPv6
-//   Port                number  18080      0-65535        0: any free port (the log says which)
-//   MaxConnections      number  1024       1-65536        clients served at once; more get 503
-//   MaxHeaderBytes      number  16384      256-1048576    request line and headers; 414/431
-//   MaxBodyBytes        number  1048576    0-268435456    body after chunked decoding; 413
-//   IdleTimeoutSeconds  number  30         1-3600         how long an idle keep-alive client,
-//                                                         one slow to send its request (408) and
-//                                                         one slow to read its reply are kept
-//   EventLoops          number  0          0-64           event-loop threads serving clients;
-//                                                         0: one per four processors, 1 to 4
-//   MaxFormFields       number  10000      1-1000000      fields of the query string and a form
-//                                                         body together; 400
-//   MaxHeaders          number  100        1-10000        header lines of one request; 431
-//   HeaderTimeoutSeconds number 10         1-3600         from a request's first byte to the end
-//                                                         of its head; 408 (the body then has
-//                                                         IdleTimeoutSeconds)
-//   MaxConnectionsPerAddress number 0      0-65536        clients of one address at once; more
-//                                                         get 503; 0: three quarters of
-//                                                         MaxConnections (768 of 1024), more
-//                                                         than a proxy in front, whose clients
-//                                                         all come from its one address, keeps
-//                                                         open, and a quarter left for others
-//   Sticky              number  0          0-1            1: every request asks the unit binder
-//                                                         to keep its client on one engine
-//   ReachedOverTLS      number  0          0-1            1: clients reach the front door over TLS
-//                                                         (a proxy in front ends it): the cookies
-//                                                         it sets are Secure
-//
-// A value of the wrong type or out of bounds is reported and its default is
-// used.
+// one engine, which then wins value by value; GXGDSCurrentHierGetLong). Their
+// rows, with defaults, bounds and meanings, are kHttpSettingRows
+// (engine_rows.h); HttpSettings' initialisers are the same defaults. A value
+// of the wrong type or out of bounds is reported and its default is used.
 #pragma once
 
 #include <algorithm>
