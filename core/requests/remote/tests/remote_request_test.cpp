@@ -284,6 +284,42 @@ TEST(RemoteRequest, AReplyThatDoesNotComeInTimeEndsTheProxyFailed) {
   }
 }
 
+// With a reply time-out set, an answered proxy leaves the reply timer as it
+// ends: nothing of it (its lists, its output stream, which holds the whole
+// page) waits there for a deadline that no longer matters.
+TEST(RemoteRequest, AnAnsweredProxyIsNotKeptUntilItsReplyDeadline) {
+  for (Form form : {Form::Notified, Form::Waiting}) {
+    SCOPED_TRACE(FormName(form));
+    TestConfig config;
+    ReqPSide a, b;
+    auto inbuf = GXPtr<IGXBuffer>::Adopt(GXCreateBuffer());
+    GXAdminValue value{GXREQP_SETTING_REPLYTIMEOUT, 600};
+    ASSERT_EQ(GXAdminWriteSetRequest(inbuf.get(), 1, std::span(&value, 1)), GX_OK);
+    ASSERT_EQ(a.Admin(GXADMIN_CMD_SET, false, inbuf.get(), nullptr), GX_OK);
+    const uint16_t port = b.Listen();
+    for (int i = 0; i < 20; ++i) {
+      Sent s = Send(a, port, kEchoClass, form);
+      ASSERT_EQ(s.queued, GX_OK);
+      ASSERT_EQ(s.ends->Await(), kDone);
+      ExpectReturned(s, form, kStatusDone);
+      s.proxy->Kill(0);
+      s.proxy.reset();
+      // Only this test and the input list hold the stream once the
+      // connection let go of the request's callback (on its reading thread,
+      // just after the reply).
+      auto holders = [&] {
+        s.stream->AddRef();
+        return s.stream->Release();
+      };
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+      while (holders() > 2 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      EXPECT_EQ(holders(), 2u) << "request " << i << ": its output stream is still held";
+    }
+    EXPECT_EQ(a.module->Timer()->Armed(), 0u);
+  }
+}
+
 // A waiter that gives up before its reply (the reply time-out, a Kill) leaves
 // no request behind on its connection; the late reply is dropped and the
 // connection serves the next request.
