@@ -183,6 +183,21 @@ HRESULT GXTcpConn::WriteFrame(uint32_t first, uint32_t type, uint32_t key, const
   return Drain(out, nullptr, nullptr, 0);
 }
 
+HRESULT GXTcpConn::QueueFrame(uint32_t first, uint32_t type, uint32_t key, const uint8_t* data, size_t length) {
+  if (length > kCopyLimit) return WriteFrame(first, type, key, data, length);
+  if (length > static_cast<size_t>(m_env->maxMessageBytes.load(std::memory_order_relaxed)))
+    return GXE_CONN_TOOBIG;
+  if (length && !data) return GXE_POINTER;
+  uint8_t header[kFrameHeaderBytes];
+  EncodeFrameHeader({first, type, key, static_cast<uint32_t>(length)}, header);
+  std::unique_lock<std::mutex> out(m_outMutex);
+  if (m_outClosed) return GXE_CONN_CLOSED;
+  if (!Enqueue(header, data, length)) return GXE_OUTOFMEMORY;
+  // A writer at work takes it along; a long queue is not kept waiting.
+  if (m_writing || m_out.size() < kHoldLimit) return GX_OK;
+  return Drain(out, nullptr, nullptr, 0);
+}
+
 bool GXTcpConn::Enqueue(const uint8_t* header, const uint8_t* data, size_t length) {
   const size_t at = m_out.size();
   const size_t tag = m_seal ? kSealTagBytes : 0;
@@ -254,6 +269,7 @@ HRESULT GXTcpConn::Drain(std::unique_lock<std::mutex>& out, const uint8_t* heade
                          {const_cast<uint8_t*>(data), length}};
       hr = WriteFull(m_fd, pieces, 3);
     }
+    m_writes.fetch_add(1, std::memory_order_relaxed);
     header = nullptr;
     length = 0;
     out.lock();

@@ -207,6 +207,13 @@ class GXTcpConn final : public IGXConn, public IGXConnPeer {
   // held back with a receive thread's answers.
   HRESULT WriteFrame(uint32_t first, uint32_t type, uint32_t key, const uint8_t* data, size_t length,
                      bool mayHold = true);
+  // The same frame put in the send queue without a write of its own: the
+  // connection's next write takes it along (a large frame, or a queue of
+  // kHoldLimit, is written now). WriteQueued writes what waits.
+  HRESULT QueueFrame(uint32_t first, uint32_t type, uint32_t key, const uint8_t* data, size_t length);
+  void WriteQueued() { FlushQueued(false); }
+  // Writes made so far (one a batch of frames; tests).
+  uint64_t Writes() const { return m_writes.load(std::memory_order_relaxed); }
 
  private:
   struct Reply {
@@ -357,6 +364,7 @@ class GXTcpConn final : public IGXConn, public IGXConnPeer {
   size_t m_outWaiters = 0;
   uint64_t m_sendCounter = 0;         // frames sealed so far, in the order they go out
   FrameBytes m_sealScratch;           // the writer's: a large frame's pieces, sealed
+  std::atomic<uint64_t> m_writes{0};
   // m_holder holds its answers back (set under m_outMutex; HoldAnswers
   // looks without it first).
   std::atomic<bool> m_holding{false};
