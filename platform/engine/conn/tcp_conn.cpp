@@ -145,13 +145,19 @@ void GXTcpConn::WriteQueuedBeforeClose() {
 
 // --- sending -----------------------------------------------------------------
 
-HRESULT GXTcpConn::WriteFrame(uint32_t first, uint32_t type, uint32_t key, const uint8_t* data,
-                              size_t length, bool mayHold) {
+HRESULT GXTcpConn::FrameHeaderOf(uint32_t first, uint32_t type, uint32_t key, const uint8_t* data, size_t length,
+                                 uint8_t* header) const {
   if (length > static_cast<size_t>(m_env->maxMessageBytes.load(std::memory_order_relaxed)))
     return GXE_CONN_TOOBIG;
   if (length && !data) return GXE_POINTER;
-  uint8_t header[kFrameHeaderBytes];
   EncodeFrameHeader({first, type, key, static_cast<uint32_t>(length)}, header);
+  return GX_OK;
+}
+
+HRESULT GXTcpConn::WriteFrame(uint32_t first, uint32_t type, uint32_t key, const uint8_t* data,
+                              size_t length, bool mayHold) {
+  uint8_t header[kFrameHeaderBytes];
+  if (HRESULT hr = FrameHeaderOf(first, type, key, data, length, header); hr != GX_OK) return hr;
   std::unique_lock<std::mutex> out(m_outMutex);
   auto waitFor = [&](auto ready) {
     ++m_outWaiters;
@@ -185,11 +191,8 @@ HRESULT GXTcpConn::WriteFrame(uint32_t first, uint32_t type, uint32_t key, const
 
 HRESULT GXTcpConn::QueueFrame(uint32_t first, uint32_t type, uint32_t key, const uint8_t* data, size_t length) {
   if (length > kCopyLimit) return WriteFrame(first, type, key, data, length);
-  if (length > static_cast<size_t>(m_env->maxMessageBytes.load(std::memory_order_relaxed)))
-    return GXE_CONN_TOOBIG;
-  if (length && !data) return GXE_POINTER;
   uint8_t header[kFrameHeaderBytes];
-  EncodeFrameHeader({first, type, key, static_cast<uint32_t>(length)}, header);
+  if (HRESULT hr = FrameHeaderOf(first, type, key, data, length, header); hr != GX_OK) return hr;
   std::unique_lock<std::mutex> out(m_outMutex);
   if (m_outClosed) return GXE_CONN_CLOSED;
   if (!Enqueue(header, data, length)) return GXE_OUTOFMEMORY;

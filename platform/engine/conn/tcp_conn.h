@@ -321,6 +321,9 @@ class GXTcpConn final : public IGXConn, public IGXConnPeer {
   // Writes what the queue holds, and then the frame given (if any), as the
   // writer; called with m_outMutex held and nobody writing.
   HRESULT Drain(std::unique_lock<std::mutex>& out, const uint8_t* header, const uint8_t* data, size_t length);
+  // The header of a frame to send, or why it cannot be sent.
+  HRESULT FrameHeaderOf(uint32_t first, uint32_t type, uint32_t key, const uint8_t* data, size_t length,
+                        uint8_t* header) const;
   // Appends one frame to the send queue (sealed when the connection seals),
   // under m_outMutex; false when memory runs out.
   bool Enqueue(const uint8_t* header, const uint8_t* data, size_t length);
