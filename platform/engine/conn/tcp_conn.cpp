@@ -12,6 +12,7 @@
 #include <cstring>
 #include <new>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "conn_stream.h"
@@ -134,6 +135,7 @@ void GXTcpConn::WriteQueuedBeforeClose() {
   if (!free || m_outClosed || m_out.empty()) return;
   m_writing = true;
   m_outBatch.swap(m_out);
+  m_outHeld = false;
   out.unlock();
   iovec piece{m_outBatch.data(), m_outBatch.size()};
   WriteFull(m_fd, &piece, 1, deadline);  // a failure ends in the break that follows anyway
@@ -178,8 +180,12 @@ HRESULT GXTcpConn::WriteFrame(uint32_t first, uint32_t type, uint32_t key, const
   if (!Enqueue(header, data, length)) return GXE_OUTOFMEMORY;
   if (m_writing) return GX_OK;  // the writer at work takes it along
   if (holds && m_out.size() < kHoldLimit) {
+    // The first answer held since the queue was last written asks for the
+    // pause's flush (frames queued for the next write, QueueFrame, may be
+    // there before it).
+    const bool firstHeld = !std::exchange(m_outHeld, true);
     out.unlock();
-    if (wasEmpty) {
+    if (firstHeld) {
       std::lock_guard<std::mutex> hold(m_mutex);
       if (!m_flushArmed) m_readerWanted.notify_one();
       m_flushWanted = true;
@@ -263,6 +269,7 @@ HRESULT GXTcpConn::Drain(std::unique_lock<std::mutex>& out, const uint8_t* heade
   const uint64_t counter = header && m_seal ? m_sendCounter++ : 0;
   while (!m_out.empty() || header) {
     m_outBatch.swap(m_out);
+    m_outHeld = false;
     out.unlock();
     if (header && m_seal) {
       hr = WriteSealed(m_outBatch, counter, header, data, length);
@@ -944,6 +951,7 @@ void GXTcpConn::Break(HRESULT reason) {
     std::lock_guard<std::mutex> out(m_outMutex);
     m_outClosed = true;
     m_out.clear();
+    m_outHeld = false;
     m_outRoom.notify_all();
   }
   ::shutdown(m_fd, SHUT_RDWR);

@@ -364,6 +364,7 @@ class GXTcpConn final : public IGXConn, public IGXConnPeer {
   FrameBytes m_outBatch;              // what the writer writes now (keeps its room)
   bool m_writing = false;             // a sender is the writer
   bool m_outClosed = false;           // the connection broke: nothing more is written
+  bool m_outHeld = false;             // the queue holds an answer held back (see WriteFrame)
   size_t m_outWaiters = 0;
   uint64_t m_sendCounter = 0;         // frames sealed so far, in the order they go out
   FrameBytes m_sealScratch;           // the writer's: a large frame's pieces, sealed
