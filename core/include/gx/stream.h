@@ -24,6 +24,14 @@ constexpr HRESULT GXE_STREAM_RANGE = 0x80240006;            // a read starts pas
 // Bytes a GXStream_BufferAuto holds before it passes them on.
 constexpr unsigned long GX_STREAM_AUTO_BUFFER_SIZE = 8192;
 
+// Attribute of a connection stream (SetAttributes, value 1 on, 0 off): its
+// writes from then on wait in the connection's send queue for the next frame
+// the connection writes (the request's final reply, as a rule), so that the
+// last output and the reply go out in one write. They go out anyway on
+// Flush, when the stream is released, and once a quarter of a megabyte
+// waits. Streams that are no connection's refuse it (GXE_STREAM_NOTARGET).
+constexpr unsigned long GX_STREAM_ATTR_WITH_NEXT_FRAME = 0x47580001;
+
 // An output stream. Writes are byte-exact: length counts bytes, zero bytes
 // included, and the stream copies what it is given before returning.
 struct IGXStream : IGXObject {

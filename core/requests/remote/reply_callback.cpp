@@ -48,6 +48,4 @@ HRESULT GXRequestPCC::Cancel(unsigned long) {
   return GX_OK;
 }
 
-void GXRequestPCC::Expire() { m_proxy->EndOverdue(); }
-
 }  // namespace gx::reqp

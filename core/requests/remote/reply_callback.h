@@ -1,7 +1,7 @@
 // GXRequestPCC: the sender's end of one request message. Chunks (0xF00D)
 // go to the local output stream, the final reply (0xBEEF) flushes it and
 // ends the proxy with the reply's status and output; a lost connection
-// (Cancel) and an overdue reply (Expire) end it failed.
+// (Cancel) ends it failed.
 #pragma once
 
 #include <atomic>
@@ -27,9 +27,6 @@ class GXRequestPCC final : public IGXConnCallback {
   long AddReq() override;
   long GetReq() override { return m_requests.load(); }
   long RemoveReq() override;
-
-  // The reply time-out: ends the proxy failed unless the reply came.
-  void Expire();
 
  private:
   ~GXRequestPCC() = default;

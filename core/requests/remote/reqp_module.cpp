@@ -43,7 +43,7 @@ GXReqPModule::GXReqPModule()
 
 GXReqPModule::~GXReqPModule() {
   m_cc.Detach();
-  m_timer.Stop();
+  m_timer->Stop();
 }
 
 IUnknown* GXReqPModule::Face(const GUID& iid) {
@@ -80,7 +80,7 @@ HRESULT GXReqPModule::Start(IGXContext* context) {
 }
 
 void GXReqPModule::Stop() {
-  m_timer.Stop();
+  m_timer->Stop();
   GXPtr<IGXProtHandOff> handOff;  // let go after the lock
   {
     std::unique_lock<std::shared_mutex> hold(m_liveMutex);

@@ -108,7 +108,7 @@ class GXReqPModule final : public GXModuleBase<IGXModuleReqRemote>, public IGXNe
   // Begins gives their number with the new one.
   int32_t ReceivedBegins(const IGXConn* conn);
   void ReceivedEnds(const IGXConn* conn);
-  gx::reqp::ReplyTimer& Timer() { return m_timer; }
+  const std::shared_ptr<gx::reqp::ReplyTimer>& Timer() const { return m_timer; }
 
   // Administration (reqp_admin.cpp): the number of proxy managers, and
   // their engines in the table's order.
@@ -138,7 +138,7 @@ class GXReqPModule final : public GXModuleBase<IGXModuleReqRemote>, public IGXNe
   std::atomic<int32_t> m_replyTimeout{0};
   GXShardedMap<int32_t, 64> m_received;  // by ReceivedKey of the connection
   GXAdminSettings m_settings;
-  gx::reqp::ReplyTimer m_timer;
+  const std::shared_ptr<gx::reqp::ReplyTimer> m_timer = gx::reqp::ReplyTimer::Make();
   mutable std::mutex m_tableMutex;
   std::map<uint64_t, GXPtr<gx::reqp::GXReqPMgr>> m_managers;  // by address << 16 | port
   // From Start to Stop: each proxy manager holds the module, so one kept

@@ -4,6 +4,7 @@
 #include "gx/object.h"
 #include "proxy_mgr.h"
 #include "remote_messages.h"
+#include "reqp_module.h"
 
 namespace gx::reqp {
 
@@ -64,6 +65,7 @@ GXRequestPAdmin::GXRequestPAdmin(GXReqPMgr* manager, const GUID& classId, const 
     : m_classId(classId),
       m_id(id),
       m_manager(GXPtr<GXReqPMgr>::Share(manager)),
+      m_timer(manager && manager->Module() ? manager->Module()->Timer() : nullptr),
       m_step(GXPtr<IGXObject>::Share(step)),
       m_dataIn(GXPtr<IGXObject>::Share(dataIn)),
       m_dataOut(GXPtr<IGXObject>::Share(dataOut)),
@@ -120,6 +122,7 @@ HRESULT GXRequestPAdmin::Kill(unsigned long) {
     m_ended.store(true, std::memory_order_release);
     manager = std::move(m_manager);
   }
+  Disarm();
   if (manager) manager->Forget(m_id);  // may drop the table's reference to this proxy
   return GX_OK;
 }
@@ -148,6 +151,8 @@ void GXRequestPAdmin::Finish(unsigned long status, IGXBuffer* reply, HRESULT err
     m_lostBy = error;
     output = m_dataOut;
   }
+  GXPtr<IGXRequestAdmin> self = GXPtr<IGXRequestAdmin>::Share(this);  // a client, or the timer, may release us
+  Disarm();
   if (reply) {
     uint32_t ignored;
     ReadReply(reply, &ignored, output.as<IGXValList>(IID_IGXValList).get());
@@ -160,7 +165,6 @@ void GXRequestPAdmin::Finish(unsigned long status, IGXBuffer* reply, HRESULT err
                  error == GXE_CONN_TIMEOUT ? "the engine that runs the request did not answer within REQP\\ReplyTimeoutSeconds"
                                            : "the connection to the engine that ran the request broke");
   }
-  GXPtr<IGXRequestAdmin> self = GXPtr<IGXRequestAdmin>::Share(this);  // a client may release us
   NotifyClients(status, 0, 0);
 }
 

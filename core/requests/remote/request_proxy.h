@@ -20,6 +20,7 @@
 #include "gx/request.h"
 #include "gx/thread.h"
 #include "gx/value.h"
+#include "reply_timer.h"
 
 namespace gx::reqp {
 
@@ -77,7 +78,11 @@ class GXRequestPWait final : public IGXRequestWait {
   GXRequestPAdmin* m_owner;
 };
 
-class GXRequestPAdmin final : public IGXRequestAdmin {
+// While its final reply is awaited with a reply time-out, the proxy is
+// armed on its module's reply timer (the link lives in the proxy), and it
+// leaves the timer as it ends: the timer never keeps a finished proxy, its
+// lists or its output stream.
+class GXRequestPAdmin final : public IGXRequestAdmin, public ReplyTimer::Entry {
  public:
   GXRequestPAdmin(GXReqPMgr* manager, const GUID& classId, const tagGXRequestID& id, IGXObject* step,
                   IGXObject* dataIn, IGXObject* dataOut, IGXObject* extra);
@@ -124,6 +129,11 @@ class GXRequestPAdmin final : public IGXRequestAdmin {
   // is recorded, as for a lost engine.
   void EndOverdue();
   bool Ended() const;
+  // ReplyTimer::Entry: an overdue reply ends it (EndOverdue).
+  void DeadlinePassed() override { EndOverdue(); }
+  bool DeadlineMoot() const override { return Ended(); }
+  void DeadlineHold() override { AddRef(); }
+  void DeadlineRelease() override { Release(); }
   // The connection failure that ended it (EndBroken, EndOverdue), else 0.
   HRESULT LostBy() const;
 
@@ -139,6 +149,10 @@ class GXRequestPAdmin final : public IGXRequestAdmin {
   void Finish(unsigned long status, IGXBuffer* reply, HRESULT error);
   ~GXRequestPAdmin();
   GXPtr<GXReqPMgr> TakeManager();
+  // Leaves the reply timer, once it has ended.
+  void Disarm() {
+    if (m_timer) m_timer->Disarm(*this);
+  }
 
   GXBasic m_ref;
   GXDllLock m_lock;
@@ -150,6 +164,9 @@ class GXRequestPAdmin final : public IGXRequestAdmin {
   GUID m_classId;
   const tagGXRequestID m_id;
   GXPtr<GXReqPMgr> m_manager;
+  // Its module's reply timer, kept from the start: the proxy may end after
+  // its manager let go of it.
+  const std::shared_ptr<ReplyTimer> m_timer;
   GXPtr<IGXThread> m_thread;
   GXPtr<IGXObject> m_step, m_dataIn, m_dataOut, m_extra;
   GXNotifyList m_clients;

@@ -136,7 +136,12 @@ HRESULT GXRequestPNotify::MsgSend(unsigned long status, IGXObject* output) {
   }
   if (!output || !conn) return GXE_CF_FAIL;
   if (m_replied.exchange(true)) return GX_OK;
-  if (stream) stream->Close();  // its last bytes go before the reply
+  if (stream) {
+    // Its last bytes go before the reply, in the reply's write.
+    unsigned long withReply = 1;
+    stream->SetAttributes(GX_STREAM_ATTR_WITH_NEXT_FRAME, &withReply);
+    stream->Close();
+  }
   GXPtr<IGXValList> list;
   output->QueryInterface(IID_IGXValList, list.put_void());
   GXPtr<IGXBuffer> reply;

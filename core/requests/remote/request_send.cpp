@@ -66,7 +66,9 @@ HRESULT GXRequestPAdmin::Send(Waiting* waiting) {
     return hr;
   }
 
-  if (seconds > 0) module->Timer().Arm(deadline, [callback] { callback->Expire(); });
+  // Armed after the send: a reply that came meanwhile ended the proxy, and
+  // an ended proxy is not armed.
+  if (seconds > 0) module->Timer()->Arm(*this, deadline);
   const char* manager_name = nullptr;
   if (GXGetValListString(input.get(), "GXRequestMgr", &manager_name) == GX_OK && manager_name &&
       std::strcmp(manager_name, GX_UNBOUNDEDREQMGR) == 0)

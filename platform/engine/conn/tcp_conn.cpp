@@ -12,6 +12,7 @@
 #include <cstring>
 #include <new>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "conn_stream.h"
@@ -134,6 +135,7 @@ void GXTcpConn::WriteQueuedBeforeClose() {
   if (!free || m_outClosed || m_out.empty()) return;
   m_writing = true;
   m_outBatch.swap(m_out);
+  m_outHeld = false;
   out.unlock();
   iovec piece{m_outBatch.data(), m_outBatch.size()};
   WriteFull(m_fd, &piece, 1, deadline);  // a failure ends in the break that follows anyway
@@ -145,13 +147,19 @@ void GXTcpConn::WriteQueuedBeforeClose() {
 
 // --- sending -----------------------------------------------------------------
 
-HRESULT GXTcpConn::WriteFrame(uint32_t first, uint32_t type, uint32_t key, const uint8_t* data,
-                              size_t length, bool mayHold) {
+HRESULT GXTcpConn::FrameHeaderOf(uint32_t first, uint32_t type, uint32_t key, const uint8_t* data, size_t length,
+                                 uint8_t* header) const {
   if (length > static_cast<size_t>(m_env->maxMessageBytes.load(std::memory_order_relaxed)))
     return GXE_CONN_TOOBIG;
   if (length && !data) return GXE_POINTER;
-  uint8_t header[kFrameHeaderBytes];
   EncodeFrameHeader({first, type, key, static_cast<uint32_t>(length)}, header);
+  return GX_OK;
+}
+
+HRESULT GXTcpConn::WriteFrame(uint32_t first, uint32_t type, uint32_t key, const uint8_t* data,
+                              size_t length, bool mayHold) {
+  uint8_t header[kFrameHeaderBytes];
+  if (HRESULT hr = FrameHeaderOf(first, type, key, data, length, header); hr != GX_OK) return hr;
   std::unique_lock<std::mutex> out(m_outMutex);
   auto waitFor = [&](auto ready) {
     ++m_outWaiters;
@@ -172,14 +180,30 @@ HRESULT GXTcpConn::WriteFrame(uint32_t first, uint32_t type, uint32_t key, const
   if (!Enqueue(header, data, length)) return GXE_OUTOFMEMORY;
   if (m_writing) return GX_OK;  // the writer at work takes it along
   if (holds && m_out.size() < kHoldLimit) {
+    // The first answer held since the queue was last written asks for the
+    // pause's flush (frames queued for the next write, QueueFrame, may be
+    // there before it).
+    const bool firstHeld = !std::exchange(m_outHeld, true);
     out.unlock();
-    if (wasEmpty) {
+    if (firstHeld) {
       std::lock_guard<std::mutex> hold(m_mutex);
       if (!m_flushArmed) m_readerWanted.notify_one();
       m_flushWanted = true;
     }
     return GX_OK;
   }
+  return Drain(out, nullptr, nullptr, 0);
+}
+
+HRESULT GXTcpConn::QueueFrame(uint32_t first, uint32_t type, uint32_t key, const uint8_t* data, size_t length) {
+  if (length > kCopyLimit) return WriteFrame(first, type, key, data, length);
+  uint8_t header[kFrameHeaderBytes];
+  if (HRESULT hr = FrameHeaderOf(first, type, key, data, length, header); hr != GX_OK) return hr;
+  std::unique_lock<std::mutex> out(m_outMutex);
+  if (m_outClosed) return GXE_CONN_CLOSED;
+  if (!Enqueue(header, data, length)) return GXE_OUTOFMEMORY;
+  // A writer at work takes it along; a long queue is not kept waiting.
+  if (m_writing || m_out.size() < kHoldLimit) return GX_OK;
   return Drain(out, nullptr, nullptr, 0);
 }
 
@@ -245,6 +269,7 @@ HRESULT GXTcpConn::Drain(std::unique_lock<std::mutex>& out, const uint8_t* heade
   const uint64_t counter = header && m_seal ? m_sendCounter++ : 0;
   while (!m_out.empty() || header) {
     m_outBatch.swap(m_out);
+    m_outHeld = false;
     out.unlock();
     if (header && m_seal) {
       hr = WriteSealed(m_outBatch, counter, header, data, length);
@@ -254,6 +279,7 @@ HRESULT GXTcpConn::Drain(std::unique_lock<std::mutex>& out, const uint8_t* heade
                          {const_cast<uint8_t*>(data), length}};
       hr = WriteFull(m_fd, pieces, 3);
     }
+    m_writes.fetch_add(1, std::memory_order_relaxed);
     header = nullptr;
     length = 0;
     out.lock();
@@ -925,6 +951,7 @@ void GXTcpConn::Break(HRESULT reason) {
     std::lock_guard<std::mutex> out(m_outMutex);
     m_outClosed = true;
     m_out.clear();
+    m_outHeld = false;
     m_outRoom.notify_all();
   }
   ::shutdown(m_fd, SHUT_RDWR);

@@ -207,6 +207,13 @@ class GXTcpConn final : public IGXConn, public IGXConnPeer {
   // held back with a receive thread's answers.
   HRESULT WriteFrame(uint32_t first, uint32_t type, uint32_t key, const uint8_t* data, size_t length,
                      bool mayHold = true);
+  // The same frame put in the send queue without a write of its own: the
+  // connection's next write takes it along (a large frame, or a queue of
+  // kHoldLimit, is written now). WriteQueued writes what waits.
+  HRESULT QueueFrame(uint32_t first, uint32_t type, uint32_t key, const uint8_t* data, size_t length);
+  void WriteQueued() { FlushQueued(false); }
+  // Writes made so far (one a batch of frames; tests).
+  uint64_t Writes() const { return m_writes.load(std::memory_order_relaxed); }
 
  private:
   struct Reply {
@@ -314,6 +321,9 @@ class GXTcpConn final : public IGXConn, public IGXConnPeer {
   // Writes what the queue holds, and then the frame given (if any), as the
   // writer; called with m_outMutex held and nobody writing.
   HRESULT Drain(std::unique_lock<std::mutex>& out, const uint8_t* header, const uint8_t* data, size_t length);
+  // The header of a frame to send, or why it cannot be sent.
+  HRESULT FrameHeaderOf(uint32_t first, uint32_t type, uint32_t key, const uint8_t* data, size_t length,
+                        uint8_t* header) const;
   // Appends one frame to the send queue (sealed when the connection seals),
   // under m_outMutex; false when memory runs out.
   bool Enqueue(const uint8_t* header, const uint8_t* data, size_t length);
@@ -354,9 +364,11 @@ class GXTcpConn final : public IGXConn, public IGXConnPeer {
   FrameBytes m_outBatch;              // what the writer writes now (keeps its room)
   bool m_writing = false;             // a sender is the writer
   bool m_outClosed = false;           // the connection broke: nothing more is written
+  bool m_outHeld = false;             // the queue holds an answer held back (see WriteFrame)
   size_t m_outWaiters = 0;
   uint64_t m_sendCounter = 0;         // frames sealed so far, in the order they go out
   FrameBytes m_sealScratch;           // the writer's: a large frame's pieces, sealed
+  std::atomic<uint64_t> m_writes{0};
   // m_holder holds its answers back (set under m_outMutex; HoldAnswers
   // looks without it first).
   std::atomic<bool> m_holding{false};

@@ -11,6 +11,13 @@
 namespace gx::reqp::test {
 namespace {
 
+// B's connections break while its next answering request runs, after the
+// request wrote its output and before its final reply.
+void GXReqPSideBreaks(ReqPSide& b) {
+  ReqPSide* side = &b;
+  b.step->During([side] { side->manager->Shutdown(); });
+}
+
 // What SendAndWait returned, for the waiting form: GX_OK and how it ended.
 void ExpectReturned(Sent& s, Form form, uint32_t status) {
   if (form == Form::Notified) return;
@@ -174,6 +181,77 @@ TEST(RemoteRequest, ALostPeerEndsEachProxyFailedOncePromptly) {
   }
 }
 
+// A request message and a final reply each larger than a connection's
+// read-ahead (64 KiB) and than a sealed piece travel whole: the proxy gets
+// its pieces in order and every byte of the answer.
+TEST(RemoteRequest, RequestsAndRepliesLargerThanTheBuffersArriveWhole) {
+  for (Form form : {Form::Notified, Form::Waiting}) {
+    SCOPED_TRACE(FormName(form));
+    TestConfig config;
+    ReqPSide a, b;
+    const uint16_t port = b.Listen();
+    for (int32_t bytes : {70 * 1024, 300 * 1024}) {
+      SCOPED_TRACE(bytes);
+      Sent s;
+      GXSetValListString(s.input.get(), "filler", std::string(static_cast<size_t>(bytes), 'q').c_str());
+      GXSetValListInt(s.input.get(), "big", bytes);
+      GXVALUE v{};
+      v.punkVal = s.stream.get();
+      GXSetValList(s.input.get(), "GX_stream", GXVT_UNKNOWN, v);
+      GXPtr<IGXRequestMgr> manager = a.ManagerFor(port);
+      ASSERT_TRUE(manager);
+      ASSERT_EQ(manager->NewRequest(kEchoClass, 0, 0, nullptr, s.input.get(), s.output.get(), nullptr, 0, 0,
+                                    s.proxy.put()),
+                GX_OK);
+      ASSERT_EQ(s.proxy.as<IGXNotifySource>(IID_IGXNotifySource)->AddNotify(s.ends.get(), 0, 0, 0, nullptr), GX_OK);
+      if (form == Form::Notified) {
+        ASSERT_EQ(s.proxy->SetState(GXREQ_STATE_QUEUED), GX_OK);
+      } else {
+        unsigned long status = 0;
+        ASSERT_EQ(s.proxy.as<IGXRequestWait>(IID_IGXRequestWait)->SendAndWait(&status), GX_OK);
+        EXPECT_EQ(status, kStatusDone);
+      }
+      ASSERT_EQ(s.ends->Await(), kDone);
+      const char* big = nullptr;
+      ASSERT_EQ(GXGetValListString(s.output.get(), "big", &big), GX_OK);
+      EXPECT_TRUE(big && std::string(big) == std::string(static_cast<size_t>(bytes), 'z'));
+      EXPECT_TRUE(Captured(s.stream.get()) ==
+                  std::string(kPieceBytes, 'a') + std::string(kPieceBytes, 'b') + std::string(kPieceBytes, 'c'));
+      s.proxy->Kill(0);
+    }
+  }
+}
+
+// The connection breaks after the peer's AppLogic wrote its output and
+// before its final reply: the proxy ends failed once, as lost (502 for the
+// front door), with the output that did arrive left in its stream, in order,
+// and no answer in its output list.
+TEST(RemoteRequest, AConnectionBrokenMidReplyEndsTheProxyFailedOnce) {
+  for (Form form : {Form::Notified, Form::Waiting}) {
+    SCOPED_TRACE(FormName(form));
+    TestConfig config;
+    ReqPSide a;
+    auto b = std::make_unique<ReqPSide>();
+    const uint16_t port = b->Listen();
+    GXReqPSideBreaks(*b);
+    Sent s = Send(a, port, kEchoClass, form);
+    ASSERT_EQ(s.queued, GX_OK);
+    EXPECT_EQ(s.ends->Await(), kFailed);
+    ExpectReturned(s, form, kStatusFailed);
+    EXPECT_EQ(LostBy(s), GXE_CONN_CLOSED);
+    const std::string pieces =
+        std::string(kPieceBytes, 'a') + std::string(kPieceBytes, 'b') + std::string(kPieceBytes, 'c');
+    const std::string got = Captured(s.stream.get());
+    EXPECT_EQ(got, pieces.substr(0, got.size())) << "what came of the output came in order";
+    const char* answer = nullptr;
+    EXPECT_NE(GXGetValListString(s.output.get(), "answer", &answer), GX_OK);
+    b.reset();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(s.ends->Count(), 1u);
+    s.proxy->Kill(0);
+  }
+}
+
 // A request received alone on its connection runs on the thread that
 // received it, counted as one of B's request manager's threads (no handler
 // thread is made: ThreadMin 0); while it runs, requests go on: the next ones
@@ -281,6 +359,42 @@ TEST(RemoteRequest, AReplyThatDoesNotComeInTimeEndsTheProxyFailed) {
     const char* answer = nullptr;
     EXPECT_NE(GXGetValListString(s.output.get(), "answer", &answer), GX_OK) << "the output list is left alone";
     s.proxy->Kill(0);
+  }
+}
+
+// With a reply time-out set, an answered proxy leaves the reply timer as it
+// ends: nothing of it (its lists, its output stream, which holds the whole
+// page) waits there for a deadline that no longer matters.
+TEST(RemoteRequest, AnAnsweredProxyIsNotKeptUntilItsReplyDeadline) {
+  for (Form form : {Form::Notified, Form::Waiting}) {
+    SCOPED_TRACE(FormName(form));
+    TestConfig config;
+    ReqPSide a, b;
+    auto inbuf = GXPtr<IGXBuffer>::Adopt(GXCreateBuffer());
+    GXAdminValue value{GXREQP_SETTING_REPLYTIMEOUT, 600};
+    ASSERT_EQ(GXAdminWriteSetRequest(inbuf.get(), 1, std::span(&value, 1)), GX_OK);
+    ASSERT_EQ(a.Admin(GXADMIN_CMD_SET, false, inbuf.get(), nullptr), GX_OK);
+    const uint16_t port = b.Listen();
+    for (int i = 0; i < 20; ++i) {
+      Sent s = Send(a, port, kEchoClass, form);
+      ASSERT_EQ(s.queued, GX_OK);
+      ASSERT_EQ(s.ends->Await(), kDone);
+      ExpectReturned(s, form, kStatusDone);
+      s.proxy->Kill(0);
+      s.proxy.reset();
+      // Only this test and the input list hold the stream once the
+      // connection let go of the request's callback (on its reading thread,
+      // just after the reply).
+      auto holders = [&] {
+        s.stream->AddRef();
+        return s.stream->Release();
+      };
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+      while (holders() > 2 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      EXPECT_EQ(holders(), 2u) << "request " << i << ": its output stream is still held";
+    }
+    EXPECT_EQ(a.module->Timer()->Armed(), 0u);
   }
 }
 

@@ -74,7 +74,8 @@ struct Gate {
 };
 
 // Plays the AppLogic: three pieces "a…", "b…", "c…" to "GX_stream", then
-// "answer" = "from B" and "peer" = whether "GX_frompeer" was set.
+// "answer" = "from B", "peer" = whether "GX_frompeer" was set and, when the
+// input asks, a "big" answer.
 class TestStep final : public IGXRequestStep {
  public:
   explicit TestStep(Gate* gate) : m_gate(gate) {}
@@ -103,6 +104,10 @@ class TestStep final : public IGXRequestStep {
     if (stream)
       for (char c : {'a', 'b', 'c'}) stream->Send(0, std::string(kPieceBytes, c).c_str(), kPieceBytes);
     GXSetValListString(output.get(), "answer", "from B");
+    // "big" asks for an answer of that many bytes ('z'), larger than a
+    // connection's read-ahead when the test wants.
+    if (int32_t big = GXGetValListInt(input.get(), "big"); big > 0)
+      GXSetValListString(output.get(), "big", std::string(static_cast<size_t>(big), 'z').c_str());
     GXSetValListInt(output.get(), "peer", GXGetValListInt(input.get(), GX_FROMPEER));
     std::function<void()> during;
     {

@@ -157,6 +157,71 @@ TEST(ConnTest, StreamWritesArriveAsChunksInOrder) {
   callback->Release();
 }
 
+// A stream told to go with the next frame keeps its writes in the send
+// queue: the reply that follows takes them along in its one write, and they
+// reach the sender whole and before it; without a reply they go out on
+// Flush, or when the stream is let go. Writes over the copy limit go at once.
+TEST(ConnTest, StreamWritesHeldForTheNextFrameGoOutWithItInOneWrite) {
+  enum class Then { kReply, kFlush, kRelease, kOff };
+  const struct {
+    const char* name;
+    Then then;
+    size_t bytes;
+  } cases[] = {
+      {"with the reply", Then::kReply, 600},
+      {"a large piece, with the reply", Then::kReply, 60000},
+      {"on Flush", Then::kFlush, 600},
+      {"when the stream goes", Then::kRelease, 600},
+      {"when turned off", Then::kOff, 600},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConnectedPair p;
+    auto* callback = new RecordingCallback();
+    ASSERT_EQ(p.toB->SendBufferRequestCallback(kReqType, BufferOf("x").get(), callback, 0), GX_OK);
+    Received r = Receive(p.fromA.get());
+    GXPtr<IGXStream> stream;
+    ASSERT_EQ(p.fromA->CreateStream(16, r.key, stream.put()), GX_OK);
+    unsigned long on = 1;
+    ASSERT_EQ(stream->SetAttributes(GX_STREAM_ATTR_WITH_NEXT_FRAME, &on), GX_OK);
+    EXPECT_EQ(on, 0u) << "the previous value comes back";
+    auto* conn = static_cast<GXTcpConn*>(p.fromA.get());
+    const uint64_t writes = conn->Writes();
+    const std::string first(c.bytes, 'p'), second = ",end of page";
+    ASSERT_EQ(stream->Send(0, first.data(), first.size()), GX_OK);
+    ASSERT_EQ(stream->Send(0, second.data(), second.size()), GX_OK);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(callback->Chunks(), "") << "nothing went out yet";
+    EXPECT_EQ(conn->Writes(), writes);
+    switch (c.then) {
+      case Then::kReply:
+        ASSERT_EQ(stream->Close(), GX_OK);
+        Answer(p.fromA.get(), r.key, "", "end");
+        ASSERT_TRUE(WaitFor([&] { return callback->Finals() == 1; }));
+        EXPECT_EQ(conn->Writes(), writes + 1) << "the output and the reply in one write";
+        break;
+      case Then::kFlush: ASSERT_EQ(stream->Flush(), GX_OK); break;
+      case Then::kRelease: stream.reset(); break;
+      case Then::kOff: {
+        unsigned long off = 0;
+        ASSERT_EQ(stream->SetAttributes(GX_STREAM_ATTR_WITH_NEXT_FRAME, &off), GX_OK);
+        EXPECT_EQ(off, 1u);
+        break;
+      }
+    }
+    ASSERT_TRUE(WaitFor([&] { return callback->Chunks().size() == first.size() + second.size(); }));
+    EXPECT_EQ(callback->Chunks(), first + second);
+    if (c.then != Then::kReply) {
+      EXPECT_EQ(callback->Finals(), 0) << "held output is no reply";
+    }
+    callback->Release();
+  }
+  // Streams of other kinds do not know the attribute.
+  GXPtr<IGXStreamBuffer> kept = GXPtr<IGXStreamBuffer>::Adopt(GXCreateStreamBuffer(nullptr));
+  unsigned long on = 1;
+  EXPECT_EQ(kept->SetAttributes(GX_STREAM_ATTR_WITH_NEXT_FRAME, &on), GXE_STREAM_NOTARGET);
+}
+
 TEST(ConnTest, BreakCancelsEachPendingCallbackOnceAndFailsWaiters) {
   Side a, b;
   uint16_t port = b.Listen();

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "conn_test_support.h"
+#include "gx/stream.h"
 
 namespace gx::conn::test {
 namespace {
@@ -57,6 +58,10 @@ TEST(SendQueueTest, ConcurrentSendersKeepEveryFrameWholeAndInOrder) {
 }
 
 TEST(SendQueueTest, HeldAnswersGoOutWhileTheReceiverIsBusy) {
+  // Also when output waiting for the next frame (GX_STREAM_ATTR_WITH_NEXT_FRAME)
+  // is in the queue before the held answer.
+  for (bool output : {false, true}) {
+  SCOPED_TRACE(output ? "after output held for it" : "alone");
   Side a, b;
   uint16_t port = b.Listen();
   GXPtr<IGXConn> toB = a.Connect(port);
@@ -72,9 +77,21 @@ TEST(SendQueueTest, HeldAnswersGoOutWhileTheReceiverIsBusy) {
   GXPtr<IGXBuffer> request;
   ASSERT_EQ(fromA->RecvBuffer(&f, &type, &key, request.put()), GX_OK);
   EXPECT_EQ(TextOf(request.get()), "one");
+  GXPtr<IGXStream> stream;  // kept: its release would write what it holds
+  if (output) {
+    ASSERT_EQ(fromA->CreateStream(16, key, stream.put()), GX_OK);
+    unsigned long on = 1;
+    ASSERT_EQ(stream->SetAttributes(GX_STREAM_ATTR_WITH_NEXT_FRAME, &on), GX_OK);
+    ASSERT_EQ(stream->Send(0, "part one", 8), GX_OK);
+    ASSERT_EQ(stream->Close(), GX_OK);
+  }
   ASSERT_EQ(fromA->SendBuffer(GXCONN_LAST_REPLY, 0, key, BufferOf("answer one").get(), 0), GX_OK);
 
   GXPtr<IGXBuffer> reply;
+  if (output) {
+    ASSERT_EQ(toB->GetNextBuffer(first.get(), 5000, reply.put(), nullptr), GX_OK);
+    EXPECT_EQ(TextOf(reply.get()), "part one");
+  }
   ASSERT_EQ(toB->GetNextBuffer(first.get(), 5000, reply.put(), nullptr), GXCONN_S_LAST);
   EXPECT_EQ(TextOf(reply.get()), "answer one");
 
@@ -83,6 +100,7 @@ TEST(SendQueueTest, HeldAnswersGoOutWhileTheReceiverIsBusy) {
   ASSERT_EQ(fromA->SendBuffer(GXCONN_LAST_REPLY, 0, key, BufferOf("answer two").get(), 0), GX_OK);
   ASSERT_EQ(toB->GetNextBuffer(second.get(), 5000, reply.put(), nullptr), GXCONN_S_LAST);
   EXPECT_EQ(TextOf(reply.get()), "answer two");
+  }
 }
 
 // B takes a batch of requests that came together, so it holds their
