@@ -54,11 +54,16 @@ fi
 stats=$(tasctl stats "127.0.0.1:$((port + 1))" 11 all 20 2>&1) || fail "tasctl stats failed: $stats"
 [ -n "$stats" ] || fail "tasctl stats printed nothing"
 
+# The tool's state in the scenario's directory, none in $HOME.
 walk() {
-  snmpwalk -v2c -c public -m BAS-ADMIN-MIB -M "+$root/core/admin_server/snmp" "127.0.0.1:$snmp_port" \
+  SNMP_PERSISTENT_DIR="$work/snmp" SNMPCONFPATH="$work/snmp" snmpwalk -v2c -c public -m BAS-ADMIN-MIB -M "+$root/core/admin_server/snmp" "127.0.0.1:$snmp_port" \
     BAS-ADMIN-MIB::engineTable 2>&1
 }
-table_shows_engines() { walk >"$work/walk" && grep -q 'engineName.*txs' "$work/walk" && grep -q 'engineName.*tcs' "$work/walk"; }
+table_shows_engines() {
+  walk >"$work/walk" || return 1
+  local name
+  for name in txs tcs tjs; do grep -q "basEngName\..* = STRING: \"$name\"" "$work/walk" || return 1; done
+}
 await_true 120 table_shows_engines || fail "snmpwalk of the engine table: $(cat "$work/walk")"
 
 interrupt_user 90
