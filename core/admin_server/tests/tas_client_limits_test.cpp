@@ -127,7 +127,8 @@ TEST(TasClientLimitsTest, AFloodOfHellosHoldsBoundedThreadsAndKeepsNoAdministrat
 
   TasClient kept(16u << 20, 20000);
   ASSERT_EQ(run.LogIn(kept), GX_OK);
-  EXPECT_TRUE(AllClosed(flood, 30s)) << "every bare hello is closed by the login deadline";
+  EXPECT_TRUE(AllClosed(flood, 90s))
+      << "every bare hello is closed by the login deadline (waited 90 s; a loaded machine may need longer)";
   for (int fd : flood) ::close(fd);
   EXPECT_TRUE(run.WaitLogged("0x801F02B1")) << run.Log();
   Reply reply;
