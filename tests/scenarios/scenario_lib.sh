@@ -58,12 +58,28 @@ PY
 }
 
 # Starts a user's command (a script of scripts/) in the background, its
-# output in $work/user.log.
+# output in $work/user.log. Should the scenario die before its own end
+# (a ctest timeout's SIGKILL), a guard outside its process tree does what
+# finish_scenario would: Ctrl-C to the script, SIGKILL after 15 s, an
+# immediate stop of a PostgreSQL cluster left in the run directory, and
+# the directory's removal.
 start_user() {
   set -m
   "$@" >"$work/user.log" 2>&1 &
   user_pid=$!
   set +m
+  local scenario=$$
+  (setsid bash -c '
+    while kill -0 "$1" 2>/dev/null; do sleep 1; done
+    kill -0 "$2" 2>/dev/null && kill -INT -- "-$2" 2>/dev/null
+    for _ in $(seq 1 150); do kill -0 "$2" 2>/dev/null || break; sleep 0.1; done
+    kill -KILL -- "-$2" 2>/dev/null
+    for f in "$3"/tmp/*/data/postmaster.pid; do
+      pid=$(head -n 1 "$f" 2>/dev/null) || continue
+      [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = postgres ] && kill -QUIT "$pid"
+    done
+    sleep 2
+    rm -rf "$3"' guard "$scenario" "$user_pid" "$work" </dev/null >/dev/null 2>&1 &)
 }
 
 # Waits until the user's output holds the line (a grep pattern) or the
