@@ -99,12 +99,13 @@ TEST(PgServerGuard, AKilledTestProcessLeavesNoServerBehind) {
   }
   const bool noted = WaitFor([&] { return !FirstLine(note).empty() || Gone(child); }, std::chrono::seconds(180));
   const std::string dir = FirstLine(note);
+  // The server's pid before the kill: the guard removes the file with the server.
+  const std::string pid = dir.empty() ? std::string() : FirstLine(dir + "/data/postmaster.pid");
   kill(child, SIGKILL);
   int status = 0;
   waitpid(child, &status, 0);
   ASSERT_TRUE(noted && !dir.empty()) << "waited 180 s (a loaded machine may need longer) for the child test "
                                         "process to start its server and write " << note;
-  const std::string pid = FirstLine(dir + "/data/postmaster.pid");
   ASSERT_FALSE(pid.empty()) << "the child's server wrote no " << dir << "/data/postmaster.pid";
   const pid_t server = static_cast<pid_t>(std::stol(pid));
   EXPECT_TRUE(WaitFor([&] { return Gone(server); }, std::chrono::seconds(60)))
