@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "alert_settings.h"
+#include "gx/test_support/server_guard.h"
 #include "smtp_client.h"
 #include "tas_engines_support.h"
 #include "tas_requests_support.h"
@@ -54,8 +55,10 @@ class SmtpServer {
   SmtpServer(const std::string& dir, const std::string& mode, const std::string& refuse = "-")
       : m_port(FreePort()), m_record(dir + "/mail-" + std::to_string(m_port)) {
     std::ofstream(dir + "/smtp.py") << kServer;
+    const pid_t parent = getpid();
     m_pid = fork();
     if (m_pid == 0) {
+      gx::test_support::EndWithParent(parent);  // a test that dies takes the mail server with it
       execl("/usr/bin/python3", "python3", (dir + "/smtp.py").c_str(), std::to_string(m_port).c_str(), mode.c_str(),
             refuse.c_str(), m_record.c_str(), static_cast<char*>(nullptr));
       _exit(127);

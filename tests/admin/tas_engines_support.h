@@ -23,6 +23,7 @@
 
 #include "engine_process.h"
 #include "gx/gds.h"
+#include "gx/test_support/server_guard.h"
 #include "port_probe.h"
 #include "proc_mon.h"
 #include "tas_engine.h"
@@ -67,6 +68,14 @@ class TasEnginesTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(TasProcessState::Get().Booted());
     std::filesystem::create_directories(m_dir.File("bin"));
+    // The engines run in process groups of their own, which outlive this
+    // process: should it die before TearDown, the guard kills the groups of
+    // the engines that run on this test's configuration.
+    ASSERT_TRUE(gx::test_support::OnTestExit(
+        "c='" + m_dir.File("gx.conf") + "'; for p in /proc/[0-9]*; do case \"$(cat $p/comm 2>/dev/null)\" in "
+        "txs|tcs|tjs) if tr '\\0' '\\n' <$p/environ 2>/dev/null | grep -qxF \"GX_CONF=$c\"; then "
+        "kill -KILL -- -${p#/proc/} 2>/dev/null || kill -KILL ${p#/proc/}; fi;; esac; done"))
+        << "no guard for the engines";
     m_logStart = ReadFile(TasProcessState::Get().LogFile()).size();
   }
   void TearDown() override {

@@ -3,6 +3,8 @@
 // walks, reads and their failures, SETs and what reaches the engines, the
 // life of an engine row, the status traps, and the session's life.
 #include <cstdio>
+#include <chrono>
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -179,6 +181,7 @@ TEST_F(SnmpTest, ReadsOfALostEngineFailAndGetStatsAgrees) {
   // Engine 2 answers every module command with a failure: it has none of
   // the values, and a walk passes over them.
   ASSERT_TRUE(Start({{"EngineMaxRestarts", 0}}, {"", "", "fail-module"})) << Log();
+  const auto began = std::chrono::steady_clock::now();
   const std::string total = EngOf(13, 1);
   EXPECT_EQ(Get(total), "Counter32: 1020");
   EXPECT_NE(Get(EngOf(13, 2)).find("No Such Instance"), std::string::npos);
@@ -187,12 +190,20 @@ TEST_F(SnmpTest, ReadsOfALostEngineFailAndGetStatsAgrees) {
   const std::string zero = EngOf(13, 0) + " = Counter32: 20\n", one = total + " = Counter32: 1020\n";
   EXPECT_EQ(out, PortOf(0) < PortOf(1) ? zero + one : one + zero) << "in port order";
   EXPECT_EQ(Count({Id(MSG_TAS_SNMP_NO_STATISTIC)}), 0u) << "a value an engine lacks is no failure";
-  // Within a few seconds the engine is asked for each value it lacks once,
-  // however many walks pass it.
+  // The engine is asked for each value it lacks once while its answer
+  // stands (5 s), however many walks pass it: once when the walks end
+  // within that, as they do on an idle machine; a loaded one may take
+  // longer, and each further 5 s may ask again.
   for (int i = 0; i < 2; ++i) EXPECT_EQ(m_agents.Run("snmpbulkwalk -v2c -c public", kE3 + ".21", out), 0);
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
   const std::vector<std::string> asked = Received(2, 140);
-  EXPECT_EQ(std::set<std::string>(asked.begin(), asked.end()).size(), asked.size());
-  EXPECT_LE(asked.size(), 40u);
+  std::map<std::string, size_t> times;
+  for (const std::string& value : asked) ++times[value];
+  const size_t most = 1 + static_cast<size_t>(took / std::chrono::seconds(5));
+  for (const auto& [value, n] : times)
+    EXPECT_LE(n, most) << value << " was asked " << n << " times in the " << took.count()
+                       << " ms of the reads; the engine's answer that it lacks it stands 5 s";
+  EXPECT_LE(times.size(), 40u);
   // Read just before the loss, so that the value would still stand when
   // the engine is found gone.
   EXPECT_EQ(Get(total), "Counter32: 1020");

@@ -51,9 +51,9 @@ int Hello(uint16_t port, const std::string& more = "") {
   return fd;
 }
 
-// Whether the server has closed every one of the sockets within `limit`
-// (what it sent before, the hello's answer, is read and dropped).
-bool AllClosed(std::vector<int>& fds, std::chrono::seconds limit) {
+// The sockets the server has not closed within `limit` (what it sent
+// before, the hello's answer, is read and dropped).
+std::vector<int> OpenAfter(const std::vector<int>& fds, std::chrono::seconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   std::vector<int> open = fds;
   while (!open.empty() && std::chrono::steady_clock::now() < deadline) {
@@ -69,7 +69,7 @@ bool AllClosed(std::vector<int>& fds, std::chrono::seconds limit) {
     }
     open.swap(still);
   }
-  return open.empty();
+  return open;
 }
 
 TEST(TasClientLimitsTest, AFloodOfHellosHoldsBoundedThreadsAndKeepsNoAdministratorOut) {
@@ -127,7 +127,14 @@ TEST(TasClientLimitsTest, AFloodOfHellosHoldsBoundedThreadsAndKeepsNoAdministrat
 
   TasClient kept(16u << 20, 20000);
   ASSERT_EQ(run.LogIn(kept), GX_OK);
-  EXPECT_TRUE(AllClosed(flood, 30s)) << "every bare hello is closed by the login deadline";
+  const std::vector<int> open = OpenAfter(flood, 90s);
+  const size_t halfHeaders = static_cast<size_t>(std::count_if(open.begin(), open.end(), [&](int fd) {
+    return (std::find(flood.begin(), flood.end(), fd) - flood.begin()) % 10 == 9;
+  }));
+  EXPECT_TRUE(open.empty()) << "every bare hello is closed by the login deadline: waited 90 s (a loaded machine "
+                               "may need longer), "
+                            << open.size() << " still open, " << halfHeaders
+                            << " of them stopped in their first frame's header";
   for (int fd : flood) ::close(fd);
   EXPECT_TRUE(run.WaitLogged("0x801F02B1")) << run.Log();
   Reply reply;

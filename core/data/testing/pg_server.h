@@ -3,7 +3,8 @@
 // trust authentication for the user "gxtest", prepared transactions enabled
 // (64 at a time). Run as root (CI), the server
 // runs as the user postgres on a directory it owns. Stopped at the end of
-// the test program.
+// the test program; should the program die before (an abort, SIGKILL), a
+// guard stops the server and removes the directory.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <string>
 
 #include "../../include/gx/test_support/free_port.h"  // for tests without gx_headers
+#include "../../include/gx/test_support/server_guard.h"
 
 namespace odbctest {
 
@@ -36,6 +38,16 @@ class PgServer final : public ::testing::Environment {
       ASSERT_EQ(chown(m_dir.c_str(), pg->pw_uid, pg->pw_gid), 0);
       m_as = "runuser -u postgres -- ";
     }
+    // pg_ctl detaches the server from this process: the guard ends it
+    // (immediate shutdown, then SIGKILL) if it still runs when the process
+    // is gone, and removes the directory.
+    ASSERT_TRUE(gx::test_support::OnTestExit(
+        "d='" + m_dir + "'; f=\"$d/data/postmaster.pid\"; pid=$(head -n 1 \"$f\" 2>/dev/null); "
+        "if [ -n \"$pid\" ] && [ \"$(cat /proc/$pid/comm 2>/dev/null)\" = postgres ]; then "
+        "kill -QUIT \"$pid\"; i=0; "
+        "while [ $i -lt 100 ] && [ -e /proc/$pid/status ] && ! grep -q '^State:.*Z' /proc/$pid/status;  do sleep 0.1; i=$((i + 1)); done; "
+        "kill -KILL \"$pid\" 2>/dev/null; fi; rm -rf \"$d\""))
+        << "no guard for the server";
     m_port = FreePort();
     ASSERT_EQ(Run(Bin("initdb") + " -D " + m_dir + "/data -U gxtest -A trust -E UTF8 --no-sync --no-instructions"),
               0)
@@ -75,6 +87,8 @@ class PgServer final : public ::testing::Environment {
   std::string moreOptions;
 
   int Port() const { return m_port; }
+  // The directory of the server's data, sockets and logs.
+  const std::string& Dir() const { return m_dir; }
   bool Running() const { return m_running; }
   // An odbc.ini section that reaches the server's database "postgres".
   std::string DataSource(const std::string& name) const {

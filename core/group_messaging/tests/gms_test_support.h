@@ -46,19 +46,45 @@ inline std::string MulticastRefused() {
   return "";
 }
 
+// The peer run with the arguments, its standard output read as it comes.
+class PeerRun {
+ public:
+  explicit PeerRun(const std::string& args)
+      : m_pipe(popen((std::string("/usr/bin/python3 ") + GX_GMS_TEST_DIR + "/gms_peer.py " + args).c_str(), "r")) {}
+  PeerRun(const PeerRun&) = delete;
+  PeerRun& operator=(const PeerRun&) = delete;
+  ~PeerRun() { Rest(); }
+  // Its next line without the newline; empty when it ended. A receiving
+  // peer's first line is "ready" once its socket is bound.
+  std::string Line() {
+    std::string line;
+    char chunk[4096];
+    while (m_pipe && std::fgets(chunk, sizeof chunk, m_pipe)) {
+      line += chunk;
+      if (line.back() == '\n') break;
+    }
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    return line;
+  }
+  // The rest of its output once it ended, without the last newlines.
+  std::string Rest() {
+    std::string out;
+    if (!m_pipe) return out;
+    char chunk[4096];
+    size_t n;
+    while ((n = fread(chunk, 1, sizeof chunk, m_pipe)) > 0) out.append(chunk, n);
+    pclose(m_pipe);
+    m_pipe = nullptr;
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+    return out;
+  }
+
+ private:
+  FILE* m_pipe;
+};
+
 // Runs the peer with the arguments; its standard output.
-inline std::string Peer(const std::string& args) {
-  const std::string command = std::string("/usr/bin/python3 ") + GX_GMS_TEST_DIR + "/gms_peer.py " + args;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return "";
-  std::string out;
-  char chunk[4096];
-  size_t n;
-  while ((n = fread(chunk, 1, sizeof chunk, pipe)) > 0) out.append(chunk, n);
-  pclose(pipe);
-  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
-  return out;
-}
+inline std::string Peer(const std::string& args) { return PeerRun(args).Rest(); }
 
 // True once `done` holds, checked every 10 ms for at most `bound`.
 inline bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds bound = std::chrono::seconds(5)) {

@@ -153,15 +153,13 @@ TEST_F(GroupTest, ReadersWaitOneAtATime) {
 TEST_F(GroupTest, PayloadsUpToTheLimitArriveWhole) {
   // To the peer, which reads and proves the datagram by itself.
   const uint16_t peerPort = port;
-  std::string received;
-  std::thread listener([&] { received = Peer("recv " + world.keyFile + " 127.0.0.2 " + std::to_string(peerPort) + " 5"); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the peer binds first
+  PeerRun listener("recv " + world.keyFile + " 127.0.0.2 " + std::to_string(peerPort) + " 5");
+  ASSERT_EQ(listener.Line(), "ready") << "the peer did not bind its socket";
   std::vector<uint8_t> payload(GX_GMS_MAX_PAYLOAD);
   for (size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<uint8_t>(i * 7);
   const uint32_t peer = 0x7F000002;
   ASSERT_EQ(group->Send(4, kServerType, payload.data(), static_cast<uint32_t>(payload.size()), &peer, 1), GX_OK);
-  listener.join();
-  EXPECT_EQ(received, "ready\n4 " + std::to_string(kServerType) + " 7001 " + Hex(payload));
+  EXPECT_EQ(listener.Rest(), "4 " + std::to_string(kServerType) + " 7001 " + Hex(payload));
 
   // One byte more is refused and said.
   payload.push_back(0);
@@ -207,16 +205,12 @@ TEST(GroupMulticastTest, OwnDatagramsComeBackAndAreDropped) {
   ASSERT_TRUE(group);
   uint32_t client = 0;
   ASSERT_EQ(group->RegisterClient(4, &client), GX_OK);
-  std::string received;
-  std::thread listener([&] {
-    received = Peer("recv " + world.keyFile + " 0.0.0.0 " + std::to_string(mport) +
-                    " 5 --group 239.10.11.12 --interface 127.0.0.1");
-  });
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  PeerRun listener("recv " + world.keyFile + " 0.0.0.0 " + std::to_string(mport) +
+                   " 5 --group 239.10.11.12 --interface 127.0.0.1");
+  ASSERT_EQ(listener.Line(), "ready") << "the peer did not join the group";
   const uint8_t payload[] = {0x42};
   ASSERT_EQ(group->Send(4, kServerType, payload, 1, nullptr, 0), GX_OK);
-  listener.join();
-  EXPECT_EQ(received, "ready\n4 " + std::to_string(kServerType) + " 7001 42");  // it went out to the group
+  EXPECT_EQ(listener.Rest(), "4 " + std::to_string(kServerType) + " 7001 42");  // it went out to the group
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_EQ(Take(group.get(), client).result, GX_GMS_EMPTY);  // and came back only to be dropped
   uint32_t state = 0, heard = 0;

@@ -13,7 +13,6 @@
 #include <netinet/in.h>
 #include <pwd.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -31,6 +30,7 @@
 #include <vector>
 
 #include "gx/test_support/free_port.h"
+#include "gx/test_support/server_guard.h"
 
 namespace mailtest {
 
@@ -98,10 +98,12 @@ class Child {
   Child& operator=(const Child&) = delete;
   ~Child() { Stop(); }
   void Start(const std::vector<std::string>& argv, const std::string& logFile) {
+    const pid_t parent = getpid();
     m_pid = fork();
     if (m_pid == 0) {
-      // A test that dies takes its servers with it.
-      prctl(PR_SET_PDEATHSIG, SIGTERM);
+      // A test that dies takes its servers with it (SIGTERM: dovecot's
+      // master then ends its own processes).
+      gx::test_support::EndWithParent(parent, SIGTERM);
       int log = open(logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
       dup2(log, 1);
       dup2(log, 2);

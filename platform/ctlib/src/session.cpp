@@ -14,7 +14,10 @@
 namespace gxct {
 namespace {
 
-constexpr int kBusyTimeoutMs = 10000;
+// How long a connection waits for a lock another holds before the command
+// fails as busy: far above any transaction's length, since a loaded machine
+// can keep the holder off the processor for seconds.
+constexpr int kBusyTimeoutMs = 30000;
 constexpr int kProgressSteps = 1000;  // SQLite instructions between two looks at a cancel
 
 void GetDate(sqlite3_context* ctx, int, sqlite3_value**) {

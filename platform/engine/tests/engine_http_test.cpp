@@ -644,23 +644,27 @@ TEST_F(HttpFrontDoorTest, SilentAndTricklingClientsFromManyAddressesCannotKeepAN
 }
 
 // The room a 100 MB body took (the connection's input, the request text,
-// the request's copies) is given back once the request ends.
+// the request's copies) is given back once the request ends, also when the
+// handler thread lets the request's input go seconds after the reply.
 TEST_F(HttpFrontDoorTest, TheRoomOfALargeBodyIsGivenBackAfterTheRequest) {
   FrontDoorLimits limits;
   limits.maxBodyBytes = 128u << 20;
   StartEngine(limits);
   ASSERT_EQ(Get("/Big?size=2").status, 200);
-  const long before = m_engine.ResidentKib();
-  ASSERT_GT(before, 0);
   const std::string body(100u << 20, 'b');
-  TestHttpClient client(m_port);
-  ASSERT_TRUE(client.Send(HttpRequestText("POST", "/Big?size=2", "Content-Type: application/octet-stream\r\n", body)));
-  ASSERT_EQ(client.Read().status, 200);
-  long now = 0;
-  EXPECT_TRUE(WaitFor([&] { return (now = m_engine.ResidentKib()) < before + 32 * 1024; }, 10s))
-      << "resident " << now << " KiB, before the body " << before << " KiB";
-  client.Send(HttpRequestText("GET", "/Big?size=2"));
-  EXPECT_EQ(client.Read().status, 200) << "the connection goes on";
+  for (const char* target : {"/Big?size=2", "/Big?size=2&keep=2500"}) {
+    SCOPED_TRACE(target);
+    const long before = m_engine.ResidentKib();
+    ASSERT_GT(before, 0);
+    TestHttpClient client(m_port);
+    ASSERT_TRUE(client.Send(HttpRequestText("POST", target, "Content-Type: application/octet-stream\r\n", body)));
+    ASSERT_EQ(client.Read().status, 200);
+    long now = 0;
+    EXPECT_TRUE(WaitFor([&] { return (now = m_engine.ResidentKib()) < before + 32 * 1024; }, 15s))
+        << "resident " << now << " KiB, before the body " << before << " KiB";
+    client.Send(HttpRequestText("GET", "/Big?size=2"));
+    EXPECT_EQ(client.Read().status, 200) << "the connection goes on";
+  }
 }
 
 // One address cannot take every place: past MaxConnectionsPerAddress its

@@ -15,7 +15,9 @@
 //   Gone     "gone" when no request of the form field "ids" ("low.high"
 //            separated by commas) nor any Hold request is left in the
 //            manager's table, else "live <how many are>"
-//   Big      the form field "size" bytes of 'x'
+//   Big      the form field "size" bytes of 'x'; with the field "keep" (ms)
+//            it holds the request's input that long after it returns, as a
+//            handler thread kept off the processor lets its copies go late
 #pragma once
 
 inline constexpr char kHttpStepsModuleId[] = "{5A3E0040-1111-2222-3344-556677889940}";

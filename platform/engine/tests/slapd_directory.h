@@ -26,6 +26,7 @@
 #include "engine_process.h"
 #include "engine_test_support.h"
 #include "gx/ldap_backends.h"
+#include "gx/test_support/server_guard.h"
 
 namespace gx::test {
 
@@ -98,8 +99,10 @@ class SlapdDirectory {
     for (int attempt = 0; attempt < 5; ++attempt) {
       port = engine::test::FreePort();
       tlsPort = tls ? engine::test::FreePort() : 0;
+      const pid_t parent = getpid();
       m_pid = fork();
       if (m_pid == 0) {
+        gx::test_support::EndWithParent(parent);  // a test that dies takes slapd with it
         const int out = ::open((dir + "/slapd.log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
         if (out >= 0) {
           dup2(out, 1);

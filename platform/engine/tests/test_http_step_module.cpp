@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gx/applogic.h"
@@ -169,6 +170,11 @@ HRESULT Gone(const Run& run) {
 
 HRESULT Big(const Run& run) {
   run.Write(std::string(std::stoul("0" + run.Field("size")), 'x'));
+  if (const unsigned long keep = std::stoul("0" + run.Field("keep")); keep > 0)
+    std::thread([held = GXPtr<IGXValList>::Share(run.input.get()), keep]() mutable {
+      std::this_thread::sleep_for(std::chrono::milliseconds(keep));
+      held.reset();
+    }).detach();
   return GX_OK;
 }
 

@@ -19,7 +19,6 @@ namespace {
 thread_local int t_failure_code = 0;
 thread_local std::string t_failure_text;
 
-constexpr int kBusyTimeoutMs = 5000;
 
 // Opens the database of `alias` and checks the user; returns 0 with the
 // connection in `db`, or the code the logon answers.

@@ -10,7 +10,6 @@ namespace gxoci {
 
 namespace {
 
-constexpr int kBusyTimeoutMs = 5000;
 constexpr int kProgressSteps = 1000;  // SQLite instructions between two looks at an interrupt
 
 int on_progress(void* login) { return static_cast<Login*>(login)->interrupted() ? 1 : 0; }

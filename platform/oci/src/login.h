@@ -17,6 +17,12 @@
 
 namespace gxoci {
 
+// How long a session waits for a lock another session holds before the
+// statement fails as busy: a server session waits for its locks, and a
+// loaded machine can keep a holder off the processor for seconds, so the
+// bound is far above any transaction's length.
+inline constexpr int kBusyTimeoutMs = 30000;
+
 class Login {
  public:
   Login(sqlite3* db, std::string user);

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "gx/test_support/free_port.h"
+#include "gx/test_support/server_guard.h"
 
 namespace smuxtest {
 
@@ -150,8 +151,10 @@ class SnmpAgents {
   pid_t Spawn(const std::string& name, const std::vector<std::string>& argv) const {
     const std::string log = m_dir + "/" + name + ".log";
     const std::string persistent = m_dir + "/" + name + ".state";
+    const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid == 0) {
+      gx::test_support::EndWithParent(parent);  // a test that dies takes its agents with it
       setenv("SNMP_PERSISTENT_DIR", persistent.c_str(), 1);
       const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
       dup2(fd, 1);

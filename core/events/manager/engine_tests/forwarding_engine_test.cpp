@@ -80,7 +80,9 @@ size_t Count(const std::string& text, const std::string& what) {
 }
 
 TEST(AppEventForwardingEngines, TheForwardingEnginesCallsRunOnTheMainEngine) {
-  std::unique_ptr<EngineSet> engines = Engines(true);
+  // A forwarded call's bound far above its length: a loaded machine can take
+  // seconds over one (the bound itself is tested below).
+  std::unique_ptr<EngineSet> engines = Engines(true, 60);
   ASSERT_TRUE(engines) << "the engines did not start";
   EngineSet& e = *engines;
   const std::string marks = e.Dir(0) + "/marks";

@@ -105,7 +105,7 @@ TEST(AnswerHandoverTest, AnAnswerComingAsTheWaitRunsOutStaysForTheNextCall) {
   GXPtr<IGXEvent> readerEvent = p.Request("reader");
   p.Take(1);
   Outcome readerGot;
-  std::thread reader([&] { readerGot = WaitForAnswers(p.toB.get(), readerEvent.get()); });
+  std::thread reader([&] { readerGot = WaitForAnswers(p.toB.get(), readerEvent.get(), 1); });
   std::this_thread::sleep_for(30ms);
   // Threads looking at a request nobody answers keep the connection's lock
   // busy, so a wait that runs out often meets the reader's hand-over there.

@@ -6,6 +6,7 @@
 // midway and for one larger than the read-ahead.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 #include <thread>
 
@@ -204,9 +205,10 @@ struct RawAnswerer {
   GXPtr<IGXConn> conn = Accepted();
 };
 
-// A raw peer answers by hand: late, in two pieces with a pause between
-// them longer than the caller's bound, and with a body larger than the
-// read-ahead. The caller waits 20 ms at a time throughout.
+// A raw peer answers by hand: late (once the caller's first bound ran
+// out), in two pieces with a pause between them longer than the caller's
+// bound, and with a body larger than the read-ahead. The caller waits 20 ms
+// at a time throughout.
 TEST(AnswerReaderTest, BoundedWaitsThatRunOutLeaveTheConnectionWhole) {
   RawAnswerer raw;
   ASSERT_TRUE(raw.conn);
@@ -229,8 +231,11 @@ TEST(AnswerReaderTest, BoundedWaitsThatRunOutLeaveTheConnectionWhole) {
     ASSERT_NE(key, 0u);
     std::string body(c.bodyBytes, 'x');
     for (size_t i = 0; i < body.size(); i += 4093) body[i] = static_cast<char>('a' + i % 26);
+    std::atomic<int> timedOut{0};
     std::thread answerer([&] {
-      std::this_thread::sleep_for(60ms);
+      // However late the caller starts waiting, the answer comes after a
+      // bound of its ran out.
+      while (timedOut.load() == 0) std::this_thread::sleep_for(1ms);
       std::string frame = raw.peer.Frame(GXCONN_LAST_REPLY, 0, key, body);
       size_t cut = c.stallsMidway ? 16 + body.size() / 2 : frame.size();
       raw.peer.Write(frame.substr(0, cut));
@@ -239,14 +244,12 @@ TEST(AnswerReaderTest, BoundedWaitsThatRunOutLeaveTheConnectionWhole) {
         raw.peer.Write(frame.substr(cut));
       }
     });
-    int timedOut = 0;
     GXPtr<IGXBuffer> reply;
     HRESULT hr;
     while ((hr = conn->GetNextBuffer(event.get(), 20, reply.put(), nullptr)) == GXE_CONN_TIMEOUT) ++timedOut;
     answerer.join();
     EXPECT_EQ(hr, GXCONN_S_LAST);
     EXPECT_EQ(TextOf(reply.get()), body);
-    EXPECT_GE(timedOut, 1);  // the answer came after the first bound ran out
   }
   EXPECT_FALSE(static_cast<GXTcpConn*>(conn)->Broken());
 }

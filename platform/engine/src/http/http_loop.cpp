@@ -27,6 +27,8 @@ constexpr uint64_t kFirstConnectionId = 16;
 constexpr int kMaxEvents = 64;
 constexpr int kAcceptsPerTurn = 64;  // so a flood of clients cannot starve the others
 constexpr auto kSweepInterval = std::chrono::seconds(1);
+// Sweeps after a large request that give the allocator's free room back.
+constexpr int kGiveBackSweeps = 10;
 
 // Makes an eventfd readable, waking the loop that watches it.
 void Wake(int eventFd) {
@@ -520,18 +522,22 @@ void HttpLoop::QueueEnd(HttpConnection& connection, RequestEnd& end, HttpClock::
     connection.QueueReply(ErrorReply(500, "The request ended without its reply."), now);
 }
 
-// A large request's copies are freed by now, or soon (its handler thread
-// may still let go of some): the allocator would keep their room. Again at
-// the next sweep, for what was freed after.
+// A large request's copies are freed by now, or soon: its handler thread
+// may still let go of some, later still on a loaded machine, where it can
+// wait seconds for a processor. The allocator would keep their room: it is
+// given back now and at each of the next sweeps, for what was freed after.
 void HttpLoop::GiveBackAfterLarge() {
   GiveBackFreeMemory();
-  m_giveBackAtSweep = true;
+  m_giveBackSweeps = kGiveBackSweeps;
 }
 
 void HttpLoop::Sweep(HttpClock::time_point now) {
   m_lastSweep = now;
   ResumeAccepting();
-  if (std::exchange(m_giveBackAtSweep, false)) GiveBackFreeMemory();
+  if (m_giveBackSweeps > 0) {
+    --m_giveBackSweeps;
+    GiveBackFreeMemory();
+  }
   const std::chrono::seconds timeout(m_settings.idleTimeoutSeconds);
   const std::chrono::seconds headTimeout(m_settings.headerTimeoutSeconds);
   for (auto& [id, connection] : m_connections) {

@@ -153,7 +153,7 @@ class HttpLoop {
   HttpClock::time_point m_addressLimitLogged;  // at most one record a minute
   bool m_acceptFailureLogged = false;
   HttpClock::time_point m_lastSweep;
-  bool m_giveBackAtSweep = false;  // a large request ended since the last sweep
+  int m_giveBackSweeps = 0;  // sweeps that still give room back after a large request
 };
 
 }  // namespace gx::engine
