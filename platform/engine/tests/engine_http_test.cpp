@@ -646,6 +646,10 @@ TEST_F(HttpFrontDoorTest, SilentAndTricklingClientsFromManyAddressesCannotKeepAN
 // The room a 100 MB body took (the connection's input, the request text,
 // the request's copies) is given back once the request ends.
 TEST_F(HttpFrontDoorTest, TheRoomOfALargeBodyIsGivenBackAfterTheRequest) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer keeps freed memory in its quarantine, so the engine's resident size "
+                  "stays high after the body is freed";
+#endif
   FrontDoorLimits limits;
   limits.maxBodyBytes = 128u << 20;
   StartEngine(limits);
