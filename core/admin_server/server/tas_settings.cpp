@@ -4,6 +4,8 @@
 
 #include <variant>
 
+#include "tas_state.h"
+
 namespace gx::tas {
 namespace {
 
@@ -105,7 +107,9 @@ void ReadRow(const Setting& row, IGXGDSKey* key, TasSettings* settings) {
     value = row.number;
     if (!there && row.written && key) key->SetValue(row.value, GX_GDS_TYPE_NUMBER, &value, sizeof value);
   }
-  settings->*number = value;
+  // Other threads (the SNMP subagent) may read the numbers while a phase
+  // reads them in.
+  WriteSetting(settings->*number, value);
 }
 
 }  // namespace
