@@ -118,7 +118,7 @@ HRESULT GXTES::MakeEngines() {
   std::swap(m_engines[0], m_engines[mainSlot]);
   for (uint16_t i = 0; i < m_count; ++i)
     if (m_engines[i]) m_engines[i]->SetMainEngine(m_mainAddress, m_mainPort, main);
-  TasLog(MSG_TAS_INSTANCE, GX_SEV_INFO, m_name, DottedAddress(m_mainAddress), m_mainPort);
+  TasLog(MSG_TAS_INSTANCE, GX_SEV_INFO, m_name, DottedAddress(m_mainAddress), m_mainPort.load());
   return GX_OK;
 }
 
@@ -140,6 +140,16 @@ GXTES::~GXTES() {
     if (engine) engine->Release();
     engine = nullptr;
   }
+}
+
+std::string GXTES::MainHost() const {
+  std::lock_guard<std::recursive_mutex> hold(m_lock);
+  return m_mainHost;
+}
+
+std::string GXTES::ClusterName() const {
+  std::lock_guard<std::recursive_mutex> hold(m_lock);
+  return m_clusterName;
 }
 
 std::vector<GXEng*> GXTES::Engines() {

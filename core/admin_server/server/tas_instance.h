@@ -2,10 +2,11 @@
 // name, the identity of its main engine (the IPv4 address and port by which
 // commands name it) and its engines, up to 64, the main engine in slot 0.
 //
-// The instance lock guards the slots; engine operations called under it
+// The instance lock guards the slots and the texts Activate sets; engine operations called under it
 // take the engines' own locks (instance lock before engine lock).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -89,10 +90,12 @@ class GXTES {
   std::vector<GXEng*> Engines();
 
   const std::string& Name() const { return m_name; }
-  uint32_t MainAddress() const { return m_mainAddress; }
-  uint32_t MainPort() const { return m_mainPort; }
-  const std::string& MainHost() const { return m_mainHost; }
-  const std::string& ClusterName() const { return m_clusterName; }
+  // The main engine's identity and the cluster name, which Activate sets
+  // while other threads (the SNMP subagent, the workers) may read them.
+  uint32_t MainAddress() const { return m_mainAddress.load(); }
+  uint32_t MainPort() const { return m_mainPort.load(); }
+  std::string MainHost() const;
+  std::string ClusterName() const;
   // The instance's configuration key (null before Activate).
   IGXGDSKey* Key() const { return m_key.get(); }
 
@@ -104,12 +107,12 @@ class GXTES {
   HRESULT AskMainEngine(const std::vector<uint8_t>& message, IGXBuffer** reply);
 
   GXBasic m_ref;
-  std::recursive_mutex m_lock;
+  mutable std::recursive_mutex m_lock;
   std::string m_name;
   std::string m_mainHost;
   std::string m_clusterName;
-  uint32_t m_mainAddress = 0;
-  uint32_t m_mainPort = 0;
+  std::atomic<uint32_t> m_mainAddress{0};
+  std::atomic<uint32_t> m_mainPort{0};
   GXPtr<IGXGDSKey> m_key, m_engineKey, m_txnKey;
   GXEng* m_engines[kMaxEngines] = {};
   uint16_t m_count = 0;

@@ -5,6 +5,8 @@
 #include <iterator>
 #include <variant>
 
+#include "tas_state.h"
+
 namespace gx::tas {
 namespace {
 
@@ -99,7 +101,9 @@ void ReadRow(const GXSettingRow& row, const Binding& to, IGXGDSKey* key, TasSett
   if (there) memcpy(&value, bytes, sizeof value);
   value = static_cast<uint32_t>(GXSettingBounded(row, there, value));
   if (!there && to.written && key) key->SetValue(row.name, GX_GDS_TYPE_NUMBER, &value, sizeof value);
-  settings->*number = value;
+  // Other threads (the SNMP subagent) may read the numbers while a phase
+  // reads them in.
+  WriteSetting(settings->*number, value);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // a peer's answer fills its cache once or disables it.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -131,7 +132,7 @@ class FakeGroup final : public IGXGMSGroup {
   std::vector<Sent> sent;
   size_t taken = 0;
   size_t asked = 0;
-  unsigned long m_refs = 1;
+  std::atomic<unsigned long> m_refs{1};  // the receiver's thread and the test's hold it
 };
 
 class TasClusterTest : public ::testing::Test {

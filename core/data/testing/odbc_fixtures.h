@@ -9,6 +9,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -75,7 +76,10 @@ class Fake {
   }
   void Reset() const { reinterpret_cast<void (*)()>(dlsym(m_handle, "GXFakeOdbcReset"))(); }
   std::string Get(const char* key) const {
-    return reinterpret_cast<const char* (*)(const char*)>(dlsym(m_handle, "GXFakeOdbcGet"))(key);
+    auto get = reinterpret_cast<size_t (*)(const char*, char*, size_t)>(dlsym(m_handle, "GXFakeOdbcGet"));
+    std::string value(get(key, nullptr, 0), '\0');
+    value.resize(std::min(value.size(), get(key, value.data(), value.size() + 1)));
+    return value;
   }
   long Count(const char* entry) const {
     return reinterpret_cast<long (*)(const char*)>(dlsym(m_handle, "GXFakeOdbcCount"))(entry);

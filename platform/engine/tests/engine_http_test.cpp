@@ -647,6 +647,10 @@ TEST_F(HttpFrontDoorTest, SilentAndTricklingClientsFromManyAddressesCannotKeepAN
 // the request's copies) is given back once the request ends, also when the
 // handler thread lets the request's input go seconds after the reply.
 TEST_F(HttpFrontDoorTest, TheRoomOfALargeBodyIsGivenBackAfterTheRequest) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer keeps freed memory in its quarantine, so the engine's resident size "
+                  "stays high after the body is freed";
+#endif
   FrontDoorLimits limits;
   limits.maxBodyBytes = 128u << 20;
   StartEngine(limits);

@@ -103,7 +103,7 @@ TEST_F(EventsFromJava, TheSecondGeneration) {
   EXPECT_TRUE(Is(Obj(module, "createAppEventMgrnative", "()Lcom/tavoware/types/COM;"), "com/tavoware/types/COM"));
   ServiceStandIn log;
   CheckHolderNatives("com/tavoware/appevent2/AppEvent2Module", static_cast<IGXModuleAppEvent2*>(world.module.get()),
-                     &log);
+                     log.Identity());
 }
 
 TEST_F(EventsFromJava, TheFirstGeneration) {
@@ -148,7 +148,7 @@ TEST_F(EventsFromJava, TheFirstGeneration) {
       Keep(GXJavaConstructorCOM("com/tavoware/appevent/AppEventModule", static_cast<IGXModuleAppEvent*>(first.get())));
   EXPECT_TRUE(Is(Obj(module, "createAppEventnative", "()Lcom/tavoware/types/COM;"), "com/tavoware/types/COM"));
   ServiceStandIn log;
-  CheckHolderNatives("com/tavoware/appevent/AppEventModule", static_cast<IGXModuleAppEvent*>(first.get()), &log);
+  CheckHolderNatives("com/tavoware/appevent/AppEventModule", static_cast<IGXModuleAppEvent*>(first.get()), log.Identity());
 }
 
 }  // namespace

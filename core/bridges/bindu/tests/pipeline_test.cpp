@@ -137,7 +137,7 @@ TEST_F(PipelineFromJava, BoundDataIsCopiedAndGivenBackOnce) {
   DataBinder other;
   ServiceStandIn remote;
   CheckHolderNatives("com/tavoware/bindu/BinderUBC", static_cast<IGXBinder*>(unit.get()), static_cast<IGXBinder*>(&other));
-  CheckHolderNatives("com/tavoware/bindu/BinderURC", static_cast<IGXBinder*>(unit.get()), &remote);
+  CheckHolderNatives("com/tavoware/bindu/BinderURC", static_cast<IGXBinder*>(unit.get()), remote.Identity());
   unit->SetBinder(nullptr);
 }
 
@@ -181,7 +181,7 @@ TEST_F(PipelineFromJava, ProtocolsAndTheHoldersOfTheManagerAndTheAdministrationC
   ServiceStandIn requests;
   CheckHolderNatives("com/tavoware/prot/ProtMgrELC", manager.get(), log.get());
   CheckHolderNatives("com/tavoware/prot/ProtMgrTC", manager.get(), threads.get());
-  CheckHolderNatives("com/tavoware/admincli/AdminCliProt", prot.get(), &requests);
+  CheckHolderNatives("com/tavoware/admincli/AdminCliProt", prot.get(), requests.Identity());
   CheckHolderNatives("com/tavoware/admincli/AdminCliModule", static_cast<IGXModuleProt*>(admin.get()), log.get());
 }
 

@@ -149,7 +149,7 @@ TEST_F(GroupFromJava, BytesSentFromJavaArriveAtTheOtherMember) {
 TEST_F(GroupFromJava, TheModulesHoldersKeepWhatJavaGivesThem) {
   ServiceStandIn service;
   for (const char* cls : {"com/tavoware/gms/GMSModuleELC", "com/tavoware/gms/GMSModuleEMC", "com/tavoware/gms/GMSModuleTC"})
-    CheckHolderNatives(cls, static_cast<IGXModuleGMS*>(m_a->module.get()), &service);
+    CheckHolderNatives(cls, static_cast<IGXModuleGMS*>(m_a->module.get()), service.Identity());
 }
 
 }  // namespace

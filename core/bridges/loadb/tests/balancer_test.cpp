@@ -103,7 +103,7 @@ TEST_F(BalancerFromJava, TheModuleMakesABalancerWhoseHoldersKeepWhatJavaGives) {
   ASSERT_TRUE(balancer);
   ServiceStandIn service;
   for (const char* cls : {"com/tavoware/loadb/LoadBELC", "com/tavoware/loadb/LoadBEMC"})
-    CheckHolderNatives(cls, balancer.get(), &service);
+    CheckHolderNatives(cls, balancer.get(), service.Identity());
   HObject* javaBalancer = Keep(GXJavaConstructorCOM("com/tavoware/loadb/LoadB", balancer.get()));
   EXPECT_EQ(Int(javaBalancer, "getLastUpdateTimenative", "()I"), 0) << "not initialised yet";
 }

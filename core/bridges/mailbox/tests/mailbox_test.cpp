@@ -116,7 +116,7 @@ TEST_F(MailboxFromJava, TheModulesHolderKeepsWhatJavaGivesIt) {
   MailConfig config(dir);
   MailModule mail;
   ServiceStandIn service;
-  CheckHolderNatives("com/tavoware/mailbox/MailboxModule", mail.module.get(), &service);
+  CheckHolderNatives("com/tavoware/mailbox/MailboxModule", mail.module.get(), service.Identity());
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ TEST_F(RemoteHolders, ConnectionManagerAndEventLog) {
   auto remote = GXPtr<GXReqPModule>::Adopt(new GXReqPModule);
   auto log = GXPtr<GXEventLogCapture>::Adopt(new GXEventLogCapture);
   ServiceStandIn connections;
-  CheckHolderNatives("com/tavoware/reqp/ReqPModuleCC", static_cast<IGXModuleReqRemote*>(remote.get()), &connections);
+  CheckHolderNatives("com/tavoware/reqp/ReqPModuleCC", static_cast<IGXModuleReqRemote*>(remote.get()), connections.Identity());
   CheckHolderNatives("com/tavoware/reqp/ReqPModuleEC", static_cast<IGXModuleReqRemote*>(remote.get()), log.get());
 }
 

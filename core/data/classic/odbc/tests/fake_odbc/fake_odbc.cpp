@@ -492,10 +492,17 @@ FAKE_API SQLRETURN SQLNumResultCols(SQLHSTMT, SQLSMALLINT* count) {
   return SQL_SUCCESS;
 }
 
-FAKE_API const char* GXFakeOdbcGet(const char* key) {
-  static thread_local std::string value;
-  value = Get(key);
-  return value.c_str();
+// The scripted value of `key` copied into out (cut to room - 1 bytes and
+// ended with a zero); its whole length. The caller's buffer, not storage of
+// this library's threads: the library is unloaded while threads live on.
+FAKE_API size_t GXFakeOdbcGet(const char* key, char* out, size_t room) {
+  const std::string value = Get(key);
+  if (out && room) {
+    const size_t n = std::min(value.size(), room - 1);
+    std::memcpy(out, value.data(), n);
+    out[n] = '\0';
+  }
+  return value.size();
 }
 
 FAKE_API SQLRETURN SQLDescribeCol(SQLHSTMT, SQLUSMALLINT column, SQLCHAR* name, SQLSMALLINT size, SQLSMALLINT* length,
