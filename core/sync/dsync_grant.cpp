@@ -52,10 +52,20 @@ void GXDSyncModule::SetQueueBusy(GXDSyncNode* node, uint8_t busy) {
   m_bundleLock.Unlock(0);
 }
 
+// The token bits are set here only by the Primary, for its own threads. A
+// grant begun before this engine stepped down may end after the step down
+// dropped its copies (the mode changes first, the copies go under the same
+// lock): its bits are not set then, or the old, discarded value would pass
+// for current, be read here and be written back over the other Primary's.
 void GXDSyncModule::SetStatusBits(GXDSyncNode* node, uint16_t set, uint16_t clear) {
   GXDSyncOpHold entry(this, node->getPath());
   if (!entry) return;
   std::lock_guard<std::recursive_mutex> hold(entry->lock);
+  constexpr uint16_t kTokens = GXDSYNC_STATUS_RDTOKEN | GXDSYNC_STATUS_WRTOKEN;
+  if ((set & kTokens) && !TreePrimary() && !TreeLocal() && !(node->options & GXDSYNC_OPT_LOCAL)) {
+    Debug("SetStatusBits: %s: a grant ended after this engine stepped down; no token is taken\n", node->getPath());
+    set = static_cast<uint16_t>(set & ~kTokens);
+  }
   node->status = static_cast<uint16_t>((node->status | set) & ~clear);
 }
 
