@@ -35,7 +35,8 @@ grep -qF "$work/app/guide.jar" "$work/registration.conf" || {
   cd "$work/app"
   jars="$GX_BUILD/share/gx/java"
   sed -n '/^## Building/,/^## Registering/p' "$guide" | awk '/^```sh$/ { inside = 1; next } /^```$/ { inside = 0 } inside' |
-    sed "s|^jars=build/default/share/gx/java$|jars=$jars|" >build.sh
+    sed -e "s|^GX=.*$|GX=$root|" -e "s|^jars=.*share/gx/java$|jars=$jars|" >build.sh
+  grep -qx "jars=$jars" build.sh || { echo "FAILED: the guide no longer sets jars= to the bridges' jars" >&2; exit 1; }
   grep -q '^javac ' build.sh || { echo "FAILED: no javac command in the guide" >&2; exit 1; }
   bash -e build.sh
 ) || { echo "FAILED: the guide's build commands failed" >&2; exit 1; }
