@@ -13,13 +13,17 @@ ClientRoster& ClientConnections() {
   return *roster;
 }
 
-ClientRoster::~ClientRoster() {
+ClientRoster::~ClientRoster() { Stop(); }
+
+void ClientRoster::Stop() {
+  std::thread sweeper;
   {
     std::lock_guard<std::mutex> hold(m_mutex);
     m_stop = true;
+    sweeper = std::move(m_sweeper);
   }
   m_changed.notify_all();
-  if (m_sweeper.joinable()) m_sweeper.join();
+  if (sweeper.joinable()) sweeper.join();
 }
 
 void ClientRoster::Configure(const Limits& limits) {

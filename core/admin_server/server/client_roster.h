@@ -33,6 +33,9 @@ class ClientRoster {
   };
 
   ~ClientRoster();
+  // Ends the roster's thread and waits for it; no connection is admitted
+  // after it. The server calls it before the state its log uses goes.
+  void Stop();
   void Configure(const Limits& limits);
 
   // Takes `conn` of `address` in, or refuses it (false: the caller closes

@@ -152,6 +152,7 @@ enum TasMessage : unsigned long {
   MSG_TAS_TLS_UNUSABLE = 0x801F0205,         // problem
   MSG_TAS_TLS_HANDSHAKE = 0x801F0206,        // client, problem
   MSG_TAS_TLS_SETTINGS = 0x801F0207,         // address
+  MSG_TAS_TLS_STOP_LATE = 0x801F0208,        // seconds
   MSG_TAS_ENGINE_PORT_KEPT = 0x801F0210,     // engine, instance, port
   MSG_TAS_ENGINE_ENDED_SIGNAL = 0x801F0211,  // engine, instance, signal
   MSG_TAS_NO_TREG = 0x801F0220,              // file

@@ -307,6 +307,7 @@ void ServiceStart(int argc, char** argv) {
   g_tas.stopping = true;
   if (g_listener) g_listener->Close();
   ServerTlsFront().Stop();
+  ClientConnections().Stop();
   // The subagent ends before the instances it shows: the stop traps of the
   // engines those stop go out first.
   if (pSnmpSubAgent) pSnmpSubAgent->TrapShutdown();

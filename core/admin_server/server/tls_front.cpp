@@ -96,16 +96,35 @@ bool TlsFront::Start(uint32_t address, uint16_t port, const std::string& certifi
   m_context = context;
   m_listener = fd;
   m_port = port;
+  {
+    std::lock_guard<std::mutex> hold(m_lock);
+    ++m_threads;
+  }
   try {
     std::thread([this] { AcceptLoop(); }).detach();
   } catch (const std::system_error&) {
+    Ended();
     return false;
   }
   return true;
 }
 
 void TlsFront::Stop() {
+  std::unique_lock<std::mutex> hold(m_lock);
+  m_stopping = true;
   if (m_listener >= 0) ::shutdown(m_listener, SHUT_RDWR);
+  // The sockets stay their threads' own: each closes its own once it has
+  // left m_sessions, so none of these is another's by now.
+  for (const int fd : m_sessions) ::shutdown(fd, SHUT_RDWR);
+  if (!m_ended.wait_for(hold, std::chrono::seconds(kStopSeconds), [this] { return m_threads == 0; })) {
+    hold.unlock();
+    TasLog(MSG_TAS_TLS_STOP_LATE, GX_SEV_WARNING, static_cast<unsigned long>(kStopSeconds));
+  }
+}
+
+void TlsFront::Ended() {
+  std::lock_guard<std::mutex> hold(m_lock);
+  if (--m_threads == 0) m_ended.notify_all();
 }
 
 bool TlsFront::ClientOf(uint16_t sourcePort, uint32_t* address, bool* tls) {
@@ -124,15 +143,31 @@ void TlsFront::AcceptLoop() {
     const int fd = ::accept4(m_listener, reinterpret_cast<sockaddr*>(&from), &length, SOCK_CLOEXEC);
     if (fd < 0) {
       if (errno == EINTR || errno == ECONNABORTED || errno == EMFILE || errno == ENFILE) continue;
+      Ended();
       return;
+    }
+    {
+      // Past Stop no client starts: Stop waits only for those it has cut.
+      std::lock_guard<std::mutex> hold(m_lock);
+      if (m_stopping) {
+        ::close(fd);
+        continue;
+      }
+      ++m_threads;
+      m_sessions.insert(fd);
     }
     const uint32_t client = ntohl(from.sin_addr.s_addr);
     Opening(fd, client);
     try {
-      std::thread([this, fd, client] { Serve(fd, client); }).detach();
+      std::thread([this, fd, client] { Session(fd, client); }).detach();
     } catch (const std::system_error&) {
       Opened(fd);
-      ::close(fd);
+      {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_sessions.erase(fd);
+        ::close(fd);
+      }
+      Ended();
     }
   }
 }
@@ -163,12 +198,23 @@ void TlsFront::Opened(int fd) {
     }
 }
 
+void TlsFront::Session(int fd, uint32_t client) {
+  Serve(fd, client);
+  {
+    // Closed while still listed, so Stop never cuts a socket that another
+    // connection has taken the number of.
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_sessions.erase(fd);
+    ::close(fd);
+  }
+  Ended();
+}
+
 void TlsFront::Serve(int fd, uint32_t client) {
   const OpeningKind opening = OpeningOf(fd);
   if (opening == OpeningKind::kKeyProof) {
     Opened(fd);
     Relay(fd, client, nullptr);
-    ::close(fd);
     return;
   }
   std::string problem;
@@ -177,14 +223,19 @@ void TlsFront::Serve(int fd, uint32_t client) {
                  : tls::Accept(static_cast<SSL_CTX*>(m_context), fd, kHandshakeSeconds, &problem);
   Opened(fd);
   if (!ssl) {
-    TasLog(MSG_TAS_TLS_HANDSHAKE, GX_SEV_WARNING, DottedAddress(client),
-           opening == OpeningKind::kNothing ? std::string("nothing came") : problem);
-    ::close(fd);
+    bool stopping = false;
+    {
+      std::lock_guard<std::mutex> hold(m_lock);
+      stopping = m_stopping;
+    }
+    // A client the stop cut is no failed handshake of its own.
+    if (!stopping)
+      TasLog(MSG_TAS_TLS_HANDSHAKE, GX_SEV_WARNING, DottedAddress(client),
+             opening == OpeningKind::kNothing ? std::string("nothing came") : problem);
     return;
   }
   Relay(fd, client, ssl);
   SSL_free(ssl);
-  ::close(fd);
 }
 
 void TlsFront::Relay(int fd, uint32_t client, void* ssl) {

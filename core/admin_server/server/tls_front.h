@@ -18,10 +18,12 @@
 // client connections, which bound it further.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <list>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 
 namespace gx::tas {
@@ -31,7 +33,11 @@ class TlsFront {
   // Listens on address:port and starts the accept thread; false (logged)
   // when the certificate, the key or the port cannot be used.
   bool Start(uint32_t address, uint16_t port, const std::string& certificateFile, const std::string& keyFile);
-  // Stops listening; connections that run go on until they end.
+  // Stops listening, cuts every client's connection (shutdown wakes its
+  // thread's poll, handshake or pump) and waits, at most kStopSeconds
+  // (logged past that), until the accept thread and every client's thread
+  // have ended, so that nothing of theirs runs once the server's shared
+  // state goes.
   void Stop();
   // The client behind an inner connection from 127.0.0.1:sourcePort: its
   // own address and whether it came over TLS; false when no connection of
@@ -41,6 +47,7 @@ class TlsFront {
  private:
   static constexpr size_t kMaxOpening = 32;
   static constexpr size_t kMaxOpeningPerAddress = 8;
+  static constexpr int kStopSeconds = 5;
 
   void AcceptLoop();
   // Counts the newcomer among the opening clients, ending the oldest one
@@ -48,7 +55,12 @@ class TlsFront {
   void Opening(int fd, uint32_t client);
   // The client has opened (or failed to).
   void Opened(int fd);
+  // A client's thread: serves it, then closes its socket and counts
+  // itself out.
+  void Session(int fd, uint32_t client);
   void Serve(int fd, uint32_t client);
+  // The thread ends: wakes Stop when it was the last.
+  void Ended();
   // Moves the bytes of the client on fd to and from a new inner connection
   // (through the TLS session when one is given).
   void Relay(int fd, uint32_t client, void* ssl);
@@ -67,6 +79,12 @@ class TlsFront {
     uint32_t address;
   };
   std::list<Opener> m_opening;  // oldest first
+  // The threads that run (the accept loop, each client's), the sockets of
+  // the clients, and whether Stop came; under m_lock.
+  size_t m_threads = 0;
+  std::set<int> m_sessions;
+  bool m_stopping = false;
+  std::condition_variable m_ended;
 };
 
 // The front of this server (started when its Host is not loopback).
