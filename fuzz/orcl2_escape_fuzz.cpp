@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "gx/results.h"
 #include "orcl2_escape.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
