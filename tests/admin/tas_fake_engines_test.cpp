@@ -2,6 +2,8 @@
 // engine's place and its notices, stops that are answered, ignored or leave
 // the port held, the process monitor's restarts, the run-state operations
 // and the configurations that fail activation.
+#include <future>
+
 #include "tas_engines_support.h"
 
 namespace gx::tas::test {
@@ -206,6 +208,25 @@ TEST_F(FakeEnginesTest, StaleLossesRepliesAndAStopDuringTheDelay) {
   EXPECT_EQ(Count({Id(MSG_TAS_ENGINE_CRASH_RESTART)}), 1u) << Log();
   EXPECT_TRUE(main->Connected());
   EXPECT_NE(main->LaunchPid(), mainPid);
+}
+
+TEST_F(FakeEnginesTest, AServerStopDoesNotWaitOutTheRestartDelayOfALostEngine) {
+  // The engines of a stopping server end together (a TERM to its process
+  // group, say): the monitor is inside the restart delay of the first loss
+  // when the stop comes, and the stop must not wait out one delay per loss.
+  ASSERT_TRUE(Activate(Conf(Two(), "0", {{"EngineRestartDelayMs", 120000}}))) << Log();
+  GXPtr<GXEng> main = Engine(0), other = Engine(1);
+  ASSERT_TRUE(Watched(main.get()) && Watched(other.get()));
+  ::kill(main->LaunchPid(), SIGKILL);
+  ::kill(other->LaunchPid(), SIGKILL);
+  // The monitor hears of the broken connections and takes up the first loss
+  // (a stop that comes before it is the same fault, seen at the next loss).
+  std::this_thread::sleep_for(1s);
+  auto shut = std::async(std::launch::async, [this] { Shut(); });
+  ASSERT_EQ(shut.wait_for(60s), std::future_status::ready)
+      << "the stop still waits in the monitor's restart delay of 120 s\n"
+      << Log();
+  EXPECT_EQ(Count({Id(MSG_TAS_ENGINE_CRASH_RESTART)}), 0u) << "nothing is restarted once the server stops";
 }
 
 TEST_F(FakeEnginesTest, RunStateOperationsAndTheirTexts) {

@@ -292,7 +292,14 @@ void GXProcMon::Lost(uint32_t slot, int64_t time) {
   if (time < engine->ConnectTime()) return;  // it was connected again since
   if (pSnmpSubAgent) pSnmpSubAgent->SendStatusTrap(engine->Address(), engine->MainPort(), engine->Port(), 2);
   engine->AddRef();
-  std::this_thread::sleep_for(std::chrono::milliseconds(g_tas.settings.engineRestartDelayMs));
+  // The delay ends early when the server stops (its shutdown posts a message
+  // for every engine it stops): a stop must not wait out one delay per
+  // engine that ended with it.
+  {
+    std::unique_lock<std::mutex> hold(m_queueLock);
+    m_wake.wait_for(hold, std::chrono::milliseconds(g_tas.settings.engineRestartDelayMs),
+                    [] { return g_tas.stopping.load(); });
+  }
   // Nothing is restarted once the server stops: its shutdown stops them.
   const bool restarted = !g_tas.stopping && engine->UnSchedRestart(true);
   if (!restarted) {
