@@ -219,9 +219,16 @@ TEST_F(FakeEnginesTest, AServerStopDoesNotWaitOutTheRestartDelayOfALostEngine) {
   ASSERT_TRUE(Watched(main.get()) && Watched(other.get()));
   ::kill(main->LaunchPid(), SIGKILL);
   ::kill(other->LaunchPid(), SIGKILL);
-  // The monitor hears of the broken connections and takes up the first loss
-  // (a stop that comes before it is the same fault, seen at the next loss).
-  std::this_thread::sleep_for(1s);
+  // During the delay the status of a killed engine no longer says running.
+  const std::string notConnected = GXMsgText(g_tas.msgDB.get(), MSG_TAS_TEXT_STATUS_NOT_CONNECTED).substr(0, 63);
+  for (GXEng* engine : {main.get(), other.get()})
+    EXPECT_TRUE(WaitFor(
+        [&] {
+          char text[64] = "";
+          return engine->RunStatus(kRunStatusOnly, text, sizeof text) == GX_OK && text == notConnected;
+        },
+        30s))
+        << "engine " << engine->Number() << " still reported running after its kill";
   auto shut = std::async(std::launch::async, [this] { Shut(); });
   ASSERT_EQ(shut.wait_for(60s), std::future_status::ready)
       << "the stop still waits in the monitor's restart delay of 120 s\n"

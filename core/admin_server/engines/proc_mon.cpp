@@ -287,19 +287,45 @@ bool GXProcMon::Handle(GXMonEventMsg& message) {
   return true;
 }
 
+void GXProcMon::DropLostConnection(uint32_t slot, int64_t time) {
+  GXEng* engine = slot < m_engines.size() ? m_engines[slot] : nullptr;
+  if (engine && time >= engine->ConnectTime()) engine->ConnectionLost();
+}
+
+void GXProcMon::RestartDelay() {
+  // The delay ends early when the server stops (its shutdown posts a message
+  // for every engine it stops): a stop must not wait out one delay per
+  // engine that ended with it. Losses are handled one at a time, so the
+  // connections of those queued behind this one are let go here, that their
+  // engines' status says so at once. The engine lock is never taken under
+  // the queue lock: the instances post to the queue under engine locks.
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(g_tas.settings.engineRestartDelayMs);
+  std::unique_lock<std::mutex> hold(m_queueLock);
+  while (!g_tas.stopping) {
+    std::vector<std::pair<uint32_t, int64_t>> lost;
+    for (const std::unique_ptr<GXMonEventMsg>& message : m_queue)
+      if (message->kind == MonEvent::kLost && !message->connectionDropped) {
+        message->connectionDropped = true;
+        lost.emplace_back(message->slot, message->time);
+      }
+    if (!lost.empty()) {
+      hold.unlock();
+      for (const auto& [slot, time] : lost) DropLostConnection(slot, time);
+      hold.lock();
+      continue;
+    }
+    if (m_wake.wait_until(hold, deadline) == std::cv_status::timeout) break;
+  }
+}
+
 void GXProcMon::Lost(uint32_t slot, int64_t time) {
   GXEng* engine = m_engines[slot];
   if (time < engine->ConnectTime()) return;  // it was connected again since
+  DropLostConnection(slot, time);
   if (pSnmpSubAgent) pSnmpSubAgent->SendStatusTrap(engine->Address(), engine->MainPort(), engine->Port(), 2);
   engine->AddRef();
-  // The delay ends early when the server stops (its shutdown posts a message
-  // for every engine it stops): a stop must not wait out one delay per
-  // engine that ended with it.
-  {
-    std::unique_lock<std::mutex> hold(m_queueLock);
-    m_wake.wait_for(hold, std::chrono::milliseconds(g_tas.settings.engineRestartDelayMs),
-                    [] { return g_tas.stopping.load(); });
-  }
+  RestartDelay();
   // Nothing is restarted once the server stops: its shutdown stops them.
   const bool restarted = !g_tas.stopping && engine->UnSchedRestart(true);
   if (!restarted) {

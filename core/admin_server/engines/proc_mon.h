@@ -35,6 +35,7 @@ struct GXMonEventMsg {
   int64_t time = 0;
   GXEng* engine = nullptr;          // kRemove, kAdd: with a reference
   GXPtr<IGXBuffer> reply;           // kReply
+  bool connectionDropped = false;   // kLost: the engine's connection was let go already
   GXMonEventMsg() = default;
   GXMonEventMsg(const GXMonEventMsg&) = delete;
   GXMonEventMsg& operator=(const GXMonEventMsg&) = delete;
@@ -111,6 +112,12 @@ class GXProcMon {
   // Handles one message; false for the stop message.
   bool Handle(GXMonEventMsg& message);
   void Lost(uint32_t slot, int64_t time);
+  // Waits out the restart delay, letting go of the connections of the
+  // losses that queue up meanwhile; ends early when the server stops.
+  void RestartDelay();
+  // The connection of the engine in `slot` is let go, unless the engine
+  // connected again after the loss at `time`.
+  void DropLostConnection(uint32_t slot, int64_t time);
   void EraseEngine(uint32_t slot);
   void EraseCallback(uint32_t slot);
   std::unique_ptr<GXMonEventMsg> DequeueMsg();

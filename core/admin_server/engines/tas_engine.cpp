@@ -281,6 +281,8 @@ void GXEng::StopWatching() {
   if (g_tas.monitor) g_tas.monitor->RemoveEngine(this);
 }
 
+void GXEng::ConnectionLost() { DropConnection(false); }
+
 void GXEng::DropConnection(bool close) {
   std::lock_guard<std::recursive_mutex> hold(m_lock);
   GXPtr<IGXConn> conn = m_conn;

@@ -81,6 +81,10 @@ class GXEng final : public GXCmdTarget {
   // Applies a run-state operation and writes its status text into text
   // (size bytes, always ended); the result of a failed start for 30 and 40.
   HRESULT RunStatus(uint8_t operation, char* text, uint16_t size);
+  // The process monitor heard that the engine's connection broke: it is let
+  // go at once, so that the status says "not connected" during the restart
+  // delay and nothing more is sent over it.
+  void ConnectionLost();
   // Under the engine lock: the stop of StopEng for callers that hold it.
   HRESULT StopEngLocked(bool quiet);
 
