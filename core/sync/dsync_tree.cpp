@@ -148,15 +148,20 @@ HRESULT GXDSyncModule::CreateChildNode(const char* path, IGXValList* attrs, long
   RdrWrFinish(path, 0, 0);
   // The Primary's backups keep copies of the nodes it keeps; a member's
   // local child under a replicated parent is named in the Primary's list.
+  // The Primary's creation is done once its backups hold it, as a write is:
+  // unconfirmed, it fails (the node stays the Primary's).
   const bool replicatedParent = !local && !(parent->options & GXDSYNC_OPT_LOCAL);
+  bool unconfirmed = false;
   if (hr == GX_OK && replicatedParent && OnPrimary()) {
-    if (!localChild) SendNode(node.get());
-    SendNode(parent.get());
+    const bool childHeld = localChild || SendNode(node.get(), true);
+    const bool parentHeld = SendNode(parent.get(), true);
+    unconfirmed = !childHeld || !parentHeld;
+    if (unconfirmed) Log(GXMSG_DSYNC_UNCONFIRMED, GX_SEV_WARNING, path);
   } else if (hr == GX_OK && replicatedParent) {
     SendChildMsg(GXDSYNC_MSG_ADD_CHILD, parentPath.c_str(), name.c_str());
   }
   parent->Unlock(1, nullptr, 0);
-  if (hr != GX_OK) return GXE_NOTAVAILABLE;
+  if (hr != GX_OK || unconfirmed) return GXE_NOTAVAILABLE;
   if (out) *out = node.detach();
   return GX_OK;
 }
