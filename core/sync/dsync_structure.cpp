@@ -266,8 +266,11 @@ void GXDSyncModule::FinishStructural(GXDSyncNode* node, const GXDSyncReqQNode& h
       node->NodeLock().Lock(1);
       if (!name.empty()) node->DeleteChildName(name.c_str());
       node->NodeLock().Unlock(1);
-      SendNode(node);
-      EndStructural(node, head, 1, noQueueService, moreQueued);
+      // The removal is answered once the backups hold the parent's list
+      // (its NODE_REMOVED went before it on the same connections).
+      const bool held = SendNode(node, true);
+      if (!held) Log(GXMSG_DSYNC_UNCONFIRMED, GX_SEV_WARNING, node->getPath());
+      EndStructural(node, head, held ? 1 : 0, noQueueService, moreQueued);
       return;
     }
     default: Debug("Invalid task for ServeRequest\n");

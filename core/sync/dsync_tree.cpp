@@ -344,10 +344,16 @@ HRESULT GXDSyncModule::RemoveChildName(const char* childPath, const GXDSyncReque
   parent->DeleteChildName(name.c_str());
   parent->NodeLock().Unlock(1);
   const bool replicatedParent = !TreeLocal() && !(parent->options & GXDSYNC_OPT_LOCAL);
-  if (replicatedParent && OnPrimary())
-    SendNode(parent.get());
-  else if (replicatedParent)
+  // The Primary's removal is done once its backups hold the parent's list
+  // (the NODE_REMOVED went before it on the same connections), as a write
+  // is: unconfirmed, it fails (the node stays removed here).
+  bool unconfirmed = false;
+  if (replicatedParent && OnPrimary()) {
+    unconfirmed = !SendNode(parent.get(), true);
+    if (unconfirmed) Log(GXMSG_DSYNC_UNCONFIRMED, GX_SEV_WARNING, childPath);
+  } else if (replicatedParent) {
     SendChildMsg(GXDSYNC_MSG_DEL_CHILD, parentPath.c_str(), name.c_str());
+  }
   bool giveBack = false;
   {
     std::lock_guard<std::recursive_mutex> hold(entry->lock);
@@ -363,9 +369,9 @@ HRESULT GXDSyncModule::RemoveChildName(const char* childPath, const GXDSyncReque
   if (!AdmitsWriters(this, parent.get())) {
     // The Primary's own write ends: the token is free for the queue.
     if (!wasSticky) EndWrite(parentPath.c_str(), parent.get());
-    return GX_OK;
+    return unconfirmed ? GXE_NOTAVAILABLE : GX_OK;
   }
   if (giveBack) SendWrToken(parentPath.c_str());
   RdrWrFinish(parentPath.c_str(), 1, 0);
-  return GX_OK;
+  return unconfirmed ? GXE_NOTAVAILABLE : GX_OK;
 }
