@@ -26,8 +26,3 @@ foreach(fault KillPrimary CutMember CutPrimary)
   set_tests_properties(engines_dsync_stream_${fault} PROPERTIES TIMEOUT 900 LABELS stream
     ENVIRONMENT "GX_MSGDB_DIR=${GX_MSGDB_DIR};GX_BUILD_DIR=${CMAKE_BINARY_DIR};GX_SOURCE_DIR=${CMAKE_SOURCE_DIR};GX_STREAM_ROUNDS=3")
 endforeach()
-# The Primary cut off from everyone still loses acknowledged appends in about
-# one run of ten on a loaded machine (a writer's appends after the cut, on
-# every engine, once the old Primary steps down); kept out of ctest until
-# that is mended. tests/dsync_stream_soak runs it.
-set_tests_properties(engines_dsync_stream_CutPrimary PROPERTIES DISABLED TRUE)

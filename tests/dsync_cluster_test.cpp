@@ -827,26 +827,36 @@ TEST_F(DSyncFailOver, APrimaryCutOffFromEveryoneGrantsNoWriteAndStepsDownAfterTh
 }
 
 // A write is acknowledged only once the hot backup holds it, the Primary's
-// own as a member's: with the backup frozen (SIGSTOP, its connection alive)
-// neither is confirmed within SyncReplyTimeoutSeconds (2), and both fail
-// (0x802A003F on the Primary). Once it runs again both are acknowledged; the
-// Primary killed then, the backup that takes over holds both.
+// own as a member's, and so are a creation and a removal: with the backup
+// frozen (SIGSTOP, its connection alive) none is confirmed within
+// SyncReplyTimeoutSeconds (2), and each fails (0x802A003F on the Primary).
+// Once it runs again they are acknowledged; the Primary killed then, the
+// backup that takes over holds them all.
 TEST_F(DSyncFailOver, AWriteIsAcknowledgedOnlyOnceTheBackupHoldsIt) {
   Start(1);
   ASSERT_TRUE(Ok(Ops(0, "op=set&path=/n&name=p&value=before")));
+  for (const char* name : {"gone0", "gone3"}) ASSERT_TRUE(Ok(Ops(0, std::string("op=create&path=/&name=") + name)));
   m_cluster->Stop(1);
   const std::string own = Ops(0, "op=set&path=/n&name=p&value=frozen");
   const std::string member = Ops(3, "op=set&path=/n&name=m&value=frozen");
+  const std::string ownMade = Ops(0, "op=create&path=/&name=frozen0");
+  const std::string memberMade = Ops(3, "op=create&path=/&name=frozen3");
+  const std::string ownRemoved = Ops(0, "op=remove&path=/gone0");
+  const std::string memberRemoved = Ops(3, "op=remove&path=/gone3");
   m_cluster->Continue(1);
-  EXPECT_NE(own.find("result=0x8024000d"), std::string::npos) << own;
-  EXPECT_NE(member.find("result=0x8024000d"), std::string::npos) << member;
+  for (const std::string& answer : {own, member, ownMade, memberMade, ownRemoved, memberRemoved})
+    EXPECT_NE(answer.find("result=0x8024000d"), std::string::npos) << answer;
   EXPECT_TRUE(m_cluster->WaitLog(0, "0x802A003F", 0ms)) << m_cluster->Dump();
   EXPECT_TRUE(OpsShow(0, "op=set&path=/n&name=p&value=own", "result=0x00000000", 15s)) << m_cluster->Dump();
   EXPECT_TRUE(OpsShow(3, "op=set&path=/n&name=m&value=member", "result=0x00000000", 15s)) << m_cluster->Dump();
+  EXPECT_TRUE(Ok(Ops(0, "op=create&path=/&name=made0"))) << m_cluster->Dump();
+  EXPECT_TRUE(Ok(Ops(3, "op=create&path=/&name=made3"))) << m_cluster->Dump();
   m_cluster->Kill(0);
   EXPECT_TRUE(m_cluster->WaitLog(1, "0x802A0029", 20s)) << m_cluster->Dump();
   EXPECT_TRUE(OpsShow(2, "op=get&path=/n&name=p", "value=own\n", 15s)) << Ops(1, "op=status");
   EXPECT_TRUE(OpsShow(2, "op=get&path=/n&name=m", "value=member\n", 15s)) << Ops(1, "op=status");
+  for (const char* made : {"made0", "made3"})
+    EXPECT_NE(Ops(1, "op=status").find(std::string("node /") + made + " "), std::string::npos) << made;
 }
 
 // A candidate that takes the poll but never votes (the secondary frozen

@@ -330,11 +330,12 @@ HRESULT GXDSyncModule::HandleMessage(IGXConn* conn, uint32_t subtype, unsigned l
     }
     case GXDSYNC_MSG_NODE_FLUSH: {
       // Sent as a request, the flush is answered once this engine took the
-      // list and passed it to its backups: status 1, else 0.
+      // list and passed it to its backups (kFlushHeld), took it without
+      // their confirmation (kFlushUnconfirmed), or refused it.
       GXDSAttriListMsg m;
       if (!m.Unpack(in)) break;
-      const bool taken = OnPrimary() && OnFlush(conn, &m);
-      if (requestId) SendStatus(conn, requestId, taken ? 1 : 0);
+      const uint32_t answer = OnPrimary() ? OnFlush(conn, &m) : kFlushRefused;
+      if (requestId) SendStatus(conn, requestId, answer);
       return GX_OK;
     }
     case GXDSYNC_MSG_CREATE_CHILDNODE: {

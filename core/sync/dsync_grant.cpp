@@ -39,6 +39,8 @@ HRESULT GXDSyncModule::SendNodeData(GXDSyncNode* node, IGXConn* conn, unsigned l
   d.timeout = static_cast<uint32_t>(node->timeout);
   d.cbService = node->getCBServiceName();
   d.cbFlags = node->cbWhenFlag;
+  d.hasVersion = true;
+  d.version = node->version.load();
   GXDSWriter w;
   HRESULT hr = GXDSEncode(w, d);
   node->NodeLock().Unlock(0);
@@ -473,26 +475,40 @@ void GXDSyncModule::ContinueReclaim(GXDSyncNode* node) {
 }
 
 // NODE_FLUSH at the Primary: the writer's changed list, taken only from the
-// node's current writer (a late flush would overwrite newer data); true
-// once it is taken and sent to the backups.
-bool GXDSyncModule::OnFlush(IGXConn* conn, GXDSAttriListMsg* m) {
+// node's current writer (a late flush would overwrite newer data), and only
+// when it was made on the Primary's current value: a flush carries the whole
+// list, so one made on an older copy (the writer's token was taken from it
+// while it did not answer, or it sends a change packed before a fail-over)
+// would undo the changes taken since. A list without a change count (an
+// engine of an earlier build) is taken from the writer as it was.
+uint32_t GXDSyncModule::OnFlush(IGXConn* conn, GXDSAttriListMsg* m) {
   GXPtr<GXDSyncNode> node = NodeLookup(m->NodePath().c_str(), false);
-  if (!node) return false;
+  if (!node) return kFlushRefused;
   uint32_t host = 0, port = 0;
   PeerOf(conn, &host, &port);
   node->NodeLock().Lock(1);
   uint32_t wh = 0, wp = 0;
   const bool writer = node->Writer(&wh, &wp) && wh == host && wp == port;
-  if (writer) node->ReplaceAttrs(m->AttriList());
+  const bool current = !m->HasVersion() || m->Version() == node->version.load();
+  if (writer && current) {
+    node->ReplaceAttrs(m->AttriList());
+    ++node->version;
+  }
   node->NodeLock().Unlock(1);
   if (!writer) {
     RefuseSender(conn, GXDSYNC_MSG_NODE_FLUSH, "NODE_FLUSH from an engine that does not hold the write token");
-    return false;
+    return kFlushRefused;
+  }
+  if (!current) {
+    char text[GXDSYNC_NAME_ROOM + 64];
+    std::snprintf(text, sizeof text, "%s, %u, %u", node->getPath(), m->Version(), node->version.load());
+    Log(GXMSG_DSYNC_STALE_FLUSH, GX_SEV_WARNING, text);
+    return kFlushRefused;
   }
   // Answered once the backups hold the change.
   const bool held = SendNode(node.get(), true);
   UpdateAccessTime(node.get());
-  return held;
+  return held ? kFlushHeld : kFlushUnconfirmed;
 }
 
 void GXDSyncModule::PeerOf(IGXConn* conn, uint32_t* host, uint32_t* port) {

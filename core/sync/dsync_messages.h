@@ -60,4 +60,5 @@ enum : unsigned long {
   GXMSG_DSYNC_CHANGES_DISCARDED = 0x802A003D,  // path
   GXMSG_DSYNC_COPY_REFUSED = 0x802A003E,     // path
   GXMSG_DSYNC_UNCONFIRMED = 0x802A003F,      // path
+  GXMSG_DSYNC_STALE_FLUSH = 0x802A0040,      // path, the copy's change count, the Primary's
 };

@@ -70,6 +70,11 @@ inline constexpr uint32_t kDSyncModeCutOff = 0x10;
 // The status of a WRTOKEN_RLNQSHD sent for a grant whose answer did not
 // come: the Primary takes it from the writer and ignores it from others.
 inline constexpr uint32_t kDSyncMissedGrant = 2;
+// The answers to a NODE_FLUSH sent as a request: refused (the sender is not
+// the writer, or its copy is older than the Primary's value), taken and held
+// by the backups, taken but not confirmed by them. A member that had no
+// answer counts it as unanswered.
+inline constexpr uint32_t kFlushRefused = 0, kFlushHeld = 1, kFlushUnconfirmed = 2, kFlushUnanswered = 0xFFFFFFFF;
 
 class GXDSyncModule final : public GXModuleBase<IGXModuleDSync> {
  public:
@@ -222,7 +227,8 @@ class GXDSyncModule final : public GXModuleBase<IGXModuleDSync> {
   void EndSilentPoll();
   void OnWriteReturned(IGXConn* conn, const GXDSRelinquish& m);
   void OnReadReturned(IGXConn* conn, const GXDSRelinquish& m);
-  bool OnFlush(IGXConn* conn, GXDSAttriListMsg* m);
+  // One of the kFlush answers.
+  uint32_t OnFlush(IGXConn* conn, GXDSAttriListMsg* m);
   void SetQueueBusy(GXDSyncNode* node, uint8_t busy);
   void SetStatusBits(GXDSyncNode* node, uint16_t set, uint16_t clear);
   void Resume(const GXDSyncReqQNode& request);

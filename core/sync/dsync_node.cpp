@@ -266,9 +266,12 @@ HRESULT GXDSyncNode::WriteSection(const char* what, Change change) {
     GiveBackOnFailure(admitted);
     return hr;
   }
-  m_lock.Unlock(1);
   const bool cluster = !(options & GXDSYNC_OPT_LOCAL) && !m_module->TreeLocal();
   const bool primary = m_module->TreePrimary();
+  // The Primary's own change counts at once; a member's once the Primary
+  // took it.
+  if (!stop && cluster && primary) ++version;
+  m_lock.Unlock(1);
   // The Primary's own change is done once its backups hold it: a backup
   // that does not confirm it within the reply wait fails the write (the
   // change stays the Primary's, and goes to the next backup with the tree).
@@ -317,19 +320,43 @@ bool GXDSyncNode::RequestsWaiting() {
 
 bool GXDSyncNode::FlushToPrimary() {
   GXPtr<IGXBuffer> message;
-  bool taken = false;
-  if (GXDSAttriListMsg(getPath(), getAttrList().get()).Pack(message.put()) == GX_OK) {
+  bool taken = false, refused = false;
+  const uint32_t base = version.load();
+  if (GXDSAttriListMsg(getPath(), getAttrList().get(), base).Pack(message.put()) == GX_OK) {
     HRESULT hr = GX_OK;
     GXPtr<IGXBuffer> reply = m_module->AskPrimary(std::move(message), GXDSYNC_MSG_NODE_FLUSH, &hr);
-    taken = reply && reply->GetAddress() && reply->GetSize() >= 4 && gx::be::get32(reply->GetAddress()) == 1;
+    const uint32_t answer =
+        reply && reply->GetAddress() && reply->GetSize() >= 4 ? gx::be::get32(reply->GetAddress()) : kFlushUnanswered;
+    taken = answer == kFlushHeld;
+    // Taken, whether or not the backups confirmed it: this copy is the
+    // Primary's value, and its next change is made on that.
+    if (answer == kFlushHeld || answer == kFlushUnconfirmed) {
+      uint32_t expected = base;
+      version.compare_exchange_strong(expected, base + 1);
+    }
+    // Refused: the Primary does not take this copy's changes (another
+    // engine writes the node, or the copy is older than the Primary's
+    // value); the copy is no longer the cluster's, and nothing is owed.
+    refused = answer == kFlushRefused;
     // This engine took over meanwhile: its copy is the cluster's, once its
     // backups have it, if the take-over left this engine the write token
     // (a pack of another writer, unpacked then, has put its contents over
     // this change).
-    if (!taken && m_module->TreePrimary() && (status & GXDSYNC_STATUS_WRTOKEN)) taken = m_module->SendNode(this, true);
+    if (!taken && m_module->TreePrimary() && (status & GXDSYNC_STATUS_WRTOKEN)) {
+      ++version;
+      taken = m_module->SendNode(this, true);
+      refused = false;
+    }
   }
   if (!taken) GXDSyncModule::Debug("NODE_FLUSH of %s was not taken\n", getPath());
-  flushOwed = taken ? 0 : 1;
+  if (refused) {
+    GXDSyncOpHold entry(m_module, getPath());
+    if (entry) {
+      std::lock_guard<std::recursive_mutex> hold(entry->lock);
+      status &= static_cast<uint16_t>(~(GXDSYNC_STATUS_RDTOKEN | GXDSYNC_STATUS_WRTOKEN));
+    }
+  }
+  flushOwed = taken || refused ? 0 : 1;
   return taken;
 }
 

@@ -166,6 +166,12 @@ class GXDSyncNode final : public IGXDSyncNode, public GXHashEl {
   // A member's change that did not reach the Primary: flushed again before
   // the write token leaves.
   std::atomic<uint8_t> flushOwed{0};
+  // The count of the attribute changes the Primary took, carried with every
+  // copy it hands out and sent back with a member's change: the Primary
+  // takes a change only when it was made on its current value (a change made
+  // on an older copy would undo the ones taken since). A member's copy holds
+  // the count it was made on; its change taken, it is one more.
+  std::atomic<uint32_t> version{0};
   uint8_t queueBusy = 0;
   // On the Primary: the second the node was last sent to the backups (or
   // would have been, with none).

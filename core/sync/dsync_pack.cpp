@@ -1,8 +1,8 @@
 // The packed form of a node, in which the Primary copies nodes to its
 // backups: path, base time, access offset, time-out, callback service and
 // condition, options, then the content: status (only the deleted mark),
-// the working set, the writer, the persistence slot, the child names and
-// the marshalled attribute list.
+// the working set, the writer, the persistence slot, the child names, the
+// marshalled attribute list and the change count.
 #include <cstring>
 
 #include "dsync_messages.h"
@@ -15,7 +15,7 @@ uint32_t GXDSyncNode::GetNodeSize() {
   size_t members = 0;
   for (const GXDSyncAddr* e = m_workSet; e; e = e->next) ++members;
   size_t size = std::strlen(getPath()) + 13 + getCBServiceName().size() + 9 + 4 + 8 * members + (m_writer ? 10 : 2) +
-                8 + 4 + attrs;
+                8 + 4 + attrs + 4;
   m_children.ForEach([&](const std::string& name) { size += name.size() + 1; });
   return static_cast<uint32_t>(size);
 }
@@ -69,6 +69,7 @@ void GXDSyncNode::InstallContents(GXDSNodeData&& d, long now) {
     std::lock_guard<std::mutex> hold(m_attrMutex);
     m_attrs = std::move(d.attrs);
   }
+  if (d.hasVersion) version = d.version;
   if (options != d.options) options = d.options;
   if (!(options & (GXDSYNC_OPT_TIMEOUT_ABSOLUTE | GXDSYNC_OPT_TIMEOUT_CREATE)))
     accessOffset = static_cast<uint32_t>(now - static_cast<long>(baseTime));
@@ -117,15 +118,16 @@ HRESULT GXDSyncNode::PackNode(uint8_t* dst, uint32_t size) {
   w.u32(static_cast<uint32_t>(persSlot));
   w.u32(static_cast<uint32_t>(m_children.Count()));
   m_children.ForEach([&](const std::string& name) { w.bytes(name.c_str(), name.size() + 1); });
-  // The list is marshalled in place behind its length, in one pass; it
-  // must fill the rest exactly.
+  // The list is marshalled in place behind its length, in one pass; with
+  // the change count it must fill the rest exactly.
   const size_t at = w.written(dst);
-  if (!w.ok() || at + 4 > size) return GXE_NOTAVAILABLE;
+  if (!w.ok() || at + 8 > size) return GXE_NOTAVAILABLE;
   unsigned long length = 0;
   if (GXPtr<IGXValList> attrs = getAttrList())
-    if (GXMarshalValList(attrs.get(), dst + at + 4, size - at - 4, &length) != GX_OK) return GXE_NOTAVAILABLE;
-  if (at + 4 + length != size) return GXE_NOTAVAILABLE;
+    if (GXMarshalValList(attrs.get(), dst + at + 4, size - at - 8, &length) != GX_OK) return GXE_NOTAVAILABLE;
+  if (at + 8 + length != size) return GXE_NOTAVAILABLE;
   gx::be::put32(dst + at, static_cast<uint32_t>(length));
+  gx::be::put32(dst + at + 4 + length, version.load());
   return GX_OK;
 }
 
@@ -199,6 +201,7 @@ HRESULT GXDSyncNode::UnpackNodeContent(bool touch) {
     std::lock_guard<std::mutex> hold(m_attrMutex);
     m_attrs = std::move(content->attrs);
   }
+  if (content->hasVersion) version = content->version;
   GXDSyncModule::Debug("GXDSyncModule::NodeLookup(%s): done UnpackNodeContent()\n", getPath());
   return GX_OK;
 }

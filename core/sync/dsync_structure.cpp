@@ -266,8 +266,11 @@ void GXDSyncModule::FinishStructural(GXDSyncNode* node, const GXDSyncReqQNode& h
       node->NodeLock().Lock(1);
       if (!name.empty()) node->DeleteChildName(name.c_str());
       node->NodeLock().Unlock(1);
-      SendNode(node);
-      EndStructural(node, head, 1, noQueueService, moreQueued);
+      // The removal is answered once the backups hold the parent's list
+      // (its NODE_REMOVED went before it on the same connections).
+      const bool held = SendNode(node, true);
+      if (!held) Log(GXMSG_DSYNC_UNCONFIRMED, GX_SEV_WARNING, node->getPath());
+      EndStructural(node, head, held ? 1 : 0, noQueueService, moreQueued);
       return;
     }
     default: Debug("Invalid task for ServeRequest\n");
@@ -334,9 +337,13 @@ void GXDSyncModule::FinishCreate(GXDSyncNode* parent, const GXDSyncReqQNode& hea
     return;
   }
   if (child->timeout != 0) SetupTimeout(child.get());
-  SendNode(parent);
-  SendNode(child.get());
-  EndStructural(parent, head, 1, noQueueService, moreQueued);
+  // The creation is answered once the backups hold the parent's list and
+  // the child, as a write is: unconfirmed, it fails (the node stays the
+  // Primary's, and goes to the next backup with the tree).
+  const bool parentHeld = SendNode(parent, true);
+  const bool childHeld = SendNode(child.get(), true);
+  if (!parentHeld || !childHeld) Log(GXMSG_DSYNC_UNCONFIRMED, GX_SEV_WARNING, child->getPath());
+  EndStructural(parent, head, parentHeld && childHeld ? 1 : 0, noQueueService, moreQueued);
 }
 
 // CREATE_CHILDNODE from a member: the parent's write token for the

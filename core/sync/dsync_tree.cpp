@@ -148,15 +148,20 @@ HRESULT GXDSyncModule::CreateChildNode(const char* path, IGXValList* attrs, long
   RdrWrFinish(path, 0, 0);
   // The Primary's backups keep copies of the nodes it keeps; a member's
   // local child under a replicated parent is named in the Primary's list.
+  // The Primary's creation is done once its backups hold it, as a write is:
+  // unconfirmed, it fails (the node stays the Primary's).
   const bool replicatedParent = !local && !(parent->options & GXDSYNC_OPT_LOCAL);
+  bool unconfirmed = false;
   if (hr == GX_OK && replicatedParent && OnPrimary()) {
-    if (!localChild) SendNode(node.get());
-    SendNode(parent.get());
+    const bool childHeld = localChild || SendNode(node.get(), true);
+    const bool parentHeld = SendNode(parent.get(), true);
+    unconfirmed = !childHeld || !parentHeld;
+    if (unconfirmed) Log(GXMSG_DSYNC_UNCONFIRMED, GX_SEV_WARNING, path);
   } else if (hr == GX_OK && replicatedParent) {
     SendChildMsg(GXDSYNC_MSG_ADD_CHILD, parentPath.c_str(), name.c_str());
   }
   parent->Unlock(1, nullptr, 0);
-  if (hr != GX_OK) return GXE_NOTAVAILABLE;
+  if (hr != GX_OK || unconfirmed) return GXE_NOTAVAILABLE;
   if (out) *out = node.detach();
   return GX_OK;
 }
@@ -339,10 +344,16 @@ HRESULT GXDSyncModule::RemoveChildName(const char* childPath, const GXDSyncReque
   parent->DeleteChildName(name.c_str());
   parent->NodeLock().Unlock(1);
   const bool replicatedParent = !TreeLocal() && !(parent->options & GXDSYNC_OPT_LOCAL);
-  if (replicatedParent && OnPrimary())
-    SendNode(parent.get());
-  else if (replicatedParent)
+  // The Primary's removal is done once its backups hold the parent's list
+  // (the NODE_REMOVED went before it on the same connections), as a write
+  // is: unconfirmed, it fails (the node stays removed here).
+  bool unconfirmed = false;
+  if (replicatedParent && OnPrimary()) {
+    unconfirmed = !SendNode(parent.get(), true);
+    if (unconfirmed) Log(GXMSG_DSYNC_UNCONFIRMED, GX_SEV_WARNING, childPath);
+  } else if (replicatedParent) {
     SendChildMsg(GXDSYNC_MSG_DEL_CHILD, parentPath.c_str(), name.c_str());
+  }
   bool giveBack = false;
   {
     std::lock_guard<std::recursive_mutex> hold(entry->lock);
@@ -358,9 +369,9 @@ HRESULT GXDSyncModule::RemoveChildName(const char* childPath, const GXDSyncReque
   if (!AdmitsWriters(this, parent.get())) {
     // The Primary's own write ends: the token is free for the queue.
     if (!wasSticky) EndWrite(parentPath.c_str(), parent.get());
-    return GX_OK;
+    return unconfirmed ? GXE_NOTAVAILABLE : GX_OK;
   }
   if (giveBack) SendWrToken(parentPath.c_str());
   RdrWrFinish(parentPath.c_str(), 1, 0);
-  return GX_OK;
+  return unconfirmed ? GXE_NOTAVAILABLE : GX_OK;
 }

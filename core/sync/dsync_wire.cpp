@@ -268,6 +268,13 @@ void WriteChildren(GXDSWriter& out, const std::vector<std::string>& children) {
   for (const std::string& c : children) out.Text(c);
 }
 
+// A change count that ends a message, when one is there.
+bool OptionalVersion(GXDSCursor& in, bool* has, uint32_t* version) {
+  *has = in.Left() != 0;
+  *version = 0;
+  return (!*has || in.U32("change count", version)) && in.End();
+}
+
 }  // namespace
 
 bool GXDSDecode(GXDSCursor& in, GXDSNodeData* out) {
@@ -279,7 +286,7 @@ bool GXDSDecode(GXDSCursor& in, GXDSNodeData* out) {
          GXDSReadAttrs(in, "attribute list", &out->attrs) && in.U16("options", &out->options) &&
          in.U32("access offset", &out->accessOffset) && in.U32("timeout", &out->timeout) &&
          in.Text("callback service", &out->cbService, GXDSYNC_WIRE_NAME_MAX) &&
-         in.U32("callback flags", &out->cbFlags) && in.End();
+         in.U32("callback flags", &out->cbFlags) && OptionalVersion(in, &out->hasVersion, &out->version);
 }
 
 HRESULT GXDSEncode(GXDSWriter& out, const GXDSNodeData& m) {
@@ -293,6 +300,7 @@ HRESULT GXDSEncode(GXDSWriter& out, const GXDSNodeData& m) {
   out.U32(m.timeout);
   out.Text(m.cbService);
   out.U32(m.cbFlags);
+  if (m.hasVersion) out.U32(m.version);
   return GX_OK;
 }
 
@@ -316,7 +324,8 @@ bool GXDSDecode(GXDSCursor& in, GXDSPackedNode* out) {
   if (c.hasWriter && !(in.U32("writer host", &c.writerHost) && in.U32("writer port", &c.writerPort))) return false;
   if (!in.U32("persistence slot", &slot)) return false;
   c.persSlot = static_cast<int32_t>(slot);
-  return ReadChildren(in, &c.children) && GXDSReadAttrs(in, "attribute list", &c.attrs) && in.End();
+  return ReadChildren(in, &c.children) && GXDSReadAttrs(in, "attribute list", &c.attrs) &&
+         OptionalVersion(in, &c.hasVersion, &c.version);
 }
 
 bool GXDSDecodeBundle(GXDSCursor& in, std::vector<GXDSPackedNode>* out) {
@@ -386,6 +395,11 @@ GXDSAttriListMsg::GXDSAttriListMsg(const char* path, IGXValList* list) {
   setNodePath(path);
   setAttriList(list);
 }
+GXDSAttriListMsg::GXDSAttriListMsg(const char* path, IGXValList* list, uint32_t version)
+    : m_hasVersion(true), m_version(version) {
+  setNodePath(path);
+  setAttriList(list);
+}
 void GXDSAttriListMsg::setNodePath(const char* path) {
   m_hasPath = path != nullptr;
   m_path = path ? path : "";
@@ -398,6 +412,7 @@ HRESULT GXDSAttriListMsg::Pack(IGXBuffer** out) const {
   GXDSWriter w;
   w.Text(m_path);
   if (HRESULT hr = GXDSWriteAttrs(w, m_list.get()); hr != GX_OK) return hr;
+  if (m_hasVersion) w.U32(m_version);
   GXPtr<IGXBuffer> buffer = w.ToBuffer();
   if (!buffer) return GXE_NOTAVAILABLE;
   *out = buffer.detach();
@@ -407,7 +422,9 @@ HRESULT GXDSAttriListMsg::Pack(IGXBuffer** out) const {
 bool GXDSAttriListMsg::Unpack(GXDSCursor& in) {
   std::string path;
   GXPtr<IGXValList> list;
-  if (!in.Path("node path", &path) || !GXDSReadAttrs(in, "attribute list", &list) || !in.End()) return false;
+  if (!in.Path("node path", &path) || !GXDSReadAttrs(in, "attribute list", &list) ||
+      !OptionalVersion(in, &m_hasVersion, &m_version))
+    return false;
   setNodePath(path.c_str());
   m_list = std::move(list);
   return true;

@@ -184,7 +184,8 @@ struct GXDSBackupList {
 };
 
 // The reply to GETDATA: a bare status of 0 (failure) or 3 (the requester is
-// current), or status 1 or 2 and the node's contents.
+// current), or status 1 or 2 and the node's contents, ending with the
+// node's change count (absent from an engine of an earlier build).
 struct GXDSNodeData {
   uint32_t status = 0;
   bool hasContents = false;
@@ -196,6 +197,8 @@ struct GXDSNodeData {
   uint32_t timeout = 0;
   std::string cbService;
   uint32_t cbFlags = 0;
+  bool hasVersion = false;
+  uint32_t version = 0;
 };
 
 // The content part of a packed node (from its status field on).
@@ -207,6 +210,9 @@ struct GXDSNodeContent {
   int32_t persSlot = -1;
   std::vector<std::string> children;
   GXPtr<IGXValList> attrs;
+  // The change count after the list (absent from an earlier build).
+  bool hasVersion = false;
+  uint32_t version = 0;
 };
 // A packed node: its head, then its content.
 struct GXDSPackedNode {
@@ -282,16 +288,23 @@ class GXDSChildMsg {
 class GXDSAttriListMsg {
  public:
   GXDSAttriListMsg() = default;
+  // Without `version` the list goes as an earlier build sent it; with it,
+  // the change count of the copy the list was made on follows the list.
   GXDSAttriListMsg(const char* path, IGXValList* list);
+  GXDSAttriListMsg(const char* path, IGXValList* list, uint32_t version);
   void setNodePath(const char* path);
   void setAttriList(IGXValList* list);
   HRESULT Pack(IGXBuffer** out) const;
   bool Unpack(GXDSCursor& in);
   const std::string& NodePath() const { return m_path; }
   IGXValList* AttriList() const { return m_list.get(); }
+  bool HasVersion() const { return m_hasVersion; }
+  uint32_t Version() const { return m_version; }
 
  private:
   std::string m_path;
   bool m_hasPath = false;
   GXPtr<IGXValList> m_list;
+  bool m_hasVersion = false;
+  uint32_t m_version = 0;
 };

@@ -47,6 +47,7 @@ struct PeerScript {
   uint32_t connectStatus = 0;        // the CONNECT reply
   int failOneWay = 0;                // one-way sends and NODE_FLUSH requests refused before one goes
   bool silentConnect = false;        // a CONNECT gets no reply
+  uint32_t flushAnswer = 1;          // the status a NODE_FLUSH that goes is answered
 };
 
 inline std::vector<uint8_t> StatusReply(uint32_t mode, uint16_t rank) {
@@ -154,14 +155,15 @@ class FakePeers final : public IGXConnMgr {
         if ((type & 0xFFFF) == GXDSYNC_MSG_SENDSTATUS) reply = script.statusReply;
         if ((type & 0xFFFF) == GXDSYNC_MSG_CONNECT) Put32(&reply, script.connectStatus);
         if ((type & 0xFFFF) == GXDSYNC_MSG_CONNECT && script.silentConnect) reply = {0xFF};
-        // A flush is taken (status 1) once the peer can be reached.
+        // A flush is answered (taken, status 1, unless scripted) once the
+        // peer can be reached.
         if ((type & 0xFFFF) == GXDSYNC_MSG_NODE_FLUSH) {
           PeerScript& flushed = m_peers->m_scripts[{m_host, m_port}];
           if (flushed.failOneWay > 0) {
             --flushed.failOneWay;
             return GXE_CONN_CLOSED;
           }
-          Put32(&reply, 1);
+          Put32(&reply, flushed.flushAnswer);
         }
       }
       if (m_peers->m_events->CreateEvent(event) != GX_OK) return GXE_NOTAVAILABLE;

@@ -60,7 +60,7 @@ unsigned long MarshalLength(IGXValList* list) {
 TEST_F(Packing, TheRootAndAFullNodePackToTheSizesGetNodeSizeGives) {
   GXPtr<GXDSyncNode> root = Node("/");
   const Bytes packed = Pack(root.get());
-  EXPECT_EQ(packed.size(), 41u);
+  EXPECT_EQ(packed.size(), 45u);
   const Bytes expected = {'/', 0,                     // path
                           0, 0, 0, 0, 0, 0, 0, 0,     // base time, access offset (zeroed below)
                           0, 0, 0, 0,                 // time-out
@@ -72,7 +72,8 @@ TEST_F(Packing, TheRootAndAFullNodePackToTheSizesGetNodeSizeGives) {
                           0, 0,                       // no writer
                           0xFF, 0xFF, 0xFF, 0xFF,     // no persistence slot
                           0, 0, 0, 0,                 // no children
-                          0, 0, 0, 0};                // no attributes
+                          0, 0, 0, 0,                 // no attributes
+                          0, 0, 0, 0};                // change count
   // base time and access offset are the sender's clock: compared apart.
   Bytes rest = packed;
   std::fill(rest.begin() + 2, rest.begin() + 10, 0);
@@ -82,10 +83,12 @@ TEST_F(Packing, TheRootAndAFullNodePackToTheSizesGetNodeSizeGives) {
   const unsigned long length = MarshalLength(n->getAttrList().get());
   ASSERT_GT(length, 0u);
   n->NodeLock().Lock(1);
-  EXPECT_EQ(n->GetNodeSize(), 74u + length);
+  EXPECT_EQ(n->GetNodeSize(), 78u + length);
   n->NodeLock().Unlock(1);
+  n->version = 0x01020304;
   const Bytes full = Pack(n.get());
-  EXPECT_EQ(full.size(), 74u + length);
+  EXPECT_EQ(full.size(), 78u + length);
+  EXPECT_EQ(Bytes(full.end() - 4, full.end()), (Bytes{1, 2, 3, 4})) << "the change count ends it";
   GXDSPackedNode d = Decode(full);
   EXPECT_EQ(d.path, "/n");
   EXPECT_EQ(d.cbService, "svc");
@@ -106,7 +109,15 @@ TEST_F(Packing, TheRootAndAFullNodePackToTheSizesGetNodeSizeGives) {
   EXPECT_EQ(copy->ChildCount(), 2u);
   EXPECT_EQ(copy->getCBServiceName(), "svc");
   EXPECT_EQ(Text(copy->getAttrList().get(), "k"), "v");
+  EXPECT_EQ(copy->version.load(), 0x01020304u);
   EXPECT_EQ(Pack(copy.get()).size(), full.size());
+  // A pack of an earlier build ends with the list: it decodes, and leaves
+  // the copy's change count as it was.
+  GXDSPackedNode earlier = Decode(Bytes(full.begin(), full.end() - 4));
+  EXPECT_FALSE(earlier.content.hasVersion);
+  EXPECT_EQ(Text(earlier.content.attrs.get(), "k"), "v");
+  Unpack(copy.get(), earlier);
+  EXPECT_EQ(copy->version.load(), 0x01020304u);
 }
 
 TEST_F(Packing, UnpackingKeepsTheDeletedMarkAndClearsTokensItCannotBack) {
@@ -217,6 +228,14 @@ TEST(Wire, TheNodeMessagesAndTheListsHaveTheirLayouts) {
   ASSERT_TRUE(flush.Unpack(flushIn));
   EXPECT_EQ(flush.NodePath(), "/p");
   EXPECT_EQ(flush.AttriList(), nullptr);
+  EXPECT_FALSE(flush.HasVersion()) << "an earlier build's flush has no change count";
+  // With the change count of the copy it was made on, after the list.
+  ASSERT_EQ(GXDSAttriListMsg("/p", nullptr, 0x01020304).Pack(out.put()), GX_OK);
+  EXPECT_EQ(Bytes(out->GetAddress(), out->GetAddress() + out->GetSize()), (Bytes{'/', 'p', 0, 0, 0, 0, 0, 1, 2, 3, 4}));
+  GXDSCursor countedIn(out->GetAddress(), out->GetSize());
+  ASSERT_TRUE(flush.Unpack(countedIn));
+  EXPECT_TRUE(flush.HasVersion());
+  EXPECT_EQ(flush.Version(), 0x01020304u);
 
   GXDSWriter backups;
   GXDSEncode(backups, GXDSBackupList{{{0x0A000001, 9000, 1}, {0x0A000002, 9001, 2}}, 3, 2});
@@ -318,15 +337,16 @@ TEST_F(Packing, MalformedPayloadsAreRefusedWithoutAChange) {
       {"cut in the members: the count outruns the bytes", cut(members + 6), false, "member count"},
       {"a child count the bytes cannot hold", with(children, 1000000), false, "child count"},
       {"a child name without its NUL", cut(children + 4 + 4), false, "child name"},
-      {"cut in the attribute list", cut(full.size() - 1), false, "attribute list"},
-      {"an attribute length past the end", with(full.size() - MarshalLength(source->getAttrList().get()) - 4, 5000),
+      {"cut in the attribute list", cut(full.size() - 5), false, "attribute list"},
+      {"an attribute length past the end", with(full.size() - MarshalLength(source->getAttrList().get()) - 8, 5000),
        false, "attribute list"},
+      {"cut in the change count", cut(full.size() - 1), false, "change count"},
       {"a byte too many", [&] { Bytes b = full; b.push_back(0); return b; }(), false, "trailing bytes"},
       {"a bundle offset pointing back", bundle(record, 2), true, "bundle offset"},
       {"a bundle offset pointing at itself", bundle(record, record), true, "bundle offset"},
       {"a bundle offset outside", bundle(record, 100000), true, "bundle offset"},
       {"a bundle offset inside its own offset word", bundle(2, 0), true, "bundle offset"},
-      {"a bundle record cut short", bundle(record - 1, 0), true, "attribute list"},
+      {"a bundle record cut short", bundle(record - 1, 0), true, "change count"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -3,6 +3,7 @@
 // refusals, the retried sends to the Primary on the test's clock, and the
 // dispatcher's checks of what arrives.
 #include <algorithm>
+#include <map>
 #include <future>
 #include <thread>
 
@@ -34,6 +35,22 @@ std::string Dotted(uint32_t host) {
          std::to_string((host >> 8) & 0xFF) + "." + std::to_string(host & 0xFF);
 }
 std::string Server(uint32_t host, uint32_t port = kPort) { return Dotted(host) + ":" + std::to_string(port); }
+
+// The Primary's answer that hands out /n holding k=`value`, with the change
+// count `count` when one is given.
+GXPtr<IGXBuffer> Contents(const char* value, const uint32_t* count = nullptr) {
+  GXDSWriter w;
+  GXDSNodeData d;
+  d.status = 1;
+  d.hasContents = true;
+  d.path = "/n";
+  d.attrs = List({{"k", value}});
+  d.options = GXDSYNC_OPT_DISTRIB;
+  d.hasVersion = count != nullptr;
+  d.version = count ? *count : 0;
+  EXPECT_EQ(GXDSEncode(w, d), GX_OK);
+  return Buffer(w.Data());
+}
 
 // The configuration of this engine in cluster C1 with these sync servers
 // (name, rank) and these values of the cluster's key.
@@ -323,15 +340,7 @@ TEST_F(Transport, AWriteThatCouldNotReachThePrimaryGoesBeforeItsToken) {
       return done.get();
     };
     // This engine's copy holds both tokens.
-    GXDSWriter w;
-    GXDSNodeData d;
-    d.status = 1;
-    d.hasContents = true;
-    d.path = "/n";
-    d.attrs = List({{"k", "old"}});
-    d.options = GXDSYNC_OPT_DISTRIB;
-    ASSERT_EQ(GXDSEncode(w, d), GX_OK);
-    ASSERT_EQ(module->RestoreNodeData("/n", Buffer(w.Data()).get(), GXDSYNC_STATUS_RDTOKEN | GXDSYNC_STATUS_WRTOKEN),
+    ASSERT_EQ(module->RestoreNodeData("/n", Contents("old").get(), GXDSYNC_STATUS_RDTOKEN | GXDSYNC_STATUS_WRTOKEN),
               GX_OK);
     GXPtr<IGXDSyncNode> made;
     ASSERT_EQ(module->GetNode("/n", made.put()), GX_OK);
@@ -351,6 +360,50 @@ TEST_F(Transport, AWriteThatCouldNotReachThePrimaryGoesBeforeItsToken) {
     EXPECT_EQ(sent, c.sentAtReturn);
     EXPECT_EQ(node->status.load(), c.bits);
     EXPECT_EQ(node->flushOwed, 0);
+    made.reset();
+  }
+}
+
+// A member's write follows the Primary's answer to its flush: taken and held,
+// the write is done and the copy's change count is one more; taken without
+// the backups' confirmation, the write fails, the count moves on and the
+// change is owed (it goes again, on the Primary's value); refused (the copy
+// is older than the Primary's value, or another engine writes), the write
+// fails and the copy gives up both tokens, owing nothing: the next write
+// asks for the token and the current value.
+TEST_F(Transport, AMembersCopyFollowsThePrimarysAnswerToItsFlush) {
+  struct Case {
+    const char* name;
+    uint32_t answer;
+    HRESULT result;
+    uint32_t count;  // the copy's afterwards (it was made on 7)
+    uint16_t bits;
+    uint8_t owed;
+  };
+  constexpr uint16_t kBoth = GXDSYNC_STATUS_RDTOKEN | GXDSYNC_STATUS_WRTOKEN;
+  const Case cases[] = {
+      {"taken and held", kFlushHeld, GX_OK, 8, kBoth, 0},
+      {"taken, not confirmed", kFlushUnconfirmed, GXE_NOTAVAILABLE, 8, kBoth, 1},
+      {"refused", kFlushRefused, GXE_NOTAVAILABLE, 7, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    peers = GXPtr<FakePeers>::Adopt(new FakePeers(events.get(), clock));
+    PeerScript primary{true, StatusReply(GXDSYNC_MODE_PRIMARY, 1), 1, 0};
+    primary.flushAnswer = c.answer;
+    peers->Script(kPeerA, kPort, primary);
+    Start(ClusterConfig({{Server(kPeerA), 1}, {Server(kSelf), 2}}));
+    ASSERT_EQ(module->ConnectPrimary(), GX_OK);
+    const uint32_t madeOn = 7;
+    ASSERT_EQ(module->RestoreNodeData("/n", Contents("old", &madeOn).get(), kBoth), GX_OK);
+    GXPtr<IGXDSyncNode> made;
+    ASSERT_EQ(module->GetNode("/n", made.put()), GX_OK);
+    auto* node = static_cast<GXDSyncNode*>(made.get());
+    EXPECT_EQ(node->version.load(), 7u) << "the copy holds the count it came with";
+    EXPECT_EQ(made->SetData(List({{"k", "new"}}).get(), 0), c.result);
+    EXPECT_EQ(node->version.load(), c.count);
+    EXPECT_EQ(node->status.load(), c.bits);
+    EXPECT_EQ(node->flushOwed.load(), c.owed);
     made.reset();
   }
 }
@@ -425,6 +478,81 @@ TEST_F(Transport, TheDispatcherChecksWhatArrivesAndWhoSentIt) {
       EXPECT_EQ(Logged(GXMSG_DSYNC_BAD_SENDER), 1u);
     }
   }
+}
+
+// A writer's flush carries the whole list, so the Primary takes it only from
+// the writer and only when it was made on the Primary's current value (its
+// change count): a flush made on an older copy (the writer's token taken
+// while it did not answer, or its change re-sent after a fail-over) is
+// refused, answered 0 and logged, and the value stays; a flush of an
+// earlier build, without a count, is taken from the writer as before.
+TEST_F(Transport, ThePrimaryRefusesAFlushMadeOnAnOlderCopy) {
+  Start(ClusterConfig({{Server(kSelf), 1}}));
+  ASSERT_EQ(module->Mode(), static_cast<uint32_t>(GXDSYNC_MODE_PRIMARY));
+  IGXDSyncNode* r = nullptr;
+  ASSERT_EQ(module->GetRootNode(nullptr, &r), GX_OK);
+  root = GXPtr<IGXDSyncNode>::Adopt(r);
+  GXPtr<IGXDSyncNode> made = Child(root.get(), "n", List({{"k", "first"}}).get());
+  ASSERT_EQ(made->SetData(List({{"k", "own"}}).get(), 0), GX_OK);
+  auto* node = static_cast<GXDSyncNode*>(made.get());
+  // Peers A and B join; A gets the write token and the value with its count.
+  std::map<uint32_t, GXPtr<ArrivalConn>> conns;
+  for (uint32_t host : {kPeerA, kPeerB}) {
+    conns[host] = GXPtr<ArrivalConn>::Adopt(new ArrivalConn(host, kPort));
+    std::vector<uint8_t> join;
+    for (uint32_t v : {host, kPort, 0u}) Put32(&join, v);
+    ASSERT_EQ(module->OnRecvBuffer(conns[host].get(), 0, 0x08010001, 7, Buffer(join).get(), 0), GX_OK);
+  }
+  GXDSWriter ask;
+  GXDSEncode(ask, GXDSPathRequest{kPeerA, kPort, "/n"});
+  ASSERT_EQ(module->OnRecvBuffer(conns[kPeerA].get(), 0, 0x08010008, 8, Buffer(ask.Data()).get(), 0), GX_OK);
+  ASSERT_EQ(conns[kPeerA]->replies.size(), 2u);
+  const std::vector<uint8_t>& grant = conns[kPeerA]->replies.back().bytes;
+  GXDSCursor grantIn(grant.data(), grant.size());
+  GXDSNodeData granted;
+  ASSERT_TRUE(GXDSDecode(grantIn, &granted));
+  ASSERT_TRUE(granted.hasVersion);
+  EXPECT_EQ(Text(granted.attrs.get(), "k"), "own");
+  const uint32_t base = granted.version;
+  EXPECT_EQ(base, node->version.load()) << "the grant carries the Primary's count";
+
+  struct Case {
+    const char* name;
+    uint32_t from;
+    bool counted;
+    uint32_t count;  // the count the flush was made on
+    const char* value;
+    uint32_t answer;
+    const char* after;  // the Primary's value then
+    bool logged;        // 0x802A0040
+  };
+  const Case cases[] = {
+      {"made on the current value: taken", kPeerA, true, base, "a1", kFlushHeld, "a1", false},
+      {"made on the value before it: refused", kPeerA, true, base, "stale", kFlushRefused, "a1", true},
+      {"a count ahead of the Primary's: refused", kPeerA, true, base + 5, "ahead", kFlushRefused, "a1", true},
+      {"on the current value again: taken", kPeerA, true, base + 1, "a2", kFlushHeld, "a2", false},
+      {"no count (an earlier build): taken from the writer", kPeerA, false, 0, "a3", kFlushHeld, "a3", false},
+      {"current, from an engine that is not the writer: refused", kPeerB, true, base + 3, "b", kFlushRefused, "a3",
+       false},
+  };
+  unsigned long id = 20;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    log->Clear();
+    GXPtr<IGXBuffer> flush;
+    const GXDSAttriListMsg message = c.counted ? GXDSAttriListMsg("/n", List({{"k", c.value}}).get(), c.count)
+                                               : GXDSAttriListMsg("/n", List({{"k", c.value}}).get());
+    ASSERT_EQ(message.Pack(flush.put()), GX_OK);
+    ArrivalConn* conn = conns[c.from].get();
+    const size_t before = conn->replies.size();
+    ASSERT_EQ(module->OnRecvBuffer(conn, 0, 0x0801001B, ++id, flush.get(), 0), GX_OK);
+    ASSERT_EQ(conn->replies.size(), before + 1);
+    EXPECT_EQ(gx::be::get32(conn->replies.back().bytes.data()), c.answer);
+    EXPECT_EQ(Text(node->getAttrList().get(), "k"), c.after);
+    EXPECT_EQ(Logged(GXMSG_DSYNC_STALE_FLUSH), c.logged ? 1u : 0u);
+  }
+  EXPECT_EQ(node->version.load(), base + 3) << "one count per change taken";
+  made.reset();
 }
 
 // The Primary's side of the join: sync servers go to the secondary list in
