@@ -293,11 +293,11 @@ void ServiceStart(int argc, char** argv) {
       g_listener->Close();
       g_listener.reset();
     } else if (ready) {
-      TasLog(MSG_TAS_LISTENING, GX_SEV_INFO, where, port);
       // Clients are served from one poll loop and a few threads; without
       // the loop each would be served by threads of its own.
       if (ServerClientLoop().Start(ReadSetting(g_tas.settings.clientServingThreads), MaxMessageBytes()))
         g_listener->HandClientSockets(&ServerClientLoop());
+      TasLog(MSG_TAS_LISTENING, GX_SEV_INFO, where, port);
       IGXConnAccept* listener = GXPtr<IGXConnAccept>(g_listener).detach();
       try {
         std::thread([listener] { RunAccept(listener); }).detach();

@@ -116,12 +116,11 @@ TEST(TasClientLimitsTest, AFloodOfHellosHoldsBoundedThreadsAndKeepsNoAdministrat
   flooding = false;
   watch.join();
   EXPECT_EQ(login, GX_OK) << "a login during the flood";
-  // Per connection the server keeps at most its own thread and the
-  // connection's: 64 connections at most. Connections the connection layer
-  // has accepted and not yet handed over (256 at most) hold a thread each
-  // for a moment, however many clients come (1,000 made 2,000 threads
-  // before the bound).
-  EXPECT_LE(most.load(), before + 2 * 64 + 256 + 16) << "threads before: " << before;
+  // Client connections cost no thread of their own: one loop reads them
+  // all and a fixed pool serves their requests, both running before the
+  // flood (1,000 made 2,000 threads before the bound, and about 130 with a
+  // thread or two for each of the 64 admitted).
+  EXPECT_LE(most.load(), before + 16) << "threads before: " << before;
   RecordProperty("threads_before", static_cast<int>(before));
   RecordProperty("threads_at_most", static_cast<int>(most.load()));
 
