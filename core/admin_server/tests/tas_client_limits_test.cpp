@@ -142,6 +142,102 @@ TEST(TasClientLimitsTest, AFloodOfHellosHoldsBoundedThreadsAndKeepsNoAdministrat
   EXPECT_EQ(run.Stop(), 0);
 }
 
+// Reads one reply frame's request key within 5 s; false when the server
+// closed the connection or sent nothing whole.
+bool ReplyKey(int fd, uint32_t* key) {
+  uint8_t header[16];
+  size_t have = 0;
+  std::vector<uint8_t> body;
+  size_t bodyHave = 0, bodyLength = 0;
+  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  while (std::chrono::steady_clock::now() < deadline) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 100) != 1) continue;
+    uint8_t* into = have < sizeof header ? header + have : body.data() + bodyHave;
+    const size_t wanted = have < sizeof header ? sizeof header - have : bodyLength - bodyHave;
+    const ssize_t n = ::recv(fd, into, wanted, 0);
+    if (n <= 0) return false;
+    if (have < sizeof header) {
+      have += static_cast<size_t>(n);
+      if (have < sizeof header) continue;
+      bodyLength = (size_t{header[12]} << 24) | (size_t{header[13]} << 16) | (size_t{header[14]} << 8) | header[15];
+      body.resize(bodyLength);
+    } else {
+      bodyHave += static_cast<size_t>(n);
+    }
+    if (have == sizeof header && bodyHave == bodyLength) {
+      *key = (uint32_t{header[8]} << 24) | (uint32_t{header[9]} << 16) | (uint32_t{header[10]} << 8) | header[11];
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string Frame(uint32_t first, uint32_t type, uint32_t key, uint32_t length, const std::string& body = "") {
+  std::string bytes;
+  for (uint32_t word : {first, type, key, length})
+    for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(static_cast<char>((word >> shift) & 0xFF));
+  return bytes + body;
+}
+
+TEST(TasClientLimitsTest, FramesAreReadWhateverWayTheyArriveAndRepliedInOrder) {
+  TasRun run;
+  ASSERT_TRUE(run.StartListening()) << run.Log();
+  // A request too short for the command header still gets its reply
+  // (refused), under its own key.
+  const uint32_t kRequest = 0x04000190;
+  struct Case {
+    const char* what;
+    std::vector<std::string> writes;  // sent one after another, a moment apart
+    std::vector<uint32_t> keys;       // the replies' keys, in order
+    bool closed;                      // the server ends the connection after them
+  } cases[] = {
+      {"three requests in one write",
+       {Frame(0xBABE, kRequest, 1, 0) + Frame(0xBABE, kRequest, 2, 3, "abc") + Frame(0xBABE, kRequest, 3, 0)},
+       {1, 2, 3},
+       false},
+      {"a request a byte at a time",
+       [] {
+         std::vector<std::string> bytes;
+         for (char c : Frame(0xBABE, kRequest, 7, 2, "xy")) bytes.emplace_back(1, c);
+         return bytes;
+       }(),
+       {7},
+       false},
+      {"an answer nobody asked for, then a request",
+       {Frame(0xBEEF, kRequest, 5, 1, "z"), Frame(0xBABE, kRequest, 6, 0)},
+       {6},
+       false},
+      {"a length over the message bound", {Frame(0xBABE, kRequest, 9, 0x7FFFFFFF, "partial")}, {}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int fd = Hello(run.Port());
+    ASSERT_GE(fd, 0);
+    char answer[4];
+    ASSERT_EQ(::recv(fd, answer, sizeof answer, MSG_WAITALL), 4);
+    for (const std::string& bytes : c.writes) {
+      ASSERT_EQ(::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
+      if (c.writes.size() > 1) std::this_thread::sleep_for(2ms);
+    }
+    for (uint32_t want : c.keys) {
+      uint32_t key = 0;
+      ASSERT_TRUE(ReplyKey(fd, &key)) << "the reply to request " << want;
+      EXPECT_EQ(key, want);
+    }
+    uint32_t extra = 0;
+    if (c.closed) {
+      EXPECT_FALSE(ReplyKey(fd, &extra)) << "the connection ends without a reply";
+      EXPECT_TRUE(OpenAfter({fd}, 10s).empty()) << "closed";
+    }
+    ::close(fd);
+  }
+  // The server still answers a client that logs in.
+  TasClient admin(16u << 20, 20000);
+  EXPECT_EQ(run.LogIn(admin), GX_OK);
+  EXPECT_EQ(run.Stop(), 0);
+}
+
 TEST(TasClientLimitsTest, AnIdleLoggedInClientIsClosedAfterItsTime) {
   TasRun run;
   TasOptions options;
