@@ -238,6 +238,38 @@ TEST(TasClientLimitsTest, FramesAreReadWhateverWayTheyArriveAndRepliedInOrder) {
   EXPECT_EQ(run.Stop(), 0);
 }
 
+TEST(TasClientLimitsTest, AClientThatReadsNoRepliesHoldsNoServingThread) {
+  // One serving thread: were a reply written with a blocking write, a client
+  // that asks and never reads would hold it, and nobody else would be served.
+  TasRun run;
+  TasOptions options;
+  options.adminNumbers = {{"ClientServingThreads", 1}};
+  ASSERT_TRUE(run.StartListening(options)) << run.Log();
+  const int fd = Hello(run.Port());
+  ASSERT_GE(fd, 0);
+  int small = 4096;
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+  // Requests until the server stops taking them: its replies fill both
+  // sockets' buffers, then it reads no more of this client.
+  const std::string request = Frame(0xBABE, 0x04000190, 1, 0);
+  std::string burst;
+  for (int i = 0; i < 256; ++i) burst += request;
+  size_t sent = 0;
+  const auto until = std::chrono::steady_clock::now() + 20s;
+  while (std::chrono::steady_clock::now() < until) {
+    pollfd p{fd, POLLOUT, 0};
+    if (::poll(&p, 1, 500) != 1) break;  // the server has stopped reading
+    const ssize_t n = ::send(fd, burst.data(), burst.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n <= 0) break;
+    sent += static_cast<size_t>(n);
+  }
+  EXPECT_GT(sent, 256 * request.size()) << "the client's requests were taken at first";
+  TasClient admin(16u << 20, 5000);
+  EXPECT_EQ(run.LogIn(admin), GX_OK) << "another client is served meanwhile";
+  ::close(fd);
+  EXPECT_EQ(run.Stop(), 0);
+}
+
 TEST(TasClientLimitsTest, AnIdleLoggedInClientIsClosedAfterItsTime) {
   TasRun run;
   TasOptions options;
