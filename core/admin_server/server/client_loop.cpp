@@ -35,9 +35,7 @@ bool ClientLoop::Start(size_t servingThreads, size_t maxMessage) {
   }
   try {
     m_loop = std::thread([this] { LoopMain(); });
-  } catch (const std::system_error&) {
-    return false;
-  }
+  } catch (const std::system_error&) { return false; }
   for (size_t i = 0; i < std::max<size_t>(servingThreads, 1); ++i) {
     try {
       std::thread([this] { ServeMain(); }).detach();
@@ -104,8 +102,7 @@ void ClientLoop::Post(std::vector<ClientSocket*>* into, ClientSocket* socket) {
       try {
         into->push_back(socket);
         socket = nullptr;
-      } catch (const std::bad_alloc&) {
-      }
+      } catch (const std::bad_alloc&) {}
     }
   }
   if (!socket) {
@@ -225,14 +222,10 @@ void ClientLoop::ReadFrom(Held& held) {
   for (;;) {
     ClientSocket::Frame frame;
     switch (held.socket->ReadSome(&frame)) {
-      case ClientSocket::Read::kMore:
-        return;
+      case ClientSocket::Read::kMore: return;
       case ClientSocket::Read::kEnded:
-      case ClientSocket::Read::kTooLong:
-        Let(held);
-        return;
-      case ClientSocket::Read::kFrame:
-        break;
+      case ClientSocket::Read::kTooLong: Let(held); return;
+      case ClientSocket::Read::kFrame: break;
     }
     // An answer to a request this side never made: nobody waits for it.
     if ((frame.first == GXCONN_LAST_REPLY || frame.first == GXCONN_MORE_REPLY) && frame.key != 0) continue;
@@ -295,8 +288,7 @@ void ClientLoop::ServeMain() {
       socket->CloseSocket();
       continue;
     }
-    if (!ServeOne(socket, &socket->client, true, job.frame.first, job.frame.type, job.frame.key,
-                  job.frame.body.get()))
+    if (!ServeOne(socket, &socket->client, true, job.frame.first, job.frame.type, job.frame.key, job.frame.body.get()))
       socket->Close();
     Post(&m_served, job.socket.detach());
   }

@@ -52,9 +52,9 @@ class ClientLoop final : public IGXClientSocketSink {
   // What the loop knows of a connection (the loop thread's alone).
   struct Held {
     GXPtr<ClientSocket> socket;
-    bool busy = false;    // a request of it is queued or in service
-    bool ended = false;   // its socket ended while busy
-    bool writing = false; // its reply waits for room
+    bool busy = false;     // a request of it is queued or in service
+    bool ended = false;    // its socket ended while busy
+    bool writing = false;  // its reply waits for room
   };
 
   void LoopMain();

@@ -58,8 +58,7 @@ HRESULT ClientSocket::GetPeer(uint32_t* address, uint16_t* port, bool* keyProven
   *port = 0;
   *keyProven = false;
   std::lock_guard<std::mutex> hold(m_mutex);
-  if (!m_open || ::getpeername(m_fd, reinterpret_cast<sockaddr*>(&where), &length) != 0 ||
-      where.sin_family != AF_INET)
+  if (!m_open || ::getpeername(m_fd, reinterpret_cast<sockaddr*>(&where), &length) != 0 || where.sin_family != AF_INET)
     return GXE_CONN_CLOSED;
   *address = ntohl(where.sin_addr.s_addr);
   *port = ntohs(where.sin_port);
@@ -80,9 +79,7 @@ HRESULT ClientSocket::Send(unsigned long first, unsigned long type, unsigned lon
   try {
     m_out.insert(m_out.end(), header, header + sizeof header);
     m_out.insert(m_out.end(), data, data + length);
-  } catch (const std::bad_alloc&) {
-    return GXE_OUTOFMEMORY;
-  }
+  } catch (const std::bad_alloc&) { return GXE_OUTOFMEMORY; }
   return WriteLocked() ? GX_OK : GXE_CONN_CLOSED;
 }
 
@@ -95,8 +92,7 @@ HRESULT ClientSocket::SendBuffer(unsigned long first, unsigned long type, unsign
 
 bool ClientSocket::WriteLocked() {
   while (m_outStart < m_out.size()) {
-    const ssize_t n =
-        ::send(m_fd, m_out.data() + m_outStart, m_out.size() - m_outStart, MSG_NOSIGNAL | MSG_DONTWAIT);
+    const ssize_t n = ::send(m_fd, m_out.data() + m_outStart, m_out.size() - m_outStart, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;  // the loop writes the rest
     if (n <= 0) {
