@@ -62,16 +62,6 @@ void ClientLoop::Stop() {
   if (loop.joinable()) loop.join();
 }
 
-size_t ClientLoop::Connections() {
-  std::lock_guard<std::mutex> hold(m_mutex);
-  return m_held.size();
-}
-
-size_t ClientLoop::ServingThreads() {
-  std::lock_guard<std::mutex> hold(m_mutex);
-  return m_threads;
-}
-
 void ClientLoop::Wake() {
   const uint64_t one = 1;
   ssize_t written = ::write(m_wake, &one, sizeof one);

@@ -38,11 +38,6 @@ class ClientLoop final : public IGXClientSocketSink {
   void Stop();
   void TakeClientSocket(int fd) override;
 
-  // The connections the loop holds, and the serving threads it started
-  // (tests and figures).
-  size_t Connections();
-  size_t ServingThreads();
-
  private:
   struct Job {
     GXPtr<ClientSocket> socket;

@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -119,6 +120,8 @@ bool ClientSocket::QueueEmpty() {
 }
 
 ClientSocket::Read ClientSocket::ReadSome(Frame* frame) {
+  // The body is read in pieces of at most this, its room grown as they come.
+  constexpr size_t kPiece = 64 * 1024;
   for (;;) {
     uint8_t* into;
     size_t wanted;
@@ -126,8 +129,13 @@ ClientSocket::Read ClientSocket::ReadSome(Frame* frame) {
       into = m_header + m_headerHave;
       wanted = sizeof m_header - m_headerHave;
     } else {
-      into = m_body ? m_body->GetAddress() + m_bodyHave : nullptr;
-      wanted = m_bodyLength - m_bodyHave;
+      wanted = std::min(m_bodyLength - m_bodyHave, kPiece);
+      try {
+        if (m_body.size() < m_bodyHave + wanted) m_body.resize(m_bodyHave + wanted);
+      } catch (const std::bad_alloc&) {
+        return Read::kEnded;
+      }
+      into = m_body.data() + m_bodyHave;
     }
     if (wanted > 0) {
       const ssize_t n = ::recv(m_fd, into, wanted, MSG_DONTWAIT);
@@ -137,12 +145,9 @@ ClientSocket::Read ClientSocket::ReadSome(Frame* frame) {
       if (m_headerHave < sizeof m_header) {
         m_headerHave += static_cast<size_t>(n);
         if (m_headerHave < sizeof m_header) continue;
-        // The header is whole: the body's room, within the bound.
         m_bodyLength = be::get32(m_header + 12);
         m_bodyHave = 0;
         if (m_bodyLength > m_maxMessage) return Read::kTooLong;
-        m_body = GXPtr<IGXBuffer>::Adopt(GXCreateBuffer());
-        if (!m_body || m_body->Alloc(static_cast<unsigned long>(m_bodyLength)) != GX_OK) return Read::kEnded;
         if (m_bodyLength > 0) continue;
       } else {
         m_bodyHave += static_cast<size_t>(n);
@@ -153,9 +158,12 @@ ClientSocket::Read ClientSocket::ReadSome(Frame* frame) {
     frame->first = be::get32(m_header);
     frame->type = be::get32(m_header + 4);
     frame->key = be::get32(m_header + 8);
-    frame->body = std::move(m_body);
+    frame->body = GXPtr<IGXBuffer>::Adopt(GXCreateBuffer());
+    if (!frame->body || frame->body->Alloc(static_cast<unsigned long>(m_bodyLength)) != GX_OK) return Read::kEnded;
+    if (m_bodyLength > 0) std::memcpy(frame->body->GetAddress(), m_body.data(), m_bodyLength);
     m_headerHave = 0;
     m_bodyLength = m_bodyHave = 0;
+    std::vector<uint8_t>().swap(m_body);
     return Read::kFrame;
   }
 }

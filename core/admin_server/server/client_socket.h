@@ -86,10 +86,11 @@ class ClientSocket final : public IGXConn, public IGXConnPeer {
   GXBasic m_ref;
   const int m_fd;
   const size_t m_maxMessage;
-  // The frame being read: its header, then its body.
+  // The frame being read: its header, then its body, which grows with the
+  // bytes that came (a header's length alone reserves nothing).
   uint8_t m_header[16];
   size_t m_headerHave = 0;
-  GXPtr<IGXBuffer> m_body;
+  std::vector<uint8_t> m_body;
   size_t m_bodyLength = 0, m_bodyHave = 0;
 
   std::mutex m_mutex;  // the descriptor's state and the reply queue
