@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "gx/connmgr.h"
+#include "flood_watch.h"
 #include "tas_test_support.h"
 
 namespace gx::tas::test {
@@ -25,14 +26,6 @@ namespace {
 using gx::tas::client::Reply;
 using gx::tas::client::TasClient;
 using namespace std::chrono_literals;
-
-long Threads(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("Threads:", 0) == 0) return std::atol(line.c_str() + 8);
-  return -1;
-}
 
 // A connection that sends the client hello (and `more`) and then nothing.
 int Hello(uint16_t port, const std::string& more = "") {
@@ -51,27 +44,6 @@ int Hello(uint16_t port, const std::string& more = "") {
   return fd;
 }
 
-// The sockets the server has not closed within `limit` (what it sent
-// before, the hello's answer, is read and dropped).
-std::vector<int> OpenAfter(const std::vector<int>& fds, std::chrono::seconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  std::vector<int> open = fds;
-  while (!open.empty() && std::chrono::steady_clock::now() < deadline) {
-    std::vector<pollfd> p;
-    for (int fd : open) p.push_back({fd, POLLIN, 0});
-    ::poll(p.data(), p.size(), 200);
-    std::vector<int> still;
-    for (const pollfd& q : p) {
-      char drop[64];
-      if (q.revents && ::recv(q.fd, drop, sizeof drop, MSG_DONTWAIT) == 0) continue;
-      if (q.revents & (POLLHUP | POLLERR)) continue;
-      still.push_back(q.fd);
-    }
-    open.swap(still);
-  }
-  return open;
-}
-
 TEST(TasClientLimitsTest, AFloodOfHellosHoldsBoundedThreadsAndKeepsNoAdministratorOut) {
   rlimit files{};
   getrlimit(RLIMIT_NOFILE, &files);
@@ -87,14 +59,7 @@ TEST(TasClientLimitsTest, AFloodOfHellosHoldsBoundedThreadsAndKeepsNoAdministrat
   const long before = Threads(tas);
   ASSERT_GT(before, 0);
 
-  std::atomic<bool> flooding{true};
-  std::atomic<long> most{0};
-  std::thread watch([&] {
-    while (flooding) {
-      most = std::max(most.load(), Threads(tas));
-      std::this_thread::sleep_for(2ms);
-    }
-  });
+  ThreadPeak peak(tas);
   std::vector<int> flood;
   HRESULT login = GXE_CONN_CLOSED;
   for (int i = 0; i < 1000; ++i) {
@@ -113,16 +78,15 @@ TEST(TasClientLimitsTest, AFloodOfHellosHoldsBoundedThreadsAndKeepsNoAdministrat
                                                       .count()));
     }
   }
-  flooding = false;
-  watch.join();
+  const long most = peak.Most();
   EXPECT_EQ(login, GX_OK) << "a login during the flood";
   // Client connections cost no thread of their own: one loop reads them
   // all and a fixed pool serves their requests, both running before the
   // flood (1,000 made 2,000 threads before the bound, and about 130 with a
   // thread or two for each of the 64 admitted).
-  EXPECT_LE(most.load(), before + 16) << "threads before: " << before;
+  EXPECT_LE(most, before + 16) << "threads before: " << before;
   RecordProperty("threads_before", static_cast<int>(before));
-  RecordProperty("threads_at_most", static_cast<int>(most.load()));
+  RecordProperty("threads_at_most", static_cast<int>(most));
 
   TasClient kept(16u << 20, 20000);
   ASSERT_EQ(run.LogIn(kept), GX_OK);
