@@ -132,9 +132,7 @@ ClientSocket::Read ClientSocket::ReadSome(Frame* frame) {
       wanted = std::min(m_bodyLength - m_bodyHave, kPiece);
       try {
         if (m_body.size() < m_bodyHave + wanted) m_body.resize(m_bodyHave + wanted);
-      } catch (const std::bad_alloc&) {
-        return Read::kEnded;
-      }
+      } catch (const std::bad_alloc&) { return Read::kEnded; }
       into = m_body.data() + m_bodyHave;
     }
     if (wanted > 0) {
