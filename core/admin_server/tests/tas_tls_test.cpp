@@ -128,11 +128,11 @@ int Dial(uint32_t address, uint16_t port) {
 }
 
 TEST(TasTlsTest, AFloodOfTlsClientsHoldsBoundedThreads) {
-  // Through the front each client holds a thread of the front's while it
-  // opens (8 of one address at most) and while it is relayed (as long as
-  // the roster keeps its inner connection: 16 of one address); the server
-  // behind adds none. Silent sockets, handshakes that stop after the
-  // client hello, and a login among them.
+  // The front opens, relays and ends its clients from one loop and the
+  // server behind it serves them from its own: a client holds sockets, no
+  // thread (a thread each made 8 opening and 16 relayed of one address).
+  // Silent sockets, handshakes that stop after the client hello, and a
+  // login among them.
   const uint32_t address = OtherInterface();
   ASSERT_NE(address, 0u) << "the host needs an IPv4 interface other than loopback";
   const std::string dotted = std::to_string(address >> 24) + "." + std::to_string((address >> 16) & 255) + "." +
@@ -173,7 +173,7 @@ TEST(TasTlsTest, AFloodOfTlsClientsHoldsBoundedThreads) {
   }
   const long most = peak.Most();
   EXPECT_EQ(login, GX_OK) << "a login during the flood";
-  EXPECT_LE(most, before + 8 + 16 + 16) << "threads before: " << before;
+  EXPECT_LE(most, before + 16) << "threads before: " << before;
   RecordProperty("threads_before", static_cast<int>(before));
   RecordProperty("threads_at_most", static_cast<int>(most));
   EXPECT_TRUE(OpenAfter(flood, std::chrono::seconds(60)).empty())
