@@ -44,7 +44,7 @@ struct TlsFront::Session {
   int fd;
   uint32_t client;
   State state = State::kOpening;
-  Clock::time_point deadline;  // of the opening, the handshake or the connect
+  Clock::time_point deadline;     // of the opening, the handshake or the connect
   Clock::time_point peekAgain{};  // part of the mark came: look again then
   SSL* ssl = nullptr;
   bool wantsWrite = false;  // the handshake waits for room
@@ -154,15 +154,9 @@ void TlsFront::LoopMain() {
       const Session& s = *session;
       short client = 0, inner = 0;
       switch (s.state) {
-        case Session::State::kOpening:
-          client = s.peekAgain > now ? 0 : POLLIN;
-          break;
-        case Session::State::kHandshake:
-          client = s.wantsWrite ? POLLOUT : POLLIN;
-          break;
-        case Session::State::kConnecting:
-          inner = POLLOUT;
-          break;
+        case Session::State::kOpening: client = s.peekAgain > now ? 0 : POLLIN; break;
+        case Session::State::kHandshake: client = s.wantsWrite ? POLLOUT : POLLIN; break;
+        case Session::State::kConnecting: inner = POLLOUT; break;
         case Session::State::kRelay:
           client = s.pipe->ClientEvents();
           inner = s.pipe->PlainEvents();
@@ -183,9 +177,9 @@ void TlsFront::LoopMain() {
     const Clock::time_point after = Clock::now();
     for (size_t i = m_sessions.size(); i-- > 0;) {
       Session& s = *m_sessions[i];
-      const bool ready = fds[2 + 2 * i].revents != 0 || fds[3 + 2 * i].revents != 0 ||
-                         (s.state == Session::State::kOpening && s.peekAgain != Clock::time_point{} &&
-                          s.peekAgain <= after);
+      const bool ready =
+          fds[2 + 2 * i].revents != 0 || fds[3 + 2 * i].revents != 0 ||
+          (s.state == Session::State::kOpening && s.peekAgain != Clock::time_point{} && s.peekAgain <= after);
       if (ready && !Advance(s)) {
         End(s);
         m_sessions.erase(m_sessions.begin() + static_cast<std::ptrdiff_t>(i));
@@ -219,8 +213,8 @@ void TlsFront::AcceptWaiting() {
       if (m_sessions[i]->client == client && ofAddress++ == 0) oldestOfAddress = i;
     }
     const std::optional<size_t> out = ofAddress >= kMaxOpeningPerAddress ? oldestOfAddress
-                                      : opening >= kMaxOpening          ? oldest
-                                                                        : std::nullopt;
+                                      : opening >= kMaxOpening           ? oldest
+                                                                         : std::nullopt;
     if (out) {
       TasLog(MSG_TAS_TLS_HANDSHAKE, GX_SEV_WARNING, DottedAddress(m_sessions[*out]->client),
              std::string("not opened when a newer client came"));
@@ -237,14 +231,10 @@ void TlsFront::AcceptWaiting() {
 
 bool TlsFront::Advance(Session& s) {
   switch (s.state) {
-    case Session::State::kOpening:
-      return Opening(s);
-    case Session::State::kHandshake:
-      return Handshake(s);
-    case Session::State::kConnecting:
-      return Connected(s);
-    case Session::State::kRelay:
-      return s.pipe->Step();
+    case Session::State::kOpening: return Opening(s);
+    case Session::State::kHandshake: return Handshake(s);
+    case Session::State::kConnecting: return Connected(s);
+    case Session::State::kRelay: return s.pipe->Step();
   }
   return false;
 }

@@ -78,7 +78,7 @@ class TlsFront {
     bool tls;
   };
   std::map<uint16_t, Client> m_clients;  // inner source port -> client
-  bool m_running = false;  // the loop's thread runs (under m_lock)
+  bool m_running = false;                // the loop's thread runs (under m_lock)
   bool m_stopping = false;
   std::condition_variable m_ended;
 };
