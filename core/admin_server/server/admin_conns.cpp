@@ -11,11 +11,8 @@
 #include "tas_state.h"
 
 namespace gx::tas {
-namespace {
 
-// Who is at the other end: its address (a client of the TLS front: the
-// front's client), its port, and whether it proved the key.
-ClientState Identify(IGXConn* conn) {
+ClientState IdentifyClient(IGXConn* conn) {
   ClientState client;
   GXPtr<IGXConnPeer> peer;
   if (conn->QueryInterface(IID_IGXConnPeer, peer.put_void()) == GX_OK && peer)
@@ -29,6 +26,25 @@ ClientState Identify(IGXConn* conn) {
   return client;
 }
 
+bool ServeOne(IGXConn* conn, ClientState* client, bool counted, unsigned long first, unsigned long type,
+              unsigned long id, IGXBuffer* message) {
+  {
+    std::lock_guard<RequestLock> hold(g_tas.clientLock);
+    if (g_tas.stopping) return false;
+    ProcessIncomingRequest(conn, first, type, id, message, client);
+  }
+  if (counted) ClientConnections().Idle(conn, static_cast<bool>(client->cred));
+  return true;
+}
+
+void EndClient(ClientState* client) {
+  if (client->deploy) client->deploy->Wait();
+  client->deploy.reset();
+  client->cred.reset();
+}
+
+namespace {
+
 void Serve(IGXConn* conn, ClientState client) {
   auto owned = GXPtr<IGXConn>::Adopt(conn);
   // A key holder (an engine, a peer server) is no client of the roster.
@@ -39,17 +55,10 @@ void Serve(IGXConn* conn, ClientState client) {
     if (owned->RecvBuffer(&first, &type, &id, message.put()) != GX_OK) break;
     if (!message) continue;
     if (counted) ClientConnections().Busy(owned.get());
-    {
-      std::lock_guard<RequestLock> hold(g_tas.clientLock);
-      if (g_tas.stopping) break;
-      ProcessIncomingRequest(owned.get(), first, type, id, message.get(), &client);
-    }
-    if (counted) ClientConnections().Idle(owned.get(), static_cast<bool>(client.cred));
+    if (!ServeOne(owned.get(), &client, counted, first, type, id, message.get())) break;
   }
   if (counted) ClientConnections().Leave(owned.get());
-  // A running deployment action keeps the connection's state until it ends.
-  if (client.deploy) client.deploy->Wait();
-  client.cred.reset();
+  EndClient(&client);
   owned->Close();
 }
 
@@ -63,7 +72,7 @@ void RunAccept(IGXConnAccept* listener) {
       if (!g_tas.stopping) TasLog(MSG_TAS_ACCEPT_ENDED, GX_SEV_INFO);
       return;
     }
-    ClientState client = Identify(conn.get());
+    ClientState client = IdentifyClient(conn.get());
     if (!client.keyProven && !ClientConnections().Admit(conn.get(), client.address)) {
       conn->Close();
       continue;
@@ -81,7 +90,7 @@ void RunAccept(IGXConnAccept* listener) {
 
 void RunInboundConn(IGXConn* conn) {
   if (!conn) return;
-  ClientState client = Identify(conn);
+  ClientState client = IdentifyClient(conn);
   if (!client.keyProven && !ClientConnections().Admit(conn, client.address)) {
     conn->Close();
     conn->Release();

@@ -101,14 +101,15 @@ void Request::SendRaw(const std::vector<uint8_t>& reply) {
 void Request::Fail(std::string_view text, const std::vector<uint8_t>& data) { Reply(1, text, data); }
 void Request::Succeed(std::string_view text, const std::vector<uint8_t>& data) { Reply(0, text, data); }
 
-uint64_t ReplyRoom() {
+uint64_t MaxMessageBytes() {
   unsigned long limit = 16777216;
   GXPtr<IGXGDSKey> conn;
   if (GXGDSOpenKey(GX_GDS_GLOBAL_ROOT "\\CONN", conn.put()) == GX_OK && conn)
     GXGDSGetKeyValueLong(conn.get(), "MaxMessageBytes", &limit);
-  limit = std::clamp<unsigned long>(limit, 1024, 1073741824);
-  return limit - GXOutPrefixSize(nullptr) - 4;
+  return std::clamp<unsigned long>(limit, 1024, 1073741824);
 }
+
+uint64_t ReplyRoom() { return MaxMessageBytes() - GXOutPrefixSize(nullptr) - 4; }
 
 bool CredAuthorized(const ClientState& client, unsigned long right) {
   const char* acl;

@@ -91,8 +91,10 @@ class Request {
   bool m_replied = false;
 };
 
+// The most bytes a message may carry: CONN\MaxMessageBytes (1024-1073741824).
+uint64_t MaxMessageBytes();
 // The most data a reply can carry behind its status prefix and a 32-bit
-// word: CONN\MaxMessageBytes (1024-1073741824) less both.
+// word: MaxMessageBytes less both.
 uint64_t ReplyRoom();
 
 // Whether the client holds the right (1 ADMIN, 2 DEPLOY): a key-proven

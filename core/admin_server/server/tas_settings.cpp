@@ -40,6 +40,7 @@ const Binding kBindings[] = {
     {SettingPhase::kCommon, 4, &TasSettings::maxClientsPerAddress, false},
     {SettingPhase::kCommon, 4, &TasSettings::loginWithinSeconds, false},
     {SettingPhase::kCommon, 4, &TasSettings::clientIdleSeconds, false},
+    {SettingPhase::kCommon, 4, &TasSettings::clientServingThreads, false},
     {SettingPhase::kCommon, 4, &TasSettings::loginFailureLimit, false},
     {SettingPhase::kCommon, 4, &TasSettings::logRequests, false},
     {SettingPhase::kCommon, 4, &TasSettings::loginBlockSeconds, false},

@@ -40,6 +40,8 @@ struct TasSettings {
   // Client connections: how many, of one address, the time to log in and
   // the idle time of a logged-in one.
   uint32_t maxClients = 64, maxClientsPerAddress = 16, loginWithinSeconds = 30, clientIdleSeconds = 1800;
+  // The threads that serve the client connections' requests.
+  uint32_t clientServingThreads = 4;
   // What an archive may expand to before it is extracted: its bytes (in
   // MiB), its entries, and its expanded bytes per compressed byte.
   uint32_t deployMaxMegabytes = 1024, deployMaxEntries = 20000, deployMaxRatio = 100;
@@ -70,6 +72,7 @@ inline constexpr GXSettingRow kTasSettings[] = {
     {.path = kAdminKey, .name = "MaxClientConnectionsPerAddress", .defaultValue = 16, .min = 1, .max = 4096, .description = "client connections of one address open at once"},
     {.path = kAdminKey, .name = "LoginWithinSeconds", .defaultValue = 30, .min = 1, .max = 3600, .description = "seconds a new client connection has to log in"},
     {.path = kAdminKey, .name = "ClientIdleSeconds", .defaultValue = 1800, .min = 1, .max = 604800, .description = "seconds a logged-in client may stay silent before it is closed"},
+    {.path = kAdminKey, .name = "ClientServingThreads", .defaultValue = 4, .min = 1, .max = 64, .description = "threads that serve the requests of client connections (read from one poll loop)"},
     {.path = kAdminKey, .name = "LoginFailureLimit", .defaultValue = 5, .min = 1, .max = 1000, .description = "failed logins of one address before it is blocked"},
     {.path = kAdminKey, .name = "LogRequests", .defaultValue = 0, .min = 0, .max = 1, .description = "1: every request is logged with its command and client"},
     {.path = kAdminKey, .name = "LoginBlockSeconds", .defaultValue = 60, .min = 1, .max = 86400, .description = "seconds an address is blocked after too many failed logins"},

@@ -22,6 +22,7 @@
 #include "snmp_subagent.h"
 #include "tas_instance.h"
 #include "tas_messages.h"
+#include "client_loop.h"
 #include "client_roster.h"
 #include "tas_state.h"
 #include "tls_front.h"
@@ -292,6 +293,10 @@ void ServiceStart(int argc, char** argv) {
       g_listener->Close();
       g_listener.reset();
     } else if (ready) {
+      // Clients are served from one poll loop and a few threads; without
+      // the loop each would be served by threads of its own.
+      if (ServerClientLoop().Start(ReadSetting(g_tas.settings.clientServingThreads), MaxMessageBytes()))
+        g_listener->HandClientSockets(&ServerClientLoop());
       TasLog(MSG_TAS_LISTENING, GX_SEV_INFO, where, port);
       IGXConnAccept* listener = GXPtr<IGXConnAccept>(g_listener).detach();
       try {
@@ -307,6 +312,7 @@ void ServiceStart(int argc, char** argv) {
   g_tas.stopping = true;
   if (g_listener) g_listener->Close();
   ServerTlsFront().Stop();
+  ServerClientLoop().Stop();
   ClientConnections().Stop();
   // The subagent ends before the instances it shows: the stop traps of the
   // engines those stop go out first.

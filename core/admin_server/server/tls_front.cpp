@@ -2,12 +2,17 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <openssl/err.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <optional>
 #include <thread>
 
 #include "tas_messages.h"
@@ -20,51 +25,35 @@ inline constexpr int kHandshakeSeconds = 10;
 
 namespace {
 
-enum class OpeningKind { kNothing, kKeyProof, kOther };
+using Clock = std::chrono::steady_clock;
 
-// How the client opens, from its first 4 bytes, peeked and not taken:
-// the key proof's hello begins "GXC2", a TLS record never does.
-OpeningKind OpeningOf(int fd) {
-  static constexpr char kMark[4] = {'G', 'X', 'C', '2'};
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kHandshakeSeconds);
-  char bytes[4] = {};
-  for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    pollfd p{fd, POLLIN, 0};
-    if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) != 1) return OpeningKind::kNothing;
-    const ssize_t n = ::recv(fd, bytes, sizeof bytes, MSG_PEEK);
-    if (n <= 0) return OpeningKind::kNothing;
-    if (std::memcmp(bytes, kMark, static_cast<size_t>(n)) != 0) return OpeningKind::kOther;
-    if (n == sizeof bytes) return OpeningKind::kKeyProof;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));  // the rest of the mark is on its way
-  }
-}
+// The key proof's hello begins "GXC2"; a TLS record never does.
+constexpr char kKeyProofMark[4] = {'G', 'X', 'C', '2'};
 
-// Moves bytes both ways between two plain sockets until either side ends.
-void PumpPlain(int a, int b) {
-  char block[16384];
-  pollfd p[2] = {{a, POLLIN, 0}, {b, POLLIN, 0}};
-  for (;;) {
-    if (::poll(p, 2, -1) < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    for (int i = 0; i < 2; ++i) {
-      if (!(p[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-      const ssize_t n = ::read(p[i].fd, block, sizeof block);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return;
-      for (ssize_t sent = 0; sent < n;) {
-        const ssize_t w = ::send(p[1 - i].fd, block + sent, static_cast<size_t>(n - sent), MSG_NOSIGNAL);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return;
-        sent += w;
-      }
-    }
-  }
+std::string TlsProblem(const char* what) {
+  char text[256] = {};
+  ERR_error_string_n(ERR_get_error(), text, sizeof text);
+  ERR_clear_error();
+  return std::string(what) + ": " + text;
 }
 
 }  // namespace
+
+struct TlsFront::Session {
+  enum class State { kOpening, kHandshake, kConnecting, kRelay };
+  int fd;
+  uint32_t client;
+  State state = State::kOpening;
+  Clock::time_point deadline;     // of the opening, the handshake or the connect
+  Clock::time_point peekAgain{};  // part of the mark came: look again then
+  SSL* ssl = nullptr;
+  bool wantsWrite = false;  // the handshake waits for room
+  int inner = -1;
+  uint16_t sourcePort = 0;
+  std::optional<tls::Pipe> pipe;
+
+  bool Opening() const { return state == State::kOpening || state == State::kHandshake; }
+};
 
 TlsFront& ServerTlsFront() {
   static TlsFront front;
@@ -79,31 +68,35 @@ bool TlsFront::Start(uint32_t address, uint16_t port, const std::string& certifi
     TasLog(MSG_TAS_TLS_UNUSABLE, GX_SEV_ERROR, problem);
     return false;
   }
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   const int on = 1;
   setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
   sockaddr_in at{};
   at.sin_family = AF_INET;
   at.sin_addr.s_addr = htonl(address);
   at.sin_port = htons(port);
-  if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 || ::listen(fd, 64) != 0) {
+  const int wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (fd < 0 || wake < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 || ::listen(fd, 64) != 0) {
     TasLog(MSG_TAS_NO_LISTENER, GX_SEV_ERROR, DottedAddress(address), static_cast<unsigned long>(port),
            static_cast<unsigned long>(errno));
     if (fd >= 0) ::close(fd);
+    if (wake >= 0) ::close(wake);
     SSL_CTX_free(context);
     return false;
   }
   m_context = context;
   m_listener = fd;
+  m_wake = wake;
   m_port = port;
   {
     std::lock_guard<std::mutex> hold(m_lock);
-    ++m_threads;
+    m_running = true;
   }
   try {
-    std::thread([this] { AcceptLoop(); }).detach();
+    std::thread([this] { LoopMain(); }).detach();
   } catch (const std::system_error&) {
-    Ended();
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_running = false;
     return false;
   }
   return true;
@@ -112,19 +105,14 @@ bool TlsFront::Start(uint32_t address, uint16_t port, const std::string& certifi
 void TlsFront::Stop() {
   std::unique_lock<std::mutex> hold(m_lock);
   m_stopping = true;
-  if (m_listener >= 0) ::shutdown(m_listener, SHUT_RDWR);
-  // The sockets stay their threads' own: each closes its own once it has
-  // left m_sessions, so none of these is another's by now.
-  for (const int fd : m_sessions) ::shutdown(fd, SHUT_RDWR);
-  if (!m_ended.wait_for(hold, std::chrono::seconds(kStopSeconds), [this] { return m_threads == 0; })) {
+  if (!m_running) return;
+  const uint64_t one = 1;
+  ssize_t written = ::write(m_wake, &one, sizeof one);
+  (void)written;
+  if (!m_ended.wait_for(hold, std::chrono::seconds(kStopSeconds), [this] { return !m_running; })) {
     hold.unlock();
     TasLog(MSG_TAS_TLS_STOP_LATE, GX_SEV_WARNING, static_cast<unsigned long>(kStopSeconds));
   }
-}
-
-void TlsFront::Ended() {
-  std::lock_guard<std::mutex> hold(m_lock);
-  if (--m_threads == 0) m_ended.notify_all();
 }
 
 bool TlsFront::ClientOf(uint16_t sourcePort, uint32_t* address, bool* tls) {
@@ -136,128 +124,205 @@ bool TlsFront::ClientOf(uint16_t sourcePort, uint32_t* address, bool* tls) {
   return true;
 }
 
-void TlsFront::AcceptLoop() {
+void TlsFront::LoopMain() {
+  std::vector<pollfd> fds;
   for (;;) {
-    sockaddr_in from{};
-    socklen_t length = sizeof from;
-    const int fd = ::accept4(m_listener, reinterpret_cast<sockaddr*>(&from), &length, SOCK_CLOEXEC);
-    if (fd < 0) {
-      if (errno == EINTR || errno == ECONNABORTED || errno == EMFILE || errno == ENFILE) continue;
-      Ended();
-      return;
-    }
     {
-      // Past Stop no client starts: Stop waits only for those it has cut.
       std::lock_guard<std::mutex> hold(m_lock);
-      if (m_stopping) {
-        ::close(fd);
+      if (m_stopping) break;
+    }
+    // Sessions past their deadline end; the rest say what they wait for.
+    const Clock::time_point now = Clock::now();
+    Clock::time_point next = now + std::chrono::seconds(60);
+    for (size_t i = m_sessions.size(); i-- > 0;) {
+      Session& s = *m_sessions[i];
+      if (s.state != Session::State::kRelay && s.deadline <= now) {
+        if (s.Opening())
+          TasLog(MSG_TAS_TLS_HANDSHAKE, GX_SEV_WARNING, DottedAddress(s.client),
+                 std::string(s.state == Session::State::kOpening ? "nothing came" : "the handshake took too long"));
+        End(s);
+        m_sessions.erase(m_sessions.begin() + static_cast<std::ptrdiff_t>(i));
         continue;
       }
-      ++m_threads;
-      m_sessions.insert(fd);
+      if (s.state != Session::State::kRelay) next = std::min(next, s.deadline);
+      if (s.peekAgain > now) next = std::min(next, s.peekAgain);
     }
-    const uint32_t client = ntohl(from.sin_addr.s_addr);
-    Opening(fd, client);
-    try {
-      std::thread([this, fd, client] { Session(fd, client); }).detach();
-    } catch (const std::system_error&) {
-      Opened(fd);
-      {
-        std::lock_guard<std::mutex> hold(m_lock);
-        m_sessions.erase(fd);
-        ::close(fd);
+    fds.clear();
+    fds.push_back({m_listener, POLLIN, 0});
+    fds.push_back({m_wake, POLLIN, 0});
+    for (const auto& session : m_sessions) {
+      const Session& s = *session;
+      short client = 0, inner = 0;
+      switch (s.state) {
+        case Session::State::kOpening: client = s.peekAgain > now ? 0 : POLLIN; break;
+        case Session::State::kHandshake: client = s.wantsWrite ? POLLOUT : POLLIN; break;
+        case Session::State::kConnecting: inner = POLLOUT; break;
+        case Session::State::kRelay:
+          client = s.pipe->ClientEvents();
+          inner = s.pipe->PlainEvents();
+          break;
       }
-      Ended();
+      fds.push_back({s.fd, client, 0});
+      fds.push_back({s.inner, inner, 0});  // -1 while there is none: poll skips it
     }
+    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - now).count() + 1;
+    if (::poll(fds.data(), fds.size(), static_cast<int>(wait)) < 0 && errno != EINTR) break;
+    if (fds[1].revents) {
+      uint64_t count = 0;
+      ssize_t got = ::read(m_wake, &count, sizeof count);
+      (void)got;
+    }
+    // From the newest down, so that ending one moves none still to look at;
+    // a session whose look-again time came is looked at too.
+    const Clock::time_point after = Clock::now();
+    for (size_t i = m_sessions.size(); i-- > 0;) {
+      Session& s = *m_sessions[i];
+      const bool ready =
+          fds[2 + 2 * i].revents != 0 || fds[3 + 2 * i].revents != 0 ||
+          (s.state == Session::State::kOpening && s.peekAgain != Clock::time_point{} && s.peekAgain <= after);
+      if (ready && !Advance(s)) {
+        End(s);
+        m_sessions.erase(m_sessions.begin() + static_cast<std::ptrdiff_t>(i));
+      }
+    }
+    if (fds[0].revents) AcceptWaiting();
   }
-}
-
-void TlsFront::Opening(int fd, uint32_t client) {
+  for (auto& session : m_sessions) End(*session);
+  m_sessions.clear();
+  ::close(m_listener);
   std::lock_guard<std::mutex> hold(m_lock);
-  size_t ofAddress = 0;
-  auto oldestOfAddress = m_opening.end();
-  for (auto it = m_opening.begin(); it != m_opening.end(); ++it)
-    if (it->address == client && ofAddress++ == 0) oldestOfAddress = it;
-  auto out = ofAddress >= kMaxOpeningPerAddress ? oldestOfAddress
-             : m_opening.size() >= kMaxOpening  ? m_opening.begin()
-                                                : m_opening.end();
-  if (out != m_opening.end()) {
-    // Its thread's poll or handshake fails at once; the socket stays its own.
-    ::shutdown(out->fd, SHUT_RDWR);
-    m_opening.erase(out);
-  }
-  m_opening.push_back({fd, client});
+  m_running = false;
+  m_ended.notify_all();
 }
 
-void TlsFront::Opened(int fd) {
-  std::lock_guard<std::mutex> hold(m_lock);
-  for (auto it = m_opening.begin(); it != m_opening.end(); ++it)
-    if (it->fd == fd) {
-      m_opening.erase(it);
-      return;
+void TlsFront::AcceptWaiting() {
+  for (int taken = 0; taken < 64; ++taken) {
+    sockaddr_in from{};
+    socklen_t length = sizeof from;
+    const int fd = ::accept4(m_listener, reinterpret_cast<sockaddr*>(&from), &length, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (fd < 0) return;  // none waits, or a failure the next round retries
+    const uint32_t client = ntohl(from.sin_addr.s_addr);
+    // The newcomer takes the place of the oldest opening client of its
+    // address, else of all, when either is full.
+    size_t opening = 0, ofAddress = 0;
+    std::optional<size_t> oldest, oldestOfAddress;
+    for (size_t i = 0; i < m_sessions.size(); ++i) {
+      if (!m_sessions[i]->Opening()) continue;
+      ++opening;
+      if (!oldest) oldest = i;
+      if (m_sessions[i]->client == client && ofAddress++ == 0) oldestOfAddress = i;
     }
-}
-
-void TlsFront::Session(int fd, uint32_t client) {
-  Serve(fd, client);
-  {
-    // Closed while still listed, so Stop never cuts a socket that another
-    // connection has taken the number of.
-    std::lock_guard<std::mutex> hold(m_lock);
-    m_sessions.erase(fd);
-    ::close(fd);
-  }
-  Ended();
-}
-
-void TlsFront::Serve(int fd, uint32_t client) {
-  const OpeningKind opening = OpeningOf(fd);
-  if (opening == OpeningKind::kKeyProof) {
-    Opened(fd);
-    Relay(fd, client, nullptr);
-    return;
-  }
-  std::string problem;
-  SSL* ssl = opening == OpeningKind::kNothing
-                 ? nullptr
-                 : tls::Accept(static_cast<SSL_CTX*>(m_context), fd, kHandshakeSeconds, &problem);
-  Opened(fd);
-  if (!ssl) {
-    bool stopping = false;
-    {
-      std::lock_guard<std::mutex> hold(m_lock);
-      stopping = m_stopping;
+    const std::optional<size_t> out = ofAddress >= kMaxOpeningPerAddress ? oldestOfAddress
+                                      : opening >= kMaxOpening           ? oldest
+                                                                         : std::nullopt;
+    if (out) {
+      TasLog(MSG_TAS_TLS_HANDSHAKE, GX_SEV_WARNING, DottedAddress(m_sessions[*out]->client),
+             std::string("not opened when a newer client came"));
+      End(*m_sessions[*out]);
+      m_sessions.erase(m_sessions.begin() + static_cast<std::ptrdiff_t>(*out));
     }
-    // A client the stop cut is no failed handshake of its own.
-    if (!stopping)
-      TasLog(MSG_TAS_TLS_HANDSHAKE, GX_SEV_WARNING, DottedAddress(client),
-             opening == OpeningKind::kNothing ? std::string("nothing came") : problem);
-    return;
+    auto session = std::make_unique<Session>();
+    session->fd = fd;
+    session->client = client;
+    session->deadline = Clock::now() + std::chrono::seconds(kHandshakeSeconds);
+    m_sessions.push_back(std::move(session));
   }
-  Relay(fd, client, ssl);
-  SSL_free(ssl);
 }
 
-void TlsFront::Relay(int fd, uint32_t client, void* ssl) {
-  const int inner = tls::ConnectTcp(0x7F000001, m_port);
-  if (inner < 0) return;
+bool TlsFront::Advance(Session& s) {
+  switch (s.state) {
+    case Session::State::kOpening: return Opening(s);
+    case Session::State::kHandshake: return Handshake(s);
+    case Session::State::kConnecting: return Connected(s);
+    case Session::State::kRelay: return s.pipe->Step();
+  }
+  return false;
+}
+
+bool TlsFront::Opening(Session& s) {
+  // How the client opens, from its first 4 bytes, peeked and not taken.
+  char bytes[4] = {};
+  const ssize_t n = ::recv(s.fd, bytes, sizeof bytes, MSG_PEEK | MSG_DONTWAIT);
+  if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return true;
+  if (n <= 0) {
+    TasLog(MSG_TAS_TLS_HANDSHAKE, GX_SEV_WARNING, DottedAddress(s.client), std::string("nothing came"));
+    return false;
+  }
+  if (std::memcmp(bytes, kKeyProofMark, static_cast<size_t>(n)) == 0) {
+    if (n < static_cast<ssize_t>(sizeof bytes)) {
+      s.peekAgain = Clock::now() + std::chrono::milliseconds(5);  // the rest of the mark is on its way
+      return true;
+    }
+    return Connect(s);  // a key holder: its bytes pass as they come
+  }
+  s.peekAgain = {};
+  SSL* ssl = SSL_new(static_cast<SSL_CTX*>(m_context));
+  if (!ssl) return false;
+  SSL_set_fd(ssl, s.fd);
+  SSL_set_mode(ssl, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
+  s.ssl = ssl;
+  s.state = Session::State::kHandshake;
+  s.deadline = Clock::now() + std::chrono::seconds(kHandshakeSeconds);
+  return Handshake(s);
+}
+
+bool TlsFront::Handshake(Session& s) {
+  const int done = SSL_accept(s.ssl);
+  if (done == 1) return Connect(s);
+  const int error = SSL_get_error(s.ssl, done);
+  s.wantsWrite = error == SSL_ERROR_WANT_WRITE;
+  if (error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE) return true;
+  TasLog(MSG_TAS_TLS_HANDSHAKE, GX_SEV_WARNING, DottedAddress(s.client), TlsProblem("TLS handshake"));
+  return false;
+}
+
+bool TlsFront::Connect(Session& s) {
+  // The client has opened: its inner connection, known by its source port
+  // before a byte passes, so before the listener sees its hello.
+  s.peekAgain = {};
+  const int inner = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (inner < 0) return false;
+  s.inner = inner;
+  const int on = 1;
+  setsockopt(inner, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_addr.s_addr = htonl(0x7F000001);
+  to.sin_port = htons(m_port);
+  if (::connect(inner, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0 && errno != EINPROGRESS) return false;
   sockaddr_in local{};
   socklen_t length = sizeof local;
   getsockname(inner, reinterpret_cast<sockaddr*>(&local), &length);
-  const uint16_t sourcePort = ntohs(local.sin_port);
+  s.sourcePort = ntohs(local.sin_port);
   {
-    // Known before a byte passes, so before the listener sees its hello.
     std::lock_guard<std::mutex> hold(m_lock);
-    m_clients[sourcePort] = {client, ssl != nullptr};
+    m_clients[s.sourcePort] = {s.client, s.ssl != nullptr};
   }
-  if (ssl) {
-    tls::PumpTls(static_cast<SSL*>(ssl), fd, inner);
-  } else {
-    PumpPlain(fd, inner);
+  s.state = Session::State::kConnecting;
+  s.deadline = Clock::now() + std::chrono::seconds(kHandshakeSeconds);
+  return true;
+}
+
+bool TlsFront::Connected(Session& s) {
+  int error = 0;
+  socklen_t length = sizeof error;
+  if (::getsockopt(s.inner, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0) return false;
+  s.state = Session::State::kRelay;
+  s.pipe.emplace(static_cast<SSL*>(s.ssl), s.fd, s.inner);
+  return s.pipe->Step();
+}
+
+void TlsFront::End(Session& s) {
+  if (s.sourcePort != 0) {
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_clients.erase(s.sourcePort);
   }
-  std::lock_guard<std::mutex> hold(m_lock);
-  m_clients.erase(sourcePort);
-  ::close(inner);
+  s.pipe.reset();
+  if (s.inner >= 0) ::close(s.inner);
+  if (s.ssl) SSL_free(static_cast<SSL*>(s.ssl));
+  ::close(s.fd);
+  s.inner = s.fd = -1;
+  s.ssl = nullptr;
 }
 
 }  // namespace gx::tas

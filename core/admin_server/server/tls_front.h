@@ -11,6 +11,11 @@
 // The front passes its bytes to the same listener as they come, and that
 // listener's hellos name this address and port, the ones dialled.
 //
+// All of it runs on one thread: a poll loop over the listener and every
+// client's socket, which peeks at a client's opening, runs its handshake,
+// connects its inner connection and relays its bytes without blocking, so
+// a client costs two sockets and its buffers, no thread.
+//
 // Clients still opening (before their first bytes, or in the TLS
 // handshake) are at most kMaxOpening, and kMaxOpeningPerAddress of one
 // address: a newcomer past either ends the oldest opening one (of its
@@ -20,24 +25,22 @@
 
 #include <condition_variable>
 #include <cstdint>
-#include <list>
+#include <memory>
 #include <map>
 #include <mutex>
-#include <set>
 #include <string>
+#include <vector>
 
 namespace gx::tas {
 
 class TlsFront {
  public:
-  // Listens on address:port and starts the accept thread; false (logged)
+  // Listens on address:port and starts the loop's thread; false (logged)
   // when the certificate, the key or the port cannot be used.
   bool Start(uint32_t address, uint16_t port, const std::string& certificateFile, const std::string& keyFile);
-  // Stops listening, cuts every client's connection (shutdown wakes its
-  // thread's poll, handshake or pump) and waits, at most kStopSeconds
-  // (logged past that), until the accept thread and every client's thread
-  // have ended, so that nothing of theirs runs once the server's shared
-  // state goes.
+  // Stops listening, ends every client's connection and waits, at most
+  // kStopSeconds (logged past that), until the loop's thread has ended, so
+  // that nothing of it runs once the server's shared state goes.
   void Stop();
   // The client behind an inner connection from 127.0.0.1:sourcePort: its
   // own address and whether it came over TLS; false when no connection of
@@ -48,41 +51,34 @@ class TlsFront {
   static constexpr size_t kMaxOpening = 32;
   static constexpr size_t kMaxOpeningPerAddress = 8;
   static constexpr int kStopSeconds = 5;
+  struct Session;
 
-  void AcceptLoop();
-  // Counts the newcomer among the opening clients, ending the oldest one
-  // when they are too many.
-  void Opening(int fd, uint32_t client);
-  // The client has opened (or failed to).
-  void Opened(int fd);
-  // A client's thread: serves it, then closes its socket and counts
-  // itself out.
-  void Session(int fd, uint32_t client);
-  void Serve(int fd, uint32_t client);
-  // The thread ends: wakes Stop when it was the last.
-  void Ended();
-  // Moves the bytes of the client on fd to and from a new inner connection
-  // (through the TLS session when one is given).
-  void Relay(int fd, uint32_t client, void* ssl);
+  void LoopMain();
+  // Takes the clients waiting on the listening socket.
+  void AcceptWaiting();
+  // Moves the session on as far as it goes without waiting; false when it
+  // is over.
+  bool Advance(Session& session);
+  bool Opening(Session& session);
+  bool Handshake(Session& session);
+  bool Connect(Session& session);
+  bool Connected(Session& session);
+  // Ends the session: its inner connection, its TLS session and its socket.
+  void End(Session& session);
 
   void* m_context = nullptr;  // SSL_CTX
   int m_listener = -1;
+  int m_wake = -1;  // an eventfd that Stop writes
   uint16_t m_port = 0;
+  std::vector<std::unique_ptr<Session>> m_sessions;  // the loop's, oldest first
+
   std::mutex m_lock;
   struct Client {
     uint32_t address;
     bool tls;
   };
   std::map<uint16_t, Client> m_clients;  // inner source port -> client
-  struct Opener {
-    int fd;
-    uint32_t address;
-  };
-  std::list<Opener> m_opening;  // oldest first
-  // The threads that run (the accept loop, each client's), the sockets of
-  // the clients, and whether Stop came; under m_lock.
-  size_t m_threads = 0;
-  std::set<int> m_sessions;
+  bool m_running = false;                // the loop's thread runs (under m_lock)
   bool m_stopping = false;
   std::condition_variable m_ended;
 };

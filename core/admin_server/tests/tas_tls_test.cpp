@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <ifaddrs.h>
 #include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -12,7 +14,9 @@
 #include <sstream>
 
 #include "gx/connmgr.h"
+#include "flood_watch.h"
 #include "tas_test_support.h"
+#include "tls_pump.h"
 #include "tls_certificate.h"
 
 namespace gx::tas::test {
@@ -109,6 +113,76 @@ TEST(TasTlsTest, ARemoteLoginGoesOverTlsOnly) {
   EXPECT_TRUE(bare.WaitLogged("0x801F0207")) << bare.Log();
   EXPECT_EQ(bare.Log().find("0x801F001E"), std::string::npos) << "no listener";
   EXPECT_EQ(bare.Stop(), 0);
+}
+
+// A TCP connection to address:port from this host; -1 when it fails.
+int Dial(uint32_t address, uint16_t port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_addr.s_addr = htonl(address);
+  at.sin_port = htons(port);
+  if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0) return fd;
+  if (fd >= 0) ::close(fd);
+  return -1;
+}
+
+TEST(TasTlsTest, AFloodOfTlsClientsHoldsBoundedThreads) {
+  // The front opens, relays and ends its clients from one loop and the
+  // server behind it serves them from its own: a client holds sockets, no
+  // thread (a thread each made 8 opening and 16 relayed of one address).
+  // Silent sockets, handshakes that stop after the client hello, and a
+  // login among them.
+  const uint32_t address = OtherInterface();
+  ASSERT_NE(address, 0u) << "the host needs an IPv4 interface other than loopback";
+  const std::string dotted = std::to_string(address >> 24) + "." + std::to_string((address >> 16) & 255) + "." +
+                             std::to_string((address >> 8) & 255) + "." + std::to_string(address & 255);
+  TasRun run;
+  ASSERT_TRUE(MakeCertificate(run.Dir(), "server", dotted));
+  TasOptions options;
+  options.host = dotted;
+  options.adminNumbers = {{"LoginWithinSeconds", 3}};
+  options.adminTexts = {{"TlsCertificateFile", run.Dir().File("server.pem")},
+                        {"TlsKeyFile", run.Dir().File("server.key")}};
+  ASSERT_TRUE(run.StartListening(options)) << run.Log();
+  const long before = Threads(run.Process().Pid());
+  std::string problem;
+  SSL_CTX* context = tls::NewClientContext(run.Dir().File("server.pem"), &problem);
+  ASSERT_NE(context, nullptr) << problem;
+  ThreadPeak peak(run.Process().Pid());
+  std::vector<int> flood;
+  std::vector<SSL*> sessions;
+  HRESULT login = GXE_CONN_CLOSED;
+  for (int i = 0; i < 120; ++i) {
+    const int fd = Dial(address, run.Port());
+    ASSERT_GE(fd, 0) << "connection " << i;
+    flood.push_back(fd);
+    if (i % 3 != 0) {
+      // The handshake, the client hello inside, then nothing. One the front
+      // has already let go fails its handshake: that is fine.
+      if (SSL* ssl = tls::Connect(context, fd, dotted, 10, &problem)) {
+        SSL_write(ssl, "GXCL", 4);
+        sessions.push_back(ssl);
+      }
+    }
+    if (i == 60) {
+      TasClient admin(16u << 20, 5000);
+      ASSERT_EQ(admin.ConnectTls(address, run.Port(), run.Dir().File("server.pem"), "", &problem), GX_OK) << problem;
+      login = admin.Login("admin", "admin secret");
+    }
+  }
+  const long most = peak.Most();
+  EXPECT_EQ(login, GX_OK) << "a login during the flood";
+  EXPECT_LE(most, before + 16) << "threads before: " << before;
+  RecordProperty("threads_before", static_cast<int>(before));
+  RecordProperty("threads_at_most", static_cast<int>(most));
+  EXPECT_TRUE(OpenAfter(flood, std::chrono::seconds(60)).empty())
+      << "every flood connection ends: by the handshake's deadline, the login deadline or a newer client (waited "
+         "60 s; a loaded machine may need longer)";
+  for (SSL* ssl : sessions) SSL_free(ssl);
+  for (int fd : flood) ::close(fd);
+  SSL_CTX_free(context);
+  EXPECT_EQ(run.Stop(), 0);
 }
 
 }  // namespace

@@ -114,68 +114,108 @@ int ConnectTcp(uint32_t address, uint16_t port) {
   return fd;
 }
 
-void PumpTls(SSL* ssl, int tlsFd, int plainFd) {
-  NonBlocking(tlsFd);
+Pipe::Pipe(SSL* ssl, int clientFd, int plainFd) : m_ssl(ssl), m_client(clientFd), m_plain(plainFd) {
+  NonBlocking(clientFd);
   NonBlocking(plainFd);
-  std::vector<char> toTls, toPlain;
-  bool plainOpen = true, tlsOpen = true, tlsWantsWrite = false;
+}
+
+// -1 with EAGAIN for "not now" (a TLS session that wants to write counts
+// so, and asks for room), 0 at the end, else the bytes moved.
+ssize_t Pipe::ReadClient(char* into, size_t n) {
+  if (!m_ssl) return ::read(m_client, into, n);
+  const int got = SSL_read(m_ssl, into, static_cast<int>(n));
+  if (got > 0) return got;
+  const int error = SSL_get_error(m_ssl, got);
+  if (error == SSL_ERROR_WANT_WRITE) m_clientWantsWrite = true;
+  if (error == SSL_ERROR_WANT_WRITE || error == SSL_ERROR_WANT_READ) {
+    errno = EAGAIN;
+    return -1;
+  }
+  return 0;
+}
+
+ssize_t Pipe::WriteClient(const char* from, size_t n) {
+  if (!m_ssl) return ::send(m_client, from, n, MSG_NOSIGNAL);
+  const int put = SSL_write(m_ssl, from, static_cast<int>(n));
+  if (put > 0) return put;
+  const int error = SSL_get_error(m_ssl, put);
+  if (error == SSL_ERROR_WANT_WRITE) m_clientWantsWrite = true;
+  if (error == SSL_ERROR_WANT_WRITE || error == SSL_ERROR_WANT_READ) {
+    errno = EAGAIN;
+    return -1;
+  }
+  errno = EPIPE;
+  return -1;
+}
+
+bool Pipe::Step() {
   char block[16384];
-  for (;;) {
-    bool progress = true;
-    while (progress) {
-      progress = false;
-      if (plainOpen && toTls.size() < kBufferBytes) {
-        const ssize_t n = ::read(plainFd, block, sizeof block);
-        if (n > 0) {
-          toTls.insert(toTls.end(), block, block + n);
-          progress = true;
-        } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
-          plainOpen = false;
-        }
-      }
-      tlsWantsWrite = false;
-      if (!toTls.empty()) {
-        const int n = SSL_write(ssl, toTls.data(), static_cast<int>(toTls.size()));
-        if (n > 0) {
-          toTls.erase(toTls.begin(), toTls.begin() + n);
-          progress = true;
-        } else {
-          const int error = SSL_get_error(ssl, n);
-          if (error == SSL_ERROR_WANT_WRITE) tlsWantsWrite = true;
-          else if (error != SSL_ERROR_WANT_READ) return;
-        }
-      }
-      if (tlsOpen && toPlain.size() < kBufferBytes) {
-        const int n = SSL_read(ssl, block, sizeof block);
-        if (n > 0) {
-          toPlain.insert(toPlain.end(), block, block + n);
-          progress = true;
-        } else {
-          const int error = SSL_get_error(ssl, n);
-          if (error == SSL_ERROR_WANT_WRITE) tlsWantsWrite = true;
-          else if (error != SSL_ERROR_WANT_READ) tlsOpen = false;
-        }
-      }
-      if (!toPlain.empty()) {
-        const ssize_t n = ::write(plainFd, toPlain.data(), toPlain.size());
-        if (n > 0) {
-          toPlain.erase(toPlain.begin(), toPlain.begin() + n);
-          progress = true;
-        } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
-          return;
-        }
+  bool progress = true;
+  while (progress) {
+    progress = false;
+    if (m_plainOpen && m_toClient.size() < kBufferBytes) {
+      const ssize_t n = ::read(m_plain, block, sizeof block);
+      if (n > 0) {
+        m_toClient.insert(m_toClient.end(), block, block + n);
+        progress = true;
+      } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+        m_plainOpen = false;
       }
     }
-    if (!plainOpen && toTls.empty()) {
-      SSL_shutdown(ssl);
-      return;
+    m_clientWantsWrite = false;
+    if (!m_toClient.empty()) {
+      const ssize_t n = WriteClient(m_toClient.data(), m_toClient.size());
+      if (n > 0) {
+        m_toClient.erase(m_toClient.begin(), m_toClient.begin() + n);
+        progress = true;
+      } else if (errno != EAGAIN && errno != EINTR) {
+        return false;
+      }
     }
-    if (!tlsOpen && toPlain.empty()) return;
-    pollfd fds[2] = {{plainFd, 0, 0}, {tlsFd, 0, 0}};
-    if (plainOpen && toTls.size() < kBufferBytes) fds[0].events |= POLLIN;
-    if (!toPlain.empty()) fds[0].events |= POLLOUT;
-    if (tlsOpen && toPlain.size() < kBufferBytes) fds[1].events |= POLLIN;
-    if (!toTls.empty() || tlsWantsWrite) fds[1].events |= POLLOUT;
+    if (m_clientOpen && m_toPlain.size() < kBufferBytes) {
+      const ssize_t n = ReadClient(block, sizeof block);
+      if (n > 0) {
+        m_toPlain.insert(m_toPlain.end(), block, block + n);
+        progress = true;
+      } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+        m_clientOpen = false;
+      }
+    }
+    if (!m_toPlain.empty()) {
+      const ssize_t n = ::send(m_plain, m_toPlain.data(), m_toPlain.size(), MSG_NOSIGNAL);
+      if (n > 0) {
+        m_toPlain.erase(m_toPlain.begin(), m_toPlain.begin() + n);
+        progress = true;
+      } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
+        return false;
+      }
+    }
+  }
+  if (!m_plainOpen && m_toClient.empty()) {
+    if (m_ssl) SSL_shutdown(m_ssl);
+    return false;
+  }
+  return m_clientOpen || !m_toPlain.empty();
+}
+
+short Pipe::PlainEvents() const {
+  short events = 0;
+  if (m_plainOpen && m_toClient.size() < kBufferBytes) events |= POLLIN;
+  if (!m_toPlain.empty()) events |= POLLOUT;
+  return events;
+}
+
+short Pipe::ClientEvents() const {
+  short events = 0;
+  if (m_clientOpen && m_toPlain.size() < kBufferBytes) events |= POLLIN;
+  if (!m_toClient.empty() || m_clientWantsWrite) events |= POLLOUT;
+  return events;
+}
+
+void PumpTls(SSL* ssl, int tlsFd, int plainFd) {
+  Pipe pipe(ssl, tlsFd, plainFd);
+  while (pipe.Step()) {
+    pollfd fds[2] = {{plainFd, pipe.PlainEvents(), 0}, {tlsFd, pipe.ClientEvents(), 0}};
     if (::poll(fds, 2, -1) < 0 && errno != EINTR) return;
   }
 }

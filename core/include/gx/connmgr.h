@@ -46,6 +46,20 @@ constexpr HRESULT GXE_CONN_LISTEN = 0x800E0007;       // the port cannot be list
 constexpr HRESULT GXE_CONN_NOREPLY = 0x800E0008;      // GetNextBuffer without wait: no answer yet
 constexpr HRESULT GXE_CONN_UNKNOWN = 0x800E0009;      // no request of that event (or it ended)
 
+// Where a listener of MakeClientAccept hands the connections that open with
+// a client hello once IGXConnAccept::HandClientSockets named it: a server
+// that serves its clients from a poll loop of its own then spends no thread
+// on each of them.
+struct IGXClientSocketSink {
+  // Takes over the client's socket: non-blocking, the hello answered, the
+  // client's first frame (if any came) unread. The sink closes it. Called on
+  // the listener's thread, so it returns at once.
+  virtual void TakeClientSocket(int fd) = 0;
+
+ protected:
+  ~IGXClientSocketSink() = default;
+};
+
 // A listener. Connections are accepted and their key proofs run on the
 // listener's own threads; Accept hands out the next connection that passed.
 struct IGXConnAccept : IGXObject {
@@ -55,6 +69,15 @@ struct IGXConnAccept : IGXObject {
   // GXE_CONN_CLOSED after Close, GXE_CONN_LISTEN when the listening socket
   // failed for good (transient failures are logged and retried inside).
   virtual HRESULT Accept(IGXConn** out) = 0;
+  // A listener of MakeClientAccept: from now on each connection that opens
+  // with a client hello goes to `sink` as its socket, without a connection
+  // object, a thread or a notice of its own; key holders still come through
+  // Accept. The sink must outlive the listener. GXE_NOTAVAILABLE from a
+  // listener that takes no clients.
+  virtual HRESULT HandClientSockets(IGXClientSocketSink* sink) {
+    (void)sink;
+    return GXE_NOTAVAILABLE;
+  }
 
  protected:
   ~IGXConnAccept() = default;

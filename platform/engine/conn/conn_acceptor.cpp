@@ -136,6 +136,12 @@ bool GXConnAcceptor::Ending() {
   return m_closed || m_dead;
 }
 
+HRESULT GXConnAcceptor::HandClientSockets(IGXClientSocketSink* sink) {
+  if (!m_takesClients) return GXE_NOTAVAILABLE;
+  m_clientSink.store(sink, std::memory_order_release);
+  return GX_OK;
+}
+
 HRESULT GXConnAcceptor::Accept(IGXConn** out) {
   if (!out) return GXE_POINTER;
   *out = nullptr;
@@ -316,7 +322,11 @@ bool GXConnAcceptor::Opened(Proving& p) {
     return true;
   }
   const int fd = p.fd;
-  p.fd = -1;  // the connection's from here on
+  p.fd = -1;  // the connection's (or the sink's) from here on
+  if (IGXClientSocketSink* sink = m_clientSink.load(std::memory_order_acquire)) {
+    sink->TakeClientSocket(fd);
+    return true;
+  }
   HandOut(fd, p.name, nullptr, {});
   return true;
 }
@@ -350,6 +360,9 @@ void GXConnAcceptor::HandOut(int fd, const std::string& name, std::unique_ptr<Fr
     m_untaken.push_back(std::move(conn));
   }
   m_ready.notify_one();
+  // A client's connection that nobody took is nobody's: its reader would
+  // keep it open for as long as the client likes.
+  if (dropped && !static_cast<GXTcpConn*>(dropped.get())->Proven()) dropped->Close();
 }
 
 void GXConnAcceptor::Drop(size_t at) {

@@ -17,6 +17,7 @@
 // clear. Any other listener refuses the mark.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -39,7 +40,8 @@ namespace gx::conn {
 
 inline constexpr int kMaxProofsRunning = 64;
 // Connections Accept has not taken yet are kept up to this many; older ones
-// are let go (they live on with the clients that were told of them).
+// are let go: a key holder's lives on with the clients that were told of it,
+// a client's (which no such client serves) is closed.
 inline constexpr size_t kMaxUntaken = 256;
 
 class GXConnAcceptor final : public IGXConnAccept {
@@ -56,6 +58,7 @@ class GXConnAcceptor final : public IGXConnAccept {
   unsigned long Release() override;
   HRESULT Close() override;
   HRESULT Accept(IGXConn** out) override;
+  HRESULT HandClientSockets(IGXClientSocketSink* sink) override;
 
   uint16_t Port() const { return m_port; }
   EngineIdentity Self() const { return m_self; }
@@ -104,6 +107,7 @@ class GXConnAcceptor final : public IGXConnAccept {
   const std::shared_ptr<ConnEnvironment> m_env;
   const std::shared_ptr<NotifyHub> m_hub;
   const GXPtr<IGXObject> m_source;  // the manager, named in notices (Shutdown ends the cycle)
+  std::atomic<IGXClientSocketSink*> m_clientSink{nullptr};
 
   std::vector<Proving> m_proving;  // the accept thread's, oldest first
   Clock::time_point m_acceptPausedUntil{};

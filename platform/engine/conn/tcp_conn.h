@@ -169,6 +169,8 @@ class GXTcpConn final : public IGXConn, public IGXConnPeer {
   HRESULT GetPeer(uint32_t* address, uint16_t* port, bool* keyProven) override;
 
   bool Broken();
+  // The peer proved the key (only such connections seal their frames).
+  bool Proven() const { return m_seal != nullptr; }
   // Answers dropped so far because their waiter left too many uncollected.
   uint64_t DroppedAnswers() const { return m_droppedAnswers.load(std::memory_order_relaxed); }
   // A connection MakeRequestConn made besides MakeConn's: it is closed

@@ -3,7 +3,12 @@
 // listener refuses it, and a bad opening closes only its own connection.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <functional>
 #include <thread>
 
@@ -251,6 +256,83 @@ TEST(ClientConnTest, BadOpeningsAndFramesCloseOnlyTheirConnection) {
     EXPECT_EQ(Ask(good.get(), c.what), std::string(c.what) + "!");
   }
   EXPECT_EQ(b.log->RecordsOf(MSG_CONN_BAD_FRAME).size(), 1u);
+}
+
+TEST(ClientConnTest, ClientsNobodyTakesAreClosedPastTheUntakenBound) {
+  // Nobody calls Accept: past kMaxUntaken the oldest are let go, and a
+  // client's connection let go must end, not stay open on its own reader.
+  Side b;
+  const uint16_t port = ListenClients(b);
+  constexpr size_t kOver = 8;
+  std::vector<std::unique_ptr<RawPeer>> peers;
+  for (size_t i = 0; i < kMaxUntaken + kOver; ++i) {
+    peers.push_back(std::make_unique<RawPeer>(port));
+    peers.back()->Write(kHello);
+    uint8_t answer[kClientHelloBytes];
+    ASSERT_TRUE(peers.back()->ReadAll(answer, sizeof answer)) << "client " << i;
+  }
+  for (size_t i = 0; i < kOver; ++i) EXPECT_TRUE(peers[i]->ClosedByPeer()) << "let-go client " << i;
+  // The newest are still kept for Accept, oldest first.
+  GXPtr<IGXConn> next = b.Accepted();
+  ASSERT_TRUE(next);
+  EXPECT_EQ(PeerOf(next.get()).port, LocalPort(peers[kOver]->Fd()));
+}
+
+// Takes the sockets a listener hands over and keeps them for the test.
+struct SocketSink : IGXClientSocketSink {
+  std::mutex mutex;
+  std::vector<int> fds;
+  void TakeClientSocket(int fd) override {
+    std::lock_guard<std::mutex> hold(mutex);
+    fds.push_back(fd);
+  }
+  ~SocketSink() {
+    for (int fd : fds) ::close(fd);
+  }
+  size_t Count() {
+    std::lock_guard<std::mutex> hold(mutex);
+    return fds.size();
+  }
+};
+
+TEST(ClientConnTest, AClientSocketSinkTakesClientsAndLeavesKeyHoldersToAccept) {
+  SocketSink sink;
+  Side b(KeyOf(7), 1);
+  const uint16_t port = ListenClients(b);
+  ASSERT_EQ(b.listener->HandClientSockets(&sink), GX_OK);
+  GXPtr<IGXConnAccept> engines;
+  ASSERT_EQ(b.manager->MakeConnAccept(0, engines.put()), GX_OK);
+  EXPECT_EQ(engines->HandClientSockets(&sink), GXE_NOTAVAILABLE) << "an engine listener takes no clients";
+
+  // A client: its hello answered, its first frame left on the socket for the sink.
+  RawPeer client(port);
+  client.Write(kHello + Header(GXCONN_ONEWAY, 0x04000010, 0, 3) + "abc");
+  uint8_t answer[kClientHelloBytes];
+  ASSERT_TRUE(client.ReadAll(answer, sizeof answer));
+  EXPECT_EQ(std::memcmp(answer, kClientHelloMark, sizeof answer), 0);
+  ASSERT_TRUE(WaitFor([&] { return sink.Count() == 1; }));
+  const int fd = sink.fds[0];
+  EXPECT_NE(::fcntl(fd, F_GETFL) & O_NONBLOCK, 0);
+  std::string frame(kFrameHeaderBytes + 3, '\0');
+  for (size_t have = 0; have < frame.size();) {
+    pollfd p{fd, POLLIN, 0};
+    ASSERT_EQ(::poll(&p, 1, 5000), 1);
+    const ssize_t n = ::read(fd, frame.data() + have, frame.size() - have);
+    ASSERT_GT(n, 0);
+    have += static_cast<size_t>(n);
+  }
+  EXPECT_EQ(frame.substr(kFrameHeaderBytes), "abc");
+  EXPECT_EQ(frame.substr(0, kFrameHeaderBytes), Header(GXCONN_ONEWAY, 0x04000010, 0, 3));
+  EXPECT_EQ(b.notices.Count(GXCONN_NOTIFY_CONN), 0u) << "no connection object, no notice";
+
+  // A key holder on the same listener still comes through Accept.
+  RawPeer holder(port);
+  ASSERT_TRUE(holder.Prove(KeyOf(7)));
+  GXPtr<IGXConn> conn = b.Accepted();
+  ASSERT_TRUE(conn);
+  EXPECT_TRUE(PeerOf(conn.get()).keyProven);
+  EXPECT_EQ(sink.Count(), 1u);
+  b.listener->Close();
 }
 
 }  // namespace

@@ -244,6 +244,7 @@ class RawPeer {
   RawPeer(const RawPeer&) = delete;
   RawPeer& operator=(const RawPeer&) = delete;
 
+  int Fd() const { return m_fd; }
   void Write(const std::string& bytes) { ASSERT_EQ(::write(m_fd, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
   // Plays the connector's side of the key proof with `key`, as `self`;
   // afterwards Frame and ReadFrame seal and open as the listener expects.
