@@ -137,5 +137,21 @@ function(gx_add_tests dir)
     endif()
     list(APPEND added ${target})
   endforeach()
+  if(GX_TEST_TMPDIR)
+    gx_test_tmpdir(${added})
+  endif()
   set(GX_ADDED_TESTS ${added} PARENT_SCOPE)  # the test targets made, for the caller
+endfunction()
+
+# gx_test_tmpdir(<tests...>)
+#   Gives the tests a TMPDIR in this directory's build tree, so that the
+#   programs they run keep their temporary files there and not in a shared
+#   system folder. gx_add_tests calls it for its tests in a directory that
+#   sets GX_TEST_TMPDIR (its subdirectories inherit it).
+function(gx_test_tmpdir)
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/test-tmp)
+  file(MAKE_DIRECTORY ${dir})
+  foreach(test IN LISTS ARGN)
+    set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "TMPDIR=${dir}")
+  endforeach()
 endfunction()

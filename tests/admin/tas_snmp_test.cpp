@@ -73,7 +73,7 @@ class SnmpTest : public TasEnginesTest {
   bool Registered(size_t n, std::chrono::seconds limit = 20s) {
     return WaitFor(
         [&] {
-          std::lock_guard<std::recursive_mutex> hold(gEngMtx);
+          std::lock_guard<RankedLock> hold(gEngMtx);
           size_t rows = 0;
           if (pSnmpSubAgent)
             for (auto& [port, tes] : pSnmpSubAgent->Instances())

@@ -15,7 +15,7 @@ namespace gx::tas {
 namespace {
 
 struct Cluster {
-  std::recursive_mutex listLock;  // TASListLock: the slots
+  RankedLock listLock;  // TASListLock: the slots
   GXTAS* slots[kPeerSlots] = {};
   std::mutex groupLock;  // the group pointer, which the heartbeat reads
   GXPtr<IGXGMSGroup> group;
@@ -90,7 +90,7 @@ void RunGMSGet(GXPtr<IGXGMSGroup> group, uint32_t token) {
     if (type >> 24 != 7) continue;
     const uint32_t subtype = type & 0xFFFF;
     if (subtype != 1 && subtype != 2) continue;
-    std::lock_guard<std::recursive_mutex> hold(c.listLock);
+    std::lock_guard<RankedLock> hold(c.listLock);
     if (c.leaving) return;
     if (subtype == 1)
       DelTAS(host, port);
@@ -101,7 +101,7 @@ void RunGMSGet(GXPtr<IGXGMSGroup> group, uint32_t token) {
 
 }  // namespace
 
-std::recursive_mutex& TASListLock() { return State().listLock; }
+RankedLock& TASListLock() { return State().listLock; }
 
 void AddTAS(uint32_t host, uint32_t port) {
   Cluster& c = State();
@@ -131,7 +131,7 @@ void DelTAS(uint32_t host, uint32_t port) {
 
 HRESULT LoadTASDB() {
   Cluster& c = State();
-  std::lock_guard<std::recursive_mutex> hold(c.listLock);
+  std::lock_guard<RankedLock> hold(c.listLock);
   GXPtr<IGXGMSGroup> group = Group();
   if (!group || c.leaving) return GX_OK;
   // The servers present first, then the peers they no longer hold are
@@ -162,7 +162,7 @@ HRESULT LoadTASDB() {
 HRESULT EnumTAS(GXTAS** peers, uint16_t* count, uint16_t capacity) {
   if (!peers || !count) return GXE_POINTER;
   Cluster& c = State();
-  std::lock_guard<std::recursive_mutex> hold(c.listLock);
+  std::lock_guard<RankedLock> hold(c.listLock);
   for (size_t i = 0; i < kPeerSlots && *count < capacity; ++i) {
     GXTAS* peer = c.slots[i];
     if (!peer || !peer->IsAlive()) continue;
@@ -174,7 +174,7 @@ HRESULT EnumTAS(GXTAS** peers, uint16_t* count, uint16_t capacity) {
 
 GXTAS* FindTAS(uint32_t address, uint32_t port) {
   Cluster& c = State();
-  std::lock_guard<std::recursive_mutex> hold(c.listLock);
+  std::lock_guard<RankedLock> hold(c.listLock);
   for (GXTAS* peer : c.slots)
     if (peer && peer->IsTESMember(address, port)) {
       peer->AddRef();
@@ -185,7 +185,7 @@ GXTAS* FindTAS(uint32_t address, uint32_t port) {
 
 std::vector<PeerState> ListPeers() {
   Cluster& c = State();
-  std::lock_guard<std::recursive_mutex> hold(c.listLock);
+  std::lock_guard<RankedLock> hold(c.listLock);
   std::vector<PeerState> peers;
   for (GXTAS* peer : c.slots)
     if (peer) peers.push_back({peer->Address(), peer->Port(), peer->Disabled()});
@@ -196,7 +196,7 @@ bool JoinCluster(IGXGMSGroup* joined, uint32_t heartbeatMinutes) {
   Cluster& c = State();
   if (!joined) return false;
   {
-    std::lock_guard<std::recursive_mutex> hold(c.listLock);
+    std::lock_guard<RankedLock> hold(c.listLock);
     for (GXTAS*& peer : c.slots) {
       if (peer) peer->Release();
       peer = nullptr;
@@ -244,7 +244,7 @@ void ShutGlobal() {
   Cluster& c = State();
   c.leaving = true;
   {
-    std::lock_guard<std::recursive_mutex> hold(c.listLock);
+    std::lock_guard<RankedLock> hold(c.listLock);
     for (GXTAS*& peer : c.slots) {
       if (peer) peer->Release();
       peer = nullptr;

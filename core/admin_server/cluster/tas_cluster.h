@@ -46,7 +46,7 @@ void ShutGlobal();
 
 // The lock of the peer table (recursive): a request's lock comes first,
 // a peer's own lock after it.
-std::recursive_mutex& TASListLock();
+RankedLock& TASListLock();
 // Brings the peer table in line with the group's table of servers: peers
 // the group lists as present are added (or enabled), the others released.
 // This server's own entry is never added. 0.

@@ -12,14 +12,14 @@
 namespace gx::tas {
 
 GXTAS::~GXTAS() {
-  std::lock_guard<std::recursive_mutex> hold(m_lock);
+  std::lock_guard<RankedLock> hold(m_lock);
   GXPtr<IGXConn> conn = m_conn;
   UseConnection(nullptr, 0);
   if (conn) conn->Close();
 }
 
 bool GXTAS::IsAlive() {
-  std::lock_guard<std::recursive_mutex> hold(m_lock);
+  std::lock_guard<RankedLock> hold(m_lock);
   if (m_conn) return true;
   if (m_disabled) return false;
   GXPtr<IGXConn> conn;
@@ -52,7 +52,7 @@ bool GXTAS::IsAlive() {
 }
 
 void GXTAS::DisableTarget() {
-  std::lock_guard<std::recursive_mutex> hold(m_lock);
+  std::lock_guard<RankedLock> hold(m_lock);
   GXPtr<IGXConn> conn = m_conn;
   UseConnection(nullptr, 0);
   // Closed, so that the next connection is a new one, proved again.
@@ -74,7 +74,7 @@ bool GXTAS::TakeInstances(const uint8_t* reply, size_t length) {
   if (prefix && status != 0) return true;  // it runs none now: asked again on the next lookup
   std::vector<InstanceId> entries;
   if (!ReadInstanceList(reply, length, &entries)) return false;
-  std::lock_guard<std::recursive_mutex> hold(m_lock);
+  std::lock_guard<RankedLock> hold(m_lock);
   size_t next = 0;
   while (next < kPeerInstances && m_cache[next]) ++next;
   for (const InstanceId& entry : entries) {
@@ -90,7 +90,7 @@ bool GXTAS::TakeInstances(const uint8_t* reply, size_t length) {
 }
 
 std::vector<uint32_t> GXTAS::CachedPorts() {
-  std::lock_guard<std::recursive_mutex> hold(m_lock);
+  std::lock_guard<RankedLock> hold(m_lock);
   std::vector<uint32_t> ports;
   for (uint32_t port : m_cache)
     if (port) ports.push_back(port);
@@ -99,7 +99,7 @@ std::vector<uint32_t> GXTAS::CachedPorts() {
 
 bool GXTAS::IsTESMember(uint32_t address, uint32_t port) {
   if (address != m_address || port == 0) return false;
-  std::lock_guard<std::recursive_mutex> hold(m_lock);
+  std::lock_guard<RankedLock> hold(m_lock);
   if (m_cache[0] == 0 && IsAlive()) {
     // ENUMTES of this peer's own instances: the header, scope 20, zeros.
     uint8_t request[64] = {};

@@ -39,10 +39,14 @@ HRESULT GXEng::AskModule(uint16_t command, uint16_t module, const std::vector<ui
   for (int i = 0; i < 5; ++i) Append32(&message, 0);
   Append16(&message, module);
   Append8(&message, kTargetOneEngine);
-  std::lock_guard<std::recursive_mutex> hold(m_lock);
-  Append32(&message, m_mainAddress);
-  Append32(&message, m_mainPort);
-  Append16(&message, static_cast<uint16_t>(m_number));
+  {
+    // The engine's lock only for what the message copies: a wait for an
+    // engine that is slow to answer keeps nobody from the engine's state.
+    std::lock_guard<RankedLock> hold(m_lock);
+    Append32(&message, m_mainAddress);
+    Append32(&message, m_mainPort);
+    Append16(&message, static_cast<uint16_t>(m_number));
+  }
   AppendBytes(&message, rest.data(), rest.size());
   HRESULT hr = DispatchWork(AdminType(command), message.data(), static_cast<uint32_t>(message.size()), timeoutMs);
   if (hr != GX_OK) return hr;

@@ -111,7 +111,7 @@ GXEng::~GXEng() {
 }
 
 HRESULT GXEng::Init() {
-  std::lock_guard<std::recursive_mutex> hold(m_lock);
+  std::lock_guard<RankedLock> hold(m_lock);
   if (!m_engineDir) return GXE_TAS_REFUSED;
   m_engineKey.reset();
   if (m_engineDir->GetSubKey(m_keyName.c_str(), m_engineKey.put()) != GX_OK || !m_engineKey) {
@@ -150,7 +150,7 @@ HRESULT GXEng::Init() {
 }
 
 void GXEng::SetMainEngine(uint32_t address, uint32_t port, GXEng* main) {
-  std::lock_guard<std::recursive_mutex> hold(m_lock);
+  std::lock_guard<RankedLock> hold(m_lock);
   m_mainAddress = address;
   m_mainPort = port;
   if (m_main && m_main != this) m_main->Release();
@@ -167,24 +167,24 @@ const char* GXEng::ExeName() {
 }
 
 bool GXEng::Connected() {
-  std::lock_guard<std::recursive_mutex> hold(m_lock);
+  std::lock_guard<RankedLock> hold(m_lock);
   return static_cast<bool>(m_conn);
 }
 
 IGXConn* GXEng::GetConn() {
-  std::lock_guard<std::recursive_mutex> hold(m_lock);
+  std::lock_guard<RankedLock> hold(m_lock);
   if (!m_conn) return nullptr;
   m_conn->AddRef();
   return m_conn.get();
 }
 
 std::vector<uint16_t> GXEng::CrashTime() {
-  std::lock_guard<std::recursive_mutex> hold(m_lock);
+  std::lock_guard<RankedLock> hold(m_lock);
   return m_crashTime;
 }
 
 uint32_t GXEng::GetNewConsole(bool stored) {
-  std::lock_guard<std::recursive_mutex> hold(m_lock);
+  std::lock_guard<RankedLock> hold(m_lock);
   if (stored) return m_newConsole;
   unsigned long value = 0;
   if (!m_engineKey || GXGDSGetKeyValueLong(m_engineKey.get(), "NewConsole", &value) != GX_OK) return 0;
@@ -192,7 +192,7 @@ uint32_t GXEng::GetNewConsole(bool stored) {
 }
 
 void GXEng::SetNewConsole(uint32_t value, bool noWrite) {
-  std::lock_guard<std::recursive_mutex> hold(m_lock);
+  std::lock_guard<RankedLock> hold(m_lock);
   m_newConsole = value;
   if (!noWrite && m_engineKey) m_engineKey->SetValue("NewConsole", GX_GDS_TYPE_NUMBER, &value, sizeof value);
 }
@@ -284,7 +284,7 @@ void GXEng::StopWatching() {
 void GXEng::ConnectionLost() { DropConnection(false); }
 
 void GXEng::DropConnection(bool close) {
-  std::lock_guard<std::recursive_mutex> hold(m_lock);
+  std::lock_guard<RankedLock> hold(m_lock);
   GXPtr<IGXConn> conn = m_conn;
   UseConnection(nullptr, 0);
   ++m_linkGeneration;
@@ -332,7 +332,7 @@ HRESULT GXEng::StartLocked(bool noStart) {
 HRESULT GXEng::Start(bool noStart) {
   HRESULT hr;
   {
-    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    std::lock_guard<RankedLock> hold(m_lock);
     hr = StartLocked(noStart);
   }
   FlushNotices();
@@ -340,7 +340,7 @@ HRESULT GXEng::Start(bool noStart) {
 }
 
 HRESULT GXEng::StopEngLocked(bool quiet) {
-  std::lock_guard<std::recursive_mutex> hold(m_lock);
+  std::lock_guard<RankedLock> hold(m_lock);
   bool answered = false;
   if (m_conn) {
     uint8_t status = 0xFF;
@@ -372,7 +372,7 @@ HRESULT GXEng::StopEngLocked(bool quiet) {
 }
 
 HRESULT GXEng::Stop() {
-  std::lock_guard<std::recursive_mutex> hold(m_lock);
+  std::lock_guard<RankedLock> hold(m_lock);
   if (m_enabled || m_conn) {
     StopWatching();
     StopEngLocked(false);
@@ -383,7 +383,7 @@ HRESULT GXEng::Stop() {
 HRESULT GXEng::Restart() {
   HRESULT hr;
   {
-    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    std::lock_guard<RankedLock> hold(m_lock);
     if (m_enabled || m_conn) {
       StopWatching();
       StopEngLocked(false);
@@ -436,7 +436,7 @@ bool GXEng::UnSchedRestartLocked(bool crashed) {
 }
 
 bool GXEng::TakeCrashRecord(std::vector<uint8_t>* record) {
-  std::lock_guard<std::recursive_mutex> hold(m_lock);
+  std::lock_guard<RankedLock> hold(m_lock);
   if (m_restartCount == 0 || m_crashReported) return false;
   m_crashReported = true;
   record->clear();
@@ -452,7 +452,7 @@ bool GXEng::TakeCrashRecord(std::vector<uint8_t>* record) {
 bool GXEng::UnSchedRestart(bool crashed) {
   bool restarted;
   {
-    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    std::lock_guard<RankedLock> hold(m_lock);
     restarted = UnSchedRestartLocked(crashed);
   }
   FlushNotices();
@@ -463,7 +463,7 @@ HRESULT GXEng::NotifyMainEngine(bool enabled) {
   GXEng* main = nullptr;
   uint32_t mainAddress, mainPort;
   {
-    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    std::lock_guard<RankedLock> hold(m_lock);
     if (!m_main || m_main == this) return GXE_TAS_REFUSED;
     main = m_main;
     main->AddRef();
@@ -551,7 +551,7 @@ HRESULT GXEng::RunStatus(uint8_t operation, char* text, uint16_t size) {
   unsigned long textId = 0;
   HRESULT hr;
   {
-    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    std::lock_guard<RankedLock> hold(m_lock);
     hr = RunStatusLocked(operation, &textId);
   }
   FlushNotices();

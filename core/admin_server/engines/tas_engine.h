@@ -152,7 +152,7 @@ class GXEng final : public GXCmdTarget {
   std::vector<uint16_t> CrashTime();
   pid_t LaunchPid() const { return m_launchPid.load(); }
   bool Connected();
-  std::recursive_mutex& Lock() { return m_lock; }
+  RankedLock& Lock() { return m_lock; }
 
  private:
   ~GXEng() override;

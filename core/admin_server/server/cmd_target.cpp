@@ -52,7 +52,7 @@ HRESULT GXWorker::DispatchWork(uint32_t command, const uint8_t* data, uint32_t l
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_timeoutMs + kTurnMarginMs);
   while (m_pending && !m_stop) {
     hold.unlock();
-    WaitUnlocked([&] { return !m_pending || m_stop; }, until);
+    WaitUnlocked([&] { return !m_pending || m_stop; }, until, [] {});
     hold.lock();
     if (std::chrono::steady_clock::now() >= until) break;
   }
@@ -71,8 +71,8 @@ HRESULT GXWorker::DispatchWork(uint32_t command, const uint8_t* data, uint32_t l
   return GX_OK;
 }
 
-template <class Until>
-void GXWorker::WaitUnlocked(Until until, std::chrono::steady_clock::time_point deadline) {
+template <class Until, class Then>
+void GXWorker::WaitUnlocked(Until until, std::chrono::steady_clock::time_point deadline, Then then) {
   // The request lock goes first and comes back last: it is never taken
   // while the state lock is held.
   RequestLock::Released away(g_tas.clientLock);
@@ -81,6 +81,7 @@ void GXWorker::WaitUnlocked(Until until, std::chrono::steady_clock::time_point d
     m_completion.wait(hold, until);
   else
     m_completion.wait_until(hold, deadline, until);
+  then();
 }
 
 HRESULT GXWorker::WaitForCompletion(IGXBuffer** reply) {
@@ -91,20 +92,29 @@ HRESULT GXWorker::WaitForCompletion(IGXBuffer** reply) {
     return GXE_TAS_REFUSED;
   m_waiting = true;
   hold.unlock();
-  WaitUnlocked([&] { return m_done || m_stop; }, std::chrono::steady_clock::time_point::max());
-  hold.lock();
-  m_waiting = false;
-  if (!m_done) {
+  // The reply is collected and the worker handed to the next request
+  // before the request lock is taken back: a request that waits for its
+  // turn while it holds the request lock gets it without waiting for this
+  // thread.
+  bool done = false;
+  HRESULT result = GX_OK;
+  auto collect = [&] {
+    m_waiting = false;
+    done = m_done;
+    if (!done) return;
+    *reply = m_reply.detach();
+    result = m_result;
+    m_result = GX_OK;
+    m_done = false;
+    m_pending = false;
+    m_owner = std::thread::id();
+    m_completion.notify_all();  // a request waiting its turn goes on
+  };
+  WaitUnlocked([&] { return m_done || m_stop; }, std::chrono::steady_clock::time_point::max(), collect);
+  if (!done) {
     TasLog(MSG_TAS_WORKER_WAIT, GX_SEV_ERROR, static_cast<unsigned long>(GXE_TAS_REFUSED));
     return GXE_TAS_REFUSED;
   }
-  *reply = m_reply.detach();
-  const HRESULT result = m_result;
-  m_result = GX_OK;
-  m_done = false;
-  m_pending = false;
-  m_owner = std::thread::id();
-  m_completion.notify_all();  // a request waiting its turn goes on
   return result;
 }
 
@@ -161,7 +171,7 @@ GXCmdTarget::~GXCmdTarget() {
 }
 
 HRESULT GXCmdTarget::UseConnection(IGXConn* conn, unsigned long replyTimeoutMs) {
-  std::lock_guard<std::recursive_mutex> hold(m_lock);
+  std::lock_guard<RankedLock> hold(m_lock);
   if (m_worker) {
     m_worker->Stop();
     m_worker->Release();
@@ -179,7 +189,7 @@ HRESULT GXCmdTarget::DispatchWork(uint32_t command, const uint8_t* data, uint32_
 }
 
 GXWorker* GXCmdTarget::Worker() {
-  std::lock_guard<std::recursive_mutex> hold(m_lock);
+  std::lock_guard<RankedLock> hold(m_lock);
   if (m_worker) m_worker->AddRef();
   return m_worker;
 }

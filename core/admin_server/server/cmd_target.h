@@ -16,6 +16,7 @@
 #include "gx/eventmgr.h"
 #include "gx/ptr.h"
 #include "gx/value.h"
+#include "request_lock.h"
 
 namespace gx::tas {
 
@@ -53,10 +54,10 @@ class GXWorker {
   ~GXWorker();
   void Loop();
   // Waits on the completion signal until `until` holds or the deadline
-  // passes, holding neither the state lock nor the request lock when
-  // called and on return.
-  template <class Until>
-  void WaitUnlocked(Until until, std::chrono::steady_clock::time_point deadline);
+  // passes, then runs `then` under the state lock, before the request lock
+  // is taken back. Holds neither lock when called and on return.
+  template <class Until, class Then>
+  void WaitUnlocked(Until until, std::chrono::steady_clock::time_point deadline, Then then);
 
   GXBasic m_ref;
   GXPtr<IGXConn> m_conn;
@@ -106,7 +107,7 @@ class GXCmdTarget {
 
   GXPtr<IGXConn> m_conn;
   GXWorker* m_worker = nullptr;
-  std::recursive_mutex m_lock;  // guards the use of the worker
+  RankedLock m_lock;  // guards the use of the worker
 
  private:
   GXBasic m_ref;

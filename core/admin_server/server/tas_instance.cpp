@@ -66,7 +66,7 @@ GXTES::GXTES(const char* name) : m_name(name ? name : "") {
 }
 
 HRESULT GXTES::MakeEngines() {
-  std::lock_guard<std::recursive_mutex> hold(m_lock);
+  std::lock_guard<RankedLock> hold(m_lock);
   const std::string root = std::string(kServerKey) + "\\" + m_name;
   m_key = Open(root);
   if (!m_key) {
@@ -143,17 +143,17 @@ GXTES::~GXTES() {
 }
 
 std::string GXTES::MainHost() const {
-  std::lock_guard<std::recursive_mutex> hold(m_lock);
+  std::lock_guard<RankedLock> hold(m_lock);
   return m_mainHost;
 }
 
 std::string GXTES::ClusterName() const {
-  std::lock_guard<std::recursive_mutex> hold(m_lock);
+  std::lock_guard<RankedLock> hold(m_lock);
   return m_clusterName;
 }
 
 std::vector<GXEng*> GXTES::Engines() {
-  std::lock_guard<std::recursive_mutex> hold(m_lock);
+  std::lock_guard<RankedLock> hold(m_lock);
   std::vector<GXEng*> engines;
   for (uint16_t i = 0; i < m_count; ++i)
     if (m_engines[i]) {
@@ -164,7 +164,7 @@ std::vector<GXEng*> GXTES::Engines() {
 }
 
 uint16_t GXTES::EngineCount() {
-  std::lock_guard<std::recursive_mutex> hold(m_lock);
+  std::lock_guard<RankedLock> hold(m_lock);
   return m_count;
 }
 
@@ -172,7 +172,7 @@ HRESULT GXTES::DeActivate() {
   if (ReadSetting(g_tas.settings.autoStart) == 0) return GX_OK;  // the engines outlive this server
   for (GXEng* engine : Engines()) {
     {
-      std::lock_guard<std::recursive_mutex> hold(engine->Lock());
+      std::lock_guard<RankedLock> hold(engine->Lock());
       if (engine->Enabled() || engine->Connected()) {
         if (g_tas.monitor) g_tas.monitor->RemoveEngine(engine);
         engine->StopEngLocked(false);
@@ -184,7 +184,7 @@ HRESULT GXTES::DeActivate() {
 }
 
 GXEng* GXTES::GetEngine(uint32_t number) {
-  std::lock_guard<std::recursive_mutex> hold(m_lock);
+  std::lock_guard<RankedLock> hold(m_lock);
   for (uint16_t i = 0; i < m_count; ++i)
     if (m_engines[i] && m_engines[i]->Number() == number) {
       m_engines[i]->AddRef();
@@ -195,7 +195,7 @@ GXEng* GXTES::GetEngine(uint32_t number) {
 
 HRESULT GXTES::EnumEngines(GXCmdTarget** targets, uint16_t* count, uint16_t capacity, uint32_t filter) {
   if (!targets || !count) return GXE_TAS_REFUSED;
-  std::lock_guard<std::recursive_mutex> hold(m_lock);
+  std::lock_guard<RankedLock> hold(m_lock);
   for (uint16_t i = 0; i < m_count && *count < capacity; ++i) {
     GXEng* engine = m_engines[i];
     if (!engine) continue;
@@ -212,7 +212,7 @@ HRESULT GXTES::EnumEngines(GXCmdTarget** targets, uint16_t* count, uint16_t capa
 }
 
 HRESULT GXTES::RunStatus(uint8_t operation, char* text, uint16_t size) {
-  std::lock_guard<std::recursive_mutex> hold(m_lock);
+  std::lock_guard<RankedLock> hold(m_lock);
   if (text && size) text[0] = '\0';
   bool failed = false;
   const bool applied = operation == kRunStop || operation == kRunStopToo || operation == kRunStart ||
@@ -264,14 +264,14 @@ HRESULT GXTES::RunStatus(uint8_t operation, char* text, uint16_t size) {
 }
 
 HRESULT GXTES::NotifyMainEngineAll() {
-  std::lock_guard<std::recursive_mutex> hold(m_lock);
+  std::lock_guard<RankedLock> hold(m_lock);
   for (uint16_t i = 0; i < m_count; ++i)
     if (m_engines[i] && !m_engines[i]->IsMain()) m_engines[i]->NotifyMainEngine(m_engines[i]->Enabled());
   return GX_OK;
 }
 
 HRESULT GXTES::RestartEngines() {
-  std::lock_guard<std::recursive_mutex> hold(m_lock);
+  std::lock_guard<RankedLock> hold(m_lock);
   for (uint16_t i = 0; i < m_count; ++i) {
     GXEng* engine = m_engines[i];
     if (!engine || engine->IsMain() || !engine->Enabled()) continue;

@@ -17,6 +17,7 @@
 #include "gx/ptr.h"
 #include "gx/types.h"
 #include "gx/value.h"
+#include "request_lock.h"
 
 namespace gx::tas {
 
@@ -107,7 +108,7 @@ class GXTES {
   HRESULT AskMainEngine(const std::vector<uint8_t>& message, IGXBuffer** reply);
 
   GXBasic m_ref;
-  mutable std::recursive_mutex m_lock;
+  mutable RankedLock m_lock;
   std::string m_name;
   std::string m_mainHost;
   std::string m_clusterName;

@@ -76,7 +76,7 @@ HRESULT GXTES::AddEngine(uint32_t port, uint32_t type, uint32_t disable, const u
   GXEng* added = nullptr;
   uint16_t made = 0;
   {
-    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    std::lock_guard<RankedLock> hold(m_lock);
     if (!m_engineKey) return GXE_TAS_REFUSED;
     uint32_t highest = 0;
     bool any = false;
@@ -135,7 +135,7 @@ HRESULT GXTES::AddEngine(uint32_t port, uint32_t type, uint32_t disable, const u
 HRESULT GXTES::RemoveEngine(uint16_t number) {
   GXEng* engine = nullptr;
   {
-    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    std::lock_guard<RankedLock> hold(m_lock);
     for (uint16_t i = 0; i < m_count && !engine; ++i) {
       if (!m_engines[i] || m_engines[i]->Number() != number) continue;
       if (m_engines[i]->IsMain()) return GXE_TAS_REFUSED;
@@ -145,7 +145,7 @@ HRESULT GXTES::RemoveEngine(uint16_t number) {
   }
   if (!engine) return GXE_TAS_NO_ENGINE;
   {
-    std::lock_guard<std::recursive_mutex> hold(engine->Lock());
+    std::lock_guard<RankedLock> hold(engine->Lock());
     if (engine->Enabled() || engine->Connected()) {
       // The main engine stops handing it work first.
       if (engine->Enabled()) engine->NotifyMainEngine(false);
@@ -164,7 +164,7 @@ HRESULT GXTES::AskMainEngine(const std::vector<uint8_t>& message, IGXBuffer** re
   *reply = nullptr;
   GXEng* main = nullptr;
   {
-    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    std::lock_guard<RankedLock> hold(m_lock);
     main = m_count ? m_engines[0] : nullptr;
     if (main) main->AddRef();
   }

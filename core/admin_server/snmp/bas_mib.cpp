@@ -76,7 +76,7 @@ std::vector<mgmt_object> ScalarObjects(std::index_sequence<I...>) {
 // ---- the instance table
 
 int NextTes(void* context, mgmt_index* index) {
-  std::lock_guard<std::recursive_mutex> hold(gEngMtx);
+  std::lock_guard<RankedLock> hold(gEngMtx);
   BasTes* next = index[0] ? Agent(context)->FindTesAfter(*index[0]) : Agent(context)->GetFirstTes();
   if (!next) return 2;
   index[0] = &next->port;
@@ -85,7 +85,7 @@ int NextTes(void* context, mgmt_index* index) {
 
 void* LocateTes(void* context, mgmt_index* index, int mode) {
   if (mode == MGMT_TRAP || !index[0]) return nullptr;
-  std::lock_guard<std::recursive_mutex> hold(gEngMtx);
+  std::lock_guard<RankedLock> hold(gEngMtx);
   auto& instances = Agent(context)->Instances();
   auto it = instances.find(*index[0]);
   return it == instances.end() ? nullptr : &it->second;
@@ -110,7 +110,7 @@ Engine* EngineAfter(GXSnmpSubAgent* agent, const uint32_t* tesPort, const uint32
 }
 
 int NextEngine(void* context, mgmt_index* index) {
-  std::lock_guard<std::recursive_mutex> hold(gEngMtx);
+  std::lock_guard<RankedLock> hold(gEngMtx);
   Engine* next = EngineAfter(Agent(context), index[0], index[0] ? index[1] : nullptr);
   if (!next) return 2;
   index[0] = &next->tesPort;
@@ -120,7 +120,7 @@ int NextEngine(void* context, mgmt_index* index) {
 
 void* LocateEngine(void* context, mgmt_index* index, int mode) {
   if (mode == MGMT_TRAP) return nullptr;
-  std::lock_guard<std::recursive_mutex> hold(gEngMtx);
+  std::lock_guard<RankedLock> hold(gEngMtx);
   GXSnmpSubAgent* agent = Agent(context);
   if (!index[0] || !index[1]) {
     Engine* first = EngineAfter(agent, index[0], nullptr);
@@ -196,14 +196,14 @@ bool StatusAccepted(const Engine& row, int64_t value) {
 }
 
 int TestEngStatus(void* row, mgmt_index*, const mgmt_value* v) {
-  std::lock_guard<std::recursive_mutex> hold(gEngMtx);
+  std::lock_guard<RankedLock> hold(gEngMtx);
   if (StatusAccepted(Row(row), v->number)) return MGMT_NO_ERROR;
   if (v->number == 5) TasLog(MSG_TAS_SNMP_ROW_EXISTS, GX_SEV_WARNING, static_cast<unsigned long>(Row(row).port));
   return MGMT_BAD_VALUE;
 }
 
 int SetEngStatus(void* row, mgmt_index*, const mgmt_value* v) {
-  std::lock_guard<std::recursive_mutex> hold(gEngMtx);
+  std::lock_guard<RankedLock> hold(gEngMtx);
   Engine& e = Row(row);
   if (!StatusAccepted(e, v->number)) return 1;
   e.counters.clear();  // a SET of the row: its counters are read afresh
@@ -243,7 +243,7 @@ int SetEngStatus(void* row, mgmt_index*, const mgmt_value* v) {
       if (tes && tes->instance && e.number >= 0 && e.number <= 0xFFFF)
         pSnmpSubAgent->RunAside([instance = tes->instance, tesPort = e.tesPort, number = e.number] {
           if (instance->RemoveEngine(static_cast<uint16_t>(number)) != GX_OK) return;
-          std::lock_guard<std::recursive_mutex> hold(gEngMtx);
+          std::lock_guard<RankedLock> hold(gEngMtx);
           if (BasTes* rows = pSnmpSubAgent ? pSnmpSubAgent->FindTes(tesPort) : nullptr) rows->DropEngine(number);
         });
       return 0;

@@ -11,7 +11,7 @@
 namespace gx::tas {
 
 GXSnmpSubAgent* pSnmpSubAgent = nullptr;
-std::recursive_mutex gEngMtx;
+RankedLock gEngMtx;
 
 namespace {
 
@@ -117,7 +117,7 @@ GXSnmpSubAgent::GXSnmpSubAgent() = default;
 GXSnmpSubAgent::~GXSnmpSubAgent() { Stop(); }
 
 HRESULT GXSnmpSubAgent::Init() {
-  std::lock_guard<std::recursive_mutex> hold(gEngMtx);
+  std::lock_guard<RankedLock> hold(gEngMtx);
   if (m_session) return GX_OK;
   const TasSettings& s = g_tas.settings;
   // The password is kept enciphered; its clear text lives only here, for
@@ -195,14 +195,14 @@ void GXSnmpSubAgent::Stop() {
   }
   if (m_thread.joinable()) m_thread.join();
   JoinAside();
-  std::lock_guard<std::recursive_mutex> hold(gEngMtx);
+  std::lock_guard<RankedLock> hold(gEngMtx);
   EndSession();
   std::lock_guard<std::mutex> queue(m_queueLock);
   m_queue.clear();
 }
 
 void GXSnmpSubAgent::TrapShutdown() {
-  std::lock_guard<std::recursive_mutex> hold(gEngMtx);
+  std::lock_guard<RankedLock> hold(gEngMtx);
   if (!m_connected || !m_session) return;
   ApplyReports();
   for (auto& [tesPort, tes] : m_instances)
@@ -241,7 +241,7 @@ void GXSnmpSubAgent::JoinAside() {
 }
 
 void GXSnmpSubAgent::Forget() {
-  std::lock_guard<std::recursive_mutex> hold(gEngMtx);
+  std::lock_guard<RankedLock> hold(gEngMtx);
   m_instances.clear();
   m_traps = TrapEngineList();
 }
@@ -276,7 +276,7 @@ void GXSnmpSubAgent::StartPolling(GXSnmpSubAgent* self) {
     {
       // Each request's dispatch, like each registration and trap, under
       // gEngMtx.
-      std::lock_guard<std::recursive_mutex> hold(gEngMtx);
+      std::lock_guard<RankedLock> hold(gEngMtx);
       self->ApplyReports();
       served = mgmt_poll(self->m_session, kPollMs);
       if (served < 0) {

@@ -42,7 +42,7 @@ class GXSnmpSubAgent;
 // process; callers check it before they call in.
 extern GXSnmpSubAgent* pSnmpSubAgent;
 // The lock of the subagent's records and of every use of its session.
-extern std::recursive_mutex gEngMtx;
+extern RankedLock gEngMtx;
 
 // The administration MIB's enterprise arc (RFC 5612's documentation number).
 inline const std::vector<uint32_t> kBasEnterprise = {1, 3, 6, 1, 4, 1, 32473};
