@@ -713,6 +713,11 @@ TEST_F(HttpFrontDoorTest, OneAddressOverItsLimitGets503WhileOthersAreServed) {
 TEST_F(HttpFrontDoorTest, HalfSentRequestsCannotKeepAGoodRequestOfTheirAddressOut) {
   FrontDoorLimits limits;
   limits.maxConnections = 1024;  // 768 places an address, 576 of them for half-sent heads
+  // Only the half-sent limit may end the oldest heads here: a loaded machine
+  // can take longer than the head deadline to open 600 connections, and a 408
+  // for the oldest would hide whether the limit chose it.
+  limits.headerTimeoutSeconds = 600;
+  limits.idleTimeoutSeconds = 600;
   StartEngine(limits);
   std::vector<std::unique_ptr<TestHttpClient>> halfSent;
   for (int i = 0; i < 600; ++i) {
