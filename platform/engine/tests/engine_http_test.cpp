@@ -735,6 +735,30 @@ TEST_F(HttpFrontDoorTest, HalfSentRequestsCannotKeepAGoodRequestOfTheirAddressOu
   EXPECT_EQ(LineWith(Lines(ReadFile(LogFile())), {"0x80400027"}), -1) << "no client of the address was refused";
 }
 
+// Half-sent requests accepted in one turn of the loop (the engine held still
+// while they connected) began at the same moment; the first accepted is
+// still the oldest and the first to go for a newcomer of their address.
+TEST_F(HttpFrontDoorTest, HalfSentRequestsAcceptedTogetherGoInTheOrderTheyCame) {
+  FrontDoorLimits limits;  // 24 places an address, 18 of them for half-sent heads
+  limits.eventLoops = 1;
+  limits.headerTimeoutSeconds = 600;  // only the newcomer may end a head here
+  limits.idleTimeoutSeconds = 600;
+  StartEngine(limits);
+  m_engine.Signal(SIGSTOP);
+  std::vector<std::unique_ptr<TestHttpClient>> halfSent;
+  for (int i = 0; i < 18; ++i) {
+    halfSent.push_back(std::make_unique<TestHttpClient>());
+    EXPECT_TRUE(halfSent.back()->Connect(m_port, "127.0.0.1")) << i;
+    halfSent.back()->Send("GET /Echo HTTP/1.1\r\nHost: h\r\n");  // the blank line never comes
+  }
+  m_engine.Signal(SIGCONT);
+  TestHttpClient good;
+  ASSERT_TRUE(good.Connect(m_port, "127.0.0.1"));
+  ASSERT_TRUE(good.Send(HttpRequestText("GET", "/Echo")));
+  EXPECT_EQ(good.Read().status, 200);
+  EXPECT_TRUE(halfSent.front()->ClosedByPeer()) << "the first half-sent request accepted went first";
+}
+
 // A head must be in within HeaderTimeoutSeconds of its first byte, however
 // slowly its lines come; a body may take the longer IdleTimeoutSeconds.
 TEST_F(HttpFrontDoorTest, AHeadTrickledInPastItsDeadlineGets408AndAnUnhurriedBodyDoesNot) {
