@@ -713,6 +713,11 @@ TEST_F(HttpFrontDoorTest, OneAddressOverItsLimitGets503WhileOthersAreServed) {
 TEST_F(HttpFrontDoorTest, HalfSentRequestsCannotKeepAGoodRequestOfTheirAddressOut) {
   FrontDoorLimits limits;
   limits.maxConnections = 1024;  // 768 places an address, 576 of them for half-sent heads
+  // Only the half-sent limit may end the oldest heads here: a loaded machine
+  // can take longer than the head deadline to open 600 connections, and a 408
+  // for the oldest would hide whether the limit chose it.
+  limits.headerTimeoutSeconds = 600;
+  limits.idleTimeoutSeconds = 600;
   StartEngine(limits);
   std::vector<std::unique_ptr<TestHttpClient>> halfSent;
   for (int i = 0; i < 600; ++i) {
@@ -728,6 +733,30 @@ TEST_F(HttpFrontDoorTest, HalfSentRequestsCannotKeepAGoodRequestOfTheirAddressOu
   }
   EXPECT_TRUE(halfSent.front()->ClosedByPeer()) << "the oldest half-sent request went first";
   EXPECT_EQ(LineWith(Lines(ReadFile(LogFile())), {"0x80400027"}), -1) << "no client of the address was refused";
+}
+
+// Half-sent requests accepted in one turn of the loop (the engine held still
+// while they connected) began at the same moment; the first accepted is
+// still the oldest and the first to go for a newcomer of their address.
+TEST_F(HttpFrontDoorTest, HalfSentRequestsAcceptedTogetherGoInTheOrderTheyCame) {
+  FrontDoorLimits limits;  // 24 places an address, 18 of them for half-sent heads
+  limits.eventLoops = 1;
+  limits.headerTimeoutSeconds = 600;  // only the newcomer may end a head here
+  limits.idleTimeoutSeconds = 600;
+  StartEngine(limits);
+  m_engine.Signal(SIGSTOP);
+  std::vector<std::unique_ptr<TestHttpClient>> halfSent;
+  for (int i = 0; i < 18; ++i) {
+    halfSent.push_back(std::make_unique<TestHttpClient>());
+    EXPECT_TRUE(halfSent.back()->Connect(m_port, "127.0.0.1")) << i;
+    halfSent.back()->Send("GET /Echo HTTP/1.1\r\nHost: h\r\n");  // the blank line never comes
+  }
+  m_engine.Signal(SIGCONT);
+  TestHttpClient good;
+  ASSERT_TRUE(good.Connect(m_port, "127.0.0.1"));
+  ASSERT_TRUE(good.Send(HttpRequestText("GET", "/Echo")));
+  EXPECT_EQ(good.Read().status, 200);
+  EXPECT_TRUE(halfSent.front()->ClosedByPeer()) << "the first half-sent request accepted went first";
 }
 
 // A head must be in within HeaderTimeoutSeconds of its first byte, however

@@ -319,10 +319,13 @@ bool HttpLoop::TakeAddressOf(int fd, const HttpEndpoints& ends, HttpClock::time_
 }
 
 bool HttpLoop::EvictOldestIncompleteHead(const std::string* address) {
+  // Clients adopted in one turn of the loop share its time; of those, the
+  // one adopted first (the lower id) is the older. The map's order says
+  // nothing, so the id decides between equal times.
   HttpConnection* oldest = nullptr;
   for (auto& [id, connection] : m_connections)
     if (connection->HeadIncomplete() && (!address || connection->Endpoints().peer.address == *address) &&
-        (!oldest || connection->HeadBegan() < oldest->HeadBegan()))
+        (!oldest || std::pair(connection->HeadBegan(), id) < std::pair(oldest->HeadBegan(), oldest->Id())))
       oldest = connection.get();
   if (!oldest) return false;
   Retire(*oldest);
