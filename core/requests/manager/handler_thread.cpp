@@ -115,7 +115,8 @@ bool RunSteps(GXReqMgr& manager, GXRequestAdmin& request, IGXThread* thread, Unt
 }  // namespace
 
 HRESULT GXHandlerTurn(GXReqMgr& manager, IGXThread* thread) {
-  GXPtr<IGXQueue> queue = manager.Queue();
+  const GXReqMgr::QueueInUse in = manager.TurnQueue();
+  IGXQueue* queue = in.queue;
   if (!queue) return GXE_NOTAVAILABLE;
   if (!thread) return GXE_POINTER;
   GXPtr<IGXThread> hold = GXPtr<IGXThread>::Share(thread);
