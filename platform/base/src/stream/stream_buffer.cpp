@@ -10,11 +10,12 @@
 #include "gx/object.h"
 #include "gx/stream.h"
 #include "gx/word_lock.h"
+#include "gx/recycled.h"
 
 namespace gx::stream {
 namespace {
 
-class GXStreamBuffer final : public IGXStreamBuffer {
+class GXStreamBuffer final : public IGXStreamBuffer, public GXRecycled<GXStreamBuffer> {
  public:
   explicit GXStreamBuffer(IGXStream* next) : m_next(GXPtr<IGXStream>::Share(next)) {}
 
