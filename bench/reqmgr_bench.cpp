@@ -468,10 +468,12 @@ int main(int argc, char** argv) {
   std::vector<Side> sides = {Side::Manager, Side::Pool, Side::Tuned};
   if (argc > 4) {
     const std::string only = argv[4];
-    if (only == "manager") sides = {Side::Manager};
-    else if (only == "pool") sides = {Side::Pool};
-    else if (only == "tuned") sides = {Side::Tuned};
-    else {
+    const Side all[] = {Side::Manager, Side::Pool, Side::Tuned};
+    const char* const names[] = {"manager", "pool", "tuned"};
+    sides.clear();
+    for (int i = 0; i < 3; ++i)
+      if (only == names[i]) sides = {all[i]};
+    if (sides.empty()) {
       std::fprintf(stderr, "reqmgr_bench: the side is manager, pool or tuned\n");
       return 2;
     }
