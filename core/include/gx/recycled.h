@@ -16,6 +16,19 @@
 #include <cstddef>
 #include <new>
 
+// Under the address sanitizer nothing is kept, so that it still sees a use
+// of an object after its end.
+#if defined(__SANITIZE_ADDRESS__)
+#define GX_RECYCLED_KEEPS 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define GX_RECYCLED_KEEPS 0
+#endif
+#endif
+#ifndef GX_RECYCLED_KEEPS
+#define GX_RECYCLED_KEEPS 1
+#endif
+
 template <class T, size_t KeepAtMost = 64>
 class GXRecycled {
  public:
@@ -67,7 +80,7 @@ class GXRecycled {
     if (!block) return;
     static_assert(sizeof(T) >= sizeof(Block), "a kept block holds its link");
     List& list = Spares();
-    if (size != sizeof(T) || list.count >= KeepAtMost || list.ended) {
+    if (!GX_RECYCLED_KEEPS || size != sizeof(T) || list.count >= KeepAtMost || list.ended) {
       ::operator delete(block);
       return;
     }

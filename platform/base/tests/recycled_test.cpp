@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#if GX_RECYCLED_KEEPS
 namespace {
 
 class Kept final : public GXRecycled<Kept, 4> {
@@ -68,3 +69,4 @@ TEST(RecycledTest, ABlockFreedOnAnotherThreadJoinsThatThreadsList) {
 }
 
 }  // namespace
+#endif
