@@ -17,7 +17,11 @@
 // median and 99th percentile of a request's time from allocation to the
 // client's wake-up, for both, and the ratios (manager / pool).
 //
-//   reqmgr_bench [seconds per run, default 2]
+// Each thread count runs in rounds whose order of sides turns; printed:
+// min / median / max of the rounds, and the ratios round by round.
+//
+//   reqmgr_bench [seconds per run (2)] [rounds (3)] [thread counts (1,8,64)] [manager|pool|tuned]
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -186,6 +190,9 @@ class Engine {
     m_steps[1].NextStepInit(&m_steps[2]);
   }
   ~Engine() {
+    // The handler threads end before what their requests point at (the
+    // steps, the log) goes.
+    m_manager->Shutdown();
     GXGDSSetConfigFile(nullptr);
     std::error_code ec;
     std::filesystem::remove_all(m_dir, ec);
@@ -354,47 +361,166 @@ class TunedPool {
   std::vector<std::thread> m_workers;
 };
 
-void Print(const char* what, int threads, const Figures& f) {
-  std::printf("%-16s %3d threads  %10.0f req/s  p50 %7.1f us  p99 %8.1f us\n", what, threads, f.perSecond,
-              f.p50Us, f.p99Us);
+// One side's run: requests a second, the CPU time of the whole process and
+// its context switches a request (getrusage: the clients, the handlers and
+// the wake-ups between them all count).
+struct Run {
+  Figures figures;
+  double cpuUs = 0;
+  double switches = 0;
+};
+
+struct Usage {
+  double cpuUs;
+  double switches;
+};
+
+Usage Now() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  auto us = [](const timeval& t) { return t.tv_sec * 1e6 + t.tv_usec; };
+  return {us(u.ru_utime) + us(u.ru_stime), static_cast<double>(u.ru_nvcsw + u.ru_nivcsw)};
+}
+
+enum class Side { Manager, Pool, Tuned };
+constexpr const char* kSideNames[] = {"request manager", "thread pool", "tuned pool"};
+
+Run RunSide(Side side, int threads, double seconds) {
+  const int clients = std::max(4, 2 * threads);
+  Run run;
+  auto measured = [&](auto&& drive) {
+    const Usage before = Now();
+    run.figures = drive();
+    const Usage after = Now();
+    const double requests = run.figures.perSecond * seconds;
+    if (requests > 0) {
+      run.cpuUs = (after.cpuUs - before.cpuUs) / requests;
+      run.switches = (after.switches - before.switches) / requests;
+    }
+  };
+  switch (side) {
+    case Side::Manager: {
+      Engine engine(threads);
+      measured([&] {
+        return Drive(clients, seconds, [&] {
+          thread_local Waiter waiter;  // one per client thread
+          engine.Run(waiter);
+        });
+      });
+      break;
+    }
+    case Side::Pool: {
+      Pool p(threads);
+      measured([&] {
+        return Drive(clients, seconds, [&] {
+          thread_local PoolWaiter waiter;
+          p.Run(waiter);
+        });
+      });
+      break;
+    }
+    case Side::Tuned: {
+      TunedPool p(threads);
+      measured([&] {
+        return Drive(clients, seconds, [&] {
+          thread_local PoolWaiter waiter;
+          p.Run(waiter);
+        });
+      });
+      break;
+    }
+  }
+  return run;
+}
+
+void Print(Side side, int threads, const Run& r) {
+  std::printf("  %-16s %3d threads  %10.0f req/s  p50 %7.1f us  p99 %8.1f us  cpu %6.2f us  %5.2f switches\n",
+              kSideNames[static_cast<int>(side)], threads, r.figures.perSecond, r.figures.p50Us, r.figures.p99Us,
+              r.cpuUs, r.switches);
+}
+
+// "min / median / max" of the values.
+std::string Spread(std::vector<double> v, const char* format) {
+  std::sort(v.begin(), v.end());
+  char text[128];
+  std::snprintf(text, sizeof(text), (std::string(format) + " / " + format + " / " + format).c_str(), v.front(),
+                v[v.size() / 2], v.back());
+  return text;
+}
+
+std::vector<int> ThreadCounts(const char* list) {
+  std::vector<int> counts;
+  for (const char* at = list; *at;) {
+    counts.push_back(std::max(1, std::atoi(at)));
+    while (*at && *at != ',') ++at;
+    if (*at == ',') ++at;
+  }
+  return counts;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const double seconds = argc > 1 ? std::atof(argv[1]) : 2.0;
-  std::printf("no-op requests through three steps, %.1f s per run\n", seconds);
-  for (int threads : {1, 8, 64}) {
-    const int clients = std::max(4, 2 * threads);
-    Figures manager, pool, tuned;
-    {
-      Engine engine(threads);
-      manager = Drive(clients, seconds, [&] {
-        thread_local Waiter waiter;  // one per client thread
-        engine.Run(waiter);
-      });
+  const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+  const std::vector<int> counts = ThreadCounts(argc > 3 ? argv[3] : "1,8,64");
+  // One side alone (for perf stat or callgrind), or all three.
+  std::vector<Side> sides = {Side::Manager, Side::Pool, Side::Tuned};
+  if (argc > 4) {
+    const std::string only = argv[4];
+    const Side all[] = {Side::Manager, Side::Pool, Side::Tuned};
+    const char* const names[] = {"manager", "pool", "tuned"};
+    sides.clear();
+    for (int i = 0; i < 3; ++i)
+      if (only == names[i]) sides = {all[i]};
+    if (sides.empty()) {
+      std::fprintf(stderr, "reqmgr_bench: the side is manager, pool or tuned\n");
+      return 2;
     }
-    {
-      Pool p(threads);
-      pool = Drive(clients, seconds, [&] {
-        thread_local PoolWaiter waiter;
-        p.Run(waiter);
-      });
+  }
+  std::printf("no-op requests through three steps, %.1f s per run, %d rounds\n", seconds, rounds);
+  for (int threads : counts) {
+    std::vector<std::vector<Run>> runs(3);
+    for (int round = 0; round < rounds; ++round) {
+      // The sides take turns going first.
+      std::vector<Side> order = sides;
+      std::rotate(order.begin(), order.begin() + round % order.size(), order.end());
+      std::printf("round %d\n", round + 1);
+      for (Side side : order) {
+        Run r = RunSide(side, threads, seconds);
+        Print(side, threads, r);
+        runs[static_cast<int>(side)].push_back(r);
+      }
+      std::fflush(stdout);
     }
-    {
-      TunedPool p(threads);
-      tuned = Drive(clients, seconds, [&] {
-        thread_local PoolWaiter waiter;
-        p.Run(waiter);
-      });
+    std::printf("%d threads (%d clients), min / median / max of %d rounds:\n", threads, std::max(4, 2 * threads),
+                rounds);
+    for (Side side : sides) {
+      std::vector<double> rate, p99, cpu, switches;
+      for (const Run& r : runs[static_cast<int>(side)]) {
+        rate.push_back(r.figures.perSecond);
+        p99.push_back(r.figures.p99Us);
+        cpu.push_back(r.cpuUs);
+        switches.push_back(r.switches);
+      }
+      std::printf("  %-16s req/s %s  p99 %s us  cpu %s us  switches %s\n", kSideNames[static_cast<int>(side)],
+                  Spread(rate, "%.0f").c_str(), Spread(p99, "%.0f").c_str(), Spread(cpu, "%.2f").c_str(),
+                  Spread(switches, "%.2f").c_str());
     }
-    Print("request manager", threads, manager);
-    Print("thread pool", threads, pool);
-    Print("tuned pool", threads, tuned);
-    std::printf("%-16s %3d threads  throughput %.2fx   p99 %.2fx   (%d clients)\n", "manager/pool", threads,
-                manager.perSecond / pool.perSecond, manager.p99Us / pool.p99Us, clients);
-    std::printf("%-16s %3d threads  throughput %.2fx   p99 %.2fx\n\n", "manager/tuned", threads,
-                manager.perSecond / tuned.perSecond, manager.p99Us / tuned.p99Us);
+    if (sides.size() == 3) {
+      for (Side peer : {Side::Pool, Side::Tuned}) {
+        std::vector<double> rate, cpu;
+        for (int i = 0; i < rounds; ++i) {
+          const Run& m = runs[0][i];
+          const Run& p = runs[static_cast<int>(peer)][i];
+          rate.push_back(p.figures.perSecond > 0 ? m.figures.perSecond / p.figures.perSecond : 0);
+          cpu.push_back(p.cpuUs > 0 ? m.cpuUs / p.cpuUs : 0);
+        }
+        std::printf("  manager / %-11s throughput %s x   cpu a request %s x\n", kSideNames[static_cast<int>(peer)],
+                    Spread(rate, "%.2f").c_str(), Spread(cpu, "%.2f").c_str());
+      }
+    }
+    std::printf("\n");
     std::fflush(stdout);
   }
   return 0;

@@ -13,6 +13,10 @@
 #include "request_admin.h"
 
 GXPtr<GXRequestAdmin> GXOwnRequest(const GXPtr<IGXObject>& item) {
+  // What the manager queues itself, told by its exact type (the class is
+  // final), without asking for two faces and a cast's search.
+  if (IGXObject* object = item.get(); object && typeid(*object) == typeid(GXRequestAdmin))
+    return GXPtr<GXRequestAdmin>::Share(static_cast<GXRequestAdmin*>(object));
   GXPtr<IGXRequest> face = item.as<IGXRequest>(IID_IGXRequest);
   GXPtr<IGXRequestAdmin> admin = item.as<IGXRequestAdmin>(IID_IGXRequestAdmin);
   if (!face || !admin) return {};
@@ -115,7 +119,8 @@ bool RunSteps(GXReqMgr& manager, GXRequestAdmin& request, IGXThread* thread, Unt
 }  // namespace
 
 HRESULT GXHandlerTurn(GXReqMgr& manager, IGXThread* thread) {
-  GXPtr<IGXQueue> queue = manager.Queue();
+  const GXReqMgr::QueueInUse in = manager.TurnQueue();
+  IGXQueue* queue = in.queue;
   if (!queue) return GXE_NOTAVAILABLE;
   if (!thread) return GXE_POINTER;
   GXPtr<IGXThread> hold = GXPtr<IGXThread>::Share(thread);

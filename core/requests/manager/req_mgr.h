@@ -123,6 +123,13 @@ class GXReqMgr final : public IGXRequestMgr {
   GXPtr<IGXEventLog> EventLog() const { return m_eventLog.Get(); }
   GXPtr<IGXModuleThread> ThreadMod() const { return m_threadMod.Get(); }
   GXPtr<IGXQueue> Queue() const { return m_queue.Get(); }
+  // The queue a handler turn or a queued request uses: the manager's own
+  // (uncounted: the manager keeps it) or the one set, held.
+  struct QueueInUse {
+    IGXQueue* queue = nullptr;
+    GXPtr<IGXQueue> held;
+  };
+  QueueInUse TurnQueue() const;
   // Whether a queue is set: the manager's own while it is in use, without
   // reading the slot.
   bool HasQueue() const { return m_ownQueueInUse.load() || Queue(); }
@@ -190,11 +197,11 @@ class GXReqMgr final : public IGXRequestMgr {
 
   // The thread count changes only through TakeThreadPlace and the other
   // compare-and-swap loops of req_mgr_threads.cpp, so ThreadMax holds
-  // without a lock; the mutex keeps the waiting count, the handler list and
-  // the shutdown test.
+  // without a lock; the mutex keeps the handler list and the shutdown test
+  // of ThreadAdd (the waiting count is kept without it, see WaitBegins).
   mutable std::mutex m_threadMutex;
   std::atomic<uint32_t> m_threadCount{0};
-  uint32_t m_waitingCount = 0;
+  std::atomic<uint32_t> m_waitingCount{0};
   std::vector<GXPtr<IGXThread>> m_handlers;  // the handler threads not yet ended
   GXPtr<IGXThread> m_closingThread;          // the last of them while it closes the queue
   std::atomic<bool> m_stopping{false};       // set once, under m_threadMutex
@@ -211,7 +218,8 @@ class GXReqMgr final : public IGXRequestMgr {
   // cleared makes a new one): kept, since m_ownQueueInUse may still be read.
   std::vector<GXPtr<GXWaitQueue>> m_formerQueues;
   // m_ownQueue while it is the queue in use, else null; rewritten under
-  // m_serviceMutex whenever a slot changes, read without it by HereEnds.
+  // m_serviceMutex whenever a slot changes, read without it by HereEnds and
+  // TurnQueue.
   std::atomic<GXWaitQueue*> m_ownQueueInUse{nullptr};
 
   GXHolder<GXReqMgr, IGXEventLogClient, &GXReqMgr::SetEventLog, &GXReqMgr::GetEventLog> m_ec{this};

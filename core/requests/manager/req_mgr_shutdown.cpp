@@ -42,7 +42,7 @@ HRESULT GXReqMgr::Shutdown() {
   bool noneRuns, onHandler;
   {
     std::lock_guard<std::mutex> hold(m_threadMutex);
-    m_stopping.store(true, std::memory_order_release);
+    m_stopping.store(true);  // sequentially consistent: see WaitBegins
     noneRuns = m_handlers.empty();
     onHandler = self && (self.get() == m_closingThread.get() ||
                          std::any_of(m_handlers.begin(), m_handlers.end(),

@@ -74,16 +74,16 @@ HRESULT GXReqMgr::ThreadDel() {
   return GX_OK;
 }
 
+// No lock: Shutdown sets the flag before it stops the queue's waits (both
+// sequentially consistent), so a turn that reads it clear either waits in
+// the queue before the queue stops its waits (and is woken), or finds the
+// queue not waiting any more.
 bool GXReqMgr::WaitBegins() {
-  std::lock_guard<std::mutex> hold(m_threadMutex);
-  ++m_waitingCount;
-  return m_stopping.load(std::memory_order_relaxed);
+  m_waitingCount.fetch_add(1);
+  return m_stopping.load();
 }
 
-void GXReqMgr::WaitEnds() {
-  std::lock_guard<std::mutex> hold(m_threadMutex);
-  --m_waitingCount;
-}
+void GXReqMgr::WaitEnds() { m_waitingCount.fetch_sub(1, std::memory_order_relaxed); }
 
 bool GXReqMgr::HereBegins() { return TakeThreadPlace(m_settings.threadMax.load()); }
 
@@ -99,19 +99,29 @@ void GXReqMgr::HereEnds() {
 
 uint32_t GXReqMgr::ThreadCount() const { return m_threadCount.load(); }
 
-uint32_t GXReqMgr::WaitingThreadCount() const {
-  std::lock_guard<std::mutex> hold(m_threadMutex);
-  return m_waitingCount;
+uint32_t GXReqMgr::WaitingThreadCount() const { return m_waitingCount.load(std::memory_order_relaxed); }
+
+GXReqMgr::QueueInUse GXReqMgr::TurnQueue() const {
+  QueueInUse in;
+  // The manager keeps every wait queue it made until it goes: its own is
+  // used without the service lock and without a count.
+  if (GXWaitQueue* own = m_ownQueueInUse.load()) {
+    in.queue = own;
+    return in;
+  }
+  in.held = Queue();
+  in.queue = in.held.get();
+  return in;
 }
 
 HRESULT GXReqMgr::QueueRequest(GXRequestAdmin* request) {
-  GXPtr<IGXQueue> queue = Queue();
-  if (!queue) return GXE_REQ_NOQUEUE;
+  const QueueInUse in = TurnQueue();
+  if (!in.queue) return GXE_REQ_NOQUEUE;
   // The manager's own queue refuses by itself once closed, under its lock.
   if (m_queueClosed.load(std::memory_order_acquire)) return GXE_REQ_SHUTDOWN;
-  HRESULT hr = queue->AddTail(static_cast<IGXRequestAdmin*>(request));
+  HRESULT hr = in.queue->AddTail(static_cast<IGXRequestAdmin*>(request));
   if (hr != GX_OK) return hr;
-  AddThreadOnDemand(queue.get());
+  AddThreadOnDemand(in.queue);
   return GX_OK;
 }
 

@@ -16,12 +16,13 @@
 #include "gx/request.h"
 #include "gx/stream.h"
 #include "gx/thread.h"
+#include "gx/recycled.h"
 #include "notify_list.h"
 #include "request_faces.h"
 
 class GXReqMgr;
 
-class GXRequestAdmin final : public IGXRequestAdmin {
+class GXRequestAdmin final : public IGXRequestAdmin, public GXRecycled<GXRequestAdmin> {
  public:
   // State 1, counted as created and alive by the manager; the objects are
   // kept counted (each may be null).

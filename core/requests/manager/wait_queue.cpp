@@ -11,14 +11,13 @@ GXWaitQueue::GXWaitQueue(IGXModuleThread* threads, GXReqMgr* manager)
     : m_threads(GXPtr<IGXModuleThread>::Share(threads)), m_manager(manager) {}
 
 GXWaitQueue::~GXWaitQueue() {
-  // Nothing waits here any more: a waiting thread holds the queue.
+  // Nothing waits here any more: a waiting thread's manager holds the queue
+  // (and waiters' elements are their own).
   GXWaitQueueList leftovers;
   {
     std::lock_guard<std::mutex> hold(m_listMutex);
     while (GXWaitQueueEl* el = m_items.pop_front()) leftovers.push_back(el);
-    while (GXWaitQueueEl* el = m_waiters.pop_front()) leftovers.push_back(el);
     m_itemCount = 0;
-    m_waiterCount = 0;
   }
   while (GXWaitQueueEl* el = leftovers.pop_front()) delete el;
 }
@@ -41,40 +40,45 @@ HRESULT GXWaitQueue::AddTail(IGXObject* object) { return Add(object, false); }
 HRESULT GXWaitQueue::Add(IGXObject* object, bool atHead) {
   // A null object could not be told apart from "nothing handed over".
   if (!object) return GXE_POINTER;
-  GXWaitQueueEl* el = m_spares.AllocQueueEl();
-  if (!el) return GXE_OUTOFMEMORY;
-  el->object = GXPtr<IGXObject>::Share(object);
-
-  GXWaitQueueEl* taken = nullptr;
+  GXPtr<IGXObject> added = GXPtr<IGXObject>::Share(object);
+  // A thread waits most of the time when requests come: the object goes to
+  // it without an element; one is made only to queue it.
+  GXWaitQueueEl* el = nullptr;
   GXPtr<IGXThread> wake;
-  {
+  for (;;) {
     std::unique_lock<std::mutex> hold(m_listMutex);
     if (m_mode == Mode::Closed) {
       hold.unlock();
       m_spares.FreeQueueEl(el);
       return GXE_REQ_SHUTDOWN;
     }
-    if (m_waiters.empty()) {
+    if (m_waiters.empty() || (!atHead && !m_items.empty())) {
+      // Queued items go first: a waiter (there is none once items wait
+      // long) gets the head, the new one queues.
+      if (!el) {
+        hold.unlock();
+        el = m_spares.AllocQueueEl();
+        if (!el) return GXE_OUTOFMEMORY;
+        continue;  // the queue may have changed meanwhile
+      }
+      el->object = std::move(added);
       if (atHead) m_items.push_front(el); else m_items.push_back(el);
-      ++m_itemCount;
-      return GX_OK;
-    }
-    taken = el;
-    // Queued items go first: the waiter gets the head, the new one queues.
-    if (!atHead && !m_items.empty()) {
-      m_items.push_back(el);
-      taken = m_items.pop_front();
+      if (m_waiters.empty()) {
+        ++m_itemCount;
+        return GX_OK;
+      }
+      el = m_items.pop_front();
+      added = std::move(el->object);
     }
     GXWaitQueueEl* waiter = m_waiters.pop_front();
     --m_waiterCount;
-    waiter->waiting = false;
-    waiter->object = std::move(taken->object);
+    waiter->object = std::move(added);
     wake = waiter->thread;
+    waiter->waiting.store(false, std::memory_order_release);  // the waiter's element may be gone from here
+    break;
   }
-  // The waiter's element may be gone as soon as the mutex is free; its thread
-  // is held here.
   wake->Post(1);
-  m_spares.FreeQueueEl(taken);
+  m_spares.FreeQueueEl(el);
   return GX_OK;
 }
 
@@ -91,9 +95,10 @@ HRESULT GXWaitQueue::GetHead(unsigned long flags, unsigned long thread, IGXObjec
   *out = nullptr;
   if (!m_threads) return GXE_NOTAVAILABLE;
   const bool wait = (flags & GXQUEUE_WAIT) != 0;
-  GXWaitQueueEl* el = m_spares.AllocQueueEl();
-  if (!el) return GXE_OUTOFMEMORY;
 
+  // The waiting thread's element lives on its stack: it is in the waiter
+  // list only until this call returns.
+  GXWaitQueueEl el;
   GXWaitQueueEl* head = nullptr;
   GXPtr<IGXThread> self;
   bool waits = false;
@@ -110,9 +115,9 @@ HRESULT GXWaitQueue::GetHead(unsigned long flags, unsigned long thread, IGXObjec
         head = m_items.pop_front();
         --m_itemCount;
       } else if (self && m_mode == Mode::Open) {
-        el->thread = self;
-        el->waiting = true;
-        m_waiters.push_front(el);
+        el.thread = self;
+        el.waiting.store(true, std::memory_order_relaxed);
+        m_waiters.push_front(&el);
         ++m_waiterCount;
         waits = true;
       }
@@ -121,28 +126,23 @@ HRESULT GXWaitQueue::GetHead(unsigned long flags, unsigned long thread, IGXObjec
   if (head) {
     *out = head->object.detach();
     m_spares.FreeQueueEl(head);
-    m_spares.FreeQueueEl(el);
     return GX_OK;
   }
-  if (!waits) {  // nothing queued and no wait asked for (or allowed), or no thread to wait on
-    m_spares.FreeQueueEl(el);
-    return GX_OK;
-  }
+  if (!waits) return GX_OK;  // nothing queued and no wait asked for (or allowed), or no thread to wait on
 
   m_threads->Wait(kWaitSeconds, nullptr);
 
-  GXPtr<IGXObject> object;
-  {
+  // Handed an object (or woken by StopWaiting): the element is out of the
+  // list and no other thread touches it any more.
+  if (el.waiting.load(std::memory_order_acquire)) {
     std::lock_guard<std::mutex> hold(m_listMutex);
-    if (el->waiting) {
-      m_waiters.unlink(el);
+    if (el.waiting.load(std::memory_order_relaxed)) {
+      m_waiters.unlink(&el);
       --m_waiterCount;
-      el->waiting = false;
-    } else {
-      object = std::move(el->object);
+      el.waiting.store(false, std::memory_order_relaxed);
     }
   }
-  m_spares.FreeQueueEl(el);
+  GXPtr<IGXObject> object = std::move(el.object);
   if (!object) return GXE_REQ_WAITTIMEOUT;
   *out = object.detach();
   return GX_OK;
@@ -171,8 +171,9 @@ void GXWaitQueue::StopWaiting() {
       GXWaitQueueEl* waiter = m_waiters.pop_front();
       if (!waiter) return;
       --m_waiterCount;
-      waiter->waiting = false;  // woken with no object: its GetHead answers a time-out
       wake = waiter->thread;
+      // Woken with no object: its GetHead answers a time-out.
+      waiter->waiting.store(false, std::memory_order_release);
     }
     wake->Post(1);
   }

@@ -54,7 +54,7 @@ void GXWaitQueueFreeList::FreeQueueEl(GXWaitQueueEl* el) {
   el->object.reset();
   el->thread.reset();
   el->prev = nullptr;
-  el->waiting = false;
+  el->waiting.store(false, std::memory_order_relaxed);
   {
     std::lock_guard<std::mutex> hold(m_mutex);
     if (m_count <= kKeepAtMost) {

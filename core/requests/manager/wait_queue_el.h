@@ -2,6 +2,7 @@
 // queueing and taking a request allocate nothing in the steady state.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <mutex>
 
@@ -17,7 +18,10 @@ struct GXWaitQueueEl {
   GXPtr<IGXThread> thread;
   GXWaitQueueEl* next = nullptr;
   GXWaitQueueEl* prev = nullptr;
-  bool waiting = false;  // linked in the waiter list
+  // Linked in the waiter list. Cleared under the queue's mutex, last of all
+  // when an object is handed over: a woken waiter that reads it clear takes
+  // the object without the mutex, and may be gone at once.
+  std::atomic<bool> waiting{false};
   GXDllLock lock;
 };
 

@@ -9,12 +9,13 @@
 #include "gx/iids.h"
 #include "gx/object.h"
 #include "gx/stream.h"
+#include "gx/recycled.h"
 #include "gx/word_lock.h"
 
 namespace gx::stream {
 namespace {
 
-class GXStreamBuffer final : public IGXStreamBuffer {
+class GXStreamBuffer final : public IGXStreamBuffer, public GXRecycled<GXStreamBuffer> {
  public:
   explicit GXStreamBuffer(IGXStream* next) : m_next(GXPtr<IGXStream>::Share(next)) {}
 
@@ -33,6 +34,15 @@ class GXStreamBuffer final : public IGXStreamBuffer {
     // the order in which they were kept.
     std::lock_guard lock(m_mutex);
     if (m_closed) return GXE_STREAM_CLOSED;
+    // A page comes in many small writes: room for a small page at the first
+    // one, instead of a reallocation at every doubling from a few bytes up.
+    if (m_bytes.capacity() == 0 && length) {
+      try {
+        m_bytes.reserve(std::max<size_t>(length, kFirstRoom));
+      } catch (const std::bad_alloc&) {
+        // AppendBytes below asks for what this write needs alone
+      }
+    }
     HRESULT r = AppendBytes(m_bytes, data, length);
     if (GXFailed(r)) return r;
     return m_next ? m_next->Send(flags, data, length) : GX_OK;
@@ -114,6 +124,7 @@ class GXStreamBuffer final : public IGXStreamBuffer {
   ~GXStreamBuffer() = default;
 
   GXBasic m_ref;
+  static constexpr size_t kFirstRoom = 2048;
   GXWordLock m_mutex;  // guards m_bytes and m_closed
   GXPtr<IGXStream> m_next;
   std::vector<char> m_bytes;

@@ -81,7 +81,7 @@ HRESULT GXThreadObject::Post(unsigned long reason) {
       m_posts.push_back(reason);
     }
   }
-  m_changed.notify_all();
+  m_changed.notify_one();  // only the thread itself ever waits on it
   return GX_OK;
 }
 
@@ -104,7 +104,7 @@ unsigned long GXThreadObject::WaitForPost(GXClock& clock, uint64_t deadlineMs) {
 
 void GXThreadObject::OnClockMoved() {
   std::lock_guard<std::mutex> hold(m_mutex);
-  m_changed.notify_all();
+  m_changed.notify_one();
 }
 
 void GXThreadObject::PostEvents(unsigned long bits) {
@@ -112,7 +112,7 @@ void GXThreadObject::PostEvents(unsigned long bits) {
     std::lock_guard<std::mutex> hold(m_mutex);
     m_events |= bits;
   }
-  m_changed.notify_all();
+  m_changed.notify_one();
 }
 
 unsigned long GXThreadObject::TakeEvents(unsigned long mask, bool wait) {

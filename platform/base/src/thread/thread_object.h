@@ -53,6 +53,8 @@ class GXThreadObject final : public IGXThread, private GXClockSleeper {
   void* const m_argument;
 
   std::mutex m_mutex;  // guards everything below
+  // Waited on by the thread itself alone (WaitForPost, TakeEvents): one
+  // waiter at most, so a change wakes one.
   std::condition_variable m_changed;
   State m_state;
   std::deque<unsigned long> m_posts;  // pending reasons, oldest first

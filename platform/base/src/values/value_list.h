@@ -13,6 +13,7 @@
 
 #include "gx/basic.h"
 #include "gx/object.h"
+#include "gx/recycled.h"
 #include "gx/value.h"
 #include "list_lock.h"
 #include "value_table.h"
@@ -22,7 +23,7 @@
 
 namespace gx::values {
 
-class GXValList final : public IGXValList, public IGXMarshal {
+class GXValList final : public IGXValList, public IGXMarshal, public GXRecycled<GXValList> {
  public:
   GXValList() = default;
 

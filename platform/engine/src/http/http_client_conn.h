@@ -18,11 +18,12 @@
 #include "gx/conn.h"
 #include "gx/object.h"
 #include "gx/stream.h"
+#include "gx/recycled.h"
 #include "http/http_request_text.h"
 
 namespace gx::engine {
 
-class GXHttpConn final : public IGXConn {
+class GXHttpConn final : public IGXConn, public GXRecycled<GXHttpConn> {
  public:
   explicit GXHttpConn(HttpEndpoints ends) : m_ends(std::move(ends)) {}
 

@@ -13,6 +13,7 @@
 #include "gx/basic.h"
 #include "gx/notify.h"
 #include "gx/object.h"
+#include "gx/recycled.h"
 #include "http/request_completion_queue.h"
 #include "http/request_end.h"
 
@@ -30,7 +31,7 @@ class EndHereScope {
   bool Ended() const;
 };
 
-class GXHttpRequestNotify final : public IGXNotify {
+class GXHttpRequestNotify final : public IGXNotify, public GXRecycled<GXHttpRequestNotify> {
  public:
   GXHttpRequestNotify(std::shared_ptr<RequestCompletionQueue> queue, uint64_t connection,
                       uint64_t ticket, std::shared_ptr<RequestEnd> end)
