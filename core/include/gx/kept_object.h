@@ -65,13 +65,11 @@ class GXKeptObject {
     std::lock_guard hold(m_mutex);
     if (m_replaced.size() >= kMostReplaced) return object;
     // A slower thread's older answer does not replace a newer one.
-    if (const Kept* now = m_current.load(std::memory_order_relaxed); now && now->generation > generation)
-      return object;
+    if (const Kept* now = m_current.load(std::memory_order_relaxed); now && now->generation > generation) return object;
     try {
       m_replaced.reserve(m_replaced.size() + 1);  // so that the push below cannot fail
       auto fresh = std::make_unique<Kept>(Kept{context, generation, object});
-      if (Kept* old = m_current.exchange(fresh.release(), std::memory_order_acq_rel))
-        m_replaced.emplace_back(old);
+      if (Kept* old = m_current.exchange(fresh.release(), std::memory_order_acq_rel)) m_replaced.emplace_back(old);
     } catch (const std::bad_alloc&) {
       // Nothing kept: the next Get asks again.
     }

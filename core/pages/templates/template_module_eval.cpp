@@ -59,8 +59,7 @@ HRESULT GXTemplateModule::Loader(IGXContext* context, GXPtr<IGXModuleTemplate>* 
     return hr;
   if (!*loader) return GXE_NOTAVAILABLE;
   GXPtr<IGXObject> marker;
-  if (loader->get() == self && context->QueryInterface(IID_IGXContextGeneration, marker.put_void()) == GX_OK &&
-      marker)
+  if (loader->get() == self && context->QueryInterface(IID_IGXContextGeneration, marker.put_void()) == GX_OK && marker)
     m_selfLoaderGeneration.store(generation, std::memory_order_release);
   return GX_OK;
 }

@@ -56,7 +56,8 @@ HRESULT GXTemplateModule::LoadFile(const char* path, const char* charset, bool c
   // Names from template data are searched whole every run (their links
   // resolved again); others through the memo of recent searches.
   const auto now = std::chrono::steady_clock::now();
-  const std::string searchKey = confined ? std::string() : GXTemplateSearchMemo::Key(path, environment.get(), wantCharset);
+  const std::string searchKey =
+      confined ? std::string() : GXTemplateSearchMemo::Key(path, environment.get(), wantCharset);
   if (confined || !m_searched.Find(searchKey, search.get(), now, &file)) {
     if (!GXFindTemplateFile(path, *search, environment.get(), wantCharset, &file)) {
       LogTemplateMessage(GXMSG_TMPL_NOTFOUND, path);

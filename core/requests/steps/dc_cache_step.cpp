@@ -102,8 +102,8 @@ void ForEachClass(IGXValList* outputs, const char* countKey, Action action) {
 
 // Offers the output to the cache and applies the cache-control requests;
 // whether the output was stored.
-char OfferToCache(IGXReposit* cache, const GUID& classId, IGXObject* input, IGXObject* output,
-                  IGXValList* inputs, IGXValList* outputs) {
+char OfferToCache(IGXReposit* cache, const GUID& classId, IGXObject* input, IGXObject* output, IGXValList* inputs,
+                  IGXValList* outputs) {
   if (!cache) return 0;
   KeepCapturedReply(inputs, outputs);
   char cached = 0;

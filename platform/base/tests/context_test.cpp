@@ -484,14 +484,10 @@ TEST_F(ContextTest, AKeptServiceIsLookedUpAgainOnlyAfterARegistrationChanged) {
     int lookups;  // lookups it took
   };
   const Step steps[] = {
-      {"the first Get looks up", Change::none, 1, 1},
-      {"the next is kept", Change::none, 1, 0},
-      {"the name registered again", Change::replace, 2, 1},
-      {"kept again", Change::none, 2, 0},
-      {"another name registered", Change::other, 2, 1},
-      {"the name removed", Change::remove, 0, 1},
-      {"an absent name is kept too", Change::none, 0, 0},
-      {"registered back", Change::back, 1, 1},
+      {"the first Get looks up", Change::none, 1, 1},         {"the next is kept", Change::none, 1, 0},
+      {"the name registered again", Change::replace, 2, 1},   {"kept again", Change::none, 2, 0},
+      {"another name registered", Change::other, 2, 1},       {"the name removed", Change::remove, 0, 1},
+      {"an absent name is kept too", Change::none, 0, 0},     {"registered back", Change::back, 1, 1},
       {"a context made elsewhere", Change::newContext, 1, 1},
   };
   auto first = NewService(1), second = NewService(2), other = NewService(3);

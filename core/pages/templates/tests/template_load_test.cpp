@@ -201,16 +201,20 @@ TEST(TemplateCache, AKeptSearchAnswerNeverServesAFileThatIsGone) {
     std::string expected;
   };
   const Case cases[] = {
-      {"the found file removed: the later one at once",
-       [](TemplateTree& t, Engine&) { t.Remove("a/x.html"); }, "from b"},
-      {"an earlier copy and a purge", [](TemplateTree& t, Engine& e) {
+      {"the found file removed: the later one at once", [](TemplateTree& t, Engine&) { t.Remove("a/x.html"); },
+       "from b"},
+      {"an earlier copy and a purge",
+       [](TemplateTree& t, Engine& e) {
          t.Write("a/fr/x.html", "from a fr");
          e.module->Purge();
-       }, "from a fr"},
-      {"an earlier copy and the settings read again", [](TemplateTree& t, Engine& e) {
+       },
+       "from a fr"},
+      {"an earlier copy and the settings read again",
+       [](TemplateTree& t, Engine& e) {
          t.Write("a/fr/x.html", "from a fr");
          e.module->ReloadSettings();
-       }, "from a fr"},
+       },
+       "from a fr"},
   };
   FakeEnvironment env("fr_FR", "UTF-8", "UTF-8");
   ThreadEnvironment onThread(&env);
