@@ -57,7 +57,8 @@ void ChainOutputStream(IGXValList* inputs, IGXStream* stream) {
   } catch (const std::bad_alloc&) {
     return;  // the reply then goes uncaptured, and is not cached
   }
-  inputs->RemoveVal(kStreamValue);
+  // SetVal replaces the value in place (the list's stream reference goes,
+  // the chain holds its own).
   tagGXVAL value{};
   value.vt = GXVT_UNKNOWN;
   value.punkVal = static_cast<IGXStreamChain*>(chain.get());
