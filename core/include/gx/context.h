@@ -19,3 +19,12 @@ struct IGXContext : IGXObject {
  protected:
   ~IGXContext() = default;
 };
+
+// Answered by a context whose every registration, replacement and removal
+// moves GXContextGeneration() (gx/context_functions.h) on: an object looked
+// up in such a context may be kept until that number moves. It has no calls
+// of its own.
+struct IGXContextGeneration : IGXObject {
+ protected:
+  ~IGXContextGeneration() = default;
+};

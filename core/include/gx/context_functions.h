@@ -11,6 +11,8 @@
 // thread; no registered object is released or called while its lock is held.
 #pragma once
 
+#include <cstdint>
+
 #include "gx/context.h"
 #include "gx/results.h"
 #include "gx/types.h"
@@ -19,6 +21,12 @@
 // A new, empty context with one reference for the caller; null when memory
 // runs out.
 IGXContext* GXCreateContext();
+
+// A number every context made by GXCreateContext moves on whenever a name
+// is registered, replaced or removed, and when a context is made or ends.
+// While it stays, a lookup in such a context (one that answers
+// IID_IGXContextGeneration) gives what it gave before (gx/kept_object.h).
+uint64_t GXContextGeneration();
 
 // The context given to a module's Init (the argument answers IGXContext),
 // with one reference the caller keeps; null when there is none.

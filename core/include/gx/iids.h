@@ -31,6 +31,7 @@ GX_DEFINE_IID(IGXBinderClient, 0x0010);
 GX_DEFINE_IID(IGXConnCallback, 0x0011);
 GX_DEFINE_IID(IGXRequestMgrClient, 0x0012);
 GX_DEFINE_IID(IGXModuleStatus, 0x0013);
+GX_DEFINE_IID(IGXContextGeneration, 0x0014);
 
 // 0x0100-0x01FF: values, buffers, marshalling.
 GX_DEFINE_IID(IGXValList, 0x0100);

@@ -14,12 +14,21 @@ bool InputValue(IGXValList* inputs, const std::string& name, tagGXVAL& value) {
   return inputs->GetValByRef(name.c_str(), &value) == GX_OK;
 }
 
+// Room for a key of the criteria with short values (a name, its type word
+// and 16 bytes of value each), so that building it allocates once.
+size_t KeyRoom(const std::vector<GXCondVal>& items) {
+  size_t room = 1;
+  for (const GXCondVal& criterion : items) room += criterion.Name().size() + 4 + 16;
+  return room;
+}
+
 }  // namespace
 
 std::unique_ptr<GXCondValList> GXCondValList::MatchAndCreate(IGXValList* inputs) const {
   if (!inputs) return nullptr;
   auto values = std::make_unique<GXCondValList>();
   values->m_items.reserve(m_items.size());
+  values->m_key.reserve(KeyRoom(m_items));
   values->m_key.assign(1, GX_CACHEKEY_START);
   for (const GXCondVal& criterion : m_items) {
     tagGXVAL input;
@@ -35,6 +44,7 @@ std::unique_ptr<GXCondValList> GXCondValList::MatchAndCreate(IGXValList* inputs)
 bool GXCondValList::MakeHashKey(IGXValList* inputs, std::string& key) const {
   if (!inputs) return false;
   key.clear();
+  key.reserve(KeyRoom(m_items));
   key.push_back(GX_CACHEKEY_START);
   for (const GXCondVal& criterion : m_items) {
     tagGXVAL input;

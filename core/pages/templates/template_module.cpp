@@ -62,6 +62,9 @@ void GXTemplateModule::ReloadSettings() {
   m_search[0] = std::move(search[0]);
   m_search[1] = std::move(search[1]);
   m_limits = limits;
+  // Searches of the old settings are compared by address, which the new
+  // ones may take over.
+  m_searched.Clear();
 }
 
 // A budget value below the key of the search path; absent or 0 keeps the default.
@@ -91,6 +94,7 @@ std::shared_ptr<const GXFileSearch> GXTemplateModule::Search(bool confined) cons
 
 HRESULT GXTemplateModule::Purge() {
   m_cache.Purge();
+  m_searched.Clear();
   return GX_OK;
 }
 

@@ -14,11 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "gx/eval.h"
+#include "gx/kept_object.h"
 #include "gx/module_base.h"
 #include "gx/template_module.h"
 #include "template_cache.h"
 #include "template_file_search.h"
 #include "template_owner.h"
+#include "template_search_memo.h"
 
 class GXTemplateModule;
 // The module's administration object (template_module_admin.cpp), with one
@@ -96,9 +99,19 @@ class GXTemplateModule final : public GXModuleBase<IGXModuleTemplate>,
   enum class Markup { none, tiles };
   HRESULT Evaluate(const char* path, unsigned char* buffer, unsigned long length, IGXTemplateData* data,
                    IGXTemplateMap* map, IGXStream* stream, IGXValList* options, Markup markup);
+  // The loader registered as "IID_IGXModuleTemplate" into *loader, or the
+  // lookup's code (GXE_NOTAVAILABLE for an empty answer).
+  HRESULT Loader(IGXContext* context, GXPtr<IGXModuleTemplate>* loader);
+
+  // The evaluator is kept between runs (gx/kept_object.h). The loader is
+  // normally this module, which must not hold itself: only that answer is
+  // kept, uncounted, as the context generation it was found at.
+  GXKeptObject<IGXEvalMgr> m_evaluator{GX_EVAL_MGR_NAME, IID_IGXEvalMgr};
+  std::atomic<uint64_t> m_selfLoaderGeneration{0};
 
   std::atomic<uint32_t> m_loadCount{0};
   GXTemplateCache m_cache;
+  GXTemplateSearchMemo m_searched;  // emptied with the cache and when the settings are read
   mutable mutex_t m_settingsMutex;
   std::shared_ptr<const GXFileSearch> m_search[2];  // TEMPLATE\PATH as read: [0] plain, [1] confined
   GXTemplateLimits m_limits;  // TEMPLATE\TileMinMax, MaxTagEvaluations, MaxOutputBytes

@@ -46,6 +46,24 @@ HRESULT GXTemplateModule::EvalTemplateTileBuffer(unsigned char* buffer, unsigned
   return Evaluate(nullptr, buffer, length, data, map, stream, options, Markup::tiles);
 }
 
+HRESULT GXTemplateModule::Loader(IGXContext* context, GXPtr<IGXModuleTemplate>* loader) {
+  IGXModuleTemplate* self = this;
+  // Read before the lookup: a change after it makes the answer stale.
+  const uint64_t generation = GXContextGeneration();
+  if (m_selfLoaderGeneration.load(std::memory_order_acquire) == generation) {
+    *loader = GXPtr<IGXModuleTemplate>::Share(self);
+    return GX_OK;
+  }
+  if (HRESULT hr = GXContextGetObject(context, GX_TEMPLATE_MODULE_NAME, IID_IGXModuleTemplate, loader->put_void());
+      hr != GX_OK)
+    return hr;
+  if (!*loader) return GXE_NOTAVAILABLE;
+  GXPtr<IGXObject> marker;
+  if (loader->get() == self && context->QueryInterface(IID_IGXContextGeneration, marker.put_void()) == GX_OK && marker)
+    m_selfLoaderGeneration.store(generation, std::memory_order_release);
+  return GX_OK;
+}
+
 HRESULT GXTemplateModule::Evaluate(const char* path, unsigned char* buffer, unsigned long length,
                                    IGXTemplateData* data, IGXTemplateMap* map, IGXStream* stream,
                                    IGXValList* options, Markup markup) {
@@ -57,18 +75,13 @@ HRESULT GXTemplateModule::Evaluate(const char* path, unsigned char* buffer, unsi
 
   GXPtr<IGXTemplateMap> effectiveMap = GXPtr<IGXTemplateMap>::Share(map);
   if (!EvaluationOff(options)) {
-    GXPtr<IGXEvalMgr> evaluator;
-    if (GXContextGetObject(context.get(), GX_EVAL_MGR_NAME, IID_IGXEvalMgr, evaluator.put_void()) == GX_OK &&
-        evaluator) {
+    if (GXPtr<IGXEvalMgr> evaluator = m_evaluator.Get(context.get())) {
       effectiveMap = GXPtr<IGXTemplateMap>::Adopt(new (std::nothrow) GXTMEval(map, evaluator.get(), options));
       if (!effectiveMap) return GXE_OUTOFMEMORY;
     }
   }
   GXPtr<IGXModuleTemplate> loader;
-  if (HRESULT hr = GXContextGetObject(context.get(), GX_TEMPLATE_MODULE_NAME, IID_IGXModuleTemplate,
-                                      loader.put_void());
-      hr != GX_OK || !loader)
-    return hr != GX_OK ? hr : GXE_NOTAVAILABLE;
+  if (HRESULT hr = Loader(context.get(), &loader); hr != GX_OK) return hr;
   GXPtr<IGXTemplate> tmpl;
   HRESULT hr = fromBuffer ? loader->LoadFromBuffer(0, handed.release(), length, tmpl.put())
                           : loader->Load(path, CharsetOption(options), tmpl.put());

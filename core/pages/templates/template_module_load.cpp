@@ -52,9 +52,18 @@ HRESULT GXTemplateModule::LoadFile(const char* path, const char* charset, bool c
   GXPtr<IGXNLSEnvironment> environment = GXPtr<IGXNLSEnvironment>::Adopt(GXGetThreadNLSEnvironment());
   const bool wantCharset = !charset || !*charset;
   GXTemplateFile file;
-  if (!GXFindTemplateFile(path, *Search(confined), environment.get(), wantCharset, &file)) {
-    LogTemplateMessage(GXMSG_TMPL_NOTFOUND, path);
-    return GXE_TMPL_NOTFOUND;
+  const std::shared_ptr<const GXFileSearch> search = Search(confined);
+  // Names from template data are searched whole every run (their links
+  // resolved again); others through the memo of recent searches.
+  const auto now = std::chrono::steady_clock::now();
+  const std::string searchKey =
+      confined ? std::string() : GXTemplateSearchMemo::Key(path, environment.get(), wantCharset);
+  if (confined || !m_searched.Find(searchKey, search.get(), now, &file)) {
+    if (!GXFindTemplateFile(path, *search, environment.get(), wantCharset, &file)) {
+      LogTemplateMessage(GXMSG_TMPL_NOTFOUND, path);
+      return GXE_TMPL_NOTFOUND;
+    }
+    if (!confined) m_searched.Keep(searchKey, search.get(), now, file);
   }
   if (!wantCharset) file.charset = charset;
   const std::string key = CacheKey(file.realPath, environment.get());

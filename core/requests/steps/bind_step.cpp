@@ -10,22 +10,6 @@
 
 namespace {
 
-// Requests of servlets are bound by the servlet engine's binder when it is there.
-constexpr char kServletBinderName[] = "IID_IGXBinderServlet";
-
-GXPtr<IGXObject> Lookup(IGXContext* context, const char* name) {
-  GXPtr<IGXObject> object;
-  if (context->GetObject(name, 0, 0, 0, object.put(), 0) != GX_OK) return {};
-  return object;
-}
-
-GXPtr<IGXBinder> BinderFor(IGXContext* context, IGXValList* input) {
-  GXPtr<IGXObject> binder;
-  if (GXIsServletReq(input)) binder = Lookup(context, kServletBinderName);
-  if (!binder) binder = Lookup(context, GX_BINDER_NAME);
-  return binder.as<IGXBinder>(IID_IGXBinder);
-}
-
 std::string MessageText(IGXMsgDB* database, unsigned long id, const char* argument) {
   return argument ? GXMsgText(database, id, argument) : GXMsgText(database, id);
 }
@@ -55,7 +39,11 @@ HRESULT GXReqStep_Bind::ExecStep(IGXRequest* request) {
   request->GetDataIn(dataIn.put());
   GXPtr<IGXValList> input = dataIn.as<IGXValList>(IID_IGXValList);
   if (!input) return GX_OK;
-  GXPtr<IGXBinder> binder = BinderFor(context.get(), input.get());
+  // Requests of servlets are bound by the servlet engine's binder when it is there.
+  GXPtr<IGXObject> entry;
+  if (GXIsServletReq(input.get())) entry = m_servletBinder.Get(context.get());
+  if (!entry) entry = m_binder.Get(context.get());
+  GXPtr<IGXBinder> binder = entry.as<IGXBinder>(IID_IGXBinder);
   if (!binder) return GX_OK;  // the request goes on without an executor
 
   GXPtr<IGXObject> executor;

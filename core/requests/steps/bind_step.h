@@ -2,6 +2,8 @@
 // leaves it in the request input as "GX_exec" for the execute step.
 #pragma once
 
+#include "gx/binder.h"
+#include "gx/kept_object.h"
 #include "gx/reqstep.h"
 #include "gx/value.h"
 #include "req_step.h"
@@ -25,4 +27,9 @@ class GXReqStep_Bind final : public GXReqStepOf<GXReqStep_Bind> {
 
  private:
   ~GXReqStep_Bind() override = default;
+
+  // Whatever is registered under each name: a servlet request takes the
+  // servlet engine's entry when there is one, even if it is no binder.
+  GXKeptObject<IGXObject> m_servletBinder{"IID_IGXBinderServlet", IID_IGXObject};
+  GXKeptObject<IGXObject> m_binder{GX_BINDER_NAME, IID_IGXObject};
 };

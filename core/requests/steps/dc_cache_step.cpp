@@ -102,23 +102,20 @@ void ForEachClass(IGXValList* outputs, const char* countKey, Action action) {
 
 // Offers the output to the cache and applies the cache-control requests;
 // whether the output was stored.
-char OfferToCache(IGXContext* context, const GUID& classId, IGXObject* input, IGXObject* output,
-                  IGXValList* inputs, IGXValList* outputs) {
-  GXPtr<IGXReposit> cache;
-  if (GXContextGetObject(context, GX_REPOSIT_NAME, IID_IGXReposit, cache.put_void()) != GX_OK) return 0;
+char OfferToCache(IGXReposit* cache, const GUID& classId, IGXObject* input, IGXObject* output, IGXValList* inputs,
+                  IGXValList* outputs) {
+  if (!cache) return 0;
   KeepCapturedReply(inputs, outputs);
   char cached = 0;
   cache->Add(&classId, input, output, &cached);
-  RemoveResults(cache.get(), outputs);
+  RemoveResults(cache, outputs);
   ForEachClass(outputs, GX_REPOSIT_REMALLELEM, [&](const GUID* id) { cache->PurgeEntry(id); });
   ForEachClass(outputs, GX_REPOSIT_DELCACHE, [&](const GUID* id) { cache->DeleteEntry(id); });
   return cached;
 }
 
-void ReportLoad(IGXContext* context, const GUID& classId, IGXValList* inputs, char cached) {
-  if (!inputs) return;
-  GXPtr<IGXLoadB> balancer;
-  if (GXContextGetObject(context, GX_LOADB_NAME, IID_IGXLoadB, balancer.put_void()) != GX_OK) return;
+void ReportLoad(IGXLoadB* balancer, const GUID& classId, IGXValList* inputs, char cached) {
+  if (!inputs || !balancer) return;
   const auto host = static_cast<uint32_t>(GXGetValListInt(inputs, kHostValue));
   const auto port = static_cast<uint16_t>(GXGetValListInt(inputs, kPortValue));
   const auto start = static_cast<uint32_t>(GXGetValListInt(inputs, kStartValue));
@@ -142,7 +139,8 @@ HRESULT GXReqStep_DCCache::ExecStep(IGXRequest* request) {
   GXPtr<IGXValList> outputs = output.as<IGXValList>(IID_IGXValList);
   if (!outputs || !RunSucceeded(outputs.get())) return GX_OK;
   GXPtr<IGXValList> inputs = input.as<IGXValList>(IID_IGXValList);
-  const char cached = OfferToCache(context.get(), classId, input.get(), output.get(), inputs.get(), outputs.get());
-  ReportLoad(context.get(), classId, inputs.get(), cached);
+  const char cached =
+      OfferToCache(m_cache.Get(context.get()).get(), classId, input.get(), output.get(), inputs.get(), outputs.get());
+  ReportLoad(m_balancer.Get(context.get()).get(), classId, inputs.get(), cached);
   return GX_OK;
 }

@@ -6,6 +6,9 @@
 // returns 0.
 #pragma once
 
+#include "gx/kept_object.h"
+#include "gx/loadb.h"
+#include "gx/reposit.h"
 #include "gx/reqstep.h"
 #include "req_step.h"
 
@@ -20,4 +23,7 @@ class GXReqStep_DCCache final : public GXReqStepOf<GXReqStep_DCCache> {
 
  private:
   ~GXReqStep_DCCache() override = default;
+
+  GXKeptObject<IGXReposit> m_cache{GX_REPOSIT_NAME, IID_IGXReposit};
+  GXKeptObject<IGXLoadB> m_balancer{GX_LOADB_NAME, IID_IGXLoadB};
 };

@@ -41,9 +41,8 @@ void SendCachedReply(IGXObject* cached, IGXStream* stream) {
 }
 
 // The cached output for the request, or empty on a miss.
-GXPtr<IGXObject> CachedOutput(IGXContext* context, const GUID& classId, IGXObject* input) {
-  GXPtr<IGXReposit> cache;
-  if (GXContextGetObject(context, GX_REPOSIT_NAME, IID_IGXReposit, cache.put_void()) != GX_OK) return {};
+GXPtr<IGXObject> CachedOutput(IGXReposit* cache, const GUID& classId, IGXObject* input) {
+  if (!cache) return {};
   GXPtr<IGXObject> cached;
   char hit = 0;
   if (cache->Get(&classId, input, cached.put(), &hit) != GX_OK || !hit) return {};
@@ -58,7 +57,8 @@ void ChainOutputStream(IGXValList* inputs, IGXStream* stream) {
   } catch (const std::bad_alloc&) {
     return;  // the reply then goes uncaptured, and is not cached
   }
-  inputs->RemoveVal(kStreamValue);
+  // SetVal replaces the value in place (the list's stream reference goes,
+  // the chain holds its own).
   tagGXVAL value{};
   value.vt = GXVT_UNKNOWN;
   value.punkVal = static_cast<IGXStreamChain*>(chain.get());
@@ -77,7 +77,7 @@ HRESULT GXReqStep_DCCheck::ExecStep(IGXRequest* request) {
   GXPtr<IGXValList> inputs = input.as<IGXValList>(IID_IGXValList);
   GXPtr<IGXStream> stream = OutputStream(inputs.get());
 
-  if (GXPtr<IGXObject> cached = CachedOutput(context.get(), classId, input.get())) {
+  if (GXPtr<IGXObject> cached = CachedOutput(m_cache.Get(context.get()).get(), classId, input.get())) {
     if (stream) SendCachedReply(cached.get(), stream.get());
     request->SetDataOut(cached.get());
     request->SetCLSID(IID_INULL);
@@ -91,7 +91,7 @@ GXStepAhead GXReqStep_DCCheck::Ahead(const GUID& classId, IGXValList* fields, IG
                                      IGXObject** output) {
   GXPtr<IGXContext> context = Context();
   if (!context || classId == IID_INULL) return GXStepAhead::kRun;
-  GXPtr<IGXObject> cached = CachedOutput(context.get(), classId, fields);
+  GXPtr<IGXObject> cached = CachedOutput(m_cache.Get(context.get()).get(), classId, fields);
   if (!cached) return GXStepAhead::kRun;
   SendCachedReply(cached.get(), reply);
   *output = cached.detach();

@@ -4,6 +4,8 @@
 // "GX_stream" for GXReqStep_DCCache. It keeps no state and always returns 0.
 #pragma once
 
+#include "gx/kept_object.h"
+#include "gx/reposit.h"
 #include "gx/reqstep.h"
 #include "req_step.h"
 
@@ -21,4 +23,6 @@ class GXReqStep_DCCheck final : public GXReqStepOf<GXReqStep_DCCheck> {
 
  private:
   ~GXReqStep_DCCheck() override = default;
+
+  GXKeptObject<IGXReposit> m_cache{GX_REPOSIT_NAME, IID_IGXReposit};
 };

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "default_access.h"
+#include "gx/class_id_text.h"
 #include "gx/class_table.h"
 #include "gx/context_functions.h"
 #include "gx/iids.h"
@@ -61,11 +62,9 @@ Verdict AnswerOf(unsigned long answer) {
   return Verdict::Allowed;
 }
 
-Verdict AskAuthorizor(IGXContext* context, const char* acl, IGXObject* input, const std::string& application) {
-  GXPtr<IGXAuthorizor> authorizor;
-  if (GXContextGetObject(context, GX_AUTHORIZOR_NAME, IID_IGXAuthorizor, authorizor.put_void()) != GX_OK ||
-      !authorizor || application.empty())
-    return Verdict::Undecided;
+Verdict AskAuthorizor(IGXContext* context, IGXAuthorizor* authorizor, const char* acl, IGXObject* input,
+                      const std::string& application) {
+  if (!authorizor || application.empty()) return Verdict::Undecided;
   char governs = 0;
   if (authorizor->HasACL(kDomain, acl, kRight, 0, 0, 0, &governs) != GX_OK) return Verdict::AuthorizorFailed;
   if (governs != 1) return Verdict::Undecided;
@@ -99,8 +98,6 @@ HRESULT GXReqStep_Security::ExecStep(IGXRequest* request) {
   if (!request) return GX_OK;
   GUID classId = IID_INULL;
   if (request->GetCLSID(&classId) != GX_OK || classId == IID_INULL) return GX_OK;  // nothing to run
-  char acl[GX_GUID_STRING_SIZE] = "";
-  GXGUIDToString(&classId, acl, sizeof acl);
   GXPtr<IGXObject> input;
   if (request->GetDataIn(input.put()) != GX_OK || !input) return GX_OK;  // nothing can be bound
   // The module has stopped: nothing is there to judge the caller with, and
@@ -109,8 +106,16 @@ HRESULT GXReqStep_Security::ExecStep(IGXRequest* request) {
   if (!context) return GXE_NOTAVAILABLE;
 
   const std::string application = ApplicationOf(context.get(), classId, input.get());
-  if (!Refuses(AskAuthorizor(context.get(), acl, input.get(), application), context.get(), application))
+  // The ACL is named by the class id's text, made once per class a thread
+  // meets in a row, and only when there is an authorizor to ask or a
+  // refusal to log.
+  GXPtr<IGXAuthorizor> authorizor = m_authorizor.Get(context.get());
+  char acl[GX_GUID_STRING_SIZE] = "";
+  if (authorizor) GXClassIdText(classId, acl);
+  if (!Refuses(AskAuthorizor(context.get(), authorizor.get(), acl, input.get(), application), context.get(),
+               application))
     return GX_OK;
+  if (!authorizor) GXClassIdText(classId, acl);
   LogMsg(context.get(), GXMSG_REQSTEP_REFUSED, acl);
   return GXE_NOTAVAILABLE;
 }
@@ -118,17 +123,14 @@ HRESULT GXReqStep_Security::ExecStep(IGXRequest* request) {
 bool GXReqStep_Security::Waits(IGXRequest* request) {
   if (!HasClass(request)) return false;
   GXPtr<IGXContext> context = Context();
-  GXPtr<IGXObject> authorizor;
-  return context && context->GetObject(GX_AUTHORIZOR_NAME, 0, 0, 0, authorizor.put(), 0) == GX_OK && authorizor;
+  return context && m_registered.Get(context.get());
 }
 
 GXStepAhead GXReqStep_Security::Ahead(const GUID& classId, IGXValList*, IGXStream*, IGXObject**) {
   if (classId == IID_INULL) return GXStepAhead::kRun;
   GXPtr<IGXContext> context = Context();
   if (!context) return GXStepAhead::kRun;
-  GXPtr<IGXObject> authorizor;
-  if (context->GetObject(GX_AUTHORIZOR_NAME, 0, 0, 0, authorizor.put(), 0) == GX_OK && authorizor)
-    return GXStepAhead::kRun;
+  if (m_registered.Get(context.get())) return GXStepAhead::kRun;
   // The application comes from the class table alone, not from the input.
   const std::string application = ApplicationOf(context.get(), classId, nullptr);
   return Refuses(Verdict::Undecided, context.get(), application) ? GXStepAhead::kRun : GXStepAhead::kPasses;

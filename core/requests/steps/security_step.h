@@ -6,7 +6,9 @@
 // access level decides (default_access.h).
 #pragma once
 
+#include "gx/kept_object.h"
 #include "gx/reqstep.h"
+#include "gx/security.h"
 #include "req_step.h"
 
 class GXReqStep_Security final : public GXReqStepOf<GXReqStep_Security> {
@@ -28,4 +30,9 @@ class GXReqStep_Security final : public GXReqStepOf<GXReqStep_Security> {
 
  private:
   ~GXReqStep_Security() override = default;
+
+  // Any object under the name counts as an authorizor for whether the step
+  // waits or passes ahead; only one answering IGXAuthorizor judges.
+  GXKeptObject<IGXObject> m_registered{GX_AUTHORIZOR_NAME, IID_IGXObject};
+  GXKeptObject<IGXAuthorizor> m_authorizor{GX_AUTHORIZOR_NAME, IID_IGXAuthorizor};
 };

@@ -14,7 +14,5 @@ HRESULT GXReqStep_ShipOrPrep::ExecStep(IGXRequest* request) {
 GXStepAhead GXReqStep_ShipOrPrep::Ahead(const GUID&, IGXValList*, IGXStream*, IGXObject**) {
   GXPtr<IGXContext> context = Context();
   if (!context) return GXStepAhead::kRun;
-  GXPtr<IGXObject> balancer;
-  if (context->GetObject(GX_LOADB_NAME, 0, 0, 0, balancer.put(), 0) == GX_OK && balancer) return GXStepAhead::kRun;
-  return GXStepAhead::kPasses;
+  return m_balancer.Get(context.get()) ? GXStepAhead::kRun : GXStepAhead::kPasses;
 }

@@ -3,6 +3,8 @@
 // values, and whether the load balancer sends it to another engine.
 #pragma once
 
+#include "gx/kept_object.h"
+#include "gx/loadb.h"
 #include "gx/reqstep.h"
 #include "req_step.h"
 
@@ -22,4 +24,6 @@ class GXReqStep_ShipOrPrep final : public GXReqStepOf<GXReqStep_ShipOrPrep> {
 
  private:
   ~GXReqStep_ShipOrPrep() override = default;
+
+  GXKeptObject<IGXObject> m_balancer{GX_LOADB_NAME, IID_IGXObject};
 };

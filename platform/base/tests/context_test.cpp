@@ -12,6 +12,7 @@
 #include "gx/eventlog.h"
 #include "gx/holder.h"
 #include "gx/iids.h"
+#include "gx/kept_object.h"
 #include "gx/module.h"
 #include "gx/object.h"
 #include "gx/ptr.h"
@@ -430,6 +431,132 @@ TEST_F(ContextTest, SessionAndPrincipalFailWithoutTheirModules) {
   EXPECT_EQ(GXGetPrincipal(someSession.get(), m_context.get(), 1, &principal), GXE_NOTAVAILABLE);
   EXPECT_EQ(principal, nullptr);
   EXPECT_EQ(GXGetPrincipal(nullptr, m_context.get(), 1, &principal), GXE_POINTER);
+}
+
+// A context in front of a server context that counts the lookups reaching
+// it; with `answersGeneration` false it hides the generation face, as a
+// context of another make would.
+class CountingContext final : public IGXContext {
+ public:
+  CountingContext(IGXContext* inner, bool answersGeneration)
+      : m_inner(GXPtr<IGXContext>::Share(inner)), m_answersGeneration(answersGeneration) {}
+  HRESULT QueryInterface(const GUID& iid, void** out) override {
+    if (iid == IID_IGXContextGeneration && !m_answersGeneration) {
+      *out = nullptr;
+      return GXE_NOINTERFACE;
+    }
+    if (iid == IID_IGXContext || iid == IID_IGXObject || iid == IID_IUnknown) {
+      *out = static_cast<IGXContext*>(this);
+      AddRef();
+      return GX_OK;
+    }
+    return m_inner->QueryInterface(iid, out);
+  }
+  GX_REFCOUNTED_IMPL(m_ref)
+  HRESULT SetObject(const char* name, unsigned long a, unsigned long b, unsigned long c, IGXObject* object,
+                    unsigned long d, unsigned long e, unsigned long f) override {
+    return m_inner->SetObject(name, a, b, c, object, d, e, f);
+  }
+  HRESULT GetObject(const char* name, unsigned long a, unsigned long b, unsigned long c, IGXObject** out,
+                    unsigned long d) override {
+    ++lookups;
+    return m_inner->GetObject(name, a, b, c, out, d);
+  }
+  HRESULT RemoveObject(const char* name) override { return m_inner->RemoveObject(name); }
+  int lookups = 0;
+
+ private:
+  ~CountingContext() = default;
+  GXBasic m_ref;
+  GXPtr<IGXContext> m_inner;
+  bool m_answersGeneration;
+};
+
+// A kept service is looked up again exactly when a registration changed
+// since (of its name or any other: the number is the contexts' own), and
+// never gives what the context no longer holds under the name.
+TEST_F(ContextTest, AKeptServiceIsLookedUpAgainOnlyAfterARegistrationChanged) {
+  enum class Change { none, replace, other, remove, back, newContext };
+  struct Step {
+    const char* what;
+    Change change;
+    int id;       // the service Get gives (0: none)
+    int lookups;  // lookups it took
+  };
+  const Step steps[] = {
+      {"the first Get looks up", Change::none, 1, 1},         {"the next is kept", Change::none, 1, 0},
+      {"the name registered again", Change::replace, 2, 1},   {"kept again", Change::none, 2, 0},
+      {"another name registered", Change::other, 2, 1},       {"the name removed", Change::remove, 0, 1},
+      {"an absent name is kept too", Change::none, 0, 0},     {"registered back", Change::back, 1, 1},
+      {"a context made elsewhere", Change::newContext, 1, 1},
+  };
+  auto first = NewService(1), second = NewService(2), other = NewService(3);
+  ASSERT_EQ(Register("svc", first.get()), GX_OK);
+  auto counting = GXPtr<CountingContext>::Adopt(new CountingContext(m_context.get(), true));
+  {
+    GXKeptObject<ITestService> kept("svc", IID_ITestService);
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.what);
+      GXPtr<IGXContext> elsewhere;
+      switch (step.change) {
+        case Change::none: break;
+        case Change::replace: Register("svc", second.get()); break;
+        case Change::other: Register("other", other.get()); break;
+        case Change::remove: m_context->RemoveObject("svc"); break;
+        case Change::back: Register("svc", first.get()); break;
+        case Change::newContext: elsewhere = GXPtr<IGXContext>::Adopt(GXCreateContext()); break;
+      }
+      const int before = counting->lookups;
+      GXPtr<ITestService> got = kept.Get(counting.get());
+      EXPECT_EQ(got ? got->Id() : 0, step.id);
+      EXPECT_EQ(counting->lookups - before, step.lookups);
+    }
+    // Another context, even with the same names, has answers of its own.
+    auto another = GXPtr<IGXContext>::Adopt(GXCreateContext());
+    another->SetObject("svc", 0, 0, 0, second.get(), 0, 0, 0);
+    EXPECT_EQ(kept.Get(another.get())->Id(), 2);
+    EXPECT_EQ(kept.Get(counting.get())->Id(), 1);
+    EXPECT_FALSE(kept.Get(nullptr));
+  }
+  EXPECT_EQ(first->Refs(), 2u) << "the holder's references go with it";
+}
+
+TEST_F(ContextTest, AContextWithoutTheGenerationFaceIsAskedEveryTime) {
+  auto service = NewService(1);
+  ASSERT_EQ(Register("svc", service.get()), GX_OK);
+  auto foreign = GXPtr<CountingContext>::Adopt(new CountingContext(m_context.get(), false));
+  GXKeptObject<ITestService> kept("svc", IID_ITestService);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(kept.Get(foreign.get())->Id(), 1);
+  EXPECT_EQ(foreign->lookups, 3);
+}
+
+// Readers on several threads while the name is registered again and again:
+// every answer is a live service of the name (the sanitizers watch the
+// rest), and the holder stops keeping once its replaced answers reach the
+// bound, still answering right.
+TEST_F(ContextTest, AKeptServiceStaysRightUnderConcurrentRegistrations) {
+  auto a = NewService(1), b = NewService(2);
+  ASSERT_EQ(Register("svc", a.get()), GX_OK);
+  GXKeptObject<ITestService> kept("svc", IID_ITestService);
+  std::atomic<bool> done{false};
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> readers;
+  for (int t = 0; t < 4; ++t)
+    readers.emplace_back([&] {
+      while (!done.load()) {
+        GXPtr<ITestService> got = kept.Get(m_context.get());
+        if (!got || (got->Id() != 1 && got->Id() != 2)) ++wrong;
+      }
+    });
+  for (size_t i = 0; i < 4 * GXKeptObject<ITestService>::kMostReplaced; ++i) {
+    Register("svc", (i % 2 ? a : b).get());
+    std::this_thread::yield();
+  }
+  Register("svc", b.get());
+  done = true;
+  for (std::thread& reader : readers) reader.join();
+  EXPECT_EQ(wrong.load(), 0);
+  EXPECT_EQ(kept.Get(m_context.get())->Id(), 2) << "the last registration, past the bound";
 }
 
 }  // namespace

@@ -191,6 +191,45 @@ TEST(TemplateCache, VanishedFileIsNotServedFromTheCache) {
   EXPECT_EQ(engine.last, GXE_TMPL_NOTFOUND);
 }
 
+// The search's answer is kept for a moment: a file gone sends the next
+// run to the whole search at once, and a purge or the settings read again
+// forget the answer, so a copy put at an earlier candidate is found then.
+TEST(TemplateCache, AKeptSearchAnswerNeverServesAFileThatIsGone) {
+  struct Case {
+    const char* what;
+    void (*change)(TemplateTree&, Engine&);
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"the found file removed: the later one at once", [](TemplateTree& t, Engine&) { t.Remove("a/x.html"); },
+       "from b"},
+      {"an earlier copy and a purge",
+       [](TemplateTree& t, Engine& e) {
+         t.Write("a/fr/x.html", "from a fr");
+         e.module->Purge();
+       },
+       "from a fr"},
+      {"an earlier copy and the settings read again",
+       [](TemplateTree& t, Engine& e) {
+         t.Write("a/fr/x.html", "from a fr");
+         e.module->ReloadSettings();
+       },
+       "from a fr"},
+  };
+  FakeEnvironment env("fr_FR", "UTF-8", "UTF-8");
+  ThreadEnvironment onThread(&env);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TemplateTree tree({"a", "b"});
+    tree.Write("a/x.html", "from a");
+    tree.Write("b/x.html", "from b");
+    Engine engine;
+    ASSERT_EQ(engine.SourceOf("x.html"), "from a");
+    c.change(tree, engine);
+    EXPECT_EQ(engine.SourceOf("x.html"), c.expected);
+  }
+}
+
 TEST(TemplateCache, ConcurrentLoadsWhileTheFileChanges) {
   TemplateTree tree({"a"});
   tree.Write("a/x.html", "version 0");

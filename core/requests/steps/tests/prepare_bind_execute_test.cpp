@@ -106,6 +106,29 @@ TEST(BindStep, ServletRequestsGoToTheServletBinderWhenThereIsOne) {
   EXPECT_EQ(fx.binder->binds, 2) << "other requests keep the default binder";
 }
 
+// The step keeps the binder it found between requests: a binder registered
+// again under the name, or removed, is what the next request sees.
+TEST(BindStep, TheNextRequestSeesTheBinderRegisteredNow) {
+  BindFixture fx;
+  auto secondLogic = GXPtr<FakeAppLogic>::Adopt(new FakeAppLogic());
+  auto second = GXPtr<FakeBinder>::Adopt(new FakeBinder(GX_OK, secondLogic.get()));
+  auto run = [&] { return fx.bind->ExecStep(NewRequest(kClassId, NewList().get(), NewList().get()).get()); };
+
+  EXPECT_EQ(run(), GX_OK);
+  EXPECT_EQ(run(), GX_OK);
+  EXPECT_EQ(fx.binder->binds, 2);
+  fx.Register(GX_BINDER_NAME, second.get());
+  EXPECT_EQ(run(), GX_OK);
+  EXPECT_EQ(second->binds, 1);
+  EXPECT_EQ(fx.binder->binds, 2) << "the replaced binder is not asked again";
+  fx.Register(GX_BINDER_NAME, fx.binder.get());
+  EXPECT_EQ(run(), GX_OK);
+  EXPECT_EQ(fx.binder->binds, 3) << "registered back";
+  fx.context->RemoveObject(GX_BINDER_NAME);
+  EXPECT_EQ(run(), GX_OK) << "no binder: the request goes on unbound";
+  EXPECT_EQ(fx.binder->binds + second->binds, 4);
+}
+
 TEST(BindStep, ABinderFailureIsRecordedAndEndsTheRequest) {
   BindFixture fx(kBinderFailure, false);
   auto input = NewList();

@@ -1,5 +1,7 @@
 // GXServerContext: the server context, a registry of service objects by name.
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <new>
@@ -19,6 +21,13 @@
 
 namespace {
 
+// Moved on by every change of every server context's table (after the
+// change, under the context's lock), so that a holder that read it before a
+// lookup knows the lookup is stale once it moves.
+std::atomic<uint64_t> g_generation{1};
+
+void MoveGeneration() { g_generation.fetch_add(1, std::memory_order_acq_rel); }
+
 // Names are looked up as they come (C strings), without a key made of them.
 struct NameHash {
   using is_transparent = void;
@@ -28,12 +37,16 @@ using ObjectTable = std::unordered_map<std::string, IGXObject*, NameHash, std::e
 
 class GXServerContext final : public IGXContext {
  public:
+  GXServerContext() { MoveGeneration(); }
+
   HRESULT QueryInterface(const GUID& iid, void** out) override {
+    // IGXContextGeneration has no calls of its own: the context answers it.
     return GXQueryTable(iid, out,
                         {{&IID_IUnknown, this},
                          {&IID_IGXObject, this},
                          {&IID_IGXContext, this},
-                         {&IID_IGXAdmin, m_admin.get()}});
+                         {&IID_IGXAdmin, m_admin.get()},
+                         {&IID_IGXContextGeneration, this}});
   }
   GX_REFCOUNTED_IMPL(m_ref)
 
@@ -47,6 +60,7 @@ class GXServerContext final : public IGXContext {
       std::unique_lock lock(m_mutex);
       IGXObject*& slot = m_objects[name];
       old = std::exchange(slot, object);
+      MoveGeneration();
     } catch (const std::bad_alloc&) {
       object->Release();
       return GXE_OUTOFMEMORY;
@@ -80,6 +94,7 @@ class GXServerContext final : public IGXContext {
       if (it == m_objects.end()) return GXE_NOTAVAILABLE;
       old = it->second;
       m_objects.erase(it);
+      MoveGeneration();
     }
     old->Release();
     return GX_OK;
@@ -91,6 +106,7 @@ class GXServerContext final : public IGXContext {
     {
       std::unique_lock lock(m_mutex);
       objects.swap(m_objects);
+      MoveGeneration();
     }
     // Released in the order of their names, as they always were. An object
     // released here may still reach the (now empty) registry.
@@ -111,3 +127,5 @@ class GXServerContext final : public IGXContext {
 }  // namespace
 
 IGXContext* GXCreateContext() { return new (std::nothrow) GXServerContext(); }
+
+uint64_t GXContextGeneration() { return g_generation.load(std::memory_order_acquire); }

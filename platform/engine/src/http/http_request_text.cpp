@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "gx/class_id_text.h"
 #include "gx/class_table.h"
 #include "gx/value.h"
 #include "http/cookie_header.h"
@@ -165,7 +166,7 @@ bool WriteRequestText(const HttpRequest& request, const GUID& classId, const Htt
   // The environment's dozen names, a token a header (some a cookie too), a field, the body's two.
   writer.Reserve(room, 16 + 2 * request.headers.size() + fields + 2);
   char id[GX_GUID_STRING_SIZE];
-  GXGUIDToString(&classId, id);
+  GXClassIdText(classId, id);
   writer.OwnText(GX_APPLOGIC_TOKEN, id);
 
   WriteEnvironment(Source{request, ends}, &writer);
