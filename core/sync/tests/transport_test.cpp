@@ -367,10 +367,12 @@ TEST_F(Transport, AWriteThatCouldNotReachThePrimaryGoesBeforeItsToken) {
 // A member's write follows the Primary's answer to its flush: taken and held,
 // the write is done and the copy's change count is one more; taken without
 // the backups' confirmation, the write fails, the count moves on and the
-// change is owed (it goes again, on the Primary's value); refused (the copy
-// is older than the Primary's value, or another engine writes), the write
-// fails and the copy gives up both tokens, owing nothing: the next write
-// asks for the token and the current value.
+// change is owed (it goes again, on the Primary's value); answered by an
+// engine that is no longer the Primary, the change is owed as if no answer
+// came (it goes to the Primary found next); refused (the copy is older than
+// the Primary's value, or another engine writes), the write fails and the
+// copy gives up both tokens, owing nothing: the next write asks for the
+// token and the current value.
 TEST_F(Transport, AMembersCopyFollowsThePrimarysAnswerToItsFlush) {
   struct Case {
     const char* name;
@@ -384,6 +386,7 @@ TEST_F(Transport, AMembersCopyFollowsThePrimarysAnswerToItsFlush) {
   const Case cases[] = {
       {"taken and held", kFlushHeld, GX_OK, 8, kBoth, 0},
       {"taken, not confirmed", kFlushUnconfirmed, GXE_NOTAVAILABLE, 8, kBoth, 1},
+      {"not looked at: the engine is not the Primary", kFlushNotPrimary, GXE_NOTAVAILABLE, 7, kBoth, 1},
       {"refused", kFlushRefused, GXE_NOTAVAILABLE, 7, 0, 0},
   };
   for (const Case& c : cases) {
