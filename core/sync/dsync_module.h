@@ -145,6 +145,12 @@ class GXDSyncModule final : public GXModuleBase<IGXModuleDSync> {
   void ReturnMissedGrant(const char* path);
   HRESULT MemberGetData(const char* path, GXDSyncNode* node);
   HRESULT VerifyCopy(const char* path, GXDSyncNode* node);
+  // A member's read token is trusted for half of SyncReplyTimeoutSeconds
+  // from its grant: the Primary takes the token of a reader that does not
+  // answer its reclaim in time without telling it (a frozen reader, or one
+  // whose answers are held up), and a copy past that is fetched again
+  // rather than read. A copy this engine writes keeps its token.
+  void EndReadLease(GXDSyncNode* node);
   void OnReclaimRead(const std::string& path);
   void OnReclaimWrite(const std::string& path);
   GXPtr<IGXBuffer> PathRequest(const char* path);
