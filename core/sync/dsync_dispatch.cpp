@@ -331,10 +331,11 @@ HRESULT GXDSyncModule::HandleMessage(IGXConn* conn, uint32_t subtype, unsigned l
     case GXDSYNC_MSG_NODE_FLUSH: {
       // Sent as a request, the flush is answered once this engine took the
       // list and passed it to its backups (kFlushHeld), took it without
-      // their confirmation (kFlushUnconfirmed), or refused it.
+      // their confirmation (kFlushUnconfirmed), or refused it; an engine
+      // that is not the Primary says so.
       GXDSAttriListMsg m;
       if (!m.Unpack(in)) break;
-      const uint32_t answer = OnPrimary() ? OnFlush(conn, &m) : kFlushRefused;
+      const uint32_t answer = OnPrimary() ? OnFlush(conn, &m) : kFlushNotPrimary;
       if (requestId) SendStatus(conn, requestId, answer);
       return GX_OK;
     }

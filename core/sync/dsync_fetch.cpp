@@ -2,6 +2,7 @@
 // token (GETDATA), getting the write token (GET_WRTOKEN), installing what
 // the Primary answers (RestoreNodeData), and giving tokens back when the
 // Primary reclaims them.
+#include <algorithm>
 #include <cstring>
 
 #include "dsync_messages.h"
@@ -56,6 +57,7 @@ HRESULT GXDSyncModule::RestoreNodeData(const char* path, IGXBuffer* reply, uint1
     return GXE_NOTAVAILABLE;
   }
   GXPtr<GXDSyncNode> node = NodeLookup(path, false);
+  if (node && (bits & GXDSYNC_STATUS_RDTOKEN)) node->readSince = Now();
   if (kind == 3) {
     // The requester holds the token and its copy is current.
     if (node) {
@@ -84,6 +86,7 @@ HRESULT GXDSyncModule::RestoreNodeData(const char* path, IGXBuffer* reply, uint1
   node->NodeLock().Lock(1);
   node->InstallContents(std::move(d), Now());
   node->NodeLock().Unlock(1);
+  if (bits & GXDSYNC_STATUS_RDTOKEN) node->readSince = Now();
   {
     GXDSyncOpHold entry(this, path);
     if (entry) {
@@ -170,6 +173,19 @@ HRESULT GXDSyncModule::MemberGetData(const char* path, GXDSyncNode* node) {
   if (node && reply->GetAddress() && reply->GetSize() == 4 && gx::be::get32(reply->GetAddress()) == 0)
     DropRemoved(path, node);
   return hr;
+}
+
+void GXDSyncModule::EndReadLease(GXDSyncNode* node) {
+  if (!node || TreeLocal() || TreePrimary() || (node->options & GXDSYNC_OPT_LOCAL)) return;
+  const long lease = std::max<long>(1, static_cast<long>(m_replyTimeout) / 2);
+  if (Now() - node->readSince.load() < lease) return;
+  GXDSyncOpHold entry(this, node->getPath());
+  if (!entry) return;
+  std::lock_guard<std::recursive_mutex> hold(entry->lock);
+  const uint16_t bits = node->status;
+  if (!(bits & GXDSYNC_STATUS_RDTOKEN) || (bits & (GXDSYNC_STATUS_WRTOKEN | GXDSYNC_STATUS_STICKY))) return;
+  node->status &= static_cast<uint16_t>(~GXDSYNC_STATUS_RDTOKEN);
+  Debug("EndReadLease: the read token of %s is past its lease; the copy is fetched again\n", node->getPath());
 }
 
 // A member's copy that holds no read token may be of a node that is gone:

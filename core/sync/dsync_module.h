@@ -72,9 +72,11 @@ inline constexpr uint32_t kDSyncModeCutOff = 0x10;
 inline constexpr uint32_t kDSyncMissedGrant = 2;
 // The answers to a NODE_FLUSH sent as a request: refused (the sender is not
 // the writer, or its copy is older than the Primary's value), taken and held
-// by the backups, taken but not confirmed by them. A member that had no
-// answer counts it as unanswered.
-inline constexpr uint32_t kFlushRefused = 0, kFlushHeld = 1, kFlushUnconfirmed = 2, kFlushUnanswered = 0xFFFFFFFF;
+// by the backups, taken but not confirmed by them, or not looked at (the
+// engine is not the Primary). A member that had no answer, or the last one,
+// still owes its change (to the Primary it finds).
+inline constexpr uint32_t kFlushRefused = 0, kFlushHeld = 1, kFlushUnconfirmed = 2, kFlushNotPrimary = 3,
+                          kFlushUnanswered = 0xFFFFFFFF;
 
 class GXDSyncModule final : public GXModuleBase<IGXModuleDSync> {
  public:
@@ -143,6 +145,12 @@ class GXDSyncModule final : public GXModuleBase<IGXModuleDSync> {
   void ReturnMissedGrant(const char* path);
   HRESULT MemberGetData(const char* path, GXDSyncNode* node);
   HRESULT VerifyCopy(const char* path, GXDSyncNode* node);
+  // A member's read token is trusted for half of SyncReplyTimeoutSeconds
+  // from its grant: the Primary takes the token of a reader that does not
+  // answer its reclaim in time without telling it (a frozen reader, or one
+  // whose answers are held up), and a copy past that is fetched again
+  // rather than read. A copy this engine writes keeps its token.
+  void EndReadLease(GXDSyncNode* node);
   void OnReclaimRead(const std::string& path);
   void OnReclaimWrite(const std::string& path);
   GXPtr<IGXBuffer> PathRequest(const char* path);

@@ -201,6 +201,7 @@ HRESULT GXDSyncNode::ReadSection(bool* fetched, bool logFetch) {
   if (!(options & GXDSYNC_OPT_LOCAL)) m_module->AwaitFailOver();
   uint8_t gotRead = 0;
   if (m_module->ReaderStart(path, this, &gotRead) != GX_OK) return GXE_NOTAVAILABLE;
+  m_module->EndReadLease(this);
   if (status & GXDSYNC_STATUS_RDTOKEN) return GX_OK;
   m_module->RdrWrFinish(path, 0, 0, this);
   uint16_t state = 0;

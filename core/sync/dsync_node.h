@@ -172,6 +172,8 @@ class GXDSyncNode final : public IGXDSyncNode, public GXHashEl {
   // on an older copy would undo the ones taken since). A member's copy holds
   // the count it was made on; its change taken, it is one more.
   std::atomic<uint32_t> version{0};
+  // On a member: the second its read token last came from the Primary.
+  std::atomic<long> readSince{0};
   uint8_t queueBusy = 0;
   // On the Primary: the second the node was last sent to the backups (or
   // would have been, with none).

@@ -81,6 +81,14 @@ struct Transport : DSyncFixture {
     ASSERT_EQ(module->Startup(), GX_OK);
   }
   size_t Logged(unsigned long id) { return log->RecordsOf(id).size(); }
+  // A secondary joined to peer A, the Primary, scripted with `primary`.
+  void StartMember(PeerScript primary, const std::string& values) {
+    peers = GXPtr<FakePeers>::Adopt(new FakePeers(events.get(), clock));
+    peers->Script(kPeerA, kPort, primary);
+    Start(ClusterConfig({{Server(kPeerA), 1}, {Server(kSelf), 2}}, values));
+    ASSERT_EQ(module->ConnectPrimary(), GX_OK);
+  }
+  static PeerScript PrimaryScript() { return PeerScript{true, StatusReply(GXDSYNC_MODE_PRIMARY, 1), 1, 0}; }
   GXPtr<FakePeers> peers;
 };
 
@@ -323,10 +331,7 @@ TEST_F(Transport, AWriteThatCouldNotReachThePrimaryGoesBeforeItsToken) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    peers = GXPtr<FakePeers>::Adopt(new FakePeers(events.get(), clock));
-    peers->Script(kPeerA, kPort, PeerScript{true, StatusReply(GXDSYNC_MODE_PRIMARY, 1), 1, 0});
-    Start(ClusterConfig({{Server(kPeerA), 1}, {Server(kSelf), 2}}, "SyncRetryLimitSeconds = 1\n"));
-    ASSERT_EQ(module->ConnectPrimary(), GX_OK);
+    ASSERT_NO_FATAL_FAILURE(StartMember(PrimaryScript(), "SyncRetryLimitSeconds = 1\n"));
     size_t sleepers = 0;
     while (clock->AwaitSleepers(sleepers + 1, std::chrono::milliseconds(50))) ++sleepers;
     // Runs `call` while the clock moves on for each pause it sleeps.
@@ -367,10 +372,12 @@ TEST_F(Transport, AWriteThatCouldNotReachThePrimaryGoesBeforeItsToken) {
 // A member's write follows the Primary's answer to its flush: taken and held,
 // the write is done and the copy's change count is one more; taken without
 // the backups' confirmation, the write fails, the count moves on and the
-// change is owed (it goes again, on the Primary's value); refused (the copy
-// is older than the Primary's value, or another engine writes), the write
-// fails and the copy gives up both tokens, owing nothing: the next write
-// asks for the token and the current value.
+// change is owed (it goes again, on the Primary's value); answered by an
+// engine that is no longer the Primary, the change is owed as if no answer
+// came (it goes to the Primary found next); refused (the copy is older than
+// the Primary's value, or another engine writes), the write fails and the
+// copy gives up both tokens, owing nothing: the next write asks for the
+// token and the current value.
 TEST_F(Transport, AMembersCopyFollowsThePrimarysAnswerToItsFlush) {
   struct Case {
     const char* name;
@@ -384,16 +391,14 @@ TEST_F(Transport, AMembersCopyFollowsThePrimarysAnswerToItsFlush) {
   const Case cases[] = {
       {"taken and held", kFlushHeld, GX_OK, 8, kBoth, 0},
       {"taken, not confirmed", kFlushUnconfirmed, GXE_NOTAVAILABLE, 8, kBoth, 1},
+      {"not looked at: the engine is not the Primary", kFlushNotPrimary, GXE_NOTAVAILABLE, 7, kBoth, 1},
       {"refused", kFlushRefused, GXE_NOTAVAILABLE, 7, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    peers = GXPtr<FakePeers>::Adopt(new FakePeers(events.get(), clock));
-    PeerScript primary{true, StatusReply(GXDSYNC_MODE_PRIMARY, 1), 1, 0};
+    PeerScript primary = PrimaryScript();
     primary.flushAnswer = c.answer;
-    peers->Script(kPeerA, kPort, primary);
-    Start(ClusterConfig({{Server(kPeerA), 1}, {Server(kSelf), 2}}));
-    ASSERT_EQ(module->ConnectPrimary(), GX_OK);
+    ASSERT_NO_FATAL_FAILURE(StartMember(primary, ""));
     const uint32_t madeOn = 7;
     ASSERT_EQ(module->RestoreNodeData("/n", Contents("old", &madeOn).get(), kBoth), GX_OK);
     GXPtr<IGXDSyncNode> made;
@@ -404,6 +409,47 @@ TEST_F(Transport, AMembersCopyFollowsThePrimarysAnswerToItsFlush) {
     EXPECT_EQ(node->version.load(), c.count);
     EXPECT_EQ(node->status.load(), c.bits);
     EXPECT_EQ(node->flushOwed.load(), c.owed);
+    made.reset();
+  }
+}
+
+// A member reads its copy while its read token is within its lease (half of
+// SyncReplyTimeoutSeconds, 30 s here): the Primary may take the token of a
+// reader that did not answer its reclaim in time without telling it, so a
+// copy past its lease is fetched again (GETDATA) instead of read, and with
+// no answer the read fails rather than serve the old value. A copy this
+// engine holds the write token of is read as before.
+TEST_F(Transport, AMembersReadTokenIsTrustedOnlyForItsLease) {
+  struct Case {
+    const char* name;
+    uint16_t bits;
+    long after;    // seconds after the grant
+    bool fetched;  // a GETDATA went to the Primary
+  };
+  constexpr uint16_t kRead = GXDSYNC_STATUS_RDTOKEN, kBoth = GXDSYNC_STATUS_RDTOKEN | GXDSYNC_STATUS_WRTOKEN;
+  const Case cases[] = {
+      {"within the lease: read here", kRead, 29, false},
+      {"past the lease: fetched again", kRead, 30, true},
+      {"past the lease, written here: read here", kBoth, 30, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(StartMember(PrimaryScript(), "SyncRetryLimitSeconds = 1\n"));
+    ASSERT_EQ(module->RestoreNodeData("/n", Contents("old").get(), c.bits), GX_OK);
+    GXPtr<IGXDSyncNode> made;
+    ASSERT_EQ(module->GetNode("/n", made.put()), GX_OK);
+    Advance(c.after);
+    auto fetches = [&] {
+      const auto list = peers->SentList();
+      return std::count_if(list.begin(), list.end(),
+                           [](const FakePeers::Sent& s) { return s.subtype == GXDSYNC_MSG_GETDATA; });
+    };
+    GXPtr<IGXValList> got;
+    const HRESULT hr = made->GetData(nullptr, got.put());
+    EXPECT_EQ(fetches(), c.fetched ? 1 : 0);
+    // The scripted Primary sends no contents: a fetch fails the read.
+    EXPECT_EQ(hr, c.fetched ? GXE_NOTAVAILABLE : GX_OK);
+    if (!c.fetched) EXPECT_EQ(Text(got.get(), "k"), "old");
     made.reset();
   }
 }
