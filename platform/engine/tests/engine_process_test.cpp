@@ -224,11 +224,12 @@ TEST_F(EngineProcessTest, TheEngineWritesNoCoreFileUnlessAskedTo) {
     WriteConf();
     std::vector<std::string> environment = Environment();
     if (c.coreFiles) environment.push_back(std::string("GX_CORE_FILES=") + c.coreFiles);
-    // A sanitizer's runtime sets the core limit to 0 itself at start unless
-    // told not to; the engine's own choice is what is checked.
 #if defined(__SANITIZE_ADDRESS__)
+    // The address sanitizer's runtime sets the core limit to 0 itself at
+    // start unless told not to; the engine's own choice is what is checked.
     environment.push_back("ASAN_OPTIONS=disable_coredump=0");
 #elif defined(__SANITIZE_THREAD__)
+    // So does the thread sanitizer's (told with the options it runs with).
     const char* tsan = std::getenv("TSAN_OPTIONS");
     environment.push_back(std::string("TSAN_OPTIONS=") + (tsan ? tsan : "") + " disable_coredump=0");
 #endif
