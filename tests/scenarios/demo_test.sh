@@ -17,10 +17,12 @@ expect_page "$site/Hello?name=World&rows=5" 200 "<h1>Hello, World!</h1>" "<p>5 r
 expect_page "$site/Hello?name=World&rows=5" 200 "<h1>Hello, World!</h1>"
 expect_page "$site/HelloRuns" 200 "runs=$((${runs_before:-0} + 1))"
 
-# The Java pages, run in engine 2's VM.
-expect_page "$site/HelloJava?name=World&rows=5" 200 "Hello, World!"
-expect_page "$site/HelloJava?name=Caf%C3%A9&rows=1" 200 "Hello, Café!"
-expect_page "$site/OrdersJava?dsn=demo" 200 "Data access: JDBC-style, driver ODBC" "O&#39;Brien"
+# The Java pages, run in engine 2's VM (in a build that has the Java bridges).
+if [ -z "${GX_SCENARIO_NO_JAVA:-}" ]; then
+  expect_page "$site/HelloJava?name=World&rows=5" 200 "Hello, World!"
+  expect_page "$site/HelloJava?name=Caf%C3%A9&rows=1" 200 "Hello, Café!"
+  expect_page "$site/OrdersJava?dsn=demo" 200 "Data access: JDBC-style, driver ODBC" "O&#39;Brien"
+fi
 
 # The Orders page on each driver of both families, rendered by engine 1.
 pages=(

@@ -26,12 +26,13 @@ struct RemoteReply {
 // A local caller's wait for its trigger's answer.
 class LocalAnswer {
  public:
+  // Notifies under the lock: the waiter owns this answer (on its stack)
+  // and ends it as soon as it sees m_done, which it cannot before the lock
+  // is let go.
   void Set(HRESULT result) {
-    {
-      std::lock_guard<std::mutex> hold(m_mutex);
-      m_result = result;
-      m_done = true;
-    }
+    std::lock_guard<std::mutex> hold(m_mutex);
+    m_result = result;
+    m_done = true;
     m_set.notify_all();
   }
   HRESULT Wait() {

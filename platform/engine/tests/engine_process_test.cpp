@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -227,6 +228,10 @@ TEST_F(EngineProcessTest, TheEngineWritesNoCoreFileUnlessAskedTo) {
     // The address sanitizer's runtime sets the core limit to 0 itself at
     // start unless told not to; the engine's own choice is what is checked.
     environment.push_back("ASAN_OPTIONS=disable_coredump=0");
+#elif defined(__SANITIZE_THREAD__)
+    // So does the thread sanitizer's (told with the options it runs with).
+    const char* tsan = std::getenv("TSAN_OPTIONS");
+    environment.push_back(std::string("TSAN_OPTIONS=") + (tsan ? tsan : "") + " disable_coredump=0");
 #endif
     ASSERT_EQ(setrlimit(RLIMIT_CORE, &on), 0);
     m_engine.Start(m_dir.Path(), environment, std::string(GX_ENGINE_BIN_DIR) + "/gxengine",

@@ -4,6 +4,7 @@
 // hands it out for the main engine's address only.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -179,8 +180,9 @@ class LoopConnMgr final : public IGXConnMgr {
   ~LoopConnMgr() = default;
   GXBasic m_ref;
   GXPtr<LoopConn> m_conn;
-  bool m_unreachable = false;
-  unsigned long m_withinMs = 0;
+  // Read and written by every thread that triggers.
+  std::atomic<bool> m_unreachable{false};
+  std::atomic<unsigned long> m_withinMs{0};
 };
 
 }  // namespace aetest
