@@ -1,5 +1,5 @@
 // The frames a client of the administration port sends, read by the client
-// loop's connection: the input arrives in pieces whose size its first byte
+// loop's connection: the input arrives in chunks whose size its first byte
 // chooses, under a message bound its second byte chooses, and every whole
 // frame, end or refusal is taken as the loop takes it.
 #include <sys/socket.h>
@@ -11,7 +11,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
-  const size_t piece = 1 + data[0] % 64;
+  const size_t chunk = 1 + data[0] % 64;
   const size_t bound = size_t{1} << (4 + data[1] % 12);
   data += 2;
   size -= 2;
@@ -19,8 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return 0;
   auto* socket = new gx::tas::ClientSocket(ends[0], bound);
   bool over = false;
-  for (size_t at = 0; at < size && !over; at += piece) {
-    const size_t n = size - at < piece ? size - at : piece;
+  for (size_t at = 0; at < size && !over; at += chunk) {
+    const size_t n = size - at < chunk ? size - at : chunk;
     if (::send(ends[1], data + at, n, MSG_NOSIGNAL) != static_cast<ssize_t>(n)) break;
     for (;;) {
       gx::tas::ClientSocket::Frame frame;

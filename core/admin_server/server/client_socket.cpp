@@ -120,8 +120,8 @@ bool ClientSocket::QueueEmpty() {
 }
 
 ClientSocket::Read ClientSocket::ReadSome(Frame* frame) {
-  // The body is read in pieces of at most this, its room grown as they come.
-  constexpr size_t kPiece = 64 * 1024;
+  // The body is read in chunks of at most this, its room grown as they come.
+  constexpr size_t kChunk = 64 * 1024;
   for (;;) {
     uint8_t* into;
     size_t wanted;
@@ -129,7 +129,7 @@ ClientSocket::Read ClientSocket::ReadSome(Frame* frame) {
       into = m_header + m_headerHave;
       wanted = sizeof m_header - m_headerHave;
     } else {
-      wanted = std::min(m_bodyLength - m_bodyHave, kPiece);
+      wanted = std::min(m_bodyLength - m_bodyHave, kChunk);
       try {
         if (m_body.size() < m_bodyHave + wanted) m_body.resize(m_bodyHave + wanted);
       } catch (const std::bad_alloc&) { return Read::kEnded; }
