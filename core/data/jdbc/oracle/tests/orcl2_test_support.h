@@ -11,7 +11,7 @@
 #include "data2_module.h"
 #include "driver_test_context.h"
 #include "fake_txn_mgr.h"
-#include "gx/binder.h"
+#include "module_binder.h"
 #include "oci_databases.h"
 #include "orcl2_connection.h"
 #include "orcl2_module.h"
@@ -23,28 +23,7 @@ inline constexpr char kOrcl2ClassId[] = "{F2258660-0C99-11D2-BCA9-0060082DACD5}"
 
 // Makes this driver for its class id, in this process, as an engine's
 // binder makes it from its library.
-class Orcl2Binder final : public IGXBinder {
- public:
-  HRESULT QueryInterface(const GUID& iid, void** out) override {
-    return GXQueryTable(iid, out, {{&IID_IUnknown, this}, {&IID_IGXObject, this}, {&IID_IGXBinder, this}});
-  }
-  GX_REFCOUNTED_IMPL(m_ref)
-  HRESULT Bind(const GUID& classId, unsigned long, unsigned long, IGXObject*, IGXObject** out) override {
-    *out = nullptr;
-    if (classId != CLSID_GXModuleDataSource_ORCL2_Basic) return GXE_BIND_NOCLASS;
-    *out = static_cast<IGXData2Module*>(new GXORCL2Module);
-    ++binds;
-    return GX_OK;
-  }
-  HRESULT BindData(const GUID&, unsigned long, unsigned long, unsigned long, IGXObject*, unsigned char**,
-                   unsigned long*) override {
-    return GXE_NOTAVAILABLE;
-  }
-  int binds = 0;
-
- private:
-  GXBasic m_ref;
-};
+using Orcl2Binder = GXModuleBinder<GXORCL2Module, CLSID_GXModuleDataSource_ORCL2_Basic>;
 
 class Orcl2Test : public GXDriverTestContext {
  protected:
