@@ -124,6 +124,7 @@ struct GXDriverCommonDefaults {
 template <class... More>
 constexpr std::array<GXDriverSetting, 14 + sizeof...(More)> GXDriverRows(const char* path, GXDriverCommonDefaults d,
                                                                            More... more) {
+  // clang-format off: one row a line, as the drivers' tables stand.
   return {{
       GXDriverRow(path, 10, "RMThreadMin", d.threadMin, kZeroDefault, kDriverThreads, "fewest threads of the driver's request manager"),
       GXDriverRow(path, 20, "RMThreadMax", 32, kZeroDefault, kDriverThreads, "most threads of the driver's request manager"),
@@ -141,6 +142,7 @@ constexpr std::array<GXDriverSetting, 14 + sizeof...(More)> GXDriverRows(const c
       GXDriverRow(path, d.sqlDebugId, "SQLDebugMsgs", 0, kZeroKept, kDriverSqlDebugMsgs, "1: log each statement run"),
       more...,
   }};
+  // clang-format on
 }
 
 using GXDriverSettingTable = std::span<const GXDriverSetting>;
