@@ -34,8 +34,8 @@
 #include "gx/value.h"
 
 struct GXDriverConnSpec {
-  unsigned long driver;  // GetDriver's answer
-  const char* vendor;    // "conn_db_vendor" of the properties
+  unsigned long driver;         // GetDriver's answer
+  const char* vendor;           // "conn_db_vendor" of the properties
   uint32_t noTriggerTable = 0;  // a trigger operation without its table
   uint32_t noTriggerName = 0;   // ... without the trigger's name
 };
@@ -130,7 +130,8 @@ class GXDriverConn : public IGXDataConn, public ErrorFace {
 };
 
 template <class Derived, class Module, class ErrorFace, const GXDriverConnSpec& Spec>
-GXDriverConn<Derived, Module, ErrorFace, Spec>::GXDriverConn(Module* module, const GXCacheLogin& login) : m_module(module) {
+GXDriverConn<Derived, Module, ErrorFace, Spec>::GXDriverConn(Module* module, const GXCacheLogin& login)
+    : m_module(module) {
   m_entry.SetLogin(login);
   m_module->Stats().connectionsMade++;
   m_module->Stats().connectionsOpen++;

@@ -56,14 +56,12 @@ class FakeDatabaseMetaData final : public IGXDBDatabaseMetaData, public Recordin
   inline HRESULT FakeDatabaseMetaData::Op(char* out) { return *out = 1, Record(#Op); }
 #define GX_FAKE_NUMBER(Op) \
   inline HRESULT FakeDatabaseMetaData::Op(unsigned long* out) { return *out = 7, Record(#Op); }
-#define GX_FAKE_TEXT(Op)                                                        \
+#define GX_FAKE_TEXT(Op)                                                      \
   inline HRESULT FakeDatabaseMetaData::Op(char* buffer, unsigned long size) { \
     return std::snprintf(buffer, size, "%s", "text"), Record(#Op, {N(size)}); \
   }
-#define GX_FAKE_TYPE_FLAG(Op)                                                 \
-  inline HRESULT FakeDatabaseMetaData::Op(unsigned long type, char* out) { \
-    return *out = 1, Record(#Op, {N(type)});                                \
-  }
+#define GX_FAKE_TYPE_FLAG(Op) \
+  inline HRESULT FakeDatabaseMetaData::Op(unsigned long type, char* out) { return *out = 1, Record(#Op, {N(type)}); }
 
 GX_FAKE_FLAG(AllProceduresAreCallable)
 GX_FAKE_FLAG(AllTablesAreSelectable)
@@ -186,59 +184,73 @@ GX_FAKE_FLAG(SupportsDataDefinitionAndDataManipulationTransactions)
 GX_FAKE_FLAG(SupportsDataManipulationTransactionsOnly)
 GX_FAKE_FLAG(DataDefinitionCausesTransactionCommit)
 GX_FAKE_FLAG(DataDefinitionIgnoredInTransactions)
-inline HRESULT FakeDatabaseMetaData::GetProcedures(const char* catalog, const char* schemaPattern, const char* procedurePattern, IGXDBResultSet** out) {
+inline HRESULT FakeDatabaseMetaData::GetProcedures(const char* catalog, const char* schemaPattern,
+                                                   const char* procedurePattern, IGXDBResultSet** out) {
   return Give(out, Record("GetProcedures", {S(catalog), S(schemaPattern), S(procedurePattern)}));
 }
-inline HRESULT FakeDatabaseMetaData::GetProcedureColumns(const char* catalog, const char* schemaPattern, const char* procedurePattern, const char* columnPattern, IGXDBResultSet** out) {
-  return Give(out, Record("GetProcedureColumns", {S(catalog), S(schemaPattern), S(procedurePattern), S(columnPattern)}));
+inline HRESULT FakeDatabaseMetaData::GetProcedureColumns(const char* catalog, const char* schemaPattern,
+                                                         const char* procedurePattern, const char* columnPattern,
+                                                         IGXDBResultSet** out) {
+  return Give(out,
+              Record("GetProcedureColumns", {S(catalog), S(schemaPattern), S(procedurePattern), S(columnPattern)}));
 }
-inline HRESULT FakeDatabaseMetaData::GetTables(const char* catalog, const char* schemaPattern, const char* tablePattern, const char* const* types, unsigned long typeCount, IGXDBResultSet** out) {
-  return Give(out, Record("GetTables", {S(catalog), S(schemaPattern), S(tablePattern), Join(types, typeCount), N(typeCount)}));
+inline HRESULT FakeDatabaseMetaData::GetTables(const char* catalog, const char* schemaPattern, const char* tablePattern,
+                                               const char* const* types, unsigned long typeCount,
+                                               IGXDBResultSet** out) {
+  return Give(
+      out, Record("GetTables", {S(catalog), S(schemaPattern), S(tablePattern), Join(types, typeCount), N(typeCount)}));
 }
-inline HRESULT FakeDatabaseMetaData::GetSchemas(IGXDBResultSet** out) {
-  return Give(out, Record("GetSchemas"));
-}
-inline HRESULT FakeDatabaseMetaData::GetCatalogs(IGXDBResultSet** out) {
-  return Give(out, Record("GetCatalogs"));
-}
-inline HRESULT FakeDatabaseMetaData::GetTableTypes(IGXDBResultSet** out) {
-  return Give(out, Record("GetTableTypes"));
-}
-inline HRESULT FakeDatabaseMetaData::GetColumns(const char* catalog, const char* schemaPattern, const char* tablePattern, const char* columnPattern, IGXDBResultSet** out) {
+inline HRESULT FakeDatabaseMetaData::GetSchemas(IGXDBResultSet** out) { return Give(out, Record("GetSchemas")); }
+inline HRESULT FakeDatabaseMetaData::GetCatalogs(IGXDBResultSet** out) { return Give(out, Record("GetCatalogs")); }
+inline HRESULT FakeDatabaseMetaData::GetTableTypes(IGXDBResultSet** out) { return Give(out, Record("GetTableTypes")); }
+inline HRESULT FakeDatabaseMetaData::GetColumns(const char* catalog, const char* schemaPattern,
+                                                const char* tablePattern, const char* columnPattern,
+                                                IGXDBResultSet** out) {
   return Give(out, Record("GetColumns", {S(catalog), S(schemaPattern), S(tablePattern), S(columnPattern)}));
 }
-inline HRESULT FakeDatabaseMetaData::GetColumnPrivileges(const char* catalog, const char* schema, const char* table, const char* columnPattern, IGXDBResultSet** out) {
+inline HRESULT FakeDatabaseMetaData::GetColumnPrivileges(const char* catalog, const char* schema, const char* table,
+                                                         const char* columnPattern, IGXDBResultSet** out) {
   return Give(out, Record("GetColumnPrivileges", {S(catalog), S(schema), S(table), S(columnPattern)}));
 }
-inline HRESULT FakeDatabaseMetaData::GetTablePrivileges(const char* catalog, const char* schemaPattern, const char* tablePattern, IGXDBResultSet** out) {
+inline HRESULT FakeDatabaseMetaData::GetTablePrivileges(const char* catalog, const char* schemaPattern,
+                                                        const char* tablePattern, IGXDBResultSet** out) {
   return Give(out, Record("GetTablePrivileges", {S(catalog), S(schemaPattern), S(tablePattern)}));
 }
-inline HRESULT FakeDatabaseMetaData::GetBestRowIdentifier(const char* catalog, const char* schema, const char* table, unsigned long scope, char nullable, IGXDBResultSet** out) {
+inline HRESULT FakeDatabaseMetaData::GetBestRowIdentifier(const char* catalog, const char* schema, const char* table,
+                                                          unsigned long scope, char nullable, IGXDBResultSet** out) {
   return Give(out, Record("GetBestRowIdentifier", {S(catalog), S(schema), S(table), N(scope), N(nullable)}));
 }
-inline HRESULT FakeDatabaseMetaData::GetVersionColumns(const char* catalog, const char* schema, const char* table, IGXDBResultSet** out) {
+inline HRESULT FakeDatabaseMetaData::GetVersionColumns(const char* catalog, const char* schema, const char* table,
+                                                       IGXDBResultSet** out) {
   return Give(out, Record("GetVersionColumns", {S(catalog), S(schema), S(table)}));
 }
-inline HRESULT FakeDatabaseMetaData::GetPrimaryKeys(const char* catalog, const char* schema, const char* table, IGXDBResultSet** out) {
+inline HRESULT FakeDatabaseMetaData::GetPrimaryKeys(const char* catalog, const char* schema, const char* table,
+                                                    IGXDBResultSet** out) {
   return Give(out, Record("GetPrimaryKeys", {S(catalog), S(schema), S(table)}));
 }
-inline HRESULT FakeDatabaseMetaData::GetImportedKeys(const char* catalog, const char* schema, const char* table, IGXDBResultSet** out) {
+inline HRESULT FakeDatabaseMetaData::GetImportedKeys(const char* catalog, const char* schema, const char* table,
+                                                     IGXDBResultSet** out) {
   return Give(out, Record("GetImportedKeys", {S(catalog), S(schema), S(table)}));
 }
-inline HRESULT FakeDatabaseMetaData::GetExportedKeys(const char* catalog, const char* schema, const char* table, IGXDBResultSet** out) {
+inline HRESULT FakeDatabaseMetaData::GetExportedKeys(const char* catalog, const char* schema, const char* table,
+                                                     IGXDBResultSet** out) {
   return Give(out, Record("GetExportedKeys", {S(catalog), S(schema), S(table)}));
 }
-inline HRESULT FakeDatabaseMetaData::GetCrossReference(const char* primaryCatalog, const char* primarySchema, const char* primaryTable, const char* foreignCatalog, const char* foreignSchema, const char* foreignTable, IGXDBResultSet** out) {
-  return Give(out, Record("GetCrossReference", {S(primaryCatalog), S(primarySchema), S(primaryTable), S(foreignCatalog), S(foreignSchema), S(foreignTable)}));
+inline HRESULT FakeDatabaseMetaData::GetCrossReference(const char* primaryCatalog, const char* primarySchema,
+                                                       const char* primaryTable, const char* foreignCatalog,
+                                                       const char* foreignSchema, const char* foreignTable,
+                                                       IGXDBResultSet** out) {
+  return Give(out, Record("GetCrossReference", {S(primaryCatalog), S(primarySchema), S(primaryTable), S(foreignCatalog),
+                                                S(foreignSchema), S(foreignTable)}));
 }
-inline HRESULT FakeDatabaseMetaData::GetTypeInfo(IGXDBResultSet** out) {
-  return Give(out, Record("GetTypeInfo"));
-}
-inline HRESULT FakeDatabaseMetaData::GetIndexInfo(const char* catalog, const char* schema, const char* table, char unique, char approximate, IGXDBResultSet** out) {
+inline HRESULT FakeDatabaseMetaData::GetTypeInfo(IGXDBResultSet** out) { return Give(out, Record("GetTypeInfo")); }
+inline HRESULT FakeDatabaseMetaData::GetIndexInfo(const char* catalog, const char* schema, const char* table,
+                                                  char unique, char approximate, IGXDBResultSet** out) {
   return Give(out, Record("GetIndexInfo", {S(catalog), S(schema), S(table), N(unique), N(approximate)}));
 }
 GX_FAKE_TYPE_FLAG(SupportsResultSetType)
-inline HRESULT FakeDatabaseMetaData::SupportsResultSetConcurrency(unsigned long type, unsigned long concurrency, char* out) {
+inline HRESULT FakeDatabaseMetaData::SupportsResultSetConcurrency(unsigned long type, unsigned long concurrency,
+                                                                  char* out) {
   return *out = 1, Record("SupportsResultSetConcurrency", {N(type), N(concurrency)});
 }
 GX_FAKE_TYPE_FLAG(OwnUpdatesAreVisible)
@@ -251,7 +263,8 @@ GX_FAKE_TYPE_FLAG(UpdatesAreDetected)
 GX_FAKE_TYPE_FLAG(DeletesAreDetected)
 GX_FAKE_TYPE_FLAG(InsertsAreDetected)
 GX_FAKE_FLAG(SupportsBatchUpdates)
-inline HRESULT FakeDatabaseMetaData::GetUDTs(const char* catalog, const char* schemaPattern, const char* typePattern, IGXDBResultSet** out) {
+inline HRESULT FakeDatabaseMetaData::GetUDTs(const char* catalog, const char* schemaPattern, const char* typePattern,
+                                             IGXDBResultSet** out) {
   return Give(out, Record("GetUDTs", {S(catalog), S(schemaPattern), S(typePattern)}));
 }
 inline HRESULT FakeDatabaseMetaData::GetConnection(IGXDBConnection** out) {
@@ -262,6 +275,5 @@ inline HRESULT FakeDatabaseMetaData::GetConnection(IGXDBConnection** out) {
 #undef GX_FAKE_NUMBER
 #undef GX_FAKE_TEXT
 #undef GX_FAKE_TYPE_FLAG
-
 
 }  // namespace jbdata2test

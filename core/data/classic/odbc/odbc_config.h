@@ -22,16 +22,18 @@ inline constexpr std::array<GXDSODBCSupportedDriver, 3> GX_ODBC_SUPPORTED_DRIVER
 
 using GXDSODBCConfigBlock = GXDriverSettings;
 
-inline constexpr auto kOdbcSettings = GXDriverRows(
-    "DAE\\ODBC",
-    {.threadMin = 0,
-     .cacheMaxConn = 0,
-     .cacheMaxConnZero = "no limit",
-     .cacheInitSlots = 16,
-     .rsBufferMaxBuffSize = 0,
-     .rsBufferMaxBuffSizeZero = "the result set uses 65536000"},
-    GXDriverRow("DAE\\ODBC", 150, "EnableSQLParser", 1, kZeroKept, kDriverEnableSQLParser, "1: the statement text is translated before it is run"),
-    GXDriverRow("DAE\\ODBC", 160, "StatementCacheSize", 16, kZeroKept, kDriverStatementCacheSize, "prepared statements kept per connection", "no statements kept"));
+inline constexpr auto kOdbcSettings =
+    GXDriverRows("DAE\\ODBC",
+                 {.threadMin = 0,
+                  .cacheMaxConn = 0,
+                  .cacheMaxConnZero = "no limit",
+                  .cacheInitSlots = 16,
+                  .rsBufferMaxBuffSize = 0,
+                  .rsBufferMaxBuffSizeZero = "the result set uses 65536000"},
+                 GXDriverRow("DAE\\ODBC", 150, "EnableSQLParser", 1, kZeroKept, kDriverEnableSQLParser,
+                             "1: the statement text is translated before it is run"),
+                 GXDriverRow("DAE\\ODBC", 160, "StatementCacheSize", 16, kZeroKept, kDriverStatementCacheSize,
+                             "prepared statements kept per connection", "no statements kept"));
 
 // A set writes below the key of every supported driver; a get reads DAE\ODBC.
 inline constexpr const char* kOdbcSettingPaths[] = {"DAE\\ODBC", "DAE\\INFORMIX_CLI", "DAE\\DB2_CLI"};

@@ -527,4 +527,3 @@ HRESULT GXDSODBCConn::DropTrigger(const char* table, const char* name) {
     return GXDSODBCTriggerRefused(m_module, m_driver, Error(), hr, GX_TRIGGER_DROP);
   return ExecDirect(sql, "DropTrigger");
 }
-

@@ -141,8 +141,7 @@ class GXJDBCModule : public GXModuleBase<IGXData2Module>, protected GXDriverAdmi
     GXPtr<IGXContext> context = Context();
     if (!context) return GXE_NOTAVAILABLE;
     GXPtr<IGXTxnMgrModule> manager;
-    if (HRESULT hr =
-            GXContextGetObject(context.get(), GX_TXNMGR_MODULE_NAME, IID_IGXTxnMgrModule, manager.put_void());
+    if (HRESULT hr = GXContextGetObject(context.get(), GX_TXNMGR_MODULE_NAME, IID_IGXTxnMgrModule, manager.put_void());
         hr != GX_OK)
       return hr;
     if (!manager) return GXE_NOTAVAILABLE;
@@ -201,8 +200,7 @@ class GXJDBCOneRecordModule : public GXJDBCModule {
  protected:
   // The record of the table's defaults in force until the first read, with
   // `first` applied to it.
-  GXJDBCOneRecordModule(const GXModuleSurface& surface, const GXJDBCModuleSpec& spec,
-                        void (*first)(dad_config_params&))
+  GXJDBCOneRecordModule(const GXModuleSurface& surface, const GXJDBCModuleSpec& spec, void (*first)(dad_config_params&))
       : GXJDBCModule(surface, spec), m_core(spec.settings, spec.settingsPath, first) {}
   ~GXJDBCOneRecordModule() override { Shutdown(); }
 

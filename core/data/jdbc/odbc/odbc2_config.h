@@ -21,10 +21,12 @@ inline constexpr std::array<GXOdbcServedDriver, 3> GX_ODBC2_SUPPORTED_DRIVERS{{
 
 inline constexpr char kOdbc2Root[] = "DAE2";
 
-inline constexpr auto kOdbc2Settings = GXDriverRows(
-    "DAE2\\ODBC", {},
-    GXDriverRow("DAE2\\ODBC", 150, "EnableSQLParser", 1, kZeroKept, kDriverEnableSQLParser, "administered; the driver keeps it but does not act on it"),
-    GXDriverRow("DAE2\\ODBC", 0, "CacheMaxGlobConn", 128, kZeroDefault, kDriverNone, "connections of the whole module, over every data source"));
+inline constexpr auto kOdbc2Settings =
+    GXDriverRows("DAE2\\ODBC", {},
+                 GXDriverRow("DAE2\\ODBC", 150, "EnableSQLParser", 1, kZeroKept, kDriverEnableSQLParser,
+                             "administered; the driver keeps it but does not act on it"),
+                 GXDriverRow("DAE2\\ODBC", 0, "CacheMaxGlobConn", 128, kZeroDefault, kDriverNone,
+                             "connections of the whole module, over every data source"));
 
 // The module-wide limit of global connections (no administration id, read
 // apart: its slot is no block field).

@@ -182,7 +182,6 @@ long GXODBC2Module::LoadedIndexOf(unsigned long driver) {
   return index;
 }
 
-
 HRESULT GXODBC2Module::GetDataSources(unsigned long, unsigned long driver, IGXValList** out) {
   return m_libraries.DataSources(driver, out, [this](int32_t) {
     LogNonDBError(nullptr, GXM_ODBC2_NOVALLIST, GX_ODBC2_WARNING, GX_MSGARG_END);

@@ -95,8 +95,7 @@ class GXODBC2Module final : public GXJDBCModule {
   }
 
   // IGXData2Module.
-  HRESULT CreateConn(unsigned long flags, unsigned long driver, IGXValList* properties,
-                     IGXDBConnection** out) override;
+  HRESULT CreateConn(unsigned long flags, unsigned long driver, IGXValList* properties, IGXDBConnection** out) override;
   HRESULT RegisterResource(const char* openString, const char* name, unsigned long threadMode,
                            unsigned long* driver) override;
   HRESULT CreateGblConn(unsigned long flags, unsigned long driver, IGXValList* properties, const char* resource,

@@ -8,9 +8,10 @@
 
 inline constexpr char GX_ORCL2_SETTINGS_PATH[] = "DAE2\\ORACLE_OCI";
 
-inline constexpr auto kOrcl2Settings = GXDriverRows(
-    GX_ORCL2_SETTINGS_PATH, {},
-    GXDriverRow(GX_ORCL2_SETTINGS_PATH, 150, "EnableSQLParser", 1, kZeroKept, kDriverFixed, "administered only: a set is accepted and stored nowhere, a get answers 1"));
+inline constexpr auto kOrcl2Settings =
+    GXDriverRows(GX_ORCL2_SETTINGS_PATH, {},
+                 GXDriverRow(GX_ORCL2_SETTINGS_PATH, 150, "EnableSQLParser", 1, kZeroKept, kDriverFixed,
+                             "administered only: a set is accepted and stored nowhere, a get answers 1"));
 
 inline constexpr const char* kOrcl2SettingPaths[] = {GX_ORCL2_SETTINGS_PATH};
 

@@ -75,8 +75,7 @@ class GXORCL2Module final : public GXJDBCOneRecordModule {
   GXORCL2Module();
 
   // IGXData2Module.
-  HRESULT CreateConn(unsigned long flags, unsigned long driver, IGXValList* properties,
-                     IGXDBConnection** out) override;
+  HRESULT CreateConn(unsigned long flags, unsigned long driver, IGXValList* properties, IGXDBConnection** out) override;
   // The client library's XA switch (xaosw) handed to the transaction
   // manager module for this resource manager; its answer.
   HRESULT RegisterResource(const char* openString, const char* name, unsigned long threadMode,

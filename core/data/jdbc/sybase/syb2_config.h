@@ -12,12 +12,16 @@
 inline constexpr char GX_SYB2_SETTINGS_PATH[] = "DAE2\\SYBASE_CTLIB";
 inline constexpr char GX_SYB2_XA_LIBRARY[] = "libgxctxa.so";
 
-inline constexpr auto kSyb2Settings = GXDriverRows(
-    GX_SYB2_SETTINGS_PATH, {},
-    GXDriverRow(GX_SYB2_SETTINGS_PATH, 150, "EnableSQLParser", 1, kZeroKept, kDriverEnableSQLParser, "1: the statement text is translated before it is run"),
-    GXDriverSetting{.path = GX_SYB2_SETTINGS_PATH, .name = "XALibrary", .type = GXSettingType::Text,
-                    .effect = GXSettingEffect::EachUse, .description = "the XA library a resource registration loads",
-                    .defaultText = GX_SYB2_XA_LIBRARY});
+inline constexpr auto kSyb2Settings =
+    GXDriverRows(GX_SYB2_SETTINGS_PATH, {},
+                 GXDriverRow(GX_SYB2_SETTINGS_PATH, 150, "EnableSQLParser", 1, kZeroKept, kDriverEnableSQLParser,
+                             "1: the statement text is translated before it is run"),
+                 GXDriverSetting{.path = GX_SYB2_SETTINGS_PATH,
+                                 .name = "XALibrary",
+                                 .type = GXSettingType::Text,
+                                 .effect = GXSettingEffect::EachUse,
+                                 .description = "the XA library a resource registration loads",
+                                 .defaultText = GX_SYB2_XA_LIBRARY});
 
 inline constexpr const char* kSyb2SettingPaths[] = {GX_SYB2_SETTINGS_PATH};
 

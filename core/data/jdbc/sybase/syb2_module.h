@@ -93,8 +93,7 @@ class GXSYB2Module final : public GXJDBCOneRecordModule {
   GXSYB2Module();
 
   // IGXData2Module.
-  HRESULT CreateConn(unsigned long flags, unsigned long driver, IGXValList* properties,
-                     IGXDBConnection** out) override;
+  HRESULT CreateConn(unsigned long flags, unsigned long driver, IGXValList* properties, IGXDBConnection** out) override;
   // The switch "sybase_xa_switch" of the XA library (the setting XALibrary)
   // handed to the transaction manager module for this resource manager; its
   // answer. A library that cannot be loaded (0x803100DE) or lacks the

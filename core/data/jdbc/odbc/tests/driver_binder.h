@@ -9,4 +9,3 @@ inline constexpr char kOdbc2ClassId[] = "{A5EF0C60-0C99-11D2-BCA9-0060082DACD5}"
 
 // Makes this driver for its class id, in this process.
 using DriverBinder = GXModuleBinder<GXODBC2Module, CLSID_GXModuleDataSource_ODBC2_Basic, true>;
-
