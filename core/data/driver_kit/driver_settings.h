@@ -124,7 +124,8 @@ struct GXDriverCommonDefaults {
 template <class... More>
 constexpr std::array<GXDriverSetting, 14 + sizeof...(More)> GXDriverRows(const char* path, GXDriverCommonDefaults d,
                                                                            More... more) {
-  // clang-format off: one row a line, as the drivers' tables stand.
+  // One row a line, as the drivers' tables stand.
+  // clang-format off
   return {{
       GXDriverRow(path, 10, "RMThreadMin", d.threadMin, kZeroDefault, kDriverThreads, "fewest threads of the driver's request manager"),
       GXDriverRow(path, 20, "RMThreadMax", 32, kZeroDefault, kDriverThreads, "most threads of the driver's request manager"),
