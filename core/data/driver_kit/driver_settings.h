@@ -123,7 +123,7 @@ struct GXDriverCommonDefaults {
 // The rows every driver has below `path`, then the driver's own `more`.
 template <class... More>
 constexpr std::array<GXDriverSetting, 14 + sizeof...(More)> GXDriverRows(const char* path, GXDriverCommonDefaults d,
-                                                                           More... more) {
+                                                                         More... more) {
   // One row a line, as the drivers' tables stand.
   // clang-format off
   return {{
