@@ -109,6 +109,10 @@ class GXJDBCModule : public GXModuleBase<IGXData2Module>, protected GXDriverAdmi
     m_reqMgr.Drop();
   }
 
+  // The request manager alone shut down (a start that fails after making
+  // it: no Stop follows).
+  void DropRequestMgr() { m_reqMgr.Drop(); }
+
   HRESULT Start(IGXContext* context) override {
     GXUseContext(Self(), context, "IID_IGXEventMgr", &IID_IGXEventMgrClient);
     if (ReadConfigParams() != GX_OK) return GXE_NOTAVAILABLE;

@@ -43,7 +43,7 @@ GXODBC2Module::~GXODBC2Module() {
 
 HRESULT GXODBC2Module::StartClient(IGXContext*) {
   if (LoadVectorTable() != GX_OK) {
-    Shutdown();  // no Stop follows a failed start
+    DropRequestMgr();  // no Stop follows a failed start
     return GXE_NOTAVAILABLE;
   }
   LoadSQLParser();
