@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdarg>
+#include <span>
 
 #include "driver_kit/driver_admin.h"
 #include "driver_kit/driver_services.h"
@@ -40,6 +41,20 @@ struct GXJDBCModuleSpec {
   uint32_t messages;         // the message set: 0x8029xxxx, 0x8031xxxx, 0x801Bxxxx
   bool sqlParser = false;    // the module binds the SQL parser service
 };
+
+// The surface of a JDBC-style driver module: its IGXData2Module under
+// `names`, its message database, the cfdll code set, the event log, its
+// settings and the driver kit's administration commands.
+constexpr GXModuleSurface GXJDBCModuleSurface(std::span<const GXModuleName> names, const char* msgDB,
+                                              GXSettingTable settings) {
+  return {.ownIid = &IID_IGXData2Module,
+          .names = names,
+          .msgDB = msgDB,
+          .codes = &GX_CFDLL_CODES,
+          .eventLog = true,
+          .settings = settings,
+          .commands = kDriverCommands};
+}
 
 // Offset of the record every JDBC-style module logs when a value list
 // cannot be made.

@@ -32,15 +32,7 @@
 inline constexpr GXModuleName kOdbc2ModuleNames[] = {
     {GX_DATA2_MODULE_ODBC_NAME, &IID_IGXData2Module},
 };
-inline constexpr GXModuleSurface kOdbc2ModuleSurface{
-    .ownIid = &IID_IGXData2Module,
-    .names = kOdbc2ModuleNames,
-    .msgDB = "gxodbc",
-    .codes = &GX_CFDLL_CODES,
-    .eventLog = true,
-    .settings = kOdbc2Settings,
-    .commands = kDriverCommands,
-};
+inline constexpr GXModuleSurface kOdbc2ModuleSurface = GXJDBCModuleSurface(kOdbc2ModuleNames, "gxodbc", kOdbc2Settings);
 
 // Message ids of the module (the connection cache's are the kit's).
 enum : uint32_t {

@@ -18,15 +18,7 @@
 inline constexpr GXModuleName kOrcl2ModuleNames[] = {
     {GX_DATA2_MODULE_ORCL_NAME, &IID_IGXData2Module},
 };
-inline constexpr GXModuleSurface kOrcl2ModuleSurface{
-    .ownIid = &IID_IGXData2Module,
-    .names = kOrcl2ModuleNames,
-    .msgDB = "gxorcl",
-    .codes = &GX_CFDLL_CODES,
-    .eventLog = true,
-    .settings = kOrcl2Settings,
-    .commands = kDriverCommands,
-};
+inline constexpr GXModuleSurface kOrcl2ModuleSurface = GXJDBCModuleSurface(kOrcl2ModuleNames, "gxorcl", kOrcl2Settings);
 
 // Message ids of the driver (the connection cache's are the kit's).
 enum : uint32_t {

@@ -23,15 +23,7 @@
 inline constexpr GXModuleName kSyb2ModuleNames[] = {
     {GX_DATA2_MODULE_SYB_NAME, &IID_IGXData2Module},
 };
-inline constexpr GXModuleSurface kSyb2ModuleSurface{
-    .ownIid = &IID_IGXData2Module,
-    .names = kSyb2ModuleNames,
-    .msgDB = "gxsyb",
-    .codes = &GX_CFDLL_CODES,
-    .eventLog = true,
-    .settings = kSyb2Settings,
-    .commands = kDriverCommands,
-};
+inline constexpr GXModuleSurface kSyb2ModuleSurface = GXJDBCModuleSurface(kSyb2ModuleNames, "gxsyb", kSyb2Settings);
 
 // Message ids of the driver (the connection cache's are the kit's).
 enum : uint32_t {
