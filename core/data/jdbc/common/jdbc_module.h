@@ -152,17 +152,21 @@ class GXJDBCModule : public GXModuleBase<IGXData2Module>, protected GXDriverAdmi
     return nullptr;
   }
 
-  // The transaction manager module of the context's, given `xaSwitch` for
-  // the resource manager `name`: its answer; GXE_NOTAVAILABLE without a
-  // context or a manager.
-  HRESULT HandSwitch(const char* openString, const char* name, xa_switch_t* xaSwitch, unsigned long threadMode,
-                     unsigned long* driver) {
+  // The context's transaction manager module: 0 (*manager null when the
+  // context has none), GXE_NOTAVAILABLE without a context, or the lookup's
+  // failure.
+  HRESULT TxnManager(GXPtr<IGXTxnMgrModule>* manager) {
     GXPtr<IGXContext> context = Context();
     if (!context) return GXE_NOTAVAILABLE;
+    return GXContextGetObject(context.get(), GX_TXNMGR_MODULE_NAME, IID_IGXTxnMgrModule, manager->put_void());
+  }
+  // The transaction manager module given `xaSwitch` for the resource
+  // manager `name`: its answer; GXE_NOTAVAILABLE without a context or a
+  // manager.
+  HRESULT HandSwitch(const char* openString, const char* name, xa_switch_t* xaSwitch, unsigned long threadMode,
+                     unsigned long* driver) {
     GXPtr<IGXTxnMgrModule> manager;
-    if (HRESULT hr = GXContextGetObject(context.get(), GX_TXNMGR_MODULE_NAME, IID_IGXTxnMgrModule, manager.put_void());
-        hr != GX_OK)
-      return hr;
+    if (HRESULT hr = TxnManager(&manager); hr != GX_OK) return hr;
     if (!manager) return GXE_NOTAVAILABLE;
     return manager->RegisterResource(openString, name, xaSwitch, threadMode, driver);
   }
