@@ -2,13 +2,12 @@
 // key ("DAE\<driver name>") at the first Init and by the reload command, and
 // the table of setting rows (gx/setting_rows.h) that names them, which the
 // reader, the administration commands (driver_admin.h) and the settings
-// reference share. Each driver declares its own table, one GXDriverRow each:
+// reference share. Each driver declares its own table: the rows every
+// driver has (GXDriverRows, with the defaults the driver keeps otherwise),
+// then its own, one GXDriverRow each:
 //
-//   inline constexpr GXDriverSetting kMySettings[] = {
-//     GXDriverRow("DAE\\MY", 10, "RMThreadMin", 8, kZeroDefault, kDriverThreads, "fewest request threads"),
-//     GXDriverRow("DAE\\MY", 30, "CacheMaxConn", 32, kZeroDefault, kDriverCacheMaxConn, "connections per data source"),
-//     ...
-//   };
+//   inline constexpr auto kMySettings = GXDriverRows("DAE\\MY", {.cacheInitSlots = 16},
+//     GXDriverRow("DAE\\MY", 150, "MyValue", 1, kZeroKept, kDriverFixed, "what it does"));
 //
 // A value that cannot be read gives its default; a read 0 gives the default
 // where the row says so (kZeroDefault) and stays 0 otherwise (kZeroKept).
@@ -25,6 +24,7 @@
 // still read them.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <span>
@@ -107,6 +107,44 @@ inline constexpr GXSettingRow kDriverLogicalNullRow{
     .effect = GXSettingEffect::Reload,
     .description = "how a classic driver's result sets show a null (read below DAE, the engine's own key first)",
 };
+
+// The defaults of the rows every driver has (administration ids 10 to 140)
+// where a driver keeps them otherwise, with what a 0 means there.
+struct GXDriverCommonDefaults {
+  uint32_t threadMin = 8;
+  uint32_t cacheMaxConn = 32;
+  const char* cacheMaxConnZero = nullptr;
+  uint32_t cacheInitSlots = 64;
+  uint32_t rsBufferMaxBuffSize = 65536000;
+  const char* rsBufferMaxBuffSizeZero = nullptr;
+  uint16_t sqlDebugId = 140;  // 0: read but not administered
+};
+
+// The rows every driver has below `path`, then the driver's own `more`.
+template <class... More>
+constexpr std::array<GXDriverSetting, 14 + sizeof...(More)> GXDriverRows(const char* path, GXDriverCommonDefaults d,
+                                                                         More... more) {
+  // One row a line, as the drivers' tables stand.
+  // clang-format off
+  return {{
+      GXDriverRow(path, 10, "RMThreadMin", d.threadMin, kZeroDefault, kDriverThreads, "fewest threads of the driver's request manager"),
+      GXDriverRow(path, 20, "RMThreadMax", 32, kZeroDefault, kDriverThreads, "most threads of the driver's request manager"),
+      GXDriverRow(path, 30, "CacheMaxConn", d.cacheMaxConn, kZeroDefault, kDriverCacheMaxConn, "connections kept per data source", d.cacheMaxConnZero),
+      GXDriverRow(path, 40, "CacheFreeSlots", 16, kZeroKept, kDriverCacheFreeSlots, "free connections kept per cache item"),
+      GXDriverRow(path, 50, "CacheInitSlots", d.cacheInitSlots, kZeroDefault, kDriverCacheInitSlots, "first size of a cache item"),
+      GXDriverRow(path, 60, "CacheConnTimeOut", 120, kZeroDefault, kDriverCacheConnTimeOut, "idle seconds before the cleaner closes a connection"),
+      GXDriverRow(path, 70, "CacheCleanInterval", 120, kZeroDefault, kDriverCacheCleanInterval, "seconds between passes of the cache cleaner"),
+      GXDriverRow(path, 80, "CacheDebugMsgs", 0, kZeroKept, kDriverCacheDebugMsgs, "1: log each cache event"),
+      GXDriverRow(path, 90, "RSBufferInitRows", 25, kZeroDefault, kDriverRsBufferInitRows, "rows fetched in one block"),
+      GXDriverRow(path, 100, "RSBufferMaxRows", 100, kZeroDefault, kDriverRsBufferMaxRows, "most rows a result set keeps buffered"),
+      GXDriverRow(path, 110, "RSBufferMaxSize", 32768, kZeroDefault, kDriverRsBufferMaxSize, "most bytes of rows a result set keeps buffered (the fewer rows of this and RSBufferMaxRows)"),
+      GXDriverRow(path, 120, "RSBufferMaxBuffSize", d.rsBufferMaxBuffSize, kZeroDefault, kDriverRsBufferMaxBuffSize, "largest buffer a result set allocates, in bytes", d.rsBufferMaxBuffSizeZero),
+      GXDriverRow(path, 130, "ConnGiveUpTime", 60, kZeroDefault, kDriverGiveUp, "seconds a connect waits for the cache"),
+      GXDriverRow(path, d.sqlDebugId, "SQLDebugMsgs", 0, kZeroKept, kDriverSqlDebugMsgs, "1: log each statement run"),
+      more...,
+  }};
+  // clang-format on
+}
 
 using GXDriverSettingTable = std::span<const GXDriverSetting>;
 

@@ -15,6 +15,7 @@
 #include "gx/ptr.h"
 #include "gx/value.h"
 #include "gxct_test.h"
+#include "login_props.h"
 
 namespace gxcttest {
 
@@ -46,12 +47,7 @@ inline bool MakeServers(const std::string& root) {
 // database of the default server).
 inline GXPtr<IGXValList> Props(const char* db = "srv1:pubs", const char* user = "sa", const char* password = "secret",
                                const char* dsn = "books") {
-  auto props = GXPtr<IGXValList>::Adopt(GXCreateValList());
-  GXSetValListString(props.get(), "DSN", dsn);
-  GXSetValListString(props.get(), "DB", db);
-  GXSetValListString(props.get(), "USER", user);
-  GXSetValListString(props.get(), "PSWD", password);
-  return props;
+  return GXLoginProps(dsn, db, user, password);
 }
 
 // The texts libgxct was sent, in order.

@@ -43,12 +43,13 @@ char GXDSODBCLiteralQuote(bool known, char identifierQuote) {
 }
 
 GXDSODBCConn::GXDSODBCConn(GXDSODBCModule* module, SQLHDBC hdbc, const GXCacheLogin& login, int32_t driver)
-    : m_module(module), m_hdbc(hdbc), m_driver(driver) {
-  m_entry.SetLogin(login);
+    : GXDriverConn(module, login), m_hdbc(hdbc), m_driver(driver) {
   m_module->Opened(m_hdbc, this);
-  m_module->Stats().connectionsMade++;
-  m_module->Stats().connectionsOpen++;
 }
+
+template class GXDriverConn<GXDSODBCConn, GXDSODBCModule, GXDSODBCErrorFace, kOdbcConnSpec>;
+
+IGXSequenceMgr* GXDSODBCConn::NewSeqMgr() { return new (std::nothrow) GXDSODBCSeqMgr(this); }
 
 GXDSODBCConn::~GXDSODBCConn() {
   DropKept();
@@ -61,7 +62,6 @@ GXDSODBCConn::~GXDSODBCConn() {
       if (!GXOdbcOk(v->SQLFreeConnect(m_hdbc))) Log(SQL_NULL_HSTMT, "FreeConnect");
     }
   }
-  m_module->Stats().connectionsOpen--;
 }
 
 const odbc_vector_t* GXDSODBCConn::Odbc() const { return m_module->Vector(m_driver); }
@@ -71,26 +71,6 @@ int GXDSODBCConn::Log(SQLHSTMT stmt, const char* context) {
 }
 
 bool GXDSODBCConn::SqlDebug() const { return m_module->Config(m_driver).sqlDebugMsgs != 0; }
-
-HRESULT GXDSODBCConn::QueryInterface(const GUID& iid, void** out) {
-  if (!out) return GXE_CF_POINTER;
-  *out = nullptr;
-  IUnknown* found = nullptr;
-  if (iid == IID_IUnknown || iid == IID_IGXObject || iid == IID_IGXDataConn) found = static_cast<IGXDataConn*>(this);
-  else if (iid == IID_IGXError) found = Error();
-  else if (iid == IID_IGXSequenceMgr) {
-    *out = static_cast<IGXSequenceMgr*>(new GXDSODBCSeqMgr(this));  // holds the connection
-    return GX_OK;
-  }
-  if (!found) return GXE_CF_NOINTERFACE;
-  found->AddRef();
-  *out = found;
-  return GX_OK;
-}
-
-unsigned long GXDSODBCConn::Release() {
-  return GXReleaseCachedConn(this, m_ref, m_entry, m_module, [this] { delete this; });
-}
 
 HRESULT GXDSODBCConn::SetDBInfo(int32_t) {
   const odbc_vector_t* v = Odbc();
@@ -386,12 +366,6 @@ HRESULT GXDSODBCConn::SetConnProps(IGXValList* properties) {
   return GX_OK;
 }
 
-HRESULT GXDSODBCConn::GetDriver(unsigned long* out) {
-  if (!out) return GXE_CF_FAIL;
-  *out = GX_DA_DRIVER_ODBC;
-  return GX_OK;
-}
-
 HRESULT GXDSODBCConn::GetConnInfo(IGXValList** out) {
   if (!out) return GXE_POINTER;
   *out = GXCreateValList();
@@ -553,6 +527,3 @@ HRESULT GXDSODBCConn::DropTrigger(const char* table, const char* name) {
     return GXDSODBCTriggerRefused(m_module, m_driver, Error(), hr, GX_TRIGGER_DROP);
   return ExecDirect(sql, "DropTrigger");
 }
-
-HRESULT GXDSODBCConn::ReserveResource(unsigned long, IGXValList*) { return GXE_NOTAVAILABLE; }
-HRESULT GXDSODBCConn::FreeResource(unsigned long, IGXValList*) { return GXE_NOTAVAILABLE; }

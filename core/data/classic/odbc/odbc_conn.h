@@ -14,10 +14,8 @@
 #include <optional>
 #include <string>
 
-#include "gx/basic.h"
 #include "gx/dataaccess.h"
-#include "gx/module_glue.h"
-#include "driver_kit/conn_cache.h"
+#include "driver_kit/driver_conn.h"
 #include "driver_kit/sql_values.h"
 #include "driver_kit/statement_cache.h"
 #include "odbc_api.h"
@@ -48,19 +46,20 @@ char GXDSODBCLiteralQuote(bool known, char identifierQuote);
 // Size of the text buffer a query is built in.
 constexpr size_t GX_ODBC_QUERY_TEXT_SIZE = 15000;
 
-class GXDSODBCConn final : public IGXDataConn, public GXDSODBCErrorFace {
+// Trigger names are checked by the dialect's builder (odbc_text.h).
+inline constexpr GXDriverConnSpec kOdbcConnSpec{.driver = GX_DA_DRIVER_ODBC, .vendor = "ODBC"};
+
+class GXDSODBCConn final : public GXDriverConn<GXDSODBCConn, GXDSODBCModule, GXDSODBCErrorFace, kOdbcConnSpec> {
  public:
   GXDSODBCConn(GXDSODBCModule* module, SQLHDBC hdbc, const GXCacheLogin& login, int32_t driver);
-  GXDSODBCConn(const GXDSODBCConn&) = delete;
-  GXDSODBCConn& operator=(const GXDSODBCConn&) = delete;
 
-  HRESULT QueryInterface(const GUID& iid, void** out) override;
-  unsigned long AddRef() override { return m_ref.IncrRefCount(); }
-  unsigned long Release() override;
+  // A new sequence manager that holds the connection; null without memory.
+  IGXSequenceMgr* NewSeqMgr();
 
+  // The cache thresholds of the properties (cache_free_entries,
+  // cache_alloc_size), and what the data source says of itself.
   HRESULT SetConnProps(IGXValList* properties) override;
   HRESULT GetConnProps(IGXValList** out) override;
-  HRESULT GetDriver(unsigned long* out) override;
   HRESULT GetConnInfo(IGXValList** out) override;
   HRESULT GetTable(const char* name, IGXTable** out) override;
   HRESULT GetTables(const char* qualifier, const char* owner, const char* pattern, IGXValList** out) override;
@@ -76,8 +75,6 @@ class GXDSODBCConn final : public IGXDataConn, public GXDSODBCErrorFace {
   HRESULT EnableTrigger(const char* table, const char* name) override;
   HRESULT DisableTrigger(const char* table, const char* name) override;
   HRESULT DropTrigger(const char* table, const char* name) override;
-  HRESULT ReserveResource(unsigned long flags, IGXValList* list) override;
-  HRESULT FreeResource(unsigned long flags, IGXValList* list) override;
 
   // Learns the database behind the connection (kind, version, literal quote).
   HRESULT SetDBInfo(int32_t driver);
@@ -100,12 +97,6 @@ class GXDSODBCConn final : public IGXDataConn, public GXDSODBCErrorFace {
   // cache is off or the statement could not be closed.
   bool KeepStatement(const std::string& text, SQLHSTMT statement, int64_t schema);
 
-  // What the connection cache asks of its connections.
-  GXCacheEntry& CacheEntry() { return m_entry; }
-  unsigned long CacheRefCount() const { return m_ref.RefCount(); }
-  void CacheDropToFree() { m_ref.DecrRefCount(); }
-  static void CacheDestroy(GXDSODBCConn* conn) { delete conn; }
-
   SQLHDBC Handle() const { return m_hdbc; }
   int32_t Driver() const { return m_driver; }
   int32_t DbmsKind() const { return m_dbmsKind; }
@@ -116,7 +107,7 @@ class GXDSODBCConn final : public IGXDataConn, public GXDSODBCErrorFace {
   const odbc_vector_t* Odbc() const;
 
  private:
-  ~GXDSODBCConn();
+  ~GXDSODBCConn() override;
   int Log(SQLHSTMT stmt, const char* context);
   bool SqlDebug() const;
   HRESULT ExecDirect(const std::string& sql, const char* context);
@@ -136,9 +127,6 @@ class GXDSODBCConn final : public IGXDataConn, public GXDSODBCErrorFace {
   void DropStatements();
   void DropSchemaStatement();
 
-  GXBasic m_ref;
-  GXDllLock m_lock;
-  GXDSODBCModule* const m_module;  // not counted: the module outlives its cache
   SQLHDBC m_hdbc;
   const int32_t m_driver;
   int32_t m_dbmsKind = GX_DBMS_UNKNOWN;
@@ -146,7 +134,6 @@ class GXDSODBCConn final : public IGXDataConn, public GXDSODBCErrorFace {
   std::string m_dbmsName;
   std::string m_dbmsVersion;
   char m_quote = '\'';
-  GXCacheEntry m_entry;
   struct Kept {
     std::string sql;
     SQLHSTMT stmt = SQL_NULL_HSTMT;
@@ -170,3 +157,6 @@ class GXDSODBCConn final : public IGXDataConn, public GXDSODBCErrorFace {
   // the text before (as many as the statement cache keeps).
   GXStatementCache<std::string> m_translations;
 };
+
+// Made in odbc_conn.cpp, where the module is known.
+extern template class GXDriverConn<GXDSODBCConn, GXDSODBCModule, GXDSODBCErrorFace, kOdbcConnSpec>;

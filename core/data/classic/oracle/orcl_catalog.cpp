@@ -201,22 +201,7 @@ HRESULT GXDSORCLConn::GetTables(const char*, const char* owner, const char* patt
 
 // --- Triggers ------------------------------------------------------------------------------
 
-HRESULT GXDSORCLConn::CheckTriggerNames(const char* table, const char* name) {
-  if (Empty(table)) {
-    m_module->Log(GXM_ORCL_NOTRIGGERTABLE, 4);
-    return GXE_POINTER;
-  }
-  if (Empty(name)) {
-    m_module->Log(GXM_ORCL_NOTRIGGERNAME, 4);
-    return GXE_POINTER;
-  }
-  for (const char* text : {table, name})
-    if (!GXIsIdentifier(text)) {
-      m_module->Log(GXM_ORCL_BADNAME, 2, Shown(text));
-      return GXE_POINTER;
-    }
-  return GX_OK;
-}
+void GXDSORCLConn::BadName(const char* text) { m_module->Log(GXM_ORCL_BADNAME, 2, Shown(text)); }
 
 HRESULT GXDSORCLConn::RunDdl(const char* operation, const std::string& sql) {
   const std::string op(operation);

@@ -15,46 +15,15 @@
 
 GXDSORCLConn::GXDSORCLConn(GXDSORCLModule* module, std::unique_ptr<lda_def> lda, std::unique_ptr<hda_def> hda,
                            const GXCacheLogin& login)
-    : m_module(module), m_lda(std::move(lda)), m_hda(std::move(hda)) {
-  m_entry.SetLogin(login);
-  m_module->Stats().connectionsMade++;
-  m_module->Stats().connectionsOpen++;
-}
+    : GXDriverConn(module, login), m_lda(std::move(lda)), m_hda(std::move(hda)) {}
+
+template class GXDriverConn<GXDSORCLConn, GXDSORCLModule, GXDSORCLErrorFace, kOrclConnSpec>;
+
+IGXSequenceMgr* GXDSORCLConn::NewSeqMgr() { return new (std::nothrow) GXDSORCLSeqMgr(this); }
 
 GXDSORCLConn::~GXDSORCLConn() {
   if (m_loggedOn && ologof(m_lda.get()) != 0)
     DSORCLLogError(m_module, m_lda.get(), m_hda.get(), nullptr, "Connection destructor ologof()", nullptr);
-  m_module->Stats().connectionsOpen--;
-}
-
-HRESULT GXDSORCLConn::QueryInterface(const GUID& iid, void** out) {
-  if (out && iid == IID_IGXSequenceMgr) {
-    // A new manager each time; it holds the connection.
-    auto* mgr = new (std::nothrow) GXDSORCLSeqMgr(this);
-    *out = mgr ? static_cast<IGXSequenceMgr*>(mgr) : nullptr;
-    return mgr ? GX_OK : GXE_OUTOFMEMORY;
-  }
-  return GXQueryTable(iid, out,
-                      {{&IID_IUnknown, static_cast<IGXDataConn*>(this)},
-                       {&IID_IGXObject, static_cast<IGXDataConn*>(this)},
-                       {&IID_IGXDataConn, static_cast<IGXDataConn*>(this)},
-                       {&IID_IGXError, Error()}},
-                      GX_CFDLL_CODES);
-}
-
-unsigned long GXDSORCLConn::Release() {
-  return GXReleaseCachedConn(this, m_ref, m_entry, m_module, [this] { delete this; });
-}
-
-HRESULT GXDSORCLConn::GetDriver(unsigned long* out) {
-  if (!out) return GXE_CF_FAIL;
-  *out = GX_DA_DRIVER_ORACLE_OCI;
-  return GX_OK;
-}
-
-HRESULT GXDSORCLConn::GetConnInfo(IGXValList** out) {
-  if (out) *out = nullptr;
-  return GXE_CF_FAIL;
 }
 
 HRESULT GXDSORCLConn::CloseConn(unsigned long) {
@@ -83,27 +52,6 @@ void GXDSORCLConn::CheckHealth(int code) {
 
 void GXDSORCLConn::Debug(const char* label, const std::string& sql) {
   if (m_module->Config().sqlDebugMsgs) m_module->Log(GXM_ORCL_SQLDEBUG, 1, label, sql);
-}
-
-// --- Properties -------------------------------------------------------------------
-
-HRESULT GXDSORCLConn::SetConnProps(IGXValList* properties) {
-  GXSetCacheThresholds(m_module, m_entry, properties);
-  return GX_OK;
-}
-
-HRESULT GXDSORCLConn::GetConnProps(IGXValList** out) {
-  if (!out) return GXE_POINTER;
-  *out = nullptr;
-  auto list = GXPtr<IGXValList>::Adopt(GXCreateValList());
-  if (!list) {
-    LogContext("GetConnProps GXCreateValList()");
-    return GXE_CF_FAIL;
-  }
-  GXGetCacheThresholds(m_module, m_entry, list.get());
-  GXSetValListString(list.get(), "conn_db_vendor", "Oracle OCI");
-  *out = list.detach();
-  return GX_OK;
 }
 
 // --- Statements --------------------------------------------------------------------
@@ -205,5 +153,3 @@ HRESULT GXDSORCLConn::PrepareCall(unsigned long, IGXQuery* query, IGXTrans* tran
   if (hr == GX_OK && out) *out = static_cast<IGXCallableStmt*>(static_cast<IGXPreparedQuery*>(made.detach()));
   return hr;
 }
-HRESULT GXDSORCLConn::ReserveResource(unsigned long, IGXValList*) { return GXE_NOTAVAILABLE; }
-HRESULT GXDSORCLConn::FreeResource(unsigned long, IGXValList*) { return GXE_NOTAVAILABLE; }

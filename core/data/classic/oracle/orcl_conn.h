@@ -15,10 +15,8 @@
 #include <memory>
 #include <string>
 
-#include "driver_kit/conn_cache.h"
-#include "gx/basic.h"
+#include "driver_kit/driver_conn.h"
 #include "gx/dataaccess.h"
-#include "gx/module_glue.h"
 #include "oci7.h"
 #include "orcl_error.h"
 
@@ -36,23 +34,21 @@ constexpr uint32_t GXM_ORCL_SQLDEBUG = 0x8029004E;
 // The room of a query text.
 constexpr size_t GX_ORCL_QUERY_TEXT_SIZE = 15000;
 
-class GXDSORCLConn final : public IGXDataConn, public GXDSORCLErrorFace {
+inline constexpr GXDriverConnSpec kOrclConnSpec{
+    .driver = GX_DA_DRIVER_ORACLE_OCI,
+    .vendor = "Oracle OCI",
+    .noTriggerTable = GXM_ORCL_NOTRIGGERTABLE,
+    .noTriggerName = GXM_ORCL_NOTRIGGERNAME,
+};
+
+class GXDSORCLConn final : public GXDriverConn<GXDSORCLConn, GXDSORCLModule, GXDSORCLErrorFace, kOrclConnSpec> {
  public:
   GXDSORCLConn(GXDSORCLModule* module, std::unique_ptr<lda_def> lda, std::unique_ptr<hda_def> hda,
                const GXCacheLogin& login);
-  GXDSORCLConn(const GXDSORCLConn&) = delete;
-  GXDSORCLConn& operator=(const GXDSORCLConn&) = delete;
 
-  HRESULT QueryInterface(const GUID& iid, void** out) override;
-  unsigned long AddRef() override { return m_ref.IncrRefCount(); }
-  unsigned long Release() override;
+  // A new sequence manager that holds the connection; null without memory.
+  IGXSequenceMgr* NewSeqMgr();
 
-  HRESULT SetConnProps(IGXValList* properties) override;
-  HRESULT GetConnProps(IGXValList** out) override;
-  // 16.
-  HRESULT GetDriver(unsigned long* out) override;
-  // 0x80240011: the driver keeps no connection information.
-  HRESULT GetConnInfo(IGXValList** out) override;
   HRESULT GetTable(const char* name, IGXTable** out) override;
   HRESULT GetTables(const char* qualifier, const char* owner, const char* pattern, IGXValList** out) override;
   HRESULT ExecuteQuery(unsigned long flags, IGXQuery* query, IGXTrans* trans, IGXValList* parameters,
@@ -67,8 +63,6 @@ class GXDSORCLConn final : public IGXDataConn, public GXDSORCLErrorFace {
   HRESULT EnableTrigger(const char* table, const char* name) override;
   HRESULT DisableTrigger(const char* table, const char* name) override;
   HRESULT DropTrigger(const char* table, const char* name) override;
-  HRESULT ReserveResource(unsigned long flags, IGXValList* list) override;
-  HRESULT FreeResource(unsigned long flags, IGXValList* list) override;
 
   // The statement of a query object (its SQL text with the join merged in,
   // or its clauses); GXE_NOTAVAILABLE (logged) for a text of 15000 bytes or more.
@@ -98,31 +92,26 @@ class GXDSORCLConn final : public IGXDataConn, public GXDSORCLErrorFace {
   // Marks the connection dead when `code` says the logon is gone.
   void CheckHealth(int code);
 
-  // What the connection cache asks of its connections.
-  GXCacheEntry& CacheEntry() { return m_entry; }
-  unsigned long CacheRefCount() const { return m_ref.RefCount(); }
-  void CacheDropToFree() { m_ref.DecrRefCount(); }
-  static void CacheDestroy(GXDSORCLConn* conn) { delete conn; }
+  // What the base asks of its connection: a name that is no identifier
+  // (0x80290050), no list for the properties.
+  void BadName(const char* text);
+  void NoPropsList() { LogContext("GetConnProps GXCreateValList()"); }
 
   lda_def* Lda() const { return m_lda.get(); }
   hda_def* Hda() const { return m_hda.get(); }
   GXDSORCLModule* Module() const { return m_module; }
 
  private:
-  ~GXDSORCLConn();
-  // A trigger operation's names checked: GXE_POINTER (logged) when missing
-  // or no identifier.
-  HRESULT CheckTriggerNames(const char* table, const char* name);
+  ~GXDSORCLConn() override;
   // Runs one DDL statement; the contexts are "<operation> alloc cda" ...
   HRESULT RunDdl(const char* operation, const std::string& sql);
   // Enable or disable: the trigger must belong to `table`.
   HRESULT SwitchTriggers(const char* table, const char* name, bool enable);
 
-  GXBasic m_ref;
-  GXDllLock m_lock;
-  GXDSORCLModule* const m_module;  // not counted
   std::unique_ptr<lda_def> m_lda;
   std::unique_ptr<hda_def> m_hda;
   bool m_loggedOn = true;
-  GXCacheEntry m_entry;
 };
+
+// Made in orcl_conn.cpp, where the module is known.
+extern template class GXDriverConn<GXDSORCLConn, GXDSORCLModule, GXDSORCLErrorFace, kOrclConnSpec>;

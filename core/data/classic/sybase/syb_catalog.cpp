@@ -20,8 +20,6 @@ namespace {
 constexpr HRESULT GXE_SYB_ARG = 0x80240002;
 constexpr HRESULT GXE_SYB_REFUSED = 0x80240011;
 constexpr uint32_t GXM_SYB_NOLIST = 0x80310043;
-constexpr uint32_t GXM_SYB_NOTRIGGERTABLE = 0x80310044;
-constexpr uint32_t GXM_SYB_NOTRIGGERNAME = 0x80310045;
 constexpr CS_INT kNameBytes = 256;  // a catalogue name fetched
 
 bool Empty(const char* text) { return !text || !*text; }
@@ -30,22 +28,7 @@ std::string Shown(const char* text) { return std::string(text, strnlen(text, 64)
 
 }  // namespace
 
-HRESULT GXDSSYBConn::CheckTriggerNames(const char* table, const char* name) {
-  if (Empty(table)) {
-    m_module->Log(GXM_SYB_NOTRIGGERTABLE, 4);
-    return GXE_SYB_ARG;
-  }
-  if (Empty(name)) {
-    m_module->Log(GXM_SYB_NOTRIGGERNAME, 4);
-    return GXE_SYB_ARG;
-  }
-  for (const char* text : {table, name})
-    if (!GXIsIdentifier(text)) {
-      m_module->Log(GXM_SYB_RECORD, 2, "not a name: " + Shown(text));
-      return GXE_SYB_ARG;
-    }
-  return GX_OK;
-}
+void GXDSSYBConn::BadName(const char* text) { m_module->Log(GXM_SYB_RECORD, 2, "not a name: " + Shown(text)); }
 
 HRESULT GXDSSYBConn::RunStatement(const std::string& sql, const char* context) {
   GXCda cda(m_handle, this);

@@ -17,17 +17,16 @@
 using gxsyb::GXCda;
 
 GXDSSYBConn::GXDSSYBConn(GXDSSYBModule* module, CS_CONNECTION* handle, const GXCacheLogin& login)
-    : m_module(module), m_handle(handle), m_created(std::time(nullptr)) {
-  m_entry.SetLogin(login);
-  m_module->Stats().connectionsMade++;
-  m_module->Stats().connectionsOpen++;
-}
+    : GXDriverConn(module, login), m_handle(handle), m_created(std::time(nullptr)) {}
+
+template class GXDriverConn<GXDSSYBConn, GXDSSYBModule, GXDSSYBErrorFace, kSybConnSpec>;
+
+IGXSequenceMgr* GXDSSYBConn::NewSeqMgr() { return new (std::nothrow) GXDSSYBSeqMgr(this); }
 
 GXDSSYBConn::~GXDSSYBConn() {
   DropWriteCommand();
   if (m_open && ct_close(m_handle, CS_UNUSED) != CS_SUCCEED) ct_close(m_handle, CS_FORCE_CLOSE);
   ct_con_drop(m_handle);
-  m_module->Stats().connectionsOpen--;
 }
 
 void GXDSSYBConn::CdaFailed(CS_CONNECTION* handle, const char* context) {
@@ -37,36 +36,6 @@ void GXDSSYBConn::CdaFailed(CS_CONNECTION* handle, const char* context) {
 void GXDSSYBConn::CdaTrace(const char* label, const char* text) {
   constexpr uint32_t GXM_SYB_SQLDEBUG = 0x8031004E;
   if (m_module->Config().sqlDebugMsgs) m_module->Log(GXM_SYB_SQLDEBUG, 1, label, text);
-}
-
-HRESULT GXDSSYBConn::QueryInterface(const GUID& iid, void** out) {
-  if (out && iid == IID_IGXSequenceMgr) {
-    // A new manager each time; it holds the connection.
-    auto* mgr = new (std::nothrow) GXDSSYBSeqMgr(this);
-    *out = mgr ? static_cast<IGXSequenceMgr*>(mgr) : nullptr;
-    return mgr ? GX_OK : GXE_OUTOFMEMORY;
-  }
-  return GXQueryTable(iid, out,
-                      {{&IID_IUnknown, static_cast<IGXDataConn*>(this)},
-                       {&IID_IGXObject, static_cast<IGXDataConn*>(this)},
-                       {&IID_IGXDataConn, static_cast<IGXDataConn*>(this)},
-                       {&IID_IGXError, Error()}},
-                      GX_CFDLL_CODES);
-}
-
-unsigned long GXDSSYBConn::Release() {
-  return GXReleaseCachedConn(this, m_ref, m_entry, m_module, [this] { delete this; });
-}
-
-HRESULT GXDSSYBConn::GetDriver(unsigned long* out) {
-  if (!out) return GXE_CF_FAIL;
-  *out = GX_DA_DRIVER_SYBASE_CTLIB;
-  return GX_OK;
-}
-
-HRESULT GXDSSYBConn::GetConnInfo(IGXValList** out) {
-  if (out) *out = nullptr;
-  return GXE_CF_FAIL;
 }
 
 HRESULT GXDSSYBConn::CloseConn(unsigned long) {
@@ -111,24 +80,6 @@ HRESULT GXDSSYBConn::ChangeDb(const std::string& database) {
     return GXE_NOTAVAILABLE;
   }
   return ExecuteDirect("USE " + database, "ChangeDb");
-}
-
-// --- Properties ---------------------------------------------------------------------
-
-HRESULT GXDSSYBConn::SetConnProps(IGXValList* properties) {
-  GXSetCacheThresholds(m_module, m_entry, properties);
-  return GX_OK;
-}
-
-HRESULT GXDSSYBConn::GetConnProps(IGXValList** out) {
-  if (!out) return GXE_POINTER;
-  *out = nullptr;
-  auto list = GXPtr<IGXValList>::Adopt(GXCreateValList());
-  if (!list) return GXE_CF_FAIL;
-  GXGetCacheThresholds(m_module, m_entry, list.get());
-  GXSetValListString(list.get(), "conn_db_vendor", "Sybase CTLIB");
-  *out = list.detach();
-  return GX_OK;
 }
 
 // --- Queries ---------------------------------------------------------------------------
@@ -266,5 +217,3 @@ HRESULT GXDSSYBConn::PrepareCall(unsigned long, IGXQuery* query, IGXTrans* trans
   *out = call;
   return GX_OK;
 }
-HRESULT GXDSSYBConn::ReserveResource(unsigned long, IGXValList*) { return GXE_NOTAVAILABLE; }
-HRESULT GXDSSYBConn::FreeResource(unsigned long, IGXValList*) { return GXE_NOTAVAILABLE; }

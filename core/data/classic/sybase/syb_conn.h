@@ -20,10 +20,8 @@
 #include <string>
 #include <unordered_map>
 
-#include "driver_kit/conn_cache.h"
-#include "gx/basic.h"
+#include "driver_kit/driver_conn.h"
 #include "gx/dataaccess.h"
-#include "gx/module_glue.h"
 #include "syb_cda.h"
 #include "syb_error.h"
 
@@ -36,22 +34,21 @@ constexpr uint32_t GXM_SYB_PREPARE = 0x80310097;
 // Statement texts a connection keeps prepared for its table writes.
 constexpr size_t kKeptStatements = 64;
 
-class GXDSSYBConn final : public IGXDataConn, public GXDSSYBErrorFace, public gxsyb::GXCdaHost {
+inline constexpr GXDriverConnSpec kSybConnSpec{
+    .driver = GX_DA_DRIVER_SYBASE_CTLIB,
+    .vendor = "Sybase CTLIB",
+    .noTriggerTable = 0x80310044,
+    .noTriggerName = 0x80310045,
+};
+
+class GXDSSYBConn final : public GXDriverConn<GXDSSYBConn, GXDSSYBModule, GXDSSYBErrorFace, kSybConnSpec>,
+                          public gxsyb::GXCdaHost {
  public:
   GXDSSYBConn(GXDSSYBModule* module, CS_CONNECTION* handle, const GXCacheLogin& login);
-  GXDSSYBConn(const GXDSSYBConn&) = delete;
-  GXDSSYBConn& operator=(const GXDSSYBConn&) = delete;
 
-  HRESULT QueryInterface(const GUID& iid, void** out) override;
-  unsigned long AddRef() override { return m_ref.IncrRefCount(); }
-  unsigned long Release() override;
+  // A new sequence manager that holds the connection; null without memory.
+  IGXSequenceMgr* NewSeqMgr();
 
-  HRESULT SetConnProps(IGXValList* properties) override;
-  HRESULT GetConnProps(IGXValList** out) override;
-  // 32.
-  HRESULT GetDriver(unsigned long* out) override;
-  // 0x80240011: the driver keeps no connection information.
-  HRESULT GetConnInfo(IGXValList** out) override;
   HRESULT GetTable(const char* name, IGXTable** out) override;
   HRESULT GetTables(const char* qualifier, const char* owner, const char* pattern, IGXValList** out) override;
   HRESULT ExecuteQuery(unsigned long flags, IGXQuery* query, IGXTrans* trans, IGXValList* parameters,
@@ -67,8 +64,6 @@ class GXDSSYBConn final : public IGXDataConn, public GXDSSYBErrorFace, public gx
   HRESULT EnableTrigger(const char* table, const char* name) override;
   HRESULT DisableTrigger(const char* table, const char* name) override;
   HRESULT DropTrigger(const char* table, const char* name) override;
-  HRESULT ReserveResource(unsigned long flags, IGXValList* list) override;
-  HRESULT FreeResource(unsigned long flags, IGXValList* list) override;
 
   // Runs one statement that returns no rows, reading every result; 0, or
   // GXE_NOTAVAILABLE with the messages logged under `context`.
@@ -87,8 +82,8 @@ class GXDSSYBConn final : public IGXDataConn, public GXDSSYBErrorFace, public gx
   bool ServerTran() const { return m_serverTran; }
   void SetServerTran(bool open) { m_serverTran = open; }
   HRESULT ResetConn();
-  // Checks the two names of a trigger operation (GXE_POINTER, logged).
-  HRESULT CheckTriggerNames(const char* table, const char* name);
+  // What the base asks of its connection: a name that is no identifier.
+  void BadName(const char* text);
   // One statement through a command wrapper; a failure logged under
   // `context`.
   HRESULT RunStatement(const std::string& sql, const char* context);
@@ -106,12 +101,6 @@ class GXDSSYBConn final : public IGXDataConn, public GXDSSYBErrorFace, public gx
   // sent, otherwise).
   HRESULT ChangeDb(const std::string& database);
 
-  // What the connection cache asks of its connections.
-  GXCacheEntry& CacheEntry() { return m_entry; }
-  unsigned long CacheRefCount() const { return m_ref.RefCount(); }
-  void CacheDropToFree() { m_ref.DecrRefCount(); }
-  static void CacheDestroy(GXDSSYBConn* conn) { delete conn; }
-
   CS_CONNECTION* Handle() const { return m_handle; }
   GXDSSYBModule* Module() const { return m_module; }
 
@@ -122,11 +111,8 @@ class GXDSSYBConn final : public IGXDataConn, public GXDSSYBErrorFace, public gx
   void CdaTrace(const char* label, const char* text) override;
 
  private:
-  ~GXDSSYBConn();
+  ~GXDSSYBConn() override;
 
-  GXBasic m_ref;
-  GXDllLock m_lock;
-  GXDSSYBModule* const m_module;  // not counted
   CS_CONNECTION* m_handle;
   bool m_open = true;
   const std::time_t m_created;     // for the statement ids
@@ -135,5 +121,7 @@ class GXDSSYBConn final : public IGXDataConn, public GXDSSYBErrorFace, public gx
   std::atomic<CS_COMMAND*> m_writeCommand{nullptr};
   bool m_serverTran = false;
   void DropWriteCommand();
-  GXCacheEntry m_entry;
 };
+
+// Made in syb_conn.cpp, where the module is known.
+extern template class GXDriverConn<GXDSSYBConn, GXDSSYBModule, GXDSSYBErrorFace, kSybConnSpec>;

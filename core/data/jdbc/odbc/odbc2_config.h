@@ -21,24 +21,12 @@ inline constexpr std::array<GXOdbcServedDriver, 3> GX_ODBC2_SUPPORTED_DRIVERS{{
 
 inline constexpr char kOdbc2Root[] = "DAE2";
 
-inline constexpr GXDriverSetting kOdbc2Settings[] = {
-    GXDriverRow("DAE2\\ODBC", 10, "RMThreadMin", 8, kZeroDefault, kDriverThreads, "fewest threads of the driver's request manager"),
-    GXDriverRow("DAE2\\ODBC", 20, "RMThreadMax", 32, kZeroDefault, kDriverThreads, "most threads of the driver's request manager"),
-    GXDriverRow("DAE2\\ODBC", 30, "CacheMaxConn", 32, kZeroDefault, kDriverCacheMaxConn, "connections kept per data source"),
-    GXDriverRow("DAE2\\ODBC", 40, "CacheFreeSlots", 16, kZeroKept, kDriverCacheFreeSlots, "free connections kept per cache item"),
-    GXDriverRow("DAE2\\ODBC", 50, "CacheInitSlots", 64, kZeroDefault, kDriverCacheInitSlots, "first size of a cache item"),
-    GXDriverRow("DAE2\\ODBC", 60, "CacheConnTimeOut", 120, kZeroDefault, kDriverCacheConnTimeOut, "idle seconds before the cleaner closes a connection"),
-    GXDriverRow("DAE2\\ODBC", 70, "CacheCleanInterval", 120, kZeroDefault, kDriverCacheCleanInterval, "seconds between passes of the cache cleaner"),
-    GXDriverRow("DAE2\\ODBC", 80, "CacheDebugMsgs", 0, kZeroKept, kDriverCacheDebugMsgs, "1: log each cache event"),
-    GXDriverRow("DAE2\\ODBC", 90, "RSBufferInitRows", 25, kZeroDefault, kDriverRsBufferInitRows, "rows fetched in one block"),
-    GXDriverRow("DAE2\\ODBC", 100, "RSBufferMaxRows", 100, kZeroDefault, kDriverRsBufferMaxRows, "most rows a result set keeps buffered"),
-    GXDriverRow("DAE2\\ODBC", 110, "RSBufferMaxSize", 32768, kZeroDefault, kDriverRsBufferMaxSize, "most bytes of rows a result set keeps buffered (the fewer rows of this and RSBufferMaxRows)"),
-    GXDriverRow("DAE2\\ODBC", 120, "RSBufferMaxBuffSize", 65536000, kZeroDefault, kDriverRsBufferMaxBuffSize, "largest buffer a result set allocates, in bytes"),
-    GXDriverRow("DAE2\\ODBC", 130, "ConnGiveUpTime", 60, kZeroDefault, kDriverGiveUp, "seconds a connect waits for the cache"),
-    GXDriverRow("DAE2\\ODBC", 140, "SQLDebugMsgs", 0, kZeroKept, kDriverSqlDebugMsgs, "1: log each statement run"),
-    GXDriverRow("DAE2\\ODBC", 150, "EnableSQLParser", 1, kZeroKept, kDriverEnableSQLParser, "administered; the driver keeps it but does not act on it"),
-    GXDriverRow("DAE2\\ODBC", 0, "CacheMaxGlobConn", 128, kZeroDefault, kDriverNone, "connections of the whole module, over every data source"),
-};
+inline constexpr auto kOdbc2Settings =
+    GXDriverRows("DAE2\\ODBC", {},
+                 GXDriverRow("DAE2\\ODBC", 150, "EnableSQLParser", 1, kZeroKept, kDriverEnableSQLParser,
+                             "administered; the driver keeps it but does not act on it"),
+                 GXDriverRow("DAE2\\ODBC", 0, "CacheMaxGlobConn", 128, kZeroDefault, kDriverNone,
+                             "connections of the whole module, over every data source"));
 
 // The module-wide limit of global connections (no administration id, read
 // apart: its slot is no block field).

@@ -12,31 +12,17 @@
 namespace {
 
 // A record of the family from a block the kit's reader filled.
+// (the family's EnableSQLParser: the table has no such row).
 dad_config_params ToDadConfig(const GXDriverSettings& b) {
-  dad_config_params p = GXDadConfigDefaults();
-  p.ConnGiveUpTime = b.giveUpTime;
-  p.CacheInitSlots = b.cacheInitSlots;
-  p.CacheFreeSlots = b.cacheFreeSlots;
-  p.UsersPerDb = 1;
-  p.CacheConnTimeOut = b.cacheConnTimeOut;
-  p.CacheCleanInterval = b.cacheCleanInterval;
-  p.CacheMaxConn = b.cacheMaxConn;
-  p.RSBufferMaxRows = b.rsBufferMaxRows;
-  p.RSBufferMaxSize = b.rsBufferMaxSize;
-  p.RSBufferInitRows = b.rsBufferInitRows;
-  p.RSBufferMaxBuffSize = b.rsBufferMaxBuffSize;
-  p.CacheDebugMsgs = b.cacheDebugMsgs;
-  p.SQLDebugMsgs = b.sqlDebugMsgs;
+  dad_config_params p = GXDadConfigFromSettings(b);
+  p.EnableSQLParser = GXDadConfigDefaults().EnableSQLParser;
   return p;
 }
 
 }  // namespace
 
 GXODBC2Module::GXODBC2Module()
-    : GXModuleBase(kOdbc2ModuleSurface),
-      m_error(GXPtr<GXJDBCDataError>::Adopt(new (std::nothrow) GXJDBCDataError())),
-      m_mssqlSwitch(&gxodbc2_pg_switch) {
-  UseAdmin(new (std::nothrow) GXDriverAdmin(kOdbc2AdminSpec, this, Self()));
+    : GXJDBCModule(kOdbc2ModuleSurface, kOdbc2ModuleSpec), m_mssqlSwitch(&gxodbc2_pg_switch) {
   auto set = std::make_unique<Settings>();
   GXDriverSettings block;
   GXDriverSettingsDefaults(kOdbc2Settings, &block);
@@ -48,34 +34,16 @@ GXODBC2Module::GXODBC2Module()
 
 GXODBC2Module::~GXODBC2Module() {
   GXODBC2PgSwitchDetach(this);
-  m_emc.Detach();
-  m_spc.Detach();
-  m_parser.Set(nullptr);
+  Shutdown();
+  SetSQLParser(nullptr);
   m_cache.reset();
   m_libraries.FreeEnvironments(
       [this](int32_t index) { DSODBCLogError(this, SQL_NULL_HDBC, SQL_NULL_HSTMT, index, "FreeEnv", nullptr); });
-  m_reqMgr.Drop();
 }
 
-IUnknown* GXODBC2Module::Face(const GUID& iid) {
-  if (iid == IID_IGXError || iid == IID_IGXDBError) return m_error.get();
-  if (iid == IID_IGXEventMgrClient) return &m_emc;
-  if (iid == IID_IGXSQLParserClient) return &m_spc;
-  if (iid == IID_IGXMsgDB) return MsgDB();
-  if (iid == IID_IGXEventLog) {
-    // The holder keeps the log for as long as the module has it.
-    GXPtr<IGXEventLog> log = EventLog();
-    return log.get();
-  }
-  return nullptr;
-}
-
-HRESULT GXODBC2Module::Start(IGXContext* context) {
-  GXUseContext(Self(), context, "IID_IGXEventMgr", &IID_IGXEventMgrClient);
-  if (ReadConfigParams() != GX_OK) return GXE_NOTAVAILABLE;
-  m_reqMgr.Make(context, [this] { ReadConfigParamsRM(); });
+HRESULT GXODBC2Module::StartClient(IGXContext*) {
   if (LoadVectorTable() != GX_OK) {
-    m_reqMgr.Drop();  // no Stop follows a failed start
+    DropRequestMgr();  // no Stop follows a failed start
     return GXE_NOTAVAILABLE;
   }
   LoadSQLParser();
@@ -83,8 +51,7 @@ HRESULT GXODBC2Module::Start(IGXContext* context) {
 }
 
 void GXODBC2Module::Stop() {
-  // Work queued before goes on running on the manager's threads, which hold it.
-  m_reqMgr.Drop();
+  GXJDBCModule::Stop();
   // Free cached connections hold the module: they are closed, so that the
   // module can go when its last user lets it go.
   {
@@ -120,16 +87,6 @@ HRESULT GXODBC2Module::ReadConfigParams() {
   std::lock_guard hold(m_settingsMutex);
   m_settings = set.get();
   m_settingSets.push_back(std::move(set));
-  return GX_OK;
-}
-
-HRESULT GXODBC2Module::ReadConfigParamsRM() {
-  GXPtr<IGXContext> context = Context();
-  if (!RequestMgr() || !context) return GXE_CF_FAIL;
-  for (uint16_t id : {uint16_t{10}, uint16_t{20}})
-    m_reqMgr.SendThreadLimit(context.get(), id,
-                             GXDriverReadSetting(context.get(), kOdbc2SettingPaths[0],
-                                                 *GXDriverFindSetting(kOdbc2Settings, id)));
   return GX_OK;
 }
 
@@ -182,14 +139,14 @@ HRESULT GXODBC2Module::LoadVectorTable() {
 }
 
 HRESULT GXODBC2Module::LoadSQLParser() {
-  m_parser.Set(nullptr);
+  SetSQLParser(nullptr);
   GXPtr<IGXContext> context = Context();
   if (!context) {
     LogNonDBError(nullptr, GXM_ODBC2_NOCONTEXT, GX_ODBC2_WARNING, GX_MSGARG_END);
     return GXE_NOTAVAILABLE;
   }
   GXUseContext(Self(), context.get(), GX_SQLPARSER_NAME, &IID_IGXSQLParserClient);
-  if (!m_parser.Get()) LogNonDBError(nullptr, GXM_ODBC2_NOPARSER, GX_ODBC2_WARNING, GX_MSGARG_END);
+  if (!SQLParser()) LogNonDBError(nullptr, GXM_ODBC2_NOPARSER, GX_ODBC2_WARNING, GX_MSGARG_END);
   return GX_OK;
 }
 
@@ -215,15 +172,6 @@ void GXODBC2Module::MarkConnectionDead(const GXODBC2Login& login, long driverInd
   if (cache) cache->SetConnectionDead(login.key.c_str(), login.user.c_str(), login.password.c_str(), driverIndex, 1);
 }
 
-// --- Logging ----------------------------------------------------------------
-
-void GXODBC2Module::LogNonDBError(GXJDBCDataError* error, unsigned long id, unsigned long kind, ...) {
-  va_list args;
-  va_start(args, kind);
-  GXLogNonDBErrorVaArg(EventLog().get(), MsgDB(), error ? error : m_error.get(), id, kind, args);
-  va_end(args);
-}
-
 // --- IGXData2Module -----------------------------------------------------------
 
 long GXODBC2Module::LoadedIndexOf(unsigned long driver) {
@@ -232,14 +180,6 @@ long GXODBC2Module::LoadedIndexOf(unsigned long driver) {
     LogNonDBError(nullptr, GXM_ODBC2_NODRIVER, GX_ODBC2_ERROR, GX_MSGARG_NUMBER, static_cast<long>(driver),
                   GX_MSGARG_END);
   return index;
-}
-
-
-HRESULT GXODBC2Module::CreateJDBCDriver(IGXContext*, IGXDBDriver**) { return GX_OK; }
-
-HRESULT GXODBC2Module::GetDrivers(IGXValList** out) {
-  if (out) *out = nullptr;
-  return GXE_NOTAVAILABLE;
 }
 
 HRESULT GXODBC2Module::GetDataSources(unsigned long, unsigned long driver, IGXValList** out) {

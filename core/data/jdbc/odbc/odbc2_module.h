@@ -14,24 +14,17 @@
 #include <array>
 #include <atomic>
 #include <condition_variable>
-#include <cstdarg>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
-#include "driver_kit/driver_admin.h"
-#include "driver_kit/driver_services.h"
 #include "driver_kit/trans_table.h"
 #include "gx/data2.h"
-#include "gx/eventmgr.h"
-#include "gx/holder.h"
-#include "gx/module_base.h"
-#include "gx/sqlparser.h"
+#include "jdbc/common/jdbc_module.h"
 #include "jdbc/common/conn_cache.h"
 #include "jdbc/common/dad_config.h"
-#include "jdbc/common/jdbc_error.h"
 #include "odbc2_api.h"
 #include "odbc2_config.h"
 #include "xa.h"
@@ -39,15 +32,7 @@
 inline constexpr GXModuleName kOdbc2ModuleNames[] = {
     {GX_DATA2_MODULE_ODBC_NAME, &IID_IGXData2Module},
 };
-inline constexpr GXModuleSurface kOdbc2ModuleSurface{
-    .ownIid = &IID_IGXData2Module,
-    .names = kOdbc2ModuleNames,
-    .msgDB = "gxodbc",
-    .codes = &GX_CFDLL_CODES,
-    .eventLog = true,
-    .settings = kOdbc2Settings,
-    .commands = kDriverCommands,
-};
+inline constexpr GXModuleSurface kOdbc2ModuleSurface = GXJDBCModuleSurface(kOdbc2ModuleNames, "gxodbc", kOdbc2Settings);
 
 // Message ids of the module (the connection cache's are the kit's).
 enum : uint32_t {
@@ -85,33 +70,28 @@ struct GXODBC2Login {
 
 class GXODBC2Connection;
 
-class GXODBC2Module final : public GXModuleBase<IGXData2Module>, private GXDriverAdminHost {
+// The thread limits are read where the module-wide values are.
+inline constexpr GXJDBCModuleSpec kOdbc2ModuleSpec{kOdbc2AdminSpec, kOdbc2Settings, kOdbc2SettingPaths[0], 0x801B0000,
+                                                   true};
+
+class GXODBC2Module final : public GXJDBCModule {
  public:
   GXODBC2Module();
-
-  HRESULT QueryInterface(const GUID& iid, void** out) override { return GXModuleBase::QueryInterface(iid, out); }
-  unsigned long AddRef() override { return GXModuleBase::AddRef(); }
-  unsigned long Release() override { return GXModuleBase::Release(); }
 
   // The first Init answers the start's result (GXE_NOTAVAILABLE when no library
   // loaded); later ones only count.
   HRESULT Init(IGXObject* argument) override {
     const bool first = InitCount() == 0;
-    GXModuleBase::Init(argument);
+    GXJDBCModule::Init(argument);
     return first ? StartResult() : GX_OK;
   }
 
   // IGXData2Module.
-  HRESULT CreateConn(unsigned long flags, unsigned long driver, IGXValList* properties,
-                     IGXDBConnection** out) override;
-  // 0, and nothing set: the driver object is the front end's.
-  HRESULT CreateJDBCDriver(IGXContext* context, IGXDBDriver** out) override;
+  HRESULT CreateConn(unsigned long flags, unsigned long driver, IGXValList* properties, IGXDBConnection** out) override;
   HRESULT RegisterResource(const char* openString, const char* name, unsigned long threadMode,
                            unsigned long* driver) override;
   HRESULT CreateGblConn(unsigned long flags, unsigned long driver, IGXValList* properties, const char* resource,
                         IGXDBConnection** out) override;
-  // GXE_NOTAVAILABLE: the driver table is the front end's.
-  HRESULT GetDrivers(IGXValList** out) override;
   // The data source names the library of `driver` lists (the kit's
   // GXOdbcLibrarySet::DataSources).
   HRESULT GetDataSources(unsigned long flags, unsigned long driver, IGXValList** out) override;
@@ -121,8 +101,7 @@ class GXODBC2Module final : public GXModuleBase<IGXData2Module>, private GXDrive
   HRESULT DriverSupported(unsigned long driver, unsigned long* out);
 
   // Settings and libraries.
-  HRESULT ReadConfigParams();
-  HRESULT ReadConfigParamsRM();
+  HRESULT ReadConfigParams() override;
   HRESULT LoadVectorTable();
   HRESULT LoadSQLParser();
 
@@ -194,36 +173,20 @@ class GXODBC2Module final : public GXModuleBase<IGXData2Module>, private GXDrive
   // A failure lost the connection of `login`: its cache entry is marked dead.
   void MarkConnectionDead(const GXODBC2Login& login, long driverIndex);
 
-  // Message `id` of "gxodbc" with its (type, value) pairs closed by
-  // GX_MSGARG_END, logged and appended to `error` (the module's own chain
-  // when null): GXLogNonDBError with the module's log and database.
-  void LogNonDBError(GXJDBCDataError* error, unsigned long id, unsigned long kind, ...);
-  GXJDBCDataError* Error() const { return m_error.get(); }
-
   GXDriverStats& Stats() { return m_stats; }
-  GXPtr<IGXEventMgr> EventMgr() const { return m_eventMgr.Get(); }
-  GXPtr<IGXSQLParser> SQLParser() const { return m_parser.Get(); }
-  GXPtr<IGXRequestMgr> RequestMgr() const { return m_reqMgr.Get(); }
-
-  HRESULT SetEventMgr(IGXObject* object) { return m_eventMgr.Set(object); }
-  HRESULT GetEventMgr(IGXObject** out) { return m_eventMgr.GetObject(out); }
-  HRESULT SetSQLParser(IGXObject* object) { return m_parser.Set(object); }
-  HRESULT GetSQLParser(IGXObject** out) { return m_parser.GetObject(out); }
 
  private:
   ~GXODBC2Module() override;
 
-  HRESULT Start(IGXContext* context) override;
+  // The libraries loaded (GXE_NOTAVAILABLE when none did) and the SQL
+  // parser bound.
+  HRESULT StartClient(IGXContext* context) override;
   // The last Uninit: the request manager the start made is shut down, the
   // free cached connections are closed.
   void Stop() override;
-  IUnknown* Face(const GUID& iid) override;
 
   // What the administration object asks of its module.
   void AdminReload() override;
-  void AdminThreadLimit(IGXContext* context, uint16_t id, uint32_t value) override {
-    m_reqMgr.SendThreadLimit(context, id, value);
-  }
   // The cache copied its give-up time when it was made; a set value comes
   // into use with the next records read.
   void AdminGiveUpTime(uint32_t) override {}
@@ -242,7 +205,6 @@ class GXODBC2Module final : public GXModuleBase<IGXData2Module>, private GXDrive
   GXODBC2Libraries m_libraries;  // fixed after the first Init
   xa_switch_t* m_db2Switch = nullptr;
 
-  GXPtr<GXJDBCDataError> m_error;
   GXDriverStats m_stats;
 
   std::mutex m_cacheMutex;
@@ -276,15 +238,4 @@ class GXODBC2Module final : public GXModuleBase<IGXData2Module>, private GXDrive
   // Keeps `conn` for the next branch of `rmid` (or lets it go).
   void ParkGlobal(int rmid, GXPtr<GXODBC2Connection> conn);
   unsigned long m_completions = 0;
-
-  mutex_t m_serviceMutex;
-  GXServiceSlot<IGXEventMgr> m_eventMgr{IID_IGXEventMgr, m_serviceMutex};
-  GXServiceSlot<IGXSQLParser> m_parser{IID_IGXSQLParser, m_serviceMutex};
-  GXHolder<GXODBC2Module, IGXEventMgrClient, &GXODBC2Module::SetEventMgr, &GXODBC2Module::GetEventMgr,
-           GX_CFDLL_CODES>
-      m_emc{this};
-  GXHolder<GXODBC2Module, IGXSQLParserClient, &GXODBC2Module::SetSQLParser, &GXODBC2Module::GetSQLParser>
-      m_spc{this};
-
-  GXDriverRequestMgr m_reqMgr;
 };

@@ -52,12 +52,8 @@ void GXODBC2Module::TransLog(GXODBC2Connection* conn, GXTransEvent what) {
 
 HRESULT GXODBC2Module::RegisterResource(const char* openString, const char* name, unsigned long threadMode,
                                         unsigned long* driverType) {
-  GXPtr<IGXContext> context = Context();
-  if (!context) return GXE_NOTAVAILABLE;
   GXPtr<IGXTxnMgrModule> manager;
-  if (HRESULT hr = GXContextGetObject(context.get(), GX_TXNMGR_MODULE_NAME, IID_IGXTxnMgrModule, manager.put_void());
-      hr != GX_OK)
-    return hr;
+  if (HRESULT hr = TxnManager(&manager); hr != GX_OK) return hr;
   if (!manager) return GX_OK;
   xa_switch_t* chosen = nullptr;
   {

@@ -8,38 +8,17 @@
 // client library's XA switch opened for the calling thread.
 #pragma once
 
-#include <atomic>
-#include <cstdarg>
-#include <memory>
-#include <mutex>
 #include <string>
-#include <vector>
 
-#include "driver_kit/driver_admin.h"
-#include "driver_kit/driver_services.h"
 #include "gx/data2.h"
-#include "gx/eventmgr.h"
-#include "gx/holder.h"
-#include "gx/module_base.h"
-#include "jdbc/common/conn_cache.h"
-#include "jdbc/common/dad_config.h"
-#include "jdbc/common/driver_core.h"
-#include "jdbc/common/jdbc_error.h"
+#include "jdbc/common/jdbc_module.h"
 #include "oci7.h"
 #include "orcl2_config.h"
 
 inline constexpr GXModuleName kOrcl2ModuleNames[] = {
     {GX_DATA2_MODULE_ORCL_NAME, &IID_IGXData2Module},
 };
-inline constexpr GXModuleSurface kOrcl2ModuleSurface{
-    .ownIid = &IID_IGXData2Module,
-    .names = kOrcl2ModuleNames,
-    .msgDB = "gxorcl",
-    .codes = &GX_CFDLL_CODES,
-    .eventLog = true,
-    .settings = kOrcl2Settings,
-    .commands = kDriverCommands,
-};
+inline constexpr GXModuleSurface kOrcl2ModuleSurface = GXJDBCModuleSurface(kOrcl2ModuleNames, "gxorcl", kOrcl2Settings);
 
 // Message ids of the driver (the connection cache's are the kit's).
 enum : uint32_t {
@@ -80,44 +59,27 @@ HRESULT ORCLFOConnectInfo(IGXValList* properties, GXORCL2Login* login);
 
 class GXORCL2Connection;
 
-class GXORCL2Module final : public GXModuleBase<IGXData2Module>, private GXDriverAdminHost {
+// No SQL parser: statement texts reach the client library as given.
+inline constexpr GXJDBCModuleSpec kOrcl2ModuleSpec{kOrcl2AdminSpec, kOrcl2Settings, GX_ORCL2_SETTINGS_PATH, 0x80290000};
+
+class GXORCL2Module final : public GXJDBCOneRecordModule {
  public:
   GXORCL2Module();
 
-  HRESULT QueryInterface(const GUID& iid, void** out) override { return GXModuleBase::QueryInterface(iid, out); }
-  unsigned long AddRef() override { return GXModuleBase::AddRef(); }
-  unsigned long Release() override { return GXModuleBase::Release(); }
-
   // IGXData2Module.
-  HRESULT CreateConn(unsigned long flags, unsigned long driver, IGXValList* properties,
-                     IGXDBConnection** out) override;
-  // 0, and nothing set: the driver object is the front end's.
-  HRESULT CreateJDBCDriver(IGXContext*, IGXDBDriver**) override { return GX_OK; }
+  HRESULT CreateConn(unsigned long flags, unsigned long driver, IGXValList* properties, IGXDBConnection** out) override;
   // The client library's XA switch (xaosw) handed to the transaction
   // manager module for this resource manager; its answer.
   HRESULT RegisterResource(const char* openString, const char* name, unsigned long threadMode,
-                           unsigned long* driver) override;
+                           unsigned long* driver) override {
+    return HandSwitch(openString, name, &xaosw, threadMode, driver);
+  }
   // The login the XA switch opened for the calling thread and the database
   // name `resource` (the resource manager's "DB=" value): GXE_NOTAVAILABLE and a
   // record when there is none.
   HRESULT CreateGblConn(unsigned long flags, unsigned long driver, IGXValList* properties, const char* resource,
                         IGXDBConnection** out) override;
-  // GXE_NOTAVAILABLE: the driver table is the front end's.
-  HRESULT GetDrivers(IGXValList** out) override {
-    if (out) *out = nullptr;
-    return GXE_NOTAVAILABLE;
-  }
-  // An empty list: the driver lists no data sources.
-  HRESULT GetDataSources(unsigned long flags, unsigned long driver, IGXValList** out) override;
-  HRESULT TxnCompletion(unsigned long) override { return GX_OK; }
 
-  // Settings.
-  HRESULT ReadConfigParams();
-  HRESULT ReadConfigParamsRM();
-  const dad_config_params& Config() const { return m_core.Config(); }
-
-  // The module's connection cache, made at the first call.
-  GXConnCache* ConnCache();
   // One new logon of `login` (use count 1, auto-commit on), tried `retries`
   // times while the server is busy (codes 20 and 568; then 0x80240019); a
   // refused logon 0x80240011 with the server's text in the module's chain.
@@ -130,51 +92,19 @@ class GXORCL2Module final : public GXModuleBase<IGXData2Module>, private GXDrive
   // label and the password as as many 'x' as it has characters (at most 32).
   void ConnectError(const GXORCL2Login& login, const char* label);
 
-  // Message `id` of "gxorcl" with its (type, value) pairs closed by
-  // GX_MSGARG_END, logged and appended to `error` (the module's own chain
-  // when null).
-  void LogNonDBError(GXJDBCDataError* error, unsigned long id, unsigned long kind, ...);
   // The SQL trace line (message 0x8029004E, "TID=<tid> SQL=<text>") of
   // `function`, when SQLDebugMsgs is on; a text holding '%' is written as
   // "<UNPRINTABLE QUERY>", a longer one cut to 1023 characters. `extra`
   // (when given) follows as ", OS=<extra>".
   void TraceSql(const char* function, const char* sql, const char* extra = nullptr);
-  GXJDBCDataError* Error() const { return m_error.get(); }
-
-  GXDriverStats& Stats() { return m_core.stats; }
-  GXPtr<IGXEventMgr> EventMgr() const { return m_eventMgr.Get(); }
-  GXPtr<IGXRequestMgr> RequestMgr() const { return m_reqMgr.Get(); }
-  HRESULT SetEventMgr(IGXObject* object) { return m_eventMgr.Set(object); }
-  HRESULT GetEventMgr(IGXObject** out) { return m_eventMgr.GetObject(out); }
 
  private:
-  ~GXORCL2Module() override;
+  ~GXORCL2Module() override = default;
 
-  HRESULT Start(IGXContext* context) override;
-  // The last Uninit: the request manager is shut down and the free cached
-  // connections are closed (they hold the module).
-  void Stop() override;
-  IUnknown* Face(const GUID& iid) override;
-
-  // What the administration object asks of its module.
-  void AdminReload() override;
-  void AdminThreadLimit(IGXContext* context, uint16_t id, uint32_t value) override {
-    m_reqMgr.SendThreadLimit(context, id, value);
-  }
-  void AdminGiveUpTime(uint32_t seconds) override { m_core.SetGiveUpTime(seconds); }
-  GXDriverStats& AdminStats() override { return m_core.stats; }
+  // The client library (opinit) and the connection cache.
+  HRESULT StartClient(IGXContext*) override;
+  void BeforeCache() override;
 
   // The cascade of one login (the primary or the fail-over data source).
   HRESULT Connect(unsigned long flags, const GXORCL2Login& login, GXPtr<GXORCL2Connection>* conn, bool* opened);
-
-  GXJDBCDriverCore m_core;
-  GXPtr<GXJDBCDataError> m_error;
-
-  mutex_t m_serviceMutex;
-  GXServiceSlot<IGXEventMgr> m_eventMgr{IID_IGXEventMgr, m_serviceMutex};
-  GXHolder<GXORCL2Module, IGXEventMgrClient, &GXORCL2Module::SetEventMgr, &GXORCL2Module::GetEventMgr,
-           GX_CFDLL_CODES>
-      m_emc{this};
-
-  GXDriverRequestMgr m_reqMgr;
 };

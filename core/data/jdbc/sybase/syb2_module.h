@@ -12,34 +12,18 @@
 
 #include <ctpublic.h>
 
-#include <cstdarg>
 #include <mutex>
 #include <string>
 
-#include "driver_kit/driver_admin.h"
-#include "driver_kit/driver_services.h"
 #include "driver_kit/trans_table.h"
 #include "gx/data2.h"
-#include "gx/eventmgr.h"
-#include "gx/holder.h"
-#include "gx/module_base.h"
-#include "gx/sqlparser.h"
-#include "jdbc/common/driver_core.h"
-#include "jdbc/common/jdbc_error.h"
+#include "jdbc/common/jdbc_module.h"
 #include "syb2_config.h"
 
 inline constexpr GXModuleName kSyb2ModuleNames[] = {
     {GX_DATA2_MODULE_SYB_NAME, &IID_IGXData2Module},
 };
-inline constexpr GXModuleSurface kSyb2ModuleSurface{
-    .ownIid = &IID_IGXData2Module,
-    .names = kSyb2ModuleNames,
-    .msgDB = "gxsyb",
-    .codes = &GX_CFDLL_CODES,
-    .eventLog = true,
-    .settings = kSyb2Settings,
-    .commands = kDriverCommands,
-};
+inline constexpr GXModuleSurface kSyb2ModuleSurface = GXJDBCModuleSurface(kSyb2ModuleNames, "gxsyb", kSyb2Settings);
 
 // Message ids of the driver (the connection cache's are the kit's).
 enum : uint32_t {
@@ -93,19 +77,15 @@ HRESULT SYB2ConnectInfo(IGXValList* properties, GXSYB2Login* login);
 
 class GXSYB2Connection;
 
-class GXSYB2Module final : public GXModuleBase<IGXData2Module>, private GXDriverAdminHost {
+inline constexpr GXJDBCModuleSpec kSyb2ModuleSpec{kSyb2AdminSpec, kSyb2Settings, GX_SYB2_SETTINGS_PATH, 0x80310000,
+                                                  true};
+
+class GXSYB2Module final : public GXJDBCOneRecordModule {
  public:
   GXSYB2Module();
 
-  HRESULT QueryInterface(const GUID& iid, void** out) override { return GXModuleBase::QueryInterface(iid, out); }
-  unsigned long AddRef() override { return GXModuleBase::AddRef(); }
-  unsigned long Release() override { return GXModuleBase::Release(); }
-
   // IGXData2Module.
-  HRESULT CreateConn(unsigned long flags, unsigned long driver, IGXValList* properties,
-                     IGXDBConnection** out) override;
-  // 0, and nothing set: the driver object is the front end's.
-  HRESULT CreateJDBCDriver(IGXContext*, IGXDBDriver**) override { return GX_OK; }
+  HRESULT CreateConn(unsigned long flags, unsigned long driver, IGXValList* properties, IGXDBConnection** out) override;
   // The switch "sybase_xa_switch" of the XA library (the setting XALibrary)
   // handed to the transaction manager module for this resource manager; its
   // answer. A library that cannot be loaded (0x803100DE) or lacks the
@@ -119,22 +99,12 @@ class GXSYB2Module final : public GXModuleBase<IGXData2Module>, private GXDriver
                         IGXDBConnection** out) override;
   // 0 and nothing set: the driver table is the front end's.
   HRESULT GetDrivers(IGXValList**) override { return GX_OK; }
-  // An empty list: the driver lists no data sources.
-  HRESULT GetDataSources(unsigned long flags, unsigned long driver, IGXValList** out) override;
-  HRESULT TxnCompletion(unsigned long) override { return GX_OK; }
   // 1 for driver id 32, 0 for any other.
   HRESULT DriverSupported(unsigned long driver, unsigned long* out) {
     if (out) *out = driver == GX_JDBC_DRIVER_SYBASE_CTLIB ? 1 : 0;
     return GX_OK;
   }
 
-  // Settings.
-  HRESULT ReadConfigParams();
-  HRESULT ReadConfigParamsRM();
-  const dad_config_params& Config() const { return m_core.Config(); }
-
-  // The module's connection cache, made at the first call.
-  GXConnCache* ConnCache();
   // One new connection of `login` (use count 1, auto-commit on, on its
   // database), the login tried `retries` times while the server is busy
   // (then 0x80240019); a refused login 0x80240011 with the server's text in
@@ -161,42 +131,19 @@ class GXSYB2Module final : public GXModuleBase<IGXData2Module>, private GXDriver
   HRESULT TransEnd(GXSYB2Connection* conn, bool commit);
   void TransLog(GXSYB2Connection* conn, GXTransEvent what);
 
-  // Message `id` of "gxsyb" with its (type, value) pairs closed by
-  // GX_MSGARG_END, logged and appended to `error` (the module's own chain
-  // when null).
-  void LogNonDBError(GXJDBCDataError* error, unsigned long id, unsigned long kind, ...);
   // The SQL trace line (message 0x8031004E) of `label`, when SQLDebugMsgs
   // is on; a text holding '%' is written as "<UNPRINTABLE QUERY>".
   void TraceSql(const char* label, const char* sql);
-  GXJDBCDataError* Error() const { return m_error.get(); }
 
   CS_CONTEXT* ClientContext() const { return m_context; }
-  GXDriverStats& Stats() { return m_core.stats; }
-  GXPtr<IGXEventMgr> EventMgr() const { return m_eventMgr.Get(); }
-  GXPtr<IGXSQLParser> SQLParser() const { return m_parser.Get(); }
-  HRESULT SetEventMgr(IGXObject* object) { return m_eventMgr.Set(object); }
-  HRESULT GetEventMgr(IGXObject** out) { return m_eventMgr.GetObject(out); }
-  HRESULT SetSQLParser(IGXObject* object) { return m_parser.Set(object); }
-  HRESULT GetSQLParser(IGXObject** out) { return m_parser.GetObject(out); }
 
  private:
   ~GXSYB2Module() override;
 
-  HRESULT Start(IGXContext* context) override;
-  // The last Uninit: the request manager is shut down and the free cached
-  // connections are closed (they hold the module).
-  void Stop() override;
-  IUnknown* Face(const GUID& iid) override;
+  // Client-Library started on the module's context, the connection cache
+  // made and the SQL parser bound.
+  HRESULT StartClient(IGXContext* context) override;
 
-  void AdminReload() override;
-  void AdminThreadLimit(IGXContext* context, uint16_t id, uint32_t value) override {
-    m_reqMgr.SendThreadLimit(context, id, value);
-  }
-  void AdminGiveUpTime(uint32_t seconds) override { m_core.SetGiveUpTime(seconds); }
-  GXDriverStats& AdminStats() override { return m_core.stats; }
-
-  GXJDBCDriverCore m_core;
-  GXPtr<GXJDBCDataError> m_error;
   CS_CONTEXT* m_context = nullptr;  // allocated at construction; null when that failed
   bool m_clientStarted = false;
 
@@ -204,14 +151,4 @@ class GXSYB2Module final : public GXModuleBase<IGXData2Module>, private GXDriver
   unsigned long m_nextCursor = 1;
 
   GXTransTable<GXSYB2Connection> m_transactions;
-
-  mutex_t m_serviceMutex;
-  GXServiceSlot<IGXEventMgr> m_eventMgr{IID_IGXEventMgr, m_serviceMutex};
-  GXServiceSlot<IGXSQLParser> m_parser{IID_IGXSQLParser, m_serviceMutex};
-  GXHolder<GXSYB2Module, IGXEventMgrClient, &GXSYB2Module::SetEventMgr, &GXSYB2Module::GetEventMgr, GX_CFDLL_CODES>
-      m_emc{this};
-  GXHolder<GXSYB2Module, IGXSQLParserClient, &GXSYB2Module::SetSQLParser, &GXSYB2Module::GetSQLParser>
-      m_spc{this};
-
-  GXDriverRequestMgr m_reqMgr;
 };

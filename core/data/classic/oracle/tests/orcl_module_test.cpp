@@ -2,41 +2,13 @@
 // kit's table, its answers as a data module, and its error object.
 #include "gx/admin.h"
 #include "gx/admin_codec.h"
+#include "module_admin_fixture.h"
 #include "orcl_test_support.h"
 
 namespace orcltest {
 namespace {
 
-class OrclModule : public OrclTest {
- protected:
-  void StartAdmin(const std::string& lines = "") {
-    Start(lines);
-    ASSERT_EQ(module->QueryInterface(IID_IGXAdmin, admin.put_void()), GX_OK);
-  }
-  HRESULT Command(unsigned long cmd, IGXBuffer* inbuf, size_t outSize, GXPtr<IGXBuffer>* outbuf = nullptr) {
-    auto in = GXPtr<IGXValList>::Adopt(GXCreateValList());
-    auto out = GXPtr<IGXValList>::Adopt(GXCreateValList());
-    GXSetValListInt(in.get(), GXADMIN_GENCMD, static_cast<int32_t>(cmd));
-    GXAdminSetBuffer(in.get(), GXADMIN_INBUF, inbuf);
-    auto o = GXPtr<IGXBuffer>::Adopt(GXCreateBuffer());
-    o->Alloc(static_cast<unsigned long>(outSize ? outSize : 1));
-    GXAdminSetBuffer(in.get(), GXADMIN_OUTBUF, o.get());
-    if (outbuf) *outbuf = o;
-    return admin->Execute(0, in.get(), out.get(), nullptr, 0, 0, 0, context.get(), nullptr);
-  }
-  HRESULT Set(std::initializer_list<GXAdminValue> values, uint8_t apply) {
-    auto b = GXPtr<IGXBuffer>::Adopt(GXCreateBuffer());
-    std::vector<GXAdminValue> v(values);
-    EXPECT_EQ(GXAdminWriteSetRequest(b.get(), apply, v), GX_OK);
-    return Command(GXADMIN_CMD_SET, b.get(), 0);
-  }
-  unsigned long Stored(const char* name) {
-    unsigned long v = 9999;
-    GXGDSCurrentGetLong(context.get(), "DAE\\ORACLE_OCI", name, &v, 9999);
-    return v;
-  }
-  GXPtr<IGXAdmin> admin;
-};
+using OrclModule = drivertest::ModuleAdminTest<OrclTest, GX_ORCL_SETTINGS_PATH>;
 
 TEST_F(OrclModule, SettingsFollowTheTableAndItsZeroRules) {
   struct Case {

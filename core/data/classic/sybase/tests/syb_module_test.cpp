@@ -4,6 +4,7 @@
 #include "gx/admin.h"
 #include "gx/admin_codec.h"
 #include "syb_sql_text.h"
+#include "module_admin_fixture.h"
 #include "syb_test_support.h"
 
 extern "C" {
@@ -14,33 +15,7 @@ CS_RETCODE serverMessageCb(CS_CONTEXT*, CS_CONNECTION*, CS_SERVERMSG*);
 namespace sybtest {
 namespace {
 
-class SybModule : public SybTest {
- protected:
-  HRESULT Command(unsigned long cmd, IGXBuffer* inbuf, size_t outSize, GXPtr<IGXBuffer>* outbuf = nullptr) {
-    auto in = GXPtr<IGXValList>::Adopt(GXCreateValList());
-    auto out = GXPtr<IGXValList>::Adopt(GXCreateValList());
-    GXSetValListInt(in.get(), GXADMIN_GENCMD, static_cast<int32_t>(cmd));
-    GXAdminSetBuffer(in.get(), GXADMIN_INBUF, inbuf);
-    auto o = GXPtr<IGXBuffer>::Adopt(GXCreateBuffer());
-    o->Alloc(static_cast<unsigned long>(outSize ? outSize : 1));
-    GXAdminSetBuffer(in.get(), GXADMIN_OUTBUF, o.get());
-    if (outbuf) *outbuf = o;
-    GXPtr<IGXAdmin> admin;
-    EXPECT_EQ(module->QueryInterface(IID_IGXAdmin, admin.put_void()), GX_OK);
-    return admin->Execute(0, in.get(), out.get(), nullptr, 0, 0, 0, context.get(), nullptr);
-  }
-  HRESULT Set(std::initializer_list<GXAdminValue> values, uint8_t apply) {
-    auto b = GXPtr<IGXBuffer>::Adopt(GXCreateBuffer());
-    std::vector<GXAdminValue> v(values);
-    EXPECT_EQ(GXAdminWriteSetRequest(b.get(), apply, v), GX_OK);
-    return Command(GXADMIN_CMD_SET, b.get(), 0);
-  }
-  unsigned long Stored(const char* path, const char* name) {
-    unsigned long v = 9999;
-    GXGDSCurrentGetLong(context.get(), path, name, &v, 9999);
-    return v;
-  }
-};
+using SybModule = drivertest::ModuleAdminTest<SybTest, GX_SYB_SETTINGS_PATH>;
 
 TEST_F(SybModule, SettingsAndAdministrationFollowTheTable) {
   struct Case {

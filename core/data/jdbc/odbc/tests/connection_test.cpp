@@ -6,6 +6,7 @@
 #include <chrono>
 #include <thread>
 
+#include "login_props.h"
 #include "driver_kit/sql_values.h"
 #include "fake_txn_mgr.h"
 #include "odbc2_connection.h"
@@ -31,12 +32,7 @@ class Odbc2Connect : public Odbc2Test {
   }
   static GXPtr<IGXValList> Props(const char* dsn, const char* user = "alice", const char* password = "secret",
                                  const char* db = "") {
-    auto props = GXPtr<IGXValList>::Adopt(GXCreateValList());
-    GXSetValListString(props.get(), "DSN", dsn);
-    GXSetValListString(props.get(), "DB", db);
-    GXSetValListString(props.get(), "USER", user);
-    GXSetValListString(props.get(), "PSWD", password);
-    return props;
+    return GXLoginProps(dsn, db, user, password);
   }
   GXPtr<GXODBC2Connection> Connect(unsigned long flags, IGXValList* props, HRESULT expect = GX_OK) {
     IGXDBConnection* conn = nullptr;

@@ -4,36 +4,14 @@
 #include "gx/admin.h"
 #include "gx/admin_codec.h"
 #include "odbc_fixtures.h"
+#include "module_admin_fixture.h"
 #include "orcl2_test_support.h"
 #include "xa.h"
 
 namespace orcl2test {
 namespace {
 
-class Orcl2Module : public Orcl2Test {
- protected:
-  void StartAdmin(const std::string& lines = "") {
-    Start(lines);
-    ASSERT_EQ(module->QueryInterface(IID_IGXAdmin, admin.put_void()), GX_OK);
-  }
-  // A command of raw big-endian bytes.
-  HRESULT Bytes(unsigned long cmd, const std::vector<uint8_t>& bytes, GXPtr<IGXBuffer>* out = nullptr,
-                unsigned long flags = 0) {
-    if (flags) {
-      auto in = GXPtr<IGXValList>::Adopt(GXCreateValList());
-      auto o = GXPtr<IGXValList>::Adopt(GXCreateValList());
-      GXSetValListInt(in.get(), GXADMIN_SPECCMD, static_cast<int32_t>(cmd));
-      return admin->Execute(flags, in.get(), o.get(), nullptr, 0, 0, 0, context.get(), nullptr);
-    }
-    return odbctest::AdminBytes(admin.get(), context.get(), cmd, bytes, out);
-  }
-  unsigned long Stored(const char* name) {
-    unsigned long v = 9999;
-    GXGDSCurrentGetLong(context.get(), "DAE2\\ORACLE_OCI", name, &v, 9999);
-    return v;
-  }
-  GXPtr<IGXAdmin> admin;
-};
+using Orcl2Module = drivertest::ModuleAdminTest<Orcl2Test, GX_ORCL2_SETTINGS_PATH>;
 
 using odbctest::SetRequest;
 constexpr auto Entry = odbctest::SetEntry;

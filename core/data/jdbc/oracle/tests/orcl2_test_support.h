@@ -6,98 +6,41 @@
 // front end (libdataaccess2) in front of it.
 #pragma once
 
-#include <gtest/gtest.h>
-#include <stdlib.h>
-
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "data2_module.h"
+#include "driver_test_context.h"
 #include "fake_txn_mgr.h"
-#include "gx/binder.h"
-#include "gx/context_functions.h"
-#include "gx/engine_identity.h"
-#include "gx/eventlog.h"
-#include "gx/eventmgr.h"
-#include "gx/gds.h"
-#include "gx/thread.h"
-#include "gx/value.h"
-#include "gxoci_test.h"
+#include "module_binder.h"
+#include "oci_databases.h"
 #include "orcl2_connection.h"
 #include "orcl2_module.h"
-#include "req_module.h"
 #include "jdbc/common/testing/error_chain.h"
 
 namespace orcl2test {
 
-namespace fs = std::filesystem;
-
-inline constexpr char kInstanceKey[] = GX_GDS_SERVER_ROOT "\\CCS0";
 inline constexpr char kOrcl2ClassId[] = "{F2258660-0C99-11D2-BCA9-0060082DACD5}";
 
 // Makes this driver for its class id, in this process, as an engine's
 // binder makes it from its library.
-class Orcl2Binder final : public IGXBinder {
- public:
-  HRESULT QueryInterface(const GUID& iid, void** out) override {
-    return GXQueryTable(iid, out, {{&IID_IUnknown, this}, {&IID_IGXObject, this}, {&IID_IGXBinder, this}});
-  }
-  GX_REFCOUNTED_IMPL(m_ref)
-  HRESULT Bind(const GUID& classId, unsigned long, unsigned long, IGXObject*, IGXObject** out) override {
-    *out = nullptr;
-    if (classId != CLSID_GXModuleDataSource_ORCL2_Basic) return GXE_BIND_NOCLASS;
-    *out = static_cast<IGXData2Module*>(new GXORCL2Module);
-    ++binds;
-    return GX_OK;
-  }
-  HRESULT BindData(const GUID&, unsigned long, unsigned long, unsigned long, IGXObject*, unsigned char**,
-                   unsigned long*) override {
-    return GXE_NOTAVAILABLE;
-  }
-  int binds = 0;
+using Orcl2Binder = GXModuleBinder<GXORCL2Module, CLSID_GXModuleDataSource_ORCL2_Basic>;
 
- private:
-  GXBasic m_ref;
-};
-
-class Orcl2Test : public ::testing::Test {
+class Orcl2Test : public GXDriverTestContext {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "orcl2_test_XXXXXX").string();
-    ASSERT_TRUE(mkdtemp(pattern.data()));
-    m_dir = pattern;
-    GXSetEngineIdentity("CCS0", 1);
-    ASSERT_EQ(gxoci_test::add_user(Path("main.db"), "scott", "tiger"), 0);
-    ASSERT_EQ(gxoci_test::add_user(Path("spare.db"), "scott", "tiger"), 0);
-    std::ofstream(Path("aliases.conf")) << "main = main.db\nspare = spare.db\n";
-    setenv("GXOCI_CONFIG", Path("aliases.conf").c_str(), 1);
-    gxoci_test::reset();
+    GXDriverTestContext::SetUp();
+    ASSERT_TRUE(gxocitest::MakeDatabases(m_dir, {"main", "spare"}));
   }
   void TearDown() override {
     Stop();
     gxoci_test::reset();
-    GXGDSSetConfigFile(nullptr);
-    std::error_code ec;
-    fs::remove_all(m_dir, ec);
+    GXDriverTestContext::TearDown();
   }
 
   // Writes gx.conf (`orclLines` below DAE2\ORACLE_OCI, `more` as whole
   // sections) and starts the driver in a new context.
   void Start(const std::string& orclLines = "", const std::string& more = "") {
-    const std::string key = kInstanceKey;
-    std::ofstream(Path("gx.conf")) << "[" << key << "]\n[" << key << "\\DAE2\\ORACLE_OCI]\n"
-                                   << orclLines << more;
-    GXGDSSetConfigFile(Path("gx.conf").c_str());
-    context = GXPtr<IGXContext>::Adopt(GXCreateContext());
-    log = GXPtr<GXEventLogCapture>::Adopt(new GXEventLogCapture);
-    context->SetObject("IID_IGXEventLog", 0, 0, 0, log.get(), 0, 0, 0);
-    ASSERT_EQ(GXCreateEventMgr(events.put(), nullptr), GX_OK);
-    context->SetObject("IID_IGXEventMgr", 0, 0, 0, events.get(), 0, 0, 0);
-    GXCreateModuleThread(threads.put());
-    context->SetObject("IID_IGXModuleThread", 0, 0, 0, threads.get(), 0, 0, 0);
-    requests = GXPtr<GXReqModule>::Adopt(new GXReqModule());
-    requests->Init(context.get());
+    Begin("DAE2\\ORACLE_OCI", orclLines + more, {}, true);
     manager = GXPtr<FakeTxnMgr>::Adopt(new FakeTxnMgr);
     manager->driveSwitches = true;
     context->SetObject(GX_TXNMGR_MODULE_NAME, 0, 0, 0, static_cast<IGXTxnMgrModule*>(manager.get()), 0, 0, 0);
@@ -120,24 +63,13 @@ class Orcl2Test : public ::testing::Test {
     front.reset();
     if (module) module->Uninit(nullptr);
     module.reset();
-    if (requests) requests->Uninit(nullptr);
-    requests.reset();
-    threads.reset();
-    events.reset();
-    context.reset();
+    End();
     manager.reset();
   }
 
-  std::string Path(const std::string& relative) const { return m_dir + "/" + relative; }
-
   static GXPtr<IGXValList> Props(const char* user = "scott", const char* password = "tiger", const char* db = "main",
                                  const char* dsn = "books") {
-    auto props = GXPtr<IGXValList>::Adopt(GXCreateValList());
-    GXSetValListString(props.get(), "DSN", dsn);
-    GXSetValListString(props.get(), "DB", db);
-    GXSetValListString(props.get(), "USER", user);
-    GXSetValListString(props.get(), "PSWD", password);
-    return props;
+    return gxocitest::Props(user, password, db, dsn);
   }
   GXPtr<GXORCL2Connection> Connect(unsigned long flags, IGXValList* props, HRESULT expect = GX_OK) {
     IGXDBConnection* conn = nullptr;
@@ -145,18 +77,6 @@ class Orcl2Test : public ::testing::Test {
     return GXPtr<GXORCL2Connection>::Adopt(static_cast<GXORCL2Connection*>(conn));
   }
 
-  // Records of `id` whose text holds `part`.
-  size_t Records(uint32_t id, const std::string& part = "") const {
-    size_t n = 0;
-    for (const GXLogRecord& r : log->RecordsOf(id))
-      if (r.text.find(part) != std::string::npos) ++n;
-    return n;
-  }
-  std::string AllRecords() const {
-    std::string all;
-    for (const GXLogRecord& r : log->Records()) all += r.text + "\n";
-    return all;
-  }
   // The newest record of an object's chain: its message and code.
   static std::string LastError(IUnknown* object, unsigned long* code = nullptr) {
     GXPtr<IGXDBError> error;
@@ -170,12 +90,6 @@ class Orcl2Test : public ::testing::Test {
   // Every record of an object's chain, newest first, one a line.
   static std::string AllErrors(IUnknown* object) { return GXErrorChainText(object); }
 
-  std::string m_dir;
-  GXPtr<IGXContext> context;
-  GXPtr<GXEventLogCapture> log;
-  GXPtr<IGXEventMgr> events;
-  GXPtr<IGXModuleThread> threads;
-  GXPtr<GXReqModule> requests;
   GXPtr<FakeTxnMgr> manager;
   GXPtr<Orcl2Binder> binder = GXPtr<Orcl2Binder>::Adopt(new Orcl2Binder);
   GXPtr<GXORCL2Module> module;

@@ -7,28 +7,14 @@
 #include "gx/admin.h"
 #include "gx/admin_codec.h"
 #include "odbc_fixtures.h"
+#include "module_admin_fixture.h"
 #include "syb2_test_support.h"
 #include "xa.h"
 
 namespace syb2test {
 namespace {
 
-class Syb2Module : public Syb2Test {
- protected:
-  void StartAdmin(const std::string& lines = "") {
-    Start(lines);
-    ASSERT_EQ(module->QueryInterface(IID_IGXAdmin, admin.put_void()), GX_OK);
-  }
-  HRESULT Bytes(unsigned long cmd, const std::vector<uint8_t>& bytes, GXPtr<IGXBuffer>* out = nullptr) {
-    return odbctest::AdminBytes(admin.get(), context.get(), cmd, bytes, out);
-  }
-  unsigned long Stored(const char* name) {
-    unsigned long v = 9999;
-    GXGDSCurrentGetLong(context.get(), GX_SYB2_SETTINGS_PATH, name, &v, 9999);
-    return v;
-  }
-  GXPtr<IGXAdmin> admin;
-};
+using Syb2Module = drivertest::ModuleAdminTest<Syb2Test, GX_SYB2_SETTINGS_PATH>;
 
 using odbctest::SetRequest;
 constexpr auto Entry = odbctest::SetEntry;

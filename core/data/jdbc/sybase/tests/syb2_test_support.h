@@ -14,7 +14,7 @@
 #include "data2_module.h"
 #include "driver_test_context.h"
 #include "fake_txn_mgr.h"
-#include "gx/binder.h"
+#include "module_binder.h"
 #include "jdbc/common/testing/error_chain.h"
 #include "syb2_connection.h"
 #include "syb2_module.h"
@@ -29,26 +29,7 @@ inline constexpr char kEndless[] =
 
 // Makes this driver for its class id, in this process, as an engine's
 // binder makes it from its library.
-class Syb2Binder final : public IGXBinder {
- public:
-  HRESULT QueryInterface(const GUID& iid, void** out) override {
-    return GXQueryTable(iid, out, {{&IID_IUnknown, this}, {&IID_IGXObject, this}, {&IID_IGXBinder, this}});
-  }
-  GX_REFCOUNTED_IMPL(m_ref)
-  HRESULT Bind(const GUID& classId, unsigned long, unsigned long, IGXObject*, IGXObject** out) override {
-    *out = nullptr;
-    if (classId != CLSID_GXModuleDataSource_SYB2_Basic) return GXE_BIND_NOCLASS;
-    *out = static_cast<IGXData2Module*>(new GXSYB2Module);
-    return GX_OK;
-  }
-  HRESULT BindData(const GUID&, unsigned long, unsigned long, unsigned long, IGXObject*, unsigned char**,
-                   unsigned long*) override {
-    return GXE_NOTAVAILABLE;
-  }
-
- private:
-  GXBasic m_ref;
-};
+using Syb2Binder = GXModuleBinder<GXSYB2Module, CLSID_GXModuleDataSource_SYB2_Basic>;
 
 class Syb2Test : public GXDriverTestContext {
  protected:
