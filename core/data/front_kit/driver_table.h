@@ -13,7 +13,14 @@
 #include "gx/context.h"
 #include "gx/setting_rows.h"
 
-enum : uint8_t { kDriverListName, kDriverListGuid, kDriverListLibrary, kDriverListEnable, kDriverListPriority };
+enum : uint8_t {
+  kDriverListName,
+  kDriverListGuid,
+  kDriverListLibrary,
+  kDriverListEnable,
+  kDriverListPriority,
+  kDriverListDataSource,  // read by the front end at each connect, by the data source's name
+};
 inline constexpr GXSettingRow kDriverListRows[] = {
     {.path = "DAE\\DRIVERS\\<id>", .name = "NAME", .type = GXSettingType::Text,
      .description = "the driver's name, which data sources name in DATASOURCES", .defaultText = ""},
@@ -29,6 +36,11 @@ inline constexpr GXSettingRow kDriverListRows[] = {
      .zeroMeans = "after every driver of 1 to 99",
      .description = "the driver's place in the order of trial, the highest first: 100 or more, then 99 down to 1, "
                     "then 0; a negative one leaves the driver out"},
+    {.path = "DAE\\DATASOURCES", .name = "<data source>", .type = GXSettingType::Text,
+     .effect = GXSettingEffect::EachUse,
+     .description = "the NAME of the driver that serves the data source (DAE2\\DATASOURCES for the JDBC-style "
+                    "family; a data source not listed: ODBC)",
+     .defaultText = ""},
 };
 
 struct GXDriverConfig {
