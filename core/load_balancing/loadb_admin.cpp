@@ -67,8 +67,8 @@ constexpr Admin::Command kCommands[] = {
 }  // namespace
 
 GXAdmin* GXMakeLoadBAdmin(GXLoadB* balancer) {
-  Admin* admin = new (std::nothrow) Admin("LoadB Basic", "provides load balancer service", balancer, balancer,
-                                      {kLoadBCommands, kCommands});
+  Admin* admin = new (std::nothrow)
+      Admin("LoadB Basic", "provides load balancer service", balancer, balancer, {kLoadBCommands, kCommands});
   if (!admin) return nullptr;
   admin->AddRel(IID_IGXEventLogClient, IID_IGXEventLog, 0, "for error logging");
   admin->AddRel(IID_IGXEventMgrClient, IID_IGXEventMgr, 0, "for event synchronization");

@@ -179,6 +179,8 @@ void GXLoadBApplyParam(GXLoadBSettings& settings, const GXLoadBParam& param, uin
   switch (param.row->adminId) {
     case 180: settings.maxHops = value; break;
     case 200: settings.enabled = value == 0; break;
-    default: if (param.row->adminId < 100) settings.UpdateInUse(); break;
+    default:
+      if (param.row->adminId < 100) settings.UpdateInUse();
+      break;
   }
 }

@@ -51,22 +51,33 @@ enum GXLoadBRow : uint8_t {
 // Read at Initialize (the module's start, command 10, and command 100
 // unless it keeps); a number is read as an unsigned 32-bit word. The ids
 // are those of commands 100 and 110, which set the value in use at once.
-#define GXLOADB_INTERVAL(row_name, def, id, what)                                                              \
-  {.path = GXLOADB_PATH, .name = row_name, .defaultValue = def, .min = 0, .max = 0xFFFFFFFF, .zero = kZeroDefault, \
-   .effect = GXSettingEffect::Set,                                                                              \
-   .description = "seconds between " what " (at least LoadBDaemonInterval)",                                     \
-   .adminId = id}
-#define GXLOADB_WEIGHT(row_path, row_name, def, id, what)                                                         \
-  {.path = row_path, .name = row_name, .defaultValue = def, .min = 0, .max = 0xFFFFFFFF,                          \
-   .effect = GXSettingEffect::Set,                                                                                \
-   .description = "weight of " what,                                                                              \
-   .adminId = id}
+#define GXLOADB_INTERVAL(row_name, def, id, what)                                                                   \
+  {                                                                                                                 \
+    .path = GXLOADB_PATH, .name = row_name, .defaultValue = def, .min = 0, .max = 0xFFFFFFFF, .zero = kZeroDefault, \
+    .effect = GXSettingEffect::Set, .description = "seconds between " what " (at least LoadBDaemonInterval)",       \
+    .adminId = id                                                                                                   \
+  }
+#define GXLOADB_WEIGHT(row_path, row_name, def, id, what)                                 \
+  {                                                                                       \
+    .path = row_path, .name = row_name, .defaultValue = def, .min = 0, .max = 0xFFFFFFFF, \
+    .effect = GXSettingEffect::Set, .description = "weight of " what, .adminId = id       \
+  }
 inline constexpr GXSettingRow kLoadBSettings[] = {
-    {.path = GXLOADB_PATH, .name = "Log", .min = 0, .max = 0xFFFFFFFF, .effect = GXSettingEffect::Reload,
+    {.path = GXLOADB_PATH,
+     .name = "Log",
+     .min = 0,
+     .max = 0xFFFFFFFF,
+     .effect = GXSettingEffect::Reload,
      .description = "what the balancer logs, bits: 1 every choice, 2 server figures, 4 component reports"},
-    {.path = GXLOADB_PATH, .name = "LoadBDaemonInterval", .defaultValue = 5, .min = 0, .max = 0xFFFFFFFF,
-     .zero = kZeroDefault, .effect = GXSettingEffect::Set,
-     .description = "seconds between the daemon's rounds", .adminId = 100},
+    {.path = GXLOADB_PATH,
+     .name = "LoadBDaemonInterval",
+     .defaultValue = 5,
+     .min = 0,
+     .max = 0xFFFFFFFF,
+     .zero = kZeroDefault,
+     .effect = GXSettingEffect::Set,
+     .description = "seconds between the daemon's rounds",
+     .adminId = 100},
     GXLOADB_INTERVAL("DskOpMonitorInterval", 5, 150, "disk operation measures"),
     GXLOADB_INTERVAL("CPUPerfMonitorInterval", 15, 140, "processor measures"),
     GXLOADB_INTERVAL("MemThrashMonitorInterval", 15, 160, "memory paging measures"),
@@ -74,16 +85,39 @@ inline constexpr GXSettingRow kLoadBSettings[] = {
     GXLOADB_INTERVAL("ServLoadUpdateInterval", 60, 130, "updates of this server's load"),
     GXLOADB_INTERVAL("ServBroadcastInterval", 120, 120, "broadcasts of this server's figures"),
     GXLOADB_INTERVAL("AgentBroadcastInterval", 600, 110, "broadcasts of the components' figures"),
-    {.path = GXLOADB_PATH, .name = "AgentMaxHop", .defaultValue = 1, .min = 0, .max = 0xFFFFFFFF,
-     .zeroMeans = "the balancer stays inactive (logged)", .effect = GXSettingEffect::Set,
-     .description = "servers a request may be passed on to", .adminId = 180},
-    {.path = GXLOADB_PATH, .name = "Disable", .min = 0, .max = 0xFFFFFFFF, .effect = GXSettingEffect::Set,
-     .description = "nonzero: no balancing, every request runs where it arrives", .adminId = 200},
-    {.path = GXLOADB_PATH, .name = "RoundRobin", .min = 0, .max = 0xFFFFFFFF, .effect = GXSettingEffect::Reload,
+    {.path = GXLOADB_PATH,
+     .name = "AgentMaxHop",
+     .defaultValue = 1,
+     .min = 0,
+     .max = 0xFFFFFFFF,
+     .zeroMeans = "the balancer stays inactive (logged)",
+     .effect = GXSettingEffect::Set,
+     .description = "servers a request may be passed on to",
+     .adminId = 180},
+    {.path = GXLOADB_PATH,
+     .name = "Disable",
+     .min = 0,
+     .max = 0xFFFFFFFF,
+     .effect = GXSettingEffect::Set,
+     .description = "nonzero: no balancing, every request runs where it arrives",
+     .adminId = 200},
+    {.path = GXLOADB_PATH,
+     .name = "RoundRobin",
+     .min = 0,
+     .max = 0xFFFFFFFF,
+     .effect = GXSettingEffect::Reload,
      .description = "nonzero: no balancing by load"},
-    {.path = GXLOADB_PATH, .name = "McastAppStats", .min = 0, .max = 0xFFFFFFFF, .effect = GXSettingEffect::Set,
-     .description = "nonzero: every component's figures go to the whole group", .adminId = 190},
-    {.path = GXLOADB_PATH, .name = "ProcDirectory", .type = GXSettingType::Text, .effect = GXSettingEffect::Reload,
+    {.path = GXLOADB_PATH,
+     .name = "McastAppStats",
+     .min = 0,
+     .max = 0xFFFFFFFF,
+     .effect = GXSettingEffect::Set,
+     .description = "nonzero: every component's figures go to the whole group",
+     .adminId = 190},
+    {.path = GXLOADB_PATH,
+     .name = "ProcDirectory",
+     .type = GXSettingType::Text,
+     .effect = GXSettingEffect::Reload,
      .description = "directory the daemon reads this server's stat, diskstats and vmstat from (the engine's own "
                     "key first)",
      .defaultText = "/proc"},

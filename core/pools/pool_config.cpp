@@ -15,7 +15,7 @@
 namespace {
 
 // Where each row of kPoolSettingRows goes, in the rows' order.
-constexpr uint32_t PoolSettings::* kFields[] = {
+constexpr uint32_t PoolSettings::*kFields[] = {
     &PoolSettings::maxPoolSize,   &PoolSettings::steadyPoolSize,  &PoolSettings::maxWait,
     &PoolSettings::unusedMaxLife, &PoolSettings::monitorInterval, &PoolSettings::debugLevel,
 };

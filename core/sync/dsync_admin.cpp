@@ -245,8 +245,7 @@ constexpr Admin::Command kCommands[] = {
 }  // namespace
 
 GXAdmin* GXCreateDSyncAdmin(GXDSyncModule* module) {
-  return new (std::nothrow) Admin("Synchronizer Basic",
-                                  "provides synchronizer, failure recovery and I/O mgmt. services",
-                                  static_cast<IGXModuleDSync*>(module), module,
-                                  {kDSyncCommands, kCommands});
+  return new (std::nothrow)
+      Admin("Synchronizer Basic", "provides synchronizer, failure recovery and I/O mgmt. services",
+            static_cast<IGXModuleDSync*>(module), module, {kDSyncCommands, kCommands});
 }

@@ -9,7 +9,10 @@ namespace gx::tas {
 inline constexpr char kDeploymentKey[] = "SOFTWARE\\Brevanta\\Application Server\\4.0\\Deployment";
 
 inline constexpr GXSettingRow kTasLaterSettings[] = {
-    {.path = kDeploymentKey, .name = "WorkDir", .type = GXSettingType::Text, .effect = GXSettingEffect::EachUse,
+    {.path = kDeploymentKey,
+     .name = "WorkDir",
+     .type = GXSettingType::Text,
+     .effect = GXSettingEffect::EachUse,
      .description = "directory deployed archives are extracted in, one directory each, removed after the action "
                     "(empty: BasePath's deploy/work)",
      .defaultText = ""},

@@ -108,8 +108,7 @@ std::string ArchiveWorkDir(const std::string& archive) {
   std::string root;
   GXPtr<IGXGDSKey> key;
   if (GXGDSOpenKey(kDeployWorkDirRow.path, key.put()) != GX_OK || !key ||
-      GXGDSGetKeyValueText(key.get(), kDeployWorkDirRow.name, &root) != GX_OK ||
-      root.empty()) {
+      GXGDSGetKeyValueText(key.get(), kDeployWorkDirRow.name, &root) != GX_OK || root.empty()) {
     std::lock_guard<std::mutex> hold(g_tas.settingsLock);
     root = g_tas.settings.basePath + "/deploy/work";
   }

@@ -55,8 +55,8 @@ constexpr ExtAdmin::Command kCommands[] = {
 }  // namespace
 
 GXExtensionManager::GXExtensionManager() : GXModuleBase(kExtensionManagerSurface) {
-  auto* admin = new (std::nothrow)
-      ExtAdmin("Extension Manager", "provides extension manager services", Self(), this, {kExtensionCommands, kCommands});
+  auto* admin = new (std::nothrow) ExtAdmin("Extension Manager", "provides extension manager services", Self(), this,
+                                            {kExtensionCommands, kCommands});
   if (admin) admin->AddRel(IID_IGXEventLogClient, IID_IGXEventLog, 0, "for error logging");
   UseAdmin(admin);
 }
@@ -96,7 +96,8 @@ HRESULT GXExtensionManager::LoadExtensions() {
     for (const std::string& name : names.names) {
       Service service{name, {}, 0};
       if (extension->GetSubKey(name.c_str(), service.key.put()) != GX_OK || !service.key) continue;
-      if (GXGDSGetKeyValueLong(service.key.get(), kExtLoadPriorityRow.name, &service.priority) != GX_OK) service.priority = 0;
+      if (GXGDSGetKeyValueLong(service.key.get(), kExtLoadPriorityRow.name, &service.priority) != GX_OK)
+        service.priority = 0;
       if (service.priority < priorities) services.push_back(std::move(service));
     }
   }

@@ -28,14 +28,27 @@ inline constexpr unsigned long kDefaultLoadPriorities = 5;
 
 // Read by each load pass (the module's start and command 510).
 inline constexpr GXSettingRow kExtensionSettings[] = {
-    {.path = "EXTENSIONS", .name = "NUM_LOAD_PRIORITIES", .defaultValue = kDefaultLoadPriorities, .min = 0,
-     .max = 0xFFFFFFFFll, .zeroMeans = "no service is loaded", .effect = GXSettingEffect::EachUse,
+    {.path = "EXTENSIONS",
+     .name = "NUM_LOAD_PRIORITIES",
+     .defaultValue = kDefaultLoadPriorities,
+     .min = 0,
+     .max = 0xFFFFFFFFll,
+     .zeroMeans = "no service is loaded",
+     .effect = GXSettingEffect::EachUse,
      .description = "load passes: a service whose LOADPRIORITY is not below it is never loaded"},
-    {.path = "EXTENSIONS\\<extension>\\<service>", .name = "ENABLED", .type = GXSettingType::Flag, .min = 0,
-     .max = 0xFFFFFFFFll, .effect = GXSettingEffect::EachUse,
+    {.path = "EXTENSIONS\\<extension>\\<service>",
+     .name = "ENABLED",
+     .type = GXSettingType::Flag,
+     .min = 0,
+     .max = 0xFFFFFFFFll,
+     .effect = GXSettingEffect::EachUse,
      .description = "nonzero: the service is loaded on the engines its ENGINES key names (else logged 0x80360003)"},
-    {.path = "EXTENSIONS\\<extension>\\<service>", .name = "LOADPRIORITY", .min = 0, .max = 0xFFFFFFFFll,
-     .effect = GXSettingEffect::EachUse, .description = "the pass the service is loaded in, the lowest first"},
+    {.path = "EXTENSIONS\\<extension>\\<service>",
+     .name = "LOADPRIORITY",
+     .min = 0,
+     .max = 0xFFFFFFFFll,
+     .effect = GXSettingEffect::EachUse,
+     .description = "the pass the service is loaded in, the lowest first"},
 };
 inline constexpr const GXSettingRow& kExtLoadPrioritiesRow = kExtensionSettings[0];
 inline constexpr const GXSettingRow& kExtEnabledRow = kExtensionSettings[1];

@@ -79,10 +79,7 @@ class GXCommandAdmin : public GXAdmin {
   // the tables and the settings live as long as the owner.
   GXCommandAdmin(const char* name, const char* description, IGXObject* owner, Target* target, Commands commands,
                  const GXAdminSettings* settings = nullptr)
-      : GXAdmin(name, description, owner, nullptr),
-        m_target(target),
-        m_commands(commands),
-        m_settings(settings) {}
+      : GXAdmin(name, description, owner, nullptr), m_target(target), m_commands(commands), m_settings(settings) {}
 
   HRESULT ExecuteCmd(unsigned long command, unsigned long flags, IGXValList* in, IGXValList* out,
                      IGXContext* context) override {

@@ -78,12 +78,12 @@ HRESULT RemoveResult(GXReposit& cache, IGXValList* in, IGXValList*, IGXContext*)
 
 constexpr GXCommandAdmin<GXReposit>::Command kHandlers[] = {
     // command                      specific  pass on  handler
-    {140,                           false,    false,   &Statistics},
-    {GX_REPOSIT_CMD_PURGE,          true,     false,   &Purge},
-    {GX_REPOSIT_CMD_REFRESH,        true,     false,   &Refresh},
-    {GX_REPOSIT_CMD_PURGE_ENTRY,    true,     false,   &PurgeEntry},
-    {GX_REPOSIT_CMD_REMOVE_RESULT,  true,     false,   &RemoveResult},
-    {GX_REPOSIT_CMD_DELETE_ENTRY,   true,     false,   &DeleteEntry},
+    {140, false, false, &Statistics},
+    {GX_REPOSIT_CMD_PURGE, true, false, &Purge},
+    {GX_REPOSIT_CMD_REFRESH, true, false, &Refresh},
+    {GX_REPOSIT_CMD_PURGE_ENTRY, true, false, &PurgeEntry},
+    {GX_REPOSIT_CMD_REMOVE_RESULT, true, false, &RemoveResult},
+    {GX_REPOSIT_CMD_DELETE_ENTRY, true, false, &DeleteEntry},
 };
 
 }  // namespace

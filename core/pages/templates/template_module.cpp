@@ -45,8 +45,7 @@ void GXTemplateModule::ReloadSettings() {
   // A value too long for the limit is refused as a whole rather than cut
   // into a wrong directory.
   GXPtr<IGXContext> context = Context();
-  if (GXGDSCurrentGetString(context.get(), path->path, path->name, text, sizeof text, "") != GX_OK)
-    text[0] = '\0';
+  if (GXGDSCurrentGetString(context.get(), path->path, path->name, text, sizeof text, "") != GX_OK) text[0] = '\0';
   GXTemplateLimits limits;
   ReadLimit(context.get(), kTemplateTileMinMax, &limits.tileMinMax);
   ReadLimit(context.get(), kTemplateTagEvaluations, &limits.tagEvaluations);

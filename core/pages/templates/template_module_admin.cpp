@@ -19,8 +19,7 @@ HRESULT SetValues(GXTemplateModule& module, IGXValList* in, IGXValList*, IGXCont
   return GXAdminDecodeSetText(in, &flag, [&](uint16_t id, const std::string& text) -> HRESULT {
     const GXSettingRow* value = GXFindTemplateSetting(id);
     if (!value || text.size() > static_cast<size_t>(value->max)) return GXE_NOTAVAILABLE;
-    if (HRESULT hr = GXGDSCurrentSetString(context, value->path, value->name, text.c_str()); hr != GX_OK)
-      return hr;
+    if (HRESULT hr = GXGDSCurrentSetString(context, value->path, value->name, text.c_str()); hr != GX_OK) return hr;
     if (id == GX_TMPL_SETTING_SEARCHPATH) module.ReloadSettings();
     return GX_OK;
   });
@@ -72,20 +71,20 @@ HRESULT Reload(GXTemplateModule& module, IGXValList*, IGXValList*, IGXContext*) 
 
 constexpr Admin::Command kCommands[] = {
     // command             specific  pass on  handler
-    {510,                  true,     false,   &Purge},
-    {520,                  true,     false,   &ListCacheKeys},
-    {GXADMIN_CMD_RELOAD,   true,     true,    &Reload},
-    {GXADMIN_CMD_STATS,    false,    false,   &Statistics},
-    {GXADMIN_CMD_SET,      false,    true,    &SetValues},
-    {GXADMIN_CMD_GET,      false,    true,    &GetValues},
+    {510, true, false, &Purge},
+    {520, true, false, &ListCacheKeys},
+    {GXADMIN_CMD_RELOAD, true, true, &Reload},
+    {GXADMIN_CMD_STATS, false, false, &Statistics},
+    {GXADMIN_CMD_SET, false, true, &SetValues},
+    {GXADMIN_CMD_GET, false, true, &GetValues},
 };
 
 }  // namespace
 
 GXAdmin* GXCreateTemplateModuleAdmin(GXTemplateModule* module) {
-  Admin* admin = new (std::nothrow) Admin("Module Template Basic", "provides template services",
-                                          static_cast<IGXModuleTemplate*>(module), module,
-                                          {kTemplateCommands, kCommands});
+  Admin* admin =
+      new (std::nothrow) Admin("Module Template Basic", "provides template services",
+                               static_cast<IGXModuleTemplate*>(module), module, {kTemplateCommands, kCommands});
   if (admin) admin->AddRel(IID_IGXEventLogClient, IID_IGXEventLog, 0, "for error logging");
   return admin;
 }

@@ -20,8 +20,12 @@
 // and released.
 inline constexpr unsigned long GX_TILE_NESTING_DEFAULT = 1000;
 inline constexpr GXSettingRow kTileReaderSettings[] = {
-    {.path = "TILEREADER", .name = "NestingMax", .defaultValue = GX_TILE_NESTING_DEFAULT, .min = 0,
-     .max = 0xFFFFFFFFll, .effect = GXSettingEffect::EachUse,
+    {.path = "TILEREADER",
+     .name = "NestingMax",
+     .defaultValue = GX_TILE_NESTING_DEFAULT,
+     .min = 0,
+     .max = 0xFFFFFFFFll,
+     .effect = GXSettingEffect::EachUse,
      .description = "tiles and cells a tile evaluation's output may nest inside one another (deeper: refused with "
                     "0x8015000A)"},
 };

@@ -15,7 +15,7 @@ HRESULT Statistics(GXReqMgr& manager, IGXValList* in, IGXValList*, IGXContext*) 
 
 constexpr GXReqMgrAdmin::Command kCommands[] = {
     // command            specific  pass on  handler
-    {GXADMIN_CMD_STATS,   false,    false,   &Statistics},
+    {GXADMIN_CMD_STATS, false, false, &Statistics},
 };
 
 }  // namespace

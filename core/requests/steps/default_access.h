@@ -20,10 +20,17 @@ unsigned long GetDefaultAccessLevel(IGXContext* context, const char* application
 
 // The application's row first, then the one for every request.
 inline constexpr GXSettingRow kDefaultAccessRows[] = {
-    {.path = "SECURITY\\REQUEST\\GROUPS\\<application>", .name = "DefaultAccess", .min = 0, .max = 0xFFFFFFFF,
-     .zeroMeans = "not set: SECURITY\\REQUEST's level is used", .effect = GXSettingEffect::EachUse,
+    {.path = "SECURITY\\REQUEST\\GROUPS\\<application>",
+     .name = "DefaultAccess",
+     .min = 0,
+     .max = 0xFFFFFFFF,
+     .zeroMeans = "not set: SECURITY\\REQUEST's level is used",
+     .effect = GXSettingEffect::EachUse,
      .description = "the security step's default access level for the application's requests (bits as below)"},
-    {.path = "SECURITY\\REQUEST", .name = "DefaultAccess", .min = 0, .max = 0xFFFFFFFF,
+    {.path = "SECURITY\\REQUEST",
+     .name = "DefaultAccess",
+     .min = 0,
+     .max = 0xFFFFFFFF,
      .zeroMeans = "not set: callers the ACL says nothing about are refused, undecided ones let through",
      .effect = GXSettingEffect::EachUse,
      .description = "the security step's default access level, bits: 1 refuse callers the ACL says nothing about, "

@@ -13,7 +13,6 @@
 
 namespace {
 
-
 // 510: inbuf holds the application's name, its terminator and 4 bytes of
 // flags; outbuf gets length 4 and the count (at least 6 bytes).
 HRESULT RunSessionCount(GXSessionModule&, IGXValList* in, IGXValList*, IGXContext* context) {

@@ -27,9 +27,8 @@ constexpr TransAdmin::Command kCommands[] = {
 }  // namespace
 
 GXTransModule::GXTransModule() : GXModuleBase(kTransSurface) {
-  UseAdmin(new (std::nothrow)
-               TransAdmin("Module Trans Basic", "provides basic transaction services", Self(), this,
-                                      {kTransCommands, kCommands}));
+  UseAdmin(new (std::nothrow) TransAdmin("Module Trans Basic", "provides basic transaction services", Self(), this,
+                                         {kTransCommands, kCommands}));
 }
 
 HRESULT GXTransModule::CreateTrans(IGXTrans** out) {

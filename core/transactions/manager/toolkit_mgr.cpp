@@ -308,7 +308,7 @@ HRESULT GXToolkitMgr::CreateLogFile() {
 }
 
 void GXToolkitMgr::SetAdminMode(int mode) {
-  if (GXGDSCurrentSetLong(m_context.get(), m_engineKey.c_str(), kTxnAdminModeRow.name, static_cast<unsigned long>(mode)) ==
-      GX_OK)
+  if (GXGDSCurrentSetLong(m_context.get(), m_engineKey.c_str(), kTxnAdminModeRow.name,
+                          static_cast<unsigned long>(mode)) == GX_OK)
     m_adminMode = static_cast<unsigned long>(mode);
 }

@@ -227,7 +227,9 @@ HRESULT SetAdminMode(GXTxnCmd& cmd) {
   return GX_OK;
 }
 
-HRESULT GetDirectoryRoot(GXTxnCmd& cmd) { return ReplySetting(cmd, kTxnDirectoryRootRow.path, kTxnDirectoryRootRow.name); }
+HRESULT GetDirectoryRoot(GXTxnCmd& cmd) {
+  return ReplySetting(cmd, kTxnDirectoryRootRow.path, kTxnDirectoryRootRow.name);
+}
 HRESULT GetMirDirectoryRoot(GXTxnCmd& cmd) { return ReplySetting(cmd, kTxnMirrorRootRow.path, kTxnMirrorRootRow.name); }
 HRESULT GetLogVolPath(GXTxnCmd& cmd) { return ReplySetting(cmd, EngineKey(cmd.N(0)), kTxnLogDiskRow.name); }
 HRESULT GetMaxThread(GXTxnCmd& cmd) { return ReplyThreadLimit(cmd, "ThreadMax", 64); }

@@ -13,25 +13,44 @@ namespace gx::auth {
 // The AUTH key's values. Backend and PasswordFile are read when the module
 // starts; the LDAP ones at each LDAP login.
 inline constexpr GXSettingRow kAuthSettings[] = {
-    {.path = kAuthKey, .name = kAuthBackendValue, .type = GXSettingType::Text,
+    {.path = kAuthKey,
+     .name = kAuthBackendValue,
+     .type = GXSettingType::Text,
      .description = "where logins are checked: \"file\" (the password file) or \"ldap\" (another value: the file, "
                     "logged)",
      .defaultText = "file"},
-    {.path = kAuthKey, .name = kPasswordFileValue, .type = GXSettingType::Text,
-     .description = "the password file (empty: tas.passwd beside the configuration file)", .defaultText = ""},
-    {.path = kAuthKey, .name = kAuthLdapTimeoutValue, .defaultValue = kLdapDefaultTimeoutSeconds, .min = 1,
-     .max = kLdapMaxTimeoutSeconds, .effect = GXSettingEffect::EachUse,
+    {.path = kAuthKey,
+     .name = kPasswordFileValue,
+     .type = GXSettingType::Text,
+     .description = "the password file (empty: tas.passwd beside the configuration file)",
+     .defaultText = ""},
+    {.path = kAuthKey,
+     .name = kAuthLdapTimeoutValue,
+     .defaultValue = kLdapDefaultTimeoutSeconds,
+     .min = 1,
+     .max = kLdapMaxTimeoutSeconds,
+     .effect = GXSettingEffect::EachUse,
      .description = "seconds the connect and each directory operation may take"},
-    {.path = kAuthKey, .name = kAuthLdapTlsValue, .type = GXSettingType::Text, .effect = GXSettingEffect::EachUse,
+    {.path = kAuthKey,
+     .name = kAuthLdapTlsValue,
+     .type = GXSettingType::Text,
+     .effect = GXSettingEffect::EachUse,
      .description = "how the directory is reached: starttls, ldaps or none (empty: StartTLS, loopback in clear; "
                     "another value refuses the login)",
      .defaultText = ""},
-    {.path = kAuthKey, .name = kAuthLdapCaFileValue, .type = GXSettingType::Text, .effect = GXSettingEffect::EachUse,
+    {.path = kAuthKey,
+     .name = kAuthLdapCaFileValue,
+     .type = GXSettingType::Text,
+     .effect = GXSettingEffect::EachUse,
      .description = "file of the certificate authorities the directory's certificate is checked against (empty: "
                     "the system's)",
      .defaultText = ""},
-    {.path = kAuthKey, .name = kAuthLdapAllowPlainValue, .min = 0, .max = 0xFFFFFFFFll,
-     .effect = GXSettingEffect::EachUse, .description = "1: LdapTls none may reach a host other than loopback"},
+    {.path = kAuthKey,
+     .name = kAuthLdapAllowPlainValue,
+     .min = 0,
+     .max = 0xFFFFFFFFll,
+     .effect = GXSettingEffect::EachUse,
+     .description = "1: LdapTls none may reach a host other than loopback"},
 };
 
 inline constexpr GXModuleSurface kAuthSurface{

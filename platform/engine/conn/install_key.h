@@ -35,8 +35,9 @@ inline constexpr GXSettingRow kKeyFileRow{
     .path = kKeyFileKey,
     .name = "KeyFile",
     .type = GXSettingType::Text,
-    .description = "the installation key file the engines prove themselves to each other with (empty: gx.key "
-                   "beside the configuration file); one its group or others may read is refused",
+    .description =
+        "the installation key file the engines prove themselves to each other with (empty: gx.key "
+        "beside the configuration file); one its group or others may read is refused",
     .defaultText = "",
 };
 

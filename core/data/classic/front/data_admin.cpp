@@ -64,12 +64,12 @@ HRESULT ListLoadedDrivers(GXDataModule& module, IGXValList* in, IGXValList*, IGX
 
 constexpr GXCommandAdmin<GXDataModule>::Command kDataHandlers[] = {
     // command          specific  pass on  handler
-    {GXADMIN_CMD_SET,   false,    true,    &SetQueryPath},
-    {GXADMIN_CMD_GET,   false,    true,    &GetQueryPath},
-    {GXADMIN_CMD_STATS, false,    false,   &GetStatistics},
-    {510,               true,     false,   &ListConfiguredDrivers},
-    {520,               true,     false,   &LoadDrivers},
-    {530,               true,     false,   &ListLoadedDrivers},
+    {GXADMIN_CMD_SET, false, true, &SetQueryPath},
+    {GXADMIN_CMD_GET, false, true, &GetQueryPath},
+    {GXADMIN_CMD_STATS, false, false, &GetStatistics},
+    {510, true, false, &ListConfiguredDrivers},
+    {520, true, false, &LoadDrivers},
+    {530, true, false, &ListLoadedDrivers},
 };
 
 }  // namespace

@@ -24,7 +24,10 @@ inline constexpr GXModuleName kLoadQueryNames[] = {
 // Bounds of the search: the QUERY\PATH text, a found path.
 inline constexpr size_t GX_LQ_QUERYPATH_MAX = 500;
 inline constexpr GXSettingRow kLoadQuerySettings[] = {
-    {.path = "QUERY", .name = "PATH", .type = GXSettingType::Text, .max = GX_LQ_QUERYPATH_MAX,
+    {.path = "QUERY",
+     .name = "PATH",
+     .type = GXSettingType::Text,
+     .max = GX_LQ_QUERYPATH_MAX,
      .effect = GXSettingEffect::EachUse,
      .description = "directories query files are looked up in after the locale's, ';'-separated (an empty entry: "
                     "the file from the root; longer: not read)",

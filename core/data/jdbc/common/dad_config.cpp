@@ -27,11 +27,13 @@ constexpr GXSettingRow kRows[] = {
 };
 #undef GXDAD_ROW
 // Where each row goes, in the rows' order.
-constexpr uint32_t dad_config_params::* kFields[] = {
-    &dad_config_params::ConnGiveUpTime,     &dad_config_params::CacheInitSlots,  &dad_config_params::CacheFreeSlots,
-    &dad_config_params::CacheConnTimeOut,   &dad_config_params::CacheCleanInterval, &dad_config_params::CacheMaxConn,
-    &dad_config_params::RSBufferMaxRows,    &dad_config_params::RSBufferMaxSize, &dad_config_params::RSBufferInitRows,
-    &dad_config_params::RSBufferMaxBuffSize, &dad_config_params::CacheDebugMsgs, &dad_config_params::SQLDebugMsgs,
+constexpr uint32_t dad_config_params::*kFields[] = {
+    &dad_config_params::ConnGiveUpTime,     &dad_config_params::CacheInitSlots,
+    &dad_config_params::CacheFreeSlots,     &dad_config_params::CacheConnTimeOut,
+    &dad_config_params::CacheCleanInterval, &dad_config_params::CacheMaxConn,
+    &dad_config_params::RSBufferMaxRows,    &dad_config_params::RSBufferMaxSize,
+    &dad_config_params::RSBufferInitRows,   &dad_config_params::RSBufferMaxBuffSize,
+    &dad_config_params::CacheDebugMsgs,     &dad_config_params::SQLDebugMsgs,
 };
 static_assert(std::size(kFields) == std::size(kRows));
 

@@ -81,13 +81,13 @@ HRESULT ChangeDriver(GXData2Module& module, IGXValList* in, IGXValList*, IGXCont
 
 constexpr GXCommandAdmin<GXData2Module>::Command kData2Handlers[] = {
     // command          specific  pass on  handler
-    {GXADMIN_CMD_SET,   false,    true,    &SetQueryPath},
-    {GXADMIN_CMD_GET,   false,    true,    &GetQueryPath},
-    {GXADMIN_CMD_STATS, false,    false,   &GetStatistics},
-    {510,               true,     false,   &ListConfiguredDrivers},
-    {520,               true,     false,   &LoadDrivers},
-    {530,               true,     false,   &ListLoadedDrivers},
-    {550,               true,     false,   &ChangeDriver},
+    {GXADMIN_CMD_SET, false, true, &SetQueryPath},
+    {GXADMIN_CMD_GET, false, true, &GetQueryPath},
+    {GXADMIN_CMD_STATS, false, false, &GetStatistics},
+    {510, true, false, &ListConfiguredDrivers},
+    {520, true, false, &LoadDrivers},
+    {530, true, false, &ListLoadedDrivers},
+    {550, true, false, &ChangeDriver},
 };
 
 }  // namespace

@@ -10,8 +10,13 @@ enum class InitKind { Plain, Fails, Slow };
 
 // Read by the slow module's Init (the driver is built for the tests only).
 inline constexpr GXSettingRow kTestSqliteSettings[] = {
-    {.path = "DAE\\SQLITETEST", .name = "InitDelayMs", .defaultValue = 200, .min = 0, .max = 0xFFFFFFFFll,
-     .effect = GXSettingEffect::EachUse, .description = "milliseconds the slow test module's Init takes"},
+    {.path = "DAE\\SQLITETEST",
+     .name = "InitDelayMs",
+     .defaultValue = 200,
+     .min = 0,
+     .max = 0xFFFFFFFFll,
+     .effect = GXSettingEffect::EachUse,
+     .description = "milliseconds the slow test module's Init takes"},
 };
 
 class GXTestSqliteModule : public IGXModuleData, public ErrorFace {

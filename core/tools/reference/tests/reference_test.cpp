@@ -101,14 +101,10 @@ TEST(Reference, CommandRowsAndHandlersAreBoundOneToOne) {
     std::span<const Admin::Command> handlers;
     bool bound;
   } cases[] = {
-      {"each row its handler", rows, both, true},
-      {"nothing either way", {}, {}, true},
-      {"a row without its handler", rows, one, false},
-      {"a handler of the other flag", rows, otherFlag, false},
-      {"a handler without its row", rows, extra, false},
-      {"two handlers of one row", rows, doubled, false},
-      {"a row without code", rows, none, false},
-      {"a row declared twice", twice, one, false},
+      {"each row its handler", rows, both, true},        {"nothing either way", {}, {}, true},
+      {"a row without its handler", rows, one, false},   {"a handler of the other flag", rows, otherFlag, false},
+      {"a handler without its row", rows, extra, false}, {"two handlers of one row", rows, doubled, false},
+      {"a row without code", rows, none, false},         {"a row declared twice", twice, one, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
