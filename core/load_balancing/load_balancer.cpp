@@ -142,8 +142,9 @@ HRESULT GXLoadB::Initialize() {
   std::lock_guard<std::mutex> hold(m_initMutex);
   m_settings.maxHops = 0;
   m_settings.ReadFactors(context.get(), m_log);
-  std::string proc = "/proc";
-  GXGDSCurrentHierGetText(context.get(), GXLOADB_PATH, "ProcDirectory", &proc);
+  const GXSettingRow& procRow = kLoadBSettings[kLoadBProcDirectory];
+  std::string proc = procRow.defaultText;
+  GXGDSCurrentHierGetText(context.get(), procRow.path, procRow.name, &proc);
   if (proc != m_statsRoot) {
     m_statsRoot = proc;
     SetStatsRoot(proc);

@@ -7,6 +7,7 @@
 #include "gx/gds.h"
 #include "gx/iids.h"
 #include "load_balancer.h"
+#include "loadb_module.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ HRESULT SetParameters(GXLoadB& b, IGXValList* in, IGXValList*, IGXContext* conte
     if (!param) return GXE_NOTAVAILABLE;
     const uint32_t number = static_cast<uint32_t>(value);
     GXLoadBApplyParam(b.Settings(), *param, number);
-    return GXGDSCurrentSetLong(context, param->path, param->name, number);
+    return GXGDSCurrentSetLong(context, param->row->path, param->row->name, number);
   });
   if (hr != GX_OK) return hr;
   return keep ? GX_OK : b.Initialize();
@@ -31,7 +32,7 @@ HRESULT GetParameters(GXLoadB&, IGXValList* in, IGXValList*, IGXContext* context
     const GXLoadBParam* param = GXLoadBFindParam(id);
     if (!param) return GXE_NOTAVAILABLE;
     unsigned long number = 0;
-    HRESULT hr = GXGDSCurrentGetLong(context, param->path, param->name, &number, 0);
+    HRESULT hr = GXGDSCurrentGetLong(context, param->row->path, param->row->name, &number, 0);
     if (hr == GXE_GDS_NOTFOUND) hr = GX_OK, number = 0;
     *value = static_cast<int32_t>(number);
     return hr;
@@ -52,7 +53,7 @@ HRESULT Statistics(GXLoadB& b, IGXValList* in, IGXValList*, IGXContext*) {
   });
 }
 
-const Admin::Command kCommands[] = {
+constexpr Admin::Command kCommands[] = {
     // command  specific  pass on  handler
     {GXADMIN_CMD_RELOAD, true, false, [](GXLoadB& b, IGXValList*, IGXValList*, IGXContext*) { return b.Initialize(); }},
     {510, true, false, [](GXLoadB& b, IGXValList*, IGXValList*, IGXContext*) { return b.UpdateLoadNow(); }},
@@ -66,7 +67,8 @@ const Admin::Command kCommands[] = {
 }  // namespace
 
 GXAdmin* GXMakeLoadBAdmin(GXLoadB* balancer) {
-  Admin* admin = new (std::nothrow) Admin("LoadB Basic", "provides load balancer service", balancer, balancer, kCommands);
+  Admin* admin = new (std::nothrow)
+      Admin("LoadB Basic", "provides load balancer service", balancer, balancer, {kLoadBCommands, kCommands});
   if (!admin) return nullptr;
   admin->AddRel(IID_IGXEventLogClient, IID_IGXEventLog, 0, "for error logging");
   admin->AddRel(IID_IGXEventMgrClient, IID_IGXEventMgr, 0, "for event synchronization");

@@ -5,6 +5,7 @@
 // instance's key; an instance without a POOLS key reads CCS0's. When the key
 // has a sub-key ENGINES\<ID> for this engine's ID, every value is read from
 // that sub-key alone.
+#include <iterator>
 #include <string>
 
 #include "gx/engine_identity.h"
@@ -13,21 +14,12 @@
 
 namespace {
 
-// The settings, in the order they are read.
-struct SettingRow {
-  const char* name;
-  uint32_t PoolSettings::*field;
-  bool required;
-  uint32_t fallback;  // the value of an optional setting that is not there
+// Where each row of kPoolSettingRows goes, in the rows' order.
+constexpr uint32_t PoolSettings::*kFields[] = {
+    &PoolSettings::maxPoolSize,   &PoolSettings::steadyPoolSize,  &PoolSettings::maxWait,
+    &PoolSettings::unusedMaxLife, &PoolSettings::monitorInterval, &PoolSettings::debugLevel,
 };
-constexpr SettingRow kSettings[] = {
-    {"MaxPoolSize", &PoolSettings::maxPoolSize, true, 0},
-    {"SteadyPoolSize", &PoolSettings::steadyPoolSize, true, 0},
-    {"MaxWait", &PoolSettings::maxWait, true, 0},
-    {"UnusedMaxLife", &PoolSettings::unusedMaxLife, true, 0},
-    {"MonitorInterval", &PoolSettings::monitorInterval, false, 30},
-    {"DebugLevel", &PoolSettings::debugLevel, false, 0},
-};
+static_assert(std::size(kFields) == std::size(kPoolSettingRows));
 
 constexpr char kFallbackInstance[] = "CCS0";
 
@@ -88,16 +80,17 @@ HRESULT PoolManager::GetConfigParams(const char* name, const char* configName, P
   }
 
   bool missing = false;
-  for (const SettingRow& row : kSettings) {
+  for (size_t i = 0; i < std::size(kPoolSettingRows); ++i) {
+    const GXSettingRow& row = kPoolSettingRows[i];
     unsigned long value = 0;
     if (GXGDSGetKeyValueLong(key.get(), row.name, &value) == GX_OK) {
-      out->*row.field = static_cast<uint32_t>(value);
-    } else if (row.required) {
+      out->*kFields[i] = static_cast<uint32_t>(value);
+    } else if (i < kPoolRequiredSettings) {
       Log(GXM_POOL_VALUE_MISSING, path + "/" + row.name);
-      out->*row.field = 0;
+      out->*kFields[i] = 0;
       missing = true;
     } else {
-      out->*row.field = row.fallback;
+      out->*kFields[i] = static_cast<uint32_t>(row.defaultValue);
     }
   }
   out->waitSlice = out->maxWait;

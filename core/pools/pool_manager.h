@@ -25,11 +25,58 @@ class PoolHash;
 inline constexpr GXModuleName kPoolManagerNames[] = {
     {GX_OBJECTPOOLMANAGER_NAME, &IID_IGXObjectPoolManager},
 };
+// A pool's settings, read when the pool is made and again each monitor
+// cycle once it has run for 30 seconds; in PoolSettings's reading order
+// (pool_config.cpp). The first four are required: a pool without one is
+// not made.
+inline constexpr char kPoolSettingsPath[] = "POOLS\\<pool>";
+inline constexpr GXSettingRow kPoolSettingRows[] = {
+    {.path = kPoolSettingsPath,
+     .name = "MaxPoolSize",
+     .min = 0,
+     .max = 0xFFFFFFFF,
+     .effect = GXSettingEffect::EachUse,
+     .description = "most objects the pool holds (required)"},
+    {.path = kPoolSettingsPath,
+     .name = "SteadyPoolSize",
+     .min = 0,
+     .max = 0xFFFFFFFF,
+     .effect = GXSettingEffect::EachUse,
+     .description = "idle objects the pool keeps however long unused (required)"},
+    {.path = kPoolSettingsPath,
+     .name = "MaxWait",
+     .min = 0,
+     .max = 0xFFFFFFFF,
+     .effect = GXSettingEffect::EachUse,
+     .description = "seconds a requester may wait for an object in all (required)"},
+    {.path = kPoolSettingsPath,
+     .name = "UnusedMaxLife",
+     .min = 0,
+     .max = 0xFFFFFFFF,
+     .effect = GXSettingEffect::EachUse,
+     .description = "seconds an idle object may stay (required)"},
+    {.path = kPoolSettingsPath,
+     .name = "MonitorInterval",
+     .defaultValue = 30,
+     .min = 0,
+     .max = 0xFFFFFFFF,
+     .effect = GXSettingEffect::EachUse,
+     .description = "seconds between the monitor's cycles (at least 1)"},
+    {.path = kPoolSettingsPath,
+     .name = "DebugLevel",
+     .min = 0,
+     .max = 0xFFFFFFFF,
+     .effect = GXSettingEffect::EachUse,
+     .description = "1: the pool's counts are logged each cycle; 2: every reservation and return too"},
+};
+inline constexpr size_t kPoolRequiredSettings = 4;  // the first rows
+
 inline constexpr GXModuleSurface kPoolManagerSurface{
     .names = kPoolManagerNames,
     .msgDB = "objpoolmgr",
     .codes = &kPoolCodes,
     .eventLog = true,
+    .settings = kPoolSettingRows,
 };
 
 class PoolManager final : public GXModuleBase<IGXModule>, public IGXObjectPoolManager {

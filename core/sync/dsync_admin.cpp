@@ -234,7 +234,7 @@ HRESULT RunChange(GXDSyncModule& module, IGXValList* in, IGXValList*, IGXContext
 }
 
 using Admin = GXCommandAdmin<GXDSyncModule>;
-const Admin::Command kCommands[] = {
+constexpr Admin::Command kCommands[] = {
     // command          specific  pass on  handler
     {GXADMIN_CMD_GET, false, true, &RunQuery},
     {GXADMIN_CMD_GET, true, true, &RunQuery},
@@ -245,7 +245,7 @@ const Admin::Command kCommands[] = {
 }  // namespace
 
 GXAdmin* GXCreateDSyncAdmin(GXDSyncModule* module) {
-  return new (std::nothrow) Admin("Synchronizer Basic",
-                                  "provides synchronizer, failure recovery and I/O mgmt. services",
-                                  static_cast<IGXModuleDSync*>(module), module, kCommands);
+  return new (std::nothrow)
+      Admin("Synchronizer Basic", "provides synchronizer, failure recovery and I/O mgmt. services",
+            static_cast<IGXModuleDSync*>(module), module, {kDSyncCommands, kCommands});
 }

@@ -58,6 +58,7 @@ inline constexpr GXModuleSurface kDSyncSurface{
     .codes = &GX_CFDLL_CODES,
     .eventLog = true,
     .settings = kDSyncSettings,
+    .commands = kDSyncCommands,
 };
 
 // Node-table and path-table sizes.

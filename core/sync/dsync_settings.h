@@ -48,3 +48,15 @@ inline constexpr GXSettingRow kDSyncSettings[] = {
     {.path = "ENG\\<n>", .name = "SyncDebug", .defaultValue = 0, .min = 0, .max = 0xFFFFFFFFll,
      .description = "nonzero: the synchroniser prints its debugging lines (the engine's key first, then ENG)"},
 };
+
+// The administration object's commands ("Synchronizer Basic"), with or
+// without the specific flag alike; each then goes on to the base's part.
+inline constexpr GXCommandRow kDSyncCommands[] = {
+    {110, false, "query",
+     "a question about the cluster (inbuf: u16 operation at byte 1; outbuf: u16 length, the answer)"},
+    {110, true, "query", "as without the flag"},
+    {100, false, "change",
+     "a change of the cluster's configuration (inbuf: u16 count, u16 operation at byte 3, "
+     "its records from byte 6)"},
+    {100, true, "change", "as without the flag"},
+};

@@ -16,12 +16,12 @@
 #include "handler.h"
 #include "path_guard.h"
 #include "run_program.h"
+#include "tas_rows.h"
 #include "tas_state.h"
 
 namespace gx::tas::deploy {
 namespace {
 
-constexpr char kDeploymentKey[] = "SOFTWARE\\Brevanta\\Application Server\\4.0\\Deployment";
 // Manifests of one archive beyond this many are not run.
 constexpr size_t kMaxManifests = 1000;
 
@@ -107,8 +107,8 @@ void stripTrailingBlanks(std::string* text) {
 std::string ArchiveWorkDir(const std::string& archive) {
   std::string root;
   GXPtr<IGXGDSKey> key;
-  if (GXGDSOpenKey(kDeploymentKey, key.put()) != GX_OK || !key || GXGDSGetKeyValueText(key.get(), "WorkDir", &root) != GX_OK ||
-      root.empty()) {
+  if (GXGDSOpenKey(kDeployWorkDirRow.path, key.put()) != GX_OK || !key ||
+      GXGDSGetKeyValueText(key.get(), kDeployWorkDirRow.name, &root) != GX_OK || root.empty()) {
     std::lock_guard<std::mutex> hold(g_tas.settingsLock);
     root = g_tas.settings.basePath + "/deploy/work";
   }

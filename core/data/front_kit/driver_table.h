@@ -13,22 +13,51 @@
 #include "gx/context.h"
 #include "gx/setting_rows.h"
 
-enum : uint8_t { kDriverListName, kDriverListGuid, kDriverListLibrary, kDriverListEnable, kDriverListPriority };
+enum : uint8_t {
+  kDriverListName,
+  kDriverListGuid,
+  kDriverListLibrary,
+  kDriverListEnable,
+  kDriverListPriority,
+  kDriverListDataSource,  // read by the front end at each connect, by the data source's name
+};
 inline constexpr GXSettingRow kDriverListRows[] = {
-    {.path = "DAE\\DRIVERS\\<id>", .name = "NAME", .type = GXSettingType::Text,
-     .description = "the driver's name, which data sources name in DATASOURCES", .defaultText = ""},
-    {.path = "DAE\\DRIVERS\\<id>", .name = "GUID", .type = GXSettingType::Text,
-     .description = "the driver module's class id, braced; without it the driver is not tried", .defaultText = ""},
-    {.path = "DAE\\DRIVERS\\<id>", .name = "LIBRARY", .type = GXSettingType::Text,
+    {.path = "DAE\\DRIVERS\\<id>",
+     .name = "NAME",
+     .type = GXSettingType::Text,
+     .description = "the driver's name, which data sources name in DATASOURCES",
+     .defaultText = ""},
+    {.path = "DAE\\DRIVERS\\<id>",
+     .name = "GUID",
+     .type = GXSettingType::Text,
+     .description = "the driver module's class id, braced; without it the driver is not tried",
+     .defaultText = ""},
+    {.path = "DAE\\DRIVERS\\<id>",
+     .name = "LIBRARY",
+     .type = GXSettingType::Text,
      .description = "kept for the administration commands (an ODBC driver: the driver manager's library)",
      .defaultText = ""},
-    {.path = "DAE\\DRIVERS\\<id>", .name = "ENABLE", .defaultValue = 0, .min = 0, .max = 0xFFFFFFFFll,
+    {.path = "DAE\\DRIVERS\\<id>",
+     .name = "ENABLE",
+     .defaultValue = 0,
+     .min = 0,
+     .max = 0xFFFFFFFFll,
      .description = "kept for the administration commands"},
-    {.path = "DAE\\DRIVERS\\<id>", .name = "PRIORITY", .defaultValue = 0, .min = std::numeric_limits<int32_t>::min(),
+    {.path = "DAE\\DRIVERS\\<id>",
+     .name = "PRIORITY",
+     .defaultValue = 0,
+     .min = std::numeric_limits<int32_t>::min(),
      .max = std::numeric_limits<int32_t>::max(),
      .zeroMeans = "after every driver of 1 to 99",
      .description = "the driver's place in the order of trial, the highest first: 100 or more, then 99 down to 1, "
                     "then 0; a negative one leaves the driver out"},
+    {.path = "DAE\\DATASOURCES",
+     .name = "<data source>",
+     .type = GXSettingType::Text,
+     .effect = GXSettingEffect::EachUse,
+     .description = "the NAME of the driver that serves the data source (DAE2\\DATASOURCES for the JDBC-style "
+                    "family; a data source not listed: ODBC)",
+     .defaultText = ""},
 };
 
 struct GXDriverConfig {

@@ -46,7 +46,7 @@ HRESULT ReloadCommand(GXExtensionManager& module, IGXValList*, IGXValList*, IGXC
 }
 
 using ExtAdmin = GXCommandAdmin<GXExtensionManager>;
-const ExtAdmin::Command kCommands[] = {
+constexpr ExtAdmin::Command kCommands[] = {
     // command          specific  pass on  handler
     {GX_EXTCMD_PACK, true, false, &PackCommand},
     {GX_EXTCMD_RELOAD, true, false, &ReloadCommand},
@@ -55,8 +55,8 @@ const ExtAdmin::Command kCommands[] = {
 }  // namespace
 
 GXExtensionManager::GXExtensionManager() : GXModuleBase(kExtensionManagerSurface) {
-  auto* admin = new (std::nothrow)
-      ExtAdmin("Extension Manager", "provides extension manager services", Self(), this, kCommands);
+  auto* admin = new (std::nothrow) ExtAdmin("Extension Manager", "provides extension manager services", Self(), this,
+                                            {kExtensionCommands, kCommands});
   if (admin) admin->AddRel(IID_IGXEventLogClient, IID_IGXEventLog, 0, "for error logging");
   UseAdmin(admin);
 }
@@ -79,7 +79,7 @@ HRESULT GXExtensionManager::LoadExtensions() {
   GXPtr<IGXGDSKey> root = GXExtOpenTree(context.get());
   if (!root) return GXE_GDS_NOTFOUND;
   unsigned long priorities = kDefaultLoadPriorities;
-  if (GXGDSGetKeyValueLong(root.get(), "NUM_LOAD_PRIORITIES", &priorities) != GX_OK)
+  if (GXGDSGetKeyValueLong(root.get(), kExtLoadPrioritiesRow.name, &priorities) != GX_OK)
     priorities = kDefaultLoadPriorities;
 
   // Every service once, in enumeration order, then sorted stably by its
@@ -96,7 +96,8 @@ HRESULT GXExtensionManager::LoadExtensions() {
     for (const std::string& name : names.names) {
       Service service{name, {}, 0};
       if (extension->GetSubKey(name.c_str(), service.key.put()) != GX_OK || !service.key) continue;
-      if (GXGDSGetKeyValueLong(service.key.get(), "LOADPRIORITY", &service.priority) != GX_OK) service.priority = 0;
+      if (GXGDSGetKeyValueLong(service.key.get(), kExtLoadPriorityRow.name, &service.priority) != GX_OK)
+        service.priority = 0;
       if (service.priority < priorities) services.push_back(std::move(service));
     }
   }
@@ -151,7 +152,7 @@ HRESULT GXExtensionManager::LoadService(IGXContext* context, const Service& serv
   }
 
   unsigned long enabled = 0;
-  if (GXGDSGetKeyValueLong(service.key.get(), "ENABLED", &enabled) != GX_OK) enabled = 0;
+  if (GXGDSGetKeyValueLong(service.key.get(), kExtEnabledRow.name, &enabled) != GX_OK) enabled = 0;
   if (!enabled) {
     Log(GXM_EXT_DISABLED, service.name);
     return GX_OK;

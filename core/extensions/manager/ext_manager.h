@@ -23,16 +23,52 @@
 inline constexpr GXModuleName kExtensionManagerNames[] = {
     {GX_EXTENSIONMANAGER_NAME, &IID_IGXModuleExtensionManager},
 };
+// Passes when the root has no NUM_LOAD_PRIORITIES.
+inline constexpr unsigned long kDefaultLoadPriorities = 5;
+
+// Read by each load pass (the module's start and command 510).
+inline constexpr GXSettingRow kExtensionSettings[] = {
+    {.path = "EXTENSIONS",
+     .name = "NUM_LOAD_PRIORITIES",
+     .defaultValue = kDefaultLoadPriorities,
+     .min = 0,
+     .max = 0xFFFFFFFFll,
+     .zeroMeans = "no service is loaded",
+     .effect = GXSettingEffect::EachUse,
+     .description = "load passes: a service whose LOADPRIORITY is not below it is never loaded"},
+    {.path = "EXTENSIONS\\<extension>\\<service>",
+     .name = "ENABLED",
+     .type = GXSettingType::Flag,
+     .min = 0,
+     .max = 0xFFFFFFFFll,
+     .effect = GXSettingEffect::EachUse,
+     .description = "nonzero: the service is loaded on the engines its ENGINES key names (else logged 0x80360003)"},
+    {.path = "EXTENSIONS\\<extension>\\<service>",
+     .name = "LOADPRIORITY",
+     .min = 0,
+     .max = 0xFFFFFFFFll,
+     .effect = GXSettingEffect::EachUse,
+     .description = "the pass the service is loaded in, the lowest first"},
+};
+inline constexpr const GXSettingRow& kExtLoadPrioritiesRow = kExtensionSettings[0];
+inline constexpr const GXSettingRow& kExtEnabledRow = kExtensionSettings[1];
+inline constexpr const GXSettingRow& kExtLoadPriorityRow = kExtensionSettings[2];
+
+inline constexpr GXCommandRow kExtensionCommands[] = {
+    {GX_EXTCMD_PACK, true, "tree",
+     "the extension tree packed into outbuf: extensions, their services with ENABLED, LOADPRIORITY and engines"},
+    {GX_EXTCMD_RELOAD, true, "load", "the load pass again"},
+};
+
 inline constexpr GXModuleSurface kExtensionManagerSurface{
     .ownIid = &IID_IGXModuleExtensionManager,
     .names = kExtensionManagerNames,
     .msgDB = "gxextmgr",
     .codes = &GX_CFDLL_CODES,
     .eventLog = true,
+    .settings = kExtensionSettings,
+    .commands = kExtensionCommands,
 };
-
-// Passes when the root has no NUM_LOAD_PRIORITIES.
-inline constexpr unsigned long kDefaultLoadPriorities = 5;
 // At most this many sub-keys of one key are read (extensions, services,
 // engines, context names); the rest are left out.
 inline constexpr unsigned long kMaxExtSubKeys = 10000;

@@ -42,8 +42,8 @@ uint32_t ValueOr0(IGXGDSKey* key, const char* name) {
 }
 
 void PackService(IGXGDSKey* service, std::vector<uint8_t>& out) {
-  Put32(out, ValueOr0(service, "ENABLED"));
-  Put32(out, ValueOr0(service, "LOADPRIORITY"));
+  Put32(out, ValueOr0(service, kExtEnabledRow.name));
+  Put32(out, ValueOr0(service, kExtLoadPriorityRow.name));
   const size_t countAt = out.size();
   Put32(out, 0);
   GXPtr<IGXGDSKey> engines;

@@ -2,21 +2,14 @@
 // directory (gds.h), and how a request text names the AppLogic to run.
 //
 // Each AppLogic has a key GX_GDS_CLASSIMP_ROOT\{class id}\1.0 (the class id
-// as braced GUID text) with these values:
-//   "Name"         text    the AppLogic's name, as requests name it (exact case)
-//   "Library"      text    its library file, for the engine's default binder
-//   "JavaClass"    text    instead of a library, for a class of Type 1000: the
-//                          binary name of its Java class (a subclass of
-//                          com.tavoware.applogic.AppLogic)
-//   "Application"  text    the application it belongs to
-//   "Type"         number  1000 Java engine, 3000 C++ engine (3000 when missing)
-// The table is kept in memory and built again when the file changes. Keys
-// whose name is not a braced GUID and class ids without a "1.0" key are not
-// AppLogics. Two class ids with the same name: the one first in the file wins.
+// as braced GUID text) with the values of kClassImpRows. The table is kept in memory and built again when the file
+// changes. Keys whose name is not a braced GUID and class ids without a "1.0" key are not AppLogics. Two class ids with
+// the same name: the one first in the file wins.
 #pragma once
 
 #include "gx/context.h"
 #include "gx/gds.h"
+#include "gx/setting_rows.h"
 #include "gx/types.h"
 
 #define GX_CLASSIMP_VERSION "1.0"
@@ -28,6 +21,43 @@
 
 constexpr unsigned long GX_CLASS_TYPE_JAVA = 1000;
 constexpr unsigned long GX_CLASS_TYPE_CPP = 3000;
+
+inline constexpr char kClassImpPath[] = GX_GDS_CLASSIMP_ROOT "\\{class id}\\" GX_CLASSIMP_VERSION;
+inline constexpr GXSettingRow kClassImpRows[] = {
+    {.path = kClassImpPath,
+     .name = GX_CLASSIMP_NAME,
+     .type = GXSettingType::Text,
+     .effect = GXSettingEffect::EachUse,
+     .description = "the AppLogic's name, as requests name it (exact case)",
+     .defaultText = ""},
+    {.path = kClassImpPath,
+     .name = GX_CLASSIMP_LIBRARY,
+     .type = GXSettingType::Text,
+     .effect = GXSettingEffect::EachUse,
+     .description = "its library file, for the engine's default binder",
+     .defaultText = ""},
+    {.path = kClassImpPath,
+     .name = GX_CLASSIMP_JAVACLASS,
+     .type = GXSettingType::Text,
+     .effect = GXSettingEffect::EachUse,
+     .description = "instead of a library, for a class of Type 1000: the binary name of its Java class (a subclass "
+                    "of com.tavoware.applogic.AppLogic)",
+     .defaultText = ""},
+    {.path = kClassImpPath,
+     .name = GX_CLASSIMP_APPLICATION,
+     .type = GXSettingType::Text,
+     .effect = GXSettingEffect::EachUse,
+     .description = "the application it belongs to",
+     .defaultText = ""},
+    {.path = kClassImpPath,
+     .name = GX_CLASSIMP_TYPE,
+     .defaultValue = GX_CLASS_TYPE_CPP,
+     .min = 0,
+     .max = 0xFFFFFFFFll,
+     .effect = GXSettingEffect::EachUse,
+     .description = "the engine that runs it: 1000 a Java engine, 3000 (or 2000) a C++ engine; it also picks the "
+                    "sticky cookie the load balancer follows"},
+};
 
 // The context arguments may be null (the table is per process).
 

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "gx/setting_rows.h"
+
 namespace gx {
 
 inline constexpr char kLdapBackendsKey[] = "SOFTWARE\\Brevanta\\Application Server\\GDS\\Backends\\LDAP";
@@ -35,5 +37,49 @@ inline constexpr unsigned long kLdapDefaultTimeoutSeconds = 10, kLdapMaxTimeoutS
 inline constexpr char kAuthLdapTlsValue[] = "LdapTls";
 inline constexpr char kAuthLdapCaFileValue[] = "LdapCaFile";
 inline constexpr char kAuthLdapAllowPlainValue[] = "LdapAllowPlain";
+
+// An instance's values, read at each LDAP login (from the first instance
+// of the first backend) and by GETLDAP; SETLDAP replaces them.
+inline constexpr char kLdapInstancePath[] =
+    "SOFTWARE\\Brevanta\\Application Server\\GDS\\Backends\\LDAP\\<backend>\\<instance>";
+inline constexpr GXSettingRow kLdapInstanceRows[] = {
+    {.path = kLdapInstancePath,
+     .name = kLdapHost,
+     .type = GXSettingType::Text,
+     .effect = GXSettingEffect::EachUse,
+     .description = "host name or address of the directory",
+     .defaultText = ""},
+    {.path = kLdapInstancePath,
+     .name = kLdapPort,
+     .defaultValue = kLdapDefaultPort,
+     .min = 1,
+     .max = 65535,
+     .effect = GXSettingEffect::EachUse,
+     .description = "port of the directory"},
+    {.path = kLdapInstancePath,
+     .name = kLdapUser,
+     .type = GXSettingType::Text,
+     .effect = GXSettingEffect::EachUse,
+     .description = "the name the server binds with to look users up",
+     .defaultText = ""},
+    {.path = kLdapInstancePath,
+     .name = kLdapPassword,
+     .type = GXSettingType::Text,
+     .effect = GXSettingEffect::EachUse,
+     .description = "that name's password, stored enciphered (GETLDAP never answers it)",
+     .defaultText = ""},
+    {.path = kLdapInstancePath,
+     .name = kLdapUserPath,
+     .type = GXSettingType::Text,
+     .effect = GXSettingEffect::EachUse,
+     .description = "where users are looked up",
+     .defaultText = ""},
+    {.path = kLdapInstancePath,
+     .name = kLdapGroupPath,
+     .type = GXSettingType::Text,
+     .effect = GXSettingEffect::EachUse,
+     .description = "where the groups giving a user's rights are looked up",
+     .defaultText = ""},
+};
 
 }  // namespace gx

@@ -44,7 +44,7 @@ struct GXSettingRow {
   GXSettingType type = GXSettingType::Number;
   int64_t defaultValue = 0;
   int64_t min = std::numeric_limits<int32_t>::min();
-  int64_t max = std::numeric_limits<int32_t>::max();
+  int64_t max = std::numeric_limits<int32_t>::max();  // Text rows: the most bytes, when less than this
   GXSettingZero zero = kZeroKept;
   const char* zeroMeans = nullptr;  // what a 0 does, where it is not a plain number; null: nothing special
   GXSettingEffect effect = GXSettingEffect::Start;

@@ -40,17 +40,16 @@ void GXTemplateModule::Stop() {
 }
 
 void GXTemplateModule::ReloadSettings() {
-  const GXTemplateSetting* path = GXFindTemplateSetting(GX_TMPL_SETTING_SEARCHPATH);
+  const GXSettingRow* path = GXFindTemplateSetting(GX_TMPL_SETTING_SEARCHPATH);
   char text[GX_TMPL_SEARCHPATH_MAX + 1] = {};
   // A value too long for the limit is refused as a whole rather than cut
   // into a wrong directory.
   GXPtr<IGXContext> context = Context();
-  if (GXGDSCurrentGetString(context.get(), path->key, path->name, text, sizeof text, "") != GX_OK)
-    text[0] = '\0';
+  if (GXGDSCurrentGetString(context.get(), path->path, path->name, text, sizeof text, "") != GX_OK) text[0] = '\0';
   GXTemplateLimits limits;
-  ReadLimit(context.get(), "TileMinMax", &limits.tileMinMax);
-  ReadLimit(context.get(), "MaxTagEvaluations", &limits.tagEvaluations);
-  ReadLimit(context.get(), "MaxOutputBytes", &limits.outputBytes);
+  ReadLimit(context.get(), kTemplateTileMinMax, &limits.tileMinMax);
+  ReadLimit(context.get(), kTemplateTagEvaluations, &limits.tagEvaluations);
+  ReadLimit(context.get(), kTemplateOutputBytes, &limits.outputBytes);
   std::shared_ptr<const GXFileSearch> search[2];
   for (bool confined : {false, true}) {
     auto options = std::make_shared<GXFileSearch>();
@@ -67,12 +66,11 @@ void GXTemplateModule::ReloadSettings() {
   m_searched.Clear();
 }
 
-// A budget value below the key of the search path; absent or 0 keeps the default.
+// A budget value; absent or 0 keeps the default.
 template <typename Number>
-void GXTemplateModule::ReadLimit(IGXContext* context, const char* name, Number* limit) const {
-  const GXTemplateSetting* path = GXFindTemplateSetting(GX_TMPL_SETTING_SEARCHPATH);
+void GXTemplateModule::ReadLimit(IGXContext* context, const GXSettingRow& row, Number* limit) const {
   unsigned long value = 0;
-  if (GXGDSCurrentGetLong(context, path->key, name, &value, 0) == GX_OK && value != 0)
+  if (GXGDSCurrentGetLong(context, row.path, row.name, &value, 0) == GX_OK && value != 0)
     *limit = static_cast<Number>(value);
 }
 

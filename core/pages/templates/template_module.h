@@ -22,6 +22,7 @@
 #include "template_file_search.h"
 #include "template_owner.h"
 #include "template_search_memo.h"
+#include "template_settings.h"
 
 class GXTemplateModule;
 // The module's administration object (template_module_admin.cpp), with one
@@ -42,6 +43,8 @@ inline constexpr GXModuleSurface kTemplateSurface{
     .msgDB = "gxtemplate",
     .codes = &GX_CFDLL_CODES,
     .eventLog = true,  // its administration object ("Module Template Basic") has its own commands
+    .settings = kTemplateSettings,
+    .commands = kTemplateCommands,
 };
 
 class GXTemplateModule final : public GXModuleBase<IGXModuleTemplate>,
@@ -91,7 +94,7 @@ class GXTemplateModule final : public GXModuleBase<IGXModuleTemplate>,
   // The search options of the search path as last read, confined or not.
   std::shared_ptr<const GXFileSearch> Search(bool confined) const;
   template <typename Number>
-  void ReadLimit(IGXContext* context, const char* name, Number* limit) const;
+  void ReadLimit(IGXContext* context, const GXSettingRow& row, Number* limit) const;
   // The cached load behind Load and LoadIncluded.
   HRESULT LoadFile(const char* path, const char* charset, bool confined, IGXTemplate** out);
   HRESULT ReadIntoCache(const std::string& key, const GXTemplateFile& file, IGXNLSEnvironment* environment,

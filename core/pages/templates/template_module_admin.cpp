@@ -1,15 +1,5 @@
-// The template module's administration object: its commands as one table.
-//
-//   command  specific  does
-//   100      no        set the text settings of kTemplateSettings (then the base class)
-//   110      no        read them (then the base class)
-//   140      no        statistics: 10 files read from disk, 20 cache entries
-//   510      yes       empty the template cache
-//   520      yes       list the cache keys into "outbuf"
-//   10       yes       reload the settings (then the base class)
-//
-// 100 and 110 carry texts (gx/admin_codec.h, value type 10). 520 writes a
-// 16-bit byte count, a 32-bit number of keys and the keys, each with its NUL.
+// The template module's administration object: its command rows
+// (kTemplateCommands) bound to their handlers.
 #include <string>
 #include <vector>
 
@@ -27,10 +17,9 @@ using Admin = GXCommandAdmin<GXTemplateModule>;
 HRESULT SetValues(GXTemplateModule& module, IGXValList* in, IGXValList*, IGXContext* context) {
   uint8_t flag = 0;  // not read: the values always go to the configuration
   return GXAdminDecodeSetText(in, &flag, [&](uint16_t id, const std::string& text) -> HRESULT {
-    const GXTemplateSetting* value = GXFindTemplateSetting(id);
-    if (!value || text.size() > value->maxLength) return GXE_NOTAVAILABLE;
-    if (HRESULT hr = GXGDSCurrentSetString(context, value->key, value->name, text.c_str()); hr != GX_OK)
-      return hr;
+    const GXSettingRow* value = GXFindTemplateSetting(id);
+    if (!value || text.size() > static_cast<size_t>(value->max)) return GXE_NOTAVAILABLE;
+    if (HRESULT hr = GXGDSCurrentSetString(context, value->path, value->name, text.c_str()); hr != GX_OK) return hr;
     if (id == GX_TMPL_SETTING_SEARCHPATH) module.ReloadSettings();
     return GX_OK;
   });
@@ -39,10 +28,10 @@ HRESULT SetValues(GXTemplateModule& module, IGXValList* in, IGXValList*, IGXCont
 HRESULT GetValues(GXTemplateModule&, IGXValList* in, IGXValList*, IGXContext* context) {
   uint8_t flag = 0;  // not read: the configured value is always returned
   return GXAdminEncodeGetText(in, &flag, [&](uint16_t id, std::string* text) -> HRESULT {
-    const GXTemplateSetting* value = GXFindTemplateSetting(id);
+    const GXSettingRow* value = GXFindTemplateSetting(id);
     if (!value) return GXE_NOTAVAILABLE;
     char read[512] = {};  // the longest row and its terminator
-    HRESULT hr = GXGDSCurrentGetString(context, value->key, value->name, read, sizeof read, "");
+    HRESULT hr = GXGDSCurrentGetString(context, value->path, value->name, read, sizeof read, "");
     if (hr == GXE_GDS_NOTFOUND) hr = GX_OK;  // absent: the empty text
     if (hr == GX_OK) *text = read;
     return hr;
@@ -80,21 +69,22 @@ HRESULT Reload(GXTemplateModule& module, IGXValList*, IGXValList*, IGXContext*) 
   return GX_OK;
 }
 
-const Admin::Command kCommands[] = {
+constexpr Admin::Command kCommands[] = {
     // command             specific  pass on  handler
-    {510,                  true,     false,   &Purge},
-    {520,                  true,     false,   &ListCacheKeys},
-    {GXADMIN_CMD_RELOAD,   true,     true,    &Reload},
-    {GXADMIN_CMD_STATS,    false,    false,   &Statistics},
-    {GXADMIN_CMD_SET,      false,    true,    &SetValues},
-    {GXADMIN_CMD_GET,      false,    true,    &GetValues},
+    {510, true, false, &Purge},
+    {520, true, false, &ListCacheKeys},
+    {GXADMIN_CMD_RELOAD, true, true, &Reload},
+    {GXADMIN_CMD_STATS, false, false, &Statistics},
+    {GXADMIN_CMD_SET, false, true, &SetValues},
+    {GXADMIN_CMD_GET, false, true, &GetValues},
 };
 
 }  // namespace
 
 GXAdmin* GXCreateTemplateModuleAdmin(GXTemplateModule* module) {
-  Admin* admin = new (std::nothrow) Admin("Module Template Basic", "provides template services",
-                                          static_cast<IGXModuleTemplate*>(module), module, kCommands);
+  Admin* admin =
+      new (std::nothrow) Admin("Module Template Basic", "provides template services",
+                               static_cast<IGXModuleTemplate*>(module), module, {kTemplateCommands, kCommands});
   if (admin) admin->AddRel(IID_IGXEventLogClient, IID_IGXEventLog, 0, "for error logging");
   return admin;
 }

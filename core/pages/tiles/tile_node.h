@@ -11,13 +11,24 @@
 #include "gx/basic.h"
 #include "gx/context.h"
 #include "gx/ptr.h"
+#include "gx/setting_rows.h"
 #include "gx/template.h"
 #include "gx/tile_reader.h"
 
 // Tiles and cells the reader nests inside one another by default (the
-// setting TILEREADER\NestingMax below the instance key changes it): each
-// level costs stack while the tree is built and released.
+// setting below changes it): each level costs stack while the tree is built
+// and released.
 inline constexpr unsigned long GX_TILE_NESTING_DEFAULT = 1000;
+inline constexpr GXSettingRow kTileReaderSettings[] = {
+    {.path = "TILEREADER",
+     .name = "NestingMax",
+     .defaultValue = GX_TILE_NESTING_DEFAULT,
+     .min = 0,
+     .max = 0xFFFFFFFFll,
+     .effect = GXSettingEffect::EachUse,
+     .description = "tiles and cells a tile evaluation's output may nest inside one another (deeper: refused with "
+                    "0x8015000A)"},
+};
 
 struct GXTileSource {
   GXPtr<IGXTemplate> tmpl;

@@ -17,7 +17,8 @@ extern "C" __attribute__((visibility("default"))) HRESULT GXProcessOutputData(
   if (!made) return GXE_NOTAVAILABLE;
   GXPtr<GXTile> root = GXPtr<GXTile>::Adopt(made);
   unsigned long nestingMax = GX_TILE_NESTING_DEFAULT;
-  GXGDSCurrentGetLong(context, "TILEREADER", "NestingMax", &nestingMax, GX_TILE_NESTING_DEFAULT);
+  GXGDSCurrentGetLong(context, kTileReaderSettings[0].path, kTileReaderSettings[0].name, &nestingMax,
+                      GX_TILE_NESTING_DEFAULT);
   if (HRESULT hr = root->ProcessResult(context, data, length, nestingMax); hr != GX_OK) return hr;
   *out = root.detach();
   return GX_OK;

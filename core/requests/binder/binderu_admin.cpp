@@ -71,20 +71,21 @@ HRESULT Drop(GXBinderU& binder, IGXValList* in, IGXValList*, IGXContext*) {
   return EachRecord(in, [&](long type, uint16_t port, uint32_t host) { binder.DropPeer(true, type, port, host); });
 }
 
-const GXCommandAdmin<GXBinderU>::Command kCommands[] = {
+constexpr GXCommandAdmin<GXBinderU>::Command kCommands[] = {
     // command          specific  pass on  handler
-    {GXADMIN_CMD_STATS, false,    false,   &Statistics},
-    {510,               true,     false,   &Reload},
-    {520,               true,     false,   &List},
-    {530,               true,     false,   &Enable},
-    {540,               true,     false,   &Drop},
+    {GXADMIN_CMD_STATS, false, false, &Statistics},
+    {510, true, false, &Reload},
+    {520, true, false, &List},
+    {530, true, false, &Enable},
+    {540, true, false, &Drop},
 };
 
 }  // namespace
 
 GXAdmin* MakeBinderAdmin(GXBinderU* binder) {
-  auto* admin = new (std::nothrow) GXCommandAdmin<GXBinderU>("Binder Unit Basic", "provides unit binder service",
-                                                             static_cast<IGXBinder*>(binder), binder, kCommands);
+  auto* admin = new (std::nothrow)
+      GXCommandAdmin<GXBinderU>("Binder Unit Basic", "provides unit binder service", static_cast<IGXBinder*>(binder),
+                                binder, {kBinderCommands, kCommands});
   if (admin) {
     admin->AddRel(IID_IGXBinderClient, IID_IGXBinder, 0, "for binder chaining (required)");
     admin->AddRel(IID_IGXModuleReqRemoteClient, IID_IGXModuleReqRemote, 0, "for accessing remote request managers");

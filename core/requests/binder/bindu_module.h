@@ -8,6 +8,7 @@
 #pragma once
 
 #include "gx/binderu.h"
+#include "binderu_admin.h"
 #include "gx/module_base.h"
 
 inline constexpr GXModuleName kBindUNames[] = {
@@ -20,6 +21,7 @@ inline constexpr GXModuleSurface kBindUSurface{
     .adminDescription = "provides unit binder services",
     .codes = &GX_CFDLL_CODES,
     .eventLog = true,
+    .commands = gx::bindu::kBinderCommands,  // the binder's administration object ("Binder Unit Basic")
 };
 
 class GXBindUModule final : public GXModuleBase<IGXModule> {

@@ -3,6 +3,7 @@
 
 #include "gx/admin_codec.h"
 #include "req_mgr.h"
+#include "req_settings.h"
 
 namespace {
 
@@ -12,11 +13,11 @@ HRESULT Statistics(GXReqMgr& manager, IGXValList* in, IGXValList*, IGXContext*) 
   });
 }
 
-const GXReqMgrAdmin::Command kCommands[] = {
+constexpr GXReqMgrAdmin::Command kCommands[] = {
     // command            specific  pass on  handler
-    {GXADMIN_CMD_STATS,   false,    false,   &Statistics},
+    {GXADMIN_CMD_STATS, false, false, &Statistics},
 };
 
 }  // namespace
 
-std::span<const GXReqMgrAdmin::Command> GXReqMgrCommands() { return kCommands; }
+GXReqMgrAdmin::Commands GXReqMgrCommands() { return {kReqCommands, kCommands}; }

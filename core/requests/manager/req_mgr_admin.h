@@ -15,7 +15,7 @@ class GXReqMgr;
 using GXReqMgrAdmin = GXCommandAdmin<GXReqMgr>;
 
 // The manager's own commands.
-std::span<const GXReqMgrAdmin::Command> GXReqMgrCommands();
+GXReqMgrAdmin::Commands GXReqMgrCommands();
 
 // Statistic 60: total request time / (created − alive), dividing by 1 when
 // no request has ended; the low 32 bits.

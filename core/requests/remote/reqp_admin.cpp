@@ -39,18 +39,18 @@ HRESULT Engines(GXReqPModule& module, IGXValList* in, IGXValList*, IGXContext*) 
   return GX_OK;
 }
 
-const GXCommandAdmin<GXReqPModule>::Command kCommands[] = {
+constexpr GXCommandAdmin<GXReqPModule>::Command kCommands[] = {
     // command          specific  pass on  handler
-    {GXADMIN_CMD_STATS, false,    false,   &Statistics},
-    {kCmdEngines,       true,     false,   &Engines},
+    {GXADMIN_CMD_STATS, false, false, &Statistics},
+    {kCmdEngines, true, false, &Engines},
 };
 
 }  // namespace
 
 GXAdmin* MakeReqPAdmin(GXReqPModule* module, const GXAdminSettings* settings) {
   auto* admin = new (std::nothrow) GXCommandAdmin<GXReqPModule>(
-      "Module Request Remote Basic", "provides remote request manager services", static_cast<IGXModuleReqRemote*>(module),
-      module, kCommands, settings);
+      "Module Request Remote Basic", "provides remote request manager services",
+      static_cast<IGXModuleReqRemote*>(module), module, {kReqPCommands, kCommands}, settings);
   if (admin) {
     admin->AddRel(IID_IGXConnMgrClient, IID_IGXConnMgr, 0, "for contacting remote servers");
     admin->AddRel(IID_IGXEventLogClient, IID_IGXEventLog, 0, "for error logging");

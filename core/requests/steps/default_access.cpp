@@ -6,21 +6,22 @@
 #include "gx/gds.h"
 
 namespace {
-constexpr char kRequestKey[] = "SECURITY\\REQUEST";
 constexpr char kGroupsKey[] = "SECURITY\\REQUEST\\GROUPS";
-constexpr char kValueName[] = "DefaultAccess";
+const GXSettingRow& kApplicationRow = kDefaultAccessRows[0];
+const GXSettingRow& kRequestRow = kDefaultAccessRows[1];
 
-unsigned long ReadLevel(IGXContext* context, const std::string& key) {
+unsigned long ReadLevel(IGXContext* context, const std::string& key, const GXSettingRow& row) {
   unsigned long level = 0;
-  GXGDSCurrentGetLong(context, key.c_str(), kValueName, &level, 0);
+  GXGDSCurrentGetLong(context, key.c_str(), row.name, &level, 0);
   return level;
 }
 
 unsigned long ReadConfiguredLevel(IGXContext* context, const std::string& application) {
   if (!application.empty()) {
-    if (unsigned long level = ReadLevel(context, std::string(kGroupsKey) + "\\" + application)) return level;
+    if (unsigned long level = ReadLevel(context, std::string(kGroupsKey) + "\\" + application, kApplicationRow))
+      return level;
   }
-  return ReadLevel(context, kRequestKey);
+  return ReadLevel(context, kRequestRow.path, kRequestRow);
 }
 
 // The levels change only with the settings: each thread keeps the ones it

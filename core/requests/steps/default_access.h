@@ -6,6 +6,7 @@
 #pragma once
 
 #include "gx/context.h"
+#include "gx/setting_rows.h"
 
 // Bits of the level.
 enum : unsigned long {
@@ -16,3 +17,22 @@ enum : unsigned long {
 // The application's level, else the level for every request, else `def`.
 // An empty or null application has no group of its own.
 unsigned long GetDefaultAccessLevel(IGXContext* context, const char* application, unsigned long def);
+
+// The application's row first, then the one for every request.
+inline constexpr GXSettingRow kDefaultAccessRows[] = {
+    {.path = "SECURITY\\REQUEST\\GROUPS\\<application>",
+     .name = "DefaultAccess",
+     .min = 0,
+     .max = 0xFFFFFFFF,
+     .zeroMeans = "not set: SECURITY\\REQUEST's level is used",
+     .effect = GXSettingEffect::EachUse,
+     .description = "the security step's default access level for the application's requests (bits as below)"},
+    {.path = "SECURITY\\REQUEST",
+     .name = "DefaultAccess",
+     .min = 0,
+     .max = 0xFFFFFFFF,
+     .zeroMeans = "not set: callers the ACL says nothing about are refused, undecided ones let through",
+     .effect = GXSettingEffect::EachUse,
+     .description = "the security step's default access level, bits: 1 refuse callers the ACL says nothing about, "
+                    "2 refuse whenever no ACL decision can be made"},
+};

@@ -4,14 +4,16 @@
 // module: it gives them the context and the "gxreqstep" message database.
 #pragma once
 
+#include "default_access.h"
 #include "gx/module_base.h"
 
 // Both modules of the library (this one and the security step module) show
 // the same surface: no names of their own, the event-log holder, no
-// administration object.
+// administration object; the security step's settings.
 inline constexpr GXModuleSurface kReqStepSurface{
     .msgDB = "gxreqstep",
     .eventLog = true,
+    .settings = kDefaultAccessRows,
 };
 
 class GXReqStepModule : public GXModuleBase<IGXModule> {

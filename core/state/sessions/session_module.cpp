@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr unsigned long kCmdSessionCount = 510;
-
 // 510: inbuf holds the application's name, its terminator and 4 bytes of
 // flags; outbuf gets length 4 and the count (at least 6 bytes).
 HRESULT RunSessionCount(GXSessionModule&, IGXValList* in, IGXValList*, IGXContext* context) {
@@ -39,16 +37,16 @@ HRESULT RunSessionCount(GXSessionModule&, IGXValList* in, IGXValList*, IGXContex
 }
 
 using SessionAdmin = GXCommandAdmin<GXSessionModule>;
-const SessionAdmin::Command kCommands[] = {
+constexpr SessionAdmin::Command kCommands[] = {
     // command         specific  pass on  handler
-    {kCmdSessionCount, true, false, &RunSessionCount},
+    {GXSESSION_CMD_COUNT, true, false, &RunSessionCount},
 };
 
 }  // namespace
 
 GXSessionModule::GXSessionModule() : GXModuleBase(kSessionSurface) {
-  UseAdmin(new (std::nothrow) SessionAdmin("Module Session Basic", "provides Session services", Self(), this, kCommands,
-                                    &m_settings));
+  UseAdmin(new (std::nothrow) SessionAdmin("Module Session Basic", "provides Session services", Self(), this,
+                                           {kSessionCommands, kCommands}, &m_settings));
 }
 
 HRESULT GXSessionModule::Start(IGXContext* context) {

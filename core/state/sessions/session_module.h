@@ -34,12 +34,18 @@ inline constexpr GXSettingRow kSessionSettings[] = {
      .description = "seconds an issued session id may be handed back to CreateSession", .adminId = 1},
 };
 
+inline constexpr unsigned long GXSESSION_CMD_COUNT = 510;
+inline constexpr GXCommandRow kSessionCommands[] = {
+    {GXSESSION_CMD_COUNT, true, "session count",
+     "inbuf: an application name with its zero, then u32 flags; outbuf: u16 4, u32 the sessions it has"},
+};
 inline constexpr GXModuleSurface kSessionSurface{
     .ownIid = &IID_IGXModuleSession,
     .names = kSessionNames,
     .msgDB = "gxsession",
     .eventLog = true,
     .settings = kSessionSettings,
+    .commands = kSessionCommands,
 };
 
 // Session flags to state flags, state flags to session flags, and the

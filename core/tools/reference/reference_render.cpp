@@ -38,7 +38,8 @@ std::string DefaultOf(const GXSettingRow& row) {
 }
 
 std::string RangeOf(const GXSettingRow& row) {
-  if (row.type == GXSettingType::Text) return "text";
+  if (row.type == GXSettingType::Text)
+    return row.max == std::numeric_limits<int32_t>::max() ? "text" : "text, at most " + Number(row.max) + " bytes";
   if (row.type == GXSettingType::Flag) return "0 or 1";
   if (row.min == std::numeric_limits<int32_t>::min() && row.max == std::numeric_limits<int32_t>::max()) return "any";
   return Number(row.min) + " – " + Number(row.max);

@@ -19,7 +19,7 @@ HRESULT Statistics(GXTransModule& module, IGXValList* in, IGXValList*, IGXContex
   });
 }
 
-const TransAdmin::Command kCommands[] = {
+constexpr TransAdmin::Command kCommands[] = {
     // command  specific  pass on  handler
     {GXADMIN_CMD_STATS, false, false, &Statistics},
 };
@@ -27,8 +27,8 @@ const TransAdmin::Command kCommands[] = {
 }  // namespace
 
 GXTransModule::GXTransModule() : GXModuleBase(kTransSurface) {
-  UseAdmin(new (std::nothrow)
-               TransAdmin("Module Trans Basic", "provides basic transaction services", Self(), this, kCommands));
+  UseAdmin(new (std::nothrow) TransAdmin("Module Trans Basic", "provides basic transaction services", Self(), this,
+                                         {kTransCommands, kCommands}));
 }
 
 HRESULT GXTransModule::CreateTrans(IGXTrans** out) {

@@ -14,9 +14,13 @@
 inline constexpr GXModuleName kTransNames[] = {
     {GX_MODULE_TRANS_NAME, &IID_IGXModuleTrans},
 };
+inline constexpr GXCommandRow kTransCommands[] = {
+    {140, false, "statistics", "10 transactions made, 20 alive, 30 committed, 40 rolled back"},
+};
 inline constexpr GXModuleSurface kTransSurface{
     .ownIid = &IID_IGXModuleTrans,
     .names = kTransNames,
+    .commands = kTransCommands,
 };
 
 class GXTransModule final : public GXModuleBase<IGXModuleTrans> {

@@ -13,6 +13,7 @@
 #include "gx/gds.h"
 #include "gx/results.h"
 #include "kit_calls.h"
+#include "txnmgr_settings.h"
 #include "txnmgr_trace.h"
 
 namespace {
@@ -69,8 +70,10 @@ GXToolkitMgr::~GXToolkitMgr() {
 
 GXToolkitMgr* GXToolkitMgr::Current() { return g_current.load(); }
 
-HRESULT GXToolkitMgr::ReadLong(const char* path, const char* name, unsigned long* out, unsigned long def,
-                               bool required, unsigned long flags) {
+HRESULT GXToolkitMgr::ReadLong(const char* path, const GXSettingRow& row, unsigned long* out, bool required,
+                               unsigned long flags) {
+  const char* name = row.name;
+  const auto def = static_cast<unsigned long>(row.defaultValue);
   HRESULT hr = GXGDSCurrentHierGetLong(m_context.get(), path, name, out, def, 0, flags);
   if (hr == GX_OK) return GX_OK;
   if (hr == GXE_GDS_NOTFOUND && !required) {
@@ -82,8 +85,9 @@ HRESULT GXToolkitMgr::ReadLong(const char* path, const char* name, unsigned long
   return hr;
 }
 
-HRESULT GXToolkitMgr::ReadText(const char* path, const char* name, std::string* out, const char* def,
-                               bool required) {
+HRESULT GXToolkitMgr::ReadText(const char* path, const GXSettingRow& row, std::string* out, bool required) {
+  const char* name = row.name;
+  const char* def = row.defaultText;
   HRESULT hr = GXGDSCurrentHierGetText(m_context.get(), path, name, out);
   if (hr == GX_OK) {
     if (out->size() < 4096) return GX_OK;
@@ -124,9 +128,9 @@ HRESULT GXToolkitMgr::GetConfigInfo() {
   }
   m_enabled = enabled;
   if (!m_enabled) return GX_OK;
-  if ((hr = ReadLong("TXNMGR", "TxnTimeout", &m_txnTimeout, 300, false, kFlags))) return hr;
-  if ((hr = ReadText("TXNMGR", "DirectoryRoot", &m_directoryRoot, nullptr, true))) return hr;
-  if ((hr = ReadText("TXNMGR", "MirrorDirectoryRoot", &m_mirrorRoot, nullptr, true))) return hr;
+  if ((hr = ReadLong("TXNMGR", kTxnTimeoutRow, &m_txnTimeout, false, kFlags))) return hr;
+  if ((hr = ReadText("TXNMGR", kTxnDirectoryRootRow, &m_directoryRoot, true))) return hr;
+  if ((hr = ReadText("TXNMGR", kTxnMirrorRootRow, &m_mirrorRoot, true))) return hr;
   if (m_directoryRoot.empty() || m_mirrorRoot.empty() || HasDotDot(m_directoryRoot) || HasDotDot(m_mirrorRoot)) {
     GXTxnWarn("DirectoryRoot and MirrorDirectoryRoot must name directories without \"..\"\n");
     return kFail;
@@ -134,8 +138,8 @@ HRESULT GXToolkitMgr::GetConfigInfo() {
   m_engineDir = m_directoryRoot + "/ENG" + std::to_string(m_engine);
   m_mirrorEngineDir = m_mirrorRoot + "/ENG" + std::to_string(m_engine);
   std::string dest;
-  if ((hr = ReadText(m_engineKey.c_str(), "TraceSpecification", &m_traceSpec, "tmxa=none", false))) return hr;
-  if ((hr = ReadText(m_engineKey.c_str(), "TraceDestination", &dest, "txnmgrTrace", false))) return hr;
+  if ((hr = ReadText(m_engineKey.c_str(), kTxnTraceSpecRow, &m_traceSpec, false))) return hr;
+  if ((hr = ReadText(m_engineKey.c_str(), kTxnTraceDestRow, &dest, false))) return hr;
   if (dest == "stderr") {
     m_traceDest = dest;
   } else {
@@ -148,7 +152,7 @@ HRESULT GXToolkitMgr::GetConfigInfo() {
   }
   m_backTraceDest = m_engineDir + "/BackTrace";
   unsigned long global = 1;
-  if ((hr = ReadLong("TXNMGR", "GlobalTxnEnabled", &global, 1, false, kFlags))) return hr;
+  if ((hr = ReadLong("TXNMGR", kTxnGlobalRow, &global, false, kFlags))) return hr;
   m_global = global != 0;
   return GetLogVolumeInfo();
 }
@@ -157,13 +161,13 @@ HRESULT GXToolkitMgr::GetLogVolumeInfo() {
   HRESULT hr;
   std::string disk;
   const char* key = m_engineKey.c_str();
-  if ((hr = ReadText(key, "LogVolumeDiskName", &disk, nullptr, true))) return hr;
-  if ((hr = ReadLong(key, "IsRawPartition", &m_rawPartition, 0, true, kVolumeFlags))) return hr;
+  if ((hr = ReadText(key, kTxnLogDiskRow, &disk, true))) return hr;
+  if ((hr = ReadLong(key, kTxnRawPartitionRow, &m_rawPartition, true, kVolumeFlags))) return hr;
   if (m_rawPartition) {
-    if ((hr = ReadLong(key, "LogVolumeOffset", &m_logVolumeOffset, 0, true, kVolumeFlags))) return hr;
-    if ((hr = ReadLong(key, "LogVolumeSize", &m_logVolumeSize, 0, true, kVolumeFlags))) return hr;
+    if ((hr = ReadLong(key, kTxnLogOffsetRow, &m_logVolumeOffset, true, kVolumeFlags))) return hr;
+    if ((hr = ReadLong(key, kTxnLogSizeRow, &m_logVolumeSize, true, kVolumeFlags))) return hr;
   }
-  if ((hr = ReadLong(key, "AdminMode", &m_adminMode, 0, true, kVolumeFlags))) return hr;
+  if ((hr = ReadLong(key, kTxnAdminModeRow, &m_adminMode, true, kVolumeFlags))) return hr;
   if (!PlaceBelowRoots(disk, &m_diskName)) {
     GXTxnWarn("Log volume disk %s refused: it must lie below %s or %s\n", disk.c_str(), m_engineDir.c_str(),
               m_mirrorRoot.c_str());
@@ -304,7 +308,7 @@ HRESULT GXToolkitMgr::CreateLogFile() {
 }
 
 void GXToolkitMgr::SetAdminMode(int mode) {
-  if (GXGDSCurrentSetLong(m_context.get(), m_engineKey.c_str(), "AdminMode", static_cast<unsigned long>(mode)) ==
-      GX_OK)
+  if (GXGDSCurrentSetLong(m_context.get(), m_engineKey.c_str(), kTxnAdminModeRow.name,
+                          static_cast<unsigned long>(mode)) == GX_OK)
     m_adminMode = static_cast<unsigned long>(mode);
 }

@@ -15,6 +15,8 @@
 #include "gx/ptr.h"
 #include "gx/types.h"
 
+struct GXSettingRow;
+
 class GXToolkitMgr {
  public:
   explicit GXToolkitMgr(IGXContext* context);
@@ -61,9 +63,10 @@ class GXToolkitMgr {
   static GXToolkitMgr* Current();
 
  private:
-  HRESULT ReadLong(const char* path, const char* name, unsigned long* out, unsigned long def, bool required,
-                   unsigned long flags);
-  HRESULT ReadText(const char* path, const char* name, std::string* out, const char* def, bool required);
+  // The row's value below `path` (the row's default when it is missing and
+  // not required).
+  HRESULT ReadLong(const char* path, const GXSettingRow& row, unsigned long* out, bool required, unsigned long flags);
+  HRESULT ReadText(const char* path, const GXSettingRow& row, std::string* out, bool required);
 
   GXPtr<IGXContext> m_context;
   uint16_t m_engine = 0;

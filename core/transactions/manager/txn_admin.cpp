@@ -12,6 +12,7 @@
 #include "gx/gds.h"
 #include "kit_calls.h"
 #include "txnmgr_module.h"
+#include "txnmgr_settings.h"
 
 namespace {
 
@@ -19,32 +20,24 @@ constexpr HRESULT kFail = kTxnAdminFail;
 
 // --- Configuration values (100 and 110) ------------------------------------
 
-struct ConfigValue {
-  uint16_t id;
-  const char* name;
-  bool perEngine;  // below TXNMGR\ENG<this engine>
-};
-constexpr ConfigValue kConfigValues[] = {
-    {10, "DirectoryRoot", false}, {20, "MirrorDirectoryRoot", false}, {30, "LogVolumeDiskName", true}};
-
 std::string EngineKey(unsigned engine) { return "TXNMGR\\ENG" + std::to_string(engine); }
 std::string ThisEngineKey() { return EngineKey(GXGetThisEngineNumber() & 0xFFFF); }
 
-const ConfigValue* FindConfigValue(uint16_t id) {
-  for (const ConfigValue& v : kConfigValues)
-    if (v.id == id) return &v;
-  return nullptr;
+// The text rows with an id; the log volume's is this engine's.
+const GXSettingRow* FindConfigValue(uint16_t id) {
+  const GXSettingRow* row = GXFindSettingRow(kTxnMgrSettings, id);
+  return row && row->type == GXSettingType::Text ? row : nullptr;
 }
+std::string KeyOf(const GXSettingRow& row) { return &row == &kTxnLogDiskRow ? ThisEngineKey() : row.path; }
 
 HRESULT SetValues(GXTxnMgrModule&, IGXValList* in, IGXValList*, IGXContext* context) {
   uint8_t flag = 0;
   return GXAdminDecodeSetText(
       in, &flag,
       [context](uint16_t id, const std::string& text) -> HRESULT {
-        const ConfigValue* v = FindConfigValue(id);
+        const GXSettingRow* v = FindConfigValue(id);
         if (!v) return kFail;
-        const std::string key = v->perEngine ? ThisEngineKey() : "TXNMGR";
-        return GXGDSCurrentSetString(context, key.c_str(), v->name, text.c_str());
+        return GXGDSCurrentSetString(context, KeyOf(*v).c_str(), v->name, text.c_str());
       },
       true);
 }
@@ -52,10 +45,9 @@ HRESULT SetValues(GXTxnMgrModule&, IGXValList* in, IGXValList*, IGXContext* cont
 HRESULT GetValues(GXTxnMgrModule&, IGXValList* in, IGXValList*, IGXContext* context) {
   uint8_t flag = 0;
   return GXAdminEncodeGetText(in, &flag, [context](uint16_t id, std::string* text) -> HRESULT {
-    const ConfigValue* v = FindConfigValue(id);
+    const GXSettingRow* v = FindConfigValue(id);
     if (!v) return kFail;
-    const std::string key = v->perEngine ? ThisEngineKey() : "TXNMGR";
-    return GXGDSCurrentHierGetText(context, key.c_str(), v->name, text);
+    return GXGDSCurrentHierGetText(context, KeyOf(*v).c_str(), v->name, text);
   });
 }
 
@@ -219,7 +211,7 @@ HRESULT GetGlobConnCount(GXTxnCmd& cmd) {
 
 HRESULT GetAdminMode(GXTxnCmd& cmd) {
   unsigned long mode = 0;
-  GXGDSCurrentGetLong(cmd.context, EngineKey(cmd.N(0)).c_str(), "AdminMode", &mode, 0);
+  GXGDSCurrentGetLong(cmd.context, EngineKey(cmd.N(0)).c_str(), kTxnAdminModeRow.name, &mode, 0);
   GXTxnAdminItems items;
   items.U16(static_cast<uint16_t>(mode));
   return cmd.call.Reply(items);
@@ -231,22 +223,24 @@ HRESULT SetAdminMode(GXTxnCmd& cmd) {
   if (toolkit && cmd.N(0) == (GXGetThisEngineNumber() & 0xFFFF))
     toolkit->SetAdminMode(static_cast<int>(cmd.N(1)));
   else
-    GXGDSCurrentSetLong(cmd.context, EngineKey(cmd.N(0)).c_str(), "AdminMode", cmd.N(1));
+    GXGDSCurrentSetLong(cmd.context, EngineKey(cmd.N(0)).c_str(), kTxnAdminModeRow.name, cmd.N(1));
   return GX_OK;
 }
 
-HRESULT GetDirectoryRoot(GXTxnCmd& cmd) { return ReplySetting(cmd, "TXNMGR", "DirectoryRoot"); }
-HRESULT GetMirDirectoryRoot(GXTxnCmd& cmd) { return ReplySetting(cmd, "TXNMGR", "MirrorDirectoryRoot"); }
-HRESULT GetLogVolPath(GXTxnCmd& cmd) { return ReplySetting(cmd, EngineKey(cmd.N(0)), "LogVolumeDiskName"); }
+HRESULT GetDirectoryRoot(GXTxnCmd& cmd) {
+  return ReplySetting(cmd, kTxnDirectoryRootRow.path, kTxnDirectoryRootRow.name);
+}
+HRESULT GetMirDirectoryRoot(GXTxnCmd& cmd) { return ReplySetting(cmd, kTxnMirrorRootRow.path, kTxnMirrorRootRow.name); }
+HRESULT GetLogVolPath(GXTxnCmd& cmd) { return ReplySetting(cmd, EngineKey(cmd.N(0)), kTxnLogDiskRow.name); }
 HRESULT GetMaxThread(GXTxnCmd& cmd) { return ReplyThreadLimit(cmd, "ThreadMax", 64); }
 HRESULT GetMinThread(GXTxnCmd& cmd) { return ReplyThreadLimit(cmd, "ThreadMin", 8); }
 
 HRESULT SetDirectoryRoot(GXTxnCmd& cmd) {
-  GXGDSCurrentSetString(cmd.context, "TXNMGR", "DirectoryRoot", cmd.T(0).c_str());
+  GXGDSCurrentSetString(cmd.context, kTxnDirectoryRootRow.path, kTxnDirectoryRootRow.name, cmd.T(0).c_str());
   return GX_OK;
 }
 HRESULT SetMirDirectoryRoot(GXTxnCmd& cmd) {
-  GXGDSCurrentSetString(cmd.context, "TXNMGR", "MirrorDirectoryRoot", cmd.T(0).c_str());
+  GXGDSCurrentSetString(cmd.context, kTxnMirrorRootRow.path, kTxnMirrorRootRow.name, cmd.T(0).c_str());
   return GX_OK;
 }
 HRESULT SetLogVolPath(GXTxnCmd& cmd) {
@@ -258,7 +252,7 @@ HRESULT SetLogVolPath(GXTxnCmd& cmd) {
     GXTxnAdminOutErr(cmd.out, "The log volume disk must lie below DirectoryRoot or MirrorDirectoryRoot");
     return GX_OK;
   }
-  GXGDSCurrentSetString(cmd.context, EngineKey(cmd.N(0)).c_str(), "LogVolumeDiskName", cmd.T(1).c_str());
+  GXGDSCurrentSetString(cmd.context, EngineKey(cmd.N(0)).c_str(), kTxnLogDiskRow.name, cmd.T(1).c_str());
   return GX_OK;
 }
 HRESULT SetMaxThread(GXTxnCmd& cmd) {
@@ -364,4 +358,4 @@ constexpr auto kCommands = MakeCommands(std::make_index_sequence<std::size(kRows
 
 }  // namespace
 
-std::span<const GXTxnAdmin::Command> GXTxnAdminCommands() { return kCommands; }
+GXTxnAdmin::Commands GXTxnAdminCommands() { return {kTxnMgrCommands, kCommands}; }

@@ -47,7 +47,7 @@ struct GXTxnTraceState {
 };
 
 using GXTxnAdmin = GXCommandAdmin<GXTxnMgrModule>;
-std::span<const GXTxnAdmin::Command> GXTxnAdminCommands();
+GXTxnAdmin::Commands GXTxnAdminCommands();
 
 // The command groups (txn_admin_*.cpp).
 HRESULT GXTxnCreateRM(GXTxnCmd& cmd);

@@ -21,6 +21,7 @@
 #include "txn_log_svc.h"
 #include "txn_rec_svc.h"
 #include "txn_service.h"
+#include "txnmgr_settings.h"
 
 inline constexpr GUID CLSID_GXTxnMgrModule =
     GX_GUID(0x6D2251D0, 0xFA3F, 0x11D1, 0xB9, 0xA9, 0xCE, 0xDE, 0xE4, 0x59, 0xAA, 0x77);
@@ -28,22 +29,13 @@ inline constexpr GUID CLSID_GXTxnMgrModule =
 inline constexpr GXModuleName kTxnMgrNames[] = {
     {GX_TXNMGR_MODULE_NAME, &IID_IGXTxnMgrModule},
 };
-// The switch and the phase-2 wait; the toolkit's other values (log volumes,
-// time-outs, traces) are read by the toolkit manager (toolkit_mgr.cpp).
-inline constexpr GXSettingRow kTxnMgrSettings[] = {
-    {.path = "TXNMGR", .name = "IsEnabled", .type = GXSettingType::Flag, .defaultValue = 0, .min = 0,
-     .max = 0xFFFFFFFFll,
-     .description = "nonzero: the engine's transaction manager runs (not configured: on when the environment has "
-                    "TXNMGR_ENABLED)"},
-    {.path = "TXNMGR", .name = "CommitWaitSeconds", .defaultValue = 60, .min = 1, .max = 3600,
-     .description = "seconds a decided transaction waits for its phase 2"},
-};
 
 inline constexpr GXModuleSurface kTxnMgrSurface{
     .ownIid = &IID_IGXTxnMgrModule,
     .names = kTxnMgrNames,
     .eventLog = true,
     .settings = kTxnMgrSettings,
+    .commands = kTxnMgrCommands,
 };
 
 // Marks the handler threads of "XAReqMgr" (IsXAThread).

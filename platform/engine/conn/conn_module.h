@@ -4,24 +4,12 @@
 //
 //   "IID_IGXConnMgr"   the connection manager (gx/connmgr.h)
 //
-// Settings, below the instance key (an engine's own key wins):
-//
-//   CONN\MaxMessageBytes        16777216  1024-1073741824  largest message either way
-//   CONN\ConnectTimeoutSeconds  10        1-300            connecting and the key proof
-//   CONN\MaxRequestConnections  16        1-256            connections to one peer that requests share
-//   CONN\ProofTimeoutSeconds    3         1-60             a listener's client proves the key within this
-//   CONN\MaxProofsPerAddress    8         1-64             clients of one address proving at once
-//   CONN\IdleSeconds            300       1-86400          a request connection unused this long is closed
-//   CONN\BreakDetectSeconds     15        2-3600           with ConnBreakDetection(1), a peer silent on the
-//                                                          network breaks the connection within this
-//
-// and, below this engine's own key, ENG\<n>\Address (text, numeric IPv4,
+// Settings: the rows below, below the instance key (an engine's own key
+// wins); below this engine's own key, ENG\<n>\Address (text, numeric IPv4,
 // default "127.0.0.1"): where the engine's listener listens ("0.0.0.0":
-// every interface).
-// and, for the whole installation, SOFTWARE\Brevanta\Application Server\CONN
-// "KeyFile" (text): the key file, "gx.key" beside gx.conf by default
-// (install_key.h). A refused key file is logged; the manager then makes and
-// accepts no connection.
+// every interface); and for the whole installation the key file
+// (kKeyFileRow, install_key.h). A refused key file is logged; the manager
+// then makes and accepts no connection.
 #pragma once
 
 #include <memory>

@@ -117,7 +117,7 @@ std::string ConfiguredKeyFilePath() {
   GXPtr<IGXGDSKey> key;
   if (GXGDSOpenKey(kKeyFileKey, key.put()) == GX_OK) {
     char text[4096] = {};
-    if (GXGDSGetKeyValueString(key.get(), "KeyFile", text, sizeof text) == GX_OK && text[0]) return text;
+    if (GXGDSGetKeyValueString(key.get(), kKeyFileRow.name, text, sizeof text) == GX_OK && text[0]) return text;
   }
   return DefaultKeyFilePath();
 }

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "gx/setting_rows.h"
 #include "gx/types.h"
 
 namespace gx::conn {
@@ -27,8 +28,18 @@ HRESULT LoadInstallKey(const std::string& path, std::vector<uint8_t>* key, std::
 // "gx.key" in the directory of the configuration file.
 std::string DefaultKeyFilePath();
 
-// The installation's setting "KeyFile" (text) names the key file.
+// The installation's setting that names the key file, read when an engine's
+// connection manager starts (and by tas).
 inline constexpr char kKeyFileKey[] = "SOFTWARE\\Brevanta\\Application Server\\CONN";
+inline constexpr GXSettingRow kKeyFileRow{
+    .path = kKeyFileKey,
+    .name = "KeyFile",
+    .type = GXSettingType::Text,
+    .description =
+        "the installation key file the engines prove themselves to each other with (empty: gx.key "
+        "beside the configuration file); one its group or others may read is refused",
+    .defaultText = "",
+};
 
 // The key file: the "KeyFile" setting, or DefaultKeyFilePath().
 std::string ConfiguredKeyFilePath();

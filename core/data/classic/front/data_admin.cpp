@@ -62,21 +62,21 @@ HRESULT ListLoadedDrivers(GXDataModule& module, IGXValList* in, IGXValList*, IGX
   return GXFrontListLoaded(in, module.LoadedDrivers());
 }
 
-const GXCommandAdmin<GXDataModule>::Command kDataCommands[] = {
+constexpr GXCommandAdmin<GXDataModule>::Command kDataHandlers[] = {
     // command          specific  pass on  handler
-    {GXADMIN_CMD_SET,   false,    true,    &SetQueryPath},
-    {GXADMIN_CMD_GET,   false,    true,    &GetQueryPath},
-    {GXADMIN_CMD_STATS, false,    false,   &GetStatistics},
-    {510,               true,     false,   &ListConfiguredDrivers},
-    {520,               true,     false,   &LoadDrivers},
-    {530,               true,     false,   &ListLoadedDrivers},
+    {GXADMIN_CMD_SET, false, true, &SetQueryPath},
+    {GXADMIN_CMD_GET, false, true, &GetQueryPath},
+    {GXADMIN_CMD_STATS, false, false, &GetStatistics},
+    {510, true, false, &ListConfiguredDrivers},
+    {520, true, false, &LoadDrivers},
+    {530, true, false, &ListLoadedDrivers},
 };
 
 }  // namespace
 
 GXDataModuleAdmin::GXDataModuleAdmin(GXDataModule* module)
     : GXCommandAdmin("Module Data Basic", "provides DAE services", static_cast<IGXModuleData*>(module), module,
-                     kDataCommands) {}
+                     {kDataCommands, kDataHandlers}) {}
 
 HRESULT GXDataModuleAdmin::ExecuteCmd(unsigned long command, unsigned long flags, IGXValList* in, IGXValList* out,
                                       IGXContext* context) {

@@ -95,8 +95,8 @@ HRESULT GXLoadQueryModule::LoadSet(const char* file, const std::string& fileChar
 
   // QUERY\PATH: an empty entry is a directory (the file from the root).
   char setting[GX_LQ_QUERYPATH_MAX + 1] = {};
-  const bool pathRead =
-      GXGDSCurrentGetString(context.get(), "QUERY", "PATH", setting, sizeof setting, nullptr) == GX_OK;
+  const bool pathRead = GXGDSCurrentGetString(context.get(), kLoadQuerySettings[0].path, kLoadQuerySettings[0].name,
+                                              setting, sizeof setting, nullptr) == GX_OK;
   GXFileSearch search;
   if (pathRead) search.directories = GXSplitSearchPath(setting, true);
   search.dotWithoutEnvironment = true;

@@ -5,9 +5,6 @@
 // or modification time change), and makes data connection sets. Its last
 // Uninit lets the context go and empties the cache; loads after it answer
 // GXE_NOTAVAILABLE (as before the first Init).
-//
-// Setting (below the instance key): QUERY\PATH, text of up to 500 bytes,
-// directories separated by ';' (no default).
 #pragma once
 
 #include <mutex>
@@ -24,15 +21,25 @@ inline constexpr GXModuleName kLoadQueryNames[] = {
     {GX_LOADQUERY_MODULE_NAME, &IID_IGXModuleLoadQuery},
     {GX_DATACONNSET_FACTORY_NAME, &IID_IGXDataConnSetFactory},
 };
+// Bounds of the search: the QUERY\PATH text, a found path.
+inline constexpr size_t GX_LQ_QUERYPATH_MAX = 500;
+inline constexpr GXSettingRow kLoadQuerySettings[] = {
+    {.path = "QUERY",
+     .name = "PATH",
+     .type = GXSettingType::Text,
+     .max = GX_LQ_QUERYPATH_MAX,
+     .effect = GXSettingEffect::EachUse,
+     .description = "directories query files are looked up in after the locale's, ';'-separated (an empty entry: "
+                    "the file from the root; longer: not read)",
+     .defaultText = ""},
+};
 inline constexpr GXModuleSurface kLoadQuerySurface{
     .ownIid = &IID_IGXModuleLoadQuery,
     .names = kLoadQueryNames,
     .msgDB = "gxloadq",
     .eventLog = true,
+    .settings = kLoadQuerySettings,
 };
-
-// Bounds of the search: the QUERY\PATH text, a found path.
-inline constexpr size_t GX_LQ_QUERYPATH_MAX = 500;
 inline constexpr size_t GX_LQ_FOUND_MAX = 255;
 // The character set of query files when the server runs without language support.
 inline constexpr const char* GX_LQ_NONLS_CHARSET = "ISO_8859-1;1987";

@@ -79,22 +79,22 @@ HRESULT ChangeDriver(GXData2Module& module, IGXValList* in, IGXValList*, IGXCont
   return GX_OK;
 }
 
-const GXCommandAdmin<GXData2Module>::Command kData2Commands[] = {
+constexpr GXCommandAdmin<GXData2Module>::Command kData2Handlers[] = {
     // command          specific  pass on  handler
-    {GXADMIN_CMD_SET,   false,    true,    &SetQueryPath},
-    {GXADMIN_CMD_GET,   false,    true,    &GetQueryPath},
-    {GXADMIN_CMD_STATS, false,    false,   &GetStatistics},
-    {510,               true,     false,   &ListConfiguredDrivers},
-    {520,               true,     false,   &LoadDrivers},
-    {530,               true,     false,   &ListLoadedDrivers},
-    {550,               true,     false,   &ChangeDriver},
+    {GXADMIN_CMD_SET, false, true, &SetQueryPath},
+    {GXADMIN_CMD_GET, false, true, &GetQueryPath},
+    {GXADMIN_CMD_STATS, false, false, &GetStatistics},
+    {510, true, false, &ListConfiguredDrivers},
+    {520, true, false, &LoadDrivers},
+    {530, true, false, &ListLoadedDrivers},
+    {550, true, false, &ChangeDriver},
 };
 
 }  // namespace
 
 GXData2ModuleAdmin::GXData2ModuleAdmin(GXData2Module* module)
     : GXCommandAdmin("Module Data Basic", "provides DAE services", static_cast<IGXData2Module*>(module), module,
-                     kData2Commands) {}
+                     {kData2Commands, kData2Handlers}) {}
 
 HRESULT GXData2ModuleAdmin::ExecuteCmd(unsigned long command, unsigned long flags, IGXValList* in, IGXValList* out,
                                        IGXContext* context) {

@@ -1,23 +1,23 @@
 // GXData2ModuleAdmin: the front end's administration object, "Module Data
-// Basic". Its commands (buffers big-endian, as every administration buffer):
-//
-//   general   100  set the query path: id 10 ("PATH" under "QUERY"), text form
-//             110  read the query path, text form
-//             140  statistics: 50 drivers loaded
-//   specific  510  the drivers of the order of trial: u16 length, u32 count,
-//                  per driver u16 id, name, u16 configured PRIORITY, u16
-//                  module number, LIBRARY, u16 ENABLE
-//             520  load drivers: inbuf u32 count, count × u16 id
-//             530  the loaded drivers: u16 length, u32 count, per driver u32
-//                  id, NAME
-//             550  change a driver's configuration: inbuf u16 id, LIBRARY,
-//                  u16 ENABLE, u16 PRIORITY, stored under DAE2\DRIVERS\<id>
-//                  in this order (the front end uses them after a restart)
-//
-// Anything else goes to GXAdmin. A null list or context gives GXE_POINTER.
+// Basic": the rows below (buffers big-endian, as every administration
+// buffer). Anything else goes to GXAdmin. A null list or context gives
+// GXE_POINTER.
 #pragma once
 
 #include "gx/admin_commands.h"
+
+inline constexpr GXCommandRow kData2Commands[] = {
+    {GXADMIN_CMD_SET, false, "set", "set the query path: id 10 (QUERY\\PATH), text form"},
+    {GXADMIN_CMD_GET, false, "get", "the query path, text form"},
+    {GXADMIN_CMD_STATS, false, "statistics", "50 drivers loaded"},
+    {510, true, "drivers",
+     "the drivers in their order of trial: u16 length, u32 count, per driver u16 id, name, u16 configured "
+     "PRIORITY, u16 module number, LIBRARY, u16 ENABLE"},
+    {520, true, "load drivers", "inbuf: u32 count, count u16 ids"},
+    {530, true, "loaded drivers", "u16 length, u32 count, per driver u32 id, NAME"},
+    {550, true, "change driver",
+     "inbuf: u16 id, LIBRARY, u16 ENABLE, u16 PRIORITY, stored below DAE2\\DRIVERS\\<id> (used after a restart)"},
+};
 
 class GXData2Module;
 

@@ -27,8 +27,9 @@ unsigned long GXTestSqliteModule::Release() {
 HRESULT GXTestSqliteModule::Init(IGXObject*) {
   if (m_kind == InitKind::Fails) return Fail(GXE_NOTAVAILABLE, "HY000", "init refused");
   if (m_kind == InitKind::Slow) {
-    unsigned long ms = 200;
-    GXGDSCurrentGetLong(nullptr, "DAE\\SQLITETEST", "InitDelayMs", &ms, 200);
+    const GXSettingRow& delay = kTestSqliteSettings[0];
+    unsigned long ms = static_cast<unsigned long>(delay.defaultValue);
+    GXGDSCurrentGetLong(nullptr, delay.path, delay.name, &ms, ms);
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
   }
   Count().inits++;

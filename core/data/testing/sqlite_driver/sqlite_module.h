@@ -1,11 +1,23 @@
 // The SQLite test driver's module object.
 #pragma once
 
+#include "gx/setting_rows.h"
 #include "sqlite_driver.h"
 
 namespace gx::testdriver {
 
 enum class InitKind { Plain, Fails, Slow };
+
+// Read by the slow module's Init (the driver is built for the tests only).
+inline constexpr GXSettingRow kTestSqliteSettings[] = {
+    {.path = "DAE\\SQLITETEST",
+     .name = "InitDelayMs",
+     .defaultValue = 200,
+     .min = 0,
+     .max = 0xFFFFFFFFll,
+     .effect = GXSettingEffect::EachUse,
+     .description = "milliseconds the slow test module's Init takes"},
+};
 
 class GXTestSqliteModule : public IGXModuleData, public ErrorFace {
  public:
@@ -16,7 +28,7 @@ class GXTestSqliteModule : public IGXModuleData, public ErrorFace {
   unsigned long Release() override;
 
   // Plain: 0. Fails: GXE_NOTAVAILABLE with the error "HY000" "init refused".
-  // Slow: 0 after "InitDelayMs" milliseconds.
+  // Slow: 0 after InitDelayMs milliseconds (kTestSqliteSettings).
   HRESULT Init(IGXObject* context) override;
   HRESULT Uninit(IGXObject* context) override;
   HRESULT CreateQuery(IGXQuery** out) override;

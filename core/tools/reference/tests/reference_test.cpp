@@ -4,6 +4,7 @@
 // together.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "gx/admin_commands.h"
 #include "reference_render.h"
 
 namespace {
@@ -70,7 +72,45 @@ TEST(Reference, RowsHoldTogether) {
         EXPECT_TRUE(GXSettingInBounds(row, row.defaultValue)) << "default outside its bounds";
       }
     }
+    std::set<std::pair<unsigned long, bool>> commands;
+    for (const GXCommandRow& command : module.commands) {
+      SCOPED_TRACE(command.id);
+      EXPECT_TRUE(commands.insert({command.id, command.specific}).second) << "a command declared twice";
+      EXPECT_TRUE(command.name && command.name[0] && command.description && command.description[0]);
+    }
   }
+}
+
+// A module's command rows and its handlers are bound one to one; what
+// binds them refuses, when compiled, any table this check refuses.
+TEST(Reference, CommandRowsAndHandlersAreBoundOneToOne) {
+  struct Target {};
+  using Admin = GXCommandAdmin<Target>;
+  constexpr Admin::Handler run = [](Target&, IGXValList*, IGXValList*, IGXContext*) -> HRESULT { return GX_OK; };
+  constexpr GXCommandRow rows[] = {{140, false, "statistics", "s"}, {510, true, "purge", "p"}};
+  constexpr GXCommandRow twice[] = {{140, false, "statistics", "s"}, {140, false, "statistics", "again"}};
+  constexpr Admin::Command both[] = {{140, false, false, run}, {510, true, false, run}};
+  constexpr Admin::Command one[] = {{140, false, false, run}};
+  constexpr Admin::Command otherFlag[] = {{140, false, false, run}, {510, false, false, run}};
+  constexpr Admin::Command extra[] = {{140, false, false, run}, {510, true, false, run}, {520, true, false, run}};
+  constexpr Admin::Command doubled[] = {{140, false, false, run}, {510, true, false, run}, {510, true, true, run}};
+  constexpr Admin::Command none[] = {{140, false, false, run}, {510, true, false, nullptr}};
+  struct Case {
+    const char* what;
+    GXCommandTable rows;
+    std::span<const Admin::Command> handlers;
+    bool bound;
+  } cases[] = {
+      {"each row its handler", rows, both, true},        {"nothing either way", {}, {}, true},
+      {"a row without its handler", rows, one, false},   {"a handler of the other flag", rows, otherFlag, false},
+      {"a handler without its row", rows, extra, false}, {"two handlers of one row", rows, doubled, false},
+      {"a row without code", rows, none, false},         {"a row declared twice", twice, one, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Admin::Commands::Bound(c.rows, c.handlers), c.bound);
+  }
+  static_assert(Admin::Commands::Bound(rows, both) && !Admin::Commands::Bound(rows, one));
 }
 
 TEST(Reference, BoundedValueTakesTheRowsRule) {
@@ -131,7 +171,7 @@ TEST(Reference, GeneratedPartReplacesOnlyWhatFollowsTheMarker) {
   EXPECT_EQ(GXWithGenerated(once, "table 2\n"), prose + "\n" + std::string(kGeneratedMarker) + "\ntable 2\n");
 }
 
-// Reads of configuration values by a literal name that no row declares yet:
+// Reads of configuration values by a name that no row declares yet:
 // the modules not moved onto rows. Moving one removes its lines; a line that
 // is declared by now, or no longer read, fails the test, so the table only
 // shrinks.
@@ -139,16 +179,33 @@ const std::set<std::pair<std::string, std::string>> kNotYetOnRows = {
 #include "reads_not_on_rows.inc"
 };
 
-TEST(Reference, EveryLiteralReadIsDeclaredByARow) {
-  std::set<std::string> declared;
-  for (const GXReferenceModule& module : GXReferenceModules())
-    for (const GXSettingRow& row : module.settings) declared.insert(row.name);
+// What a read's name argument is: a literal, a named text constant, a
+// row's name (row.name, kRows[i].name, param->row->name), or something else
+// (a name a helper was handed: its callers' reads are not seen).
+struct ReadName {
+  enum Kind { kLiteral, kConstant, kMember, kOther } kind;
+  std::string text;  // the literal, the constant, or the member's owner
+};
 
-  // GXGDS*Get*(first, "path" or constant, "name", ...) and
-  // GXGDSGetKeyValue*(key, "name", ...).
-  const std::regex pathForm(R"re(GXGDS(?:Current|CurrentHier|CurrentEngine)Get(?:Long|String|Text)\s*\(\s*[^,;]+,\s*[^,;]+,\s*"([^"]+)")re");
-  const std::regex keyForm(R"re(GXGDSGetKeyValue(?:Long|String|Text)\s*\(\s*[^,;]+,\s*"([^"]+)")re");
-  std::set<std::pair<std::string, std::string>> undeclared;
+ReadName ClassifyName(std::string arg) {
+  while (!arg.empty() && std::isspace(static_cast<unsigned char>(arg.back()))) arg.pop_back();
+  static const std::regex literal(R"re(^"([^"]*)"$)re");
+  static const std::regex constant(R"re(^(?:\w+::)*(\w+)$)re");
+  static const std::regex member(R"re(^(?:.*(?:\.|->|::))?(\w+)(?:\[[^\]]*\])?(?:\.|->)name$)re");
+  std::smatch m;
+  if (std::regex_match(arg, m, literal)) return {ReadName::kLiteral, m[1]};
+  if (std::regex_match(arg, m, constant)) return {ReadName::kConstant, m[1]};
+  if (std::regex_match(arg, m, member)) return {ReadName::kMember, m[1]};
+  return {ReadName::kOther, arg};
+}
+
+struct SourceFile {
+  std::string path;  // relative to the source root
+  std::string text;
+};
+
+std::vector<SourceFile> ReadSources() {
+  std::vector<SourceFile> files;
   const std::filesystem::path root = SourceRoot();
   for (const char* top : {"core", "platform"}) {
     for (auto it = std::filesystem::recursive_directory_iterator(root / top);
@@ -160,19 +217,94 @@ TEST(Reference, EveryLiteralReadIsDeclaredByARow) {
       }
       const std::string ext = it->path().extension().string();
       if (!it->is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
-      const std::string text = Read(it->path());
-      const std::string file = std::filesystem::relative(it->path(), root).generic_string();
-      for (const std::regex* form : {&pathForm, &keyForm})
-        for (auto m = std::sregex_iterator(text.begin(), text.end(), *form); m != std::sregex_iterator(); ++m)
-          if (!declared.count((*m)[1].str())) undeclared.insert({file, (*m)[1].str()});
+      files.push_back({std::filesystem::relative(it->path(), root).generic_string(), Read(it->path())});
     }
+  }
+  return files;
+}
+
+TEST(Reference, ReadNamesAreClassified) {
+  struct Case {
+    const char* arg;
+    ReadName::Kind kind;
+    const char* text;
+  } cases[] = {
+      {"\"KeyFile\"", ReadName::kLiteral, "KeyFile"},
+      {"kLdapPort ", ReadName::kConstant, "kLdapPort"},
+      {"gx::kLdapPort", ReadName::kConstant, "kLdapPort"},
+      {"row.name", ReadName::kMember, "row"},
+      {"kDriverListRows[kDriverListName].name", ReadName::kMember, "kDriverListRows"},
+      {"param->row->name", ReadName::kMember, "row"},
+      {"gx::ae::kForwardTimeoutRow.name", ReadName::kMember, "kForwardTimeoutRow"},
+      {"s.name", ReadName::kMember, "s"},
+      {"name.c_str()", ReadName::kOther, "name.c_str()"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arg);
+    const ReadName name = ClassifyName(c.arg);
+    EXPECT_EQ(name.kind, c.kind);
+    EXPECT_EQ(name.text, c.text);
+  }
+}
+
+TEST(Reference, EveryReadIsDeclaredByARow) {
+  std::set<std::string> declared;
+  for (const GXReferenceModule& module : GXReferenceModules())
+    for (const GXSettingRow& row : module.settings) declared.insert(row.name);
+
+  const std::vector<SourceFile> files = ReadSources();
+  // Text constants by name (a file's own first), and the names that hold
+  // setting rows: a read through a row's name is the row's, through any
+  // other table's is a table the reference does not see.
+  const std::regex constantForm(R"re(\b((?:k|GX_)\w+)(?:\[\])?\s*=\s*"([^"]*)")re");
+  const std::regex defineForm(R"re(#define\s+(GX_\w+)\s+"([^"]*)")re");
+  const std::regex rowForm(R"re(\b(?:GXSettingRow|GXDriverSetting)\b\s*(?:const\s*)?[&*]?\s*(\w+))re");
+  std::map<std::string, std::set<std::string>> constants;
+  std::map<std::string, std::map<std::string, std::string>> ownConstants;
+  std::set<std::string> rowNames;
+  for (const SourceFile& f : files) {
+    for (const std::regex* form : {&constantForm, &defineForm})
+      for (auto m = std::sregex_iterator(f.text.begin(), f.text.end(), *form); m != std::sregex_iterator(); ++m) {
+        constants[(*m)[1]].insert((*m)[2]);
+        ownConstants[f.path][(*m)[1]] = (*m)[2];
+      }
+    for (auto m = std::sregex_iterator(f.text.begin(), f.text.end(), rowForm); m != std::sregex_iterator(); ++m)
+      rowNames.insert((*m)[1]);
+  }
+
+  // GXGDS*Get*(first, path, name, ...) and GXGDSGetKeyValue*(key, name, ...).
+  const std::regex pathForm(
+      R"re(GXGDS(?:Current|CurrentHier|CurrentEngine)Get(?:Long|String|Text)\s*\(\s*[^,;]+,\s*[^,;]+,\s*([^,;]+?)\s*[,)])re");
+  const std::regex keyForm(R"re(GXGDSGetKeyValue(?:Long|String|Text)\s*\(\s*[^,;]+,\s*([^,;]+?)\s*[,)])re");
+  std::set<std::pair<std::string, std::string>> undeclared;
+  for (const SourceFile& f : files) {
+    auto check = [&](const std::string& value) {
+      if (!declared.count(value)) undeclared.insert({f.path, value});
+    };
+    for (const std::regex* form : {&pathForm, &keyForm})
+      for (auto m = std::sregex_iterator(f.text.begin(), f.text.end(), *form); m != std::sregex_iterator(); ++m) {
+        const ReadName name = ClassifyName((*m)[1]);
+        switch (name.kind) {
+          case ReadName::kLiteral: check(name.text); break;
+          case ReadName::kConstant:
+            if (auto own = ownConstants[f.path].find(name.text); own != ownConstants[f.path].end())
+              check(own->second);
+            else if (auto any = constants.find(name.text); any != constants.end())
+              for (const std::string& value : any->second) check(value);
+            break;
+          case ReadName::kMember:
+            if (!rowNames.count(name.text)) undeclared.insert({f.path, name.text + ".name (not a setting row)"});
+            break;
+          case ReadName::kOther: break;
+        }
+      }
   }
   std::ostringstream missing, stale;
   for (const auto& read : undeclared)
     if (!kNotYetOnRows.count(read)) missing << "    {\"" << read.first << "\", \"" << read.second << "\"},\n";
   for (const auto& listed : kNotYetOnRows)
     if (!undeclared.count(listed)) stale << "    {\"" << listed.first << "\", \"" << listed.second << "\"},\n";
-  EXPECT_TRUE(missing.str().empty()) << "read by a literal name no row declares (give the module's surface a row):\n"
+  EXPECT_TRUE(missing.str().empty()) << "read by a name no row declares (give the module's surface a row):\n"
                                      << missing.str();
   EXPECT_TRUE(stale.str().empty()) << "declared or no longer read: remove from reads_not_on_rows.inc:\n"
                                    << stale.str();
