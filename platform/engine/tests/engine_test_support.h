@@ -29,9 +29,15 @@ inline constexpr char kClassImpRoot[] = "SOFTWARE\\Brevanta\\Application Server\
 
 class TempDir {
  public:
+  // A test without its directory stops here: its files would otherwise go
+  // to the root directory ("/" + name).
   TempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "gxengine-XXXXXX").string();
-    if (mkdtemp(pattern.data())) m_path = pattern;
+    if (!mkdtemp(pattern.data())) {
+      std::perror(("no temporary directory " + pattern).c_str());
+      std::abort();
+    }
+    m_path = pattern;
   }
   ~TempDir() {
     std::error_code ec;
