@@ -126,8 +126,7 @@ const GXDSyncRoutes::Route* GXDSyncRoutes::Of(uint32_t subtype) {
       Row<GXDSRelinquish, GXDSDecode, &S::ReadReturned>(GXDSYNC_MSG_RDTOKEN_RLNQSHD, &S::PrimaryWithPayload),
       Row<GXDSAccessTime, GXDSDecode, &S::AccessTime>(GXDSYNC_MSG_UPDATE_ACCSTIME),
       Row<GXDSAttriListMsg, Unpacked<GXDSAttriListMsg>, &S::Flush>(GXDSYNC_MSG_NODE_FLUSH),
-      Row<GXDSCreateChild, GXDSDecode, &S::CreateChild>(GXDSYNC_MSG_CREATE_CHILDNODE, nullptr,
-                                                        &S::RefuseCreateChild),
+      Row<GXDSCreateChild, GXDSDecode, &S::CreateChild>(GXDSYNC_MSG_CREATE_CHILDNODE, nullptr, &S::RefuseCreateChild),
       Row<GXDSPathRequest, GXDSDecode, &S::RemoveNode>(GXDSYNC_MSG_REMOVE_NODE),
       Row<std::string, GXDSDecodePath, &S::NodeRemoved>(GXDSYNC_MSG_NODE_REMOVED),
       Row<GXDSChildMsg, Unpacked<GXDSChildMsg>, &S::ChildChange>(GXDSYNC_MSG_ADD_CHILD, &S::PrimaryOnly),
@@ -286,8 +285,7 @@ HRESULT GXDSyncRoutes::GetData(GXDSyncModule& self, const GXDSIncoming& in, GXDS
   if (!self.OnPrimary()) return self.SendStatus(in.conn, in.requestId, 0);
   uint16_t state = 0;
   uint32_t pending = 0;
-  if (self.GetData(m.path.c_str(), nullptr, &state, &pending, m.host, m.port, nullptr, in.requestId, in.conn) !=
-      GX_OK)
+  if (self.GetData(m.path.c_str(), nullptr, &state, &pending, m.host, m.port, nullptr, in.requestId, in.conn) != GX_OK)
     self.SendFailure(m.host, m.port, in.conn, in.requestId);
   return GX_OK;
 }
@@ -353,9 +351,8 @@ HRESULT GXDSyncRoutes::CreateChild(GXDSyncModule& self, const GXDSIncoming& in, 
   GXPtr<IGXBuffer> request = body.ToBuffer();
   if (!request) return self.SendStatus(in.conn, in.requestId, 0);
   const GXDSyncRequester from{m.host, m.port, static_cast<uint32_t>(in.requestId), request.get(), in.conn};
-  if (self.CreateChildNode(m.path.c_str(), m.attrs.get(), static_cast<long>(static_cast<int32_t>(m.timeout)),
-                           m.options, nullptr, m.cbService.empty() ? nullptr : m.cbService.c_str(), m.cbFlags,
-                           from) != GX_OK)
+  if (self.CreateChildNode(m.path.c_str(), m.attrs.get(), static_cast<long>(static_cast<int32_t>(m.timeout)), m.options,
+                           nullptr, m.cbService.empty() ? nullptr : m.cbService.c_str(), m.cbFlags, from) != GX_OK)
     self.Debug("CREATE_CHILDNODE: CreateChildNode failed\n");
   return GX_OK;
 }
