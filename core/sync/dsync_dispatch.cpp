@@ -1,15 +1,12 @@
 // The dispatcher of kind-8 messages: the checks every message passes (its
-// arguments, its kind, the sender rules of its subtype), then the handling
-// of the subtypes served so far. A subtype whose handling is not here is
-// answered with status 0 when it is a request and dropped otherwise.
+// arguments, its kind, the sender rules of its subtype) before the table of
+// the subtypes served (dsync_routes.cpp) handles it.
 #include <cstdio>
-#include <cstring>
 #include <string>
 
-#include "dsync_broken.h"
 #include "dsync_messages.h"
 #include "dsync_module.h"
-#include "dsync_node.h"
+#include "dsync_routes.h"
 #include "dsync_wire.h"
 #include "gx/bigendian.h"
 #include "gx/conn.h"
@@ -145,76 +142,6 @@ void GXDSyncModule::ForgetSender(IGXConn* conn) {
   for (auto it = m_refused.begin(); it != m_refused.end();) it = it->first == conn ? m_refused.erase(it) : ++it;
 }
 
-HRESULT GXDSyncModule::ReplySendStatus(IGXConn* conn, unsigned long requestId) {
-  Debug("OnRecvBuffer: got a GXDSYNC_MSG_SENDSTATUS\n");
-  uint8_t reply[GXDSYNC_STATUS_REPLY_SIZE];
-  gx::be::put32(reply, Mode() | (m_isolated.load() ? kDSyncModeCutOff : 0));
-  gx::be::put16(reply + 4, m_ownRank);
-  Debug("OnRecvBuffer: before reply\n");
-  HRESULT hr = conn->Send(GXCONN_LAST_REPLY, 0, requestId, reply, sizeof reply, 0);
-  Debug("OnRecvBuffer: after reply\n");
-  return hr;
-}
-
-// A member joining. The Primary keeps it: a sync server goes into the
-// secondary list in rank order (and may be nominated a backup; else the
-// backups get the new secondary list), any other engine to the head of the
-// client list (and the backups get the new client list); both are answered
-// status 1, after the backup list was sent to the newcomer. At any other
-// engine a CONNECT gets status 0.
-HRESULT GXDSyncModule::OnConnect(IGXConn* conn, unsigned long requestId, const uint8_t* payload, size_t length) {
-  GXDSCursor in(payload, length);
-  GXDSConnectMsg m;
-  if (!GXDSDecode(in, &m)) {
-    RefuseMessage(conn, GXDSYNC_MSG_CONNECT, in.Failed());
-    return SendStatus(conn, requestId, 0);
-  }
-  m_broken->RemoveBrokenConn(m.host, m.port);
-  if (!OnPrimary() || m.port == 0) return SendStatus(conn, requestId, 0);
-  uint32_t status = 1;
-  m_moduleLock.Lock(1);
-  if (m.mode & GXDSYNC_MODE_SECONDARY) {
-    AddSecondary(m.host, m.port, conn, m.rank, true);
-    if (m_curBackups < m_maxBackups) {
-      NominateBackup();
-    } else if (GXPtr<IGXBuffer> list = PackSecList()) {
-      SendToBackupsLocked(list.get(), GXDSYNC_MSG_NEW_SEC_LIST);
-    } else {
-      Log(GXMSG_DSYNC_SEC_LIST_FAILED, GX_SEV_WARNING, "CONNECT");
-    }
-  } else {
-    AddClient(m.host, m.port, conn);
-    if (GXPtr<IGXBuffer> list = PackClientList()) {
-      SendToBackupsLocked(list.get(), GXDSYNC_MSG_NEW_CLIENT_LIST);
-    } else {
-      Log(GXMSG_DSYNC_CLIENT_LIST_FAILED, GX_SEV_WARNING, "CONNECT");
-      status = 0;
-    }
-  }
-  GXPtr<IGXBuffer> backups;
-  if (status == 1 && m_maxBackups != 0 && m_curBackups != 0) {
-    backups = PackBackupList();
-    if (!backups) Debug("CONNECT: PackBackupList failed\n");
-  }
-  m_moduleLock.Unlock(1);
-  if (backups) SendTo(conn, m.host, m.port, GXDSYNC_MSG_NEW_BACKUP_LIST, backups.get());
-  Debug("CONNECT: %x:%u joined\n", m.host, m.port);
-  return SendStatus(conn, requestId, status);
-}
-
-// The Primary made this engine a hot backup.
-void GXDSyncModule::OnNominated(const uint8_t* payload, size_t length) {
-  GXDSCursor in(payload, length);
-  GXDSAddrMsg m;
-  if (!GXDSDecode(in, &m)) return;
-  char text[96];
-  std::snprintf(text, sizeof text, "%x:%u, Primary %x:%u", m_ownHost, m_ownPort, m.host, m.port);
-  Log(GXMSG_DSYNC_NOMINATED, GX_SEV_INFO, text);
-  m_moduleLock.Lock(1);
-  m_mode |= GXDSYNC_MODE_BACKUP;
-  m_moduleLock.Unlock(1);
-}
-
 void GXDSyncModule::RefuseMessage(IGXConn* conn, uint32_t subtype, const char* field) {
   {
     std::lock_guard<std::mutex> hold(m_refusedMutex);
@@ -228,225 +155,6 @@ void GXDSyncModule::RefuseMessage(IGXConn* conn, uint32_t subtype, const char* f
   std::snprintf(why, sizeof why, "subtype %u from %s: the field \"%s\" does not decode", subtype,
                 Address(static_cast<uint32_t>(host), port).c_str(), field ? field : "?");
   Log(GXMSG_DSYNC_BAD_MESSAGE, GX_SEV_WARNING, why);
-}
-
-// The subtypes served so far, their payloads decoded whole first.
-HRESULT GXDSyncModule::HandleMessage(IGXConn* conn, uint32_t subtype, unsigned long requestId, const uint8_t* payload,
-                                     size_t length) {
-  GXDSCursor in(payload, length);
-  switch (subtype) {
-    case GXDSYNC_MSG_SENDSTATUS: return ReplySendStatus(conn, requestId);
-    case GXDSYNC_MSG_CONNECT: return OnConnect(conn, requestId, payload, length);
-    case GXDSYNC_MSG_NOMINATE_BACKUP: {
-      GXDSAddrMsg m;
-      if (!GXDSDecode(in, &m)) break;
-      OnNominated(payload, length);
-      return GX_OK;
-    }
-    case GXDSYNC_MSG_NEW_BACKUP_LIST: {
-      GXDSBackupList list;
-      if (!GXDSDecode(in, &list)) break;
-      UnpackBackupList(list);
-      return GX_OK;
-    }
-    case GXDSYNC_MSG_NEW_SEC_LIST: {
-      std::vector<GXDSMemberEntry> list;
-      if (!GXDSDecodeSecList(in, &list)) break;
-      UnpackSecList(list);
-      return GX_OK;
-    }
-    case GXDSYNC_MSG_NEW_CLIENT_LIST: {
-      std::vector<GXDSMemberEntry> list;
-      if (!GXDSDecodeClientList(in, &list)) break;
-      UnpackClntList(list);
-      return GX_OK;
-    }
-    case GXDSYNC_MSG_MEM_BUNDLE: {
-      std::vector<GXDSPackedNode> nodes;
-      if (!GXDSDecodeBundle(in, &nodes)) break;
-      ApplyNodes(&nodes, "MEM_BUNDLE");
-      return GX_OK;
-    }
-    case GXDSYNC_MSG_GETDATA: {
-      GXDSPathRequest m;
-      if (!GXDSDecode(in, &m)) break;
-      if (!OnPrimary()) return SendStatus(conn, requestId, 0);
-      uint16_t state = 0;
-      uint32_t pending = 0;
-      if (GetData(m.path.c_str(), nullptr, &state, &pending, m.host, m.port, nullptr, requestId, conn) != GX_OK)
-        SendFailure(m.host, m.port, conn, requestId);
-      return GX_OK;
-    }
-    case GXDSYNC_MSG_GET_WRTOKEN: {
-      GXDSPathRequest m;
-      if (!GXDSDecode(in, &m)) break;
-      if (!OnPrimary()) return SendStatus(conn, requestId, 0);
-      Debug("Got GETWRTOKEN msg for %s, from %x:%u\n", m.path.c_str(), m.host, m.port);
-      uint32_t pending = 0;
-      const GXDSyncRequester from{m.host, m.port, static_cast<uint32_t>(requestId), nullptr, conn};
-      if (GetWrToken(m.path.c_str(), nullptr, GXDSYNC_TASK_WRITE, &pending, from) != GX_OK && DSync_Debug)
-        Log(GXMSG_DSYNC_NO_WRTOKEN, GX_SEV_WARNING, "GET_WRTOKEN");
-      return GX_OK;
-    }
-    case GXDSYNC_MSG_RECLAIM_WRTOKEN:
-    case GXDSYNC_MSG_RECLAIM_RDTOKEN: {
-      GXDSPathRequest m;
-      if (!GXDSDecode(in, &m)) break;
-      if (subtype == GXDSYNC_MSG_RECLAIM_WRTOKEN)
-        OnReclaimWrite(m.path);
-      else
-        OnReclaimRead(m.path);
-      return GX_OK;
-    }
-    case GXDSYNC_MSG_WRTOKEN_RLNQSHD:
-    case GXDSYNC_MSG_RDTOKEN_RLNQSHD: {
-      if (!OnPrimary()) return GX_OK;
-      if (length == 0) {
-        Log(GXMSG_DSYNC_NO_PAYLOAD, GX_SEV_WARNING,
-            subtype == GXDSYNC_MSG_RDTOKEN_RLNQSHD ? "OnRecvBuffer:RD_RLNQSHD" : "OnRecvBuffer:WR_RLNQSHD");
-        return GX_OK;
-      }
-      GXDSRelinquish m;
-      if (!GXDSDecode(in, &m)) break;
-      if (subtype == GXDSYNC_MSG_WRTOKEN_RLNQSHD)
-        OnWriteReturned(conn, m);
-      else
-        OnReadReturned(conn, m);
-      return GX_OK;
-    }
-    case GXDSYNC_MSG_UPDATE_ACCSTIME: {
-      GXDSAccessTime m;
-      if (!GXDSDecode(in, &m)) break;
-      GXPtr<GXDSyncNode> node = NodeLookup(m.path.c_str(), true);
-      if (!node) {
-        if (DSync_Debug) Log(GXMSG_DSYNC_UNKNOWN_PATH, GX_SEV_WARNING, ("UPDATE_ACCESSTIME: " + m.path).c_str());
-        return GX_OK;
-      }
-      if (OnPrimary())
-        UpdateAccessTime(node.get());
-      else if (Mode() & GXDSYNC_MODE_BACKUP)
-        UpdateAccessTimeOnBackup(node.get());
-      return GX_OK;
-    }
-    case GXDSYNC_MSG_NODE_FLUSH: {
-      // Sent as a request, the flush is answered once this engine took the
-      // list and passed it to its backups (kFlushHeld), took it without
-      // their confirmation (kFlushUnconfirmed), or refused it; an engine
-      // that is not the Primary says so.
-      GXDSAttriListMsg m;
-      if (!m.Unpack(in)) break;
-      const uint32_t answer = OnPrimary() ? OnFlush(conn, &m) : kFlushNotPrimary;
-      if (requestId) SendStatus(conn, requestId, answer);
-      return GX_OK;
-    }
-    case GXDSYNC_MSG_CREATE_CHILDNODE: {
-      GXDSCreateChild m;
-      if (!GXDSDecode(in, &m)) {
-        if (in.Failed() && std::strcmp(in.Failed(), "attribute list") == 0) {
-          Log(GXMSG_DSYNC_BAD_ATTRS, GX_SEV_WARNING, "CREATE_CHILDNODE");
-          return SendStatus(conn, requestId, 0);
-        }
-        break;
-      }
-      if (!OnPrimary()) return SendStatus(conn, requestId, 0);
-      // The request waits in the parent's queue with its body.
-      GXDSWriter body;
-      body.Bytes(payload, length);
-      GXPtr<IGXBuffer> request = body.ToBuffer();
-      if (!request) return SendStatus(conn, requestId, 0);
-      const GXDSyncRequester from{m.host, m.port, static_cast<uint32_t>(requestId), request.get(), conn};
-      if (CreateChildNode(m.path.c_str(), m.attrs.get(), static_cast<long>(static_cast<int32_t>(m.timeout)), m.options,
-                          nullptr, m.cbService.empty() ? nullptr : m.cbService.c_str(), m.cbFlags, from) != GX_OK)
-        Debug("CREATE_CHILDNODE: CreateChildNode failed\n");
-      return GX_OK;
-    }
-    case GXDSYNC_MSG_REMOVE_NODE: {
-      GXDSPathRequest m;
-      if (!GXDSDecode(in, &m)) break;
-      if (!OnPrimary()) return SendStatus(conn, requestId, 0);
-      GXPtr<GXDSyncNode> node = NodeLookup(m.path.c_str(), false);
-      if (!node) return SendStatus(conn, requestId, 0);
-      node->NodeLock().Lock(0);
-      const bool parent = node->ChildCount() > 0;
-      node->NodeLock().Unlock(0);
-      if (parent) {
-        Log(GXMSG_DSYNC_REMOVE_PARENT, GX_SEV_WARNING, m.path.c_str());
-        return SendStatus(conn, requestId, 0);
-      }
-      const GXDSyncRequester from{m.host, m.port, static_cast<uint32_t>(requestId), nullptr, conn};
-      if (RemoveNode(m.path.c_str(), node.get(), from, false) != GX_OK)
-        Log(GXMSG_DSYNC_REMOVE_FAILED, GX_SEV_WARNING, m.path.c_str());
-      return GX_OK;
-    }
-    case GXDSYNC_MSG_NODE_REMOVED: {
-      std::string path;
-      if (!GXDSDecodePath(in, &path)) break;
-      OnNodeRemoved(path);
-      return GX_OK;
-    }
-    case GXDSYNC_MSG_ADD_CHILD:
-    case GXDSYNC_MSG_DEL_CHILD: {
-      if (!OnPrimary()) return GX_OK;
-      GXDSChildMsg m;
-      if (!m.Unpack(in)) break;
-      OnChildMsg(subtype, m);
-      return GX_OK;
-    }
-    case GXDSYNC_MSG_PROMOTION_POLL:
-    case GXDSYNC_MSG_NEW_PRIMARY:
-    case GXDSYNC_MSG_GOT_NEW_PRIMARY: {
-      GXDSAddrMsg m;
-      if (!GXDSDecode(in, &m)) break;
-      if (subtype == GXDSYNC_MSG_PROMOTION_POLL)
-        OnPromotionPoll(m);
-      else if (subtype == GXDSYNC_MSG_NEW_PRIMARY)
-        OnNewPrimary(conn, m);
-      else if (OnPrimary())
-        OnGotNewPrimary(conn, m);
-      return GX_OK;
-    }
-    case GXDSYNC_MSG_PROMOTION_VOTE: {
-      GXDSVote vote;
-      if (!GXDSDecode(in, &vote)) break;
-      OnPromotionVote(conn, vote);
-      return GX_OK;
-    }
-    case GXDSYNC_MSG_PERS_BUNDLE: {
-      GXDSPersBundle bundle;
-      const char* failed = nullptr;
-      if (!m_pers.DecodeBundle(payload, length, &bundle, &failed)) {
-        RefuseMessage(conn, subtype, failed);
-        return GX_OK;
-      }
-      // No membership change while the files are replaced.
-      m_moduleLock.Lock(1);
-      m_pers.ApplyBundle(std::move(bundle));
-      m_moduleLock.Unlock(1);
-      return GX_OK;
-    }
-    case GXDSYNC_MSG_NEW_PERS_GEN_NUM: {
-      uint16_t generation = 0;
-      if (!in.U16("generation", &generation) || !in.End()) break;
-      m_pers.SetGeneration(generation);
-      return GX_OK;
-    }
-    case GXDSYNC_MSG_NODE_BUNDLE: {
-      std::vector<GXDSPackedNode> nodes(1);
-      if (!GXDSDecode(in, &nodes[0])) break;
-      ApplyNodes(&nodes, "NODE_BUNDLE");
-      // Asked to confirm and not confirmed as it was queued.
-      if (requestId) SendStatus(conn, requestId, 1);
-      return GX_OK;
-    }
-    default:
-      // Not served by this engine yet: a request is refused, a one-way
-      // message dropped.
-      if (RuleOf(subtype).request) SendStatus(conn, requestId, 0);
-      return GX_OK;
-  }
-  RefuseMessage(conn, subtype, in.Failed());
-  if (RuleOf(subtype).request || (OneWayOrAsked(subtype) && requestId)) SendStatus(conn, requestId, 0);
-  return GX_OK;
 }
 
 HRESULT GXDSyncModule::OnRecvBuffer(IGXConn* connection, unsigned long, unsigned long type, unsigned long requestId,
@@ -482,5 +190,5 @@ HRESULT GXDSyncModule::OnRecvBuffer(IGXConn* connection, unsigned long, unsigned
     if (request) SendStatus(connection, requestId, 0);
     return GX_OK;
   }
-  return HandleMessage(connection, subtype, requestId, payload, length);
+  return HandleMessage({connection, subtype, requestId, payload, length, request});
 }

@@ -42,6 +42,7 @@ class GXDSBrokenConnTable;
 class GXDSRecvQmonitor;
 class GXTimeoutEntryETC;
 struct GXDSyncWorkers;
+struct GXDSIncoming;
 
 // Debug switch (configuration value "SyncDebug") and the start-up print of
 // a fall-back to LOCAL mode. Exported: tools set them in a running engine.
@@ -390,6 +391,7 @@ class GXDSyncModule final : public GXModuleBase<IGXModuleDSync> {
 
  private:
   friend struct GXDSyncTestAccess;
+  friend struct GXDSyncRoutes;  // the handlers of the served subtypes
   ~GXDSyncModule() override;
   HRESULT Start(IGXContext* context) override;
   void Stop() override;
@@ -411,12 +413,10 @@ class GXDSyncModule final : public GXModuleBase<IGXModuleDSync> {
   HRESULT SendTree(GXDSyncServer* chosen);
   void DropBackup(GXDSyncServer* backup);
   void SendToBackupsLocked(IGXBuffer* buffer, uint32_t subtype);
-  HRESULT HandleMessage(IGXConn* conn, uint32_t subtype, unsigned long requestId, const uint8_t* payload,
-                        size_t length);
+  // Decodes and handles a message that passed the sender rules, by the
+  // table of its subtype (dsync_routes.cpp).
+  HRESULT HandleMessage(const GXDSIncoming& in);
   void ForgetSender(IGXConn* conn);
-  HRESULT ReplySendStatus(IGXConn* conn, unsigned long requestId);
-  HRESULT OnConnect(IGXConn* conn, unsigned long requestId, const uint8_t* payload, size_t length);
-  void OnNominated(const uint8_t* payload, size_t length);
   // The reply wait of a request sent with SendMsg (bounded).
   HRESULT AwaitReply(IGXConn* conn, IGXEvent* event, IGXBuffer** reply);
   uint32_t ClusterValue(IGXGDSKey* clusters, const char* valueName, uint32_t fallback);

@@ -870,3 +870,76 @@ TEST_F(Transport, ABackupTakesWhatDecodesWholeAndNothingElse) {
   EXPECT_EQ(Logged(GXMSG_DSYNC_BAD_MESSAGE), 1u);
   EXPECT_TRUE(module->Secondaries().empty());
 }
+
+// Every served subtype decodes its payload whole before anything of it is
+// applied. At a secondary, each from its Primary (so that the sender rules
+// pass): a payload that does not decode is logged once per connection and
+// subtype with its field, and answered status 0 when the sender waits; a
+// returned token and a child change are dropped unread there (only the
+// Primary takes them).
+TEST_F(Transport, EveryServedSubtypeRefusesAPayloadThatDoesNotDecode) {
+  StartMember(PrimaryScript(), "");
+  ASSERT_EQ(module->Mode(), static_cast<uint32_t>(GXDSYNC_MODE_SECONDARY));
+  std::vector<uint8_t> named;  // the Primary names itself
+  Put32(&named, kPeerA);
+  Put32(&named, kPort);
+  auto plus = [](std::vector<uint8_t> bytes, std::vector<uint8_t> rest) {
+    bytes.insert(bytes.end(), rest.begin(), rest.end());
+    return bytes;
+  };
+  struct Case {
+    uint32_t subtype;
+    std::vector<uint8_t> payload;
+    const char* field;  // nullptr: dropped without a word
+    bool answered;      // status 0 goes back
+  };
+  const Case cases[] = {
+      {GXDSYNC_MSG_CONNECT, named, "mode word", true},
+      {GXDSYNC_MSG_GETDATA, named, "path", true},
+      {GXDSYNC_MSG_CREATE_CHILDNODE, named, "path", true},
+      {GXDSYNC_MSG_GET_WRTOKEN, named, "path", true},
+      {GXDSYNC_MSG_RECLAIM_WRTOKEN, {}, "host", false},
+      {GXDSYNC_MSG_WRTOKEN_RLNQSHD, {0}, nullptr, false},
+      {GXDSYNC_MSG_RECLAIM_RDTOKEN, {0, 0}, "host", false},
+      {GXDSYNC_MSG_RDTOKEN_RLNQSHD, {0}, nullptr, false},
+      {GXDSYNC_MSG_REMOVE_NODE, named, "path", true},
+      {GXDSYNC_MSG_NODE_REMOVED, {'/'}, "path", false},
+      {GXDSYNC_MSG_PROMOTION_POLL, plus(named, {0}), "trailing bytes", false},
+      {GXDSYNC_MSG_PROMOTION_VOTE, {0, 0, 0}, "agree", false},
+      {GXDSYNC_MSG_NOMINATE_BACKUP, plus(named, {0}), "trailing bytes", false},
+      {GXDSYNC_MSG_NEW_PRIMARY, plus(named, {0}), "trailing bytes", false},
+      {GXDSYNC_MSG_GOT_NEW_PRIMARY, plus(named, {0}), "trailing bytes", false},
+      {GXDSYNC_MSG_NEW_BACKUP_LIST, {0, 0, 0, 5}, "member count", false},
+      {GXDSYNC_MSG_NEW_SEC_LIST, {0, 0, 0, 5}, "member count", false},
+      {GXDSYNC_MSG_NEW_CLIENT_LIST, {0, 0, 0, 5}, "member count", false},
+      {GXDSYNC_MSG_MEM_BUNDLE, {0, 0}, "bundle offset", false},
+      {GXDSYNC_MSG_PERS_BUNDLE, {0, 0}, "index size", false},
+      {GXDSYNC_MSG_NODE_BUNDLE, {}, "path", true},
+      {GXDSYNC_MSG_NODE_FLUSH, {'/', 0}, "attribute list", true},
+      {GXDSYNC_MSG_NEW_PERS_GEN_NUM, {0}, "generation", false},
+      {GXDSYNC_MSG_UPDATE_ACCSTIME, {'/', 0, 0, 0}, "access offset", false},
+      {GXDSYNC_MSG_ADD_CHILD, {'/'}, nullptr, false},
+      {GXDSYNC_MSG_DEL_CHILD, {'/'}, nullptr, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("subtype " + std::to_string(c.subtype));
+    log->Clear();
+    auto conn = GXPtr<ArrivalConn>::Adopt(new ArrivalConn(kPeerA, kPort));
+    for (int round = 0; round < 2; ++round)
+      EXPECT_EQ(module->OnRecvBuffer(conn.get(), 0, GXDSyncMessageType(c.subtype), 9, Buffer(c.payload).get(), 0),
+                GX_OK);
+    EXPECT_EQ(Logged(GXMSG_DSYNC_BAD_SENDER), 0u);
+    auto bad = log->RecordsOf(GXMSG_DSYNC_BAD_MESSAGE);
+    if (c.field) {
+      ASSERT_EQ(bad.size(), 1u) << "once per connection and subtype";
+      EXPECT_NE(bad[0].text.find(std::string("the field \"") + c.field + "\""), std::string::npos) << bad[0].text;
+    } else {
+      EXPECT_TRUE(bad.empty());
+    }
+    ASSERT_EQ(conn->replies.size(), c.answered ? 2u : 0u);
+    for (const auto& reply : conn->replies) EXPECT_EQ(gx::be::get32(reply.bytes.data()), 0u);
+  }
+  EXPECT_EQ(module->Mode(), static_cast<uint32_t>(GXDSYNC_MODE_SECONDARY)) << "no nomination was taken";
+  EXPECT_TRUE(module->Clients().empty());
+  EXPECT_TRUE(module->Backups().empty());
+}
