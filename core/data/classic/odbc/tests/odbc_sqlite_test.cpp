@@ -234,8 +234,8 @@ TEST_F(SqliteOdbc, AColumnIsFoundByItsWholeNameInAnyCase) {
   GXPtr<IGXDataConn> conn = Connect();
   GXPtr<IGXResultSet> rs = Run(conn.get(), "SELECT id, name, code AS Code2, price FROM items WHERE id = 7");
   const std::pair<const char*, unsigned long> cases[] = {
-      {"id", 1},    {"ID", 1},    {"name", 2}, {"NaMe", 2}, {"code2", 3}, {"CODE2", 3}, {"price", 4},
-      {"nam", 0},   {"names", 0}, {"i", 0},    {"", 0},     {"code", 0},  {"pric e", 0}, {"idx", 0},
+      {"id", 1},  {"ID", 1},    {"name", 2}, {"NaMe", 2}, {"code2", 3}, {"CODE2", 3},  {"price", 4},
+      {"nam", 0}, {"names", 0}, {"i", 0},    {"", 0},     {"code", 0},  {"pric e", 0}, {"idx", 0},
   };
   for (auto [name, ordinal] : cases) {
     SCOPED_TRACE(name);
