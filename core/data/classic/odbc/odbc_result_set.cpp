@@ -31,7 +31,8 @@ HRESULT CopyText(const std::string& text, char* buffer, unsigned long size) {
 // on every row.
 bool SameColumnName(const char* wanted, const std::string& name) {
   for (const char c : name) {
-    if (*wanted == '\0' ||
+    if (*wanted == '\0') return false;
+    if (*wanted != c &&
         std::toupper(static_cast<unsigned char>(*wanted)) != std::toupper(static_cast<unsigned char>(c)))
       return false;
     ++wanted;
