@@ -26,9 +26,18 @@ HRESULT CopyText(const std::string& text, char* buffer, unsigned long size) {
   return GX_OK;
 }
 
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
+// The same name whatever the case of its letters, as the columns are named
+// by callers; compared in place, since a page asks for its columns by name
+// on every row.
+bool SameColumnName(const char* wanted, const std::string& name) {
+  for (const char c : name) {
+    if (*wanted == '\0') return false;
+    if (*wanted != c &&
+        std::toupper(static_cast<unsigned char>(*wanted)) != std::toupper(static_cast<unsigned char>(c)))
+      return false;
+    ++wanted;
+  }
+  return *wanted == '\0';
 }
 
 }  // namespace
@@ -674,9 +683,8 @@ HRESULT GXDSODBCResultSet::GetValueSize(unsigned long ordinal, unsigned long* ou
 HRESULT GXDSODBCResultSet::GetColumnOrdinal(const char* column, unsigned long* out) {
   if (!column || !out) return GXE_POINTER;
   if (!m_described) return GXE_NOTAVAILABLE;
-  const std::string wanted = Upper(column);
   for (size_t i = 0; i < m_columns.size(); ++i)
-    if (Upper(m_columns[i].desc->Name()) == wanted) {
+    if (SameColumnName(column, m_columns[i].desc->Name())) {
       *out = i + 1;
       return GX_OK;
     }

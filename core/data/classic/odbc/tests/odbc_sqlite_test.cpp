@@ -4,6 +4,7 @@
 // NULLs and update counts.
 #include <sqlite3.h>
 
+#include "gx/results.h"
 #include "odbc_test_support.h"
 
 namespace odbctest {
@@ -226,6 +227,22 @@ TEST_F(SqliteOdbc, ColumnWidthsValuesAndNulls) {
   EXPECT_EQ(isNull, 1);
   EXPECT_EQ(rs->GetValueString(1, text, sizeof text), 0x8024000Du);  // LogicalNull 0
   EXPECT_STREQ(text, "");
+}
+
+TEST_F(SqliteOdbc, AColumnIsFoundByItsWholeNameInAnyCase) {
+  StartBoth();
+  GXPtr<IGXDataConn> conn = Connect();
+  GXPtr<IGXResultSet> rs = Run(conn.get(), "SELECT id, name, code AS Code2, price FROM items WHERE id = 7");
+  const std::pair<const char*, unsigned long> cases[] = {
+      {"id", 1},  {"ID", 1},    {"name", 2}, {"NaMe", 2}, {"code2", 3}, {"CODE2", 3},  {"price", 4},
+      {"nam", 0}, {"names", 0}, {"i", 0},    {"", 0},     {"code", 0},  {"pric e", 0}, {"idx", 0},
+  };
+  for (auto [name, ordinal] : cases) {
+    SCOPED_TRACE(name);
+    unsigned long found = 0;
+    EXPECT_EQ(rs->GetColumnOrdinal(name, &found), ordinal ? GX_OK : GXE_NOTAVAILABLE);
+    EXPECT_EQ(found, ordinal);
+  }
 }
 
 TEST_F(SqliteOdbc, LogicalNullReadsNullsAsZero) {
